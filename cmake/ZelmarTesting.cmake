@@ -1,0 +1,23 @@
+include(GoogleTest)
+
+# zelmar_add_tests(<name> DIRS <dir>... LIBS <lib>... [PREFIX <prefix>])
+# One GoogleTest executable per library; every *_test.cpp below the given folders joins it, so
+# a new test file needs no build edit. Test names get the prefix so `ctest -R <prefix>` selects
+# one area.
+function(zelmar_add_tests name)
+    cmake_parse_arguments(ARG "" "PREFIX" "DIRS;LIBS" ${ARGN})
+    set(sources)
+    foreach(dir IN LISTS ARG_DIRS)
+        file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp)
+        list(APPEND sources ${found})
+    endforeach()
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE zelmar_options zelmar_test_support ${ARG_LIBS} GTest::gtest GTest::gmock)
+    if(NOT ARG_PREFIX)
+        set(ARG_PREFIX "${name}.")
+    endif()
+    gtest_discover_tests(${name}
+        TEST_PREFIX "${ARG_PREFIX}"
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XCTestConfigurationFilePath=ctest;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()

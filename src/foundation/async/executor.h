@@ -1,0 +1,28 @@
+#pragma once
+
+// Executor: somewhere work runs. Contract for every implementation:
+// - `post` never runs the job inline, not even when called from the executor itself; the job runs
+//   in a later turn. Jobs posted from one thread run in the order they were posted (FIFO).
+// - `isCurrent` is true while a job of this executor runs on the calling thread.
+// - Posting to an executor that has stopped drops the job (its destructor still runs).
+
+#include <functional>
+#include <string>
+
+namespace zelmar {
+
+using Job = std::function<void()>;
+
+class Executor {
+public:
+    virtual ~Executor() = default;
+    virtual void post(Job job) = 0;
+    virtual bool isCurrent() const = 0;
+    virtual const std::string& name() const = 0;
+};
+
+// The one main thread of the process: models, stores and views live on it. The application runs it
+// on Qt's event loop; tests run it on a ManualExecutor.
+class MainExecutor : public Executor {};
+
+} // namespace zelmar

@@ -1,0 +1,3 @@
+// Anchor for the platform library while its facilities are added one header at a time.
+namespace zelmar::platform {
+}
