@@ -1,0 +1,3 @@
+// Anchor for the simulated Mac library; each facility adds its own file.
+namespace zelmar::platform::sim {
+}
