@@ -1,0 +1,77 @@
+#pragma once
+
+// Observed<T>: one observable property of a model object. Main thread only (asserted in debug).
+//
+// - `get()` registers the read with the innermost tracking scope (see withObservationTracking) and
+//   returns the stored value.
+// - `set(v)` compares with the type's own `operator==`. An equal value is stored silently; a
+//   different one first calls the change handler of every tracking registered on this property,
+//   then is stored, so a handler still reads the old value (will-set order). Floating-point values
+//   follow IEEE rules: a NaN on either side is unequal, so it always notifies, also inside types
+//   whose equality is defaulted (members compared with ==) and inside optionals and containers.
+//   A type with its own `operator==` decides for itself.
+// - `setAlwaysNotify(v)` notifies even for an equal value (counters, revisions).
+// - `setSilently(v)` stores without notifying.
+// - `modify(fn)` edits a copy and assigns it with `set`, so it notifies only when the result differs.
+//
+// A change handler may set other properties, re-arm tracking, destroy handles, or destroy the object
+// that owns this property. In the last case the interrupted assignment ends without storing.
+// Trackings armed by a handler see only later assignments. When a handler assigns this same
+// property again, that inner assignment notifies the trackings not yet fired and the outer one
+// stores last.
+
+#include "foundation/async/main_thread.h"
+#include "foundation/observation/observation_registrar.h"
+
+#include <concepts>
+#include <functional>
+#include <utility>
+
+namespace zelmar {
+
+template <class T> class Observed : private detail::ObservedCore {
+public:
+    Observed() requires std::default_initializable<T>
+    = default;
+    explicit Observed(T initial) : value_(std::move(initial)) {}
+
+    const T& get() const {
+        ZELMAR_ASSERT_MAIN();
+        noteRead();
+        return value_;
+    }
+
+    void set(T value) requires std::equality_comparable<T> {
+        ZELMAR_ASSERT_MAIN();
+        if (value_ == value) {
+            value_ = std::move(value);
+            return;
+        }
+        if (notifyWillSet())
+            value_ = std::move(value);
+    }
+
+    void setAlwaysNotify(T value) {
+        ZELMAR_ASSERT_MAIN();
+        if (notifyWillSet())
+            value_ = std::move(value);
+    }
+
+    void setSilently(T value) {
+        ZELMAR_ASSERT_MAIN();
+        value_ = std::move(value);
+    }
+
+    template <class Edit>
+    requires std::invocable<Edit&, T&> && std::copy_constructible<T> && std::equality_comparable<T>
+    void modify(Edit&& edit) {
+        T copy = value_;
+        std::invoke(edit, copy);
+        set(std::move(copy));
+    }
+
+private:
+    T value_{};
+};
+
+} // namespace zelmar
