@@ -1,0 +1,189 @@
+#include "foundation/geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "foundation/double_description.h"
+
+namespace zelmar {
+
+namespace {
+
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+// Mirrors a rect across the horizontal middle of the primary display; the map is its own inverse.
+Rect flipped(const Rect& rect, double primaryDisplayHeight) {
+    if (rect.isNull()) {
+        return rect;
+    }
+    const Rect area = rect.standardized();
+    return {area.origin.x, primaryDisplayHeight - area.origin.y - area.size.height, area.size.width, area.size.height};
+}
+
+} // namespace
+
+std::string Point::description() const {
+    return fmt::format("({}, {})", doubleDescription(x), doubleDescription(y));
+}
+
+std::string Size::description() const {
+    return fmt::format("({}, {})", doubleDescription(width), doubleDescription(height));
+}
+
+std::string EdgeInsets::description() const {
+    return fmt::format("NSEdgeInsets(top: {}, left: {}, bottom: {}, right: {})", doubleDescription(top),
+                       doubleDescription(left), doubleDescription(bottom), doubleDescription(right));
+}
+
+Rect Rect::null() {
+    return {infinity, infinity, 0, 0};
+}
+
+double Rect::minX() const {
+    return standardized().origin.x;
+}
+double Rect::midX() const {
+    return minX() + width() / 2;
+}
+double Rect::maxX() const {
+    return minX() + width();
+}
+double Rect::minY() const {
+    return standardized().origin.y;
+}
+double Rect::midY() const {
+    return minY() + height() / 2;
+}
+double Rect::maxY() const {
+    return minY() + height();
+}
+double Rect::width() const {
+    return std::fabs(size.width);
+}
+double Rect::height() const {
+    return std::fabs(size.height);
+}
+
+bool Rect::isNull() const {
+    return origin.x == infinity || origin.y == infinity;
+}
+
+bool Rect::isEmpty() const {
+    return isNull() || size.width == 0 || size.height == 0;
+}
+
+Rect Rect::standardized() const {
+    Rect result = *this;
+    if (result.size.width < 0) {
+        result.origin.x += result.size.width;
+        result.size.width = -result.size.width;
+    }
+    if (result.size.height < 0) {
+        result.origin.y += result.size.height;
+        result.size.height = -result.size.height;
+    }
+    return result;
+}
+
+Rect Rect::insetBy(double dx, double dy) const {
+    return insetBy(EdgeInsets{dy, dx, dy, dx});
+}
+
+Rect Rect::insetBy(const EdgeInsets& insets) const {
+    if (isNull()) {
+        return *this;
+    }
+    const Rect area = standardized();
+    const Rect result(area.origin.x + insets.left, area.origin.y + insets.bottom,
+                      area.size.width - insets.left - insets.right, area.size.height - insets.top - insets.bottom);
+    return result.size.width < 0 || result.size.height < 0 ? null() : result;
+}
+
+Rect Rect::offsetBy(double dx, double dy) const {
+    if (isNull()) {
+        return *this;
+    }
+    const Rect area = standardized();
+    return {area.origin.x + dx, area.origin.y + dy, area.size.width, area.size.height};
+}
+
+Rect Rect::unionWith(const Rect& other) const {
+    if (isNull()) {
+        return other;
+    }
+    if (other.isNull()) {
+        return *this;
+    }
+    const double x = std::min(minX(), other.minX());
+    const double y = std::min(minY(), other.minY());
+    return {x, y, std::max(maxX(), other.maxX()) - x, std::max(maxY(), other.maxY()) - y};
+}
+
+Rect Rect::intersection(const Rect& other) const {
+    if (isNull() || other.isNull()) {
+        return null();
+    }
+    const double x1 = std::max(minX(), other.minX());
+    const double x2 = std::min(maxX(), other.maxX());
+    const double y1 = std::max(minY(), other.minY());
+    const double y2 = std::min(maxY(), other.maxY());
+    if (x1 > x2 || y1 > y2) {
+        return null();
+    }
+    return {x1, y1, x2 - x1, y2 - y1};
+}
+
+bool Rect::intersects(const Rect& other) const {
+    return !intersection(other).isEmpty();
+}
+
+bool Rect::contains(Point point) const {
+    return !isNull() && point.x >= minX() && point.x < maxX() && point.y >= minY() && point.y < maxY();
+}
+
+bool Rect::contains(const Rect& other) const {
+    return !isNull() && !other.isNull() && other.minX() >= minX() && other.maxX() <= maxX() && other.minY() >= minY() &&
+           other.maxY() <= maxY();
+}
+
+Rect Rect::integral() const {
+    if (isNull()) {
+        return *this;
+    }
+    const double x = std::floor(minX());
+    const double y = std::floor(minY());
+    return {x, y, std::ceil(maxX()) - x, std::ceil(maxY()) - y};
+}
+
+bool Rect::equalTo(const Rect& other) const {
+    if (isNull() || other.isNull()) {
+        return isNull() && other.isNull();
+    }
+    return standardized() == other.standardized();
+}
+
+std::string Rect::description() const {
+    return fmt::format("({}, {}, {}, {})", doubleDescription(origin.x), doubleDescription(origin.y),
+                       doubleDescription(size.width), doubleDescription(size.height));
+}
+
+Rect windowServerRectFromAppKit(const Rect& rect, double primaryDisplayHeight) {
+    return flipped(rect, primaryDisplayHeight);
+}
+
+Rect appKitRectFromWindowServer(const Rect& rect, double primaryDisplayHeight) {
+    return flipped(rect, primaryDisplayHeight);
+}
+
+Point windowServerPointFromAppKit(Point point, double primaryDisplayHeight) {
+    return {point.x, primaryDisplayHeight - point.y};
+}
+
+Point appKitPointFromWindowServer(Point point, double primaryDisplayHeight) {
+    return {point.x, primaryDisplayHeight - point.y};
+}
+
+} // namespace zelmar
