@@ -40,6 +40,7 @@ inline constexpr std::int64_t fileWriteInvalidFileName = 514;
 inline constexpr std::int64_t fileWriteFileExists = 516;
 inline constexpr std::int64_t userCancelled = 3072;
 inline constexpr std::int64_t propertyListReadCorrupt = 3840;
+inline constexpr std::int64_t propertyListWriteInvalid = 3852;
 inline constexpr std::int64_t coderReadCorrupt = 4864;
 inline constexpr std::int64_t coderValueNotFound = 4865;
 inline constexpr std::int64_t executableNotLoadable = 3584;

@@ -1,0 +1,255 @@
+#pragma once
+
+// Keyed decoding of stored records from PlistValue, with coding paths in every error.
+//
+// A record type reads itself from a keyed container:
+//
+//   static PaletteItem decode(KeyedDecoder& decoder) {
+//       return PaletteItem{decoder.decode<Uuid>("id"), decoder.decodeIfPresent<std::string>("name")};
+//   }
+//
+// and `decodePlist<PaletteItem>(value)` starts it. Supported value types: bool, every integer
+// type, double and float, std::string, Uuid (its text), Bytes, PlistDate, PlistValue (raw),
+// raw-value enumerations (raw_value.h), records, types with a PlistCoding specialization, and
+// std::optional, std::vector, std::set, std::map and std::unordered_map (keys std::string or
+// Uuid) of those.
+//
+// Rules, the same for every container:
+// - Booleans, numbers and strings are distinct: a boolean never reads as a number or the reverse.
+// - Integers are range-checked: a value outside the target type, a real with a fraction, NaN or
+//   an infinity is dataCorrupted (never a wrapped or undefined value). A whole-numbered real
+//   (5.0) reads as the integer 5.
+// - Reals: an integer reads as a real. A float takes any double within its range (NaN and
+//   infinities included); a finite double beyond it is dataCorrupted.
+// - Bytes read from data or from Base64 text; dates from a date or from ISO 8601 text. These text
+//   forms are what the JSON writer produces, so records read JSON-converted documents too.
+// - `decodeIfPresent` gives nothing when the key is absent. Property lists have no null, and the
+//   JSON reader drops members whose value is null, so "explicitly null" arrives as absent.
+//   A present value that cannot be read still throws.
+// - Only decoding throws (DecodingError); a failed decode leaves the container unchanged.
+
+#include <concepts>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "foundation/bytes.h"
+#include "foundation/coding/coding_error.h"
+#include "foundation/coding/coding_key.h"
+#include "foundation/coding/coding_traits.h"
+#include "foundation/coding/raw_value.h"
+#include "foundation/expected.h"
+#include "foundation/plist_value.h"
+#include "foundation/uuid.h"
+
+namespace zelmar {
+
+class KeyedDecoder;
+class UnkeyedDecoder;
+
+template <typename T>
+concept DecodableRecord = requires(KeyedDecoder& decoder) {
+    { T::decode(decoder) } -> std::same_as<T>;
+};
+
+template <typename T> T decodeValue(const PlistValue& value, const CodingLocation& location);
+
+// Decodes a whole document (the top level has the empty coding path).
+template <typename T> T decodePlist(const PlistValue& value) {
+    const CodingPath root;
+    return decodeValue<T>(value, CodingLocation(root));
+}
+
+class KeyedDecoder {
+public:
+    KeyedDecoder(const PlistDictionary& dictionary, CodingPath codingPath);
+    // Throws typeMismatch unless `value` is a dictionary. `value` must outlive the decoder.
+    static KeyedDecoder forValue(const PlistValue& value, CodingPath codingPath = {});
+
+    const CodingPath& codingPath() const { return codingPath_; }
+    const PlistDictionary& dictionary() const { return *dictionary_; }
+    bool contains(std::string_view key) const { return dictionary_->contains(key); }
+    // The keys in stored order; for dictionaries keyed by record identifier.
+    std::vector<std::string> allKeys() const { return dictionary_->keys(); }
+    // The stored value, undecoded, or nullptr.
+    const PlistValue* rawValue(std::string_view key) const { return dictionary_->find(key); }
+
+    template <typename T> T decode(std::string_view key) const {
+        return decodeValue<T>(require(key), CodingLocation(codingPath_, key));
+    }
+    template <typename T> std::optional<T> decodeIfPresent(std::string_view key) const {
+        const PlistValue* value = dictionary_->find(key);
+        if (!value) {
+            return std::nullopt;
+        }
+        return decodeValue<T>(*value, CodingLocation(codingPath_, key));
+    }
+
+    KeyedDecoder nestedDecoder(std::string_view key) const;
+    UnkeyedDecoder nestedUnkeyedDecoder(std::string_view key) const;
+
+private:
+    const PlistValue& require(std::string_view key) const;
+
+    const PlistDictionary* dictionary_;
+    CodingPath codingPath_;
+};
+
+// An element that could not be decoded, kept so that it can be written back unchanged.
+struct UnreadableElement {
+    PlistValue rawValue;
+    DecodingError error;
+};
+
+class UnkeyedDecoder {
+public:
+    UnkeyedDecoder(const PlistArray& array, CodingPath codingPath);
+    // Throws typeMismatch unless `value` is an array. `value` must outlive the decoder.
+    static UnkeyedDecoder forValue(const PlistValue& value, CodingPath codingPath = {});
+
+    const CodingPath& codingPath() const { return codingPath_; }
+    std::size_t count() const { return array_->size(); }
+    std::size_t currentIndex() const { return index_; }
+    bool isAtEnd() const { return index_ >= array_->size(); }
+
+    // The current element, undecoded. Throws valueNotFound at the end.
+    const PlistValue& currentRawValue() const;
+    // Decodes the current element and moves past it; on failure the position stays.
+    template <typename T> T decode() {
+        T value = decodeValue<T>(currentRawValue(), CodingLocation(codingPath_, index_));
+        ++index_;
+        return value;
+    }
+    // Moves past the current element without decoding it.
+    void skip();
+    KeyedDecoder nestedDecoder();
+    UnkeyedDecoder nestedUnkeyedDecoder();
+
+    // Decodes every remaining element, keeping the ones that fail as raw values with their error.
+    template <typename T> std::vector<Expected<T, UnreadableElement>> decodeEach() {
+        std::vector<Expected<T, UnreadableElement>> results;
+        results.reserve(count() - std::min(index_, count()));
+        while (!isAtEnd()) {
+            try {
+                results.emplace_back(decode<T>());
+            } catch (const DecodingError& error) {
+                results.emplace_back(unexpected(UnreadableElement{currentRawValue(), error}));
+                skip();
+            }
+        }
+        return results;
+    }
+
+private:
+    const PlistArray* array_;
+    CodingPath codingPath_;
+    std::size_t index_ = 0;
+};
+
+namespace coding_detail {
+
+bool decodeBool(const PlistValue& value, const CodingLocation& location);
+std::int64_t decodeSigned(const PlistValue& value, const CodingLocation& location, std::int64_t min, std::int64_t max,
+                          int bits);
+std::uint64_t decodeUnsigned(const PlistValue& value, const CodingLocation& location, std::uint64_t max, int bits);
+double decodeDouble(const PlistValue& value, const CodingLocation& location);
+float decodeFloat(const PlistValue& value, const CodingLocation& location);
+std::string decodeString(const PlistValue& value, const CodingLocation& location);
+Uuid decodeUuid(const PlistValue& value, const CodingLocation& location);
+Bytes decodeBytes(const PlistValue& value, const CodingLocation& location);
+PlistDate decodeDate(const PlistValue& value, const CodingLocation& location);
+const PlistDictionary& expectDictionary(const PlistValue& value, const CodingLocation& location);
+const PlistArray& expectArray(const PlistValue& value, const CodingLocation& location);
+Uuid uuidKey(std::string_view key, const CodingPath& dictionaryPath);
+[[noreturn]] void throwUnknownRawValue(const CodingLocation& location, const std::string& text,
+                                       const std::vector<std::string_view>& known);
+
+template <RawValueEnum E> E decodeRawValue(const PlistValue& value, const CodingLocation& location) {
+    const std::string text = decodeString(value, location);
+    if (const auto result = fromRawValue<E>(text)) {
+        return *result;
+    }
+    std::vector<std::string_view> known;
+    for (const auto& entry : rawValueCases<E>()) {
+        known.push_back(entry.rawValue);
+    }
+    throwUnknownRawValue(location, text, known);
+}
+
+template <typename K> K dictionaryKey(const std::string& key, const CodingPath& dictionaryPath) {
+    if constexpr (std::is_same_v<K, Uuid>) {
+        return uuidKey(key, dictionaryPath);
+    } else {
+        return key;
+    }
+}
+
+template <typename T> T decodeCollection(const PlistValue& value, const CodingLocation& location) {
+    T result;
+    if constexpr (IsMap<T>::value) {
+        const PlistDictionary& dictionary = expectDictionary(value, location);
+        const CodingPath path = location.path();
+        for (const auto& [key, element] : dictionary) {
+            result.emplace(dictionaryKey<typename T::key_type>(key, path),
+                           decodeValue<typename T::mapped_type>(element, CodingLocation(path, key)));
+        }
+    } else {
+        const PlistArray& array = expectArray(value, location);
+        const CodingPath path = location.path();
+        if constexpr (IsVector<T>::value) {
+            result.reserve(array.size());
+        }
+        for (std::size_t i = 0; i < array.size(); ++i) {
+            result.insert(result.end(), decodeValue<typename T::value_type>(array[i], CodingLocation(path, i)));
+        }
+    }
+    return result;
+}
+
+} // namespace coding_detail
+
+template <typename T> T decodeValue(const PlistValue& value, const CodingLocation& location) {
+    using namespace coding_detail;
+    if constexpr (std::is_same_v<T, PlistValue>) {
+        return value;
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return decodeBool(value, location);
+    } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
+        return static_cast<T>(
+            decodeSigned(value, location, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), sizeof(T) * 8));
+    } else if constexpr (std::is_integral_v<T>) {
+        return static_cast<T>(decodeUnsigned(value, location, std::numeric_limits<T>::max(), sizeof(T) * 8));
+    } else if constexpr (std::is_same_v<T, double>) {
+        return decodeDouble(value, location);
+    } else if constexpr (std::is_same_v<T, float>) {
+        return decodeFloat(value, location);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        return decodeString(value, location);
+    } else if constexpr (std::is_same_v<T, Uuid>) {
+        return decodeUuid(value, location);
+    } else if constexpr (std::is_same_v<T, Bytes>) {
+        return decodeBytes(value, location);
+    } else if constexpr (std::is_same_v<T, PlistDate>) {
+        return decodeDate(value, location);
+    } else if constexpr (HasPlistCoding<T>) {
+        return PlistCoding<T>::decode(value, location.path());
+    } else if constexpr (RawValueEnum<T>) {
+        return decodeRawValue<T>(value, location);
+    } else if constexpr (DecodableRecord<T>) {
+        KeyedDecoder decoder(expectDictionary(value, location), location.path());
+        return T::decode(decoder);
+    } else if constexpr (IsOptional<T>::value) {
+        return T(decodeValue<typename T::value_type>(value, location));
+    } else if constexpr (IsVector<T>::value || IsSet<T>::value) {
+        return decodeCollection<T>(value, location);
+    } else if constexpr (IsMap<T>::value && DictionaryKey<typename T::key_type>) {
+        return decodeCollection<T>(value, location);
+    } else {
+        static_assert(kUnsupported<T>, "no keyed decoding for this type");
+    }
+}
+
+} // namespace zelmar

@@ -1,0 +1,24 @@
+#pragma once
+
+// The binary property-list format ("bplist00"), read and written without outside help so that
+// every offset, length and reference in untrusted data is checked before it is followed.
+// Used through foundation/property_list.h; errors are plain reasons that the caller wraps.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "foundation/bytes.h"
+#include "foundation/expected.h"
+#include "foundation/plist_value.h"
+
+namespace zelmar::plist {
+
+inline constexpr std::string_view kBinaryMagic = "bplist";
+
+Expected<PlistValue, std::string> readBinaryPlist(std::span<const std::uint8_t> data, std::size_t maxDepth);
+
+// The value must have passed plistWriteProblem: strings are valid UTF-8.
+Bytes writeBinaryPlist(const PlistValue& value);
+
+} // namespace zelmar::plist

@@ -1,0 +1,188 @@
+#pragma once
+
+// PlistValue: one property-list value of any of the eight kinds: dictionary, array, string,
+// integer, real, boolean, date and data. Stored settings, preference domains and decoded records
+// all pass through it.
+//
+// - Booleans and numbers are distinct kinds: `true` is never the integer 1.
+// - Integers are signed or unsigned 64-bit and remember which (`isUnsignedInteger()`); only values
+//   above INT64_MAX need the unsigned form, and files cannot tell the two apart below it.
+// - Dictionaries have string keys, keep insertion order (files are written in that order) and
+//   hold each key once: setting an existing key replaces its value in place.
+// - Dates are system_clock time points; files keep them as seconds since 2001-01-01 UTC.
+//
+// Equality is deep and follows the kinds:
+// - Values of different kinds are never equal. In particular the integer 2 and the real 2.0
+//   differ, so that equal values are written identically.
+// - Integers compare by mathematical value: signed 5 equals unsigned 5; signed -1 never equals
+//   unsigned 18446744073709551615.
+// - Reals compare by value, except that NaN equals NaN, so a value always equals its own copy
+//   and what was read back from a file.
+// - Dictionaries compare as maps (order is ignored); arrays compare element by element.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "foundation/bytes.h"
+
+namespace zelmar {
+
+using PlistDate = std::chrono::system_clock::time_point;
+
+// 2001-01-01T00:00:00Z, the reference date of property-list dates.
+inline constexpr PlistDate kPlistReferenceDate{std::chrono::seconds(978307200)};
+
+enum class PlistKind { dictionary, array, string, integer, real, boolean, date, data };
+
+// "a dictionary", "an integer" …: for sentences such as "expected a string but found an integer".
+std::string_view describeKind(PlistKind kind);
+
+class PlistValue;
+using PlistArray = std::vector<PlistValue>;
+
+// A dictionary that keeps its keys in insertion order, with logarithmic lookup.
+class PlistDictionary {
+public:
+    using Entry = std::pair<std::string, PlistValue>;
+
+    PlistDictionary();
+    PlistDictionary(std::initializer_list<Entry> entries);
+    PlistDictionary(const PlistDictionary&);
+    PlistDictionary(PlistDictionary&&) noexcept;
+    PlistDictionary& operator=(const PlistDictionary&);
+    PlistDictionary& operator=(PlistDictionary&&) noexcept;
+    ~PlistDictionary();
+
+    std::size_t size() const;
+    bool empty() const;
+    bool contains(std::string_view key) const { return find(key) != nullptr; }
+
+    // The value for `key`, or nullptr.
+    const PlistValue* find(std::string_view key) const;
+    PlistValue* find(std::string_view key);
+
+    // Adds `key` at the end, or replaces its value in place when it is already present.
+    void set(std::string key, PlistValue value);
+    // Removes `key`; answers whether it was present.
+    bool erase(std::string_view key);
+    void clear();
+    void reserve(std::size_t count);
+
+    // Entries in insertion order.
+    std::vector<Entry>::const_iterator begin() const;
+    std::vector<Entry>::const_iterator end() const;
+    const Entry& entryAt(std::size_t position) const;
+    std::vector<std::string> keys() const;
+
+    // Order-insensitive, see PlistValue.
+    bool operator==(const PlistDictionary& other) const;
+
+private:
+    // Position in order_ where `key` is or would be.
+    std::size_t lowerBound(std::string_view key) const;
+
+    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> order_; // indices into entries_, sorted by key
+};
+
+class PlistValue {
+public:
+    // An empty dictionary.
+    PlistValue();
+    PlistValue(PlistDictionary dictionary);
+    PlistValue(PlistArray array);
+    PlistValue(std::string string);
+    PlistValue(std::string_view string);
+    PlistValue(const char* string);
+    PlistValue(double real);
+    PlistValue(PlistDate date);
+    PlistValue(Bytes data);
+    template <typename T>
+    requires std::is_same_v<T, bool> PlistValue(T boolean) : storage_(boolean) {}
+    template <typename T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>) PlistValue(T integer) {
+        if constexpr (std::is_signed_v<T>) {
+            storage_ = static_cast<std::int64_t>(integer);
+        } else {
+            storage_ = static_cast<std::uint64_t>(integer);
+        }
+    }
+
+    // Builds a dictionary in the order given: PlistValue::dictionary({{"a", 1}, {"b", "x"}}).
+    static PlistValue dictionary(std::initializer_list<PlistDictionary::Entry> entries = {});
+    static PlistValue array(std::initializer_list<PlistValue> elements = {});
+
+    PlistKind kind() const;
+    bool isDictionary() const { return kind() == PlistKind::dictionary; }
+    bool isArray() const { return kind() == PlistKind::array; }
+    bool isString() const { return kind() == PlistKind::string; }
+    bool isInteger() const { return kind() == PlistKind::integer; }
+    bool isUnsignedInteger() const { return std::holds_alternative<std::uint64_t>(storage_); }
+    bool isReal() const { return kind() == PlistKind::real; }
+    bool isBoolean() const { return kind() == PlistKind::boolean; }
+    bool isDate() const { return kind() == PlistKind::date; }
+    bool isData() const { return kind() == PlistKind::data; }
+
+    // Accessors answer nothing (nullptr or nullopt) when the value is of another kind.
+    const PlistDictionary* asDictionary() const { return std::get_if<PlistDictionary>(&storage_); }
+    PlistDictionary* asDictionary() { return std::get_if<PlistDictionary>(&storage_); }
+    const PlistArray* asArray() const { return std::get_if<PlistArray>(&storage_); }
+    PlistArray* asArray() { return std::get_if<PlistArray>(&storage_); }
+    const std::string* asString() const { return std::get_if<std::string>(&storage_); }
+    const Bytes* asData() const { return std::get_if<Bytes>(&storage_); }
+    std::optional<bool> asBool() const;
+    std::optional<PlistDate> asDate() const;
+    // The real value of a real only.
+    std::optional<double> asReal() const;
+    // An integer that fits the type, or nothing (also for reals: see asNumber).
+    std::optional<std::int64_t> asInt64() const;
+    std::optional<std::uint64_t> asUInt64() const;
+    // An integer or a real as a double (large integers are rounded).
+    std::optional<double> asNumber() const;
+
+    // For dictionaries: the value for `key`, or nullptr (also when this is not a dictionary).
+    const PlistValue* find(std::string_view key) const;
+    PlistValue* find(std::string_view key);
+    // For dictionaries: sets `key` (kept in place when present, else appended). A value of
+    // another kind first becomes an empty dictionary.
+    PlistValue& set(std::string key, PlistValue value);
+    // For arrays: appends. A value of another kind first becomes an empty array.
+    PlistValue& append(PlistValue value);
+
+    bool operator==(const PlistValue& other) const;
+
+    // A short, single-line rendering for messages: `"text"`, `42`, `true`, `<3 bytes>`,
+    // `{2 entries}` … Long strings are cut.
+    std::string summary() const;
+
+private:
+    std::variant<PlistDictionary, PlistArray, std::string, std::int64_t, std::uint64_t, double, bool, PlistDate, Bytes>
+        storage_;
+};
+
+inline std::size_t PlistDictionary::size() const {
+    return entries_.size();
+}
+inline bool PlistDictionary::empty() const {
+    return entries_.empty();
+}
+inline std::vector<PlistDictionary::Entry>::const_iterator PlistDictionary::begin() const {
+    return entries_.cbegin();
+}
+inline std::vector<PlistDictionary::Entry>::const_iterator PlistDictionary::end() const {
+    return entries_.cend();
+}
+inline const PlistDictionary::Entry& PlistDictionary::entryAt(std::size_t position) const {
+    return entries_[position];
+}
+
+} // namespace zelmar

@@ -1,0 +1,25 @@
+#pragma once
+
+// Strict UTF-8 checks and UTF-8 ↔ UTF-16 conversion for the file formats that store text as
+// UTF-16 (binary property lists). Overlong forms, surrogates encoded in UTF-8, code points above
+// U+10FFFF and unpaired UTF-16 surrogates are all rejected: such text cannot round-trip.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zelmar {
+
+bool isValidUtf8(std::string_view text);
+// Appends the UTF-8 form of a code point (the caller checks it is a scalar value).
+void appendUtf8(std::string& text, char32_t codePoint);
+bool isAscii(std::string_view text);
+// The longest prefix of at most `maxBytes` bytes that does not split a UTF-8 sequence.
+std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes);
+
+// Nothing when `text` is not valid UTF-8.
+std::optional<std::u16string> utf8ToUtf16(std::string_view text);
+// Nothing when `text` has an unpaired surrogate.
+std::optional<std::string> utf16ToUtf8(std::u16string_view text);
+
+} // namespace zelmar
