@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace zelmar::detail {
 namespace {
@@ -16,6 +17,9 @@ struct NotifyFrame {
     bool destroyed;
 };
 thread_local std::vector<NotifyFrame> notifyFrames;
+
+// The reads of every active tracking scope, outermost first; see TrackingScope::start_.
+thread_local std::vector<ObservedCore*> scopeReads;
 
 } // namespace
 
@@ -92,7 +96,7 @@ void ObservedCore::unlink(TrackingRegistration& registration) {
 
 // --- TrackingScope ---
 
-TrackingScope::TrackingScope() : parent_(currentTrackingScope), id_(nextScopeId++) {
+TrackingScope::TrackingScope() : parent_(currentTrackingScope), id_(nextScopeId++), start_(scopeReads.size()) {
     currentTrackingScope = this;
 }
 
@@ -101,17 +105,19 @@ TrackingScope::~TrackingScope() {
 }
 
 ObservationHandle TrackingScope::install(std::function<void()> onChange) {
+    std::unique_ptr<TrackingRecord> tracking;
+    const std::span<ObservedCore* const> reads(scopeReads.data() + start_, scopeReads.size() - start_);
+    if (std::any_of(reads.begin(), reads.end(), [](ObservedCore* subject) { return subject != nullptr; }))
+        tracking = std::make_unique<TrackingRecord>(reads, std::move(onChange));
     end();
-    if (reads_.empty())
-        return {};
-    return ObservationHandle(std::make_unique<TrackingRecord>(reads_, std::move(onChange)));
+    return ObservationHandle(std::move(tracking));
 }
 
 void TrackingScope::record(const ObservedCore& subject) {
     if (subject.lastReadScope_ == id_)
         return;
     subject.lastReadScope_ = id_;
-    reads_.push_back(const_cast<ObservedCore*>(&subject));
+    scopeReads.push_back(const_cast<ObservedCore*>(&subject));
 }
 
 void TrackingScope::end() {
@@ -119,31 +125,50 @@ void TrackingScope::end() {
         return;
     ended_ = true;
     currentTrackingScope = parent_;
-    if (parent_ == nullptr || reads_.empty())
+    if (parent_ == nullptr) {
+        scopeReads.resize(start_);
         return;
-    // Inner reads took over the marks of properties the parent had read; restore them so the
-    // parent records each property once.
-    for (ObservedCore* subject : parent_->reads_)
-        subject->lastReadScope_ = parent_->id_;
-    for (ObservedCore* subject : reads_)
-        parent_->record(*subject);
+    }
+    // Fold this scope's reads into the parent's. Inner reads took over the marks of properties the
+    // parent had read; restore them first so the parent keeps each property once.
+    for (std::size_t i = parent_->start_; i < start_; ++i) {
+        if (scopeReads[i] != nullptr)
+            scopeReads[i]->lastReadScope_ = parent_->id_;
+    }
+    std::size_t kept = start_;
+    for (std::size_t i = start_; i < scopeReads.size(); ++i) {
+        ObservedCore* subject = scopeReads[i];
+        if (subject != nullptr && subject->lastReadScope_ != parent_->id_) {
+            subject->lastReadScope_ = parent_->id_;
+            scopeReads[kept++] = subject;
+        }
+    }
+    scopeReads.resize(kept);
 }
 
 void TrackingScope::forget(const ObservedCore& subject) {
-    for (TrackingScope* scope = currentTrackingScope; scope != nullptr; scope = scope->parent_)
-        std::erase(scope->reads_, &subject);
+    if (currentTrackingScope == nullptr)
+        return;
+    std::replace(scopeReads.begin(), scopeReads.end(), const_cast<ObservedCore*>(&subject),
+                 static_cast<ObservedCore*>(nullptr));
 }
 
 // --- TrackingRecord ---
 
-TrackingRecord::TrackingRecord(const std::vector<ObservedCore*>& subjects, std::function<void()> onChange)
-    : registrations_(std::make_unique<TrackingRegistration[]>(subjects.size())), count_(subjects.size()),
+TrackingRecord::TrackingRecord(std::span<ObservedCore* const> subjects, std::function<void()> onChange)
+    : count_(static_cast<std::size_t>(
+          std::count_if(subjects.begin(), subjects.end(), [](ObservedCore* subject) { return subject != nullptr; }))),
       onChange_(std::move(onChange)) {
+    registrations_ = std::make_unique<TrackingRegistration[]>(count_);
     const std::uint64_t sequence = nextTrackingSequence++;
-    for (std::size_t i = 0; i < count_; ++i) {
-        registrations_[i].tracking = this;
-        registrations_[i].sequence = sequence;
-        subjects[i]->link(registrations_[i]);
+    std::size_t next = 0;
+    for (ObservedCore* subject : subjects) {
+        if (subject == nullptr)
+            continue;
+        TrackingRegistration& registration = registrations_[next++];
+        registration.tracking = this;
+        registration.sequence = sequence;
+        subject->link(registration);
     }
 }
 

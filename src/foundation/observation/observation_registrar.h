@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
+#include <span>
 
 namespace zelmar::detail {
 
@@ -93,13 +93,16 @@ private:
 
     TrackingScope* parent_;
     std::uint64_t id_;
+    // This scope's reads are the tail of one per-thread buffer from here on; nested scopes append
+    // after it and fold their reads back in when they end.
+    std::size_t start_;
     bool ended_ = false;
-    std::vector<ObservedCore*> reads_;
 };
 
 class TrackingRecord final : public Observation {
 public:
-    TrackingRecord(const std::vector<ObservedCore*>& subjects, std::function<void()> onChange);
+    // Null entries (properties destroyed while the scope ran) are skipped.
+    TrackingRecord(std::span<ObservedCore* const> subjects, std::function<void()> onChange);
     TrackingRecord(const TrackingRecord&) = delete;
     TrackingRecord& operator=(const TrackingRecord&) = delete;
     ~TrackingRecord() override;

@@ -129,6 +129,43 @@ TEST_F(ObservationTrackingTest, ReadsAfterANestedScopeStillRecordOnce) {
     EXPECT_EQ(outerFired, 1);
 }
 
+TEST_F(ObservationTrackingTest, ReadsFoldOutwardThroughEveryLevel) {
+    ObservationHandle middle;
+    ObservationHandle innermost;
+    ObservationHandle outer = withObservationTracking(
+        [&] {
+            a.get();
+            middle = withObservationTracking(
+                [&] {
+                    b.get();
+                    innermost = track("innermost", {&c, &a});
+                },
+                [&] { fired.push_back("middle"); });
+        },
+        [&] { fired.push_back("outer"); });
+    c.set(1);
+    EXPECT_EQ(fired, (std::vector<std::string>{"innermost", "middle", "outer"}));
+}
+
+TEST_F(ObservationTrackingTest, PropertyDestroyedInANestedScopeIsForgottenByAllOfThem) {
+    auto doomed = std::make_unique<Observed<int>>(0);
+    ObservationHandle inner;
+    ObservationHandle outer = withObservationTracking(
+        [&] {
+            doomed->get();
+            inner = withObservationTracking(
+                [&] {
+                    doomed->get();
+                    b.get();
+                    doomed.reset();
+                },
+                [&] { fired.push_back("inner"); });
+        },
+        [&] { fired.push_back("outer"); });
+    b.set(1);
+    EXPECT_EQ(fired, (std::vector<std::string>{"inner", "outer"}));
+}
+
 TEST_F(ObservationTrackingTest, ThrowingApplyArmsNothingAndLeavesNoScopeBehind) {
     EXPECT_THROW(
         {
