@@ -1,0 +1,479 @@
+#include "foundation/url.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "foundation/utf.h"
+
+namespace zelmar {
+
+namespace {
+
+class CharacterTable {
+public:
+    constexpr explicit CharacterTable(std::string_view extra) {
+        for (char c = 'A'; c <= 'Z'; ++c) {
+            allow(c);
+            allow(static_cast<char>(c - 'A' + 'a'));
+        }
+        for (char c = '0'; c <= '9'; ++c) {
+            allow(c);
+        }
+        for (char c : extra) {
+            allow(c);
+        }
+    }
+    constexpr bool contains(char c) const {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < allowed_.size() && allowed_[byte];
+    }
+
+private:
+    constexpr void allow(char c) { allowed_[static_cast<unsigned char>(c)] = true; }
+    std::array<bool, 128> allowed_{};
+};
+
+constexpr CharacterTable pathAllowed("-._~!$&'()*+,:=@/");
+constexpr CharacterTable pathComponentAllowed("-._~!$&'()*+,:=@");
+constexpr CharacterTable queryAllowed("-._~!$&'()*+,;=:@/?");
+constexpr CharacterTable queryItemAllowed("-._~!$'()*,;:@/?");
+constexpr CharacterTable fragmentAllowed("-._~!$&'()*+,;=:@/?");
+constexpr CharacterTable hostAllowed("-._~!$&'()*+,;=:[]");
+constexpr CharacterTable userAllowed("-._~!$&'()*+,;=");
+// Every character a well-formed URL may hold, "%" aside.
+constexpr CharacterTable urlCharacters("-._~:/?#[]@!$&'()*+,;=");
+constexpr CharacterTable schemeCharacters("+-.");
+
+const CharacterTable& table(UrlCharacterSet set) {
+    switch (set) {
+    case UrlCharacterSet::path:
+        return pathAllowed;
+    case UrlCharacterSet::pathComponent:
+        return pathComponentAllowed;
+    case UrlCharacterSet::query:
+        return queryAllowed;
+    case UrlCharacterSet::queryItem:
+        return queryItemAllowed;
+    case UrlCharacterSet::fragment:
+        return fragmentAllowed;
+    case UrlCharacterSet::host:
+        return hostAllowed;
+    case UrlCharacterSet::user:
+        return userAllowed;
+    }
+    return pathAllowed;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+// Decodes escapes of text already checked by `parse` or made by `percentEncode`.
+std::string decodeBytes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+Expected<void, UrlParseError> failure(UrlParseError::Kind kind, std::size_t offset, std::string_view text) {
+    return unexpected(UrlParseError{kind, offset, std::string(text)});
+}
+
+Expected<void, UrlParseError> checkCharacters(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%') {
+            if (i + 2 >= text.size() || hexValue(text[i + 1]) < 0 || hexValue(text[i + 2]) < 0) {
+                return failure(UrlParseError::Kind::invalidPercentEscape, i, text);
+            }
+        } else if (!urlCharacters.contains(text[i])) {
+            return failure(UrlParseError::Kind::invalidCharacter, i, text);
+        }
+    }
+    return {};
+}
+
+bool isAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The length of a valid scheme before the first ":", else 0.
+std::size_t schemeLength(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon == 0 || !isAsciiLetter(text[0])) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < colon; ++i) {
+        if (!schemeCharacters.contains(text[i])) {
+            return 0;
+        }
+    }
+    return colon;
+}
+
+// The host part of an authority: after any "user@", before any ":port" (brackets hold IPv6 hosts).
+struct AuthorityParts {
+    std::string_view host;
+    std::optional<std::string_view> port;
+};
+
+AuthorityParts splitAuthority(std::string_view authority) {
+    const std::size_t at = authority.rfind('@');
+    std::string_view hostPort = at == std::string_view::npos ? authority : authority.substr(at + 1);
+    const std::size_t bracket = hostPort.rfind(']');
+    const std::size_t colon = hostPort.rfind(':');
+    if (colon == std::string_view::npos || (bracket != std::string_view::npos && colon < bracket)) {
+        return {hostPort, std::nullopt};
+    }
+    return {hostPort.substr(0, colon), hostPort.substr(colon + 1)};
+}
+
+Expected<void, UrlParseError> checkAuthority(std::string_view authority, std::size_t offset, std::string_view text) {
+    const std::size_t at = authority.rfind('@');
+    const std::string_view user = at == std::string_view::npos ? std::string_view() : authority.substr(0, at);
+    const AuthorityParts parts = splitAuthority(authority);
+    const std::size_t open = parts.host.find('[');
+    const std::size_t close = parts.host.find(']');
+    const bool bracketsFit = (open == std::string_view::npos && close == std::string_view::npos) ||
+                             (open == 0 && close == parts.host.size() - 1);
+    if (!bracketsFit || user.find_first_of("[]@") != std::string_view::npos) {
+        return failure(UrlParseError::Kind::invalidAuthority, offset, text);
+    }
+    if (parts.port) {
+        const std::string_view port = *parts.port;
+        const bool digits = port.find_first_not_of("0123456789") == std::string_view::npos;
+        if (!digits || port.size() > 5 || (!port.empty() && std::stoi(std::string(port)) > 65535)) {
+            return failure(UrlParseError::Kind::invalidPort, offset + authority.size() - port.size(), text);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+std::string UrlParseError::description() const {
+    std::string_view reason;
+    switch (kind) {
+    case Kind::empty:
+        return "The URL text is empty";
+    case Kind::missingScheme:
+        reason = "has no valid scheme";
+        break;
+    case Kind::invalidCharacter:
+        reason = "has a character that is not allowed";
+        break;
+    case Kind::invalidPercentEscape:
+        reason = "has an incomplete percent escape";
+        break;
+    case Kind::invalidAuthority:
+        reason = "has a malformed host";
+        break;
+    case Kind::invalidPort:
+        reason = "has an invalid port";
+        break;
+    }
+    return fmt::format("The URL “{}” {} at offset {}", text, reason, offset);
+}
+
+std::string percentEncode(std::string_view text, UrlCharacterSet allowed) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const CharacterTable& characters = table(allowed);
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (characters.contains(c)) {
+            out += c;
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            out += '%';
+            out += digits[byte >> 4];
+            out += digits[byte & 0xF];
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> percentDecode(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && (i + 2 >= text.size() || hexValue(text[i + 1]) < 0 || hexValue(text[i + 2]) < 0)) {
+            return std::nullopt;
+        }
+    }
+    std::string decoded = decodeBytes(text);
+    if (!isValidUtf8(decoded)) {
+        return std::nullopt;
+    }
+    return decoded;
+}
+
+Expected<Url, UrlParseError> Url::parse(std::string_view text) {
+    if (text.empty()) {
+        return unexpected(UrlParseError{UrlParseError::Kind::empty, 0, {}});
+    }
+    const std::size_t scheme = schemeLength(text);
+    if (scheme == 0) {
+        return unexpected(UrlParseError{UrlParseError::Kind::missingScheme, 0, std::string(text)});
+    }
+    if (auto checked = checkCharacters(text); !checked) {
+        return unexpected(std::move(checked).error());
+    }
+    Url url;
+    url.scheme_ = std::string(text.substr(0, scheme));
+    std::size_t cursor = scheme + 1;
+    if (text.substr(cursor).starts_with("//")) {
+        cursor += 2;
+        const std::size_t end = std::min(text.find_first_of("/?#", cursor), text.size());
+        const std::string_view authority = text.substr(cursor, end - cursor);
+        if (auto checked = checkAuthority(authority, cursor, text); !checked) {
+            return unexpected(std::move(checked).error());
+        }
+        url.authority_ = std::string(authority);
+        cursor = end;
+    }
+    // Brackets belong to the host alone, and a fragment holds no second "#".
+    const std::size_t stray = text.find_first_of("[]", cursor);
+    const std::size_t hash = text.find('#', cursor);
+    const std::size_t secondHash = hash == std::string_view::npos ? hash : text.find('#', hash + 1);
+    if (stray != std::string_view::npos || secondHash != std::string_view::npos) {
+        const std::size_t offset = std::min(stray, secondHash);
+        return unexpected(UrlParseError{UrlParseError::Kind::invalidCharacter, offset, std::string(text)});
+    }
+    const std::size_t pathEnd = std::min(text.find_first_of("?#", cursor), text.size());
+    url.path_ = std::string(text.substr(cursor, pathEnd - cursor));
+    if (pathEnd < text.size() && text[pathEnd] == '?') {
+        const std::size_t queryEnd = std::min(hash, text.size());
+        url.query_ = std::string(text.substr(pathEnd + 1, queryEnd - pathEnd - 1));
+    }
+    if (hash != std::string_view::npos) {
+        url.fragment_ = std::string(text.substr(hash + 1));
+    }
+    url.assemble();
+    return url;
+}
+
+Url Url::fileURL(std::string_view path, DirectoryHint hint) {
+    std::string absolute(path);
+    if (absolute.empty() || absolute.front() != '/') {
+        std::error_code error;
+        const std::string current = std::filesystem::current_path(error).string();
+        absolute = (error || current.empty() ? std::string("/") : current + "/") + absolute;
+    }
+    const bool directory =
+        hint == DirectoryHint::isDirectory || (hint == DirectoryHint::inferFromPath && absolute.ends_with('/'));
+    while (absolute.size() > 1 && absolute.ends_with('/')) {
+        absolute.pop_back();
+    }
+    if (directory && !absolute.ends_with('/')) {
+        absolute += '/';
+    }
+    Url url;
+    url.scheme_ = "file";
+    url.authority_ = std::string();
+    url.path_ = percentEncode(absolute, UrlCharacterSet::path);
+    url.assemble();
+    return url;
+}
+
+bool Url::isFileURL() const {
+    constexpr std::string_view file = "file";
+    return std::equal(scheme_.begin(), scheme_.end(), file.begin(), file.end(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+std::optional<std::string> Url::encodedHost() const {
+    if (!authority_) {
+        return std::nullopt;
+    }
+    return std::string(splitAuthority(*authority_).host);
+}
+
+std::optional<std::string> Url::host() const {
+    const auto encoded = encodedHost();
+    return encoded ? std::optional(decodeBytes(*encoded)) : std::nullopt;
+}
+
+std::optional<int> Url::port() const {
+    if (!authority_) {
+        return std::nullopt;
+    }
+    const auto port = splitAuthority(*authority_).port;
+    if (!port || port->empty()) {
+        return std::nullopt;
+    }
+    return std::stoi(std::string(*port));
+}
+
+std::string Url::path() const {
+    std::string decoded = decodeBytes(path_);
+    if (decoded.size() > 1 && decoded.ends_with('/')) {
+        decoded.pop_back();
+    }
+    return decoded;
+}
+
+std::vector<std::string> Url::pathComponents() const {
+    std::vector<std::string> components;
+    if (path_.starts_with('/')) {
+        components.emplace_back("/");
+    }
+    std::size_t start = 0;
+    while (start <= path_.size()) {
+        const std::size_t end = std::min(path_.find('/', start), path_.size());
+        if (end > start) {
+            components.push_back(decodeBytes(std::string_view(path_).substr(start, end - start)));
+        }
+        start = end + 1;
+    }
+    return components;
+}
+
+std::string Url::lastPathComponent() const {
+    const std::vector<std::string> components = pathComponents();
+    return components.empty() ? std::string() : components.back();
+}
+
+std::string Url::pathExtension() const {
+    const std::string name = lastPathComponent();
+    const std::size_t dot = name.rfind('.');
+    if (name == "/" || dot == std::string::npos || dot == 0 || dot + 1 == name.size()) {
+        return {};
+    }
+    return name.substr(dot + 1);
+}
+
+bool Url::hasDirectoryPath() const {
+    return path_.ends_with('/');
+}
+
+Url Url::standardized() const {
+    if (!path_.starts_with('/')) {
+        return *this;
+    }
+    std::vector<std::string_view> kept;
+    bool endsAsDirectory = path_.ends_with('/');
+    const std::string_view path(path_);
+    for (std::size_t start = 1; start <= path.size();) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view segment = path.substr(start, end - start);
+        const std::string decoded = decodeBytes(segment);
+        const bool last = end == path.size();
+        if (decoded == ".." && !kept.empty()) {
+            kept.pop_back();
+        }
+        if (decoded == "." || decoded == "..") {
+            endsAsDirectory = endsAsDirectory || last;
+        } else if (!segment.empty()) {
+            kept.push_back(segment);
+        }
+        start = end + 1;
+    }
+    std::string result = "/";
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        result += kept[i];
+        if (i + 1 < kept.size() || endsAsDirectory) {
+            result += '/';
+        }
+    }
+    return withPath(std::move(result));
+}
+
+Url Url::deletingLastPathComponent() const {
+    std::string path = path_;
+    while (path.size() > 1 && path.ends_with('/')) {
+        path.pop_back();
+    }
+    const std::size_t slash = path.rfind('/');
+    if (path.empty() || path == "/" || slash == std::string::npos) {
+        return *this;
+    }
+    path.resize(slash + 1);
+    return withPath(std::move(path));
+}
+
+Url Url::appendingPathComponent(std::string_view name, DirectoryHint hint) const {
+    std::string encoded = percentEncode(name, UrlCharacterSet::path);
+    while (encoded.starts_with('/')) {
+        encoded.erase(0, 1);
+    }
+    std::string path = path_;
+    if (!encoded.empty() && !path.ends_with('/')) {
+        path += '/';
+    }
+    path += encoded;
+    const bool directory =
+        hint == DirectoryHint::isDirectory || (hint == DirectoryHint::inferFromPath && name.ends_with('/'));
+    while (!directory && path.size() > 1 && path.ends_with('/') && !encoded.empty()) {
+        path.pop_back();
+    }
+    if (directory && !path.ends_with('/')) {
+        path += '/';
+    }
+    return withPath(std::move(path));
+}
+
+Url Url::deletingPathExtension() const {
+    const std::size_t end = hasDirectoryPath() ? path_.size() - 1 : path_.size();
+    const std::size_t slash = path_.rfind('/', end == 0 ? 0 : end - 1);
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = path_.rfind('.', end == 0 ? 0 : end - 1);
+    if (dot == std::string::npos || dot <= start || dot + 1 >= end) {
+        return *this;
+    }
+    return withPath(path_.substr(0, dot) + path_.substr(end));
+}
+
+Url Url::appendingPathExtension(std::string_view extension) const {
+    const std::size_t end = hasDirectoryPath() ? path_.size() - 1 : path_.size();
+    if (extension.empty() || end == 0 || path_.substr(0, end).ends_with('/')) {
+        return *this;
+    }
+    return withPath(path_.substr(0, end) + "." + percentEncode(extension, UrlCharacterSet::pathComponent) +
+                    path_.substr(end));
+}
+
+Url Url::withPath(std::string path) const {
+    Url copy = *this;
+    copy.path_ = std::move(path);
+    copy.assemble();
+    return copy;
+}
+
+void Url::assemble() {
+    text_ = scheme_ + ":";
+    if (authority_) {
+        text_ += "//";
+        text_ += *authority_;
+    }
+    text_ += path_;
+    if (query_) {
+        text_ += '?';
+        text_ += *query_;
+    }
+    if (fragment_) {
+        text_ += '#';
+        text_ += *fragment_;
+    }
+}
+
+} // namespace zelmar

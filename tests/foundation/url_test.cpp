@@ -1,0 +1,189 @@
+#include "foundation/url.h"
+
+#include <filesystem>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace zelmar {
+namespace {
+
+using ::testing::ElementsAre;
+
+Url parsed(std::string_view text) {
+    auto url = Url::parse(text);
+    EXPECT_TRUE(url.has_value()) << text;
+    return url.value_or(Url::fileURL("/"));
+}
+
+TEST(Url, StandardizingRemovesDotSegmentsWithoutLeavingTheRoot) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"file:///a/b/../c", "file:///a/c"},
+        {"file:///a/./b", "file:///a/b"},
+        {"file:///a//b///c", "file:///a/b/c"},
+        {"file:///..", "file:///"},
+        {"file:///../../a", "file:///a"},
+        {"file:///a/b/..", "file:///a/"},
+        {"file:///a/b/.", "file:///a/b/"},
+        {"file:///a/%2E%2E/b", "file:///b"},
+        {"file:///a/.hidden/../x", "file:///a/x"},
+        {"file:///a/..b/c.", "file:///a/..b/c."},
+        {"file:///Applications/Mail.app/", "file:///Applications/Mail.app/"},
+        {"file:///", "file:///"},
+        {"https://example.com/a/../b?q=1#f", "https://example.com/b?q=1#f"},
+        {"mailto:someone@example.com", "mailto:someone@example.com"},
+    };
+    for (const auto& [input, expected] : cases) {
+        EXPECT_EQ(parsed(input).standardized().absoluteString(), expected) << input;
+    }
+}
+
+struct ComponentCase {
+    Url url;
+    std::string absolute;
+    std::string path;
+    std::string last;
+    std::string extension;
+    bool directory;
+    std::string withoutLast;
+    std::string withoutExtension;
+};
+
+TEST(Url, FileUrlsEncodeTheirPathsAndSplitIntoComponents) {
+    const std::vector<ComponentCase> cases = {
+        {Url::fileURL("/Applications/Mail.app", true), "file:///Applications/Mail.app/", "/Applications/Mail.app",
+         "Mail.app", "app", true, "file:///Applications/", "file:///Applications/Mail/"},
+        {Url::fileURL("/tmp/My File #1?.txt"), "file:///tmp/My%20File%20%231%3F.txt", "/tmp/My File #1?.txt",
+         "My File #1?.txt", "txt", false, "file:///tmp/", "file:///tmp/My%20File%20%231%3F"},
+        {Url::fileURL("/Users/zoë/Café 🎉.tar.gz"), "file:///Users/zo%C3%AB/Caf%C3%A9%20%F0%9F%8E%89.tar.gz",
+         "/Users/zoë/Café 🎉.tar.gz", "Café 🎉.tar.gz", "gz", false, "file:///Users/zo%C3%AB/",
+         "file:///Users/zo%C3%AB/Caf%C3%A9%20%F0%9F%8E%89.tar"},
+        {Url::fileURL("/100%/x;y", false), "file:///100%25/x%3By", "/100%/x;y", "x;y", "", false, "file:///100%25/",
+         "file:///100%25/x%3By"},
+        {Url::fileURL("/Users/me/.hidden/", false), "file:///Users/me/.hidden", "/Users/me/.hidden", ".hidden", "",
+         false, "file:///Users/me/", "file:///Users/me/.hidden"},
+        {Url::fileURL("/Volumes/Data/"), "file:///Volumes/Data/", "/Volumes/Data", "Data", "", true, "file:///Volumes/",
+         "file:///Volumes/Data/"},
+        {Url::fileURL("/", false), "file:///", "/", "/", "", true, "file:///", "file:///"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.url.absoluteString(), c.absolute);
+        EXPECT_EQ(c.url.path(), c.path) << c.absolute;
+        EXPECT_EQ(c.url.lastPathComponent(), c.last) << c.absolute;
+        EXPECT_EQ(c.url.pathExtension(), c.extension) << c.absolute;
+        EXPECT_EQ(c.url.hasDirectoryPath(), c.directory) << c.absolute;
+        EXPECT_EQ(c.url.deletingLastPathComponent().absoluteString(), c.withoutLast) << c.absolute;
+        EXPECT_EQ(c.url.deletingPathExtension().absoluteString(), c.withoutExtension) << c.absolute;
+        EXPECT_TRUE(c.url.isFileURL());
+        EXPECT_EQ(parsed(c.absolute), c.url) << "round trip of " << c.absolute;
+    }
+    EXPECT_THAT(Url::fileURL("/Applications/Mail.app/").pathComponents(), ElementsAre("/", "Applications", "Mail.app"));
+}
+
+TEST(Url, RelativeFilePathsStartAtTheCurrentDirectory) {
+    const std::filesystem::path expected = std::filesystem::current_path() / "notes" / "a.txt";
+    EXPECT_EQ(Url::fileURL("notes/a.txt").path(), expected.string());
+}
+
+TEST(Url, ParsesOtherSchemes) {
+    const Url web = parsed("https://user@example.com:8443/docs/index.html?q=a%20b#top");
+    EXPECT_EQ(web.scheme(), "https");
+    EXPECT_EQ(web.host(), "example.com");
+    EXPECT_EQ(web.port(), 8443);
+    EXPECT_EQ(web.path(), "/docs/index.html");
+    EXPECT_EQ(web.query(), "q=a%20b");
+    EXPECT_EQ(web.fragment(), "top");
+    EXPECT_FALSE(web.isFileURL());
+
+    const Url shortcut = parsed("shortcuts://run-shortcut?name=Morning%20Routine");
+    EXPECT_EQ(shortcut.host(), "run-shortcut");
+    EXPECT_EQ(shortcut.path(), "");
+    EXPECT_EQ(shortcut.lastPathComponent(), "");
+    EXPECT_EQ(shortcut.query(), "name=Morning%20Routine");
+
+    const Url settings = parsed("x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility");
+    EXPECT_EQ(settings.scheme(), "x-apple.systempreferences");
+    EXPECT_EQ(settings.host(), std::nullopt);
+    EXPECT_EQ(settings.path(), "com.apple.preference.security");
+    EXPECT_EQ(settings.query(), "Privacy_Accessibility");
+
+    const Url share = parsed("smb://[fe80::1]:445/Shared%20Files/");
+    EXPECT_EQ(share.host(), "[fe80::1]");
+    EXPECT_EQ(share.encodedHost(), "[fe80::1]");
+    EXPECT_EQ(share.port(), 445);
+    EXPECT_EQ(share.encodedPath(), "/Shared%20Files/");
+    EXPECT_EQ(share.lastPathComponent(), "Shared Files");
+    EXPECT_TRUE(parsed("FILE:///tmp").isFileURL());
+}
+
+TEST(Url, RefusesMalformedTextWithTheReason) {
+    using Kind = UrlParseError::Kind;
+    const std::vector<std::tuple<std::string, Kind, std::size_t>> cases = {
+        {"", Kind::empty, 0},
+        {"no scheme here", Kind::missingScheme, 0},
+        {"/just/a/path", Kind::missingScheme, 0},
+        {"1http://host", Kind::missingScheme, 0},
+        {"http://exa mple.com", Kind::invalidCharacter, 10},
+        {"file:///café", Kind::invalidCharacter, 11},
+        {"file:///a%2", Kind::invalidPercentEscape, 9},
+        {"file:///a%zz", Kind::invalidPercentEscape, 9},
+        {"http://host:99999/", Kind::invalidPort, 12},
+        {"http://host:80a/", Kind::invalidPort, 12},
+        {"http://[::1/", Kind::invalidAuthority, 7},
+        {"http://a[b]@host/", Kind::invalidAuthority, 7},
+        {"http://host/a#b#c", Kind::invalidCharacter, 15},
+        {"http://host/[x]", Kind::invalidCharacter, 12},
+    };
+    for (const auto& [text, kind, offset] : cases) {
+        const auto result = Url::parse(text);
+        ASSERT_FALSE(result.has_value()) << text;
+        EXPECT_EQ(result.error().kind, kind) << text;
+        EXPECT_EQ(result.error().offset, offset) << text;
+    }
+    EXPECT_EQ(Url::parse("http://exa mple.com").error().description(),
+              "The URL “http://exa mple.com” has a character that is not allowed at offset 10");
+}
+
+TEST(Url, AppendingKeepsQueriesAndFollowsTheDirectoryHint) {
+    const std::vector<std::pair<Url, std::string>> cases = {
+        {Url::fileURL("/Applications", true).appendingPathComponent("Mail.app", true),
+         "file:///Applications/Mail.app/"},
+        {Url::fileURL("/tmp").appendingPathComponent("a b#c"), "file:///tmp/a%20b%23c"},
+        {Url::fileURL("/tmp/").appendingPathComponent("sub/dir/"), "file:///tmp/sub/dir/"},
+        {Url::fileURL("/tmp/").appendingPathComponent("sub/", false), "file:///tmp/sub"},
+        {Url::fileURL("/").appendingPathComponent("Volumes"), "file:///Volumes"},
+        {parsed("https://h").appendingPathComponent("x"), "https://h/x"},
+        {parsed("https://h/a?q=1#f").appendingPathComponent("b"), "https://h/a/b?q=1#f"},
+        {Url::fileURL("/tmp/a").appendingPathExtension("plist"), "file:///tmp/a.plist"},
+        {Url::fileURL("/tmp/Bundle", true).appendingPathExtension("app"), "file:///tmp/Bundle.app/"},
+        {Url::fileURL("/").appendingPathExtension("app"), "file:///"},
+    };
+    for (const auto& [url, expected] : cases) {
+        EXPECT_EQ(url.absoluteString(), expected);
+    }
+}
+
+TEST(Url, EqualityAndHashingFollowTheText) {
+    EXPECT_EQ(Url::fileURL("/a b"), parsed("file:///a%20b"));
+    EXPECT_NE(Url::fileURL("/a", true), Url::fileURL("/a", false));
+    EXPECT_NE(parsed("file:///a%20b"), parsed("file:///a%20B"));
+    const std::unordered_set<Url> set{Url::fileURL("/a"), parsed("file:///a"), Url::fileURL("/b")};
+    EXPECT_EQ(set.size(), 2u);
+}
+
+TEST(PercentEncoding, EncodesPerComponentAndDecodesStrictly) {
+    EXPECT_EQ(percentEncode("a b&c=d+e/f", UrlCharacterSet::query), "a%20b&c=d+e/f");
+    EXPECT_EQ(percentEncode("a b&c=d+e/f", UrlCharacterSet::queryItem), "a%20b%26c%3Dd%2Be/f");
+    EXPECT_EQ(percentEncode("x/y", UrlCharacterSet::pathComponent), "x%2Fy");
+    EXPECT_EQ(percentEncode("€", UrlCharacterSet::path), "%E2%82%AC");
+    EXPECT_EQ(percentDecode("%E2%82%AC and %41"), "€ and A");
+    EXPECT_EQ(percentDecode("%FF"), std::nullopt);
+    EXPECT_EQ(percentDecode("%4"), std::nullopt);
+    EXPECT_EQ(percentDecode("100%"), std::nullopt);
+}
+
+} // namespace
+} // namespace zelmar
