@@ -1,0 +1,67 @@
+#pragma once
+
+// Unicode text handling on ICU: locale-aware comparison, canonical forms, user-perceived characters,
+// trimming and case mapping. All texts are UTF-8; ill-formed bytes are read as U+FFFD, never as
+// undefined behaviour.
+//
+// - The process locale ("en_US" by default from the environment) drives the localized functions.
+//   Tests pin it with `ScopedLocale`. Collators are built once per locale and shared; every function
+//   here may be called from any thread.
+// - `localizedStandardCompare` is the file browser's order: letters first by base letter ignoring
+//   case, then by accents, then by case ("e" < "E" < "é" < "f"), and digit runs by numeric value
+//   ("File 2" < "File 10"). Texts are equivalent only when canonically equivalent (a precomposed
+//   and a decomposed "é"), so sorting is total and repeatable.
+// - `localizedCaseInsensitiveCompare` ignores case but not accents.
+// - `equalsIgnoringCaseAndDiacritics` and `localizedStandardContains` fold case (with the locale's
+//   dotted and dotless i rules) and drop combining marks: "Café" equals "cafe" and contains "CAF".
+//   An empty part is never contained, as with the platform's search.
+// - Characters are extended grapheme clusters: a flag, a family emoji joined with ZWJ, a skin-tone
+//   modified emoji and a letter with combining marks each count as one.
+// - Whitespace and newlines are the Unicode White_Space characters (spaces of every width, tab,
+//   line and paragraph separators, NEL …).
+
+#include <compare>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zelmar {
+
+// "en_US", "de_DE", "tr_TR"; BCP 47 tags ("en-US") are accepted too. Unknown locales use the
+// root collation.
+void setProcessLocale(std::string_view identifier);
+std::string processLocale();
+
+// Pins the process locale for its lifetime and restores the previous one.
+class ScopedLocale {
+public:
+    explicit ScopedLocale(std::string_view identifier);
+    ~ScopedLocale();
+    ScopedLocale(const ScopedLocale&) = delete;
+    ScopedLocale& operator=(const ScopedLocale&) = delete;
+
+private:
+    std::string previous_;
+};
+
+std::weak_ordering localizedStandardCompare(std::string_view a, std::string_view b);
+std::weak_ordering localizedCaseInsensitiveCompare(std::string_view a, std::string_view b);
+bool equalsIgnoringCaseAndDiacritics(std::string_view a, std::string_view b);
+bool localizedStandardContains(std::string_view text, std::string_view part);
+
+// Canonical composition (NFC) and decomposition (NFD).
+std::string precomposed(std::string_view text);
+std::string decomposed(std::string_view text);
+bool canonicallyEqual(std::string_view a, std::string_view b);
+
+std::size_t graphemeCount(std::string_view text);
+// The first `count` user-perceived characters (all of the text when it has fewer).
+std::string graphemePrefix(std::string_view text, std::size_t count);
+
+std::string trimmingWhitespaceAndNewlines(std::string_view text);
+
+// Locale-independent full case mapping ("ß" uppercases to "SS").
+std::string lowercased(std::string_view text);
+std::string uppercased(std::string_view text);
+
+} // namespace zelmar
