@@ -1,0 +1,97 @@
+#include "model/placement/palette_placement.h"
+
+#include <cmath>
+
+#include "foundation/loggers.h"
+
+namespace zelmar {
+
+namespace {
+
+double finiteOrZero(double value) {
+    return std::isfinite(value) ? value : 0;
+}
+
+template <typename T> std::optional<T> decodeQuietly(const KeyedDecoder& decoder, std::string_view key) {
+    try {
+        return decoder.decodeIfPresent<T>(key);
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+PalettePlacement::Reference PalettePlacement::Reference::decode(KeyedDecoder& decoder) {
+    return Reference{decoder.decode<PaletteAnchor>("anchor"), decoder.decode<double>("offset")};
+}
+
+void PalettePlacement::Reference::encode(KeyedEncoder& encoder) const {
+    encoder.encode("anchor", anchor);
+    encoder.encode("offset", offset);
+}
+
+PalettePlacement PalettePlacement::decode(KeyedDecoder& decoder) {
+    PalettePlacement placement;
+    placement.anchor = decodeQuietly<PaletteAnchor>(decoder, "anchor").value_or(PaletteAnchor::free);
+    placement.offset = finiteOrZero(decodeQuietly<double>(decoder, "offset").value_or(0));
+
+    std::optional<Reference> reference;
+    try {
+        reference = decoder.decodeIfPresent<Reference>("reference");
+    } catch (const DecodingError& error) {
+        Loggers::storage.error(
+            "Could not decode palette placement reference at %{public}s, keeping minimum-end offset %{public}f: "
+            "%{public}@",
+            joinedCodingPath(decoder.codingPath()), placement.offset, error);
+        return placement;
+    }
+    if (!reference) {
+        return placement;
+    }
+    if (placement.anchor != PaletteAnchor::free) {
+        Loggers::storage.error("Ignoring reference for snapped palette placement at %{public}s with anchor %{public}s",
+                               joinedCodingPath(decoder.codingPath()), rawValue(placement.anchor));
+        return placement;
+    }
+    if (reference->anchor == PaletteAnchor::free || !std::isfinite(reference->offset)) {
+        Loggers::storage.error("Ignoring invalid palette placement reference at %{public}s with anchor %{public}s and "
+                               "offset %{public}f, keeping minimum-end offset %{public}f",
+                               joinedCodingPath(decoder.codingPath()), rawValue(reference->anchor), reference->offset,
+                               placement.offset);
+        return placement;
+    }
+    placement.reference = reference;
+    return placement;
+}
+
+void PalettePlacement::encode(KeyedEncoder& encoder) const {
+    encoder.encode("anchor", anchor);
+    encoder.encode("offset", offset);
+    encoder.encodeIfPresent("reference", reference);
+}
+
+PalettePlacements PlistCoding<PalettePlacements>::decode(const PlistValue& value, const CodingPath& path) {
+    const PlistDictionary& dictionary = coding_detail::expectDictionary(value, CodingLocation(path));
+    PalettePlacements placements;
+    for (const auto& [key, element] : dictionary) {
+        const CodingLocation location(path, key);
+        auto resolution = ResolutionKey::make(key);
+        if (!resolution) {
+            throw DecodingError::dataCorrupted(location.path(), "a resolution key cannot be empty");
+        }
+        placements.insert_or_assign(std::move(*resolution), decodeValue<PalettePlacement>(element, location));
+    }
+    return placements;
+}
+
+PlistValue PlistCoding<PalettePlacements>::encode(const PalettePlacements& placements) {
+    PlistDictionary dictionary;
+    dictionary.reserve(placements.size());
+    for (const auto& [key, placement] : placements) {
+        dictionary.set(key.rawValue(), encodePlist(placement));
+    }
+    return PlistValue(std::move(dictionary));
+}
+
+} // namespace zelmar

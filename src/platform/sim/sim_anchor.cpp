@@ -1,3 +1,0 @@
-// Anchor for the simulated Mac library; each facility adds its own file.
-namespace zelmar::platform::sim {
-}
