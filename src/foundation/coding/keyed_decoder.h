@@ -26,11 +26,17 @@
 // - `decodeIfPresent` gives nothing when the key is absent. Property lists have no null, and the
 //   JSON reader drops members whose value is null, so "explicitly null" arrives as absent.
 //   A present value that cannot be read still throws.
+// - `decodeOptionalIgnoringErrors` is the lenient read of an optional field: a present value that
+//   cannot be read is logged on the storage logger ("Could not decode optional <label> at
+//   <location>: <error>. Ignoring that field.") and read as absent; it never throws.
+//   `decodeElementsIgnoringErrors` reads a list field element by element in the same spirit,
+//   skipping and logging each unreadable element and keeping its raw value (retained_elements.h).
 // - Only decoding throws (DecodingError); a failed decode leaves the container unchanged.
 
 #include <concepts>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -41,6 +47,7 @@
 #include "foundation/coding/coding_key.h"
 #include "foundation/coding/coding_traits.h"
 #include "foundation/coding/raw_value.h"
+#include "foundation/coding/retained_elements.h"
 #include "foundation/expected.h"
 #include "foundation/plist_value.h"
 #include "foundation/uuid.h"
@@ -56,6 +63,14 @@ concept DecodableRecord = requires(KeyedDecoder& decoder) {
 };
 
 template <typename T> T decodeValue(const PlistValue& value, const CodingLocation& location);
+
+namespace coding_detail {
+// The log lines of the lenient reads; each builds its location text only when the line is written.
+void logIgnoredOptionalField(std::string_view label, const CodingPath& containerPath, std::string_view key,
+                             const DecodingError& error);
+void logIgnoredOptionalElement(std::string_view label, const CodingPath& containerPath, std::string_view key,
+                               std::size_t index, const DecodingError& error);
+} // namespace coding_detail
 
 // Decodes a whole document (the top level has the empty coding path).
 template <typename T> T decodePlist(const PlistValue& value) {
@@ -86,6 +101,54 @@ public:
             return std::nullopt;
         }
         return decodeValue<T>(*value, CodingLocation(codingPath_, key));
+    }
+
+    // Nothing when the key is absent (silently) or when its value cannot be read (with one error
+    // line naming `label`, by convention "Record.field", and the field's location: the container's
+    // coding path and the key, their text forms joined with ".").
+    template <typename T>
+    std::optional<T> decodeOptionalIgnoringErrors(std::string_view key, std::string_view label) const {
+        const PlistValue* value = dictionary_->find(key);
+        if (!value) {
+            return std::nullopt;
+        }
+        try {
+            return decodeValue<T>(*value, CodingLocation(codingPath_, key));
+        } catch (const DecodingError& error) {
+            coding_detail::logIgnoredOptionalField(label, codingPath_, key, error);
+            return std::nullopt;
+        }
+    }
+
+    // A list field read element by element. An absent key gives an empty list; a value that is not
+    // a list is logged as decodeOptionalIgnoringErrors does and gives an empty list; each element
+    // that cannot be read is logged ("Could not decode element of optional <label> at
+    // <location>.<index>: <error>. Ignoring that element."), skipped and retained as stored.
+    template <typename T>
+    LenientElements<T> decodeElementsIgnoringErrors(std::string_view key, std::string_view label) const {
+        LenientElements<T> result;
+        const PlistValue* value = dictionary_->find(key);
+        if (!value) {
+            return result;
+        }
+        const PlistArray* array = value->asArray();
+        if (!array) {
+            coding_detail::logIgnoredOptionalField(
+                label, codingPath_, key,
+                DecodingError::typeMismatch(CodingLocation(codingPath_, key).path(), "an array", *value));
+            return result;
+        }
+        result.elements.reserve(array->size());
+        const CodingPath path = CodingLocation(codingPath_, key).path();
+        for (std::size_t index = 0; index < array->size(); ++index) {
+            try {
+                result.elements.push_back(decodeValue<T>((*array)[index], CodingLocation(path, index)));
+            } catch (const DecodingError& error) {
+                coding_detail::logIgnoredOptionalElement(label, codingPath_, key, index, error);
+                result.unreadable.push_back(RetainedElement{index, (*array)[index]});
+            }
+        }
+        return result;
     }
 
     KeyedDecoder nestedDecoder(std::string_view key) const;
