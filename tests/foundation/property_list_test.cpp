@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/atomic_file.h"
+#include "temporary_folder.h"
 
 namespace zelmar {
 namespace {
@@ -220,16 +221,7 @@ TEST(PropertyList, RefusesValuesTheFormatCannotHold) {
 
 class PlistFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("zelmar-plist-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    std::filesystem::path folder_;
+    test_support::TemporaryFolder folder_;
 };
 
 TEST_F(PlistFileTest, WritesAndReadsFiles) {

@@ -83,6 +83,9 @@ public:
     KeyedDecoder(const PlistDictionary& dictionary, CodingPath codingPath);
     // Throws typeMismatch unless `value` is a dictionary. `value` must outlive the decoder.
     static KeyedDecoder forValue(const PlistValue& value, CodingPath codingPath = {});
+    // The decoder refers to the value, so a temporary would leave it dangling.
+    KeyedDecoder(PlistDictionary&&, CodingPath) = delete;
+    static KeyedDecoder forValue(PlistValue&&, CodingPath = {}) = delete;
 
     const CodingPath& codingPath() const { return codingPath_; }
     const PlistDictionary& dictionary() const { return *dictionary_; }
@@ -172,6 +175,8 @@ public:
     UnkeyedDecoder(const PlistArray& array, CodingPath codingPath);
     // Throws typeMismatch unless `value` is an array. `value` must outlive the decoder.
     static UnkeyedDecoder forValue(const PlistValue& value, CodingPath codingPath = {});
+    UnkeyedDecoder(PlistArray&&, CodingPath) = delete;
+    static UnkeyedDecoder forValue(PlistValue&&, CodingPath = {}) = delete;
 
     const CodingPath& codingPath() const { return codingPath_; }
     std::size_t count() const { return array_->size(); }
