@@ -1,0 +1,195 @@
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "foundation/log_sink.h"
+#include "foundation/text.h"
+#include "model/items/folder_contents_settings.h"
+
+namespace zelmar {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+using namespace std::chrono_literals;
+
+PlistValue viewValue(std::string_view field, bool reversed) {
+    return PlistValue::dictionary(
+        {{"sort", PlistValue::dictionary({{"field", std::string(field)}, {"isReversed", reversed}})}});
+}
+
+TEST(FolderContentsSettings, roundTripsNonDefaultViewsIncludingUnknownStyleKeys) {
+    const PlistValue stored = PlistValue::dictionary({{"icons", viewValue("size", true)},
+                                                      {"columns", viewValue("kind", false)},
+                                                      {"list", viewValue("name", false)}});
+    LogCapture capture;
+
+    const auto settings = decodePlist<FolderContentsSettings>(stored);
+
+    EXPECT_EQ(settings.viewSettings(FolderContentsStyle::icons).sort,
+              (FolderContentsSortSettings{FolderContentsSortField::size, true}));
+    EXPECT_EQ(settings.viewSettings(FolderContentsStyle::list), FolderContentsViewSettings{});
+    EXPECT_THAT(settings.views, ::testing::SizeIs(2));
+    EXPECT_EQ(encodePlist(settings),
+              PlistValue::dictionary({{"columns", viewValue("kind", false)}, {"icons", viewValue("size", true)}}));
+    EXPECT_THAT(capture.messages(), IsEmpty());
+}
+
+TEST(FolderContentsSettings, entriesThatReadAsTheDefaultAreDroppedSilently) {
+    const PlistValue stored =
+        PlistValue::dictionary({{"list", PlistValue::dictionary()}, {"icons", viewValue("name", false)}});
+    LogCapture capture;
+
+    EXPECT_THAT(decodePlist<FolderContentsSettings>(stored).views, IsEmpty());
+    EXPECT_THAT(capture.messages(), IsEmpty());
+}
+
+TEST(FolderContentsSettings, unreadableValuesFallBackWithOneLineEach) {
+    const PlistValue stored = PlistValue::dictionary(
+        {{"list",
+          PlistValue::dictionary({{"sort", PlistValue::dictionary({{"field", "colour"}, {"isReversed", "yes"}})}})},
+         {"icons", 5}});
+    LogCapture capture;
+
+    const auto settings = decodePlist<FolderContentsSettings>(stored);
+
+    EXPECT_THAT(settings.views, IsEmpty());
+    const auto messages = capture.messages("storage");
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_THAT(messages[0],
+                StartsWith("Could not decode optional FolderContentsSortSettings.field at list.sort.field: "));
+    EXPECT_THAT(
+        messages[1],
+        StartsWith("Could not decode optional FolderContentsSortSettings.isReversed at list.sort.isReversed: "));
+    EXPECT_THAT(messages[2], StartsWith("Could not decode optional FolderContentsSettings.icons at icons: "));
+}
+
+TEST(FolderContentsSettings, aStoredValueThatIsNoRecordFails) {
+    EXPECT_THROW(decodePlist<FolderContentsSettings>(PlistValue::array({})), DecodingError);
+}
+
+TEST(FolderContentsSettings, settingTheDefaultRemovesTheEntry) {
+    FolderContentsSettings settings;
+    settings.setViewSettings({{FolderContentsSortField::dateAdded, false}}, FolderContentsStyle::icons);
+    EXPECT_THAT(settings.views, ::testing::SizeIs(1));
+
+    settings.setViewSettings({{FolderContentsSortField::name, false}}, FolderContentsStyle::icons);
+    EXPECT_THAT(settings.views, IsEmpty());
+}
+
+TEST(FolderContentsSortSettings, alwaysWritesBothKeys) {
+    EXPECT_EQ(encodePlist(FolderContentsSortSettings{}),
+              PlistValue::dictionary({{"field", "name"}, {"isReversed", false}}));
+}
+
+TEST(FolderContentsSortField, titlesAreTheStringTableKeys) {
+    std::vector<std::string_view> titles;
+    for (const auto& entry : rawValueCases<FolderContentsSortField>()) {
+        titles.push_back(title(entry.value));
+    }
+    EXPECT_THAT(titles, ElementsAre("Name", "Size", "Date Added", "Date Modified", "Date Created", "Kind"));
+}
+
+// Sorting ------------------------------------------------------------------------------------
+
+const auto kEpoch = std::chrono::system_clock::time_point{} + 24h * 365 * 50;
+
+FolderContentsEntry file(std::string name, std::optional<std::int64_t> size = std::nullopt,
+                         std::optional<std::chrono::hours> added = std::nullopt,
+                         std::optional<std::string> kind = std::nullopt, std::string folder = "/f") {
+    FolderContentsEntry entry{Url::fileURL(folder + "/" + name), std::move(name)};
+    entry.size = size;
+    if (added) {
+        entry.dateAdded = kEpoch + *added;
+    }
+    entry.kind = std::move(kind);
+    return entry;
+}
+
+FolderContentsEntry folder(std::string name) {
+    FolderContentsEntry entry{Url::fileURL("/f/" + name + "/"), std::move(name), true};
+    return entry;
+}
+
+std::vector<std::string> paths(const std::vector<FolderContentsEntry>& entries) {
+    std::vector<std::string> result;
+    for (const auto& entry : entries) {
+        result.push_back(entry.url.path());
+    }
+    return result;
+}
+
+struct SortCase {
+    const char* name;
+    FolderContentsSortSettings settings;
+    bool foldersFirst;
+    std::vector<FolderContentsEntry> entries;
+    std::vector<std::string> expected;
+};
+
+class FolderEntrySorting : public ::testing::TestWithParam<SortCase> {};
+
+TEST_P(FolderEntrySorting, ordersAsTheFileBrowserDoes) {
+    const ScopedLocale locale("en_US");
+    const SortCase& c = GetParam();
+    EXPECT_EQ(paths(c.settings.sortedEntries(c.entries, c.foldersFirst)), c.expected);
+}
+
+using F = FolderContentsSortField;
+
+INSTANTIATE_TEST_SUITE_P(Cases, FolderEntrySorting,
+                         ::testing::Values(SortCase{"namesAscendWithNumericDigitRuns",
+                                                    {F::name, false},
+                                                    false,
+                                                    {file("File 10"), file("file 2"), file("Apple")},
+                                                    {"/f/Apple", "/f/file 2", "/f/File 10"}},
+                                           SortCase{"foldersFirstByNameAlsoWhenReversed",
+                                                    {F::name, true},
+                                                    true,
+                                                    {file("a"), folder("z"), file("m"), folder("b")},
+                                                    {"/f/z", "/f/b", "/f/m", "/f/a"}},
+                                           SortCase{"foldersFirstByName",
+                                                    {F::name, false},
+                                                    true,
+                                                    {file("a"), folder("z"), folder("b")},
+                                                    {"/f/b", "/f/z", "/f/a"}},
+                                           SortCase{"foldersMixWhenSortingBySize",
+                                                    {F::size, false},
+                                                    true,
+                                                    {folder("Small"), file("large", 5000), file("tiny", 1)},
+                                                    {"/f/large", "/f/tiny", "/f/Small"}},
+                                           SortCase{"equalSizesFallBackToNames",
+                                                    {F::size, false},
+                                                    false,
+                                                    {file("b", 10), file("a", 10), file("c", 99)},
+                                                    {"/f/c", "/f/a", "/f/b"}},
+                                           SortCase{"newestFirstAndUndatedLast",
+                                                    {F::dateAdded, false},
+                                                    false,
+                                                    {file("old", {}, 1h), file("none"), file("new", {}, 5h)},
+                                                    {"/f/new", "/f/old", "/f/none"}},
+                                           SortCase{"reversedPutsUndatedFirst",
+                                                    {F::dateAdded, true},
+                                                    false,
+                                                    {file("old", {}, 1h), file("none"), file("new", {}, 5h)},
+                                                    {"/f/none", "/f/old", "/f/new"}},
+                                           SortCase{"kindsAscendAndKindlessLast",
+                                                    {F::kind, false},
+                                                    false,
+                                                    {file("x"), file("b", {}, {}, "PDF document"),
+                                                     file("a", {}, {}, "Folder"), file("c", {}, {}, "pdf Document")},
+                                                    {"/f/a", "/f/b", "/f/c", "/f/x"}},
+                                           SortCase{"namesDifferingOnlyInCaseFollowTheirPaths",
+                                                    {F::name, false},
+                                                    false,
+                                                    {file("readme", {}, {}, {}, "/z"), file("README", {}, {}, {}, "/a"),
+                                                     file("Readme", {}, {}, {}, "/m")},
+                                                    {"/a/README", "/m/Readme", "/z/readme"}}),
+                         [](const ::testing::TestParamInfo<SortCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace zelmar
