@@ -145,15 +145,16 @@ std::optional<PlistDate> parseIso8601(std::string_view text) {
 }
 
 double secondsSinceReferenceDate(PlistDate date) {
-    return duration<double>(date - kPlistReferenceDate).count();
+    const auto nanos = duration_cast<nanoseconds>(date - kPlistReferenceDate).count();
+    return static_cast<double>(static_cast<long double>(nanos) / 1e9L);
 }
 
 std::optional<PlistDate> dateFromSecondsSinceReferenceDate(double seconds) {
     if (!std::isfinite(seconds) || !fitsTimePoint(seconds + kReferenceDateSince1970)) {
         return std::nullopt;
     }
-    const auto micro = microseconds(std::llround(seconds * 1e6));
-    return kPlistReferenceDate + micro;
+    // Extended precision keeps the product exact enough to round to the right nanosecond.
+    return kPlistReferenceDate + nanoseconds(std::llroundl(static_cast<long double>(seconds) * 1e9L));
 }
 
 } // namespace zelmar

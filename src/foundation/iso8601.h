@@ -24,8 +24,10 @@ std::optional<PlistDate> parseIso8601(std::string_view text);
 
 // Seconds since 2001-01-01 UTC, as property lists store dates.
 double secondsSinceReferenceDate(PlistDate date);
-// The date `seconds` after 2001-01-01 UTC, rounded to the microsecond; nothing when `seconds`
-// is not finite or lies outside what a time point can hold.
+// The date `seconds` after 2001-01-01 UTC, to the nearest nanosecond; nothing when `seconds` is
+// not finite or lies outside what a time point can hold. Converting the result back with
+// secondsSinceReferenceDate gives `seconds` again, so dates read from a file are written back
+// unchanged.
 std::optional<PlistDate> dateFromSecondsSinceReferenceDate(double seconds);
 
 } // namespace zelmar

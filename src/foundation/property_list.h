@@ -7,7 +7,8 @@
 // description says what is wrong. Files are written with writeFileAtomically.
 //
 // What survives a round trip:
-// - binary: everything a PlistValue holds, dates to the microsecond;
+// - binary: everything a PlistValue holds; dates are stored as a double of seconds, so they
+//   keep about a tenth of a microsecond today (a date read from a file is written back as read);
 // - XML: everything, except that dates keep whole seconds (the XML form has no fraction).
 // Signed and unsigned integers read back as signed unless the value needs the unsigned form.
 

@@ -72,7 +72,7 @@ TEST_P(PlistFormats, SpecialRealsSurvive) {
 INSTANTIATE_TEST_SUITE_P(Formats, PlistFormats, ::testing::Values(PlistFormat::binary, PlistFormat::xml),
                          [](const auto& info) { return info.param == PlistFormat::binary ? "Binary" : "Xml"; });
 
-TEST(PropertyList, DatesKeepMicrosecondsInBinaryAndWholeSecondsInXml) {
+TEST(PropertyList, DatesKeepFractionsInBinaryAndWholeSecondsInXml) {
     const PlistDate date = kPlistReferenceDate - 1500ms + 250us; // before 2001, with a fraction
     const PlistValue original(date);
     EXPECT_EQ(readPlist(writePlist(original, PlistFormat::binary).value()).value(), original);
