@@ -4,6 +4,7 @@
 
 #include "model/placement/auto_hide_timing.h"
 #include "model/placement/palette_display_configuration.h"
+#include "model/placement/stored_field_reading.h"
 
 namespace zelmar {
 
@@ -44,14 +45,6 @@ template <typename A, typename B, typename Visit> auto withField(PaletteDisplayF
         break;
     }
     return visit(a.liquidGlassOverrideAmount, b.liquidGlassOverrideAmount);
-}
-
-template <typename T> T decodeOr(const KeyedDecoder& decoder, std::string_view key, T fallback) {
-    try {
-        return decoder.decodeIfPresent<T>(key).value_or(fallback);
-    } catch (const DecodingError&) {
-        return fallback;
-    }
 }
 
 } // namespace
@@ -119,8 +112,8 @@ PaletteDisplaySettings PaletteDisplaySettings::decode(KeyedDecoder& decoder) {
     settings.layer = decoder.decode<PaletteLayer>("layer");
     settings.material = decoder.decode<PaletteMaterial>("material");
     settings.glassTintColor = decoder.decodeIfPresent<CodableColor>("glassTintColor");
-    settings.liquidGlassOverrideEnabled = decodeOr(decoder, "liquidGlassOverrideEnabled", false);
-    settings.liquidGlassOverrideAmount = decodeOr(decoder, "liquidGlassOverrideAmount", 0.5);
+    settings.liquidGlassOverrideEnabled = readFieldOr(decoder, "liquidGlassOverrideEnabled", false);
+    settings.liquidGlassOverrideAmount = readFieldOr(decoder, "liquidGlassOverrideAmount", 0.5);
     return settings;
 }
 

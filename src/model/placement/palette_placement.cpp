@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/loggers.h"
+#include "model/placement/stored_field_reading.h"
 
 namespace zelmar {
 
@@ -10,14 +11,6 @@ namespace {
 
 double finiteOrZero(double value) {
     return std::isfinite(value) ? value : 0;
-}
-
-template <typename T> std::optional<T> decodeQuietly(const KeyedDecoder& decoder, std::string_view key) {
-    try {
-        return decoder.decodeIfPresent<T>(key);
-    } catch (const DecodingError&) {
-        return std::nullopt;
-    }
 }
 
 } // namespace
@@ -33,8 +26,8 @@ void PalettePlacement::Reference::encode(KeyedEncoder& encoder) const {
 
 PalettePlacement PalettePlacement::decode(KeyedDecoder& decoder) {
     PalettePlacement placement;
-    placement.anchor = decodeQuietly<PaletteAnchor>(decoder, "anchor").value_or(PaletteAnchor::free);
-    placement.offset = finiteOrZero(decodeQuietly<double>(decoder, "offset").value_or(0));
+    placement.anchor = readFieldOr(decoder, "anchor", PaletteAnchor::free);
+    placement.offset = finiteOrZero(readFieldOr(decoder, "offset", 0.0));
 
     std::optional<Reference> reference;
     try {
