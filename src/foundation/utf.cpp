@@ -1,6 +1,7 @@
 #include "foundation/utf.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace zelmar {
 namespace {
@@ -41,6 +42,23 @@ std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t& positi
     return value;
 }
 
+// Length of the leading run of ASCII bytes, checked a word at a time: most stored text is ASCII.
+std::size_t asciiPrefixLength(std::string_view text) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    std::size_t position = 0;
+    for (; position + 8 <= text.size(); position += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + position, 8);
+        if ((word & kHighBits) != 0) {
+            break;
+        }
+    }
+    while (position < text.size() && static_cast<unsigned char>(text[position]) < 0x80) {
+        ++position;
+    }
+    return position;
+}
+
 } // namespace
 
 void appendUtf8(std::string& text, char32_t value) {
@@ -64,7 +82,8 @@ void appendUtf8(std::string& text, char32_t value) {
 bool isValidUtf8(std::string_view text) {
     std::size_t position = 0;
     while (position < text.size()) {
-        if (!nextCodePoint(text, position)) {
+        position += asciiPrefixLength(text.substr(position));
+        if (position < text.size() && !nextCodePoint(text, position)) {
             return false;
         }
     }
@@ -72,12 +91,7 @@ bool isValidUtf8(std::string_view text) {
 }
 
 bool isAscii(std::string_view text) {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            return false;
-        }
-    }
-    return true;
+    return asciiPrefixLength(text) == text.size();
 }
 
 std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes) {
