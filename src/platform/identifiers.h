@@ -1,0 +1,14 @@
+#pragma once
+
+// The identifiers the platform layer shares across facilities. "NSScreenNumber", the direct
+// display ID and the display number are all one DisplayID.
+
+#include <cstdint>
+
+namespace zelmar::platform {
+
+using Pid = std::int32_t;
+using DisplayID = std::uint32_t;
+using WindowNumber = std::uint32_t; // 0 = none
+
+} // namespace zelmar::platform

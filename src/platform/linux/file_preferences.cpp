@@ -1,0 +1,269 @@
+#include "platform/linux/file_preferences.h"
+
+#include "platform/linux/preference_file.h"
+
+#include "foundation/async/main_thread.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+#include <vector>
+
+namespace zelmar::platform::linux_host {
+
+using Changes = std::vector<PreferenceChange>;
+
+struct FilePreferences::DomainState : std::enable_shared_from_this<DomainState> {
+    DomainState(std::string domainName, const std::filesystem::path& folder, MainExecutor& main,
+                AtomicWriteOptions options)
+        : name(std::move(domainName)), file(folder, name), mainExecutor(main), writeOptions(std::move(options)) {
+        if (!PreferenceFile::isValidDomainName(name)) {
+            invalidName = Error::posix(EINVAL, "Not a valid preference domain name: " + name);
+        }
+    }
+
+    // Reads the file and applies the pending keys on top; answers what changed for readers.
+    Changes reloadLocked() {
+        PlistDictionary next;
+        Expected<PlistDictionary, Error> loaded =
+            invalidName ? Expected<PlistDictionary, Error>(unexpected(*invalidName)) : file.load();
+        if (loaded) {
+            readError.reset();
+            next = std::move(*loaded);
+        } else {
+            readError = std::move(loaded).error();
+        }
+        for (const std::string& key : pendingKeys) {
+            if (const PlistValue* value = values.find(key)) {
+                next.set(key, *value);
+            } else {
+                next.erase(key);
+            }
+        }
+        Changes changes = differences(values, next);
+        values = std::move(next);
+        return changes;
+    }
+
+    // Stores the merged values unless the file is damaged; a failure keeps the keys pending.
+    void storeLocked() {
+        if (pendingKeys.empty() || readError) {
+            return;
+        }
+        Expected<void, Error> stored = file.store(values, writeOptions);
+        if (stored) {
+            pendingKeys.clear();
+            writeError.reset();
+        } else {
+            writeError = std::move(stored).error();
+        }
+    }
+
+    static Changes differences(const PlistDictionary& before, const PlistDictionary& after) {
+        Changes changes;
+        for (const auto& [key, value] : before) {
+            const PlistValue* now = after.find(key);
+            if (now == nullptr || !(*now == value)) {
+                changes.push_back({key, value, now ? std::optional<PlistValue>(*now) : std::nullopt});
+            }
+        }
+        for (const auto& [key, value] : after) {
+            if (!before.contains(key)) {
+                changes.push_back({key, std::nullopt, value});
+            }
+        }
+        return changes;
+    }
+
+    // Emits on the main thread, now when already there.
+    void deliver(Changes changes) {
+        if (changes.empty()) {
+            return;
+        }
+        if (onMainThread()) {
+            for (const PreferenceChange& change : changes) {
+                changed.emit(change);
+            }
+            return;
+        }
+        mainExecutor.post([weak = weak_from_this(), changes = std::move(changes)]() mutable {
+            if (const std::shared_ptr<DomainState> state = weak.lock()) {
+                state->deliver(std::move(changes));
+            }
+        });
+    }
+
+    const std::string name;
+    const PreferenceFile file;
+    MainExecutor& mainExecutor;
+    const AtomicWriteOptions writeOptions;
+    std::optional<Error> invalidName;
+
+    std::mutex mutex;
+    PlistDictionary values;
+    std::set<std::string, std::less<>> pendingKeys;
+    std::optional<Error> readError;
+    std::optional<Error> writeError;
+
+    Signal<const PreferenceChange&> changed;
+};
+
+namespace {
+
+class FilePreferenceDomain final : public PreferenceDomain {
+public:
+    explicit FilePreferenceDomain(std::shared_ptr<FilePreferences::DomainState> state) : state_(std::move(state)) {}
+
+    const std::string& name() const override { return state_->name; }
+
+    std::optional<PlistValue> copyValue(std::string_view key) const override {
+        const std::lock_guard lock(state_->mutex);
+        const PlistValue* value = state_->values.find(key);
+        return value ? std::optional<PlistValue>(*value) : std::nullopt;
+    }
+
+    Expected<PlistDictionary, Error> copyAll() const override {
+        const std::lock_guard lock(state_->mutex);
+        if (state_->readError) {
+            return unexpected(*state_->readError);
+        }
+        return state_->values;
+    }
+
+    void setValue(std::string_view key, std::optional<PlistValue> value) override {
+        Changes changes;
+        {
+            const std::lock_guard lock(state_->mutex);
+            const PlistValue* current = state_->values.find(key);
+            std::optional<PlistValue> old = current ? std::optional<PlistValue>(*current) : std::nullopt;
+            if (value) {
+                state_->values.set(std::string(key), *value);
+            } else {
+                state_->values.erase(key);
+            }
+            state_->pendingKeys.emplace(key);
+            if (!samePreferenceValue(old, value)) {
+                changes.push_back({std::string(key), std::move(old), std::move(value)});
+            }
+            Changes merged = state_->reloadLocked();
+            changes.insert(changes.end(), merged.begin(), merged.end());
+            state_->storeLocked();
+        }
+        state_->deliver(std::move(changes));
+    }
+
+    Expected<void, Error> synchronize() override {
+        Changes changes;
+        Expected<void, Error> result;
+        {
+            const std::lock_guard lock(state_->mutex);
+            changes = state_->reloadLocked();
+            state_->storeLocked();
+            if (state_->readError) {
+                result = unexpected(*state_->readError);
+            } else if (!state_->pendingKeys.empty() && state_->writeError) {
+                result = unexpected(*state_->writeError);
+            }
+        }
+        state_->deliver(std::move(changes));
+        return result;
+    }
+
+    std::optional<Error> readError() const override {
+        const std::lock_guard lock(state_->mutex);
+        return state_->readError;
+    }
+
+    Connection observe(std::vector<std::string> keys, PreferenceObserveOptions options, Executor& executor,
+                       ChangeCallback callback) override {
+        ZELMAR_ASSERT_MAIN();
+        // The slot owns the callback; queued deliveries hold it weakly, so none runs once the
+        // connection is dropped.
+        auto owned = std::make_shared<ChangeCallback>(std::move(callback));
+        if (options.initial) {
+            for (const std::string& key : keys) {
+                (*owned)(PreferenceChange{key, std::nullopt, copyValue(key)});
+            }
+        }
+        return state_->changed.connect([keys = std::move(keys), &executor, owned](const PreferenceChange& change) {
+            if (!keys.empty() && std::find(keys.begin(), keys.end(), change.key) == keys.end()) {
+                return;
+            }
+            executor.post([weak = std::weak_ptr<ChangeCallback>(owned), change] {
+                if (const std::shared_ptr<ChangeCallback> target = weak.lock()) {
+                    (*target)(change);
+                }
+            });
+        });
+    }
+
+private:
+    std::shared_ptr<FilePreferences::DomainState> state_;
+};
+
+} // namespace
+
+FilePreferences::FilePreferences(std::filesystem::path folder, MainExecutor& mainExecutor,
+                                 AtomicWriteOptions writeOptions)
+    : folder_(std::move(folder)), mainExecutor_(mainExecutor), writeOptions_(std::move(writeOptions)) {}
+
+FilePreferences::~FilePreferences() = default;
+
+std::shared_ptr<PreferenceDomain> FilePreferences::domain(std::string_view name) {
+    const std::lock_guard lock(mutex_);
+    auto found = domains_.find(name);
+    if (found == domains_.end()) {
+        auto state = std::make_shared<DomainState>(std::string(name), folder_, mainExecutor_, writeOptions_);
+        {
+            const std::lock_guard stateLock(state->mutex);
+            state->reloadLocked();
+        }
+        found = domains_.emplace(std::string(name), std::move(state)).first;
+    }
+    return std::make_shared<FilePreferenceDomain>(found->second);
+}
+
+std::shared_ptr<PreferenceDomain> FilePreferences::suite(std::string_view name) {
+    if (!PreferenceFile::isValidDomainName(name)) {
+        return nullptr;
+    }
+    return domain(name);
+}
+
+void FilePreferences::refreshFromStorage() {
+    ZELMAR_ASSERT_MAIN();
+    std::vector<std::shared_ptr<DomainState>> states;
+    {
+        const std::lock_guard lock(mutex_);
+        for (const auto& [name, state] : domains_) {
+            states.push_back(state);
+        }
+    }
+    for (const std::shared_ptr<DomainState>& state : states) {
+        Changes changes;
+        {
+            const std::lock_guard lock(state->mutex);
+            changes = state->reloadLocked();
+            state->storeLocked();
+        }
+        state->deliver(std::move(changes));
+    }
+}
+
+bool FilePreferences::watchStorage() {
+    ZELMAR_ASSERT_MAIN();
+    if (watch_) {
+        return true;
+    }
+    std::error_code status;
+    std::filesystem::create_directories(folder_, status);
+    Expected<std::unique_ptr<FolderWatch>, Error> watch = FolderWatch::create(folder_);
+    if (!watch) {
+        return false;
+    }
+    watch_ = std::move(*watch);
+    watch_->start(mainExecutor_, [this] { refreshFromStorage(); });
+    return true;
+}
+
+} // namespace zelmar::platform::linux_host

@@ -1,0 +1,61 @@
+#pragma once
+
+// FilePreferences: Preferences stored as one binary property-list file per domain in a folder
+// (PreferenceFile), with the contract of platform/preferences.h.
+//
+// - Every write re-reads the domain's file and applies this process's pending keys on top, so
+//   keys that another writer changed meanwhile are kept, key by key, as CFPreferences merges.
+// - Another writer's changes become visible through `refreshFromStorage`: the folder watch calls
+//   it in the running application (`watchStorage`), tests and the simulated Mac call it directly.
+//   Changed keys are then reported to observers as if written here.
+// - A damaged file is left exactly as it is (see preferences.h); `refreshFromStorage` and
+//   `synchronize` read it again, so repairing or removing it brings the domain back, and the
+//   writes kept in memory meanwhile are then stored.
+// Created and destroyed on the main thread; domains may outlive it (their changes then go
+// unreported).
+
+#include "platform/linux/folder_watch.h"
+#include "platform/preferences.h"
+
+#include "foundation/atomic_file.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace zelmar::platform::linux_host {
+
+class FilePreferences final : public Preferences {
+public:
+    // `writeOptions` reach every atomic write (tests use its hook to stop a write half-way).
+    FilePreferences(std::filesystem::path folder, MainExecutor& mainExecutor, AtomicWriteOptions writeOptions = {});
+    ~FilePreferences() override;
+    FilePreferences(const FilePreferences&) = delete;
+    FilePreferences& operator=(const FilePreferences&) = delete;
+
+    const std::filesystem::path& folder() const { return folder_; }
+
+    std::shared_ptr<PreferenceDomain> domain(std::string_view name) override;
+    std::shared_ptr<PreferenceDomain> suite(std::string_view name) override;
+
+    // Reads the files of the domains in use again and reports what other writers changed. Main
+    // thread.
+    void refreshFromStorage();
+    // Starts watching the folder; changes are picked up on the main executor. False when the
+    // folder cannot be watched (the domains still work, without outside change notices).
+    bool watchStorage();
+
+    struct DomainState;
+
+private:
+    std::filesystem::path folder_;
+    MainExecutor& mainExecutor_;
+    AtomicWriteOptions writeOptions_;
+    std::mutex mutex_;
+    std::map<std::string, std::shared_ptr<DomainState>, std::less<>> domains_;
+    std::unique_ptr<FolderWatch> watch_;
+};
+
+} // namespace zelmar::platform::linux_host

@@ -1,0 +1,50 @@
+#pragma once
+
+// FolderWatch: tells when entries of one folder are created, written, renamed or removed (inotify).
+//
+// - The kernel queues events while the changing call runs, so after a write returns, `drain` sees
+//   it at once: tests use `drain` without any thread or waiting.
+// - `start` runs a small thread that waits for events, drains them and posts `onChange` to the
+//   executor; events that arrive before that job runs share it. Destroying the watch (on the
+//   executor's thread) stops the thread, and a job already queued then does nothing.
+
+#include "foundation/async/executor.h"
+#include "foundation/error.h"
+#include "foundation/expected.h"
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zelmar::platform::linux_host {
+
+class FolderWatch {
+public:
+    static Expected<std::unique_ptr<FolderWatch>, Error> create(const std::filesystem::path& folder);
+    ~FolderWatch();
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    // The names of the entries changed since the last drain, each once, in the order first seen.
+    // Never waits.
+    std::vector<std::string> drain();
+
+    void start(Executor& executor, std::function<void()> onChange);
+
+private:
+    FolderWatch(int inotifyDescriptor, int stopDescriptor);
+    void run(Executor& executor);
+
+    int inotifyDescriptor_;
+    int stopDescriptor_;
+    std::thread thread_;
+    std::atomic<bool> jobQueued_{false};
+    // Owned here, held weakly by queued jobs.
+    std::shared_ptr<std::function<void()>> onChange_;
+};
+
+} // namespace zelmar::platform::linux_host

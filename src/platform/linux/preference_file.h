@@ -1,0 +1,43 @@
+#pragma once
+
+// PreferenceFile: the stored form of one preference domain, `<folder>/<domain>.plist`, a binary
+// property list holding one dictionary.
+//
+// - `load` answers an empty dictionary when there is no file, and an error when the file cannot be
+//   read, is not a property list, or holds something other than a dictionary. It never changes the
+//   file.
+// - `store` replaces the file atomically (temporary file, fsync, rename, fsync of the folder), so
+//   a crash leaves either the old or the new contents and folder watchers see one rename. A missing
+//   folder is created first.
+// - Domain names are file names: a name that is empty, starts with a dot or holds a slash is
+//   refused, so no name can reach outside the folder.
+
+#include "foundation/atomic_file.h"
+#include "foundation/error.h"
+#include "foundation/expected.h"
+#include "foundation/plist_value.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zelmar::platform::linux_host {
+
+class PreferenceFile {
+public:
+    PreferenceFile(std::filesystem::path folder, std::string_view domain);
+
+    static bool isValidDomainName(std::string_view domain);
+    // "<domain>.plist".
+    static std::string fileName(std::string_view domain);
+
+    const std::filesystem::path& path() const { return path_; }
+
+    Expected<PlistDictionary, Error> load() const;
+    Expected<void, Error> store(const PlistDictionary& values, const AtomicWriteOptions& options = {}) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+} // namespace zelmar::platform::linux_host

@@ -1,0 +1,284 @@
+#include "platform/sim/scenario.h"
+
+#include "foundation/json.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <limits>
+
+namespace zelmar::platform::sim {
+
+namespace {
+
+// A scenario error: the member's path and what is wrong with it.
+struct ScenarioError {
+    std::string path;
+    std::string problem;
+};
+
+Error makeError(const ScenarioError& failure) {
+    return Error::cocoa(CocoaError::propertyListReadCorrupt, "Scenario member " + failure.path + " " + failure.problem);
+}
+
+std::string elementPath(const std::string& path, std::size_t index) {
+    return path + "[" + std::to_string(index) + "]";
+}
+
+const PlistArray& arrayOf(const PlistValue& value, const std::string& path) {
+    if (const PlistArray* array = value.asArray()) {
+        return *array;
+    }
+    throw ScenarioError{path, "is not a list"};
+}
+
+template <typename T> T convert(const PlistValue& value, const std::string& path) {
+    if constexpr (std::is_same_v<T, bool>) {
+        if (const std::optional<bool> boolean = value.asBool()) {
+            return *boolean;
+        }
+        throw ScenarioError{path, "is not a Boolean"};
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        if (const std::string* text = value.asString()) {
+            return *text;
+        }
+        throw ScenarioError{path, "is not a text"};
+    } else if constexpr (std::is_same_v<T, double>) {
+        if (const std::optional<double> number = value.asNumber()) {
+            return *number;
+        }
+        throw ScenarioError{path, "is not a number"};
+    } else if constexpr (std::is_same_v<T, std::uint32_t>) {
+        const std::optional<std::uint64_t> number = value.asUInt64();
+        if (number && *number <= std::numeric_limits<std::uint32_t>::max()) {
+            return static_cast<std::uint32_t>(*number);
+        }
+        throw ScenarioError{path, "is not a 32-bit unsigned integer"};
+    } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+        std::vector<std::string> list;
+        const PlistArray& array = arrayOf(value, path);
+        for (std::size_t index = 0; index < array.size(); ++index) {
+            list.push_back(convert<std::string>(array[index], elementPath(path, index)));
+        }
+        return list;
+    }
+}
+
+// Reads one JSON object, refusing members it was not asked about.
+class ObjectReader {
+public:
+    ObjectReader(const PlistValue& object, std::string path, std::initializer_list<std::string_view> known)
+        : path_(std::move(path)) {
+        object_ = object.asDictionary();
+        if (object_ == nullptr) {
+            throw ScenarioError{path_, "is not an object"};
+        }
+        for (const auto& [key, value] : *object_) {
+            if (std::find(known.begin(), known.end(), key) == known.end()) {
+                throw ScenarioError{path_ + "." + key, "is not known"};
+            }
+        }
+    }
+
+    const PlistValue* find(std::string_view key) const { return object_->find(key); }
+    std::string path(std::string_view key) const { return path_ + "." + std::string(key); }
+
+    template <typename T> void read(std::string_view key, T& target) const {
+        if (const PlistValue* value = find(key)) {
+            target = convert<T>(*value, path(key));
+        }
+    }
+    template <typename T> void read(std::string_view key, std::optional<T>& target) const {
+        if (const PlistValue* value = find(key)) {
+            target = convert<T>(*value, path(key));
+        }
+    }
+
+    // A value given by its name, such as an enumeration's case.
+    template <typename T, typename FromName>
+    void readNamed(std::string_view key, T& target, FromName fromName, const char* problem) const {
+        std::optional<std::string> name;
+        read(key, name);
+        if (!name) {
+            return;
+        }
+        const std::optional<T> value = fromName(*name);
+        if (!value) {
+            throw ScenarioError{path(key), problem};
+        }
+        target = *value;
+    }
+
+private:
+    const PlistDictionary* object_ = nullptr;
+    std::string path_;
+};
+
+Rect readRect(const PlistValue& value, const std::string& path) {
+    const PlistArray& array = arrayOf(value, path);
+    if (array.size() != 4) {
+        throw ScenarioError{path, "is not a list of x, y, width and height"};
+    }
+    double numbers[4];
+    for (std::size_t index = 0; index < 4; ++index) {
+        numbers[index] = convert<double>(array[index], elementPath(path, index));
+    }
+    if (numbers[2] <= 0 || numbers[3] <= 0) {
+        throw ScenarioError{path, "has no area"};
+    }
+    return Rect(numbers[0], numbers[1], numbers[2], numbers[3]);
+}
+
+OSVersion readVersion(const std::string& text, const std::string& path) {
+    OSVersion version;
+    if (std::sscanf(text.c_str(), "%d.%d.%d", &version.major, &version.minor, &version.patch) < 2) {
+        throw ScenarioError{path, "is not a version such as 26.6"};
+    }
+    return version;
+}
+
+ScenarioDisplay readDisplay(const PlistValue& value, const std::string& path) {
+    const ObjectReader reader(
+        value, path,
+        {"id", "name", "frame", "scale", "builtIn", "vendor", "model", "serial", "uuid", "physicalWidthMM"});
+    ScenarioDisplay display;
+    reader.read("id", display.id);
+    if (display.id == 0) {
+        throw ScenarioError{reader.path("id"), "must be a display number above 0"};
+    }
+    reader.read("name", display.name);
+    const PlistValue* frame = reader.find("frame");
+    if (frame == nullptr) {
+        throw ScenarioError{reader.path("frame"), "is missing"};
+    }
+    display.frame = readRect(*frame, reader.path("frame"));
+    reader.read("scale", display.scale);
+    reader.read("builtIn", display.builtIn);
+    reader.read("vendor", display.vendor);
+    reader.read("model", display.model);
+    reader.read("serial", display.serial);
+    reader.read("uuid", display.uuid);
+    reader.read("physicalWidthMM", display.physicalWidthMM);
+    return display;
+}
+
+ScenarioDock readDock(const PlistValue& value, const std::string& path) {
+    const ObjectReader reader(
+        value, path,
+        {"display", "orientation", "tilesize", "magnification", "largesize", "autohide", "persistentApps"});
+    ScenarioDock dock;
+    reader.read("display", dock.display);
+    reader.readNamed("orientation", dock.orientation, dockEdgeFromName, "is not bottom, left or right");
+    reader.read("tilesize", dock.tileSize);
+    reader.read("magnification", dock.magnification);
+    reader.read("largesize", dock.largeSize);
+    reader.read("autohide", dock.autoHide);
+    reader.read("persistentApps", dock.persistentApps);
+    return dock;
+}
+
+ScenarioAppearance readAppearance(const PlistValue& value, const std::string& path) {
+    const ObjectReader reader(value, path, {"dark", "accentColor", "reduceTransparency", "reduceMotion"});
+    ScenarioAppearance appearance;
+    reader.read("dark", appearance.dark);
+    reader.readNamed("accentColor", appearance.accentColor, accentColorFromName, "is not an accent colour name");
+    reader.read("reduceTransparency", appearance.reduceTransparency);
+    reader.read("reduceMotion", appearance.reduceMotion);
+    return appearance;
+}
+
+template <typename T, typename ReadOne>
+std::vector<T> readList(const ObjectReader& reader, std::string_view key, ReadOne readOne) {
+    std::vector<T> list;
+    const PlistValue* value = reader.find(key);
+    if (value == nullptr) {
+        return list;
+    }
+    const PlistArray& array = arrayOf(*value, reader.path(key));
+    for (std::size_t index = 0; index < array.size(); ++index) {
+        list.push_back(readOne(array[index], elementPath(reader.path(key), index)));
+    }
+    return list;
+}
+
+Scenario readScenario(const PlistValue& root) {
+    const ObjectReader reader(root, "$",
+                              {"user", "osVersion", "appearance", "displays", "applications", "running", "frontmost",
+                               "dock", "trash", "volumes", "preferences"});
+    Scenario scenario;
+    reader.read("user", scenario.userName);
+    if (scenario.userName.empty() || scenario.userName.find('/') != std::string::npos ||
+        scenario.userName.front() == '.') {
+        throw ScenarioError{reader.path("user"), "is not a valid user name"};
+    }
+    std::optional<std::string> version;
+    reader.read("osVersion", version);
+    if (version) {
+        scenario.osVersion = readVersion(*version, reader.path("osVersion"));
+    }
+    if (const PlistValue* appearance = reader.find("appearance")) {
+        scenario.appearance = readAppearance(*appearance, reader.path("appearance"));
+    }
+    scenario.displays = readList<ScenarioDisplay>(reader, "displays", readDisplay);
+    scenario.applications =
+        readList<ScenarioApplication>(reader, "applications", [](const PlistValue& value, const std::string& path) {
+            const ObjectReader item(value, path, {"fixture", "path"});
+            ScenarioApplication application;
+            item.read("fixture", application.fixture);
+            item.read("path", application.path);
+            if (application.fixture.empty() || application.path.empty()) {
+                throw ScenarioError{path, "needs a fixture and a path"};
+            }
+            return application;
+        });
+    reader.read("running", scenario.running);
+    reader.read("frontmost", scenario.frontmost);
+    if (const PlistValue* dock = reader.find("dock")) {
+        scenario.dock = readDock(*dock, reader.path("dock"));
+    }
+    reader.read("trash", scenario.trash);
+    reader.read("volumes", scenario.volumes);
+    if (const PlistValue* preferences = reader.find("preferences")) {
+        const PlistDictionary* domains = preferences->asDictionary();
+        if (domains == nullptr) {
+            throw ScenarioError{reader.path("preferences"), "is not an object"};
+        }
+        for (const auto& [domain, values] : *domains) {
+            const std::string path = reader.path("preferences") + "." + domain;
+            if (domain.empty() || domain.front() == '.' || domain.find('/') != std::string::npos) {
+                throw ScenarioError{path, "is not a preference domain name"};
+            }
+            const PlistDictionary* dictionary = values.asDictionary();
+            if (dictionary == nullptr) {
+                throw ScenarioError{path, "is not an object"};
+            }
+            scenario.preferences.emplace_back(domain, *dictionary);
+        }
+    }
+    return scenario;
+}
+
+} // namespace
+
+Expected<Scenario, Error> Scenario::parse(std::string_view json) {
+    Expected<PlistValue, Error> root = parseJson(json);
+    if (!root) {
+        return unexpected(std::move(root).error());
+    }
+    try {
+        return readScenario(*root);
+    } catch (const ScenarioError& failure) {
+        return unexpected(makeError(failure));
+    }
+}
+
+Scenario defaultScenario() {
+    Expected<Scenario, Error> scenario = Scenario::parse(defaultScenarioText());
+    if (!scenario) {
+        std::fprintf(stderr, "The built-in scenario is broken: %s\n", scenario.error().description.c_str());
+        std::abort();
+    }
+    return std::move(*scenario);
+}
+
+} // namespace zelmar::platform::sim

@@ -1,0 +1,115 @@
+#pragma once
+
+// Scenario: a simulated Mac described as data, read from JSON. `resources/sim/default.json` is the
+// default world, compiled into the programs (`defaultScenarioText`).
+//
+//     {
+//       "user": "alex", "osVersion": "26.6",
+//       "appearance": {"dark": false, "accentColor": "blue", "reduceTransparency": false},
+//       "displays": [{"id": 1, "name": "Built-in Display", "frame": [0, 0, 1440, 900], "scale": 2,
+//                     "builtIn": true, "vendor": 1552, "model": 41002, "serial": 0,
+//                     "uuid": "…", "physicalWidthMM": 302}],
+//       "applications": [{"fixture": "Finder.app", "path": "/System/Library/CoreServices/Finder.app"}],
+//       "running": ["com.apple.finder"], "frontmost": "com.apple.finder",
+//       "dock": {"display": 1, "orientation": "bottom", "tilesize": 48, "magnification": false,
+//                "largesize": 64, "autohide": false, "persistentApps": ["com.example.Mail"]},
+//       "trash": ["Old Report.txt"], "volumes": ["Backup"],
+//       "preferences": {"com.apple.finder": {"_FXSortFoldersFirst": true}}
+//     }
+//
+// Every member is optional. Displays come first-is-primary; frames are AppKit rectangles. Unknown
+// members are refused, so a misspelt key cannot pass unnoticed; errors name the member's path.
+// Preference values are set when the domain does not hold the key yet (the Mac's own settings).
+
+#include "platform/identifiers.h"
+#include "platform/sim/dock_geometry.h"
+#include "platform/system_appearance.h"
+#include "platform/system_info.h"
+
+#include "foundation/error.h"
+#include "foundation/expected.h"
+#include "foundation/geometry.h"
+#include "foundation/plist_value.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zelmar::platform::sim {
+
+struct ScenarioDisplay {
+    DisplayID id = 0;
+    std::string name;
+    Rect frame;
+    double scale = 1;
+    bool builtIn = false;
+    std::uint32_t vendor = 0;
+    std::uint32_t model = 0;
+    std::uint32_t serial = 0;
+    std::optional<std::string> uuid;
+    double physicalWidthMM = 0;
+
+    bool operator==(const ScenarioDisplay&) const = default;
+};
+
+struct ScenarioApplication {
+    // A bundle folder under the fixtures folder, e.g. "Mail.app".
+    std::string fixture;
+    // Where it is installed, as a macOS path, e.g. "/Applications/Mail.app".
+    std::string path;
+
+    bool operator==(const ScenarioApplication&) const = default;
+};
+
+struct ScenarioDock {
+    // Absent: the primary display.
+    std::optional<DisplayID> display;
+    DockEdge orientation = DockEdge::bottom;
+    double tileSize = 48;
+    bool magnification = false;
+    double largeSize = 64;
+    bool autoHide = false;
+    // Bundle identifiers of the applications kept in the Dock, after the Finder.
+    std::vector<std::string> persistentApps;
+
+    bool operator==(const ScenarioDock&) const = default;
+};
+
+struct ScenarioAppearance {
+    bool dark = false;
+    AccentColor accentColor = AccentColor::multicolor;
+    bool reduceTransparency = false;
+    bool reduceMotion = false;
+
+    bool operator==(const ScenarioAppearance&) const = default;
+};
+
+struct Scenario {
+    std::string userName = "user";
+    OSVersion osVersion = kDefaultOSVersion;
+    ScenarioAppearance appearance;
+    std::vector<ScenarioDisplay> displays;
+    std::vector<ScenarioApplication> applications;
+    // Bundle identifiers launched at start, in this order.
+    std::vector<std::string> running;
+    std::optional<std::string> frontmost;
+    ScenarioDock dock;
+    // Names of items in the user's Trash and of mounted volumes.
+    std::vector<std::string> trash;
+    std::vector<std::string> volumes;
+    // Domain name and its values, in the order given.
+    std::vector<std::pair<std::string, PlistDictionary>> preferences;
+
+    static Expected<Scenario, Error> parse(std::string_view json);
+    bool operator==(const Scenario&) const = default;
+};
+
+// The text of resources/sim/default.json, as built into this program.
+std::string_view defaultScenarioText();
+// The default scenario, parsed; a broken built-in text is a build defect and aborts (a test guards it).
+Scenario defaultScenario();
+
+} // namespace zelmar::platform::sim

@@ -1,0 +1,187 @@
+#include "platform/sim/world.h"
+
+#include "platform/sim/world_appearance.h"
+#include "platform/sim/world_apps.h"
+#include "platform/sim/world_displays.h"
+#include "platform/sim/world_dock.h"
+#include "platform/sim/world_prefs.h"
+
+#include <array>
+#include <cerrno>
+#include <fstream>
+
+namespace zelmar::platform::sim {
+
+namespace {
+
+// The simulated wall clock starts here: 2026-06-15 09:41:00 UTC.
+constexpr std::chrono::system_clock::time_point kWallStart{std::chrono::seconds(1781516460)};
+
+constexpr std::array kUserFolders = {"Library/Preferences",
+                                     "Library/Application Support",
+                                     "Library/Group Containers",
+                                     "Library/Caches",
+                                     ".Trash",
+                                     "Desktop",
+                                     "Documents",
+                                     "Downloads",
+                                     "Movies",
+                                     "Music",
+                                     "Pictures",
+                                     "Public"};
+constexpr std::array kSystemFolders = {"Applications", "System/Applications/Utilities", "System/Library/CoreServices",
+                                       "Volumes", "private/tmp"};
+
+// Fixtures every Mac has, installed when the scenario does not name them.
+constexpr std::array kSystemApplications = {std::pair{"Finder.app", "/System/Library/CoreServices/Finder.app"},
+                                            std::pair{"Dock.app", "/System/Library/CoreServices/Dock.app"}};
+
+bool isPlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+Expected<void, Error> makeFolder(const std::filesystem::path& folder) {
+    std::error_code status;
+    std::filesystem::create_directories(folder, status);
+    if (status) {
+        return unexpected(Error::posix(status.value(), {}, folder.string()));
+    }
+    return {};
+}
+
+} // namespace
+
+Expected<std::unique_ptr<World>, Error> World::create(const Scenario& scenario, WorldOptions options) {
+    if (options.mainExecutor == nullptr || options.clock == nullptr || options.root.empty()) {
+        return unexpected(Error::posix(EINVAL, "A world needs a root folder, a main executor and a clock"));
+    }
+    std::unique_ptr<World> world(new World(scenario, std::move(options)));
+    if (Expected<void, Error> populated = world->populate(scenario); !populated) {
+        return unexpected(std::move(populated).error());
+    }
+    return world;
+}
+
+World::World(const Scenario& scenario, WorldOptions options)
+    : root_(std::move(options.root)), fixturesFolder_(std::move(options.fixturesFolder)),
+      mainExecutor_(*options.mainExecutor), clock_(*options.clock), start_(clock_.now()), userName_(scenario.userName),
+      osVersion_(scenario.osVersion),
+      mainBundle_(options.mainBundle.value_or(BundleInfo::fromInfoDictionary({}, PlistValue()))),
+      environment_(std::move(options.environment)), bootSessionUUID_(options.bootSessionUUID.value_or(Uuid::random())),
+      calls_(clock_) {
+    prefs_ = std::make_unique<WorldPreferences>(
+        *this, options.preferencesFolder.value_or(homeDirectory() / "Library" / "Preferences"));
+    appearance_ = std::make_unique<WorldAppearance>(*this, scenario.appearance);
+    apps_ = std::make_unique<WorldApps>(*this);
+    displays_ = std::make_unique<WorldDisplays>(*this);
+    dock_ = std::make_unique<WorldDock>(*this);
+}
+
+World::~World() {
+    alive_.reset();
+}
+
+Expected<void, Error> World::populate(const Scenario& scenario) {
+    populating_ = true;
+    for (const char* folder : kUserFolders) {
+        if (Expected<void, Error> made = makeFolder(homeDirectory() / folder); !made) {
+            return made;
+        }
+    }
+    for (const char* folder : kSystemFolders) {
+        if (Expected<void, Error> made = makeFolder(root_ / folder); !made) {
+            return made;
+        }
+    }
+    for (const ScenarioApplication& application : scenario.applications) {
+        if (Expected<AppBundle, Error> installed = apps_->install(application.fixture, application.path); !installed) {
+            return unexpected(std::move(installed).error());
+        }
+    }
+    for (const auto& [fixture, path] : kSystemApplications) {
+        const bool named =
+            std::any_of(scenario.applications.begin(), scenario.applications.end(),
+                        [&](const ScenarioApplication& application) { return application.fixture == fixture; });
+        if (!named && std::filesystem::exists(fixturesFolder_ / fixture)) {
+            static_cast<void>(apps_->install(fixture, path));
+        }
+    }
+    for (const std::string& item : scenario.trash) {
+        if (!isPlainName(item)) {
+            return unexpected(Error::posix(EINVAL, "Not a plain file name: " + item));
+        }
+        std::ofstream(trashFolder() / item) << item << '\n';
+    }
+    for (const std::string& volume : scenario.volumes) {
+        if (!isPlainName(volume)) {
+            return unexpected(Error::posix(EINVAL, "Not a plain volume name: " + volume));
+        }
+        if (Expected<void, Error> made = makeFolder(root_ / "Volumes" / volume); !made) {
+            return made;
+        }
+    }
+    std::vector<SimDisplay> displays;
+    for (const ScenarioDisplay& display : scenario.displays) {
+        displays.push_back(SimDisplay{display});
+    }
+    displays_->replaceAll(std::move(displays));
+    for (const auto& [domain, values] : scenario.preferences) {
+        const PlistDictionary stored = prefs_->readExternal(domain);
+        for (const auto& [key, value] : values) {
+            if (!stored.contains(key)) {
+                prefs_->setExternal(domain, key, value);
+            }
+        }
+    }
+    dock_->start(scenario.dock);
+    for (const std::string& identifier : scenario.running) {
+        if (Expected<Pid, Error> launched = apps_->launch(identifier); !launched) {
+            return unexpected(std::move(launched).error());
+        }
+    }
+    if (scenario.frontmost) {
+        if (const auto application = apps_->process(*scenario.frontmost)) {
+            apps_->bringToFront(application->processIdentifier);
+        }
+    }
+    populating_ = false;
+    return {};
+}
+
+std::chrono::system_clock::time_point World::wallNow() const {
+    return kWallStart + std::chrono::duration_cast<std::chrono::system_clock::duration>(clock_.now() - start_);
+}
+
+std::filesystem::path World::hostPath(std::string_view macPath) const {
+    return mapMacPath(macPath, root_, homeDirectory());
+}
+
+std::optional<std::string> World::environment(std::string_view name) const {
+    const auto found = environment_.find(name);
+    return found == environment_.end() ? std::nullopt : std::optional(found->second);
+}
+
+void World::setEnvironment(std::string name, std::optional<std::string> value) {
+    if (value) {
+        environment_[std::move(name)] = std::move(*value);
+    } else {
+        environment_.erase(name);
+    }
+}
+
+void World::post(const Signal<>& signal) {
+    if (populating_) {
+        return;
+    }
+    mainExecutor_.post(guarded([&signal] { signal.emit(); }));
+}
+
+Job World::guarded(Job job) const {
+    return [alive = std::weak_ptr<bool>(alive_), job = std::move(job)] {
+        if (alive.lock()) {
+            job();
+        }
+    };
+}
+
+} // namespace zelmar::platform::sim

@@ -1,0 +1,130 @@
+#pragma once
+
+// World: the simulated Mac. It owns the simulated system, so that every simulated facility, being
+// a view of it, agrees with every other: launching an application shows in the process table, in
+// RunningApplications and as a Dock tile; moving the Dock changes the screens' visible frames.
+//
+// - Root: a real folder laid out as a Mac (Users/<user>/{Library/Preferences, .Trash, …},
+//   Applications, System/Applications, System/Library/CoreServices, Volumes). Fixture bundles are
+//   copied in from the fixtures folder, so real file operations work on them.
+// - Control API: `world.<area>().<verb>(…)`, used by tests and scenario files. State changes at
+//   once; the matching events are posted to the main executor and emitted when it runs, as the
+//   system's notifications arrive after the change.
+// - Faults and the call log are shared by every simulated facility (faults(), calls()).
+// - Time: the injected clock. Wall-clock dates (launch dates) run from a fixed start.
+// Main thread only, except where an area says otherwise. Destroy it on the main thread; events
+// still queued then are dropped.
+
+#include "platform/sim/call_log.h"
+#include "platform/sim/faults.h"
+#include "platform/sim/scenario.h"
+#include "platform/system_info.h"
+
+#include "foundation/async/clock.h"
+#include "foundation/async/executor.h"
+#include "foundation/error.h"
+#include "foundation/expected.h"
+#include "foundation/observation/signal.h"
+#include "foundation/uuid.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zelmar::platform::sim {
+
+class WorldApps;
+class WorldAppearance;
+class WorldDisplays;
+class WorldDock;
+class WorldPreferences;
+
+struct WorldOptions {
+    // A real folder; created when missing. Its contents are the Mac's disk.
+    std::filesystem::path root;
+    // Where the fixture bundles named by scenarios are found (resources/sim/apps).
+    std::filesystem::path fixturesFolder;
+    MainExecutor* mainExecutor = nullptr;
+    Clock* clock = nullptr;
+    // Where preference domains live; default: the user's Library/Preferences in the root.
+    std::optional<std::filesystem::path> preferencesFolder;
+    // This program's bundle; default: a development bundle with no files.
+    std::optional<BundleInfo> mainBundle;
+    // The environment the program sees; default: empty.
+    std::map<std::string, std::string, std::less<>> environment;
+    std::optional<Uuid> bootSessionUUID;
+};
+
+class World {
+public:
+    static Expected<std::unique_ptr<World>, Error> create(const Scenario& scenario, WorldOptions options);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    WorldDisplays& displays() { return *displays_; }
+    WorldDock& dock() { return *dock_; }
+    WorldApps& apps() { return *apps_; }
+    WorldPreferences& prefs() { return *prefs_; }
+    WorldAppearance& appearance() { return *appearance_; }
+    Faults& faults() { return faults_; }
+    CallLog& calls() { return calls_; }
+
+    MainExecutor& mainExecutor() const { return mainExecutor_; }
+    Clock& clock() const { return clock_; }
+    // The wall-clock time now: a fixed start plus the clock's progress.
+    std::chrono::system_clock::time_point wallNow() const;
+
+    // System facts.
+    const std::filesystem::path& root() const { return root_; }
+    const std::filesystem::path& fixturesFolder() const { return fixturesFolder_; }
+    const std::string& userName() const { return userName_; }
+    std::filesystem::path homeDirectory() const { return root_ / "Users" / userName_; }
+    std::filesystem::path trashFolder() const { return homeDirectory() / ".Trash"; }
+    // A macOS path's place in the root ("/Applications" …, "~/…" in the home); empty when refused.
+    std::filesystem::path hostPath(std::string_view macPath) const;
+    OSVersion osVersion() const { return osVersion_; }
+    void setOSVersion(OSVersion version) { osVersion_ = version; }
+    const BundleInfo& mainBundle() const { return mainBundle_; }
+    std::optional<std::string> environment(std::string_view name) const;
+    void setEnvironment(std::string name, std::optional<std::string> value);
+    Uuid bootSessionUUID() const { return bootSessionUUID_; }
+
+    // Emits `signal` from the main executor, unless the World is gone by then.
+    void post(const Signal<>& signal);
+    // `job`, made to do nothing once the World is gone.
+    Job guarded(Job job) const;
+
+private:
+    World(const Scenario& scenario, WorldOptions options);
+    Expected<void, Error> populate(const Scenario& scenario);
+
+    std::filesystem::path root_;
+    std::filesystem::path fixturesFolder_;
+    MainExecutor& mainExecutor_;
+    Clock& clock_;
+    Instant start_;
+    std::string userName_;
+    OSVersion osVersion_;
+    BundleInfo mainBundle_;
+    std::map<std::string, std::string, std::less<>> environment_;
+    Uuid bootSessionUUID_;
+    // Posted events hold it weakly; it dies with the World.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // While the scenario is set up nothing is announced: the World starts in that state.
+    bool populating_ = false;
+
+    Faults faults_;
+    CallLog calls_;
+    std::unique_ptr<WorldPreferences> prefs_;
+    std::unique_ptr<WorldAppearance> appearance_;
+    std::unique_ptr<WorldApps> apps_;
+    std::unique_ptr<WorldDisplays> displays_;
+    std::unique_ptr<WorldDock> dock_;
+};
+
+} // namespace zelmar::platform::sim

@@ -1,0 +1,57 @@
+#include "platform/sim/scenario.h"
+
+#include <gtest/gtest.h>
+
+namespace zelmar::platform::sim {
+namespace {
+
+TEST(Scenario, TheBuiltInDefaultDescribesOneDisplayADockAndApplications) {
+    const Expected<Scenario, Error> parsed = Scenario::parse(defaultScenarioText());
+    ASSERT_TRUE(parsed.has_value()) << parsed.error().description;
+    const Scenario& scenario = *parsed;
+    ASSERT_EQ(scenario.displays.size(), 1u);
+    EXPECT_EQ(scenario.displays[0].frame, Rect(0, 0, 1440, 900));
+    EXPECT_EQ(scenario.dock.orientation, DockEdge::bottom);
+    EXPECT_GE(scenario.applications.size(), 6u);
+    EXPECT_EQ(scenario.osVersion, kDefaultOSVersion);
+}
+
+TEST(Scenario, EveryMemberIsOptional) {
+    const Expected<Scenario, Error> parsed = Scenario::parse("{}");
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(*parsed, Scenario());
+}
+
+TEST(Scenario, MistakesAreRefusedWithTheMembersPath) {
+    const std::vector<std::pair<std::string_view, std::string_view>> cases = {
+        {R"({"dispalys": []})", "$.dispalys is not known"},
+        {R"({"dock": {"orientation": "top"}})", "$.dock.orientation is not bottom, left or right"},
+        {R"({"displays": [{"id": 1, "frame": [0, 0, 100]}]})", "$.displays[0].frame is not a list of x, y"},
+        {R"({"displays": [{"id": 0, "frame": [0, 0, 10, 10]}]})", "$.displays[0].id must be a display number"},
+        {R"({"displays": [{"id": 1, "frame": [0, 0, 10, 10], "scale": "2"}]})", "$.displays[0].scale is not a number"},
+        {R"({"running": ["com.apple.finder", 3]})", "$.running[1] is not a text"},
+        {R"({"user": "../root"})", "$.user is not a valid user name"},
+        {R"({"preferences": {"../x": {}}})", "$.preferences.../x is not a preference domain name"},
+        {R"({"appearance": {"accentColor": "teal"}})", "$.appearance.accentColor is not an accent colour name"},
+    };
+    for (const auto& [json, message] : cases) {
+        const Expected<Scenario, Error> parsed = Scenario::parse(json);
+        ASSERT_FALSE(parsed.has_value()) << json;
+        EXPECT_NE(parsed.error().description.find(message), std::string::npos) << parsed.error().description;
+    }
+    EXPECT_FALSE(Scenario::parse("{ not json").has_value());
+}
+
+TEST(Scenario, PreferencesKeepTheirJsonKinds) {
+    const Expected<Scenario, Error> parsed =
+        Scenario::parse(R"({"preferences": {"com.apple.finder": {"_FXSortFoldersFirst": true, "count": 1}}})");
+    ASSERT_TRUE(parsed.has_value());
+    ASSERT_EQ(parsed->preferences.size(), 1u);
+    const auto& [domain, values] = parsed->preferences[0];
+    EXPECT_EQ(domain, "com.apple.finder");
+    EXPECT_TRUE(values.find("_FXSortFoldersFirst")->isBoolean());
+    EXPECT_TRUE(values.find("count")->isInteger());
+}
+
+} // namespace
+} // namespace zelmar::platform::sim

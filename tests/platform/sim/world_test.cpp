@@ -1,0 +1,256 @@
+#include "sim_world_fixture.h"
+
+#include "platform/sim/world_appearance.h"
+#include "platform/sim/world_apps.h"
+#include "platform/sim/world_dock.h"
+#include "platform/sim/world_prefs.h"
+
+#include <algorithm>
+
+namespace zelmar::platform::sim {
+namespace {
+
+using WorldTest = SimWorldTest;
+
+const DockTile* tileFor(const std::vector<DockTile>& tiles, std::string_view bundleIdentifier) {
+    const auto found = std::find_if(tiles.begin(), tiles.end(),
+                                    [&](const DockTile& tile) { return tile.bundleIdentifier == bundleIdentifier; });
+    return found == tiles.end() ? nullptr : &*found;
+}
+
+TEST_F(WorldTest, TheRootIsLaidOutAsAMacWithItsApplications) {
+    const std::filesystem::path rootPath = world->root();
+    for (const char* folder : {"Users/alex/Library/Preferences", "Users/alex/.Trash", "Applications", "Volumes",
+                               "System/Library/CoreServices/Dock.app/Contents/Info.plist",
+                               "Applications/Mail.app/Contents/Resources/AppIcon.png"}) {
+        EXPECT_TRUE(std::filesystem::exists(rootPath / folder)) << folder;
+    }
+    EXPECT_EQ(host.systemInfo->homeDirectory().value(), rootPath / "Users" / "alex");
+    EXPECT_EQ(host.systemInfo->systemPath("/Applications/Mail.app"), rootPath / "Applications" / "Mail.app");
+    EXPECT_EQ(host.systemInfo->preferencesFolder(), rootPath / "Users" / "alex" / "Library" / "Preferences");
+    EXPECT_EQ(host.systemInfo->osVersion(), kDefaultOSVersion);
+    EXPECT_EQ(host.systemInfo->mainBundle().identifierOrDevelopment(), kDevelopmentBundleIdentifier);
+}
+
+TEST_F(WorldTest, TheDockAndTheFinderRunFromTheStart) {
+    const RunningApplicationRef dock = host.runningApplications->runningApplication(world->dock().pid());
+    ASSERT_NE(dock, nullptr);
+    EXPECT_EQ(dock->bundleIdentifier, "com.apple.dock");
+    EXPECT_EQ(dock->activationPolicy, ActivationPolicy::accessory);
+    const RunningApplicationRef front = host.runningApplications->frontmostApplication();
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(front->bundleIdentifier, "com.apple.finder");
+    EXPECT_TRUE(front->isActive);
+}
+
+TEST_F(WorldTest, ALaunchShowsThroughEveryFacilityThatReportsApplications) {
+    auto applicationsChanged = count(host.runningApplications->runningApplicationsChanged());
+    auto dockChanged = count(world->dock().changed());
+    clock.advance(std::chrono::seconds(90));
+    const auto before = world->wallNow();
+
+    const Expected<Pid, Error> pid = world->apps().launch("com.example.Photos", {.activate = true});
+    ASSERT_TRUE(pid.has_value());
+    EXPECT_EQ(applicationsChanged->count, 0) << "events arrive through the main executor";
+    executor.runUntilIdle();
+    EXPECT_EQ(applicationsChanged->count, 1);
+    EXPECT_EQ(dockChanged->count, 1);
+
+    const RunningApplicationRef record = host.runningApplications->runningApplication(*pid);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->localizedName, "Photos");
+    EXPECT_EQ(record->bundlePath, world->root() / "Applications" / "Photos.app");
+    EXPECT_EQ(record->launchDate, before);
+    EXPECT_EQ(host.runningApplications->frontmostApplication(), record);
+    EXPECT_EQ(host.runningApplications->runningApplications("com.example.Photos").size(), 1u);
+    EXPECT_EQ(host.runningApplications->runningApplications().back(), record);
+    const DockTile* tile = tileFor(world->dock().tiles(), "com.example.Photos");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(tile->isRunning);
+
+    ASSERT_TRUE(world->apps().quit(*pid));
+    executor.runUntilIdle();
+    EXPECT_TRUE(record->isTerminated);
+    EXPECT_EQ(host.runningApplications->runningApplication(*pid), nullptr);
+    EXPECT_FALSE(tileFor(world->dock().tiles(), "com.example.Photos")->isRunning) << "a kept application stays";
+    EXPECT_EQ(host.runningApplications->frontmostApplication()->bundleIdentifier, "com.apple.finder");
+}
+
+TEST_F(WorldTest, TheDockShowsKeptAndRunningApplicationsThenTheTrash) {
+    std::vector<std::string> order;
+    for (const DockTile& tile : world->dock().tiles()) {
+        order.push_back(tile.kind == DockTile::Kind::separator ? "|"
+                        : tile.kind == DockTile::Kind::trash   ? "trash"
+                                                               : tile.label);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"Finder", "Browser", "Mail", "Notes", "Music", "Photos", "Terminal", "|",
+                                               "trash"}));
+    EXPECT_EQ(world->dock().tiles().back().iconPath->filename(), "trashempty2.png");
+}
+
+TEST_F(WorldTest, MovingTheDockChangesVisibleFramesAndItsDomain) {
+    auto screensChanged = count(host.screens->screenParametersChanged());
+    std::vector<PreferenceChange> changes;
+    auto dockDomain = host.preferences->domain("com.apple.dock");
+    Connection observing = dockDomain->observe({"orientation"}, {}, executor,
+                                               [&](const PreferenceChange& change) { changes.push_back(change); });
+
+    world->dock().move(1, DockEdge::left);
+    executor.runUntilIdle();
+
+    EXPECT_EQ(screensChanged->count, 1);
+    const ScreenInfo screen = host.screens->primary().value();
+    EXPECT_EQ(screen.visibleFrame, Rect(dockDepth(48), 0, 1440 - dockDepth(48), 876));
+    EXPECT_EQ(world->dock().placement()->layout.frame.minX(), 0);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].newValue, PlistValue("left"));
+}
+
+TEST_F(WorldTest, TheDockReadsItsDomainOnlyWhenItRelaunches) {
+    const Pid firstPid = world->dock().pid();
+    auto dockDomain = host.preferences->domain("com.apple.dock");
+    dockDomain->setValue("tilesize", 64.0);
+    dockDomain->setValue("autohide", true);
+    EXPECT_EQ(world->dock().tileSize(), 48);
+
+    world->dock().relaunch();
+    EXPECT_NE(world->dock().pid(), firstPid);
+    EXPECT_EQ(host.runningApplications->runningApplication(firstPid), nullptr);
+    EXPECT_EQ(world->dock().tileSize(), 64);
+    EXPECT_TRUE(world->dock().autoHide());
+    EXPECT_EQ(host.screens->primary()->visibleFrame.minY(), kAutoHideReservation);
+}
+
+TEST_F(WorldTest, ADomainValueOfTheWrongKindCountsAsMissingForTheDock) {
+    host.preferences->domain("com.apple.dock")->setValue("tilesize", "huge");
+    host.preferences->domain("com.apple.dock")->setValue("orientation", 3);
+    world->dock().relaunch();
+    EXPECT_EQ(world->dock().tileSize(), 48);
+    EXPECT_EQ(world->dock().edge(), DockEdge::bottom);
+}
+
+TEST_F(WorldTest, InjectedFaultsFailTheNamedCallsOnly) {
+    auto dockDomain = host.preferences->domain("com.apple.dock");
+    auto finderDomain = host.preferences->domain("com.apple.finder");
+    world->prefs().failSynchronize("com.apple.dock", 1);
+
+    const Expected<void, Error> failed = dockDomain->synchronize();
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error().code, CocoaError::fileWriteUnknown);
+    EXPECT_TRUE(finderDomain->synchronize().has_value());
+    EXPECT_TRUE(dockDomain->synchronize().has_value()) << "the fault was for one call";
+
+    world->prefs().dropWrites("com.apple.finder");
+    finderDomain->setValue("_FXSortFoldersFirst", true);
+    EXPECT_FALSE(finderDomain->copyValue("_FXSortFoldersFirst").has_value());
+
+    world->prefs().suiteUnavailable("Q4N8ZT2LWK.co.orvento.app-switchers");
+    EXPECT_EQ(host.preferences->suite("Q4N8ZT2LWK.co.orvento.app-switchers"), nullptr);
+    world->faults().on("Preferences.suite", "group.other").fail(Error::posix(EACCES));
+    EXPECT_EQ(host.preferences->suite("group.other"), nullptr);
+    EXPECT_NE(host.preferences->suite("group.other"), nullptr);
+    EXPECT_EQ(world->faults().pendingCount(), 1u) << "only the lasting drop rule is left";
+}
+
+TEST_F(WorldTest, TheCallLogRecordsEachCallInOrder) {
+    world->calls().clear();
+    clock.advance(std::chrono::seconds(5));
+    auto domain = host.preferences->domain("com.apple.finder");
+    domain->setValue("LastTrashState", false);
+    static_cast<void>(domain->copyValue("LastTrashState"));
+    static_cast<void>(domain->synchronize());
+
+    const std::vector<Call> calls = world->calls().all();
+    std::vector<std::string> names;
+    for (const Call& call : calls) {
+        names.push_back(call.name());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Preferences.domain", "Preferences.setValue", "Preferences.copyValue",
+                                               "Preferences.synchronize"}));
+    EXPECT_EQ(calls[1].arguments, (std::vector<std::string>{"com.apple.finder", "LastTrashState", "false"}));
+    EXPECT_EQ(calls[2].result, "false");
+    EXPECT_EQ(calls[3].result, "true");
+    EXPECT_EQ(calls[3].time, clock.now());
+    EXPECT_TRUE(calls[3].onMainThread);
+    EXPECT_EQ(world->calls().count("Preferences.setValue"), 1u);
+}
+
+TEST_F(WorldTest, ADamagedDomainIsReportedAndItsFileKept) {
+    auto domain = host.preferences->domain("com.apple.finder");
+    world->prefs().makeUnreadable("com.apple.finder");
+    const std::filesystem::path file = host.systemInfo->preferencesFolder() / "com.apple.finder.plist";
+    const auto damaged = std::filesystem::file_size(file);
+
+    EXPECT_TRUE(domain->readError().has_value());
+    domain->setValue("LastTrashState", true);
+    EXPECT_FALSE(domain->synchronize().has_value());
+    EXPECT_EQ(std::filesystem::file_size(file), damaged);
+}
+
+TEST_F(WorldTest, AnotherProcesssWriteReachesOurObservers) {
+    std::vector<PreferenceChange> changes;
+    Connection observing =
+        host.preferences->domain("com.apple.dock")
+            ->observe({"mineffect"}, {}, executor, [&](const PreferenceChange& change) { changes.push_back(change); });
+    world->prefs().setExternal("com.apple.dock", "mineffect", PlistValue("suck"));
+    executor.runUntilIdle();
+    EXPECT_EQ(changes, (std::vector<PreferenceChange>{{"mineffect", std::nullopt, PlistValue("suck")}}));
+}
+
+TEST_F(WorldTest, AppearanceChangesAreAnnouncedOnlyWhenSomethingChanged) {
+    auto appearanceChanged = count(host.systemAppearance->appearanceChanged());
+    auto colorsChanged = count(host.systemAppearance->systemColorsChanged());
+    auto optionsChanged = count(host.systemAppearance->displayOptionsChanged());
+
+    world->appearance().setDark(true);
+    world->appearance().setDark(true);
+    world->appearance().setAccentColor(AccentColor::green);
+    world->appearance().setReduceTransparency(true);
+    executor.runUntilIdle();
+
+    EXPECT_EQ(host.systemAppearance->effectiveAppearance(), Appearance::darkAqua);
+    EXPECT_EQ(host.systemAppearance->controlAccentColor(), accentColorValue(AccentColor::green, Appearance::darkAqua));
+    EXPECT_TRUE(host.systemAppearance->reduceTransparency());
+    EXPECT_EQ(appearanceChanged->count, 1);
+    EXPECT_EQ(colorsChanged->count, 1);
+    EXPECT_EQ(optionsChanged->count, 1);
+}
+
+TEST_F(WorldTest, EventsQueuedWhenTheWorldGoesAreDropped) {
+    auto applicationsChanged = count(world->apps().changed());
+    ASSERT_TRUE(world->apps().launch("com.example.Notes").has_value());
+    world.reset();
+    EXPECT_GT(executor.runUntilIdle(), 0u);
+    EXPECT_EQ(applicationsChanged->count, 0);
+}
+
+TEST_F(WorldTest, ScenarioPreferencesAndTrashAreSetUp) {
+    Expected<Scenario, Error> scenario = Scenario::parse(R"({
+        "displays": [{"id": 7, "frame": [0, 0, 800, 600]}],
+        "applications": [{"fixture": "Finder.app", "path": "/System/Library/CoreServices/Finder.app"}],
+        "trash": ["Old Report.txt"], "volumes": ["Backup"],
+        "preferences": {"com.apple.finder": {"_FXSortFoldersFirst": true}}})");
+    ASSERT_TRUE(scenario.has_value());
+    createWorld(*scenario);
+    EXPECT_EQ(host.preferences->domain("com.apple.finder")->copyValue("_FXSortFoldersFirst"), PlistValue(true));
+    EXPECT_TRUE(std::filesystem::exists(world->trashFolder() / "Old Report.txt"));
+    EXPECT_TRUE(std::filesystem::is_directory(world->root() / "Volumes" / "Backup"));
+    EXPECT_EQ(world->dock().tiles().back().iconPath->filename(), "trashfull2.png");
+    EXPECT_EQ(world->dock().display(), 7u);
+}
+
+TEST_F(WorldTest, AScenarioNamingAMissingFixtureFails) {
+    Expected<Scenario, Error> scenario =
+        Scenario::parse(R"({"applications": [{"fixture": "Nothing.app", "path": "/Applications/Nothing.app"}]})");
+    WorldOptions options;
+    options.root = root.path() / "other";
+    options.fixturesFolder = ZELMAR_SIM_FIXTURES;
+    options.mainExecutor = &executor;
+    options.clock = &clock;
+    EXPECT_FALSE(World::create(*scenario, options).has_value());
+    scenario = Scenario::parse(R"({"applications": [{"fixture": "../apps", "path": "/Applications/X.app"}]})");
+    EXPECT_FALSE(World::create(*scenario, options).has_value());
+}
+
+} // namespace
+} // namespace zelmar::platform::sim
