@@ -1,0 +1,163 @@
+#include "model/items/application_customization_identity.h"
+
+#include <fmt/format.h>
+
+#include "foundation/text.h"
+
+namespace zelmar {
+
+namespace {
+
+std::size_t combinedHash(std::size_t seed, std::size_t value) {
+    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+[[noreturn]] void throwCorrupted(const KeyedDecoder& decoder, std::string_view key, std::string detail) {
+    throw DecodingError::dataCorrupted(CodingLocation(decoder.codingPath(), key).path(), std::move(detail));
+}
+
+} // namespace
+
+ApplicationCustomizationIdentifier::ApplicationCustomizationIdentifier(Kind kind, std::string value,
+                                                                       std::string teamIdentifier,
+                                                                       std::int64_t documentIdentifier)
+    : kind_(kind), value_(std::move(value)), teamIdentifier_(std::move(teamIdentifier)),
+      documentIdentifier_(documentIdentifier) {}
+
+ApplicationCustomizationIdentifier ApplicationCustomizationIdentifier::bundleIdentifier(std::string identifier) {
+    return {Kind::bundleIdentifier, std::move(identifier), {}, 0};
+}
+
+ApplicationCustomizationIdentifier ApplicationCustomizationIdentifier::signedCode(std::string teamIdentifier,
+                                                                                  std::string signingIdentifier) {
+    return {Kind::signedCode, std::move(signingIdentifier), std::move(teamIdentifier), 0};
+}
+
+ApplicationCustomizationIdentifier ApplicationCustomizationIdentifier::document(std::string volumeUUID,
+                                                                                std::int64_t documentIdentifier) {
+    return {Kind::document, std::move(volumeUUID), {}, documentIdentifier};
+}
+
+ApplicationCustomizationIdentifier ApplicationCustomizationIdentifier::filePath(std::string path) {
+    return {Kind::filePath, std::move(path), {}, 0};
+}
+
+std::optional<ApplicationCustomizationIdentifier>
+ApplicationCustomizationIdentifier::normalizedBundleIdentifier(std::optional<std::string_view> text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    std::string normalized = lowercased(trimmingWhitespaceAndNewlines(*text));
+    if (normalized.empty()) {
+        return std::nullopt;
+    }
+    return bundleIdentifier(std::move(normalized));
+}
+
+std::string ApplicationCustomizationIdentifier::description() const {
+    switch (kind_) {
+    case Kind::bundleIdentifier:
+        return "bundle:" + value_;
+    case Kind::signedCode:
+        return fmt::format("signed:{}:{}", teamIdentifier_, value_);
+    case Kind::document:
+        return fmt::format("document:{}:{}", value_, documentIdentifier_);
+    case Kind::filePath:
+        return "path:" + value_;
+    }
+    return {};
+}
+
+ApplicationCustomizationIdentifier ApplicationCustomizationIdentifier::decode(KeyedDecoder& decoder) {
+    const Kind kind = decoder.decode<Kind>("kind");
+    std::string value = decoder.decode<std::string>("value");
+    if (value.empty()) {
+        throwCorrupted(decoder, "value", "An application customization identity cannot contain an empty value.");
+    }
+    switch (kind) {
+    case Kind::bundleIdentifier: {
+        auto normalized = normalizedBundleIdentifier(value);
+        if (!normalized) {
+            throwCorrupted(decoder, "value", "The bundle identifier is empty after normalization.");
+        }
+        return *std::move(normalized);
+    }
+    case Kind::signedCode: {
+        std::string team = decoder.decode<std::string>("secondaryValue");
+        if (team.empty()) {
+            throwCorrupted(decoder, "secondaryValue", "A signed-code identity requires a developer-team identifier.");
+        }
+        return signedCode(std::move(team), std::move(value));
+    }
+    case Kind::document:
+        return document(std::move(value), decoder.decode<std::int64_t>("documentIdentifier"));
+    case Kind::filePath:
+        break;
+    }
+    return filePath(std::move(value));
+}
+
+void ApplicationCustomizationIdentifier::encode(KeyedEncoder& encoder) const {
+    encoder.encode("kind", kind_);
+    encoder.encode("value", value_);
+    if (kind_ == Kind::signedCode) {
+        encoder.encode("secondaryValue", teamIdentifier_);
+    } else if (kind_ == Kind::document) {
+        encoder.encode("documentIdentifier", documentIdentifier_);
+    }
+}
+
+ApplicationCustomizationSigningIdentity ApplicationCustomizationSigningIdentity::decode(KeyedDecoder& decoder) {
+    return {decoder.decode<std::string>("teamIdentifier"), decoder.decode<std::string>("signingIdentifier")};
+}
+
+void ApplicationCustomizationSigningIdentity::encode(KeyedEncoder& encoder) const {
+    encoder.encode("teamIdentifier", teamIdentifier);
+    encoder.encode("signingIdentifier", signingIdentifier);
+}
+
+ApplicationCustomizationFileIdentity ApplicationCustomizationFileIdentity::decode(KeyedDecoder& decoder) {
+    return {decoder.decode<std::string>("volumeUUID"), decoder.decode<std::int64_t>("documentIdentifier")};
+}
+
+void ApplicationCustomizationFileIdentity::encode(KeyedEncoder& encoder) const {
+    encoder.encode("volumeUUID", volumeUUID);
+    encoder.encode("documentIdentifier", documentIdentifier);
+}
+
+ApplicationCustomizationMigrationSource ApplicationCustomizationMigrationSource::decode(KeyedDecoder& decoder) {
+    return {decoder.decode<ApplicationCustomizationIdentifier>("identifier"), decoder.decode<std::string>("path"),
+            decoder.decodeIfPresent<std::string>("bookmarkResolvedDestinationPath"),
+            decoder.decodeIfPresent<ApplicationCustomizationFileIdentity>("fileIdentity"),
+            decoder.decodeIfPresent<ApplicationCustomizationSigningIdentity>("signingIdentity")};
+}
+
+void ApplicationCustomizationMigrationSource::encode(KeyedEncoder& encoder) const {
+    encoder.encode("identifier", identifier);
+    encoder.encode("path", path);
+    encoder.encodeIfPresent("bookmarkResolvedDestinationPath", bookmarkResolvedDestinationPath);
+    encoder.encodeIfPresent("fileIdentity", fileIdentity);
+    encoder.encodeIfPresent("signingIdentity", signingIdentity);
+}
+
+} // namespace zelmar
+
+std::size_t std::hash<zelmar::ApplicationCustomizationIdentifier>::operator()(
+    const zelmar::ApplicationCustomizationIdentifier& identifier) const noexcept {
+    std::size_t seed = static_cast<std::size_t>(identifier.kind());
+    seed = zelmar::combinedHash(seed, std::hash<std::string>{}(identifier.value()));
+    seed = zelmar::combinedHash(seed, std::hash<std::string>{}(identifier.teamIdentifier()));
+    return zelmar::combinedHash(seed, std::hash<std::int64_t>{}(identifier.documentIdentifier()));
+}
+
+std::size_t std::hash<zelmar::ApplicationCustomizationSigningIdentity>::operator()(
+    const zelmar::ApplicationCustomizationSigningIdentity& identity) const noexcept {
+    return zelmar::combinedHash(std::hash<std::string>{}(identity.teamIdentifier),
+                                std::hash<std::string>{}(identity.signingIdentifier));
+}
+
+std::size_t std::hash<zelmar::ApplicationCustomizationFileIdentity>::operator()(
+    const zelmar::ApplicationCustomizationFileIdentity& identity) const noexcept {
+    return zelmar::combinedHash(std::hash<std::string>{}(identity.volumeUUID),
+                                std::hash<std::int64_t>{}(identity.documentIdentifier));
+}

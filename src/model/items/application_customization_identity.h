@@ -1,0 +1,126 @@
+#pragma once
+
+// The application identities a palette item keeps so that an application's customizations follow
+// it through updates, moves and copies:
+//
+// - ApplicationCustomizationIdentifier: the identity under which customizations are stored, one
+//   of four kinds from strongest to weakest (bundle identifier, signed code, document, file path).
+//   Every identifier read from storage holds its invariants: no empty payload text, a bundle
+//   identifier trimmed and lower case, signed code with both a team and a signing identifier.
+// - ApplicationCustomizationSigningIdentity and ApplicationCustomizationFileIdentity: secondary
+//   identities remembered beside an identifier.
+// - ApplicationCustomizationMigrationSource: one earlier identity of a pinned application item.
+//
+// All are immutable values. Stored forms are keyed records keyed by field name (the identifier:
+// "kind", "value", "secondaryValue" for signed code, "documentIdentifier" for documents); absent
+// optional fields are left out. The secondary identities and the migration source add no checks
+// beyond presence and kind of their keys, and a present but unreadable optional key fails them.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "foundation/coding/keyed_decoder.h"
+#include "foundation/coding/keyed_encoder.h"
+#include "foundation/coding/raw_value.h"
+
+namespace zelmar {
+
+class ApplicationCustomizationIdentifier {
+public:
+    enum class Kind { bundleIdentifier, signedCode, document, filePath };
+
+    // The caller keeps the invariants above; `normalizedBundleIdentifier` makes a valid bundle case.
+    static ApplicationCustomizationIdentifier bundleIdentifier(std::string identifier);
+    static ApplicationCustomizationIdentifier signedCode(std::string teamIdentifier, std::string signingIdentifier);
+    static ApplicationCustomizationIdentifier document(std::string volumeUUID, std::int64_t documentIdentifier);
+    static ApplicationCustomizationIdentifier filePath(std::string path);
+
+    // Trimmed of white space and newlines and lower-cased; nothing for no text or nothing left.
+    static std::optional<ApplicationCustomizationIdentifier>
+    normalizedBundleIdentifier(std::optional<std::string_view> text);
+
+    Kind kind() const { return kind_; }
+    // The stored "value": the bundle identifier, the signing identifier, the volume UUID or the path.
+    const std::string& value() const { return value_; }
+    // Signed code only; empty otherwise.
+    const std::string& teamIdentifier() const { return teamIdentifier_; }
+    // Document only; 0 otherwise.
+    std::int64_t documentIdentifier() const { return documentIdentifier_; }
+
+    // "bundle:…", "signed:<team>:<signing>", "document:<uuid>:<number>", "path:…".
+    std::string description() const;
+
+    static ApplicationCustomizationIdentifier decode(KeyedDecoder& decoder);
+    void encode(KeyedEncoder& encoder) const;
+    bool operator==(const ApplicationCustomizationIdentifier&) const = default;
+
+private:
+    ApplicationCustomizationIdentifier(Kind kind, std::string value, std::string teamIdentifier,
+                                       std::int64_t documentIdentifier);
+
+    Kind kind_;
+    std::string value_;
+    std::string teamIdentifier_;
+    std::int64_t documentIdentifier_ = 0;
+};
+
+inline constexpr RawValueCase<ApplicationCustomizationIdentifier::Kind>
+    kApplicationCustomizationIdentifierKindRawValues[] = {
+        {ApplicationCustomizationIdentifier::Kind::bundleIdentifier, "bundleIdentifier"},
+        {ApplicationCustomizationIdentifier::Kind::signedCode, "signedCode"},
+        {ApplicationCustomizationIdentifier::Kind::document, "document"},
+        {ApplicationCustomizationIdentifier::Kind::filePath, "filePath"}};
+constexpr std::span<const RawValueCase<ApplicationCustomizationIdentifier::Kind>>
+rawValueTable(ApplicationCustomizationIdentifier::Kind) {
+    return kApplicationCustomizationIdentifierKindRawValues;
+}
+
+struct ApplicationCustomizationSigningIdentity {
+    std::string teamIdentifier;
+    std::string signingIdentifier;
+
+    static ApplicationCustomizationSigningIdentity decode(KeyedDecoder& decoder);
+    void encode(KeyedEncoder& encoder) const;
+    bool operator==(const ApplicationCustomizationSigningIdentity&) const = default;
+};
+
+struct ApplicationCustomizationFileIdentity {
+    // As the file system reports it, unchanged.
+    std::string volumeUUID;
+    // The file system's persistent document identifier of the application bundle.
+    std::int64_t documentIdentifier = 0;
+
+    static ApplicationCustomizationFileIdentity decode(KeyedDecoder& decoder);
+    void encode(KeyedEncoder& encoder) const;
+    bool operator==(const ApplicationCustomizationFileIdentity&) const = default;
+};
+
+struct ApplicationCustomizationMigrationSource {
+    ApplicationCustomizationIdentifier identifier;
+    // The item's stored path at that time.
+    std::string path;
+    std::optional<std::string> bookmarkResolvedDestinationPath = std::nullopt;
+    std::optional<ApplicationCustomizationFileIdentity> fileIdentity = std::nullopt;
+    std::optional<ApplicationCustomizationSigningIdentity> signingIdentity = std::nullopt;
+
+    static ApplicationCustomizationMigrationSource decode(KeyedDecoder& decoder);
+    void encode(KeyedEncoder& encoder) const;
+    bool operator==(const ApplicationCustomizationMigrationSource&) const = default;
+};
+
+} // namespace zelmar
+
+template <> struct std::hash<zelmar::ApplicationCustomizationIdentifier> {
+    std::size_t operator()(const zelmar::ApplicationCustomizationIdentifier& identifier) const noexcept;
+};
+template <> struct std::hash<zelmar::ApplicationCustomizationSigningIdentity> {
+    std::size_t operator()(const zelmar::ApplicationCustomizationSigningIdentity& identity) const noexcept;
+};
+template <> struct std::hash<zelmar::ApplicationCustomizationFileIdentity> {
+    std::size_t operator()(const zelmar::ApplicationCustomizationFileIdentity& identity) const noexcept;
+};

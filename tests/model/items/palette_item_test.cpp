@@ -1,0 +1,245 @@
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "foundation/log_sink.h"
+#include "model/items/palette_item.h"
+
+namespace zelmar {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+const Uuid kItemID = *Uuid::fromString("6F9619FF-8B86-D011-B42D-00C04FC964FF");
+
+PlistValue minimalItem(PlistValue kind = "folder") {
+    return PlistValue::dictionary(
+        {{"id", kItemID.uuidString()}, {"kind", std::move(kind)}, {"path", "/Users/me/Work"}, {"savedPosition", 2}});
+}
+
+PlistValue with(PlistValue stored, std::string key, PlistValue value) {
+    stored.set(std::move(key), std::move(value));
+    return stored;
+}
+
+PlistValue migrationSource(std::string path) {
+    return PlistValue::dictionary(
+        {{"identifier", PlistValue::dictionary({{"kind", "filePath"}, {"value", path}})}, {"path", path}});
+}
+
+TEST(PaletteItem, minimalItemTakesDefaultsAndWritesTheAlwaysPresentKeys) {
+    LogCapture capture;
+    const PaletteItem item = decodePlist<PaletteItem>(minimalItem());
+
+    PaletteItem expected{kItemID, PaletteItemKind::folder, "/Users/me/Work"};
+    expected.savedPosition = 2;
+    EXPECT_EQ(item, expected);
+
+    const PlistValue encoded = encodePlist(item);
+    EXPECT_THAT(encoded.asDictionary()->keys(),
+                ElementsAre("id", "kind", "path", "hideWhenNotMounted", "folderContentsSettings", "folderIconStyle",
+                            "allowsTemplateImportFallbacks", "applicationCustomizationMigrationSources",
+                            "savedPosition"));
+    EXPECT_EQ(*encoded.find("folderIconStyle"), PlistValue("automatic"));
+    EXPECT_EQ(*encoded.find("folderContentsSettings"), PlistValue::dictionary());
+    EXPECT_EQ(*encoded.find("applicationCustomizationMigrationSources"), PlistValue::array());
+    EXPECT_THAT(capture.messages(), IsEmpty());
+}
+
+TEST(PaletteItem, everyFieldRoundTripsInFieldOrder) {
+    PaletteItem item{kItemID, PaletteItemKind::app, "/Applications/Editor.app"};
+    item.bookmark = Bytes{1, 2, 3};
+    item.shortcut = ShortcutReference{"S1", "Run"};
+    item.volume = VolumeReference{"Disk", "U1"};
+    item.hideWhenNotMounted = true;
+    item.folderContentsSettings.setViewSettings({{FolderContentsSortField::size, true}}, FolderContentsStyle::list);
+    item.folderContentsStyle = FolderContentsStyle::icons;
+    item.folderIconStyle = FolderIconStyle::full;
+    item.allowsTemplateImportFallbacks = true;
+    item.applicationCustomizationIdentifier = ApplicationCustomizationIdentifier::bundleIdentifier("com.editor");
+    item.applicationCustomizationFileIdentity = ApplicationCustomizationFileIdentity{"VOL", 77};
+    item.applicationCustomizationSigningIdentity = ApplicationCustomizationSigningIdentity{"TEAM", "com.editor"};
+    item.applicationCustomizationMigrationSources = {
+        {ApplicationCustomizationIdentifier::filePath("/Old/Editor.app"), "/Old/Editor.app", "/New"}};
+    item.aliasTargetBookmark = Bytes{9};
+    item.savedPosition = -3;
+    item.aliasTargetRemountURLString = "smb://host/share";
+
+    const PlistValue encoded = encodePlist(item);
+
+    EXPECT_THAT(encoded.asDictionary()->keys(),
+                ElementsAre("id", "kind", "path", "bookmark", "shortcut", "volume", "hideWhenNotMounted",
+                            "folderContentsSettings", "folderContentsStyle", "folderIconStyle",
+                            "allowsTemplateImportFallbacks", "applicationCustomizationIdentifier",
+                            "applicationCustomizationFileIdentity", "applicationCustomizationSigningIdentity",
+                            "applicationCustomizationMigrationSources", "aliasTargetBookmark", "savedPosition",
+                            "aliasTargetRemountURLString"));
+    EXPECT_EQ(decodePlist<PaletteItem>(encoded), item);
+}
+
+TEST(PaletteItem, savedPositionZeroReadsAsOneAndOtherValuesStay) {
+    for (const auto& [stored, read] : {std::pair{0, 1}, {1, 1}, {-1, -1}, {-7, -7}, {12, 12}}) {
+        EXPECT_EQ(decodePlist<PaletteItem>(with(minimalItem(), "savedPosition", stored)).savedPosition, read) << stored;
+    }
+    PaletteItem item{kItemID, PaletteItemKind::file};
+    item.savedPosition = 0;
+    EXPECT_EQ(*encodePlist(item).find("savedPosition"), PlistValue(1));
+}
+
+TEST(PaletteItem, unknownKindsAreKeptAndKindsAreCaseSensitive) {
+    const PaletteItem widget = decodePlist<PaletteItem>(minimalItem("widget"));
+    EXPECT_EQ(widget.kind.rawValue, "widget");
+    EXPECT_TRUE(widget.isFileSystemItem());
+    EXPECT_EQ(*encodePlist(widget).find("kind"), PlistValue("widget"));
+
+    const PaletteItem capitalDivider = decodePlist<PaletteItem>(minimalItem("Divider"));
+    EXPECT_NE(capitalDivider.kind, PaletteItemKind::divider);
+    EXPECT_TRUE(capitalDivider.isFileSystemItem());
+}
+
+TEST(PaletteItem, onlyItemsWithoutAFileAreNoFileSystemItems) {
+    for (const std::string_view kind :
+         {PaletteItemKind::app, PaletteItemKind::file, PaletteItemKind::folder, PaletteItemKind::volume}) {
+        EXPECT_TRUE((PaletteItem{kItemID, kind}.isFileSystemItem())) << kind;
+    }
+    for (const std::string_view kind :
+         {PaletteItemKind::divider, PaletteItemKind::spacer, PaletteItemKind::smallSpacer,
+          PaletteItemKind::flexibleSpacer, PaletteItemKind::shortcut, PaletteItemKind::trash}) {
+        EXPECT_FALSE((PaletteItem{kItemID, kind}.isFileSystemItem())) << kind;
+    }
+}
+
+TEST(PaletteItem, damagedOptionalFieldsAreDroppedWithOneLineEachInReadingOrder) {
+    PlistValue stored = minimalItem();
+    stored.set("folderIconStyle", "sparkly");
+    stored.set("hideWhenNotMounted", "yes");
+    stored.set("volume", "Backup");
+    stored.set("folderContentsStyle", "columns");
+    LogCapture capture;
+
+    const PaletteItem item = decodePlist<PaletteItem>(stored);
+
+    EXPECT_EQ(item.volume, std::nullopt);
+    EXPECT_FALSE(item.hideWhenNotMounted);
+    EXPECT_EQ(item.folderContentsStyle, std::nullopt);
+    EXPECT_EQ(item.folderIconStyle, FolderIconStyle::automatic);
+    EXPECT_THAT(
+        capture.messages("storage"),
+        ElementsAre(StartsWith("Could not decode optional PaletteItem.volume at volume: "),
+                    StartsWith("Could not decode optional PaletteItem.hideWhenNotMounted at hideWhenNotMounted: "),
+                    StartsWith("Could not decode optional PaletteItem.folderContentsStyle at folderContentsStyle: "),
+                    StartsWith("Could not decode optional PaletteItem.folderIconStyle at folderIconStyle: ")));
+}
+
+TEST(PaletteItem, locationsOfItemsInsideAListCarryTheListPath) {
+    const PlistValue stored = with(minimalItem(), "shortcut", PlistValue::dictionary({{"id", "S"}}));
+    LogCapture capture;
+
+    KeyedDecoder decoder(*stored.asDictionary(), {CodingKey("items"), CodingKey::index(3)});
+    EXPECT_EQ(PaletteItem::decode(decoder).shortcut, std::nullopt);
+    EXPECT_THAT(capture.messages(),
+                ElementsAre(StartsWith("Could not decode optional PaletteItem.shortcut at items.Index 3.shortcut: ")));
+}
+
+// One unreadable migration source must not cost the item its other sources, and the unreadable
+// one, perhaps written by a newer version, must survive the next write.
+TEST(PaletteItem, unreadableMigrationSourceIsSkippedAloneAndWrittenBackInPlace) {
+    const PlistValue future = PlistValue::dictionary(
+        {{"identifier", PlistValue::dictionary({{"kind", "notarizedHash"}, {"value", "abc"}})}, {"path", "/F.app"}});
+    const PlistValue stored = with(minimalItem("app"), "applicationCustomizationMigrationSources",
+                                   PlistValue::array({migrationSource("/A.app"), future, migrationSource("/B.app")}));
+    LogCapture capture;
+
+    const PaletteItem item = decodePlist<PaletteItem>(stored);
+
+    ASSERT_EQ(item.applicationCustomizationMigrationSources.size(), 2u);
+    EXPECT_EQ(item.applicationCustomizationMigrationSources[1].path, "/B.app");
+    EXPECT_THAT(capture.messages("storage"),
+                ElementsAre(StartsWith("Could not decode element of optional "
+                                       "PaletteItem.applicationCustomizationMigrationSources at "
+                                       "applicationCustomizationMigrationSources.1: ")));
+    EXPECT_EQ(*encodePlist(item).find("applicationCustomizationMigrationSources"),
+              PlistValue::array({migrationSource("/A.app"), future, migrationSource("/B.app")}));
+}
+
+TEST(PaletteItem, migrationSourcesThatAreNoListReadAsEmptyWithTheFieldLine) {
+    LogCapture capture;
+    const PaletteItem item =
+        decodePlist<PaletteItem>(with(minimalItem("app"), "applicationCustomizationMigrationSources", "none"));
+
+    EXPECT_THAT(item.applicationCustomizationMigrationSources, IsEmpty());
+    EXPECT_THAT(item.unreadableMigrationSources, IsEmpty());
+    EXPECT_THAT(capture.messages(),
+                ElementsAre(StartsWith("Could not decode optional PaletteItem.applicationCustomizationMigrationSources "
+                                       "at applicationCustomizationMigrationSources: ")));
+}
+
+TEST(PaletteItem, equalityComparesEveryField) {
+    const PaletteItem first{kItemID, PaletteItemKind::file, "/a"};
+    PaletteItem moved = first;
+    moved.savedPosition = 2;
+    PaletteItem elsewhere = first;
+    elsewhere.path = "/b";
+
+    EXPECT_EQ(first, (PaletteItem{kItemID, PaletteItemKind::file, "/a"}));
+    EXPECT_NE(first, moved);
+    EXPECT_NE(first, elsewhere);
+}
+
+struct BadItemCase {
+    const char* name;
+    PlistValue stored;
+};
+
+class BadPaletteItem : public ::testing::TestWithParam<BadItemCase> {};
+
+TEST_P(BadPaletteItem, failsCleanlyWithoutALine) {
+    LogCapture capture;
+    EXPECT_THROW(decodePlist<PaletteItem>(GetParam().stored), DecodingError);
+    EXPECT_THAT(capture.messages(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadPaletteItem,
+    ::testing::Values(BadItemCase{"notADictionary", PlistValue::array({minimalItem()})},
+                      BadItemCase{"missingId",
+                                  [] {
+                                      PlistValue v = minimalItem();
+                                      v.asDictionary()->erase("id");
+                                      return v;
+                                  }()},
+                      BadItemCase{"invalidUuidText", with(minimalItem(), "id", "6F9619FF-8B86-D011-B42D-00C04FC964F")},
+                      BadItemCase{"emptyUuidText", with(minimalItem(), "id", "")},
+                      BadItemCase{"uuidAsData", with(minimalItem(), "id", Bytes(16, 0xAB))},
+                      BadItemCase{"kindNumber", with(minimalItem(), "kind", 3)},
+                      BadItemCase{"pathBoolean", with(minimalItem(), "path", true)},
+                      BadItemCase{"missingSavedPosition",
+                                  [] {
+                                      PlistValue v = minimalItem();
+                                      v.asDictionary()->erase("savedPosition");
+                                      return v;
+                                  }()},
+                      BadItemCase{"savedPositionNaN", with(minimalItem(), "savedPosition", std::nan(""))},
+                      BadItemCase{"savedPositionInfinite",
+                                  with(minimalItem(), "savedPosition", -std::numeric_limits<double>::infinity())},
+                      BadItemCase{"savedPositionFraction", with(minimalItem(), "savedPosition", 1.5)},
+                      BadItemCase{"savedPositionHuge",
+                                  with(minimalItem(), "savedPosition", std::numeric_limits<std::uint64_t>::max())},
+                      BadItemCase{"savedPositionText", with(minimalItem(), "savedPosition", "1")}),
+    [](const ::testing::TestParamInfo<BadItemCase>& info) { return std::string(info.param.name); });
+
+TEST(PaletteItem, longAndEmptyTextsRoundTripUnchanged) {
+    PaletteItem item{kItemID, PaletteItemKind(std::string(10'000, 'k')), "/" + std::string(10'000, 'p')};
+    item.shortcut = ShortcutReference{"", std::string(10'000, 'n')};
+    item.volume = VolumeReference{""};
+
+    EXPECT_EQ(decodePlist<PaletteItem>(encodePlist(item)), item);
+}
+
+} // namespace
+} // namespace zelmar
