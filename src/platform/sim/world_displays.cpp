@@ -8,6 +8,22 @@
 
 namespace zelmar::platform::sim {
 
+SimDisplay simDisplayFrom(const ScreenInfo& screen) {
+    SimDisplay display;
+    display.id = screen.displayID.value_or(0);
+    display.numberPending = !screen.displayID.has_value();
+    display.name = screen.localizedName;
+    display.frame = screen.frame;
+    display.scale = screen.backingScale;
+    display.builtIn = screen.isBuiltIn;
+    display.vendor = screen.vendor;
+    display.model = screen.model;
+    display.serial = screen.serial;
+    display.uuid = screen.uuidText;
+    display.physicalWidthMM = screen.physicalWidthMM;
+    return display;
+}
+
 WorldDisplays::~WorldDisplays() = default;
 
 const SimDisplay* WorldDisplays::find(DisplayID id) const {

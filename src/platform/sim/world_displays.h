@@ -14,6 +14,7 @@
 //   the visible frames.
 
 #include "platform/identifiers.h"
+#include "platform/screens.h"
 #include "platform/sim/scenario.h"
 
 #include "foundation/async/clock.h"
@@ -32,6 +33,9 @@ struct SimDisplay : ScenarioDisplay {
 
     bool operator==(const SimDisplay&) const = default;
 };
+
+// The simulated form of a screen the host reports (the application mirrors the real screens).
+SimDisplay simDisplayFrom(const ScreenInfo& screen);
 
 class WorldDisplays {
 public:

@@ -1,0 +1,45 @@
+#include "platform/qt/sim_desktop.h"
+
+#include "platform/qt/qt_screens.h"
+#include "platform/sim/world.h"
+#include "platform/sim/world_appearance.h"
+#include "platform/sim/world_apps.h"
+#include "platform/sim/world_displays.h"
+#include "platform/sim/world_dock.h"
+
+namespace zelmar::platform::qt {
+
+SimDesktop::SimDesktop(sim::World& world) : world_(world) {}
+
+SimDesktop::~SimDesktop() = default;
+
+void SimDesktop::show() {
+    for (Signal<>* signal : {&world_.displays().changed(), &world_.dock().changed(), &world_.apps().changed(),
+                             &world_.appearance().appearanceChanged(), &world_.appearance().systemColorsChanged(),
+                             &world_.appearance().displayOptionsChanged()}) {
+        connections_ += signal->connect([this] { refresh(); });
+    }
+    refresh();
+}
+
+SimDesktopWindow* SimDesktop::window(DisplayID display) const {
+    const auto found = windows_.find(display);
+    return found == windows_.end() ? nullptr : found->second.get();
+}
+
+void SimDesktop::refresh() {
+    const sim::DesktopScene scene = sim::desktopScene(world_);
+    std::map<DisplayID, std::unique_ptr<SimDesktopWindow>> kept;
+    for (const sim::DesktopDisplay& display : scene.displays) {
+        auto found = windows_.find(display.id);
+        std::unique_ptr<SimDesktopWindow> window =
+            found != windows_.end() ? std::move(found->second) : std::make_unique<SimDesktopWindow>();
+        window->setGeometry(qtRectFromAppKit(display.frame, scene.displays.front().frame));
+        window->show(scene, display.id);
+        window->QWidget::show();
+        kept.emplace(display.id, std::move(window));
+    }
+    windows_ = std::move(kept);
+}
+
+} // namespace zelmar::platform::qt

@@ -1,0 +1,40 @@
+#pragma once
+
+// SimDesktop: shows the simulated Mac's desktop in visible runs: one SimDesktopWindow per simulated
+// display, kept in step with the World (displays, Dock, applications and appearance change it).
+// Main thread only; create it after the application object and drop it before the World.
+
+#include "platform/qt/sim_desktop_window.h"
+
+#include "foundation/observation/signal.h"
+
+#include <map>
+#include <memory>
+
+namespace zelmar::platform::sim {
+class World;
+}
+
+namespace zelmar::platform::qt {
+
+class SimDesktop {
+public:
+    explicit SimDesktop(sim::World& world);
+    ~SimDesktop();
+    SimDesktop(const SimDesktop&) = delete;
+    SimDesktop& operator=(const SimDesktop&) = delete;
+
+    // Shows a window per display and starts following the World.
+    void show();
+    // The window of a display, or null.
+    SimDesktopWindow* window(DisplayID display) const;
+
+private:
+    void refresh();
+
+    sim::World& world_;
+    std::map<DisplayID, std::unique_ptr<SimDesktopWindow>> windows_;
+    ScopedConnections connections_;
+};
+
+} // namespace zelmar::platform::qt

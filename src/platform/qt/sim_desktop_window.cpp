@@ -1,0 +1,182 @@
+#include "platform/qt/sim_desktop_window.h"
+
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <algorithm>
+
+namespace zelmar::platform::qt {
+
+namespace {
+
+bool isDark(const sim::DesktopScene& scene) {
+    return scene.appearance == Appearance::darkAqua;
+}
+
+QColor withAlpha(QColor color, int alpha, bool opaque) {
+    color.setAlpha(opaque ? 255 : alpha);
+    return color;
+}
+
+} // namespace
+
+SimDesktopWindow::SimDesktopWindow(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint) {
+    setWindowTitle("ZelmarVek Simulated Desktop");
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void SimDesktopWindow::show(const sim::DesktopScene& scene, DisplayID display) {
+    scene_ = scene;
+    display_.reset();
+    for (const sim::DesktopDisplay& candidate : scene_.displays) {
+        if (candidate.id == display) {
+            display_ = candidate;
+        }
+    }
+    update();
+}
+
+QRectF SimDesktopWindow::local(const Rect& rect) const {
+    const Rect& frame = display_->frame;
+    return QRectF(rect.minX() - frame.minX(), frame.maxY() - rect.maxY(), rect.width(), rect.height());
+}
+
+void SimDesktopWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    paintWallpaper(painter);
+    if (!display_) {
+        return;
+    }
+    paintMenuBar(painter, *display_);
+    if (display_->dock) {
+        paintDock(painter, *display_->dock);
+    }
+}
+
+void SimDesktopWindow::paintWallpaper(QPainter& painter) const {
+    const QRectF area = rect();
+    QLinearGradient sky(area.topLeft(), area.bottomRight());
+    if (isDark(scene_)) {
+        sky.setColorAt(0, QColor(0x1b, 0x1f, 0x3b));
+        sky.setColorAt(0.55, QColor(0x2e, 0x2a, 0x5c));
+        sky.setColorAt(1, QColor(0x4a, 0x25, 0x4f));
+    } else {
+        sky.setColorAt(0, QColor(0x4f, 0x8e, 0xe8));
+        sky.setColorAt(0.55, QColor(0x8a, 0x6f, 0xe0));
+        sky.setColorAt(1, QColor(0xe8, 0x8c, 0xb4));
+    }
+    painter.fillRect(area, sky);
+    // Two soft glows give the wallpaper some depth.
+    for (const auto& [centre, radius, color] :
+         {std::tuple{QPointF(area.width() * 0.25, area.height() * 0.3), area.width() * 0.45, QColor(255, 255, 255, 70)},
+          std::tuple{QPointF(area.width() * 0.8, area.height() * 0.75), area.width() * 0.4,
+                     QColor(255, 210, 240, 60)}}) {
+        QRadialGradient glow(centre, radius);
+        glow.setColorAt(0, color);
+        glow.setColorAt(1, QColor(255, 255, 255, 0));
+        painter.fillRect(area, glow);
+    }
+}
+
+void SimDesktopWindow::paintMenuBar(QPainter& painter, const sim::DesktopDisplay& display) {
+    const bool dark = isDark(scene_);
+    const QRectF bar = local(display.menuBar);
+    painter.fillRect(
+        bar, withAlpha(dark ? QColor(30, 30, 34) : QColor(246, 246, 248), dark ? 150 : 165, scene_.reduceTransparency));
+    const QColor text = dark ? QColor(240, 240, 240) : QColor(20, 20, 20);
+    painter.setPen(text);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(13);
+    double x = bar.left() + 16;
+    for (std::size_t index = 0; index < display.menus.size(); ++index) {
+        font.setBold(index == 0);
+        painter.setFont(font);
+        const QString title = QString::fromStdString(display.menus[index]);
+        const double width = QFontMetricsF(font).horizontalAdvance(title);
+        painter.drawText(QRectF(x, bar.top(), width + 1, bar.height()), Qt::AlignVCenter | Qt::AlignLeft, title);
+        x += width + 20;
+    }
+    font.setBold(false);
+    painter.setFont(font);
+    painter.drawText(bar.adjusted(0, 0, -16, 0), Qt::AlignVCenter | Qt::AlignRight,
+                     QString::fromStdString(scene_.clockText));
+}
+
+void SimDesktopWindow::paintDock(QPainter& painter, const sim::DesktopDock& dock) {
+    const bool dark = isDark(scene_);
+    const QRectF frame = local(dock.frame).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double radius = std::max(6.0, dock.tileSize * 0.32);
+    QPainterPath shape;
+    shape.addRoundedRect(frame, radius, radius);
+    painter.fillPath(shape, withAlpha(dark ? QColor(40, 40, 46) : QColor(250, 250, 252), dark ? 140 : 105,
+                                      scene_.reduceTransparency));
+    painter.setPen(QPen(QColor(255, 255, 255, dark ? 60 : 120), 1));
+    painter.drawPath(shape);
+    for (const sim::DesktopTile& tile : dock.tiles) {
+        paintTile(painter, tile, dock);
+    }
+}
+
+void SimDesktopWindow::paintTile(QPainter& painter, const sim::DesktopTile& tile, const sim::DesktopDock& dock) {
+    const QRectF frame = local(tile.frame);
+    const QRectF dockFrame = local(dock.frame);
+    const sim::DockEdge edge = dock.edge;
+    const bool dark = isDark(scene_);
+    if (tile.isSeparator) {
+        const QColor line(dark ? 255 : 0, dark ? 255 : 0, dark ? 255 : 0, 70);
+        painter.setPen(QPen(line, 1));
+        const QPointF centre = frame.center();
+        if (edge == sim::DockEdge::bottom) {
+            painter.drawLine(QPointF(centre.x(), frame.top() + 4), QPointF(centre.x(), frame.bottom() - 4));
+        } else {
+            painter.drawLine(QPointF(frame.left() + 4, centre.y()), QPointF(frame.right() - 4, centre.y()));
+        }
+        return;
+    }
+    if (tile.iconPath && !icon(*tile.iconPath).isNull()) {
+        painter.drawImage(frame, icon(*tile.iconPath));
+    } else {
+        QPainterPath placeholder;
+        placeholder.addRoundedRect(frame.adjusted(2, 2, -2, -2), frame.width() * 0.22, frame.width() * 0.22);
+        painter.fillPath(placeholder, QColor(142, 142, 147));
+        painter.setPen(Qt::white);
+        painter.drawText(frame, Qt::AlignCenter, QString::fromStdString(tile.label.substr(0, 1)));
+    }
+    if (!tile.isRunning) {
+        return;
+    }
+    // The running indicator sits in the middle of the Dock's padding, between the icon and the
+    // screen edge.
+    const double dot = std::clamp(frame.width() / 12, 3.0, 5.0);
+    QPointF centre;
+    switch (edge) {
+    case sim::DockEdge::bottom:
+        centre = QPointF(frame.center().x(), (frame.bottom() + dockFrame.bottom()) / 2);
+        break;
+    case sim::DockEdge::left:
+        centre = QPointF((frame.left() + dockFrame.left()) / 2, frame.center().y());
+        break;
+    case sim::DockEdge::right:
+        centre = QPointF((frame.right() + dockFrame.right()) / 2, frame.center().y());
+        break;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(dark ? QColor(235, 235, 235) : QColor(40, 40, 40));
+    painter.drawEllipse(centre, dot / 2, dot / 2);
+}
+
+const QImage& SimDesktopWindow::icon(const std::filesystem::path& path) {
+    const QString key = QString::fromStdString(path.string());
+    auto found = icons_.find(key);
+    if (found == icons_.end()) {
+        found = icons_.insert(key, QImage(key));
+    }
+    return found.value();
+}
+
+} // namespace zelmar::platform::qt

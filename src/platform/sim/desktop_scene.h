@@ -1,0 +1,67 @@
+#pragma once
+
+// DesktopScene: what a user of the simulated Mac sees around our windows, as plain draw records:
+// per display its wallpaper area, the menu bar with the frontmost application's menus, and the
+// system Dock with its tiles. The simulated desktop window (platform/qt) paints these records and
+// computes nothing; all rectangles are in AppKit space.
+
+#include "platform/identifiers.h"
+#include "platform/sim/dock_geometry.h"
+#include "platform/system_appearance.h"
+
+#include "foundation/geometry.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelmar::platform::sim {
+
+class World;
+
+struct DesktopTile {
+    Rect frame;
+    std::string label;
+    std::optional<std::filesystem::path> iconPath;
+    bool isRunning = false;
+    bool isSeparator = false;
+
+    bool operator==(const DesktopTile&) const = default;
+};
+
+struct DesktopDock {
+    Rect frame;
+    DockEdge edge = DockEdge::bottom;
+    double tileSize = 0;
+    std::vector<DesktopTile> tiles;
+
+    bool operator==(const DesktopDock&) const = default;
+};
+
+struct DesktopDisplay {
+    DisplayID id = 0;
+    Rect frame;
+    Rect menuBar;
+    // The frontmost application's name, then its menus.
+    std::vector<std::string> menus;
+    // Absent on displays without the Dock, and while the Dock auto-hides.
+    std::optional<DesktopDock> dock;
+
+    bool operator==(const DesktopDisplay&) const = default;
+};
+
+struct DesktopScene {
+    Appearance appearance = Appearance::aqua;
+    // The menu bar clock, from the World's wall clock ("Mon 15 Jun 09:41").
+    std::string clockText;
+    Color accent;
+    bool reduceTransparency = false;
+    std::vector<DesktopDisplay> displays;
+
+    bool operator==(const DesktopScene&) const = default;
+};
+
+DesktopScene desktopScene(World& world);
+
+} // namespace zelmar::platform::sim
