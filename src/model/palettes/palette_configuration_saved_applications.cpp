@@ -1,0 +1,110 @@
+#include <algorithm>
+#include <vector>
+
+#include "foundation/text.h"
+#include "model/palettes/palette_configuration.h"
+
+namespace zelmar {
+
+namespace {
+
+using Identifier = ApplicationGroupingIdentifier;
+
+bool isCustomKey(std::string_view claimKey) {
+    return Identifier::fromClaimKey(claimKey).isCustom();
+}
+
+} // namespace
+
+std::optional<SavedApplicationDescriptor>
+PaletteConfiguration::savedApplicationDescriptor(std::string_view claimKey) const {
+    const auto canonical = runningApplicationClaimMetadata.find(Identifier::normalizedClaimKey(claimKey));
+    if (canonical != runningApplicationClaimMetadata.end() && !canonical->second.bundleIdentifier.empty()) {
+        return canonical->second;
+    }
+    std::vector<const ClaimMetadata::value_type*> entries;
+    for (const auto& entry : runningApplicationClaimMetadata) {
+        entries.push_back(&entry);
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto* a, const auto* b) { return plainStringLess(a->first, b->first); });
+    const Identifier identifier = Identifier::fromClaimKey(claimKey);
+    for (const auto* entry : entries) {
+        if (!entry->second.bundleIdentifier.empty() && Identifier::fromClaimKey(entry->first) == identifier) {
+            return entry->second;
+        }
+    }
+    return std::nullopt;
+}
+
+void PaletteConfiguration::setSavedApplicationDescriptor(const SavedApplicationDescriptor& descriptor,
+                                                         std::string_view claimKey) {
+    const Identifier identifier = Identifier::fromClaimKey(claimKey);
+    std::erase_if(runningApplicationClaimMetadata,
+                  [&](const auto& entry) { return Identifier::fromClaimKey(entry.first) == identifier; });
+    runningApplicationClaimMetadata.insert_or_assign(Identifier::normalizedClaimKey(claimKey), descriptor);
+}
+
+void PaletteConfiguration::recordSavedApplicationIfMissing(const SavedApplicationDescriptor& descriptor,
+                                                           std::string_view claimKey) {
+    if (isCustomKey(claimKey) && fixedPositionForClaimKey(claimKey) && !savedApplicationDescriptor(claimKey) &&
+        !descriptor.bundleIdentifier.empty()) {
+        setSavedApplicationDescriptor(descriptor, claimKey);
+    }
+}
+
+std::optional<std::string> PaletteConfiguration::savedApplicationBundleIdentifier(std::string_view claimKey) const {
+    if (!isCustomKey(claimKey)) {
+        return std::string(claimKey);
+    }
+    const auto descriptor = savedApplicationDescriptor(claimKey);
+    return descriptor ? std::optional(descriptor->bundleIdentifier) : std::nullopt;
+}
+
+std::optional<std::int64_t> PaletteConfiguration::fixedPositionForClaimKey(std::string_view claimKey) const {
+    return Identifier::fixedPosition(claimKey, runningApplicationPositions);
+}
+
+bool PaletteConfiguration::claimKeySetContains(const std::set<std::string>& canonicalKeys, std::string_view claimKey) {
+    return canonicalKeys.contains(Identifier::normalizedClaimKey(claimKey));
+}
+
+std::set<std::string>
+PaletteConfiguration::claimKeysExcludedBy(const std::set<std::string>& excludedBundleIdentifiers) {
+    std::set<std::string> excluded;
+    for (const std::string& identifier : excludedBundleIdentifiers) {
+        excluded.insert(lowercased(identifier));
+    }
+    std::set<std::string> result;
+    for (const auto& [key, position] : runningApplicationPositions) {
+        const std::string canonical = Identifier::normalizedClaimKey(key);
+        const std::optional<std::string> bundleIdentifier = savedApplicationBundleIdentifier(key);
+        if (bundleIdentifier && !bundleIdentifier->empty()) {
+            std::set<std::string> deferred;
+            if (const auto found = deferredRunningApplicationClaimExclusions.find(canonical);
+                found != deferredRunningApplicationClaimExclusions.end()) {
+                deferred = std::move(found->second);
+                deferredRunningApplicationClaimExclusions.erase(found);
+            }
+            const std::string lowered = lowercased(*bundleIdentifier);
+            if (excluded.contains(lowered) || deferred.contains(lowered)) {
+                result.insert(canonical);
+            }
+        } else if (isCustomKey(key) && !excluded.empty()) {
+            deferredRunningApplicationClaimExclusions[canonical].insert(excluded.begin(), excluded.end());
+        }
+    }
+    return result;
+}
+
+std::set<std::string> PaletteConfiguration::claimKeysMissingSavedApplications() const {
+    std::set<std::string> missing;
+    for (const auto& [key, position] : runningApplicationPositions) {
+        if (isCustomKey(key) && !savedApplicationDescriptor(key)) {
+            missing.insert(Identifier::normalizedClaimKey(key));
+        }
+    }
+    return missing;
+}
+
+} // namespace zelmar

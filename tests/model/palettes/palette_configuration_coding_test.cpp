@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include "foundation/log_sink.h"
+#include "foundation/text.h"
+#include "model/palettes/palette_configuration.h"
+
+namespace zelmar {
+namespace {
+
+const std::string kPaletteID = "0A0B0C0D-1111-2222-3333-444455556666";
+const std::string kDisplayA = "AAAAAAAA-0000-0000-0000-000000000001";
+const std::string kDisplayB = "BBBBBBBB-0000-0000-0000-000000000002";
+
+PlistValue storedPalette(std::initializer_list<PlistDictionary::Entry> extra = {}) {
+    PlistValue stored = PlistValue::dictionary(
+        {{"id", kPaletteID}, {"name", "Tools"}, {"schemaVersion", 2}, {"singleDisplayRecordID", kDisplayA}});
+    for (const auto& [key, value] : extra) {
+        stored.set(key, value);
+    }
+    return stored;
+}
+
+PlistValue storedItem(std::string_view id, std::string_view kind) {
+    return PlistValue::dictionary(
+        {{"id", id}, {"kind", kind}, {"path", "/Applications/Tool.app"}, {"savedPosition", 1}});
+}
+
+PaletteConfiguration read(const PlistValue& stored) {
+    return decodePlist<PaletteConfiguration>(stored);
+}
+
+std::string itemID(int n) {
+    char text[40];
+    std::snprintf(text, sizeof text, "00000000-0000-0000-0000-%012d", n);
+    return text;
+}
+
+TEST(PaletteConfigurationCoding, MinimalRecordTakesTheDefaults) {
+    LogCapture capture;
+    const PaletteConfiguration palette = read(storedPalette());
+    PaletteConfiguration expected;
+    expected.id = *Uuid::fromString(kPaletteID);
+    expected.name = "Tools";
+    expected.singleDisplayRecordID = *Uuid::fromString(kDisplayA);
+    expected.multipleDisplayRecordIDs = {expected.singleDisplayRecordID};
+    EXPECT_EQ(palette, expected);
+    EXPECT_TRUE(capture.messages().empty());
+}
+
+TEST(PaletteConfigurationCoding, VersionOneReadsTheLegacyDisplayAndWritesVersionTwo) {
+    const PlistValue legacy =
+        PlistValue::dictionary({{"id", kPaletteID}, {"name", "Old"}, {"displayRecordID", kDisplayB}});
+    const PaletteConfiguration palette = read(legacy);
+    EXPECT_EQ(palette.schemaVersion, 2);
+    EXPECT_EQ(palette.singleDisplayRecordID, *Uuid::fromString(kDisplayB));
+    EXPECT_EQ(palette.multipleDisplayRecordIDs, std::set<Uuid>{*Uuid::fromString(kDisplayB)});
+
+    const PlistValue written = encodePlist(palette);
+    EXPECT_EQ(*written.find("schemaVersion"), PlistValue(2));
+    EXPECT_EQ(*written.find("singleDisplayRecordID"), PlistValue(kDisplayB));
+    EXPECT_FALSE(written.find("displayRecordID"));
+    EXPECT_EQ(read(written), palette);
+}
+
+TEST(PaletteConfigurationCoding, VersionsAndRequiredValues) {
+    const auto fails = [](const PlistValue& stored) {
+        try {
+            read(stored);
+        } catch (const DecodingError& error) {
+            return std::optional<std::string>(error.detail());
+        }
+        return std::optional<std::string>();
+    };
+    PlistValue noVersion = storedPalette();
+    noVersion.asDictionary()->erase("schemaVersion");
+    EXPECT_TRUE(fails(noVersion));
+    EXPECT_EQ(fails(storedPalette({{"schemaVersion", 3}})), "Unsupported palette schema version 3");
+    EXPECT_EQ(fails(storedPalette({{"schemaVersion", 0}})), "Unsupported palette schema version 0");
+    EXPECT_TRUE(fails(storedPalette({{"schemaVersion", "2"}})));
+    PlistValue onlyLegacy = storedPalette({{"displayRecordID", kDisplayA}});
+    onlyLegacy.asDictionary()->erase("singleDisplayRecordID");
+    EXPECT_TRUE(fails(onlyLegacy));
+    EXPECT_TRUE(fails(storedPalette({{"id", "palette-1"}})));
+    EXPECT_TRUE(fails(storedPalette({{"name", 7}})));
+    EXPECT_TRUE(fails(PlistValue::array()));
+}
+
+TEST(PaletteConfigurationCoding, NamesAreCutByUserPerceivedCharacters) {
+    std::string family = "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"; // one cluster
+    std::string eighty;
+    for (int i = 0; i < 80; ++i) {
+        eighty += i % 2 ? family : "e\xCC\x81";
+    }
+    EXPECT_EQ(read(storedPalette({{"name", eighty}})).name, eighty);
+    EXPECT_EQ(read(storedPalette({{"name", eighty + "x"}})).name, eighty);
+    EXPECT_EQ(read(storedPalette({{"name", std::string(10'000, 'n')}})).name, std::string(80, 'n'));
+    EXPECT_EQ(read(storedPalette({{"name", ""}})).name, "");
+}
+
+TEST(PaletteConfigurationCoding, DisplayOverridesAreReadEntryByEntry) {
+    LogCapture capture;
+    const PlistValue entry = encodePlist(PaletteDisplayConfiguration{});
+    const std::string lower = lowercased(kDisplayB);
+    const PaletteConfiguration palette =
+        read(storedPalette({{"displayConfigurations", PlistValue::dictionary({
+                                                          {kDisplayA, entry},
+                                                          {"display-two", entry},
+                                                          {lower, PlistValue::dictionary()},
+                                                      })}}));
+    EXPECT_EQ(palette.displayConfigurations.size(), 1u);
+    EXPECT_TRUE(palette.displayConfigurations.contains(kDisplayA));
+    const auto messages = capture.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "Ignoring invalid display override key display-two in palette " + kPaletteID);
+    EXPECT_TRUE(messages[1].starts_with("Could not decode palette " + kPaletteID + " overrides for display " +
+                                        kDisplayB + ": "));
+
+    const PaletteConfiguration merged =
+        read(storedPalette({{"displayConfigurations", PlistValue::dictionary({{lower, entry}, {kDisplayB, entry}})}}));
+    EXPECT_EQ(merged.displayConfigurations.size(), 1u);
+    EXPECT_TRUE(merged.displayConfigurations.contains(kDisplayB));
+}
+
+TEST(PaletteConfigurationCoding, OverridesThatAreNotADictionaryAreLoggedOnce) {
+    LogCapture capture;
+    const PaletteConfiguration palette =
+        read(storedPalette({{"displayConfigurations", PlistValue::array()}, {"edge", "left"}}));
+    EXPECT_TRUE(palette.displayConfigurations.empty());
+    EXPECT_EQ(palette.edge, PaletteEdge::left);
+    ASSERT_EQ(capture.messages().size(), 1u);
+    EXPECT_TRUE(
+        capture.messages()[0].starts_with("Could not decode display overrides for palette " + kPaletteID + ": "));
+}
+
+TEST(PaletteConfigurationCoding, SilentAndLoggedFallbacks) {
+    LogCapture capture;
+    const PaletteConfiguration palette = read(storedPalette({{"edge", "middle"},
+                                                             {"displayMode", "someDisplays"},
+                                                             {"dockConflictBehavior", "autoHide"},
+                                                             {"autoHideDelayMilliseconds", "soon"},
+                                                             {"autoHideAnimationMilliseconds", -5},
+                                                             {"appearance", "glass"},
+                                                             {"multipleDisplayRecordIDs", PlistValue::array()}}));
+    EXPECT_EQ(palette.edge, PaletteEdge::bottom);
+    EXPECT_EQ(palette.displayMode, PaletteDisplayMode::thisDisplay);
+    EXPECT_EQ(palette.dockConflictBehavior, PaletteDockConflictBehavior::none);
+    EXPECT_EQ(palette.autoHideDelayMilliseconds, 0);
+    EXPECT_EQ(palette.autoHideAnimationMilliseconds, 0);
+    EXPECT_EQ(palette.appearance, PaletteAppearance{});
+    EXPECT_TRUE(palette.multipleDisplayRecordIDs.empty());
+    const auto messages = capture.messages();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_TRUE(messages[0].starts_with("Could not decode displayMode for palette " + kPaletteID + ": "));
+    EXPECT_TRUE(messages[1].starts_with("Could not decode auto-hide timing at autoHideDelayMilliseconds: "));
+    EXPECT_TRUE(messages[2].starts_with("Could not decode dockConflictBehavior for palette " + kPaletteID + ": "));
+}
+
+TEST(PaletteConfigurationCoding, RepairsAfterReading) {
+    const PlistValue items =
+        PlistValue::array({storedItem(itemID(1), "app"), storedItem(itemID(2), "divider"), storedItem(itemID(3), "app"),
+                           storedItem(itemID(4), "divider"), storedItem(itemID(1), "folder")});
+    const PaletteConfiguration palette =
+        read(storedPalette({{"items", items},
+                            {"minimizedWindowSection", 5},
+                            {"runningApplicationSection", 0},
+                            {"runningApplicationLayoutStartPosition", -7},
+                            {"runningApplicationOptionModifierAction", "quit"},
+                            {"hideNotificationBadgesForBundleIdentifiers",
+                             PlistValue::array({"Com.Example.Mail", "", "com.example.mail", "org.other"})},
+                            {"runningApplicationPositions", PlistValue::dictionary({{"a", 3}, {"A", 4}})}}));
+    ASSERT_EQ(palette.items.size(), 4u);
+    EXPECT_EQ(palette.items[0].kind, PaletteItemKind(PaletteItemKind::app));
+    EXPECT_EQ(palette.minimizedWindowSection, 3);
+    EXPECT_EQ(palette.runningApplicationSection, 1);
+    EXPECT_EQ(palette.runningApplicationLayoutStartPosition, -1);
+    EXPECT_EQ(palette.runningApplicationOptionModifierAction, RunningApplicationClickAction::hidePrevious);
+    EXPECT_EQ(palette.hideNotificationBadgesForBundleIdentifiers,
+              (std::vector<std::string>{"Com.Example.Mail", "org.other"}));
+    EXPECT_EQ(palette.runningApplicationPositions, (ApplicationPositions{{"A", 4}}));
+
+    EXPECT_EQ(read(storedPalette({{"runningApplicationOptionModifierAction", "hideOthers"}}))
+                  .runningApplicationOptionModifierAction,
+              RunningApplicationClickAction::hideOthers);
+    EXPECT_EQ(read(storedPalette({{"runningApplicationSection", 9}})).runningApplicationSection, 1);
+    EXPECT_EQ(read(storedPalette({{"autoHideDelayMilliseconds", 250}})).autoHideDelayMilliseconds, 250);
+}
+
+TEST(PaletteConfigurationCoding, OneUnreadableItemCostsOnlyThatItemAndIsWrittenBack) {
+    LogCapture capture;
+    const PlistValue future = PlistValue::dictionary({{"id", itemID(2)}, {"kind", "widget"}, {"savedPosition", "top"}});
+    const PlistValue stored = storedPalette(
+        {{"items", PlistValue::array({storedItem(itemID(1), "app"), future, storedItem(itemID(3), "divider")})},
+         {"runningApplicationSection", 2}});
+    const PaletteConfiguration palette = read(stored);
+    ASSERT_EQ(palette.items.size(), 2u);
+    EXPECT_EQ(palette.runningApplicationSection, 2);
+    ASSERT_EQ(capture.messages().size(), 1u);
+    EXPECT_TRUE(capture.messages()[0].starts_with("Skipping unreadable PaletteItem at items.Index 1: "));
+
+    const PlistValue written = encodePlist(palette);
+    const PlistArray& items = *written.find("items")->asArray();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1], future);
+    EXPECT_EQ(read(written), palette);
+}
+
+TEST(PaletteConfigurationCoding, UnreadableListAndMapElementsSurviveAWrite) {
+    LogCapture capture;
+    const PlistValue badPlacement = PlistValue("left");
+    const PlistValue stored = storedPalette(
+        {{"excludedRunningApplicationBundleIdentifiers", PlistValue::array({"com.a", 7, "com.b"})},
+         {"includedRunningApplicationBundleIdentifiers", PlistValue::array({PlistValue::dictionary()})},
+         {"runningApplicationPositions", PlistValue::dictionary({{"com.a", 2}, {"com.b", 2.5}})},
+         {"placements", PlistValue::dictionary({{"1440x900@2x", PlistValue::dictionary({{"anchor", "center"}})},
+                                                {"", PlistValue::dictionary()},
+                                                {"800x600@1x", badPlacement}})}});
+    const PaletteConfiguration palette = read(stored);
+    EXPECT_EQ(palette.excludedRunningApplicationBundleIdentifiers, (std::vector<std::string>{"com.a", "com.b"}));
+    EXPECT_TRUE(palette.includedRunningApplicationBundleIdentifiers.empty());
+    EXPECT_EQ(palette.runningApplicationPositions, (ApplicationPositions{{"com.a", 2}}));
+    EXPECT_EQ(palette.placements.size(), 1u);
+    EXPECT_EQ(capture.messages().size(), 5u);
+
+    const PlistValue written = encodePlist(palette);
+    EXPECT_EQ(*written.find("excludedRunningApplicationBundleIdentifiers"), PlistValue::array({"com.a", 7, "com.b"}));
+    EXPECT_EQ(*written.find("includedRunningApplicationBundleIdentifiers"),
+              PlistValue::array({PlistValue::dictionary()}));
+    EXPECT_EQ(*written.find("runningApplicationPositions")->find("com.b"), PlistValue(2.5));
+    EXPECT_EQ(*written.find("placements")->find("800x600@1x"), badPlacement);
+    EXPECT_EQ(read(written), palette);
+}
+
+TEST(PaletteConfigurationCoding, UnreadableDisplayOverridesSurviveUnlessReplaced) {
+    LogCapture capture;
+    const PlistValue future = PlistValue::dictionary({{"overrides", "from a newer version"}});
+    PaletteConfiguration palette =
+        read(storedPalette({{"displayConfigurations", PlistValue::dictionary({{kDisplayB, future}})}}));
+    EXPECT_TRUE(palette.displayConfigurations.empty());
+    EXPECT_EQ(*encodePlist(palette).find("displayConfigurations")->find(kDisplayB), future);
+
+    palette.displayConfigurations.emplace(kDisplayB, PaletteDisplayConfiguration{});
+    EXPECT_EQ(*encodePlist(palette).find("displayConfigurations")->find(kDisplayB),
+              encodePlist(PaletteDisplayConfiguration{}));
+}
+
+TEST(PaletteConfigurationCoding, OptionalFieldsAreLeftOutWhenNone) {
+    PaletteConfiguration palette = read(storedPalette());
+    const PlistValue written = encodePlist(palette);
+    EXPECT_FALSE(written.find("minimizedWindowSection"));
+    EXPECT_FALSE(written.find("relativePlacement"));
+    EXPECT_FALSE(written.find("minimizedWindowAnimation"));
+    EXPECT_EQ(written.asDictionary()->size(), 56u);
+    EXPECT_EQ(written.asDictionary()->entryAt(0).first, "id");
+    EXPECT_EQ(written.asDictionary()->entryAt(55).first, "placements");
+}
+
+TEST(PaletteConfigurationCoding, AFullRecordRoundTrips) {
+    PaletteConfiguration palette = PaletteConfiguration::makeNew("Round trip", *Uuid::fromString(kDisplayA));
+    palette.displayMode = PaletteDisplayMode::multipleDisplays;
+    palette.multipleDisplayRecordIDs = {*Uuid::fromString(kDisplayA), *Uuid::fromString(kDisplayB)};
+    palette.displayConfigurations.emplace(kDisplayB, PaletteDisplayConfiguration::withOverriddenAttributes(
+                                                         palette.displaySettings(), palette.varyByDisplay));
+    palette.relativePlacement = PaletteRelativePlacement{PaletteAnchor::free, 0.25, PaletteAnchor::center};
+    palette.minimizedWindowAnimation = MinimizedWindowAnimation::genie;
+    palette.items = {PaletteItem::makeDivider(*Uuid::fromString(itemID(1)))};
+    palette.minimizedWindowSection = 2;
+    palette.runningApplicationPositions = {{"com.example", -3}};
+    palette.runningApplicationClaimMetadata.emplace(
+        "com.example", SavedApplicationDescriptor{"com.example", "Example", Url::fileURL("/Applications/Example.app")});
+    palette.deferredRunningApplicationClaimExclusions["customAppId:eA=="] = {"com.other"};
+    palette.placements.emplace(ResolutionKey(1920, 1080, 1),
+                               PalettePlacement{PaletteAnchor::cornerMin, 0, std::nullopt});
+    palette.dockConflictBehavior = PaletteDockConflictBehavior::autoHide;
+    palette.dockConflictTrigger = PaletteDockConflictTrigger::sameDisplay;
+    const PlistValue written = encodePlist(palette);
+    EXPECT_EQ(*written.find("dockConflictBehavior"), PlistValue("auto-hide"));
+    EXPECT_EQ(*written.find("dockConflictTrigger"), PlistValue("same display"));
+    EXPECT_EQ(read(written), palette);
+}
+
+} // namespace
+} // namespace zelmar
