@@ -27,13 +27,25 @@ SimDesktopWindow* SimDesktop::window(DisplayID display) const {
     return found == windows_.end() ? nullptr : found->second.get();
 }
 
+void SimDesktop::addAction(QAction* action) {
+    actions_.append(action);
+    for (const auto& [display, window] : windows_) {
+        window->addAction(action);
+    }
+}
+
 void SimDesktop::refresh() {
     const sim::DesktopScene scene = sim::desktopScene(world_);
     std::map<DisplayID, std::unique_ptr<SimDesktopWindow>> kept;
     for (const sim::DesktopDisplay& display : scene.displays) {
         auto found = windows_.find(display.id);
-        std::unique_ptr<SimDesktopWindow> window =
-            found != windows_.end() ? std::move(found->second) : std::make_unique<SimDesktopWindow>();
+        std::unique_ptr<SimDesktopWindow> window;
+        if (found != windows_.end()) {
+            window = std::move(found->second);
+        } else {
+            window = std::make_unique<SimDesktopWindow>();
+            window->addActions(actions_);
+        }
         window->setGeometry(qtRectFromAppKit(display.frame, scene.displays.front().frame));
         window->show(scene, display.id);
         window->QWidget::show();

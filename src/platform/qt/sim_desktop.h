@@ -8,8 +8,12 @@
 
 #include "foundation/observation/signal.h"
 
+#include <QList>
+
 #include <map>
 #include <memory>
+
+class QAction;
 
 namespace zelmar::platform::sim {
 class World;
@@ -28,12 +32,15 @@ public:
     void show();
     // The window of a display, or null.
     SimDesktopWindow* window(DisplayID display) const;
+    // Adds an action (with its shortcut) to every desktop window, now and later.
+    void addAction(QAction* action);
 
 private:
     void refresh();
 
     sim::World& world_;
     std::map<DisplayID, std::unique_ptr<SimDesktopWindow>> windows_;
+    QList<QAction*> actions_;
     ScopedConnections connections_;
 };
 

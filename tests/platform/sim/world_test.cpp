@@ -64,7 +64,8 @@ TEST_F(WorldTest, ALaunchShowsThroughEveryFacilityThatReportsApplications) {
     EXPECT_EQ(host.runningApplications->frontmostApplication(), record);
     EXPECT_EQ(host.runningApplications->runningApplications("com.example.Photos").size(), 1u);
     EXPECT_EQ(host.runningApplications->runningApplications().back(), record);
-    const DockTile* tile = tileFor(world->dock().tiles(), "com.example.Photos");
+    const std::vector<DockTile> tiles = world->dock().tiles();
+    const DockTile* tile = tileFor(tiles, "com.example.Photos");
     ASSERT_NE(tile, nullptr);
     EXPECT_TRUE(tile->isRunning);
 
@@ -72,7 +73,9 @@ TEST_F(WorldTest, ALaunchShowsThroughEveryFacilityThatReportsApplications) {
     executor.runUntilIdle();
     EXPECT_TRUE(record->isTerminated);
     EXPECT_EQ(host.runningApplications->runningApplication(*pid), nullptr);
-    EXPECT_FALSE(tileFor(world->dock().tiles(), "com.example.Photos")->isRunning) << "a kept application stays";
+    const std::vector<DockTile> tilesAfterQuit = world->dock().tiles();
+    ASSERT_NE(tileFor(tilesAfterQuit, "com.example.Photos"), nullptr) << "a kept application stays";
+    EXPECT_FALSE(tileFor(tilesAfterQuit, "com.example.Photos")->isRunning);
     EXPECT_EQ(host.runningApplications->frontmostApplication()->bundleIdentifier, "com.apple.finder");
 }
 
