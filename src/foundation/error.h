@@ -43,6 +43,7 @@ inline constexpr std::int64_t propertyListReadCorrupt = 3840;
 inline constexpr std::int64_t propertyListWriteInvalid = 3852;
 inline constexpr std::int64_t coderReadCorrupt = 4864;
 inline constexpr std::int64_t coderValueNotFound = 4865;
+inline constexpr std::int64_t coderInvalidValue = 4866;
 inline constexpr std::int64_t executableNotLoadable = 3584;
 } // namespace CocoaError
 
