@@ -54,6 +54,11 @@ void PooledExecutor::stop() {
     }
 }
 
+bool PooledExecutor::isStopped() const {
+    std::lock_guard lock(mutex_);
+    return stopped_;
+}
+
 void PooledExecutor::work() {
     nameCurrentThread(name_);
     CurrentExecutor::Scope scope(this);

@@ -39,6 +39,7 @@ public:
     QualityOfService qualityOfService() const { return qos_; }
 
     void stop();
+    bool isStopped() const;
 
 protected:
     PooledExecutor(std::string name, std::size_t maxThreads, QualityOfService qos);
@@ -50,7 +51,7 @@ private:
     std::string name_;
     std::size_t maxThreads_;
     QualityOfService qos_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable available_;
     std::deque<Job> jobs_;
     std::vector<std::thread> threads_;

@@ -153,10 +153,10 @@ private:
 template <typename T> RootTask runSpawned(AbandonGuard<T> guard, Task<T> task) {
     try {
         if constexpr (std::is_void_v<T>) {
-            co_await std::move(task);
+            co_await awaitWherever(task);
             guard.state().succeed(true);
         } else {
-            guard.state().succeed(co_await std::move(task));
+            guard.state().succeed(co_await awaitWherever(task));
         }
     } catch (...) {
         guard.state().fail(std::current_exception());

@@ -93,6 +93,10 @@ private:
     std::optional<T> value_;
 };
 
+// Awaits `task` without hopping back when it ends on another executor; for the outermost frame of
+// a spawned task, which only publishes the result.
+template <typename T> typename Task<T>::Awaiter awaitWherever(Task<T>& task) noexcept;
+
 template <> class TaskPromise<void> : public TaskPromiseBase {
 public:
     Task<void> get_return_object() noexcept;
@@ -124,9 +128,11 @@ public:
 
     struct Awaiter {
         Handle handle;
+        // Null for an awaiter that continues wherever the task ends.
+        Executor* home = CurrentExecutor::get();
         bool await_ready() const noexcept { return false; }
         std::coroutine_handle<> await_suspend(std::coroutine_handle<> awaiting) noexcept {
-            handle.promise().setAwaiter(awaiting, CurrentExecutor::get());
+            handle.promise().setAwaiter(awaiting, home);
             return handle;
         }
         T await_resume() { return handle.promise().result(); }
@@ -135,6 +141,7 @@ public:
 
 private:
     friend promise_type;
+    template <typename U> friend typename Task<U>::Awaiter detail::awaitWherever(Task<U>& task) noexcept;
     explicit Task(Handle handle) noexcept : handle_(handle) {}
 
     void reset() noexcept {
@@ -154,6 +161,10 @@ template <typename T> Task<T> TaskPromise<T>::get_return_object() noexcept {
 
 inline Task<void> TaskPromise<void>::get_return_object() noexcept {
     return Task<void>(std::coroutine_handle<TaskPromise<void>>::from_promise(*this));
+}
+
+template <typename T> typename Task<T>::Awaiter awaitWherever(Task<T>& task) noexcept {
+    return typename Task<T>::Awaiter{task.handle_, nullptr};
 }
 
 } // namespace detail
