@@ -2,6 +2,11 @@
 
 namespace zelmar {
 
+CodableColor CodableColor::archive(const platform::Color& color) {
+    auto archived = platform::archiveColor(color);
+    return CodableColor{archived ? std::move(*archived) : Bytes{}};
+}
+
 CodableColor CodableColor::decode(KeyedDecoder& decoder) {
     return CodableColor{decoder.decode<Bytes>("archivedData")};
 }

@@ -146,6 +146,13 @@ struct PaletteAppearance {
     bool backgroundIsDark(bool systemIsDark, std::optional<double> luminance,
                           const std::optional<platform::Color>& glassTintInSRGB) const;
 
+    // The accent colour: the system's control accent colour, or the system colour `accentColor` names.
+    platform::Color resolvedAccentColor(const platform::SystemAppearance& system) const;
+    // The glass tint read back from its archive, else the accent colour at half opacity.
+    platform::Color resolvedGlassTintColor(const platform::SystemAppearance& system) const;
+    // The custom name colour read back from its archive, else white.
+    platform::Color resolvedNameTextCustomColor() const;
+
     static PaletteAppearance decode(KeyedDecoder& decoder);
     void encode(KeyedEncoder& encoder) const;
     bool operator==(const PaletteAppearance&) const = default;

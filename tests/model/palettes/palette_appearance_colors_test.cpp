@@ -1,0 +1,70 @@
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "model/palettes/palette_appearance.h"
+
+namespace zelmar {
+namespace {
+
+using platform::Color;
+
+class FixedAppearance final : public platform::SystemAppearance {
+public:
+    platform::Appearance effectiveAppearance() const override { return platform::Appearance::aqua; }
+    platform::AccentColor accentColor() const override { return platform::AccentColor::orange; }
+    bool reduceTransparency() const override { return false; }
+    bool reduceMotion() const override { return false; }
+    Signal<>& appearanceChanged() override { return changed_; }
+    Signal<>& systemColorsChanged() override { return changed_; }
+    Signal<>& displayOptionsChanged() override { return changed_; }
+
+private:
+    Signal<> changed_;
+};
+
+TEST(AppearanceColors, AccentFollowsTheSystemOrTheChoice) {
+    const FixedAppearance system;
+    PaletteAppearance appearance;
+    EXPECT_EQ(appearance.resolvedAccentColor(system), system.controlAccentColor());
+    appearance.accentColorMatchSystem = false;
+    appearance.accentColor = AccentColorChoice::graphite;
+    EXPECT_EQ(appearance.resolvedAccentColor(system), system.systemColor(platform::SystemColor::gray));
+    appearance.accentColor = AccentColorChoice::pink;
+    EXPECT_EQ(appearance.resolvedAccentColor(system), system.systemColor(platform::SystemColor::pink));
+}
+
+TEST(AppearanceColors, TintReadsBackOrFallsBackToHalfTheAccent) {
+    const FixedAppearance system;
+    PaletteAppearance appearance;
+    Color halfAccent = system.controlAccentColor();
+    halfAccent.alpha = 0.5;
+    EXPECT_EQ(appearance.resolvedGlassTintColor(system), halfAccent);
+    appearance.glassTintColor = CodableColor{};
+    EXPECT_EQ(appearance.resolvedGlassTintColor(system), halfAccent);
+    appearance.glassTintColor = CodableColor{{1, 2, 3}};
+    EXPECT_EQ(appearance.resolvedGlassTintColor(system), halfAccent);
+
+    const Color teal{0, 0.5, 0.5, 0.75};
+    appearance.glassTintColor = CodableColor::archive(teal);
+    EXPECT_FALSE(appearance.glassTintColor->archivedData.empty());
+    EXPECT_EQ(appearance.resolvedGlassTintColor(system), teal);
+}
+
+TEST(AppearanceColors, CustomNameColourDefaultsToWhite) {
+    PaletteAppearance appearance;
+    EXPECT_EQ(appearance.resolvedNameTextCustomColor(), (Color{1, 1, 1, 1}));
+    appearance.nameTextCustomColor = CodableColor::archive(Color{0.2, 0.3, 0.4, 1});
+    EXPECT_EQ(appearance.resolvedNameTextCustomColor(), (Color{0.2, 0.3, 0.4, 1}));
+}
+
+TEST(CodableColor, ArchiveFailureGivesEmptyData) {
+    EXPECT_TRUE(CodableColor::archive(Color{std::numeric_limits<double>::quiet_NaN(), 0, 0, 1}).archivedData.empty());
+    const CodableColor stored = CodableColor::archive(Color{1, 0, 0, 1});
+    EXPECT_EQ(decodePlist<CodableColor>(encodePlist(stored)), stored);
+    EXPECT_THROW(decodePlist<CodableColor>(PlistValue::dictionary()), DecodingError);
+    EXPECT_THROW(decodePlist<CodableColor>(PlistValue::dictionary({{"archivedData", 4}})), DecodingError);
+}
+
+} // namespace
+} // namespace zelmar
