@@ -12,10 +12,13 @@ using namespace std::chrono;
 
 constexpr double kReferenceDateSince1970 = 978307200.0;
 
-// Whether a time point (nanoseconds since 1970 in 64 bits) holds this many seconds since 1970,
-// kept a little inside its limits so that rounding never steps over them.
+// The span of dates we read and write, in seconds since 1970: inside what a nanosecond time point
+// holds measured from 1970 and from 2001 alike, with room for rounding.
+constexpr double kEarliestSince1970 = -8.2e9; // February 1710
+constexpr double kLatestSince1970 = 9.2e9;    // July 2261
+
 bool fitsTimePoint(double secondsSince1970) {
-    return std::fabs(secondsSince1970) <= 9.2e9;
+    return secondsSince1970 >= kEarliestSince1970 && secondsSince1970 <= kLatestSince1970;
 }
 
 struct Cursor {
@@ -90,6 +93,9 @@ std::optional<std::int64_t> offsetSeconds(Cursor& cursor) {
 } // namespace
 
 std::string formatIso8601(PlistDate date, Iso8601Precision precision) {
+    if (!isSupportedDate(date)) {
+        return fmt::format("(date {} ns from 1970, out of range)", date.time_since_epoch().count());
+    }
     const auto day = floor<days>(date);
     const year_month_day ymd{day};
     const hh_mm_ss time{floor<nanoseconds>(date - day)};
@@ -144,9 +150,17 @@ std::optional<PlistDate> parseIso8601(std::string_view text) {
     return PlistDate(seconds(since1970)) + nanoseconds(nanos);
 }
 
+bool isSupportedDate(PlistDate date) {
+    const auto since1970 = duration_cast<seconds>(date.time_since_epoch()).count();
+    return fitsTimePoint(static_cast<double>(since1970));
+}
+
 double secondsSinceReferenceDate(PlistDate date) {
-    const auto nanos = duration_cast<nanoseconds>(date - kPlistReferenceDate).count();
-    return static_cast<double>(static_cast<long double>(nanos) / 1e9L);
+    // Both counts and their difference are exact in extended precision, and no 64-bit
+    // subtraction can overflow for far-off dates.
+    const long double nanos = static_cast<long double>(date.time_since_epoch().count()) -
+                              static_cast<long double>(kPlistReferenceDate.time_since_epoch().count());
+    return static_cast<double>(nanos / 1e9L);
 }
 
 std::optional<PlistDate> dateFromSecondsSinceReferenceDate(double seconds) {

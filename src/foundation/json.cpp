@@ -173,6 +173,9 @@ Expected<Json, Error> toJson(const PlistValue& value, std::size_t depth) {
     case PlistKind::boolean:
         return Json(*value.asBool());
     case PlistKind::date:
+        if (!isSupportedDate(*value.asDate())) {
+            return unexpected(writeError("a date lies outside the years 1710 to 2261"));
+        }
         return Json(formatIso8601(*value.asDate()));
     case PlistKind::data:
         return Json(base64Encode(*value.asData()));

@@ -265,8 +265,7 @@ std::string PlistValue::summary() const {
             return fmt::format("[{} {}]", value.size(), value.size() == 1 ? "element" : "elements");
         }
         std::string operator()(const std::string& value) const {
-            const std::string_view shown = utf8Prefix(value, kMaxText);
-            return fmt::format("\"{}{}\"", shown, shown.size() < value.size() ? "…" : "");
+            return fmt::format("\"{}\"", printableExcerpt(value, kMaxText));
         }
         std::string operator()(std::int64_t value) const { return fmt::format("{}", value); }
         std::string operator()(std::uint64_t value) const { return fmt::format("{}", value); }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "foundation/atomic_file.h"
+#include "foundation/iso8601.h"
 #include "foundation/plist/binary_plist.h"
 #include "foundation/plist/xml_plist.h"
 #include "foundation/utf.h"
@@ -40,6 +41,9 @@ std::optional<std::string> writeProblem(const PlistValue& value, PlistFormat for
     }
     if (const auto* text = value.asString()) {
         return textProblem(*text, format, "a string");
+    }
+    if (const auto date = value.asDate(); date && !isSupportedDate(*date)) {
+        return "a date lies outside the years 1710 to 2261";
     }
     if (const auto* array = value.asArray()) {
         for (const auto& element : *array) {

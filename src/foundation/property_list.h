@@ -39,8 +39,9 @@ Expected<Bytes, Error> writePlist(const PlistValue& value, PlistFormat format);
 Expected<void, Error> writePlistFile(const std::filesystem::path& path, const PlistValue& value, PlistFormat format);
 
 // Why `value` cannot be written in `format`, or nothing when it can. Both formats refuse strings
-// and keys that are not valid UTF-8 and nesting deeper than kMaxPlistDepth; XML also refuses the
-// control characters XML cannot carry (all below U+0020 except tab, line feed and return).
+// and keys that are not valid UTF-8, dates outside isSupportedDate (iso8601.h) and nesting deeper
+// than kMaxPlistDepth; XML also refuses the control characters XML cannot carry (all below U+0020
+// except tab, line feed and return).
 std::optional<std::string> plistWriteProblem(const PlistValue& value, PlistFormat format);
 inline bool isValidBinaryPlist(const PlistValue& value) {
     return !plistWriteProblem(value, PlistFormat::binary).has_value();

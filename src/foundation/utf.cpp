@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <fmt/format.h>
+
 namespace zelmar {
 namespace {
 
@@ -103,6 +105,40 @@ std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes) {
         --cut;
     }
     return text.substr(0, cut);
+}
+
+std::string printableExcerpt(std::string_view text, std::size_t maxBytes) {
+    const std::string_view shown = utf8Prefix(text, maxBytes);
+    std::string result;
+    result.reserve(shown.size() + 3);
+    for (const char c : shown) {
+        switch (c) {
+        case '\n':
+            result += "\\n";
+            break;
+        case '\r':
+            result += "\\r";
+            break;
+        case '\t':
+            result += "\\t";
+            break;
+        case '"':
+        case '\\':
+            result += '\\';
+            result += c;
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+                result += fmt::format("\\u{{{:X}}}", static_cast<int>(c));
+            } else {
+                result += c;
+            }
+        }
+    }
+    if (shown.size() < text.size()) {
+        result += "…";
+    }
+    return result;
 }
 
 std::optional<std::u16string> utf8ToUtf16(std::string_view text) {

@@ -16,6 +16,9 @@ void appendUtf8(std::string& text, char32_t codePoint);
 bool isAscii(std::string_view text);
 // The longest prefix of at most `maxBytes` bytes that does not split a UTF-8 sequence.
 std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes);
+// Untrusted text for a one-line message: cut to about `maxBytes` (with "…"), control characters
+// and quotes escaped ("\n", "\u{7}", "\"").
+std::string printableExcerpt(std::string_view text, std::size_t maxBytes);
 
 // Nothing when `text` is not valid UTF-8.
 std::optional<std::u16string> utf8ToUtf16(std::string_view text);

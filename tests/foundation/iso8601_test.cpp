@@ -31,9 +31,19 @@ TEST(Iso8601, RejectsEverythingElse) {
          {"", "2001-01-01", "2001-01-01T00:00:00", "2001-01-01 00:00:00Z", "2001-1-01T00:00:00Z",
           "2023-02-29T00:00:00Z", "2001-13-01T00:00:00Z", "2001-01-01T24:00:00Z", "2001-01-01T00:60:00Z",
           "2001-01-01T00:00:60Z", "2001-01-01T00:00:00.Z", "2001-01-01T00:00:00Zjunk", "2001-01-01T00:00:00+0100",
-          "1600-01-01T00:00:00Z", "2300-01-01T00:00:00Z", "+2001-01-01T00:00:00Z"}) {
+          "1600-01-01T00:00:00Z", "1700-01-01T00:00:00Z", "2300-01-01T00:00:00Z", "+2001-01-01T00:00:00Z"}) {
         EXPECT_EQ(parseIso8601(text), std::nullopt) << text;
     }
+}
+
+TEST(Iso8601, FarOffTimePointsNeitherOverflowNorPassAsSupported) {
+    for (const PlistDate date : {PlistDate::min(), PlistDate::max(), PlistDate(seconds(-8'300'000'000))}) {
+        EXPECT_FALSE(isSupportedDate(date));
+        EXPECT_TRUE(std::isfinite(secondsSinceReferenceDate(date)));
+        EXPECT_NE(formatIso8601(date).find("out of range"), std::string::npos);
+    }
+    EXPECT_TRUE(isSupportedDate(*parseIso8601("1710-03-01T00:00:00Z")));
+    EXPECT_TRUE(isSupportedDate(*parseIso8601("2261-06-30T00:00:00Z")));
 }
 
 TEST(Iso8601, FormatsWithOrWithoutTheFraction) {
@@ -53,7 +63,7 @@ TEST(Iso8601, ReferenceDateSecondsRoundTripAndRefuseTheUnholdable) {
     }
     EXPECT_EQ(secondsSinceReferenceDate(kPlistReferenceDate + 1500ms), 1.5);
     for (const double seconds : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                                 1e300, -1e300, 9e9, -1.1e10}) {
+                                 1e300, -1e300, 9e9, -9.3e9}) {
         EXPECT_EQ(dateFromSecondsSinceReferenceDate(seconds), std::nullopt) << seconds;
     }
 }

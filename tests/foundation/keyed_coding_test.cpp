@@ -184,6 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Type mismatch at items[1].name: expected a string but found an integer (42).", "items.Index 1.name"},
         ErrorCase{"BooleanIsNotANumber", [](PlistValue& d) { d.set("size", true); }, Kind::typeMismatch,
                   "Type mismatch at size: expected a number but found a boolean (true).", "size"},
+        ErrorCase{"DescriptionStaysOnOneLine", [](PlistValue& d) { d.set("size", "two\nlines\a"); }, Kind::typeMismatch,
+                  "Type mismatch at size: expected a number but found a string (\"two\\nlines\\u{7}\").", "size"},
         ErrorCase{"NumberIsNotABoolean", [](PlistValue& d) { d.set("hides", 1); }, Kind::typeMismatch,
                   "Type mismatch at hides: expected a boolean but found an integer (1).", "hides"},
         ErrorCase{"BadUuid", [](PlistValue& d) { itemAt(d, 0).set("id", "nope"); }, Kind::dataCorrupted,

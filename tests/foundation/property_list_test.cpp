@@ -188,7 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"DateOutOfRange", xmlPlist("<date>1600-01-01T00:00:00Z</date>"), "not a valid date"},
         BadInput{"DataNotBase64", xmlPlist("<data>!!!!</data>"), "Base64"},
         BadInput{"UnknownEntity", xmlPlist("<string>&bogus;</string>"), "unknown entity"},
-        BadInput{"NulEntity", xmlPlist("<string>&#0;</string>"), "unknown entity"},
+        BadInput{"NulEntity", xmlPlist("<string>&#0;</string>"), "invalid character reference"},
+        BadInput{"EmptyEntity", xmlPlist("<string>&;</string>"), "unknown entity"},
+        BadInput{"SurrogateEntity", xmlPlist("<string>&#xD800;</string>"), "invalid character reference"},
         BadInput{"KeyWithoutValue", xmlPlist("<dict><key>a</key></dict>"), "no value for key"},
         BadInput{"ValueWithoutKey", xmlPlist("<dict><string>a</string></dict>"), "where a <key> belongs"},
         BadInput{"UnknownElement", xmlPlist("<uid>1</uid>"), "unsupported element"},
@@ -209,6 +211,7 @@ TEST(PropertyList, RefusesValuesTheFormatCannotHold) {
     EXPECT_FALSE(isValidBinaryPlist(badUtf8));
     const PlistValue badKey = PlistValue::dictionary({{std::string("\xC0\x80"), 1}});
     EXPECT_FALSE(isValidBinaryPlist(badKey));
+    EXPECT_FALSE(isValidBinaryPlist(PlistValue(PlistDate::max())));
 
     // A control character fits a binary plist but not XML.
     const PlistValue control(std::string("bell\a"));

@@ -2,7 +2,14 @@
 
 #include <fmt/format.h>
 
+#include "foundation/utf.h"
+
 namespace zelmar {
+namespace {
+
+constexpr std::size_t kMaxKeyBytes = 80;
+
+} // namespace
 
 std::string CodingKey::stringValue() const {
     if (const auto* position = std::get_if<std::size_t>(&key_)) {
@@ -30,7 +37,8 @@ std::string describeCodingPath(const CodingPath& path) {
             if (!text.empty()) {
                 text += '.';
             }
-            text += key.stringValue();
+            // Keys come from the data; keep the description on one line.
+            text += printableExcerpt(key.stringValue(), kMaxKeyBytes);
         }
     }
     return text;

@@ -25,8 +25,7 @@ struct ReadFailure {
 // Untrusted text quoted in an error, cut short so messages stay one readable line.
 std::string quoted(std::string_view text) {
     constexpr std::size_t kMax = 40;
-    const std::string_view shown = utf8Prefix(text, kMax);
-    return fmt::format("“{}{}”", shown, shown.size() < text.size() ? "…" : "");
+    return fmt::format("“{}”", printableExcerpt(text, kMax));
 }
 
 bool isXmlSpace(char c) {
@@ -259,15 +258,17 @@ private:
                 return;
             }
         }
-        std::uint32_t code = 0;
+        if (!name.starts_with('#')) {
+            fail(fmt::format("XML property list has an unknown entity {}", quoted(name)));
+        }
         const bool hex = name.starts_with("#x") || name.starts_with("#X");
         const std::string_view digits = name.substr(hex ? 2 : 1);
+        std::uint32_t code = 0;
         const auto [ptr, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
-        const bool valid = name.starts_with('#') && !digits.empty() && error == std::errc() &&
-                           ptr == digits.data() + digits.size() && code != 0 && code <= 0x10FFFF &&
-                           !(code >= 0xD800 && code <= 0xDFFF);
+        const bool valid = !digits.empty() && error == std::errc() && ptr == digits.data() + digits.size() &&
+                           code != 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
         if (!valid) {
-            fail(fmt::format("XML property list has an unknown entity {}", quoted(name)));
+            fail(fmt::format("XML property list has an invalid character reference {}", quoted(name)));
         }
         appendUtf8(out, code);
     }
