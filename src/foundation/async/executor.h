@@ -5,6 +5,8 @@
 //   in a later turn. Jobs posted from one thread run in the order they were posted (FIFO).
 // - `isCurrent` is true while a job of this executor runs on the calling thread.
 // - Posting to an executor that has stopped drops the job (its destructor still runs).
+// - Implementations record themselves in CurrentExecutor around each job; tasks use that to come
+//   back to the executor they awaited on. An executor must outlive the tasks and timers aimed at it.
 
 #include <functional>
 #include <string>
