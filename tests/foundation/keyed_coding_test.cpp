@@ -308,6 +308,38 @@ TEST(KeyedCoding, UnkeyedDecoderKeepsUnreadableElementsForWritingBack) {
     EXPECT_TRUE(decoder.isAtEnd());
 }
 
+TEST(KeyedCoding, UnreadableElementsAreWrittenBackUnchanged) {
+    const PlistValue unknown = PlistValue::dictionary({{"id", "from-a-newer-version"}, {"extra", 1}});
+    const PlistValue list =
+        PlistValue::array({encodePlist(Item{Uuid::random(), "a", Shape::square, std::nullopt}), unknown});
+    UnkeyedDecoder decoder = UnkeyedDecoder::forValue(list);
+    UnkeyedEncoder encoder;
+    for (const auto& result : decoder.decodeEach<Item>()) {
+        if (result) {
+            encoder.encode(*result);
+        } else {
+            encoder.encode(result.error().rawValue);
+        }
+    }
+    EXPECT_EQ(PlistValue(encoder.takeArray()), list);
+}
+
+TEST(KeyedCoding, DictionaryKeyedByIdentifierDecodesEachValue) {
+    const PlistValue records = PlistValue::dictionary({
+        {"B0000000-0000-4000-8000-000000000000", encodePlist(Item{Uuid(), "kept", std::nullopt, std::nullopt})},
+        {"A0000000-0000-4000-8000-000000000000", PlistValue::dictionary({{"name", "no id"}})},
+    });
+    const KeyedDecoder decoder = KeyedDecoder::forValue(records, {CodingKey("palettes")});
+    const auto results = decoder.decodeEachValue<Item>();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].first, "B0000000-0000-4000-8000-000000000000");
+    EXPECT_EQ(results[0].second->name, "kept");
+    ASSERT_FALSE(results[1].second);
+    EXPECT_EQ(results[1].second.error().error.description(),
+              "Key not found at palettes.A0000000-0000-4000-8000-000000000000.id: no value for this key.");
+    EXPECT_EQ(results[1].second.error().rawValue, records.asDictionary()->entryAt(1).second);
+}
+
 TEST(KeyedCoding, UnkeyedDecoderStaysPutOnFailureAndReportsTheEnd) {
     const PlistValue list = PlistValue::array({"text", 7});
     UnkeyedDecoder decoder = UnkeyedDecoder::forValue(list);

@@ -78,6 +78,12 @@ template <typename T> T decodePlist(const PlistValue& value) {
     return decodeValue<T>(value, CodingLocation(root));
 }
 
+// An element that could not be decoded, kept so that it can be written back unchanged.
+struct UnreadableElement {
+    PlistValue rawValue;
+    DecodingError error;
+};
+
 class KeyedDecoder {
 public:
     KeyedDecoder(const PlistDictionary& dictionary, CodingPath codingPath);
@@ -157,17 +163,15 @@ public:
     KeyedDecoder nestedDecoder(std::string_view key) const;
     UnkeyedDecoder nestedUnkeyedDecoder(std::string_view key) const;
 
+    // Decodes every value of a dictionary keyed by record identifier, in stored order, keeping the
+    // ones that fail as raw values with their error.
+    template <typename T> std::vector<std::pair<std::string, Expected<T, UnreadableElement>>> decodeEachValue() const;
+
 private:
     const PlistValue& require(std::string_view key) const;
 
     const PlistDictionary* dictionary_;
     CodingPath codingPath_;
-};
-
-// An element that could not be decoded, kept so that it can be written back unchanged.
-struct UnreadableElement {
-    PlistValue rawValue;
-    DecodingError error;
 };
 
 class UnkeyedDecoder {
@@ -216,6 +220,20 @@ private:
     CodingPath codingPath_;
     std::size_t index_ = 0;
 };
+
+template <typename T>
+std::vector<std::pair<std::string, Expected<T, UnreadableElement>>> KeyedDecoder::decodeEachValue() const {
+    std::vector<std::pair<std::string, Expected<T, UnreadableElement>>> results;
+    results.reserve(dictionary_->size());
+    for (const auto& [key, value] : *dictionary_) {
+        try {
+            results.emplace_back(key, decodeValue<T>(value, CodingLocation(codingPath_, key)));
+        } catch (const DecodingError& error) {
+            results.emplace_back(key, unexpected(UnreadableElement{value, error}));
+        }
+    }
+    return results;
+}
 
 namespace coding_detail {
 

@@ -131,6 +131,8 @@ template <typename T> PlistValue encodeValue(const T& value, const CodingLocatio
     } else if constexpr (std::is_same_v<T, bool> || std::is_integral_v<T> || std::is_same_v<T, std::string> ||
                          std::is_same_v<T, Bytes> || std::is_same_v<T, PlistDate>) {
         return PlistValue(value);
+    } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+        return PlistValue(std::string_view(value));
     } else if constexpr (std::is_floating_point_v<T>) {
         return PlistValue(static_cast<double>(value));
     } else if constexpr (std::is_same_v<T, Uuid>) {
