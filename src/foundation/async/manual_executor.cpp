@@ -12,16 +12,22 @@ ManualExecutor::ManualExecutor(std::string name) : name_(std::move(name)) {
 }
 
 ManualExecutor::~ManualExecutor() {
-    // Jobs may own state whose destructor posts again; destroy them outside the lock.
+    // Jobs may own state whose destructor posts again; destroy them outside the lock, and drop
+    // what they post.
     std::deque<Job> dropped;
     {
         std::lock_guard lock(mutex_);
+        stopped_ = true;
         dropped.swap(jobs_);
     }
 }
 
 void ManualExecutor::post(Job job) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    if (stopped_) {
+        lock.unlock();
+        return;
+    }
     jobs_.push_back(std::move(job));
 }
 

@@ -4,7 +4,8 @@
 // `runOne` runs the oldest, `runUntilIdle` runs until the queue stays empty (jobs posted by running
 // jobs run too, after those already queued). Nothing runs by itself, so tests decide exactly which
 // turns happen. The thread that constructs it is claimed as the main thread; drive it from that
-// thread. `post` is safe from any thread. Destroying it drops the queued jobs.
+// thread. `post` is safe from any thread. Destroying it drops the queued jobs, and jobs posted while
+// those are destroyed.
 
 #include "foundation/async/executor.h"
 
@@ -38,6 +39,7 @@ private:
     std::string name_;
     mutable std::mutex mutex_;
     std::deque<Job> jobs_;
+    bool stopped_ = false;
 };
 
 } // namespace zelmar

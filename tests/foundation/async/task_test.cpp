@@ -221,20 +221,35 @@ TEST_F(TaskTest, DetachedTaskRunsToTheEnd) {
     EXPECT_FALSE(Task<>::currentIsCancelled());
 }
 
-Task<void> holding(std::shared_ptr<int> resource, Log log) {
+// Queues itself again on `executor` before it finishes.
+Task<void> holdingAfterAHop(Executor* executor, std::shared_ptr<int> resource, Log log) {
+    co_await resumeOn(*executor);
     co_await record(log, "holding " + std::to_string(*resource));
+}
+
+Task<void> joinHolding(TaskHandle<void> handle, std::shared_ptr<int> resource, Log log) {
+    co_await joinExpectingFailure(handle, log);
+    log->push_back("joined while holding " + std::to_string(*resource));
 }
 
 TEST_F(TaskTest, TaskOnAnExecutorThatGoesAwayIsDestroyedAndCountsAsCancelled) {
     auto resource = std::make_shared<int>(1);
     std::weak_ptr<int> watch = resource;
+    auto awaiterResource = std::make_shared<int>(2);
+    std::weak_ptr<int> watchAwaiter = awaiterResource;
     auto log = makeLog();
     TaskHandle<void> task;
     {
         ManualExecutor doomed("doomed");
-        task = spawn(doomed, holding(std::move(resource), log));
+        task = spawn(doomed, holdingAfterAHop(&doomed, std::move(resource), log));
+        // A task on the same executor that waits for it: the wake-up it gets is dropped as well.
+        spawn(doomed, joinHolding(task, std::move(awaiterResource), log));
+        doomed.runOne();
+        doomed.runOne();
+        EXPECT_EQ(doomed.pendingCount(), 1u);
     }
     EXPECT_TRUE(watch.expired());
+    EXPECT_TRUE(watchAwaiter.expired());
     EXPECT_TRUE(task.isFinished());
     spawn(main_, joinExpectingFailure(task, log));
     main_.runUntilIdle();
