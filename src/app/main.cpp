@@ -1,51 +1,24 @@
-#include "app/app_version.h"
+// ZelmarVek: the application. Everything it does starts in app::Program.
+#include "app/program.h"
+
+#include "platform/qt/qt_main_executor.h"
+
+#include "foundation/async/main_thread.h"
+#include "foundation/async/system_clock.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QSocketNotifier>
-
-#include <csignal>
-#include <cstdio>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-
-int gSignalPipe[2] = {-1, -1};
-
-// Only write() is safe inside a signal handler; the event loop reads the pipe and quits.
-void onQuitSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] auto written = ::write(gSignalPipe[1], &byte, 1);
-}
-
-void installQuitSignals(QApplication& application) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) != 0) {
-        std::perror("ZelmarVek: socketpair");
-        return;
-    }
-    auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, &application);
-    QObject::connect(notifier, &QSocketNotifier::activated, &application, [] { QCoreApplication::quit(); });
-    struct sigaction action {};
-    action.sa_handler = onQuitSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("ZelmarVek");
-    std::fprintf(stderr, "%s starting\n", zelmar::app::versionLine().c_str());
-    installQuitSignals(application);
+    QApplication::setQuitOnLastWindowClosed(false);
+    zelmar::setMainThread();
+    zelmar::platform::qt::QtMainExecutor mainExecutor;
+    zelmar::SystemClock clock;
 
-    QLabel window("ZelmarVek");
-    window.setWindowTitle("ZelmarVek");
-    window.setAlignment(Qt::AlignCenter);
-    window.resize(480, 200);
-    window.show();
+    zelmar::app::Program program(mainExecutor, clock);
+    if (!program.start()) {
+        return 1;
+    }
     return QApplication::exec();
 }

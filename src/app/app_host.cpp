@@ -1,0 +1,91 @@
+#include "app/app_host.h"
+
+#include "platform/sim/sim_host.h"
+#include "platform/sim/world_displays.h"
+#include "platform/sim/world_prefs.h"
+
+#include <cerrno>
+
+extern char** environ;
+
+namespace zelmar::app {
+
+namespace {
+
+std::map<std::string, std::string, std::less<>> processEnvironment() {
+    std::map<std::string, std::string, std::less<>> variables;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        const std::size_t equals = text.find('=');
+        if (equals != std::string_view::npos) {
+            variables.emplace(text.substr(0, equals), text.substr(equals + 1));
+        }
+    }
+    return variables;
+}
+
+} // namespace
+
+std::filesystem::path AppHost::worldRoot(const platform::SystemInfo& realHost) {
+    std::filesystem::path cache = realHost.environment("XDG_CACHE_HOME").value_or("");
+    if (cache.empty() || cache.is_relative()) {
+        cache = realHost.homeDirectory().value_or("/tmp") / ".cache";
+    }
+    return cache / "zelmarvek" / "world";
+}
+
+Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExecutor, Clock& clock) {
+    std::unique_ptr<AppHost> app(new AppHost());
+    const std::filesystem::path root = worldRoot(app->realHost_);
+    // The World is a fresh Mac at every start; its root always ends in zelmarvek/world.
+    std::error_code status;
+    std::filesystem::remove_all(root, status);
+    if (status) {
+        return unexpected(Error::posix(status.value(), "Could not clear the simulated Mac's folder", root.string()));
+    }
+
+    platform::sim::WorldOptions options;
+    options.root = root;
+    options.fixturesFolder = app->realHost_.mainBundle().resourcePath / "sim" / "apps";
+    options.mainExecutor = &mainExecutor;
+    options.clock = &clock;
+    options.preferencesFolder = app->realHost_.preferencesFolder();
+    options.mainBundle = app->realHost_.mainBundle();
+    options.environment = processEnvironment();
+    if (Expected<Uuid, Error> boot = app->realHost_.bootSessionUUID()) {
+        options.bootSessionUUID = *boot;
+    }
+    Expected<std::unique_ptr<platform::sim::World>, Error> world =
+        platform::sim::World::create(platform::sim::defaultScenario(), std::move(options));
+    if (!world) {
+        return unexpected(std::move(world).error());
+    }
+    app->world_ = std::move(*world);
+    app->world_->prefs().store().watchStorage();
+    app->host_ = platform::sim::makeHost(*app->world_);
+
+    app->screens_ = std::make_unique<platform::qt::QtScreens>();
+    app->mirrorScreens();
+    app->screensChanged_ =
+        app->screens_->screenParametersChanged().connect([raw = app.get()] { raw->mirrorScreens(); });
+    return app;
+}
+
+AppHost::~AppHost() {
+    screensChanged_.disconnect();
+    host_ = {};
+}
+
+void AppHost::mirrorScreens() {
+    std::vector<platform::sim::SimDisplay> displays;
+    for (const platform::ScreenInfo& screen : screens_->screens()) {
+        if (screen.displayID) {
+            displays.push_back(platform::sim::simDisplayFrom(screen));
+        }
+    }
+    if (!displays.empty()) {
+        world_->displays().replaceAll(std::move(displays));
+    }
+}
+
+} // namespace zelmar::app

@@ -1,0 +1,48 @@
+#pragma once
+
+// AppHost: the platform the application runs on: the simulated Mac of the built-in default
+// scenario, joined with the real host where it can be.
+//
+// - The World's disk is a fresh folder under the user's cache folder
+//   (`$XDG_CACHE_HOME/zelmarvek/world`, rebuilt at every start); its fixture applications come
+//   from the bundle's Resources/sim/apps.
+// - Preference domains are the real host's files (`$XDG_CONFIG_HOME/zelmarvek/<domain>.plist`),
+//   watched for outside edits, so settings and Dock changes outlive a run as on a Mac.
+// - The main bundle, the environment and the boot session are the real ones.
+// - The World's displays mirror the real screens and follow their changes.
+// Main thread only; create it after the application object and the main executor.
+
+#include "platform/host.h"
+#include "platform/linux/linux_system_info.h"
+#include "platform/qt/qt_screens.h"
+#include "platform/sim/world.h"
+
+#include "foundation/async/clock.h"
+#include "foundation/observation/signal.h"
+
+#include <memory>
+
+namespace zelmar::app {
+
+class AppHost {
+public:
+    static Expected<std::unique_ptr<AppHost>, Error> create(MainExecutor& mainExecutor, Clock& clock);
+    ~AppHost();
+
+    const platform::Host& host() const { return host_; }
+    platform::sim::World& world() { return *world_; }
+    // The folder the World was built in.
+    static std::filesystem::path worldRoot(const platform::SystemInfo& realHost);
+
+private:
+    AppHost() = default;
+    void mirrorScreens();
+
+    platform::linux_host::LinuxSystemInfo realHost_;
+    std::unique_ptr<platform::sim::World> world_;
+    std::unique_ptr<platform::qt::QtScreens> screens_;
+    platform::Host host_;
+    Connection screensChanged_;
+};
+
+} // namespace zelmar::app

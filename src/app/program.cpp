@@ -1,0 +1,72 @@
+#include "app/program.h"
+
+#include "foundation/atomic_file.h"
+#include "foundation/loggers.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cstdlib>
+#include <string_view>
+
+namespace zelmar::app {
+
+namespace {
+
+std::optional<std::string> environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+} // namespace
+
+Program::Program(MainExecutor& mainExecutor, Clock& clock)
+    : mainExecutor_(mainExecutor), clock_(clock), quitAction_("Quit Zelmar Vek") {
+    // Command-Q: Qt's Meta key is the Command key here.
+    quitAction_.setShortcuts({QKeySequence(Qt::META | Qt::Key_Q), QKeySequence::Quit});
+    quitAction_.setShortcutContext(Qt::ApplicationShortcut);
+    QObject::connect(&quitAction_, &QAction::triggered, [this] { quit("the Quit command"); });
+    quitSignals_ = std::make_unique<QuitSignals>([this](const char* signalName) { quit(signalName); });
+}
+
+Program::~Program() {
+    desktop_.reset();
+    appHost_.reset();
+}
+
+Expected<void, Error> Program::start() {
+    Expected<std::unique_ptr<AppHost>, Error> host = AppHost::create(mainExecutor_, clock_);
+    if (!host) {
+        Loggers::app.fault("Could not build the platform: %{public}@", host.error());
+        return unexpected(std::move(host).error());
+    }
+    appHost_ = std::move(*host);
+    const platform::BundleInfo bundle = appHost_->host().systemInfo->mainBundle();
+    Loggers::app.notice("Starting %{public}s %{public}s (%{public}s)", bundle.displayName, bundle.shortVersion,
+                        bundle.build);
+
+    if (environmentValue("ZELMAR_SIM_DESKTOP") == "1") {
+        desktop_ = std::make_unique<platform::qt::SimDesktop>(appHost_->world());
+        desktop_->show();
+        desktop_->addAction(&quitAction_);
+    }
+    QTimer::singleShot(0, [this] { announceReady(); });
+    return {};
+}
+
+void Program::quit(const char* reason) {
+    Loggers::app.notice("Quitting on %{public}s", std::string_view(reason));
+    QCoreApplication::quit();
+}
+
+void Program::announceReady() const {
+    const std::optional<std::string> readyFile = environmentValue("ZELMAR_READY_FILE");
+    if (!readyFile || readyFile->empty()) {
+        return;
+    }
+    if (Expected<void, Error> written = writeFileAtomically(*readyFile, bytesFromString("ready\n")); !written) {
+        Loggers::app.error("Could not write the ready file %{public}s: %{public}@", *readyFile, written.error());
+    }
+}
+
+} // namespace zelmar::app

@@ -1,0 +1,52 @@
+#pragma once
+
+// Program: the ZelmarVek application shell. It makes the platform the system runs on (AppHost),
+// logs the version and build, shows the simulated desktop in visible runs without a real desktop,
+// and quits cleanly on the Quit command (Command-Q), on SIGTERM and on SIGINT.
+//
+// - The simulated desktop is shown when the environment variable ZELMAR_SIM_DESKTOP is "1";
+//   scripts/run sets it when it starts a virtual screen (Xvfb), where no real desktop exists.
+// - When ZELMAR_READY_FILE names a file, the program writes it once its event loop runs, so
+//   scripts and tests can wait for start-up without guessing a delay.
+// Construct it after the QApplication and the main executor; `start`, then run the event loop.
+
+#include "app/app_host.h"
+#include "app/quit_signals.h"
+
+#include "platform/qt/sim_desktop.h"
+
+#include <QAction>
+
+#include <memory>
+#include <optional>
+
+namespace zelmar::app {
+
+class Program {
+public:
+    Program(MainExecutor& mainExecutor, Clock& clock);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Builds the host and shows what the run shows; the error when the host cannot be built.
+    Expected<void, Error> start();
+
+    // The application's Quit command.
+    QAction& quitAction() { return quitAction_; }
+    const AppHost* appHost() const { return appHost_.get(); }
+    const platform::qt::SimDesktop* desktop() const { return desktop_.get(); }
+
+private:
+    void quit(const char* reason);
+    void announceReady() const;
+
+    MainExecutor& mainExecutor_;
+    Clock& clock_;
+    QAction quitAction_;
+    std::unique_ptr<QuitSignals> quitSignals_;
+    std::unique_ptr<AppHost> appHost_;
+    std::unique_ptr<platform::qt::SimDesktop> desktop_;
+};
+
+} // namespace zelmar::app

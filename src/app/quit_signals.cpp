@@ -1,0 +1,69 @@
+#include "app/quit_signals.h"
+
+#include <QSocketNotifier>
+
+#include <array>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace zelmar::app {
+
+namespace {
+
+// One socket pair per process: signal handlers cannot carry a context pointer.
+std::array<int, 2> gSignalSockets = {-1, -1};
+
+constexpr std::array kQuitSignals = {SIGTERM, SIGINT};
+
+void onQuitSignal(int signalNumber) {
+    const auto byte = static_cast<unsigned char>(signalNumber);
+    [[maybe_unused]] auto written = ::write(gSignalSockets[1], &byte, 1);
+}
+
+void setHandler(int signalNumber, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(signalNumber, &action, nullptr);
+}
+
+} // namespace
+
+QuitSignals::QuitSignals(std::function<void(const char*)> onQuit, QObject* parent)
+    : QObject(parent), onQuit_(std::move(onQuit)) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalSockets.data()) != 0) {
+        return;
+    }
+    notifier_ = new QSocketNotifier(gSignalSockets[0], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] { readSignal(); });
+    for (int signalNumber : kQuitSignals) {
+        setHandler(signalNumber, onQuitSignal);
+    }
+}
+
+QuitSignals::~QuitSignals() {
+    if (notifier_ == nullptr) {
+        return;
+    }
+    for (int signalNumber : kQuitSignals) {
+        setHandler(signalNumber, SIG_DFL);
+    }
+    delete notifier_;
+    notifier_ = nullptr;
+    for (int& socket : gSignalSockets) {
+        ::close(socket);
+        socket = -1;
+    }
+}
+
+void QuitSignals::readSignal() {
+    unsigned char byte = 0;
+    if (::read(gSignalSockets[0], &byte, 1) != 1) {
+        return;
+    }
+    onQuit_(byte == SIGINT ? "SIGINT" : "SIGTERM");
+}
+
+} // namespace zelmar::app

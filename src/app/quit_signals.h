@@ -1,0 +1,35 @@
+#pragma once
+
+// QuitSignals: turns SIGTERM and SIGINT into a call of `onQuit` on the Qt event loop's thread.
+// The signal handler only writes one byte (the signal number) to a socket pair; a socket notifier
+// on the loop reads it, so the quit runs as ordinary main-thread code. Create one, after the
+// application object, for the life of the program; destroying it restores the default handlers.
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+namespace zelmar::app {
+
+class QuitSignals : public QObject {
+public:
+    // `onQuit` receives the signal's name ("SIGTERM" or "SIGINT").
+    explicit QuitSignals(std::function<void(const char* signalName)> onQuit, QObject* parent = nullptr);
+    ~QuitSignals() override;
+    QuitSignals(const QuitSignals&) = delete;
+    QuitSignals& operator=(const QuitSignals&) = delete;
+
+    // False when the socket pair could not be made; the default signal handling then stays.
+    bool isInstalled() const { return notifier_ != nullptr; }
+
+private:
+    void readSignal();
+
+    std::function<void(const char*)> onQuit_;
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+} // namespace zelmar::app

@@ -1,0 +1,164 @@
+// The three programs as built: where they sit in the bundle tree, and that they start and stop
+// cleanly. ZelmarVek is started for real (offscreen), told to stop with a signal, and must exit
+// with status 0; under the sanitizer build that also means nothing leaked.
+
+#include "../foundation/temporary_folder.h"
+
+#include "foundation/property_list.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/inotify.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace zelmar::app {
+namespace {
+
+using test_support::TemporaryFolder;
+
+const std::filesystem::path kBundle = ZELMAR_BUNDLE_DIR;
+const std::filesystem::path kService = kBundle / "Contents/XPCServices/ZelmarDockTileService.xpc";
+
+constexpr int kWaitMilliseconds = 60'000;
+
+// A started program: its pid and a descriptor that becomes readable when it exits.
+struct Child {
+    pid_t pid = -1;
+    int exitDescriptor = -1;
+};
+
+Child spawn(const std::filesystem::path& program, const std::vector<std::string>& extraEnvironment,
+            const std::filesystem::path& errorLog) {
+    std::vector<std::string> environment(extraEnvironment);
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        environment.emplace_back(*entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    std::string path = program.string();
+    std::array<char*, 2> argv = {path.data(), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    Child child;
+    const int status = ::posix_spawn(&child.pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(status, 0) << "could not start " << path;
+    if (status == 0) {
+        child.exitDescriptor = static_cast<int>(::syscall(SYS_pidfd_open, child.pid, 0));
+    }
+    return child;
+}
+
+// Waits, at most kWaitMilliseconds, for the child to exit; answers its wait status, or -1.
+int waitForExit(Child& child) {
+    pollfd exited{child.exitDescriptor, POLLIN, 0};
+    if (::poll(&exited, 1, kWaitMilliseconds) != 1) {
+        ::kill(child.pid, SIGKILL);
+    }
+    int status = -1;
+    ::waitpid(child.pid, &status, 0);
+    ::close(child.exitDescriptor);
+    return status;
+}
+
+// Waits for `file` to appear in its folder, or for the child to exit first.
+bool waitForFile(const std::filesystem::path& file, const Child& child) {
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ::inotify_add_watch(watch, file.parent_path().c_str(), IN_MOVED_TO | IN_CREATE | IN_CLOSE_WRITE);
+    bool found = std::filesystem::exists(file);
+    while (!found) {
+        std::array<pollfd, 2> events{pollfd{watch, POLLIN, 0}, pollfd{child.exitDescriptor, POLLIN, 0}};
+        if (::poll(events.data(), events.size(), kWaitMilliseconds) <= 0 || (events[1].revents & POLLIN) != 0) {
+            break;
+        }
+        std::array<char, 4096> buffer{};
+        [[maybe_unused]] auto drained = ::read(watch, buffer.data(), buffer.size());
+        found = std::filesystem::exists(file);
+    }
+    ::close(watch);
+    return found;
+}
+
+std::string contentsOf(const std::filesystem::path& file) {
+    std::ifstream stream(file);
+    std::stringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+TEST(ProgramShells, TheBundleTreeHoldsAllThreePrograms) {
+    for (const std::filesystem::path& program :
+         {kBundle / "Contents/MacOS/ZelmarVek", kService / "Contents/MacOS/ZelmarDockTileService",
+          kService / "Contents/MacOS/ZelmarDockTileIconRenderer"}) {
+        EXPECT_EQ(::access(program.c_str(), X_OK), 0) << program;
+    }
+    const Expected<PlistValue, Error> info = readPlistFile(kBundle / "Contents/Info.plist");
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(*info->find("CFBundleIdentifier"), PlistValue("co.orvento.ZelmarVek.dev"));
+    const Expected<PlistValue, Error> serviceInfo = readPlistFile(kService / "Contents/Info.plist");
+    ASSERT_TRUE(serviceInfo.has_value());
+    EXPECT_EQ(*serviceInfo->find("CFBundleIdentifier"), PlistValue("co.orvento.ZelmarVek.dev.ZelmarDockTileService"));
+    EXPECT_TRUE(std::filesystem::exists(kBundle / "Contents/Resources/sim/apps/Finder.app/Contents/Info.plist"));
+}
+
+TEST(ProgramShells, TheDockTileProgramsStartAndExitCleanly) {
+    TemporaryFolder folder;
+    for (const char* name : {"ZelmarDockTileService", "ZelmarDockTileIconRenderer"}) {
+        Child child = spawn(kService / "Contents/MacOS" / name, {}, folder / "stderr.txt");
+        ASSERT_GT(child.pid, 0);
+        const int status = waitForExit(child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name << " status " << status;
+    }
+}
+
+class ZelmarVekSignalTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(ZelmarVekSignalTest, QuitsCleanlyOnTheSignal) {
+    TemporaryFolder folder;
+    const std::filesystem::path ready = folder / "ready";
+    Child child =
+        spawn(kBundle / "Contents/MacOS/ZelmarVek",
+              {"QT_QPA_PLATFORM=offscreen", "ZELMAR_READY_FILE=" + ready.string(),
+               "XDG_CONFIG_HOME=" + (folder / "config").string(), "XDG_CACHE_HOME=" + (folder / "cache").string()},
+              folder / "stderr.txt");
+    ASSERT_GT(child.pid, 0);
+    const bool started = waitForFile(ready, child);
+    ::kill(child.pid, GetParam());
+    const int status = waitForExit(child);
+    const std::string log = contentsOf(folder / "stderr.txt");
+
+    ASSERT_TRUE(started) << log;
+    EXPECT_TRUE(WIFEXITED(status)) << "status " << status << "\n" << log;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+    EXPECT_NE(log.find("Starting Zelmar Vek Dev 1.0 (1)"), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string("Quitting on ") + (GetParam() == SIGTERM ? "SIGTERM" : "SIGINT")), std::string::npos)
+        << log;
+    // The platform it ran on: the simulated Mac in the cache folder, preferences in the config one.
+    EXPECT_TRUE(std::filesystem::exists(folder / "cache/zelmarvek/world/Applications/Mail.app"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "config/zelmarvek/com.apple.dock.plist"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ZelmarVekSignalTest, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == SIGTERM ? std::string("SIGTERM") : std::string("SIGINT");
+                         });
+
+} // namespace
+} // namespace zelmar::app
