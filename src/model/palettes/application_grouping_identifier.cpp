@@ -15,6 +15,18 @@ std::string customClaimKey(std::string_view text) {
 
 } // namespace
 
+std::optional<ApplicationGroupingIdentifier>
+ApplicationGroupingIdentifier::make(const std::optional<std::string>& bundleIdentifier,
+                                    const ApplicationCustomizationOverride& override) {
+    if (const std::string* custom = override.nonEmptyCustomIdentifier()) {
+        return ApplicationGroupingIdentifier::custom(*custom);
+    }
+    if (!bundleIdentifier) {
+        return std::nullopt;
+    }
+    return bundle(lowercased(*bundleIdentifier));
+}
+
 ApplicationGroupingIdentifier ApplicationGroupingIdentifier::fromClaimKey(std::string_view key) {
     if (!key.starts_with(kCustomClaimKeyPrefix)) {
         return bundle(lowercased(key));

@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/items/application_customization_override.h"
+
 namespace zelmar {
 
 // Fixed positions of applications in a palette, keyed by claim key; 0 means no fixed position.
@@ -32,6 +34,10 @@ public:
     static ApplicationGroupingIdentifier bundle(std::string text) { return {Kind::bundle, std::move(text)}; }
     static ApplicationGroupingIdentifier custom(std::string text) { return {Kind::custom, std::move(text)}; }
 
+    // A custom identifier when the override is resolved with a non-empty identifier, else the
+    // lower-cased bundle identifier, else nothing.
+    static std::optional<ApplicationGroupingIdentifier> make(const std::optional<std::string>& bundleIdentifier,
+                                                             const ApplicationCustomizationOverride& override);
     static ApplicationGroupingIdentifier fromClaimKey(std::string_view key);
     static std::string normalizedClaimKey(std::string_view key);
     static bool claimKeysAreEquivalent(std::string_view a, std::string_view b);

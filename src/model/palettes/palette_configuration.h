@@ -38,6 +38,7 @@
 #include "model/palettes/lenient_collections.h"
 #include "model/palettes/minimized_window_animation.h"
 #include "model/palettes/palette_appearance.h"
+#include "model/palettes/palette_presentation_item.h"
 #include "model/palettes/saved_application_descriptor.h"
 #include "model/placement/palette_display_configuration.h"
 #include "model/placement/palette_display_settings.h"
@@ -173,6 +174,11 @@ struct PaletteConfiguration {
     std::optional<SavedApplicationDescriptor> savedApplicationDescriptor(std::string_view claimKey) const;
     void setSavedApplicationDescriptor(const SavedApplicationDescriptor& descriptor, std::string_view claimKey);
     void recordSavedApplicationIfMissing(const SavedApplicationDescriptor& descriptor, std::string_view claimKey);
+    // Remembers the application a displayed cell shows under a custom claim key, replacing what an
+    // equivalent key remembered.
+    void recordSavedApplication(const PalettePresentationItem& cell, std::string_view claimKey);
+    // Remembers the settled custom applications with fixed positions that have no descriptor yet.
+    void recordSavedApplications(const std::vector<PalettePresentationItem>& cells);
     std::optional<std::string> savedApplicationBundleIdentifier(std::string_view claimKey) const;
     std::optional<std::int64_t> fixedPositionForClaimKey(std::string_view claimKey) const;
     static bool claimKeySetContains(const std::set<std::string>& canonicalKeys, std::string_view claimKey);

@@ -14,6 +14,59 @@ bool isCustomKey(std::string_view claimKey) {
     return Identifier::fromClaimKey(claimKey).isCustom();
 }
 
+using Cell = PalettePresentationItem;
+
+// The bundle identifier an application cell carries; nothing for other cells.
+std::optional<std::string> cellBundleIdentifier(const Cell& cell) {
+    if (const auto* file = std::get_if<Cell::File>(&cell.content)) {
+        return file->resolved.applicationBundleIdentifier;
+    }
+    if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content)) {
+        if (running->application.id.bundleIdentifier) {
+            return running->application.id.bundleIdentifier;
+        }
+        return running->backingItem ? running->backingItem->applicationBundleIdentifier : std::nullopt;
+    }
+    if (const auto* saved = std::get_if<Cell::SavedApplication>(&cell.content)) {
+        return saved->descriptor.bundleIdentifier;
+    }
+    return std::nullopt;
+}
+
+// The resolved item whose icon path tells an application cell's bundle location.
+const ResolvedItem* cellResolvedItem(const Cell& cell) {
+    if (const auto* file = std::get_if<Cell::File>(&cell.content)) {
+        return &file->resolved;
+    }
+    if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content)) {
+        return running->backingItem ? &*running->backingItem : nullptr;
+    }
+    return nullptr;
+}
+
+std::optional<Url> cellBundleURL(const Cell& cell) {
+    if (const ResolvedItem* resolved = cellResolvedItem(cell); resolved && resolved->iconSource) {
+        if (const std::string* path = std::get_if<std::string>(&*resolved->iconSource)) {
+            return Url::fileURL(*path);
+        }
+    }
+    return cell.applicationURL();
+}
+
+// Whether the cell's customization identity is still unsettled, for running and application cells.
+bool hasUnsettledIdentity(const Cell& cell) {
+    if (const auto* file = std::get_if<Cell::File>(&cell.content)) {
+        return file->resolved.item.kind == PaletteItemKind::app &&
+               !file->resolved.applicationCustomizationOverride.isSettled();
+    }
+    if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content)) {
+        const auto& override = running->backingItem ? running->backingItem->applicationCustomizationOverride
+                                                    : running->application.applicationCustomizationOverride;
+        return !override.isSettled();
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<SavedApplicationDescriptor>
@@ -50,6 +103,37 @@ void PaletteConfiguration::recordSavedApplicationIfMissing(const SavedApplicatio
     if (isCustomKey(claimKey) && fixedPositionForClaimKey(claimKey) && !savedApplicationDescriptor(claimKey) &&
         !descriptor.bundleIdentifier.empty()) {
         setSavedApplicationDescriptor(descriptor, claimKey);
+    }
+}
+
+void PaletteConfiguration::recordSavedApplication(const PalettePresentationItem& cell, std::string_view claimKey) {
+    if (!isCustomKey(claimKey)) {
+        return;
+    }
+    const auto bundleIdentifier = cellBundleIdentifier(cell);
+    if (!bundleIdentifier || bundleIdentifier->empty()) {
+        return;
+    }
+    setSavedApplicationDescriptor(
+        SavedApplicationDescriptor{*bundleIdentifier, cell.defaultTitle(), cellBundleURL(cell)}, claimKey);
+}
+
+void PaletteConfiguration::recordSavedApplications(const std::vector<PalettePresentationItem>& cells) {
+    for (const PalettePresentationItem& cell : cells) {
+        if (hasUnsettledIdentity(cell)) {
+            continue;
+        }
+        const auto identity = cell.applicationGroupingIdentifier();
+        if (!identity || !identity->isCustom()) {
+            continue;
+        }
+        const std::string claimKey = identity->claimKey();
+        const auto bundleIdentifier = cellBundleIdentifier(cell);
+        if (!Identifier::fixedPositionClaimKey(claimKey, runningApplicationPositions) ||
+            savedApplicationDescriptor(claimKey) || !bundleIdentifier || bundleIdentifier->empty()) {
+            continue;
+        }
+        recordSavedApplication(cell, claimKey);
     }
 }
 

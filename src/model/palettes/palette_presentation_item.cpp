@@ -1,0 +1,62 @@
+#include "model/palettes/palette_presentation_item.h"
+
+#include "foundation/text.h"
+
+namespace zelmar {
+
+namespace {
+
+bool isResolvedApplication(const ResolvedItem& resolved) {
+    return resolved.item.kind == PaletteItemKind::app && resolved.status == ResolvedItem::Status::resolved;
+}
+
+} // namespace
+
+std::optional<Url> PalettePresentationItem::applicationURL() const {
+    if (const auto* file = std::get_if<File>(&content)) {
+        return isResolvedApplication(file->resolved) ? std::optional(file->resolved.url) : std::nullopt;
+    }
+    if (const auto* running = std::get_if<RunningApplication>(&content)) {
+        if (running->application.bundleURL) {
+            return running->application.bundleURL;
+        }
+        return running->backingItem ? std::optional(running->backingItem->url) : std::nullopt;
+    }
+    if (const auto* saved = std::get_if<SavedApplication>(&content)) {
+        return saved->descriptor.bundleURL;
+    }
+    return std::nullopt;
+}
+
+std::optional<ApplicationGroupingIdentifier> PalettePresentationItem::applicationGroupingIdentifier() const {
+    if (const auto* file = std::get_if<File>(&content)) {
+        if (file->resolved.item.kind != PaletteItemKind::app) {
+            return std::nullopt;
+        }
+        return ApplicationGroupingIdentifier::make(file->resolved.applicationBundleIdentifier,
+                                                   file->resolved.applicationCustomizationOverride);
+    }
+    if (const auto* running = std::get_if<RunningApplication>(&content)) {
+        return ApplicationGroupingIdentifier::make(running->application.id.bundleIdentifier,
+                                                   running->application.applicationCustomizationOverride);
+    }
+    if (const auto* saved = std::get_if<SavedApplication>(&content)) {
+        return ApplicationGroupingIdentifier::bundle(lowercased(saved->descriptor.bundleIdentifier));
+    }
+    return std::nullopt;
+}
+
+std::string PalettePresentationItem::defaultTitle() const {
+    if (const auto* file = std::get_if<File>(&content)) {
+        return file->resolved.displayName;
+    }
+    if (const auto* running = std::get_if<RunningApplication>(&content)) {
+        return running->application.localizedName;
+    }
+    if (const auto* saved = std::get_if<SavedApplication>(&content)) {
+        return saved->descriptor.localizedName;
+    }
+    return {};
+}
+
+} // namespace zelmar
