@@ -16,9 +16,9 @@ namespace zelmar::platform::linux_host {
 namespace {
 
 constexpr std::array kPseudoFileSystems = {
-    "proc",       "sysfs",  "cgroup",     "cgroup2",  "devpts",  "mqueue",    "debugfs", "tracefs",
-    "securityfs", "pstore", "bpf",        "configfs", "fusectl", "hugetlbfs", "autofs",  "binfmt_misc",
-    "efivarfs",   "nsfs",   "rpc_pipefs", "devtmpfs", "ramfs",   "overlay"};
+    "proc",    "sysfs",       "cgroup",   "cgroup2", "devpts",     "mqueue",   "debugfs",
+    "tracefs", "securityfs",  "pstore",   "bpf",     "configfs",   "fusectl",  "hugetlbfs",
+    "autofs",  "binfmt_misc", "efivarfs", "nsfs",    "rpc_pipefs", "devtmpfs", "ramfs"};
 constexpr std::array kSystemPrefixes = {"/proc", "/sys", "/dev", "/run", "/snap", "/boot"};
 
 bool isPseudo(std::string_view type) {
