@@ -34,7 +34,8 @@ std::filesystem::path AppHost::worldRoot(const platform::SystemInfo& realHost) {
     return cache / "zelmarvek" / "world";
 }
 
-Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExecutor, Clock& clock) {
+Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExecutor, Clock& clock,
+                                                          std::optional<std::filesystem::path> resourcesFolder) {
     std::unique_ptr<AppHost> app(new AppHost());
     const std::filesystem::path root = worldRoot(app->realHost_);
     // The World is a fresh Mac at every start; its root always ends in zelmarvek/world.
@@ -46,12 +47,13 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
 
     platform::sim::WorldOptions options;
     options.root = root;
-    options.fixturesFolder = app->realHost_.mainBundle().resourcePath / "sim" / "apps";
+    options.fixturesFolder = resourcesFolder.value_or(app->realHost_.mainBundle().resourcePath) / "sim" / "apps";
     options.mainExecutor = &mainExecutor;
     options.clock = &clock;
     options.preferencesFolder = app->realHost_.preferencesFolder();
     options.mainBundle = app->realHost_.mainBundle();
     options.environment = processEnvironment();
+    options.wallClockStart = std::chrono::system_clock::now();
     if (Expected<Uuid, Error> boot = app->realHost_.bootSessionUUID()) {
         options.bootSessionUUID = *boot;
     }

@@ -20,13 +20,17 @@
 #include "foundation/async/clock.h"
 #include "foundation/observation/signal.h"
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace zelmar::app {
 
 class AppHost {
 public:
-    static Expected<std::unique_ptr<AppHost>, Error> create(MainExecutor& mainExecutor, Clock& clock);
+    // `resourcesFolder`: where the bundle's resources are; default: the main bundle's.
+    static Expected<std::unique_ptr<AppHost>, Error> create(MainExecutor& mainExecutor, Clock& clock,
+                                                            std::optional<std::filesystem::path> resourcesFolder = {});
     ~AppHost();
 
     const platform::Host& host() const { return host_; }

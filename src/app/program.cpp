@@ -20,8 +20,9 @@ std::optional<std::string> environmentValue(const char* name) {
 
 } // namespace
 
-Program::Program(MainExecutor& mainExecutor, Clock& clock)
-    : mainExecutor_(mainExecutor), clock_(clock), quitAction_("Quit Zelmar Vek") {
+Program::Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::filesystem::path> resourcesFolder)
+    : mainExecutor_(mainExecutor), clock_(clock), resourcesFolder_(std::move(resourcesFolder)),
+      quitAction_("Quit Zelmar Vek") {
     // Command-Q: Qt's Meta key is the Command key here.
     quitAction_.setShortcuts({QKeySequence(Qt::META | Qt::Key_Q), QKeySequence::Quit});
     quitAction_.setShortcutContext(Qt::ApplicationShortcut);
@@ -35,7 +36,7 @@ Program::~Program() {
 }
 
 Expected<void, Error> Program::start() {
-    Expected<std::unique_ptr<AppHost>, Error> host = AppHost::create(mainExecutor_, clock_);
+    Expected<std::unique_ptr<AppHost>, Error> host = AppHost::create(mainExecutor_, clock_, resourcesFolder_);
     if (!host) {
         Loggers::app.fault("Could not build the platform: %{public}@", host.error());
         return unexpected(std::move(host).error());

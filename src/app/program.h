@@ -24,7 +24,8 @@ namespace zelmar::app {
 
 class Program {
 public:
-    Program(MainExecutor& mainExecutor, Clock& clock);
+    // `resourcesFolder`: where the bundle's resources are; default: the main bundle's.
+    Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::filesystem::path> resourcesFolder = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -43,6 +44,7 @@ private:
 
     MainExecutor& mainExecutor_;
     Clock& clock_;
+    std::optional<std::filesystem::path> resourcesFolder_;
     QAction quitAction_;
     std::unique_ptr<QuitSignals> quitSignals_;
     std::unique_ptr<AppHost> appHost_;

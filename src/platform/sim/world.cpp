@@ -64,7 +64,8 @@ Expected<std::unique_ptr<World>, Error> World::create(const Scenario& scenario, 
 
 World::World(const Scenario& scenario, WorldOptions options)
     : root_(std::move(options.root)), fixturesFolder_(std::move(options.fixturesFolder)),
-      mainExecutor_(*options.mainExecutor), clock_(*options.clock), start_(clock_.now()), userName_(scenario.userName),
+      mainExecutor_(*options.mainExecutor), clock_(*options.clock), start_(clock_.now()),
+      wallClockStart_(options.wallClockStart.value_or(kWallStart)), userName_(scenario.userName),
       osVersion_(scenario.osVersion),
       mainBundle_(options.mainBundle.value_or(BundleInfo::fromInfoDictionary({}, PlistValue()))),
       environment_(std::move(options.environment)), bootSessionUUID_(options.bootSessionUUID.value_or(Uuid::random())),
@@ -149,7 +150,7 @@ Expected<void, Error> World::populate(const Scenario& scenario) {
 }
 
 std::chrono::system_clock::time_point World::wallNow() const {
-    return kWallStart + std::chrono::duration_cast<std::chrono::system_clock::duration>(clock_.now() - start_);
+    return wallClockStart_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(clock_.now() - start_);
 }
 
 std::filesystem::path World::hostPath(std::string_view macPath) const {

@@ -11,7 +11,8 @@
 //   once; the matching events are posted to the main executor and emitted when it runs, as the
 //   system's notifications arrive after the change.
 // - Faults and the call log are shared by every simulated facility (faults(), calls()).
-// - Time: the injected clock. Wall-clock dates (launch dates) run from a fixed start.
+// - Time: the injected clock. Wall-clock dates (launch dates) run from a fixed start unless the
+//   options give one.
 // Main thread only, except where an area says otherwise. Destroy it on the main thread; events
 // still queued then are dropped.
 
@@ -57,6 +58,8 @@ struct WorldOptions {
     // The environment the program sees; default: empty.
     std::map<std::string, std::string, std::less<>> environment;
     std::optional<Uuid> bootSessionUUID;
+    // The wall-clock time when the World starts; default: a fixed date, so tests see fixed dates.
+    std::optional<std::chrono::system_clock::time_point> wallClockStart;
 };
 
 class World {
@@ -76,7 +79,7 @@ public:
 
     MainExecutor& mainExecutor() const { return mainExecutor_; }
     Clock& clock() const { return clock_; }
-    // The wall-clock time now: a fixed start plus the clock's progress.
+    // The wall-clock time now: the start plus the clock's progress.
     std::chrono::system_clock::time_point wallNow() const;
 
     // System facts.
@@ -108,6 +111,7 @@ private:
     MainExecutor& mainExecutor_;
     Clock& clock_;
     Instant start_;
+    std::chrono::system_clock::time_point wallClockStart_;
     std::string userName_;
     OSVersion osVersion_;
     BundleInfo mainBundle_;

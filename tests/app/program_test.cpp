@@ -1,0 +1,100 @@
+#include "app/program.h"
+
+#include "../foundation/temporary_folder.h"
+#include "../platform/qt/qt_application.h"
+
+#include "platform/qt/qt_main_executor.h"
+#include "platform/qt/qt_screens.h"
+
+#include "foundation/async/manual_clock.h"
+#include "foundation/log_sink.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace zelmar::app {
+namespace {
+
+using test_support::TemporaryFolder;
+
+const std::filesystem::path kResources = std::filesystem::path(ZELMAR_BUNDLE_DIR) / "Contents" / "Resources";
+
+// Points the program's folders into a temporary folder and shows the simulated desktop, for one
+// test; the previous environment comes back afterwards.
+class ProgramEnvironment {
+public:
+    explicit ProgramEnvironment(const TemporaryFolder& folder) {
+        set("XDG_CONFIG_HOME", (folder / "config").string());
+        set("XDG_CACHE_HOME", (folder / "cache").string());
+        set("ZELMAR_SIM_DESKTOP", "1");
+        set("ZELMAR_READY_FILE", (folder / "ready").string());
+    }
+    ~ProgramEnvironment() {
+        for (const auto& [name, value] : saved_) {
+            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+        }
+    }
+
+private:
+    void set(const std::string& name, const std::string& value) {
+        const char* old = std::getenv(name.c_str());
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+bool contains(const std::vector<std::string>& messages, std::string_view text) {
+    return std::any_of(messages.begin(), messages.end(),
+                       [&](const std::string& message) { return message.find(text) != std::string::npos; });
+}
+
+TEST(Program, TheQuitCommandEndsTheRunCleanly) {
+    test_support::qtApplication();
+    TemporaryFolder folder;
+    const ProgramEnvironment environment(folder);
+    LogCapture log;
+    platform::qt::QtMainExecutor executor;
+    ManualClock clock;
+    Program program(executor, clock, kResources);
+    ASSERT_TRUE(program.start().has_value());
+
+    EXPECT_TRUE(program.quitAction().shortcuts().contains(QKeySequence(Qt::META | Qt::Key_Q)));
+    const platform::DisplayID primary =
+        platform::qt::QtScreens::displayIDForName(QGuiApplication::primaryScreen()->name());
+    ASSERT_NE(program.desktop(), nullptr);
+    ASSERT_NE(program.desktop()->window(primary), nullptr);
+    EXPECT_TRUE(program.desktop()->window(primary)->actions().contains(&program.quitAction()));
+
+    QTimer::singleShot(0, [&program] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder / "ready"));
+    EXPECT_TRUE(contains(log.messages("app"), "Starting Zelmar Vek Dev 1.0 (1)"));
+    EXPECT_TRUE(contains(log.messages("app"), "Quitting on the Quit command"));
+}
+
+TEST(Program, TheSimulatedMacMirrorsTheRealScreens) {
+    test_support::qtApplication();
+    TemporaryFolder folder;
+    const ProgramEnvironment environment(folder);
+    platform::qt::QtMainExecutor executor;
+    ManualClock clock;
+    Program program(executor, clock, kResources);
+    ASSERT_TRUE(program.start().has_value());
+
+    const std::vector<platform::ScreenInfo> screens = program.appHost()->host().screens->screens();
+    ASSERT_EQ(screens.size(), static_cast<std::size_t>(QGuiApplication::screens().size()));
+    const QRect real = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(screens.front().frame, Rect(0, 0, real.width(), real.height()));
+    EXPECT_LT(screens.front().visibleFrame.height(), real.height()) << "the menu bar and the Dock take their share";
+    EXPECT_EQ(program.appHost()->host().systemInfo->preferencesFolder(), folder / "config" / "zelmarvek");
+}
+
+} // namespace
+} // namespace zelmar::app
