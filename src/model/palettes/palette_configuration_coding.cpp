@@ -201,11 +201,25 @@ RetainedEntries retainedDisplayEntries(const PaletteConfiguration& palette) {
     return entries;
 }
 
-PlistValue withRetainedElements(PlistValue encoded, const RetainedElements& retained) {
+// Writes a list with the elements kept aside at reading put back in place. The list is encoded
+// straight into the record unless something was kept, which saves copying it.
+template <typename T>
+void encodeList(KeyedEncoder& encoder, std::string_view key, const std::vector<T>& values,
+                const RetainedElements& retained) {
     if (retained.empty()) {
-        return encoded;
+        encoder.encode(key, values);
+    } else {
+        encoder.encode(key, PlistValue(restoringRetainedElements(std::move(*encodePlist(values).asArray()), retained)));
     }
-    return PlistValue(restoringRetainedElements(std::move(*encoded.asArray()), retained));
+}
+
+template <typename Map>
+void encodeMap(KeyedEncoder& encoder, std::string_view key, const Map& values, const RetainedEntries& retained) {
+    if (retained.empty()) {
+        encoder.encode(key, values);
+    } else {
+        encoder.encode(key, restoringRetainedEntries(encodePlist(values), retained));
+    }
 }
 
 } // namespace
@@ -243,8 +257,7 @@ void PaletteConfiguration::encode(KeyedEncoder& encoder) const {
     encoder.encode("displayMode", displayMode);
     encoder.encode("multipleDisplayRecordIDs", multipleDisplayRecordIDs);
     encoder.encode("varyByDisplay", varyByDisplay);
-    encoder.encode("displayConfigurations",
-                   restoringRetainedEntries(encodePlist(displayConfigurations), retainedDisplayEntries(*this)));
+    encodeMap(encoder, "displayConfigurations", displayConfigurations, retainedDisplayEntries(*this));
     encoder.encodeIfPresent("relativePlacement", relativePlacement);
     encoder.encode("edge", edge);
     encoder.encode("anchor", anchor);
@@ -271,15 +284,14 @@ void PaletteConfiguration::encode(KeyedEncoder& encoder) const {
     encoder.encode("reversesRunningApplicationSortOrder", reversesRunningApplicationSortOrder);
     encoder.encode("runningApplicationLayoutStartPosition", runningApplicationLayoutStartPosition);
     encoder.encode("collapsesGapsAroundCustomOrderedApplications", collapsesGapsAroundCustomOrderedApplications);
-    encoder.encode("runningApplicationPositions", restoringRetainedEntries(encodePlist(runningApplicationPositions),
-                                                                           retained.runningApplicationPositions));
+    encodeMap(encoder, "runningApplicationPositions", runningApplicationPositions,
+              retained.runningApplicationPositions);
     encoder.encode("runningApplicationClaimMetadata", runningApplicationClaimMetadata);
     encoder.encode("deferredRunningApplicationClaimExclusions", deferredRunningApplicationClaimExclusions);
     encoder.encode("showsRunningApplicationIndicators", showsRunningApplicationIndicators);
     encoder.encode("showsRunningApplicationNotificationBadges", showsRunningApplicationNotificationBadges);
-    encoder.encode("hideNotificationBadgesForBundleIdentifiers",
-                   withRetainedElements(encodePlist(hideNotificationBadgesForBundleIdentifiers),
-                                        retained.hideNotificationBadgesForBundleIdentifiers));
+    encodeList(encoder, "hideNotificationBadgesForBundleIdentifiers", hideNotificationBadgesForBundleIdentifiers,
+               retained.hideNotificationBadgesForBundleIdentifiers);
     encoder.encode("showsHandoffActivities", showsHandoffActivities);
     encoder.encode("showAppsRunningInBackground", showAppsRunningInBackground);
     encoder.encode("folderContentsStyle", folderContentsStyle);
@@ -295,14 +307,12 @@ void PaletteConfiguration::encode(KeyedEncoder& encoder) const {
     encoder.encode("runningApplicationCommandClickAction", runningApplicationCommandClickAction);
     encoder.encode("runningApplicationOptionModifierAction", runningApplicationOptionModifierAction);
     encoder.encode("runningApplicationFilterMode", runningApplicationFilterMode);
-    encoder.encode("includedRunningApplicationBundleIdentifiers",
-                   withRetainedElements(encodePlist(includedRunningApplicationBundleIdentifiers),
-                                        retained.includedRunningApplicationBundleIdentifiers));
-    encoder.encode("excludedRunningApplicationBundleIdentifiers",
-                   withRetainedElements(encodePlist(excludedRunningApplicationBundleIdentifiers),
-                                        retained.excludedRunningApplicationBundleIdentifiers));
-    encoder.encode("items", withRetainedElements(encodePlist(items), retained.items));
-    encoder.encode("placements", restoringRetainedEntries(encodePlist(placements), retained.placements));
+    encodeList(encoder, "includedRunningApplicationBundleIdentifiers", includedRunningApplicationBundleIdentifiers,
+               retained.includedRunningApplicationBundleIdentifiers);
+    encodeList(encoder, "excludedRunningApplicationBundleIdentifiers", excludedRunningApplicationBundleIdentifiers,
+               retained.excludedRunningApplicationBundleIdentifiers);
+    encodeList(encoder, "items", items, retained.items);
+    encodeMap(encoder, "placements", placements, retained.placements);
 }
 
 } // namespace zelmar
