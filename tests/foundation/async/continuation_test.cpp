@@ -60,7 +60,7 @@ TEST_F(ContinuationTest, ResumeInsideTheStartingFunctionStillWaitsForALaterTurn)
 }
 
 TEST_F(ContinuationTest, SecondResumeIsAFaultAndIgnored) {
-    testing::FaultCapture faults;
+    test_support::FaultCapture faults;
     spawn(main_, waitForText(slot_, &main_, log_));
     main_.runUntilIdle();
     (*slot_)->resume("first");
@@ -88,7 +88,7 @@ Task<void> expectCancelled(TaskHandle<void> handle, Log log) {
 }
 
 TEST_F(ContinuationTest, DroppedContinuationIsAFaultAndFreesTheTask) {
-    testing::FaultCapture faults;
+    test_support::FaultCapture faults;
     auto resource = std::make_shared<int>(5);
     std::weak_ptr<int> watch = resource;
     auto task = spawn(main_, holdingWhileWaiting(slot_, std::move(resource), log_));

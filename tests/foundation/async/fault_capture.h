@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace zelmar::testing {
+namespace zelmar::test_support {
 
 class FaultCapture {
 public:
@@ -38,4 +38,4 @@ private:
     AsyncFaultReporter previous_;
 };
 
-} // namespace zelmar::testing
+} // namespace zelmar::test_support
