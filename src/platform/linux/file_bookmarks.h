@@ -1,0 +1,51 @@
+#pragma once
+
+// FileBookmarks: the Bookmarks facility over real files, in our own versioned format.
+//
+// Format: the four bytes "ZVBM", then a binary property list: {"version": 1, "path", "device",
+// "inode", "isDirectory", "volumePath", "volumeRelativePath", "volumeUUID"?, "isLocal"?,
+// "remountURL"?, "options"}. Data of a later version, or that does not read as this, is refused.
+//
+// Resolution tries, in order:
+// 1. the recorded path, when the file there is the recorded one (same device and inode);
+// 2. the recorded volume (by UUID) plus the path relative to it, stale: it is another file, or the
+//    same file under another path. When that volume is not mounted and mounting is allowed, `mountVolume` is asked once;
+// 3. the recorded path again, holding another file now: answered as stale.
+// The facility keeps no state; the volumes facility must outlive it.
+
+#include "platform/bookmarks.h"
+#include "platform/volumes.h"
+
+#include <functional>
+#include <string>
+
+namespace zelmar::platform::linux_host {
+
+// What a bookmark recorded about its volume, for mounting it again.
+struct BookmarkVolume {
+    std::optional<std::string> uuid;
+    std::string name;
+    std::optional<Url> remountURL;
+};
+
+class FileBookmarks final : public Bookmarks {
+public:
+    // Mounts the bookmark's volume; true when it is mounted afterwards. Linux cannot mount, so the
+    // default answers false.
+    using VolumeMounter = std::function<bool(const BookmarkVolume&)>;
+
+    explicit FileBookmarks(const Volumes& volumes, VolumeMounter mountVolume = {})
+        : volumes_(volumes), mountVolume_(std::move(mountVolume)) {}
+
+    Expected<Bytes, Error> create(const Url& url, std::uint64_t options, bool includesRemountURL) override;
+    Expected<BookmarkResolution, Error> resolve(std::span<const std::uint8_t> data, std::uint64_t options) override;
+    RecordedVolumeInfo recordedVolumeInfo(std::span<const std::uint8_t> data) const override;
+
+private:
+    std::optional<Url> mountedVolume(const std::string& uuid) const;
+
+    const Volumes& volumes_;
+    VolumeMounter mountVolume_;
+};
+
+} // namespace zelmar::platform::linux_host
