@@ -16,7 +16,7 @@ bool PaletteItem::isFileSystemItem() const {
 
 // Reads in the order whose log lines callers see: required and lenient fields interleaved.
 PaletteItem PaletteItem::decode(KeyedDecoder& decoder) {
-    PaletteItem item{decoder.decode<Uuid>("id"), decoder.decode<PaletteItemKind>("kind")};
+    PaletteItem item{decoder.decode<Uuid>("id"), PaletteItemKind(decoder.decode<std::string>("kind"))};
     item.shortcut = decoder.decodeOptionalIgnoringErrors<ShortcutReference>("shortcut", "PaletteItem.shortcut");
     item.path = decoder.decode<std::string>("path");
     item.volume = decoder.decodeOptionalIgnoringErrors<VolumeReference>("volume", "PaletteItem.volume");
