@@ -19,7 +19,7 @@ function(zelmar_add_tests name)
     # The test environment goes in through `env`: gtest_discover_tests splits a multi-variable
     # ENVIRONMENT property at its semicolons and keeps only the first variable.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-        "env;QT_QPA_PLATFORM=offscreen;XCTestConfigurationFilePath=ctest;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+        "env;QT_QPA_PLATFORM=offscreen;XCTestConfigurationFilePath=ctest;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
     gtest_discover_tests(${name}
         TEST_PREFIX "${ARG_PREFIX}"
         DISCOVERY_MODE PRE_TEST)
