@@ -5,12 +5,14 @@
 // - the order of folder entries is a permutation of its input and is stable under sorting again.
 //
 // The top-level value is tried as every record; its array elements (or those under "items") are
-// tried as palette items, the way the palette record reads its list.
+// tried as palette items, the way the palette record reads its list. A palette that reads also goes
+// through the display and merge operations, and the appearance rules run on whatever reals it holds.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,6 +26,10 @@
 #include "model/items/palette_item.h"
 #include "model/items/shortcut_reference.h"
 #include "model/items/volume_reference.h"
+#include "model/palettes/appearance_preset.h"
+#include "model/palettes/display_record.h"
+#include "model/palettes/global_settings.h"
+#include "model/palettes/palette_configuration.h"
 
 namespace {
 
@@ -75,6 +81,61 @@ void checkItems(const PlistValue& value) {
     for (const PlistValue& element : *list) {
         checkRecord<PaletteItem>(element);
         checkItemOperations(element);
+    }
+}
+
+// Display targeting, per-display resolution, merging and variation on a palette as it was read:
+// every result must still write and read back.
+void checkPaletteOperations(const PlistValue& value) {
+    PaletteConfiguration palette;
+    try {
+        palette = decodePlist<PaletteConfiguration>(value);
+    } catch (const DecodingError&) {
+        return;
+    }
+    std::set<Uuid> displays = palette.targetDisplayRecordIDs();
+    displays.insert(palette.singleDisplayRecordID);
+    for (const auto& [key, entry] : palette.displayConfigurations) {
+        displays.insert(*Uuid::fromString(key));
+    }
+    for (const Uuid& display : displays) {
+        const PaletteConfiguration baseline = palette.resolvedForDisplay(display);
+        PaletteConfiguration edited = baseline;
+        edited.appearance.setIconSize(edited.appearance.iconSize * 1.5,
+                                      PaletteAppearance::IconSizeProportions::captured(edited.appearance, true));
+        edited.edge = PaletteEdge::left;
+        edited.runningApplicationSection += 1;
+        palette.mergingEdits(baseline, edited, display);
+    }
+    for (const auto& entry : rawValueCases<PaletteDisplayAttribute>()) {
+        const bool varies = palette.varyByDisplay.contains(entry.value);
+        palette.setVaryByDisplay(!varies, entry.value, palette.singleDisplayRecordID, displays);
+    }
+    palette.removeDisplay(palette.singleDisplayRecordID);
+    palette.clampSectionsToItems();
+    const PlistValue encoded = encodePlist(palette);
+    require(encodePlist(decodePlist<PaletteConfiguration>(encoded)) == encoded);
+}
+
+// The appearance rules on the reals of an appearance as read.
+void checkAppearanceRules(const PlistValue& value) {
+    const PaletteAppearance appearance = decodePlist<PaletteAppearance>(PlistValue::dictionary());
+    const PlistArray* reals = value.asArray();
+    if (!reals) {
+        return;
+    }
+    for (const PlistValue& element : *reals) {
+        const double number = element.asNumber().value_or(0);
+        PaletteAppearance changed = PaletteAppearance::dockPreset(number);
+        changed.setIconSize(number, PaletteAppearance::IconSizeProportions{number, -number, std::nullopt});
+        changed.setIconPadding(number);
+        changed.setIconSpacing(-number);
+        require(changed.iconSpacing >= -64 && changed.iconSpacing <= 64 && changed.iconPadding >= 0);
+        (void)PaletteAppearance::iconSizeForDockThickness(number);
+        (void)PaletteAppearance::spacingWithSign(SpacingSign::negative, number, number);
+        (void)appearance.effectiveCornerRadius(number);
+        (void)changed.backgroundIsDark(false, number, platform::Color{number, number, number, number});
+        (void)changed.liquidGlassOverridePercent();
     }
 }
 
@@ -140,5 +201,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkRecord<ApplicationCustomizationMigrationSource>(*value);
     checkItems(*value);
     checkFolderOrder(*value);
+    checkRecord<PaletteConfiguration>(*value);
+    checkPaletteOperations(*value);
+    checkRecord<PaletteAppearance>(*value);
+    checkAppearanceRules(*value);
+    checkRecord<GlobalSettings>(*value);
+    checkRecord<AppearancePreset>(*value);
+    checkRecord<DisplayRecord>(*value);
+    checkRecord<PaletteDisplayConfiguration>(*value);
+    checkRecord<PalettePlacements>(*value);
+    checkRecord<SavedApplicationDescriptor>(*value);
     return 0;
 }
