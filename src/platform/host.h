@@ -5,12 +5,20 @@
 // and Linux facilities. The executor and clock are borrowed and outlive every user of the host.
 // Later facilities join as further members; a member may be null only where a host documents it.
 
+#include "platform/apple_events.h"
+#include "platform/bookmarks.h"
 #include "platform/extended_attributes.h"
+#include "platform/image_codec.h"
+#include "platform/network_mounts.h"
 #include "platform/preferences.h"
 #include "platform/running_applications.h"
 #include "platform/screens.h"
+#include "platform/security_scoped_access.h"
+#include "platform/shortcuts.h"
 #include "platform/system_appearance.h"
 #include "platform/system_info.h"
+#include "platform/volumes.h"
+#include "platform/workspace.h"
 
 #include "foundation/async/clock.h"
 #include "foundation/async/executor.h"
@@ -29,6 +37,14 @@ struct Host {
     std::shared_ptr<SystemAppearance> systemAppearance;
     std::shared_ptr<RunningApplications> runningApplications;
     std::shared_ptr<ExtendedAttributes> extendedAttributes;
+    std::shared_ptr<Volumes> volumes;
+    std::shared_ptr<Bookmarks> bookmarks;
+    std::shared_ptr<SecurityScopedAccess> securityScopedAccess;
+    std::shared_ptr<NetworkMounts> networkMounts;
+    std::shared_ptr<AppleEvents> appleEvents;
+    std::shared_ptr<ShortcutsScripting> shortcutsScripting;
+    std::shared_ptr<Workspace> workspace;
+    std::shared_ptr<ImageCodec> imageCodec;
 };
 
 } // namespace zelmar::platform

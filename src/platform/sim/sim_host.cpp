@@ -1,11 +1,19 @@
 #include "platform/sim/sim_host.h"
 
 #include "platform/linux/linux_extended_attributes.h"
+#include "platform/sim/sim_apple_events.h"
+#include "platform/sim/sim_bookmarks.h"
+#include "platform/sim/sim_image_codec.h"
+#include "platform/sim/sim_network_mounts.h"
 #include "platform/sim/sim_preferences.h"
 #include "platform/sim/sim_running_applications.h"
 #include "platform/sim/sim_screens.h"
+#include "platform/sim/sim_security_scoped_access.h"
+#include "platform/sim/sim_shortcuts_scripting.h"
 #include "platform/sim/sim_system_appearance.h"
 #include "platform/sim/sim_system_info.h"
+#include "platform/sim/sim_volumes.h"
+#include "platform/sim/sim_workspace.h"
 #include "platform/sim/world.h"
 
 namespace zelmar::platform::sim {
@@ -20,6 +28,14 @@ Host makeHost(World& world) {
     host.systemAppearance = std::make_shared<SimSystemAppearance>(world);
     host.runningApplications = std::make_shared<SimRunningApplications>(world);
     host.extendedAttributes = std::make_shared<linux_host::LinuxExtendedAttributes>();
+    host.volumes = std::make_shared<SimVolumes>(world);
+    host.bookmarks = std::make_shared<SimBookmarks>(world);
+    host.securityScopedAccess = std::make_shared<SimSecurityScopedAccess>(world);
+    host.networkMounts = std::make_shared<SimNetworkMounts>(world);
+    host.appleEvents = std::make_shared<SimAppleEvents>(world);
+    host.shortcutsScripting = std::make_shared<SimShortcutsScripting>(world);
+    host.workspace = std::make_shared<SimWorkspace>(world);
+    host.imageCodec = std::make_shared<SimImageCodec>(world);
     return host;
 }
 

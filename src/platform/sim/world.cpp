@@ -4,7 +4,11 @@
 #include "platform/sim/world_apps.h"
 #include "platform/sim/world_displays.h"
 #include "platform/sim/world_dock.h"
+#include "platform/sim/world_finder.h"
 #include "platform/sim/world_prefs.h"
+#include "platform/sim/world_servers.h"
+#include "platform/sim/world_shortcuts.h"
+#include "platform/sim/world_volumes.h"
 
 #include <array>
 #include <cerrno>
@@ -76,6 +80,10 @@ World::World(const Scenario& scenario, WorldOptions options)
     apps_ = std::make_unique<WorldApps>(*this);
     displays_ = std::make_unique<WorldDisplays>(*this);
     dock_ = std::make_unique<WorldDock>(*this);
+    volumes_ = std::make_unique<WorldVolumes>(*this);
+    servers_ = std::make_unique<WorldServers>(*this);
+    shortcuts_ = std::make_unique<WorldShortcuts>(*this);
+    finder_ = std::make_unique<WorldFinder>(*this);
 }
 
 World::~World() {
@@ -117,8 +125,8 @@ Expected<void, Error> World::populate(const Scenario& scenario) {
         if (!isPlainName(volume)) {
             return unexpected(Error::posix(EINVAL, "Not a plain volume name: " + volume));
         }
-        if (Expected<void, Error> made = makeFolder(root_ / "Volumes" / volume); !made) {
-            return made;
+        if (Expected<Url, Error> mounted = volumes_->mount(SimVolume{.name = volume}); !mounted) {
+            return unexpected(std::move(mounted).error());
         }
     }
     std::vector<SimDisplay> displays;

@@ -16,6 +16,7 @@
 // Main thread only, except where an area says otherwise. Destroy it on the main thread; events
 // still queued then are dropped.
 
+#include "platform/security_scoped_access.h"
 #include "platform/sim/call_log.h"
 #include "platform/sim/faults.h"
 #include "platform/sim/scenario.h"
@@ -42,7 +43,11 @@ class WorldApps;
 class WorldAppearance;
 class WorldDisplays;
 class WorldDock;
+class WorldFinder;
 class WorldPreferences;
+class WorldServers;
+class WorldShortcuts;
+class WorldVolumes;
 
 struct WorldOptions {
     // A real folder; created when missing. Its contents are the Mac's disk.
@@ -74,6 +79,12 @@ public:
     WorldApps& apps() { return *apps_; }
     WorldPreferences& prefs() { return *prefs_; }
     WorldAppearance& appearance() { return *appearance_; }
+    WorldVolumes& volumes() { return *volumes_; }
+    WorldServers& servers() { return *servers_; }
+    WorldShortcuts& shortcuts() { return *shortcuts_; }
+    WorldFinder& finder() { return *finder_; }
+    // Security-scoped access claims and returns, per path (any thread).
+    AccessCounts& accessCounts() { return accessCounts_; }
     Faults& faults() { return faults_; }
     CallLog& calls() { return calls_; }
 
@@ -97,6 +108,8 @@ public:
     void setEnvironment(std::string name, std::optional<std::string> value);
     Uuid bootSessionUUID() const { return bootSessionUUID_; }
 
+    // False while the scenario is set up: changes made then are not announced.
+    bool isAnnouncing() const { return !populating_; }
     // Emits `signal` from the main executor, unless the World is gone by then.
     void post(const Signal<>& signal);
     // `job`, made to do nothing once the World is gone.
@@ -129,6 +142,11 @@ private:
     std::unique_ptr<WorldApps> apps_;
     std::unique_ptr<WorldDisplays> displays_;
     std::unique_ptr<WorldDock> dock_;
+    std::unique_ptr<WorldVolumes> volumes_;
+    std::unique_ptr<WorldServers> servers_;
+    std::unique_ptr<WorldShortcuts> shortcuts_;
+    std::unique_ptr<WorldFinder> finder_;
+    AccessCounts accessCounts_;
 };
 
 } // namespace zelmar::platform::sim

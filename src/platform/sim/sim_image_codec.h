@@ -1,0 +1,27 @@
+#pragma once
+
+// SimImageCodec: the Linux image codec with the simulated Mac's faults: rules on
+// "ImageCodec.decode", "ImageCodec.encodePNG" and "ImageCodec.encodeTIFF" make those calls fail.
+
+#include "platform/linux/linux_image_codec.h"
+
+namespace zelmar::platform::sim {
+
+class World;
+
+class SimImageCodec final : public ImageCodec {
+public:
+    explicit SimImageCodec(World& world) : world_(world) {}
+
+    Expected<Image, Error> decode(std::span<const std::uint8_t> data) const override;
+    Expected<Bytes, Error> encodePNG(const ImageRepresentation& bitmap) const override;
+    Expected<Bytes, Error> encodeTIFF(const ImageRepresentation& bitmap) const override;
+
+private:
+    std::optional<Error> fault(std::string_view operation) const;
+
+    World& world_;
+    linux_host::LinuxImageCodec codec_;
+};
+
+} // namespace zelmar::platform::sim
