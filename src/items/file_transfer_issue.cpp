@@ -1,0 +1,20 @@
+#include "items/file_transfer_issue.h"
+
+namespace zelmar {
+
+std::string FileTransferIssue::localizedDescription() const {
+    return message + "\n" + details;
+}
+
+std::string FileTransferError::localizedDescription() const {
+    std::string text;
+    for (const auto& issue : issues) {
+        if (!text.empty() || &issue != &issues.front()) {
+            text += "\n\n";
+        }
+        text += issue.localizedDescription();
+    }
+    return text;
+}
+
+} // namespace zelmar

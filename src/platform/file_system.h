@@ -1,0 +1,85 @@
+#pragma once
+
+// FileSystem: the POSIX calls that file moves, replacements and their recovery rely on, with the
+// semantics those callers need and nothing more. Every operation is synchronous, blocks on the
+// disk and is safe from any thread.
+//
+// - Failures are POSIX-domain errors carrying errno, with no path or other user info, so callers
+//   can compare them by symbolic constant (ENOENT, EEXIST, EXDEV …).
+// - `stat` reports the birth time where the file system keeps one (statx) and zero elsewhere.
+// - `renameExclusive` never replaces anything at the destination: it fails with EEXIST (or
+//   ENOTEMPTY) when a name is taken and with EXDEV across devices. Where the kernel or file system
+//   lacks an exclusive rename it falls back to link-and-unlink for files and to claiming the name
+//   with an empty placeholder folder for folders; neither fallback can overwrite a user's item.
+// - `writeAtomically` leaves the old or the new contents after a crash (temporary file, fsync,
+//   rename, fsync of the folder). `makeDirectory` flushes the parent folder, so a folder it made
+//   survives a power loss once it returns.
+// - `nameMax` answers pathconf(_PC_NAME_MAX) as the call gives it: the result and errno.
+
+#include "foundation/bytes.h"
+#include "foundation/error.h"
+#include "foundation/expected.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace zelmar::platform {
+
+struct FileTime {
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
+
+    bool operator==(const FileTime&) const = default;
+    auto operator<=>(const FileTime&) const = default;
+};
+
+struct FileStatus {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint32_t mode = 0;
+    std::int64_t size = 0;
+    FileTime change;
+    FileTime modification;
+    FileTime birth;
+
+    bool operator==(const FileStatus&) const = default;
+};
+
+struct NameLimit {
+    long result = -1;
+    int error = 0;
+};
+
+enum class StatLinks { follow, noFollow };
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    virtual Expected<FileStatus, Error> stat(const std::string& path, StatLinks links) const = 0;
+    virtual Expected<std::string, Error> readLink(const std::string& path) const = 0;
+    // The path with every symbolic link resolved; the part past the last existing folder is kept
+    // as written. Never fails: a path that cannot be resolved comes back unchanged.
+    virtual std::string resolvingSymlinks(const std::string& path) const = 0;
+    virtual NameLimit nameMax(const std::string& folder) const = 0;
+    virtual Expected<std::vector<std::string>, Error> listDirectory(const std::string& path) const = 0;
+    virtual Expected<Bytes, Error> readFile(const std::string& path, std::size_t maxSize) const = 0;
+
+    virtual Expected<void, Error> renameExclusive(const std::string& from, const std::string& to) = 0;
+    virtual Expected<void, Error> makeDirectory(const std::string& path, mode_t mode) = 0;
+    // Creates missing parent folders too; an existing folder is fine.
+    virtual Expected<void, Error> makeDirectories(const std::string& path) = 0;
+    virtual Expected<void, Error> removeDirectory(const std::string& path) = 0;
+    virtual Expected<void, Error> unlink(const std::string& path) = 0;
+    // Removes a file, a link or a whole folder tree; links are removed, never followed.
+    virtual Expected<void, Error> removeItem(const std::string& path) = 0;
+    virtual Expected<void, Error> writeAtomically(const std::string& path, const Bytes& contents) = 0;
+};
+
+// A POSIX error for `errnum`; values that are no known error number become EIO.
+Error posixError(int errnum);
+
+} // namespace zelmar::platform

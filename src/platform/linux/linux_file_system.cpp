@@ -1,0 +1,237 @@
+#include "platform/linux/linux_file_system.h"
+
+#include "foundation/atomic_file.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace zelmar::platform::linux_host {
+namespace {
+
+namespace fs = std::filesystem;
+
+Expected<void, Error> failure() {
+    return unexpected(posixError(errno));
+}
+
+std::string parentOf(const std::string& path) {
+    const auto parent = fs::path(path).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
+
+// A folder's new or removed entry is durable only once the folder itself is flushed.
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+FileTime fileTime(const struct statx_timestamp& stamp) {
+    return FileTime{stamp.tv_sec, stamp.tv_nsec};
+}
+
+} // namespace
+
+Expected<FileStatus, Error> LinuxFileSystem::stat(const std::string& path, StatLinks links) const {
+    struct statx info {};
+    const int flags = links == StatLinks::noFollow ? AT_SYMLINK_NOFOLLOW : 0;
+    if (::statx(AT_FDCWD, path.c_str(), flags, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) {
+        return unexpected(posixError(errno));
+    }
+    FileStatus status;
+    status.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+    status.inode = info.stx_ino;
+    status.mode = info.stx_mode;
+    status.size = static_cast<std::int64_t>(info.stx_size);
+    status.change = fileTime(info.stx_ctime);
+    status.modification = fileTime(info.stx_mtime);
+    if ((info.stx_mask & STATX_BTIME) != 0) {
+        status.birth = fileTime(info.stx_btime);
+    }
+    return status;
+}
+
+Expected<std::string, Error> LinuxFileSystem::readLink(const std::string& path) const {
+    std::string buffer(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (length < 0) {
+        return unexpected(posixError(errno));
+    }
+    buffer.resize(static_cast<std::size_t>(length));
+    return buffer;
+}
+
+std::string LinuxFileSystem::resolvingSymlinks(const std::string& path) const {
+    std::error_code error;
+    const auto resolved = fs::weakly_canonical(fs::path(path), error);
+    if (error) {
+        return path;
+    }
+    std::string text = resolved.string();
+    if (text.size() > 1 && text.back() == '/') {
+        text.pop_back();
+    }
+    return text;
+}
+
+NameLimit LinuxFileSystem::nameMax(const std::string& folder) const {
+    errno = 0;
+    const long result = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return NameLimit{result, errno};
+}
+
+Expected<std::vector<std::string>, Error> LinuxFileSystem::listDirectory(const std::string& path) const {
+    DIR* directory = ::opendir(path.c_str());
+    if (directory == nullptr) {
+        return unexpected(posixError(errno));
+    }
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    }
+    const int readError = errno;
+    ::closedir(directory);
+    if (readError != 0) {
+        return unexpected(posixError(readError));
+    }
+    return names;
+}
+
+Expected<Bytes, Error> LinuxFileSystem::readFile(const std::string& path, std::size_t maxSize) const {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return unexpected(posixError(errno));
+    }
+    Bytes contents;
+    std::uint8_t chunk[8192];
+    for (;;) {
+        const ssize_t count = ::read(fd, chunk, sizeof chunk);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            const int readError = errno;
+            ::close(fd);
+            return unexpected(posixError(readError));
+        }
+        if (count == 0) {
+            break;
+        }
+        if (contents.size() + static_cast<std::size_t>(count) > maxSize) {
+            ::close(fd);
+            return unexpected(posixError(EFBIG));
+        }
+        contents.insert(contents.end(), chunk, chunk + count);
+    }
+    ::close(fd);
+    return contents;
+}
+
+Expected<void, Error> LinuxFileSystem::renameExclusive(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return {};
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        return failure();
+    }
+    struct stat info {};
+    if (::lstat(from.c_str(), &info) != 0) {
+        return failure();
+    }
+    return S_ISDIR(info.st_mode) ? renameIntoPlaceholder(from, to) : renameByLinking(from, to);
+}
+
+Expected<void, Error> LinuxFileSystem::renameByLinking(const std::string& from, const std::string& to) {
+    // link() refuses a taken name, so the destination is never replaced.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return failure();
+    }
+    if (::unlink(from.c_str()) != 0) {
+        const int unlinkError = errno;
+        ::unlink(to.c_str());
+        return unexpected(posixError(unlinkError));
+    }
+    return {};
+}
+
+Expected<void, Error> LinuxFileSystem::renameIntoPlaceholder(const std::string& from, const std::string& to) {
+    // mkdir claims the name or fails with EEXIST; rename then only ever replaces our own empty
+    // folder, and fails with ENOTEMPTY if something was put into it meanwhile.
+    if (::mkdir(to.c_str(), 0700) != 0) {
+        return failure();
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        const int renameError = errno;
+        ::rmdir(to.c_str());
+        return unexpected(posixError(renameError));
+    }
+    return {};
+}
+
+Expected<void, Error> LinuxFileSystem::makeDirectory(const std::string& path, mode_t mode) {
+    if (::mkdir(path.c_str(), mode) != 0) {
+        return failure();
+    }
+    syncFolder(parentOf(path));
+    return {};
+}
+
+Expected<void, Error> LinuxFileSystem::makeDirectories(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        return S_ISDIR(info.st_mode) ? Expected<void, Error>{} : unexpected(posixError(ENOTDIR));
+    }
+    const std::string parent = parentOf(path);
+    if (parent != path) {
+        if (auto made = makeDirectories(parent); !made) {
+            return made;
+        }
+    }
+    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
+        return failure();
+    }
+    syncFolder(parent);
+    return {};
+}
+
+Expected<void, Error> LinuxFileSystem::removeDirectory(const std::string& path) {
+    return ::rmdir(path.c_str()) == 0 ? Expected<void, Error>{} : failure();
+}
+
+Expected<void, Error> LinuxFileSystem::unlink(const std::string& path) {
+    return ::unlink(path.c_str()) == 0 ? Expected<void, Error>{} : failure();
+}
+
+Expected<void, Error> LinuxFileSystem::removeItem(const std::string& path) {
+    std::error_code error;
+    fs::remove_all(fs::path(path), error);
+    if (error) {
+        return unexpected(posixError(error.value()));
+    }
+    return {};
+}
+
+Expected<void, Error> LinuxFileSystem::writeAtomically(const std::string& path, const Bytes& contents) {
+    auto written = writeFileAtomically(path, contents);
+    if (!written) {
+        return unexpected(posixError(static_cast<int>(written.error().code)));
+    }
+    return {};
+}
+
+} // namespace zelmar::platform::linux_host

@@ -1,0 +1,32 @@
+#pragma once
+
+// LinuxFileSystem: FileSystem on the real Linux calls (statx, renameat2, pathconf, fsync).
+
+#include "platform/file_system.h"
+
+namespace zelmar::platform::linux_host {
+
+class LinuxFileSystem final : public FileSystem {
+public:
+    Expected<FileStatus, Error> stat(const std::string& path, StatLinks links) const override;
+    Expected<std::string, Error> readLink(const std::string& path) const override;
+    std::string resolvingSymlinks(const std::string& path) const override;
+    NameLimit nameMax(const std::string& folder) const override;
+    Expected<std::vector<std::string>, Error> listDirectory(const std::string& path) const override;
+    Expected<Bytes, Error> readFile(const std::string& path, std::size_t maxSize) const override;
+
+    Expected<void, Error> renameExclusive(const std::string& from, const std::string& to) override;
+    Expected<void, Error> makeDirectory(const std::string& path, mode_t mode) override;
+    Expected<void, Error> makeDirectories(const std::string& path) override;
+    Expected<void, Error> removeDirectory(const std::string& path) override;
+    Expected<void, Error> unlink(const std::string& path) override;
+    Expected<void, Error> removeItem(const std::string& path) override;
+    Expected<void, Error> writeAtomically(const std::string& path, const Bytes& contents) override;
+
+    // The fallbacks for file systems without an exclusive rename, public so tests reach them on
+    // file systems that have one.
+    static Expected<void, Error> renameByLinking(const std::string& from, const std::string& to);
+    static Expected<void, Error> renameIntoPlaceholder(const std::string& from, const std::string& to);
+};
+
+} // namespace zelmar::platform::linux_host
