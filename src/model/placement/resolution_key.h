@@ -15,6 +15,7 @@
 
 #include "foundation/coding/coding_key.h"
 #include "foundation/coding/coding_traits.h"
+#include "foundation/geometry.h"
 
 namespace zelmar {
 
@@ -26,6 +27,9 @@ public:
     static std::optional<ResolutionKey> make(std::string rawValue);
 
     const std::string& rawValue() const { return rawValue_; }
+    // Width and height read back from the text; none unless it has the form "<w>x<h>@<scale>"
+    // (empty pieces dropped, the scale not examined) with decimal numbers for width and height.
+    std::optional<Size> pointSize() const;
 
     auto operator<=>(const ResolutionKey&) const = default;
     bool operator==(const ResolutionKey&) const = default;
