@@ -1,0 +1,15 @@
+#include "model/items/item_action.h"
+
+#include "model/items/enumerated_error.h"
+
+namespace zelmar {
+
+Error toError(ItemActionError error) {
+    return enumeratedError(kItemActionErrorDomain, error, {});
+}
+
+std::optional<ItemActionError> itemActionError(const Error& error) {
+    return enumeratedErrorCase(error, kItemActionErrorDomain, ItemActionError::operationUnavailable);
+}
+
+} // namespace zelmar

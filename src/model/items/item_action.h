@@ -1,0 +1,59 @@
+#pragma once
+
+// ItemAction: one thing a palette cell can do (open, mount, eject, run a shortcut …): an
+// identifier, a title, whether it is available for a displayed cell, and an asynchronous perform
+// on the main thread that may fail. Actions are small values made for one use; the availability
+// test and the perform read the cell afresh each time.
+//
+// ItemActionContext is what a perform is handed: the cell acted on and the services it may use.
+// ItemActionError is the actions' own failures; it has no user text, so it travels as an Error of
+// its own domain with the platform's generic description.
+
+#include "foundation/async/task.h"
+#include "foundation/error.h"
+#include "foundation/expected.h"
+#include "foundation/url.h"
+#include "model/items/file_operations.h"
+#include "model/items/security_scoped_resource_access.h"
+#include "model/items/shortcut_service.h"
+#include "model/palettes/palette_presentation_item.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace zelmar {
+
+enum class ItemActionError {
+    itemMissing,
+    authorizationRequired,
+    volumeMountFailed,
+    missingPayload,
+    operationUnavailable
+};
+
+inline constexpr std::string_view kItemActionErrorDomain = "ZelmarVek.ItemActionError";
+
+Error toError(ItemActionError error);
+std::optional<ItemActionError> itemActionError(const Error& error);
+
+struct ItemActionContext {
+    PalettePresentationItem target;
+    ShortcutService shortcutService;
+    SecurityScopedResourceAccess access;
+    FileOperations fileOperations;
+    // Asks the system workspace to open a URL; false when it refuses.
+    std::function<bool(const Url&)> openURL;
+};
+
+class ItemAction {
+public:
+    virtual ~ItemAction() = default;
+
+    virtual std::string identifier() const = 0;
+    virtual std::string title() const = 0;
+    virtual bool isAvailable(const PalettePresentationItem& cell) const = 0;
+    virtual Task<Expected<void, Error>> perform(ItemActionContext context) const = 0;
+};
+
+} // namespace zelmar
