@@ -1,3 +1,7 @@
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "foundation/log_sink.h"
@@ -153,6 +157,27 @@ TEST(PaletteConfigurationCoding, SilentAndLoggedFallbacks) {
     EXPECT_TRUE(messages[0].starts_with("Could not decode displayMode for palette " + kPaletteID + ": "));
     EXPECT_TRUE(messages[1].starts_with("Could not decode auto-hide timing at autoHideDelayMilliseconds: "));
     EXPECT_TRUE(messages[2].starts_with("Could not decode dockConflictBehavior for palette " + kPaletteID + ": "));
+}
+
+TEST(PaletteConfigurationCoding, HugeAndNonFiniteNumbersTakeTheirFallbacks) {
+    LogCapture capture;
+    const PaletteConfiguration palette = read(storedPalette(
+        {{"runningApplicationSection", 1e300},
+         {"runningApplicationLayoutStartPosition", std::numeric_limits<std::uint64_t>::max()},
+         {"minimizedWindowSection", std::nan("")},
+         {"autoHideAnimationMilliseconds", std::numeric_limits<double>::infinity()},
+         {"runningApplicationPositions", PlistValue::dictionary({{"huge", std::numeric_limits<std::uint64_t>::max()},
+                                                                 {"far", std::numeric_limits<std::int64_t>::min()}})},
+         {"appearance", PlistValue::dictionary({{"iconSize", std::nan("")}, {"margin", 1e308}})}}));
+    EXPECT_EQ(palette.runningApplicationSection, 1);
+    EXPECT_EQ(palette.runningApplicationLayoutStartPosition, 1);
+    EXPECT_FALSE(palette.minimizedWindowSection);
+    EXPECT_EQ(palette.autoHideAnimationMilliseconds, 0);
+    EXPECT_EQ(palette.runningApplicationPositions, (ApplicationPositions{{"far", -1'000'000}}));
+    EXPECT_EQ(palette.appearance.iconSize, 64);
+    EXPECT_EQ(palette.appearance.margin, 64);
+    EXPECT_EQ(palette.retainedStoredValues.runningApplicationPositions.size(), 1u);
+    EXPECT_EQ(capture.messages().size(), 4u);
 }
 
 TEST(PaletteConfigurationCoding, RepairsAfterReading) {
