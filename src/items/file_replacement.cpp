@@ -20,12 +20,14 @@ void CrashSafeReplacement::reached(Step step) const {
     }
 }
 
-bool CrashSafeReplacement::confirm(const FileMoveRecoveryRecord& record, const Expectation& expected) const {
+bool CrashSafeReplacement::confirm(const FileMoveRecoveryRecord& record, const Expectation& expected,
+                                   bool checksSource) const {
     const auto matches = [this](const Url& url, const std::optional<FileMoveEntryIdentity>& identity) {
         auto found = FileMoveEntryIdentity::read(files_, url);
         return found && *found == identity;
     };
-    return matches(record.directory, record.directoryIdentity) && matches(record.source, expected.source) &&
+    return matches(record.directory, record.directoryIdentity) &&
+           (!checksSource || matches(record.source, expected.source)) &&
            matches(record.destination, expected.destination) && matches(record.retainedItem(), expected.retained);
 }
 
@@ -55,14 +57,14 @@ Expected<void, FileOperationFailure> CrashSafeReplacement::notBegun(const FileMo
     return unexpected(std::move(error));
 }
 
-FileTransferIssue CrashSafeReplacement::restoreOriginal(const FileMoveRecoveryRecord& record,
-                                                        const Error& error) const {
+FileTransferIssue CrashSafeReplacement::restoreOriginal(const FileMoveRecoveryRecord& record, const Error& error,
+                                                        bool sourceInPlace) const {
     const Url retained = record.retainedItem();
     auto restored = files_.renameExclusive(retained.path(), record.destination.path());
     if (!restored) {
         logDirectMoveFailure(restored.error(), retained, record.destination, false);
     }
-    if (!restored || !confirm(record, {record.sourceIdentity, record.originalIdentity, std::nullopt})) {
+    if (!restored || !confirm(record, {record.sourceIdentity, record.originalIdentity, std::nullopt}, sourceInPlace)) {
         return issue(record, Kind::recovery, retained, true,
                      "The replacement failed and the original could not be put back. It is kept in the recovery "
                      "folder.",
@@ -74,7 +76,7 @@ FileTransferIssue CrashSafeReplacement::restoreOriginal(const FileMoveRecoveryRe
     }
     auto result = issue(record, Kind::direct, std::nullopt, false,
                         "The replacement could not be completed. The original was restored.", error);
-    result.sourceCanBeRetried = true;
+    result.sourceCanBeRetried = sourceInPlace;
     return result;
 }
 
@@ -108,20 +110,28 @@ Expected<void, FileOperationFailure> CrashSafeReplacement::replaceItem(const Url
                                 parking.error()));
     }
     if (!confirm(record, parked)) {
-        return unexpected(restoreOriginal(record, unconfirmed()));
+        if (confirm(record, parked, false)) {
+            return unexpected(restoreOriginal(record, unconfirmed(), false));
+        }
+        return unexpected(issue(record, Kind::uncertain, record.directory, true,
+                                "The replacement's outcome could not be confirmed. Review both locations and the "
+                                "recovery folder before trying again.",
+                                unconfirmed()));
     }
     reached(Step::originalParked);
 
     record.phase = Phase::installing;
     if (auto saved = store_.save(record); !saved) {
-        return unexpected(restoreOriginal(record, saved.error()));
+        return unexpected(restoreOriginal(record, saved.error(), true));
     }
     reached(Step::installingSaved);
 
     if (auto installing = files_.renameExclusive(source.path(), destination.path()); !installing) {
         logDirectMoveFailure(installing.error(), source, destination, false);
-        if (confirm(record, parked)) {
-            return unexpected(restoreOriginal(record, installing.error()));
+        // With nothing at the destination the original can always go back, even when the source
+        // vanished meanwhile; it is offered for another try only when it is verified in place.
+        if (confirm(record, parked, false)) {
+            return unexpected(restoreOriginal(record, installing.error(), confirm(record, parked)));
         }
         return unexpected(issue(record, Kind::uncertain, retained, true,
                                 "The replacement's outcome could not be confirmed. The original is kept in the "

@@ -41,10 +41,11 @@ private:
         std::optional<FileMoveEntryIdentity> retained;
     };
 
-    bool confirm(const FileMoveRecoveryRecord& record, const Expectation& expected) const;
+    bool confirm(const FileMoveRecoveryRecord& record, const Expectation& expected, bool checksSource = true) const;
     void reached(Step step) const;
     Expected<void, FileOperationFailure> notBegun(const FileMoveRecoveryRecord& record, Error error) const;
-    FileTransferIssue restoreOriginal(const FileMoveRecoveryRecord& record, const Error& error) const;
+    FileTransferIssue restoreOriginal(const FileMoveRecoveryRecord& record, const Error& error,
+                                      bool sourceInPlace) const;
     FileTransferIssue issue(const FileMoveRecoveryRecord& record, FileTransferIssue::Kind kind,
                             std::optional<Url> recoveryURL, bool keepsRecord, std::string message,
                             const Error& error) const;
