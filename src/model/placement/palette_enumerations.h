@@ -7,6 +7,7 @@
 // The tables list the cases in declaration order, so `rawValueCases<E>()` is the list of all cases.
 
 #include <array>
+#include <optional>
 #include <span>
 
 #include "foundation/coding/raw_value.h"
@@ -76,6 +77,65 @@ constexpr std::span<const RawValueCase<PaletteDockConflictTrigger>> rawValueTabl
 
 constexpr bool isHorizontal(PaletteEdge edge) {
     return edge == PaletteEdge::top || edge == PaletteEdge::bottom;
+}
+
+// Where a new palette would like to go; the free-location chooser weighs it against the others.
+struct PreferredPaletteLocation {
+    PaletteEdge edge = PaletteEdge::bottom;
+    PaletteAnchor anchor = PaletteAnchor::center;
+
+    bool operator==(const PreferredPaletteLocation&) const = default;
+};
+
+// Where a point of a palette lies along it, as a share of its length: the minimum end 0, the
+// maximum end 1, the middle (and `free`) 0.5.
+constexpr double anchorFraction(PaletteAnchor anchor) {
+    switch (anchor) {
+    case PaletteAnchor::cornerMin:
+        return 0;
+    case PaletteAnchor::cornerMax:
+        return 1;
+    case PaletteAnchor::center:
+    case PaletteAnchor::free:
+        break;
+    }
+    return 0.5;
+}
+
+// The anchor a palette keeps fixed for its growth anchor: a snapped `anchor` stays; `free` takes the
+// end the growth anchor names, which on a vertical edge is the other coordinate end.
+constexpr PaletteAnchor resolvedForGrowth(PaletteGrowthAnchor growth, PaletteAnchor anchor, PaletteEdge edge) {
+    if (anchor != PaletteAnchor::free) {
+        return anchor;
+    }
+    switch (growth) {
+    case PaletteGrowthAnchor::start:
+        return isHorizontal(edge) ? PaletteAnchor::cornerMin : PaletteAnchor::cornerMax;
+    case PaletteGrowthAnchor::end:
+        return isHorizontal(edge) ? PaletteAnchor::cornerMax : PaletteAnchor::cornerMin;
+    case PaletteGrowthAnchor::center:
+        break;
+    }
+    return PaletteAnchor::center;
+}
+
+// Whether the Dock conflicts with a palette on `edge` under `trigger`. `dockEdge` is the edge of the
+// palette's display that the Dock lies on (the display layer's DockPosition names the same sides in
+// the same order), absent when the Dock is not on that display, which never conflicts.
+constexpr bool isTriggered(PaletteDockConflictTrigger trigger, std::optional<PaletteEdge> dockEdge, PaletteEdge edge,
+                           bool intersectsDock) {
+    if (!dockEdge) {
+        return false;
+    }
+    switch (trigger) {
+    case PaletteDockConflictTrigger::sameDisplay:
+        return true;
+    case PaletteDockConflictTrigger::intersects:
+        return intersectsDock;
+    case PaletteDockConflictTrigger::sameDisplayEdge:
+        break;
+    }
+    return *dockEdge == edge;
 }
 
 } // namespace zelmar

@@ -24,6 +24,23 @@ void PalettePlacement::Reference::encode(KeyedEncoder& encoder) const {
     encoder.encode("offset", offset);
 }
 
+bool PalettePlacement::isSamePosition(const PalettePlacement& other) const {
+    if (anchor != other.anchor || reference.has_value() != other.reference.has_value()) {
+        return false;
+    }
+    return reference ? *reference == *other.reference : offset == other.offset;
+}
+
+PalettePlacement PalettePlacement::reanchored(PaletteGrowthAnchor growth, PaletteEdge edge, double length) const {
+    if (anchor != PaletteAnchor::free) {
+        return {anchor, finiteOrZero(offset), std::nullopt};
+    }
+    const double minimumEnd =
+        finiteOrZero(reference ? reference->offset - anchorFraction(reference->anchor) * length : offset);
+    const PaletteAnchor pinned = resolvedForGrowth(growth, PaletteAnchor::free, edge);
+    return {PaletteAnchor::free, minimumEnd, Reference{pinned, minimumEnd + anchorFraction(pinned) * length}};
+}
+
 PalettePlacement PalettePlacement::decode(KeyedDecoder& decoder) {
     PalettePlacement placement;
     placement.anchor = readFieldOr(decoder, "anchor", PaletteAnchor::free);

@@ -33,6 +33,13 @@ struct PalettePlacement {
     double offset = 0;
     std::optional<Reference> reference;
 
+    // Whether both describe the same position: equal anchors, and equal references when both have
+    // one (their own offsets then do not matter), else equal offsets without references.
+    bool isSamePosition(const PalettePlacement& other) const;
+    // This placement for a palette of `length` on `edge` that grows from `growth`: a snapped one
+    // loses any reference; a free one keeps its minimum end and is pinned at the growth point.
+    PalettePlacement reanchored(PaletteGrowthAnchor growth, PaletteEdge edge, double length) const;
+
     static PalettePlacement decode(KeyedDecoder& decoder);
     void encode(KeyedEncoder& encoder) const;
     bool operator==(const PalettePlacement&) const = default;

@@ -25,6 +25,14 @@ struct PaletteRelativePlacement {
     double fraction = 0.5;
     std::optional<PaletteAnchor> referenceAnchor;
 
+    // The absolute placement for a palette of `contentLength` on an edge of `edgeLength` (points).
+    // Offsets are always finite; a palette longer than its edge sits at the minimum end.
+    PalettePlacement resolvedPlacement(double contentLength, double edgeLength) const;
+    // The inverse of `resolvedPlacement` for the same lengths; a free fraction is always finite and
+    // within 0...1, and degenerate lengths give 0.
+    static PaletteRelativePlacement fromPlacement(const PalettePlacement& placement, double contentLength,
+                                                  double edgeLength);
+
     static PaletteRelativePlacement decode(KeyedDecoder& decoder);
     void encode(KeyedEncoder& encoder) const;
     bool operator==(const PaletteRelativePlacement&) const = default;

@@ -2,9 +2,11 @@
 
 // The enumerations of how a palette lists running applications and what a click on one does.
 // Each is stored as its raw text, which is the case name; the tables list the cases in
-// declaration order.
+// declaration order. A click action's `title` is the English text the menus and the editor show,
+// also the key of its translations.
 
 #include <span>
+#include <string_view>
 
 #include "foundation/coding/raw_value.h"
 
@@ -55,6 +57,30 @@ constexpr std::span<const RawValueCase<RunningApplicationClickAction>> rawValueT
 }
 constexpr std::span<const RawValueCase<RunningApplicationFilterMode>> rawValueTable(RunningApplicationFilterMode) {
     return kRunningApplicationFilterModeRawValues;
+}
+
+constexpr std::string_view title(RunningApplicationClickAction action) {
+    switch (action) {
+    case RunningApplicationClickAction::showAllWindows:
+        return "Show All Windows";
+    case RunningApplicationClickAction::activate:
+        return "Activate";
+    case RunningApplicationClickAction::reopen:
+        return "Reopen";
+    case RunningApplicationClickAction::reopenAndShowAll:
+        return "Reopen and Show All";
+    case RunningApplicationClickAction::hide:
+        return "Hide";
+    case RunningApplicationClickAction::revealInFinder:
+        return "Reveal in Finder";
+    case RunningApplicationClickAction::quit:
+        return "Quit";
+    case RunningApplicationClickAction::hidePrevious:
+        return "Hide Previous";
+    case RunningApplicationClickAction::hideOthers:
+        break;
+    }
+    return "Hide Others";
 }
 
 } // namespace zelmar
