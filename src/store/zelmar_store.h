@@ -1,0 +1,170 @@
+#pragma once
+
+// ZelmarStore: the settings store. It keeps every persistent settings domain in memory as an
+// observable property and writes changed domains back to the application's defaults.
+//
+// - Confined to the main thread; its operations never throw and never wait.
+// - Properties: `global`, `displayRecords`, `palettes`, `appearancePresets`, `paletteTemplates`,
+//   `itemCustomizations`. Reads are observed reads. A setter stores an equal value silently and a
+//   different one with a change notification; setters never mark anything dirty, except that every
+//   assignment of `global` marks the global domain.
+// - Operations that change state call `markDirty` with the domains they changed. One write of all
+//   dirty domains follows `writeCoalescingDelay` after the last mark (a trailing debounce), in the
+//   write order, inside one backend batch. `flushPendingWrites` writes at once and cancels the
+//   scheduled write. While the store loads, marks are ignored: loading writes what it repairs
+//   itself. Destroying the store cancels the scheduled write; unflushed changes are then lost.
+// - Each entry domain is written as one dictionary keyed by record id. A record that cannot be
+//   encoded keeps its previously stored entry and leaves the domain dirty so that the next write
+//   tries again; entries that could not be read at load are written back unchanged with every write
+//   of their domain (stored_entries.h).
+// - Only the store's own top-level keys are read and written; every other key of the defaults
+//   belongs to someone else and stays as it is.
+
+#include "foundation/async/clock.h"
+#include "foundation/async/executor.h"
+#include "foundation/observation/observed.h"
+#include "model/items/item_customization.h"
+#include "model/palettes/appearance_preset.h"
+#include "model/palettes/display_record.h"
+#include "model/palettes/global_settings.h"
+#include "model/palettes/lenient_collections.h"
+#include "model/palettes/palette_configuration.h"
+#include "model/placement/palette_template.h"
+#include "store/nested_defaults.h"
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <vector>
+
+namespace zelmar {
+
+class ZelmarStore {
+public:
+    // The units of dirty tracking and persistence, in declaration order.
+    enum class Domain { global, displays, palettes, appearancePresets, paletteTemplates, itemCustomizations };
+    using DomainSet = std::set<Domain>;
+    using CancelWrite = std::function<void()>;
+    // Runs `action` once after `delay` unless the returned function is called first.
+    using WriteScheduler = std::function<CancelWrite(Duration delay, std::function<void()> action)>;
+
+    static constexpr std::array<Domain, 6> allDomains{Domain::global,           Domain::displays,
+                                                      Domain::palettes,         Domain::appearancePresets,
+                                                      Domain::paletteTemplates, Domain::itemCustomizations};
+    // The order in which domains written together are written.
+    static constexpr std::array<Domain, 6> writeOrder{
+        Domain::global,   Domain::displays,          Domain::itemCustomizations,
+        Domain::palettes, Domain::appearancePresets, Domain::paletteTemplates};
+    static constexpr Duration defaultWriteCoalescingDelay = std::chrono::milliseconds(500);
+
+    // The domain's top-level key in the defaults.
+    static std::string_view key(Domain domain);
+
+    // A task on `mainExecutor` that sleeps `delay` on the continuous timeline of `clock` and then
+    // runs the action; cancelling ends it silently. Both must outlive the store.
+    static WriteScheduler defaultWriteScheduler(Executor& mainExecutor, Clock& clock);
+
+    struct Configuration {
+        std::shared_ptr<DefaultsBackend> backend;
+        bool allowsDockMaterials = true;
+        // Whether completing the first launch is written back; decided by the loader when absent.
+        std::optional<bool> persistsFirstLaunchCompletion;
+        Duration writeCoalescingDelay = defaultWriteCoalescingDelay;
+        WriteScheduler writeScheduler;
+    };
+
+    // Migrates the stored settings, reads every domain (skipping what cannot be read, with log
+    // lines) and normalizes what it read. Never fails.
+    static std::unique_ptr<ZelmarStore> load(Configuration configuration);
+
+    ~ZelmarStore();
+    ZelmarStore(const ZelmarStore&) = delete;
+    ZelmarStore& operator=(const ZelmarStore&) = delete;
+
+    const GlobalSettings& global() const { return global_.get(); }
+    void setGlobal(GlobalSettings global);
+    const std::vector<DisplayRecord>& displayRecords() const { return displayRecords_.get(); }
+    void setDisplayRecords(std::vector<DisplayRecord> records) { displayRecords_.set(std::move(records)); }
+    const std::vector<PaletteConfiguration>& palettes() const { return palettes_.get(); }
+    void setPalettes(std::vector<PaletteConfiguration> palettes) { palettes_.set(std::move(palettes)); }
+    const std::vector<AppearancePreset>& appearancePresets() const { return appearancePresets_.get(); }
+    void setAppearancePresets(std::vector<AppearancePreset> presets) { appearancePresets_.set(std::move(presets)); }
+    const std::vector<PaletteTemplate>& paletteTemplates() const { return paletteTemplates_.get(); }
+    void setPaletteTemplates(std::vector<PaletteTemplate> templates) { paletteTemplates_.set(std::move(templates)); }
+    const std::vector<ItemCustomization>& itemCustomizations() const { return itemCustomizations_.get(); }
+    void setItemCustomizations(std::vector<ItemCustomization> customizations) {
+        itemCustomizations_.set(std::move(customizations));
+    }
+
+    bool isFirstLaunch() const { return isFirstLaunch_; }
+    bool persistsFirstLaunchCompletion() const { return persistsFirstLaunchCompletion_; }
+    bool isLoading() const { return isLoading_; }
+    const NestedDefaults& defaults() const { return defaults_; }
+    Duration writeCoalescingDelay() const { return writeCoalescingDelay_; }
+
+    // Records that these domains must be written and (re)schedules the coalesced write.
+    void markDirty(const DomainSet& domains);
+    const DomainSet& dirtyDomains() const { return dirtyDomains_; }
+    bool hasScheduledWrite() const { return static_cast<bool>(cancelPendingWrite_); }
+    // Writes every dirty domain now, in one batch, and cancels the scheduled write.
+    void flushPendingWrites();
+
+    // Writes one domain's in-memory value under its key.
+    void writeDomain(Domain domain);
+    // Writes or (with nothing) removes one value; the only keys outside the domains the store
+    // writes this way are "firstLaunch" and those of other parts of the application.
+    void writeValue(std::optional<bool> value, const KeyPath& keyPath);
+
+    // Lookups.
+    std::optional<PaletteConfiguration> palette(const Uuid& id) const;
+    // The palettes shown on a display, each resolved with that display's overrides, in stored order.
+    std::vector<PaletteConfiguration> palettesForDisplay(const Uuid& displayRecordID) const;
+    std::optional<ItemCustomization> itemCustomization(const Uuid& id) const;
+    // Replaces the record with its id in place, or appends it; marks displays dirty when that
+    // changed anything.
+    void upsertDisplayRecord(const DisplayRecord& record);
+
+    // Replaces Dock-style materials (unless allowed) and normalizes appearance preset names, writing
+    // back at once the domains that changed.
+    void normalizeDockStyleMaterials(bool allowsDockMaterials);
+
+private:
+    explicit ZelmarStore(Configuration configuration);
+
+    void readStoredSettings();
+    template <typename R> void readEntries(Domain domain, Observed<std::vector<R>>& property, std::string_view type);
+    template <typename R>
+    bool writeEntries(Domain domain, const Observed<std::vector<R>>& property, std::string_view type);
+    // Writes the domain; false when part of it could not be encoded.
+    bool writeDomainReportingCompleteness(Domain domain);
+    void writeDirtyDomainsInBatch();
+    void runScheduledWrite();
+    void didSetGlobal();
+
+    std::shared_ptr<DefaultsBackend> backend_;
+    NestedDefaults defaults_;
+    Duration writeCoalescingDelay_;
+    WriteScheduler writeScheduler_;
+    bool persistsFirstLaunchCompletion_ = true;
+    bool isFirstLaunch_ = true;
+    bool isLoading_ = false;
+    DomainSet dirtyDomains_;
+    CancelWrite cancelPendingWrite_;
+    std::map<Domain, RetainedEntries> unreadableEntries_;
+    // Held weakly by scheduled writes, so a write that fires after the store is gone does nothing.
+    std::shared_ptr<ZelmarStore*> lifetime_;
+
+    Observed<GlobalSettings> global_;
+    Observed<std::vector<DisplayRecord>> displayRecords_;
+    Observed<std::vector<PaletteConfiguration>> palettes_;
+    Observed<std::vector<AppearancePreset>> appearancePresets_;
+    Observed<std::vector<PaletteTemplate>> paletteTemplates_;
+    Observed<std::vector<ItemCustomization>> itemCustomizations_;
+};
+
+} // namespace zelmar

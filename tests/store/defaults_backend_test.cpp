@@ -1,0 +1,93 @@
+#include "store/defaults_backend.h"
+#include "store/nested_defaults.h"
+#include "store/user_defaults_backend.h"
+
+#include "foundation/async/manual_executor.h"
+#include "platform/linux/file_preferences.h"
+#include "platform/linux/preference_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace zelmar {
+namespace {
+
+TEST(NestedDefaults, readsThroughDictionariesAndAnswersNothingForOtherShapes) {
+    TransientDefaultsBackend backend;
+    backend.set("palettes", PlistValue(PlistDictionary{{"A", PlistDictionary{{"items", PlistArray{1, 2}}}}}));
+    backend.set("displays", PlistValue("not a dictionary"));
+    const NestedDefaults defaults(backend);
+
+    EXPECT_EQ(defaults.value({"palettes", "A", "items"}), PlistValue(PlistArray{1, 2}));
+    EXPECT_EQ(defaults.value({"palettes", "B"}), std::nullopt);
+    EXPECT_EQ(defaults.value({"displays", "A"}), std::nullopt);
+    EXPECT_EQ(defaults.value({}), std::nullopt);
+}
+
+TEST(NestedDefaults, deepWritesRebuildTheTopLevelDictionaryAndKeepEmptiedOnes) {
+    TransientDefaultsBackend backend;
+    backend.set("palettes", PlistValue(PlistDictionary{{"A", "text"}, {"B", PlistDictionary{{"x", 1}}}}));
+    const NestedDefaults defaults(backend);
+
+    defaults.setValue(PlistValue(true), {"palettes", "A", "flag"});
+    defaults.setValue(std::nullopt, {"palettes", "B", "x"});
+    defaults.setValue(PlistValue(3), {"fresh", "inner", "value"});
+
+    EXPECT_EQ(backend.object("palettes"),
+              PlistValue(PlistDictionary{{"A", PlistDictionary{{"flag", true}}}, {"B", PlistDictionary{}}}));
+    EXPECT_EQ(backend.object("fresh"), PlistValue(PlistDictionary{{"inner", PlistDictionary{{"value", 3}}}}));
+
+    defaults.setValue(std::nullopt, {"fresh"});
+    EXPECT_EQ(backend.object("fresh"), std::nullopt);
+}
+
+TEST(DefaultsBackend, batchesRunTheBlockOnceAndPassItsResultOn) {
+    TransientDefaultsBackend backend;
+    int runs = 0;
+    const int result = backend.performBatch([&] {
+        ++runs;
+        backend.set("firstLaunch", PlistValue(false));
+        return 42;
+    });
+    EXPECT_EQ(result, 42);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(backend.object("firstLaunch"), PlistValue(false));
+    EXPECT_TRUE(backend.synchronize());
+}
+
+class UserDefaultsBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ =
+            std::filesystem::temp_directory_path() / ("zelmar-store-defaults-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::filesystem::path folder_;
+    ManualExecutor main_;
+};
+
+TEST_F(UserDefaultsBackendTest, writesItsKeysIntoTheDomainFileAndLeavesOtherKeysAlone) {
+    const platform::linux_host::PreferenceFile file(folder_, "co.orvento.Zelmar");
+    ASSERT_TRUE(file.store(PlistDictionary{{"SUEnableAutomaticChecks", true}, {"palettes", PlistDictionary{}}}));
+
+    platform::linux_host::FilePreferences preferences(folder_, main_);
+    UserDefaultsBackend backend(preferences.domain("co.orvento.Zelmar"));
+    EXPECT_EQ(backend.object("palettes"), PlistValue(PlistDictionary{}));
+
+    backend.set("palettes", PlistValue(PlistDictionary{{"A", 1}}));
+    backend.removeObject("formatVersion");
+    backend.set("global", std::nullopt);
+    EXPECT_TRUE(backend.synchronize());
+
+    const auto stored = file.load();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(*stored, (PlistDictionary{{"SUEnableAutomaticChecks", true}, {"palettes", PlistDictionary{{"A", 1}}}}));
+}
+
+} // namespace
+} // namespace zelmar
