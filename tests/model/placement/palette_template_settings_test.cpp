@@ -1,8 +1,11 @@
 #include "model/placement/palette_template_settings.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "foundation/log_sink.h"
+#include "model/palettes/fixed_application_positions.h"
 
 namespace zelmar {
 namespace {
@@ -144,6 +147,28 @@ TEST(PaletteTemplateSettings, SectionsAreClampedOnlyWhereTheyMustBe) {
         read(with(stored(), "runningApplicationSection", PlistValue(std::int64_t{7})));
     EXPECT_EQ(settings.runningApplicationSection, 7);
     EXPECT_EQ(settings.makeConfiguration("Work", Uuid::random()).runningApplicationSection, 3);
+}
+
+TEST(PaletteTemplateSettings, HugeAndNonFiniteNumbers) {
+    constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kSmallest = std::numeric_limits<std::int64_t>::min();
+    LogCapture capture;
+    PlistValue value = with(stored(), "minimizedWindowSection", PlistValue(kLargest));
+    value = with(std::move(value), "runningApplicationLayoutStartPosition", PlistValue(kSmallest));
+    value = with(std::move(value), "autoHideAnimationMilliseconds", PlistValue(1e300));
+    value = with(std::move(value), "runningApplicationPositions",
+                 PlistValue(PlistDictionary{{"com.example.far", PlistValue(kLargest)}}));
+    const PaletteTemplateSettings settings = read(value);
+    EXPECT_EQ(settings.minimizedWindowSection, 3);
+    EXPECT_EQ(settings.runningApplicationLayoutStartPosition, -1);
+    EXPECT_EQ(settings.autoHideAnimationMilliseconds, 0);
+    EXPECT_EQ(settings.runningApplicationPositions.at("com.example.far"), kMaximumApplicationPosition);
+    EXPECT_FALSE(capture.messages("storage").empty());
+
+    for (const double bad :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300}) {
+        EXPECT_THROW(read(with(stored(), "runningApplicationSection", PlistValue(bad))), DecodingError);
+    }
 }
 
 TEST(PaletteTemplateSettings, LayoutDirectionIsNormalizedWithALogLine) {
