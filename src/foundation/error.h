@@ -34,6 +34,7 @@ inline constexpr std::int64_t fileReadNoPermission = 257;
 inline constexpr std::int64_t fileReadInvalidFileName = 258;
 inline constexpr std::int64_t fileReadCorruptFile = 259;
 inline constexpr std::int64_t fileReadNoSuchFile = 260;
+inline constexpr std::int64_t fileReadTooLarge = 263;
 inline constexpr std::int64_t fileWriteUnknown = 512;
 inline constexpr std::int64_t fileWriteNoPermission = 513;
 inline constexpr std::int64_t fileWriteInvalidFileName = 514;

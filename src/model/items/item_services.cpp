@@ -1,0 +1,64 @@
+#include "model/items/item_services.h"
+
+#include "model/items/volume_item_action.h"
+
+namespace zelmar {
+
+namespace {
+
+// Bookmark resolution that may mount the volume and show system windows.
+std::function<Expected<Url, Error>(std::span<const std::uint8_t>, bool)>
+mountingResolution(std::shared_ptr<platform::Bookmarks> bookmarks) {
+    return [bookmarks](std::span<const std::uint8_t> data, bool securityScoped) -> Expected<Url, Error> {
+        auto resolved = bookmarks->resolve(data, securityScoped ? platform::kBookmarkResolutionWithSecurityScope : 0);
+        if (!resolved) {
+            return unexpected(std::move(resolved).error());
+        }
+        return resolved->url;
+    };
+}
+
+} // namespace
+
+OwnedItemServiceQueues::OwnedItemServiceQueues()
+    : scripting_(std::string(kShortcutScriptingQueueLabel), QualityOfService::userInitiated),
+      runs_(std::string(kShortcutRunQueueLabel), kMaxConcurrentShortcutRuns, QualityOfService::userInitiated),
+      worker_("co.orvento.Zelmar.volume-access", 4, QualityOfService::userInitiated) {}
+
+ItemServices ItemServices::make(const platform::Host& host, ItemServiceQueues queues) {
+    ItemServices services;
+    services.shortcutRunTransport = ShortcutRunTransport::make(*queues.runs);
+    services.shortcutService =
+        makeLiveShortcutService({host.shortcutsScripting, host.imageCodec, queues.scripting},
+                                services.shortcutRunTransport, sendShortcutEvent(host.appleEvents));
+    services.shortcutArtworkCache = std::make_unique<ShortcutArtworkCache>(*host.mainExecutor);
+    services.access = SecurityScopedResourceAccess::system(host.securityScopedAccess);
+    services.bookmarks = BookmarkServices::standard(host.bookmarks, true);
+    services.networkVolumeMounter = NetworkVolumeMounter::live(
+        NetworkVolumeMounter::Transport::netFS(host.networkMounts), *host.mainExecutor, *host.clock);
+    services.volumeProbe = VolumeItemProbe::standard({host.volumes, host.bookmarks, host.workspace, host.imageCodec});
+
+    VolumeAccessMounter& mounter = services.volumeAccessMounter;
+    mounter.bookmarks = services.bookmarks;
+    mounter.access = services.access;
+    mounter.volumeProbe = services.volumeProbe;
+    mounter.mountNetworkVolume = [networkMounter = services.networkVolumeMounter](Url url) {
+        return networkMounter.mount(std::move(url));
+    };
+    mounter.resolveMountBookmark = mountingResolution(host.bookmarks);
+    mounter.worker = queues.worker;
+
+    FileOperations& operations = services.fileOperations;
+    operations.open = [workspace = host.workspace](const Url& url) { workspace->open(url); };
+    operations.mountVolumeItem = [appleEvents = host.appleEvents](PaletteItem item) {
+        return mountVolumeItemThroughFinder(std::move(item), appleEvents);
+    };
+    operations.ejectVolume = [appleEvents = host.appleEvents](Url volume) {
+        return ejectVolumeThroughFinder(std::move(volume), appleEvents);
+    };
+    operations.mountVolume = mounter.mountNetworkVolume;
+    operations.mountVolumeItemForAccess = [mounter](PaletteItem item) { return mounter.mount(std::move(item)); };
+    return services;
+}
+
+} // namespace zelmar

@@ -1,0 +1,64 @@
+#pragma once
+
+// ItemServices: the item services the composition root builds from the platform, wired as the
+// system runs them: the live Shortcut service with its run transport, the artwork cache (32
+// answers, 2,097,152 bytes), security-scoped access, the bookmark services, the network share
+// mounter, the volume probe, the volume access mounter and the file-operations facade whose volume
+// mount and eject go through the Finder.
+//
+// The queues are borrowed and must outlive the services: the serial scripting queue
+// ("co.orvento.Zelmar.shortcuts"), the run queue ("co.orvento.Zelmar.shortcuts.run") and a worker
+// queue for blocking bookmark resolution. `ItemServiceQueues::make` creates the real ones; tests
+// pass manual executors.
+
+#include "foundation/async/clock.h"
+#include "foundation/async/concurrent_queue.h"
+#include "foundation/async/executor.h"
+#include "foundation/async/serial_queue.h"
+#include "model/items/file_operations.h"
+#include "model/items/network_volume_mounter.h"
+#include "model/items/security_scoped_resource_access.h"
+#include "model/items/shortcut_artwork_cache.h"
+#include "model/items/shortcut_scripting.h"
+#include "model/items/volume_access_mounter.h"
+#include "model/items/volume_item_probe.h"
+#include "platform/host.h"
+
+#include <memory>
+
+namespace zelmar {
+
+struct ItemServiceQueues {
+    Executor* scripting = nullptr;
+    Executor* runs = nullptr;
+    Executor* worker = nullptr;
+};
+
+// The real queues, owned; `queues()` lends them.
+class OwnedItemServiceQueues {
+public:
+    OwnedItemServiceQueues();
+    ItemServiceQueues queues() { return {&scripting_, &runs_, &worker_}; }
+
+private:
+    SerialQueue scripting_;
+    ConcurrentQueue runs_;
+    ConcurrentQueue worker_;
+};
+
+struct ItemServices {
+    ShortcutService shortcutService;
+    std::shared_ptr<ShortcutRunTransport> shortcutRunTransport;
+    std::unique_ptr<ShortcutArtworkCache> shortcutArtworkCache;
+    SecurityScopedResourceAccess access;
+    BookmarkServices bookmarks;
+    NetworkVolumeMounter networkVolumeMounter;
+    VolumeItemProbe volumeProbe;
+    VolumeAccessMounter volumeAccessMounter;
+    FileOperations fileOperations;
+
+    // `host` must hold the facilities these services use; its executor and clock are borrowed.
+    static ItemServices make(const platform::Host& host, ItemServiceQueues queues);
+};
+
+} // namespace zelmar
