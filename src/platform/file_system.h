@@ -15,6 +15,9 @@
 //   rename, fsync of the folder). `makeDirectory` flushes the parent folder, so a folder it made
 //   survives a power loss once it returns.
 // - `nameMax` answers pathconf(_PC_NAME_MAX) as the call gives it: the result and errno.
+// - `getExtendedAttribute` is one getxattr call, following a final link, on the attribute's
+//   macOS name (stored as the host names it, see ExtendedAttributes): with an empty buffer it
+//   answers the size, else it fills the buffer and answers the length read.
 
 #include "foundation/bytes.h"
 #include "foundation/error.h"
@@ -22,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -67,6 +71,8 @@ public:
     virtual NameLimit nameMax(const std::string& folder) const = 0;
     virtual Expected<std::vector<std::string>, Error> listDirectory(const std::string& path) const = 0;
     virtual Expected<Bytes, Error> readFile(const std::string& path, std::size_t maxSize) const = 0;
+    virtual Expected<std::size_t, Error> getExtendedAttribute(const std::string& path, const std::string& name,
+                                                              std::span<std::uint8_t> buffer) const = 0;
 
     virtual Expected<void, Error> renameExclusive(const std::string& from, const std::string& to) = 0;
     virtual Expected<void, Error> makeDirectory(const std::string& path, mode_t mode) = 0;

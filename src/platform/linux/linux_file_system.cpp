@@ -1,6 +1,7 @@
 #include "platform/linux/linux_file_system.h"
 
 #include "foundation/atomic_file.h"
+#include "platform/linux/linux_extended_attributes.h"
 
 #include <cerrno>
 #include <climits>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace zelmar::platform::linux_host {
@@ -140,6 +142,17 @@ Expected<Bytes, Error> LinuxFileSystem::readFile(const std::string& path, std::s
     }
     ::close(fd);
     return contents;
+}
+
+Expected<std::size_t, Error> LinuxFileSystem::getExtendedAttribute(const std::string& path, const std::string& name,
+                                                                   std::span<std::uint8_t> buffer) const {
+    const std::string hostName = LinuxExtendedAttributes::hostName(name);
+    const ssize_t length =
+        ::getxattr(path.c_str(), hostName.c_str(), buffer.empty() ? nullptr : buffer.data(), buffer.size());
+    if (length < 0) {
+        return unexpected(posixError(errno));
+    }
+    return static_cast<std::size_t>(length);
 }
 
 Expected<void, Error> LinuxFileSystem::renameExclusive(const std::string& from, const std::string& to) {

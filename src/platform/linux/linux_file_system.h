@@ -6,7 +6,7 @@
 
 namespace zelmar::platform::linux_host {
 
-class LinuxFileSystem final : public FileSystem {
+class LinuxFileSystem : public FileSystem {
 public:
     Expected<FileStatus, Error> stat(const std::string& path, StatLinks links) const override;
     Expected<std::string, Error> readLink(const std::string& path) const override;
@@ -14,6 +14,8 @@ public:
     NameLimit nameMax(const std::string& folder) const override;
     Expected<std::vector<std::string>, Error> listDirectory(const std::string& path) const override;
     Expected<Bytes, Error> readFile(const std::string& path, std::size_t maxSize) const override;
+    Expected<std::size_t, Error> getExtendedAttribute(const std::string& path, const std::string& name,
+                                                      std::span<std::uint8_t> buffer) const override;
 
     Expected<void, Error> renameExclusive(const std::string& from, const std::string& to) override;
     Expected<void, Error> makeDirectory(const std::string& path, mode_t mode) override;

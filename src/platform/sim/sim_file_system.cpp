@@ -104,6 +104,12 @@ Expected<Bytes, Error> SimFileSystem::readFile(const std::string& path, std::siz
     return real_.readFile(path, maxSize);
 }
 
+Expected<std::size_t, Error> SimFileSystem::getExtendedAttribute(const std::string& path, const std::string& name,
+                                                                 std::span<std::uint8_t> buffer) const {
+    ZELMAR_SIM_FAULT("getExtendedAttribute", path);
+    return real_.getExtendedAttribute(path, name, buffer);
+}
+
 Expected<void, Error> SimFileSystem::renameExclusive(const std::string& from, const std::string& to) {
     ZELMAR_SIM_FAULT("renameExclusive", from);
     ZELMAR_SIM_FAULT("renameExclusiveTo", to);
