@@ -85,11 +85,12 @@ DecodedEntries<R> decodeStoredEntries(const std::optional<PlistValue>& stored, c
 }
 
 template <typename R>
-EncodedEntries encodeStoredEntries(const std::vector<R>& records, const std::optional<PlistValue>& previous,
-                                   const RetainedEntries& unreadable, const KeyPath& keyPath,
-                                   std::string_view typeName) {
+EncodedEntries
+encodeStoredEntries(const std::vector<R>& records, const std::function<std::optional<PlistValue>()>& readPrevious,
+                    const RetainedEntries& unreadable, const KeyPath& keyPath, std::string_view typeName) {
     using namespace stored_entries_detail;
-    const PlistDictionary* previousEntries = previous ? previous->asDictionary() : nullptr;
+    // The stored dictionary is needed only when a record fails, which is rare: read it then, once.
+    std::optional<std::optional<PlistValue>> previous;
     const std::string pathText = joinedKeyPath(keyPath) + ".";
     EncodedEntries result;
     result.entries.reserve(records.size() + unreadable.size());
@@ -100,6 +101,10 @@ EncodedEntries encodeStoredEntries(const std::vector<R>& records, const std::opt
             continue;
         }
         result.isComplete = false;
+        if (!previous) {
+            previous = readPrevious();
+        }
+        const PlistDictionary* previousEntries = *previous ? (*previous)->asDictionary() : nullptr;
         const PlistValue* kept = previousEntries ? previousEntries->find(key) : nullptr;
         if (kept) {
             result.entries.set(std::move(key), *kept);

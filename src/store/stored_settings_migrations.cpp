@@ -27,31 +27,47 @@ std::vector<std::string> sortedKeys(const PlistDictionary& dictionary) {
     return keys;
 }
 
+// The dictionary at `path` below `dictionary`, when every step is one.
+PlistDictionary* nestedDictionary(PlistDictionary& dictionary, const KeyPath& path) {
+    PlistDictionary* current = &dictionary;
+    for (const std::string& component : path) {
+        PlistValue* next = current->find(component);
+        current = next ? next->asDictionary() : nullptr;
+        if (!current) {
+            return nullptr;
+        }
+    }
+    return current;
+}
+
+// The whole root is read once and written back once when an item changed: reading every item list
+// through its own key path would copy the root for each entry.
 void removeFolderContentsSort(const NestedDefaults& defaults, const ItemListLocation& location) {
     const KeyPath rootPath{std::string(location.root)};
-    const std::optional<PlistValue> root = defaults.value(rootPath);
-    const PlistDictionary* entries = root ? root->asDictionary() : nullptr;
+    std::optional<PlistValue> root = defaults.value(rootPath);
+    PlistDictionary* entries = root ? root->asDictionary() : nullptr;
     if (!entries) {
         return;
     }
+    const KeyPath containerPath(location.itemsPath.begin(), location.itemsPath.end() - 1);
+    const std::string& itemsKey = location.itemsPath.back();
+    bool changed = false;
     for (const std::string& entryKey : sortedKeys(*entries)) {
-        KeyPath itemsPath = rootPath;
-        itemsPath.push_back(entryKey);
-        itemsPath.insert(itemsPath.end(), location.itemsPath.begin(), location.itemsPath.end());
-        std::optional<PlistValue> items = defaults.value(itemsPath);
+        PlistDictionary* entry = entries->find(entryKey)->asDictionary();
+        PlistDictionary* container = entry ? nestedDictionary(*entry, containerPath) : nullptr;
+        PlistValue* items = container ? container->find(itemsKey) : nullptr;
         PlistArray* array = items ? items->asArray() : nullptr;
         if (!array) {
             continue;
         }
-        bool changed = false;
         for (PlistValue& item : *array) {
             if (PlistDictionary* dictionary = item.asDictionary()) {
                 changed = dictionary->erase("folderContentsSort") || changed;
             }
         }
-        if (changed) {
-            defaults.setValue(std::move(*items), itemsPath);
-        }
+    }
+    if (changed) {
+        defaults.setValue(std::move(*root), rootPath);
     }
 }
 

@@ -51,21 +51,14 @@ template <typename R> void sortByIdText(std::vector<R>& records) {
 } // namespace
 
 std::string_view ZelmarStore::key(Domain domain) {
-    switch (domain) {
-    case Domain::global:
-        return "global";
-    case Domain::displays:
-        return "displays";
-    case Domain::palettes:
-        return "palettes";
-    case Domain::appearancePresets:
-        return "appearancePresets";
-    case Domain::paletteTemplates:
-        return "paletteTemplates";
-    case Domain::itemCustomizations:
-        return "itemCustomizations";
-    }
-    return {};
+    static constexpr std::pair<Domain, std::string_view> keys[] = {{Domain::global, "global"},
+                                                                   {Domain::displays, "displays"},
+                                                                   {Domain::palettes, "palettes"},
+                                                                   {Domain::appearancePresets, "appearancePresets"},
+                                                                   {Domain::paletteTemplates, "paletteTemplates"},
+                                                                   {Domain::itemCustomizations, "itemCustomizations"}};
+    return std::find_if(std::begin(keys), std::end(keys), [&](const auto& entry) { return entry.first == domain; })
+        ->second;
 }
 
 ZelmarStore::WriteScheduler ZelmarStore::defaultWriteScheduler(Executor& mainExecutor, Clock& clock) {
@@ -209,9 +202,9 @@ bool ZelmarStore::writeEntries(Domain domain, const Observed<std::vector<R>>& pr
     const KeyPath keyPath{std::string(key(domain))};
     const auto found = unreadableEntries_.find(domain);
     static const RetainedEntries none;
-    EncodedEntries encoded =
-        encodeStoredEntries(property.get(), defaults_.value(keyPath),
-                            found == unreadableEntries_.end() ? none : found->second, keyPath, type);
+    EncodedEntries encoded = encodeStoredEntries(
+        property.get(), [&] { return defaults_.value(keyPath); },
+        found == unreadableEntries_.end() ? none : found->second, keyPath, type);
     defaults_.setValue(PlistValue(std::move(encoded.entries)), keyPath);
     return encoded.isComplete;
 }

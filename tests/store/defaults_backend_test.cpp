@@ -5,11 +5,9 @@
 #include "foundation/async/manual_executor.h"
 #include "platform/linux/file_preferences.h"
 #include "platform/linux/preference_file.h"
+#include "temporary_folder.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <unistd.h>
 
 namespace zelmar {
 namespace {
@@ -59,23 +57,15 @@ TEST(DefaultsBackend, batchesRunTheBlockOnceAndPassItsResultOn) {
 
 class UserDefaultsBackendTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ =
-            std::filesystem::temp_directory_path() / ("zelmar-store-defaults-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    std::filesystem::path folder_;
+    testing::TemporaryFolder folder_;
     ManualExecutor main_;
 };
 
 TEST_F(UserDefaultsBackendTest, writesItsKeysIntoTheDomainFileAndLeavesOtherKeysAlone) {
-    const platform::linux_host::PreferenceFile file(folder_, "co.orvento.Zelmar");
+    const platform::linux_host::PreferenceFile file(folder_.path(), "co.orvento.Zelmar");
     ASSERT_TRUE(file.store(PlistDictionary{{"SUEnableAutomaticChecks", true}, {"palettes", PlistDictionary{}}}));
 
-    platform::linux_host::FilePreferences preferences(folder_, main_);
+    platform::linux_host::FilePreferences preferences(folder_.path(), main_);
     UserDefaultsBackend backend(preferences.domain("co.orvento.Zelmar"));
     EXPECT_EQ(backend.object("palettes"), PlistValue(PlistDictionary{}));
 
