@@ -5,7 +5,8 @@
 // appearance, minimized windows, running applications and their fixed positions, folder and
 // application click actions, and its pinned items.
 //
-// A plain value; copies are independent. Equality compares every field.
+// A plain value; copies are independent. Equality compares every field, the name under Unicode
+// canonical equivalence.
 //
 // Reading (`decode`) is lenient: "id", "name", the display of the record's version ("displayRecordID"
 // in version 1, "singleDisplayRecordID" in version 2) and a present "schemaVersion" are required;
@@ -185,7 +186,10 @@ struct PaletteConfiguration {
     std::set<std::string> claimKeysExcludedBy(const std::set<std::string>& excludedBundleIdentifiers);
     std::set<std::string> claimKeysMissingSavedApplications() const;
 
-    bool operator==(const PaletteConfiguration&) const = default;
+    // Every field compares, the retained stored values too; names compare under Unicode canonical
+    // equivalence (letter case counts), so a name that only changed its normalization form is no
+    // change.
+    bool operator==(const PaletteConfiguration& other) const;
 };
 
 // The name as a palette keeps it: its first 80 user-perceived characters.
