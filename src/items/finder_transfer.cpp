@@ -47,9 +47,8 @@ Expected<void, FinderTransferFailure> moveOutcome(const Expected<AppleEvent, Err
         const Error& error = reply.error();
         if (error.is(ErrorDomain::osStatus, platform::errAETimeout)) {
             return unexpected(FinderMoveFailure{
-                error.withUnderlying(Error::osStatus(
-                    error.code, "Finder has not confirmed the operation's outcome. It may still be processing "
-                                "the request.")),
+                Error::osStatus(error.code, "Finder has not confirmed the operation's outcome. It may still be "
+                                            "processing the request."),
                 true, Origin::observation});
         }
         if (error.is(ErrorDomain::osStatus, platform::procNotFound)) {
