@@ -1,5 +1,7 @@
 #include "display/display_directory.h"
 
+#include "memory_display_record_store.h"
+
 #include "foundation/log_sink.h"
 
 #include <gtest/gtest.h>
@@ -10,35 +12,6 @@
 
 namespace zelmar {
 namespace {
-
-class MemoryDisplayRecordStore final : public DisplayRecordStore {
-public:
-    const std::vector<DisplayRecord>& displayRecords() const override { return records; }
-    void upsertDisplayRecord(const DisplayRecord& record) override {
-        ++writes;
-        const auto found =
-            std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.id == record.id; });
-        if (found != records.end()) {
-            *found = record;
-        } else {
-            records.push_back(record);
-        }
-    }
-    void forgetDisplayRecord(const Uuid& recordID) override {
-        ++writes;
-        std::erase_if(records, [&](const auto& r) { return r.id == recordID; });
-    }
-    std::vector<Uuid> paletteIDsForDisplay(const Uuid& recordID) const override {
-        const auto found = palettes.find(recordID);
-        return found == palettes.end() ? std::vector<Uuid>{} : found->second;
-    }
-    void flushPendingWrites() override { ++flushes; }
-
-    std::vector<DisplayRecord> records;
-    std::map<Uuid, std::vector<Uuid>> palettes;
-    int writes = 0;
-    int flushes = 0;
-};
 
 Uuid uuid(int n) {
     return *Uuid::fromString(fmt::format("00000000-0000-0000-0000-{:012}", n));
