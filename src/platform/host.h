@@ -7,6 +7,8 @@
 
 #include "platform/apple_events.h"
 #include "platform/bookmarks.h"
+#include "platform/core_animation_filters.h"
+#include "platform/dock_private.h"
 #include "platform/extended_attributes.h"
 #include "platform/image_codec.h"
 #include "platform/network_mounts.h"
@@ -45,6 +47,8 @@ struct Host {
     std::shared_ptr<ShortcutsScripting> shortcutsScripting;
     std::shared_ptr<Workspace> workspace;
     std::shared_ptr<ImageCodec> imageCodec;
+    std::shared_ptr<DockPrivate> dockPrivate;
+    std::shared_ptr<CoreAnimationFilters> coreAnimationFilters;
 };
 
 } // namespace zelmar::platform

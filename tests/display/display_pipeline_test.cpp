@@ -24,7 +24,7 @@ class DisplayPipelineTest : public platform::sim::SimWorldTest {
 protected:
     void SetUp() override {
         SimWorldTest::SetUp();
-        dockPrivate = std::make_unique<platform::sim::SimDockPrivate>(*world);
+        dockPrivate = std::static_pointer_cast<platform::sim::SimDockPrivate>(host.dockPrivate);
         environment = std::make_unique<ZelmarVekDockReservationEnvironment>(
             ScreenSource::live(*host.screens), liveNativeAccess(*dockPrivate, *host.screens));
         directory = std::make_unique<DisplayDirectory>(store);
@@ -49,7 +49,7 @@ protected:
     void advance(Duration by) { clock.advance(by, executor); }
 
     MemoryDisplayRecordStore store;
-    std::unique_ptr<platform::sim::SimDockPrivate> dockPrivate;
+    std::shared_ptr<platform::sim::SimDockPrivate> dockPrivate;
     std::unique_ptr<ZelmarVekDockReservationEnvironment> environment;
     std::unique_ptr<DisplayDirectory> directory;
     std::shared_ptr<DisplayChangeWatcher> watcher;

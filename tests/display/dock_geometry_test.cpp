@@ -95,7 +95,7 @@ class DockMonitorTest : public platform::sim::SimWorldTest {
 protected:
     void SetUp() override {
         SimWorldTest::SetUp();
-        dockPrivate = std::make_unique<platform::sim::SimDockPrivate>(*world);
+        dockPrivate = std::static_pointer_cast<platform::sim::SimDockPrivate>(host.dockPrivate);
     }
 
     std::unique_ptr<DockPositionMonitor> makeMonitor() {
@@ -123,7 +123,7 @@ protected:
         executor.runUntilIdle();
     }
 
-    std::unique_ptr<platform::sim::SimDockPrivate> dockPrivate;
+    std::shared_ptr<platform::sim::SimDockPrivate> dockPrivate;
     int changes = 0;
 };
 

@@ -42,14 +42,14 @@ class EnvironmentTest : public platform::sim::SimWorldTest {
 protected:
     void SetUp() override {
         SimWorldTest::SetUp();
-        dockPrivate = std::make_unique<platform::sim::SimDockPrivate>(*world);
+        dockPrivate = std::static_pointer_cast<platform::sim::SimDockPrivate>(host.dockPrivate);
         access = liveNativeAccess(*dockPrivate, *host.screens);
         environment = std::make_unique<ZelmarVekDockReservationEnvironment>(ScreenSource::live(*host.screens), access);
         environment->onChange = [this] { ++changes; };
         environment->onMaskFramesChange = [this](const std::vector<Rect>& frames) { masks.push_back(frames); };
     }
 
-    std::unique_ptr<platform::sim::SimDockPrivate> dockPrivate;
+    std::shared_ptr<platform::sim::SimDockPrivate> dockPrivate;
     DockNativeAccess access;
     std::unique_ptr<ZelmarVekDockReservationEnvironment> environment;
     int changes = 0;

@@ -3,6 +3,8 @@
 #include "platform/linux/linux_extended_attributes.h"
 #include "platform/sim/sim_apple_events.h"
 #include "platform/sim/sim_bookmarks.h"
+#include "platform/sim/sim_core_animation_filters.h"
+#include "platform/sim/sim_dock_private.h"
 #include "platform/sim/sim_image_codec.h"
 #include "platform/sim/sim_network_mounts.h"
 #include "platform/sim/sim_preferences.h"
@@ -36,6 +38,8 @@ Host makeHost(World& world) {
     host.shortcutsScripting = std::make_shared<SimShortcutsScripting>(world);
     host.workspace = std::make_shared<SimWorkspace>(world);
     host.imageCodec = std::make_shared<SimImageCodec>(world);
+    host.dockPrivate = std::make_shared<SimDockPrivate>(world);
+    host.coreAnimationFilters = std::make_shared<SimCoreAnimationFilters>();
     return host;
 }
 
