@@ -158,6 +158,10 @@ struct PaletteAppearance {
     bool operator==(const PaletteAppearance&) const = default;
 };
 
+// The system colour an accent choice stands for (graphite is the system gray); the accent picker and
+// the item label colours show choices in it.
+platform::Color systemColor(AccentColorChoice choice, const platform::SystemAppearance& system);
+
 inline constexpr RawValueCase<AccentColorChoice> kAccentColorChoiceRawValues[] = {
     {AccentColorChoice::blue, "blue"},     {AccentColorChoice::purple, "purple"},
     {AccentColorChoice::pink, "pink"},     {AccentColorChoice::red, "red"},

@@ -40,8 +40,12 @@ std::optional<Color> unarchived(const std::optional<CodableColor>& color) {
 
 } // namespace
 
+Color systemColor(AccentColorChoice choice, const platform::SystemAppearance& system) {
+    return system.systemColor(systemColorFor(choice));
+}
+
 Color PaletteAppearance::resolvedAccentColor(const platform::SystemAppearance& system) const {
-    return accentColorMatchSystem ? system.controlAccentColor() : system.systemColor(systemColorFor(accentColor));
+    return accentColorMatchSystem ? system.controlAccentColor() : systemColor(accentColor, system);
 }
 
 Color PaletteAppearance::resolvedGlassTintColor(const platform::SystemAppearance& system) const {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/log_sink.h"
+#include "foundation/property_list.h"
 #include "model/palettes/palette_appearance.h"
 
 namespace zelmar {
@@ -34,6 +36,19 @@ TEST(AppearanceColors, AccentFollowsTheSystemOrTheChoice) {
     EXPECT_EQ(appearance.resolvedAccentColor(system), system.systemColor(platform::SystemColor::pink));
 }
 
+TEST(AppearanceColors, EachAccentChoiceHasItsSystemColour) {
+    using platform::SystemColor;
+    const FixedAppearance system;
+    const std::pair<AccentColorChoice, SystemColor> table[] = {
+        {AccentColorChoice::blue, SystemColor::blue},     {AccentColorChoice::purple, SystemColor::purple},
+        {AccentColorChoice::pink, SystemColor::pink},     {AccentColorChoice::red, SystemColor::red},
+        {AccentColorChoice::orange, SystemColor::orange}, {AccentColorChoice::yellow, SystemColor::yellow},
+        {AccentColorChoice::green, SystemColor::green},   {AccentColorChoice::graphite, SystemColor::gray}};
+    for (const auto& [choice, expected] : table) {
+        EXPECT_EQ(systemColor(choice, system), system.systemColor(expected)) << rawValue(choice);
+    }
+}
+
 TEST(AppearanceColors, TintReadsBackOrFallsBackToHalfTheAccent) {
     const FixedAppearance system;
     PaletteAppearance appearance;
@@ -49,6 +64,24 @@ TEST(AppearanceColors, TintReadsBackOrFallsBackToHalfTheAccent) {
     appearance.glassTintColor = CodableColor::archive(teal);
     EXPECT_FALSE(appearance.glassTintColor->archivedData.empty());
     EXPECT_EQ(appearance.resolvedGlassTintColor(system), teal);
+}
+
+TEST(AppearanceColors, ForeignArchivesFallBackSilently) {
+    const FixedAppearance system;
+    const LogCapture capture;
+    PaletteAppearance appearance;
+    // A binary property list that is a keyed archive of no colour at all.
+    const PlistValue foreign = PlistValue::dictionary({{"$archiver", "NSKeyedArchiver"}, {"$top", "text"}});
+    appearance.glassTintColor = CodableColor{*writePlist(foreign, PlistFormat::binary)};
+    appearance.nameTextCustomColor = appearance.glassTintColor;
+    Color halfAccent = system.controlAccentColor();
+    halfAccent.alpha = 0.5;
+    EXPECT_EQ(appearance.resolvedGlassTintColor(system), halfAccent);
+    EXPECT_EQ(appearance.resolvedNameTextCustomColor(), (Color{1, 1, 1, 1}));
+    const Color faint{0.1, 0.2, 0.3, 0.2};
+    appearance.glassTintColor = CodableColor::archive(faint);
+    EXPECT_EQ(appearance.resolvedGlassTintColor(system), faint);
+    EXPECT_TRUE(capture.messages().empty());
 }
 
 TEST(AppearanceColors, CustomNameColourDefaultsToWhite) {
