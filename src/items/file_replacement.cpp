@@ -8,6 +8,14 @@ namespace {
 using Phase = FileMoveRecoveryRecord::Phase;
 using Kind = FileTransferIssue::Kind;
 
+constexpr std::string_view kUnconfirmedBothPlaces =
+    "The replacement's outcome could not be confirmed. Review both locations and the recovery folder before trying "
+    "again.";
+constexpr std::string_view kUnconfirmedParked =
+    "The replacement's outcome could not be confirmed. The original is kept in the recovery folder.";
+constexpr std::string_view kOriginalNotRemoved =
+    "The replacement completed, but the original could not be removed from its recovery folder.";
+
 Error unconfirmed() {
     return Error::cocoa(CocoaError::fileWriteUnknown, "The items were not where the replacement expected them.");
 }
@@ -104,19 +112,15 @@ Expected<void, FileOperationFailure> CrashSafeReplacement::replaceItem(const Url
         if (confirm(record, untouched)) {
             return notBegun(record, parking.error());
         }
-        return unexpected(issue(record, Kind::uncertain, record.directory, true,
-                                "The replacement's outcome could not be confirmed. Review both locations and the "
-                                "recovery folder before trying again.",
+        return unexpected(issue(record, Kind::uncertain, record.directory, true, std::string(kUnconfirmedBothPlaces),
                                 parking.error()));
     }
     if (!confirm(record, parked)) {
         if (confirm(record, parked, false)) {
             return unexpected(restoreOriginal(record, unconfirmed(), false));
         }
-        return unexpected(issue(record, Kind::uncertain, record.directory, true,
-                                "The replacement's outcome could not be confirmed. Review both locations and the "
-                                "recovery folder before trying again.",
-                                unconfirmed()));
+        return unexpected(
+            issue(record, Kind::uncertain, record.directory, true, std::string(kUnconfirmedBothPlaces), unconfirmed()));
     }
     reached(Step::originalParked);
 
@@ -133,33 +137,25 @@ Expected<void, FileOperationFailure> CrashSafeReplacement::replaceItem(const Url
         if (confirm(record, parked, false)) {
             return unexpected(restoreOriginal(record, installing.error(), confirm(record, parked)));
         }
-        return unexpected(issue(record, Kind::uncertain, retained, true,
-                                "The replacement's outcome could not be confirmed. The original is kept in the "
-                                "recovery folder.",
-                                installing.error()));
+        return unexpected(
+            issue(record, Kind::uncertain, retained, true, std::string(kUnconfirmedParked), installing.error()));
     }
     if (!confirm(record, installed)) {
-        return unexpected(issue(record, Kind::uncertain, retained, true,
-                                "The replacement's outcome could not be confirmed. The original is kept in the "
-                                "recovery folder.",
-                                unconfirmed()));
+        return unexpected(
+            issue(record, Kind::uncertain, retained, true, std::string(kUnconfirmedParked), unconfirmed()));
     }
     reached(Step::sourceInstalled);
 
     record.phase = Phase::installed;
     if (auto saved = store_.save(record); !saved) {
-        return unexpected(issue(record, Kind::cleanup, retained, true,
-                                "The replacement completed, but the original could not be removed from its "
-                                "recovery folder.",
-                                saved.error()));
+        return unexpected(
+            issue(record, Kind::cleanup, retained, true, std::string(kOriginalNotRemoved), saved.error()));
     }
     reached(Step::installedSaved);
 
     if (auto removed = files_.removeItem(retained.path()); !removed) {
-        return unexpected(issue(record, Kind::cleanup, retained, true,
-                                "The replacement completed, but the original could not be removed from its "
-                                "recovery folder.",
-                                removed.error()));
+        return unexpected(
+            issue(record, Kind::cleanup, retained, true, std::string(kOriginalNotRemoved), removed.error()));
     }
     reached(Step::originalRemoved);
 

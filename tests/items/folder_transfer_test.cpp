@@ -30,6 +30,9 @@ public:
     }
     void sendWithReply(const AppleEvent& event, std::int32_t, std::int64_t, ReplyHandler completion) override {
         sent.push_back(event);
+        if (beforeReply) {
+            beforeReply();
+        }
         auto reply = replies.front();
         replies.pop_front();
         main_.post([completion, reply] { completion(reply); });
@@ -38,6 +41,7 @@ public:
     std::vector<AppleEvent> sent;
     std::deque<Expected<AppleEvent, Error>> replies;
     std::optional<Error> copyFailure;
+    std::function<void()> beforeReply;
 
 private:
     Executor& main_;
@@ -126,6 +130,19 @@ TEST_F(FolderTransferTest, FallbackHandingItemsBackReportsOneFinderIssue) {
     EXPECT_EQ(reported_, std::vector<std::vector<FileTransferIssue>>{result.error().issues});
     EXPECT_EQ(policy_->rememberedDirectories(), std::vector<std::string>{path("to")});
     EXPECT_EQ(read("in/b"), "B");
+}
+
+TEST_F(FolderTransferTest, ItemsTheFinderTouchedBeforeFailingAreNotMovedAgain) {
+    finder_->replies = {finderReply(-1743)};
+    finder_->beforeReply = [this] { std::filesystem::rename(path("in/a"), path("to/a")); };
+    auto result = transfer({"in/a", "in/b"}, {}, false);
+    ASSERT_FALSE(result);
+    ASSERT_EQ(result.error().issues.size(), 1u);
+    EXPECT_EQ(result.error().issues[0].kind, Kind::uncertain);
+    EXPECT_EQ(result.error().issues[0].message, "The outcome of a Finder move could not be confirmed.");
+    EXPECT_EQ(result.error().issues[0].destination, url("to/a"));
+    EXPECT_EQ(read("to/a"), "A");
+    EXPECT_EQ(read("to/b"), "B");
 }
 
 TEST_F(FolderTransferTest, TimedOutFinderMoveIsUncertainWithoutFallback) {
