@@ -9,6 +9,8 @@
 // After reading, only a free placement carries a reference, a reference's anchor is never `free`
 // and every offset is finite. Writing stores "anchor", "offset" and, when present, "reference".
 
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -55,3 +57,21 @@ template <> struct PlistCoding<PalettePlacements> {
 };
 
 } // namespace zelmar
+
+// Hashes the fields equality compares, so equal placements hash equally.
+template <> struct std::hash<zelmar::PalettePlacement> {
+    std::size_t operator()(const zelmar::PalettePlacement& placement) const noexcept {
+        std::size_t seed = static_cast<std::size_t>(placement.anchor);
+        const auto mix = [&seed](std::size_t value) {
+            seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+        };
+        // 0 and -0 are equal and must hash alike.
+        const auto real = [](double value) { return std::hash<double>()(value == 0 ? 0.0 : value); };
+        mix(real(placement.offset));
+        if (placement.reference) {
+            mix(static_cast<std::size_t>(placement.reference->anchor) + 1);
+            mix(real(placement.reference->offset));
+        }
+        return seed;
+    }
+};

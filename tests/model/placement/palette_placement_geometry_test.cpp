@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/placement/palette_instance_id.h"
 #include "model/placement/palette_placement.h"
 #include "model/placement/palette_position_settings.h"
 
@@ -155,6 +156,24 @@ TEST(RelativePlacement, RoundTripsForEveryFractionWithRoom) {
                       relative);
         }
     }
+}
+
+TEST(PalettePlacementGeometry, EqualPlacementsHashAlike) {
+    const std::hash<PalettePlacement> hash;
+    const PalettePlacement placement{PaletteAnchor::free, 0.0, Reference{PaletteAnchor::center, 12}};
+    EXPECT_EQ(hash(placement), hash(PalettePlacement{PaletteAnchor::free, -0.0, Reference{PaletteAnchor::center, 12}}));
+    EXPECT_NE(hash(placement), hash(PalettePlacement{PaletteAnchor::free, 0.0, std::nullopt}));
+}
+
+TEST(PaletteInstanceID, OnePalettePerDisplayRecord) {
+    const Uuid palette = Uuid::random();
+    const PaletteInstanceID first{palette, Uuid::random()};
+    const PaletteInstanceID second{palette, Uuid::random()};
+    EXPECT_NE(first, second);
+    const PaletteInstanceID again{first.paletteID, first.displayRecordID};
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(std::hash<PaletteInstanceID>()(first), std::hash<PaletteInstanceID>()(again));
+    EXPECT_NE(std::hash<PaletteInstanceID>()(first), std::hash<PaletteInstanceID>()(second));
 }
 
 } // namespace
