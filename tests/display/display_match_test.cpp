@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 namespace zelmar {
@@ -188,6 +190,29 @@ TEST(DisplayMatchResultTest, IdenticalTwinsFollowTheirRememberedAssociationThenR
     EXPECT_TRUE(kept.matches[0].preservesPreviousAssociation);
     EXPECT_EQ(kept.matches[1].record.id, recordUuid(1));
     EXPECT_EQ(kept.matches[0].rank, Rank::vendorAndProduct);
+}
+
+TEST(DisplayMatchResultTest, TheChoiceDoesNotDependOnTheOrderOfRecords) {
+    std::vector<DisplayRecord> records = {record(4, "50", "Twin", "1", "2"), record(2, "51", "Twin", "1", "2"),
+                                          record(3, "sid:1:2:3", "A", "1", "2", "3"), record(1, "9", "Other")};
+    const std::vector<DisplaySnapshot> snapshots = {snapshot(identity("60", "Twin", "1", "2"), 60),
+                                                    snapshot(identity(kUuidA, "A", "1", "2", "3"), 61),
+                                                    snapshot(identity("62", "Twin", "1", "2"), 62)};
+    const std::map<platform::DisplayID, Uuid> remembered = {{62, recordUuid(2)}};
+    std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    const auto reference = DisplayMatchResult::match(records, snapshots, remembered);
+    ASSERT_EQ(reference.matches.size(), 3u);
+    EXPECT_EQ(reference.matches[0].record.id, recordUuid(3));
+    EXPECT_EQ(reference.matches[1].record.id, recordUuid(2)) << "the remembered association";
+    EXPECT_EQ(reference.matches[2].record.id, recordUuid(4));
+    while (std::next_permutation(records.begin(), records.end(),
+                                 [](const auto& a, const auto& b) { return a.id < b.id; })) {
+        const auto result = DisplayMatchResult::match(records, snapshots, remembered);
+        EXPECT_EQ(result.matches, reference.matches);
+        EXPECT_EQ(result.identityUpgrades, reference.identityUpgrades);
+        ASSERT_EQ(result.detachedRecordIDs.size(), 1u);
+        EXPECT_EQ(result.detachedRecordIDs[0], recordUuid(1));
+    }
 }
 
 TEST(DisplayMatchResultTest, UpgradesFollowTheOrderOfMatches) {
