@@ -122,47 +122,70 @@ TEST_F(UserDefaultsStoreTest, aDamagedDefaultsFileLoadsWhatItCanAndTheNextWriteL
 
 // A process killed at any point of a write leaves the old or the new file, never a damaged one.
 TEST_F(UserDefaultsStoreTest, aWriterKilledAtRandomPointsNeverLeavesADamagedFile) {
+    const TemporaryFolder folder(TemporaryFolder::memoryBackedBase());
     std::vector<PlistValue> versions;
     for (int version = 0; version < 3; ++version) {
         PlistDictionary palettes;
-        for (int number = 0; number < 20; ++number) {
+        for (int number = 0; number < 4; ++number) {
             const PaletteConfiguration palette = makePalette(number, "Version " + std::to_string(version));
             palettes.set(palette.id.uuidString(), encodePlist(palette));
         }
         versions.emplace_back(std::move(palettes));
     }
     ASSERT_TRUE(
-        PreferenceFile(folder_.path(), kDomain).store(PlistDictionary{{"other", "kept"}, {"palettes", versions[0]}}));
+        PreferenceFile(folder.path(), kDomain).store(PlistDictionary{{"other", "kept"}, {"palettes", versions[0]}}));
 
+    // Kills land anywhere from before the first write to a few writes in, whatever a write costs
+    // in this build.
+    const auto writeStart = std::chrono::steady_clock::now();
+    {
+        FilePreferences preferences(folder.path(), main_);
+        UserDefaultsBackend(preferences.domain(kDomain)).set("palettes", versions[0]);
+    }
+    const auto writeDuration = std::chrono::steady_clock::now() - writeStart;
     std::mt19937 random(20261217);
-    std::uniform_int_distribution<int> delayMicroseconds(0, 4000);
-    int changed = 0;
+    std::uniform_int_distribution<std::int64_t> delay(0, 2 * writeDuration.count());
+
+    int changedByRun = 0;
+    PlistValue before = versions[0];
     for (int run = 0; run < 200; ++run) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             ManualExecutor childMain;
-            FilePreferences preferences(folder_.path(), childMain);
+            FilePreferences preferences(folder.path(), childMain);
             UserDefaultsBackend backend(preferences.domain(kDomain));
+            const char go = 1;
+            (void)!::write(ready[1], &go, 1);
             for (std::size_t write = 1;; ++write) {
                 backend.set("palettes", versions[1 + write % 2]);
             }
         }
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(delayMicroseconds(random));
+        char go = 0;
+        ASSERT_EQ(::read(ready[0], &go, 1), 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::steady_clock::duration(delay(random));
         while (std::chrono::steady_clock::now() < until) {
         }
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
 
-        const PlistDictionary stored = storedFile();
-        ASSERT_EQ(*stored.find("other"), PlistValue("kept")) << "run " << run;
-        const PlistValue* palettes = stored.find("palettes");
-        ASSERT_TRUE(palettes);
+        const auto stored = PreferenceFile(folder.path(), kDomain).load();
+        ASSERT_TRUE(stored) << "run " << run << ": " << stored.error().debugDescription();
+        const PlistValue* other = stored->find("other");
+        const PlistValue* palettes = stored->find("palettes");
+        ASSERT_TRUE(other && palettes) << "run " << run;
+        ASSERT_EQ(*other, PlistValue("kept")) << "run " << run;
         ASSERT_TRUE(*palettes == versions[0] || *palettes == versions[1] || *palettes == versions[2]) << "run " << run;
-        changed += *palettes != versions[0];
+        changedByRun += *palettes != before;
+        before = *palettes;
     }
-    EXPECT_GT(changed, 0);
+    // Some kills came after a complete write, so the kills did reach the writes.
+    EXPECT_GT(changedByRun, 0);
 }
 
 } // namespace
