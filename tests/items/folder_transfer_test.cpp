@@ -2,6 +2,7 @@
 
 #include "foundation/log_sink.h"
 #include "items/finder_transfer.h"
+#include "items/standard_file_transfer_operations.h"
 #include "transfer_fixture.h"
 
 #include <cerrno>
@@ -186,6 +187,19 @@ TEST_F(FolderTransferTest, StopInADirectFirstConflictEndsEverything) {
     conflicts_.answers = {{FileMoveConflictChoice::stop, false}};
     EXPECT_TRUE(transfer({"in/a"}, {"in/b"}, true));
     EXPECT_TRUE(finder_->sent.empty());
+}
+
+TEST_F(FolderTransferTest, StandardOperationsNeverOverwriteAndReplaceSafely) {
+    write("to/a", "old");
+    auto files = std::make_shared<platform::linux_host::LinuxFileSystem>();
+    const auto standard = standardFileTransferOperations(files, store_, finder_, operations_.resolveMoveConflict,
+                                                         operations_.reportTransferIssues);
+    auto moved = standard.moveItem(url("in/a"), url("to/a"));
+    ASSERT_FALSE(moved);
+    EXPECT_TRUE(moved.error().is(ErrorDomain::posix, EEXIST));
+    ASSERT_TRUE(standard.replaceItem(url("in/a"), url("to/a")));
+    EXPECT_EQ(read("to/a"), "A");
+    EXPECT_FALSE(exists("in/a"));
 }
 
 TEST(FinderFailureTests, DefiniteCancelledAndUncertainOutcomes) {

@@ -1,0 +1,89 @@
+#include "items/file_move_recovery_monitor.h"
+
+#include "foundation/async/spawn.h"
+#include "foundation/loggers.h"
+#include "items/file_transfer_operations.h"
+
+#include <cerrno>
+
+namespace zelmar {
+
+std::string FileMoveRecoveryMonitor::issueKey(const FileTransferIssue& issue) {
+    if (issue.recoveryRecordURL) {
+        return issue.recoveryRecordURL->standardized().absoluteString();
+    }
+    if (issue.kind == FileTransferIssue::Kind::interrupted) {
+        return issue.destination.standardized().absoluteString();
+    }
+    return issue.id.uuidString();
+}
+
+void FileMoveRecoveryMonitor::setRecoveryStore(FileMoveRecoveryStore store, Uuid sessionID) {
+    if (store_) {
+        return;
+    }
+    store_ = std::move(store);
+    sessionID_ = sessionID;
+    std::weak_ptr<FileMoveRecoveryMonitor> weak = weak_from_this();
+    connections_.add(volumes_.notices().connect([weak](const platform::VolumeNotice& notice) {
+        if (auto self = weak.lock(); self && notice.kind == platform::VolumeNoticeKind::didMount) {
+            self->requestScan();
+        }
+    }));
+    requestScan();
+}
+
+void FileMoveRecoveryMonitor::requestScan() {
+    if (scanning_) {
+        scanRequested_ = true;
+        return;
+    }
+    scanning_ = true;
+    spawn(main_, scan(weak_from_this(), *store_, sessionID_, &background_));
+}
+
+Task<void> FileMoveRecoveryMonitor::scan(std::weak_ptr<FileMoveRecoveryMonitor> weak, FileMoveRecoveryStore store,
+                                         Uuid session, Executor* background) {
+    for (;;) {
+        std::function<std::vector<FileTransferIssue>()> review = [store, session] {
+            return store.recoveryIssues(session);
+        };
+        auto issues = co_await performOnQueue(background, review);
+        auto self = weak.lock();
+        if (!self) {
+            co_return;
+        }
+        self->deliver(std::move(issues));
+        if (!self->scanRequested_) {
+            self->scanning_ = false;
+            co_return;
+        }
+        self->scanRequested_ = false;
+    }
+}
+
+void FileMoveRecoveryMonitor::deliver(std::vector<FileTransferIssue> issues) {
+    std::vector<FileTransferIssue> fresh;
+    for (auto& issue : issues) {
+        if (reportedIssueIDs_.insert(issueKey(issue)).second) {
+            fresh.push_back(std::move(issue));
+        }
+    }
+    if (!fresh.empty()) {
+        show_(std::move(fresh));
+    }
+}
+
+Expected<void, Error> FileMoveRecoveryMonitor::resolveRecoveryRecord(const Url& recordURL) const {
+    if (!store_) {
+        return unexpected(Error::posix(ENOENT));
+    }
+    auto retired = store_->retireRecord(recordURL);
+    if (!retired) {
+        Loggers::items.error("Could not mark recovery record %{public}s as resolved: %{public}@", recordURL.path(),
+                             retired.error());
+    }
+    return retired;
+}
+
+} // namespace zelmar

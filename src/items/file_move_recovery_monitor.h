@@ -1,0 +1,59 @@
+#pragma once
+
+// FileMoveRecoveryMonitor: keeps the user told about replacements that an earlier run left
+// unfinished. Once handed the recovery store (a second hand-over is ignored) it reviews the
+// registry on the background queue, again after every volume mount (a record's items may live on
+// the volume that just came back), and passes on each issue it has not passed on before in this
+// process. A scan requested while one runs makes that scan run once more instead of overlapping.
+//
+// Issues are recognized by a key: the record file's URL, else (unfinished replacements) the
+// destination's, else the issue's id. `resolveRecoveryRecord` retires an issue's record when the
+// user marks it as resolved. Main executor only; coroutines hold the monitor weakly.
+
+#include "foundation/async/executor.h"
+#include "foundation/async/task.h"
+#include "foundation/observation/signal.h"
+#include "items/file_move_recovery_store.h"
+#include "platform/volumes.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zelmar {
+
+class FileMoveRecoveryMonitor : public std::enable_shared_from_this<FileMoveRecoveryMonitor> {
+public:
+    using ShowIssues = std::function<void(std::vector<FileTransferIssue>)>;
+
+    FileMoveRecoveryMonitor(Executor& main, Executor& background, platform::Volumes& volumes, ShowIssues show)
+        : main_(main), background_(background), volumes_(volumes), show_(std::move(show)) {}
+
+    void setRecoveryStore(FileMoveRecoveryStore store, Uuid sessionID);
+    Expected<void, Error> resolveRecoveryRecord(const Url& recordURL) const;
+    void stop() { connections_.clear(); }
+
+    static std::string issueKey(const FileTransferIssue& issue);
+
+private:
+    void requestScan();
+    static Task<void> scan(std::weak_ptr<FileMoveRecoveryMonitor> weak, FileMoveRecoveryStore store, Uuid session,
+                           Executor* background);
+    void deliver(std::vector<FileTransferIssue> issues);
+
+    Executor& main_;
+    Executor& background_;
+    platform::Volumes& volumes_;
+    ShowIssues show_;
+    std::optional<FileMoveRecoveryStore> store_;
+    Uuid sessionID_;
+    bool scanning_ = false;
+    bool scanRequested_ = false;
+    std::set<std::string> reportedIssueIDs_;
+    ScopedConnections connections_;
+};
+
+} // namespace zelmar
