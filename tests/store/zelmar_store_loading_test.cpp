@@ -80,6 +80,10 @@ TEST_F(StoreTest, unreadableFirstLaunchAndGlobalAreLoggedAndReadAsAbsent) {
     EXPECT_TRUE(messages[0].starts_with("Could not decode Bool at firstLaunch: "));
     EXPECT_TRUE(messages[1].starts_with("Could not decode GlobalSettings at global: "));
     EXPECT_TRUE(backend_->writes.empty());
+
+    store->writeValue(false, {"firstLaunch"});
+    EXPECT_EQ(backend_->object("firstLaunch"), PlistValue(false));
+    EXPECT_FALSE(loadStore()->isFirstLaunch());
 }
 
 TEST_F(StoreTest, migrationsRemoveOnlyTheLegacyKeys) {
@@ -88,7 +92,12 @@ TEST_F(StoreTest, migrationsRemoveOnlyTheLegacyKeys) {
     palette.set("items", PlistArray{PlistDictionary{{"kind", "folder"}, {"folderContentsSort", "name"}}, "odd"});
     PlistDictionary appearance{{"iconPaddingPercent", 4}, {"material", "glass"}};
     backend_->preset("palettes", PlistDictionary{{uuidNumber(1).uuidString(), palette}});
-    backend_->preset("paletteTemplates", PlistDictionary{{"T", PlistDictionary{{"settings", "text"}}}});
+    const PlistDictionary templateSettings{
+        {"items", PlistArray{PlistDictionary{{"folderContentsSort", "date"}, {"kind", "folder"}}}},
+        {"runningApplicationFilterBundleIdentifiers", PlistArray{}},
+        {"appearance", PlistDictionary{{"iconPaddingPercent", 4}}}};
+    backend_->preset("paletteTemplates", PlistDictionary{{"T", PlistDictionary{{"settings", "text"}}},
+                                                         {"U", PlistDictionary{{"settings", templateSettings}}}});
     backend_->preset("appearancePresets",
                      PlistDictionary{{"P", PlistDictionary{{"itemContextMenuIncludesPaletteActions", true},
                                                            {"appearance", appearance}}}});
@@ -101,7 +110,12 @@ TEST_F(StoreTest, migrationsRemoveOnlyTheLegacyKeys) {
     const PlistDictionary migrated = *storedEntry("palettes", uuidNumber(1)).asDictionary();
     EXPECT_FALSE(migrated.contains("itemContextMenuIncludesPaletteActions"));
     EXPECT_EQ(*migrated.find("items"), PlistValue(PlistArray{PlistDictionary{{"kind", "folder"}}, "odd"}));
-    EXPECT_EQ(storedEntries("paletteTemplates"), (PlistDictionary{{"T", PlistDictionary{{"settings", "text"}}}}));
+    EXPECT_EQ(storedEntries("paletteTemplates"),
+              (PlistDictionary{
+                  {"T", PlistDictionary{{"settings", "text"}}},
+                  {"U", PlistDictionary{
+                            {"settings", PlistDictionary{{"items", PlistArray{PlistDictionary{{"kind", "folder"}}}},
+                                                         {"appearance", PlistDictionary{}}}}}}}));
     EXPECT_EQ(storedEntries("appearancePresets"),
               (PlistDictionary{{"P", PlistDictionary{{"itemContextMenuIncludesPaletteActions", true},
                                                      {"appearance", PlistDictionary{{"material", "glass"}}}}}}));
