@@ -10,6 +10,7 @@
 #include "platform/core_animation_filters.h"
 #include "platform/dock_private.h"
 #include "platform/extended_attributes.h"
+#include "platform/file_system.h"
 #include "platform/image_codec.h"
 #include "platform/network_mounts.h"
 #include "platform/preferences.h"
@@ -39,6 +40,7 @@ struct Host {
     std::shared_ptr<SystemAppearance> systemAppearance;
     std::shared_ptr<RunningApplications> runningApplications;
     std::shared_ptr<ExtendedAttributes> extendedAttributes;
+    std::shared_ptr<FileSystem> fileSystem;
     std::shared_ptr<Volumes> volumes;
     std::shared_ptr<Bookmarks> bookmarks;
     std::shared_ptr<SecurityScopedAccess> securityScopedAccess;

@@ -1,6 +1,7 @@
 #include "platform/sim/sim_host.h"
 
 #include "platform/linux/linux_extended_attributes.h"
+#include "platform/linux/linux_file_system.h"
 #include "platform/sim/sim_apple_events.h"
 #include "platform/sim/sim_bookmarks.h"
 #include "platform/sim/sim_core_animation_filters.h"
@@ -30,6 +31,7 @@ Host makeHost(World& world) {
     host.systemAppearance = std::make_shared<SimSystemAppearance>(world);
     host.runningApplications = std::make_shared<SimRunningApplications>(world);
     host.extendedAttributes = std::make_shared<linux_host::LinuxExtendedAttributes>();
+    host.fileSystem = std::make_shared<linux_host::LinuxFileSystem>();
     host.volumes = std::make_shared<SimVolumes>(world);
     host.bookmarks = std::make_shared<SimBookmarks>(world);
     host.securityScopedAccess = std::make_shared<SimSecurityScopedAccess>(world);
