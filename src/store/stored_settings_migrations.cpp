@@ -15,6 +15,8 @@ constexpr std::array<std::string_view, 2> kLegacyPaletteKeys{"itemContextMenuInc
 enum class SettingsPlace { entry, underSettings };
 enum class LegacyKeys { remove, keep };
 
+constexpr std::string_view kRootKeys[] = {"palettes", "paletteTemplates", "appearancePresets"};
+
 struct ItemListLocation {
     std::string_view root;
     KeyPath itemsPath;
@@ -40,14 +42,12 @@ PlistDictionary* nestedDictionary(PlistDictionary& dictionary, const KeyPath& pa
     return current;
 }
 
-// The whole root is read once and written back once when an item changed: reading every item list
-// through its own key path would copy the root for each entry.
-void removeFolderContentsSort(const NestedDefaults& defaults, const ItemListLocation& location) {
-    const KeyPath rootPath{std::string(location.root)};
-    std::optional<PlistValue> root = defaults.value(rootPath);
+// Answers whether an item changed.
+bool removeFolderContentsSort(StoredRoots& roots, const ItemListLocation& location) {
+    std::optional<PlistValue>& root = roots.values[std::string(location.root)];
     PlistDictionary* entries = root ? root->asDictionary() : nullptr;
     if (!entries) {
-        return;
+        return false;
     }
     const KeyPath containerPath(location.itemsPath.begin(), location.itemsPath.end() - 1);
     const std::string& itemsKey = location.itemsPath.back();
@@ -66,9 +66,7 @@ void removeFolderContentsSort(const NestedDefaults& defaults, const ItemListLoca
             }
         }
     }
-    if (changed) {
-        defaults.setValue(std::move(*root), rootPath);
-    }
+    return changed;
 }
 
 // Removes the legacy keys from one entry's settings; answers whether anything was removed.
@@ -87,13 +85,12 @@ bool removeLegacyKeys(PlistDictionary& settings, LegacyKeys legacyKeys) {
     return changed;
 }
 
-void migrateStoredEntries(const NestedDefaults& defaults, std::string_view key, SettingsPlace place,
-                          LegacyKeys legacyKeys) {
-    const KeyPath path{std::string(key)};
-    std::optional<PlistValue> stored = defaults.value(path);
+// Answers whether an entry changed.
+bool migrateStoredEntries(StoredRoots& roots, std::string_view key, SettingsPlace place, LegacyKeys legacyKeys) {
+    std::optional<PlistValue>& stored = roots.values[std::string(key)];
     PlistDictionary* entries = stored ? stored->asDictionary() : nullptr;
     if (!entries) {
-        return;
+        return false;
     }
     bool changed = false;
     for (const std::string& entryKey : sortedKeys(*entries)) {
@@ -107,25 +104,62 @@ void migrateStoredEntries(const NestedDefaults& defaults, std::string_view key, 
             changed = removeLegacyKeys(*settings, legacyKeys) || changed;
         }
     }
-    if (changed) {
-        defaults.setValue(std::move(*stored), path);
-    }
+    return changed;
 }
 
 } // namespace
 
-void migrateFolderContentsSort(const NestedDefaults& defaults) {
-    removeFolderContentsSort(defaults, {"palettes", {"items"}});
-    removeFolderContentsSort(defaults, {"paletteTemplates", {"settings", "items"}});
+StoredRoots StoredRoots::read(const NestedDefaults& defaults) {
+    StoredRoots roots;
+    for (const std::string_view key : kRootKeys) {
+        roots.values.emplace(std::string(key), defaults.value({std::string(key)}));
+    }
+    return roots;
 }
 
-void migrateStoredSettings(const NestedDefaults& defaults) {
+void StoredRoots::writeChanged(const NestedDefaults& defaults, const std::set<std::string>& changed) const {
+    for (const std::string& key : changed) {
+        if (const auto found = values.find(key); found != values.end() && found->second) {
+            defaults.setValue(*found->second, {key});
+        }
+    }
+}
+
+std::optional<PlistValue> StoredRoots::take(const std::string& key) {
+    const auto found = values.find(key);
+    if (found == values.end()) {
+        return std::nullopt;
+    }
+    std::optional<PlistValue> value = std::move(found->second);
+    values.erase(found);
+    return value;
+}
+
+std::set<std::string> migrateFolderContentsSort(StoredRoots& roots) {
+    std::set<std::string> changed;
+    for (const ItemListLocation& location :
+         {ItemListLocation{"palettes", {"items"}}, ItemListLocation{"paletteTemplates", {"settings", "items"}}}) {
+        if (removeFolderContentsSort(roots, location)) {
+            changed.insert(std::string(location.root));
+        }
+    }
+    return changed;
+}
+
+std::set<std::string> migrateStoredSettings(const NestedDefaults& defaults, StoredRoots& roots) {
     if (defaults.value({std::string(kFormatVersionKey)})) {
         defaults.setValue(std::nullopt, {std::string(kFormatVersionKey)});
     }
-    migrateStoredEntries(defaults, "palettes", SettingsPlace::entry, LegacyKeys::remove);
-    migrateStoredEntries(defaults, "paletteTemplates", SettingsPlace::underSettings, LegacyKeys::remove);
-    migrateStoredEntries(defaults, "appearancePresets", SettingsPlace::entry, LegacyKeys::keep);
+    std::set<std::string> changed;
+    const auto migrate = [&](std::string_view key, SettingsPlace place, LegacyKeys legacyKeys) {
+        if (migrateStoredEntries(roots, key, place, legacyKeys)) {
+            changed.insert(std::string(key));
+        }
+    };
+    migrate("palettes", SettingsPlace::entry, LegacyKeys::remove);
+    migrate("paletteTemplates", SettingsPlace::underSettings, LegacyKeys::remove);
+    migrate("appearancePresets", SettingsPlace::entry, LegacyKeys::keep);
+    return changed;
 }
 
 } // namespace zelmar

@@ -86,30 +86,35 @@ std::unique_ptr<ZelmarStore> ZelmarStore::load(Configuration configuration) {
     const bool allowsDockMaterials = configuration.allowsDockMaterials;
     std::unique_ptr<ZelmarStore> store(new ZelmarStore(std::move(configuration)));
     DefaultsBackend& backend = *store->backend_;
-    backend.performBatch([&] { migrateFolderContentsSort(store->defaults_); });
-    backend.performBatch([&] { migrateStoredSettings(store->defaults_); });
-    store->isFirstLaunch_ = decodedValue<bool>(store->defaults_, kFirstLaunchKey, "Bool").value_or(true);
+    const NestedDefaults& defaults = store->defaults_;
+    StoredRoots roots = StoredRoots::read(defaults);
+    backend.performBatch([&] { roots.writeChanged(defaults, migrateFolderContentsSort(roots)); });
+    backend.performBatch([&] { roots.writeChanged(defaults, migrateStoredSettings(defaults, roots)); });
+    store->isFirstLaunch_ = decodedValue<bool>(defaults, kFirstLaunchKey, "Bool").value_or(true);
     store->isLoading_ = true;
-    store->readStoredSettings();
+    store->readStoredSettings(roots);
     store->normalizeDockStyleMaterials(allowsDockMaterials);
     store->isLoading_ = false;
     return store;
 }
 
-void ZelmarStore::readStoredSettings() {
+void ZelmarStore::readStoredSettings(StoredRoots& roots) {
     setGlobal(
         decodedValue<GlobalSettings>(defaults_, key(Domain::global), "GlobalSettings").value_or(GlobalSettings{}));
-    readEntries(Domain::displays, displayRecords_, "DisplayRecord");
-    readEntries(Domain::palettes, palettes_, "PaletteConfiguration");
-    readEntries(Domain::paletteTemplates, paletteTemplates_, "PaletteTemplate");
-    readEntries(Domain::appearancePresets, appearancePresets_, "AppearancePreset");
-    readEntries(Domain::itemCustomizations, itemCustomizations_, "ItemCustomization");
+    readEntries(Domain::displays, displayRecords_, "DisplayRecord", roots);
+    readEntries(Domain::palettes, palettes_, "PaletteConfiguration", roots);
+    readEntries(Domain::paletteTemplates, paletteTemplates_, "PaletteTemplate", roots);
+    readEntries(Domain::appearancePresets, appearancePresets_, "AppearancePreset", roots);
+    readEntries(Domain::itemCustomizations, itemCustomizations_, "ItemCustomization", roots);
 }
 
 template <typename R>
-void ZelmarStore::readEntries(Domain domain, Observed<std::vector<R>>& property, std::string_view type) {
+void ZelmarStore::readEntries(Domain domain, Observed<std::vector<R>>& property, std::string_view type,
+                              StoredRoots& roots) {
     const KeyPath keyPath{std::string(key(domain))};
-    DecodedEntries<R> decoded = decodeStoredEntries<R>(defaults_.value(keyPath), keyPath, type);
+    const bool migrated = roots.values.contains(keyPath.front());
+    std::optional<PlistValue> stored = migrated ? roots.take(keyPath.front()) : defaults_.value(keyPath);
+    DecodedEntries<R> decoded = decodeStoredEntries<R>(stored, keyPath, type);
     if (domain == Domain::displays || domain == Domain::palettes) {
         sortByIdText(decoded.records);
     }

@@ -31,6 +31,7 @@
 #include "model/palettes/palette_configuration.h"
 #include "model/placement/palette_template.h"
 #include "store/nested_defaults.h"
+#include "store/stored_settings_migrations.h"
 
 #include <array>
 #include <chrono>
@@ -136,8 +137,9 @@ public:
 private:
     explicit ZelmarStore(Configuration configuration);
 
-    void readStoredSettings();
-    template <typename R> void readEntries(Domain domain, Observed<std::vector<R>>& property, std::string_view type);
+    void readStoredSettings(StoredRoots& roots);
+    template <typename R>
+    void readEntries(Domain domain, Observed<std::vector<R>>& property, std::string_view type, StoredRoots& roots);
     template <typename R>
     bool writeEntries(Domain domain, const Observed<std::vector<R>>& property, std::string_view type);
     // Writes the domain; false when part of it could not be encoded.
