@@ -139,6 +139,9 @@ void ZelmarStore::markDirty(const DomainSet& domains) {
     if (cancelPendingWrite_) {
         cancelPendingWrite_();
     }
+    if (!writeScheduler_) {
+        return;
+    }
     const std::weak_ptr<ZelmarStore*> weak = lifetime_;
     cancelPendingWrite_ = writeScheduler_(writeCoalescingDelay_, [weak] {
         if (const auto store = weak.lock()) {

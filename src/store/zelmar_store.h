@@ -76,6 +76,7 @@ public:
         // Whether completing the first launch is written back; decided by the loader when absent.
         std::optional<bool> persistsFirstLaunchCompletion;
         Duration writeCoalescingDelay = defaultWriteCoalescingDelay;
+        // Without one, dirty domains wait for `flushPendingWrites`.
         WriteScheduler writeScheduler;
     };
 

@@ -96,6 +96,17 @@ TEST_F(StoreWritesTest, equalAssignmentsNotifyNobodyAndSettersNeverMarkDirty) {
     EXPECT_EQ(store_->dirtyDomains(), ZelmarStore::DomainSet{Domain::global});
 }
 
+TEST_F(StoreTest, withoutASchedulerDirtyDomainsWaitForAFlush) {
+    ZelmarStore::Configuration configuration;
+    configuration.backend = backend_;
+    auto store = ZelmarStore::load(std::move(configuration));
+    store->markDirty({Domain::displays});
+    advance(1s);
+    EXPECT_TRUE(backend_->writes.empty());
+    store->flushPendingWrites();
+    EXPECT_EQ(backend_->writtenKeys(), std::vector<std::string>{"displays"});
+}
+
 TEST_F(StoreWritesTest, aStoreReleasedBeforeTheDelayWritesNothing) {
     store_->markDirty({Domain::palettes});
     store_.reset();
