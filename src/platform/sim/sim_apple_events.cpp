@@ -57,7 +57,9 @@ void SimAppleEvents::sendWithReply(const AppleEvent& event, std::int32_t sendMod
     }
     Expected<AppleEvent, Error> reply =
         failure ? Expected<AppleEvent, Error>(unexpected(std::move(*failure)))
-                : Expected<AppleEvent, Error>(AppleEvent{fourCharCode("aevt"), fourCharCode("ansr"), {}, -1, 0, {}});
+        : event.targetBundleIdentifier == kFinderBundleIdentifier
+            ? Expected<AppleEvent, Error>(world_.finder().reply(event))
+            : Expected<AppleEvent, Error>(AppleEvent{fourCharCode("aevt"), fourCharCode("ansr"), {}, -1, 0, {}});
     world_.mainExecutor().post(world_.guarded(
         [completion = std::move(completion), reply = std::move(reply)]() mutable { completion(std::move(reply)); }));
 }

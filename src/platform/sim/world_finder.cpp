@@ -5,6 +5,8 @@
 #include "platform/sim/world.h"
 #include "platform/sim/world_volumes.h"
 
+#include <filesystem>
+
 namespace zelmar::platform::sim {
 
 Expected<void, Error> WorldFinder::receive(const AppleEvent& event) {
@@ -15,8 +17,71 @@ Expected<void, Error> WorldFinder::receive(const AppleEvent& event) {
     if (event.eventClass == fourCharCode("fndr") && event.eventID == fourCharCode("ejct") && directObject != nullptr) {
         return eject(*directObject);
     }
+    if (event.eventClass == fourCharCode("core") &&
+        (event.eventID == fourCharCode("move") || event.eventID == fourCharCode("clon"))) {
+        transfer(event, event.eventID == fourCharCode("move"));
+        return {};
+    }
     world_.calls().record("Finder", "ignored", {fourCharCodeText(event.eventClass) + fourCharCodeText(event.eventID)});
     return {};
+}
+
+AppleEvent WorldFinder::reply(const AppleEvent&) {
+    AppleEvent answer{fourCharCode("aevt"), fourCharCode("ansr"), {}, -1, 0, {}};
+    if (pendingReply_ && pendingReply_->status != 0) {
+        answer.setParameter(AECodes::errorNumber, AppleEventDescriptor::int32(pendingReply_->status));
+        answer.setParameter(AECodes::errorString, AppleEventDescriptor::string(pendingReply_->message));
+    }
+    pendingReply_.reset();
+    return answer;
+}
+
+void WorldFinder::transfer(const AppleEvent& event, bool move) {
+    constexpr std::int32_t dupFNErr = -48;
+    const AppleEventDescriptor* items = event.parameter(AECodes::directObject);
+    const AppleEventDescriptor* target = event.parameter(fourCharCode("insh"));
+    const std::optional<Url> folder = target ? target->asFileURL() : std::nullopt;
+    std::vector<std::string> paths;
+    if (items != nullptr && items->elements() != nullptr) {
+        for (const AppleEventDescriptor& element : *items->elements()) {
+            if (const std::optional<Url> url = element.asFileURL()) {
+                paths.push_back(url->path());
+            }
+        }
+    }
+    pendingReply_.reset();
+    if (!transferReplies_.empty()) {
+        pendingReply_ = transferReplies_.front();
+        transferReplies_.pop_front();
+    }
+    std::string outcome;
+    if ((!pendingReply_ || pendingReply_->status == 0) && folder) {
+        for (const std::string& path : paths) {
+            const std::filesystem::path destination =
+                std::filesystem::path(folder->path()) / std::filesystem::path(path).filename();
+            std::error_code error;
+            if (std::filesystem::exists(std::filesystem::symlink_status(destination, error))) {
+                pendingReply_ = TransferReply{dupFNErr, "An item with the same name already exists."};
+                break;
+            }
+            if (move) {
+                std::filesystem::rename(path, destination, error);
+            } else {
+                std::filesystem::copy(
+                    path, destination,
+                    std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks, error);
+            }
+            if (error) {
+                outcome = error.message();
+                break;
+            }
+        }
+    }
+    if (pendingReply_ && pendingReply_->status != 0) {
+        outcome = std::to_string(pendingReply_->status);
+    }
+    paths.push_back(folder ? folder->path() : std::string());
+    world_.calls().record("Finder", move ? "move" : "copy", paths, outcome);
 }
 
 Expected<void, Error> WorldFinder::openDocuments(const AppleEventDescriptor& list) {

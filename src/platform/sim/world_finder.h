@@ -6,11 +6,19 @@
 //   volume when it is not mounted (a known volume of the World, or a scripted network share), and
 //   the location is opened (recorded in `opened`).
 // - 'fndr'/'ejct' with a file URL: the volume at that location is unmounted.
+// - 'core'/'move' and 'core'/'clon' with a list of file URLs and a folder under 'insh': the items
+//   are moved (renamed) or copied into the folder, never over an existing item; a taken name
+//   answers dupFNErr (-48) in the reply and the items after it stay where they are. Tests script
+//   the reply of the next transfers (`scriptTransferReplies`): a status other than 0 is answered
+//   in 'errn' and 'errs' without touching anything. Each transfer is logged as "Finder" "move" or
+//   "copy" with the source paths and the folder.
 // Sending can be made to fail through the faults ("AppleEvents.send", argument the target's bundle
 // identifier). Main thread only.
 
 #include "platform/apple_events.h"
 
+#include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +33,14 @@ public:
     explicit WorldFinder(World& world) : world_(world) {}
 
     Expected<void, Error> receive(const AppleEvent& event);
+    // The reply to `event` once received: the plain answer, or the Finder's own error.
+    AppleEvent reply(const AppleEvent& event);
+
+    struct TransferReply {
+        std::int32_t status = 0;
+        std::string message;
+    };
+    void scriptTransferReplies(std::deque<TransferReply> replies) { transferReplies_ = std::move(replies); }
 
     // Paths the Finder opened, in order.
     const std::vector<std::string>& opened() const { return opened_; }
@@ -32,6 +48,10 @@ public:
 private:
     Expected<void, Error> openDocuments(const AppleEventDescriptor& list);
     Expected<void, Error> eject(const AppleEventDescriptor& target);
+    void transfer(const AppleEvent& event, bool move);
+
+    std::deque<TransferReply> transferReplies_;
+    std::optional<TransferReply> pendingReply_;
 
     World& world_;
     std::vector<std::string> opened_;

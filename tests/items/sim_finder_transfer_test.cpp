@@ -1,0 +1,70 @@
+#include "items/finder_transfer.h"
+#include "items/folder_transfer.h"
+
+#include "foundation/async/manual_clock.h"
+#include "platform/sim/scenario.h"
+#include "platform/sim/sim_host.h"
+#include "platform/sim/world.h"
+#include "platform/sim/world_finder.h"
+#include "transfer_fixture.h"
+
+namespace zelmar {
+namespace {
+
+using test_support::TransferFixture;
+
+// Folder transfers against the simulated Mac's Finder, which really moves and copies the files.
+class SimFinderTransferTest : public TransferFixture {
+protected:
+    void SetUp() override {
+        platform::sim::WorldOptions options;
+        options.root = path("mac");
+        options.mainExecutor = &main_;
+        options.clock = &clock_;
+        auto created = platform::sim::World::create(platform::sim::Scenario{}, std::move(options));
+        ASSERT_TRUE(created.has_value()) << created.error().description;
+        world_ = std::move(*created);
+        operations_.transferItemsInFinder = makeFinderTransfer(platform::sim::makeHost(*world_).appleEvents);
+        write("in/a", "A");
+        write("in/b", "B");
+        makeFolder("to");
+    }
+    Expected<void, FileTransferError> transfer(std::vector<Url> moves, std::vector<Url> copies) {
+        const auto count = static_cast<std::int64_t>(moves.size() + copies.size());
+        FolderTransferRequest request{std::move(moves), std::move(copies), url("to", true), count, true, false};
+        return run(
+            transferItemsIntoFolder(std::move(request), policy_, operations_, DirectMoveEnvironment{&files_, &main_}));
+    }
+
+    ManualClock clock_;
+    std::unique_ptr<platform::sim::World> world_;
+    std::shared_ptr<DirectMoveDirectoryPolicy> policy_ = std::make_shared<DirectMoveDirectoryPolicy>(
+        url("home", true), std::nullopt, DirectMoveEnvironment{&files_, &main_});
+};
+
+TEST_F(SimFinderTransferTest, FinderMovesAndCopiesIntoTheFolder) {
+    EXPECT_TRUE(transfer({url("in/a")}, {url("in/b")}));
+    EXPECT_EQ(read("to/a"), "A");
+    EXPECT_FALSE(exists("in/a"));
+    EXPECT_EQ(read("to/b"), "B");
+    EXPECT_EQ(read("in/b"), "B");
+}
+
+TEST_F(SimFinderTransferTest, ScriptedRefusalFallsBackToTheDirectMove) {
+    world_->finder().scriptTransferReplies({{-1743, "Not authorized to send Apple events to Finder."}});
+    EXPECT_TRUE(transfer({url("in/a")}, {}));
+    EXPECT_EQ(read("to/a"), "A");
+    EXPECT_EQ(policy_->rememberedDirectories(), std::vector<std::string>{path("to")});
+}
+
+TEST_F(SimFinderTransferTest, TakenNameInTheFinderIsADefiniteFailureThatNeverOverwrites) {
+    write("to/a", "old");
+    conflicts_.answers = {{FileMoveConflictChoice::skip, false}};
+    EXPECT_TRUE(transfer({url("in/a")}, {}));
+    EXPECT_EQ(read("to/a"), "old");
+    EXPECT_EQ(read("in/a"), "A");
+    EXPECT_EQ(conflicts_.asked.size(), 1u);
+}
+
+} // namespace
+} // namespace zelmar
