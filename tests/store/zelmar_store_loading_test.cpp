@@ -75,6 +75,7 @@ TEST_F(StoreTest, unreadableFirstLaunchAndGlobalAreLoggedAndReadAsAbsent) {
     EXPECT_TRUE(store->isFirstLaunch());
     EXPECT_EQ(store->global(), GlobalSettings{});
     EXPECT_TRUE(store->dirtyDomains().empty());
+    EXPECT_FALSE(store->hasScheduledWrite());
     const auto messages = capture.messages("storage");
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_TRUE(messages[0].starts_with("Could not decode Bool at firstLaunch: "));
