@@ -24,6 +24,8 @@
 
 namespace zelmar {
 
+class ZelmarStore;
+
 class DirectMoveDirectoryPolicy {
 public:
     // Reads and writes the stored list, on the main executor; writing persists and notifies.
@@ -31,6 +33,10 @@ public:
         std::function<std::vector<std::string>()> read;
         std::function<void(std::vector<std::string>)> write;
     };
+
+    // The global settings' `directMoveDirectories` of the application's store, written through its
+    // ordinary `global` setter, so observers hear of it and it is persisted. The store outlives it.
+    static RememberedDirectories storedIn(ZelmarStore& store);
 
     DirectMoveDirectoryPolicy(Url homeDirectory, std::optional<RememberedDirectories> store,
                               DirectMoveEnvironment environment)
