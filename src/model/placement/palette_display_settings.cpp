@@ -93,8 +93,12 @@ bool PaletteDisplaySettings::differs(PaletteDisplayField field, const PaletteDis
 
 void PaletteDisplaySettings::copyField(PaletteDisplayField field, const PaletteDisplaySettings& source) {
     withField(field, *this, source, [](auto& mine, const auto& theirs) { mine = theirs; });
-    autoHideDelayMilliseconds = std::max<std::int64_t>(autoHideDelayMilliseconds, 0);
-    autoHideAnimationMilliseconds = std::max<std::int64_t>(autoHideAnimationMilliseconds, 0);
+    // Only the copied timing is clamped; the other values keep what they held.
+    if (field == PaletteDisplayField::autoHideDelayMilliseconds) {
+        autoHideDelayMilliseconds = std::max<std::int64_t>(autoHideDelayMilliseconds, 0);
+    } else if (field == PaletteDisplayField::autoHideAnimationMilliseconds) {
+        autoHideAnimationMilliseconds = std::max<std::int64_t>(autoHideAnimationMilliseconds, 0);
+    }
 }
 
 PaletteDisplaySettings PaletteDisplaySettings::decode(KeyedDecoder& decoder) {

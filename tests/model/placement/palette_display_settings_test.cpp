@@ -42,6 +42,22 @@ TEST(PaletteDisplayField, EachFieldBelongsToItsAttribute) {
                      .sharedPosition.has_value());
 }
 
+TEST(PaletteDisplaySettings, CopyingAFieldChangesOnlyThatField) {
+    PaletteDisplaySettings receiver;
+    receiver.autoHideDelayMilliseconds = -7;
+    PaletteDisplaySettings source;
+    source.iconSize = 40;
+    source.autoHideAnimationMilliseconds = -3;
+    receiver.copyField(PaletteDisplayField::iconSize, source);
+    EXPECT_EQ(receiver.iconSize, 40);
+    EXPECT_EQ(receiver.autoHideDelayMilliseconds, -7);
+    receiver.copyField(PaletteDisplayField::autoHideAnimationMilliseconds, source);
+    EXPECT_EQ(receiver.autoHideAnimationMilliseconds, 0);
+
+    const PaletteDisplayConfiguration entry{source, {PaletteDisplayField::iconSize}, std::nullopt};
+    EXPECT_EQ(receiver.applyingOverrides(entry, {PaletteDisplayAttribute::size}).autoHideDelayMilliseconds, -7);
+}
+
 TEST(PaletteDisplaySettings, OverridesApplyOnlyForVaryingAttributes) {
     PaletteDisplaySettings base;
     PaletteDisplaySettings overrides;
