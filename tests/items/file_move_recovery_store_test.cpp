@@ -108,6 +108,23 @@ TEST_F(FileMoveRecoveryStoreTest, RetireIsIdempotentAndStaysInsideTheRegistry) {
     EXPECT_EQ(capture.messages("items").size(), 2u);
 }
 
+TEST_F(FileMoveRecoveryStoreTest, IdentitySurvivesRenamesButNotRecreationOrLinks) {
+    const auto before = FileMoveEntryIdentity::read(files_, url("src/item.txt")).value();
+    std::filesystem::rename(path("src/item.txt"), path("src/renamed.txt"));
+    EXPECT_EQ(FileMoveEntryIdentity::read(files_, url("src/renamed.txt")).value(), before);
+    EXPECT_EQ(FileMoveEntryIdentity::read(files_, url("src/item.txt")).value(), std::nullopt);
+
+    std::filesystem::remove(path("src/renamed.txt"));
+    write("src/spacer", "keeps the old inode from being reused at once");
+    write("src/renamed.txt", "new");
+    EXPECT_NE(FileMoveEntryIdentity::read(files_, url("src/renamed.txt")).value(), before);
+
+    std::filesystem::create_symlink(path("src/renamed.txt"), path("src/link"));
+    const auto link = FileMoveEntryIdentity::read(files_, url("src/link")).value();
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->type, S_IFLNK);
+}
+
 TEST(FileMoveRecoveryRecordCoding, DamagedOrForgedRecordsAreRefused) {
     const auto record = FileMoveRecoveryRecord{Uuid::random(),
                                                Uuid::random(),
