@@ -41,8 +41,8 @@ std::optional<PlistValue> storableValue(const std::function<PlistValue()>& encod
             return std::nullopt;
         }
         return value;
-    } catch (const EncodingError& error) {
-        logFailure(error.description());
+    } catch (const std::exception& error) {
+        logFailure(error.what());
         return std::nullopt;
     }
 }

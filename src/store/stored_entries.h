@@ -79,6 +79,11 @@ DecodedEntries<R> decodeStoredEntries(const std::optional<PlistValue>& stored, c
         } catch (const DecodingError& error) {
             logSkippedElement(typeName, location.path(), error);
             result.unreadable.push_back(RetainedEntry{key, value});
+        } catch (const std::exception& error) {
+            // A record's reading may fail in ways its coder did not foresee; the entry still
+            // costs only itself.
+            logSkippedElement(typeName, location.path(), DecodingError::dataCorrupted(location.path(), error.what()));
+            result.unreadable.push_back(RetainedEntry{key, value});
         }
     }
     return result;

@@ -37,8 +37,9 @@ std::optional<T> decodedValue(const NestedDefaults& defaults, std::string_view k
     }
     try {
         return decodePlist<T>(*stored);
-    } catch (const DecodingError& error) {
-        Loggers::storage.error("Could not decode %{public}s at %{public}s: %{public}@", typeName, key, error);
+    } catch (const std::exception& error) {
+        Loggers::storage.error("Could not decode %{public}s at %{public}s: %{public}@", typeName, key,
+                               std::string_view(error.what()));
         return std::nullopt;
     }
 }
