@@ -73,6 +73,22 @@ TEST(PaletteTemplate, MissingCustomizationsReadEmptyWhileBrokenOnesFailTheTempla
     }
 }
 
+TEST(PaletteTemplate, WrongKindsFailTheTemplate) {
+    const std::pair<const char*, PlistValue> cases[] = {
+        {"id", PlistValue("not-a-uuid")},
+        {"id", PlistValue(std::int64_t{7})},
+        {"name", PlistValue(std::int64_t{80})},
+        {"settings", PlistValue(PlistArray{})},
+        {"itemCustomizations", PlistValue(PlistDictionary{})},
+        {"itemCustomizations", PlistValue("none")},
+    };
+    for (const auto& [key, value] : cases) {
+        PlistValue stored = storedTemplate(named("Work"));
+        stored.set(key, value);
+        EXPECT_THROW(decodePlist<PaletteTemplate>(stored), DecodingError) << key;
+    }
+}
+
 TEST(PaletteTemplate, NamesCountUserPerceivedCharacters) {
     // An "e" with a combining accent and a family emoji count one character each.
     std::string name;
