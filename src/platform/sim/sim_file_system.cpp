@@ -62,13 +62,10 @@ int SimFileSystem::enter(const std::string& operation, const std::string& path) 
     return errnum;
 }
 
-#define ZELMAR_SIM_FAULT(operation, path)                                                                              \
-    if (const int injected = enter(operation, path); injected != 0) {                                                  \
-        return unexpected(posixError(injected));                                                                       \
-    }
-
 Expected<FileStatus, Error> SimFileSystem::stat(const std::string& path, StatLinks links) const {
-    ZELMAR_SIM_FAULT("stat", path);
+    if (const int injected = enter("stat", path); injected != 0) {
+        return unexpected(posixError(injected));
+    }
     auto status = real_.stat(path, links);
     std::lock_guard lock(mutex_);
     if (status && birthTimeUnsupported_) {
@@ -78,7 +75,9 @@ Expected<FileStatus, Error> SimFileSystem::stat(const std::string& path, StatLin
 }
 
 Expected<std::string, Error> SimFileSystem::readLink(const std::string& path) const {
-    ZELMAR_SIM_FAULT("readLink", path);
+    if (const int injected = enter("readLink", path); injected != 0) {
+        return unexpected(posixError(injected));
+    }
     return real_.readLink(path);
 }
 
@@ -95,24 +94,33 @@ NameLimit SimFileSystem::nameMax(const std::string& folder) const {
 }
 
 Expected<std::vector<std::string>, Error> SimFileSystem::listDirectory(const std::string& path) const {
-    ZELMAR_SIM_FAULT("listDirectory", path);
+    if (const int injected = enter("listDirectory", path); injected != 0) {
+        return unexpected(posixError(injected));
+    }
     return real_.listDirectory(path);
 }
 
 Expected<Bytes, Error> SimFileSystem::readFile(const std::string& path, std::size_t maxSize) const {
-    ZELMAR_SIM_FAULT("readFile", path);
+    if (const int injected = enter("readFile", path); injected != 0) {
+        return unexpected(posixError(injected));
+    }
     return real_.readFile(path, maxSize);
 }
 
 Expected<std::size_t, Error> SimFileSystem::getExtendedAttribute(const std::string& path, const std::string& name,
                                                                  std::span<std::uint8_t> buffer) const {
-    ZELMAR_SIM_FAULT("getExtendedAttribute", path);
+    if (const int injected = enter("getExtendedAttribute", path); injected != 0) {
+        return unexpected(posixError(injected));
+    }
     return real_.getExtendedAttribute(path, name, buffer);
 }
 
 Expected<void, Error> SimFileSystem::renameExclusive(const std::string& from, const std::string& to) {
-    ZELMAR_SIM_FAULT("renameExclusive", from);
-    ZELMAR_SIM_FAULT("renameExclusiveTo", to);
+    for (const auto& [operation, path] : {std::pair{"renameExclusive", from}, std::pair{"renameExclusiveTo", to}}) {
+        if (const int injected = enter(operation, path); injected != 0) {
+            return unexpected(posixError(injected));
+        }
+    }
     bool unsupported = false;
     {
         std::lock_guard lock(mutex_);
@@ -130,35 +138,45 @@ Expected<void, Error> SimFileSystem::renameExclusive(const std::string& from, co
 }
 
 Expected<void, Error> SimFileSystem::makeDirectory(const std::string& path, mode_t mode) {
-    ZELMAR_SIM_FAULT("makeDirectory", path);
+    if (const int injected = enter("makeDirectory", path); injected != 0) {
+        return unexpected(posixError(injected));
+    }
     return real_.makeDirectory(path, mode);
 }
 
 Expected<void, Error> SimFileSystem::makeDirectories(const std::string& path) {
-    ZELMAR_SIM_FAULT("makeDirectories", path);
+    if (const int injected = enter("makeDirectories", path); injected != 0) {
+        return unexpected(posixError(injected));
+    }
     return real_.makeDirectories(path);
 }
 
 Expected<void, Error> SimFileSystem::removeDirectory(const std::string& path) {
-    ZELMAR_SIM_FAULT("removeDirectory", path);
+    if (const int injected = enter("removeDirectory", path); injected != 0) {
+        return unexpected(posixError(injected));
+    }
     return real_.removeDirectory(path);
 }
 
 Expected<void, Error> SimFileSystem::unlink(const std::string& path) {
-    ZELMAR_SIM_FAULT("unlink", path);
+    if (const int injected = enter("unlink", path); injected != 0) {
+        return unexpected(posixError(injected));
+    }
     return real_.unlink(path);
 }
 
 Expected<void, Error> SimFileSystem::removeItem(const std::string& path) {
-    ZELMAR_SIM_FAULT("removeItem", path);
+    if (const int injected = enter("removeItem", path); injected != 0) {
+        return unexpected(posixError(injected));
+    }
     return real_.removeItem(path);
 }
 
 Expected<void, Error> SimFileSystem::writeAtomically(const std::string& path, const Bytes& contents) {
-    ZELMAR_SIM_FAULT("writeAtomically", path);
+    if (const int injected = enter("writeAtomically", path); injected != 0) {
+        return unexpected(posixError(injected));
+    }
     return real_.writeAtomically(path, contents);
 }
-
-#undef ZELMAR_SIM_FAULT
 
 } // namespace zelmar::platform::sim
