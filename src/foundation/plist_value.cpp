@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 #include <fmt/format.h>
 
@@ -57,12 +58,32 @@ std::size_t PlistDictionary::lowerBound(std::string_view key) const {
     return static_cast<std::size_t>(it - order_.begin());
 }
 
-const PlistValue* PlistDictionary::find(std::string_view key) const {
+std::size_t PlistDictionary::indexOf(std::string_view key) const {
+    if (!isIndexed()) {
+        for (std::size_t index = 0; index < entries_.size(); ++index) {
+            if (entries_[index].first == key) {
+                return index;
+            }
+        }
+        return entries_.size();
+    }
     const std::size_t position = lowerBound(key);
     if (position < order_.size() && entries_[order_[position]].first == key) {
-        return &entries_[order_[position]].second;
+        return order_[position];
     }
-    return nullptr;
+    return entries_.size();
+}
+
+void PlistDictionary::buildIndex() {
+    order_.resize(entries_.size());
+    std::iota(order_.begin(), order_.end(), std::uint32_t{0});
+    std::sort(order_.begin(), order_.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return entries_[a].first < entries_[b].first; });
+}
+
+const PlistValue* PlistDictionary::find(std::string_view key) const {
+    const std::size_t index = indexOf(key);
+    return index < entries_.size() ? &entries_[index].second : nullptr;
 }
 
 PlistValue* PlistDictionary::find(std::string_view key) {
@@ -70,6 +91,17 @@ PlistValue* PlistDictionary::find(std::string_view key) {
 }
 
 void PlistDictionary::set(std::string key, PlistValue value) {
+    if (!isIndexed()) {
+        if (PlistValue* present = find(key)) {
+            *present = std::move(value);
+            return;
+        }
+        entries_.emplace_back(std::move(key), std::move(value));
+        if (isIndexed()) {
+            buildIndex();
+        }
+        return;
+    }
     const std::size_t position = lowerBound(key);
     if (position < order_.size() && entries_[order_[position]].first == key) {
         entries_[order_[position]].second = std::move(value);
@@ -80,6 +112,14 @@ void PlistDictionary::set(std::string key, PlistValue value) {
 }
 
 bool PlistDictionary::erase(std::string_view key) {
+    if (!isIndexed()) {
+        const std::size_t removed = indexOf(key);
+        if (removed == entries_.size()) {
+            return false;
+        }
+        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(removed));
+        return true;
+    }
     const std::size_t position = lowerBound(key);
     if (position == order_.size() || entries_[order_[position]].first != key) {
         return false;
@@ -87,6 +127,10 @@ bool PlistDictionary::erase(std::string_view key) {
     const std::uint32_t removed = order_[position];
     order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(position));
     entries_.erase(entries_.begin() + removed);
+    if (!isIndexed()) {
+        order_.clear();
+        return true;
+    }
     for (auto& index : order_) {
         if (index > removed) {
             --index;
@@ -102,7 +146,9 @@ void PlistDictionary::clear() {
 
 void PlistDictionary::reserve(std::size_t count) {
     entries_.reserve(count);
-    order_.reserve(count);
+    if (count > kLinearScanLimit) {
+        order_.reserve(count);
+    }
 }
 
 std::vector<std::string> PlistDictionary::keys() const {
@@ -117,6 +163,16 @@ std::vector<std::string> PlistDictionary::keys() const {
 bool PlistDictionary::operator==(const PlistDictionary& other) const {
     if (size() != other.size()) {
         return false;
+    }
+    if (!isIndexed()) {
+        // Keys are unique and the sizes match, so finding each of ours with an equal value suffices.
+        for (const auto& [key, value] : entries_) {
+            const PlistValue* theirs = other.find(key);
+            if (!theirs || !(value == *theirs)) {
+                return false;
+            }
+        }
+        return true;
     }
     // Both index lists are sorted by key, so walking them side by side compares as maps.
     for (std::size_t i = 0; i < order_.size(); ++i) {

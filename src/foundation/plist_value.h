@@ -49,7 +49,9 @@ std::string_view describeKind(PlistKind kind);
 class PlistValue;
 using PlistArray = std::vector<PlistValue>;
 
-// A dictionary that keeps its keys in insertion order, with logarithmic lookup.
+// A dictionary that keeps its keys in insertion order. Records have few keys, and scanning a
+// handful of them beats keeping an index; past kLinearScanLimit keys it keeps a sorted index for
+// logarithmic lookup.
 class PlistDictionary {
 public:
     using Entry = std::pair<std::string, PlistValue>;
@@ -86,12 +88,19 @@ public:
     // Order-insensitive, see PlistValue.
     bool operator==(const PlistDictionary& other) const;
 
+    static constexpr std::size_t kLinearScanLimit = 16;
+
 private:
-    // Position in order_ where `key` is or would be.
+    bool isIndexed() const { return entries_.size() > kLinearScanLimit; }
+    // Position in entries_ of `key`, or size() when absent.
+    std::size_t indexOf(std::string_view key) const;
+    // Position in order_ where `key` is or would be; only for an indexed dictionary.
     std::size_t lowerBound(std::string_view key) const;
+    void buildIndex();
 
     std::vector<Entry> entries_;
-    std::vector<std::uint32_t> order_; // indices into entries_, sorted by key
+    // Indices into entries_ sorted by key when isIndexed(), else empty.
+    std::vector<std::uint32_t> order_;
 };
 
 class PlistValue {

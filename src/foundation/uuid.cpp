@@ -1,5 +1,6 @@
 #include "foundation/uuid.h"
 
+#include <array>
 #include <random>
 
 namespace zelmar {
@@ -7,21 +8,27 @@ namespace {
 
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
-bool isHyphenPosition(std::size_t index) {
-    return index == 8 || index == 13 || index == 18 || index == 23;
-}
+// Where each byte's two digits start in the canonical text; the hyphens fill the gaps.
+constexpr std::array<std::size_t, 16> kDigitOffsets = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+constexpr std::array<std::size_t, 4> kHyphenOffsets = {8, 13, 18, 23};
+constexpr std::size_t kTextLength = 36;
+
+// The value of each hexadecimal digit by its byte, -1 for every other byte.
+constexpr std::array<std::int8_t, 256> kHexValues = [] {
+    std::array<std::int8_t, 256> values{};
+    values.fill(-1);
+    for (int digit = 0; digit < 10; ++digit) {
+        values['0' + digit] = static_cast<std::int8_t>(digit);
+    }
+    for (int digit = 0; digit < 6; ++digit) {
+        values['a' + digit] = static_cast<std::int8_t>(10 + digit);
+        values['A' + digit] = static_cast<std::int8_t>(10 + digit);
+    }
+    return values;
+}();
 
 int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
+    return kHexValues[static_cast<unsigned char>(c)];
 }
 
 } // namespace
@@ -43,37 +50,31 @@ Uuid Uuid::random() {
 }
 
 std::optional<Uuid> Uuid::fromString(std::string_view text) {
-    if (text.size() != 36) {
+    if (text.size() != kTextLength) {
         return std::nullopt;
     }
-    ByteArray bytes{};
-    std::size_t nibble = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (isHyphenPosition(i)) {
-            if (text[i] != '-') {
-                return std::nullopt;
-            }
-            continue;
-        }
-        const int value = hexValue(text[i]);
-        if (value < 0) {
+    for (const std::size_t offset : kHyphenOffsets) {
+        if (text[offset] != '-') {
             return std::nullopt;
         }
-        bytes[nibble / 2] = static_cast<std::uint8_t>(bytes[nibble / 2] | (nibble % 2 == 0 ? value << 4 : value));
-        ++nibble;
+    }
+    ByteArray bytes;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const int high = hexValue(text[kDigitOffsets[i]]);
+        const int low = hexValue(text[kDigitOffsets[i] + 1]);
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        bytes[i] = static_cast<std::uint8_t>((high << 4) | low);
     }
     return Uuid(bytes);
 }
 
 std::string Uuid::uuidString() const {
-    std::string text;
-    text.reserve(36);
+    std::string text(kTextLength, '-');
     for (std::size_t i = 0; i < bytes_.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) {
-            text += '-';
-        }
-        text += kHexDigits[bytes_[i] >> 4];
-        text += kHexDigits[bytes_[i] & 0x0F];
+        text[kDigitOffsets[i]] = kHexDigits[bytes_[i] >> 4];
+        text[kDigitOffsets[i] + 1] = kHexDigits[bytes_[i] & 0x0F];
     }
     return text;
 }

@@ -367,6 +367,43 @@ TEST(KeyedCoding, NestedContainersExtendThePath) {
     EXPECT_THROW(root.nestedUnkeyedDecoder("outer"), DecodingError);
 }
 
+// Records note the path their coder reports, to show it is right however deeply they sit.
+std::vector<std::string>& reportedPaths() {
+    static std::vector<std::string> paths;
+    return paths;
+}
+
+struct PathProbe {
+    static PathProbe decode(KeyedDecoder& decoder) {
+        reportedPaths().push_back(describeCodingPath(decoder.codingPath()));
+        return {};
+    }
+    void encode(KeyedEncoder& encoder) const {
+        reportedPaths().push_back(describeCodingPath(encoder.codingPath()));
+        encoder.encode("seen", true);
+    }
+};
+
+struct ProbeHolder {
+    std::map<std::string, std::vector<PathProbe>> groups;
+
+    static ProbeHolder decode(KeyedDecoder& decoder) {
+        return {decoder.decode<std::map<std::string, std::vector<PathProbe>>>("groups")};
+    }
+    void encode(KeyedEncoder& encoder) const { encoder.encode("groups", groups); }
+};
+
+TEST(KeyedCoding, NestedRecordsReportTheirFullPath) {
+    const std::vector<ProbeHolder> holders{{}, {{{"a", {PathProbe{}}}, {"b", {PathProbe{}, PathProbe{}}}}}};
+    reportedPaths().clear();
+    const PlistValue document = encodePlist(holders);
+    decodePlist<std::vector<ProbeHolder>>(document);
+    const std::vector<std::string> expected{"[1].groups.a[0]", "[1].groups.b[0]", "[1].groups.b[1]"};
+    std::vector<std::string> twice = expected;
+    twice.insert(twice.end(), expected.begin(), expected.end());
+    EXPECT_EQ(reportedPaths(), twice);
+}
+
 TEST(KeyedCoding, RawValueTableWorksBothWays) {
     for (const auto& entry : kShapeRawValues) {
         EXPECT_EQ(rawValue(entry.value), entry.rawValue);

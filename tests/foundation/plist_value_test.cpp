@@ -1,6 +1,9 @@
 #include "foundation/plist_value.h"
 
+#include <algorithm>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +56,53 @@ TEST(PlistValue, DictionaryKeepsInsertionOrderAndReplacesInPlace) {
     EXPECT_EQ(*dictionary.find("mid"), PlistValue(3));
     EXPECT_EQ(*dictionary.find("new"), PlistValue(true));
     EXPECT_EQ(dictionary.find("zeta"), nullptr);
+}
+
+// Small dictionaries scan their keys and larger ones keep a sorted index; either side of the limit,
+// and across it while growing and shrinking, order, lookups, replacement and equality are the same.
+TEST(PlistValue, DictionaryBehavesAlikeOnEitherSideOfTheScanLimit) {
+    constexpr std::size_t limit = PlistDictionary::kLinearScanLimit;
+    for (const std::size_t size : {limit - 1, limit, limit + 1, limit + 2, 2 * limit + 3}) {
+        SCOPED_TRACE(size);
+        // Inserted in descending key order, so that insertion order and key order differ.
+        std::vector<std::string> keys;
+        PlistDictionary dictionary;
+        PlistDictionary reversed;
+        for (std::size_t i = 0; i < size; ++i) {
+            keys.push_back("key " + std::to_string(1000 - i));
+            dictionary.set(keys.back(), static_cast<std::int64_t>(i));
+        }
+        for (std::size_t i = size; i-- > 0;) {
+            reversed.set(keys[i], static_cast<std::int64_t>(i));
+        }
+        EXPECT_EQ(dictionary.keys(), keys);
+        EXPECT_EQ(dictionary, reversed);
+        for (std::size_t i = 0; i < size; ++i) {
+            ASSERT_NE(dictionary.find(keys[i]), nullptr);
+            EXPECT_EQ(*dictionary.find(keys[i]), PlistValue(static_cast<std::int64_t>(i)));
+        }
+        EXPECT_EQ(dictionary.find("key 0"), nullptr);
+        EXPECT_EQ(dictionary.find("key 1000 "), nullptr);
+
+        dictionary.set(keys[size / 2], "replaced");
+        EXPECT_EQ(dictionary.keys(), keys);
+        EXPECT_NE(dictionary, reversed);
+        reversed.set(keys[size / 2], "replaced");
+        EXPECT_EQ(dictionary, reversed);
+
+        // Shrinking by one (across the limit for limit + 1) and growing back.
+        EXPECT_TRUE(dictionary.erase(keys.front()));
+        EXPECT_FALSE(dictionary.erase(keys.front()));
+        EXPECT_EQ(dictionary.size(), size - 1);
+        EXPECT_EQ(dictionary.find(keys.front()), nullptr);
+        EXPECT_EQ(*dictionary.find(keys.back()), PlistValue(static_cast<std::int64_t>(size - 1)));
+        EXPECT_NE(dictionary, reversed);
+        dictionary.set(keys.front(), std::int64_t{0});
+        std::rotate(keys.begin(), keys.begin() + 1, keys.end());
+        EXPECT_EQ(dictionary.keys(), keys);
+        EXPECT_EQ(dictionary, reversed);
+        EXPECT_EQ(PlistDictionary(dictionary), reversed);
+    }
 }
 
 TEST(PlistValue, AccessorsAnswerOnlyForTheirKind) {

@@ -56,13 +56,28 @@ std::string joinedCodingPath(const CodingPath& path) {
 }
 
 CodingPath CodingLocation::path() const {
-    CodingPath path = parent_;
+    CodingPath path;
+    path.reserve(depth());
+    appendTo(path);
+    return path;
+}
+
+std::size_t CodingLocation::depth() const {
+    const std::size_t parentDepth = parentLocation_ ? parentLocation_->depth() : parentPath_->size();
+    return parentDepth + (std::holds_alternative<std::monostate>(last_) ? 0 : 1);
+}
+
+void CodingLocation::appendTo(CodingPath& path) const {
+    if (parentLocation_) {
+        parentLocation_->appendTo(path);
+    } else {
+        path.insert(path.end(), parentPath_->begin(), parentPath_->end());
+    }
     if (const auto* key = std::get_if<std::string_view>(&last_)) {
         path.emplace_back(std::string(*key));
     } else if (const auto* index = std::get_if<std::size_t>(&last_)) {
         path.push_back(CodingKey::index(*index));
     }
-    return path;
 }
 
 } // namespace zelmar

@@ -39,18 +39,25 @@ std::string describeCodingPath(const CodingPath& path);
 // The keys' text forms joined with "." ("items.Index 2.name"); empty for an empty path.
 std::string joinedCodingPath(const CodingPath& path);
 
-// A path given as a parent path plus one more key, materialized only when it is needed (an error
-// or a nested container), so that reading a scalar field costs no allocation.
+// A path given as a parent plus one more key, materialized only when it is needed (an error or a
+// caller that asks for it), so that reading a field or a nested record costs no allocation. The
+// parent is a path, or the location of the enclosing value; it and the key must outlive this.
 class CodingLocation {
 public:
-    explicit CodingLocation(const CodingPath& parent) : parent_(parent) {}
-    CodingLocation(const CodingPath& parent, std::string_view key) : parent_(parent), last_(key) {}
-    CodingLocation(const CodingPath& parent, std::size_t index) : parent_(parent), last_(index) {}
+    explicit CodingLocation(const CodingPath& parent) : parentPath_(&parent) {}
+    CodingLocation(const CodingPath& parent, std::string_view key) : parentPath_(&parent), last_(key) {}
+    CodingLocation(const CodingPath& parent, std::size_t index) : parentPath_(&parent), last_(index) {}
+    CodingLocation(const CodingLocation& parent, std::string_view key) : parentLocation_(&parent), last_(key) {}
+    CodingLocation(const CodingLocation& parent, std::size_t index) : parentLocation_(&parent), last_(index) {}
 
     CodingPath path() const;
 
 private:
-    const CodingPath& parent_;
+    std::size_t depth() const;
+    void appendTo(CodingPath& path) const;
+
+    const CodingPath* parentPath_ = nullptr;
+    const CodingLocation* parentLocation_ = nullptr;
     std::variant<std::monostate, std::string_view, std::size_t> last_;
 };
 

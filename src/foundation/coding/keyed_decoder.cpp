@@ -12,6 +12,16 @@ namespace zelmar {
 KeyedDecoder::KeyedDecoder(const PlistDictionary& dictionary, CodingPath codingPath)
     : dictionary_(&dictionary), codingPath_(std::move(codingPath)) {}
 
+KeyedDecoder::KeyedDecoder(const PlistDictionary& dictionary, const CodingLocation& origin)
+    : dictionary_(&dictionary), origin_(&origin) {}
+
+const CodingPath& KeyedDecoder::codingPath() const {
+    if (!codingPath_) {
+        codingPath_ = origin_->path();
+    }
+    return *codingPath_;
+}
+
 KeyedDecoder KeyedDecoder::forValue(const PlistValue& value, CodingPath codingPath) {
     return KeyedDecoder(coding_detail::expectDictionary(value, CodingLocation(codingPath)), std::move(codingPath));
 }
@@ -19,19 +29,19 @@ KeyedDecoder KeyedDecoder::forValue(const PlistValue& value, CodingPath codingPa
 const PlistValue& KeyedDecoder::require(std::string_view key) const {
     const PlistValue* value = dictionary_->find(key);
     if (!value) {
-        throw DecodingError::keyNotFound(codingPath_, key);
+        throw DecodingError::keyNotFound(codingPath(), key);
     }
     return *value;
 }
 
 KeyedDecoder KeyedDecoder::nestedDecoder(std::string_view key) const {
-    const CodingLocation location(codingPath_, key);
-    return KeyedDecoder(coding_detail::expectDictionary(require(key), location), location.path());
+    const CodingLocation here = location(key);
+    return KeyedDecoder(coding_detail::expectDictionary(require(key), here), here.path());
 }
 
 UnkeyedDecoder KeyedDecoder::nestedUnkeyedDecoder(std::string_view key) const {
-    const CodingLocation location(codingPath_, key);
-    return UnkeyedDecoder(coding_detail::expectArray(require(key), location), location.path());
+    const CodingLocation here = location(key);
+    return UnkeyedDecoder(coding_detail::expectArray(require(key), here), here.path());
 }
 
 UnkeyedDecoder::UnkeyedDecoder(const PlistArray& array, CodingPath codingPath)
@@ -159,6 +169,10 @@ float decodeFloat(const PlistValue& value, const CodingLocation& location) {
 }
 
 std::string decodeString(const PlistValue& value, const CodingLocation& location) {
+    return expectString(value, location);
+}
+
+const std::string& expectString(const PlistValue& value, const CodingLocation& location) {
     if (const auto* text = value.asString()) {
         return *text;
     }
@@ -166,8 +180,7 @@ std::string decodeString(const PlistValue& value, const CodingLocation& location
 }
 
 Uuid decodeUuid(const PlistValue& value, const CodingLocation& location) {
-    const std::string text = decodeString(value, location);
-    if (const auto uuid = Uuid::fromString(text)) {
+    if (const auto uuid = Uuid::fromString(expectString(value, location))) {
         return *uuid;
     }
     throw DecodingError::dataCorrupted(location.path(), fmt::format("{} is not a UUID", value.summary()));
@@ -214,11 +227,11 @@ const PlistArray& expectArray(const PlistValue& value, const CodingLocation& loc
     throwMismatch(location, "an array", value);
 }
 
-Uuid uuidKey(std::string_view key, const CodingPath& dictionaryPath) {
+Uuid uuidKey(std::string_view key, const CodingLocation& dictionaryLocation) {
     if (const auto uuid = Uuid::fromString(key)) {
         return *uuid;
     }
-    throw DecodingError::dataCorrupted(CodingLocation(dictionaryPath, key).path(),
+    throw DecodingError::dataCorrupted(CodingLocation(dictionaryLocation, key).path(),
                                        fmt::format("the key {} is not a UUID", PlistValue(key).summary()));
 }
 

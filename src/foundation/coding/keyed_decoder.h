@@ -32,6 +32,8 @@
 //   `decodeElementsIgnoringErrors` reads a list field element by element in the same spirit,
 //   skipping and logging each unreadable element and keeping its raw value (retained_elements.h).
 // - Only decoding throws (DecodingError); a failed decode leaves the container unchanged.
+// - A decoder is used by one thread at a time; records read in place build their coding path on
+//   first use, inside codingPath().
 
 #include <concepts>
 #include <cstdint>
@@ -93,7 +95,7 @@ public:
     KeyedDecoder(PlistDictionary&&, CodingPath) = delete;
     static KeyedDecoder forValue(PlistValue&&, CodingPath = {}) = delete;
 
-    const CodingPath& codingPath() const { return codingPath_; }
+    const CodingPath& codingPath() const;
     const PlistDictionary& dictionary() const { return *dictionary_; }
     bool contains(std::string_view key) const { return dictionary_->contains(key); }
     // The keys in stored order; for dictionaries keyed by record identifier.
@@ -101,15 +103,13 @@ public:
     // The stored value, undecoded, or nullptr.
     const PlistValue* rawValue(std::string_view key) const { return dictionary_->find(key); }
 
-    template <typename T> T decode(std::string_view key) const {
-        return decodeValue<T>(require(key), CodingLocation(codingPath_, key));
-    }
+    template <typename T> T decode(std::string_view key) const { return decodeValue<T>(require(key), location(key)); }
     template <typename T> std::optional<T> decodeIfPresent(std::string_view key) const {
         const PlistValue* value = dictionary_->find(key);
         if (!value) {
             return std::nullopt;
         }
-        return decodeValue<T>(*value, CodingLocation(codingPath_, key));
+        return decodeValue<T>(*value, location(key));
     }
 
     // Nothing when the key is absent (silently) or when its value cannot be read (with one error
@@ -122,9 +122,9 @@ public:
             return std::nullopt;
         }
         try {
-            return decodeValue<T>(*value, CodingLocation(codingPath_, key));
+            return decodeValue<T>(*value, location(key));
         } catch (const DecodingError& error) {
-            coding_detail::logIgnoredOptionalField(label, codingPath_, key, error);
+            coding_detail::logIgnoredOptionalField(label, codingPath(), key, error);
             return std::nullopt;
         }
     }
@@ -140,20 +140,19 @@ public:
         if (!value) {
             return result;
         }
+        const CodingLocation arrayLocation = location(key);
         const PlistArray* array = value->asArray();
         if (!array) {
             coding_detail::logIgnoredOptionalField(
-                label, codingPath_, key,
-                DecodingError::typeMismatch(CodingLocation(codingPath_, key).path(), "an array", *value));
+                label, codingPath(), key, DecodingError::typeMismatch(arrayLocation.path(), "an array", *value));
             return result;
         }
         result.elements.reserve(array->size());
-        const CodingPath path = CodingLocation(codingPath_, key).path();
         for (std::size_t index = 0; index < array->size(); ++index) {
             try {
-                result.elements.push_back(decodeValue<T>((*array)[index], CodingLocation(path, index)));
+                result.elements.push_back(decodeValue<T>((*array)[index], CodingLocation(arrayLocation, index)));
             } catch (const DecodingError& error) {
-                coding_detail::logIgnoredOptionalElement(label, codingPath_, key, index, error);
+                coding_detail::logIgnoredOptionalElement(label, codingPath(), key, index, error);
                 result.unreadable.push_back(RetainedElement{index, (*array)[index]});
             }
         }
@@ -168,10 +167,19 @@ public:
     template <typename T> std::vector<std::pair<std::string, Expected<T, UnreadableElement>>> decodeEachValue() const;
 
 private:
+    template <typename T> friend T decodeValue(const PlistValue& value, const CodingLocation& location);
+    // A record read in place: its path is built from `origin`, which outlives the decoder, only
+    // when something asks for it.
+    KeyedDecoder(const PlistDictionary& dictionary, const CodingLocation& origin);
+
     const PlistValue& require(std::string_view key) const;
+    CodingLocation location(std::string_view key) const {
+        return origin_ ? CodingLocation(*origin_, key) : CodingLocation(*codingPath_, key);
+    }
 
     const PlistDictionary* dictionary_;
-    CodingPath codingPath_;
+    const CodingLocation* origin_ = nullptr;
+    mutable std::optional<CodingPath> codingPath_; // built on first use when origin_ is set
 };
 
 class UnkeyedDecoder {
@@ -227,7 +235,7 @@ std::vector<std::pair<std::string, Expected<T, UnreadableElement>>> KeyedDecoder
     results.reserve(dictionary_->size());
     for (const auto& [key, value] : *dictionary_) {
         try {
-            results.emplace_back(key, decodeValue<T>(value, CodingLocation(codingPath_, key)));
+            results.emplace_back(key, decodeValue<T>(value, location(key)));
         } catch (const DecodingError& error) {
             results.emplace_back(key, unexpected(UnreadableElement{value, error}));
         }
@@ -244,17 +252,18 @@ std::uint64_t decodeUnsigned(const PlistValue& value, const CodingLocation& loca
 double decodeDouble(const PlistValue& value, const CodingLocation& location);
 float decodeFloat(const PlistValue& value, const CodingLocation& location);
 std::string decodeString(const PlistValue& value, const CodingLocation& location);
+const std::string& expectString(const PlistValue& value, const CodingLocation& location);
 Uuid decodeUuid(const PlistValue& value, const CodingLocation& location);
 Bytes decodeBytes(const PlistValue& value, const CodingLocation& location);
 PlistDate decodeDate(const PlistValue& value, const CodingLocation& location);
 const PlistDictionary& expectDictionary(const PlistValue& value, const CodingLocation& location);
 const PlistArray& expectArray(const PlistValue& value, const CodingLocation& location);
-Uuid uuidKey(std::string_view key, const CodingPath& dictionaryPath);
+Uuid uuidKey(std::string_view key, const CodingLocation& dictionaryLocation);
 [[noreturn]] void throwUnknownRawValue(const CodingLocation& location, const std::string& text,
                                        const std::vector<std::string_view>& known);
 
 template <RawValueEnum E> E decodeRawValue(const PlistValue& value, const CodingLocation& location) {
-    const std::string text = decodeString(value, location);
+    const std::string& text = expectString(value, location);
     if (const auto result = fromRawValue<E>(text)) {
         return *result;
     }
@@ -265,9 +274,9 @@ template <RawValueEnum E> E decodeRawValue(const PlistValue& value, const Coding
     throwUnknownRawValue(location, text, known);
 }
 
-template <typename K> K dictionaryKey(const std::string& key, const CodingPath& dictionaryPath) {
+template <typename K> K dictionaryKey(const std::string& key, const CodingLocation& dictionaryLocation) {
     if constexpr (std::is_same_v<K, Uuid>) {
-        return uuidKey(key, dictionaryPath);
+        return uuidKey(key, dictionaryLocation);
     } else {
         return key;
     }
@@ -277,19 +286,17 @@ template <typename T> T decodeCollection(const PlistValue& value, const CodingLo
     T result;
     if constexpr (IsMap<T>::value) {
         const PlistDictionary& dictionary = expectDictionary(value, location);
-        const CodingPath path = location.path();
         for (const auto& [key, element] : dictionary) {
-            result.emplace(dictionaryKey<typename T::key_type>(key, path),
-                           decodeValue<typename T::mapped_type>(element, CodingLocation(path, key)));
+            result.emplace(dictionaryKey<typename T::key_type>(key, location),
+                           decodeValue<typename T::mapped_type>(element, CodingLocation(location, key)));
         }
     } else {
         const PlistArray& array = expectArray(value, location);
-        const CodingPath path = location.path();
         if constexpr (IsVector<T>::value) {
             result.reserve(array.size());
         }
         for (std::size_t i = 0; i < array.size(); ++i) {
-            result.insert(result.end(), decodeValue<typename T::value_type>(array[i], CodingLocation(path, i)));
+            result.insert(result.end(), decodeValue<typename T::value_type>(array[i], CodingLocation(location, i)));
         }
     }
     return result;
@@ -325,7 +332,7 @@ template <typename T> T decodeValue(const PlistValue& value, const CodingLocatio
     } else if constexpr (RawValueEnum<T>) {
         return decodeRawValue<T>(value, location);
     } else if constexpr (DecodableRecord<T>) {
-        KeyedDecoder decoder(expectDictionary(value, location), location.path());
+        KeyedDecoder decoder(expectDictionary(value, location), location);
         return T::decode(decoder);
     } else if constexpr (IsOptional<T>::value) {
         return T(decodeValue<typename T::value_type>(value, location));

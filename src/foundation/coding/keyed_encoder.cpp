@@ -2,11 +2,21 @@
 
 #include <fmt/format.h>
 
-namespace zelmar::coding_detail {
+namespace zelmar {
+
+const CodingPath& KeyedEncoder::codingPath() const {
+    if (!codingPath_) {
+        codingPath_ = origin_->path();
+    }
+    return *codingPath_;
+}
+
+namespace coding_detail {
 
 void throwInvalidEnumValue(const CodingLocation& location, long long underlying) {
     throw EncodingError::invalidValue(location.path(),
                                       fmt::format("enumeration value {} has no raw value", underlying));
 }
 
-} // namespace zelmar::coding_detail
+} // namespace coding_detail
+} // namespace zelmar

@@ -14,10 +14,13 @@
 // sorted by key so output is stable), std::optional only when it holds a value.
 //
 // Throws EncodingError (with the coding path) for an enumeration value outside its table, and
-// passes on any EncodingError a record's encode throws.
+// passes on any EncodingError a record's encode throws. An encoder is used by one thread at a time;
+// records written in place build their coding path on first use, inside codingPath().
 
 #include <algorithm>
+#include <atomic>
 #include <concepts>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -50,10 +53,10 @@ class KeyedEncoder {
 public:
     explicit KeyedEncoder(CodingPath codingPath = {}) : codingPath_(std::move(codingPath)) {}
 
-    const CodingPath& codingPath() const { return codingPath_; }
+    const CodingPath& codingPath() const;
 
     template <typename T> void encode(std::string_view key, const T& value) {
-        dictionary_.set(std::string(key), encodeValue(value, CodingLocation(codingPath_, key)));
+        dictionary_.set(std::string(key), encodeValue(value, location(key)));
     }
     // Writes nothing for an empty optional.
     template <typename T> void encodeIfPresent(std::string_view key, const std::optional<T>& value) {
@@ -65,11 +68,24 @@ public:
         encodeIfPresent(key, value);
     }
 
+    // Room for `keyCount` keys, so that writing them does not regrow the dictionary.
+    void reserve(std::size_t keyCount) { dictionary_.reserve(keyCount); }
+
     const PlistDictionary& dictionary() const { return dictionary_; }
     PlistDictionary takeDictionary() { return std::move(dictionary_); }
 
 private:
-    CodingPath codingPath_;
+    template <typename T> friend PlistValue encodeValue(const T& value, const CodingLocation& location);
+    // A record written in place: its path is built from `origin`, which outlives the encoder, only
+    // when something asks for it.
+    explicit KeyedEncoder(const CodingLocation& origin) : origin_(&origin) {}
+
+    CodingLocation location(std::string_view key) const {
+        return origin_ ? CodingLocation(*origin_, key) : CodingLocation(*codingPath_, key);
+    }
+
+    const CodingLocation* origin_ = nullptr;
+    mutable std::optional<CodingPath> codingPath_; // built on first use when origin_ is set
     PlistDictionary dictionary_;
 };
 
@@ -95,6 +111,10 @@ namespace coding_detail {
 
 [[noreturn]] void throwInvalidEnumValue(const CodingLocation& location, long long underlying);
 
+// How many keys the last record of type T wrote. Records of one type write much the same keys,
+// so the next one starts with room for that many; the count only sizes memory, never output.
+template <typename T> inline std::atomic<std::size_t> lastRecordKeyCount{0};
+
 template <typename K> std::string keyText(const K& key) {
     if constexpr (std::is_same_v<K, Uuid>) {
         return key.uuidString();
@@ -112,11 +132,10 @@ template <typename T> PlistValue encodeMap(const T& map, const CodingLocation& l
     if constexpr (!std::is_same_v<T, std::map<typename T::key_type, typename T::mapped_type>>) {
         std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     }
-    const CodingPath path = location.path();
     PlistDictionary dictionary;
     dictionary.reserve(entries.size());
     for (auto& [key, element] : entries) {
-        PlistValue encoded = encodeValue(*element, CodingLocation(path, key));
+        PlistValue encoded = encodeValue(*element, CodingLocation(location, key));
         dictionary.set(std::move(key), std::move(encoded));
     }
     return PlistValue(std::move(dictionary));
@@ -145,15 +164,16 @@ template <typename T> PlistValue encodeValue(const T& value, const CodingLocatio
         }
         throwInvalidEnumValue(location, static_cast<long long>(value));
     } else if constexpr (EncodableRecord<T>) {
-        KeyedEncoder encoder(location.path());
+        KeyedEncoder encoder(location);
+        encoder.reserve(lastRecordKeyCount<T>.load(std::memory_order_relaxed));
         value.encode(encoder);
+        lastRecordKeyCount<T>.store(encoder.dictionary().size(), std::memory_order_relaxed);
         return PlistValue(encoder.takeDictionary());
     } else if constexpr (IsVector<T>::value || IsSet<T>::value) {
-        const CodingPath path = location.path();
         PlistArray array;
         array.reserve(value.size());
         for (const auto& element : value) {
-            array.push_back(encodeValue(element, CodingLocation(path, array.size())));
+            array.push_back(encodeValue(element, CodingLocation(location, array.size())));
         }
         return PlistValue(std::move(array));
     } else if constexpr (IsMap<T>::value && DictionaryKey<typename T::key_type>) {

@@ -193,17 +193,14 @@ private:
         PlistDictionary dictionary;
         dictionary.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
-            PlistValue key = object(reference(position + i * refSize_), depth + 1);
-            if (!key.isString()) {
-                fail(fmt::format("binary property list object {} has a key that is {}", index,
-                                 describeKind(key.kind())));
-            }
-            dictionary.set(*key.asString(), object(reference(position + (count + i) * refSize_), depth + 1));
+            std::string key = keyText(reference(position + i * refSize_), depth + 1, index);
+            dictionary.set(std::move(key), object(reference(position + (count + i) * refSize_), depth + 1));
         }
         return PlistValue(std::move(dictionary));
     }
 
-    PlistValue object(std::uint64_t index, std::size_t depth) {
+    // The checks every visit of an object passes, in this order, before its bytes are read.
+    void visit(std::uint64_t index, std::size_t depth) {
         if (depth > maxDepth_) {
             fail(fmt::format("binary property list nests deeper than {} levels", maxDepth_));
         }
@@ -214,6 +211,33 @@ private:
             fail("binary property list expands to too many values");
         }
         --nodeBudget_;
+    }
+
+    std::string string(std::uint8_t marker, std::size_t position, std::uint64_t index) const {
+        const std::uint64_t length = count(marker, position, index);
+        return text(position, length, (marker >> 4) == 0x6, index);
+    }
+
+    // A dictionary key read straight into the string it becomes; any other kind of object is
+    // still read whole, so that its own faults are reported first.
+    std::string keyText(std::uint64_t ref, std::size_t depth, std::uint64_t dictionaryIndex) {
+        visit(ref, depth);
+        const std::size_t position = objectOffset(ref);
+        const std::uint8_t marker = data_[position];
+        if ((marker >> 4) == 0x5 || (marker >> 4) == 0x6) {
+            return string(marker, position + 1, ref);
+        }
+        const PlistValue key = body(ref, depth);
+        fail(fmt::format("binary property list object {} has a key that is {}", dictionaryIndex,
+                         describeKind(key.kind())));
+    }
+
+    PlistValue object(std::uint64_t index, std::size_t depth) {
+        visit(index, depth);
+        return body(index, depth);
+    }
+
+    PlistValue body(std::uint64_t index, std::size_t depth) {
         std::size_t position = objectOffset(index);
         const std::uint8_t marker = data_[position++];
         const std::uint8_t type = marker >> 4;
@@ -244,10 +268,8 @@ private:
                                     data_.begin() + static_cast<std::ptrdiff_t>(position + length)));
         }
         case 0x5:
-        case 0x6: {
-            const std::uint64_t length = count(marker, position, index);
-            return PlistValue(text(position, length, type == 0x6, index));
-        }
+        case 0x6:
+            return PlistValue(string(marker, position, index));
         case 0xA:
         case 0xD: {
             const std::uint64_t length = count(marker, position, index);
