@@ -29,6 +29,7 @@ PlistValue sampleValue() {
         {"pi", 3.141592653589793},
         {"tiny", 5e-324},
         {"text", "Grüße, 世界 🎉 <&>"},
+        {"Schlüssel", "a key that binary files keep as UTF-16"},
         {"empty", ""},
         {"data", Bytes{0, 1, 2, 255}},
         {"when", kPlistReferenceDate + 86400s * 365 * 20 + 5s},
@@ -164,6 +165,20 @@ std::string selfContainingArray() {
     return data;
 }
 
+// A dictionary whose one key and value are both the integer 5.
+std::string integerKeyedDictionary() {
+    std::string data = "bplist00";
+    data += std::string("\xD1\x01\x01", 3);       // object 0 at offset 8: dictionary, key 1, value 1
+    data += std::string("\x10\x05", 2);           // object 1 at offset 11: the integer 5
+    data += "\x08\x0B";                           // offset table
+    data += std::string(6, '\0');                 // trailer: unused
+    data += "\x01\x01";                           // offset size, reference size
+    data += std::string("\0\0\0\0\0\0\0\x02", 8); // two objects
+    data += std::string(8, '\0');                 // top object 0
+    data += std::string("\0\0\0\0\0\0\0\x0D", 8); // offset table at 13
+    return data;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Inputs, DamagedPlist,
     ::testing::Values(
@@ -178,6 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                  }(),
                  "binary property list"},
         BadInput{"BinaryCycle", selfContainingArray(), "contains itself"},
+        BadInput{"BinaryKeyNotAString", integerKeyedDictionary(), "object 0 has a key that is an integer"},
         BadInput{"TruncatedXml", xmlPlist("<dict><key>a</key><integer>1</integer>").substr(0, 40), "XML"},
         BadInput{"IntegerNotANumber", xmlPlist("<integer>abc</integer>"), "not an integer"},
         BadInput{"IntegerTooLarge", xmlPlist("<integer>18446744073709551616</integer>"), "does not fit"},
