@@ -7,32 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_fixtures.h"
 #include "foundation/property_list.h"
 #include "model/palettes/palette_configuration.h"
 
 namespace {
 
 using namespace zelmar;
+using bench::numberedUuid;
 
 constexpr int kPaletteCount = 50;
 constexpr int kItemsPerPalette = 200;
 
-Uuid numberedUuid(int palette, int item) {
-    Uuid::ByteArray bytes{};
-    bytes[0] = static_cast<std::uint8_t>(palette);
-    bytes[14] = static_cast<std::uint8_t>(item >> 8);
-    bytes[15] = static_cast<std::uint8_t>(item);
-    return Uuid(bytes);
-}
-
 PaletteItem makeItem(int palette, int index) {
-    static constexpr std::string_view kinds[] = {PaletteItemKind::app, PaletteItemKind::file, PaletteItemKind::folder,
-                                                 PaletteItemKind::app, PaletteItemKind::divider};
-    PaletteItem item = PaletteItem::makeBareItem(numberedUuid(palette, index), PaletteItemKind(kinds[index % 5]));
-    if (item.isFileSystemItem()) {
-        item.path = "/Users/someone/Projects/Folder " + std::to_string(index) + "/Document " + std::to_string(index);
-        item.bookmark = Bytes(600, static_cast<std::uint8_t>(index));
-    }
+    PaletteItem item = bench::makeItem(palette, index);
     if (item.kind == PaletteItemKind::app) {
         item.applicationCustomizationIdentifier =
             ApplicationCustomizationIdentifier::bundleIdentifier("com.example.app" + std::to_string(index));

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_fixtures.h"
 #include "foundation/async/manual_clock.h"
 #include "foundation/async/manual_executor.h"
 #include "platform/linux/file_preferences.h"
@@ -20,6 +21,8 @@
 namespace {
 
 using namespace zelmar;
+using bench::makeItem;
+using bench::numberedUuid;
 
 constexpr int kPaletteCount = 20;
 constexpr int kItemsPerPalette = 200;
@@ -27,25 +30,6 @@ constexpr int kCustomizationCount = 500;
 constexpr int kTemplateCount = 30;
 constexpr int kPresetCount = 20;
 constexpr std::string_view kDomain = "co.orvento.ZelmarVek";
-
-Uuid numberedUuid(int group, int number) {
-    Uuid::ByteArray bytes{};
-    bytes[0] = static_cast<std::uint8_t>(group);
-    bytes[14] = static_cast<std::uint8_t>(number >> 8);
-    bytes[15] = static_cast<std::uint8_t>(number);
-    return Uuid(bytes);
-}
-
-PaletteItem makeItem(int palette, int index) {
-    static constexpr std::string_view kinds[] = {PaletteItemKind::app, PaletteItemKind::file, PaletteItemKind::folder,
-                                                 PaletteItemKind::app, PaletteItemKind::divider};
-    PaletteItem item = PaletteItem::makeBareItem(numberedUuid(palette, index), PaletteItemKind(kinds[index % 5]));
-    if (item.isFileSystemItem()) {
-        item.path = "/Users/someone/Projects/Folder " + std::to_string(index) + "/Document " + std::to_string(index);
-        item.bookmark = Bytes(600, static_cast<std::uint8_t>(index));
-    }
-    return item;
-}
 
 PaletteConfiguration makePalette(int number) {
     PaletteConfiguration palette =
