@@ -50,6 +50,10 @@ PlistDictionary::PlistDictionary(std::initializer_list<Entry> entries) {
     }
 }
 
+bool PlistDictionary::isIndexed() const {
+    return entries_.size() > kLinearScanLimit;
+}
+
 std::size_t PlistDictionary::lowerBound(std::string_view key) const {
     const auto it =
         std::lower_bound(order_.begin(), order_.end(), key, [this](std::uint32_t index, std::string_view k) {

@@ -91,7 +91,7 @@ public:
     static constexpr std::size_t kLinearScanLimit = 16;
 
 private:
-    bool isIndexed() const { return entries_.size() > kLinearScanLimit; }
+    bool isIndexed() const;
     // Position in entries_ of `key`, or size() when absent.
     std::size_t indexOf(std::string_view key) const;
     // Position in order_ where `key` is or would be; only for an indexed dictionary.
