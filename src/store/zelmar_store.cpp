@@ -124,12 +124,9 @@ void ZelmarStore::readEntries(Domain domain, Observed<std::vector<R>>& property,
 }
 
 void ZelmarStore::setGlobal(GlobalSettings global) {
+    GlobalSettings previous = global_.get();
     global_.set(std::move(global));
-    didSetGlobal();
-}
-
-void ZelmarStore::didSetGlobal() {
-    markDirty({Domain::global});
+    didSetGlobal(previous);
 }
 
 void ZelmarStore::markDirty(const DomainSet& domains) {

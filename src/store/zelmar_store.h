@@ -131,6 +131,15 @@ public:
     // changed anything.
     void upsertDisplayRecord(const DisplayRecord& record);
 
+    // Palette updates. `updatePalette` is the one path by which a stored palette is replaced: it
+    // normalizes the palette (application exclusions, space reservation given up when the palette
+    // starts auto-hiding, claim data of positions that are gone), logs claim-metadata issues once,
+    // removes the customizations of items that disappeared and stores the palette only when it
+    // differs from the stored one. An unknown palette id is logged and ignored.
+    void updatePalette(PaletteConfiguration palette);
+    // Logs the palette's claim-metadata issues that are new or changed since its last report.
+    void reportClaimMetadataIssues(const PaletteConfiguration& palette);
+
     // Replaces Dock-style materials (unless allowed) and normalizes appearance preset names, writing
     // back at once the domains that changed.
     void normalizeDockStyleMaterials(bool allowsDockMaterials);
@@ -147,7 +156,14 @@ private:
     bool writeDomainReportingCompleteness(Domain domain);
     void writeDirtyDomainsInBatch();
     void runScheduledWrite();
-    void didSetGlobal();
+    void didSetGlobal(const GlobalSettings& previous);
+    enum class ClaimMetadataIssue { unresolved, invalid };
+    using ClaimMetadataIssues = std::map<std::string, ClaimMetadataIssue>;
+    // Records the palette's current issues and returns those that are new or changed.
+    ClaimMetadataIssues claimMetadataIssueChanges(const PaletteConfiguration& palette);
+    // The exclusion step of palette normalization. Exclusion rules are installed by the
+    // application model; without them a palette passes unchanged.
+    PaletteConfiguration applyApplicationExclusions(PaletteConfiguration palette) const;
 
     std::shared_ptr<DefaultsBackend> backend_;
     NestedDefaults defaults_;
@@ -159,6 +175,8 @@ private:
     DomainSet dirtyDomains_;
     CancelWrite cancelPendingWrite_;
     std::map<Domain, RetainedEntries> unreadableEntries_;
+    // Not persisted: every issue is reported once per run.
+    std::map<Uuid, ClaimMetadataIssues> claimMetadataIssuesByPalette_;
     // Held weakly by scheduled writes, so a write that fires after the store is gone does nothing.
     std::shared_ptr<ZelmarStore*> lifetime_;
 

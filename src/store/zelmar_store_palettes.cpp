@@ -1,0 +1,172 @@
+// Palette updates: the normalization every stored palette passes through, the logging of its
+// claim-metadata issues and the re-application of all palettes when the global exclusions change.
+
+#include "store/zelmar_store.h"
+
+#include "foundation/loggers.h"
+
+#include <algorithm>
+
+namespace zelmar {
+namespace {
+
+using Identifier = ApplicationGroupingIdentifier;
+
+std::set<Uuid> displaysTargetedOrConfigured(const PaletteConfiguration& palette) {
+    std::set<Uuid> displays = palette.targetDisplayRecordIDs();
+    for (const auto& [key, configuration] : palette.displayConfigurations) {
+        if (const auto id = Uuid::fromString(key)) {
+            displays.insert(*id);
+        }
+    }
+    return displays;
+}
+
+bool startsAutoHiding(PaletteVisibility before, PaletteVisibility after) {
+    return before == PaletteVisibility::show && after == PaletteVisibility::autoHide;
+}
+
+// A palette that starts auto-hiding, anywhere it is shown, no longer reserves space: a reserved
+// area beside a hidden palette would stay empty.
+void disableSpaceReservationOnAutoHide(PaletteConfiguration& palette, const PaletteConfiguration& stored) {
+    if (!palette.reserveSpaceInMacOS) {
+        return;
+    }
+    bool changed = startsAutoHiding(stored.visibility, palette.visibility);
+    std::set<Uuid> displays = displaysTargetedOrConfigured(stored);
+    displays.merge(displaysTargetedOrConfigured(palette));
+    for (auto display = displays.begin(); !changed && display != displays.end(); ++display) {
+        changed = startsAutoHiding(stored.resolvedForDisplay(*display).visibility,
+                                   palette.resolvedForDisplay(*display).visibility);
+    }
+    if (changed) {
+        palette.reserveSpaceInMacOS = false;
+        Loggers::storage.log(
+            "Disabled macOS space reservation for palette %{public}s because visibility changed to Auto-Hide",
+            palette.id.uuidString());
+    }
+}
+
+// Claim metadata and deferred claim exclusions are kept only for keys that still have a position.
+template <typename Map> void keepEntriesForPositions(Map& entries, const std::set<std::string>& positionKeys) {
+    std::erase_if(entries, [&](const auto& entry) {
+        return !positionKeys.contains(Identifier::normalizedClaimKey(entry.first));
+    });
+}
+
+void pruneClaimData(PaletteConfiguration& palette) {
+    std::set<std::string> positionKeys;
+    for (const auto& [key, position] : palette.runningApplicationPositions) {
+        positionKeys.insert(Identifier::normalizedClaimKey(key));
+    }
+    keepEntriesForPositions(palette.runningApplicationClaimMetadata, positionKeys);
+    keepEntriesForPositions(palette.deferredRunningApplicationClaimExclusions, positionKeys);
+}
+
+std::set<Uuid> itemIDs(const PaletteConfiguration& palette) {
+    std::set<Uuid> ids;
+    for (const PaletteItem& item : palette.items) {
+        ids.insert(item.id);
+    }
+    return ids;
+}
+
+} // namespace
+
+PaletteConfiguration ZelmarStore::applyApplicationExclusions(PaletteConfiguration palette) const {
+    return palette;
+}
+
+void ZelmarStore::updatePalette(PaletteConfiguration palette) {
+    const auto& stored = palettes_.get();
+    const auto position = std::ranges::find(stored, palette.id, &PaletteConfiguration::id);
+    if (position == stored.end()) {
+        Loggers::storage.error("Attempted to update unknown palette %{public}s", palette.id.uuidString());
+        return;
+    }
+    const std::size_t index = static_cast<std::size_t>(position - stored.begin());
+    const PaletteConfiguration previous = *position;
+
+    PaletteConfiguration normalized = applyApplicationExclusions(palette);
+    disableSpaceReservationOnAutoHide(normalized, previous);
+    pruneClaimData(normalized);
+    reportClaimMetadataIssues(normalized);
+
+    std::set<Uuid> removed = itemIDs(previous);
+    removed.merge(itemIDs(palette));
+    for (const Uuid& kept : itemIDs(normalized)) {
+        removed.erase(kept);
+    }
+    for (const Uuid& itemID : removed) {
+        const auto target = ItemCustomizationTarget::paletteItem(palette.id, itemID);
+        const auto& customizations = itemCustomizations_.get();
+        const auto found = std::ranges::find(customizations, target, &ItemCustomization::target);
+        if (found != customizations.end()) {
+            auto remaining = customizations;
+            remaining.erase(remaining.begin() + (found - customizations.begin()));
+            itemCustomizations_.set(std::move(remaining));
+            markDirty({Domain::itemCustomizations});
+        }
+    }
+
+    if (!(normalized == previous)) {
+        auto palettes = palettes_.get();
+        palettes[index] = std::move(normalized);
+        palettes_.set(std::move(palettes));
+        markDirty({Domain::palettes});
+    }
+}
+
+ZelmarStore::ClaimMetadataIssues ZelmarStore::claimMetadataIssueChanges(const PaletteConfiguration& palette) {
+    ClaimMetadataIssues current;
+    for (const std::string& key : palette.claimKeysMissingSavedApplications()) {
+        const bool invalid = std::ranges::any_of(palette.runningApplicationClaimMetadata, [&](const auto& entry) {
+            return entry.second.bundleIdentifier.empty() && Identifier::claimKeysAreEquivalent(entry.first, key);
+        });
+        current.emplace(key, invalid ? ClaimMetadataIssue::invalid : ClaimMetadataIssue::unresolved);
+    }
+    ClaimMetadataIssues previous;
+    if (const auto entry = claimMetadataIssuesByPalette_.find(palette.id);
+        entry != claimMetadataIssuesByPalette_.end()) {
+        previous = std::move(entry->second);
+        claimMetadataIssuesByPalette_.erase(entry);
+    }
+    ClaimMetadataIssues changes;
+    for (const auto& [key, issue] : current) {
+        const auto before = previous.find(key);
+        if (before == previous.end() || before->second != issue) {
+            changes.emplace(key, issue);
+        }
+    }
+    if (!current.empty()) {
+        claimMetadataIssuesByPalette_.emplace(palette.id, std::move(current));
+    }
+    return changes;
+}
+
+void ZelmarStore::reportClaimMetadataIssues(const PaletteConfiguration& palette) {
+    for (const auto& [key, issue] : claimMetadataIssueChanges(palette)) {
+        if (issue == ClaimMetadataIssue::invalid) {
+            Loggers::storage.error(
+                "Palette %{public}s has an empty native bundle identifier for custom application position %{public}s",
+                palette.id.uuidString(), key);
+        } else {
+            Loggers::storage.log(
+                "Palette %{public}s is awaiting native bundle metadata for custom application position %{public}s",
+                palette.id.uuidString(), key);
+        }
+    }
+}
+
+void ZelmarStore::didSetGlobal(const GlobalSettings& previous) {
+    if (previous.excludedRunningApplicationBundleIdentifiers !=
+        global_.get().excludedRunningApplicationBundleIdentifiers) {
+        const std::vector<PaletteConfiguration> snapshot = palettes_.get();
+        for (const PaletteConfiguration& palette : snapshot) {
+            updatePalette(palette);
+        }
+    }
+    markDirty({Domain::global});
+}
+
+} // namespace zelmar
