@@ -29,7 +29,9 @@
 #include "model/palettes/global_settings.h"
 #include "model/palettes/lenient_collections.h"
 #include "model/palettes/palette_configuration.h"
+#include "model/placement/palette_instance_id.h"
 #include "model/placement/palette_template.h"
+#include "model/placement/resolution_key.h"
 #include "store/nested_defaults.h"
 #include "store/stored_settings_migrations.h"
 
@@ -44,6 +46,10 @@
 #include <vector>
 
 namespace zelmar {
+
+// What saving a placement did; after `savedWithRelativePlacement` the palette's own relative
+// placement was taken from the call, and every palette model refreshes.
+enum class PlacementSaveOutcome { unchanged, saved, savedWithRelativePlacement };
 
 class ZelmarStore {
 public:
@@ -139,6 +145,20 @@ public:
     void updatePalette(PaletteConfiguration palette);
     // Logs the palette's claim-metadata issues that are new or changed since its last report.
     void reportClaimMetadataIssues(const PaletteConfiguration& palette);
+
+    // Edits through one palette instance (zelmar_store_positions.cpp). An instance is valid while
+    // its palette exists and is shown on its display; an invalid one is logged and changes nothing.
+    // While a palette's position is shared by all displays, a placement lives in the shared
+    // position of the display configuration where it was set.
+    void setPalettePosition(const PalettePlacement& placement, PaletteEdge edge,
+                            const PaletteRelativePlacement& relativePlacement, const PaletteInstanceID& instance,
+                            const ResolutionKey& resolution);
+    PlacementSaveOutcome savePalettePlacement(const PalettePlacement& placement,
+                                              const std::optional<PaletteRelativePlacement>& relativePlacement,
+                                              const PaletteInstanceID& instance, const ResolutionKey& resolution);
+    // Merges an edit of the effective configuration shown on one display into the stored palette.
+    void updatePaletteInstance(const PaletteConfiguration& edited, const PaletteConfiguration& original,
+                               const Uuid& displayRecordID);
 
     // Replaces Dock-style materials (unless allowed) and normalizes appearance preset names, writing
     // back at once the domains that changed.
