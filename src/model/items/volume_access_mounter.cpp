@@ -5,18 +5,11 @@
 #include "foundation/loggers.h"
 #include "model/items/cancellation_error.h"
 #include "model/items/item_action.h"
+#include "model/items/optional_url.h"
 
 namespace zelmar {
 
 namespace {
-
-std::optional<Url> parsedURL(const std::optional<std::string>& text) {
-    if (!text) {
-        return std::nullopt;
-    }
-    auto url = Url::parse(*text);
-    return url ? std::optional<Url>(*url) : std::nullopt;
-}
 
 // One search for a volume item's volume, on the worker thread.
 struct AccessSearch {
@@ -150,7 +143,7 @@ Task<Expected<Url, Error>> resolveOnWorker(VolumeAccessMounter mounter, PaletteI
 }
 
 Task<Expected<Url, Error>> mountForAccess(VolumeAccessMounter mounter, PaletteItem item) {
-    const std::optional<Url> remountURL = parsedURL(item.volume ? item.volume->remountURLString : std::nullopt);
+    const std::optional<Url> remountURL = urlFromStoredText(item.volume ? item.volume->remountURLString : std::nullopt);
     if (remountURL) {
         Expected<void, Error> mounted = co_await mounter.mountNetworkVolume(*remountURL);
         if (!mounted) {
@@ -190,12 +183,12 @@ bool hasVolumeMountSource(const PaletteItem& item, bool admitsMountBookmark) {
     if (item.kind != PaletteItemKind::volume) {
         return false;
     }
-    return item.bookmark.has_value() || (item.volume && parsedURL(item.volume->remountURLString)) ||
+    return item.bookmark.has_value() || (item.volume && urlFromStoredText(item.volume->remountURLString)) ||
            (admitsMountBookmark && item.volume && item.volume->mountBookmark);
 }
 
 std::optional<VolumeReference> matchableSavedVolume(const std::optional<VolumeReference>& volume) {
-    if (volume && (volume->uuid || parsedURL(volume->remountURLString))) {
+    if (volume && (volume->uuid || urlFromStoredText(volume->remountURLString))) {
         return volume;
     }
     return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "foundation/loggers.h"
 #include "foundation/utf.h"
+#include "model/items/optional_url.h"
 
 #include <algorithm>
 #include <cctype>
@@ -59,12 +60,45 @@ std::optional<std::string> smbShareName(const Url& url) {
     return share;
 }
 
-std::optional<Url> parsedURL(const std::optional<std::string>& text) {
-    if (!text) {
-        return std::nullopt;
+// Every path by which the item may lie on a volume: its own, and those of its resolution.
+std::vector<std::string> pathsOf(const PaletteItem& item, const std::optional<ResolvedItem>& resolution) {
+    std::vector<std::string> paths = {item.path};
+    if (!resolution) {
+        return paths;
     }
-    auto url = Url::parse(*text);
-    return url ? std::optional<Url>(*url) : std::nullopt;
+    paths.push_back(resolution->url.path());
+    if (!resolution->iconSource) {
+        paths.push_back(resolution->url.path());
+    } else if (const std::string* iconPath = std::get_if<std::string>(&*resolution->iconSource)) {
+        paths.push_back(*iconPath);
+    }
+    if (auto folder = resolution->folderContentsURL()) {
+        paths.push_back(folder->path());
+    }
+    if (resolution->folderAliasTargetBookmarkURL) {
+        paths.push_back(resolution->folderAliasTargetBookmarkURL->path());
+    }
+    return paths;
+}
+
+// The addresses from which the item's volumes mount again, in the order they are tried.
+std::vector<Url> remountCandidates(const PaletteItem& item, const std::optional<ResolvedItem>& resolution,
+                                   const std::vector<platform::RecordedVolumeInfo>& recorded) {
+    std::vector<Url> candidates;
+    for (const std::optional<Url>& candidate :
+         {urlFromStoredText(item.volume ? item.volume->remountURLString : std::nullopt),
+          urlFromStoredText(item.aliasTargetRemountURLString),
+          resolution ? resolution->volumeRemountURL : std::nullopt}) {
+        if (candidate) {
+            candidates.push_back(*candidate);
+        }
+    }
+    for (const platform::RecordedVolumeInfo& info : recorded) {
+        if (info.remountURL) {
+            candidates.push_back(*info.remountURL);
+        }
+    }
+    return candidates;
 }
 
 void readMountTable(VolumeChange& change, const platform::Volumes& volumes) {
@@ -93,7 +127,7 @@ void readMountTable(VolumeChange& change, const platform::Volumes& volumes) {
             decodedLossily(platform::cutMountName(entry.fsTypeName, platform::kMountTypeNameLimit));
         const std::string from = decodedLossily(platform::cutMountName(entry.mountedFrom, platform::kMountPathLimit));
         if (type == "smbfs" && from.starts_with("//")) {
-            change.smbSourceURL = parsedURL("smb:" + from);
+            change.smbSourceURL = urlFromStoredText("smb:" + from);
         }
         return;
     }
@@ -140,21 +174,7 @@ bool VolumeChange::affectsPath(std::string_view path) const {
 
 bool VolumeChange::affectsItem(const PaletteItem& item, const std::optional<ResolvedItem>& resolution,
                                const RecordedVolumeInfo& recordedVolumeInfo) const {
-    std::vector<std::string> paths = {item.path};
-    if (resolution) {
-        paths.push_back(resolution->url.path());
-        if (!resolution->iconSource) {
-            paths.push_back(resolution->url.path());
-        } else if (const std::string* iconPath = std::get_if<std::string>(&*resolution->iconSource)) {
-            paths.push_back(*iconPath);
-        }
-        if (auto folder = resolution->folderContentsURL()) {
-            paths.push_back(folder->path());
-        }
-        if (resolution->folderAliasTargetBookmarkURL) {
-            paths.push_back(resolution->folderAliasTargetBookmarkURL->path());
-        }
-    }
+    const std::vector<std::string> paths = pathsOf(item, resolution);
     if (std::any_of(paths.begin(), paths.end(), [this](const std::string& path) { return affectsPath(path); })) {
         return true;
     }
@@ -167,31 +187,9 @@ bool VolumeChange::affectsItem(const PaletteItem& item, const std::optional<Reso
             recorded.push_back(recordedVolumeInfo(**bookmark));
         }
     }
-    std::vector<Url> candidates;
-    for (const std::optional<Url>& candidate :
-         {parsedURL(item.volume ? item.volume->remountURLString : std::nullopt),
-          parsedURL(item.aliasTargetRemountURLString), resolution ? resolution->volumeRemountURL : std::nullopt}) {
-        if (candidate) {
-            candidates.push_back(*candidate);
-        }
-    }
-    for (const platform::RecordedVolumeInfo& info : recorded) {
-        if (info.remountURL) {
-            candidates.push_back(*info.remountURL);
-        }
-    }
+    const std::vector<Url> candidates = remountCandidates(item, resolution, recorded);
     if (!candidates.empty()) {
-        for (const Url& candidate : candidates) {
-            if (isLocal == true) {
-                continue;
-            }
-            const std::optional<std::string> source = smbSourceURL ? smbShareName(*smbSourceURL) : std::nullopt;
-            const std::optional<std::string> share = smbShareName(candidate);
-            if (!source || !share || *source == *share) {
-                return true;
-            }
-        }
-        return false;
+        return affectsThroughRemountAddresses(candidates);
     }
     for (const platform::RecordedVolumeInfo& info : recorded) {
         if (info.isLocal == false) {
@@ -201,14 +199,25 @@ bool VolumeChange::affectsItem(const PaletteItem& item, const std::optional<Reso
     if (isLocal == false) {
         return false;
     }
-    if (item.kind == PaletteItemKind::volume) {
-        return true;
-    }
-    if (!resolution || resolution->status != ResolvedItem::Status::resolved) {
+    if (item.kind == PaletteItemKind::volume || !resolution || resolution->status != ResolvedItem::Status::resolved) {
         return true;
     }
     return resolution->folderAliasTarget &&
            std::holds_alternative<ResolvedItem::UnreachableAliasTarget>(*resolution->folderAliasTarget);
+}
+
+bool VolumeChange::affectsThroughRemountAddresses(const std::vector<Url>& candidates) const {
+    for (const Url& candidate : candidates) {
+        if (isLocal == true) {
+            continue;
+        }
+        const std::optional<std::string> source = smbSourceURL ? smbShareName(*smbSourceURL) : std::nullopt;
+        const std::optional<std::string> share = smbShareName(candidate);
+        if (!source || !share || *source == *share) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::size_t VolumeChange::hash() const {

@@ -24,6 +24,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace zelmar {
 
@@ -46,6 +47,9 @@ struct VolumeChange {
 
     std::size_t hash() const;
     bool operator==(const VolumeChange&) const = default;
+
+private:
+    bool affectsThroughRemountAddresses(const std::vector<Url>& candidates) const;
 };
 
 // The mount table's slack: the read asks for this many entries more than were counted.
