@@ -160,6 +160,20 @@ public:
     void updatePaletteInstance(const PaletteConfiguration& edited, const PaletteConfiguration& original,
                                const Uuid& displayRecordID);
 
+    // Which displays a palette is shown on, changed from one instance whose display seeds a newly
+    // shown one (zelmar_store_displays.cpp). Refusals are logged and change nothing.
+    void setPaletteDisplayMode(PaletteDisplayMode mode, const Uuid& paletteID, const Uuid& displayRecordID);
+    void assignPaletteToDisplay(bool shown, const Uuid& paletteID, const Uuid& displayRecordID,
+                                const Uuid& sourceDisplayRecordID);
+    // True when the palette is shown on the display afterwards.
+    bool addPaletteToDisplay(const Uuid& paletteID, const Uuid& displayRecordID, const Uuid& sourceDisplayRecordID);
+    void setPaletteVariation(bool varies, PaletteDisplayAttribute attribute, const Uuid& paletteID,
+                             const Uuid& displayRecordID);
+    // Removing the last display deletes the palette, and only when that was confirmed.
+    bool removeDisplayFromPalette(const Uuid& paletteID, const Uuid& displayRecordID, bool deletionConfirmed);
+    // Removes the palette and the customizations of its items.
+    void deletePalette(const Uuid& paletteID);
+
     // Replaces Dock-style materials (unless allowed) and normalizes appearance preset names, writing
     // back at once the domains that changed.
     void normalizeDockStyleMaterials(bool allowsDockMaterials);
