@@ -35,6 +35,14 @@ inline DisplayRecord makeDisplay(int number, std::string name = "Studio Display"
     return record;
 }
 
+inline ItemCustomization makeItemCustomization(int number, const Uuid& paletteID, const Uuid& itemID) {
+    ItemCustomization customization;
+    customization.id = uuidNumber(number);
+    customization.target = ItemCustomizationTarget::paletteItem(paletteID, itemID);
+    customization.customName = "Custom " + std::to_string(number);
+    return customization;
+}
+
 class StoreTest : public ::testing::Test {
 protected:
     std::unique_ptr<ZelmarStore> loadStore(bool allowsDockMaterials = true) {

@@ -12,14 +12,6 @@ const Uuid kDisplayB = uuidNumber(901);
 const Uuid kDisplayC = uuidNumber(902);
 const Uuid kPalette = uuidNumber(1);
 
-ItemCustomization customizationOf(int number, const Uuid& paletteID) {
-    ItemCustomization customization;
-    customization.id = uuidNumber(number);
-    customization.target = ItemCustomizationTarget::paletteItem(paletteID, uuidNumber(number + 100));
-    customization.customName = "Name";
-    return customization;
-}
-
 class StorePaletteDisplaysTest : public StoreTest {
 protected:
     void SetUp() override {
@@ -89,8 +81,9 @@ TEST_F(StorePaletteDisplaysTest, refusalsAreLoggedAndChangeNothing) {
 }
 
 TEST_F(StorePaletteDisplaysTest, removingTheLastDisplayWithConfirmationDeletesThePaletteAndItsCustomizations) {
-    store_->setItemCustomizations(
-        {customizationOf(11, kPalette), customizationOf(12, uuidNumber(2)), customizationOf(13, kPalette)});
+    store_->setItemCustomizations({makeItemCustomization(11, kPalette, uuidNumber(111)),
+                                   makeItemCustomization(12, uuidNumber(2), uuidNumber(112)),
+                                   makeItemCustomization(13, kPalette, uuidNumber(113))});
 
     EXPECT_TRUE(store_->removeDisplayFromPalette(kPalette, kDisplayA, true));
 

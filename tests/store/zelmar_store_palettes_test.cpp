@@ -11,14 +11,6 @@ using Domain = ZelmarStore::Domain;
 // "customAppId:" and the Base64 text of "Custom".
 constexpr const char* kCustomKey = "customAppId:Q3VzdG9t";
 
-ItemCustomization customizationOf(int number, const Uuid& paletteID, int itemNumber) {
-    ItemCustomization customization;
-    customization.id = uuidNumber(number);
-    customization.target = ItemCustomizationTarget::paletteItem(paletteID, uuidNumber(itemNumber));
-    customization.customName = "Custom " + std::to_string(number);
-    return customization;
-}
-
 class StorePaletteUpdateTest : public StoreTest {
 protected:
     void SetUp() override {
@@ -27,8 +19,9 @@ protected:
         PaletteConfiguration palette = makePalette(1);
         palette.items = {PaletteItem::makeDivider(uuidNumber(11)), PaletteItem::makeTrash(uuidNumber(12))};
         store_->setPalettes({palette, makePalette(2)});
-        store_->setItemCustomizations({customizationOf(21, uuidNumber(1), 11), customizationOf(22, uuidNumber(1), 11),
-                                       customizationOf(23, uuidNumber(1), 12)});
+        store_->setItemCustomizations({makeItemCustomization(21, uuidNumber(1), uuidNumber(11)),
+                                       makeItemCustomization(22, uuidNumber(1), uuidNumber(11)),
+                                       makeItemCustomization(23, uuidNumber(1), uuidNumber(12))});
     }
 
     std::vector<std::string> storageLines() const { return capture_.messages("storage"); }
