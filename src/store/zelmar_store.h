@@ -173,6 +173,9 @@ public:
     bool removeDisplayFromPalette(const Uuid& paletteID, const Uuid& displayRecordID, bool deletionConfirmed);
     // Removes the palette and the customizations of its items.
     void deletePalette(const Uuid& paletteID);
+    // Removes the display record and takes the display out of every palette; a palette left without
+    // a display is deleted.
+    void forgetDisplayRecord(const Uuid& displayRecordID);
 
     // Replaces Dock-style materials (unless allowed) and normalizes appearance preset names, writing
     // back at once the domains that changed.

@@ -112,6 +112,38 @@ bool ZelmarStore::removeDisplayFromPalette(const Uuid& paletteID, const Uuid& di
     return true;
 }
 
+void ZelmarStore::forgetDisplayRecord(const Uuid& displayRecordID) {
+    auto records = displayRecords_.get();
+    std::erase_if(records, [&](const DisplayRecord& record) { return record.id == displayRecordID; });
+    displayRecords_.setAlwaysNotify(std::move(records));
+    markDirty({Domain::displays});
+
+    const std::vector<PaletteConfiguration> snapshot = palettes_.get();
+    for (PaletteConfiguration palette : snapshot) {
+        const std::set<Uuid> targets = palette.targetDisplayRecordIDs();
+        std::set<Uuid> remaining;
+        if (palette.displayMode == PaletteDisplayMode::everyDisplay) {
+            for (const DisplayRecord& record : displayRecords_.get()) {
+                remaining.insert(record.id);
+            }
+        } else {
+            remaining = targets;
+        }
+        remaining.erase(displayRecordID);
+        if (targets.contains(displayRecordID) && remaining.empty()) {
+            deletePalette(palette.id);
+            continue;
+        }
+        palette.multipleDisplayRecordIDs.erase(displayRecordID);
+        palette.displayConfigurations.erase(PaletteConfiguration::displayKey(displayRecordID));
+        if (palette.singleDisplayRecordID == displayRecordID && !remaining.empty()) {
+            // Identifiers order as their canonical texts do.
+            palette.singleDisplayRecordID = *remaining.begin();
+        }
+        updatePalette(std::move(palette));
+    }
+}
+
 void ZelmarStore::deletePalette(const Uuid& paletteID) {
     auto palettes = palettes_.get();
     std::erase_if(palettes, [&](const PaletteConfiguration& palette) { return palette.id == paletteID; });
