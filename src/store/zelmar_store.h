@@ -146,6 +146,13 @@ public:
     // Logs the palette's claim-metadata issues that are new or changed since its last report.
     void reportClaimMetadataIssues(const PaletteConfiguration& palette);
 
+    // Adds a new palette, normalized like an update, registering the display record it is created
+    // on. On `reservationDisplays` the new palette's space reservation takes precedence: palettes
+    // reserving space there give theirs up. A duplicate id, or a display record the palette is not
+    // shown on, is logged and changes nothing.
+    void addPalette(PaletteConfiguration palette, const std::optional<DisplayRecord>& displayRecord,
+                    const std::set<Uuid>& reservationDisplays);
+
     // Edits through one palette instance (zelmar_store_positions.cpp). An instance is valid while
     // its palette exists and is shown on its display; an invalid one is logged and changes nothing.
     // While a palette's position is shared by all displays, a placement lives in the shared

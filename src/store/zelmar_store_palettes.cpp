@@ -63,6 +63,23 @@ void pruneClaimData(PaletteConfiguration& palette) {
     keepEntriesForPositions(palette.deferredRunningApplicationClaimExclusions, positionKeys);
 }
 
+// Whether the palette is shown on any of `displays`.
+bool showsOnAny(const PaletteConfiguration& palette, const std::set<Uuid>& displays) {
+    if (palette.displayMode == PaletteDisplayMode::everyDisplay) {
+        return !displays.empty();
+    }
+    return std::ranges::any_of(palette.targetDisplayRecordIDs(),
+                               [&](const Uuid& display) { return displays.contains(display); });
+}
+
+std::string joinedUuidTexts(const std::set<Uuid>& ids) {
+    std::string text;
+    for (const Uuid& id : ids) {
+        text += (text.empty() ? "" : ", ") + id.uuidString();
+    }
+    return text;
+}
+
 std::set<Uuid> itemIDs(const PaletteConfiguration& palette) {
     std::set<Uuid> ids;
     for (const PaletteItem& item : palette.items) {
@@ -114,6 +131,53 @@ void ZelmarStore::updatePalette(PaletteConfiguration palette) {
         palettes[index] = std::move(normalized);
         palettes_.set(std::move(palettes));
         markDirty({Domain::palettes});
+    }
+}
+
+void ZelmarStore::addPalette(PaletteConfiguration palette, const std::optional<DisplayRecord>& displayRecord,
+                             const std::set<Uuid>& reservationDisplays) {
+    if (this->palette(palette.id)) {
+        Loggers::storage.error("Attempted to add duplicate palette %{public}s", palette.id.uuidString());
+        return;
+    }
+    if (displayRecord && palette.displayMode != PaletteDisplayMode::everyDisplay &&
+        !palette.targetDisplayRecordIDs().contains(displayRecord->id)) {
+        Loggers::storage.error("Attempted to add palette %{public}s with unrelated display record %{public}s",
+                               palette.id.uuidString(), displayRecord->id.uuidString());
+        return;
+    }
+    DomainSet domains{Domain::palettes};
+    if (displayRecord && std::ranges::none_of(displayRecords_.get(), [&](const DisplayRecord& record) {
+            return record.id == displayRecord->id;
+        })) {
+        auto records = displayRecords_.get();
+        records.push_back(*displayRecord);
+        displayRecords_.set(std::move(records));
+        domains.insert(Domain::displays);
+    }
+    PaletteConfiguration normalized = applyApplicationExclusions(std::move(palette));
+    pruneClaimData(normalized);
+    reportClaimMetadataIssues(normalized);
+
+    auto palettes = palettes_.get();
+    std::set<Uuid> cleared;
+    if (normalized.reserveSpaceInMacOS && showsOnAny(normalized, reservationDisplays)) {
+        for (PaletteConfiguration& other : palettes) {
+            if (other.reserveSpaceInMacOS && showsOnAny(other, reservationDisplays)) {
+                other.reserveSpaceInMacOS = false;
+                cleared.insert(other.id);
+            }
+        }
+    }
+    const Uuid id = normalized.id;
+    palettes.push_back(std::move(normalized));
+    palettes_.set(std::move(palettes));
+    markDirty(domains);
+    if (!cleared.empty()) {
+        Loggers::storage.log(
+            "Adding palette %{public}s cleared space reservation requests for palettes [%{public}s] on displays "
+            "[%{public}s]",
+            id.uuidString(), joinedUuidTexts(cleared), joinedUuidTexts(reservationDisplays));
     }
 }
 
