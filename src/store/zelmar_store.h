@@ -146,6 +146,12 @@ public:
     // Logs the palette's claim-metadata issues that are new or changed since its last report.
     void reportClaimMetadataIssues(const PaletteConfiguration& palette);
 
+    // The name a display record is shown under, told apart from records of the same name by a
+    // prefix of its id; the id's text for an unknown record (zelmar_store_display_names.cpp).
+    std::string displayName(const Uuid& displayRecordID) const;
+    // Sets the user's name of a display (blank clears it); false when no record has the id.
+    bool renameDisplayRecord(const Uuid& displayRecordID, std::string_view name);
+
     // Adds a new palette, normalized like an update, registering the display record it is created
     // on. On `reservationDisplays` the new palette's space reservation takes precedence: palettes
     // reserving space there give theirs up. A duplicate id, or a display record the palette is not
