@@ -73,7 +73,7 @@ ZelmarStore::WriteScheduler ZelmarStore::defaultWriteScheduler(Executor& mainExe
 ZelmarStore::ZelmarStore(Configuration configuration)
     : backend_(std::move(configuration.backend)), defaults_(*backend_),
       writeCoalescingDelay_(configuration.writeCoalescingDelay),
-      writeScheduler_(std::move(configuration.writeScheduler)),
+      writeScheduler_(std::move(configuration.writeScheduler)), homeFolder_(std::move(configuration.homeFolder)),
       persistsFirstLaunchCompletion_(configuration.persistsFirstLaunchCompletion.value_or(true)),
       lifetime_(std::make_shared<ZelmarStore*>(this)) {}
 

@@ -23,6 +23,7 @@
 #include "foundation/async/clock.h"
 #include "foundation/async/executor.h"
 #include "foundation/observation/observed.h"
+#include "foundation/url.h"
 #include "model/items/item_customization.h"
 #include "model/palettes/appearance_preset.h"
 #include "model/palettes/display_record.h"
@@ -84,6 +85,9 @@ public:
         Duration writeCoalescingDelay = defaultWriteCoalescingDelay;
         // Without one, dirty domains wait for `flushPendingWrites`.
         WriteScheduler writeScheduler;
+        // The current user's home folder, asked once for each imported template; none when it
+        // cannot be determined.
+        std::function<std::optional<Url>()> homeFolder;
     };
 
     // Migrates the stored settings, reads every domain (skipping what cannot be read, with log
@@ -145,6 +149,22 @@ public:
     void updatePalette(PaletteConfiguration palette);
     // Logs the palette's claim-metadata issues that are new or changed since its last report.
     void reportClaimMetadataIssues(const PaletteConfiguration& palette);
+
+    // Templates and appearance presets (zelmar_store_templates.cpp). Names are kept trimmed; a name
+    // that is blank or longer than 80 characters, or that clashes with another record's, is
+    // refused with a log line and changes nothing. Template changes are written at once, preset
+    // changes by the coalesced write.
+    // Saves the palette as a new template, or as the replacement of the template of that name.
+    std::optional<PaletteTemplate> savePaletteTemplate(std::string_view name, const PaletteConfiguration& palette,
+                                                       const std::optional<Uuid>& replacedTemplateID);
+    bool renamePaletteTemplate(const Uuid& templateID, std::string_view name);
+    void removePaletteTemplates(const std::set<Uuid>& templateIDs);
+    // Stores copies under new ids and free names, their paths moved to this user's home folder.
+    std::vector<PaletteTemplate> importPaletteTemplates(const std::vector<PaletteTemplate>& templates);
+    // The icon assets that stored customizations and templates still use.
+    std::set<CustomIconAssetReference> referencedCustomIconAssets() const;
+    std::optional<AppearancePreset> saveAppearancePreset(std::string_view name, const PaletteAppearance& appearance);
+    bool removeAppearancePreset(const Uuid& presetID);
 
     // The name a display record is shown under, told apart from records of the same name by a
     // prefix of its id; the id's text for an unknown record (zelmar_store_display_names.cpp).
@@ -219,6 +239,7 @@ private:
     NestedDefaults defaults_;
     Duration writeCoalescingDelay_;
     WriteScheduler writeScheduler_;
+    std::function<std::optional<Url>()> homeFolder_;
     bool persistsFirstLaunchCompletion_ = true;
     bool isFirstLaunch_ = true;
     bool isLoading_ = false;
