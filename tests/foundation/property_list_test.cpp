@@ -152,31 +152,31 @@ std::string deeplyNested() {
     return xmlPlist(body);
 }
 
-// A binary plist with one array object that lists itself.
-std::string selfContainingArray() {
-    std::string data = "bplist00";
-    data += std::string("\xA1\x00", 2);           // object 0 at offset 8: array of one reference, to object 0
-    data += '\x08';                               // offset table: object 0 at 8
-    data += std::string(6, '\0');                 // trailer: unused
-    data += "\x01\x01";                           // offset size, reference size
-    data += std::string("\0\0\0\0\0\0\0\x01", 8); // one object
-    data += std::string(8, '\0');                 // top object 0
-    data += std::string("\0\0\0\0\0\0\0\x0A", 8); // offset table at 10
+// A hand-made binary plist of one-byte offsets and references: the objects (the first at offset 8,
+// and the top one), then their offset table and the trailer.
+std::string binaryPlist(const std::string& objects, const std::string& offsetTable) {
+    const auto bigEndian8 = [](std::size_t value) {
+        std::string bytes(8, '\0');
+        bytes[7] = static_cast<char>(value);
+        return bytes;
+    };
+    std::string data = "bplist00" + objects + offsetTable;
+    data += std::string(6, '\0');           // trailer: unused
+    data += "\x01\x01";                     // offset size, reference size
+    data += bigEndian8(offsetTable.size()); // object count
+    data += std::string(8, '\0');           // top object 0
+    data += bigEndian8(8 + objects.size()); // where the offset table starts
     return data;
 }
 
-// A dictionary whose one key and value are both the integer 5.
+// One array object that lists itself.
+std::string selfContainingArray() {
+    return binaryPlist(std::string("\xA1\x00", 2), "\x08");
+}
+
+// A dictionary whose one key and value are both the integer 5 (object 1, at offset 11).
 std::string integerKeyedDictionary() {
-    std::string data = "bplist00";
-    data += std::string("\xD1\x01\x01", 3);       // object 0 at offset 8: dictionary, key 1, value 1
-    data += std::string("\x10\x05", 2);           // object 1 at offset 11: the integer 5
-    data += "\x08\x0B";                           // offset table
-    data += std::string(6, '\0');                 // trailer: unused
-    data += "\x01\x01";                           // offset size, reference size
-    data += std::string("\0\0\0\0\0\0\0\x02", 8); // two objects
-    data += std::string(8, '\0');                 // top object 0
-    data += std::string("\0\0\0\0\0\0\0\x0D", 8); // offset table at 13
-    return data;
+    return binaryPlist(std::string("\xD1\x01\x01\x10\x05", 5), "\x08\x0B");
 }
 
 INSTANTIATE_TEST_SUITE_P(
