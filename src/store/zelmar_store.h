@@ -30,6 +30,7 @@
 #include "model/palettes/global_settings.h"
 #include "model/palettes/lenient_collections.h"
 #include "model/palettes/palette_configuration.h"
+#include "model/palettes/running_application_descriptor.h"
 #include "model/placement/palette_instance_id.h"
 #include "model/placement/palette_template.h"
 #include "model/placement/resolution_key.h"
@@ -51,6 +52,19 @@ namespace zelmar {
 // What saving a placement did; after `savedWithRelativePlacement` the palette's own relative
 // placement was taken from the call, and every palette model refreshes.
 enum class PlacementSaveOutcome { unchanged, saved, savedWithRelativePlacement };
+
+// What one running application revealed about a custom application: the bundle behind its custom
+// identifier. Ordered by custom identifier, bundle identifier, bundle URL text (an absent URL
+// first) and name; equal only when all four are equal.
+struct RunningApplicationClaimEvidence {
+    std::string customIdentifier;
+    std::string bundleIdentifier;
+    std::optional<Url> bundleURL;
+    std::string localizedName;
+
+    bool operator<(const RunningApplicationClaimEvidence& other) const;
+    bool operator==(const RunningApplicationClaimEvidence& other) const = default;
+};
 
 class ZelmarStore {
 public:
@@ -147,6 +161,10 @@ public:
     // removes the customizations of items that disappeared and stores the palette only when it
     // differs from the stored one. An unknown palette id is logged and ignored.
     void updatePalette(PaletteConfiguration palette);
+    // Takes what the running applications reveal about custom applications; when that changed,
+    // every palette passes through `updatePalette` again, so that palettes with positions for those
+    // applications remember them. True when any stored palette changed.
+    bool updateRunningApplicationClaimEvidence(const std::vector<RunningApplicationDescriptor>& applications);
     // Logs the palette's claim-metadata issues that are new or changed since its last report.
     void reportClaimMetadataIssues(const PaletteConfiguration& palette);
 
@@ -231,8 +249,9 @@ private:
     using ClaimMetadataIssues = std::map<std::string, ClaimMetadataIssue>;
     // Records the palette's current issues and returns those that are new or changed.
     ClaimMetadataIssues claimMetadataIssueChanges(const PaletteConfiguration& palette);
-    // The exclusion step of palette normalization. Exclusion rules are installed by the
-    // application model; without them a palette passes unchanged.
+    // The exclusion step of palette normalization: records the claim evidence of running custom
+    // applications into the palette (never replacing what it saved); exclusion rules are installed
+    // by the application model, and without them nothing is excluded.
     PaletteConfiguration applyApplicationExclusions(PaletteConfiguration palette) const;
 
     std::shared_ptr<DefaultsBackend> backend_;
@@ -246,6 +265,8 @@ private:
     DomainSet dirtyDomains_;
     CancelWrite cancelPendingWrite_;
     std::map<Domain, RetainedEntries> unreadableEntries_;
+    // Not persisted: gathered again from the running applications of each run.
+    std::set<RunningApplicationClaimEvidence> runningApplicationClaimEvidence_;
     // Not persisted: every issue is reported once per run.
     std::map<Uuid, ClaimMetadataIssues> claimMetadataIssuesByPalette_;
     // Held weakly by scheduled writes, so a write that fires after the store is gone does nothing.

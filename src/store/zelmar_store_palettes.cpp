@@ -6,6 +6,7 @@
 #include "foundation/loggers.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace zelmar {
 namespace {
@@ -90,8 +91,51 @@ std::set<Uuid> itemIDs(const PaletteConfiguration& palette) {
 
 } // namespace
 
+bool RunningApplicationClaimEvidence::operator<(const RunningApplicationClaimEvidence& other) const {
+    const auto key = [](const RunningApplicationClaimEvidence& evidence) {
+        return std::tie(evidence.customIdentifier, evidence.bundleIdentifier);
+    };
+    const auto url = [](const RunningApplicationClaimEvidence& evidence) {
+        return std::pair(evidence.bundleURL.has_value(),
+                         evidence.bundleURL ? evidence.bundleURL->absoluteString() : std::string());
+    };
+    if (key(*this) != key(other)) {
+        return key(*this) < key(other);
+    }
+    if (url(*this) != url(other)) {
+        return url(*this).second != url(other).second ? url(*this).second < url(other).second
+                                                      : url(*this).first < url(other).first;
+    }
+    return localizedName < other.localizedName;
+}
+
 PaletteConfiguration ZelmarStore::applyApplicationExclusions(PaletteConfiguration palette) const {
+    for (const RunningApplicationClaimEvidence& evidence : runningApplicationClaimEvidence_) {
+        palette.recordSavedApplicationIfMissing(
+            SavedApplicationDescriptor{evidence.bundleIdentifier, evidence.localizedName, evidence.bundleURL},
+            Identifier::custom(evidence.customIdentifier).claimKey());
+    }
     return palette;
+}
+
+bool ZelmarStore::updateRunningApplicationClaimEvidence(const std::vector<RunningApplicationDescriptor>& applications) {
+    std::set<RunningApplicationClaimEvidence> evidence;
+    for (const RunningApplicationDescriptor& application : applications) {
+        const std::string* customIdentifier = application.applicationCustomizationOverride.nonEmptyCustomIdentifier();
+        const auto& bundleIdentifier = application.id.bundleIdentifier;
+        if (customIdentifier && bundleIdentifier && !bundleIdentifier->empty()) {
+            evidence.insert({*customIdentifier, *bundleIdentifier, application.bundleURL, application.localizedName});
+        }
+    }
+    if (evidence == runningApplicationClaimEvidence_) {
+        return false;
+    }
+    runningApplicationClaimEvidence_ = std::move(evidence);
+    const std::vector<PaletteConfiguration> before = palettes_.get();
+    for (const PaletteConfiguration& palette : before) {
+        updatePalette(palette);
+    }
+    return !(palettes_.get() == before);
 }
 
 void ZelmarStore::updatePalette(PaletteConfiguration palette) {

@@ -143,5 +143,39 @@ TEST_F(StorePaletteUpdateTest, changingTheOrderOfGlobalExclusionsReappliesEveryP
     EXPECT_EQ(store_->dirtyDomains(), (ZelmarStore::DomainSet{Domain::global, Domain::palettes}));
 }
 
+RunningApplicationDescriptor runningCustomApplication(std::string bundleIdentifier, std::optional<Url> bundleURL) {
+    RunningApplicationDescriptor application;
+    application.id.bundleIdentifier = std::move(bundleIdentifier);
+    application.localizedName = "Custom";
+    application.applicationCustomizationOverride = ApplicationCustomizationOverride::resolved("Custom");
+    application.bundleURL = std::move(bundleURL);
+    return application;
+}
+
+TEST_F(StorePaletteUpdateTest, claimEvidenceOfRunningApplicationsFillsMissingMetadataWithoutReplacingSavedOnes) {
+    PaletteConfiguration waiting = *store_->palette(uuidNumber(1));
+    waiting.runningApplicationPositions = {{kCustomKey, 1}};
+    PaletteConfiguration saved = *store_->palette(uuidNumber(2));
+    saved.runningApplicationPositions = {{kCustomKey, 1}};
+    saved.runningApplicationClaimMetadata = {{kCustomKey, {"com.example.saved", "Saved", {}}}};
+    store_->setPalettes({waiting, saved});
+    const auto located = Url::fileURL("/Applications/Custom.app", true);
+    RunningApplicationDescriptor uncustomized = runningCustomApplication("com.example.plain", std::nullopt);
+    uncustomized.applicationCustomizationOverride = ApplicationCustomizationOverride::pending();
+
+    EXPECT_TRUE(store_->updateRunningApplicationClaimEvidence(
+        {uncustomized, runningCustomApplication("com.example.custom", located),
+         runningCustomApplication("com.example.custom", std::nullopt)}));
+    EXPECT_FALSE(
+        store_->updateRunningApplicationClaimEvidence({runningCustomApplication("com.example.custom", std::nullopt),
+                                                       runningCustomApplication("com.example.custom", located)}));
+
+    // The evidence without a bundle URL comes first and is the one recorded.
+    EXPECT_EQ(store_->palette(uuidNumber(1))->runningApplicationClaimMetadata,
+              (ClaimMetadata{{kCustomKey, {"com.example.custom", "Custom", std::nullopt}}}));
+    EXPECT_EQ(store_->palette(uuidNumber(2))->runningApplicationClaimMetadata, saved.runningApplicationClaimMetadata);
+    EXPECT_FALSE(store_->updateRunningApplicationClaimEvidence({}));
+}
+
 } // namespace
 } // namespace zelmar::testing
