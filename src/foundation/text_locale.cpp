@@ -41,17 +41,29 @@ std::unique_ptr<icu::Collator> makeCollator(const icu::Locale& locale, UColAttri
     return collator;
 }
 
+// The C/POSIX locale (what ICU reports when LANG is unset or "C") states no preference, and its
+// collation orders every capital before every small letter, so case would never compare equal.
+// It stands for the default user locale instead.
+icu::Locale withoutPosixVariant(const icu::Locale& locale) {
+    const std::string_view variant = locale.getVariant();
+    const std::string_view language = locale.getLanguage();
+    if (variant == "POSIX" || language == "c" || language.empty()) {
+        return icu::Locale::getUS();
+    }
+    return locale;
+}
+
 icu::Locale localeFromIdentifier(std::string_view identifier) {
     const std::string text(identifier);
     UErrorCode status = U_ZERO_ERROR;
     icu::Locale locale = text.find('-') != std::string::npos ? icu::Locale::forLanguageTag(text, status)
                                                              : icu::Locale::createCanonical(text.c_str());
-    return U_FAILURE(status) || locale.isBogus() ? icu::Locale::getRoot() : locale;
+    return U_FAILURE(status) || locale.isBogus() ? icu::Locale::getRoot() : withoutPosixVariant(locale);
 }
 
 class LocaleRegistry {
 public:
-    LocaleRegistry() { current_.store(&entry(icu::Locale::getDefault())); }
+    LocaleRegistry() { current_.store(&entry(withoutPosixVariant(icu::Locale::getDefault()))); }
 
     const LocaleText& current() const { return *current_.load(std::memory_order_acquire); }
     void select(std::string_view identifier) {

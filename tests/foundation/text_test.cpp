@@ -99,6 +99,18 @@ TEST_F(TextTest, LocaleIdentifiersAreCanonical) {
     EXPECT_EQ(localizedStandardCompare("\u00E4", "z"), std::weak_ordering::less);
 }
 
+// An unset or "C" locale states no preference; its POSIX collation would put every capital before
+// every small letter, so names differing only in case would never compare equal.
+TEST_F(TextTest, PosixLocaleStandsForTheDefaultUserLocale) {
+    for (const char* identifier : {"en_US_POSIX", "C", "c"}) {
+        ScopedLocale posix(identifier);
+        EXPECT_EQ(processLocale(), "en_US") << identifier;
+        EXPECT_EQ(localizedCaseInsensitiveCompare("Studio Display", "STUDIO DISPLAY"), std::weak_ordering::equivalent)
+            << identifier;
+        EXPECT_EQ(localizedStandardCompare("a", "B"), std::weak_ordering::less) << identifier;
+    }
+}
+
 TEST(Text, CanonicalForms) {
     EXPECT_EQ(precomposed(eAcuteDecomposed), eAcuteComposed);
     EXPECT_EQ(decomposed(eAcuteComposed), eAcuteDecomposed);
