@@ -3,6 +3,7 @@
 #include "foundation/async/serial_queue.h"
 #include "foundation/async/spawn.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -78,7 +79,10 @@ TEST(ConcurrentQueue, RunsAtMostItsBoundAtOnceAndStartsInPostOrder) {
         queue.post(gates.job(i));
     }
     gates.waitUntilStarted(2);
-    EXPECT_EQ(gates.started(), (std::vector<std::size_t>{0, 1}));
+    // The two workers take jobs 0 and 1 in post order but may record their starts either way round.
+    std::vector<std::size_t> firstTwo = gates.started();
+    std::sort(firstTwo.begin(), firstTwo.end());
+    EXPECT_EQ(firstTwo, (std::vector<std::size_t>{0, 1}));
 
     // Freeing one slot lets exactly the next job in line start.
     gates.open(1);
