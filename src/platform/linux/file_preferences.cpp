@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <optional>
 #include <set>
+#include <sys/stat.h>
 #include <vector>
 
 namespace zelmar::platform::linux_host {
@@ -24,6 +27,13 @@ struct FilePreferences::DomainState : std::enable_shared_from_this<DomainState> 
 
     // Reads the file and applies the pending keys on top; answers what changed for readers.
     Changes reloadLocked() {
+        // Every writer replaces the file by rename, so an unchanged identity means nobody wrote it
+        // since we last read or stored it, and `values` already holds its contents plus ours.
+        const std::optional<FileStamp> stamp = stampOf(file.path());
+        if (stamp && knownStamp && *stamp == *knownStamp && !readError) {
+            return {};
+        }
+        knownStamp = stamp;
         PlistDictionary next;
         Expected<PlistDictionary, Error> loaded =
             invalidName ? Expected<PlistDictionary, Error>(unexpected(*invalidName)) : file.load();
@@ -54,9 +64,29 @@ struct FilePreferences::DomainState : std::enable_shared_from_this<DomainState> 
         if (stored) {
             pendingKeys.clear();
             writeError.reset();
+            knownStamp = stampOf(file.path());
         } else {
             writeError = std::move(stored).error();
+            knownStamp.reset();
         }
+    }
+
+    // The identity of one version of the file: a new inode for every atomic replacement.
+    struct FileStamp {
+        dev_t device;
+        ino_t inode;
+        off_t size;
+        std::int64_t modifiedNanoseconds;
+        bool operator==(const FileStamp&) const = default;
+    };
+
+    static std::optional<FileStamp> stampOf(const std::filesystem::path& path) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) {
+            return std::nullopt;
+        }
+        return FileStamp{info.st_dev, info.st_ino, info.st_size,
+                         std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
     }
 
     static Changes differences(const PlistDictionary& before, const PlistDictionary& after) {
@@ -104,6 +134,7 @@ struct FilePreferences::DomainState : std::enable_shared_from_this<DomainState> 
     std::set<std::string, std::less<>> pendingKeys;
     std::optional<Error> readError;
     std::optional<Error> writeError;
+    std::optional<FileStamp> knownStamp;
 
     Signal<const PreferenceChange&> changed;
 };
