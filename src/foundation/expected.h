@@ -6,9 +6,9 @@
 // operator* and operator->, and construction from Unexpected<E> (see `unexpected()`).
 
 #include <exception>
+#include <optional>
 #include <type_traits>
 #include <utility>
-#include <optional>
 #include <variant>
 
 namespace zelmar {
@@ -38,19 +38,17 @@ public:
     using value_type = T;
     using error_type = E;
 
-    Expected()
-        requires std::is_default_constructible_v<T>
-        : storage_(std::in_place_index<0>) {}
+    Expected() requires std::is_default_constructible_v<T> : storage_(std::in_place_index<0>) {}
     template <typename U = T>
-        requires(std::is_constructible_v<T, U &&> && !std::is_same_v<std::decay_t<U>, Expected> &&
-                 !std::is_same_v<std::decay_t<U>, Unexpected<E>>)
-    Expected(U&& value) : storage_(std::in_place_index<0>, std::forward<U>(value)) {}
+    requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::decay_t<U>, Expected> &&
+             !std::is_same_v<std::decay_t<U>, Unexpected<E>>) Expected(U&& value)
+        : storage_(std::in_place_index<0>, std::forward<U>(value)) {}
     template <typename G>
-        requires std::is_constructible_v<E, const G&>
-    Expected(const Unexpected<G>& error) : storage_(std::in_place_index<1>, error.error()) {}
+    requires std::is_constructible_v<E, const G&> Expected(const Unexpected<G>& error)
+        : storage_(std::in_place_index<1>, error.error()) {}
     template <typename G>
-        requires std::is_constructible_v<E, G &&>
-    Expected(Unexpected<G>&& error) : storage_(std::in_place_index<1>, std::move(error).error()) {}
+    requires std::is_constructible_v<E, G&&> Expected(Unexpected<G>&& error)
+        : storage_(std::in_place_index<1>, std::move(error).error()) {}
 
     bool has_value() const noexcept { return storage_.index() == 0; }
     explicit operator bool() const noexcept { return has_value(); }
@@ -93,11 +91,11 @@ public:
 
     Expected() = default;
     template <typename G>
-        requires std::is_constructible_v<E, const G&>
-    Expected(const Unexpected<G>& error) : error_(std::in_place, error.error()) {}
+    requires std::is_constructible_v<E, const G&> Expected(const Unexpected<G>& error)
+        : error_(std::in_place, error.error()) {}
     template <typename G>
-        requires std::is_constructible_v<E, G &&>
-    Expected(Unexpected<G>&& error) : error_(std::in_place, std::move(error).error()) {}
+    requires std::is_constructible_v<E, G&&> Expected(Unexpected<G>&& error)
+        : error_(std::in_place, std::move(error).error()) {}
 
     bool has_value() const noexcept { return !error_.has_value(); }
     explicit operator bool() const noexcept { return has_value(); }

@@ -9,14 +9,14 @@ namespace {
 
 constexpr std::string_view badFormat = "<bad format>";
 
-void appendPadded(std::string& out, std::string_view text, const LogSpecifier& spec) {
-    const std::size_t width = spec.width > 0 ? static_cast<std::size_t>(spec.width) : 0;
+void appendPadded(std::string& out, std::string_view text, const LogSpecifier& specifier) {
+    const std::size_t width = specifier.width > 0 ? static_cast<std::size_t>(specifier.width) : 0;
     const std::size_t fill = width > text.size() ? width - text.size() : 0;
-    if (!spec.leftAlign) {
+    if (!specifier.leftAlign) {
         out.append(fill, ' ');
     }
     out += text;
-    if (spec.leftAlign) {
+    if (specifier.leftAlign) {
         out.append(fill, ' ');
     }
 }
@@ -33,29 +33,29 @@ std::string_view truncatedUtf8(std::string_view text, int limit) {
     return text.substr(0, end);
 }
 
-std::string printfFormat(const LogSpecifier& spec, std::string_view length, char conversion) {
+std::string printfFormat(const LogSpecifier& specifier, std::string_view length, char conversion) {
     std::string format = "%";
-    if (spec.leftAlign) {
+    if (specifier.leftAlign) {
         format += '-';
     }
-    if (spec.plusSign) {
+    if (specifier.plusSign) {
         format += '+';
     }
-    if (spec.spaceSign) {
+    if (specifier.spaceSign) {
         format += ' ';
     }
-    if (spec.alternate) {
+    if (specifier.alternate) {
         format += '#';
     }
-    if (spec.zeroPad) {
+    if (specifier.zeroPad) {
         format += '0';
     }
-    if (spec.width >= 0) {
-        format += std::to_string(spec.width);
+    if (specifier.width >= 0) {
+        format += std::to_string(specifier.width);
     }
-    if (spec.precision >= 0) {
+    if (specifier.precision >= 0) {
         format += '.';
-        format += std::to_string(spec.precision);
+        format += std::to_string(specifier.precision);
     }
     format += length;
     format += conversion;
@@ -74,45 +74,45 @@ template <typename T> void appendPrintf(std::string& out, const std::string& for
     out.resize(start + static_cast<std::size_t>(size));
 }
 
-void appendInteger(std::string& out, const LogSpecifier& spec, const LogArgument& argument) {
-    if (spec.boolAnnotation) {
-        appendPadded(out, argument.unsignedValue != 0 ? "true" : "false", spec);
+void appendInteger(std::string& out, const LogSpecifier& specifier, const LogArgument& argument) {
+    if (specifier.boolAnnotation) {
+        appendPadded(out, argument.unsignedValue != 0 ? "true" : "false", specifier);
         return;
     }
-    const char conversion = spec.conversion;
+    const char conversion = specifier.conversion;
     if (conversion == 'x' || conversion == 'X' || conversion == 'o') {
         const unsigned bits = argument.byteWidth * 8u;
         const std::uint64_t mask = bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
-        appendPrintf(out, printfFormat(spec, "ll", conversion),
+        appendPrintf(out, printfFormat(specifier, "ll", conversion),
                      static_cast<unsigned long long>(argument.unsignedValue & mask));
     } else if (argument.isSigned) {
-        appendPrintf(out, printfFormat(spec, "ll", 'd'), static_cast<long long>(argument.signedValue));
+        appendPrintf(out, printfFormat(specifier, "ll", 'd'), static_cast<long long>(argument.signedValue));
     } else {
-        appendPrintf(out, printfFormat(spec, "ll", 'u'), static_cast<unsigned long long>(argument.unsignedValue));
+        appendPrintf(out, printfFormat(specifier, "ll", 'u'), static_cast<unsigned long long>(argument.unsignedValue));
     }
 }
 
-void appendFloating(std::string& out, const LogSpecifier& spec, const LogArgument& argument) {
+void appendFloating(std::string& out, const LogSpecifier& specifier, const LogArgument& argument) {
     if (std::isnan(argument.floatingValue)) {
-        const bool upper = spec.conversion == 'F' || spec.conversion == 'E' || spec.conversion == 'G';
-        appendPadded(out, upper ? "NAN" : "nan", spec);
+        const bool upper = specifier.conversion == 'F' || specifier.conversion == 'E' || specifier.conversion == 'G';
+        appendPadded(out, upper ? "NAN" : "nan", specifier);
         return;
     }
-    appendPrintf(out, printfFormat(spec, "", spec.conversion), argument.floatingValue);
+    appendPrintf(out, printfFormat(specifier, "", specifier.conversion), argument.floatingValue);
 }
 
-void appendArgument(std::string& out, const LogSpecifier& spec, const LogArgument& argument) {
+void appendArgument(std::string& out, const LogSpecifier& specifier, const LogArgument& argument) {
     switch (argument.kind) {
     case LogArgumentKind::integer:
     case LogArgumentKind::boolean:
-        appendInteger(out, spec, argument);
+        appendInteger(out, specifier, argument);
         return;
     case LogArgumentKind::floating:
-        appendFloating(out, spec, argument);
+        appendFloating(out, specifier, argument);
         return;
     case LogArgumentKind::string:
     case LogArgumentKind::object:
-        appendPadded(out, truncatedUtf8(argument.text(), spec.precision), spec);
+        appendPadded(out, truncatedUtf8(argument.text(), specifier.precision), specifier);
         return;
     case LogArgumentKind::unsupported:
         out += badFormat;
@@ -134,18 +134,18 @@ std::string renderLogMessage(std::string_view format, std::span<const LogArgumen
             break;
         }
         out += format.substr(at, percent - at);
-        const LogSpecifier spec = parseLogSpecifier(format, percent);
-        at = percent + spec.length;
-        if (!spec.valid) {
+        const LogSpecifier specifier = parseLogSpecifier(format, percent);
+        at = percent + specifier.length;
+        if (!specifier.valid) {
             out += badFormat;
-        } else if (spec.literalPercent) {
+        } else if (specifier.literalPercent) {
             out += '%';
         } else if (next >= arguments.size()) {
             out += badFormat;
         } else {
             const LogArgument& argument = arguments[next++];
-            if (logSpecifierAccepts(spec, argument.kind)) {
-                appendArgument(out, spec, argument);
+            if (logSpecifierAccepts(specifier, argument.kind)) {
+                appendArgument(out, specifier, argument);
             } else {
                 out += badFormat;
             }

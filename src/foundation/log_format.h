@@ -77,7 +77,7 @@ constexpr std::string_view trimmedToken(std::string_view token) {
 
 // Reads "{public}" or "{bool,public}"; false for an unknown word or a missing brace, which
 // consumes the rest of the format.
-constexpr bool parseAnnotations(std::string_view format, std::size_t& at, LogSpecifier& spec) {
+constexpr bool parseAnnotations(std::string_view format, std::size_t& at, LogSpecifier& specifier) {
     const std::size_t close = format.find('}', at);
     if (close == std::string_view::npos) {
         at = format.size();
@@ -91,7 +91,7 @@ constexpr bool parseAnnotations(std::string_view format, std::size_t& at, LogSpe
         if (!isKnownAnnotation(token)) {
             return false;
         }
-        spec.boolAnnotation = spec.boolAnnotation || token == "bool" || token == "BOOL";
+        specifier.boolAnnotation = specifier.boolAnnotation || token == "bool" || token == "BOOL";
         if (comma == std::string_view::npos) {
             return true;
         }
@@ -110,23 +110,23 @@ constexpr int parseNumber(std::string_view format, std::size_t& at) {
     return value;
 }
 
-constexpr void parseFlags(std::string_view format, std::size_t& at, LogSpecifier& spec) {
+constexpr void parseFlags(std::string_view format, std::size_t& at, LogSpecifier& specifier) {
     for (; at < format.size(); ++at) {
         switch (format[at]) {
         case '-':
-            spec.leftAlign = true;
+            specifier.leftAlign = true;
             break;
         case '0':
-            spec.zeroPad = true;
+            specifier.zeroPad = true;
             break;
         case '+':
-            spec.plusSign = true;
+            specifier.plusSign = true;
             break;
         case ' ':
-            spec.spaceSign = true;
+            specifier.spaceSign = true;
             break;
         case '#':
-            spec.alternate = true;
+            specifier.alternate = true;
             break;
         default:
             return;
@@ -155,53 +155,54 @@ constexpr bool isFloatingConversion(char c) {
 
 // Parses the directive that starts at format[at], which must be '%'.
 constexpr LogSpecifier parseLogSpecifier(std::string_view format, std::size_t at) {
-    LogSpecifier spec;
+    LogSpecifier specifier;
     std::size_t cursor = at + 1;
     const auto finish = [&](bool valid) {
-        spec.valid = valid;
-        spec.length = std::min(cursor, format.size()) - at;
-        return spec;
+        specifier.valid = valid;
+        specifier.length = std::min(cursor, format.size()) - at;
+        return specifier;
     };
     if (cursor < format.size() && format[cursor] == '%') {
-        spec.literalPercent = true;
+        specifier.literalPercent = true;
         ++cursor;
         return finish(true);
     }
     const bool annotationsValid =
-        cursor >= format.size() || format[cursor] != '{' || detail::parseAnnotations(format, cursor, spec);
-    detail::parseFlags(format, cursor, spec);
+        cursor >= format.size() || format[cursor] != '{' || detail::parseAnnotations(format, cursor, specifier);
+    detail::parseFlags(format, cursor, specifier);
     if (cursor < format.size() && detail::isDigit(format[cursor])) {
-        spec.width = detail::parseNumber(format, cursor);
+        specifier.width = detail::parseNumber(format, cursor);
     }
     if (cursor < format.size() && format[cursor] == '.') {
         ++cursor;
-        spec.precision = detail::parseNumber(format, cursor);
+        specifier.precision = detail::parseNumber(format, cursor);
     }
     detail::skipLengthModifier(format, cursor);
     if (cursor >= format.size()) {
         return finish(false);
     }
-    spec.conversion = format[cursor++];
-    const bool knownConversion = detail::isIntegerConversion(spec.conversion) ||
-                                 detail::isFloatingConversion(spec.conversion) || spec.conversion == 's' ||
-                                 spec.conversion == '@';
-    const bool boolFits = !spec.boolAnnotation || detail::isIntegerConversion(spec.conversion);
-    const bool sizesFit = spec.width <= detail::maximumLogFieldWidth && spec.precision <= detail::maximumLogFieldWidth;
+    specifier.conversion = format[cursor++];
+    const bool knownConversion = detail::isIntegerConversion(specifier.conversion) ||
+                                 detail::isFloatingConversion(specifier.conversion) || specifier.conversion == 's' ||
+                                 specifier.conversion == '@';
+    const bool boolFits = !specifier.boolAnnotation || detail::isIntegerConversion(specifier.conversion);
+    const bool sizesFit =
+        specifier.width <= detail::maximumLogFieldWidth && specifier.precision <= detail::maximumLogFieldWidth;
     return finish(annotationsValid && knownConversion && boolFits && sizesFit);
 }
 
 // Whether a directive may render an argument of the given kind.
-constexpr bool logSpecifierAccepts(const LogSpecifier& spec, LogArgumentKind kind) {
-    if (detail::isIntegerConversion(spec.conversion)) {
+constexpr bool logSpecifierAccepts(const LogSpecifier& specifier, LogArgumentKind kind) {
+    if (detail::isIntegerConversion(specifier.conversion)) {
         return kind == LogArgumentKind::integer || kind == LogArgumentKind::boolean;
     }
-    if (detail::isFloatingConversion(spec.conversion)) {
+    if (detail::isFloatingConversion(specifier.conversion)) {
         return kind == LogArgumentKind::floating;
     }
-    if (spec.conversion == 's') {
+    if (specifier.conversion == 's') {
         return kind == LogArgumentKind::string;
     }
-    return spec.conversion == '@' && (kind == LogArgumentKind::string || kind == LogArgumentKind::object);
+    return specifier.conversion == '@' && (kind == LogArgumentKind::string || kind == LogArgumentKind::object);
 }
 
 template <typename T>
@@ -302,12 +303,12 @@ template <typename... Args> constexpr LogFormatCheck checkLogFormat(std::string_
             ++at;
             continue;
         }
-        const LogSpecifier spec = parseLogSpecifier(format, at);
-        at += spec.length;
-        if (!spec.valid) {
+        const LogSpecifier specifier = parseLogSpecifier(format, at);
+        at += specifier.length;
+        if (!specifier.valid) {
             return LogFormatCheck::invalidSpecifier;
         }
-        if (spec.literalPercent) {
+        if (specifier.literalPercent) {
             continue;
         }
         if (argumentIndex == sizeof...(Args)) {
@@ -316,7 +317,7 @@ template <typename... Args> constexpr LogFormatCheck checkLogFormat(std::string_
         if (kinds[argumentIndex] == LogArgumentKind::unsupported) {
             return LogFormatCheck::argumentCannotBeLogged;
         }
-        if (!logSpecifierAccepts(spec, kinds[argumentIndex])) {
+        if (!logSpecifierAccepts(specifier, kinds[argumentIndex])) {
             return LogFormatCheck::argumentDoesNotMatchSpecifier;
         }
         ++argumentIndex;

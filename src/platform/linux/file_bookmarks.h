@@ -9,7 +9,8 @@
 // Resolution tries, in order:
 // 1. the recorded path, when the file there is the recorded one (same device and inode);
 // 2. the recorded volume (by UUID) plus the path relative to it, stale: it is another file, or the
-//    same file under another path. When that volume is not mounted and mounting is allowed, `mountVolume` is asked once;
+//    same file under another path. When that volume is not mounted and mounting is allowed, `mountVolume` is asked
+//    once;
 // 3. the recorded path again, holding another file now: answered as stale.
 // The facility keeps no state; the volumes facility must outlive it.
 

@@ -13,7 +13,8 @@ ImageRepresentation gradient(int wide, int high) {
         for (int x = 0; x < wide; ++x) {
             const auto alpha = static_cast<std::uint8_t>(x % 2 == 0 ? 255 : 0);
             const auto value = static_cast<std::uint8_t>(alpha == 0 ? 0 : (x * 37 + y * 11) % 256);
-            pixels.insert(pixels.end(), {value, static_cast<std::uint8_t>(value / 2), static_cast<std::uint8_t>(alpha / 36), alpha});
+            pixels.insert(pixels.end(),
+                          {value, static_cast<std::uint8_t>(value / 2), static_cast<std::uint8_t>(alpha / 36), alpha});
         }
     }
     return *ImageRepresentation::make(wide, high, {static_cast<double>(wide), static_cast<double>(high)}, pixels);
