@@ -1,5 +1,7 @@
 #include "foundation/url.h"
 
+#include "foundation/bytes.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -69,26 +71,14 @@ const CharacterTable& table(UrlCharacterSet set) {
     return pathAllowed;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
 // Decodes escapes of text already checked by `parse` or made by `percentEncode`.
 std::string decodeBytes(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+        if (text[i] == '%' && i + 2 < text.size() && hexDigitValue(text[i + 1]) >= 0 &&
+            hexDigitValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexDigitValue(text[i + 1]) * 16 + hexDigitValue(text[i + 2]));
             i += 2;
         } else {
             out += text[i];
@@ -104,7 +94,7 @@ Expected<void, UrlParseError> failure(UrlParseError::Kind kind, std::size_t offs
 Expected<void, UrlParseError> checkCharacters(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%') {
-            if (i + 2 >= text.size() || hexValue(text[i + 1]) < 0 || hexValue(text[i + 2]) < 0) {
+            if (i + 2 >= text.size() || hexDigitValue(text[i + 1]) < 0 || hexDigitValue(text[i + 2]) < 0) {
                 return failure(UrlParseError::Kind::invalidPercentEscape, i, text);
             }
         } else if (!urlCharacters.contains(text[i])) {
@@ -216,7 +206,8 @@ std::string percentEncode(std::string_view text, UrlCharacterSet allowed) {
 
 std::optional<std::string> percentDecode(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && (i + 2 >= text.size() || hexValue(text[i + 1]) < 0 || hexValue(text[i + 2]) < 0)) {
+        if (text[i] == '%' &&
+            (i + 2 >= text.size() || hexDigitValue(text[i + 1]) < 0 || hexDigitValue(text[i + 2]) < 0)) {
             return std::nullopt;
         }
     }

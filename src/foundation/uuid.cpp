@@ -1,5 +1,7 @@
 #include "foundation/uuid.h"
 
+#include "foundation/bytes.h"
+
 #include <array>
 #include <random>
 
@@ -12,24 +14,6 @@ constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 constexpr std::array<std::size_t, 16> kDigitOffsets = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
 constexpr std::array<std::size_t, 4> kHyphenOffsets = {8, 13, 18, 23};
 constexpr std::size_t kTextLength = 36;
-
-// The value of each hexadecimal digit by its byte, -1 for every other byte.
-constexpr std::array<std::int8_t, 256> kHexValues = [] {
-    std::array<std::int8_t, 256> values{};
-    values.fill(-1);
-    for (int digit = 0; digit < 10; ++digit) {
-        values['0' + digit] = static_cast<std::int8_t>(digit);
-    }
-    for (int digit = 0; digit < 6; ++digit) {
-        values['a' + digit] = static_cast<std::int8_t>(10 + digit);
-        values['A' + digit] = static_cast<std::int8_t>(10 + digit);
-    }
-    return values;
-}();
-
-int hexValue(char c) {
-    return kHexValues[static_cast<unsigned char>(c)];
-}
 
 } // namespace
 
@@ -60,8 +44,8 @@ std::optional<Uuid> Uuid::fromString(std::string_view text) {
     }
     ByteArray bytes;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const int high = hexValue(text[kDigitOffsets[i]]);
-        const int low = hexValue(text[kDigitOffsets[i] + 1]);
+        const int high = hexDigitValue(text[kDigitOffsets[i]]);
+        const int low = hexDigitValue(text[kDigitOffsets[i] + 1]);
         if (high < 0 || low < 0) {
             return std::nullopt;
         }
