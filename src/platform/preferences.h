@@ -79,6 +79,9 @@ public:
     virtual Expected<PlistDictionary, Error> copyAll() const = 0;
     virtual void setValue(std::string_view key, std::optional<PlistValue> value) = 0;
     virtual Expected<void, Error> synchronize() = 0;
+    // Runs `block` once; writes it makes may be stored together when the outermost batch ends
+    // instead of one by one. Values are effective in memory at once either way.
+    virtual void performBatch(const std::function<void()>& block) { block(); }
     // Why the stored form could not be read, while it cannot.
     virtual std::optional<Error> readError() const = 0;
     virtual Connection observe(std::vector<std::string> keys, PreferenceObserveOptions options, Executor& executor,

@@ -6,8 +6,8 @@
 // - `object` answers the stored value of a key, or nothing; `set` stores one (nothing removes the
 //   key); `removeObject` removes a key. Keys the store does not own are never touched by it.
 // - `performBatch` runs a block of reads and writes as one batch; a backend that mirrors the
-//   stored settings elsewhere may publish once at the end of the outermost batch. Both backends
-//   here just run the block.
+//   stored settings elsewhere may publish once at the end of the outermost batch. The user
+//   defaults backend stores the batch's writes with one write of its preference file.
 // - `synchronize` asks the backend to flush to its storage and answers whether that worked.
 //
 // TransientDefaultsBackend keeps the keys in memory, for runs that must not touch the user's

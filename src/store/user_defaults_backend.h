@@ -25,6 +25,10 @@ public:
 
     const platform::PreferenceDomain& defaults() const { return *defaults_; }
 
+protected:
+    // A batch of domain writes reaches the preference file as one write.
+    void runBatch(const std::function<void()>& block) override { defaults_->performBatch(block); }
+
 private:
     std::shared_ptr<platform::PreferenceDomain> defaults_;
 };

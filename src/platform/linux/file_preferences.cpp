@@ -135,6 +135,7 @@ struct FilePreferences::DomainState : std::enable_shared_from_this<DomainState> 
     std::optional<Error> readError;
     std::optional<Error> writeError;
     std::optional<FileStamp> knownStamp;
+    int batchDepth = 0;
 
     Signal<const PreferenceChange&> changed;
 };
@@ -178,9 +179,29 @@ public:
             }
             Changes merged = state_->reloadLocked();
             changes.insert(changes.end(), merged.begin(), merged.end());
-            state_->storeLocked();
+            if (state_->batchDepth == 0) {
+                state_->storeLocked();
+            }
         }
         state_->deliver(std::move(changes));
+    }
+
+    // One file write for the whole batch: a store writing several keys rewrites the file once.
+    void performBatch(const std::function<void()>& block) override {
+        {
+            const std::lock_guard lock(state_->mutex);
+            ++state_->batchDepth;
+        }
+        struct EndBatch {
+            FilePreferences::DomainState& state;
+            ~EndBatch() {
+                const std::lock_guard lock(state.mutex);
+                if (--state.batchDepth == 0) {
+                    state.storeLocked();
+                }
+            }
+        } endBatch{*state_};
+        block();
     }
 
     Expected<void, Error> synchronize() override {

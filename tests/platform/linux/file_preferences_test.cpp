@@ -69,6 +69,22 @@ TEST_F(FilePreferencesTest, RemovingAKeyTakesItOutOfTheFile) {
     EXPECT_FALSE(makePreferences()->domain("com.apple.dock")->copyValue("autohide").has_value());
 }
 
+TEST_F(FilePreferencesTest, ABatchStoresItsWritesWhenTheOutermostBatchEnds) {
+    auto domain = makePreferences()->domain("co.orvento.ZelmarVek.dev");
+    const auto onDisk = [this](std::string_view key) {
+        return makePreferences()->domain("co.orvento.ZelmarVek.dev")->copyValue(key).has_value();
+    };
+    domain->performBatch([&] {
+        domain->setValue("palettes", 1);
+        domain->performBatch([&] { domain->setValue("displays", 2); });
+        EXPECT_EQ(domain->copyValue("displays"), PlistValue(2));
+        EXPECT_FALSE(onDisk("palettes"));
+        EXPECT_FALSE(onDisk("displays"));
+    });
+    EXPECT_TRUE(onDisk("palettes"));
+    EXPECT_TRUE(onDisk("displays"));
+}
+
 TEST_F(FilePreferencesTest, ACrashBetweenTemporaryFileAndRenameKeepsTheOldFile) {
     makePreferences()->domain("com.apple.dock")->setValue("tilesize", 48);
 
