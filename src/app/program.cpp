@@ -32,6 +32,7 @@ Program::Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::fi
 
 Program::~Program() {
     desktop_.reset();
+    composition_.reset();
     appHost_.reset();
 }
 
@@ -45,6 +46,7 @@ Expected<void, Error> Program::start() {
     const platform::BundleInfo bundle = appHost_->host().systemInfo->mainBundle();
     Loggers::app.notice("Starting %{public}s %{public}s (%{public}s)", bundle.displayName, bundle.shortVersion,
                         bundle.build);
+    composition_ = AppComposition::create(appHost_->host(), mainExecutor_, clock_);
 
     if (environmentValue("ZELMAR_SIM_DESKTOP") == "1") {
         desktop_ = std::make_unique<platform::qt::SimDesktop>(appHost_->world());
@@ -57,6 +59,9 @@ Expected<void, Error> Program::start() {
 
 void Program::quit(const char* reason) {
     Loggers::app.notice("Quitting on %{public}s", std::string_view(reason));
+    if (composition_) {
+        composition_->prepareToQuit();
+    }
     QCoreApplication::quit();
 }
 

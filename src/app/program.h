@@ -1,8 +1,9 @@
 #pragma once
 
 // Program: the ZelmarVek application shell. It makes the platform the system runs on (AppHost),
-// logs the version and build, shows the simulated desktop in visible runs without a real desktop,
-// and quits cleanly on the Quit command (Command-Q), on SIGTERM and on SIGINT.
+// logs the version and build, loads the settings and follows the displays (AppComposition), shows the simulated desktop
+// in visible runs without a real desktop, and quits cleanly on the Quit command (Command-Q), on SIGTERM and on SIGINT,
+// writing pending settings first.
 //
 // - The simulated desktop is shown when the environment variable ZELMAR_SIM_DESKTOP is "1";
 //   scripts/run sets it when it starts a virtual screen (Xvfb), where no real desktop exists.
@@ -10,6 +11,7 @@
 //   scripts and tests can wait for start-up without guessing a delay.
 // Construct it after the QApplication and the main executor; `start`, then run the event loop.
 
+#include "app/app_composition.h"
 #include "app/app_host.h"
 #include "app/quit_signals.h"
 
@@ -36,6 +38,8 @@ public:
     // The application's Quit command.
     QAction& quitAction() { return quitAction_; }
     const AppHost* appHost() const { return appHost_.get(); }
+    // The model parts; none before `start` succeeded.
+    AppComposition* composition() { return composition_.get(); }
     const platform::qt::SimDesktop* desktop() const { return desktop_.get(); }
 
 private:
@@ -48,6 +52,7 @@ private:
     QAction quitAction_;
     std::unique_ptr<QuitSignals> quitSignals_;
     std::unique_ptr<AppHost> appHost_;
+    std::unique_ptr<AppComposition> composition_;
     std::unique_ptr<platform::qt::SimDesktop> desktop_;
 };
 

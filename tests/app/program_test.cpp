@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include "program_environment.h"
+
 #include "../foundation/temporary_folder.h"
 #include "../platform/qt/qt_application.h"
 
@@ -23,32 +25,6 @@ namespace {
 using test_support::TemporaryFolder;
 
 const std::filesystem::path kResources = std::filesystem::path(ZELMAR_BUNDLE_DIR) / "Contents" / "Resources";
-
-// Points the program's folders into a temporary folder and shows the simulated desktop, for one
-// test; the previous environment comes back afterwards.
-class ProgramEnvironment {
-public:
-    explicit ProgramEnvironment(const TemporaryFolder& folder) {
-        set("XDG_CONFIG_HOME", (folder / "config").string());
-        set("XDG_CACHE_HOME", (folder / "cache").string());
-        set("ZELMAR_SIM_DESKTOP", "1");
-        set("ZELMAR_READY_FILE", (folder / "ready").string());
-    }
-    ~ProgramEnvironment() {
-        for (const auto& [name, value] : saved_) {
-            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
-        }
-    }
-
-private:
-    void set(const std::string& name, const std::string& value) {
-        const char* old = std::getenv(name.c_str());
-        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        ::setenv(name.c_str(), value.c_str(), 1);
-    }
-
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 bool contains(const std::vector<std::string>& messages, std::string_view text) {
     return std::any_of(messages.begin(), messages.end(),
