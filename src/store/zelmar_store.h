@@ -40,6 +40,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -151,6 +152,72 @@ public:
     // The palettes shown on a display, each resolved with that display's overrides, in stored order.
     std::vector<PaletteConfiguration> palettesForDisplay(const Uuid& displayRecordID) const;
     std::optional<ItemCustomization> itemCustomization(const Uuid& id) const;
+
+    // Item customizations (zelmar_store_customizations.cpp, zelmar_store_application_identity.cpp,
+    // application_customization_normalization.cpp).
+    struct NormalizedApplicationCustomizations {
+        std::vector<ItemCustomization> customizations;
+        bool changed = false;
+    };
+    // Repairs application customization records at load: one record per identifier (the one with
+    // the smallest id wins, later ones fill its gaps), only signed-code and document aliases no
+    // stronger than the record's own identity and claimed by no other record, a provenance only
+    // where it names the record's own path, and no record left empty. The result is ordered by id;
+    // `changed` (with one log line) when it differs from the input ordered the same way. Every
+    // input record must have an application target.
+    static NormalizedApplicationCustomizations
+    normalizeApplicationCustomizations(std::vector<ItemCustomization> customizations);
+
+    // The position of the first customization whose target is `target` or, for an application
+    // target, whose aliases hold its identifier; an earlier alias match wins over a later target.
+    std::optional<std::size_t> itemCustomizationIndex(const ItemCustomizationTarget& target) const;
+    std::optional<ItemCustomization> findItemCustomization(const ItemCustomizationTarget& target) const;
+    // Replaces the customization with the same target in place or appends it; an empty one removes
+    // the target's customization instead. Storing an equal customization changes nothing; a new
+    // target under an id already in use is refused with a log line. The stored customization, or
+    // none when dropped or refused.
+    std::optional<ItemCustomization> storeItemCustomization(ItemCustomization customization);
+    std::optional<ItemCustomization> removeItemCustomization(const ItemCustomizationTarget& target);
+    // The edits. Each applies the provenance when one is given (kept only where it names the
+    // application's own path) and stores the result as `storeItemCustomization` does; an edit that
+    // leaves the customization empty removes it. Clearing an application's name or icon records
+    // the clear. Squircle and icon edits are written at once.
+    std::optional<ItemCustomization>
+    setCustomName(std::optional<std::string> name, const ItemCustomizationTarget& target,
+                  const std::optional<RunningApplicationCustomizationProvenance>& provenance = std::nullopt);
+    // Palette items only; other targets are refused with a log line.
+    std::optional<ItemCustomization> setCustomLabel(std::optional<FolderLabelColor> label,
+                                                    const ItemCustomizationTarget& target);
+    // Icon Composer documents are never shrunk: with one in the slot nothing changes.
+    std::optional<ItemCustomization>
+    setSquircleScale(bool on, const ItemCustomizationTarget& target, ItemCustomizationAppearance appearance,
+                     const std::optional<RunningApplicationCustomizationProvenance>& provenance = std::nullopt);
+    // Sets or clears the icon of one appearance.
+    std::optional<ItemCustomization>
+    setItemCustomization(const std::optional<CustomIconAssetReference>& reference,
+                         const ItemCustomizationTarget& target, ItemCustomizationAppearance appearance,
+                         const std::optional<RunningApplicationCustomizationProvenance>& provenance = std::nullopt);
+    // Stores the customizations that target items of this stored palette, then writes at once;
+    // the others are skipped, and for an unknown palette nothing happens.
+    void installPaletteItemCustomizations(const std::vector<ItemCustomization>& customizations, const Uuid& paletteID);
+
+    // Application identities (zelmar_store_application_identity.cpp). An application customization
+    // is re-keyed under the first identifier of its identities in canonical order, the others
+    // becoming aliases; customizations naming two different bundle identifiers are never joined,
+    // and such a refusal first detaches the weaker identifiers involved. True when a customization
+    // lives at the destination afterwards.
+    // Moves a path-keyed customization to another path; with a customization at both, merges them
+    // when the provenance proves the destination's belongs to the same process, else replaces it.
+    bool relocateApplicationCustomization(const ItemCustomizationTarget& source,
+                                          const ItemCustomizationTarget& destination,
+                                          const std::optional<RunningApplicationCustomizationProvenance>& provenance);
+    // Joins the customizations of two non-path identities of one application.
+    bool linkApplicationCustomizations(const ItemCustomizationTarget& source,
+                                       const ItemCustomizationTarget& destination);
+    // Moves a customization from one palette item to another, or from an application's path to a
+    // stronger identity, merging into the destination's customization (whose values win).
+    bool retargetItemCustomization(const ItemCustomizationTarget& source, const ItemCustomizationTarget& destination);
+
     // Replaces the record with its id in place, or appends it; marks displays dirty when that
     // changed anything.
     void upsertDisplayRecord(const DisplayRecord& record);
@@ -245,6 +312,18 @@ private:
     void writeDirtyDomainsInBatch();
     void runScheduledWrite();
     void didSetGlobal(const GlobalSettings& previous);
+    void removeItemCustomizationAt(std::size_t index);
+    void replaceItemCustomizationAt(std::size_t index, ItemCustomization customization);
+    // The distinct bundle identifiers among the identifiers and the customizations at the positions.
+    std::set<std::string>
+    involvedBundleIdentifiers(std::initializer_list<std::optional<std::size_t>> positions,
+                              std::initializer_list<ApplicationCustomizationIdentifier> identifiers) const;
+    // Takes the identifier away from the customization at the position (as an alias, or as its
+    // non-bundle target when other identities remain to key it), removing it when left empty.
+    bool detachApplicationIdentifier(const ApplicationCustomizationIdentifier& identifier, std::size_t position);
+    // Detaches each of the two that is not a bundle identifier from the customization it keys.
+    void detachWeakIdentifiers(const ApplicationCustomizationIdentifier& first,
+                               const ApplicationCustomizationIdentifier& second);
     enum class ClaimMetadataIssue { unresolved, invalid };
     using ClaimMetadataIssues = std::map<std::string, ClaimMetadataIssue>;
     // Records the palette's current issues and returns those that are new or changed.

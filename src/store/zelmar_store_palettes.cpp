@@ -55,15 +55,6 @@ template <typename Map> void keepEntriesForPositions(Map& entries, const std::se
     });
 }
 
-void pruneClaimData(PaletteConfiguration& palette) {
-    std::set<std::string> positionKeys;
-    for (const auto& [key, position] : palette.runningApplicationPositions) {
-        positionKeys.insert(Identifier::normalizedClaimKey(key));
-    }
-    keepEntriesForPositions(palette.runningApplicationClaimMetadata, positionKeys);
-    keepEntriesForPositions(palette.deferredRunningApplicationClaimExclusions, positionKeys);
-}
-
 // Whether the palette is shown on any of `displays`.
 bool showsOnAny(const PaletteConfiguration& palette, const std::set<Uuid>& displays) {
     if (palette.displayMode == PaletteDisplayMode::everyDisplay) {
@@ -109,13 +100,34 @@ bool RunningApplicationClaimEvidence::operator<(const RunningApplicationClaimEvi
     return localizedName < other.localizedName;
 }
 
-PaletteConfiguration ZelmarStore::applyApplicationExclusions(PaletteConfiguration palette) const {
-    for (const RunningApplicationClaimEvidence& evidence : runningApplicationClaimEvidence_) {
-        palette.recordSavedApplicationIfMissing(
-            SavedApplicationDescriptor{evidence.bundleIdentifier, evidence.localizedName, evidence.bundleURL},
-            Identifier::custom(evidence.customIdentifier).claimKey());
+std::array<std::string, 4> RunningApplicationClaimEvidence::sortKey() const {
+    return {customIdentifier, bundleIdentifier, bundleURL ? bundleURL->absoluteString() : std::string(), localizedName};
+}
+
+void ZelmarStore::pruneClaimData(PaletteConfiguration& palette) {
+    std::set<std::string> positionKeys;
+    for (const auto& [key, position] : palette.runningApplicationPositions) {
+        positionKeys.insert(Identifier::normalizedClaimKey(key));
     }
-    return palette;
+    keepEntriesForPositions(palette.runningApplicationClaimMetadata, positionKeys);
+    keepEntriesForPositions(palette.deferredRunningApplicationClaimExclusions, positionKeys);
+}
+
+// When several running applications share a custom identifier, the one whose evidence sorts first
+// is recorded; what a palette saved already is never replaced.
+void ZelmarStore::recordClaimEvidence(PaletteConfiguration& palette) const {
+    std::vector<const RunningApplicationClaimEvidence*> ordered;
+    for (const RunningApplicationClaimEvidence& evidence : runningApplicationClaimEvidence_) {
+        ordered.push_back(&evidence);
+    }
+    std::ranges::stable_sort(ordered, [](const auto* a, const auto* b) {
+        return std::ranges::lexicographical_compare(a->sortKey(), b->sortKey(), plainStringLess);
+    });
+    for (const RunningApplicationClaimEvidence* evidence : ordered) {
+        palette.recordSavedApplicationIfMissing(
+            SavedApplicationDescriptor{evidence->bundleIdentifier, evidence->localizedName, evidence->bundleURL},
+            Identifier::custom(evidence->customIdentifier).claimKey());
+    }
 }
 
 bool ZelmarStore::updateRunningApplicationClaimEvidence(const std::vector<RunningApplicationDescriptor>& applications) {

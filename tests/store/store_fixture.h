@@ -43,6 +43,16 @@ inline ItemCustomization makeItemCustomization(int number, const Uuid& paletteID
     return customization;
 }
 
+// An application customization with a name, keyed by the identifier.
+inline ItemCustomization makeApplicationCustomization(int number, ApplicationCustomizationIdentifier identifier,
+                                                      std::optional<std::string> name = "App") {
+    ItemCustomization customization;
+    customization.id = uuidNumber(number);
+    customization.target = ItemCustomizationTarget::application(std::move(identifier));
+    customization.customName = std::move(name);
+    return customization;
+}
+
 class StoreTest : public ::testing::Test {
 protected:
     std::unique_ptr<ZelmarStore> loadStore(bool allowsDockMaterials = true) {

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "foundation/text.h"
 
 namespace zelmar {
@@ -10,6 +12,11 @@ namespace {
 
 std::size_t combinedHash(std::size_t seed, std::size_t value) {
     return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+// Plain string order: composed forms compared by Unicode scalar, which UTF-8 byte order gives.
+bool plainTextLess(std::string_view a, std::string_view b) {
+    return precomposed(a) < precomposed(b);
 }
 
 [[noreturn]] void throwCorrupted(const KeyedDecoder& decoder, std::string_view key, std::string detail) {
@@ -66,6 +73,36 @@ std::string ApplicationCustomizationIdentifier::description() const {
         return "path:" + value_;
     }
     return {};
+}
+
+bool ApplicationCustomizationIdentifier::precedes(const ApplicationCustomizationIdentifier& other) const {
+    if (kind_ != other.kind_) {
+        return kind_ < other.kind_;
+    }
+    switch (kind_) {
+    case Kind::bundleIdentifier:
+    case Kind::filePath:
+        return plainTextLess(value_, other.value_);
+    case Kind::signedCode:
+        if (teamIdentifier_ != other.teamIdentifier_) {
+            return plainTextLess(teamIdentifier_, other.teamIdentifier_);
+        }
+        return plainTextLess(value_, other.value_);
+    case Kind::document:
+        if (value_ != other.value_) {
+            return plainTextLess(value_, other.value_);
+        }
+        return documentIdentifier_ < other.documentIdentifier_;
+    }
+    return false;
+}
+
+std::vector<ApplicationCustomizationIdentifier>
+canonicallyOrdered(std::vector<ApplicationCustomizationIdentifier> identifiers) {
+    std::stable_sort(identifiers.begin(), identifiers.end(),
+                     [](const auto& a, const auto& b) { return a.precedes(b); });
+    identifiers.erase(std::unique(identifiers.begin(), identifiers.end()), identifiers.end());
+    return identifiers;
 }
 
 ApplicationCustomizationIdentifier ApplicationCustomizationIdentifier::decode(KeyedDecoder& decoder) {

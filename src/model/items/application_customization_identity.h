@@ -23,6 +23,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/coding/keyed_decoder.h"
 #include "foundation/coding/keyed_encoder.h"
@@ -55,6 +56,11 @@ public:
     // "bundle:…", "signed:<team>:<signing>", "document:<uuid>:<number>", "path:…".
     std::string description() const;
 
+    // The canonical order: by kind from strongest to weakest, then by the payload (texts in plain
+    // string order, a team before its signing identifier, a volume before its document number).
+    // Equal identifiers do not precede each other.
+    bool precedes(const ApplicationCustomizationIdentifier& other) const;
+
     static ApplicationCustomizationIdentifier decode(KeyedDecoder& decoder);
     void encode(KeyedEncoder& encoder) const;
     bool operator==(const ApplicationCustomizationIdentifier&) const = default;
@@ -68,6 +74,11 @@ private:
     std::string teamIdentifier_;
     std::int64_t documentIdentifier_ = 0;
 };
+
+// The identifiers without repeats, in the canonical order; the first one is the set's canonical
+// identifier, under which merged customizations are kept.
+std::vector<ApplicationCustomizationIdentifier>
+canonicallyOrdered(std::vector<ApplicationCustomizationIdentifier> identifiers);
 
 inline constexpr RawValueCase<ApplicationCustomizationIdentifier::Kind>
     kApplicationCustomizationIdentifierKindRawValues[] = {

@@ -27,19 +27,35 @@ std::vector<ItemCustomizationField> canonicalFields(const std::set<ItemCustomiza
     return {fields.begin(), fields.end()};
 }
 
-// Aliases kept on reading: never a file path, never the target's identifier, no repeats.
-std::vector<ApplicationCustomizationIdentifier>
-admittedAliases(const ApplicationCustomizationIdentifier& target,
-                const std::vector<ApplicationCustomizationIdentifier>& candidates) {
-    std::vector<ApplicationCustomizationIdentifier> kept;
-    for (const auto& candidate : candidates) {
-        if (candidate.kind() == ApplicationCustomizationIdentifier::Kind::filePath || candidate == target ||
-            std::find(kept.begin(), kept.end(), candidate) != kept.end()) {
-            continue;
-        }
-        kept.push_back(candidate);
+// Reading keeps stored aliases without the bundle identifier test; every other producer applies it.
+enum class BundleIdentifierRule { ignored, atMostOne };
+
+// The alias admission: never a file path, never the target's identifier, no repeats and, under
+// the rule, no second bundle identifier.
+bool admitsAlias(const ItemCustomization& customization, const ApplicationCustomizationIdentifier& candidate,
+                 BundleIdentifierRule rule) {
+    const auto& identifier = customization.target.applicationIdentifier();
+    const auto& aliases = customization.applicationIdentityAliases;
+    if (candidate.kind() == ApplicationCustomizationIdentifier::Kind::filePath ||
+        (identifier && candidate == *identifier) ||
+        std::find(aliases.begin(), aliases.end(), candidate) != aliases.end()) {
+        return false;
     }
-    return kept;
+    if (rule == BundleIdentifierRule::atMostOne &&
+        candidate.kind() == ApplicationCustomizationIdentifier::Kind::bundleIdentifier) {
+        const auto named = customization.applicationBundleIdentifiers();
+        return named.empty() || named.contains(candidate.value());
+    }
+    return true;
+}
+
+void admitAliases(ItemCustomization& customization, std::span<const ApplicationCustomizationIdentifier> candidates,
+                  BundleIdentifierRule rule) {
+    for (const auto& candidate : candidates) {
+        if (admitsAlias(customization, candidate, rule)) {
+            customization.applicationIdentityAliases.push_back(candidate);
+        }
+    }
 }
 
 bool provenanceAdmitted(const ItemCustomizationTarget& target, const RunningApplicationCustomizationProvenance& p) {
@@ -214,6 +230,63 @@ void ItemCustomization::setIconReference(std::optional<CustomIconAssetReference>
     setFieldExplicitlyCleared(clearsApplicationIcon, iconField(appearance));
 }
 
+void ItemCustomization::setRunningApplicationProvenance(
+    std::optional<RunningApplicationCustomizationProvenance> provenance) {
+    if (provenance && !provenanceAdmitted(target, *provenance)) {
+        provenance.reset();
+    }
+    runningApplicationProvenance = std::move(provenance);
+}
+
+void ItemCustomization::removeApplicationIdentityAliases(
+    const std::unordered_set<ApplicationCustomizationIdentifier>& identifiers) {
+    std::erase_if(applicationIdentityAliases, [&](const auto& alias) { return identifiers.contains(alias); });
+}
+
+void ItemCustomization::addApplicationIdentityAliases(std::span<const ApplicationCustomizationIdentifier> candidates) {
+    admitAliases(*this, candidates, BundleIdentifierRule::atMostOne);
+}
+
+void ItemCustomization::retargetToApplication(ApplicationCustomizationIdentifier identifier,
+                                              std::span<const ApplicationCustomizationIdentifier> candidates) {
+    target = ItemCustomizationTarget::application(std::move(identifier));
+    applicationIdentityAliases.clear();
+    runningApplicationProvenance.reset();
+    addApplicationIdentityAliases(candidates);
+}
+
+void ItemCustomization::mergeMissingFields(const ItemCustomization& other) {
+    const auto isCleared = [](const ItemCustomization& customization, ItemCustomizationField field) {
+        const auto& fields = customization.explicitlyClearedFields;
+        return std::find(fields.begin(), fields.end(), field) != fields.end();
+    };
+    if (!customLabel && target.kind() == ItemCustomizationTarget::Kind::paletteItem) {
+        customLabel = other.customLabel;
+    }
+    if (!customName && !isCleared(*this, ItemCustomizationField::customName)) {
+        if (other.customName) {
+            customName = other.customName;
+        } else if (isCleared(other, ItemCustomizationField::customName)) {
+            setFieldExplicitlyCleared(true, ItemCustomizationField::customName);
+        }
+    }
+    for (const auto& entry : rawValueCases<ItemCustomizationAppearance>()) {
+        const std::string key(entry.rawValue);
+        if (auto found = other.existingIconSquircleScales.find(key); found != other.existingIconSquircleScales.end()) {
+            existingIconSquircleScales.try_emplace(key, found->second);
+        }
+        const auto field = iconField(entry.value);
+        if (iconReference(entry.value) || isCleared(*this, field)) {
+            continue;
+        }
+        if (const auto& reference = other.iconReference(entry.value)) {
+            setIconReference(reference, entry.value);
+        } else if (isCleared(other, field)) {
+            setFieldExplicitlyCleared(true, field);
+        }
+    }
+}
+
 ItemCustomization ItemCustomization::decode(KeyedDecoder& decoder) {
     ItemCustomization customization;
     customization.id = decoder.decode<Uuid>("id");
@@ -256,8 +329,7 @@ ItemCustomization ItemCustomization::decode(KeyedDecoder& decoder) {
             fields.erase(field);
         }
         customization.explicitlyClearedFields = canonicalFields(fields);
-        customization.applicationIdentityAliases =
-            admittedAliases(*customization.target.applicationIdentifier(), aliases.elements);
+        admitAliases(customization, aliases.elements, BundleIdentifierRule::ignored);
     }
     return customization;
 }

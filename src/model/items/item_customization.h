@@ -26,6 +26,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace zelmar {
@@ -131,6 +132,23 @@ struct ItemCustomization {
     void setFieldExplicitlyCleared(bool cleared, ItemCustomizationField field);
     // Stores the reference; clearing an application's icon records the clear, anything else removes it.
     void setIconReference(std::optional<CustomIconAssetReference> reference, ItemCustomizationAppearance appearance);
+    // Keeps the provenance only for an application identified by the very path it names.
+    void setRunningApplicationProvenance(std::optional<RunningApplicationCustomizationProvenance> provenance);
+    // Removes the aliases that are members of the set; the others keep their order.
+    void removeApplicationIdentityAliases(const std::unordered_set<ApplicationCustomizationIdentifier>& identifiers);
+    // Appends each candidate in order unless it is a file path, the target's identifier or an alias
+    // already, or a bundle identifier other than one the record already names, so that at most one
+    // bundle identifier survives.
+    void addApplicationIdentityAliases(std::span<const ApplicationCustomizationIdentifier> candidates);
+    // Keys the record by the identifier with the admitted candidates as its only aliases and no
+    // provenance; name, label, icons, squircle map and cleared fields stay.
+    void retargetToApplication(ApplicationCustomizationIdentifier identifier,
+                               std::span<const ApplicationCustomizationIdentifier> candidates);
+    // Fills what this record lacks from `other`, never overwriting a value and never filling a
+    // field cleared here: the label (palette items only), the name, squircle entries and icon
+    // slots, taking the other's clear mark where it has no value. Id, target, aliases and
+    // provenance stay.
+    void mergeMissingFields(const ItemCustomization& other);
 
     static ItemCustomization decode(KeyedDecoder& decoder);
     void encode(KeyedEncoder& encoder) const;

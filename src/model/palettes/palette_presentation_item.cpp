@@ -2,6 +2,8 @@
 
 #include "foundation/text.h"
 
+#include <type_traits>
+
 namespace zelmar {
 
 namespace {
@@ -11,6 +13,60 @@ bool isResolvedApplication(const ResolvedItem& resolved) {
 }
 
 } // namespace
+
+std::optional<PaletteItem> PalettePresentationItem::paletteItem() const {
+    return std::visit(
+        [](const auto& value) -> std::optional<PaletteItem> {
+            using Value = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<Value, File>) {
+                return value.resolved.item;
+            } else if constexpr (std::is_same_v<Value, RunningApplication>) {
+                return value.backingItem ? std::optional(value.backingItem->item) : std::nullopt;
+            } else if constexpr (std::is_same_v<Value, SavedApplication>) {
+                return std::nullopt;
+            } else {
+                return value.item;
+            }
+        },
+        content);
+}
+
+bool PalettePresentationItem::isRunningOrSavedApplication() const {
+    return std::holds_alternative<RunningApplication>(content) || std::holds_alternative<SavedApplication>(content);
+}
+
+std::optional<std::string> PalettePresentationItem::applicationBundleIdentifier() const {
+    if (const auto* running = std::get_if<RunningApplication>(&content)) {
+        return running->application.id.bundleIdentifier;
+    }
+    if (const auto* saved = std::get_if<SavedApplication>(&content)) {
+        return saved->descriptor.bundleIdentifier;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> PalettePresentationItem::effectiveApplicationClaimKey() const {
+    if (applicationClaimKey) {
+        return applicationClaimKey;
+    }
+    const auto identity = applicationGroupingIdentifier();
+    if (!identity) {
+        return std::nullopt;
+    }
+    if (identity->isCustom()) {
+        return identity->claimKey();
+    }
+    if (const auto* file = std::get_if<File>(&content)) {
+        return file->resolved.applicationBundleIdentifier;
+    }
+    if (const auto* running = std::get_if<RunningApplication>(&content)) {
+        if (running->application.id.bundleIdentifier) {
+            return running->application.id.bundleIdentifier;
+        }
+        return running->backingItem ? running->backingItem->applicationBundleIdentifier : std::nullopt;
+    }
+    return applicationBundleIdentifier();
+}
 
 std::optional<Url> PalettePresentationItem::applicationURL() const {
     if (const auto* file = std::get_if<File>(&content)) {

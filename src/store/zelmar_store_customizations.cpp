@@ -1,0 +1,196 @@
+// Item customizations: lookup by target (or application alias), storing, removing, the name,
+// label, squircle and icon edits, and the customizations a new palette brings from its template.
+
+#include "foundation/loggers.h"
+#include "store/zelmar_store.h"
+
+#include <algorithm>
+
+namespace zelmar {
+
+namespace {
+
+ItemCustomization freshCustomization(const ItemCustomizationTarget& target) {
+    ItemCustomization customization;
+    customization.id = Uuid::random();
+    customization.target = target;
+    return customization;
+}
+
+bool isApplication(const ItemCustomizationTarget& target) {
+    return target.kind() == ItemCustomizationTarget::Kind::application;
+}
+
+} // namespace
+
+std::optional<std::size_t> ZelmarStore::itemCustomizationIndex(const ItemCustomizationTarget& target) const {
+    const auto& customizations = itemCustomizations_.get();
+    const auto& identifier = target.applicationIdentifier();
+    for (std::size_t index = 0; index < customizations.size(); ++index) {
+        const ItemCustomization& customization = customizations[index];
+        if (customization.target == target) {
+            return index;
+        }
+        const auto& aliases = customization.applicationIdentityAliases;
+        if (isApplication(target) && identifier &&
+            std::find(aliases.begin(), aliases.end(), *identifier) != aliases.end()) {
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ItemCustomization> ZelmarStore::findItemCustomization(const ItemCustomizationTarget& target) const {
+    const auto index = itemCustomizationIndex(target);
+    return index ? std::optional(itemCustomizations_.get()[*index]) : std::nullopt;
+}
+
+std::optional<ItemCustomization> ZelmarStore::storeItemCustomization(ItemCustomization customization) {
+    if (customization.isEmpty()) {
+        removeItemCustomization(customization.target);
+        return std::nullopt;
+    }
+    const auto& customizations = itemCustomizations_.get();
+    const auto sameTarget = std::find_if(customizations.begin(), customizations.end(),
+                                         [&](const auto& stored) { return stored.target == customization.target; });
+    if (sameTarget != customizations.end()) {
+        if (*sameTarget == customization) {
+            return customization;
+        }
+        const auto index = static_cast<std::size_t>(sameTarget - customizations.begin());
+        itemCustomizations_.modify([&](auto& list) { list[index] = customization; });
+    } else {
+        const bool idTaken = std::any_of(customizations.begin(), customizations.end(),
+                                         [&](const auto& stored) { return stored.id == customization.id; });
+        if (idTaken) {
+            Loggers::storage.error("Attempted to add duplicate item customization %{public}s",
+                                   customization.id.uuidString());
+            return std::nullopt;
+        }
+        itemCustomizations_.modify([&](auto& list) { list.push_back(customization); });
+    }
+    markDirty({Domain::itemCustomizations});
+    return customization;
+}
+
+std::optional<ItemCustomization> ZelmarStore::removeItemCustomization(const ItemCustomizationTarget& target) {
+    const auto index = itemCustomizationIndex(target);
+    if (!index) {
+        return std::nullopt;
+    }
+    ItemCustomization removed = itemCustomizations_.get()[*index];
+    removeItemCustomizationAt(*index);
+    markDirty({Domain::itemCustomizations});
+    return removed;
+}
+
+void ZelmarStore::removeItemCustomizationAt(std::size_t index) {
+    itemCustomizations_.modify([&](auto& list) { list.erase(list.begin() + static_cast<std::ptrdiff_t>(index)); });
+}
+
+std::optional<ItemCustomization>
+ZelmarStore::setCustomName(std::optional<std::string> name, const ItemCustomizationTarget& target,
+                           const std::optional<RunningApplicationCustomizationProvenance>& provenance) {
+    if (name && name->empty()) {
+        name.reset();
+    }
+    const auto current = findItemCustomization(target);
+    if (!current && !name) {
+        return std::nullopt;
+    }
+    ItemCustomization copy = current.value_or(freshCustomization(target));
+    if (copy.customName && !name) {
+        copy.customName.reset();
+        copy.setFieldExplicitlyCleared(isApplication(copy.target), ItemCustomizationField::customName);
+    } else if (name && name != copy.customName) {
+        copy.customName = std::move(name);
+        copy.setFieldExplicitlyCleared(false, ItemCustomizationField::customName);
+    }
+    if (provenance) {
+        copy.setRunningApplicationProvenance(provenance);
+    }
+    return storeItemCustomization(std::move(copy));
+}
+
+std::optional<ItemCustomization> ZelmarStore::setCustomLabel(std::optional<FolderLabelColor> label,
+                                                             const ItemCustomizationTarget& target) {
+    if (target.kind() != ItemCustomizationTarget::Kind::paletteItem) {
+        Loggers::storage.error("Cannot assign a folder label to an application customization");
+        return std::nullopt;
+    }
+    const auto current = findItemCustomization(target);
+    if (!current && !label) {
+        return std::nullopt;
+    }
+    ItemCustomization copy = current.value_or(freshCustomization(target));
+    copy.customLabel = label;
+    return storeItemCustomization(std::move(copy));
+}
+
+std::optional<ItemCustomization>
+ZelmarStore::setSquircleScale(bool on, const ItemCustomizationTarget& target, ItemCustomizationAppearance appearance,
+                              const std::optional<RunningApplicationCustomizationProvenance>& provenance) {
+    const auto current = findItemCustomization(target);
+    ItemCustomization copy = current.value_or(freshCustomization(target));
+    const auto reference = copy.iconReference(appearance);
+    // Icon Composer documents are drawn as designed and never shrunk.
+    if (reference && reference->format == CustomIconAssetFormat::icon) {
+        return current;
+    }
+    const bool present = reference ? reference->squircleScale : copy.existingIconSquircleScale(appearance);
+    if (present == on) {
+        return current;
+    }
+    if (reference) {
+        copy.setIconReference(CustomIconAssetReference{reference->id, reference->format, on}, appearance);
+    } else {
+        copy.existingIconSquircleScales[std::string(rawValue(appearance))] = on;
+    }
+    if (provenance) {
+        copy.setRunningApplicationProvenance(provenance);
+    }
+    auto stored = storeItemCustomization(std::move(copy));
+    flushPendingWrites();
+    return stored;
+}
+
+std::optional<ItemCustomization>
+ZelmarStore::setItemCustomization(const std::optional<CustomIconAssetReference>& reference,
+                                  const ItemCustomizationTarget& target, ItemCustomizationAppearance appearance,
+                                  const std::optional<RunningApplicationCustomizationProvenance>& provenance) {
+    const auto current = findItemCustomization(target);
+    if (!current && !reference) {
+        return std::nullopt;
+    }
+    ItemCustomization copy = current.value_or(freshCustomization(target));
+    if (reference != copy.iconReference(appearance)) {
+        copy.setIconReference(reference, appearance);
+    }
+    if (provenance) {
+        copy.setRunningApplicationProvenance(provenance);
+    }
+    auto stored = storeItemCustomization(std::move(copy));
+    flushPendingWrites();
+    return stored;
+}
+
+void ZelmarStore::installPaletteItemCustomizations(const std::vector<ItemCustomization>& customizations,
+                                                   const Uuid& paletteID) {
+    const auto palette = this->palette(paletteID);
+    if (!palette) {
+        return;
+    }
+    for (const ItemCustomization& customization : customizations) {
+        const auto& target = customization.target;
+        const bool belongsToPalette = target.kind() == ItemCustomizationTarget::Kind::paletteItem &&
+                                      target.paletteID() == paletteID &&
+                                      std::any_of(palette->items.begin(), palette->items.end(),
+                                                  [&](const auto& item) { return item.id == target.itemID(); });
+        if (belongsToPalette) {
+            storeItemCustomization(customization);
+        }
+    }
+    flushPendingWrites();
+}
+
+} // namespace zelmar

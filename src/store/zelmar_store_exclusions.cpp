@@ -1,0 +1,220 @@
+// Application exclusions: the normalization that takes excluded applications out of a palette and
+// re-applies its content placement, and the cached exclusion identity of pinned application items.
+
+#include "store/zelmar_store.h"
+
+#include "foundation/text.h"
+#include "layout/palette_content_layout.h"
+#include "model/palettes/fixed_application_positions.h"
+
+#include <algorithm>
+
+namespace zelmar {
+
+namespace {
+
+using Cell = PalettePresentationItem;
+using CellID = PalettePresentationItemID;
+
+// What one normalization learned about the palette's items, by item identifier.
+struct KnownItems {
+    std::map<Uuid, ResolvedItem> resolvedItems;
+    std::map<Uuid, std::string> bundleIdentifiers;
+
+    void learnFromCell(const Cell& cell) {
+        const ResolvedItem* resolved = nullptr;
+        std::optional<std::string> bundleIdentifier;
+        if (const auto* file = std::get_if<Cell::File>(&cell.content)) {
+            resolved = &file->resolved;
+            bundleIdentifier = resolved->applicationBundleIdentifier;
+        } else if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content)) {
+            if (running->backingItem) {
+                resolved = &*running->backingItem;
+                bundleIdentifier = resolved->applicationBundleIdentifier ? resolved->applicationBundleIdentifier
+                                                                         : running->application.id.bundleIdentifier;
+            }
+        }
+        if (resolved) {
+            resolvedItems.insert_or_assign(resolved->item.id, *resolved);
+        }
+        const auto item = cell.paletteItem();
+        if (item && bundleIdentifier) {
+            bundleIdentifiers.insert_or_assign(item->id, *bundleIdentifier);
+        }
+    }
+
+    void learnFromResolvedItem(const ResolvedItem& resolved) {
+        resolvedItems.insert_or_assign(resolved.item.id, resolved);
+        if (resolved.applicationBundleIdentifier) {
+            bundleIdentifiers.insert_or_assign(resolved.item.id, *resolved.applicationBundleIdentifier);
+        }
+    }
+
+    std::optional<std::string> bundleIdentifier(const Uuid& itemID) const {
+        const auto found = bundleIdentifiers.find(itemID);
+        return found == bundleIdentifiers.end() ? std::nullopt : std::optional(found->second);
+    }
+};
+
+// A resolved item for a pinned item when no live resolution is at hand: the last one seen, else a
+// missing item named after its volume or its path.
+ResolvedItem placeholderResolvedItem(const PaletteItem& item, const KnownItems& known) {
+    const auto found = known.resolvedItems.find(item.id);
+    ResolvedItem resolved =
+        found != known.resolvedItems.end() ? found->second : ResolvedItem{item, Url::fileURL(item.path)};
+    if (found != known.resolvedItems.end()) {
+        resolved.item = item;
+    } else {
+        resolved.status = ResolvedItem::Status::missing;
+        resolved.displayName = item.volume ? item.volume->name : resolved.url.lastPathComponent();
+    }
+    resolved.applicationBundleIdentifier = known.bundleIdentifier(item.id);
+    return resolved;
+}
+
+bool isExcludedApplicationCell(const Cell& cell, const std::set<std::string>& excludedIdentifiers) {
+    const auto bundleIdentifier = cell.applicationBundleIdentifier();
+    return cell.isRunningOrSavedApplication() && bundleIdentifier &&
+           excludedIdentifiers.contains(lowercased(*bundleIdentifier));
+}
+
+// The palette's own cells as editing shows them without running applications, for a palette that
+// has no live placement.
+std::vector<Cell> layoutCells(const PaletteConfiguration& palette, const KnownItems& known) {
+    PaletteConfiguration unfiltered = palette;
+    unfiltered.setIncludesRunningApplications(true);
+    unfiltered.runningApplicationFilterMode = RunningApplicationFilterMode::exclude;
+    unfiltered.excludedRunningApplicationBundleIdentifiers.clear();
+    std::vector<ResolvedItem> pinned;
+    for (const PaletteItem& item : palette.items) {
+        if (item.isFileSystemItem()) {
+            pinned.push_back(placeholderResolvedItem(item, known));
+        }
+    }
+    return PaletteContentLayout::build(unfiltered, pinned).items;
+}
+
+} // namespace
+
+PaletteConfiguration
+ZelmarStore::applyApplicationExclusions(PaletteConfiguration palette,
+                                        const std::optional<PaletteContentPlacement>& contentPlacement,
+                                        const std::vector<ResolvedItem>& items) {
+    std::optional<PaletteContentPlacement> placement = contentPlacement;
+    if (!placement && paletteContentPlacement_) {
+        placement = paletteContentPlacement_(palette);
+    }
+    PaletteConfiguration working = std::move(palette);
+    recordClaimEvidence(working);
+    std::vector<Cell> cells = placement ? placement->items : std::vector<Cell>{};
+    for (const ResolvedItem& resolved : items) {
+        cells.push_back(Cell{Cell::File{resolved}, CellID::paletteItem(resolved.item.id)});
+    }
+    working.recordSavedApplications(cells);
+
+    const std::set<std::string> excludedIdentifiers =
+        effectiveExcludedApplicationIdentifiers(working, global_.get().excludedRunningApplicationBundleIdentifiers);
+    const std::set<std::string> excludedClaimKeys = working.claimKeysExcludedBy(excludedIdentifiers);
+    if (excludedIdentifiers.empty() && excludedClaimKeys.empty()) {
+        return working;
+    }
+
+    KnownItems known;
+    for (const Cell& cell : placement ? placement->items : std::vector<Cell>{}) {
+        known.learnFromCell(cell);
+    }
+    for (const ResolvedItem& resolved : items) {
+        known.learnFromResolvedItem(resolved);
+    }
+    std::set<Uuid> removedItemIDs;
+    for (const PaletteItem& item : working.items) {
+        if (item.kind != PaletteItemKind::app) {
+            continue;
+        }
+        const auto identity = applicationExclusionIdentity(item, known.bundleIdentifier(item.id));
+        if (!identity) {
+            known.bundleIdentifiers.erase(item.id);
+            continue;
+        }
+        known.bundleIdentifiers.insert_or_assign(item.id, *identity);
+        if (excludedIdentifiers.contains(lowercased(*identity))) {
+            removedItemIDs.insert(item.id);
+        }
+    }
+
+    PaletteConfiguration result = working;
+    std::erase_if(result.items, [&](const PaletteItem& item) { return removedItemIDs.contains(item.id); });
+    result.clampSectionsToItems();
+    result.runningApplicationPositions = normalizedFixedApplicationPositions(
+        claimPositionsExcludingClaims(result.runningApplicationPositions, excludedClaimKeys));
+
+    const bool showsExcludedCell = placement && std::ranges::any_of(placement->items, [&](const Cell& cell) {
+                                       return isExcludedApplicationCell(cell, excludedIdentifiers);
+                                   });
+    if (!showsExcludedCell && result == working) {
+        return working;
+    }
+
+    PaletteContentPlacement replaced;
+    for (const Cell& cell : placement ? placement->items : layoutCells(working, known)) {
+        const auto item = cell.paletteItem();
+        const auto claimKey = cell.effectiveApplicationClaimKey();
+        const bool dropped =
+            (item && removedItemIDs.contains(item->id)) ||
+            (std::holds_alternative<Cell::SavedApplication>(cell.content) && claimKey &&
+             excludedClaimKeys.contains(ApplicationGroupingIdentifier::normalizedClaimKey(*claimKey))) ||
+            isExcludedApplicationCell(cell, excludedIdentifiers);
+        if (!dropped) {
+            replaced.items.push_back(cell);
+        }
+    }
+    if (placement) {
+        replaced.savedPositionSigns = placement->savedPositionSigns;
+        replaced.placementExcludedItemIDs = placement->placementExcludedItemIDs;
+        replaced.runtimePlacementBaseline = placement->runtimePlacementBaseline;
+        replaced.movedItemID = placement->movedItemID;
+    }
+    replaced.applyToConfiguration(result);
+    pruneClaimData(result);
+    return result;
+}
+
+std::optional<std::string>
+ZelmarStore::applicationExclusionIdentity(const PaletteItem& item,
+                                          const std::optional<std::string>& knownBundleIdentifier) {
+    const ApplicationExclusionItemReference reference = ApplicationExclusionItemReference::of(item);
+    std::optional<std::string> identity = knownBundleIdentifier;
+    const auto& identifier = item.applicationCustomizationIdentifier;
+    if (!identity && identifier && identifier->kind() == ApplicationCustomizationIdentifier::Kind::bundleIdentifier) {
+        identity = identifier->value();
+    }
+    if (identity) {
+        applicationExclusionIdentities_.insert_or_assign(reference, *identity);
+        return identity;
+    }
+    if (const auto found = applicationExclusionIdentities_.find(reference);
+        found != applicationExclusionIdentities_.end()) {
+        return found->second;
+    }
+    // A failed resolution is not remembered: the item's volume may only be away for now.
+    identity = applicationExclusionIdentityResolver_.bundleIdentifier(item);
+    if (identity) {
+        applicationExclusionIdentities_.emplace(reference, *identity);
+    }
+    return identity;
+}
+
+bool ZelmarStore::excludesApplicationItem(const PaletteItem& item, const PaletteConfiguration& palette) {
+    if (item.kind != PaletteItemKind::app) {
+        return false;
+    }
+    const std::set<std::string> excluded =
+        effectiveExcludedApplicationIdentifiers(palette, global_.get().excludedRunningApplicationBundleIdentifiers);
+    if (excluded.empty()) {
+        return false;
+    }
+    const auto identity = applicationExclusionIdentity(item);
+    return identity && excluded.contains(lowercased(*identity));
+}
+
+} // namespace zelmar
