@@ -75,6 +75,7 @@ ZelmarStore::ZelmarStore(Configuration configuration)
       writeCoalescingDelay_(configuration.writeCoalescingDelay),
       writeScheduler_(std::move(configuration.writeScheduler)), homeFolder_(std::move(configuration.homeFolder)),
       persistsFirstLaunchCompletion_(configuration.persistsFirstLaunchCompletion.value_or(true)),
+      applicationExclusionIdentityResolver_(std::move(configuration.applicationExclusionIdentityResolver)),
       lifetime_(std::make_shared<ZelmarStore*>(this)) {}
 
 ZelmarStore::~ZelmarStore() {

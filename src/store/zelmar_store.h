@@ -24,7 +24,9 @@
 #include "foundation/async/executor.h"
 #include "foundation/observation/observed.h"
 #include "foundation/url.h"
+#include "layout/palette_content_placement.h"
 #include "model/items/item_customization.h"
+#include "model/items/resolved_item.h"
 #include "model/palettes/appearance_preset.h"
 #include "model/palettes/display_record.h"
 #include "model/palettes/global_settings.h"
@@ -34,6 +36,7 @@
 #include "model/placement/palette_instance_id.h"
 #include "model/placement/palette_template.h"
 #include "model/placement/resolution_key.h"
+#include "store/application_exclusion.h"
 #include "store/nested_defaults.h"
 #include "store/stored_settings_migrations.h"
 
@@ -62,6 +65,10 @@ struct RunningApplicationClaimEvidence {
     std::string bundleIdentifier;
     std::optional<Url> bundleURL;
     std::string localizedName;
+
+    // Custom identifier, bundle identifier, bundle URL text (empty without one) and name: the order
+    // in which evidence is offered to palettes, text by text in plain string order.
+    std::array<std::string, 4> sortKey() const;
 
     bool operator<(const RunningApplicationClaimEvidence& other) const;
     bool operator==(const RunningApplicationClaimEvidence& other) const = default;
@@ -103,6 +110,9 @@ public:
         // The current user's home folder, asked once for each imported template; none when it
         // cannot be determined.
         std::function<std::optional<Url>()> homeFolder;
+        // Finds the bundle identifier of a pinned application for exclusions; the application passes
+        // the live resolver.
+        ApplicationExclusionIdentityResolver applicationExclusionIdentityResolver;
     };
 
     // Migrates the stored settings, reads every domain (skipping what cannot be read, with log
@@ -235,6 +245,32 @@ public:
     // Logs the palette's claim-metadata issues that are new or changed since its last report.
     void reportClaimMetadataIssues(const PaletteConfiguration& palette);
 
+    // Application exclusions (zelmar_store_exclusions.cpp). `applyApplicationExclusions` is the
+    // normalization every palette entering the store passes through: it records what running
+    // custom applications and the given cells tell about custom-application positions (never
+    // replacing saved metadata), removes pinned application items and fixed positions of excluded
+    // applications, and then re-applies the palette's content placement (the given one, else the
+    // installed provider's, else a layout of the palette's own cells) so that the remaining cells
+    // keep their order and positions. It stores nothing except identities it learns.
+    PaletteConfiguration applyApplicationExclusions(PaletteConfiguration palette,
+                                                    const std::optional<PaletteContentPlacement>& contentPlacement = {},
+                                                    const std::vector<ResolvedItem>& items = {});
+    // The bundle identifier by which a pinned item is matched against exclusions: the known one
+    // (remembered for the item's path and bookmark), the item's own bundle-identifier identity,
+    // else what the resolver finds. A found identity is asked for once per path and bookmark; when
+    // the resolver finds none, a later call asks again (the volume may be back).
+    std::optional<std::string>
+    applicationExclusionIdentity(const PaletteItem& item, const std::optional<std::string>& knownBundleIdentifier = {});
+    // Whether the palette refuses the item: only "app" items, by the global list and, in exclude
+    // filter mode, the palette's own list, letter case ignored. Resolves nothing when nothing is
+    // excluded.
+    bool excludesApplicationItem(const PaletteItem& item, const PaletteConfiguration& palette);
+    using ContentPlacementProvider = std::function<std::optional<PaletteContentPlacement>(const PaletteConfiguration&)>;
+    // The live placement of each palette, installed by the application model.
+    void setPaletteContentPlacement(ContentPlacementProvider provider) {
+        paletteContentPlacement_ = std::move(provider);
+    }
+
     // Templates and appearance presets (zelmar_store_templates.cpp). Names are kept trimmed; a name
     // that is blank or longer than 80 characters, or that clashes with another record's, is
     // refused with a log line and changes nothing. Template changes are written at once, preset
@@ -328,10 +364,10 @@ private:
     using ClaimMetadataIssues = std::map<std::string, ClaimMetadataIssue>;
     // Records the palette's current issues and returns those that are new or changed.
     ClaimMetadataIssues claimMetadataIssueChanges(const PaletteConfiguration& palette);
-    // The exclusion step of palette normalization: records the claim evidence of running custom
-    // applications into the palette (never replacing what it saved); exclusion rules are installed
-    // by the application model, and without them nothing is excluded.
-    PaletteConfiguration applyApplicationExclusions(PaletteConfiguration palette) const;
+    // Offers the running custom applications' evidence to the palette in evidence order.
+    void recordClaimEvidence(PaletteConfiguration& palette) const;
+    // Keeps claim metadata and deferred claim exclusions only for keys that still have a position.
+    static void pruneClaimData(PaletteConfiguration& palette);
 
     std::shared_ptr<DefaultsBackend> backend_;
     NestedDefaults defaults_;
@@ -348,6 +384,11 @@ private:
     std::set<RunningApplicationClaimEvidence> runningApplicationClaimEvidence_;
     // Not persisted: every issue is reported once per run.
     std::map<Uuid, ClaimMetadataIssues> claimMetadataIssuesByPalette_;
+    ContentPlacementProvider paletteContentPlacement_;
+    ApplicationExclusionIdentityResolver applicationExclusionIdentityResolver_;
+    // Not persisted, never pruned: the identity recorded or found for each reference. A reference
+    // the resolver found nothing for has no entry, so it is asked again.
+    std::map<ApplicationExclusionItemReference, std::string> applicationExclusionIdentities_;
     // Held weakly by scheduled writes, so a write that fires after the store is gone does nothing.
     std::shared_ptr<ZelmarStore*> lifetime_;
 
