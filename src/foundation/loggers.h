@@ -3,19 +3,28 @@
 // The system's loggers, in one table. No code logs under any other subsystem or category.
 
 #include <array>
+#include <cstddef>
 
 #include "foundation/logger.h"
 
 namespace zelmar::Loggers {
 
-inline constexpr Logger app{"co.orvento.Zelmar", "app"};
-inline constexpr Logger storage{"co.orvento.Zelmar", "storage"};
-inline constexpr Logger display{"co.orvento.Zelmar", "display"};
-inline constexpr Logger items{"co.orvento.Zelmar", "items"};
-inline constexpr Logger windows{"co.orvento.Zelmar", "windows"};
-inline constexpr Logger coordination{"co.orvento.Zelmar", "coordination"};
-inline constexpr Logger dock{"co.orvento.Zelmar", "dock"};
-inline constexpr Logger iconSizing{"co.orvento.Zelmar", "icon-sizing"};
+// A logger of the main application's subsystem. Loggers are constants, so every user of a category
+// shares one logger from the start of the process, whichever thread logs first.
+template <std::size_t CategorySize> consteval Logger makeLogger(const char (&category)[CategorySize]) {
+    return Logger("co.orvento.Zelmar", category);
+}
+
+// The shared loggers of the main application, one per category.
+inline constexpr Logger app = makeLogger("app");
+inline constexpr Logger storage = makeLogger("storage");
+inline constexpr Logger display = makeLogger("display");
+inline constexpr Logger items = makeLogger("items");
+inline constexpr Logger windows = makeLogger("windows");
+inline constexpr Logger coordination = makeLogger("coordination");
+inline constexpr Logger dock = makeLogger("dock");
+// The icon-sizing diagnostics of the editor windows.
+inline constexpr Logger iconSizing = makeLogger("icon-sizing");
 
 // The Dock-tile client, service and worker, in all three programs.
 inline constexpr Logger dockTile{"co.orvento.ZelmarVek.ZelmarDockTileService", "DockTile"};

@@ -33,6 +33,8 @@ namespace zelmar {
 
 template <typename R> struct DecodedEntries {
     std::vector<R> records;
+    // The entry key each record was read from, beside `records`.
+    std::vector<std::string> keys;
     RetainedEntries unreadable;
 };
 
@@ -76,6 +78,7 @@ DecodedEntries<R> decodeStoredEntries(const std::optional<PlistValue>& stored, c
                 continue;
             }
             result.records.push_back(std::move(record));
+            result.keys.push_back(key);
         } catch (const DecodingError& error) {
             logSkippedElement(typeName, location.path(), error);
             result.unreadable.push_back(RetainedEntry{key, value});

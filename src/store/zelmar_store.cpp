@@ -14,8 +14,6 @@ namespace zelmar {
 
 namespace {
 
-constexpr std::string_view kFirstLaunchKey = "firstLaunch";
-
 Task<void> runAfterSleeping(Clock* clock, ContinuousInstant deadline, std::function<void()> action) {
     try {
         co_await sleepUntil(*clock, deadline);
@@ -28,28 +26,11 @@ Task<void> runAfterSleeping(Clock* clock, ContinuousInstant deadline, std::funct
     action();
 }
 
-// The decoded value at `key`, or nothing when it is absent or cannot be read (logged).
-template <typename T>
-std::optional<T> decodedValue(const NestedDefaults& defaults, std::string_view key, std::string_view typeName) {
-    const std::optional<PlistValue> stored = defaults.value({std::string(key)});
-    if (!stored) {
-        return std::nullopt;
-    }
-    try {
-        return decodePlist<T>(*stored);
-    } catch (const std::exception& error) {
-        Loggers::storage.error("Could not decode %{public}s at %{public}s: %{public}@", typeName, key,
-                               std::string_view(error.what()));
-        return std::nullopt;
-    }
-}
-
-template <typename R> void sortByIdText(std::vector<R>& records) {
-    std::stable_sort(records.begin(), records.end(),
-                     [](const R& a, const R& b) { return a.id.uuidString() < b.id.uuidString(); });
-}
-
 } // namespace
+
+void logUndecodableValue(std::string_view typeName, const std::string& pathText, std::string_view error) {
+    Loggers::storage.error("Could not decode %{public}s at %{public}s: %{public}@", typeName, pathText, error);
+}
 
 std::string_view ZelmarStore::key(Domain domain) {
     static constexpr std::pair<Domain, std::string_view> keys[] = {{Domain::global, "global"},
@@ -74,7 +55,6 @@ ZelmarStore::ZelmarStore(Configuration configuration)
     : backend_(std::move(configuration.backend)), defaults_(*backend_),
       writeCoalescingDelay_(configuration.writeCoalescingDelay),
       writeScheduler_(std::move(configuration.writeScheduler)), homeFolder_(std::move(configuration.homeFolder)),
-      persistsFirstLaunchCompletion_(configuration.persistsFirstLaunchCompletion.value_or(true)),
       applicationExclusionIdentityResolver_(std::move(configuration.applicationExclusionIdentityResolver)),
       lifetime_(std::make_shared<ZelmarStore*>(this)) {}
 
@@ -82,46 +62,6 @@ ZelmarStore::~ZelmarStore() {
     if (cancelPendingWrite_) {
         cancelPendingWrite_();
     }
-}
-
-std::unique_ptr<ZelmarStore> ZelmarStore::load(Configuration configuration) {
-    const bool allowsDockMaterials = configuration.allowsDockMaterials;
-    std::unique_ptr<ZelmarStore> store(new ZelmarStore(std::move(configuration)));
-    DefaultsBackend& backend = *store->backend_;
-    const NestedDefaults& defaults = store->defaults_;
-    StoredRoots roots = StoredRoots::read(defaults);
-    backend.performBatch([&] { roots.writeChanged(defaults, migrateFolderContentsSort(roots)); });
-    backend.performBatch([&] { roots.writeChanged(defaults, migrateStoredSettings(defaults, roots)); });
-    store->isFirstLaunch_ = decodedValue<bool>(defaults, kFirstLaunchKey, "Bool").value_or(true);
-    store->isLoading_ = true;
-    store->readStoredSettings(roots);
-    store->normalizeDockStyleMaterials(allowsDockMaterials);
-    store->isLoading_ = false;
-    return store;
-}
-
-void ZelmarStore::readStoredSettings(StoredRoots& roots) {
-    setGlobal(
-        decodedValue<GlobalSettings>(defaults_, key(Domain::global), "GlobalSettings").value_or(GlobalSettings{}));
-    readEntries(Domain::displays, displayRecords_, "DisplayRecord", roots);
-    readEntries(Domain::palettes, palettes_, "PaletteConfiguration", roots);
-    readEntries(Domain::paletteTemplates, paletteTemplates_, "PaletteTemplate", roots);
-    readEntries(Domain::appearancePresets, appearancePresets_, "AppearancePreset", roots);
-    readEntries(Domain::itemCustomizations, itemCustomizations_, "ItemCustomization", roots);
-}
-
-template <typename R>
-void ZelmarStore::readEntries(Domain domain, Observed<std::vector<R>>& property, std::string_view type,
-                              StoredRoots& roots) {
-    const KeyPath keyPath{std::string(key(domain))};
-    const bool migrated = roots.values.contains(keyPath.front());
-    std::optional<PlistValue> stored = migrated ? roots.take(keyPath.front()) : defaults_.value(keyPath);
-    DecodedEntries<R> decoded = decodeStoredEntries<R>(stored, keyPath, type);
-    if (domain == Domain::displays || domain == Domain::palettes) {
-        sortByIdText(decoded.records);
-    }
-    unreadableEntries_[domain] = std::move(decoded.unreadable);
-    property.set(std::move(decoded.records));
 }
 
 void ZelmarStore::setGlobal(GlobalSettings global) {

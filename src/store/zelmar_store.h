@@ -38,6 +38,7 @@
 #include "model/placement/resolution_key.h"
 #include "store/application_exclusion.h"
 #include "store/nested_defaults.h"
+#include "store/stored_entries.h"
 #include "store/stored_settings_migrations.h"
 
 #include <array>
@@ -73,6 +74,9 @@ struct RunningApplicationClaimEvidence {
     bool operator<(const RunningApplicationClaimEvidence& other) const;
     bool operator==(const RunningApplicationClaimEvidence& other) const = default;
 };
+
+// Logs a single stored value that could not be read.
+void logUndecodableValue(std::string_view typeName, const std::string& pathText, std::string_view error);
 
 class ZelmarStore {
 public:
@@ -116,7 +120,9 @@ public:
     };
 
     // Migrates the stored settings, reads every domain (skipping what cannot be read, with log
-    // lines) and normalizes what it read. Never fails.
+    // lines), repairs clashing template and preset names and item customizations that point
+    // nowhere, normalizes the palettes, and writes back exactly the domains it repaired
+    // (zelmar_store_loading.cpp). Never fails.
     static std::unique_ptr<ZelmarStore> load(Configuration configuration);
 
     ~ZelmarStore();
@@ -139,6 +145,9 @@ public:
     }
 
     bool isFirstLaunch() const { return isFirstLaunch_; }
+    // True from a first launch until the application has completed its first-launch setup.
+    bool firstLaunchIsPending() const { return firstLaunchIsPending_; }
+    void setFirstLaunchIsPending(bool pending) { firstLaunchIsPending_ = pending; }
     bool persistsFirstLaunchCompletion() const { return persistsFirstLaunchCompletion_; }
     bool isLoading() const { return isLoading_; }
     const NestedDefaults& defaults() const { return defaults_; }
@@ -156,6 +165,13 @@ public:
     // Writes or (with nothing) removes one value; the only keys outside the domains the store
     // writes this way are "firstLaunch" and those of other parts of the application.
     void writeValue(std::optional<bool> value, const KeyPath& keyPath);
+    // The value stored at the key path, or nothing when none is stored or it cannot be read as a
+    // T (logged with `typeName`; the stored value stays).
+    template <typename T> std::optional<T> decodedValue(const KeyPath& keyPath, std::string_view typeName) const;
+
+    // The order in which presets are treated one after another: validly named presets first, then
+    // by identifier text.
+    static bool appearancePresetPrecedes(const AppearancePreset& a, const AppearancePreset& b);
 
     // Lookups.
     std::optional<PaletteConfiguration> palette(const Uuid& id) const;
@@ -336,11 +352,14 @@ public:
     void normalizeDockStyleMaterials(bool allowsDockMaterials);
 
 private:
+    friend class ZelmarStoreLoading;
+
     explicit ZelmarStore(Configuration configuration);
 
-    void readStoredSettings(StoredRoots& roots);
+    // Reads an entry domain record by record in entry-key order; unreadable entries are logged and
+    // kept for write-back, later entries with a taken id are logged and dropped.
     template <typename R>
-    void readEntries(Domain domain, Observed<std::vector<R>>& property, std::string_view type, StoredRoots& roots);
+    DecodedEntries<R> decodeEntries(Domain domain, std::string_view typeName, const std::optional<PlistValue>& stored);
     template <typename R>
     bool writeEntries(Domain domain, const Observed<std::vector<R>>& property, std::string_view type);
     // Writes the domain; false when part of it could not be encoded.
@@ -376,6 +395,7 @@ private:
     std::function<std::optional<Url>()> homeFolder_;
     bool persistsFirstLaunchCompletion_ = true;
     bool isFirstLaunch_ = true;
+    bool firstLaunchIsPending_ = true;
     bool isLoading_ = false;
     DomainSet dirtyDomains_;
     CancelWrite cancelPendingWrite_;
@@ -399,5 +419,19 @@ private:
     Observed<std::vector<PaletteTemplate>> paletteTemplates_;
     Observed<std::vector<ItemCustomization>> itemCustomizations_;
 };
+
+template <typename T>
+std::optional<T> ZelmarStore::decodedValue(const KeyPath& keyPath, std::string_view typeName) const {
+    const std::optional<PlistValue> stored = defaults_.value(keyPath);
+    if (!stored) {
+        return std::nullopt;
+    }
+    try {
+        return decodePlist<T>(*stored);
+    } catch (const std::exception& error) {
+        logUndecodableValue(typeName, joinedKeyPath(keyPath), error.what());
+        return std::nullopt;
+    }
+}
 
 } // namespace zelmar

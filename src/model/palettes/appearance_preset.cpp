@@ -55,6 +55,11 @@ std::string AppearancePreset::nextDefaultName(const std::vector<AppearancePreset
     }
 }
 
+bool AppearancePreset::isValidlyNamed(const AppearancePreset& preset) {
+    return !normalizedName(preset.name, kAppearancePresetNameLimit).empty() &&
+           !nameValidationMessage(preset.name, {});
+}
+
 bool AppearancePreset::displayOrder(const AppearancePreset& a, const AppearancePreset& b) {
     const auto order = localizedStandardCompare(a.name, b.name);
     if (order != 0) {

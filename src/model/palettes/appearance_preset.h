@@ -36,6 +36,9 @@ struct AppearancePreset {
     static std::optional<std::string> nameValidationMessage(std::string_view name,
                                                             const std::vector<AppearancePreset>& presets);
     static std::string nextDefaultName(const std::vector<AppearancePreset>& presets);
+    // Whether the name is usable in itself: not blank, not too long, not reserved. A name shared
+    // with another preset still counts as valid.
+    static bool isValidlyNamed(const AppearancePreset& preset);
     // Whether `a` is listed before `b`: names in the file browser's order, then identifiers.
     static bool displayOrder(const AppearancePreset& a, const AppearancePreset& b);
 

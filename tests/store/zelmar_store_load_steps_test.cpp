@@ -1,0 +1,203 @@
+// The steps of loading one by one: first launch, processing orders, and each repair with what it
+// logs and writes back.
+
+#include "store_fixture.h"
+
+#include "foundation/log_sink.h"
+
+#include <cstdlib>
+
+namespace zelmar::testing {
+namespace {
+
+PaletteTemplate makeTemplate(int number, std::string name) {
+    PaletteTemplate stored;
+    stored.id = uuidNumber(number);
+    stored.name = std::move(name);
+    stored.settings = PaletteTemplateSettings::fromConfiguration(makePalette(number));
+    return stored;
+}
+
+AppearancePreset makePreset(int number, std::string name) {
+    return {uuidNumber(number), std::move(name), PaletteAppearance{}};
+}
+
+// Stores the records under their ids, with names stored exactly as given.
+template <typename R> PlistDictionary entries(const std::vector<R>& records) {
+    PlistDictionary stored;
+    for (const R& record : records) {
+        PlistDictionary entry = *encodePlist(record).asDictionary();
+        if constexpr (requires { record.name; }) {
+            entry.set("name", record.name);
+        }
+        stored.set(record.id.uuidString(), std::move(entry));
+    }
+    return stored;
+}
+
+template <typename R> std::vector<std::string> names(const std::vector<R>& records) {
+    std::vector<std::string> result;
+    for (const R& record : records) {
+        result.push_back(record.name);
+    }
+    return result;
+}
+
+// Sets or removes an environment variable for one test.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name) {
+        if (const char* previous = std::getenv(name)) {
+            previous_ = previous;
+        }
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedEnvironment() { previous_ ? ::setenv(name_, previous_->c_str(), 1) : ::unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
+TEST_F(StoreTest, anEmptyDomainIsAFirstLaunchWithDefaultsAndWritesNothing) {
+    const auto store = loadStore();
+    EXPECT_TRUE(store->isFirstLaunch());
+    EXPECT_TRUE(store->firstLaunchIsPending());
+    EXPECT_FALSE(store->isLoading());
+    EXPECT_EQ(store->global(), GlobalSettings{});
+    EXPECT_TRUE(store->palettes().empty() && store->itemCustomizations().empty());
+    EXPECT_TRUE(backend_->writes.empty());
+
+    backend_->preset("firstLaunch", false);
+    const auto completed = loadStore();
+    EXPECT_FALSE(completed->isFirstLaunch());
+    EXPECT_FALSE(completed->firstLaunchIsPending());
+}
+
+TEST_F(StoreTest, firstLaunchCompletionIsPersistedUnlessUnderTheTestHarnessOrToldOtherwise) {
+    const auto load = [&](std::optional<bool> persists) {
+        ZelmarStore::Configuration configuration;
+        configuration.backend = backend_;
+        configuration.persistsFirstLaunchCompletion = persists;
+        return ZelmarStore::load(std::move(configuration))->persistsFirstLaunchCompletion();
+    };
+    {
+        const ScopedEnvironment harness("XCTestConfigurationFilePath", "/tmp/run.xctestconfiguration");
+        EXPECT_FALSE(load(std::nullopt));
+        EXPECT_TRUE(load(true));
+    }
+    const ScopedEnvironment plain("XCTestConfigurationFilePath", nullptr);
+    EXPECT_TRUE(load(std::nullopt));
+    EXPECT_FALSE(load(false));
+}
+
+TEST_F(StoreTest, recordsLoadInIdentifierOrderWhateverTheirStoredKeys) {
+    backend_->preset("palettes", PlistDictionary{{"A", encodePlist(makePalette(2))},
+                                                 {"B", encodePlist(makePalette(1))},
+                                                 {"C", encodePlist(makePalette(3))}});
+    backend_->preset("displays",
+                     PlistDictionary{{"A", encodePlist(makeDisplay(9))}, {"B", encodePlist(makeDisplay(4))}});
+    const auto store = loadStore();
+
+    std::vector<Uuid> palettes;
+    for (const auto& palette : store->palettes()) {
+        palettes.push_back(palette.id);
+    }
+    EXPECT_EQ(palettes, (std::vector{uuidNumber(1), uuidNumber(2), uuidNumber(3)}));
+    EXPECT_EQ(store->displayRecords()[0].id, uuidNumber(4));
+    EXPECT_TRUE(backend_->writes.empty());
+}
+
+TEST_F(StoreTest, clashingAndBlankTemplateNamesAreMadeUniqueAndWrittenBack) {
+    const struct {
+        std::vector<PaletteTemplate> stored;
+        std::vector<std::string> loaded;
+        std::vector<std::string> renames;
+    } cases[] = {
+        {{makeTemplate(2, "Work"), makeTemplate(1, "Work")},
+         {"Work", "Work 2"},
+         {"00000000-0000-0000-0000-000000000002 from Work to Work 2"}},
+        {{makeTemplate(1, "Work"), makeTemplate(2, "Work"), makeTemplate(3, "Work 2")},
+         {"Work", "Work 2", "Work 3"},
+         {"00000000-0000-0000-0000-000000000002 from Work to Work 3"}},
+        {{makeTemplate(1, "  Work")}, {"Work"}, {"00000000-0000-0000-0000-000000000001 from   Work to Work"}},
+        {{makeTemplate(1, " \n"), makeTemplate(2, "palette")},
+         {"palette", "Palette 2"},
+         {"00000000-0000-0000-0000-000000000001 from  \n to Palette 2"}},
+        {{makeTemplate(1, "Work"), makeTemplate(2, "Home")}, {"Home", "Work"}, {}},
+    };
+    for (const auto& [stored, loaded, renames] : cases) {
+        backend_->preset("paletteTemplates", entries(stored));
+        backend_->writes.clear();
+        LogCapture capture;
+        const auto store = loadStore();
+
+        EXPECT_EQ(names(store->paletteTemplates()), loaded);
+        std::vector<std::string> expected;
+        for (const std::string& rename : renames) {
+            expected.push_back("Renamed palette template " + rename + " while preserving its saved settings");
+        }
+        EXPECT_EQ(capture.messages("storage"), expected);
+        EXPECT_EQ(backend_->writtenKeys(),
+                  renames.empty() ? std::vector<std::string>{} : std::vector<std::string>{"paletteTemplates"});
+        EXPECT_EQ(names(loadStore()->paletteTemplates()), loaded);
+    }
+}
+
+TEST_F(StoreTest, presetNamesAreRepairedValidOnesFirstAndKeepWithinTheLimit) {
+    const std::string eighty(80, 'o');
+    const std::string cutAtSpace = std::string(77, 'p') + " pp";
+    const struct {
+        std::vector<AppearancePreset> stored;
+        std::vector<std::string> loaded;
+    } cases[] = {
+        {{makePreset(1, "Dock"), makePreset(2, "Ocean")}, {"Ocean", "Dock 2"}},
+        {{makePreset(1, ""), makePreset(2, "My Appearance Preset")},
+         {"My Appearance Preset", "My Appearance Preset 2"}},
+        {{makePreset(1, eighty), makePreset(2, eighty)}, {eighty, std::string(78, 'o') + " 2"}},
+        {{makePreset(1, cutAtSpace), makePreset(2, cutAtSpace)}, {cutAtSpace, std::string(77, 'p') + " 2"}},
+        {{makePreset(1, "Default"), makePreset(2, "  ")}, {"Default 2", "My Appearance Preset"}},
+    };
+    for (const auto& [stored, loaded] : cases) {
+        backend_->preset("appearancePresets", entries(stored));
+        backend_->writes.clear();
+        const auto store = loadStore();
+        EXPECT_EQ(names(store->appearancePresets()), loaded);
+        EXPECT_EQ(backend_->writtenKeys(), std::vector<std::string>{"appearancePresets"});
+    }
+}
+
+TEST_F(StoreTest, presetsPrecedeByValidNameThenIdentifier) {
+    const std::vector<AppearancePreset> presets{makePreset(3, "Default"), makePreset(1, ""), makePreset(2, "Ocean"),
+                                                makePreset(4, std::string(81, 'x'))};
+    std::vector<AppearancePreset> sorted = presets;
+    std::stable_sort(sorted.begin(), sorted.end(), ZelmarStore::appearancePresetPrecedes);
+    EXPECT_EQ(names(sorted), (std::vector<std::string>{"Ocean", "", "Default", std::string(81, 'x')}));
+}
+
+TEST_F(StoreTest, customizationsOfItemsInSeveralOtherPalettesAreRemovedAndRepeatedTargetsKeepTheSmallestId) {
+    PaletteConfiguration first = makePalette(1);
+    PaletteConfiguration second = makePalette(2);
+    first.items =
+        second.items = {PaletteItem::makeBareItem(uuidNumber(50), PaletteItemKind(std::string(PaletteItemKind::app)))};
+    backend_->preset("palettes", entries(std::vector{first, second}));
+    const auto kept = makeItemCustomization(7, first.id, uuidNumber(50));
+    backend_->preset("itemCustomizations",
+                     entries(std::vector{makeItemCustomization(9, uuidNumber(3), uuidNumber(50)),
+                                         makeItemCustomization(8, first.id, uuidNumber(50)), kept}));
+    LogCapture capture;
+    const auto store = loadStore();
+
+    EXPECT_EQ(store->itemCustomizations(), std::vector{kept});
+    EXPECT_EQ(capture.messages("storage"),
+              (std::vector<std::string>{"Skipping duplicate item customization target "
+                                        "palette:00000000-0000-0000-0000-000000000001:item:00000000-0000-0000-0000-"
+                                        "000000000032",
+                                        "Removing item customization for missing target "
+                                        "palette:00000000-0000-0000-0000-000000000003:item:00000000-0000-0000-0000-"
+                                        "000000000032"}));
+    EXPECT_EQ(backend_->writtenKeys(), std::vector<std::string>{"itemCustomizations"});
+}
+
+} // namespace
+} // namespace zelmar::testing
