@@ -72,5 +72,31 @@ TEST(Program, TheSimulatedMacMirrorsTheRealScreens) {
     EXPECT_EQ(program.appHost()->host().systemInfo->preferencesFolder(), folder / "config" / "zelmarvek");
 }
 
+TEST(Program, TheAttachedDisplaysGetRecordsAtStart) {
+    test_support::qtApplication();
+    TemporaryFolder folder;
+    const ProgramEnvironment environment(folder);
+    platform::qt::QtMainExecutor executor;
+    ManualClock clock;
+    Program program(executor, clock, kResources);
+    ASSERT_TRUE(program.start().has_value());
+    ASSERT_NE(program.composition(), nullptr);
+    const auto& attached = program.composition()->displayDirectory().attachedDisplays();
+    // The screens settle on the program's clock: within the watcher's settle limit.
+    for (int step = 0; step < 12 && attached.empty(); ++step) {
+        QCoreApplication::processEvents();
+        clock.advance(std::chrono::milliseconds(500));
+        QCoreApplication::processEvents();
+    }
+    QTimer::singleShot(0, [&program] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+
+    ASSERT_EQ(attached.size(), program.appHost()->host().screens->screens().size());
+    for (const auto& display : attached) {
+        EXPECT_FALSE(program.composition()->displayDirectory().hasStoredRecord(display.id()))
+            << "a new display is stored only once it stayed attached";
+    }
+}
+
 } // namespace
 } // namespace zelmar::app

@@ -1,11 +1,33 @@
 #include "platform/qt/qt_screens.h"
 
+#include "foundation/uuid.h"
+
+#include <QCryptographicHash>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace zelmar::platform::qt {
 
 namespace {
+
+// X11 and Wayland give a screen no UUID. A name-based one (version 5) over what the screen reports
+// of itself and its connector stays the same from run to run, as a display's UUID does on a Mac.
+std::string stableScreenUUID(const QScreen& screen) {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(QByteArrayView("zelmarvek-screen"));
+    for (const QString& part : {screen.manufacturer(), screen.model(), screen.serialNumber(), screen.name()}) {
+        hash.addData(part.toUtf8());
+        hash.addData(QByteArrayView("\0", 1));
+    }
+    const QByteArray digest = hash.result();
+    Uuid::ByteArray bytes{};
+    std::copy_n(reinterpret_cast<const std::uint8_t*>(digest.constData()), bytes.size(), bytes.begin());
+    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x50);
+    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
+    return Uuid(bytes).uuidString();
+}
 
 ScreenInfo screenInfo(const QScreen& screen, const QRect& primary) {
     ScreenInfo info;
@@ -18,6 +40,7 @@ ScreenInfo screenInfo(const QScreen& screen, const QRect& primary) {
     info.visibleFrame = appKitRectFromQt(screen.availableGeometry(), primary);
     info.backingScale = screen.devicePixelRatio();
     info.physicalWidthMM = screen.physicalSize().width();
+    info.uuidText = stableScreenUUID(screen);
     return info;
 }
 

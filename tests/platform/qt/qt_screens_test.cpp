@@ -2,6 +2,8 @@
 
 #include "qt_application.h"
 
+#include "foundation/uuid.h"
+
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -26,6 +28,11 @@ TEST(QtScreens, TheOffscreenScreenIsThePrimaryAtTheOrigin) {
     EXPECT_FALSE(primary.localizedName.empty());
     EXPECT_FALSE(isKnownDisplayNumber(primary.vendor));
     EXPECT_EQ(screens.mainDisplayID(), *primary.displayID);
+    // Without a UUID from the system, the screen still has one that survives a restart, so the
+    // settings can recognize it.
+    ASSERT_TRUE(primary.uuidText.has_value());
+    EXPECT_TRUE(Uuid::fromString(*primary.uuidText).has_value());
+    EXPECT_EQ(QtScreens().screens().front().uuidText, primary.uuidText);
 }
 
 TEST(QtScreens, DisplayIDsAreStableAndNeverZero) {
