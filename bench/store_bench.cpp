@@ -41,11 +41,12 @@ PaletteConfiguration makePalette(int number) {
     return palette;
 }
 
+// Each customization targets its own existing item, so that loading keeps every one of them.
 ItemCustomization makeCustomization(int number) {
     ItemCustomization customization;
     customization.id = numberedUuid(200, number);
-    customization.target = ItemCustomizationTarget::paletteItem(numberedUuid(100, number % kPaletteCount),
-                                                                numberedUuid(number % kPaletteCount, number));
+    customization.target = ItemCustomizationTarget::paletteItem(
+        numberedUuid(100, number % kPaletteCount), numberedUuid(number % kPaletteCount, number / kPaletteCount));
     customization.customName = "Custom name " + std::to_string(number);
     customization.allIcon = CustomIconAssetReference{numberedUuid(201, number), CustomIconAssetFormat::png, true};
     customization.existingIconSquircleScales = {{"all", true}};
