@@ -1,7 +1,7 @@
 #include "store/zelmar_store.h"
 
+#include "customization_store_fixture.h"
 #include "foundation/log_sink.h"
-#include "store_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@ namespace zelmar {
 namespace {
 
 using testing::makeApplicationCustomization;
+using testing::makeProvenance;
 using testing::uuidNumber;
 using Identifier = ApplicationCustomizationIdentifier;
 
@@ -23,13 +24,6 @@ const Identifier kPath = Identifier::filePath("/Applications/X.app");
 
 CustomIconAssetReference icon(int number) {
     return {uuidNumber(500 + number), CustomIconAssetFormat::png, false};
-}
-
-RunningApplicationCustomizationProvenance provenance(std::string path) {
-    RunningApplicationCustomizationProvenance provenance;
-    provenance.processIdentifier = 77;
-    provenance.sourcePath = std::move(path);
-    return provenance;
 }
 
 ItemCustomization withAliases(ItemCustomization customization, std::vector<Identifier> aliases) {
@@ -177,7 +171,7 @@ class ProvenanceTest : public ApplicationCustomizationNormalizationTest,
 TEST_P(ProvenanceTest, aProvenanceStaysOnlyWhereItNamesTheRecordsOwnPath) {
     const ProvenanceCase& c = GetParam();
     auto stored = makeApplicationCustomization(1, c.own);
-    stored.runningApplicationProvenance = provenance(c.sourcePath);
+    stored.runningApplicationProvenance = makeProvenance(c.sourcePath);
 
     const auto result = normalize({stored});
 
@@ -197,13 +191,13 @@ INSTANTIATE_TEST_SUITE_P(ApplicationCustomizationNormalization, ProvenanceTest,
 TEST_F(ApplicationCustomizationNormalizationTest, aKeptPathRecordTakesItsDuplicatesMatchingProvenance) {
     const auto kept = makeApplicationCustomization(1, kPath);
     auto later = makeApplicationCustomization(2, kPath);
-    later.runningApplicationProvenance = provenance("/Applications/X.app");
+    later.runningApplicationProvenance = makeProvenance("/Applications/X.app");
 
     const auto result = normalize({kept, later});
 
     ASSERT_EQ(result.customizations.size(), 1u);
     EXPECT_EQ(result.customizations[0].id, uuidNumber(1));
-    EXPECT_EQ(result.customizations[0].runningApplicationProvenance, provenance("/Applications/X.app"));
+    EXPECT_EQ(result.customizations[0].runningApplicationProvenance, makeProvenance("/Applications/X.app"));
 }
 
 TEST_F(ApplicationCustomizationNormalizationTest, aDuplicatesAliasesJoinTheKeptRecordUnlessAmbiguous) {

@@ -1,6 +1,4 @@
-#include "store_fixture.h"
-
-#include "foundation/log_sink.h"
+#include "customization_store_fixture.h"
 
 namespace zelmar::testing {
 namespace {
@@ -25,11 +23,7 @@ Target item(int palette, int item) {
 
 RunningApplicationCustomizationProvenance provenance(int pid, std::optional<RunningApplicationSerialNumber> serial,
                                                      std::string path = "/Volumes/Apps/X.app") {
-    RunningApplicationCustomizationProvenance provenance;
-    provenance.processIdentifier = pid;
-    provenance.applicationSerialNumber = serial;
-    provenance.sourcePath = std::move(path);
-    return provenance;
+    return makeProvenance(std::move(path), pid, serial);
 }
 
 ItemCustomization customApplicationCustomization(int number) {
@@ -45,28 +39,13 @@ ItemCustomization withAliases(ItemCustomization customization, std::vector<Ident
     return customization;
 }
 
-class StoreApplicationIdentityTest : public StoreTest {
+class StoreApplicationIdentityTest : public CustomizationStoreTest {
 protected:
-    void SetUp() override {
-        store_ = loadStore();
-        main_.runUntilIdle();
-    }
-
-    void seed(std::vector<ItemCustomization> customizations) {
-        store_->setItemCustomizations(std::move(customizations));
-        backend_->writes.clear();
-    }
-
-    const std::vector<ItemCustomization>& stored() const { return store_->itemCustomizations(); }
-
     // Marks only the customizations and leaves writing to the coalesced write.
     void expectMarkedWithoutWriting() const {
         EXPECT_EQ(store_->dirtyDomains(), ZelmarStore::DomainSet{Domain::itemCustomizations});
         EXPECT_TRUE(backend_->writes.empty());
     }
-
-    std::unique_ptr<ZelmarStore> store_;
-    LogCapture capture_;
 };
 
 TEST_F(StoreApplicationIdentityTest, relocatingInPlaceStoresAMatchingProvenanceAndClearsWithoutOne) {

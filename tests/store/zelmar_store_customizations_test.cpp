@@ -1,6 +1,5 @@
-#include "store_fixture.h"
+#include "customization_store_fixture.h"
 
-#include "foundation/log_sink.h"
 #include "foundation/observation/observation_tracking.h"
 
 namespace zelmar::testing {
@@ -27,36 +26,15 @@ CustomIconAssetReference icon(int number, CustomIconAssetFormat format = CustomI
     return {uuidNumber(700 + number), format, squircle};
 }
 
-RunningApplicationCustomizationProvenance provenance(std::string path) {
-    RunningApplicationCustomizationProvenance provenance;
-    provenance.processIdentifier = 41;
-    provenance.sourcePath = std::move(path);
-    return provenance;
-}
-
-class StoreCustomizationsTest : public StoreTest {
+class StoreCustomizationsTest : public CustomizationStoreTest {
 protected:
-    void SetUp() override {
-        store_ = loadStore();
-        main_.runUntilIdle();
-    }
-
-    // Stores the records as if loaded, with nothing dirty and nothing written yet.
-    void seed(std::vector<ItemCustomization> customizations) {
-        store_->setItemCustomizations(std::move(customizations));
-        backend_->writes.clear();
-    }
-
     std::vector<Uuid> storedIDs() const {
         std::vector<Uuid> ids;
-        for (const auto& customization : store_->itemCustomizations()) {
+        for (const auto& customization : stored()) {
             ids.push_back(customization.id);
         }
         return ids;
     }
-
-    std::unique_ptr<ZelmarStore> store_;
-    LogCapture capture_;
 };
 
 TEST_F(StoreCustomizationsTest, lookupFindsTheFirstTargetOrAliasMatchInListOrder) {
@@ -166,14 +144,15 @@ TEST_F(StoreCustomizationsTest, namingStartsAFreshCustomizationAndANewNameLiftsT
 
 TEST_F(StoreCustomizationsTest, aGivenProvenanceStaysOnlyOnItsOwnPathAndNoneLeavesTheStoredOne) {
     auto pathCustomization = makeApplicationCustomization(11, kPath);
-    pathCustomization.runningApplicationProvenance = provenance("/Applications/Mail.app");
+    pathCustomization.runningApplicationProvenance = makeProvenance("/Applications/Mail.app");
     seed({pathCustomization});
 
     const auto kept = store_->setCustomName("Post", appTarget(kPath));
-    const auto mismatched = store_->setCustomName("Letters", appTarget(kPath), provenance("/Applications/Other.app"));
+    const auto mismatched =
+        store_->setCustomName("Letters", appTarget(kPath), makeProvenance("/Applications/Other.app"));
 
     ASSERT_TRUE(kept && mismatched);
-    EXPECT_EQ(kept->runningApplicationProvenance, provenance("/Applications/Mail.app"));
+    EXPECT_EQ(kept->runningApplicationProvenance, makeProvenance("/Applications/Mail.app"));
     EXPECT_EQ(mismatched->runningApplicationProvenance, std::nullopt);
 }
 
