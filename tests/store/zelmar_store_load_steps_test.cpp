@@ -108,6 +108,26 @@ TEST_F(StoreTest, recordsLoadInIdentifierOrderWhateverTheirStoredKeys) {
     EXPECT_TRUE(backend_->writes.empty());
 }
 
+TEST_F(StoreTest, palettesAreWrittenBackAtTheEndOnlyWhenNormalizationChangedThem) {
+    GlobalSettings global;
+    global.excludedRunningApplicationBundleIdentifiers = {"com.example.mail"};
+    backend_->preset("global", encodePlist(global));
+    PaletteConfiguration palette = makePalette(1);
+    PaletteItem mail = PaletteItem::makeBareItem(uuidNumber(60), PaletteItemKind(std::string(PaletteItemKind::app)));
+    mail.applicationCustomizationIdentifier = ApplicationCustomizationIdentifier::bundleIdentifier("com.example.mail");
+    palette.items = {mail};
+    backend_->preset("palettes", entries(std::vector{palette, makePalette(2)}));
+    backend_->preset("itemCustomizations", entries(std::vector{makeItemCustomization(7, palette.id, mail.id)}));
+    const auto store = loadStore();
+
+    EXPECT_TRUE(store->palettes()[0].items.empty());
+    EXPECT_TRUE(store->itemCustomizations().empty());
+    EXPECT_EQ(backend_->writtenKeys(), (std::vector<std::string>{"itemCustomizations", "palettes"}));
+    backend_->writes.clear();
+    (void)loadStore();
+    EXPECT_TRUE(backend_->writes.empty());
+}
+
 TEST_F(StoreTest, clashingAndBlankTemplateNamesAreMadeUniqueAndWrittenBack) {
     const struct {
         std::vector<PaletteTemplate> stored;
