@@ -2,6 +2,9 @@
 
 #include "foundation/loggers.h"
 #include "foundation/property_list.h"
+#include "foundation/text.h"
+
+#include <algorithm>
 
 namespace zelmar::stored_entries_detail {
 
@@ -15,12 +18,27 @@ CodingPath codingPath(const KeyPath& keyPath) {
 }
 
 std::vector<const PlistDictionary::Entry*> sortedEntries(const PlistDictionary& dictionary) {
-    std::vector<const PlistDictionary::Entry*> entries;
-    entries.reserve(dictionary.size());
+    // Keys compare by the code points of their composed form, so canonically equivalent keys are
+    // equal and keep their stored order. Keys are nearly always identifier texts, which are ASCII
+    // and already composed.
+    struct Keyed {
+        std::string composed;
+        const PlistDictionary::Entry* entry;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(dictionary.size());
     for (const auto& entry : dictionary) {
-        entries.push_back(&entry);
+        const bool ascii =
+            std::ranges::all_of(entry.first, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        keyed.push_back({ascii ? entry.first : precomposed(entry.first), &entry});
     }
-    std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const Keyed& a, const Keyed& b) { return a.composed < b.composed; });
+    std::vector<const PlistDictionary::Entry*> entries;
+    entries.reserve(keyed.size());
+    for (const Keyed& each : keyed) {
+        entries.push_back(each.entry);
+    }
     return entries;
 }
 

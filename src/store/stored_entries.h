@@ -4,10 +4,11 @@
 // UUID text) to the stored record.
 //
 // Reading (`decodeStoredEntries`) never fails. A missing value or one that is not a dictionary
-// reads as no records, silently. Entries are taken in ascending key order (code points); an entry
-// that cannot be decoded is logged ("Skipping unreadable …") and kept as it was stored; of several
-// entries with one id the one under the smallest key is taken and the others are logged ("Skipping
-// duplicate …") and dropped. Entry keys are never compared with the ids inside the entries.
+// reads as no records, silently. Entries are taken in ascending key order (code points of the
+// composed form, canonically equivalent keys in stored order); an entry that cannot be decoded is
+// logged ("Skipping unreadable …") and kept as it was stored; of several entries with one id the
+// one under the smallest key is taken and the others are logged ("Skipping duplicate …") and
+// dropped. Entry keys are never compared with the ids inside the entries.
 //
 // Writing (`encodeStoredEntries`) encodes record by record under the key made from each record's id
 // (a later record with the same id replaces an earlier one). A record that cannot be encoded, or

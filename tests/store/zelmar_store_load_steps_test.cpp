@@ -108,6 +108,17 @@ TEST_F(StoreTest, recordsLoadInIdentifierOrderWhateverTheirStoredKeys) {
     EXPECT_TRUE(backend_->writes.empty());
 }
 
+TEST_F(StoreTest, entryKeysCompareInTheirComposedForm) {
+    // Decomposed, "e" and a combining accent sort before "f"; composed, "é" sorts after it.
+    backend_->preset("palettes", PlistDictionary{{"e\u0301", encodePlist(makePalette(1, "Accented key"))},
+                                                 {"f", encodePlist(makePalette(1, "Plain key"))}});
+    LogCapture capture;
+    const auto store = loadStore();
+    EXPECT_EQ(store->palettes()[0].name, "Plain key");
+    EXPECT_EQ(capture.messages("storage"),
+              std::vector<std::string>{"Skipping duplicate PaletteConfiguration id in entry e\u0301"});
+}
+
 TEST_F(StoreTest, palettesAreWrittenBackAtTheEndOnlyWhenNormalizationChangedThem) {
     GlobalSettings global;
     global.excludedRunningApplicationBundleIdentifiers = {"com.example.mail"};
