@@ -8,6 +8,8 @@
 #include "model/palettes/fixed_application_positions.h"
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 
 namespace zelmar {
 
@@ -72,10 +74,42 @@ ResolvedItem placeholderResolvedItem(const PaletteItem& item, const KnownItems& 
     return resolved;
 }
 
-bool isExcludedApplicationCell(const Cell& cell, const std::set<std::string>& excludedIdentifiers) {
-    const auto bundleIdentifier = cell.applicationBundleIdentifier();
-    return cell.isRunningOrSavedApplication() && bundleIdentifier &&
-           excludedIdentifiers.contains(lowercased(*bundleIdentifier));
+// What one normalization excludes: lower-cased bundle identifiers, normalized claim keys and the
+// pinned items taken out.
+struct Exclusions {
+    std::set<std::string> identifiers;
+    std::set<std::string> claimKeys;
+    std::set<Uuid> removedItemIDs;
+
+    bool excludesApplicationCell(const Cell& cell) const {
+        const auto bundleIdentifier = cell.applicationBundleIdentifier();
+        return cell.isRunningOrSavedApplication() && bundleIdentifier &&
+               identifiers.contains(lowercased(*bundleIdentifier));
+    }
+
+    bool dropsCell(const Cell& cell) const {
+        const auto item = cell.paletteItem();
+        const auto claimKey = cell.effectiveApplicationClaimKey();
+        return (item && removedItemIDs.contains(item->id)) ||
+               (std::holds_alternative<Cell::SavedApplication>(cell.content) && claimKey &&
+                claimKeys.contains(ApplicationGroupingIdentifier::normalizedClaimKey(*claimKey))) ||
+               excludesApplicationCell(cell);
+    }
+};
+
+// The cells that stay, with what the old placement knew about editing and positions.
+PaletteContentPlacement keptPlacement(const std::vector<Cell>& cells, const std::optional<PaletteContentPlacement>& old,
+                                      const Exclusions& exclusions) {
+    PaletteContentPlacement kept;
+    std::ranges::copy_if(cells, std::back_inserter(kept.items),
+                         [&](const Cell& cell) { return !exclusions.dropsCell(cell); });
+    if (old) {
+        kept.savedPositionSigns = old->savedPositionSigns;
+        kept.placementExcludedItemIDs = old->placementExcludedItemIDs;
+        kept.runtimePlacementBaseline = old->runtimePlacementBaseline;
+        kept.movedItemID = old->movedItemID;
+    }
+    return kept;
 }
 
 // The palette's own cells as editing shows them without running applications, for a palette that
@@ -92,6 +126,31 @@ std::vector<Cell> layoutCells(const PaletteConfiguration& palette, const KnownIt
         }
     }
     return PaletteContentLayout::build(unfiltered, pinned).items;
+}
+
+using IdentityLookup = std::function<std::optional<std::string>(const PaletteItem&, const std::optional<std::string>&)>;
+
+// The application items whose identity is excluded. Every application item's identity is brought
+// up to date in `known` on the way, so that cells built later carry it.
+std::set<Uuid> removedApplicationItems(const PaletteConfiguration& palette, KnownItems& known,
+                                       const std::set<std::string>& excludedIdentifiers,
+                                       const IdentityLookup& identityOf) {
+    std::set<Uuid> removed;
+    for (const PaletteItem& item : palette.items) {
+        if (item.kind != PaletteItemKind::app) {
+            continue;
+        }
+        const auto identity = identityOf(item, known.bundleIdentifier(item.id));
+        if (!identity) {
+            known.bundleIdentifiers.erase(item.id);
+            continue;
+        }
+        known.bundleIdentifiers.insert_or_assign(item.id, *identity);
+        if (excludedIdentifiers.contains(lowercased(*identity))) {
+            removed.insert(item.id);
+        }
+    }
+    return removed;
 }
 
 } // namespace
@@ -112,10 +171,11 @@ ZelmarStore::applyApplicationExclusions(PaletteConfiguration palette,
     }
     working.recordSavedApplications(cells);
 
-    const std::set<std::string> excludedIdentifiers =
+    Exclusions exclusions;
+    exclusions.identifiers =
         effectiveExcludedApplicationIdentifiers(working, global_.get().excludedRunningApplicationBundleIdentifiers);
-    const std::set<std::string> excludedClaimKeys = working.claimKeysExcludedBy(excludedIdentifiers);
-    if (excludedIdentifiers.empty() && excludedClaimKeys.empty()) {
+    exclusions.claimKeys = working.claimKeysExcludedBy(exclusions.identifiers);
+    if (exclusions.identifiers.empty() && exclusions.claimKeys.empty()) {
         return working;
     }
 
@@ -126,55 +186,26 @@ ZelmarStore::applyApplicationExclusions(PaletteConfiguration palette,
     for (const ResolvedItem& resolved : items) {
         known.learnFromResolvedItem(resolved);
     }
-    std::set<Uuid> removedItemIDs;
-    for (const PaletteItem& item : working.items) {
-        if (item.kind != PaletteItemKind::app) {
-            continue;
-        }
-        const auto identity = applicationExclusionIdentity(item, known.bundleIdentifier(item.id));
-        if (!identity) {
-            known.bundleIdentifiers.erase(item.id);
-            continue;
-        }
-        known.bundleIdentifiers.insert_or_assign(item.id, *identity);
-        if (excludedIdentifiers.contains(lowercased(*identity))) {
-            removedItemIDs.insert(item.id);
-        }
-    }
+    exclusions.removedItemIDs =
+        removedApplicationItems(working, known, exclusions.identifiers,
+                                [this](const PaletteItem& item, const std::optional<std::string>& bundleIdentifier) {
+                                    return applicationExclusionIdentity(item, bundleIdentifier);
+                                });
 
     PaletteConfiguration result = working;
-    std::erase_if(result.items, [&](const PaletteItem& item) { return removedItemIDs.contains(item.id); });
+    std::erase_if(result.items, [&](const PaletteItem& item) { return exclusions.removedItemIDs.contains(item.id); });
     result.clampSectionsToItems();
     result.runningApplicationPositions = normalizedFixedApplicationPositions(
-        claimPositionsExcludingClaims(result.runningApplicationPositions, excludedClaimKeys));
+        claimPositionsExcludingClaims(result.runningApplicationPositions, exclusions.claimKeys));
 
     const bool showsExcludedCell = placement && std::ranges::any_of(placement->items, [&](const Cell& cell) {
-                                       return isExcludedApplicationCell(cell, excludedIdentifiers);
+                                       return exclusions.excludesApplicationCell(cell);
                                    });
     if (!showsExcludedCell && result == working) {
         return working;
     }
-
-    PaletteContentPlacement replaced;
-    for (const Cell& cell : placement ? placement->items : layoutCells(working, known)) {
-        const auto item = cell.paletteItem();
-        const auto claimKey = cell.effectiveApplicationClaimKey();
-        const bool dropped =
-            (item && removedItemIDs.contains(item->id)) ||
-            (std::holds_alternative<Cell::SavedApplication>(cell.content) && claimKey &&
-             excludedClaimKeys.contains(ApplicationGroupingIdentifier::normalizedClaimKey(*claimKey))) ||
-            isExcludedApplicationCell(cell, excludedIdentifiers);
-        if (!dropped) {
-            replaced.items.push_back(cell);
-        }
-    }
-    if (placement) {
-        replaced.savedPositionSigns = placement->savedPositionSigns;
-        replaced.placementExcludedItemIDs = placement->placementExcludedItemIDs;
-        replaced.runtimePlacementBaseline = placement->runtimePlacementBaseline;
-        replaced.movedItemID = placement->movedItemID;
-    }
-    replaced.applyToConfiguration(result);
+    keptPlacement(placement ? placement->items : layoutCells(working, known), placement, exclusions)
+        .applyToConfiguration(result);
     pruneClaimData(result);
     return result;
 }
