@@ -199,9 +199,9 @@ public:
     std::optional<std::size_t> itemCustomizationIndex(const ItemCustomizationTarget& target) const;
     std::optional<ItemCustomization> findItemCustomization(const ItemCustomizationTarget& target) const;
     // Replaces the customization with the same target in place or appends it; an empty one removes
-    // the target's customization instead. Storing an equal customization changes nothing; a new
-    // target under an id already in use is refused with a log line. The stored customization, or
-    // none when dropped or refused.
+    // the customization of that very target instead (never one that holds it only as an alias).
+    // Storing an equal customization changes nothing; a new target under an id already in use is
+    // refused with a log line. The stored customization, or none when dropped or refused.
     std::optional<ItemCustomization> storeItemCustomization(ItemCustomization customization);
     std::optional<ItemCustomization> removeItemCustomization(const ItemCustomizationTarget& target);
     // The edits. Each applies the provenance when one is given (kept only where it names the

@@ -46,13 +46,18 @@ std::optional<ItemCustomization> ZelmarStore::findItemCustomization(const ItemCu
 }
 
 std::optional<ItemCustomization> ZelmarStore::storeItemCustomization(ItemCustomization customization) {
-    if (customization.isEmpty()) {
-        removeItemCustomization(customization.target);
-        return std::nullopt;
-    }
     const auto& customizations = itemCustomizations_.get();
     const auto sameTarget = std::find_if(customizations.begin(), customizations.end(),
                                          [&](const auto& stored) { return stored.target == customization.target; });
+    if (customization.isEmpty()) {
+        // Only the target's own customization goes: one that merely lists the target's identifier
+        // as an alias belongs to another identity and keeps its values.
+        if (sameTarget != customizations.end()) {
+            removeItemCustomizationAt(static_cast<std::size_t>(sameTarget - customizations.begin()));
+            markDirty({Domain::itemCustomizations});
+        }
+        return std::nullopt;
+    }
     if (sameTarget != customizations.end()) {
         if (*sameTarget == customization) {
             return customization;

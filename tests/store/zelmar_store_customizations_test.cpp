@@ -100,6 +100,18 @@ TEST_F(StoreCustomizationsTest, anEmptyCustomizationRemovesTheTargetsOneOrChange
     EXPECT_EQ(store_->dirtyDomains(), ZelmarStore::DomainSet{Domain::itemCustomizations});
 }
 
+TEST_F(StoreCustomizationsTest, anEmptyCustomizationForAnAliasLeavesTheCustomizationHoldingTheAlias) {
+    auto aliased = makeApplicationCustomization(11, kBundle);
+    aliased.applicationIdentityAliases = {kSigned};
+    seed({aliased});
+    auto empty = makeApplicationCustomization(12, kSigned, std::nullopt);
+
+    EXPECT_EQ(store_->storeItemCustomization(empty), std::nullopt);
+
+    EXPECT_EQ(stored(), std::vector{aliased});
+    EXPECT_TRUE(store_->dirtyDomains().empty());
+}
+
 TEST_F(StoreCustomizationsTest, removingFindsAliasesAndMarksOnlyWhenSomethingWentAway) {
     auto aliased = makeApplicationCustomization(11, kBundle);
     aliased.applicationIdentityAliases = {kSigned};
