@@ -46,6 +46,13 @@ void logDuplicate(std::string_view typeName, std::string_view entryKey) {
     Loggers::storage.error("Skipping duplicate %{public}s id in entry %{public}s", typeName, entryKey);
 }
 
+std::optional<Uuid> storedRecordID(const PlistValue& stored) {
+    const PlistDictionary* record = stored.asDictionary();
+    const PlistValue* id = record ? record->find("id") : nullptr;
+    const std::string* text = id ? id->asString() : nullptr;
+    return text ? Uuid::fromString(*text) : std::nullopt;
+}
+
 std::optional<PlistValue> storableValue(const std::function<PlistValue()>& encode, std::string_view typeName,
                                         const std::string& pathText) {
     const auto logFailure = [&](std::string_view description) {

@@ -8,7 +8,9 @@
 // composed form, canonically equivalent keys in stored order); an entry that cannot be decoded is
 // logged ("Skipping unreadable …") and kept as it was stored; of several entries with one id the
 // one under the smallest key is taken and the others are logged ("Skipping duplicate …") and
-// dropped. Entry keys are never compared with the ids inside the entries.
+// dropped. An unreadable entry whose "id" can still be read holds that id as well, so an older
+// readable copy under a later key never replaces it at the next write. Entry keys are never
+// compared with the ids inside the entries.
 //
 // Writing (`encodeStoredEntries`) encodes record by record under the key made from each record's id
 // (a later record with the same id replaces an earlier one). A record that cannot be encoded, or
@@ -51,6 +53,8 @@ CodingPath codingPath(const KeyPath& keyPath);
 // The (key, value) pairs of a stored dictionary in ascending key order.
 std::vector<const PlistDictionary::Entry*> sortedEntries(const PlistDictionary& dictionary);
 void logDuplicate(std::string_view typeName, std::string_view entryKey);
+// The "id" of a stored record read on its own, whatever else is wrong with the record.
+std::optional<Uuid> storedRecordID(const PlistValue& stored);
 // The stored form `encode` makes, or nothing when it throws or makes something a binary property
 // list cannot hold; the failure is logged with the type's name and the joined key path.
 std::optional<PlistValue> storableValue(const std::function<PlistValue()>& encode, std::string_view typeName,
@@ -72,6 +76,13 @@ DecodedEntries<R> decodeStoredEntries(const std::optional<PlistValue>& stored, c
     for (const PlistDictionary::Entry* entry : sortedEntries(*dictionary)) {
         const auto& [key, value] = *entry;
         const CodingLocation location(path, key);
+        const auto retainUnreadable = [&](const DecodingError& error) {
+            logSkippedElement(typeName, location.path(), error);
+            result.unreadable.push_back(RetainedEntry{key, value});
+            if (const std::optional<Uuid> id = storedRecordID(value)) {
+                taken.insert(*id);
+            }
+        };
         try {
             R record = decodeValue<R>(value, location);
             if (!taken.insert(record.id).second) {
@@ -81,13 +92,11 @@ DecodedEntries<R> decodeStoredEntries(const std::optional<PlistValue>& stored, c
             result.records.push_back(std::move(record));
             result.keys.push_back(key);
         } catch (const DecodingError& error) {
-            logSkippedElement(typeName, location.path(), error);
-            result.unreadable.push_back(RetainedEntry{key, value});
+            retainUnreadable(error);
         } catch (const std::exception& error) {
             // A record's reading may fail in ways its coder did not foresee; the entry still
             // costs only itself.
-            logSkippedElement(typeName, location.path(), DecodingError::dataCorrupted(location.path(), error.what()));
-            result.unreadable.push_back(RetainedEntry{key, value});
+            retainUnreadable(DecodingError::dataCorrupted(location.path(), error.what()));
         }
     }
     return result;

@@ -37,12 +37,6 @@ const PlistValue* storedField(const PlistValue& entry, std::string_view key) {
     return dictionary ? dictionary->find(key) : nullptr;
 }
 
-std::optional<Uuid> storedIdentifier(const PlistValue& entry) {
-    const PlistValue* id = storedField(entry, "id");
-    const std::string* text = id ? id->asString() : nullptr;
-    return text ? Uuid::fromString(*text) : std::nullopt;
-}
-
 // The palette that alone holds the item, if exactly one does.
 std::optional<Uuid> soleHolder(const std::map<Uuid, std::vector<Uuid>>& palettesByItem, const Uuid& itemID) {
     const auto found = palettesByItem.find(itemID);
@@ -66,14 +60,14 @@ struct PaletteItemIndex {
 // The ids of a palette entry that could not be read as a whole: its own id and the ids of its item
 // dictionaries, whatever else is wrong with it.
 void indexUnreadablePalette(const PlistValue& entry, PaletteItemIndex& index) {
-    const std::optional<Uuid> paletteID = storedIdentifier(entry);
+    const std::optional<Uuid> paletteID = stored_entries_detail::storedRecordID(entry);
     const PlistValue* items = paletteID ? storedField(entry, "items") : nullptr;
     const PlistArray* array = items ? items->asArray() : nullptr;
     if (!array) {
         return;
     }
     for (const PlistValue& item : *array) {
-        if (const std::optional<Uuid> itemID = storedIdentifier(item)) {
+        if (const std::optional<Uuid> itemID = stored_entries_detail::storedRecordID(item)) {
             index.add(*paletteID, *itemID);
         }
     }

@@ -108,6 +108,24 @@ TEST_F(StoreTest, recordsLoadInIdentifierOrderWhateverTheirStoredKeys) {
     EXPECT_TRUE(backend_->writes.empty());
 }
 
+TEST_F(StoreTest, anOlderCopyUnderALaterKeyNeverReplacesAnEntryOfANewerVersion) {
+    PlistDictionary newer = *encodePlist(makePalette(1, "Newer")).asDictionary();
+    newer.set("schemaVersion", 99);
+    const std::string key = uuidNumber(1).uuidString();
+    backend_->preset("palettes", PlistDictionary{{key, newer}, {"ZZ", encodePlist(makePalette(1, "Older"))}});
+    LogCapture capture;
+    const auto store = loadStore();
+
+    EXPECT_TRUE(store->palettes().empty());
+    const auto messages = capture.messages("storage");
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[0].starts_with("Skipping unreadable PaletteConfiguration at palettes." + key + ": "));
+    EXPECT_EQ(messages[1], "Skipping duplicate PaletteConfiguration id in entry ZZ");
+    store->markDirty({ZelmarStore::Domain::palettes});
+    store->flushPendingWrites();
+    EXPECT_EQ(storedEntries("palettes"), (PlistDictionary{{key, newer}}));
+}
+
 TEST_F(StoreTest, entryKeysCompareInTheirComposedForm) {
     // Decomposed, "e" and a combining accent sort before "f"; composed, "é" sorts after it.
     backend_->preset("palettes", PlistDictionary{{"e\u0301", encodePlist(makePalette(1, "Accented key"))},
