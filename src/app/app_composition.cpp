@@ -1,6 +1,7 @@
 #include "app/app_composition.h"
 
 #include "display/dock_geometry.h"
+#include "store/application_exclusion.h"
 #include "store/user_defaults_backend.h"
 
 #include "foundation/loggers.h"
@@ -19,6 +20,10 @@ ZelmarStore::Configuration storeConfiguration(const platform::Host& host, MainEx
         Expected<std::filesystem::path, Error> home = systemInfo->homeDirectory();
         return home ? std::optional<Url>(Url::fileURL(home->string(), true)) : std::nullopt;
     };
+    configuration.applicationExclusionIdentityResolver =
+        ApplicationExclusionIdentityResolver::live(BookmarkServices::standard(host.bookmarks, true),
+                                                   SecurityScopedResourceAccess::system(host.securityScopedAccess),
+                                                   ApplicationCustomizationIdentifierProbe::live());
     return configuration;
 }
 
