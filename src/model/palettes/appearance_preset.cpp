@@ -56,8 +56,7 @@ std::string AppearancePreset::nextDefaultName(const std::vector<AppearancePreset
 }
 
 bool AppearancePreset::isValidlyNamed(const AppearancePreset& preset) {
-    return !normalizedName(preset.name, kAppearancePresetNameLimit).empty() &&
-           !nameValidationMessage(preset.name, {});
+    return !normalizedName(preset.name, kAppearancePresetNameLimit).empty() && !nameValidationMessage(preset.name, {});
 }
 
 bool AppearancePreset::displayOrder(const AppearancePreset& a, const AppearancePreset& b) {
