@@ -74,7 +74,9 @@ DecodedEntries<R> decodeStoredEntries(const std::optional<PlistValue>& stored, c
     const CodingPath path = codingPath(keyPath);
     std::set<Uuid> taken;
     for (const PlistDictionary::Entry* entry : sortedEntries(*dictionary)) {
-        const auto& [key, value] = *entry;
+        // Named references, not a structured binding: clang 14 cannot capture bindings in lambdas.
+        const std::string& key = entry->first;
+        const PlistValue& value = entry->second;
         const CodingLocation location(path, key);
         const auto retainUnreadable = [&](const DecodingError& error) {
             logSkippedElement(typeName, location.path(), error);

@@ -1,0 +1,97 @@
+// The settings store's load under arbitrary stored settings. Besides "never crash", it checks the
+// promises the program's start relies on:
+// - a load repairs in one go: loading again what the first load left writes nothing;
+// - writing every domain back loses nothing: a load after a full write reads the same records.
+//
+// The input is a property list whose top-level dictionary becomes the application's defaults.
+
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "foundation/log_sink.h"
+#include "foundation/property_list.h"
+#include "store/defaults_backend.h"
+#include "store/zelmar_store.h"
+
+namespace {
+
+using namespace zelmar;
+
+void require(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+// Takes the repair lines, so that they are built, and drops them.
+class DiscardingLogSink final : public LogSink {
+public:
+    DiscardingLogSink() : LogSink(LogLevel::info) {}
+    void write(const LogRecord& record) override { require(!record.message.empty()); }
+};
+
+// In-memory defaults that count the writes reaching them.
+class CountingBackend final : public DefaultsBackend {
+public:
+    std::optional<PlistValue> object(std::string_view key) const override { return values_.object(key); }
+    void set(std::string_view key, std::optional<PlistValue> value) override {
+        ++writes;
+        values_.set(key, std::move(value));
+    }
+    void removeObject(std::string_view key) override {
+        ++writes;
+        values_.removeObject(key);
+    }
+    bool synchronize() override { return true; }
+
+    int writes = 0;
+
+private:
+    TransientDefaultsBackend values_;
+};
+
+std::unique_ptr<ZelmarStore> load(const std::shared_ptr<CountingBackend>& backend) {
+    ZelmarStore::Configuration configuration;
+    configuration.backend = backend;
+    configuration.persistsFirstLaunchCompletion = false;
+    return ZelmarStore::load(std::move(configuration));
+}
+
+bool sameRecords(const ZelmarStore& a, const ZelmarStore& b) {
+    return a.global() == b.global() && a.displayRecords() == b.displayRecords() && a.palettes() == b.palettes() &&
+           a.appearancePresets() == b.appearancePresets() && a.paletteTemplates() == b.paletteTemplates() &&
+           a.itemCustomizations() == b.itemCustomizations();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setLogSink(std::make_shared<DiscardingLogSink>());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto value = readPlist(std::span(data, size));
+    if (!value || !value->asDictionary()) {
+        return 0;
+    }
+    auto backend = std::make_shared<CountingBackend>();
+    for (const auto& [key, entry] : *value->asDictionary()) {
+        backend->set(key, entry);
+    }
+
+    const auto first = load(backend);
+    first->flushPendingWrites();
+    backend->writes = 0;
+    const auto second = load(backend);
+    second->flushPendingWrites();
+    require(backend->writes == 0);
+
+    for (const ZelmarStore::Domain domain : ZelmarStore::allDomains) {
+        second->writeDomain(domain);
+    }
+    const auto third = load(backend);
+    require(sameRecords(*second, *third));
+    return 0;
+}
