@@ -350,6 +350,25 @@ TEST_F(StoreApplicationIdentityTest, retargetingAPathToSignedCodeKeysByItsBundle
     expectMarkedWithoutWriting();
 }
 
+TEST_F(StoreApplicationIdentityTest, aDestinationHeldAsAnAliasOfTheSourceRekeysItInPlaceWithoutAMerge) {
+    const Identifier otherSigned = Identifier::signedCode("TEAM", "com.example.z");
+    seed({withAliases(makeApplicationCustomization(1, kOldPath), {kSigned}), makeApplicationCustomization(2, kBundleY),
+          withAliases(makeApplicationCustomization(3, kDocument), {otherSigned})});
+
+    EXPECT_TRUE(store_->retargetItemCustomization(app(kOldPath), app(kSigned)));
+    EXPECT_TRUE(store_->linkApplicationCustomizations(app(kDocument), app(otherSigned)));
+
+    ASSERT_EQ(stored().size(), 3u);
+    EXPECT_EQ(stored()[0].id, uuidNumber(1));
+    EXPECT_EQ(stored()[0].target, app(kSigned));
+    EXPECT_TRUE(stored()[0].applicationIdentityAliases.empty());
+    EXPECT_EQ(stored()[2].id, uuidNumber(3));
+    EXPECT_EQ(stored()[2].target, app(otherSigned));
+    EXPECT_EQ(stored()[2].applicationIdentityAliases, std::vector{kDocument});
+    EXPECT_TRUE(capture_.messages().empty());
+    expectMarkedWithoutWriting();
+}
+
 TEST_F(StoreApplicationIdentityTest, retargetingAPathAcrossTwoBundleIdentifiersDetachesAndRefuses) {
     seed({withAliases(makeApplicationCustomization(1, kOldPath), {kBundleX}),
           withAliases(makeApplicationCustomization(2, kBundleY), {kSigned})});

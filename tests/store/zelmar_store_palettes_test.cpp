@@ -69,6 +69,29 @@ TEST_F(StorePaletteUpdateTest, aRemovedItemLosesItsFirstCustomizationBeforeThePa
     EXPECT_EQ(store_->dirtyDomains(), (ZelmarStore::DomainSet{Domain::palettes, Domain::itemCustomizations}));
 }
 
+TEST_F(StorePaletteUpdateTest, anItemTheCallerAddsButTheExclusionsRemoveLosesItsCustomizationToo) {
+    GlobalSettings global = store_->global();
+    global.excludedRunningApplicationBundleIdentifiers = {"com.example.mail"};
+    store_->setGlobal(global);
+    store_->flushPendingWrites();
+    PaletteItem mail = PaletteItem::makeBareItem(uuidNumber(13), PaletteItemKind::app);
+    mail.path = "/Applications/Mail.app";
+    mail.applicationCustomizationIdentifier = ApplicationCustomizationIdentifier::bundleIdentifier("com.example.mail");
+    std::vector<ItemCustomization> customizations = store_->itemCustomizations();
+    customizations.push_back(makeItemCustomization(24, uuidNumber(1), uuidNumber(13)));
+    store_->setItemCustomizations(customizations);
+    const PaletteConfiguration before = *store_->palette(uuidNumber(1));
+    PaletteConfiguration edited = before;
+    edited.items.push_back(mail);
+
+    store_->updatePalette(edited);
+
+    EXPECT_EQ(*store_->palette(uuidNumber(1)), before);
+    ASSERT_EQ(store_->itemCustomizations().size(), 3u);
+    EXPECT_EQ(store_->itemCustomizations().back().id, uuidNumber(23));
+    EXPECT_EQ(store_->dirtyDomains(), ZelmarStore::DomainSet{Domain::itemCustomizations});
+}
+
 TEST_F(StorePaletteUpdateTest, startingToAutoHideGivesUpSpaceReservationAndLogsOnce) {
     PaletteConfiguration reserving = *store_->palette(uuidNumber(1));
     reserving.reserveSpaceInMacOS = true;
