@@ -1,22 +1,11 @@
 #include "items/file_move_recovery_monitor.h"
 
 #include "foundation/async/spawn.h"
-#include "foundation/loggers.h"
 #include "items/file_transfer_operations.h"
 
 #include <cerrno>
 
 namespace zelmar {
-
-std::string FileMoveRecoveryMonitor::issueKey(const FileTransferIssue& issue) {
-    if (issue.recoveryRecordURL) {
-        return issue.recoveryRecordURL->standardized().absoluteString();
-    }
-    if (issue.kind == FileTransferIssue::Kind::interrupted) {
-        return issue.destination.standardized().absoluteString();
-    }
-    return issue.id.uuidString();
-}
 
 void FileMoveRecoveryMonitor::setRecoveryStore(FileMoveRecoveryStore store, Uuid sessionID) {
     if (store_) {
@@ -63,14 +52,8 @@ Task<void> FileMoveRecoveryMonitor::scan(std::weak_ptr<FileMoveRecoveryMonitor> 
 }
 
 void FileMoveRecoveryMonitor::deliver(std::vector<FileTransferIssue> issues) {
-    std::vector<FileTransferIssue> fresh;
-    for (auto& issue : issues) {
-        if (reportedIssueIDs_.insert(issueKey(issue)).second) {
-            fresh.push_back(std::move(issue));
-        }
-    }
-    if (!fresh.empty()) {
-        show_(std::move(fresh));
+    if (!issues.empty()) {
+        show_(std::move(issues));
     }
 }
 
@@ -78,12 +61,7 @@ Expected<void, Error> FileMoveRecoveryMonitor::resolveRecoveryRecord(const Url& 
     if (!store_) {
         return unexpected(Error::posix(ENOENT));
     }
-    auto retired = store_->retireRecord(recordURL);
-    if (!retired) {
-        Loggers::items.error("Could not mark recovery record %{public}s as resolved: %{public}@", recordURL.path(),
-                             retired.error());
-    }
-    return retired;
+    return store_->retireRecord(recordURL);
 }
 
 } // namespace zelmar

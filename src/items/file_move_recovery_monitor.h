@@ -3,12 +3,13 @@
 // FileMoveRecoveryMonitor: keeps the user told about replacements that an earlier run left
 // unfinished. Once handed the recovery store (a second hand-over is ignored) it reviews the
 // registry on the background queue, again after every volume mount (a record's items may live on
-// the volume that just came back), and passes on each issue it has not passed on before in this
-// process. A scan requested while one runs makes that scan run once more instead of overlapping.
+// the volume that just came back), and passes on every issue each scan finds: the receiver
+// recognizes issues by `issueKey`, so a later scan can update what an open window shows. A scan
+// requested while one runs makes that scan run once more instead of overlapping.
 //
-// Issues are recognized by a key: the record file's URL, else (unfinished replacements) the
-// destination's, else the issue's id. `resolveRecoveryRecord` retires an issue's record when the
-// user marks it as resolved. Main executor only; coroutines hold the monitor weakly.
+// `resolveRecoveryRecord` retires an issue's record when the user marks it as resolved; it blocks
+// on the disk, and the issue window that asked reports its failure. Main executor only; coroutines hold the monitor
+// weakly.
 
 #include "foundation/async/executor.h"
 #include "foundation/async/task.h"
@@ -19,7 +20,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -36,8 +36,6 @@ public:
     Expected<void, Error> resolveRecoveryRecord(const Url& recordURL) const;
     void stop() { connections_.clear(); }
 
-    static std::string issueKey(const FileTransferIssue& issue);
-
 private:
     void requestScan();
     static Task<void> scan(std::weak_ptr<FileMoveRecoveryMonitor> weak, FileMoveRecoveryStore store, Uuid session,
@@ -52,7 +50,6 @@ private:
     Uuid sessionID_;
     bool scanning_ = false;
     bool scanRequested_ = false;
-    std::set<std::string> reportedIssueIDs_;
     ScopedConnections connections_;
 };
 

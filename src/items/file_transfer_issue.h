@@ -7,6 +7,9 @@
 // Plain values: never stored. The description of an issue is its message, a line feed and its
 // details (the line feed is written also for empty details); an error joins its issues'
 // descriptions with one empty line between them, and describes itself as "" with no issues.
+//
+// `issueKey` recognizes one issue across reports and scans: the standardized URL of its recovery
+// record, else (an interrupted replacement) that of its destination, else its id in upper case.
 
 #include "foundation/url.h"
 #include "foundation/uuid.h"
@@ -32,6 +35,8 @@ struct FileTransferIssue {
     std::string localizedDescription() const;
     bool operator==(const FileTransferIssue&) const = default;
 };
+
+std::string issueKey(const FileTransferIssue& issue);
 
 struct FileTransferError {
     std::vector<FileTransferIssue> issues;

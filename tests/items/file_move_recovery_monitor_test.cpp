@@ -1,5 +1,6 @@
 #include "items/file_move_recovery_monitor.h"
 
+#include "notice_only_volumes.h"
 #include "transfer_fixture.h"
 
 #include <algorithm>
@@ -7,26 +8,8 @@
 namespace zelmar {
 namespace {
 
+using test_support::NoticeOnlyVolumes;
 using test_support::TransferFixture;
-
-class NoticeOnlyVolumes final : public platform::Volumes {
-public:
-    std::vector<Url> mountedVolumeURLs() const override { return {}; }
-    Expected<platform::VolumeInfo, Error> inspect(const Url&) const override {
-        return unexpected(Error::posix(ENOENT));
-    }
-    std::optional<Url> mountPoint(const std::string&) const override { return std::nullopt; }
-    Expected<std::size_t, int> mountCount() const override { return std::size_t{0}; }
-    Expected<std::vector<platform::MountTableEntry>, int> readMounts(std::size_t) const override {
-        return std::vector<platform::MountTableEntry>{};
-    }
-    Signal<const platform::VolumeNotice&>& notices() override { return notices_; }
-
-    void mount() { notices_.emit(platform::VolumeNotice{platform::VolumeNoticeKind::didMount, {}, {}, {}}); }
-
-private:
-    Signal<const platform::VolumeNotice&> notices_;
-};
 
 class FileMoveRecoveryMonitorTest : public TransferFixture {
 protected:
@@ -50,7 +33,7 @@ protected:
     Uuid laterRun_ = Uuid::random();
 };
 
-TEST_F(FileMoveRecoveryMonitorTest, ShowsEachIssueOnceAndScansAgainAfterAMount) {
+TEST_F(FileMoveRecoveryMonitorTest, PassesOnEveryScanAndScansAgainAfterAMount) {
     const auto first = leftBehind("one.txt");
     monitor_->setRecoveryStore(store_, laterRun_);
     monitor_->setRecoveryStore(store_, laterRun_);
@@ -59,12 +42,16 @@ TEST_F(FileMoveRecoveryMonitorTest, ShowsEachIssueOnceAndScansAgainAfterAMount) 
     EXPECT_EQ(shown_[0][0].recoveryRecordURL, store_.recordURL(first));
     EXPECT_EQ(registryListings(), 1u);
 
+    // The receiver recognizes the first issue again by its key; the monitor passes it on so that
+    // an open window can take what the new scan found.
     const auto second = leftBehind("two.txt");
     volumes_.mount();
     main_.runUntilIdle();
     ASSERT_EQ(shown_.size(), 2u);
-    ASSERT_EQ(shown_[1].size(), 1u);
-    EXPECT_EQ(shown_[1][0].id, second.id);
+    ASSERT_EQ(shown_[1].size(), 2u);
+    std::vector<Uuid> ids{shown_[1][0].id, shown_[1][1].id};
+    EXPECT_NE(std::find(ids.begin(), ids.end(), first.id), ids.end());
+    EXPECT_NE(std::find(ids.begin(), ids.end(), second.id), ids.end());
 }
 
 TEST_F(FileMoveRecoveryMonitorTest, MountsDuringAScanRunItOnceMore) {
