@@ -168,6 +168,12 @@ protected:
         return *record;
     }
 
+    std::size_t registryListings() const {
+        const auto calls = files_.calls();
+        return static_cast<std::size_t>(
+            std::count(calls.begin(), calls.end(), "listDirectory " + store_.root().path()));
+    }
+
     const platform::RunningApplicationRef finder_ = application(100, "com.apple.finder");
     const platform::RunningApplicationRef other_ = application(200, "com.example.editor");
     const platform::RunningApplicationRef zelmar_ = application(kOwnPid, "co.orvento.ZelmarVek");
@@ -306,10 +312,12 @@ TEST_F(FileMoveConflictPresenterTest, RecoveryReviewShowsLeftoversUpdatesOpenWin
     main_.runUntilIdle();
 
     leftBehind("two.txt");
+    const auto listingsBefore = registryListings();
     volumes_.mount();
     volumes_.mount();
     volumes_.mount();
     main_.runUntilIdle();
+    EXPECT_EQ(registryListings(), listingsBefore + 2) << "mounts during a scan cause one more scan";
     EXPECT_EQ(issueWindows_.size(), 2u);
 }
 
@@ -375,6 +383,7 @@ TEST_F(FileMoveConflictPresenterTest, AnActionThatLeavesActivationArmsNoDeadline
 
 TEST_F(FileMoveConflictPresenterTest, OwnOrOtherActivationsNeverBringTheWindowsForward) {
     ask("a.txt");
+    presenter_->applicationActivated(nullptr);
     for (const auto& app : {zelmar_, other_, zelmar_}) {
         activate(app);
         EXPECT_FALSE(broughtForward());
