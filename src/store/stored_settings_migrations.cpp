@@ -118,9 +118,11 @@ StoredRoots StoredRoots::read(const NestedDefaults& defaults) {
 }
 
 void StoredRoots::writeChanged(const NestedDefaults& defaults, const std::set<std::string>& changed) const {
-    for (const std::string& key : changed) {
-        if (const auto found = values.find(key); found != values.end() && found->second) {
-            defaults.setValue(*found->second, {key});
+    // In the order the migrations visit the domains, whatever order `changed` keeps.
+    for (const std::string_view key : kRootKeys) {
+        const auto found = values.find(key);
+        if (changed.contains(std::string(key)) && found != values.end() && found->second) {
+            defaults.setValue(*found->second, {std::string(key)});
         }
     }
 }

@@ -30,7 +30,7 @@ struct StoredRoots {
     // The stored values of "palettes", "paletteTemplates" and "appearancePresets".
     static StoredRoots read(const NestedDefaults& defaults);
 
-    // Stores each root named in `changed`.
+    // Stores each root named in `changed`: palettes, then templates, then presets.
     void writeChanged(const NestedDefaults& defaults, const std::set<std::string>& changed) const;
     // Hands the root of `key` over (nothing when it was absent or is not one of the three).
     std::optional<PlistValue> take(const std::string& key);

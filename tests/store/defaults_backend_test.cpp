@@ -3,8 +3,11 @@
 #include "store/user_defaults_backend.h"
 
 #include "foundation/async/manual_executor.h"
+#include "foundation/coding/keyed_decoder.h"
+#include "foundation/coding/keyed_encoder.h"
 #include "platform/linux/file_preferences.h"
 #include "platform/linux/preference_file.h"
+#include "recording_defaults_backend.h"
 #include "temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +42,59 @@ TEST(NestedDefaults, deepWritesRebuildTheTopLevelDictionaryAndKeepEmptiedOnes) {
 
     defaults.setValue(std::nullopt, {"fresh"});
     EXPECT_EQ(backend.object("fresh"), std::nullopt);
+}
+
+TEST(NestedDefaults, eachPathShapeReadsAndWritesWhatTheLayoutPromises) {
+    using Write = testing::RecordingDefaultsBackend::Write;
+    const PlistDictionary emptiedParent{{"K", PlistDictionary{{"items", 1}}}};
+    const struct {
+        const char* name;
+        std::optional<PlistValue> stored;
+        std::optional<PlistValue> value;
+        KeyPath path;
+        std::optional<PlistValue> expected;
+    } cases[] = {
+        {"a string at the first key becomes a dictionary",
+         PlistValue("text"),
+         PlistValue(1),
+         {"A", "B", "C"},
+         PlistValue(PlistDictionary{{"B", PlistDictionary{{"C", 1}}}})},
+        {"removing the last nested key leaves its dictionary",
+         PlistValue(emptiedParent),
+         std::nullopt,
+         {"A", "K", "items"},
+         PlistValue(PlistDictionary{{"K", PlistDictionary{}}})},
+        {"removing below missing parents stores them empty",
+         std::nullopt,
+         std::nullopt,
+         {"A", "B", "C"},
+         PlistValue(PlistDictionary{{"B", PlistDictionary{}}})},
+        {"removing one component deletes the key", PlistValue(emptiedParent), std::nullopt, {"A"}, std::nullopt},
+    };
+    for (const auto& [name, stored, value, path, expected] : cases) {
+        SCOPED_TRACE(name);
+        testing::RecordingDefaultsBackend backend;
+        if (stored) {
+            backend.preset("A", *stored);
+        }
+        const NestedDefaults defaults(backend);
+
+        defaults.setValue(value, path);
+
+        EXPECT_EQ(backend.object("A"), expected);
+        EXPECT_EQ(backend.writes, (std::vector<Write>{{"A", 0}}));
+    }
+
+    testing::RecordingDefaultsBackend backend;
+    backend.preset("palettes", PlistValue(PlistArray{PlistDictionary{{"K", PlistDictionary{}}}}));
+    const NestedDefaults defaults(backend);
+    EXPECT_EQ(defaults.value({"palettes", "K", "items"}), std::nullopt);
+    EXPECT_EQ(defaults.value({"displays"}), std::nullopt);
+}
+
+TEST(PlistCoding, aPlainBooleanEncodesAsABooleanNotADictionary) {
+    EXPECT_EQ(encodePlist(true), PlistValue(true));
+    EXPECT_EQ(decodePlist<bool>(PlistValue(false)), false);
 }
 
 TEST(DefaultsBackend, batchesRunTheBlockOnceAndPassItsResultOn) {

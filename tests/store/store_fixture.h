@@ -43,6 +43,14 @@ inline ItemCustomization makeItemCustomization(int number, const Uuid& paletteID
     return customization;
 }
 
+inline PaletteTemplate makeTemplate(int number, std::string name) {
+    PaletteTemplate stored;
+    stored.id = uuidNumber(number);
+    stored.name = std::move(name);
+    stored.settings = PaletteTemplateSettings::fromConfiguration(makePalette(number));
+    return stored;
+}
+
 // An application customization with a name, keyed by the identifier.
 inline ItemCustomization makeApplicationCustomization(int number, ApplicationCustomizationIdentifier identifier,
                                                       std::optional<std::string> name = "App") {

@@ -10,14 +10,6 @@
 namespace zelmar::testing {
 namespace {
 
-PaletteTemplate makeTemplate(int number, std::string name) {
-    PaletteTemplate stored;
-    stored.id = uuidNumber(number);
-    stored.name = std::move(name);
-    stored.settings = PaletteTemplateSettings::fromConfiguration(makePalette(number));
-    return stored;
-}
-
 AppearancePreset makePreset(int number, std::string name) {
     return {uuidNumber(number), std::move(name), PaletteAppearance{}};
 }
