@@ -2,6 +2,13 @@
 
 namespace zelmar::platform {
 
+bool isSameApplication(const RunningApplication& a, const RunningApplication& b) {
+    if (&a == &b) {
+        return true;
+    }
+    return a.processIdentifier > 0 && a.processIdentifier == b.processIdentifier && a.launchDate == b.launchDate;
+}
+
 std::vector<RunningApplicationRef> RunningApplications::runningApplications(std::string_view bundleIdentifier) const {
     std::vector<RunningApplicationRef> matching;
     for (RunningApplicationRef& application : runningApplications()) {

@@ -42,6 +42,11 @@ struct RunningApplication {
 
 using RunningApplicationRef = std::shared_ptr<const RunningApplication>;
 
+// The object equality of application records, looser than identity: the same record, or two records
+// of one live process (the same positive process identifier and the same launch date). A record
+// without a process equals only itself.
+bool isSameApplication(const RunningApplication& a, const RunningApplication& b);
+
 class RunningApplications {
 public:
     virtual ~RunningApplications() = default;

@@ -2,15 +2,6 @@
 
 namespace zelmar {
 
-RunningApplicationSerialNumber RunningApplicationSerialNumber::decode(KeyedDecoder& decoder) {
-    return {decoder.decode<std::uint32_t>("highPart"), decoder.decode<std::uint32_t>("lowPart")};
-}
-
-void RunningApplicationSerialNumber::encode(KeyedEncoder& encoder) const {
-    encoder.encode("highPart", highPart);
-    encoder.encode("lowPart", lowPart);
-}
-
 RunningApplicationCustomizationProvenance RunningApplicationCustomizationProvenance::decode(KeyedDecoder& decoder) {
     RunningApplicationCustomizationProvenance provenance;
     provenance.processIdentifier = decoder.decode<std::int32_t>("processIdentifier");

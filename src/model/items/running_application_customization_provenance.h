@@ -7,21 +7,13 @@
 
 #include "foundation/coding/keyed_decoder.h"
 #include "foundation/coding/keyed_encoder.h"
+#include "model/items/running_application_serial_number.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace zelmar {
-
-struct RunningApplicationSerialNumber {
-    std::uint32_t highPart = 0;
-    std::uint32_t lowPart = 0;
-
-    static RunningApplicationSerialNumber decode(KeyedDecoder& decoder);
-    void encode(KeyedEncoder& encoder) const;
-    bool operator==(const RunningApplicationSerialNumber&) const = default;
-};
 
 struct RunningApplicationCustomizationProvenance {
     std::int32_t processIdentifier = 0;
