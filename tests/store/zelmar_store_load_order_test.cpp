@@ -78,6 +78,11 @@ TEST_F(StoreTest, everyRepairedDomainIsWrittenBackOnceInTheFixedOrderAndTheNextL
     backend_->preset("global", encodePlist(global));
     PaletteConfiguration palette = makePalette(1);
     palette.appearance.material = PaletteMaterial::dock;
+    PaletteDisplaySettings overridden = palette.displaySettings();
+    overridden.material = PaletteMaterial::dockMacOS15;
+    palette.displayConfigurations.insert_or_assign(
+        PaletteConfiguration::displayKey(uuidNumber(900)),
+        PaletteDisplayConfiguration::withOverriddenAttributes(overridden, {PaletteDisplayAttribute::material}));
     PaletteItem mail = PaletteItem::makeBareItem(uuidNumber(60), PaletteItemKind(std::string(PaletteItemKind::app)));
     mail.applicationCustomizationIdentifier = ApplicationCustomizationIdentifier::bundleIdentifier("com.example.mail");
     palette.items = {mail};
@@ -96,6 +101,8 @@ TEST_F(StoreTest, everyRepairedDomainIsWrittenBackOnceInTheFixedOrderAndTheNextL
     EXPECT_EQ(backend_->writtenKeys(), (std::vector<std::string>{"itemCustomizations", "appearancePresets",
                                                                  "paletteTemplates", "palettes", "palettes"}));
     EXPECT_EQ(store->palettes()[0].appearance.material, PaletteMaterial::glassClear);
+    EXPECT_EQ(store->palettes()[0].displayConfigurations.begin()->second.overrides.material,
+              PaletteMaterial::glassClear);
     EXPECT_TRUE(store->palettes()[0].items.empty());
     EXPECT_TRUE(store->dirtyDomains().empty());
     backend_->writes.clear();

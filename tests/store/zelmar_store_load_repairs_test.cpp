@@ -151,6 +151,12 @@ TEST_F(DamagedDefaultsTest, loadsWhatItCanRepairsWithLogLinesAndWritesBackOnlyTh
     };
     expected.insert(expected.end(), repairs.begin(), repairs.end());
     EXPECT_EQ(storageLines(capture), expected);
+    // Renames keep everything and are notices; every line that reports damage or a loss is an error.
+    for (const LogEntry& entry : capture.entries()) {
+        EXPECT_EQ(entry.subsystem, "co.orvento.Zelmar") << entry;
+        EXPECT_EQ(entry.category, "storage") << entry;
+        EXPECT_EQ(entry.level, entry.message.starts_with("Renamed ") ? LogLevel::notice : LogLevel::error) << entry;
+    }
 
     // Repairs are in the file, and nothing that could not be read is lost.
     const PlistDictionary customizations = stored("itemCustomizations");
