@@ -2,6 +2,7 @@
 
 #include "items/file_move_attempt.h"
 #include "items/file_move_conflict.h"
+#include "items/file_replacement.h"
 
 #include <optional>
 
@@ -55,7 +56,7 @@ void recordDirectMoveFailure(const FileOperationFailure& failure, const Url& sou
         return;
     }
     const Error& error = std::get<Error>(failure);
-    if (isUncertainOutcomeError(error)) {
+    if (isIndeterminateFileError(error)) {
         result.issues.push_back(FileTransferIssue{
             Uuid::random(), FileTransferIssue::Kind::uncertain, destination, std::nullopt, std::nullopt, false,
             "The move's outcome could not be confirmed. Review both locations before trying again.",

@@ -1,19 +1,23 @@
 #pragma once
 
-// CrashSafeReplacement: replaces the item at a destination by a source so that a crash or power
-// loss at any moment loses neither item. The original is parked in a staging folder beside the
-// destination, the source is renamed into place, and the parked original is removed last; before
-// each step the recovery record is saved with the phase reached, and every step is confirmed by
-// the identities of the items before the next one.
+// replaceWithRecovery: puts a source at a destination's place, replacing what is there, so that a
+// crash or power loss at any moment loses neither item.
 //
-// It returns normally only when the destination holds the source. Otherwise:
-// - the guard's refusal, or a failure before anything moved (with its staging folder removed
-//   again), is the plain error;
-// - anything else is a FileTransferIssue saying what is where. `sourceCanBeRetried` is true only
-//   when the source and the original were verified back in their places; an issue whose record
-//   stays names it as `recoveryRecordURL`, and the recovery review reports it later.
-// Blocks on the disk; run it off the main thread.
+// - A plain rename is tried first. Where it cannot work (a non-empty folder at the destination, a
+//   file and a folder, or two names of one object) the original is moved aside into a recovery
+//   folder beside the destination, the source is installed, and only then is the original
+//   deleted. The recovery record is written with the phase reached before each step, and every
+//   step is confirmed by file identities before the next; a state other than the expected one is
+//   ESTALE, which counts as indeterminate.
+// - It returns normally only when the destination holds the source. Otherwise it fails with the
+//   validation refusal, with the plain error of a step after which everything is verified back in
+//   place (and the record and folder removed), or with a FileTransferIssue that says what is
+//   where; an issue whose record stays names it as `recoveryRecordURL` for the recovery review.
+// - `renameItem` and `renameItemExclusively` are the two default move operations: rename(2), and
+//   the rename that never replaces anything (EEXIST).
+// Synchronous and stateless; blocks on the disk, so run it off the main thread.
 
+#include "foundation/url.h"
 #include "items/file_move_recovery_store.h"
 #include "items/file_operation_failure.h"
 #include "platform/file_system.h"
@@ -22,37 +26,19 @@
 
 namespace zelmar {
 
-class CrashSafeReplacement {
-public:
-    // The moments after each durable step; tests stop a process there.
-    enum class Step { prepared, originalParked, installingSaved, sourceInstalled, installedSaved, originalRemoved };
-    using StepHook = std::function<void(Step)>;
+using FileMoveOperation = std::function<Expected<void, Error>(const Url& from, const Url& to)>;
 
-    CrashSafeReplacement(platform::FileSystem& files, FileMoveRecoveryStore store, StepHook stepHook = {})
-        : files_(files), store_(std::move(store)), stepHook_(std::move(stepHook)) {}
+Expected<void, FileOperationFailure> replaceWithRecovery(platform::FileSystem& files, const Url& source,
+                                                         const Url& destination, const FileMoveRecoveryStore& store,
+                                                         const FileMoveOperation& move,
+                                                         const FileMoveOperation& moveExclusively);
 
-    Expected<void, FileOperationFailure> replaceItem(const Url& source, const Url& destination) const;
+Expected<void, Error> renameItem(platform::FileSystem& files, const Url& from, const Url& to);
+Expected<void, Error> renameItemExclusively(platform::FileSystem& files, const Url& from, const Url& to);
 
-private:
-    // Expected identities; nothing means "no entry there".
-    struct Expectation {
-        std::optional<FileMoveEntryIdentity> source;
-        std::optional<FileMoveEntryIdentity> destination;
-        std::optional<FileMoveEntryIdentity> retained;
-    };
-
-    bool confirm(const FileMoveRecoveryRecord& record, const Expectation& expected, bool checksSource = true) const;
-    void reached(Step step) const;
-    Expected<void, FileOperationFailure> notBegun(const FileMoveRecoveryRecord& record, Error error) const;
-    FileTransferIssue restoreOriginal(const FileMoveRecoveryRecord& record, const Error& error,
-                                      bool sourceInPlace) const;
-    FileTransferIssue issue(const FileMoveRecoveryRecord& record, FileTransferIssue::Kind kind,
-                            std::optional<Url> recoveryURL, bool keepsRecord, std::string message,
-                            const Error& error) const;
-
-    platform::FileSystem& files_;
-    FileMoveRecoveryStore store_;
-    StepHook stepHook_;
-};
+// Whether an error leaves open if a file operation took effect: decided by the underlying error
+// alone when there is one; POSIX interruption, I/O, device, pipe, network and stale-handle codes
+// and Cocoa's unknown read and write failures are indeterminate.
+bool isIndeterminateFileError(const Error& error);
 
 } // namespace zelmar

@@ -13,10 +13,8 @@
 // - `transferItemsInFinder`: asks the Finder to move (flag true) or copy (flag false) items into a
 //   folder; a move answers when the Finder confirmed it, a copy when the request was sent.
 //
-// Beside it, the tests that transfers branch on: whether an error leaves the outcome unknown,
-// whether a failure is the user's cancellation, and whether a Finder failure certainly moved
-// nothing. `performOnQueue` runs blocking work on a background executor and resumes the caller on
-// its own executor.
+// `performOnQueue` runs blocking work on a background executor and resumes the caller on its own
+// executor.
 
 #include "foundation/async/executor.h"
 #include "foundation/async/task.h"
@@ -26,25 +24,13 @@
 #include "items/file_move_conflict.h"
 #include "items/file_operation_failure.h"
 #include "items/file_transfer_issue.h"
+#include "items/finder_move_failure.h"
 
 #include <functional>
 #include <variant>
 #include <vector>
 
 namespace zelmar {
-
-struct FinderMoveFailure {
-    enum class Origin { preparation, delivery, reply, observation };
-
-    Error underlyingError;
-    bool outcomeIsUnknown = false;
-    Origin origin = Origin::preparation;
-
-    std::string localizedDescription() const { return underlyingError.localizedDescription(); }
-    bool operator==(const FinderMoveFailure&) const = default;
-};
-
-using FinderTransferFailure = std::variant<Error, FinderMoveFailure>;
 
 struct FileTransferOperations {
     std::function<Expected<void, Error>(const Url& source, const Url& destination)> moveItem;
@@ -54,12 +40,6 @@ struct FileTransferOperations {
     std::function<Task<Expected<void, FinderTransferFailure>>(std::vector<Url> sources, Url folder, bool move)>
         transferItemsInFinder;
 };
-
-bool isUncertainOutcomeError(const Error& error);
-bool isUserCancellation(const FinderTransferFailure& failure);
-bool isDefiniteFinderFailure(const FinderTransferFailure& failure);
-// The failure as a platform error: a FinderMoveFailure's underlying error, else the error itself.
-const Error& finderFailureError(const FinderTransferFailure& failure);
 
 template <typename T> Task<T> performOnQueue(Executor* queue, std::function<T()> work) {
     co_await resumeOn(*queue);

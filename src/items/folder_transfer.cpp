@@ -1,7 +1,7 @@
 #include "items/folder_transfer.h"
 
 #include "foundation/loggers.h"
-#include "items/finder_transfer.h"
+#include "items/finder_move_inspection.h"
 
 #include <optional>
 
@@ -29,7 +29,7 @@ FileTransferIssue transferIssue(Kind kind, std::string message, const std::vecto
 
 FileTransferIssue finderMoveIssue(const std::vector<Url>& items, const Url& destination,
                                   const FinderTransferFailure& failure) {
-    return isDefiniteFinderFailure(failure)
+    return isDefiniteFailure(failure)
                ? transferIssue(Kind::finder, "The Finder request to move these items failed.", items, destination,
                                failure)
                : transferIssue(Kind::uncertain, "The outcome of the Finder move could not be confirmed.", items,
@@ -88,10 +88,12 @@ transferItemsIntoFolder(FolderTransferRequest request, std::shared_ptr<DirectMov
             };
             inspection = co_await performOnQueue(environment.background, inspect);
         }
-        auto moved = co_await requestFinderTransfer(request.moveSources, request.destination, true, fileOperations);
+        // Items that already are in the folder are left out of the inspection and of the request.
+        const std::vector<Url> sources = inspection ? inspection->sources() : request.moveSources;
+        auto moved = co_await requestFinderTransfer(sources, request.destination, true, fileOperations);
         if (!moved && isUserCancellation(moved.error())) {
             copies = false;
-        } else if (!moved && inspection && isDefiniteFinderFailure(moved.error())) {
+        } else if (!moved && inspection && isDefiniteFailure(moved.error())) {
             std::function<FinderMoveInspection::Retry()> retryWork = [environment, inspection] {
                 return inspection->retry(*environment.files);
             };
@@ -114,7 +116,7 @@ transferItemsIntoFolder(FolderTransferRequest request, std::shared_ptr<DirectMov
                 }
             }
         } else if (!moved) {
-            issues.push_back(finderMoveIssue(request.moveSources, request.destination, moved.error()));
+            issues.push_back(finderMoveIssue(sources, request.destination, moved.error()));
         }
     }
     if (copies) {

@@ -1,5 +1,6 @@
 #include "platform/apple_events.h"
 
+#include <atomic>
 #include <limits>
 
 namespace zelmar::platform {
@@ -113,8 +114,10 @@ bool AppleEventDescriptor::operator==(const AppleEventDescriptor& other) const {
     return type_ == other.type_ && value_ == other.value_;
 }
 
-const AppleEventDescriptor* AppleEvent::parameter(FourCharCode key) const {
-    for (const auto& [code, value] : parameters) {
+namespace {
+
+const AppleEventDescriptor* findField(const AppleEventDescriptor::Record& record, FourCharCode key) {
+    for (const auto& [code, value] : record) {
         if (code == key) {
             return &value;
         }
@@ -122,14 +125,35 @@ const AppleEventDescriptor* AppleEvent::parameter(FourCharCode key) const {
     return nullptr;
 }
 
-void AppleEvent::setParameter(FourCharCode key, AppleEventDescriptor value) {
-    for (auto& [code, existing] : parameters) {
+void storeField(AppleEventDescriptor::Record& record, FourCharCode key, AppleEventDescriptor value) {
+    for (auto& [code, existing] : record) {
         if (code == key) {
             existing = std::move(value);
             return;
         }
     }
-    parameters.emplace_back(key, std::move(value));
+    record.emplace_back(key, std::move(value));
+}
+
+} // namespace
+
+AppleEvent AppleEvent::make(FourCharCode eventClass, FourCharCode eventID, std::string targetBundleIdentifier) {
+    static std::atomic<std::uint32_t> issued{0};
+    constexpr std::uint32_t kLargest = std::numeric_limits<std::int16_t>::max();
+    AppleEvent event;
+    event.eventClass = eventClass;
+    event.eventID = eventID;
+    event.targetBundleIdentifier = std::move(targetBundleIdentifier);
+    event.returnID = static_cast<std::int16_t>(issued.fetch_add(1) % kLargest + 1);
+    return event;
+}
+
+const AppleEventDescriptor* AppleEvent::parameter(FourCharCode key) const {
+    return findField(parameters, key);
+}
+
+void AppleEvent::setParameter(FourCharCode key, AppleEventDescriptor value) {
+    storeField(parameters, key, std::move(value));
 }
 
 } // namespace zelmar::platform

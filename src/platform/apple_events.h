@@ -9,7 +9,13 @@
 //   with the failure to send or to get an answer within the timeout (errAETimeout, -1712). The
 //   completion may run on any thread, never inside the call; with kNoTimeOut it waits as long as
 //   the target works. The reply carries the target's own error, if any, in 'errn' and 'errs'.
-// Both are safe from any thread.
+// - `setEventHandler` installs the handler of incoming events of one class and ID (a later one
+//   replaces it); handlers run on the main thread. With kAEQueueReply, `send` returns once the
+//   event is accepted and the target's answer arrives later as an 'aevt'/'ansr' event whose return
+//   ID is that of the event it answers (its 'rtid' attribute; automatic IDs fit in 16 bits).
+// - `AppleEvent::make` gives the event the next automatic return ID of the process (1…32767,
+//   then again from 1), so a caller knows it before sending.
+// Sending is safe from any thread; `setEventHandler` is main-thread only.
 
 #include "foundation/bytes.h"
 #include "foundation/error.h"
@@ -53,6 +59,7 @@ inline constexpr FourCharCode fileURL = fourCharCode("furl");
 
 // Send modes and timeouts, with the platform's values.
 inline constexpr std::int32_t kAENoReply = 0x1;
+inline constexpr std::int32_t kAEQueueReply = 0x2;
 inline constexpr std::int32_t kAEWaitReply = 0x3;
 inline constexpr std::int32_t kAECanInteract = 0x20;
 inline constexpr std::int32_t kAECanSwitchLayer = 0x40;
@@ -122,6 +129,8 @@ struct AppleEvent {
     std::int32_t transactionID = kAnyTransactionID;
     AppleEventDescriptor::Record parameters;
 
+    static AppleEvent make(FourCharCode eventClass, FourCharCode eventID, std::string targetBundleIdentifier);
+
     const AppleEventDescriptor* parameter(FourCharCode key) const;
     void setParameter(FourCharCode key, AppleEventDescriptor value);
 };
@@ -129,12 +138,14 @@ struct AppleEvent {
 class AppleEvents {
 public:
     using ReplyHandler = std::function<void(Expected<AppleEvent, Error>)>;
+    using EventHandler = std::function<void(const AppleEvent& event)>;
 
     virtual ~AppleEvents() = default;
 
     virtual Expected<void, Error> send(const AppleEvent& event, std::int32_t sendMode, std::int64_t timeoutTicks) = 0;
     virtual void sendWithReply(const AppleEvent& event, std::int32_t sendMode, std::int64_t timeoutTicks,
                                ReplyHandler completion) = 0;
+    virtual void setEventHandler(FourCharCode eventClass, FourCharCode eventID, EventHandler handler) = 0;
 };
 
 } // namespace zelmar::platform

@@ -7,6 +7,9 @@
 // - Failures are POSIX-domain errors carrying errno, with no path or other user info, so callers
 //   can compare them by symbolic constant (ENOENT, EEXIST, EXDEV …).
 // - `stat` reports the birth time where the file system keeps one (statx) and zero elsewhere.
+// - `rename` is rename(2): it replaces a file, a link or an empty folder at the destination and
+//   fails with EISDIR, ENOTDIR, ENOTEMPTY or EEXIST where the two kinds differ or the folder there
+//   has contents. Only callers that mean to replace what is there use it.
 // - `renameExclusive` never replaces anything at the destination: it fails with EEXIST (or
 //   ENOTEMPTY) when a name is taken and with EXDEV across devices. Where the kernel or file system
 //   lacks an exclusive rename it falls back to link-and-unlink for files and to claiming the name
@@ -74,6 +77,7 @@ public:
     virtual Expected<std::size_t, Error> getExtendedAttribute(const std::string& path, const std::string& name,
                                                               std::span<std::uint8_t> buffer) const = 0;
 
+    virtual Expected<void, Error> rename(const std::string& from, const std::string& to) = 0;
     virtual Expected<void, Error> renameExclusive(const std::string& from, const std::string& to) = 0;
     virtual Expected<void, Error> makeDirectory(const std::string& path, mode_t mode) = 0;
     // Creates missing parent folders too; an existing folder is fine.

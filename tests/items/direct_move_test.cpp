@@ -122,20 +122,23 @@ TEST_F(DirectMoveTest, FailuresAreSortedAndNothingIsLost) {
     }
 }
 
+// A folder replacing a folder whose installation fails: the original goes back, but its recovery
+// folder cannot be removed, so the issue stays while the untouched source can still be moved.
 TEST_F(DirectMoveTest, ReplacementIssueWithARetriableSourceIsBothRecordedAndHandedBack) {
-    write("in/a", "new");
-    write("to/a", "old");
+    write("in/a/file", "new");
+    write("to/a/file", "old");
     conflicts_.answers = {{Choice::replace, false}};
     operations_.resolveMoveConflict = [this](FileMoveConflict conflict) {
         files_.fail("renameExclusive", path("in/a"), EXDEV);
+        files_.fail("removeDirectory", path("to/Zelmar Vek Recovery"), EACCES);
         return test_support::answerConflict(&conflicts_, std::move(conflict));
     };
     const auto result = moveDirectly({"in/a"}, "to");
     ASSERT_EQ(result.issues.size(), 1u);
     EXPECT_TRUE(result.issues[0].sourceCanBeRetried);
     EXPECT_EQ(result.itemsToRetry, std::vector<Url>{url("in/a")});
-    EXPECT_EQ(read("to/a"), "old");
-    EXPECT_EQ(read("in/a"), "new");
+    EXPECT_EQ(read("to/a/file"), "old");
+    EXPECT_EQ(read("in/a/file"), "new");
 }
 
 TEST_F(DirectMoveTest, EmptyRequestDoesNothing) {

@@ -24,7 +24,11 @@ protected:
         auto created = platform::sim::World::create(platform::sim::Scenario{}, std::move(options));
         ASSERT_TRUE(created.has_value()) << created.error().description;
         world_ = std::move(*created);
-        operations_.transferItemsInFinder = makeFinderTransfer(platform::sim::makeHost(*world_).appleEvents);
+        host_ = platform::sim::makeHost(*world_);
+        request_ = FinderMoveRequest::make(main_, clock_, FinderMoveRequest::Handlers{host_.appleEvents.get(), {}},
+                                           FinderMoveRequest::kDefaultReplyTimeout,
+                                           FinderMoveRequest::sendingThrough(host_.appleEvents));
+        operations_.transferItemsInFinder = makeFinderTransfer(request_, host_.appleEvents);
         write("in/a", "A");
         write("in/b", "B");
         makeFolder("to");
@@ -38,6 +42,8 @@ protected:
 
     ManualClock clock_;
     std::unique_ptr<platform::sim::World> world_;
+    platform::Host host_;
+    std::shared_ptr<FinderMoveRequest> request_;
     std::shared_ptr<DirectMoveDirectoryPolicy> policy_ = std::make_shared<DirectMoveDirectoryPolicy>(
         url("home", true), std::nullopt, DirectMoveEnvironment{&files_, &main_});
 };

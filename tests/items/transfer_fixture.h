@@ -39,7 +39,9 @@ protected:
             return files_.renameExclusive(from.path(), to.path());
         };
         operations_.replaceItem = [this](const Url& from, const Url& to) {
-            return CrashSafeReplacement(files_, store_).replaceItem(from, to);
+            return replaceWithRecovery(
+                files_, from, to, store_, [this](const Url& a, const Url& b) { return renameItem(files_, a, b); },
+                [this](const Url& a, const Url& b) { return renameItemExclusively(files_, a, b); });
         };
         operations_.resolveMoveConflict = [this](FileMoveConflict conflict) {
             return answerConflict(&conflicts_, std::move(conflict));

@@ -155,6 +155,10 @@ Expected<std::size_t, Error> LinuxFileSystem::getExtendedAttribute(const std::st
     return static_cast<std::size_t>(length);
 }
 
+Expected<void, Error> LinuxFileSystem::rename(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? Expected<void, Error>{} : failure();
+}
+
 Expected<void, Error> LinuxFileSystem::renameExclusive(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
         return {};

@@ -17,6 +17,7 @@ public:
     Expected<std::size_t, Error> getExtendedAttribute(const std::string& path, const std::string& name,
                                                       std::span<std::uint8_t> buffer) const override;
 
+    Expected<void, Error> rename(const std::string& from, const std::string& to) override;
     Expected<void, Error> renameExclusive(const std::string& from, const std::string& to) override;
     Expected<void, Error> makeDirectory(const std::string& path, mode_t mode) override;
     Expected<void, Error> makeDirectories(const std::string& path) override;

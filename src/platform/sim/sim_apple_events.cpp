@@ -35,7 +35,11 @@ Expected<void, Error> SimAppleEvents::send(const AppleEvent& event, std::int32_t
         return unexpected(std::move(*failure));
     }
     if (event.targetBundleIdentifier == kFinderBundleIdentifier) {
-        return world_.finder().receive(event);
+        Expected<void, Error> received = world_.finder().receive(event);
+        if (received && (sendMode & kAEQueueReply) != 0) {
+            queueFinderAnswer(event);
+        }
+        return received;
     }
     if (event.eventClass == ShortcutsCodes::shortcut && event.eventID == ShortcutsCodes::run) {
         world_.shortcuts().receiveRun(event, [](Expected<AppleEvent, Error>) {});
@@ -62,6 +66,39 @@ void SimAppleEvents::sendWithReply(const AppleEvent& event, std::int32_t sendMod
             : Expected<AppleEvent, Error>(AppleEvent{fourCharCode("aevt"), fourCharCode("ansr"), {}, -1, 0, {}});
     world_.mainExecutor().post(world_.guarded(
         [completion = std::move(completion), reply = std::move(reply)]() mutable { completion(std::move(reply)); }));
+}
+
+void SimAppleEvents::setEventHandler(FourCharCode eventClass, FourCharCode eventID, EventHandler handler) {
+    handlers_[{eventClass, eventID}] = std::move(handler);
+}
+
+void SimAppleEvents::queueFinderAnswer(const AppleEvent& event) {
+    std::optional<WorldFinder::QueuedAnswer> queued = world_.finder().queuedAnswer(event);
+    if (!queued) {
+        return;
+    }
+    queued->answer.returnID = event.returnID;
+    const std::weak_ptr<const SimAppleEvents> weak = weak_from_this();
+    Job job = world_.guarded([weak, answer = std::move(queued->answer)] {
+        if (const auto self = weak.lock()) {
+            self->deliver(answer);
+        }
+    });
+    if (queued->delay <= Duration::zero()) {
+        world_.mainExecutor().post(std::move(job));
+        return;
+    }
+    std::erase_if(delayedAnswers_, [](const Timer& timer) { return !timer.isPending(); });
+    delayedAnswers_.push_back(
+        world_.clock().schedule(world_.clock().now() + queued->delay, world_.mainExecutor(), std::move(job)));
+}
+
+void SimAppleEvents::deliver(const AppleEvent& answer) const {
+    world_.calls().record("AppleEvents", "answer",
+                          {fourCharCodeText(answer.eventClass) + "/" + fourCharCodeText(answer.eventID)});
+    if (const auto found = handlers_.find({answer.eventClass, answer.eventID}); found != handlers_.end()) {
+        found->second(answer);
+    }
 }
 
 } // namespace zelmar::platform::sim

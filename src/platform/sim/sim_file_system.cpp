@@ -115,6 +115,13 @@ Expected<std::size_t, Error> SimFileSystem::getExtendedAttribute(const std::stri
     return real_.getExtendedAttribute(path, name, buffer);
 }
 
+Expected<void, Error> SimFileSystem::rename(const std::string& from, const std::string& to) {
+    if (const int injected = enter("rename", from); injected != 0) {
+        return unexpected(posixError(injected));
+    }
+    return real_.rename(from, to);
+}
+
 Expected<void, Error> SimFileSystem::renameExclusive(const std::string& from, const std::string& to) {
     for (const auto& [operation, path] : {std::pair{"renameExclusive", from}, std::pair{"renameExclusiveTo", to}}) {
         if (const int injected = enter(operation, path); injected != 0) {

@@ -26,6 +26,20 @@ Expected<void, Error> WorldFinder::receive(const AppleEvent& event) {
     return {};
 }
 
+std::optional<WorldFinder::QueuedAnswer> WorldFinder::queuedAnswer(const AppleEvent& event) {
+    constexpr std::int32_t errAEEventNotHandled = -1708;
+    const bool transfer = event.eventClass == fourCharCode("core") &&
+                          (event.eventID == fourCharCode("move") || event.eventID == fourCharCode("clon"));
+    AppleEvent answer = reply(event);
+    if (!transfer) {
+        answer.setParameter(AECodes::errorNumber, AppleEventDescriptor::int32(errAEEventNotHandled));
+    }
+    if (!answerDelay_) {
+        return std::nullopt;
+    }
+    return QueuedAnswer{std::move(answer), *answerDelay_};
+}
+
 AppleEvent WorldFinder::reply(const AppleEvent&) {
     AppleEvent answer{fourCharCode("aevt"), fourCharCode("ansr"), {}, -1, 0, {}};
     if (pendingReply_ && pendingReply_->status != 0) {

@@ -12,9 +12,13 @@
 //   the reply of the next transfers (`scriptTransferReplies`): a status other than 0 is answered
 //   in 'errn' and 'errs' without touching anything. Each transfer is logged as "Finder" "move" or
 //   "copy" with the source paths and the folder.
+// - An event sent with a queued reply is answered later (`queuedAnswer`): a transfer with its
+//   reply as above, any other event with errAEEventNotHandled (-1708). Tests make the answers come
+//   after a delay on the World's clock or never (`setAnswerDelivery`).
 // Sending can be made to fail through the faults ("AppleEvents.send", argument the target's bundle
 // identifier). Main thread only.
 
+#include "foundation/async/clock.h"
 #include "platform/apple_events.h"
 
 #include <deque>
@@ -42,6 +46,15 @@ public:
     };
     void scriptTransferReplies(std::deque<TransferReply> replies) { transferReplies_ = std::move(replies); }
 
+    struct QueuedAnswer {
+        AppleEvent answer;
+        Duration delay;
+    };
+    // The answer to an event received with a queued reply, and when it comes; nothing when never.
+    std::optional<QueuedAnswer> queuedAnswer(const AppleEvent& event);
+    // Queued answers come after `delay` (zero: at once); nothing: they never come.
+    void setAnswerDelivery(std::optional<Duration> delay) { answerDelay_ = delay; }
+
     // Paths the Finder opened, in order.
     const std::vector<std::string>& opened() const { return opened_; }
 
@@ -52,6 +65,7 @@ private:
 
     std::deque<TransferReply> transferReplies_;
     std::optional<TransferReply> pendingReply_;
+    std::optional<Duration> answerDelay_ = Duration::zero();
 
     World& world_;
     std::vector<std::string> opened_;
