@@ -62,6 +62,13 @@ std::shared_ptr<FinderMoveRequest> FinderMoveRequest::make(Executor& main, Clock
     return request;
 }
 
+std::shared_ptr<FinderMoveRequest> FinderMoveRequest::makeDefault(Executor& main, Clock& clock,
+                                                                  std::shared_ptr<platform::AppleEvents> appleEvents,
+                                                                  platform::RunningApplications& runningApplications) {
+    Handlers handlers{appleEvents.get(), observeTerminations(runningApplications)};
+    return make(main, clock, std::move(handlers), kDefaultReplyTimeout, sendingThrough(std::move(appleEvents)));
+}
+
 FinderMoveRequest::SendEvent FinderMoveRequest::sendingThrough(std::shared_ptr<platform::AppleEvents> appleEvents) {
     return [appleEvents](const AppleEvent& event, std::int32_t options) {
         return appleEvents->send(event, options, platform::kAEDefaultTimeout);

@@ -52,6 +52,10 @@ public:
 
     static std::shared_ptr<FinderMoveRequest> make(Executor& main, Clock& clock, std::optional<Handlers> handlers,
                                                    Duration replyTimeout, SendEvent sendEvent);
+    // The process's request: handlers installed, the default time-out, events sent through the facility.
+    static std::shared_ptr<FinderMoveRequest> makeDefault(Executor& main, Clock& clock,
+                                                          std::shared_ptr<platform::AppleEvents> appleEvents,
+                                                          platform::RunningApplications& runningApplications);
     // Sends with the given options and the Apple Event Manager's default time-out.
     static SendEvent sendingThrough(std::shared_ptr<platform::AppleEvents> appleEvents);
 

@@ -239,6 +239,44 @@ TEST_F(FinderMoveRequestTest, FailedSendingSaysWhetherTheFinderMayHaveActed) {
     }
 }
 
+// A running-application list the test edits, announcing each change as the workspace does.
+class EditedApplications final : public platform::RunningApplications {
+public:
+    std::vector<platform::RunningApplicationRef> runningApplications() const override { return running; }
+    platform::RunningApplicationRef runningApplication(platform::Pid) const override { return nullptr; }
+    platform::RunningApplicationRef frontmostApplication() const override { return nullptr; }
+    Signal<>& runningApplicationsChanged() override { return changed; }
+
+    std::shared_ptr<platform::RunningApplication> launch(std::string bundleIdentifier) {
+        auto application = std::make_shared<platform::RunningApplication>();
+        application->bundleIdentifier = std::move(bundleIdentifier);
+        running.push_back(application);
+        changed.emit();
+        return application;
+    }
+    void quit(const std::shared_ptr<platform::RunningApplication>& application) {
+        std::erase(running, application);
+        application->isTerminated = true;
+        changed.emit();
+    }
+
+    std::vector<platform::RunningApplicationRef> running;
+    Signal<> changed;
+};
+
+TEST(FinderTerminationObserver, AnnouncesEachApplicationThatQuitsOnce) {
+    EditedApplications applications;
+    const auto finder = applications.launch("com.apple.finder");
+    std::vector<std::string> quits;
+    const Connection connection = observeTerminations(applications)(
+        [&quits](const platform::RunningApplication& application) { quits.push_back(*application.bundleIdentifier); });
+    const auto terminal = applications.launch("com.apple.Terminal");
+    applications.quit(terminal);
+    applications.quit(finder);
+    applications.launch("com.apple.Notes");
+    EXPECT_EQ(quits, (std::vector<std::string>{"com.apple.Terminal", "com.apple.finder"}));
+}
+
 TEST(FinderFailureClassification, UnknownOutcomesAndCancellationsAreNeverDefinite) {
     struct Case {
         FinderTransferFailure failure;

@@ -25,9 +25,7 @@ protected:
         ASSERT_TRUE(created.has_value()) << created.error().description;
         world_ = std::move(*created);
         host_ = platform::sim::makeHost(*world_);
-        request_ = FinderMoveRequest::make(main_, clock_, FinderMoveRequest::Handlers{host_.appleEvents.get(), {}},
-                                           FinderMoveRequest::kDefaultReplyTimeout,
-                                           FinderMoveRequest::sendingThrough(host_.appleEvents));
+        request_ = FinderMoveRequest::makeDefault(main_, clock_, host_.appleEvents, *host_.runningApplications);
         operations_.transferItemsInFinder = makeFinderTransfer(request_, host_.appleEvents);
         write("in/a", "A");
         write("in/b", "B");
@@ -61,6 +59,34 @@ TEST_F(SimFinderTransferTest, ScriptedRefusalFallsBackToTheDirectMove) {
     EXPECT_TRUE(transfer({url("in/a")}, {}));
     EXPECT_EQ(read("to/a"), "A");
     EXPECT_EQ(policy_->rememberedDirectories(), std::vector<std::string>{path("to")});
+}
+
+TEST_F(SimFinderTransferTest, SlowAnswerIsAwaitedAndAMissingOneTimesOut) {
+    world_->finder().setAnswerDelivery(std::chrono::seconds(30));
+    std::optional<Expected<void, FinderTransferFailure>> moved;
+    spawn(main_,
+          test_support::storeResult(operations_.transferItemsInFinder({url("in/a")}, url("to", true), true), &moved));
+    main_.runUntilIdle();
+    EXPECT_EQ(read("to/a"), "A");
+    EXPECT_FALSE(moved);
+    clock_.advance(std::chrono::seconds(30));
+    main_.runUntilIdle();
+    ASSERT_TRUE(moved);
+    EXPECT_TRUE(*moved);
+
+    world_->finder().setAnswerDelivery(std::nullopt);
+    moved.reset();
+    spawn(main_,
+          test_support::storeResult(operations_.transferItemsInFinder({url("in/b")}, url("to", true), true), &moved));
+    main_.runUntilIdle();
+    clock_.advance(FinderMoveRequest::kDefaultReplyTimeout);
+    main_.runUntilIdle();
+    ASSERT_TRUE(moved && !*moved);
+    const auto& failure = std::get<FinderMoveFailure>(moved->error());
+    EXPECT_TRUE(failure.outcomeIsUnknown);
+    EXPECT_TRUE(failure.underlyingError.is(ErrorDomain::osStatus, platform::errAETimeout));
+    EXPECT_EQ(read("to/b"), "B");
+    EXPECT_EQ(request_->pendingCount(), 0u);
 }
 
 TEST_F(SimFinderTransferTest, TakenNameInTheFinderIsADefiniteFailureThatNeverOverwrites) {
