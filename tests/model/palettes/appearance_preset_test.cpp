@@ -45,6 +45,23 @@ TEST_F(PresetNames, ReservedAndDuplicateNames) {
     EXPECT_EQ(AppearancePreset::nameValidationMessage("Morning", {preset("Night")}), std::nullopt);
 }
 
+TEST_F(PresetNames, StoredNamesCompareAsStoredAndAnEmojiCountsOnce) {
+    EXPECT_EQ(AppearancePreset::nameValidationMessage("Ocean", {preset("Ocean ")}), std::nullopt);
+    EXPECT_EQ(AppearancePreset::nameValidationMessage("Oc\u00E9an ", {preset("Ocean")}),
+              "An appearance preset named \u201COc\u00E9an\u201D already exists.");
+    EXPECT_EQ(AppearancePreset::nameValidationMessage("Ocean 2", {preset("Ocean")}), std::nullopt);
+    EXPECT_EQ(AppearancePreset::nameValidationMessage("  D\u00F6ck ", {}),
+              "\u201CD\u00F6ck\u201D is reserved by the Appearance Preset menu.");
+
+    // A family: four people joined by three zero-width joiners, one character.
+    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466";
+    const std::string seventyNine(79, 'e');
+    EXPECT_EQ(AppearancePreset::nameValidationMessage(seventyNine + family, {}), std::nullopt);
+    EXPECT_TRUE(AppearancePreset::isValidlyNamed(preset(seventyNine + family)));
+    EXPECT_EQ(AppearancePreset::nameValidationMessage(seventyNine + "e" + family, {}),
+              "Appearance preset names cannot exceed 80 characters, including spaces.");
+}
+
 TEST_F(PresetNames, NextDefaultNameSkipsTakenNumbers) {
     EXPECT_EQ(AppearancePreset::nextDefaultName({}), "My Appearance Preset 1");
     EXPECT_EQ(AppearancePreset::nextDefaultName({preset("My Appearance Preset 1"), preset("my appearance preset 2")}),
