@@ -66,6 +66,8 @@ TEST_F(PendingEnableRequestsTest, aBadRequestCostsOnlyItselfAndOnlyConsentedOrIm
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].starts_with("Could not decode minimized-window permission intent: ")) << messages[0];
     EXPECT_NE(messages[0].find("paletteID"), std::string::npos) << messages[0];
+    EXPECT_EQ(capture.entries().at(0).level, LogLevel::error);
+    EXPECT_EQ(capture.entries().at(0).subsystem, "co.orvento.Zelmar");
 }
 
 TEST_F(PendingEnableRequestsTest, storedValuesThatAreNoArrayReadAsNothingWithALogLine) {
