@@ -1,5 +1,6 @@
 #include "model/items/file_operations.h"
 
+#include "../platform/sim/empty_world.h"
 #include "file_fixture.h"
 #include "foundation/async/manual_clock.h"
 #include "foundation/async/manual_executor.h"
@@ -40,13 +41,8 @@ private:
 class BookmarkServicesTest : public FileFixture {
 protected:
     void SetUp() override {
-        platform::sim::WorldOptions options;
-        options.root = path("mac");
-        options.mainExecutor = &main_;
-        options.clock = &clock_;
-        auto created = platform::sim::World::create(platform::sim::Scenario{}, std::move(options));
-        ASSERT_TRUE(created.has_value()) << created.error().description;
-        world_ = std::move(*created);
+        world_ = test_support::makeEmptyWorld(path("mac"), main_, clock_);
+        ASSERT_NE(world_, nullptr);
         recording_ = std::make_shared<RecordingBookmarks>(platform::sim::makeHost(*world_).bookmarks);
         services_ = BookmarkServices::standard(recording_, true);
     }

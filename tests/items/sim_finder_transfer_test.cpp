@@ -1,6 +1,7 @@
 #include "items/finder_transfer.h"
 #include "items/folder_transfer.h"
 
+#include "../platform/sim/empty_world.h"
 #include "foundation/async/manual_clock.h"
 #include "platform/sim/scenario.h"
 #include "platform/sim/sim_host.h"
@@ -17,13 +18,8 @@ using test_support::TransferFixture;
 class SimFinderTransferTest : public TransferFixture {
 protected:
     void SetUp() override {
-        platform::sim::WorldOptions options;
-        options.root = path("mac");
-        options.mainExecutor = &main_;
-        options.clock = &clock_;
-        auto created = platform::sim::World::create(platform::sim::Scenario{}, std::move(options));
-        ASSERT_TRUE(created.has_value()) << created.error().description;
-        world_ = std::move(*created);
+        world_ = test_support::makeEmptyWorld(path("mac"), main_, clock_);
+        ASSERT_NE(world_, nullptr);
         host_ = platform::sim::makeHost(*world_);
         request_ = FinderMoveRequest::makeDefault(main_, clock_, host_.appleEvents, *host_.runningApplications);
         operations_.transferItemsInFinder = makeFinderTransfer(request_, host_.appleEvents);

@@ -11,6 +11,7 @@
 
 #include "../../foundation/temporary_folder.h"
 
+#include "../../platform/sim/empty_world.h"
 #include "foundation/async/manual_clock.h"
 #include "foundation/async/manual_executor.h"
 #include "foundation/async/spawn.h"
@@ -32,13 +33,8 @@ template <typename T> Task<void> captureResult(Task<T> task, std::shared_ptr<std
 class SimServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::sim::WorldOptions options;
-        options.root = root.path() / "mac";
-        options.mainExecutor = &main;
-        options.clock = &clock;
-        auto created = platform::sim::World::create(platform::sim::Scenario{}, std::move(options));
-        ASSERT_TRUE(created.has_value()) << created.error().description;
-        world = std::move(*created);
+        world = test_support::makeEmptyWorld(root.path() / "mac", main, clock);
+        ASSERT_NE(world, nullptr);
         host = platform::sim::makeHost(*world);
     }
 
