@@ -14,6 +14,7 @@
 #include "platform/image_codec.h"
 #include "platform/network_mounts.h"
 #include "platform/preferences.h"
+#include "platform/private_application_services.h"
 #include "platform/running_applications.h"
 #include "platform/screens.h"
 #include "platform/security_scoped_access.h"
@@ -51,6 +52,7 @@ struct Host {
     std::shared_ptr<ImageCodec> imageCodec;
     std::shared_ptr<DockPrivate> dockPrivate;
     std::shared_ptr<CoreAnimationFilters> coreAnimationFilters;
+    std::shared_ptr<PrivateApplicationServices> privateApplicationServices;
 };
 
 } // namespace zelmar::platform

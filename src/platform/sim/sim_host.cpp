@@ -9,6 +9,7 @@
 #include "platform/sim/sim_image_codec.h"
 #include "platform/sim/sim_network_mounts.h"
 #include "platform/sim/sim_preferences.h"
+#include "platform/sim/sim_private_application_services.h"
 #include "platform/sim/sim_running_applications.h"
 #include "platform/sim/sim_screens.h"
 #include "platform/sim/sim_security_scoped_access.h"
@@ -41,6 +42,7 @@ Host makeHost(World& world) {
     host.workspace = std::make_shared<SimWorkspace>(world);
     host.imageCodec = std::make_shared<SimImageCodec>(world);
     host.dockPrivate = std::make_shared<SimDockPrivate>(world);
+    host.privateApplicationServices = SimPrivateApplicationServices::create(world);
     host.coreAnimationFilters = std::make_shared<SimCoreAnimationFilters>();
     return host;
 }
