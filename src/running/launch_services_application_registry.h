@@ -15,8 +15,8 @@
 // - `startObservingChanges` schedules one notification block on the main queue; the handler is
 //   called on the main thread, with a Boolean for an attention event. A second start keeps the first
 //   handler. `stopObservingChanges` unschedules it and empties the record cache.
-// - Teardown unschedules a notification that is still scheduled, so no block outlives the handler
-//   it calls.
+// - Once observation stops, or the registry is torn down (which unschedules a notification still
+//   scheduled), no handler is called again, not even for a notification already queued.
 // Not thread-safe: the worker that owns it serializes every call under its lock.
 
 #include "platform/private_application_services.h"

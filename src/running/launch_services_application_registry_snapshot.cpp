@@ -318,10 +318,15 @@ bool LaunchServicesApplicationRegistry::startObservingChanges(ChangeHandler hand
                                code, serialNumberText(serialNumber), data ? data->summary() : std::string("nil"));
             handler(RunningApplicationSerialNumber{}, std::nullopt);
         });
+    // The system holds the block weakly: once observation stops or the registry goes, a notification
+    // already on its way finds no block and reaches no handler.
     std::optional<ls::NotificationToken> token =
-        functions_.scheduleNotification(kSession, std::nullopt, mainQueue_, [block](auto&&... arguments) {
-            (*block)(std::forward<decltype(arguments)>(arguments)...);
-        });
+        functions_.scheduleNotification(kSession, std::nullopt, mainQueue_,
+                                        [weakBlock = std::weak_ptr<ls::NotificationBlock>(block)](auto&&... arguments) {
+                                            if (std::shared_ptr<ls::NotificationBlock> live = weakBlock.lock()) {
+                                                (*live)(std::forward<decltype(arguments)>(arguments)...);
+                                            }
+                                        });
     if (!token) {
         Loggers::app.error("Private LaunchServices failed to schedule application notifications");
         return false;

@@ -433,6 +433,21 @@ TEST_F(LaunchServicesSourceTest, TearingTheSourceDownUnschedulesItsNotification)
     EXPECT_THAT(calls, IsEmpty());
 }
 
+TEST_F(LaunchServicesSourceTest, ANotificationQueuedBeforeAStopOrTeardownReachesNoHandler) {
+    auto source = makeSource();
+    ASSERT_TRUE(source->startObserving(recorder()));
+    services->setAttention(firstPid, true);
+    source->stopObserving();
+    executor.runUntilIdle();
+    EXPECT_THAT(calls, IsEmpty());
+
+    ASSERT_TRUE(source->startObserving(recorder()));
+    services->setAttention(firstPid, false);
+    source.reset();
+    executor.runUntilIdle();
+    EXPECT_THAT(calls, IsEmpty());
+}
+
 TEST_F(LaunchServicesSourceTest, TheAsynchronousSnapshotRunsOnTheBackgroundExecutor) {
     auto source = makeSource();
 
