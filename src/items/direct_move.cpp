@@ -3,6 +3,7 @@
 #include "items/file_move_attempt.h"
 #include "items/file_move_conflict.h"
 #include "items/file_replacement.h"
+#include "items/perform_on_queue.h"
 
 #include <optional>
 
@@ -11,8 +12,7 @@ namespace {
 
 using Outcome = Expected<void, FileOperationFailure>;
 
-Task<Outcome> attemptMove(DirectMoveEnvironment environment, FileTransferOperations operations, Url source,
-                          Url destination) {
+Task<Outcome> attemptMove(DirectMoveEnvironment environment, FileOperations operations, Url source, Url destination) {
     std::function<Outcome()> work = [environment, operations, source, destination]() -> Outcome {
         auto moved = FileMoveAttempt::perform(*environment.files, source, destination, operations.moveItem);
         if (!moved) {
@@ -23,7 +23,7 @@ Task<Outcome> attemptMove(DirectMoveEnvironment environment, FileTransferOperati
     co_return co_await performOnQueue(environment.background, work);
 }
 
-Task<Outcome> resolveTakenName(DirectMoveEnvironment environment, FileTransferOperations operations,
+Task<Outcome> resolveTakenName(DirectMoveEnvironment environment, FileOperations operations,
                                FileMoveConflictChoice choice, Url source, Url destination) {
     std::function<Outcome()> work = [environment, operations, choice, source, destination]() -> Outcome {
         if (choice == FileMoveConflictChoice::replace) {
@@ -67,7 +67,7 @@ void recordDirectMoveFailure(const FileOperationFailure& failure, const Url& sou
 }
 
 Task<DirectMoveResult> moveItemsDirectly(std::vector<Url> items, Url folder, std::int64_t itemCount,
-                                         FileTransferOperations operations, DirectMoveEnvironment environment) {
+                                         FileOperations operations, DirectMoveEnvironment environment) {
     DirectMoveResult result;
     std::optional<FileMoveConflictChoice> remembered;
     for (const auto& source : items) {

@@ -12,8 +12,8 @@
 #include "foundation/async/executor.h"
 #include "foundation/async/task.h"
 #include "foundation/url.h"
+#include "items/file_operations.h"
 #include "items/file_transfer_issue.h"
-#include "items/file_transfer_operations.h"
 #include "platform/file_system.h"
 
 #include <cstdint>
@@ -36,7 +36,7 @@ struct DirectMoveEnvironment {
 };
 
 Task<DirectMoveResult> moveItemsDirectly(std::vector<Url> items, Url folder, std::int64_t itemCount,
-                                         FileTransferOperations operations, DirectMoveEnvironment environment);
+                                         FileOperations operations, DirectMoveEnvironment environment);
 
 void recordDirectMoveFailure(const FileOperationFailure& failure, const Url& source, const Url& destination,
                              DirectMoveResult& result);

@@ -1,7 +1,7 @@
 #include "items/direct_move_directory_policy.h"
 
 #include "foundation/loggers.h"
-#include "items/file_transfer_operations.h"
+#include "items/perform_on_queue.h"
 #include "model/palettes/global_settings.h"
 #include "store/zelmar_store.h"
 

@@ -16,15 +16,16 @@
 // - `startRecoveryReview` (once; later calls are ignored) reviews the recovery records at once
 //   and after every volume mount, through FileMoveRecoveryMonitor, and presents what it finds.
 //
-// The composition root makes the one presenter and hands its two operations to the transfer
-// operations:
+// The composition root makes the one presenter and hands its two operations to the file-operations
+// record:
 //     auto presenter = FileMoveConflictPresenter::create(main, background, volumes,
 //         makeFileMoveWindowFactory(main, background, workspace),          // items/views
 //         FileMoveConflictPresenter::standardOperations(runningApplications, clock, getpid(),
 //                                                       activateApplication, revealItems));
 //     presenter->startRecoveryReview(recoveryStore);
-//     standardFileTransferOperations(..., presenter->resolveMoveConflictOperation(),
-//                                    presenter->reportTransferIssuesOperation());
+//     sources.resolveMoveConflict = presenter->resolveMoveConflictOperation();
+//     sources.reportTransferIssues = presenter->reportTransferIssuesOperation();
+//     standardFileOperations(sources, recoveryStore);
 //
 // Main executor only. Windows come from the injected factory and answer through the completions
 // the presenter gives them; a finished window is dropped in a later turn of the main executor, never

@@ -1,7 +1,7 @@
 #include "items/file_move_recovery_monitor.h"
 
 #include "foundation/async/spawn.h"
-#include "items/file_transfer_operations.h"
+#include "items/perform_on_queue.h"
 
 #include <cerrno>
 

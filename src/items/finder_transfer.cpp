@@ -32,6 +32,9 @@ Expected<AppleEvent, Error> finderEvent(const std::vector<Url>& sources, const U
 Task<Expected<void, FinderTransferFailure>> transferInFinder(std::shared_ptr<FinderMoveRequest> request,
                                                              std::shared_ptr<platform::AppleEvents> appleEvents,
                                                              std::vector<Url> sources, Url folder, bool move) {
+    if (sources.empty()) {
+        co_return Expected<void, FinderTransferFailure>{};
+    }
     auto event = finderEvent(sources, folder, move);
     if (!event) {
         if (!move) {
@@ -52,10 +55,11 @@ Task<Expected<void, FinderTransferFailure>> transferInFinder(std::shared_ptr<Fin
 
 } // namespace
 
-std::function<Task<Expected<void, FinderTransferFailure>>(std::vector<Url>, Url, bool)>
+std::function<Task<Expected<void, FinderTransferFailure>>(std::vector<Url>, Url, ItemDropOperation)>
 makeFinderTransfer(std::shared_ptr<FinderMoveRequest> request, std::shared_ptr<platform::AppleEvents> appleEvents) {
-    return [request, appleEvents](std::vector<Url> sources, Url folder, bool move) {
-        return transferInFinder(request, appleEvents, std::move(sources), std::move(folder), move);
+    return [request, appleEvents](std::vector<Url> sources, Url folder, ItemDropOperation operation) {
+        return transferInFinder(request, appleEvents, std::move(sources), std::move(folder),
+                                operation == ItemDropOperation::move);
     };
 }
 

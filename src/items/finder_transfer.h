@@ -8,11 +8,12 @@
 //   and awaited until the Finder's answer, its time-out, its quitting or cancellation. Its failures
 //   are FinderMoveFailure values (or the cancellation error).
 // - A copy is 'core'/'clon', sent without a reply; its failure is the sending error.
-// An item that cannot be named in an event fails the request before anything is sent.
+// With no items nothing is sent and the transfer succeeds. An item that cannot be named in an event
+// fails the request before anything is sent.
 
 #include "foundation/async/task.h"
 #include "foundation/url.h"
-#include "items/file_transfer_operations.h"
+#include "items/file_operations.h"
 #include "items/finder_move_request.h"
 #include "platform/apple_events.h"
 
@@ -22,7 +23,7 @@
 
 namespace zelmar {
 
-std::function<Task<Expected<void, FinderTransferFailure>>(std::vector<Url>, Url, bool)>
+std::function<Task<Expected<void, FinderTransferFailure>>(std::vector<Url>, Url, ItemDropOperation)>
 makeFinderTransfer(std::shared_ptr<FinderMoveRequest> request, std::shared_ptr<platform::AppleEvents> appleEvents);
 
 } // namespace zelmar

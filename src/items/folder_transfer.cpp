@@ -2,6 +2,7 @@
 
 #include "foundation/loggers.h"
 #include "items/finder_move_inspection.h"
+#include "items/perform_on_queue.h"
 
 #include <optional>
 
@@ -42,27 +43,28 @@ void append(std::vector<FileTransferIssue>& issues, const std::vector<FileTransf
 
 } // namespace
 
-Task<Expected<void, FinderTransferFailure>> requestFinderTransfer(std::vector<Url> sources, Url destination, bool move,
-                                                                  FileTransferOperations fileOperations) {
+Task<Expected<void, FinderTransferFailure>> requestFinderTransfer(std::vector<Url> sources, Url destination,
+                                                                  ItemDropOperation operation,
+                                                                  FileOperations fileOperations) {
     if (sources.empty()) {
         co_return Expected<void, FinderTransferFailure>{};
     }
-    auto result = co_await fileOperations.transferItemsInFinder(sources, destination, move);
+    auto result = co_await fileOperations.transferItemsInFinder(sources, destination, operation);
     if (!result) {
         const Error& error = finderFailureError(result.error());
         Loggers::items.log(isUserCancellation(result.error()) ? LogLevel::info : LogLevel::error,
                            "Finder %{public}s for %{public}s into %{public}s failed. Domain: %{public}s, code: "
                            "%{public}ld, reason: %{public}s, details: %{public}s",
-                           std::string(move ? "move" : "copy"), joinedPaths(sources, ", "), destination.path(),
-                           error.domain, static_cast<long>(error.code), error.localizedDescription(),
-                           userInfoDescription(error));
+                           std::string(operation == ItemDropOperation::move ? "move" : "copy"),
+                           joinedPaths(sources, ", "), destination.path(), error.domain, static_cast<long>(error.code),
+                           error.localizedDescription(), userInfoDescription(error));
     }
     co_return result;
 }
 
 Task<Expected<void, FileTransferError>>
 transferItemsIntoFolder(FolderTransferRequest request, std::shared_ptr<DirectMoveDirectoryPolicy> directMovePolicy,
-                        FileTransferOperations fileOperations, DirectMoveEnvironment environment) {
+                        FileOperations fileOperations, DirectMoveEnvironment environment) {
     std::vector<FileTransferIssue> issues;
     bool copies = true;
     if (request.attemptsDirectMovesFirst) {
@@ -71,8 +73,8 @@ transferItemsIntoFolder(FolderTransferRequest request, std::shared_ptr<DirectMov
         append(issues, direct.issues);
         if (direct.stopped) {
             copies = false;
-        } else if (auto moved =
-                       co_await requestFinderTransfer(direct.itemsToRetry, request.destination, true, fileOperations);
+        } else if (auto moved = co_await requestFinderTransfer(direct.itemsToRetry, request.destination,
+                                                               ItemDropOperation::move, fileOperations);
                    !moved) {
             if (isUserCancellation(moved.error())) {
                 copies = false;
@@ -90,7 +92,8 @@ transferItemsIntoFolder(FolderTransferRequest request, std::shared_ptr<DirectMov
         }
         // Items that already are in the folder are left out of the inspection and of the request.
         const std::vector<Url> sources = inspection ? inspection->sources() : request.moveSources;
-        auto moved = co_await requestFinderTransfer(sources, request.destination, true, fileOperations);
+        auto moved =
+            co_await requestFinderTransfer(sources, request.destination, ItemDropOperation::move, fileOperations);
         if (!moved && isUserCancellation(moved.error())) {
             copies = false;
         } else if (!moved && inspection && isDefiniteFailure(moved.error())) {
@@ -120,7 +123,8 @@ transferItemsIntoFolder(FolderTransferRequest request, std::shared_ptr<DirectMov
         }
     }
     if (copies) {
-        auto copied = co_await requestFinderTransfer(request.copySources, request.destination, false, fileOperations);
+        auto copied = co_await requestFinderTransfer(request.copySources, request.destination, ItemDropOperation::copy,
+                                                     fileOperations);
         if (!copied && !isUserCancellation(copied.error())) {
             issues.push_back(transferIssue(Kind::finder, "The Finder request to copy these items failed.",
                                            request.copySources, request.destination, copied.error()));

@@ -13,8 +13,8 @@
 #include "foundation/url.h"
 #include "items/direct_move.h"
 #include "items/direct_move_directory_policy.h"
+#include "items/file_operations.h"
 #include "items/file_transfer_issue.h"
-#include "items/file_transfer_operations.h"
 
 #include <memory>
 #include <vector>
@@ -32,10 +32,11 @@ struct FolderTransferRequest {
 
 Task<Expected<void, FileTransferError>>
 transferItemsIntoFolder(FolderTransferRequest request, std::shared_ptr<DirectMoveDirectoryPolicy> directMovePolicy,
-                        FileTransferOperations fileOperations, DirectMoveEnvironment environment);
+                        FileOperations fileOperations, DirectMoveEnvironment environment);
 
 // Asks the Finder to move or copy; logs every failure once (cancellations at info level).
-Task<Expected<void, FinderTransferFailure>> requestFinderTransfer(std::vector<Url> sources, Url destination, bool move,
-                                                                  FileTransferOperations fileOperations);
+Task<Expected<void, FinderTransferFailure>> requestFinderTransfer(std::vector<Url> sources, Url destination,
+                                                                  ItemDropOperation operation,
+                                                                  FileOperations fileOperations);
 
 } // namespace zelmar

@@ -23,7 +23,7 @@
 
 #include "foundation/bytes.h"
 #include "model/items/application_customization_identifier_probe.h"
-#include "model/items/file_operations.h"
+#include "model/items/bookmark_services.h"
 #include "model/items/palette_item.h"
 #include "model/items/security_scoped_resource_access.h"
 #include "model/palettes/palette_configuration.h"

@@ -1,4 +1,4 @@
-#include "model/items/file_operations.h"
+#include "model/items/bookmark_services.h"
 
 #include "../platform/sim/empty_world.h"
 #include "file_fixture.h"

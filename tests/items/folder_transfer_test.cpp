@@ -3,7 +3,7 @@
 #include "foundation/async/manual_clock.h"
 #include "foundation/log_sink.h"
 #include "items/finder_transfer.h"
-#include "items/standard_file_transfer_operations.h"
+#include "items/standard_file_operations.h"
 #include "transfer_fixture.h"
 
 #include <cerrno>
@@ -255,8 +255,11 @@ TEST_F(FolderTransferTest, StopInADirectFirstConflictEndsEverything) {
 TEST_F(FolderTransferTest, StandardOperationsNeverOverwriteAndReplaceSafely) {
     write("to/a", "old");
     auto files = std::make_shared<platform::linux_host::LinuxFileSystem>();
-    const auto standard = standardFileTransferOperations(
-        files, store_, request_, finder_, operations_.resolveMoveConflict, operations_.reportTransferIssues);
+    FileOperationsSources sources;
+    sources.files = files;
+    sources.appleEvents = finder_;
+    sources.finderMoveRequest = request_;
+    const auto standard = standardFileOperations(std::move(sources), store_);
     auto moved = standard.moveItem(url("in/a"), url("to/a"));
     ASSERT_FALSE(moved);
     EXPECT_TRUE(moved.error().is(ErrorDomain::posix, EEXIST));

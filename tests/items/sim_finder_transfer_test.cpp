@@ -61,7 +61,8 @@ TEST_F(SimFinderTransferTest, SlowAnswerIsAwaitedAndAMissingOneTimesOut) {
     world_->finder().setAnswerDelivery(std::chrono::seconds(30));
     std::optional<Expected<void, FinderTransferFailure>> moved;
     spawn(main_,
-          test_support::storeResult(operations_.transferItemsInFinder({url("in/a")}, url("to", true), true), &moved));
+          test_support::storeResult(
+              operations_.transferItemsInFinder({url("in/a")}, url("to", true), ItemDropOperation::move), &moved));
     main_.runUntilIdle();
     EXPECT_EQ(read("to/a"), "A");
     EXPECT_FALSE(moved);
@@ -73,7 +74,8 @@ TEST_F(SimFinderTransferTest, SlowAnswerIsAwaitedAndAMissingOneTimesOut) {
     world_->finder().setAnswerDelivery(std::nullopt);
     moved.reset();
     spawn(main_,
-          test_support::storeResult(operations_.transferItemsInFinder({url("in/b")}, url("to", true), true), &moved));
+          test_support::storeResult(
+              operations_.transferItemsInFinder({url("in/b")}, url("to", true), ItemDropOperation::move), &moved));
     main_.runUntilIdle();
     clock_.advance(FinderMoveRequest::kDefaultReplyTimeout);
     main_.runUntilIdle();

@@ -7,8 +7,8 @@
 #include "foundation/async/manual_executor.h"
 #include "foundation/async/spawn.h"
 #include "items/direct_move.h"
+#include "items/file_operations.h"
 #include "items/file_replacement.h"
-#include "items/file_transfer_operations.h"
 
 #include <deque>
 #include <optional>
@@ -73,7 +73,7 @@ protected:
     FileMoveRecoveryStore store_{Url::fileURL(path("registry"), true), files_};
     ConflictScript conflicts_;
     std::vector<std::vector<FileTransferIssue>> reported_;
-    FileTransferOperations operations_;
+    FileOperations operations_;
 };
 
 } // namespace zelmar::test_support

@@ -2,7 +2,7 @@
 
 #include "foundation/async/spawn.h"
 #include "foundation/loggers.h"
-#include "items/file_transfer_operations.h"
+#include "items/perform_on_queue.h"
 
 #include <QApplication>
 #include <QCloseEvent>

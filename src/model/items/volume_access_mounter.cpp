@@ -4,7 +4,7 @@
 #include "foundation/async/continuation.h"
 #include "foundation/loggers.h"
 #include "model/items/cancellation_error.h"
-#include "model/items/item_action.h"
+#include "model/items/item_action_error.h"
 #include "model/items/optional_url.h"
 
 namespace zelmar {

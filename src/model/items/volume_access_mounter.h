@@ -18,8 +18,9 @@
 
 #include "foundation/async/executor.h"
 #include "foundation/async/task.h"
+#include "model/items/bookmark_services.h"
 #include "model/items/cancellation_flag.h"
-#include "model/items/file_operations.h"
+#include "model/items/palette_item.h"
 #include "model/items/security_scoped_resource_access.h"
 #include "model/items/volume_item_probe.h"
 

@@ -2,7 +2,7 @@
 
 #include "sim_services_fixture.h"
 
-#include "model/items/item_action.h"
+#include "model/items/item_action_error.h"
 
 #include <map>
 

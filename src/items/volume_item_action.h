@@ -13,7 +13,7 @@
 // Finder an 'odoc' event with the item's mount bookmark, or an 'ejct' event with the volume's URL,
 // and complete once the event is sent (no reply is awaited).
 
-#include "model/items/item_action.h"
+#include "items/item_action.h"
 #include "platform/apple_events.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "model/items/shortcut_item_action.h"
+#include "items/shortcut_item_action.h"
 
 namespace zelmar {
 

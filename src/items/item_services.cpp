@@ -1,6 +1,4 @@
-#include "model/items/item_services.h"
-
-#include "model/items/volume_item_action.h"
+#include "items/item_services.h"
 
 namespace zelmar {
 
@@ -25,7 +23,8 @@ OwnedItemServiceQueues::OwnedItemServiceQueues()
       runs_(std::string(kShortcutRunQueueLabel), kMaxConcurrentShortcutRuns, QualityOfService::userInitiated),
       worker_("co.orvento.Zelmar.volume-access", 4, QualityOfService::userInitiated) {}
 
-ItemServices ItemServices::make(const platform::Host& host, ItemServiceQueues queues) {
+ItemServices ItemServices::make(const platform::Host& host, ItemServiceQueues queues, FileOperationsSources fileMoves,
+                                FileMoveRecoveryStore recoveryStore) {
     ItemServices services;
     services.shortcutRunTransport = ShortcutRunTransport::make(*queues.runs);
     services.shortcutService =
@@ -48,16 +47,14 @@ ItemServices ItemServices::make(const platform::Host& host, ItemServiceQueues qu
     mounter.resolveMountBookmark = mountingResolution(host.bookmarks);
     mounter.worker = queues.worker;
 
-    FileOperations& operations = services.fileOperations;
-    operations.open = [workspace = host.workspace](const Url& url) { workspace->open(url); };
-    operations.mountVolumeItem = [appleEvents = host.appleEvents](PaletteItem item) {
-        return mountVolumeItemThroughFinder(std::move(item), appleEvents);
-    };
-    operations.ejectVolume = [appleEvents = host.appleEvents](Url volume) {
-        return ejectVolumeThroughFinder(std::move(volume), appleEvents);
-    };
-    operations.mountVolume = mounter.mountNetworkVolume;
-    operations.mountVolumeItemForAccess = [mounter](PaletteItem item) { return mounter.mount(std::move(item)); };
+    fileMoves.files = host.fileSystem;
+    fileMoves.workspace = host.workspace;
+    fileMoves.volumes = host.volumes;
+    fileMoves.appleEvents = host.appleEvents;
+    fileMoves.runningApplications = host.runningApplications;
+    fileMoves.mountNetworkVolume = mounter.mountNetworkVolume;
+    fileMoves.mountVolumeItemForAccess = [mounter](PaletteItem item) { return mounter.mount(std::move(item)); };
+    services.fileOperations = standardFileOperations(std::move(fileMoves), std::move(recoveryStore));
     return services;
 }
 

@@ -1,6 +1,6 @@
-#include "model/items/shortcut_item_action.h"
+#include "items/shortcut_item_action.h"
 
-#include "sim_services_fixture.h"
+#include "../model/items/sim_services_fixture.h"
 
 #include "model/items/shortcut_scripting.h"
 #include "platform/sim/world_shortcuts.h"

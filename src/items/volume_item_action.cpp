@@ -1,4 +1,4 @@
-#include "model/items/volume_item_action.h"
+#include "items/volume_item_action.h"
 
 #include "foundation/loggers.h"
 #include "model/items/cancellation_error.h"

@@ -3,19 +3,21 @@
 // ItemServices: the item services the composition root builds from the platform, wired as the
 // system runs them: the live Shortcut service with its run transport, the artwork cache (32
 // answers, 2,097,152 bytes), security-scoped access, the bookmark services, the network share
-// mounter, the volume probe, the volume access mounter and the file-operations facade whose volume
-// mount and eject go through the Finder.
+// mounter, the volume probe, the volume access mounter and the standard file-operations record.
 //
 // The queues are borrowed and must outlive the services: the serial scripting queue
 // ("co.orvento.Zelmar.shortcuts"), the run queue ("co.orvento.Zelmar.shortcuts.run") and a worker
 // queue for blocking bookmark resolution. `ItemServiceQueues::make` creates the real ones; tests
-// pass manual executors.
+// pass manual executors. The file-operations record takes its platform facilities from the host
+// and its volume mounting from these services; the process's shared file-move objects (recovery
+// store, the Finder move request, conflict presenter's operations, activation) come from the caller.
 
 #include "foundation/async/clock.h"
 #include "foundation/async/concurrent_queue.h"
 #include "foundation/async/executor.h"
 #include "foundation/async/serial_queue.h"
-#include "model/items/file_operations.h"
+#include "items/standard_file_operations.h"
+#include "model/items/bookmark_services.h"
 #include "model/items/network_volume_mounter.h"
 #include "model/items/security_scoped_resource_access.h"
 #include "model/items/shortcut_artwork_cache.h"
@@ -58,7 +60,8 @@ struct ItemServices {
     FileOperations fileOperations;
 
     // `host` must hold the facilities these services use; its executor and clock are borrowed.
-    static ItemServices make(const platform::Host& host, ItemServiceQueues queues);
+    static ItemServices make(const platform::Host& host, ItemServiceQueues queues, FileOperationsSources fileMoves,
+                             FileMoveRecoveryStore recoveryStore);
 };
 
 } // namespace zelmar

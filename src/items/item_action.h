@@ -6,36 +6,22 @@
 // test and the perform read the cell afresh each time.
 //
 // ItemActionContext is what a perform is handed: the cell acted on and the services it may use.
-// ItemActionError is the actions' own failures; it has no user text, so it travels as an Error of
-// its own domain with the platform's generic description.
+// Their own failures are ItemActionError values.
 
 #include "foundation/async/task.h"
 #include "foundation/error.h"
 #include "foundation/expected.h"
 #include "foundation/url.h"
-#include "model/items/file_operations.h"
+#include "items/file_operations.h"
+#include "model/items/item_action_error.h"
 #include "model/items/security_scoped_resource_access.h"
 #include "model/items/shortcut_service.h"
 #include "model/palettes/palette_presentation_item.h"
 
 #include <functional>
-#include <optional>
 #include <string>
 
 namespace zelmar {
-
-enum class ItemActionError {
-    itemMissing,
-    authorizationRequired,
-    volumeMountFailed,
-    missingPayload,
-    operationUnavailable
-};
-
-inline constexpr std::string_view kItemActionErrorDomain = "ZelmarVek.ItemActionError";
-
-Error toError(ItemActionError error);
-std::optional<ItemActionError> itemActionError(const Error& error);
 
 struct ItemActionContext {
     PalettePresentationItem target;

@@ -6,7 +6,7 @@
 // ShortcutServiceError missing without asking the service. Runs go by the stored identifier (the
 // stored name plays no part); an edit fails with `unavailable` when the workspace refuses the URL.
 
-#include "model/items/item_action.h"
+#include "items/item_action.h"
 
 #include <array>
 #include <string_view>

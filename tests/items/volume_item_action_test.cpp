@@ -1,6 +1,6 @@
-#include "model/items/volume_item_action.h"
+#include "items/volume_item_action.h"
 
-#include "sim_services_fixture.h"
+#include "../model/items/sim_services_fixture.h"
 
 #include "foundation/async/continuation.h"
 #include "platform/sim/world_finder.h"

@@ -1,4 +1,4 @@
-#include "model/items/file_operations.h"
+#include "model/items/bookmark_services.h"
 
 namespace zelmar {
 

@@ -1,4 +1,4 @@
-#include "model/items/item_action.h"
+#include "model/items/item_action_error.h"
 
 #include "model/items/enumerated_error.h"
 

@@ -1,0 +1,145 @@
+#include "items/standard_file_operations.h"
+
+#include "foundation/loggers.h"
+#include "items/file_replacement.h"
+#include "items/finder_transfer.h"
+#include "items/volume_item_action.h"
+
+namespace zelmar {
+
+namespace {
+
+constexpr std::string_view kFinderBundleIdentifier = "com.apple.finder";
+
+Error unsupported() {
+    return Error::cocoa(kFeatureUnsupportedError);
+}
+
+Task<Expected<platform::RunningApplicationRef, Error>> launchUnsupported(Url) {
+    co_return unexpected(unsupported());
+}
+
+// The info of the volume that holds `url`; nothing when `url` cannot be read.
+std::optional<platform::VolumeInfo> volumeHolding(const platform::Volumes& volumes, const Url& url,
+                                                  std::optional<Url>* root = nullptr) {
+    if (!volumes.inspect(url)) {
+        return std::nullopt;
+    }
+    auto mountPoint = volumes.mountPoint(url.path());
+    if (!mountPoint) {
+        return std::nullopt;
+    }
+    auto info = volumes.inspect(*mountPoint);
+    if (!info) {
+        return std::nullopt;
+    }
+    if (root != nullptr) {
+        *root = std::move(mountPoint);
+    }
+    return std::move(*info);
+}
+
+Task<Expected<void, Error>> openThroughFinder(std::vector<Url> urls, FileOperationsSources sources) {
+    std::vector<platform::AppleEventDescriptor> items;
+    for (const Url& url : urls) {
+        if (auto item = platform::AppleEventDescriptor::fileURL(url)) {
+            items.push_back(std::move(*item));
+        }
+    }
+    platform::AppleEvent event{platform::fourCharCode("aevt"),       platform::fourCharCode("odoc"),
+                               std::string(kFinderBundleIdentifier), platform::kAutoGenerateReturnID,
+                               platform::kAnyTransactionID,          {}};
+    event.setParameter(platform::AECodes::directObject, platform::AppleEventDescriptor::list(std::move(items)));
+    if (auto sent = sendFinderEvent(event, *sources.appleEvents); !sent) {
+        co_return sent;
+    }
+    const auto finders = sources.runningApplications->runningApplications(kFinderBundleIdentifier);
+    if (!finders.empty() && sources.activateApplication) {
+        sources.activateApplication(finders.front());
+    }
+    co_return Expected<void, Error>{};
+}
+
+void addFileSystemOperations(FileOperations& operations, const FileOperationsSources& sources,
+                             const FileMoveRecoveryStore& recoveryStore) {
+    operations.moveItem = [files = sources.files](const Url& source, const Url& destination) {
+        return renameItemExclusively(*files, source, destination);
+    };
+    operations.replaceItem = [files = sources.files, store = recoveryStore](const Url& source, const Url& destination) {
+        const FileMoveOperation move = [files](const Url& from, const Url& to) { return renameItem(*files, from, to); };
+        const FileMoveOperation moveExclusively = [files](const Url& from, const Url& to) {
+            return renameItemExclusively(*files, from, to);
+        };
+        return replaceWithRecovery(*files, source, destination, store, move, moveExclusively);
+    };
+    operations.copyItem = [](const Url&, const Url&) -> Expected<void, Error> { return unexpected(unsupported()); };
+    operations.fileExists = [files = sources.files](const Url& url) {
+        return files->stat(url.path(), platform::StatLinks::follow).has_value();
+    };
+    operations.volumeIdentifier = [volumes = sources.volumes](const Url& url) -> std::optional<std::string> {
+        std::optional<Url> root;
+        auto info = volumeHolding(*volumes, url, &root);
+        if (!info) {
+            return std::nullopt;
+        }
+        return info->uuid ? *info->uuid : root->path();
+    };
+    operations.volumeRemountURL = [volumes = sources.volumes](const Url& url) -> std::optional<Url> {
+        auto info = volumeHolding(*volumes, url);
+        return info ? info->remountURL : std::nullopt;
+    };
+}
+
+void addWorkspaceOperations(FileOperations& operations, const FileOperationsSources& sources) {
+    operations.open = [workspace = sources.workspace](const Url& url) {
+        if (!workspace->open(url)) {
+            Loggers::items.error("Workspace could not open %{public}s", url.path());
+        }
+    };
+    operations.canOpenTrash = [] { return false; };
+    operations.openTrash = [] { return false; };
+    operations.emptyTrash = []() -> Expected<void, Error> { return unexpected(unsupported()); };
+    operations.revealInFinder = [](std::vector<Url>) {};
+    operations.launchOrActivateApplication = launchUnsupported;
+    operations.applicationAcceptsFile = [](const Url&, const Url&) { return false; };
+    operations.openItems = [](std::vector<Url>, Url, FileOperationCompletion completion) {
+        completion(unexpected(unsupported()));
+    };
+    operations.recycleItems = [](std::vector<Url>, FileOperationCompletion completion) {
+        completion(unexpected(unsupported()));
+    };
+    operations.setPasteboardString = [](const std::string&) {};
+    operations.prepareApplicationForFolderAliasTargetAccessRequest = [] {};
+    operations.selectFolderAliasTargetForAccess = [](const Url& target) -> std::optional<Url> { return target; };
+    operations.resolveAliasFileWithoutMounting = [](const Url&) { return AliasFileResolution::notAnAlias(); };
+    operations.resolveAliasFileForOpening = [](const Url&, bool) -> Expected<AliasFileResolution, Error> {
+        return AliasFileResolution::notAnAlias();
+    };
+}
+
+void addFinderAndVolumeOperations(FileOperations& operations, const FileOperationsSources& sources) {
+    operations.resolveMoveConflict = sources.resolveMoveConflict;
+    operations.reportTransferIssues = sources.reportTransferIssues;
+    operations.transferItemsInFinder = makeFinderTransfer(sources.finderMoveRequest, sources.appleEvents);
+    operations.openInFinder = [sources](std::vector<Url> urls) { return openThroughFinder(std::move(urls), sources); };
+    operations.mountVolume = sources.mountNetworkVolume;
+    operations.mountVolumeItem = [appleEvents = sources.appleEvents](PaletteItem item) {
+        return mountVolumeItemThroughFinder(std::move(item), appleEvents);
+    };
+    operations.mountVolumeItemForAccess = sources.mountVolumeItemForAccess;
+    operations.ejectVolume = [appleEvents = sources.appleEvents](Url volume) {
+        return ejectVolumeThroughFinder(std::move(volume), appleEvents);
+    };
+}
+
+} // namespace
+
+FileOperations standardFileOperations(FileOperationsSources sources, FileMoveRecoveryStore recoveryStore) {
+    FileOperations operations;
+    addWorkspaceOperations(operations, sources);
+    addFileSystemOperations(operations, sources, recoveryStore);
+    addFinderAndVolumeOperations(operations, sources);
+    return operations;
+}
+
+} // namespace zelmar

@@ -1,0 +1,50 @@
+#pragma once
+
+// standardFileOperations: the application's FileOperations record over the platform facilities.
+//
+// - `open` asks the workspace and logs a refusal; `fileExists`, `volumeIdentifier` and
+//   `volumeRemountURL` read the file system and the volumes and answer nothing on failure.
+// - Moves use the file system's exclusive rename; replacements go through the recovery store.
+// - Finder transfers go through the process's one FinderMoveRequest (moves, with the Finder's
+//   answer awaited) or are sent without a reply (copies); `openInFinder`, mounting a volume item
+//   and ejecting send Finder requests without a reply. After `openInFinder` the first running
+//   Finder is handed to `activateApplication`.
+// - Conflicts and issues go to the operations of the conflict presenter, network shares to the
+//   network volume mounter and volume items to the volume access mounter, all given here.
+// - Operations for which the platform offers no facility answer what a refusal would: false,
+//   nothing, or the error "feature unsupported" (Cocoa 3328) for those that may fail; aliases
+//   read as `notAnAlias`.
+
+#include "items/file_move_recovery_store.h"
+#include "items/file_operations.h"
+#include "items/finder_move_request.h"
+#include "platform/apple_events.h"
+#include "platform/file_system.h"
+#include "platform/running_applications.h"
+#include "platform/volumes.h"
+#include "platform/workspace.h"
+
+#include <memory>
+
+namespace zelmar {
+
+inline constexpr std::int64_t kFeatureUnsupportedError = 3328;
+
+struct FileOperationsSources {
+    std::shared_ptr<platform::FileSystem> files;
+    std::shared_ptr<platform::Workspace> workspace;
+    std::shared_ptr<platform::Volumes> volumes;
+    std::shared_ptr<platform::AppleEvents> appleEvents;
+    std::shared_ptr<platform::RunningApplications> runningApplications;
+    std::shared_ptr<FinderMoveRequest> finderMoveRequest;
+    std::function<Task<FileMoveConflictResolution>(FileMoveConflict)> resolveMoveConflict;
+    std::function<void(std::vector<FileTransferIssue>)> reportTransferIssues;
+    std::function<Task<Expected<void, Error>>(Url)> mountNetworkVolume;
+    std::function<Task<Expected<Url, Error>>(PaletteItem)> mountVolumeItemForAccess;
+    // Brings a running application forward; nothing happens while it is empty.
+    std::function<void(const platform::RunningApplicationRef&)> activateApplication;
+};
+
+FileOperations standardFileOperations(FileOperationsSources sources, FileMoveRecoveryStore recoveryStore);
+
+} // namespace zelmar
