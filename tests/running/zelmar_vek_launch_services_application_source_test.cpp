@@ -267,6 +267,7 @@ TEST_F(LaunchServicesSourceTest, AFailedExitedQueryKeepsExitedRecordsAndUpdatesR
     ASSERT_TRUE(source->currentRecords().has_value());
     world->faults().on("PrivateApplicationServices.copyMatchingApplicationsWithItems");
     world->apps().quit(firstPid);
+    executor.runUntilIdle();
 
     const std::optional<Records> records = source->currentRecords();
 

@@ -94,7 +94,20 @@ std::shared_ptr<SimPrivateApplicationServices> SimPrivateApplicationServices::cr
 SimPrivateApplicationServices::SimPrivateApplicationServices(World& world) : world_(world) {}
 
 void SimPrivateApplicationServices::connect() {
-    appsChanged_ = world_.apps().changed().connect([this] { postNotification(kGeneralChangeCode, {}, {}); });
+    refreshProcessTable();
+    appsChanged_ = world_.apps().changed().connect([this] {
+        refreshProcessTable();
+        postNotification(kGeneralChangeCode, {}, {});
+    });
+}
+
+void SimPrivateApplicationServices::refreshProcessTable() {
+    std::vector<RunningApplication> table;
+    for (const auto& application : world_.apps().running()) {
+        table.push_back(*application);
+    }
+    std::lock_guard lock(mutex_);
+    processes_ = std::move(table);
 }
 
 private_ls::Object SimPrivateApplicationServices::serialNumberObject(std::uint32_t high, std::uint32_t low) {
@@ -220,10 +233,10 @@ std::optional<private_ls::ObjectArray> SimPrivateApplicationServices::copyRunnin
         return std::nullopt;
     }
     private_ls::ObjectArray array;
-    for (const auto& application : world_.apps().running()) {
-        array.push_back(serialNumberObject(0, static_cast<std::uint32_t>(application->processIdentifier)));
-    }
     std::lock_guard lock(mutex_);
+    for (const RunningApplication& application : processes_) {
+        array.push_back(serialNumberObject(0, static_cast<std::uint32_t>(application.processIdentifier)));
+    }
     for (const ScriptedEntry& entry : runningEntries_) {
         array.push_back(entry.serialNumber);
     }
@@ -285,8 +298,8 @@ std::optional<PlistValue> SimPrivateApplicationServices::processInformation(Pid 
     if (auto found = informationOverrides_.find(pid); found != informationOverrides_.end()) {
         return found->second;
     }
-    const auto application = world_.apps().process(pid);
-    if (!application) {
+    const auto application = std::ranges::find(processes_, pid, &RunningApplication::processIdentifier);
+    if (application == processes_.end()) {
         return std::nullopt;
     }
     PlistValue information = PlistValue::dictionary();

@@ -5,9 +5,10 @@
 //
 // - Two libraries exist: the LaunchServices framework (every registry function and key) and the
 //   BSM library ("audit_token_to_pid"). Any other path fails to open with the loader's text.
-// - Every World process is one registry entry: serial number 0:<pid>, serial-number objects are
-//   dictionaries {"highPart", "lowPart"}, and the information dictionary carries the requested keys
-//   only, with the audit token holding the pid where the system keeps it (bytes 20-23).
+// - Every World process is one registry entry, as of the World's last change notice (the table is
+//   copied on the main thread when the World announces a launch, quit or activation): serial number 0:<pid>,
+//   serial-number objects are dictionaries {"highPart", "lowPart"}, and the information dictionary carries the
+//   requested keys only, with the audit token holding the pid where the system keeps it (bytes 20-23).
 // - Scheduled blocks get a general change (code 256) after every launch, quit and activation, and
 //   the attention code 563 from `setAttention`; each runs on the executor it was scheduled on.
 // - Faults (World faults, operation "PrivateApplicationServices.<name>"): "open" with the path fails
@@ -20,6 +21,7 @@
 
 #include "platform/identifiers.h"
 #include "platform/private_application_services.h"
+#include "platform/running_applications.h"
 
 #include "foundation/observation/signal.h"
 
@@ -83,6 +85,9 @@ private:
 
     explicit SimPrivateApplicationServices(World& world);
     void connect();
+    // Copies the World's processes on the main thread, so that registry calls from other threads
+    // read only what the mutex guards.
+    void refreshProcessTable();
 
     std::optional<Symbol> launchServicesSymbol(std::string_view name);
     std::optional<private_ls::ObjectArray> copyRunningApplicationArray();
@@ -97,6 +102,7 @@ private:
     World& world_;
     mutable std::mutex mutex_;
     std::map<LibraryHandle, Library> handles_;
+    std::vector<RunningApplication> processes_;
     LibraryHandle nextHandle_ = 1;
     std::map<Pid, PlistValue> informationOverrides_;
     std::map<Pid, bool> attention_;

@@ -113,10 +113,15 @@ TEST_F(SimPrivateApplicationServicesTest, ScheduledBlocksRunOnTheirQueueForListC
     EXPECT_EQ(notices[0].data, PlistValue::dictionary({{"kLSApplicationDesiresAttentionKey", true}}));
     EXPECT_EQ(notices[0].serialNumber, SimPrivateApplicationServices::serialNumberObject(0, pid));
 
+    const std::size_t before = world->apps().running().size();
     world->apps().quit(pid);
     executor.runUntilIdle();
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[1].code, 256u);
+    // The registry reflects the quit by the time its change notice runs.
+    const auto array = entry<ls::CopyRunningApplicationArray>("_LSCopyRunningApplicationArray")(-2);
+    ASSERT_TRUE(array.has_value());
+    EXPECT_EQ(array->size(), before - 1);
 
     entry<ls::UnscheduleNotification>("_LSUnscheduleNotificationFunction")(*token);
     services->postNotification(256, std::nullopt, std::nullopt);
