@@ -47,6 +47,7 @@ ItemServices ItemServices::make(const platform::Host& host, ItemServiceQueues qu
     mounter.resolveMountBookmark = mountingResolution(host.bookmarks);
     mounter.worker = queues.worker;
 
+    fileMoves.main = host.mainExecutor;
     fileMoves.files = host.fileSystem;
     fileMoves.workspace = host.workspace;
     fileMoves.volumes = host.volumes;

@@ -19,6 +19,19 @@ Task<Expected<platform::RunningApplicationRef, Error>> launchUnsupported(Url) {
     co_return unexpected(unsupported());
 }
 
+// Runs `work` on the main executor; the awaiting task continues on its own.
+template <typename T> Task<T> onMain(Executor* main, std::function<Task<T>()> work) {
+    co_await resumeOn(*main);
+    co_return co_await work();
+}
+
+template <typename Argument, typename T>
+std::function<Task<T>(Argument)> hoppingToMain(Executor* main, std::function<Task<T>(Argument)> operation) {
+    return [main, operation](Argument argument) {
+        return onMain<T>(main, [operation, argument] { return operation(argument); });
+    };
+}
+
 // The info of the volume that holds `url`; nothing when `url` cannot be read.
 std::optional<platform::VolumeInfo> volumeHolding(const platform::Volumes& volumes, const Url& url,
                                                   std::optional<Url>* root = nullptr) {
@@ -118,18 +131,20 @@ void addWorkspaceOperations(FileOperations& operations, const FileOperationsSour
 }
 
 void addFinderAndVolumeOperations(FileOperations& operations, const FileOperationsSources& sources) {
-    operations.resolveMoveConflict = sources.resolveMoveConflict;
+    operations.resolveMoveConflict = hoppingToMain(sources.main, sources.resolveMoveConflict);
     operations.reportTransferIssues = sources.reportTransferIssues;
     operations.transferItemsInFinder = makeFinderTransfer(sources.finderMoveRequest, sources.appleEvents);
     operations.openInFinder = [sources](std::vector<Url> urls) { return openThroughFinder(std::move(urls), sources); };
-    operations.mountVolume = sources.mountNetworkVolume;
-    operations.mountVolumeItem = [appleEvents = sources.appleEvents](PaletteItem item) {
-        return mountVolumeItemThroughFinder(std::move(item), appleEvents);
-    };
-    operations.mountVolumeItemForAccess = sources.mountVolumeItemForAccess;
-    operations.ejectVolume = [appleEvents = sources.appleEvents](Url volume) {
-        return ejectVolumeThroughFinder(std::move(volume), appleEvents);
-    };
+    operations.mountVolume = hoppingToMain(sources.main, sources.mountNetworkVolume);
+    operations.mountVolumeItem = hoppingToMain<PaletteItem, Expected<void, Error>>(
+        sources.main, [appleEvents = sources.appleEvents](PaletteItem item) {
+            return mountVolumeItemThroughFinder(std::move(item), appleEvents);
+        });
+    operations.mountVolumeItemForAccess = hoppingToMain(sources.main, sources.mountVolumeItemForAccess);
+    operations.ejectVolume =
+        hoppingToMain<Url, Expected<void, Error>>(sources.main, [appleEvents = sources.appleEvents](Url volume) {
+            return ejectVolumeThroughFinder(std::move(volume), appleEvents);
+        });
 }
 
 } // namespace

@@ -11,10 +11,13 @@
 //   Finder is handed to `activateApplication`.
 // - Conflicts and issues go to the operations of the conflict presenter, network shares to the
 //   network volume mounter and volume items to the volume access mounter, all given here.
+//   Conflicts, mounts and ejects are asked on `main`, where those objects live, and answer on the
+//   caller's executor.
 // - Operations for which the platform offers no facility answer what a refusal would: false,
 //   nothing, or the error "feature unsupported" (Cocoa 3328) for those that may fail; aliases
 //   read as `notAnAlias`.
 
+#include "foundation/async/executor.h"
 #include "items/file_move_recovery_store.h"
 #include "items/file_operations.h"
 #include "items/finder_move_request.h"
@@ -31,6 +34,8 @@ namespace zelmar {
 inline constexpr std::int64_t kFeatureUnsupportedError = 3328;
 
 struct FileOperationsSources {
+    // The main executor; it outlives the record.
+    Executor* main = nullptr;
     std::shared_ptr<platform::FileSystem> files;
     std::shared_ptr<platform::Workspace> workspace;
     std::shared_ptr<platform::Volumes> volumes;

@@ -70,6 +70,10 @@ protected:
     void SetUp() override {
         SimServicesTest::SetUp();
         FileOperationsSources sources;
+        sources.main = &main;
+        sources.resolveMoveConflict = [this](FileMoveConflict conflict) {
+            return answerConflict(std::move(conflict), &main, &conflictsAskedOnMain);
+        };
         sources.files = host.fileSystem;
         sources.workspace = workspace;
         sources.volumes = host.volumes;
@@ -88,6 +92,21 @@ protected:
 
     void write(const std::string& name) const { std::ofstream(root.path() / name) << "contents"; }
 
+    static Task<FileMoveConflictResolution> answerConflict(FileMoveConflict, ManualExecutor* main,
+                                                           std::vector<bool>* askedOnMain) {
+        askedOnMain->push_back(main->isCurrent());
+        co_return FileMoveConflictResolution{FileMoveConflictChoice::replace, true};
+    }
+
+    // Asks from the queue; answers the resolution and whether the caller went on on the queue.
+    static Task<std::pair<FileMoveConflictResolution, bool>> askFromQueue(FileOperations operations, Executor* queue,
+                                                                          Url source) {
+        co_await resumeOn(*queue);
+        FileMoveConflict conflict{source, source, 1, {}, {}};
+        const FileMoveConflictResolution resolution = co_await operations.resolveMoveConflict(std::move(conflict));
+        co_return std::pair{resolution, queue->isCurrent()};
+    }
+
     static platform::RunningApplicationRef finder() {
         auto finder = std::make_shared<platform::RunningApplication>();
         finder->processIdentifier = 100;
@@ -99,6 +118,7 @@ protected:
     std::shared_ptr<RecordingAppleEvents> appleEvents = std::make_shared<RecordingAppleEvents>();
     std::shared_ptr<ListedApplications> applications = std::make_shared<ListedApplications>();
     std::vector<platform::RunningApplicationRef> activated;
+    std::vector<bool> conflictsAskedOnMain;
     FileOperations operations;
 };
 
@@ -112,6 +132,13 @@ TEST_F(StandardFileOperationsTest, EveryOperationIsSet) {
         operations.prepareApplicationForFolderAliasTargetAccessRequest && operations.selectFolderAliasTargetForAccess &&
         operations.resolveAliasFileWithoutMounting && operations.resolveAliasFileForOpening &&
         operations.openInFinder && operations.mountVolumeItem && operations.ejectVolume);
+}
+
+TEST_F(StandardFileOperationsTest, AConflictIsAskedOnTheMainExecutorAndAnsweredOnTheCallers) {
+    const auto [resolution, continuedOnQueue] = run(askFromQueue(operations, &queue, fileURL("a")));
+    EXPECT_EQ(resolution, (FileMoveConflictResolution{FileMoveConflictChoice::replace, true}));
+    EXPECT_TRUE(continuedOnQueue);
+    EXPECT_THAT(conflictsAskedOnMain, ElementsAre(true));
 }
 
 TEST_F(StandardFileOperationsTest, ARefusedOpenIsLoggedAndNothingElse) {
