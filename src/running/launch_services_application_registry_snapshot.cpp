@@ -53,6 +53,20 @@ std::optional<std::int64_t> wholeValue(const PlistValue& number) {
     return std::nullopt;
 }
 
+// The number as a signed 64-bit value for diagnostics, held at the ends of the range.
+std::int64_t saturatedInt64(double number) {
+    if (std::isnan(number)) {
+        return 0;
+    }
+    if (number >= 9.2e18) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    if (number <= -9.2e18) {
+        return std::numeric_limits<std::int64_t>::min();
+    }
+    return static_cast<std::int64_t>(number);
+}
+
 // Positive values and -1 name a process. A number past the 32-bit range names none, rather than
 // another process through truncation.
 std::optional<std::int32_t> directProcessIdentifier(std::optional<std::int64_t> value) {
@@ -242,8 +256,7 @@ LaunchServicesApplicationRegistry::readApplication(const ls::Object& object,
     if (!processIdentifier) {
         LaunchServicesApplicationMetadataFailure::InvalidProcessIdentity identity;
         if (number != nullptr) {
-            identity.directProcessIdentifier =
-                numberValue.value_or(static_cast<std::int64_t>(number->asNumber().value_or(0)));
+            identity.directProcessIdentifier = numberValue.value_or(saturatedInt64(number->asNumber().value_or(0)));
         }
         if (token != nullptr) {
             identity.auditTokenByteCount = static_cast<std::int64_t>(token->size());

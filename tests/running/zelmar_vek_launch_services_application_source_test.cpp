@@ -151,6 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ProcessIdentifierCase{"tokenWithoutProcess", PlistValue(-2), tokenFor(0), std::nullopt},
                       ProcessIdentifierCase{"tooLargeIsNotTruncated", PlistValue(std::int64_t{4294967708}),
                                             std::nullopt, std::nullopt},
+                      ProcessIdentifierCase{"beyondSignedRange", PlistValue(std::uint64_t{18446744073709551615u}),
+                                            std::nullopt, std::nullopt},
+                      ProcessIdentifierCase{"fractionIsNoProcess", PlistValue(412.5), std::nullopt, std::nullopt},
+                      ProcessIdentifierCase{"wholeRealAccepted", PlistValue(412.0), std::nullopt, 412},
                       ProcessIdentifierCase{"nothing", std::nullopt, std::nullopt, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
