@@ -3,7 +3,10 @@
 #include "foundation/loggers.h"
 #include "items/file_replacement.h"
 #include "items/finder_transfer.h"
+#include "items/trash_operations.h"
 #include "items/volume_item_action.h"
+
+#include <mutex>
 
 namespace zelmar {
 
@@ -73,6 +76,44 @@ Task<Expected<void, Error>> openThroughFinder(std::vector<Url> urls, FileOperati
     co_return Expected<void, Error>{};
 }
 
+// The Trash location is read once, on first use, and kept by every copy of the record.
+class LazyTrashAccess {
+public:
+    explicit LazyTrashAccess(std::function<SystemTrashAccess()> make) : make_(std::move(make)) {}
+    const SystemTrashAccess& access() {
+        std::call_once(once_, [this] { access_ = make_(); });
+        return access_;
+    }
+
+private:
+    std::function<SystemTrashAccess()> make_;
+    std::once_flag once_;
+    SystemTrashAccess access_;
+};
+
+void addTrashOperations(FileOperations& operations, const FileOperationsSources& sources) {
+    auto make = sources.trashAccess;
+    if (!make) {
+        make = [workspace = sources.workspace] {
+            return liveSystemTrashAccess([workspace](const Url& url) { return workspace->open(url); });
+        };
+    }
+    auto trash = std::make_shared<LazyTrashAccess>(std::move(make));
+    operations.canOpenTrash = [trash] { return trash->access().trashDirectoryURL.has_value(); };
+    operations.openTrash = [trash] { return trash->access().openTrash(); };
+    operations.emptyTrash = [appleEvents = sources.appleEvents] { return emptyTrashInFinder(*appleEvents); };
+    WorkspaceRecycle workspace = sources.recycleInWorkspace;
+    if (!workspace) {
+        workspace = [](std::vector<Url>, WorkspaceRecycleCompletion completion) { completion({}, unsupported()); };
+    }
+    operations.recycleItems = [workspace, main = sources.main, request = sources.finderMoveRequest](
+                                  std::vector<Url> urls, FileOperationCompletion completion) {
+        recycleThroughWorkspace(
+            std::move(urls), std::move(completion), workspace, *main,
+            [request](std::vector<Url> remaining) { return trashItemsInFinder(request, std::move(remaining)); });
+    };
+}
+
 void addFileSystemOperations(FileOperations& operations, const FileOperationsSources& sources,
                              const FileMoveRecoveryStore& recoveryStore) {
     operations.moveItem = [files = sources.files](const Url& source, const Url& destination) {
@@ -109,16 +150,11 @@ void addWorkspaceOperations(FileOperations& operations, const FileOperationsSour
             Loggers::items.error("Workspace could not open %{public}s", url.path());
         }
     };
-    operations.canOpenTrash = [] { return false; };
-    operations.openTrash = [] { return false; };
-    operations.emptyTrash = []() -> Expected<void, Error> { return unexpected(unsupported()); };
+    addTrashOperations(operations, sources);
     operations.revealInFinder = [](std::vector<Url>) {};
     operations.launchOrActivateApplication = launchUnsupported;
     operations.applicationAcceptsFile = [](const Url&, const Url&) { return false; };
     operations.openItems = [](std::vector<Url>, Url, FileOperationCompletion completion) {
-        completion(unexpected(unsupported()));
-    };
-    operations.recycleItems = [](std::vector<Url>, FileOperationCompletion completion) {
         completion(unexpected(unsupported()));
     };
     operations.setPasteboardString = [](const std::string&) {};

@@ -13,6 +13,9 @@
 //   network volume mounter and volume items to the volume access mounter, all given here.
 //   Conflicts, mounts and ejects are asked on `main`, where those objects live, and answer on the
 //   caller's executor.
+// - The Trash: `recycleItems` asks the workspace's recycler and gives what it left to the Finder;
+//   `emptyTrash` is sent to the Finder without a reply; `canOpenTrash` and `openTrash` use the
+//   Trash location read once per record.
 // - Operations for which the platform offers no facility answer what a refusal would: false,
 //   nothing, or the error "feature unsupported" (Cocoa 3328) for those that may fail; aliases
 //   read as `notAnAlias`.
@@ -21,6 +24,8 @@
 #include "items/file_move_recovery_store.h"
 #include "items/file_operations.h"
 #include "items/finder_move_request.h"
+#include "items/trash_location.h"
+#include "items/trash_operations.h"
 #include "platform/apple_events.h"
 #include "platform/file_system.h"
 #include "platform/running_applications.h"
@@ -48,6 +53,11 @@ struct FileOperationsSources {
     std::function<Task<Expected<Url, Error>>(PaletteItem)> mountVolumeItemForAccess;
     // Brings a running application forward; nothing happens while it is empty.
     std::function<void(const platform::RunningApplicationRef&)> activateApplication;
+    // The Trash folder and its opener, asked once on first use; empty: the account database's home
+    // of the real user, opened by the workspace.
+    std::function<SystemTrashAccess()> trashAccess;
+    // The workspace's move to the Trash; empty: the workspace moves nothing and the Finder is asked.
+    WorkspaceRecycle recycleInWorkspace;
 };
 
 FileOperations standardFileOperations(FileOperationsSources sources, FileMoveRecoveryStore recoveryStore);

@@ -256,9 +256,6 @@ TEST_F(StandardFileOperationsTest, TheFolderAliasAccessRequestHandsBackItsTarget
 }
 
 TEST_F(StandardFileOperationsTest, OperationsWithoutAFacilityAnswerAsARefusal) {
-    EXPECT_FALSE(operations.canOpenTrash());
-    EXPECT_FALSE(operations.openTrash());
-    EXPECT_TRUE(operations.emptyTrash().error().is(ErrorDomain::cocoa, kFeatureUnsupportedError));
     EXPECT_TRUE(
         operations.copyItem(fileURL("a"), fileURL("b")).error().is(ErrorDomain::cocoa, kFeatureUnsupportedError));
     EXPECT_FALSE(operations.applicationAcceptsFile(fileURL("App.app", true), fileURL("a")));
@@ -267,10 +264,8 @@ TEST_F(StandardFileOperationsTest, OperationsWithoutAFacilityAnswerAsARefusal) {
         completions.push_back(std::move(result));
     };
     operations.openItems({fileURL("a")}, fileURL("App.app", true), record);
-    operations.recycleItems({fileURL("a")}, record);
-    ASSERT_EQ(completions.size(), 2u);
+    ASSERT_EQ(completions.size(), 1u);
     EXPECT_FALSE(completions[0]);
-    EXPECT_FALSE(completions[1]);
     EXPECT_EQ(operations.resolveAliasFileWithoutMounting(fileURL("a")), AliasFileResolution::notAnAlias());
     EXPECT_FALSE(run(operations.launchOrActivateApplication(fileURL("App.app", true))));
 }

@@ -22,6 +22,14 @@ Expected<void, Error> WorldFinder::receive(const AppleEvent& event) {
         transfer(event, event.eventID == fourCharCode("move"));
         return {};
     }
+    if (event.eventClass == fourCharCode("core") && event.eventID == fourCharCode("delo")) {
+        trash(event);
+        return {};
+    }
+    if (event.eventClass == fourCharCode("fndr") && event.eventID == fourCharCode("empt")) {
+        emptyTrash();
+        return {};
+    }
     world_.calls().record("Finder", "ignored", {fourCharCodeText(event.eventClass) + fourCharCodeText(event.eventID)});
     return {};
 }
@@ -29,7 +37,8 @@ Expected<void, Error> WorldFinder::receive(const AppleEvent& event) {
 std::optional<WorldFinder::QueuedAnswer> WorldFinder::queuedAnswer(const AppleEvent& event) {
     constexpr std::int32_t errAEEventNotHandled = -1708;
     const bool transfer = event.eventClass == fourCharCode("core") &&
-                          (event.eventID == fourCharCode("move") || event.eventID == fourCharCode("clon"));
+                          (event.eventID == fourCharCode("move") || event.eventID == fourCharCode("clon") ||
+                           event.eventID == fourCharCode("delo"));
     AppleEvent answer = reply(event);
     if (!transfer) {
         answer.setParameter(AECodes::errorNumber, AppleEventDescriptor::int32(errAEEventNotHandled));
@@ -50,11 +59,10 @@ AppleEvent WorldFinder::reply(const AppleEvent&) {
     return answer;
 }
 
-void WorldFinder::transfer(const AppleEvent& event, bool move) {
-    constexpr std::int32_t dupFNErr = -48;
+namespace {
+
+std::vector<std::string> directObjectPaths(const AppleEvent& event) {
     const AppleEventDescriptor* items = event.parameter(AECodes::directObject);
-    const AppleEventDescriptor* target = event.parameter(fourCharCode("insh"));
-    const std::optional<Url> folder = target ? target->asFileURL() : std::nullopt;
     std::vector<std::string> paths;
     if (items != nullptr && items->elements() != nullptr) {
         for (const AppleEventDescriptor& element : *items->elements()) {
@@ -63,11 +71,65 @@ void WorldFinder::transfer(const AppleEvent& event, bool move) {
             }
         }
     }
+    return paths;
+}
+
+// A free name in `folder` for `name`, numbered the Finder's way ("a 2.txt") when taken.
+std::filesystem::path freeDestination(const std::filesystem::path& folder, const std::filesystem::path& name) {
+    std::error_code error;
+    std::filesystem::path destination = folder / name;
+    for (int number = 2; std::filesystem::exists(std::filesystem::symlink_status(destination, error)); ++number) {
+        destination = folder / (name.stem().string() + " " + std::to_string(number) + name.extension().string());
+    }
+    return destination;
+}
+
+} // namespace
+
+void WorldFinder::takeScriptedReply() {
     pendingReply_.reset();
     if (!transferReplies_.empty()) {
         pendingReply_ = transferReplies_.front();
         transferReplies_.pop_front();
     }
+}
+
+void WorldFinder::trash(const AppleEvent& event) {
+    const std::vector<std::string> paths = directObjectPaths(event);
+    takeScriptedReply();
+    std::string outcome;
+    if (!pendingReply_ || pendingReply_->status == 0) {
+        std::error_code error;
+        std::filesystem::create_directories(world_.trashFolder(), error);
+        for (const std::string& path : paths) {
+            std::filesystem::rename(path, freeDestination(world_.trashFolder(), std::filesystem::path(path).filename()),
+                                    error);
+            if (error) {
+                outcome = error.message();
+                break;
+            }
+        }
+    } else {
+        outcome = std::to_string(pendingReply_->status);
+    }
+    world_.calls().record("Finder", "trash", paths, outcome);
+}
+
+void WorldFinder::emptyTrash() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(world_.trashFolder(), error)) {
+        std::error_code removal;
+        std::filesystem::remove_all(entry.path(), removal);
+    }
+    world_.calls().record("Finder", "empty", {});
+}
+
+void WorldFinder::transfer(const AppleEvent& event, bool move) {
+    constexpr std::int32_t dupFNErr = -48;
+    const AppleEventDescriptor* target = event.parameter(fourCharCode("insh"));
+    const std::optional<Url> folder = target ? target->asFileURL() : std::nullopt;
+    std::vector<std::string> paths = directObjectPaths(event);
+    takeScriptedReply();
     std::string outcome;
     if ((!pendingReply_ || pendingReply_->status == 0) && folder) {
         for (const std::string& path : paths) {

@@ -12,9 +12,13 @@
 //   the reply of the next transfers (`scriptTransferReplies`): a status other than 0 is answered
 //   in 'errn' and 'errs' without touching anything. Each transfer is logged as "Finder" "move" or
 //   "copy" with the source paths and the folder.
+// - 'core'/'delo' with a list of file URLs: the items are moved into the user's Trash folder, a
+//   taken name numbered as the Finder does ("a 2.txt"); logged as "Finder" "trash" with the paths.
+//   Scripted transfer replies apply to it as to transfers. 'fndr'/'empt' removes everything in the
+//   Trash folder, logged as "Finder" "empty".
 // - An event sent with a queued reply is answered later (`queuedAnswer`): a transfer with its
-//   reply as above, any other event with errAEEventNotHandled (-1708). Tests make the answers come
-//   after a delay on the World's clock or never (`setAnswerDelivery`).
+//   reply as above (a trash request too), any other event with errAEEventNotHandled (-1708). Tests make the answers
+//   come after a delay on the World's clock or never (`setAnswerDelivery`).
 // Sending can be made to fail through the faults ("AppleEvents.send", argument the target's bundle
 // identifier). Main thread only.
 
@@ -62,6 +66,9 @@ private:
     Expected<void, Error> openDocuments(const AppleEventDescriptor& list);
     Expected<void, Error> eject(const AppleEventDescriptor& target);
     void transfer(const AppleEvent& event, bool move);
+    void trash(const AppleEvent& event);
+    void emptyTrash();
+    void takeScriptedReply();
 
     std::deque<TransferReply> transferReplies_;
     std::optional<TransferReply> pendingReply_;
