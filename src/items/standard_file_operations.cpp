@@ -1,6 +1,8 @@
 #include "items/standard_file_operations.h"
 
 #include "foundation/loggers.h"
+#include "items/alias_file_resolver.h"
+#include "items/application_activation.h"
 #include "items/file_replacement.h"
 #include "items/finder_transfer.h"
 #include "items/trash_operations.h"
@@ -20,6 +22,16 @@ Error unsupported() {
 
 Task<Expected<platform::RunningApplicationRef, Error>> launchUnsupported(Url) {
     co_return unexpected(unsupported());
+}
+
+std::function<Task<Expected<platform::RunningApplicationRef, Error>>(Url)>
+launchOrActivation(const FileOperationsSources& sources) {
+    if (!sources.openApplication) {
+        return launchUnsupported;
+    }
+    ApplicationActivationSources activation{sources.main, sources.files, sources.runningApplications,
+                                            sources.activateApplicationWithAllWindows, sources.openApplication};
+    return [activation](Url url) { return launchOrActivateApplication(std::move(url), activation); };
 }
 
 // Runs `work` on the main executor; the awaiting task continues on its own.
@@ -152,7 +164,7 @@ void addWorkspaceOperations(FileOperations& operations, const FileOperationsSour
     };
     addTrashOperations(operations, sources);
     operations.revealInFinder = [](std::vector<Url>) {};
-    operations.launchOrActivateApplication = launchUnsupported;
+    operations.launchOrActivateApplication = launchOrActivation(sources);
     operations.applicationAcceptsFile = [](const Url&, const Url&) { return false; };
     operations.openItems = [](std::vector<Url>, Url, FileOperationCompletion completion) {
         completion(unexpected(unsupported()));
@@ -160,9 +172,12 @@ void addWorkspaceOperations(FileOperations& operations, const FileOperationsSour
     operations.setPasteboardString = [](const std::string&) {};
     operations.prepareApplicationForFolderAliasTargetAccessRequest = [] {};
     operations.selectFolderAliasTargetForAccess = [](const Url& target) -> std::optional<Url> { return target; };
-    operations.resolveAliasFileWithoutMounting = [](const Url&) { return AliasFileResolution::notAnAlias(); };
-    operations.resolveAliasFileForOpening = [](const Url&, bool) -> Expected<AliasFileResolution, Error> {
-        return AliasFileResolution::notAnAlias();
+    operations.resolveAliasFileWithoutMounting = [aliases = symbolicLinkAliasFiles(sources.files)](const Url& url) {
+        return resolveAliasFileWithoutMounting(aliases, url);
+    };
+    operations.resolveAliasFileForOpening = [aliases = symbolicLinkAliasFiles(sources.files)](const Url& url,
+                                                                                              bool interactive) {
+        return resolveAliasFileForOpening(aliases, url, interactive);
     };
 }
 

@@ -17,10 +17,13 @@
 //   `emptyTrash` is sent to the Finder without a reply; `canOpenTrash` and `openTrash` use the
 //   Trash location read once per record.
 // - Operations for which the platform offers no facility answer what a refusal would: false,
-//   nothing, or the error "feature unsupported" (Cocoa 3328) for those that may fail; aliases
-//   read as `notAnAlias`.
+//   nothing, or the error "feature unsupported" (Cocoa 3328) for those that may fail; launching an
+//   application does so while no `openApplication` is given.
+// - Launching activates the running instance of the bundle, else opens it (ApplicationActivation);
+//   aliases are the host's symbolic links (symbolicLinkAliasFiles).
 
 #include "foundation/async/executor.h"
+#include "items/application_activation.h"
 #include "items/file_move_recovery_store.h"
 #include "items/file_operations.h"
 #include "items/finder_move_request.h"
@@ -53,6 +56,10 @@ struct FileOperationsSources {
     std::function<Task<Expected<Url, Error>>(PaletteItem)> mountVolumeItemForAccess;
     // Brings a running application forward; nothing happens while it is empty.
     std::function<void(const platform::RunningApplicationRef&)> activateApplication;
+    // Brings a running application forward with all its windows; false when it refuses.
+    std::function<bool(const platform::RunningApplicationRef&)> activateApplicationWithAllWindows;
+    // Opens an application bundle, activating it.
+    ApplicationOpening openApplication;
     // The Trash folder and its opener, asked once on first use; empty: the account database's home
     // of the real user, opened by the workspace.
     std::function<SystemTrashAccess()> trashAccess;

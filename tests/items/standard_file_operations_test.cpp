@@ -1,6 +1,7 @@
 #include "items/standard_file_operations.h"
 
 #include "../model/items/sim_services_fixture.h"
+#include "listed_applications.h"
 
 #include "platform/sim/world_volumes.h"
 
@@ -40,18 +41,7 @@ public:
     std::optional<Error> failure;
 };
 
-class ListedApplications final : public platform::RunningApplications {
-public:
-    std::vector<platform::RunningApplicationRef> runningApplications() const override { return applications; }
-    platform::RunningApplicationRef runningApplication(platform::Pid) const override { return nullptr; }
-    platform::RunningApplicationRef frontmostApplication() const override { return nullptr; }
-    Signal<>& runningApplicationsChanged() override { return changed_; }
-
-    std::vector<platform::RunningApplicationRef> applications;
-
-private:
-    Signal<> changed_;
-};
+using test_support::ListedApplications;
 
 class AnsweringWorkspace final : public platform::Workspace {
 public:
