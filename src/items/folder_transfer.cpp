@@ -1,7 +1,7 @@
 #include "items/folder_transfer.h"
 
 #include "foundation/loggers.h"
-#include "items/finder_move_inspection.h"
+#include "items/finder_move_snapshot.h"
 #include "items/perform_on_queue.h"
 
 #include <optional>

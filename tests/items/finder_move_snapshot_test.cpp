@@ -1,4 +1,4 @@
-#include "items/finder_move_inspection.h"
+#include "items/finder_move_snapshot.h"
 
 #include "file_fixture.h"
 
