@@ -8,6 +8,8 @@
 // tried as palette items, the way the palette record reads its list. A palette that reads also goes
 // through the display and merge operations, and the appearance rules run on whatever reals it holds.
 
+#include "fuzz_support.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -34,19 +36,7 @@
 namespace {
 
 using namespace zelmar;
-
-void require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
-
-// Accepts error lines, so that the lenient reads build their messages, and drops them.
-class DiscardingLogSink final : public LogSink {
-public:
-    DiscardingLogSink() : LogSink(LogLevel::error) {}
-    void write(const LogRecord& record) override { require(!record.message.empty()); }
-};
+using fuzz::require;
 
 template <typename T> void checkRecord(const PlistValue& value) {
     try {
@@ -183,7 +173,7 @@ void checkFolderOrder(const PlistValue& value) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    setLogSink(std::make_shared<DiscardingLogSink>());
+    setLogSink(std::make_shared<fuzz::DiscardingLogSink>(LogLevel::error));
     return 0;
 }
 

@@ -8,6 +8,8 @@
 // The first byte picks the decoder; the rest is its input. Paths in bookmarks are only looked up,
 // never written.
 
+#include "fuzz_support.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -21,12 +23,7 @@
 namespace {
 
 using namespace zelmar;
-
-void require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using fuzz::require;
 
 // A fixed table: the root and one volume, so that volume lookups have something to find.
 class FixedVolumes final : public platform::Volumes {

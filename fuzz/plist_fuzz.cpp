@@ -6,6 +6,8 @@
 // - keyed decoding of a small record either succeeds, and then survives encode/decode, or
 //   throws DecodingError with a one-line description.
 
+#include "fuzz_support.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -20,6 +22,7 @@
 namespace {
 
 using namespace zelmar;
+using fuzz::require;
 
 enum class Style { plain, stack, grid };
 constexpr RawValueCase<Style> kStyleRawValues[] = {
@@ -53,12 +56,6 @@ struct Entry {
         encoder.encodeIfPresent("modified", modified);
     }
 };
-
-void require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
 
 void checkRoundTrips(const PlistValue& value) {
     if (isValidBinaryPlist(value)) {

@@ -5,6 +5,8 @@
 //
 // The input is a property list whose top-level dictionary becomes the application's defaults.
 
+#include "fuzz_support.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -17,19 +19,7 @@
 namespace {
 
 using namespace zelmar;
-
-void require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
-
-// Takes the repair lines, so that they are built, and drops them.
-class DiscardingLogSink final : public LogSink {
-public:
-    DiscardingLogSink() : LogSink(LogLevel::info) {}
-    void write(const LogRecord& record) override { require(!record.message.empty()); }
-};
+using fuzz::require;
 
 // In-memory defaults that count the writes reaching them.
 class CountingBackend final : public DefaultsBackend {
@@ -67,7 +57,7 @@ bool sameRecords(const ZelmarStore& a, const ZelmarStore& b) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    setLogSink(std::make_shared<DiscardingLogSink>());
+    setLogSink(std::make_shared<fuzz::DiscardingLogSink>(LogLevel::info));
     return 0;
 }
 
