@@ -1,5 +1,7 @@
 #include "items/file_move_conflict_presenter.h"
 
+#include "platform/identifiers.h"
+
 #include "foundation/async/continuation.h"
 
 #include <algorithm>
@@ -75,7 +77,6 @@ FileMoveConflictPresenter::~FileMoveConflictPresenter() {
 FileMoveConflictPresenter::ActiveApplication
 FileMoveConflictPresenter::classify(const platform::RunningApplication& application,
                                     platform::Pid ownProcessIdentifier) {
-    static const std::string finder = "com.apple.finder";
     if (application.processIdentifier == ownProcessIdentifier) {
         return ActiveApplication::zelmar;
     }
@@ -83,7 +84,7 @@ FileMoveConflictPresenter::classify(const platform::RunningApplication& applicat
         return ActiveApplication::other;
     }
     const std::string& identifier = *application.bundleIdentifier;
-    if (identifier == finder || lowercased(identifier) == finder) {
+    if (lowercased(identifier) == platform::kFinderBundleIdentifier) {
         return ActiveApplication::finder;
     }
     return ActiveApplication::other;

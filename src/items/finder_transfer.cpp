@@ -1,5 +1,7 @@
 #include "items/finder_transfer.h"
 
+#include "platform/identifiers.h"
+
 namespace zelmar {
 namespace {
 
@@ -7,11 +9,9 @@ using platform::AppleEvent;
 using platform::AppleEventDescriptor;
 using platform::fourCharCode;
 
-constexpr std::string_view kFinder = "com.apple.finder";
-
 Expected<AppleEvent, Error> finderEvent(const std::vector<Url>& sources, const Url& folder, bool move) {
     AppleEvent event = AppleEvent::make(fourCharCode("core"), move ? fourCharCode("move") : fourCharCode("clon"),
-                                        std::string(kFinder));
+                                        std::string(platform::kFinderBundleIdentifier));
     std::vector<AppleEventDescriptor> items;
     for (const auto& source : sources) {
         auto item = AppleEventDescriptor::fileURL(source);

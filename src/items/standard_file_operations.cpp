@@ -1,5 +1,7 @@
 #include "items/standard_file_operations.h"
 
+#include "platform/identifiers.h"
+
 #include "foundation/loggers.h"
 #include "items/alias_file_resolver.h"
 #include "items/application_activation.h"
@@ -13,8 +15,6 @@
 namespace zelmar {
 
 namespace {
-
-constexpr std::string_view kFinderBundleIdentifier = "com.apple.finder";
 
 Error unsupported() {
     return Error::cocoa(kFeatureUnsupportedError);
@@ -74,14 +74,14 @@ Task<Expected<void, Error>> openThroughFinder(std::vector<Url> urls, FileOperati
             items.push_back(std::move(*item));
         }
     }
-    platform::AppleEvent event{platform::fourCharCode("aevt"),       platform::fourCharCode("odoc"),
-                               std::string(kFinderBundleIdentifier), platform::kAutoGenerateReturnID,
-                               platform::kAnyTransactionID,          {}};
+    platform::AppleEvent event{
+        platform::fourCharCode("aevt"),  platform::fourCharCode("odoc"), std::string(platform::kFinderBundleIdentifier),
+        platform::kAutoGenerateReturnID, platform::kAnyTransactionID,    {}};
     event.setParameter(platform::AECodes::directObject, platform::AppleEventDescriptor::list(std::move(items)));
     if (auto sent = sendFinderEvent(event, *sources.appleEvents); !sent) {
         co_return sent;
     }
-    const auto finders = sources.runningApplications->runningApplications(kFinderBundleIdentifier);
+    const auto finders = sources.runningApplications->runningApplications(platform::kFinderBundleIdentifier);
     if (!finders.empty() && sources.activateApplication) {
         sources.activateApplication(finders.front());
     }

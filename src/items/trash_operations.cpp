@@ -1,5 +1,7 @@
 #include "items/trash_operations.h"
 
+#include "platform/identifiers.h"
+
 #include "foundation/async/spawn.h"
 #include "foundation/loggers.h"
 #include "items/standard_file_operations.h"
@@ -15,7 +17,6 @@ using platform::AppleEvent;
 using platform::AppleEventDescriptor;
 using platform::fourCharCode;
 
-constexpr std::string_view kFinder = "com.apple.finder";
 constexpr std::int32_t kFinderTrashSendMode =
     platform::kAEQueueReply | platform::kAECanInteract | platform::kAECanSwitchLayer;
 constexpr std::int32_t kFinderEmptySendMode =
@@ -141,13 +142,15 @@ Task<Expected<void, FinderTransferFailure>> trashItemsInFinder(std::shared_ptr<F
         }
         items.push_back(std::move(*item));
     }
-    AppleEvent event = AppleEvent::make(fourCharCode("core"), fourCharCode("delo"), std::string(kFinder));
+    AppleEvent event =
+        AppleEvent::make(fourCharCode("core"), fourCharCode("delo"), std::string(platform::kFinderBundleIdentifier));
     event.setParameter(platform::AECodes::directObject, AppleEventDescriptor::list(std::move(items)));
     co_return co_await request->perform(std::move(event), kFinderTrashSendMode);
 }
 
 Expected<void, Error> emptyTrashInFinder(platform::AppleEvents& appleEvents) {
-    const AppleEvent event = AppleEvent::make(fourCharCode("fndr"), fourCharCode("empt"), std::string(kFinder));
+    const AppleEvent event =
+        AppleEvent::make(fourCharCode("fndr"), fourCharCode("empt"), std::string(platform::kFinderBundleIdentifier));
     return appleEvents.send(event, kFinderEmptySendMode, platform::kAEDefaultTimeout);
 }
 

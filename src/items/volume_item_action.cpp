@@ -1,5 +1,7 @@
 #include "items/volume_item_action.h"
 
+#include "platform/identifiers.h"
+
 #include "foundation/loggers.h"
 #include "model/items/cancellation_error.h"
 
@@ -9,7 +11,6 @@ namespace {
 
 using Command = VolumeItemAction::Command;
 
-constexpr std::string_view kFinderBundleIdentifier = "com.apple.finder";
 constexpr std::int32_t kFinderSendMode = platform::kAENoReply | platform::kAECanInteract | platform::kAECanSwitchLayer;
 
 bool canMountFromBookmark(const ResolvedItem& resolved) {
@@ -136,17 +137,17 @@ Task<Expected<void, Error>> mountVolumeItemThroughFinder(PaletteItem item,
     if (!bookmark) {
         co_return unexpected(Error::cocoa(CocoaError::fileReadCorruptFile));
     }
-    platform::AppleEvent event{platform::fourCharCode("aevt"),       platform::fourCharCode("odoc"),
-                               std::string(kFinderBundleIdentifier), platform::kAutoGenerateReturnID,
-                               platform::kAnyTransactionID,          {}};
+    platform::AppleEvent event{
+        platform::fourCharCode("aevt"),  platform::fourCharCode("odoc"), std::string(platform::kFinderBundleIdentifier),
+        platform::kAutoGenerateReturnID, platform::kAnyTransactionID,    {}};
     event.setParameter(platform::AECodes::directObject, platform::AppleEventDescriptor::list({std::move(*bookmark)}));
     co_return sendFinderEvent(event, *appleEvents);
 }
 
 Task<Expected<void, Error>> ejectVolumeThroughFinder(Url volume, std::shared_ptr<platform::AppleEvents> appleEvents) {
-    platform::AppleEvent event{platform::fourCharCode("fndr"),       platform::fourCharCode("ejct"),
-                               std::string(kFinderBundleIdentifier), platform::kAutoGenerateReturnID,
-                               platform::kAnyTransactionID,          {}};
+    platform::AppleEvent event{
+        platform::fourCharCode("fndr"),  platform::fourCharCode("ejct"), std::string(platform::kFinderBundleIdentifier),
+        platform::kAutoGenerateReturnID, platform::kAnyTransactionID,    {}};
     if (auto target = platform::AppleEventDescriptor::fileURL(volume)) {
         event.setParameter(platform::AECodes::directObject, std::move(*target));
     }
