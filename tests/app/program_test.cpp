@@ -31,14 +31,20 @@ bool contains(const std::vector<std::string>& messages, std::string_view text) {
                        [&](const std::string& message) { return message.find(text) != std::string::npos; });
 }
 
-TEST(Program, TheQuitCommandEndsTheRunCleanly) {
-    test_support::qtApplication();
+// A program on the offscreen screens with its folders in a temporary folder, on a manual clock.
+class ProgramTest : public ::testing::Test {
+protected:
+    ProgramTest() { test_support::qtApplication(); }
+
     TemporaryFolder folder;
-    const ProgramEnvironment environment(folder);
+    const ProgramEnvironment environment{folder};
     LogCapture log;
     platform::qt::QtMainExecutor executor;
     ManualClock clock;
-    Program program(executor, clock, kResources);
+    Program program{executor, clock, kResources};
+};
+
+TEST_F(ProgramTest, TheQuitCommandEndsTheRunCleanly) {
     ASSERT_TRUE(program.start().has_value());
 
     EXPECT_TRUE(program.quitAction().shortcuts().contains(QKeySequence(Qt::META | Qt::Key_Q)));
@@ -48,20 +54,14 @@ TEST(Program, TheQuitCommandEndsTheRunCleanly) {
     ASSERT_NE(program.desktop()->window(primary), nullptr);
     EXPECT_TRUE(program.desktop()->window(primary)->actions().contains(&program.quitAction()));
 
-    QTimer::singleShot(0, [&program] { program.quitAction().trigger(); });
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(std::filesystem::exists(folder / "ready"));
     EXPECT_TRUE(contains(log.messages("app"), "Starting Zelmar Vek Dev 1.0 (1)"));
     EXPECT_TRUE(contains(log.messages("app"), "Quitting on the Quit command"));
 }
 
-TEST(Program, TheSimulatedMacMirrorsTheRealScreens) {
-    test_support::qtApplication();
-    TemporaryFolder folder;
-    const ProgramEnvironment environment(folder);
-    platform::qt::QtMainExecutor executor;
-    ManualClock clock;
-    Program program(executor, clock, kResources);
+TEST_F(ProgramTest, TheSimulatedMacMirrorsTheRealScreens) {
     ASSERT_TRUE(program.start().has_value());
 
     const std::vector<platform::ScreenInfo> screens = program.appHost()->host().screens->screens();
@@ -72,13 +72,7 @@ TEST(Program, TheSimulatedMacMirrorsTheRealScreens) {
     EXPECT_EQ(program.appHost()->host().systemInfo->preferencesFolder(), folder / "config" / "zelmarvek");
 }
 
-TEST(Program, TheAttachedDisplaysGetRecordsAtStart) {
-    test_support::qtApplication();
-    TemporaryFolder folder;
-    const ProgramEnvironment environment(folder);
-    platform::qt::QtMainExecutor executor;
-    ManualClock clock;
-    Program program(executor, clock, kResources);
+TEST_F(ProgramTest, TheAttachedDisplaysGetRecordsAtStart) {
     ASSERT_TRUE(program.start().has_value());
     ASSERT_NE(program.composition(), nullptr);
     const auto& attached = program.composition()->displayDirectory().attachedDisplays();
@@ -88,7 +82,7 @@ TEST(Program, TheAttachedDisplaysGetRecordsAtStart) {
         clock.advance(std::chrono::milliseconds(500));
         QCoreApplication::processEvents();
     }
-    QTimer::singleShot(0, [&program] { program.quitAction().trigger(); });
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
 
     ASSERT_EQ(attached.size(), program.appHost()->host().screens->screens().size());
