@@ -34,8 +34,8 @@ bool contains(const std::vector<std::string>& messages, std::string_view text) {
 // A program on the offscreen screens with its folders in a temporary folder, on a manual clock.
 class ProgramTest : public ::testing::Test {
 protected:
-    ProgramTest() { test_support::qtApplication(); }
-
+    // First, so that the application object exists before the members that need it.
+    QApplication& application = test_support::qtApplication();
     TemporaryFolder folder;
     const ProgramEnvironment environment{folder};
     LogCapture log;
