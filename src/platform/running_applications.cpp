@@ -19,4 +19,35 @@ std::vector<RunningApplicationRef> RunningApplications::runningApplications(std:
     return matching;
 }
 
+ApplicationMessages& RunningApplications::applicationMessages() {
+    // Never emitted: a facility without messages hands out connections that stay silent.
+    static ApplicationMessages silent;
+    return silent;
+}
+
+Connection RunningApplications::observe(const RunningApplicationRef&, RunningApplicationProperty,
+                                        std::function<void()>) {
+    return {};
+}
+
+bool RunningApplications::activate(const RunningApplicationRef&, ActivationOptions) {
+    return false;
+}
+
+bool RunningApplications::hide(const RunningApplicationRef&) {
+    return false;
+}
+
+bool RunningApplications::unhide(const RunningApplicationRef&) {
+    return false;
+}
+
+bool RunningApplications::terminate(const RunningApplicationRef&) {
+    return false;
+}
+
+bool RunningApplications::forceTerminate(const RunningApplicationRef&) {
+    return false;
+}
+
 } // namespace zelmar::platform

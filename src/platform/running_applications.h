@@ -9,6 +9,11 @@
 // - `runningApplications()` lists in launch order, oldest first.
 // - `runningApplicationsChanged` is emitted on the main thread after a launch, a quit or a change of
 //   the frontmost application, once the list reflects it.
+// - `applicationMessages()` are the workspace's typed launch and termination messages, emitted on
+//   the main thread. `observe` reports later changes of one property of one record on the main
+//   thread until its Connection goes. A facility without these reports never emits them.
+// - `activate`, `hide`, `unhide`, `terminate` and `forceTerminate` act at once and answer whether the
+//   application took the action; the list and the record follow once the change is announced.
 
 #include "platform/identifiers.h"
 
@@ -16,6 +21,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +53,22 @@ using RunningApplicationRef = std::shared_ptr<const RunningApplication>;
 // without a process equals only itself.
 bool isSameApplication(const RunningApplication& a, const RunningApplication& b);
 
+// The properties of a record that `RunningApplications::observe` reports.
+enum class RunningApplicationProperty { activationPolicy, isTerminated, processIdentifier, isFinishedLaunching };
+
+struct ApplicationMessages {
+    Signal<> willLaunch;
+    Signal<const RunningApplicationRef&> didLaunch;
+    Signal<const RunningApplicationRef&> didTerminate;
+};
+
+// Options of `RunningApplications::activate`, combined as bits.
+enum class ActivationOptions : unsigned { none = 0, allWindows = 1, ignoringOtherApps = 2 };
+
+constexpr ActivationOptions operator|(ActivationOptions a, ActivationOptions b) {
+    return static_cast<ActivationOptions>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+
 class RunningApplications {
 public:
     virtual ~RunningApplications() = default;
@@ -58,6 +80,18 @@ public:
 
     // The running applications whose bundle identifier is exactly `bundleIdentifier`.
     std::vector<RunningApplicationRef> runningApplications(std::string_view bundleIdentifier) const;
+
+    virtual ApplicationMessages& applicationMessages();
+    virtual Connection observe(const RunningApplicationRef& application, RunningApplicationProperty property,
+                               std::function<void()> onChange);
+
+    // Actions on one application. Each answers false when the application refused or cannot be
+    // acted on (no process, already terminated); a facility without the action refuses it.
+    virtual bool activate(const RunningApplicationRef& application, ActivationOptions options);
+    virtual bool hide(const RunningApplicationRef& application);
+    virtual bool unhide(const RunningApplicationRef& application);
+    virtual bool terminate(const RunningApplicationRef& application);
+    virtual bool forceTerminate(const RunningApplicationRef& application);
 };
 
 } // namespace zelmar::platform

@@ -22,4 +22,85 @@ Signal<>& SimRunningApplications::runningApplicationsChanged() {
     return world_.apps().changed();
 }
 
+ApplicationMessages& SimRunningApplications::applicationMessages() {
+    return world_.apps().messages();
+}
+
+Connection SimRunningApplications::observe(const RunningApplicationRef& application,
+                                           RunningApplicationProperty property, std::function<void()> onChange) {
+    // The record is held weakly: an observation keeps nothing alive.
+    const RunningApplication* observed = application.get();
+    return world_.apps().propertyChanged().connect(
+        [observed, property, onChange = std::move(onChange)](const RunningApplication* changed,
+                                                             RunningApplicationProperty changedProperty) {
+            if (changed == observed && changedProperty == property) {
+                onChange();
+            }
+        });
+}
+
+namespace {
+
+std::string nameOf(const RunningApplication& application) {
+    return application.bundleIdentifier.value_or(std::to_string(application.processIdentifier));
+}
+
+} // namespace
+
+std::shared_ptr<RunningApplication> SimRunningApplications::actedOn(const RunningApplicationRef& application,
+                                                                    std::string_view action) const {
+    if (!application || application->processIdentifier <= 0 || application->isTerminated) {
+        return nullptr;
+    }
+    std::shared_ptr<RunningApplication> process = world_.apps().process(application->processIdentifier);
+    if (process.get() != application.get()) {
+        return nullptr;
+    }
+    const std::string operation = "RunningApplications." + std::string(action);
+    if (world_.faults().take(operation, application->bundleIdentifier.value_or(""))) {
+        return nullptr;
+    }
+    return process;
+}
+
+bool SimRunningApplications::logged(const RunningApplicationRef& application, std::string_view action,
+                                    bool answer) const {
+    world_.calls().record("RunningApplications", action, {application ? nameOf(*application) : std::string()},
+                          answer ? "true" : "false");
+    return answer;
+}
+
+bool SimRunningApplications::activate(const RunningApplicationRef& application, ActivationOptions) {
+    const auto process = actedOn(application, "activate");
+    return logged(application, "activate", process && world_.apps().bringToFront(process->processIdentifier));
+}
+
+bool SimRunningApplications::hide(const RunningApplicationRef& application) {
+    const auto process = actedOn(application, "hide");
+    if (process && !process->isHidden) {
+        process->isHidden = true;
+        world_.post(world_.apps().changed());
+    }
+    return logged(application, "hide", process != nullptr);
+}
+
+bool SimRunningApplications::unhide(const RunningApplicationRef& application) {
+    const auto process = actedOn(application, "unhide");
+    if (process && process->isHidden) {
+        process->isHidden = false;
+        world_.post(world_.apps().changed());
+    }
+    return logged(application, "unhide", process != nullptr);
+}
+
+bool SimRunningApplications::terminate(const RunningApplicationRef& application) {
+    const auto process = actedOn(application, "terminate");
+    return logged(application, "terminate", process && world_.apps().quit(process->processIdentifier));
+}
+
+bool SimRunningApplications::forceTerminate(const RunningApplicationRef& application) {
+    const auto process = actedOn(application, "forceTerminate");
+    return logged(application, "forceTerminate", process && world_.apps().quit(process->processIdentifier));
+}
+
 } // namespace zelmar::platform::sim

@@ -107,13 +107,15 @@ Expected<Pid, Error> WorldApps::launch(std::string_view bundleIdentifier, Launch
     application->bundlePath = installed->path;
     application->executablePath = installed->path / "Contents" / "MacOS" / installed->executableName;
     application->launchDate = world_.wallNow();
-    application->isFinishedLaunching = true;
+    application->isFinishedLaunching = !options.finishesLaunchingLater;
     application->activationPolicy = installed->activationPolicy;
+    world_.post(messages_.willLaunch);
     running_.push_back(application);
     if (options.activate || (activationOrder_.empty() && application->activationPolicy == ActivationPolicy::regular)) {
         activate(application);
     }
     world_.post(changed_);
+    postMessage(messages_.didLaunch, application);
     world_.dock().applicationsChanged();
     return application->processIdentifier;
 }
@@ -135,6 +137,8 @@ bool WorldApps::quit(Pid pid) {
         }
     }
     world_.post(changed_);
+    postMessage(messages_.didTerminate, application);
+    postPropertyChange(application, RunningApplicationProperty::isTerminated);
     world_.dock().applicationsChanged();
     return true;
 }
@@ -146,6 +150,41 @@ bool WorldApps::bringToFront(Pid pid) {
     }
     activate(application);
     world_.post(changed_);
+    return true;
+}
+
+bool WorldApps::finishLaunching(Pid pid) {
+    const std::shared_ptr<RunningApplication> application = process(pid);
+    if (!application) {
+        return false;
+    }
+    if (!application->isFinishedLaunching) {
+        application->isFinishedLaunching = true;
+        postPropertyChange(application, RunningApplicationProperty::isFinishedLaunching);
+    }
+    return true;
+}
+
+bool WorldApps::setActivationPolicy(Pid pid, ActivationPolicy policy) {
+    const std::shared_ptr<RunningApplication> application = process(pid);
+    if (!application) {
+        return false;
+    }
+    if (application->activationPolicy != policy) {
+        application->activationPolicy = policy;
+        postPropertyChange(application, RunningApplicationProperty::activationPolicy);
+    }
+    return true;
+}
+
+bool WorldApps::changeProcessIdentifier(Pid pid, Pid newPid) {
+    const std::shared_ptr<RunningApplication> application = process(pid);
+    if (!application || (newPid != pid && process(newPid))) {
+        return false;
+    }
+    application->processIdentifier = newPid;
+    std::replace(activationOrder_.begin(), activationOrder_.end(), pid, newPid);
+    postPropertyChange(application, RunningApplicationProperty::processIdentifier);
     return true;
 }
 
@@ -179,6 +218,23 @@ void WorldApps::activate(const std::shared_ptr<RunningApplication>& application)
     activationOrder_.push_back(application->processIdentifier);
     application->isActive = true;
     application->isHidden = false;
+}
+
+void WorldApps::postMessage(Signal<const RunningApplicationRef&>& message,
+                            const std::shared_ptr<RunningApplication>& application) {
+    if (!world_.isAnnouncing()) {
+        return;
+    }
+    world_.mainExecutor().post(world_.guarded([&message, application] { message.emit(application); }));
+}
+
+void WorldApps::postPropertyChange(const std::shared_ptr<RunningApplication>& application,
+                                   RunningApplicationProperty property) {
+    if (!world_.isAnnouncing()) {
+        return;
+    }
+    world_.mainExecutor().post(
+        world_.guarded([this, application, property] { propertyChanged_.emit(application.get(), property); }));
 }
 
 } // namespace zelmar::platform::sim

@@ -11,6 +11,9 @@
 //   prohibited, else regular), launch date from the World's clock.
 // - The frontmost application is the last one activated that still runs.
 // - `changed` is emitted (posted) after every launch, quit and activation.
+// - The workspace's application messages (will-launch and did-launch at a launch, did-terminate at
+//   a quit) and the property notices of one process are posted the same way, after the change.
+// - An application launched with `finishesLaunchingLater` reads unfinished until `finishLaunching`.
 
 #include "platform/identifiers.h"
 #include "platform/running_applications.h"
@@ -43,6 +46,7 @@ struct AppBundle {
 struct LaunchOptions {
     // Bring it to the front, as a click in the Dock does.
     bool activate = false;
+    bool finishesLaunchingLater = false;
 };
 
 class WorldApps {
@@ -57,6 +61,11 @@ public:
     // Quits the process; false when no such process runs.
     bool quit(Pid pid);
     bool bringToFront(Pid pid);
+    // Control of one running process; false when no such process runs.
+    bool finishLaunching(Pid pid);
+    bool setActivationPolicy(Pid pid, ActivationPolicy policy);
+    // The process's record takes another process identifier, as when its process is replaced.
+    bool changeProcessIdentifier(Pid pid, Pid newPid);
 
     // Running processes, oldest launch first.
     const std::vector<std::shared_ptr<RunningApplication>>& running() const { return running_; }
@@ -66,9 +75,15 @@ public:
 
     const Signal<>& changed() const { return changed_; }
     Signal<>& changed() { return changed_; }
+    ApplicationMessages& messages() { return messages_; }
+    Signal<const RunningApplication*, RunningApplicationProperty>& propertyChanged() { return propertyChanged_; }
 
 private:
     void activate(const std::shared_ptr<RunningApplication>& application);
+    void postMessage(Signal<const RunningApplicationRef&>& message,
+                     const std::shared_ptr<RunningApplication>& application);
+    void postPropertyChange(const std::shared_ptr<RunningApplication>& application,
+                            RunningApplicationProperty property);
 
     World& world_;
     std::vector<AppBundle> bundles_;
@@ -77,6 +92,8 @@ private:
     std::vector<Pid> activationOrder_;
     Pid nextPid_ = 400;
     Signal<> changed_;
+    ApplicationMessages messages_;
+    Signal<const RunningApplication*, RunningApplicationProperty> propertyChanged_;
 };
 
 } // namespace zelmar::platform::sim
