@@ -24,6 +24,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace zelmar {
 
@@ -95,6 +97,27 @@ struct ReconciledApplication {
     std::optional<ApplicationMetadata> metadata;
     std::optional<LaunchServicesRunningApplicationRecord> record;
 };
+
+// The backend the running-application monitor follows: none while stopped.
+enum class RunningApplicationMonitoringBackend { none, workspace, privateLaunchServices };
+
+// The backend's name in log lines.
+inline std::string_view monitoringBackendName(RunningApplicationMonitoringBackend backend) {
+    switch (backend) {
+    case RunningApplicationMonitoringBackend::workspace:
+        return "workspace";
+    case RunningApplicationMonitoringBackend::privateLaunchServices:
+        return "privateLaunchServices";
+    case RunningApplicationMonitoringBackend::none:
+        break;
+    }
+    return "none";
+}
+
+// The monitor's tables that its passes share, by the key each is looked up with.
+using ApplicationObservationsByIdentifier = std::unordered_map<Uuid, ApplicationObservations>;
+using LiveApplications = std::unordered_map<RunningApplicationIdentity, platform::RunningApplicationRef>;
+using LaunchOrdinals = std::unordered_map<RunningApplicationIdentity, std::uint64_t>;
 
 struct ApplicationCustomizationIdentifierCacheEntry {
     // The application URL the identifier was computed for.
