@@ -62,13 +62,13 @@ reconcileRegistryRecords(const std::vector<LaunchServicesRunningApplicationRecor
 // The identity published for a workspace object: none for process identifier 0 or below -1; an
 // object without process (-1) carries the identifier of its observation, when it is observed.
 std::optional<RunningApplicationIdentity>
-identityForMetadata(const ApplicationMetadata& metadata, ApplicationIdentityIndex& applicationIdentities,
+identityForMetadata(const ApplicationMetadata& metadata, const ApplicationIdentityIndex& applicationIdentities,
                     const ApplicationObservationsByIdentifier& applicationObservations);
 
 // The identifier of the object's observation record; none when the object is not observed.
 std::optional<Uuid>
 observedWorkspaceRecordIdentifier(const platform::RunningApplicationRef& application,
-                                  ApplicationIdentityIndex& applicationIdentities,
+                                  const ApplicationIdentityIndex& applicationIdentities,
                                   const ApplicationObservationsByIdentifier& applicationObservations);
 
 // The pairing rules, exposed for their tests.
