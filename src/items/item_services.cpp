@@ -53,6 +53,8 @@ ItemServices ItemServices::make(const platform::Host& host, ItemServiceQueues qu
     fileMoves.volumes = host.volumes;
     fileMoves.appleEvents = host.appleEvents;
     fileMoves.runningApplications = host.runningApplications;
+    fileMoves.pasteboard = host.pasteboard;
+    fileMoves.trash = host.trash;
     fileMoves.mountNetworkVolume = mounter.mountNetworkVolume;
     fileMoves.mountVolumeItemForAccess = [mounter](PaletteItem item) { return mounter.mount(std::move(item)); };
     services.fileOperations = standardFileOperations(std::move(fileMoves), std::move(recoveryStore));

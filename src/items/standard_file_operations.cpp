@@ -24,6 +24,43 @@ Task<Expected<platform::RunningApplicationRef, Error>> launchUnsupported(Url) {
     co_return unexpected(unsupported());
 }
 
+// The callbacks the caller left empty, taken from the platform facilities.
+FileOperationsSources withPlatformDefaults(FileOperationsSources sources) {
+    if (const auto applications = sources.runningApplications) {
+        if (!sources.activateApplication) {
+            sources.activateApplication = [applications](const platform::RunningApplicationRef& application) {
+                applications->activate(application, platform::ActivationOptions::none);
+            };
+        }
+        if (!sources.activateApplicationWithAllWindows) {
+            sources.activateApplicationWithAllWindows = [applications](const platform::RunningApplicationRef& app) {
+                return applications->activate(app, platform::ActivationOptions::allWindows);
+            };
+        }
+    }
+    if (const auto workspace = sources.workspace; workspace && !sources.openApplication) {
+        sources.openApplication = [workspace](Url url) {
+            platform::ApplicationOpenOptions options;
+            options.activates = true;
+            return workspace->openApplication(std::move(url), options);
+        };
+    }
+    if (const auto trash = sources.trash) {
+        if (!sources.recycleInWorkspace) {
+            sources.recycleInWorkspace = [trash](std::vector<Url> urls, WorkspaceRecycleCompletion completion) {
+                trash->recycle(std::move(urls), std::move(completion));
+            };
+        }
+        if (!sources.trashAccess) {
+            sources.trashAccess = [trash, workspace = sources.workspace] {
+                return SystemTrashAccess{trash->trashDirectory(),
+                                         [workspace](const Url& url) { return workspace && workspace->open(url); }};
+            };
+        }
+    }
+    return sources;
+}
+
 std::function<Task<Expected<platform::RunningApplicationRef, Error>>(Url)>
 launchOrActivation(const FileOperationsSources& sources) {
     if (!sources.openApplication) {
@@ -163,13 +200,39 @@ void addWorkspaceOperations(FileOperations& operations, const FileOperationsSour
         }
     };
     addTrashOperations(operations, sources);
-    operations.revealInFinder = [](std::vector<Url>) {};
-    operations.launchOrActivateApplication = launchOrActivation(sources);
-    operations.applicationAcceptsFile = [](const Url&, const Url&) { return false; };
-    operations.openItems = [](std::vector<Url>, Url, FileOperationCompletion completion) {
-        completion(unexpected(unsupported()));
+    operations.revealInFinder = [workspace = sources.workspace](std::vector<Url> urls) {
+        workspace->revealInFileViewer(std::move(urls));
     };
-    operations.setPasteboardString = [](const std::string&) {};
+    operations.launchOrActivateApplication = launchOrActivation(sources);
+    operations.applicationAcceptsFile = [workspace = sources.workspace](const Url& application, const Url& file) {
+        Expected<bool, Error> accepts = workspace->applicationAcceptsFile(application, file);
+        if (!accepts) {
+            Loggers::items.error("Could not determine whether %{public}s accepts %{public}s: %{public}@",
+                                 application.path(), file.path(), accepts.error());
+            return false;
+        }
+        return *accepts;
+    };
+    operations.openItems = [workspace = sources.workspace](std::vector<Url> urls, Url application,
+                                                           FileOperationCompletion completion) {
+        platform::WorkspaceOpenOptions options;
+        options.activates = true;
+        workspace->openURLs(
+            std::move(urls), std::move(application), options,
+            [completion = std::move(completion)](Expected<platform::RunningApplicationRef, Error> opened) {
+                completion(opened ? Expected<void, Error>{}
+                                  : Expected<void, Error>(unexpected(std::move(opened).error())));
+            });
+    };
+    operations.setPasteboardString = [pasteboard = sources.pasteboard](const std::string& text) {
+        if (!pasteboard) {
+            return;
+        }
+        pasteboard->clearContents();
+        if (!pasteboard->setString(text)) {
+            Loggers::items.error("Could not put %{public}s on the pasteboard", text);
+        }
+    };
     operations.prepareApplicationForFolderAliasTargetAccessRequest = [] {};
     operations.selectFolderAliasTargetForAccess = [](const Url& target) -> std::optional<Url> { return target; };
     operations.resolveAliasFileWithoutMounting = [aliases = symbolicLinkAliasFiles(sources.files)](const Url& url) {
@@ -200,7 +263,8 @@ void addFinderAndVolumeOperations(FileOperations& operations, const FileOperatio
 
 } // namespace
 
-FileOperations standardFileOperations(FileOperationsSources sources, FileMoveRecoveryStore recoveryStore) {
+FileOperations standardFileOperations(FileOperationsSources given, FileMoveRecoveryStore recoveryStore) {
+    const FileOperationsSources sources = withPlatformDefaults(std::move(given));
     FileOperations operations;
     addWorkspaceOperations(operations, sources);
     addFileSystemOperations(operations, sources, recoveryStore);

@@ -16,11 +16,14 @@
 // - The Trash: `recycleItems` asks the workspace's recycler and gives what it left to the Finder;
 //   `emptyTrash` is sent to the Finder without a reply; `canOpenTrash` and `openTrash` use the
 //   Trash location read once per record.
+// - The workspace reveals items, opens files with an application (activating it; the completion
+//   runs where the workspace answers) and tells whether an application accepts a file (an error is
+//   logged and read as false). The path copy clears the general pasteboard and puts the text there.
+// - Launching activates the running instance of the bundle with all its windows, else opens it
+//   through the workspace (ApplicationActivation); aliases are the host's symbolic links
+//   (symbolicLinkAliasFiles).
 // - Operations for which the platform offers no facility answer what a refusal would: false,
-//   nothing, or the error "feature unsupported" (Cocoa 3328) for those that may fail; launching an
-//   application does so while no `openApplication` is given.
-// - Launching activates the running instance of the bundle, else opens it (ApplicationActivation);
-//   aliases are the host's symbolic links (symbolicLinkAliasFiles).
+//   nothing, or the error "feature unsupported" (Cocoa 3328) for those that may fail.
 
 #include "foundation/async/executor.h"
 #include "items/application_activation.h"
@@ -31,7 +34,9 @@
 #include "items/trash_operations.h"
 #include "platform/apple_events.h"
 #include "platform/file_system.h"
+#include "platform/pasteboard.h"
 #include "platform/running_applications.h"
+#include "platform/trash.h"
 #include "platform/volumes.h"
 #include "platform/workspace.h"
 
@@ -54,16 +59,23 @@ struct FileOperationsSources {
     std::function<void(std::vector<FileTransferIssue>)> reportTransferIssues;
     std::function<Task<Expected<void, Error>>(Url)> mountNetworkVolume;
     std::function<Task<Expected<Url, Error>>(PaletteItem)> mountVolumeItemForAccess;
-    // Brings a running application forward; nothing happens while it is empty.
+    // The general pasteboard; null: copying does nothing.
+    std::shared_ptr<platform::Pasteboard> pasteboard;
+    // The Trash folder and the workspace's recycling; null: see `trashAccess` and
+    // `recycleInWorkspace`.
+    std::shared_ptr<platform::Trash> trash;
+    // Brings a running application forward; empty: `runningApplications` activates it.
     std::function<void(const platform::RunningApplicationRef&)> activateApplication;
-    // Brings a running application forward with all its windows; false when it refuses.
+    // Brings a running application forward with all its windows; false when it refuses. Empty:
+    // `runningApplications` activates it.
     std::function<bool(const platform::RunningApplicationRef&)> activateApplicationWithAllWindows;
-    // Opens an application bundle, activating it.
+    // Opens an application bundle, activating it; empty: the workspace opens it.
     ApplicationOpening openApplication;
-    // The Trash folder and its opener, asked once on first use; empty: the account database's home
-    // of the real user, opened by the workspace.
+    // The Trash folder and its opener, asked once on first use; empty: the Trash facility's folder,
+    // else the account database's home of the real user, opened by the workspace.
     std::function<SystemTrashAccess()> trashAccess;
-    // The workspace's move to the Trash; empty: the workspace moves nothing and the Finder is asked.
+    // The workspace's move to the Trash; empty: the Trash facility's recycling, else the workspace
+    // moves nothing and the Finder is asked.
     WorkspaceRecycle recycleInWorkspace;
 };
 

@@ -1,5 +1,7 @@
 #include "items/trash_operations.h"
 
+#include "foundation/async/cancellation.h"
+
 #include "platform/identifiers.h"
 
 #include "foundation/async/spawn.h"
@@ -113,6 +115,10 @@ void recycleThroughWorkspace(std::vector<Url> urls, FileOperationCompletion comp
                              const WorkspaceRecycle& workspace, Executor& main, FinderTrash trashInFinder) {
     if (urls.empty()) {
         completion(Expected<void, Error>{});
+        return;
+    }
+    if (currentTaskIsCancelled()) {
+        completion(unexpected(Error::cancelled()));
         return;
     }
     auto requested = urls;

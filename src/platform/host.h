@@ -13,6 +13,7 @@
 #include "platform/file_system.h"
 #include "platform/image_codec.h"
 #include "platform/network_mounts.h"
+#include "platform/pasteboard.h"
 #include "platform/preferences.h"
 #include "platform/private_application_services.h"
 #include "platform/running_applications.h"
@@ -21,6 +22,7 @@
 #include "platform/shortcuts.h"
 #include "platform/system_appearance.h"
 #include "platform/system_info.h"
+#include "platform/trash.h"
 #include "platform/volumes.h"
 #include "platform/workspace.h"
 
@@ -53,6 +55,8 @@ struct Host {
     std::shared_ptr<DockPrivate> dockPrivate;
     std::shared_ptr<CoreAnimationFilters> coreAnimationFilters;
     std::shared_ptr<PrivateApplicationServices> privateApplicationServices;
+    std::shared_ptr<Trash> trash;
+    std::shared_ptr<Pasteboard> pasteboard;
 };
 
 } // namespace zelmar::platform

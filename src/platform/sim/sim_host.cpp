@@ -8,6 +8,7 @@
 #include "platform/sim/sim_dock_private.h"
 #include "platform/sim/sim_image_codec.h"
 #include "platform/sim/sim_network_mounts.h"
+#include "platform/sim/sim_pasteboard.h"
 #include "platform/sim/sim_preferences.h"
 #include "platform/sim/sim_private_application_services.h"
 #include "platform/sim/sim_running_applications.h"
@@ -16,6 +17,7 @@
 #include "platform/sim/sim_shortcuts_scripting.h"
 #include "platform/sim/sim_system_appearance.h"
 #include "platform/sim/sim_system_info.h"
+#include "platform/sim/sim_trash.h"
 #include "platform/sim/sim_volumes.h"
 #include "platform/sim/sim_workspace.h"
 #include "platform/sim/world.h"
@@ -44,6 +46,8 @@ Host makeHost(World& world) {
     host.dockPrivate = std::make_shared<SimDockPrivate>(world);
     host.privateApplicationServices = SimPrivateApplicationServices::create(world);
     host.coreAnimationFilters = std::make_shared<SimCoreAnimationFilters>();
+    host.trash = std::make_shared<SimTrash>(world);
+    host.pasteboard = std::make_shared<SimPasteboard>(world);
     return host;
 }
 

@@ -94,18 +94,26 @@ void WorldFinder::takeScriptedReply() {
     }
 }
 
+Expected<std::filesystem::path, Error> WorldFinder::moveToTrash(const std::string& path) {
+    std::error_code error;
+    std::filesystem::create_directories(world_.trashFolder(), error);
+    const std::filesystem::path destination =
+        freeDestination(world_.trashFolder(), std::filesystem::path(path).filename());
+    std::filesystem::rename(path, destination, error);
+    if (error) {
+        return unexpected(Error::posix(error.value(), error.message(), path));
+    }
+    return destination;
+}
+
 void WorldFinder::trash(const AppleEvent& event) {
     const std::vector<std::string> paths = directObjectPaths(event);
     takeScriptedReply();
     std::string outcome;
     if (!pendingReply_ || pendingReply_->status == 0) {
-        std::error_code error;
-        std::filesystem::create_directories(world_.trashFolder(), error);
         for (const std::string& path : paths) {
-            std::filesystem::rename(path, freeDestination(world_.trashFolder(), std::filesystem::path(path).filename()),
-                                    error);
-            if (error) {
-                outcome = error.message();
+            if (auto moved = moveToTrash(path); !moved) {
+                outcome = moved.error().description;
                 break;
             }
         }

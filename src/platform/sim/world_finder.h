@@ -26,6 +26,7 @@
 #include "platform/apple_events.h"
 
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +59,11 @@ public:
     std::optional<QueuedAnswer> queuedAnswer(const AppleEvent& event);
     // Queued answers come after `delay` (zero: at once); nothing: they never come.
     void setAnswerDelivery(std::optional<Duration> delay) { answerDelay_ = delay; }
+
+    // Moves the item at `path` into the user's Trash folder, a taken name numbered as the Finder
+    // does ("a 2.txt"); answers where it went. The Finder's delete and the workspace's recycling
+    // both move items this way.
+    Expected<std::filesystem::path, Error> moveToTrash(const std::string& path);
 
     // Paths the Finder opened, in order.
     const std::vector<std::string>& opened() const { return opened_; }
