@@ -91,8 +91,10 @@ public:
 
     const Launches& applicationLaunches() const;
 
-private:
+    // Shared with the tracking's tasks, which hold it weakly; defined in the source file.
     struct State;
+
+private:
     std::shared_ptr<State> state_;
 };
 
