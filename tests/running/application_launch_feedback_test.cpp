@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <stdexcept>
+
 namespace zelmar {
 namespace {
 
@@ -12,11 +14,11 @@ using ::testing::ElementsAre;
 
 class ApplicationLaunchFeedbackTest : public test_support::ApplicationLaunchFeedbackFixture {
 protected:
-    // A feedback whose time limit ends with `result` as soon as it starts waiting.
-    void sleepEndsWith(Expected<void, Error> result) {
-        feedback_->setSleepUntilDeadline([result](ContinuousInstant) { return completeWith(result); });
-    }
     static Task<Expected<void, Error>> completeWith(Expected<void, Error> result) { co_return result; }
+    static Task<Expected<void, Error>> throwInputOutputError() {
+        throw std::runtime_error("Input/output error");
+        co_return Expected<void, Error>{};
+    }
 
     std::string timeLimitMessage(const Url& url) const {
         return "Launch feedback reached its time limit for " + url.path() + ". Treating launch as complete";
@@ -156,23 +158,37 @@ TEST_F(ApplicationLaunchFeedbackTest, AnEndedOrSettledLaunchStopsItsTimeLimit) {
 }
 
 TEST_F(ApplicationLaunchFeedbackTest, AFailedWaitIsLoggedAndSettlesAtOnce) {
-    const Url url = bundle("A.app");
-    sleepEndsWith(unexpected(Error::posix(EIO, "Input/output error")));
+    const struct {
+        const char* name;
+        Feedback::SleepUntilDeadline sleep;
+    } cases[] = {
+        {"answers an error",
+         [](ContinuousInstant) { return completeWith(unexpected(Error::posix(EIO, "Input/output error"))); }},
+        {"throws", [](ContinuousInstant) { return throwInputOutputError(); }},
+    };
+    for (const auto& c : cases) {
+        const Url url = bundle("A.app");
+        feedback_->setSleepUntilDeadline(c.sleep);
+        logs_.clear();
 
-    begin(url);
+        const auto request = begin(url);
 
-    EXPECT_FALSE(feedback_->isLaunchingApplication(url, true));
-    const auto log = appLog();
-    ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[0].level, LogLevel::error);
-    EXPECT_THAT(log[0].message, ::testing::StartsWith("Failed to wait for requested launch of " + url.path() + ": "));
-    EXPECT_THAT(log[0].message, ::testing::HasSubstr("Input/output error"));
-    EXPECT_EQ(log[1].message, timeLimitMessage(url));
+        EXPECT_FALSE(feedback_->isLaunchingApplication(url, true)) << c.name;
+        const auto log = appLog();
+        ASSERT_EQ(log.size(), 2u) << c.name;
+        EXPECT_EQ(log[0].level, LogLevel::error) << c.name;
+        EXPECT_THAT(log[0].message,
+                    ::testing::StartsWith("Failed to wait for requested launch of " + url.path() + ": "))
+            << c.name;
+        EXPECT_THAT(log[0].message, ::testing::HasSubstr("Input/output error")) << c.name;
+        EXPECT_EQ(log[1].message, timeLimitMessage(url)) << c.name;
+        feedback_->endLaunch(request);
+    }
 }
 
 TEST_F(ApplicationLaunchFeedbackTest, AWaitEndedByCancellationLeavesTheLaunchGoing) {
     const Url url = bundle("A.app");
-    sleepEndsWith(unexpected(Error::cancelled()));
+    feedback_->setSleepUntilDeadline([](ContinuousInstant) { return completeWith(unexpected(Error::cancelled())); });
 
     begin(url);
 
@@ -230,9 +246,12 @@ TEST_F(ApplicationLaunchFeedbackTest, AttachingDecidesFromTheApplicationsState) 
         const auto request = begin(url);
         const auto app = application(c.pid, afterRegistration(1s), c.finishedLaunching);
         app->isTerminated = c.terminated;
+        const int changesBefore = launchChanges_.count();
 
         feedback_->attachOpenedApplication(app, request);
 
+        // Four changes of the entry, and one more when the evaluation ends or settles it.
+        EXPECT_EQ(launchChanges_.count() - changesBefore, c.launching ? 4 : 5) << c.name;
         const auto* entry = launch(url);
         ASSERT_EQ(entry != nullptr, c.kept) << c.name;
         if (entry) {
