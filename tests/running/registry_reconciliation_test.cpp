@@ -86,6 +86,14 @@ TEST_F(RegistryReconciliationTest, PairsByProcessIgnoringTheCaseOfTheBundleIdent
     EXPECT_EQ(book.applicationsBySerialNumber.at(serial(1)).get(), mail.get());
 }
 
+TEST_F(RegistryReconciliationTest, TriesEveryObjectOfTheProcessUntilOneMatches) {
+    listed(100, "com.example.helper")->launchDate = testing::wallDate(900.0);
+    const MutableApplication mail = listed(100, "com.example.mail");
+    const auto result = reconcile({registryRecord(1, RunningApplicationType::foreground(), 100, "com.example.mail")});
+
+    EXPECT_EQ(pairedObject(result[0]), mail.get());
+}
+
 TEST_F(RegistryReconciliationTest, ARememberedPairingHoldsWhenProcessAndBundleNoLongerAgree) {
     const MutableApplication mail = listed(100, "com.example.mail");
     reconcile({registryRecord(1, RunningApplicationType::foreground(), 100, "com.example.mail")});
@@ -191,6 +199,19 @@ TEST_F(RegistryReconciliationTest, ANewSerialNumberForTheSameObjectDropsTheOldOn
     EXPECT_EQ(pairedObject(result[0]), mail.get());
     EXPECT_FALSE(book.applicationsBySerialNumber.contains(serial(1)));
     EXPECT_EQ(book.applicationsBySerialNumber.at(serial(7)).get(), mail.get());
+}
+
+TEST_F(RegistryReconciliationTest, APairingIsForgottenWhenItsObjectLeavesTheWorkspaceList) {
+    const MutableApplication mail = listed(100, "com.example.mail");
+    reconcile({registryRecord(1, RunningApplicationType::foreground(), 100, "com.example.mail")});
+
+    workspace.applications.clear();
+    const MutableApplication successor = listed(101, "com.example.mail");
+    const auto result = reconcile({registryRecord(1, RunningApplicationType::foreground(), 101, "com.example.mail")});
+
+    EXPECT_EQ(pairedObject(result[0]), successor.get());
+    EXPECT_EQ(book.applicationsBySerialNumber.at(serial(1)).get(), successor.get());
+    EXPECT_TRUE(book.terminatedApplicationSerialNumbers.empty());
 }
 
 TEST_F(RegistryReconciliationTest, WorkspaceOnlyApplicationsFollowTheRecordsWhenListed) {
