@@ -87,9 +87,11 @@ public:
         // The main executor and the clock; both outlive the feedback and its tasks.
         Executor* main = nullptr;
         Clock* clock = nullptr;
+        // Wall-clock time, the timeline of process launch dates.
         std::function<Date()> wallNow;
+        // Reads the file identity of bundles listed under another path.
         std::shared_ptr<const platform::FileSystem> files;
-        // Observes the opened applications.
+        // Reports changes of the opened applications.
         std::shared_ptr<platform::RunningApplications> runningApplications;
         // Empty: a delay drawn uniformly from 0.05 to 0.15 seconds.
         std::function<double()> randomAnimationDelay;
