@@ -155,7 +155,13 @@ Task<Expected<Url, Error>> mountForAccess(VolumeAccessMounter mounter, PaletteIt
     }
     auto flag = std::make_shared<MountCancellationFlag>();
     const auto onCancel = [flag] { flag->cancel(); };
-    co_return co_await withCancellationHandler(mounter.mountThroughBookmarks(item, remountURL, flag), onCancel);
+    Expected<Url, Error> found =
+        co_await withCancellationHandler(mounter.mountThroughBookmarks(item, remountURL, flag), onCancel);
+    // The worker may have answered just before the caller gave up; its URL is then dropped.
+    if (found && currentTaskIsCancelled()) {
+        co_return unexpected(Error::cancelled());
+    }
+    co_return found;
 }
 
 Task<Expected<Url, Error>> mountLogged(VolumeAccessMounter mounter, PaletteItem item) {

@@ -62,6 +62,7 @@ protected:
     }
 
     static Task<Expected<void, Error>> succeed() { co_return Expected<void, Error>(); }
+    static Task<Expected<void, Error>> fail(Error error) { co_return unexpected(std::move(error)); }
 
     Expected<Url, Error> lookUp(std::span<const std::uint8_t> data) {
         auto found = locations.find(data[0]);
@@ -190,6 +191,71 @@ TEST_F(VolumeAccessMounterTest, CancellingDuringABlockingResolutionEndsRightAfte
     EXPECT_TRUE(logLines().front().starts_with("Could not resolve access bookmark for volume /Volumes/Backup: "));
     EXPECT_TRUE(logLines().back().starts_with("Mount for access cancelled for volume /Volumes/Backup: "));
     EXPECT_EQ(countOf("start /Volumes/Backup"), 0u);
+}
+
+TEST_F(VolumeAccessMounterTest, ARemountAddressThatIsNoURLCountsAsNone) {
+    VolumeReference saved = volumeWithUUID("B");
+    saved.remountURLString = "";
+    auto url = run(mounter.mount(item(Bytes{1}, saved)));
+    ASSERT_TRUE(url) << url.error().debugDescription();
+    EXPECT_EQ(
+        std::count_if(calls.begin(), calls.end(), [](const std::string& call) { return call.starts_with("network"); }),
+        0);
+    EXPECT_EQ(countOf("mounting 1"), 1u) << "without a network mount the resolution may mount";
+}
+
+TEST_F(VolumeAccessMounterTest, AFailedNetworkMountIsReportedAndNothingIsResolved) {
+    mounter.mountNetworkVolume = [](Url) -> Task<Expected<void, Error>> { return fail(Error::posix(EHOSTUNREACH)); };
+    VolumeReference saved = volumeWithUUID("B");
+    saved.remountURLString = "smb://nas/Backup";
+    auto url = run(mounter.mount(item(Bytes{1}, saved)));
+    ASSERT_FALSE(url);
+    EXPECT_TRUE(url.error().is(ErrorDomain::posix, EHOSTUNREACH));
+    EXPECT_TRUE(calls.empty());
+    ASSERT_EQ(logLines().size(), 1u);
+    EXPECT_TRUE(logLines()[0].starts_with("Could not mount volume for access at /Volumes/Backup: "));
+}
+
+TEST_F(VolumeAccessMounterTest, AMountedShareWhoseBookmarkFailsAnswersTheBookmarksError) {
+    VolumeReference saved = volumeWithUUID("B");
+    saved.remountURLString = "smb://nas/Backup";
+    auto url = run(mounter.mount(item(Bytes{7}, saved)));
+    ASSERT_FALSE(url);
+    EXPECT_EQ(itemActionError(url.error()), ItemActionError::volumeMountFailed);
+    EXPECT_EQ(calls.front(), "network smb://nas/Backup");
+    EXPECT_TRUE(logLines().back().starts_with("Could not mount volume for access at /Volumes/Backup: "));
+}
+
+TEST_F(VolumeAccessMounterTest, CancellingDuringTheNetworkMountNeverStartsTheResolution) {
+    TaskHandle<void> caller;
+    mounter.mountNetworkVolume = [&caller](Url) -> Task<Expected<void, Error>> {
+        caller.cancel();
+        return fail(Error::cancelled());
+    };
+    VolumeReference saved = volumeWithUUID("B");
+    saved.remountURLString = "smb://nas/Backup";
+    auto result = start(mounter.mount(item(Bytes{1}, saved)), &caller);
+    drive();
+    ASSERT_TRUE(result->has_value());
+    EXPECT_TRUE(isCancellation((*result)->error()));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(logs.entries().back().level, LogLevel::info);
+    EXPECT_TRUE(logLines().back().starts_with("Mount for access cancelled for volume /Volumes/Backup: "));
+}
+
+TEST_F(VolumeAccessMounterTest, AURLFoundJustBeforeTheCallerGaveUpIsDropped) {
+    TaskHandle<void> caller;
+    auto result = start(mounter.mount(item(Bytes{1}, volumeWithUUID("B"))), &caller);
+    main.runUntilIdle();
+    queue.runUntilIdle();
+    ASSERT_EQ(countOf("mounting 1"), 1u) << "the worker has answered";
+    caller.cancel();
+    drive();
+    ASSERT_TRUE(result->has_value());
+    ASSERT_FALSE(**result);
+    EXPECT_TRUE(isCancellation((*result)->error()));
+    ASSERT_EQ(logLines().size(), 1u);
+    EXPECT_TRUE(logLines()[0].starts_with("Mount for access cancelled for volume /Volumes/Backup: "));
 }
 
 } // namespace
