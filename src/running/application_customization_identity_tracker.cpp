@@ -1,20 +1,89 @@
 #include "running/application_customization_identity_tracker.h"
 
+#include "foundation/async/cancellation.h"
+#include "foundation/text.h"
+#include "running/monitor_map_operations.h"
+
+#include <exception>
+#include <utility>
+
 namespace zelmar {
+
+namespace {
+
+bool hasApplicationExtension(const Url& url) {
+    return lowercased(url.pathExtension()) == "app";
+}
+
+} // namespace
 
 std::optional<Url> resolveApplicationBundleURL(const std::optional<Url>& bundleURL,
                                                const std::optional<Url>& executableURL) {
-    return bundleURL ? bundleURL : executableURL;
+    if (bundleURL) {
+        return bundleURL;
+    }
+    if (!executableURL) {
+        return std::nullopt;
+    }
+    Url candidate = executableURL->standardized();
+    while (!candidate.path().empty() && candidate.path() != "/") {
+        if (hasApplicationExtension(candidate)) {
+            return candidate;
+        }
+        candidate = candidate.deletingLastPathComponent();
+    }
+    return executableURL;
 }
 
 bool InspectedApplicationCustomizationEvidence::isConclusive() const {
+    if (!identifier) {
+        return false;
+    }
+    switch (identifier->kind()) {
+    case ApplicationCustomizationIdentifier::Kind::bundleIdentifier:
+        return bundleIdentifierInspection.isIdentified();
+    case ApplicationCustomizationIdentifier::Kind::signedCode:
+        return bundleIdentifierInspection.isAbsent();
+    case ApplicationCustomizationIdentifier::Kind::document:
+        return bundleIdentifierInspection.isAbsent() && signingIdentityInspection.isAbsent();
+    case ApplicationCustomizationIdentifier::Kind::filePath:
+        return bundleIdentifierInspection.isAbsent() && signingIdentityInspection.isAbsent() &&
+               fileIdentityInspection.isAbsent();
+    }
     return false;
 }
 
 RunningApplicationIdentityProbe
-RunningApplicationIdentityProbe::overBundleProbe(ApplicationCustomizationIdentifierProbe,
-                                                 std::function<std::string(const std::string&)>) {
-    return {};
+RunningApplicationIdentityProbe::overBundleProbe(ApplicationCustomizationIdentifierProbe probe,
+                                                 std::function<std::string(const std::string&)> resolvingSymlinks) {
+    const auto read = [bundleProbe = std::move(probe.initialEvidence)](const Url& url) -> std::optional<Evidence> {
+        const std::optional<ApplicationCustomizationIdentityEvidence> found = bundleProbe(url);
+        if (!found) {
+            return std::nullopt;
+        }
+        Evidence evidence;
+        evidence.identifier = found->identifier;
+        const bool named = found->identifier &&
+                           found->identifier->kind() == ApplicationCustomizationIdentifier::Kind::bundleIdentifier;
+        evidence.bundleIdentifierInspection =
+            named ? ApplicationCustomizationInspection<std::string>::identified(found->identifier->value())
+                  : ApplicationCustomizationInspection<std::string>::absent();
+        return evidence;
+    };
+    RunningApplicationIdentityProbe made;
+    made.sourceURL = [resolve = std::move(resolvingSymlinks)](const Url& url) {
+        const Url standardized = url.standardized();
+        if (!standardized.isFileURL()) {
+            return standardized;
+        }
+        return Url::fileURL(resolve(standardized.path()), standardized.hasDirectoryPath());
+    };
+    made.initialEvidence = read;
+    made.evidence = read;
+    made.refined = [](const ApplicationCustomizationIdentifier&, const Evidence& evidence) {
+        return evidence.identifier;
+    };
+    return made;
 }
 
 struct ApplicationCustomizationIdentityTracker::State {
@@ -28,6 +97,141 @@ struct ApplicationCustomizationIdentityTracker::State {
     std::unordered_map<std::string, TaskHandle<void>> customAppIdentifierTasks;
 };
 
+namespace {
+
+using State = ApplicationCustomizationIdentityTracker::State;
+using Evidence = InspectedApplicationCustomizationEvidence;
+
+void cancelInspectionTask(State& state, const RunningApplicationIdentity& identity) {
+    if (const auto task = state.inspectionTasks.find(identity); task != state.inspectionTasks.end()) {
+        task->second.cancel();
+        state.inspectionTasks.erase(task);
+    }
+}
+
+template <typename Map> void cancelAll(Map& tasks) {
+    for (const auto& [key, task] : tasks) {
+        task.cancel();
+    }
+    tasks.clear();
+}
+
+// The cached entry of the identity when it was made for this launch date (and, with `matches`, the
+// given URL).
+template <typename Matches>
+const ApplicationCustomizationIdentifierCacheEntry*
+entryFor(const State& state, const RunningApplicationIdentity& identity, const std::optional<WallDate>& launchDate,
+         Matches matches) {
+    const auto entry = state.entries.find(identity);
+    if (entry == state.entries.end() || entry->second.launchDate != launchDate || !matches(entry->second)) {
+        return nullptr;
+    }
+    return &entry->second;
+}
+
+void applyInspected(State& state, const std::optional<Evidence>& evidence, const RunningApplicationIdentity& identity,
+                    const Url& sourceURL, const std::optional<WallDate>& launchDate) {
+    if (!state.hooks.isMonitoring()) {
+        return;
+    }
+    const ApplicationCustomizationIdentifierCacheEntry* entry =
+        entryFor(state, identity, launchDate, [&](const auto& cached) { return cached.sourceURL == sourceURL; });
+    if (!entry) {
+        return;
+    }
+    state.inspectionTasks.erase(identity);
+    if (!evidence) {
+        return;
+    }
+    std::optional<ApplicationCustomizationIdentifier> refined = state.probe.refined(entry->identifier, *evidence);
+    if (!refined || *refined == entry->identifier) {
+        return;
+    }
+    state.entries.insert_or_assign(identity, ApplicationCustomizationIdentifierCacheEntry{
+                                                 entry->inputURL, sourceURL, launchDate, std::move(*refined)});
+    state.hooks.scheduleRefresh();
+}
+
+Task<void> inspectIdentity(std::weak_ptr<State> weakState, Executor* main,
+                           std::function<std::optional<Evidence>(const Url&)> inspect, Url sourceURL,
+                           RunningApplicationIdentity identity, std::optional<WallDate> launchDate) {
+    std::optional<Evidence> evidence;
+    if (!currentTaskIsCancelled()) {
+        evidence = inspect(sourceURL);
+    }
+    co_await resumeOn(*main);
+    const std::shared_ptr<State> state = weakState.lock();
+    if (currentTaskIsCancelled() || !state) {
+        co_return;
+    }
+    applyInspected(*state, evidence, identity, sourceURL, launchDate);
+}
+
+ApplicationCustomizationOverride overrideFor(const CustomAppIdentifierEntry::Snapshot& snapshot) {
+    switch (snapshot.state) {
+    case CustomAppIdentifierEntry::State::completed:
+        return ApplicationCustomizationOverride::resolved(snapshot.result ? snapshot.result->identifier : std::nullopt);
+    case CustomAppIdentifierEntry::State::unread:
+    case CustomAppIdentifierEntry::State::reading:
+        return ApplicationCustomizationOverride::pending();
+    case CustomAppIdentifierEntry::State::timedOut:
+        return ApplicationCustomizationOverride::fallback();
+    }
+    return ApplicationCustomizationOverride::fallback();
+}
+
+void applyOverride(State& state, const ApplicationCustomizationOverride& override, const Url& bundleURL) {
+    const std::vector<RunningApplicationDescriptor>& published = state.hooks.applications();
+    std::vector<RunningApplicationDescriptor> updated = published;
+    const std::string bundlePath = bundleURL.standardized().path();
+    for (RunningApplicationDescriptor& descriptor : updated) {
+        const std::optional<Url> application =
+            resolveApplicationBundleURL(descriptor.bundleURL, descriptor.executableURL);
+        if (application && hasApplicationExtension(*application) && application->standardized().path() == bundlePath) {
+            descriptor.applicationCustomizationOverride = override;
+        }
+    }
+    if (updated != published) {
+        state.hooks.assignApplications(std::move(updated));
+    }
+}
+
+Task<void> readCustomAppIdentifier(std::weak_ptr<State> weakState,
+                                   std::shared_ptr<CustomAppIdentifierCacheAccess> cache,
+                                   std::shared_ptr<CustomAppIdentifierEntry> entry, Url bundleURL) {
+    bool failed = false;
+    try {
+        co_await cache->readRunningApplicationIdentifier(bundleURL, std::nullopt);
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    if (currentTaskIsCancelled()) {
+        co_return;
+    }
+    if (const std::shared_ptr<State> state = weakState.lock(); state && state->hooks.isMonitoring()) {
+        applyOverride(*state, overrideFor(entry->snapshot()), bundleURL);
+    }
+    std::optional<CustomAppIdentifierReadResult> result;
+    if (!failed) {
+        try {
+            result = co_await entry->finalResultIfStarted();
+        } catch (const std::exception&) {
+            result.reset();
+        }
+    }
+    const std::shared_ptr<State> state = weakState.lock();
+    if (currentTaskIsCancelled() || !state) {
+        co_return;
+    }
+    // Gone from the map even after a failed read, so that a later request can try again.
+    state->customAppIdentifierTasks.erase(bundleURL.path());
+    if (state->hooks.isMonitoring() && result) {
+        applyOverride(*state, ApplicationCustomizationOverride::resolved(result->identifier), bundleURL);
+    }
+}
+
+} // namespace
+
 ApplicationCustomizationIdentityTracker::ApplicationCustomizationIdentityTracker(
     Executor& main, Executor& inspection, std::shared_ptr<CustomAppIdentifierCacheAccess> customAppIdentifiers,
     RunningApplicationIdentityProbe probe, ApplicationCustomizationIdentityHooks hooks)
@@ -35,47 +239,122 @@ ApplicationCustomizationIdentityTracker::ApplicationCustomizationIdentityTracker
           State{&main, &inspection, std::move(customAppIdentifiers), std::move(probe), std::move(hooks), {}, {}, {}})) {
 }
 
-ApplicationCustomizationIdentityTracker::~ApplicationCustomizationIdentityTracker() = default;
+ApplicationCustomizationIdentityTracker::~ApplicationCustomizationIdentityTracker() {
+    stop();
+}
 
 std::optional<ApplicationCustomizationIdentifier>
 ApplicationCustomizationIdentityTracker::applicationCustomizationIdentifierForApplication(
-    const RunningApplicationIdentity&, const std::optional<Url>&, const std::optional<Url>&,
-    const std::optional<WallDate>&) {
-    return std::nullopt;
+    const RunningApplicationIdentity& identity, const std::optional<Url>& bundleURL,
+    const std::optional<Url>& executableURL, const std::optional<WallDate>& launchDate) {
+    if (auto named = ApplicationCustomizationIdentifier::normalizedBundleIdentifier(identity.bundleIdentifier)) {
+        return named;
+    }
+    const std::optional<Url> inputURL = resolveApplicationBundleURL(bundleURL, executableURL);
+    if (!inputURL) {
+        return std::nullopt;
+    }
+    State& state = *state_;
+    if (const auto* cached =
+            entryFor(state, identity, launchDate, [&](const auto& entry) { return entry.inputURL == *inputURL; })) {
+        return cached->identifier;
+    }
+    const Url sourceURL = state.probe.sourceURL(*inputURL);
+    const std::optional<Evidence> evidence = state.probe.initialEvidence(sourceURL);
+    if (!evidence || !evidence->identifier) {
+        return std::nullopt;
+    }
+    state.entries.insert_or_assign(identity, ApplicationCustomizationIdentifierCacheEntry{
+                                                 *inputURL, sourceURL, launchDate, *evidence->identifier});
+    cancelInspectionTask(state, identity);
+    if (!evidence->isConclusive()) {
+        state.inspectionTasks.emplace(identity,
+                                      spawn(*state.inspection, inspectIdentity(state_, state.main, state.probe.evidence,
+                                                                               sourceURL, identity, launchDate)));
+    }
+    return evidence->identifier;
 }
 
 ApplicationCustomizationOverride
-ApplicationCustomizationIdentityTracker::applicationCustomizationOverrideForApplication(const std::optional<Url>&,
-                                                                                        const std::optional<Url>&) {
-    return ApplicationCustomizationOverride::fallback();
+ApplicationCustomizationIdentityTracker::applicationCustomizationOverrideForApplication(
+    const std::optional<Url>& bundleURL, const std::optional<Url>& executableURL) {
+    const std::optional<Url> bundle = standardizedApplicationBundleURL(bundleURL, executableURL);
+    if (!bundle) {
+        return ApplicationCustomizationOverride::fallback();
+    }
+    State& state = *state_;
+    const std::shared_ptr<CustomAppIdentifierEntry> entry =
+        state.customAppIdentifiers->entryForRunningApplication(*bundle);
+    if (const CustomAppIdentifierEntry::Snapshot snapshot = entry->snapshot();
+        snapshot.state == CustomAppIdentifierEntry::State::completed) {
+        return overrideFor(snapshot);
+    }
+    if (!state.customAppIdentifierTasks.contains(bundle->path())) {
+        state.customAppIdentifierTasks.emplace(
+            bundle->path(),
+            spawn(*state.main, readCustomAppIdentifier(state_, state.customAppIdentifiers, entry, *bundle)));
+    }
+    return overrideFor(entry->snapshot());
 }
 
 void ApplicationCustomizationIdentityTracker::applyApplicationCustomizationOverride(
-    const ApplicationCustomizationOverride&, const Url&) {}
+    const ApplicationCustomizationOverride& override, const Url& bundleURL) {
+    applyOverride(*state_, override, bundleURL);
+}
 
 void ApplicationCustomizationIdentityTracker::applyInspectedCustomizationEvidence(
-    const std::optional<InspectedApplicationCustomizationEvidence>&, const RunningApplicationIdentity&, const Url&,
-    const std::optional<WallDate>&) {}
+    const std::optional<InspectedApplicationCustomizationEvidence>& evidence,
+    const RunningApplicationIdentity& identity, const Url& sourceURL, const std::optional<WallDate>& launchDate) {
+    applyInspected(*state_, evidence, identity, sourceURL, launchDate);
+}
 
-void ApplicationCustomizationIdentityTracker::cancelInspectionTasksExcept(const IdentitySet&) {}
-void ApplicationCustomizationIdentityTracker::keepIdentifiersOf(const IdentitySet&) {}
-void ApplicationCustomizationIdentityTracker::forgetIdentity(const RunningApplicationIdentity&) {}
-void ApplicationCustomizationIdentityTracker::forgetAllIdentities() {}
-void ApplicationCustomizationIdentityTracker::stop() {}
+void ApplicationCustomizationIdentityTracker::cancelInspectionTasksExcept(const IdentitySet& identities) {
+    for (auto task = state_->inspectionTasks.begin(); task != state_->inspectionTasks.end();) {
+        if (identities.contains(task->first)) {
+            ++task;
+            continue;
+        }
+        task->second.cancel();
+        task = state_->inspectionTasks.erase(task);
+    }
+}
+
+void ApplicationCustomizationIdentityTracker::keepIdentifiersOf(const IdentitySet& identities) {
+    keepEntriesWithKeysIn(state_->entries, identities);
+}
+
+void ApplicationCustomizationIdentityTracker::forgetIdentity(const RunningApplicationIdentity& identity) {
+    cancelInspectionTask(*state_, identity);
+    state_->entries.erase(identity);
+}
+
+void ApplicationCustomizationIdentityTracker::forgetAllIdentities() {
+    cancelAll(state_->inspectionTasks);
+    state_->entries.clear();
+}
+
+void ApplicationCustomizationIdentityTracker::stop() {
+    forgetAllIdentities();
+    cancelAll(state_->customAppIdentifierTasks);
+}
 
 const ApplicationCustomizationIdentityTracker::Entries&
 ApplicationCustomizationIdentityTracker::applicationCustomizationIdentifiersByIdentity() const {
     return state_->entries;
 }
+
 bool ApplicationCustomizationIdentityTracker::hasInspectionTask(const RunningApplicationIdentity& identity) const {
     return state_->inspectionTasks.contains(identity);
 }
+
 std::size_t ApplicationCustomizationIdentityTracker::inspectionTaskCount() const {
     return state_->inspectionTasks.size();
 }
+
 bool ApplicationCustomizationIdentityTracker::hasCustomAppIdentifierTask(const std::string& bundlePath) const {
     return state_->customAppIdentifierTasks.contains(bundlePath);
 }
+
 std::size_t ApplicationCustomizationIdentityTracker::customAppIdentifierTaskCount() const {
     return state_->customAppIdentifierTasks.size();
 }

@@ -181,8 +181,10 @@ public:
     bool hasCustomAppIdentifierTask(const std::string& bundlePath) const;
     std::size_t customAppIdentifierTaskCount() const;
 
-private:
+    // Shared with the tracking's tasks, which hold it weakly; defined in the source file.
     struct State;
+
+private:
     std::shared_ptr<State> state_;
 };
 
