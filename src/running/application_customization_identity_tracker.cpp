@@ -279,10 +279,10 @@ ApplicationCustomizationOverride
 ApplicationCustomizationIdentityTracker::applicationCustomizationOverrideForApplication(
     const std::optional<Url>& bundleURL, const std::optional<Url>& executableURL) {
     const std::optional<Url> bundle = standardizedApplicationBundleURL(bundleURL, executableURL);
-    if (!bundle) {
+    State& state = *state_;
+    if (!bundle || !state.customAppIdentifiers) {
         return ApplicationCustomizationOverride::fallback();
     }
-    State& state = *state_;
     const std::shared_ptr<CustomAppIdentifierEntry> entry =
         state.customAppIdentifiers->entryForRunningApplication(*bundle);
     if (const CustomAppIdentifierEntry::Snapshot snapshot = entry->snapshot();

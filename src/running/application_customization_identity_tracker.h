@@ -139,7 +139,8 @@ public:
     using IdentitySet = std::unordered_set<RunningApplicationIdentity>;
     using Entries = std::unordered_map<RunningApplicationIdentity, ApplicationCustomizationIdentifierCacheEntry>;
 
-    // `main` and `inspection` must outlive the tracker and its tasks.
+    // `main` and `inspection` must outlive the tracker and its tasks. Without a custom-identifier
+    // cache no read can start, and every override is `fallback`.
     ApplicationCustomizationIdentityTracker(Executor& main, Executor& inspection,
                                             std::shared_ptr<CustomAppIdentifierCacheAccess> customAppIdentifiers,
                                             RunningApplicationIdentityProbe probe,

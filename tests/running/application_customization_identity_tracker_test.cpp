@@ -477,6 +477,12 @@ TEST_F(ApplicationCustomizationIdentityTrackerTest, ExecutableOutsideABundleFall
     EXPECT_EQ(tracker->customAppIdentifierTaskCount(), 0u);
 }
 
+TEST_F(ApplicationCustomizationIdentityTrackerTest, WithoutACacheNoReadCanStart) {
+    ApplicationCustomizationIdentityTracker uncached(main, inspection, nullptr, probe(), hooks());
+    EXPECT_EQ(uncached.applicationCustomizationOverrideForApplication(kMail, std::nullopt), Override::fallback());
+    EXPECT_EQ(uncached.customAppIdentifierTaskCount(), 0u);
+}
+
 TEST_F(ApplicationCustomizationIdentityTrackerTest, StopCancelsReadsAndTheirUpdates) {
     publish(kMail, std::nullopt);
     tracker->applicationCustomizationOverrideForApplication(kMail, std::nullopt);
