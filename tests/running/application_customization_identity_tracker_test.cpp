@@ -406,6 +406,30 @@ TEST_F(ApplicationCustomizationIdentityTrackerTest, InspectionOutlivedByItsEntry
     }
 }
 
+TEST_F(ApplicationCustomizationIdentityTrackerTest, CachedIdentifiersGoWithTheirIdentities) {
+    initialEvidence[kTool.path()] = pathEvidence(kTool, SigningInspection::indeterminate());
+    for (platform::Pid pid : {1, 2, 3}) {
+        identifierOf(identity(pid), kTool);
+    }
+    ASSERT_EQ(tracker->inspectionTaskCount(), 3u);
+
+    tracker->cancelInspectionTasksExcept({identity(1), identity(2)});
+    tracker->keepIdentifiersOf({identity(1), identity(2)});
+    EXPECT_FALSE(tracker->applicationCustomizationIdentifiersByIdentity().contains(identity(3)));
+    EXPECT_FALSE(tracker->hasInspectionTask(identity(3)));
+
+    tracker->forgetIdentity(identity(2));
+    EXPECT_EQ(tracker->applicationCustomizationIdentifiersByIdentity().size(), 1u);
+    EXPECT_EQ(tracker->inspectionTaskCount(), 1u);
+
+    tracker->forgetAllIdentities();
+    EXPECT_TRUE(tracker->applicationCustomizationIdentifiersByIdentity().empty());
+    EXPECT_EQ(tracker->inspectionTaskCount(), 0u);
+    // Asked again, the identity is computed afresh.
+    identifierOf(identity(1), kTool);
+    EXPECT_EQ(initialProbes, 4);
+}
+
 TEST_F(ApplicationCustomizationIdentityTrackerTest, EvidenceForASupersededEntryIsIgnored) {
     initialEvidence[kTool.path()] = pathEvidence(kTool, SigningInspection::indeterminate());
     identifierOf(identity(1), kTool);
