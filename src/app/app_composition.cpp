@@ -1,10 +1,17 @@
 #include "app/app_composition.h"
 
 #include "display/dock_geometry.h"
+#include "items/finder_move_request.h"
+#include "items/views/file_move_window_factory.h"
 #include "store/application_exclusion.h"
 #include "store/user_defaults_backend.h"
 
 #include "foundation/loggers.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <unistd.h>
 
 namespace zelmar::app {
 
@@ -27,6 +34,29 @@ ZelmarStore::Configuration storeConfiguration(const platform::Host& host, MainEx
     return configuration;
 }
 
+// Brings this program's windows in front of the other applications' ones.
+void activateOwnWindows() {
+    QWidget* last = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible()) {
+            window->raise();
+            last = window;
+        }
+    }
+    if (last != nullptr) {
+        last->activateWindow();
+    }
+}
+
+FileMoveRecoveryStore recoveryStoreFor(const platform::Host& host) {
+    const Expected<std::filesystem::path, Error> home = host.systemInfo->homeDirectory();
+    const std::filesystem::path applicationSupport =
+        (home ? *home : std::filesystem::path("/tmp")) / "Library" / "Application Support";
+    return FileMoveRecoveryStore(
+        FileMoveRecoveryStore::sharedRoot(applicationSupport.string(), host.systemInfo->mainBundle().identifier),
+        *host.fileSystem);
+}
+
 } // namespace
 
 std::unique_ptr<AppComposition> AppComposition::create(const platform::Host& host, MainExecutor& mainExecutor,
@@ -36,7 +66,29 @@ std::unique_ptr<AppComposition> AppComposition::create(const platform::Host& hos
     composition->displayRecords_ = std::make_unique<StoreDisplayRecords>(*composition->store_);
     composition->displayDirectory_ = std::make_unique<DisplayDirectory>(*composition->displayRecords_);
     composition->startWatchingDisplays(host, mainExecutor, clock);
+    composition->composeFileOperations(host, mainExecutor, clock);
     return composition;
+}
+
+void AppComposition::composeFileOperations(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock) {
+    itemQueues_ = std::make_unique<OwnedItemServiceQueues>();
+    fileWork_ =
+        std::make_unique<ConcurrentQueue>("co.orvento.Zelmar.file-operations", 4, QualityOfService::userInitiated);
+    recoveryStore_.emplace(recoveryStoreFor(host));
+    const auto reveal = [workspace = host.workspace](std::vector<Url> urls) {
+        workspace->revealInFileViewer(std::move(urls));
+    };
+    conflictPresenter_ = FileMoveConflictPresenter::create(
+        mainExecutor, *fileWork_, *host.volumes, makeFileMoveWindowFactory(mainExecutor, *fileWork_, *host.workspace),
+        FileMoveConflictPresenter::standardOperations(*host.runningApplications, clock, ::getpid(), activateOwnWindows,
+                                                      reveal));
+    FileOperationsSources sources;
+    sources.finderMoveRequest =
+        FinderMoveRequest::makeDefault(mainExecutor, clock, host.appleEvents, *host.runningApplications);
+    sources.resolveMoveConflict = conflictPresenter_->resolveMoveConflictOperation();
+    sources.reportTransferIssues = conflictPresenter_->reportTransferIssuesOperation();
+    itemServices_ = ItemServices::make(host, itemQueues_->queues(), std::move(sources), *recoveryStore_);
+    conflictPresenter_->startRecoveryReview(*recoveryStore_);
 }
 
 void AppComposition::startWatchingDisplays(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock) {

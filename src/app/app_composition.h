@@ -2,10 +2,14 @@
 
 // AppComposition: the application's long-lived model parts, built in dependency order over the
 // platform: the settings store on the application's own preference domain, then the display
-// directory and the watcher that settles screen changes into it.
+// directory and the watcher that settles screen changes into it, then the item services with the
+// one file-operations record and the move-conflict presenter with its Qt windows.
 //
 // - `create` loads the store (migrations and repairs are written back by the load itself) and
 //   starts the display watcher; it never fails: settings that cannot be read count as missing.
+// - `fileOperations` is the record every holder copies; its conflicts and issues go to the one
+//   presenter. The presenter reviews the recovery records of earlier runs at once and again after
+//   every volume mount.
 // - `prepareToQuit` stops watching and writes every pending settings change at once; the
 //   destructor does the same when the caller did not.
 // Main thread only; the host, executor and clock outlive the composition.
@@ -13,12 +17,15 @@
 #include "display/display_change_watcher.h"
 #include "display/display_directory.h"
 #include "display/dock_reservation_environment.h"
+#include "items/file_move_conflict_presenter.h"
+#include "items/item_services.h"
 #include "store/store_display_records.h"
 #include "store/zelmar_store.h"
 
 #include "platform/host.h"
 
 #include <memory>
+#include <optional>
 
 namespace zelmar::app {
 
@@ -32,18 +39,28 @@ public:
     ZelmarStore& store() { return *store_; }
     DisplayDirectory& displayDirectory() { return *displayDirectory_; }
     ZelmarVekDockReservationEnvironment& reservationEnvironment() { return *reservationEnvironment_; }
+    const FileOperations& fileOperations() const { return itemServices_.fileOperations; }
+    FileMoveConflictPresenter& conflictPresenter() { return *conflictPresenter_; }
+    const FileMoveRecoveryStore& recoveryStore() const { return *recoveryStore_; }
 
     void prepareToQuit();
 
 private:
     AppComposition() = default;
     void startWatchingDisplays(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock);
+    void composeFileOperations(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock);
 
     std::unique_ptr<ZelmarStore> store_;
     std::unique_ptr<StoreDisplayRecords> displayRecords_;
     std::unique_ptr<DisplayDirectory> displayDirectory_;
     std::unique_ptr<ZelmarVekDockReservationEnvironment> reservationEnvironment_;
     std::shared_ptr<DisplayChangeWatcher> displayWatcher_;
+    // The queues outlive the services and the presenter that run work on them.
+    std::unique_ptr<OwnedItemServiceQueues> itemQueues_;
+    std::unique_ptr<ConcurrentQueue> fileWork_;
+    std::optional<FileMoveRecoveryStore> recoveryStore_;
+    std::shared_ptr<FileMoveConflictPresenter> conflictPresenter_;
+    ItemServices itemServices_;
     bool preparedToQuit_ = false;
 };
 

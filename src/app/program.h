@@ -38,6 +38,7 @@ public:
     // The application's Quit command.
     QAction& quitAction() { return quitAction_; }
     const AppHost* appHost() const { return appHost_.get(); }
+    AppHost* appHost() { return appHost_.get(); }
     // The model parts; none before `start` succeeded.
     AppComposition* composition() { return composition_.get(); }
     const platform::qt::SimDesktop* desktop() const { return desktop_.get(); }

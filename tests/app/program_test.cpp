@@ -7,6 +7,7 @@
 
 #include "platform/qt/qt_main_executor.h"
 #include "platform/qt/qt_screens.h"
+#include "platform/sim/world_volumes.h"
 
 #include "foundation/async/manual_clock.h"
 #include "foundation/log_sink.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 namespace zelmar::app {
 namespace {
@@ -25,6 +27,18 @@ namespace {
 using test_support::TemporaryFolder;
 
 const std::filesystem::path kResources = std::filesystem::path(ZELMAR_BUNDLE_DIR) / "Contents" / "Resources";
+
+// Runs the event loop until `done`; background work wakes it when it posts back. The timer only
+// keeps a broken run from hanging.
+bool runEventsUntil(const std::function<bool()>& done) {
+    QTimer guard;
+    guard.setSingleShot(true);
+    guard.start(30000);
+    while (!done() && guard.isActive()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return done();
+}
 
 bool contains(const std::vector<std::string>& messages, std::string_view text) {
     return std::any_of(messages.begin(), messages.end(),
@@ -90,6 +104,29 @@ TEST_F(ProgramTest, TheAttachedDisplaysGetRecordsAtStart) {
         EXPECT_FALSE(program.composition()->displayDirectory().hasStoredRecord(display.id()))
             << "a new display is stored only once it stayed attached";
     }
+}
+
+TEST_F(ProgramTest, EveryVolumeMountReviewsTheRecoveryRecordsAgain) {
+    ASSERT_TRUE(program.start().has_value());
+    AppComposition& composition = *program.composition();
+    EXPECT_TRUE(composition.fileOperations().recycleItems && composition.fileOperations().resolveMoveConflict);
+    FileMoveConflictPresenter& presenter = composition.conflictPresenter();
+    const std::filesystem::path records = composition.recoveryStore().root().path();
+    platform::sim::WorldVolumes& volumes = program.appHost()->world().volumes();
+    const auto leaveRecordAndMount = [&](const std::string& record, const std::string& volume) {
+        std::filesystem::create_directories(records);
+        std::ofstream(records / record) << "left by an earlier run";
+        ASSERT_TRUE(volumes.mount(platform::sim::SimVolume{volume}).has_value());
+    };
+
+    leaveRecordAndMount("A.json", "Backup");
+    EXPECT_TRUE(runEventsUntil([&] { return presenter.issueWindowCount() == 1; }));
+    // Once the first window is up, only a review started by a mount looks at the folder again.
+    leaveRecordAndMount("B.json", "Archive");
+    EXPECT_TRUE(runEventsUntil([&] { return presenter.issueWindowCount() == 2; }));
+
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
 } // namespace
