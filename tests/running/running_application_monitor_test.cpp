@@ -141,6 +141,33 @@ TEST_F(RunningApplicationMonitorTest, AStopWhileASnapshotIsTakenLeavesThePassUnd
     EXPECT_FALSE(monitor->isRefreshPending());
 }
 
+TEST_F(RunningApplicationMonitorTest, AMonitorGoneWhileASnapshotIsTakenIsNotKeptAlive) {
+    monitor->setPrefersPrivateLaunchServicesApplicationMonitoring(true);
+    start();
+    monitor->scheduleRefresh();
+    executor.runUntilIdle();
+    ASSERT_EQ(source->loadCount, 1);
+    const std::weak_ptr<RunningApplicationMonitor> weak = monitor;
+    monitor.reset();
+    EXPECT_TRUE(weak.expired());
+    clock.advance(std::chrono::seconds(1));
+    executor.runUntilIdle();
+    EXPECT_EQ(source->loadCount, 1);
+}
+
+TEST_F(RunningApplicationMonitorTest, InvalidatingTheCachesReadsTheApplicationsAgain) {
+    start();
+    const auto browser = host.runningApplications->runningApplications("com.example.Browser").front();
+    ASSERT_TRUE(monitor->hasCachedMetadata(browser));
+    monitor->savedApplication("com.example.Notes");
+    monitor->invalidateApplicationCaches();
+    EXPECT_EQ(monitor->cachedMetadataCount(), 0u);
+    EXPECT_EQ(monitor->savedApplicationCount(), 0u);
+    EXPECT_TRUE(monitor->isRefreshPending());
+    executor.runUntilIdle();
+    EXPECT_TRUE(monitor->hasCachedMetadata(browser));
+}
+
 TEST_F(RunningApplicationMonitorTest, AHandlerOfAnEarlierStartIsIgnored) {
     monitor->setPrefersPrivateLaunchServicesApplicationMonitoring(true);
     start();
