@@ -1,5 +1,6 @@
 #include "app/app_host.h"
 
+#include "platform/qt/qt_pasteboard.h"
 #include "platform/sim/sim_host.h"
 #include "platform/sim/world_displays.h"
 #include "platform/sim/world_prefs.h"
@@ -65,6 +66,8 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
     app->world_ = std::move(*world);
     app->world_->prefs().store().watchStorage();
     app->host_ = platform::sim::makeHost(*app->world_);
+    // Text copied here is meant for the user's other applications.
+    app->host_.pasteboard = std::make_shared<platform::qt::QtPasteboard>();
 
     app->screens_ = std::make_unique<platform::qt::QtScreens>();
     app->mirrorScreens();

@@ -8,7 +8,7 @@
 //   from the bundle's Resources/sim/apps.
 // - Preference domains are the real host's files (`$XDG_CONFIG_HOME/zelmarvek/<domain>.plist`),
 //   watched for outside edits, so settings and Dock changes outlive a run as on a Mac.
-// - The main bundle, the environment and the boot session are the real ones.
+// - The main bundle, the environment, the boot session and the clipboard are the real ones.
 // - The World's displays mirror the real screens and follow their changes.
 // Main thread only; create it after the application object and the main executor.
 

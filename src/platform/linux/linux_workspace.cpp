@@ -1,0 +1,103 @@
+#include "platform/linux/linux_workspace.h"
+
+#include <cerrno>
+#include <set>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace zelmar::platform::linux_host {
+
+namespace {
+
+constexpr int kOpenerNoSuchFile = 2;
+
+std::string openerArgument(const Url& url) {
+    return url.isFileURL() ? url.path() : url.absoluteString();
+}
+
+Expected<void, Error> openerOutcome(const std::string& opener, const Url& url, Expected<int, Error> status) {
+    if (!status) {
+        return unexpected(std::move(status).error());
+    }
+    if (*status == 0) {
+        return {};
+    }
+    const std::string description = opener + " could not open the item (status " + std::to_string(*status) + ").";
+    return unexpected(
+        Error::cocoa(*status == kOpenerNoSuchFile ? CocoaError::fileReadNoSuchFile : CocoaError::fileReadUnknown,
+                     description, url.isFileURL() ? url.path() : std::string()));
+}
+
+} // namespace
+
+Expected<pid_t, Error> startProgram(const std::string& program, const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (const int status = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ); status != 0) {
+        return unexpected(Error::posix(status, "Could not start " + program));
+    }
+    return pid;
+}
+
+Expected<int, Error> waitForProgram(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return unexpected(Error::posix(errno));
+        }
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Expected<pid_t, Error> LinuxWorkspace::startOpener(const Url& url) const {
+    const std::string argument = openerArgument(url);
+    if (argument.empty() || argument.front() == '-') {
+        return unexpected(Error::posix(EINVAL, "Refusing to open an item that reads as an option", argument));
+    }
+    return startProgram(opener_, {argument});
+}
+
+void LinuxWorkspace::reapLater(pid_t pid) {
+    waiter_.post([pid] { static_cast<void>(waitForProgram(pid)); });
+}
+
+bool LinuxWorkspace::open(const Url& url) {
+    Expected<pid_t, Error> started = startOpener(url);
+    if (started) {
+        reapLater(*started);
+    }
+    return started.has_value();
+}
+
+Task<Expected<void, Error>> LinuxWorkspace::open(Url url, WorkspaceOpenOptions) {
+    Expected<pid_t, Error> started = startOpener(url);
+    if (!started) {
+        co_return unexpected(std::move(started).error());
+    }
+    co_await resumeOn(waiter_);
+    co_return openerOutcome(opener_, url, waitForProgram(*started));
+}
+
+void LinuxWorkspace::revealInFileViewer(std::vector<Url> urls) {
+    std::set<std::string> opened;
+    for (const Url& url : urls) {
+        const Url folder = url.standardized().deletingLastPathComponent();
+        if (opened.insert(folder.path()).second) {
+            open(folder);
+        }
+    }
+}
+
+Image LinuxWorkspace::iconForFile(const std::string&) const {
+    const PremultipliedPixel white{255, 255, 255, 255};
+    return Image({32, 32}, {ImageRepresentation::filled(32, 32, white)->withSize({32, 32})});
+}
+
+} // namespace zelmar::platform::linux_host

@@ -1,0 +1,51 @@
+#pragma once
+
+// LinuxWorkspace: the Workspace facility of a Linux desktop, through the freedesktop opener
+// (`xdg-open`).
+//
+// - The opener is started with an argument vector, never through a shell: the URL (a file URL as
+//   its path) is its one argument, whatever characters it holds. An argument that would read as an
+//   option (a leading "-") is refused.
+// - `open(url)` answers whether the opener started. It is not waited for, because it may last as
+//   long as the application it started; `waiter` reaps it. The asynchronous `open` waits for it on
+//   `waiter` and fails with an error made from its exit status (2: no such file; any other failure:
+//   an unknown read error), the awaiting task continuing on its own executor.
+// - `revealInFileViewer` opens the folder that holds each item, each folder once, in order.
+// - Applications, acceptance and the other workspace calls answer as a refusal; icons are a plain
+//   generic image.
+// `waiter` runs blocking waits and outlives the workspace.
+
+#include "platform/workspace.h"
+
+#include "foundation/async/executor.h"
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace zelmar::platform::linux_host {
+
+// Starts `program` (looked up on PATH) with `arguments`, without a shell; its process id.
+Expected<pid_t, Error> startProgram(const std::string& program, const std::vector<std::string>& arguments);
+// Waits until `pid` ends; its exit status, or -1 when a signal ended it.
+Expected<int, Error> waitForProgram(pid_t pid);
+
+class LinuxWorkspace final : public Workspace {
+public:
+    explicit LinuxWorkspace(Executor& waiter, std::string opener = "xdg-open")
+        : waiter_(waiter), opener_(std::move(opener)) {}
+
+    bool open(const Url& url) override;
+    Image iconForFile(const std::string& path) const override;
+    Task<Expected<void, Error>> open(Url url, WorkspaceOpenOptions options) override;
+    void revealInFileViewer(std::vector<Url> urls) override;
+
+private:
+    Expected<pid_t, Error> startOpener(const Url& url) const;
+    void reapLater(pid_t pid);
+
+    Executor& waiter_;
+    std::string opener_;
+};
+
+} // namespace zelmar::platform::linux_host

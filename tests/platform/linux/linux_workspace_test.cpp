@@ -1,0 +1,94 @@
+#include "platform/linux/linux_workspace.h"
+
+#include "../../foundation/temporary_folder.h"
+
+#include "foundation/async/manual_executor.h"
+#include "foundation/async/spawn.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace zelmar::platform::linux_host {
+namespace {
+
+using ::testing::ElementsAre;
+
+template <typename T> Task<void> capture(Task<T> task, std::optional<T>* out) {
+    *out = co_await std::move(task);
+}
+
+// A stand-in opener that writes each argument it got on a line of its own to `arguments` and
+// exits with the status in its folder's "status" file (0 without one).
+class LinuxWorkspaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::ofstream(opener) << "#!/bin/sh\n"
+                                 "for argument in \"$@\"; do printf '%s\\n' \"$argument\" >> '"
+                              << arguments.string()
+                              << "'; done\n"
+                                 "exit $(cat '"
+                              << (folder / "status").string() << "' 2>/dev/null || echo 0)\n";
+        std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    }
+
+    std::vector<std::string> recorded() const {
+        std::vector<std::string> lines;
+        std::ifstream in(arguments);
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    // Runs the main executor and the waiter until both are idle.
+    void drive() {
+        while (main.runUntilIdle() + waiter.runUntilIdle() > 0) {
+        }
+    }
+
+    test_support::TemporaryFolder folder;
+    std::filesystem::path opener = folder / "opener";
+    std::filesystem::path arguments = folder / "arguments";
+    ManualExecutor main{"main"};
+    ManualExecutor waiter{"waiter"};
+    LinuxWorkspace workspace{waiter, opener.string()};
+};
+
+TEST_F(LinuxWorkspaceTest, AURLReachesTheOpenerAsOneArgumentWhateverItHolds) {
+    const std::string path = (folder / "a b; rm -rf $HOME 'quoted' `x`.txt").string();
+    ASSERT_TRUE(workspace.open(Url::fileURL(path)));
+    drive();
+    EXPECT_THAT(recorded(), ElementsAre(path));
+}
+
+TEST_F(LinuxWorkspaceTest, TheAwaitedOpenFailsWithTheOpenersStatus) {
+    std::optional<Expected<void, Error>> opened;
+    spawn(main, capture(workspace.open(Url::fileURL("/tmp/a"), {}), &opened));
+    drive();
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_TRUE(opened->has_value());
+
+    std::ofstream(folder / "status") << 2;
+    opened.reset();
+    spawn(main, capture(workspace.open(Url::fileURL("/tmp/gone"), {}), &opened));
+    drive();
+    ASSERT_TRUE(opened.has_value() && !opened->has_value());
+    EXPECT_TRUE(opened->error().is(ErrorDomain::cocoa, CocoaError::fileReadNoSuchFile));
+}
+
+TEST_F(LinuxWorkspaceTest, RevealingOpensEachHoldingFolderOnce) {
+    workspace.revealInFileViewer(
+        {Url::fileURL("/data/one/a.txt"), Url::fileURL("/data/one/b.txt"), Url::fileURL("/data/two/../three/c.txt")});
+    drive();
+    EXPECT_THAT(recorded(), ElementsAre("/data/one", "/data/three"));
+}
+
+TEST_F(LinuxWorkspaceTest, AnOpenerThatCannotStartIsARefusal) {
+    LinuxWorkspace missing{waiter, (folder / "no-such-opener").string()};
+    EXPECT_FALSE(missing.open(Url::fileURL("/tmp/a")));
+}
+
+} // namespace
+} // namespace zelmar::platform::linux_host
