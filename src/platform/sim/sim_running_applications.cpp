@@ -28,12 +28,13 @@ ApplicationMessages& SimRunningApplications::applicationMessages() {
 
 Connection SimRunningApplications::observe(const RunningApplicationRef& application,
                                            RunningApplicationProperty property, std::function<void()> onChange) {
-    // The record is held weakly: an observation keeps nothing alive.
-    const RunningApplication* observed = application.get();
+    // The record is held weakly: an observation keeps nothing alive, and a record gone is never
+    // mistaken for a later one at the same address.
     return world_.apps().propertyChanged().connect(
-        [observed, property, onChange = std::move(onChange)](const RunningApplication* changed,
-                                                             RunningApplicationProperty changedProperty) {
-            if (changed == observed && changedProperty == property) {
+        [observed = std::weak_ptr<const RunningApplication>(application), property, onChange = std::move(onChange)](
+            const RunningApplication* changed, RunningApplicationProperty changedProperty) {
+            const RunningApplicationRef record = observed.lock();
+            if (record && record.get() == changed && changedProperty == property) {
                 onChange();
             }
         });
