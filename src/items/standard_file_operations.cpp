@@ -175,7 +175,9 @@ void addFileSystemOperations(FileOperations& operations, const FileOperationsSou
         };
         return replaceWithRecovery(*files, source, destination, store, move, moveExclusively);
     };
-    operations.copyItem = [](const Url&, const Url&) -> Expected<void, Error> { return unexpected(unsupported()); };
+    operations.copyItem = [files = sources.files](const Url& source, const Url& destination) {
+        return files->copyItem(source.path(), destination.path());
+    };
     operations.fileExists = [files = sources.files](const Url& url) {
         return files->stat(url.path(), platform::StatLinks::follow).has_value();
     };

@@ -4,7 +4,8 @@
 //
 // - `open` asks the workspace and logs a refusal; `fileExists`, `volumeIdentifier` and
 //   `volumeRemountURL` read the file system and the volumes and answer nothing on failure.
-// - Moves use the file system's exclusive rename; replacements go through the recovery store.
+// - Moves use the file system's exclusive rename; replacements go through the recovery store;
+//   copies never write into or over an existing item and leave nothing behind when they fail.
 // - Finder transfers go through the process's one FinderMoveRequest (moves, with the Finder's
 //   answer awaited) or are sent without a reply (copies); `openInFinder`, mounting a volume item
 //   and ejecting send Finder requests without a reply. After `openInFinder` the first running

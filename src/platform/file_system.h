@@ -87,6 +87,9 @@ public:
     // Removes a file, a link or a whole folder tree; links are removed, never followed.
     virtual Expected<void, Error> removeItem(const std::string& path) = 0;
     virtual Expected<void, Error> writeAtomically(const std::string& path, const Bytes& contents) = 0;
+    // Copies a file, a link (as a link) or a whole folder tree to `to`, which must not exist
+    // (EEXIST). A copy that fails part-way is removed again, so nothing half-copied is left.
+    virtual Expected<void, Error> copyItem(const std::string& from, const std::string& to) = 0;
 };
 
 // A POSIX error for `errnum`; values that are no known error number become EIO.

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace zelmar {
 namespace {
@@ -246,8 +247,6 @@ TEST_F(StandardFileOperationsTest, TheFolderAliasAccessRequestHandsBackItsTarget
 }
 
 TEST_F(StandardFileOperationsTest, OperationsWithoutAFacilityAnswerAsARefusal) {
-    EXPECT_TRUE(
-        operations.copyItem(fileURL("a"), fileURL("b")).error().is(ErrorDomain::cocoa, kFeatureUnsupportedError));
     EXPECT_FALSE(operations.applicationAcceptsFile(fileURL("App.app", true), fileURL("a")));
     std::vector<Expected<void, Error>> completions;
     const FileOperationCompletion record = [&completions](Expected<void, Error> result) {
@@ -258,6 +257,43 @@ TEST_F(StandardFileOperationsTest, OperationsWithoutAFacilityAnswerAsARefusal) {
     EXPECT_FALSE(completions[0]);
     EXPECT_EQ(operations.resolveAliasFileWithoutMounting(fileURL("a")), AliasFileResolution::notAnAlias());
     EXPECT_FALSE(run(operations.launchOrActivateApplication(fileURL("App.app", true))));
+}
+
+TEST_F(StandardFileOperationsTest, CopyingKeepsLinksAndNeverWritesOverAnItem) {
+    std::filesystem::create_directories(root.path() / "Folder" / "Inner");
+    write("Folder/Inner/a.txt");
+    std::filesystem::create_symlink("Inner/a.txt", root.path() / "Folder" / "link");
+    ASSERT_TRUE(operations.copyItem(fileURL("Folder", true), fileURL("Copy", true)));
+    EXPECT_TRUE(std::filesystem::is_regular_file(root.path() / "Copy" / "Inner" / "a.txt"));
+    EXPECT_EQ(std::filesystem::read_symlink(root.path() / "Copy" / "link"), "Inner/a.txt");
+    EXPECT_TRUE(std::filesystem::exists(root.path() / "Folder" / "Inner" / "a.txt")) << "the source stays";
+
+    write("b.txt");
+    const auto overFolder = operations.copyItem(fileURL("b.txt"), fileURL("Copy", true));
+    ASSERT_FALSE(overFolder);
+    EXPECT_TRUE(overFolder.error().is(ErrorDomain::posix, EEXIST));
+    EXPECT_FALSE(std::filesystem::exists(root.path() / "Copy" / "b.txt")) << "nothing is copied into it";
+    EXPECT_TRUE(std::filesystem::exists(root.path() / "Copy" / "Inner" / "a.txt"));
+    const auto overFile = operations.copyItem(fileURL("Folder", true), fileURL("b.txt"));
+    ASSERT_FALSE(overFile);
+    EXPECT_TRUE(overFile.error().is(ErrorDomain::posix, EEXIST));
+    EXPECT_TRUE(std::filesystem::is_regular_file(root.path() / "b.txt"));
+
+    const auto missing = operations.copyItem(fileURL("gone.txt"), fileURL("c.txt"));
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(missing.error().is(ErrorDomain::posix, ENOENT));
+    EXPECT_FALSE(std::filesystem::exists(root.path() / "c.txt"));
+}
+
+TEST_F(StandardFileOperationsTest, AFolderCopyThatFailsPartWayLeavesNothingBehind) {
+    std::filesystem::create_directories(root.path() / "Folder");
+    write("Folder/a.txt");
+    write("Folder/z.txt");
+    ASSERT_EQ(::mkfifo((root.path() / "Folder" / "m-pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(operations.copyItem(fileURL("Folder", true), fileURL("Copy", true)));
+    EXPECT_FALSE(std::filesystem::exists(root.path() / "Copy"));
+    EXPECT_FALSE(operations.copyItem(fileURL("Folder/m-pipe"), fileURL("pipe copy")));
+    EXPECT_FALSE(std::filesystem::exists(root.path() / "pipe copy"));
 }
 
 } // namespace

@@ -243,6 +243,87 @@ Expected<void, Error> LinuxFileSystem::removeItem(const std::string& path) {
     return {};
 }
 
+namespace {
+
+// Copies one regular file into a name it claims with O_EXCL; a failed copy removes its own file.
+Expected<void, Error> copyRegularFile(const std::string& from, const std::string& to) {
+    const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0) {
+        return unexpected(posixError(errno));
+    }
+    struct stat status {};
+    int failure = ::fstat(source, &status) == 0 ? 0 : errno;
+    const int destination =
+        failure != 0 ? -1 : ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 07777);
+    if (failure == 0 && destination < 0) {
+        failure = errno;
+        ::close(source);
+        return unexpected(posixError(failure));
+    }
+    char buffer[65536];
+    while (failure == 0) {
+        const ssize_t count = ::read(source, buffer, sizeof buffer);
+        if (count == 0) {
+            break;
+        }
+        if (count < 0) {
+            failure = errno == EINTR ? 0 : errno;
+            continue;
+        }
+        for (ssize_t written = 0; written < count && failure == 0;) {
+            const ssize_t step = ::write(destination, buffer + written, static_cast<std::size_t>(count - written));
+            if (step < 0) {
+                failure = errno == EINTR ? 0 : errno;
+            } else {
+                written += step;
+            }
+        }
+    }
+    ::close(source);
+    if (destination >= 0 && ::close(destination) != 0 && failure == 0) {
+        failure = errno;
+    }
+    if (failure != 0) {
+        if (destination >= 0) {
+            ::unlink(to.c_str());
+        }
+        return unexpected(posixError(failure));
+    }
+    return {};
+}
+
+} // namespace
+
+Expected<void, Error> LinuxFileSystem::copyItem(const std::string& from, const std::string& to) {
+    std::error_code error;
+    const fs::file_status source = fs::symlink_status(fs::path(from), error);
+    if (error) {
+        return unexpected(posixError(error.value()));
+    }
+    if (fs::is_regular_file(source)) {
+        return copyRegularFile(from, to);
+    }
+    if (!fs::is_symlink(source) && !fs::is_directory(source)) {
+        return unexpected(posixError(ENOTSUP));
+    }
+    // The link or the top folder claims the destination name atomically, so an item that appears
+    // meanwhile is never copied into or over; only a folder this call made is removed again.
+    if (fs::is_symlink(source)) {
+        fs::copy_symlink(fs::path(from), fs::path(to), error);
+        return error ? Expected<void, Error>(unexpected(posixError(error.value()))) : Expected<void, Error>{};
+    }
+    if (!fs::create_directory(fs::path(to), fs::path(from), error)) {
+        return unexpected(posixError(error ? error.value() : EEXIST));
+    }
+    fs::copy(fs::path(from), fs::path(to), fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    if (error) {
+        std::error_code cleanup;
+        fs::remove_all(fs::path(to), cleanup);
+        return unexpected(posixError(error.value()));
+    }
+    return {};
+}
+
 Expected<void, Error> LinuxFileSystem::writeAtomically(const std::string& path, const Bytes& contents) {
     auto written = writeFileAtomically(path, contents);
     if (!written) {

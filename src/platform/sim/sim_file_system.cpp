@@ -179,6 +179,13 @@ Expected<void, Error> SimFileSystem::removeItem(const std::string& path) {
     return real_.removeItem(path);
 }
 
+Expected<void, Error> SimFileSystem::copyItem(const std::string& from, const std::string& to) {
+    if (const int injected = enter("copyItem", to); injected != 0) {
+        return unexpected(posixError(injected));
+    }
+    return real_.copyItem(from, to);
+}
+
 Expected<void, Error> SimFileSystem::writeAtomically(const std::string& path, const Bytes& contents) {
     if (const int injected = enter("writeAtomically", path); injected != 0) {
         return unexpected(posixError(injected));

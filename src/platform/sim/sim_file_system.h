@@ -48,6 +48,7 @@ public:
     Expected<void, Error> removeDirectory(const std::string& path) override;
     Expected<void, Error> unlink(const std::string& path) override;
     Expected<void, Error> removeItem(const std::string& path) override;
+    Expected<void, Error> copyItem(const std::string& from, const std::string& to) override;
     Expected<void, Error> writeAtomically(const std::string& path, const Bytes& contents) override;
 
 private:
