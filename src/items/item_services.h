@@ -9,8 +9,9 @@
 // ("co.orvento.Zelmar.shortcuts"), the run queue ("co.orvento.Zelmar.shortcuts.run") and a worker
 // queue for blocking bookmark resolution. `ItemServiceQueues::make` creates the real ones; tests
 // pass manual executors. The file-operations record takes its platform facilities from the host
-// and its volume mounting from these services; the process's shared file-move objects (recovery
-// store, the Finder move request, conflict presenter's operations, activation) come from the caller.
+// (workspace, running applications, Trash, pasteboard) and its volume mounting from these services;
+// the process's shared file-move objects (recovery store, the Finder move request, the conflict
+// presenter's operations) come from the caller.
 
 #include "foundation/async/clock.h"
 #include "foundation/async/concurrent_queue.h"

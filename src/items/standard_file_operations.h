@@ -14,7 +14,8 @@
 //   network volume mounter and volume items to the volume access mounter, all given here.
 //   Conflicts, mounts and ejects are asked on `main`, where those objects live, and answer on the
 //   caller's executor.
-// - The Trash: `recycleItems` asks the workspace's recycler and gives what it left to the Finder;
+// - The Trash: `recycleItems` asks the Trash facility's recycler and gives what it left to the
+//   Finder (a request from a cancelled task moves nothing);
 //   `emptyTrash` is sent to the Finder without a reply; `canOpenTrash` and `openTrash` use the
 //   Trash location read once per record.
 // - The workspace reveals items, opens files with an application (activating it; the completion

@@ -6,6 +6,7 @@
 //   Finder ('core'/'delo', awaited through the shared FinderMoveRequest on the main executor).
 //   Items the workspace moved are never given to the Finder again, and a user cancellation of the
 //   workspace's request never reaches the Finder.
+// - A request made from a cancelled task fails at once with a cancellation error and moves nothing.
 // - The completion runs exactly once: at once for no items, on the workspace's thread when the
 //   Finder is not needed, and on the main executor after the Finder's answer otherwise. The
 //   Finder task runs to its end whether or not anyone still waits.
