@@ -88,6 +88,16 @@ TEST_F(SimWorkspaceTest, OpeningFailsForACancelAMissingBundleAndACancelledTask) 
     EXPECT_TRUE(host.runningApplications->runningApplications("com.example.Notes").empty());
 }
 
+TEST_F(SimWorkspaceTest, TheAwaitedOpenFailsWithTheRulesError) {
+    const Url url = Url::fileURL(write("a.txt").string());
+    EXPECT_TRUE(run(host.workspace->open(url, WorkspaceOpenOptions{})).has_value());
+    world->faults().on("Workspace.open", url.absoluteString()).fail(Error::cocoa(kWorkspaceFeatureUnsupported));
+    const auto refused = run(host.workspace->open(url, WorkspaceOpenOptions{}));
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_TRUE(refused.error().is(ErrorDomain::cocoa, kWorkspaceFeatureUnsupported));
+    EXPECT_EQ(world->calls().count("Workspace.open"), 2U);
+}
+
 TEST_F(SimWorkspaceTest, OpeningFilesWithAnApplicationAnswersOnTheMainExecutor) {
     const std::filesystem::path file = write("a.txt");
     std::optional<Expected<RunningApplicationRef, Error>> answer;
