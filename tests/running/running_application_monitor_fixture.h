@@ -6,6 +6,7 @@
 #include "running/running_application_monitor.h"
 
 #include "../platform/sim/sim_world_fixture.h"
+#include "monitor_identity_doubles.h"
 
 #include "foundation/async/sleep.h"
 #include "foundation/log_sink.h"
@@ -65,39 +66,6 @@ private:
 
     Clock& clock_;
 };
-
-// Custom application identifiers that are known at once: no bundle has one.
-class ReadCustomAppIdentifiers final : public CustomAppIdentifierCacheAccess {
-public:
-    class Entry final : public CustomAppIdentifierEntry {
-    public:
-        Snapshot snapshot() const override { return {State::completed, CustomAppIdentifierReadResult{std::nullopt}}; }
-        Task<std::optional<CustomAppIdentifierReadResult>> finalResultIfStarted() override { return none(); }
-    };
-
-    std::shared_ptr<CustomAppIdentifierEntry> entryForRunningApplication(const Url&) override {
-        return std::make_shared<Entry>();
-    }
-    Task<std::optional<CustomAppIdentifierReadResult>> readRunningApplicationIdentifier(std::optional<Url>,
-                                                                                        std::optional<Url>) override {
-        return none();
-    }
-
-private:
-    static Task<std::optional<CustomAppIdentifierReadResult>> none() { co_return CustomAppIdentifierReadResult{}; }
-};
-
-// Identity evidence that names the bundle by its path only.
-inline RunningApplicationIdentityProbe pathIdentityProbe() {
-    RunningApplicationIdentityProbe probe;
-    probe.sourceURL = [](const Url& url) { return url.standardized(); };
-    probe.initialEvidence = [](const Url&) { return std::nullopt; };
-    probe.evidence = [](const Url&) { return std::nullopt; };
-    probe.refined = [](const ApplicationCustomizationIdentifier&, const InspectedApplicationCustomizationEvidence&) {
-        return std::nullopt;
-    };
-    return probe;
-}
 
 inline RunningApplicationMonitorEnvironment monitorEnvironment(const platform::Host& host, Executor& executor) {
     return {*host.runningApplications,
