@@ -25,6 +25,7 @@
 #include "foundation/url.h"
 #include "model/palettes/running_application_descriptor.h"
 #include "model/palettes/saved_application_descriptor.h"
+#include "platform/private_application_services.h"
 #include "platform/running_applications.h"
 #include "platform/volumes.h"
 #include "running/application_customization_identity_tracker.h"
@@ -235,5 +236,11 @@ RunningApplicationMonitorHooks
 defaultRunningApplicationMonitorHooks(platform::RunningApplications& workspace, Executor& mainExecutor, Clock& clock,
                                       RunningApplicationMonitorHooks::SourceFactory makeSource,
                                       std::function<std::optional<Url>(const std::string&)> applicationURL);
+
+// The factory of the private registry's source over `services`; it makes nothing when the
+// registry's functions cannot be bound. Snapshots away from the main thread run on `background`.
+RunningApplicationMonitorHooks::SourceFactory
+launchServicesApplicationSourceFactory(platform::PrivateApplicationServices& services, MainExecutor& mainQueue,
+                                       Executor& background);
 
 } // namespace zelmar

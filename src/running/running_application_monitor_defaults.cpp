@@ -4,6 +4,7 @@
 
 #include "foundation/async/sleep.h"
 #include "foundation/text.h"
+#include "running/zelmar_vek_launch_services_application_source.h"
 
 #include <array>
 #include <chrono>
@@ -57,6 +58,14 @@ defaultRunningApplicationMonitorHooks(platform::RunningApplications& workspace, 
         return SavedApplicationDescriptor{bundleIdentifier, displayName(*url), url};
     };
     return hooks;
+}
+
+RunningApplicationMonitorHooks::SourceFactory
+launchServicesApplicationSourceFactory(platform::PrivateApplicationServices& services, MainExecutor& mainQueue,
+                                       Executor& background) {
+    return [&services, &mainQueue, &background]() -> std::shared_ptr<LaunchServicesRunningApplicationSourcing> {
+        return ZelmarVekLaunchServicesApplicationSource::create(services, mainQueue, background);
+    };
 }
 
 } // namespace zelmar

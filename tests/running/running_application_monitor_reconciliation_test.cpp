@@ -238,5 +238,24 @@ TEST_F(RunningApplicationMonitorReconciliationTest, APassWithoutSnapshotReusesTh
     EXPECT_FALSE(monitor->hasRefreshTask());
 }
 
+TEST_F(RunningApplicationMonitorReconciliationTest,
+       TheSystemRegistrySourceListsTheRunningApplicationsWithSerialNumbers) {
+    RunningApplicationMonitorHooks hooks = defaultRunningApplicationMonitorHooks(
+        *host.runningApplications, executor, clock,
+        launchServicesApplicationSourceFactory(*host.privateApplicationServices, executor, executor), nullptr);
+    monitor = RunningApplicationMonitor::create(monitorEnvironment(host, executor), std::move(hooks));
+    monitor->setPrefersPrivateLaunchServicesApplicationMonitoring(true);
+    start();
+    ASSERT_EQ(monitor->applicationMonitoringBackend(), RunningApplicationMonitoringBackend::privateLaunchServices);
+    const RunningApplicationDescriptor* browser = listed("com.example.Browser");
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->id.applicationSerialNumber.has_value());
+    EXPECT_EQ(monitor->liveApplication(*browser), running("com.example.Browser"));
+
+    ASSERT_TRUE(world->apps().launch("com.example.Notes").has_value());
+    executor.runUntilIdle();
+    EXPECT_NE(listed("com.example.Notes"), nullptr);
+}
+
 } // namespace
 } // namespace zelmar::test_support
