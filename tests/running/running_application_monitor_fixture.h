@@ -13,6 +13,7 @@
 #include "foundation/observation/observation_tracking.h"
 #include "platform/sim/world_apps.h"
 #include "platform/sim/world_volumes.h"
+#include "platform/workspace.h"
 
 #include <gtest/gtest.h>
 
@@ -93,9 +94,8 @@ protected:
     void makeMonitor() {
         RunningApplicationMonitorHooks hooks = defaultRunningApplicationMonitorHooks(
             *host.runningApplications, executor, clock, [this] { return providesSource ? source : nullptr; },
-            [this](const std::string& bundleIdentifier) -> std::optional<Url> {
-                const platform::sim::AppBundle* bundle = world->apps().bundle(bundleIdentifier);
-                return bundle ? std::optional(Url::fileURL(bundle->path.string(), true)) : std::nullopt;
+            [this](const std::string& bundleIdentifier) {
+                return host.workspace->urlForApplication(bundleIdentifier);
             });
         hooks.wallNow = [this] { return world->wallNow(); };
         monitor = RunningApplicationMonitor::create(monitorEnvironment(host, executor), std::move(hooks));
