@@ -69,7 +69,8 @@ public:
 };
 
 // The monitor's contacts with the system, replaceable one by one. All are called on the main
-// executor; `defaultRunningApplicationMonitorHooks` gives the ones used in normal operation.
+// executor and must be set, except the source factory, whose absence reads as a registry that
+// cannot be bound. `defaultRunningApplicationMonitorHooks` gives the ones of normal operation.
 struct RunningApplicationMonitorHooks {
     using ChangeHandler = std::function<void(ApplicationChange)>;
     using SourceFactory = std::function<std::shared_ptr<LaunchServicesRunningApplicationSourcing>()>;

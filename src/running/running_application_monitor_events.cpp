@@ -145,7 +145,8 @@ void RunningApplicationMonitor::synchronizeApplicationObservations(
             continue;
         }
         const Uuid identifier = applicationIdentities_.identifierForApplication(application);
-        if (current.try_emplace(identifier, application).second) {
+        // Two records of one process share an identifier; the later one stands for it.
+        if (current.insert_or_assign(identifier, application).second) {
             order.push_back(identifier);
         }
     }

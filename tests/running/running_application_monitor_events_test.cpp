@@ -144,6 +144,14 @@ TEST_F(RunningApplicationMonitorEventsTest, AReplacedObjectGetsANewObservationUn
     EXPECT_FALSE(secondRecord.observation->isActive());
 }
 
+TEST_F(RunningApplicationMonitorEventsTest, TwoRecordsOfOneProcessAreObservedOnceThroughTheLaterOne) {
+    const auto first = application(7004, "com.example.Sample");
+    const auto second = application(7004, "com.example.Sample");
+    monitor->synchronizeApplicationObservations({first, second});
+    ASSERT_EQ(monitor->applicationObservations().size(), 1u);
+    EXPECT_EQ(monitor->applicationObservations().begin()->second.application, second);
+}
+
 TEST_F(RunningApplicationMonitorEventsTest, TerminatedObjectsAreNotObservedButKeepTheirMetadataWhileListed) {
     const auto quit = application(7001, "com.example.Sample");
     quit->isTerminated = true;
