@@ -205,9 +205,12 @@ void RegistryPass::appendRecords(std::vector<ReconciledApplication>& result) {
         const RunningApplicationSerialNumber serialNumber = record.applicationSerialNumber;
         const auto matched = matchedMetadata_.find(serialNumber);
         if (matched == matchedMetadata_.end()) {
-            result.push_back({{record.bundleIdentifier, record.processIdentifier, serialNumber, std::nullopt},
-                              std::nullopt,
-                              record});
+            ReconciledApplication unpaired;
+            unpaired.identity.bundleIdentifier = record.bundleIdentifier;
+            unpaired.identity.processIdentifier = record.processIdentifier;
+            unpaired.identity.applicationSerialNumber = serialNumber;
+            unpaired.record = record;
+            result.push_back(std::move(unpaired));
             continue;
         }
         const ApplicationMetadata& metadata = matched->second;
