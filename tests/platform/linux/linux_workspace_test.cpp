@@ -14,6 +14,7 @@ namespace zelmar::platform::linux_host {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
 
 template <typename T> Task<void> capture(Task<T> task, std::optional<T>* out) {
     *out = co_await std::move(task);
@@ -82,7 +83,8 @@ TEST_F(LinuxWorkspaceTest, RevealingOpensEachHoldingFolderOnce) {
     workspace.revealInFileViewer(
         {Url::fileURL("/data/one/a.txt"), Url::fileURL("/data/one/b.txt"), Url::fileURL("/data/two/../three/c.txt")});
     drive();
-    EXPECT_THAT(recorded(), ElementsAre("/data/one", "/data/three"));
+    // The openers run side by side, so their lines may come in either order.
+    EXPECT_THAT(recorded(), UnorderedElementsAre("/data/one", "/data/three"));
 }
 
 TEST_F(LinuxWorkspaceTest, AnOpenerThatCannotStartIsARefusal) {
