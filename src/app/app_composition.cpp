@@ -3,6 +3,7 @@
 #include "display/dock_geometry.h"
 #include "items/finder_move_request.h"
 #include "items/views/file_move_window_factory.h"
+#include "running/own_bundle_identifier.h"
 #include "store/application_exclusion.h"
 #include "store/user_defaults_backend.h"
 
@@ -67,6 +68,7 @@ std::unique_ptr<AppComposition> AppComposition::create(const platform::Host& hos
     composition->displayDirectory_ = std::make_unique<DisplayDirectory>(*composition->displayRecords_);
     composition->startWatchingDisplays(host, mainExecutor, clock);
     composition->composeFileOperations(host, mainExecutor, clock);
+    composition->composeRunningApplications(host, mainExecutor, clock);
     return composition;
 }
 
@@ -89,6 +91,30 @@ void AppComposition::composeFileOperations(const platform::Host& host, MainExecu
     sources.reportTransferIssues = conflictPresenter_->reportTransferIssuesOperation();
     itemServices_ = ItemServices::make(host, itemQueues_->queues(), std::move(sources), *recoveryStore_);
     conflictPresenter_->startRecoveryReview(*recoveryStore_);
+}
+
+void AppComposition::composeRunningApplications(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock) {
+    runningWork_ =
+        std::make_unique<ConcurrentQueue>("co.orvento.Zelmar.running-applications", 2, QualityOfService::utility);
+    RunningApplicationMonitorHooks hooks = defaultRunningApplicationMonitorHooks(
+        *host.runningApplications, mainExecutor, clock,
+        launchServicesApplicationSourceFactory(*host.privateApplicationServices, mainExecutor, *runningWork_),
+        [workspace = host.workspace](const std::string& bundleIdentifier) {
+            return workspace->urlForApplication(bundleIdentifier);
+        });
+    RunningApplicationMonitorEnvironment environment{
+        *host.runningApplications,
+        *host.volumes,
+        mainExecutor,
+        *runningWork_,
+        ownBundleIdentifier(*host.systemInfo),
+        nullptr,
+        RunningApplicationIdentityProbe::overBundleProbe(
+            ApplicationCustomizationIdentifierProbe::live(),
+            [fileSystem = host.fileSystem](const std::string& path) { return fileSystem->resolvingSymlinks(path); })};
+    runningApplicationMonitor_ = RunningApplicationMonitor::create(std::move(environment), std::move(hooks));
+    runningApplicationMonitor_->setPrefersPrivateLaunchServicesApplicationMonitoring(
+        store_->global().usePrivateLaunchServicesApplicationMonitoring);
 }
 
 void AppComposition::startWatchingDisplays(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock) {
@@ -114,6 +140,7 @@ void AppComposition::prepareToQuit() {
     }
     preparedToQuit_ = true;
     displayWatcher_->stop();
+    runningApplicationMonitor_->stopMonitoring();
     store_->flushPendingWrites();
 }
 

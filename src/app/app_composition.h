@@ -10,6 +10,8 @@
 // - `fileOperations` is the record every holder copies; its conflicts and issues go to the one
 //   presenter. The presenter reviews the recovery records of earlier runs at once and again after
 //   every volume mount.
+// - `runningApplicationMonitor` is the one monitor of running applications, built stopped with the
+//   stored backend preference; whoever needs running applications starts and stops it.
 // - `prepareToQuit` stops watching and writes every pending settings change at once; the
 //   destructor does the same when the caller did not.
 // Main thread only; the host, executor and clock outlive the composition.
@@ -19,6 +21,7 @@
 #include "display/dock_reservation_environment.h"
 #include "items/file_move_conflict_presenter.h"
 #include "items/item_services.h"
+#include "running/running_application_monitor.h"
 #include "store/store_display_records.h"
 #include "store/zelmar_store.h"
 
@@ -42,6 +45,7 @@ public:
     const FileOperations& fileOperations() const { return itemServices_.fileOperations; }
     FileMoveConflictPresenter& conflictPresenter() { return *conflictPresenter_; }
     const FileMoveRecoveryStore& recoveryStore() const { return *recoveryStore_; }
+    RunningApplicationMonitor& runningApplicationMonitor() { return *runningApplicationMonitor_; }
 
     void prepareToQuit();
 
@@ -49,6 +53,7 @@ private:
     AppComposition() = default;
     void startWatchingDisplays(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock);
     void composeFileOperations(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock);
+    void composeRunningApplications(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock);
 
     std::unique_ptr<ZelmarStore> store_;
     std::unique_ptr<StoreDisplayRecords> displayRecords_;
@@ -61,6 +66,9 @@ private:
     std::optional<FileMoveRecoveryStore> recoveryStore_;
     std::shared_ptr<FileMoveConflictPresenter> conflictPresenter_;
     ItemServices itemServices_;
+    // Registry snapshots and customization inspections run here, away from the main thread.
+    std::unique_ptr<ConcurrentQueue> runningWork_;
+    std::shared_ptr<RunningApplicationMonitor> runningApplicationMonitor_;
     bool preparedToQuit_ = false;
 };
 

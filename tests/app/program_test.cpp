@@ -129,5 +129,25 @@ TEST_F(ProgramTest, EveryVolumeMountReviewsTheRecoveryRecordsAgain) {
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
+TEST_F(ProgramTest, TheRunningApplicationMonitorListsTheSimulatedMacsApplicationsOnceStarted) {
+    ASSERT_TRUE(program.start().has_value());
+    RunningApplicationMonitor& monitor = program.composition()->runningApplicationMonitor();
+    EXPECT_FALSE(monitor.isMonitoring()) << "nothing needs running applications before a palette does";
+    EXPECT_TRUE(monitor.prefersPrivateLaunchServicesApplicationMonitoring()) << "the stored setting's default";
+
+    monitor.startMonitoring();
+    EXPECT_EQ(monitor.applicationMonitoringBackend(), RunningApplicationMonitoringBackend::privateLaunchServices);
+    const auto listsFinder = [&] {
+        return std::any_of(monitor.applications().begin(), monitor.applications().end(), [](const auto& descriptor) {
+            return descriptor.id.bundleIdentifier == platform::kFinderBundleIdentifier;
+        });
+    };
+    EXPECT_TRUE(runEventsUntil(listsFinder));
+
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_FALSE(monitor.isMonitoring()) << "quitting stops the monitor";
+}
+
 } // namespace
 } // namespace zelmar::app
