@@ -203,6 +203,16 @@ std::set<ItemCustomizationField> ItemCustomization::customizedFields() const {
     return fields;
 }
 
+std::set<CustomIconAssetReference> ItemCustomization::iconReferences() const {
+    std::set<CustomIconAssetReference> references;
+    for (const auto& entry : rawValueCases<ItemCustomizationAppearance>()) {
+        if (const auto& reference = iconReference(entry.value)) {
+            references.insert(*reference);
+        }
+    }
+    return references;
+}
+
 bool ItemCustomization::isEmpty() const {
     return !customName && !customLabel && !allIcon && !lightIcon && !darkIcon && existingIconSquircleScales.empty() &&
            explicitlyClearedFields.empty() && applicationIdentityAliases.empty();
@@ -287,6 +297,44 @@ void ItemCustomization::mergeMissingFields(const ItemCustomization& other) {
     }
 }
 
+ItemCustomization ItemCustomization::copyForTarget(const Uuid& newID, const ItemCustomizationTarget& newTarget,
+                                                   const std::map<Uuid, CustomIconAssetReference>& replacements) const {
+    ItemCustomization copy;
+    copy.id = newID;
+    copy.target = newTarget;
+    if (customName && !customName->empty()) {
+        copy.customName = customName;
+    }
+    if (newTarget.kind() == ItemCustomizationTarget::Kind::paletteItem) {
+        copy.customLabel = customLabel;
+    }
+    if (runningApplicationProvenance && provenanceAdmitted(newTarget, *runningApplicationProvenance)) {
+        copy.runningApplicationProvenance = runningApplicationProvenance;
+    }
+    if (newTarget.kind() == ItemCustomizationTarget::Kind::application) {
+        std::set<ItemCustomizationField> cleared(explicitlyClearedFields.begin(), explicitlyClearedFields.end());
+        if (copy.customName) {
+            cleared.erase(ItemCustomizationField::customName);
+        }
+        copy.explicitlyClearedFields = canonicalFields(cleared);
+        admitAliases(copy, applicationIdentityAliases, BundleIdentifierRule::atMostOne);
+    }
+    for (const auto& entry : rawValueCases<ItemCustomizationAppearance>()) {
+        const auto& reference = iconReference(entry.value);
+        if (!reference) {
+            continue;
+        }
+        const auto replacement = replacements.find(reference->id);
+        const auto& source = replacement != replacements.end() ? replacement->second : *reference;
+        copy.setIconReference(
+            CustomIconAssetReference{source.id, source.format,
+                                     reference->squircleScale && source.format != CustomIconAssetFormat::icon},
+            entry.value);
+    }
+    copy.existingIconSquircleScales = existingIconSquircleScales;
+    return copy;
+}
+
 ItemCustomization ItemCustomization::decode(KeyedDecoder& decoder) {
     ItemCustomization customization;
     customization.id = decoder.decode<Uuid>("id");
@@ -349,3 +397,26 @@ void ItemCustomization::encode(KeyedEncoder& encoder) const {
 }
 
 } // namespace zelmar
+
+std::size_t std::hash<zelmar::CustomIconAssetReference>::operator()(
+    const zelmar::CustomIconAssetReference& reference) const noexcept {
+    const std::size_t id = std::hash<zelmar::Uuid>{}(reference.id);
+    const auto format = static_cast<std::size_t>(reference.format);
+    return id ^ (format * 0x9e3779b97f4a7c15ULL) ^ (reference.squircleScale ? 0x51ed27ULL : 0U);
+}
+
+std::size_t
+std::hash<zelmar::ItemCustomizationTarget>::operator()(const zelmar::ItemCustomizationTarget& target) const noexcept {
+    using Kind = zelmar::ItemCustomizationTarget::Kind;
+    std::size_t value = static_cast<std::size_t>(target.kind()) * 0x9e3779b97f4a7c15ULL;
+    switch (target.kind()) {
+    case Kind::paletteItem:
+        return value ^ std::hash<zelmar::Uuid>{}(target.paletteID()) ^
+               (std::hash<zelmar::Uuid>{}(target.itemID()) << 1U);
+    case Kind::application:
+        return value ^ std::hash<zelmar::ApplicationCustomizationIdentifier>{}(*target.applicationIdentifier());
+    case Kind::customApplication:
+        return value ^ std::hash<std::string>{}(target.customApplicationIdentifier());
+    }
+    return value;
+}

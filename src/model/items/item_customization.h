@@ -124,6 +124,8 @@ struct ItemCustomization {
     // The bundle identifiers among an application target's identifier and aliases.
     std::set<std::string> applicationBundleIdentifiers() const;
     std::set<ItemCustomizationField> customizedFields() const;
+    // The references held by the three icon slots; one used in two slots counts once.
+    std::set<CustomIconAssetReference> iconReferences() const;
     // No name, label, icon, squircle entry, cleared field or alias; id, target and provenance do not count.
     bool isEmpty() const;
 
@@ -149,6 +151,12 @@ struct ItemCustomization {
     // slots, taking the other's clear mark where it has no value. Id, target, aliases and
     // provenance stay.
     void mergeMissingFields(const ItemCustomization& other);
+    // A new record for `newTarget` carrying this one's name, icons and squircle map, and what the
+    // new target admits of its label, cleared fields, aliases and provenance. Each icon takes the
+    // id and format of its replacement, looked up by asset id, when there is one; its squircle
+    // flag stays, except for Icon Composer documents, which never have one.
+    ItemCustomization copyForTarget(const Uuid& newID, const ItemCustomizationTarget& newTarget,
+                                    const std::map<Uuid, CustomIconAssetReference>& replacements) const;
 
     static ItemCustomization decode(KeyedDecoder& decoder);
     void encode(KeyedEncoder& encoder) const;
@@ -156,3 +164,10 @@ struct ItemCustomization {
 };
 
 } // namespace zelmar
+
+template <> struct std::hash<zelmar::CustomIconAssetReference> {
+    std::size_t operator()(const zelmar::CustomIconAssetReference& reference) const noexcept;
+};
+template <> struct std::hash<zelmar::ItemCustomizationTarget> {
+    std::size_t operator()(const zelmar::ItemCustomizationTarget& target) const noexcept;
+};

@@ -1,0 +1,84 @@
+#pragma once
+
+// CustomIconAssetStore: owns the custom icon folder, where every custom icon lives as a copy named
+// by a fresh id (custom_icon_asset_files.h gives the names). It imports PNG, ICNS and Icon
+// Composer sources, removes assets, finds the renderings of Icon Composer assets and sweeps the
+// folder of what nothing refers to.
+//
+// - Crash safety: an import copies its source to a ".import-<UUID>" staging entry, checks the copy
+//   and only then renames it to the asset's name, so no reader ever sees a half-written asset. A
+//   failed import removes its staging entry; one cut short by a crash leaves it for the next sweep.
+// - The sweep never removes a referenced asset or its rendering folder, whatever the letter case
+//   of their names on disk, and leaves alone anything it does not recognise.
+// - Every operation runs on the store's own serial context (`context`), one at a time; the async
+//   forms hop there and the caller resumes on its own executor. The `…OnContext` forms are for code
+//   already running there. `rootDirectoryURL` and the URL helpers are pure and may be used from any
+//   thread. The store must outlive the tasks it hands out.
+// - Failures of the file system pass through unchanged; every failure is logged on the storage
+//   logger with the lines callers and support rely on.
+
+#include "foundation/async/executor.h"
+#include "foundation/async/task.h"
+#include "foundation/error.h"
+#include "foundation/expected.h"
+#include "foundation/url.h"
+#include "model/items/custom_icon_asset_files.h"
+#include "model/items/item_customization.h"
+#include "model/items/security_scoped_resource_access.h"
+#include "platform/file_system.h"
+#include "platform/image_codec.h"
+
+#include <memory>
+#include <set>
+#include <string>
+
+namespace zelmar {
+
+class CustomIconAssetStore {
+public:
+    using References = std::set<CustomIconAssetReference>;
+
+    CustomIconAssetStore(const Url& rootDirectoryURL, SecurityScopedResourceAccess access,
+                         std::shared_ptr<platform::FileSystem> fileSystem,
+                         std::shared_ptr<const platform::ImageCodec> imageCodec, std::shared_ptr<Executor> context);
+
+    const Url& rootDirectoryURL() const { return rootDirectoryURL_; }
+    Executor& context() const { return *context_; }
+
+    Url assetURL(const CustomIconAssetReference& reference) const;
+    // root/<id>/macOS<N>/: the renderings made on that OS major version.
+    Url renderingDirectoryURL(const CustomIconAssetReference& reference, int osMajorVersion) const;
+    // root/<id>/portable/: the renderings that came with a template.
+    Url portableRenderingDirectoryURL(const CustomIconAssetReference& reference) const;
+
+    // Copies the source into the folder under a new id; fails with unsupportedFormat, invalidImage
+    // or invalidIconPackage (the source path), or the file system's error.
+    Task<Expected<CustomIconAssetReference, Error>> importAsset(Url source, bool allowIconComposer);
+    // Removes the asset and, for Icon Composer assets, its rendering folder; what is gone already
+    // is fine.
+    Task<Expected<void, Error>> removeAsset(CustomIconAssetReference reference);
+    // Removes staging leftovers and every asset and rendering folder outside `referenced`.
+    Task<Expected<void, Error>> cleanUpAssets(References referenced);
+
+    Expected<CustomIconAssetReference, Error> importAssetOnContext(const Url& source, bool allowIconComposer);
+    Expected<void, Error> removeAssetOnContext(const CustomIconAssetReference& reference);
+    Expected<void, Error> sweepAssetDirectory(const References& referenced);
+    // Whether a folder found in the sweep holds renderings only: it is named by a UUID and holds
+    // nothing but "portable" and "macOS<N>" entries, or is empty beside its Icon Composer package.
+    Expected<bool, Error> isDisposableRenderingDirectory(const Url& folder, bool hasIconPackage) const;
+
+private:
+    Expected<CustomIconAssetReference, Error> stageAndMove(const Url& source, const CustomIconAssetReference& reference,
+                                                           const Url& staging, const Url& destination);
+    bool exists(const Url& url) const;
+    // The folder of an asset's renderings: root/<id>/.
+    Url renderingFolderURL(const Uuid& id) const;
+
+    Url rootDirectoryURL_;
+    SecurityScopedResourceAccess access_;
+    std::shared_ptr<platform::FileSystem> fileSystem_;
+    std::shared_ptr<const platform::ImageCodec> imageCodec_;
+    std::shared_ptr<Executor> context_;
+};
+
+} // namespace zelmar
