@@ -2,8 +2,10 @@
 
 #include "foundation/loggers.h"
 #include "foundation/text.h"
+#include "model/placement/palette_template_document_error.h"
 
 #include <algorithm>
+#include <charconv>
 #include <sys/stat.h>
 #include <vector>
 
@@ -35,6 +37,17 @@ public:
 private:
     std::vector<std::string> paths_;
 };
+
+// The OS version a rendering folder's name gives after "macOS", when it gives one.
+std::optional<std::int64_t> renderingFolderNameVersion(std::string_view name) {
+    const std::string_view text = name.size() > 5 ? name.substr(5) : std::string_view();
+    std::int64_t version = 0;
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), version);
+    if (text.empty() || failure != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return version;
+}
 
 } // namespace
 
@@ -68,6 +81,12 @@ bool CustomIconAssetStore::exists(const Url& url) const {
 Task<Expected<CustomIconAssetReference, Error>> CustomIconAssetStore::importAsset(Url source, bool allowIconComposer) {
     co_await resumeOn(*context_);
     co_return importAssetOnContext(source, allowIconComposer);
+}
+
+Task<std::optional<IconComposerRenderings>> CustomIconAssetStore::findRenderings(CustomIconAssetReference reference,
+                                                                                 int osMajorVersion) {
+    co_await resumeOn(*context_);
+    co_return findRenderingsOnContext(reference, osMajorVersion);
 }
 
 Task<Expected<void, Error>> CustomIconAssetStore::removeAsset(CustomIconAssetReference reference) {
@@ -133,6 +152,72 @@ Expected<CustomIconAssetReference, Error> CustomIconAssetStore::stageAndMove(con
         return unexpected(moved.error());
     }
     return reference;
+}
+
+std::optional<IconComposerRenderings>
+CustomIconAssetStore::findRenderingsOnContext(const CustomIconAssetReference& reference, int osMajorVersion) const {
+    const Url folder = renderingFolderURL(reference.id);
+    if (!fileSystem_->stat(folder.path(), platform::StatLinks::follow)) {
+        return std::nullopt;
+    }
+    auto names = fileSystem_->listDirectory(folder.path());
+    if (!names) {
+        Loggers::storage.error("Could not inspect icon renderings at %{public}s: %{public}@", folder.path(),
+                               names.error());
+        return std::nullopt;
+    }
+    for (const Url& candidate : renderingFoldersToTry(reference, osMajorVersion, *names)) {
+        if (!fileSystem_->stat(candidate.path(), platform::StatLinks::follow)) {
+            continue;
+        }
+        auto renderSet = readRenderings(candidate);
+        if (!renderSet) {
+            Loggers::storage.error("Ignoring incomplete icon renderings at %{public}s: %{public}@", candidate.path(),
+                                   renderSet.error());
+            continue;
+        }
+        return IconComposerRenderings{candidate, std::move(*renderSet)};
+    }
+    return std::nullopt;
+}
+
+std::vector<Url> CustomIconAssetStore::renderingFoldersToTry(const CustomIconAssetReference& reference,
+                                                             int osMajorVersion,
+                                                             const std::vector<std::string>& names) const {
+    std::vector<std::pair<int, std::string>> candidates;
+    for (const auto& name : names) {
+        if (name == kPortableRenderingFolderName) {
+            candidates.emplace_back(0, name);
+        } else if (const auto version = renderingFolderVersion(name)) {
+            candidates.emplace_back(*version, name);
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const auto& left, const auto& right) { return left.first > right.first; });
+    std::vector<Url> folders{renderingDirectoryURL(reference, osMajorVersion),
+                             portableRenderingDirectoryURL(reference)};
+    const std::size_t preferred = folders.size();
+    for (const auto& [version, name] : candidates) {
+        Url url = renderingFolderURL(reference.id).appendingPathComponent(name, true);
+        if (std::find(folders.begin(), folders.begin() + static_cast<std::ptrdiff_t>(preferred), url) ==
+            folders.begin() + static_cast<std::ptrdiff_t>(preferred)) {
+            folders.push_back(std::move(url));
+        }
+    }
+    return folders;
+}
+
+Expected<IconComposerRenderSet, Error> CustomIconAssetStore::readRenderings(const Url& folder) const {
+    auto tree = containsOnlyFilesAndDirectories(folder, *fileSystem_);
+    if (!tree) {
+        return unexpected(tree.error());
+    }
+    if (!*tree) {
+        return unexpected(PaletteTemplateDocumentError::invalidRenderings().toError());
+    }
+    const std::string name = folder.lastPathComponent();
+    const auto version = name == kPortableRenderingFolderName ? std::nullopt : renderingFolderNameVersion(name);
+    return IconComposerRenderSet::read(folder.path(), version, *fileSystem_, *imageCodec_);
 }
 
 Expected<void, Error> CustomIconAssetStore::removeAssetOnContext(const CustomIconAssetReference& reference) {

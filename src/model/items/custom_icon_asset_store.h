@@ -23,6 +23,7 @@
 #include "foundation/expected.h"
 #include "foundation/url.h"
 #include "model/items/custom_icon_asset_files.h"
+#include "model/items/icon_composer_render_set.h"
 #include "model/items/item_customization.h"
 #include "model/items/security_scoped_resource_access.h"
 #include "platform/file_system.h"
@@ -31,8 +32,15 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace zelmar {
+
+// A complete render set of an Icon Composer asset and the folder it was read from.
+struct IconComposerRenderings {
+    Url folder;
+    IconComposerRenderSet renderSet;
+};
 
 class CustomIconAssetStore {
 public:
@@ -54,6 +62,10 @@ public:
     // Copies the source into the folder under a new id; fails with unsupportedFormat, invalidImage
     // or invalidIconPackage (the source path), or the file system's error.
     Task<Expected<CustomIconAssetReference, Error>> importAsset(Url source, bool allowIconComposer);
+    // The first complete render set of the asset: the one made on `osMajorVersion`, then the
+    // portable one, then the others from the newest OS version down. Folders that are incomplete
+    // or damaged are logged and passed over; none at all answers nothing.
+    Task<std::optional<IconComposerRenderings>> findRenderings(CustomIconAssetReference reference, int osMajorVersion);
     // Removes the asset and, for Icon Composer assets, its rendering folder; what is gone already
     // is fine.
     Task<Expected<void, Error>> removeAsset(CustomIconAssetReference reference);
@@ -61,6 +73,8 @@ public:
     Task<Expected<void, Error>> cleanUpAssets(References referenced);
 
     Expected<CustomIconAssetReference, Error> importAssetOnContext(const Url& source, bool allowIconComposer);
+    std::optional<IconComposerRenderings> findRenderingsOnContext(const CustomIconAssetReference& reference,
+                                                                  int osMajorVersion) const;
     Expected<void, Error> removeAssetOnContext(const CustomIconAssetReference& reference);
     Expected<void, Error> sweepAssetDirectory(const References& referenced);
     // Whether a folder found in the sweep holds renderings only: it is named by a UUID and holds
@@ -71,6 +85,10 @@ private:
     Expected<CustomIconAssetReference, Error> stageAndMove(const Url& source, const CustomIconAssetReference& reference,
                                                            const Url& staging, const Url& destination);
     bool exists(const Url& url) const;
+    // The rendering folders of an asset in the order they are tried.
+    std::vector<Url> renderingFoldersToTry(const CustomIconAssetReference& reference, int osMajorVersion,
+                                           const std::vector<std::string>& names) const;
+    Expected<IconComposerRenderSet, Error> readRenderings(const Url& folder) const;
     // The folder of an asset's renderings: root/<id>/.
     Url renderingFolderURL(const Uuid& id) const;
 
