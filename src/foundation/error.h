@@ -46,6 +46,7 @@ inline constexpr std::int64_t coderReadCorrupt = 4864;
 inline constexpr std::int64_t coderValueNotFound = 4865;
 inline constexpr std::int64_t coderInvalidValue = 4866;
 inline constexpr std::int64_t executableNotLoadable = 3584;
+inline constexpr std::int64_t featureUnsupported = 3328;
 } // namespace CocoaError
 
 // The OSStatus of a user-cancelled operation.

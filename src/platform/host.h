@@ -16,6 +16,7 @@
 #include "platform/pasteboard.h"
 #include "platform/preferences.h"
 #include "platform/private_application_services.h"
+#include "platform/process_control.h"
 #include "platform/running_applications.h"
 #include "platform/screens.h"
 #include "platform/security_scoped_access.h"
@@ -55,6 +56,7 @@ struct Host {
     std::shared_ptr<DockPrivate> dockPrivate;
     std::shared_ptr<CoreAnimationFilters> coreAnimationFilters;
     std::shared_ptr<PrivateApplicationServices> privateApplicationServices;
+    std::shared_ptr<ProcessControl> processControl;
     std::shared_ptr<Trash> trash;
     std::shared_ptr<Pasteboard> pasteboard;
 };

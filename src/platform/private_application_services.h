@@ -12,6 +12,8 @@
 //   of another kind than it expects treats it as missing.
 // - Registry objects (application serial numbers, the data of a notification) are loosely typed
 //   `PlistValue`s, so "missing or mistyped" stays representable; booleans and numbers are distinct.
+// - The Process Manager (ApplicationServices) and the window server (CoreGraphics) are reached the
+//   same way, by library path and function name.
 // - Entry points may be called from any thread. A scheduled notification block runs on the
 //   executor handed to `scheduleNotification` (the main one), until it is unscheduled.
 
@@ -70,6 +72,28 @@ using UnscheduleNotification = std::function<void(NotificationToken token)>;
 
 } // namespace private_ls
 
+// The Process Manager and window-server calls, found in their own frameworks by the same lookup.
+namespace private_pm {
+
+// The system's process serial number; every use starts from both halves at 0.
+struct ProcessSerialNumber {
+    std::uint32_t highPart = 0;
+    std::uint32_t lowPart = 0;
+    bool operator==(const ProcessSerialNumber&) const = default;
+};
+
+// (pid, out serial number) -> status, 0 on success.
+using GetProcessForPID = std::function<std::int32_t(std::int32_t pid, ProcessSerialNumber& serialNumber)>;
+// (serial number, option flags: 1 front window only, 0 all windows) -> status, 0 on success.
+using SetFrontProcessWithOptions =
+    std::function<std::int32_t(const ProcessSerialNumber& serialNumber, std::uint32_t options)>;
+// () -> this process's window-server connection.
+using MainConnectionID = std::function<std::int32_t()>;
+// (connection, serial number) -> whether the window server reports the application not responding.
+using EventIsAppUnresponsive = std::function<bool(std::int32_t connection, const ProcessSerialNumber& serialNumber)>;
+
+} // namespace private_pm
+
 class PrivateApplicationServices {
 public:
     using LibraryHandle = std::uint64_t;
@@ -77,7 +101,9 @@ public:
         std::variant<private_ls::DataSymbol, private_ls::CopyRunningApplicationArray,
                      private_ls::CopyMatchingApplicationsWithItems, private_ls::CopyApplicationInformation,
                      private_ls::ExtractASNParts, private_ls::AuditTokenToPid, private_ls::ScheduleNotification,
-                     private_ls::ModifyNotification, private_ls::UnscheduleNotification>;
+                     private_ls::ModifyNotification, private_ls::UnscheduleNotification, private_pm::GetProcessForPID,
+                     private_pm::SetFrontProcessWithOptions, private_pm::MainConnectionID,
+                     private_pm::EventIsAppUnresponsive>;
 
     // The loader flags the registry's callers pass.
     static constexpr int kLazy = 0x1;

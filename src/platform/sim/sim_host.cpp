@@ -11,6 +11,7 @@
 #include "platform/sim/sim_pasteboard.h"
 #include "platform/sim/sim_preferences.h"
 #include "platform/sim/sim_private_application_services.h"
+#include "platform/sim/sim_process_control.h"
 #include "platform/sim/sim_running_applications.h"
 #include "platform/sim/sim_screens.h"
 #include "platform/sim/sim_security_scoped_access.h"
@@ -45,6 +46,7 @@ Host makeHost(World& world) {
     host.imageCodec = std::make_shared<SimImageCodec>(world);
     host.dockPrivate = std::make_shared<SimDockPrivate>(world);
     host.privateApplicationServices = SimPrivateApplicationServices::create(world);
+    host.processControl = std::make_shared<SimProcessControl>(world);
     host.coreAnimationFilters = std::make_shared<SimCoreAnimationFilters>();
     host.trash = std::make_shared<SimTrash>(world);
     host.pasteboard = std::make_shared<SimPasteboard>(world);

@@ -126,6 +126,10 @@ SimPrivateApplicationServices::open(std::string_view path, int mode) {
         library = Library::launchServices;
     } else if (path == kBSMPath) {
         library = Library::bsm;
+    } else if (path == kApplicationServicesPath) {
+        library = Library::applicationServices;
+    } else if (path == kCoreGraphicsPath) {
+        library = Library::coreGraphics;
     } else {
         return unexpected(
             LoadFailure{"dlopen(" + std::string(path) + ", " + std::to_string(mode) + "): image not found"});
@@ -154,6 +158,9 @@ std::optional<PrivateApplicationServices::Symbol> SimPrivateApplicationServices:
     }
     if (!library || world_.faults().take("PrivateApplicationServices.symbol", name)) {
         return std::nullopt;
+    }
+    if (*library == Library::applicationServices || *library == Library::coreGraphics) {
+        return processManagerSymbol(*library, name);
     }
     if (*library == Library::bsm) {
         if (name != "audit_token_to_pid") {

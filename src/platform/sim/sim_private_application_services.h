@@ -17,7 +17,16 @@
 //   variable hold null; "copyRunningApplicationArray", "copyMatchingApplicationsWithItems" and
 //   "scheduleNotification" answer null; "copyApplicationInformation" with the serial number's
 //   text ("0:412") answers null. Calls are logged as "PrivateApplicationServices.<name>".
-// Entry points are safe from any thread; the control calls are main-thread only.
+// - The Process Manager (ApplicationServices: "GetProcessForPID", "SetFrontProcessWithOptions") and
+//   the window server (CoreGraphics: "CGSMainConnectionID", "CGSEventIsAppUnresponsive") see the
+//   same process table: a process's serial number is 0:<pid>; an unknown pid answers status -600
+//   (no such process). Bringing a process to the front acts on the World's apps, logged as
+//   "PrivateApplicationServices.SetFrontProcessWithOptions" with the pid and the option flags.
+//   Faults "PrivateApplicationServices.GetProcessForPID" and ".SetFrontProcessWithOptions" with the
+//   pid answer the error's code as status (-50 when it has none); the unresponsive flag of a pid is
+//   `setUnresponsive`.
+// Entry points are safe from any thread, except the front-process call, which acts on the World
+// and is main-thread only; the control calls are main-thread only.
 
 #include "platform/identifiers.h"
 #include "platform/private_application_services.h"
@@ -43,6 +52,10 @@ public:
     static constexpr std::string_view kLaunchServicesPath =
         "/System/Library/Frameworks/CoreServices.framework/Frameworks/LaunchServices.framework/LaunchServices";
     static constexpr std::string_view kBSMPath = "/usr/lib/libbsm.0.dylib";
+    static constexpr std::string_view kApplicationServicesPath =
+        "/System/Library/Frameworks/ApplicationServices.framework/ApplicationServices";
+    static constexpr std::string_view kCoreGraphicsPath =
+        "/System/Library/Frameworks/CoreGraphics.framework/CoreGraphics";
 
     // An entry of the registry that is not a World process, as tests script it.
     struct ScriptedEntry {
@@ -67,6 +80,8 @@ public:
     void setExitedForegroundEntries(std::vector<ScriptedEntry> entries);
     // Records the process's attention flag and posts the attention notification for it.
     void setAttention(Pid pid, bool wantsAttention);
+    // Whether the window server reports the process as not responding.
+    void setUnresponsive(Pid pid, bool unresponsive);
     // Delivers a notification with these arguments to every scheduled block.
     void postNotification(std::uint32_t code, std::optional<PlistValue> data, std::optional<private_ls::Object> asn);
 
@@ -76,7 +91,7 @@ public:
     std::vector<std::uint32_t> enabledCodes(private_ls::NotificationToken token) const;
 
 private:
-    enum class Library { launchServices, bsm };
+    enum class Library { launchServices, bsm, applicationServices, coreGraphics };
     struct Scheduled {
         Executor* queue = nullptr;
         private_ls::NotificationBlock block;
@@ -90,6 +105,10 @@ private:
     void refreshProcessTable();
 
     std::optional<Symbol> launchServicesSymbol(std::string_view name);
+    std::optional<Symbol> processManagerSymbol(Library library, std::string_view name);
+    std::int32_t processForPid(Pid pid, private_pm::ProcessSerialNumber& serialNumber);
+    std::int32_t setFrontProcess(const private_pm::ProcessSerialNumber& serialNumber, std::uint32_t options);
+    bool isUnresponsive(const private_pm::ProcessSerialNumber& serialNumber);
     std::optional<private_ls::ObjectArray> copyRunningApplicationArray();
     std::optional<private_ls::ObjectArray> copyExitedForeground(const std::vector<std::string>& keys,
                                                                 const private_ls::ObjectArray& values);
@@ -106,6 +125,7 @@ private:
     LibraryHandle nextHandle_ = 1;
     std::map<Pid, PlistValue> informationOverrides_;
     std::map<Pid, bool> attention_;
+    std::set<Pid> unresponsive_;
     std::vector<ScriptedEntry> runningEntries_;
     std::vector<ScriptedEntry> exitedEntries_;
     std::map<private_ls::NotificationToken, Scheduled> scheduled_;

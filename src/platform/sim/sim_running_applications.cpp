@@ -49,7 +49,8 @@ std::string nameOf(const RunningApplication& application) {
 } // namespace
 
 std::shared_ptr<RunningApplication> SimRunningApplications::actedOn(const RunningApplicationRef& application,
-                                                                    std::string_view action) const {
+                                                                    std::string_view action, bool& dropped) const {
+    dropped = false;
     if (!application || application->processIdentifier <= 0 || application->isTerminated) {
         return nullptr;
     }
@@ -58,8 +59,9 @@ std::shared_ptr<RunningApplication> SimRunningApplications::actedOn(const Runnin
         return nullptr;
     }
     const std::string operation = "RunningApplications." + std::string(action);
-    if (world_.faults().take(operation, application->bundleIdentifier.value_or(""))) {
-        return nullptr;
+    if (auto fault = world_.faults().take(operation, application->bundleIdentifier.value_or(""))) {
+        dropped = fault->kind == FaultAction::Kind::drop;
+        return dropped ? process : nullptr;
     }
     return process;
 }
@@ -72,13 +74,16 @@ bool SimRunningApplications::logged(const RunningApplicationRef& application, st
 }
 
 bool SimRunningApplications::activate(const RunningApplicationRef& application, ActivationOptions) {
-    const auto process = actedOn(application, "activate");
-    return logged(application, "activate", process && world_.apps().bringToFront(process->processIdentifier));
+    bool dropped = false;
+    const auto process = actedOn(application, "activate", dropped);
+    return logged(application, "activate",
+                  process && (dropped || world_.apps().bringToFront(process->processIdentifier)));
 }
 
 bool SimRunningApplications::hide(const RunningApplicationRef& application) {
-    const auto process = actedOn(application, "hide");
-    if (process && !process->isHidden) {
+    bool dropped = false;
+    const auto process = actedOn(application, "hide", dropped);
+    if (process && !dropped && !process->isHidden) {
         process->isHidden = true;
         world_.post(world_.apps().changed());
     }
@@ -86,8 +91,9 @@ bool SimRunningApplications::hide(const RunningApplicationRef& application) {
 }
 
 bool SimRunningApplications::unhide(const RunningApplicationRef& application) {
-    const auto process = actedOn(application, "unhide");
-    if (process && process->isHidden) {
+    bool dropped = false;
+    const auto process = actedOn(application, "unhide", dropped);
+    if (process && !dropped && process->isHidden) {
         process->isHidden = false;
         world_.post(world_.apps().changed());
     }
@@ -95,13 +101,16 @@ bool SimRunningApplications::unhide(const RunningApplicationRef& application) {
 }
 
 bool SimRunningApplications::terminate(const RunningApplicationRef& application) {
-    const auto process = actedOn(application, "terminate");
-    return logged(application, "terminate", process && world_.apps().quit(process->processIdentifier));
+    bool dropped = false;
+    const auto process = actedOn(application, "terminate", dropped);
+    return logged(application, "terminate", process && (dropped || world_.apps().quit(process->processIdentifier)));
 }
 
 bool SimRunningApplications::forceTerminate(const RunningApplicationRef& application) {
-    const auto process = actedOn(application, "forceTerminate");
-    return logged(application, "forceTerminate", process && world_.apps().quit(process->processIdentifier));
+    bool dropped = false;
+    const auto process = actedOn(application, "forceTerminate", dropped);
+    return logged(application, "forceTerminate",
+                  process && (dropped || world_.apps().quit(process->processIdentifier)));
 }
 
 } // namespace zelmar::platform::sim

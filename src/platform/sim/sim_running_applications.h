@@ -6,8 +6,10 @@
 // The actions act on the World's process of the record, logged as "RunningApplications" with the
 // bundle identifier (or the process identifier) and the answer. They refuse a record without a
 // process, one that no longer runs, and any that a fault rule on "RunningApplications.<action>"
-// (argument: the bundle identifier) refuses; activation also refuses background-only
-// applications. Hiding and unhiding announce the change as the process table's change.
+// (argument: the bundle identifier) refuses with `fail`; activation also refuses background-only
+// applications. A `drop` rule makes the action answer true and leave the process as it is, as an
+// application that accepts a quit and then never ends. Hiding and unhiding announce the change as the process table's
+// change.
 
 #include "platform/running_applications.h"
 
@@ -36,9 +38,10 @@ public:
     using RunningApplications::runningApplications;
 
 private:
-    // The World's process of `application` when the action may go ahead.
-    std::shared_ptr<RunningApplication> actedOn(const RunningApplicationRef& application,
-                                                std::string_view action) const;
+    // The World's process of `application` when the action may go ahead; `dropped` tells that a fault
+    // rule accepted the action without letting it happen.
+    std::shared_ptr<RunningApplication> actedOn(const RunningApplicationRef& application, std::string_view action,
+                                                bool& dropped) const;
     bool logged(const RunningApplicationRef& application, std::string_view action, bool answer) const;
 
     World& world_;
