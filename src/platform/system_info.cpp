@@ -29,6 +29,22 @@ BundleInfo BundleInfo::fromInfoDictionary(const std::filesystem::path& bundlePat
     return bundle;
 }
 
+std::optional<std::filesystem::path> SystemInfo::appGroupContainer(std::string_view groupIdentifier) const {
+    if (!isPathSafeGroupIdentifier(groupIdentifier)) {
+        return std::nullopt;
+    }
+    std::filesystem::path container = systemPath("~/Library/Group Containers/" + std::string(groupIdentifier));
+    if (container.empty()) {
+        return std::nullopt;
+    }
+    return container;
+}
+
+bool isPathSafeGroupIdentifier(std::string_view groupIdentifier) {
+    return !groupIdentifier.empty() && groupIdentifier != "." && groupIdentifier != ".." &&
+           groupIdentifier.find('/') == std::string_view::npos;
+}
+
 std::filesystem::path mapMacPath(std::string_view macPath, const std::filesystem::path& root,
                                  const std::filesystem::path& home) {
     std::filesystem::path base = root;

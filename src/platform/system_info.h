@@ -8,6 +8,10 @@
 //   Mac, a place under the simulated Mac's root here. Relative paths and paths that climb out with
 //   ".." are refused (answered with an empty path).
 // - `preferencesFolder` is where preference domains are stored, one `<domain>.plist` each.
+// - `applicationSupport` is the user's Application Support folder and `appGroupContainer` the
+//   container of an app group, absent when the system gives none; both are named, never created.
+//   By default they are "~/Library/Application Support" and "~/Library/Group Containers/<id>"
+//   mapped by `systemPath`.
 // - `isTestHost` follows the test harness's own marker: the environment variable
 //   "XCTestConfigurationFilePath", which our test runners set.
 
@@ -71,6 +75,8 @@ public:
     virtual Expected<std::string, Error> userName() const = 0;
     virtual std::filesystem::path preferencesFolder() const = 0;
     virtual std::filesystem::path systemPath(std::string_view macPath) const = 0;
+    virtual std::filesystem::path applicationSupport() const { return systemPath("~/Library/Application Support"); }
+    virtual std::optional<std::filesystem::path> appGroupContainer(std::string_view groupIdentifier) const;
 
     virtual std::optional<std::string> environment(std::string_view name) const = 0;
     bool isTestHost() const { return environment(kTestHostEnvironmentVariable).has_value(); }
@@ -81,6 +87,9 @@ public:
 // Maps an absolute macOS path under `root` (and "~/..." under `home`): the shared rule of every
 // host that keeps the Mac's folders under a root of its own. Answers an empty path for relative
 // paths and for paths that climb out with "..".
+// Whether a text can name an app group's folder: not empty, no "/", not "." or "..".
+bool isPathSafeGroupIdentifier(std::string_view groupIdentifier);
+
 std::filesystem::path mapMacPath(std::string_view macPath, const std::filesystem::path& root,
                                  const std::filesystem::path& home);
 

@@ -88,6 +88,14 @@ Url customIconStorageDirectory(const std::string& bundleIdentifier,
         .appendingPathComponent("v1", true);
 }
 
+Url customIconStorageDirectory(const std::string& bundleIdentifier, const platform::SystemInfo& system) {
+    std::optional<std::filesystem::path> groupSupport;
+    if (auto container = system.appGroupContainer(kAppGroupIdentifier)) {
+        groupSupport = *container / "Library" / "Application Support";
+    }
+    return customIconStorageDirectory(bundleIdentifier, groupSupport, system.applicationSupport());
+}
+
 std::string customIconAssetFileStem(const Uuid& id) {
     return lowercased(id.uuidString());
 }

@@ -22,6 +22,7 @@
 #include "model/items/item_customization.h"
 #include "platform/file_system.h"
 #include "platform/image_codec.h"
+#include "platform/system_info.h"
 
 #include <filesystem>
 #include <optional>
@@ -53,6 +54,8 @@ inline constexpr std::size_t kMaxCustomIconFileSize = std::size_t{256} << 20U;
 Url customIconStorageDirectory(const std::string& bundleIdentifier,
                                const std::optional<std::filesystem::path>& appGroupApplicationSupport,
                                const std::filesystem::path& userApplicationSupport);
+// The same for the app group "group.co.orvento.Zelmar" and the folders the system names.
+Url customIconStorageDirectory(const std::string& bundleIdentifier, const platform::SystemInfo& system);
 
 // root/<lower-case id>.<png|icns|icon>; a folder URL for Icon Composer packages.
 Url customIconAssetURL(const CustomIconAssetReference& reference, const Url& rootDirectoryURL);

@@ -58,6 +58,14 @@ CustomIconAssetStore::CustomIconAssetStore(const Url& rootDirectoryURL, Security
     : rootDirectoryURL_(rootDirectoryURL.standardized()), access_(std::move(access)),
       fileSystem_(std::move(fileSystem)), imageCodec_(std::move(imageCodec)), context_(std::move(context)) {}
 
+std::unique_ptr<CustomIconAssetStore> CustomIconAssetStore::makeForApplication(const platform::Host& host,
+                                                                               std::shared_ptr<Executor> context) {
+    const std::string bundleIdentifier = host.systemInfo->mainBundle().identifierOrDevelopment();
+    return std::make_unique<CustomIconAssetStore>(customIconStorageDirectory(bundleIdentifier, *host.systemInfo),
+                                                  SecurityScopedResourceAccess::system(host.securityScopedAccess),
+                                                  host.fileSystem, host.imageCodec, std::move(context));
+}
+
 Url CustomIconAssetStore::assetURL(const CustomIconAssetReference& reference) const {
     return customIconAssetURL(reference, rootDirectoryURL_);
 }

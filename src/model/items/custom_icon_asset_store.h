@@ -27,6 +27,7 @@
 #include "model/items/item_customization.h"
 #include "model/items/security_scoped_resource_access.h"
 #include "platform/file_system.h"
+#include "platform/host.h"
 #include "platform/image_codec.h"
 
 #include <memory>
@@ -49,6 +50,12 @@ public:
     CustomIconAssetStore(const Url& rootDirectoryURL, SecurityScopedResourceAccess access,
                          std::shared_ptr<platform::FileSystem> fileSystem,
                          std::shared_ptr<const platform::ImageCodec> imageCodec, std::shared_ptr<Executor> context);
+
+    // The application's store: the custom icon folder of the main bundle's identifier (the
+    // development one when it has none) in the app group's Application Support folder, or the
+    // user's when the group has no container, over the host's files, images and access.
+    static std::unique_ptr<CustomIconAssetStore> makeForApplication(const platform::Host& host,
+                                                                    std::shared_ptr<Executor> context);
 
     const Url& rootDirectoryURL() const { return rootDirectoryURL_; }
     Executor& context() const { return *context_; }

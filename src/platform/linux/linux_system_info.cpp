@@ -97,6 +97,21 @@ std::filesystem::path LinuxSystemInfo::systemPath(std::string_view macPath) cons
     return mapMacPath(macPath, "/", {});
 }
 
+std::filesystem::path LinuxSystemInfo::applicationSupport() const {
+    std::filesystem::path base = environmentValue("XDG_DATA_HOME").value_or("");
+    if (base.empty() || base.is_relative()) {
+        base = homeDirectory().value_or("/") / ".local" / "share";
+    }
+    return base;
+}
+
+std::optional<std::filesystem::path> LinuxSystemInfo::appGroupContainer(std::string_view groupIdentifier) const {
+    if (!isPathSafeGroupIdentifier(groupIdentifier)) {
+        return std::nullopt;
+    }
+    return applicationSupport() / "ZelmarVek" / "Group Containers" / std::string(groupIdentifier);
+}
+
 std::optional<std::string> LinuxSystemInfo::environment(std::string_view name) const {
     return environmentValue(name);
 }

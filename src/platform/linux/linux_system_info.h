@@ -10,6 +10,8 @@
 //   `$XDG_CONFIG_HOME/zelmarvek` (`~/.config/zelmarvek` when the variable is unset or relative).
 // - The boot session is the kernel's boot identifier.
 // - `systemPath` maps "~/…" into the home folder and "/private/tmp" to "/tmp"; other paths stay.
+// - Application Support is `$XDG_DATA_HOME` (`~/.local/share` when unset or relative); app group
+//   containers live in its "ZelmarVek/Group Containers" folder.
 
 #include "platform/system_info.h"
 
@@ -27,6 +29,8 @@ public:
     Expected<std::string, Error> userName() const override;
     std::filesystem::path preferencesFolder() const override;
     std::filesystem::path systemPath(std::string_view macPath) const override;
+    std::filesystem::path applicationSupport() const override;
+    std::optional<std::filesystem::path> appGroupContainer(std::string_view groupIdentifier) const override;
     std::optional<std::string> environment(std::string_view name) const override;
     Expected<Uuid, Error> bootSessionUUID() const override;
 

@@ -208,6 +208,18 @@ TEST_F(CustomIconAssetImportTest, aStagingEntryThatCannotBeRemovedIsLoggedAndThe
     EXPECT_TRUE(rootEntries().empty());
 }
 
+TEST_F(CustomIconAssetImportTest, theApplicationsStoreLivesInTheAppGroupUnderTheBundleIdentifier) {
+    const auto application = CustomIconAssetStore::makeForApplication(host, nullptr);
+    const std::string bundleIdentifier = host.systemInfo->mainBundle().identifierOrDevelopment();
+
+    EXPECT_EQ(application->rootDirectoryURL().path(),
+              (host.systemInfo->systemPath("~/Library/Group Containers/group.co.orvento.Zelmar/Library/Application "
+                                           "Support") /
+               bundleIdentifier / "Custom Item Icons" / "v1")
+                  .string());
+    EXPECT_FALSE(std::filesystem::exists(application->rootDirectoryURL().path())) << "nothing is made up front";
+}
+
 TEST(CustomIconAssetFiles, assetFileNamesReadBackInEitherCase) {
     const Uuid id = *Uuid::fromString("6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8");
     const Url root = Url::fileURL("/icons", true);
