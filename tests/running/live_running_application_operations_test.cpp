@@ -31,6 +31,27 @@ template <typename T> Task<void> collect(Task<T> task, std::shared_ptr<std::opti
     *into = co_await std::move(task);
 }
 
+// The simulated workspace, recording the options of each activation request it passes on.
+class RecordingRunningApplications final : public platform::RunningApplications {
+public:
+    explicit RecordingRunningApplications(std::shared_ptr<platform::RunningApplications> inner)
+        : inner_(std::move(inner)) {}
+
+    std::vector<RunningApplicationRef> runningApplications() const override { return inner_->runningApplications(); }
+    RunningApplicationRef runningApplication(Pid pid) const override { return inner_->runningApplication(pid); }
+    RunningApplicationRef frontmostApplication() const override { return inner_->frontmostApplication(); }
+    Signal<>& runningApplicationsChanged() override { return inner_->runningApplicationsChanged(); }
+    bool activate(const RunningApplicationRef& application, platform::ActivationOptions options) override {
+        activationOptions.push_back(static_cast<unsigned>(options));
+        return inner_->activate(application, options);
+    }
+
+    std::vector<unsigned> activationOptions;
+
+private:
+    std::shared_ptr<platform::RunningApplications> inner_;
+};
+
 class LiveRunningApplicationOperationsTest : public platform::sim::SimWorldTest {
 protected:
     void SetUp() override {
@@ -117,6 +138,20 @@ TEST_F(LiveRunningApplicationOperationsTest, WithoutTheProcessManagerActivationF
     EXPECT_EQ(opened, (std::vector<std::string>{std::string(ProcessManagerFunctions::kApplicationServicesPath),
                                                 std::string(ProcessManagerFunctions::kCoreGraphicsPath)}));
     EXPECT_EQ(world->calls().count("PrivateApplicationServices.close"), 1u);
+}
+
+TEST_F(LiveRunningApplicationOperationsTest, TheWorkspaceFallbackActivatesAllWindowsOnlyWhenAsked) {
+    world->faults().on("PrivateApplicationServices.open",
+                       std::string(ProcessManagerFunctions::kApplicationServicesPath));
+    auto recording = std::make_shared<RecordingRunningApplications>(host.runningApplications);
+    host.runningApplications = recording;
+    operations = makeOperations();
+    const RunningApplicationRef mail = running("com.example.Mail");
+
+    EXPECT_TRUE(operations.activateByProcessIdentifier(mail, false));
+    EXPECT_TRUE(operations.activateByProcessIdentifier(mail, true));
+
+    EXPECT_EQ(recording->activationOptions, (std::vector<unsigned>{0, 1}));
 }
 
 TEST_F(LiveRunningApplicationOperationsTest, ARefusedFrontProcessFallsBackToTheWorkspace) {
