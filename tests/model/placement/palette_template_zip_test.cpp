@@ -1,5 +1,8 @@
 #include "model/placement/palette_template_zip.h"
 
+#include "foundation/async/manual_executor.h"
+#include "foundation/async/spawn.h"
+#include "foundation/async/task.h"
 #include "model/placement/palette_template_document_error.h"
 
 #include <gmock/gmock.h>
@@ -366,6 +369,32 @@ TEST(PaletteTemplateZIP, TheLibraryFailureOfUnreadableBytesIsPassedOn) {
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().domain, ZIP::kZipErrorDomain);
     EXPECT_EQ(read.error().code, ZIP_ER_NOZIP);
+}
+
+Task<void> readAndWrite(Bytes archive, ZIP::Entries entries, std::vector<Expected<void, Error>>* outcomes) {
+    const auto read = ZIP::readEntries(archive);
+    outcomes->push_back(read ? Expected<void, Error>() : unexpected(read.error()));
+    const auto written = ZIP::makeArchiveData(entries);
+    outcomes->push_back(written ? Expected<void, Error>() : unexpected(written.error()));
+    co_return;
+}
+
+TEST(PaletteTemplateZIP, ACancelledTaskStopsReadingAndWriting) {
+    const ZIP::Entries entries{{"a", pattern(100)}};
+    const auto archive = ZIP::makeArchiveData(entries);
+    ASSERT_TRUE(archive);
+
+    ManualExecutor executor;
+    std::vector<Expected<void, Error>> outcomes;
+    auto handle = spawn(executor, readAndWrite(*archive, entries, &outcomes));
+    handle.cancel();
+    executor.runUntilIdle();
+
+    ASSERT_EQ(outcomes.size(), 2u);
+    for (const auto& outcome : outcomes) {
+        ASSERT_FALSE(outcome);
+        EXPECT_EQ(outcome.error(), Error::cancelled());
+    }
 }
 
 TEST(PaletteTemplateZIP, TheFileFormatLimitsHoldAtTheirEdges) {
