@@ -1,5 +1,7 @@
 #include "model/items/item_customization.h"
 
+#include "foundation/log_sink.h"
+
 #include <gtest/gtest.h>
 
 #include <unordered_set>
@@ -153,6 +155,75 @@ TEST(ItemCustomizationHashing, referencesAndTargetsHashByAllTheirContents) {
         ItemCustomizationTarget::application(kBundleA), ItemCustomizationTarget::customApplication("com.example.a"),
         ItemCustomizationTarget::application(kBundleA)};
     EXPECT_EQ(targets.size(), 4U);
+}
+
+struct SquircleCase {
+    const char* name;
+    std::map<std::string, bool> scales;
+    bool dark;
+};
+
+class SquircleScaleTest : public ::testing::TestWithParam<SquircleCase> {};
+
+TEST_P(SquircleScaleTest, theAppearancesEntryWinsOverAllAndNothingMeansNo) {
+    ItemCustomization customization;
+    customization.existingIconSquircleScales = GetParam().scales;
+    EXPECT_EQ(customization.existingIconSquircleScale(ItemCustomizationAppearance::dark), GetParam().dark);
+    EXPECT_FALSE(customization.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ItemCustomization, SquircleScaleTest,
+                         ::testing::Values(SquircleCase{"allOnly", {{"all", true}}, true},
+                                           SquircleCase{"darkOverridesAll", {{"all", true}, {"dark", false}}, false},
+                                           SquircleCase{"lightOnly", {{"light", false}}, false},
+                                           SquircleCase{"otherAppearance", {{"light", true}}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ItemCustomizationStoredForm, keysAreWrittenInTheirFixedOrderAndReadBackUnchanged) {
+    const ItemCustomization source = fullApplicationCustomization();
+
+    const PlistValue written = encodePlist(source);
+
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : *written.asDictionary()) {
+        keys.push_back(key);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "target", "customName", "allIcon", "darkIcon",
+                                              "existingIconSquircleScales", "explicitlyClearedFields",
+                                              "applicationIdentityAliases", "runningApplicationProvenance"}));
+    EXPECT_EQ(decodePlist<ItemCustomization>(written), source);
+}
+
+TEST(ItemCustomizationStoredForm, aReferenceWithoutSquircleFlagReadsFalseAndOneWithABadFlagIsDropped) {
+    LogCapture capture;
+    const PlistDictionary target{
+        {"paletteItem", PlistDictionary{{"paletteID", kPalette.uuidString()}, {"itemID", kItem.uuidString()}}}};
+    const PlistDictionary record{
+        {"id", kSourceID.uuidString()},
+        {"target", target},
+        {"allIcon", PlistDictionary{{"id", asset(1, Format::png).id.uuidString()}, {"format", "png"}}},
+        {"lightIcon",
+         PlistDictionary{{"id", asset(2, Format::png).id.uuidString()}, {"format", "png"}, {"squircleScale", "yes"}}}};
+
+    const auto customization = decodePlist<ItemCustomization>(PlistValue(record));
+
+    EXPECT_EQ(customization.allIcon, asset(1, Format::png, false));
+    EXPECT_FALSE(customization.lightIcon);
+    const auto messages = capture.messages("storage");
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_TRUE(messages[0].starts_with("Could not decode optional ItemCustomization.lightIcon at lightIcon: "));
+}
+
+TEST(ItemCustomizationEmptiness, idTargetAndProvenanceDoNotCount) {
+    ItemCustomization customization = fullApplicationCustomization();
+    customization.customName.reset();
+    customization.allIcon.reset();
+    customization.darkIcon.reset();
+    customization.existingIconSquircleScales.clear();
+    customization.explicitlyClearedFields.clear();
+    EXPECT_FALSE(customization.isEmpty()) << "aliases count";
+    customization.applicationIdentityAliases.clear();
+    EXPECT_TRUE(customization.isEmpty());
 }
 
 } // namespace
