@@ -47,14 +47,7 @@ ItemServices ItemServices::make(const platform::Host& host, ItemServiceQueues qu
     mounter.resolveMountBookmark = mountingResolution(host.bookmarks);
     mounter.worker = queues.worker;
 
-    fileMoves.main = host.mainExecutor;
-    fileMoves.files = host.fileSystem;
-    fileMoves.workspace = host.workspace;
-    fileMoves.volumes = host.volumes;
-    fileMoves.appleEvents = host.appleEvents;
-    fileMoves.runningApplications = host.runningApplications;
-    fileMoves.pasteboard = host.pasteboard;
-    fileMoves.trash = host.trash;
+    fileMoves.useHostFacilities(host);
     fileMoves.mountNetworkVolume = mounter.mountNetworkVolume;
     fileMoves.mountVolumeItemForAccess = [mounter](PaletteItem item) { return mounter.mount(std::move(item)); };
     services.fileOperations = standardFileOperations(std::move(fileMoves), std::move(recoveryStore));

@@ -265,6 +265,17 @@ void addFinderAndVolumeOperations(FileOperations& operations, const FileOperatio
 
 } // namespace
 
+void FileOperationsSources::useHostFacilities(const platform::Host& host) {
+    main = host.mainExecutor;
+    files = host.fileSystem;
+    workspace = host.workspace;
+    volumes = host.volumes;
+    appleEvents = host.appleEvents;
+    runningApplications = host.runningApplications;
+    pasteboard = host.pasteboard;
+    trash = host.trash;
+}
+
 FileOperations standardFileOperations(FileOperationsSources given, FileMoveRecoveryStore recoveryStore) {
     const FileOperationsSources sources = withPlatformDefaults(std::move(given));
     FileOperations operations;

@@ -36,6 +36,7 @@
 #include "items/trash_operations.h"
 #include "platform/apple_events.h"
 #include "platform/file_system.h"
+#include "platform/host.h"
 #include "platform/pasteboard.h"
 #include "platform/running_applications.h"
 #include "platform/trash.h"
@@ -79,6 +80,9 @@ struct FileOperationsSources {
     // The workspace's move to the Trash; empty: the Trash facility's recycling, else the workspace
     // moves nothing and the Finder is asked.
     WorkspaceRecycle recycleInWorkspace;
+
+    // Takes the main executor and every platform facility above from the host.
+    void useHostFacilities(const platform::Host& host);
 };
 
 FileOperations standardFileOperations(FileOperationsSources sources, FileMoveRecoveryStore recoveryStore);

@@ -33,14 +33,7 @@ protected:
         world_ = std::move(*created);
         host_ = platform::sim::makeHost(*world_);
         FileOperationsSources sources;
-        sources.main = &main_;
-        sources.files = host_.fileSystem;
-        sources.workspace = host_.workspace;
-        sources.volumes = host_.volumes;
-        sources.appleEvents = host_.appleEvents;
-        sources.runningApplications = host_.runningApplications;
-        sources.trash = host_.trash;
-        sources.pasteboard = host_.pasteboard;
+        sources.useHostFacilities(host_);
         sources.finderMoveRequest =
             FinderMoveRequest::makeDefault(main_, clock_, host_.appleEvents, *host_.runningApplications);
         operations_ = standardFileOperations(std::move(sources), store_);
