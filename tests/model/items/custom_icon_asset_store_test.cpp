@@ -189,6 +189,24 @@ INSTANTIATE_TEST_SUITE_P(
                       InterruptedImport{"renameExclusive", true}),
     [](const auto& info) { return std::string(info.param.operation) + (info.param.icon ? "Package" : "Image"); });
 
+TEST_F(CustomIconAssetImportTest, anItemThatTakesTheAssetsNameMeanwhileIsNeverReplaced) {
+    const Url source = writeSource("photo.png", pngBytes());
+    std::string claimed;
+    faultyFiles.setBeforeOperation([&claimed](const std::string& operation, const std::string& path) {
+        if (operation == "renameExclusiveTo") {
+            claimed = path;
+            writeFile(path, toBytes("theirs"));
+        }
+    });
+
+    auto result = run(store->importAsset(source, false));
+
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().is(ErrorDomain::posix, EEXIST)) << result.error().debugDescription();
+    EXPECT_EQ(readFile(Url::fileURL(claimed)), toBytes("theirs"));
+    EXPECT_EQ(rootEntries(), std::set<std::string>{std::filesystem::path(claimed).filename().string()});
+}
+
 TEST_F(CustomIconAssetImportTest, aStagingEntryThatCannotBeRemovedIsLoggedAndTheImportFailureStands) {
     const Url source = writeSource("photo.png", Bytes{1, 2, 3});
     faultyFiles.fail("removeItem", rootPath().string() + "/.import-", EACCES);
