@@ -5,6 +5,7 @@
 #include "foundation/text.h"
 #include "model/items/enumerated_error.h"
 
+#include <cerrno>
 #include <charconv>
 #include <sys/stat.h>
 
@@ -200,6 +201,10 @@ Expected<bool, Error> stageImportedAsset(const Url& source, const Url& staging, 
     // leaves a staging leftover for the sweep; the check reads what was stored, not the source,
     // which may change meanwhile. A linked source is copied as the file it names.
     const std::string resolved = fileSystem.resolvingSymlinks(source.path());
+    // A folder named like an image fails as its read would, without copying its whole tree first.
+    if (auto type = fileType(resolved, fileSystem); type && *type == S_IFDIR) {
+        return unexpected(platform::posixError(EISDIR));
+    }
     if (auto copied = fileSystem.copyItem(resolved, staging.path()); !copied) {
         return unexpected(copied.error());
     }

@@ -189,6 +189,29 @@ INSTANTIATE_TEST_SUITE_P(
                       InterruptedImport{"renameExclusive", true}),
     [](const auto& info) { return std::string(info.param.operation) + (info.param.icon ? "Package" : "Image"); });
 
+TEST_F(CustomIconAssetImportTest, aLinkedImageIsStoredAsTheFileItNames) {
+    const Url target = writeSource("photo.png", pngBytes());
+    const auto link = root.path() / "sources" / "link.png";
+    std::filesystem::create_symlink(target.path(), link);
+
+    auto reference = run(store->importAsset(Url::fileURL(link.string(), false), false));
+
+    ASSERT_TRUE(reference) << reference.error().debugDescription();
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(store->assetURL(*reference).path())));
+    EXPECT_EQ(readFile(store->assetURL(*reference)), pngBytes());
+}
+
+TEST_F(CustomIconAssetImportTest, aFolderNamedLikeAnImageIsRefusedWithoutCopyingIt) {
+    const Url folder = writePackage("album.png", "{}");
+
+    auto result = run(store->importAsset(folder, false));
+
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().is(ErrorDomain::posix, EISDIR)) << result.error().debugDescription();
+    EXPECT_TRUE(rootEntries().empty());
+    EXPECT_EQ(accessCalls.size(), 2U);
+}
+
 TEST_F(CustomIconAssetImportTest, anItemThatTakesTheAssetsNameMeanwhileIsNeverReplaced) {
     const Url source = writeSource("photo.png", pngBytes());
     std::string claimed;
