@@ -3,6 +3,7 @@
 #include "display/dock_geometry.h"
 #include "items/finder_move_request.h"
 #include "items/views/file_move_window_factory.h"
+#include "running/custom_app_identifier_cache_access.h"
 #include "running/own_bundle_identifier.h"
 #include "store/application_exclusion.h"
 #include "store/user_defaults_backend.h"
@@ -31,7 +32,7 @@ ZelmarStore::Configuration storeConfiguration(const platform::Host& host, MainEx
     configuration.applicationExclusionIdentityResolver =
         ApplicationExclusionIdentityResolver::live(BookmarkServices::standard(host.bookmarks, true),
                                                    SecurityScopedResourceAccess::system(host.securityScopedAccess),
-                                                   ApplicationCustomizationIdentifierProbe::live());
+                                                   ApplicationCustomizationIdentifierProbe::live(host));
     return configuration;
 }
 
@@ -68,6 +69,7 @@ std::unique_ptr<AppComposition> AppComposition::create(const platform::Host& hos
     composition->displayDirectory_ = std::make_unique<DisplayDirectory>(*composition->displayRecords_);
     composition->startWatchingDisplays(host, mainExecutor, clock);
     composition->composeFileOperations(host, mainExecutor, clock);
+    composition->composeCustomAppIdentifiers(host, clock);
     composition->composeRunningApplications(host, mainExecutor, clock);
     return composition;
 }
@@ -93,6 +95,15 @@ void AppComposition::composeFileOperations(const platform::Host& host, MainExecu
     conflictPresenter_->startRecoveryReview(*recoveryStore_);
 }
 
+void AppComposition::composeCustomAppIdentifiers(const platform::Host& host, Clock& clock) {
+    customAppIdentifierReads_ = std::make_unique<ConcurrentQueue>("co.orvento.Zelmar.custom-app-identifier-reads", 4,
+                                                                  QualityOfService::utility);
+    customAppIdentifierCompletion_ =
+        std::make_unique<SerialQueue>("co.orvento.Zelmar.custom-app-identifier-completion", QualityOfService::utility);
+    customAppIdentifiers_ = ApplicationCustomAppIdentifierCache::live(
+        host.extendedAttributes, *customAppIdentifierReads_, clock, *customAppIdentifierCompletion_);
+}
+
 void AppComposition::composeRunningApplications(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock) {
     runningWork_ =
         std::make_unique<ConcurrentQueue>("co.orvento.Zelmar.running-applications", 2, QualityOfService::utility);
@@ -108,9 +119,9 @@ void AppComposition::composeRunningApplications(const platform::Host& host, Main
         mainExecutor,
         *runningWork_,
         ownBundleIdentifier(*host.systemInfo),
-        nullptr,
+        makeCustomAppIdentifierCacheAccess(customAppIdentifiers_),
         RunningApplicationIdentityProbe::overBundleProbe(
-            ApplicationCustomizationIdentifierProbe::live(),
+            ApplicationCustomizationIdentifierProbe::live(host),
             [fileSystem = host.fileSystem](const std::string& path) { return fileSystem->resolvingSymlinks(path); })};
     runningApplicationMonitor_ = RunningApplicationMonitor::create(std::move(environment), std::move(hooks));
     runningApplicationMonitor_->setPrefersPrivateLaunchServicesApplicationMonitoring(

@@ -12,6 +12,8 @@
 //   every volume mount.
 // - `runningApplicationMonitor` is the one monitor of running applications, built stopped with the
 //   stored backend preference; whoever needs running applications starts and stops it.
+// - `customAppIdentifiers` is the one cache of custom application identifiers; the monitor reads
+//   through it, and every later holder gets this same instance.
 // - `prepareToQuit` stops watching and writes every pending settings change at once; the
 //   destructor does the same when the caller did not.
 // Main thread only; the host, executor and clock outlive the composition.
@@ -21,6 +23,7 @@
 #include "display/dock_reservation_environment.h"
 #include "items/file_move_conflict_presenter.h"
 #include "items/item_services.h"
+#include "model/items/application_custom_app_identifier_cache.h"
 #include "running/running_application_monitor.h"
 #include "store/store_display_records.h"
 #include "store/zelmar_store.h"
@@ -46,6 +49,9 @@ public:
     FileMoveConflictPresenter& conflictPresenter() { return *conflictPresenter_; }
     const FileMoveRecoveryStore& recoveryStore() const { return *recoveryStore_; }
     RunningApplicationMonitor& runningApplicationMonitor() { return *runningApplicationMonitor_; }
+    const std::shared_ptr<ApplicationCustomAppIdentifierCache>& customAppIdentifiers() const {
+        return customAppIdentifiers_;
+    }
 
     void prepareToQuit();
 
@@ -53,6 +59,7 @@ private:
     AppComposition() = default;
     void startWatchingDisplays(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock);
     void composeFileOperations(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock);
+    void composeCustomAppIdentifiers(const platform::Host& host, Clock& clock);
     void composeRunningApplications(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock);
 
     std::unique_ptr<ZelmarStore> store_;
@@ -67,6 +74,11 @@ private:
     std::shared_ptr<FileMoveConflictPresenter> conflictPresenter_;
     ItemServices itemServices_;
     // Registry snapshots and customization inspections run here, away from the main thread.
+    // Custom application identifiers are read on their own queue; time-outs and answers run on
+    // the completion queue. One cache serves every holder.
+    std::unique_ptr<ConcurrentQueue> customAppIdentifierReads_;
+    std::unique_ptr<SerialQueue> customAppIdentifierCompletion_;
+    std::shared_ptr<ApplicationCustomAppIdentifierCache> customAppIdentifiers_;
     std::unique_ptr<ConcurrentQueue> runningWork_;
     std::shared_ptr<RunningApplicationMonitor> runningApplicationMonitor_;
     bool preparedToQuit_ = false;

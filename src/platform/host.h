@@ -7,6 +7,7 @@
 
 #include "platform/apple_events.h"
 #include "platform/bookmarks.h"
+#include "platform/code_signing.h"
 #include "platform/core_animation_filters.h"
 #include "platform/dock_private.h"
 #include "platform/extended_attributes.h"
@@ -59,6 +60,7 @@ struct Host {
     std::shared_ptr<ProcessControl> processControl;
     std::shared_ptr<Trash> trash;
     std::shared_ptr<Pasteboard> pasteboard;
+    std::shared_ptr<CodeSigning> codeSigning;
 };
 
 } // namespace zelmar::platform

@@ -35,41 +35,74 @@ std::optional<Url> resolveApplicationBundleURL(const std::optional<Url>& bundleU
     return executableURL;
 }
 
+namespace {
+
+using ProbedEvidence = ApplicationCustomizationIdentityEvidence;
+
+template <typename Value, typename Probed, typename Convert>
+ApplicationCustomizationInspection<Value>
+inspectionFrom(const ApplicationCustomizationIdentityInspection<Probed>& probed, Convert convert) {
+    if (probed.isIdentified()) {
+        return ApplicationCustomizationInspection<Value>::identified(convert(*probed.value()));
+    }
+    return probed.isAbsent() ? ApplicationCustomizationInspection<Value>::absent()
+                             : ApplicationCustomizationInspection<Value>::indeterminate();
+}
+
+template <typename Value, typename Probed, typename Convert>
+ApplicationCustomizationIdentityInspection<Probed>
+probedInspectionFrom(const ApplicationCustomizationInspection<Value>& inspection, Convert convert) {
+    if (inspection.isIdentified()) {
+        return ApplicationCustomizationIdentityInspection<Probed>::identified(convert(*inspection.value));
+    }
+    return inspection.isAbsent() ? ApplicationCustomizationIdentityInspection<Probed>::absent()
+                                 : ApplicationCustomizationIdentityInspection<Probed>::indeterminate();
+}
+
+const auto same = [](const auto& value) { return value; };
+
+InspectedApplicationCustomizationEvidence inspectedFrom(const ProbedEvidence& probed) {
+    InspectedApplicationCustomizationEvidence evidence;
+    evidence.identifier = probed.identifier;
+    evidence.bundleIdentifierInspection =
+        inspectionFrom<std::string>(probed.bundleIdentifierInspection,
+                                    [](const ApplicationCustomizationIdentifier& found) { return found.value(); });
+    evidence.fileIdentityInspection =
+        inspectionFrom<ApplicationCustomizationFileIdentity>(probed.fileIdentityInspection, same);
+    evidence.signingIdentityInspection =
+        inspectionFrom<ApplicationCustomizationSigningIdentity>(probed.signingIdentityInspection, same);
+    return evidence;
+}
+
+ProbedEvidence probedFrom(const InspectedApplicationCustomizationEvidence& evidence) {
+    return {evidence.identifier,
+            probedInspectionFrom<std::string, ApplicationCustomizationIdentifier>(
+                evidence.bundleIdentifierInspection,
+                [](const std::string& found) { return ApplicationCustomizationIdentifier::bundleIdentifier(found); }),
+            probedInspectionFrom<ApplicationCustomizationFileIdentity, ApplicationCustomizationFileIdentity>(
+                evidence.fileIdentityInspection, same),
+            probedInspectionFrom<ApplicationCustomizationSigningIdentity, ApplicationCustomizationSigningIdentity>(
+                evidence.signingIdentityInspection, same)};
+}
+
+std::function<std::optional<InspectedApplicationCustomizationEvidence>(const Url&)>
+inspectedOperation(ApplicationCustomizationIdentifierProbe::Operation operation) {
+    return
+        [operation = std::move(operation)](const Url& url) -> std::optional<InspectedApplicationCustomizationEvidence> {
+            const std::optional<ProbedEvidence> found = operation(url);
+            return found ? std::optional(inspectedFrom(*found)) : std::nullopt;
+        };
+}
+
+} // namespace
+
 bool InspectedApplicationCustomizationEvidence::isConclusive() const {
-    if (!identifier) {
-        return false;
-    }
-    switch (identifier->kind()) {
-    case ApplicationCustomizationIdentifier::Kind::bundleIdentifier:
-        return bundleIdentifierInspection.isIdentified();
-    case ApplicationCustomizationIdentifier::Kind::signedCode:
-        return bundleIdentifierInspection.isAbsent();
-    case ApplicationCustomizationIdentifier::Kind::document:
-        return bundleIdentifierInspection.isAbsent() && signingIdentityInspection.isAbsent();
-    case ApplicationCustomizationIdentifier::Kind::filePath:
-        return bundleIdentifierInspection.isAbsent() && signingIdentityInspection.isAbsent() &&
-               fileIdentityInspection.isAbsent();
-    }
-    return false;
+    return probedFrom(*this).isConclusive();
 }
 
 RunningApplicationIdentityProbe
 RunningApplicationIdentityProbe::overBundleProbe(ApplicationCustomizationIdentifierProbe probe,
                                                  std::function<std::string(const std::string&)> resolvingSymlinks) {
-    const auto read = [bundleProbe = std::move(probe.initialEvidence)](const Url& url) -> std::optional<Evidence> {
-        const std::optional<ApplicationCustomizationIdentityEvidence> found = bundleProbe(url);
-        if (!found) {
-            return std::nullopt;
-        }
-        Evidence evidence;
-        evidence.identifier = found->identifier;
-        const bool named = found->identifier &&
-                           found->identifier->kind() == ApplicationCustomizationIdentifier::Kind::bundleIdentifier;
-        evidence.bundleIdentifierInspection =
-            named ? ApplicationCustomizationInspection<std::string>::identified(found->identifier->value())
-                  : ApplicationCustomizationInspection<std::string>::absent();
-        return evidence;
-    };
     RunningApplicationIdentityProbe made;
     made.sourceURL = [resolve = std::move(resolvingSymlinks)](const Url& url) {
         const Url standardized = url.standardized();
@@ -78,10 +111,11 @@ RunningApplicationIdentityProbe::overBundleProbe(ApplicationCustomizationIdentif
         }
         return Url::fileURL(resolve(standardized.path()), standardized.hasDirectoryPath());
     };
-    made.initialEvidence = read;
-    made.evidence = read;
-    made.refined = [](const ApplicationCustomizationIdentifier&, const Evidence& evidence) {
-        return evidence.identifier;
+    made.initialEvidence = inspectedOperation(probe.initialEvidence);
+    // A probe that offers no full inspection is asked for its quick one again.
+    made.evidence = inspectedOperation(probe.evidence ? std::move(probe.evidence) : probe.initialEvidence);
+    made.refined = [](const ApplicationCustomizationIdentifier& previous, const Evidence& evidence) {
+        return probedFrom(evidence).reconciledIdentifier(previous);
     };
     return made;
 }

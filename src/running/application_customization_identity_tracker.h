@@ -85,9 +85,10 @@ struct RunningApplicationIdentityProbe {
                                                                     const Evidence&)>
         refined;
 
-    // Over the bundle probe: its bundle identifier is the identified (or, when the bundle names none,
-    // absent) bundle-identifier inspection; the full evidence is the same reading; refining keeps
-    // the evidence's identifier when it has one. `resolvingSymlinks` serves `sourceURL`.
+    // Over the application identity probe: its quick and full evidence with their inspections as
+    // found; refining reconciles the full evidence with the identifier known before, so weaker
+    // evidence that could not rule out a stronger identity keeps it. `resolvingSymlinks` serves
+    // `sourceURL`.
     static RunningApplicationIdentityProbe
     overBundleProbe(ApplicationCustomizationIdentifierProbe probe,
                     std::function<std::string(const std::string&)> resolvingSymlinks);

@@ -262,11 +262,13 @@ TEST(InspectedApplicationCustomizationEvidence, ConclusiveOnlyWhenNothingStronge
 TEST(RunningApplicationIdentityProbe, BundleProbeNamesItsBundleIdentifierAsInspected) {
     ApplicationCustomizationIdentifierProbe bundles{
         [](const Url& url) -> std::optional<ApplicationCustomizationIdentityEvidence> {
+            using Probed = ApplicationCustomizationIdentityEvidence;
             if (url.path() == "/Applications/Mail.app") {
-                return ApplicationCustomizationIdentityEvidence{Identifier::bundleIdentifier("com.example.mail")};
+                const Identifier mail = Identifier::bundleIdentifier("com.example.mail");
+                return Probed{mail, Probed::BundleIdentifierInspection::identified(mail)};
             }
             if (url.path() == "/Applications/Bare.app") {
-                return ApplicationCustomizationIdentityEvidence{};
+                return Probed{std::nullopt, Probed::BundleIdentifierInspection::absent()};
             }
             return std::nullopt;
         }};
@@ -285,6 +287,37 @@ TEST(RunningApplicationIdentityProbe, BundleProbeNamesItsBundleIdentifierAsInspe
     EXPECT_EQ(bare->identifier, std::nullopt);
     EXPECT_TRUE(bare->bundleIdentifierInspection.isAbsent());
     EXPECT_EQ(probe.initialEvidence(Url::fileURL("/nowhere", false)), std::nullopt);
+}
+
+TEST(RunningApplicationIdentityProbe, BundleProbeRunsTheFullInspectionAndKeepsAStrongerIdentityItCouldNotRuleOut) {
+    using Probed = ApplicationCustomizationIdentityEvidence;
+    const Identifier signedCode = Identifier::signedCode("TEAM123", "com.example.tool");
+    const Identifier path = Identifier::filePath("/Applications/Tool.app");
+    ApplicationCustomizationIdentifierProbe bundles;
+    bundles.initialEvidence = [&](const Url&) -> std::optional<Probed> {
+        return Probed{path, Probed::BundleIdentifierInspection::absent()};
+    };
+    bundles.evidence = [&](const Url&) -> std::optional<Probed> {
+        return Probed{signedCode,
+                      Probed::BundleIdentifierInspection::absent(),
+                      {},
+                      Probed::SigningIdentityInspection::identified({"TEAM123", "com.example.tool"})};
+    };
+    const RunningApplicationIdentityProbe probe =
+        RunningApplicationIdentityProbe::overBundleProbe(bundles, [](const std::string& p) { return p; });
+    const Url url = Url::fileURL("/Applications/Tool.app", true);
+
+    const std::optional<Evidence> full = probe.evidence(url);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->identifier, signedCode);
+    EXPECT_TRUE(full->signingIdentityInspection.isIdentified());
+    EXPECT_EQ(probe.refined(path, *full), signedCode);
+
+    // An unreadable Info.plist cannot demote a known bundle identifier to the path.
+    Evidence open = *probe.initialEvidence(url);
+    open.bundleIdentifierInspection = BundleInspection::indeterminate();
+    EXPECT_EQ(probe.refined(Identifier::bundleIdentifier("com.example.tool"), open),
+              Identifier::bundleIdentifier("com.example.tool"));
 }
 
 TEST_F(ApplicationCustomizationIdentityTrackerTest, BundleIdentifierIsTrimmedAndLowercasedWithoutProbing) {

@@ -1,37 +1,75 @@
 #pragma once
 
-// ApplicationCustomizationIdentifierProbe: finds the identity of the application bundle at a file
-// URL, for code that must recognize an application before (or without) resolving it fully.
+// ApplicationCustomizationIdentifierProbe: how an application bundle on disk is identified for
+// customizations. Each inspection of a bundle reports its bundle identifier (Contents/Info.plist),
+// its file identity (volume UUID and document identifier) and its code-signing identity (team and
+// signing identifier) as identified, absent or indeterminate, and names the strongest identifier
+// found, falling back to the bundle's standardized, link-resolved path.
 //
-// `initialEvidence` reads what the bundle says about itself without inspecting its code
-// signature: on this system the bundle identifier of its Contents/Info.plist (trimmed and lower
-// case, as every bundle-identifier identifier is kept). It answers nothing
-// for a location that is not a readable bundle, and evidence without an identifier for a bundle
-// that names no bundle identifier. It touches the file system and may run on any thread; the
-// live probe keeps no state.
+// - Three replaceable operations, which differ only in whether the code signature is inspected:
+//   `initialEvidence` never (it is cheap enough for the main thread), `evidence` only when no
+//   bundle identifier was identified, `signingEvidence` always. A substituted operation may
+//   answer nothing, which callers read as no evidence at all; the live ones always answer.
+// - The probe keeps no state and caches nothing: every call reads the disk again, blocks while it
+//   does, and may run on any thread and concurrently. Failures never escape: each becomes absent
+//   (the identity provably does not exist) or indeterminate (logged on the "items" logger).
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "foundation/error.h"
 #include "foundation/url.h"
 #include "model/items/application_customization_identity.h"
+#include "platform/code_signing.h"
+#include "platform/file_system.h"
+#include "platform/volumes.h"
 
 namespace zelmar {
 
-struct ApplicationCustomizationIdentityEvidence {
-    // The identity under which the bundle's customizations are kept.
-    std::optional<ApplicationCustomizationIdentifier> identifier;
+namespace platform {
+struct Host;
+}
 
-    bool operator==(const ApplicationCustomizationIdentityEvidence&) const = default;
+// The live inspections over the platform's files, volumes and code signatures, which must outlive
+// every probe made from them.
+class ApplicationIdentityInspector {
+public:
+    using Evidence = ApplicationCustomizationIdentityEvidence;
+    enum class SigningInspectionPolicy { never, whenBundleIdentifierMissing, always };
+
+    ApplicationIdentityInspector(std::shared_ptr<const platform::FileSystem> fileSystem,
+                                 std::shared_ptr<const platform::Volumes> volumes,
+                                 std::shared_ptr<const platform::CodeSigning> codeSigning);
+
+    // The bundle URL is used as given for the three inspections.
+    Evidence collectEvidence(const Url& bundleURL, SigningInspectionPolicy policy) const;
+    Evidence::BundleIdentifierInspection inspectBundleIdentifier(const Url& bundleURL) const;
+    Evidence::FileIdentityInspection inspectFileIdentity(const Url& bundleURL) const;
+    Evidence::SigningIdentityInspection inspectSigningIdentity(const Url& bundleURL) const;
+
+    // Cocoa "no such file" (260 or 4), POSIX ENOENT, or one of them as the direct cause.
+    static bool isFileNotFoundError(const Error& error);
+    // The statuses that prove code has no valid signing identity (unsigned, broken or revoked).
+    static bool isDefinitiveSigningFailure(platform::CodeSigningStatus status);
+
+private:
+    std::shared_ptr<const platform::FileSystem> fileSystem_;
+    std::shared_ptr<const platform::Volumes> volumes_;
+    std::shared_ptr<const platform::CodeSigning> codeSigning_;
 };
 
 struct ApplicationCustomizationIdentifierProbe {
-    using Probe = std::function<std::optional<ApplicationCustomizationIdentityEvidence>(const Url&)>;
+    using Operation = std::function<std::optional<ApplicationCustomizationIdentityEvidence>(const Url&)>;
 
-    Probe initialEvidence;
+    Operation initialEvidence = {};
+    Operation evidence = {};
+    Operation signingEvidence = {};
 
-    // Reads the bundles on disk.
-    static ApplicationCustomizationIdentifierProbe live();
+    // Reads the bundles on disk through the inspector.
+    static ApplicationCustomizationIdentifierProbe live(std::shared_ptr<const ApplicationIdentityInspector> inspector);
+    // Over the host's files, volumes and code signatures.
+    static ApplicationCustomizationIdentifierProbe live(const platform::Host& host);
 };
 
 } // namespace zelmar

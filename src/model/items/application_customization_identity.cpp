@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "foundation/text.h"
+#include "model/items/palette_item.h"
 
 namespace zelmar {
 
@@ -175,6 +176,57 @@ void ApplicationCustomizationMigrationSource::encode(KeyedEncoder& encoder) cons
     encoder.encodeIfPresent("bookmarkResolvedDestinationPath", bookmarkResolvedDestinationPath);
     encoder.encodeIfPresent("fileIdentity", fileIdentity);
     encoder.encodeIfPresent("signingIdentity", signingIdentity);
+}
+
+std::optional<ApplicationCustomizationMigrationSource>
+ApplicationCustomizationMigrationSource::makeFromItem(const PaletteItem& item,
+                                                      std::optional<std::string> bookmarkResolvedDestinationPath) {
+    std::optional<ApplicationCustomizationIdentifier> identifier = item.resolvedApplicationCustomizationIdentifier();
+    if (!identifier) {
+        return std::nullopt;
+    }
+    std::optional<ApplicationCustomizationFileIdentity> fileIdentity = item.applicationCustomizationFileIdentity;
+    if (!fileIdentity && identifier->kind() == ApplicationCustomizationIdentifier::Kind::document) {
+        fileIdentity = ApplicationCustomizationFileIdentity{identifier->value(), identifier->documentIdentifier()};
+    }
+    std::optional<ApplicationCustomizationSigningIdentity> signingIdentity =
+        item.applicationCustomizationSigningIdentity;
+    if (!signingIdentity && identifier->kind() == ApplicationCustomizationIdentifier::Kind::signedCode) {
+        signingIdentity = ApplicationCustomizationSigningIdentity{identifier->teamIdentifier(), identifier->value()};
+    }
+    return ApplicationCustomizationMigrationSource{*std::move(identifier), item.path,
+                                                   std::move(bookmarkResolvedDestinationPath), std::move(fileIdentity),
+                                                   std::move(signingIdentity)};
+}
+
+bool ApplicationCustomizationIdentityEvidence::isConclusive() const {
+    if (!identifier) {
+        return false;
+    }
+    switch (identifier->kind()) {
+    case ApplicationCustomizationIdentifier::Kind::bundleIdentifier:
+        return bundleIdentifierInspection.isIdentified();
+    case ApplicationCustomizationIdentifier::Kind::signedCode:
+        return bundleIdentifierInspection.isAbsent();
+    case ApplicationCustomizationIdentifier::Kind::document:
+        return bundleIdentifierInspection.isAbsent() && signingIdentityInspection.isAbsent();
+    case ApplicationCustomizationIdentifier::Kind::filePath:
+        return bundleIdentifierInspection.isAbsent() && signingIdentityInspection.isAbsent() &&
+               fileIdentityInspection.isAbsent();
+    }
+    return false;
+}
+
+std::optional<ApplicationCustomizationIdentifier> ApplicationCustomizationIdentityEvidence::reconciledIdentifier(
+    const std::optional<ApplicationCustomizationIdentifier>& previous) const {
+    if (!identifier) {
+        return previous;
+    }
+    if (isConclusive() || !previous) {
+        return identifier;
+    }
+    // Kinds run from strongest to weakest, so a smaller kind is a stronger identity.
+    return previous->kind() < identifier->kind() ? previous : identifier;
 }
 
 } // namespace zelmar

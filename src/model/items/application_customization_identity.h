@@ -10,6 +10,9 @@
 // - ApplicationCustomizationSigningIdentity and ApplicationCustomizationFileIdentity: secondary
 //   identities remembered beside an identifier.
 // - ApplicationCustomizationMigrationSource: one earlier identity of a pinned application item.
+// - ApplicationCustomizationIdentityEvidence: what one inspection of a bundle found, never stored;
+//   `reconciledIdentifier` keeps a known identifier when fresh evidence is weaker and could not
+//   rule out the stronger identity (an unreadable Info.plist does not demote a bundle identifier).
 //
 // All are immutable values. Stored forms are keyed records keyed by field name (the identifier:
 // "kind", "value", "secondaryValue" for signed code, "documentIdentifier" for documents); absent
@@ -30,6 +33,8 @@
 #include "foundation/coding/raw_value.h"
 
 namespace zelmar {
+
+struct PaletteItem;
 
 class ApplicationCustomizationIdentifier {
 public:
@@ -119,9 +124,70 @@ struct ApplicationCustomizationMigrationSource {
     std::optional<ApplicationCustomizationFileIdentity> fileIdentity = std::nullopt;
     std::optional<ApplicationCustomizationSigningIdentity> signingIdentity = std::nullopt;
 
+    // The item's identity as it stands (its stored identifier, else its path), with its secondary
+    // identities, or those the identifier itself names; nothing for items that are not
+    // applications.
+    static std::optional<ApplicationCustomizationMigrationSource>
+    makeFromItem(const PaletteItem& item, std::optional<std::string> bookmarkResolvedDestinationPath);
+
     static ApplicationCustomizationMigrationSource decode(KeyedDecoder& decoder);
     void encode(KeyedEncoder& encoder) const;
     bool operator==(const ApplicationCustomizationMigrationSource&) const = default;
+};
+
+// One aspect of a bundle as an inspection saw it: found (with what was found), proven missing, or
+// not established (a failed read, or an inspection that was not run).
+template <typename Value> class ApplicationCustomizationIdentityInspection {
+public:
+    enum class Outcome { identified, absent, indeterminate };
+
+    ApplicationCustomizationIdentityInspection() = default;
+    static ApplicationCustomizationIdentityInspection identified(Value found) {
+        return ApplicationCustomizationIdentityInspection(Outcome::identified, std::move(found));
+    }
+    static ApplicationCustomizationIdentityInspection absent() {
+        return ApplicationCustomizationIdentityInspection(Outcome::absent, std::nullopt);
+    }
+    static ApplicationCustomizationIdentityInspection indeterminate() { return {}; }
+
+    Outcome outcome() const { return outcome_; }
+    // Present exactly when identified.
+    const std::optional<Value>& value() const { return value_; }
+    bool isIdentified() const { return outcome_ == Outcome::identified; }
+    bool isAbsent() const { return outcome_ == Outcome::absent; }
+    bool isIndeterminate() const { return outcome_ == Outcome::indeterminate; }
+    bool operator==(const ApplicationCustomizationIdentityInspection&) const = default;
+
+private:
+    ApplicationCustomizationIdentityInspection(Outcome outcome, std::optional<Value> value)
+        : outcome_(outcome), value_(std::move(value)) {}
+
+    Outcome outcome_ = Outcome::indeterminate;
+    std::optional<Value> value_;
+};
+
+struct ApplicationCustomizationIdentityEvidence {
+    // Identified values are always of the bundle identifier kind.
+    using BundleIdentifierInspection = ApplicationCustomizationIdentityInspection<ApplicationCustomizationIdentifier>;
+    using FileIdentityInspection = ApplicationCustomizationIdentityInspection<ApplicationCustomizationFileIdentity>;
+    using SigningIdentityInspection =
+        ApplicationCustomizationIdentityInspection<ApplicationCustomizationSigningIdentity>;
+
+    // The best identity found.
+    std::optional<ApplicationCustomizationIdentifier> identifier = std::nullopt;
+    BundleIdentifierInspection bundleIdentifierInspection = {};
+    FileIdentityInspection fileIdentityInspection = {};
+    SigningIdentityInspection signingIdentityInspection = {};
+
+    // Whether every identity stronger than the identifier's kind was proven missing (for a bundle
+    // identifier: that it was read). False without an identifier.
+    bool isConclusive() const;
+    // The identifier to keep, given the one known before: the evidence's when conclusive, when
+    // nothing was known or when it is at least as strong; else the previous one.
+    std::optional<ApplicationCustomizationIdentifier>
+    reconciledIdentifier(const std::optional<ApplicationCustomizationIdentifier>& previous) const;
+
+    bool operator==(const ApplicationCustomizationIdentityEvidence&) const = default;
 };
 
 } // namespace zelmar

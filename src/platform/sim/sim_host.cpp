@@ -4,6 +4,7 @@
 #include "platform/linux/linux_file_system.h"
 #include "platform/sim/sim_apple_events.h"
 #include "platform/sim/sim_bookmarks.h"
+#include "platform/sim/sim_code_signing.h"
 #include "platform/sim/sim_core_animation_filters.h"
 #include "platform/sim/sim_dock_private.h"
 #include "platform/sim/sim_image_codec.h"
@@ -50,6 +51,7 @@ Host makeHost(World& world) {
     host.coreAnimationFilters = std::make_shared<SimCoreAnimationFilters>();
     host.trash = std::make_shared<SimTrash>(world);
     host.pasteboard = std::make_shared<SimPasteboard>(world);
+    host.codeSigning = std::make_shared<SimCodeSigning>(world);
     return host;
 }
 
