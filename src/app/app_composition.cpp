@@ -96,10 +96,10 @@ void AppComposition::composeFileOperations(const platform::Host& host, MainExecu
 }
 
 void AppComposition::composeCustomAppIdentifiers(const platform::Host& host, Clock& clock) {
-    customAppIdentifierReads_ = std::make_unique<ConcurrentQueue>("co.orvento.Zelmar.custom-app-identifier-reads", 4,
-                                                                  QualityOfService::utility);
     customAppIdentifierCompletion_ =
         std::make_unique<SerialQueue>("co.orvento.Zelmar.custom-app-identifier-completion", QualityOfService::utility);
+    customAppIdentifierReads_ = std::make_unique<ConcurrentQueue>("co.orvento.Zelmar.custom-app-identifier-reads", 4,
+                                                                  QualityOfService::utility);
     customAppIdentifiers_ = ApplicationCustomAppIdentifierCache::live(
         host.extendedAttributes, *customAppIdentifierReads_, clock, *customAppIdentifierCompletion_);
 }

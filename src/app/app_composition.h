@@ -73,12 +73,12 @@ private:
     std::optional<FileMoveRecoveryStore> recoveryStore_;
     std::shared_ptr<FileMoveConflictPresenter> conflictPresenter_;
     ItemServices itemServices_;
-    // Registry snapshots and customization inspections run here, away from the main thread.
     // Custom application identifiers are read on their own queue; time-outs and answers run on
-    // the completion queue. One cache serves every holder.
-    std::unique_ptr<ConcurrentQueue> customAppIdentifierReads_;
+    // the completion queue, which outlives the reads. One cache serves every holder.
     std::unique_ptr<SerialQueue> customAppIdentifierCompletion_;
+    std::unique_ptr<ConcurrentQueue> customAppIdentifierReads_;
     std::shared_ptr<ApplicationCustomAppIdentifierCache> customAppIdentifiers_;
+    // Registry snapshots and customization inspections run here, away from the main thread.
     std::unique_ptr<ConcurrentQueue> runningWork_;
     std::shared_ptr<RunningApplicationMonitor> runningApplicationMonitor_;
     bool preparedToQuit_ = false;

@@ -155,7 +155,7 @@ void Cache::Entry::readDidTimeOut(const Url& bundleURL) {
         waiters = std::exchange(readinessWaiters_, {});
     }
     ready_.notify_all();
-    deliver(std::move(waiters), ReadResult{});
+    deliver(std::move(waiters), Wait::readiness);
     Loggers::items.error("Timed out after %{public}f seconds reading extended attribute %{public}s at %{public}s. "
                          "Using ordinary customization until the read finishes",
                          seconds(timeout_), kAttributeName, bundleURL.path());
@@ -169,23 +169,41 @@ void Cache::Entry::finishRead(ReadResult result) {
         if (state_ != State::reading && state_ != State::timedOut) {
             return;
         }
-        if (state_ == State::reading) {
-            readiness = std::exchange(readinessWaiters_, {});
-        }
+        // After a time-out the readiness waiters have had their answer already.
+        readiness = std::exchange(readinessWaiters_, {});
         completion = std::exchange(completionWaiters_, {});
         state_ = State::completed;
-        result_ = result;
+        result_ = std::move(result);
     }
     ready_.notify_all();
-    deliver(std::move(readiness), result);
-    deliver(std::move(completion), result);
+    deliver(std::move(readiness), Wait::readiness);
+    deliver(std::move(completion), Wait::completion);
 }
 
-void Cache::Entry::deliver(std::vector<Waiter> waiters, Answer answer) {
+Cache::Entry::Answer Cache::Entry::answerLocked(Wait wait) const {
+    switch (state_) {
+    case State::completed:
+        return result_;
+    case State::timedOut:
+        return wait == Wait::readiness ? Answer(ReadResult{}) : std::nullopt;
+    case State::unread:
+    case State::reading:
+        break;
+    }
+    return std::nullopt;
+}
+
+// Waiters learn the state as it is when their turn comes on the completion executor.
+void Cache::Entry::deliver(std::vector<Waiter> waiters, Wait wait) {
     if (waiters.empty()) {
         return;
     }
-    completion_->post([waiters = std::move(waiters), answer = std::move(answer)] {
+    completion_->post([entry = shared_from_this(), waiters = std::move(waiters), wait] {
+        Answer answer;
+        {
+            const std::lock_guard lock(entry->mutex_);
+            answer = entry->answerLocked(wait);
+        }
         for (const Waiter& waiter : waiters) {
             waiter(answer);
         }
@@ -194,24 +212,12 @@ void Cache::Entry::deliver(std::vector<Waiter> waiters, Answer answer) {
 
 void Cache::Entry::whenAnswered(Wait wait, Waiter waiter) {
     std::unique_lock lock(mutex_);
-    Answer answer;
-    switch (state_) {
-    case State::unread:
-        break;
-    case State::completed:
-        answer = result_;
-        break;
-    case State::timedOut:
-        if (wait == Wait::completion) {
-            completionWaiters_.push_back(std::move(waiter));
-            return;
-        }
-        answer = ReadResult{};
-        break;
-    case State::reading:
+    const bool pending = state_ == State::reading || (state_ == State::timedOut && wait == Wait::completion);
+    if (pending) {
         (wait == Wait::readiness ? readinessWaiters_ : completionWaiters_).push_back(std::move(waiter));
         return;
     }
+    Answer answer = answerLocked(wait);
     lock.unlock();
     waiter(std::move(answer));
 }
@@ -236,7 +242,7 @@ void Cache::Entry::waitUntilReady() const {
     ready_.wait(lock, [this] { return state_ != State::reading; });
 }
 
-ApplicationCustomizationOverride Cache::Entry::override(bool canStartRead) const {
+ApplicationCustomizationOverride Cache::Entry::customizationOverride(bool canStartRead) const {
     const Snapshot current = snapshot();
     switch (current.state) {
     case State::completed:

@@ -148,7 +148,7 @@ public:
     void waitUntilReady() const;
 
     // The override a caller shows for this entry; `canStartRead` decides an unread entry.
-    ApplicationCustomizationOverride override(bool canStartRead) const;
+    ApplicationCustomizationOverride customizationOverride(bool canStartRead) const;
 
 private:
     friend class ApplicationCustomAppIdentifierCache;
@@ -161,7 +161,9 @@ private:
     void whenAnswered(Wait wait, Waiter waiter);
     void readDidTimeOut(const Url& bundleURL);
     void finishRead(ReadResult result);
-    void deliver(std::vector<Waiter> waiters, Answer answer);
+    void deliver(std::vector<Waiter> waiters, Wait wait);
+    // The answer the state gives a waiter now; the entry's lock is held.
+    Answer answerLocked(Wait wait) const;
 
     mutable std::mutex mutex_;
     mutable std::condition_variable ready_;

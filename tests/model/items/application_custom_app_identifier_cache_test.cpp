@@ -114,7 +114,7 @@ TEST_F(CustomAppIdentifierCacheTest, aReadThatTimesOutAnswersWithoutIdentifierTh
     const auto entry = startedEntry("/Apps/Slow.app");
     const auto usable = start(entry->resultIfStarted());
     const auto final = start(entry->finalResultIfStarted());
-    EXPECT_EQ(entry->override(true), ApplicationCustomizationOverride::pending());
+    EXPECT_EQ(entry->customizationOverride(true), ApplicationCustomizationOverride::pending());
 
     clock_.advance(std::chrono::milliseconds(4999));
     completion_.runUntilIdle();
@@ -126,7 +126,7 @@ TEST_F(CustomAppIdentifierCacheTest, aReadThatTimesOutAnswersWithoutIdentifierTh
     EXPECT_EQ(**usable, Result(Cache::ReadResult{}));
     EXPECT_FALSE(*final);
     EXPECT_EQ(entry->snapshot().state, State::timedOut);
-    EXPECT_EQ(entry->override(true), ApplicationCustomizationOverride::fallback());
+    EXPECT_EQ(entry->customizationOverride(true), ApplicationCustomizationOverride::fallback());
     EXPECT_THAT(capture.messages("items"),
                 ElementsAre("Timed out after 5.000000 seconds reading extended attribute "
                             "co.orvento.ZelmarVek.customAppId at /Apps/Slow.app. Using ordinary customization until "
@@ -139,8 +139,25 @@ TEST_F(CustomAppIdentifierCacheTest, aReadThatTimesOutAnswersWithoutIdentifierTh
     ASSERT_TRUE(*final);
     EXPECT_EQ(**final, Result(Cache::ReadResult{"slow-tools"}));
     EXPECT_EQ(entry->snapshot().state, State::completed);
-    EXPECT_EQ(entry->override(false), ApplicationCustomizationOverride::resolved("slow-tools"));
+    EXPECT_EQ(entry->customizationOverride(false), ApplicationCustomizationOverride::resolved("slow-tools"));
     EXPECT_EQ(capture.messages("items").size(), 1u);
+}
+
+TEST_F(CustomAppIdentifierCacheTest, aWaiterWokenByTheTimeOutGetsAResultThatArrivedBeforeItsTurn) {
+    attributes_.insert_or_assign("/Apps/Close.app", std::optional(bytes("close-call")));
+    const auto entry = startedEntry("/Apps/Close.app");
+    const auto usable = start(entry->resultIfStarted());
+
+    clock_.advance(Cache::kTimeout);
+    ASSERT_TRUE(completion_.runOne()); // the time-out, which queues the waiter's wake-up
+    EXPECT_EQ(entry->snapshot().state, State::timedOut);
+    for (auto jobs = std::exchange(pendingReads_, {}); Cache::Job & job : jobs) {
+        job();
+    }
+    completion_.runUntilIdle();
+
+    ASSERT_TRUE(*usable);
+    EXPECT_EQ(**usable, Result(Cache::ReadResult{"close-call"}));
 }
 
 TEST_F(CustomAppIdentifierCacheTest, aReadThatFinishesInTimeLeavesTheTimeOutNothingToDo) {
@@ -187,8 +204,8 @@ TEST_F(CustomAppIdentifierCacheTest, waitsOnAnUnreadEntryAnswerNothingAndStartNo
 
     EXPECT_TRUE(pendingReads_.empty());
     EXPECT_EQ(entry->snapshot().state, State::unread);
-    EXPECT_EQ(entry->override(true), ApplicationCustomizationOverride::pending());
-    EXPECT_EQ(entry->override(false), ApplicationCustomizationOverride::fallback());
+    EXPECT_EQ(entry->customizationOverride(true), ApplicationCustomizationOverride::pending());
+    EXPECT_EQ(entry->customizationOverride(false), ApplicationCustomizationOverride::fallback());
 }
 
 TEST_F(CustomAppIdentifierCacheTest, theAccessBracketsTheReadOnlyWhenItWasGranted) {
