@@ -242,7 +242,7 @@ void Cache::Entry::waitUntilReady() const {
     ready_.wait(lock, [this] { return state_ != State::reading; });
 }
 
-ApplicationCustomizationOverride Cache::Entry::customizationOverride(bool canStartRead) const {
+ApplicationCustomizationOverride Cache::Entry::customizationOverride(UnreadEntry unread) const {
     const Snapshot current = snapshot();
     switch (current.state) {
     case State::completed:
@@ -254,7 +254,8 @@ ApplicationCustomizationOverride Cache::Entry::customizationOverride(bool canSta
     case State::unread:
         break;
     }
-    return canStartRead ? ApplicationCustomizationOverride::pending() : ApplicationCustomizationOverride::fallback();
+    return unread == UnreadEntry::readStartsNow ? ApplicationCustomizationOverride::pending()
+                                                : ApplicationCustomizationOverride::fallback();
 }
 
 } // namespace zelmar

@@ -147,8 +147,11 @@ public:
     // once the read started); returns at once when no read was started.
     void waitUntilReady() const;
 
-    // The override a caller shows for this entry; `canStartRead` decides an unread entry.
-    ApplicationCustomizationOverride customizationOverride(bool canStartRead) const;
+    // Whether the caller starts the read of an unread entry now (a running application, an item
+    // found on disk) or cannot (an item that is unmounted, unauthorized or missing).
+    enum class UnreadEntry { readStartsNow, noReadPossible };
+    // The override a caller shows for this entry.
+    ApplicationCustomizationOverride customizationOverride(UnreadEntry unread) const;
 
 private:
     friend class ApplicationCustomAppIdentifierCache;

@@ -17,6 +17,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Cache = ApplicationCustomAppIdentifierCache;
 using State = Cache::Entry::State;
+using Unread = Cache::Entry::UnreadEntry;
 using Result = std::optional<Cache::ReadResult>;
 
 template <typename T> Task<void> capture(Task<T> task, std::shared_ptr<std::optional<T>> out) {
@@ -114,7 +115,7 @@ TEST_F(CustomAppIdentifierCacheTest, aReadThatTimesOutAnswersWithoutIdentifierTh
     const auto entry = startedEntry("/Apps/Slow.app");
     const auto usable = start(entry->resultIfStarted());
     const auto final = start(entry->finalResultIfStarted());
-    EXPECT_EQ(entry->customizationOverride(true), ApplicationCustomizationOverride::pending());
+    EXPECT_EQ(entry->customizationOverride(Unread::readStartsNow), ApplicationCustomizationOverride::pending());
 
     clock_.advance(std::chrono::milliseconds(4999));
     completion_.runUntilIdle();
@@ -126,7 +127,7 @@ TEST_F(CustomAppIdentifierCacheTest, aReadThatTimesOutAnswersWithoutIdentifierTh
     EXPECT_EQ(**usable, Result(Cache::ReadResult{}));
     EXPECT_FALSE(*final);
     EXPECT_EQ(entry->snapshot().state, State::timedOut);
-    EXPECT_EQ(entry->customizationOverride(true), ApplicationCustomizationOverride::fallback());
+    EXPECT_EQ(entry->customizationOverride(Unread::readStartsNow), ApplicationCustomizationOverride::fallback());
     EXPECT_THAT(capture.messages("items"),
                 ElementsAre("Timed out after 5.000000 seconds reading extended attribute "
                             "co.orvento.ZelmarVek.customAppId at /Apps/Slow.app. Using ordinary customization until "
@@ -139,7 +140,8 @@ TEST_F(CustomAppIdentifierCacheTest, aReadThatTimesOutAnswersWithoutIdentifierTh
     ASSERT_TRUE(*final);
     EXPECT_EQ(**final, Result(Cache::ReadResult{"slow-tools"}));
     EXPECT_EQ(entry->snapshot().state, State::completed);
-    EXPECT_EQ(entry->customizationOverride(false), ApplicationCustomizationOverride::resolved("slow-tools"));
+    EXPECT_EQ(entry->customizationOverride(Unread::noReadPossible),
+              ApplicationCustomizationOverride::resolved("slow-tools"));
     EXPECT_EQ(capture.messages("items").size(), 1u);
 }
 
@@ -204,8 +206,8 @@ TEST_F(CustomAppIdentifierCacheTest, waitsOnAnUnreadEntryAnswerNothingAndStartNo
 
     EXPECT_TRUE(pendingReads_.empty());
     EXPECT_EQ(entry->snapshot().state, State::unread);
-    EXPECT_EQ(entry->customizationOverride(true), ApplicationCustomizationOverride::pending());
-    EXPECT_EQ(entry->customizationOverride(false), ApplicationCustomizationOverride::fallback());
+    EXPECT_EQ(entry->customizationOverride(Unread::readStartsNow), ApplicationCustomizationOverride::pending());
+    EXPECT_EQ(entry->customizationOverride(Unread::noReadPossible), ApplicationCustomizationOverride::fallback());
 }
 
 TEST_F(CustomAppIdentifierCacheTest, theAccessBracketsTheReadOnlyWhenItWasGranted) {
