@@ -46,25 +46,32 @@ struct CountingOperations {
 };
 
 TEST(ApplicationReferenceTest, MatchesByPositiveProcessElseByBundleIdentifierInAnyLetterCase) {
+    // Plain texts, null for none: the cases stay free of optionals, which GCC's optimizer misreads
+    // in initializer lists.
     struct Case {
-        Reference reference;
-        std::optional<std::string> bundleIdentifier;
+        const char* referenceBundleIdentifier;
+        Pid referenceProcessIdentifier;
+        const char* bundleIdentifier;
         Pid pid;
         bool matches;
     };
-    const std::vector<Case> cases = {
-        {{"com.example.Mail", 412}, "com.other", 412, true},
-        {{"com.example.Mail", 412}, "com.example.mail", 500, true},
-        {{"com.example.Mail", 412}, "com.example.Notes", 500, false},
-        {{std::nullopt, 0}, std::nullopt, 0, false},
-        {{std::nullopt, -1}, "com.example.Mail", -1, false},
-        {{"com.example.Mail", 412}, std::nullopt, 500, false},
-        {{std::nullopt, 412}, std::nullopt, 500, false},
+    const auto optionalText = [](const char* text) {
+        return text != nullptr ? std::optional<std::string>(text) : std::nullopt;
+    };
+    const Case cases[] = {
+        {"com.example.Mail", 412, "com.other", 412, true},
+        {"com.example.Mail", 412, "com.example.mail", 500, true},
+        {"com.example.Mail", 412, "com.example.Notes", 500, false},
+        {nullptr, 0, nullptr, 0, false},
+        {nullptr, -1, "com.example.Mail", -1, false},
+        {"com.example.Mail", 412, nullptr, 500, false},
+        {nullptr, 412, nullptr, 500, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.reference.matches(c.bundleIdentifier, c.pid), c.matches)
-            << c.reference.bundleIdentifier.value_or("-") << " " << c.reference.processIdentifier << " vs "
-            << c.bundleIdentifier.value_or("-") << " " << c.pid;
+        const Reference reference{optionalText(c.referenceBundleIdentifier), c.referenceProcessIdentifier};
+        EXPECT_EQ(reference.matches(optionalText(c.bundleIdentifier), c.pid), c.matches)
+            << reference.bundleIdentifier.value_or("-") << " " << reference.processIdentifier << " vs "
+            << optionalText(c.bundleIdentifier).value_or("-") << " " << c.pid;
     }
 }
 
