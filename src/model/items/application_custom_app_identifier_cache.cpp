@@ -108,6 +108,29 @@ std::optional<std::string> Cache::readIdentifier(const ReadAttribute& readAttrib
     return text;
 }
 
+namespace {
+
+// A queued read that is dropped unrun (its queue stopped at quit) still finishes its entry, without
+// identifier, so that nobody waits on it forever.
+class PendingRead {
+public:
+    explicit PendingRead(std::shared_ptr<Cache::Entry> entry) : entry_(std::move(entry)) {}
+    ~PendingRead() { finish(Cache::ReadResult{}); }
+    PendingRead(const PendingRead&) = delete;
+    PendingRead& operator=(const PendingRead&) = delete;
+
+    void finish(Cache::ReadResult result) {
+        if (const std::shared_ptr<Cache::Entry> entry = std::exchange(entry_, nullptr)) {
+            entry->finishRead(std::move(result));
+        }
+    }
+
+private:
+    std::shared_ptr<Cache::Entry> entry_;
+};
+
+} // namespace
+
 Cache::Entry::Snapshot Cache::Entry::snapshot() const {
     const std::lock_guard lock(mutex_);
     return {state_, result_};
@@ -133,15 +156,15 @@ void Cache::Entry::startRead(const Url& bundleURL, std::optional<SecurityScopedR
         const std::lock_guard lock(mutex_);
         timeoutTimer_ = std::move(timer);
     }
-    cache.scheduleRead_(
-        [entry = shared_from_this(), readAttribute = cache.readAttribute_, bundleURL, access = std::move(access)] {
-            const bool started = access && access->start(bundleURL);
-            std::optional<std::string> identifier = readIdentifier(readAttribute, bundleURL);
-            if (started) {
-                access->stop(bundleURL);
-            }
-            entry->finishRead(ReadResult{std::move(identifier)});
-        });
+    cache.scheduleRead_([read = std::make_shared<PendingRead>(shared_from_this()), readAttribute = cache.readAttribute_,
+                         bundleURL, access = std::move(access)] {
+        const bool started = access && access->start(bundleURL);
+        std::optional<std::string> identifier = readIdentifier(readAttribute, bundleURL);
+        if (started) {
+            access->stop(bundleURL);
+        }
+        read->finish(ReadResult{std::move(identifier)});
+    });
 }
 
 void Cache::Entry::readDidTimeOut(const Url& bundleURL) {
@@ -222,9 +245,38 @@ void Cache::Entry::whenAnswered(Wait wait, Waiter waiter) {
     waiter(std::move(answer));
 }
 
+namespace {
+
+// Answers a waiting task exactly once: with the entry's answer, or with nothing when the waiter is
+// dropped unanswered because the cache or its completion queue went away first (at quit).
+class AnswerOnce {
+public:
+    explicit AnswerOnce(Continuation<std::optional<Cache::ReadResult>> continuation)
+        : continuation_(std::move(continuation)) {}
+    ~AnswerOnce() { answer(std::nullopt); }
+    AnswerOnce(const AnswerOnce&) = delete;
+    AnswerOnce& operator=(const AnswerOnce&) = delete;
+
+    void answer(std::optional<Cache::ReadResult> value) {
+        if (auto continuation = std::exchange(continuation_, std::nullopt)) {
+            continuation->resume(std::move(value));
+        }
+    }
+
+private:
+    std::optional<Continuation<std::optional<Cache::ReadResult>>> continuation_;
+};
+
+} // namespace
+
 Task<Cache::Entry::Answer> Cache::Entry::awaitAnswer(std::shared_ptr<Entry> entry, Wait wait) {
     const auto registration = [&entry, wait](Continuation<Answer> continuation) {
-        entry->whenAnswered(wait, [continuation](Answer answer) { continuation.resume(std::move(answer)); });
+        entry->whenAnswered(wait, [once = std::make_shared<AnswerOnce>(std::move(continuation))](Answer answer) {
+            once->answer(std::move(answer));
+        });
+        // The waiting task must not keep the entry alive: an entry that goes away unanswered
+        // answers its waiters with nothing instead of holding them forever.
+        entry.reset();
     };
     co_return co_await withCheckedContinuation<Answer>(registration);
 }

@@ -153,6 +153,9 @@ public:
     // The override a caller shows for this entry.
     ApplicationCustomizationOverride customizationOverride(UnreadEntry unread) const;
 
+    // Ends the read with its result and answers every waiter; later calls change nothing.
+    void finishRead(ReadResult result);
+
 private:
     friend class ApplicationCustomAppIdentifierCache;
     using Answer = std::optional<ReadResult>;
@@ -163,7 +166,6 @@ private:
     // Calls the waiter at once when the answer is known, else when it becomes known.
     void whenAnswered(Wait wait, Waiter waiter);
     void readDidTimeOut(const Url& bundleURL);
-    void finishRead(ReadResult result);
     void deliver(std::vector<Waiter> waiters, Wait wait);
     // The answer the state gives a waiter now; the entry's lock is held.
     Answer answerLocked(Wait wait) const;

@@ -162,6 +162,46 @@ TEST_F(CustomAppIdentifierCacheTest, aWaiterWokenByTheTimeOutGetsAResultThatArri
     EXPECT_EQ(**usable, Result(Cache::ReadResult{"close-call"}));
 }
 
+TEST_F(CustomAppIdentifierCacheTest, aReadDroppedUnrunAtQuitStillAnswersItsWaiters) {
+    const std::string path = "/Applications/Mail.app";
+    const std::shared_ptr<Cache::Entry> entry = startedEntry(path);
+    const auto waiting = start(entry->finalResultIfStarted());
+    ASSERT_FALSE(waiting->has_value());
+
+    // The read queue stops with the read still queued.
+    pendingReads_.clear();
+    completion_.runUntilIdle();
+
+    ASSERT_TRUE(waiting->has_value());
+    EXPECT_EQ(**waiting, Cache::ReadResult{});
+    EXPECT_THAT(readPaths_, IsEmpty());
+}
+
+TEST_F(CustomAppIdentifierCacheTest, aWaiterWhoseAnswerIsDroppedUndeliveredGetsNothing) {
+    ManualExecutor tasks;
+    auto waiting = std::make_shared<std::optional<Result>>();
+    std::vector<Cache::Job> reads;
+    {
+        ManualExecutor completion;
+        Cache cache([&reads](Cache::Job job) { reads.push_back(std::move(job)); },
+                    [](std::string_view, const Url&) -> Expected<std::optional<Bytes>, Error> {
+                        return std::optional(bytes("team-tools"));
+                    },
+                    clock_, completion);
+        const auto entry = cache.findOrCreateEntry(Cache::RunningApplicationKey{"/Applications/Mail.app"});
+        entry->startRead(Url::fileURL("/Applications/Mail.app", true), std::nullopt, cache);
+        spawn(tasks, capture(entry->finalResultIfStarted(), waiting));
+        tasks.runUntilIdle();
+        for (Cache::Job& job : std::exchange(reads, {})) {
+            job();
+        }
+        // The completion queue goes away with the answer still queued.
+    }
+    tasks.runUntilIdle();
+    ASSERT_TRUE(waiting->has_value());
+    EXPECT_EQ(**waiting, std::nullopt);
+}
+
 TEST_F(CustomAppIdentifierCacheTest, aReadThatFinishesInTimeLeavesTheTimeOutNothingToDo) {
     LogCapture capture;
     attributes_.insert_or_assign("/Apps/Quick.app", std::optional(bytes("quick")));
