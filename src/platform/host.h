@@ -5,6 +5,7 @@
 // and Linux facilities. The executor and clock are borrowed and outlive every user of the host.
 // Later facilities join as further members; a member may be null only where a host documents it.
 
+#include "platform/accessibility.h"
 #include "platform/apple_events.h"
 #include "platform/bookmarks.h"
 #include "platform/code_signing.h"
@@ -26,6 +27,7 @@
 #include "platform/system_info.h"
 #include "platform/trash.h"
 #include "platform/volumes.h"
+#include "platform/window_server.h"
 #include "platform/workspace.h"
 
 #include "foundation/async/clock.h"
@@ -61,6 +63,8 @@ struct Host {
     std::shared_ptr<Trash> trash;
     std::shared_ptr<Pasteboard> pasteboard;
     std::shared_ptr<CodeSigning> codeSigning;
+    std::shared_ptr<WindowServer> windowServer;
+    std::shared_ptr<Accessibility> accessibility;
 };
 
 } // namespace zelmar::platform

@@ -2,6 +2,7 @@
 
 #include "platform/linux/linux_extended_attributes.h"
 #include "platform/linux/linux_file_system.h"
+#include "platform/sim/sim_accessibility.h"
 #include "platform/sim/sim_apple_events.h"
 #include "platform/sim/sim_bookmarks.h"
 #include "platform/sim/sim_code_signing.h"
@@ -21,6 +22,7 @@
 #include "platform/sim/sim_system_info.h"
 #include "platform/sim/sim_trash.h"
 #include "platform/sim/sim_volumes.h"
+#include "platform/sim/sim_window_server.h"
 #include "platform/sim/sim_workspace.h"
 #include "platform/sim/world.h"
 
@@ -52,6 +54,8 @@ Host makeHost(World& world) {
     host.trash = std::make_shared<SimTrash>(world);
     host.pasteboard = std::make_shared<SimPasteboard>(world);
     host.codeSigning = std::make_shared<SimCodeSigning>(world);
+    host.windowServer = std::make_shared<SimWindowServer>(world);
+    host.accessibility = std::make_shared<SimAccessibility>(world);
     return host;
 }
 

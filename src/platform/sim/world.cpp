@@ -9,6 +9,7 @@
 #include "platform/sim/world_servers.h"
 #include "platform/sim/world_shortcuts.h"
 #include "platform/sim/world_volumes.h"
+#include "platform/sim/world_windows.h"
 
 #include <array>
 #include <cerrno>
@@ -84,6 +85,7 @@ World::World(const Scenario& scenario, WorldOptions options)
     servers_ = std::make_unique<WorldServers>(*this);
     shortcuts_ = std::make_unique<WorldShortcuts>(*this);
     finder_ = std::make_unique<WorldFinder>(*this);
+    windows_ = std::make_unique<WorldWindows>(*this);
 }
 
 World::~World() {

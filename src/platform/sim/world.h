@@ -48,6 +48,7 @@ class WorldPreferences;
 class WorldServers;
 class WorldShortcuts;
 class WorldVolumes;
+class WorldWindows;
 
 struct WorldOptions {
     // A real folder; created when missing. Its contents are the Mac's disk.
@@ -83,6 +84,7 @@ public:
     WorldServers& servers() { return *servers_; }
     WorldShortcuts& shortcuts() { return *shortcuts_; }
     WorldFinder& finder() { return *finder_; }
+    WorldWindows& windows() { return *windows_; }
     // Security-scoped access claims and returns, per path (any thread).
     AccessCounts& accessCounts() { return accessCounts_; }
     Faults& faults() { return faults_; }
@@ -146,6 +148,7 @@ private:
     std::unique_ptr<WorldServers> servers_;
     std::unique_ptr<WorldShortcuts> shortcuts_;
     std::unique_ptr<WorldFinder> finder_;
+    std::unique_ptr<WorldWindows> windows_;
     AccessCounts accessCounts_;
 };
 
