@@ -113,6 +113,37 @@ TEST_F(RecoveryTest, AfterTheStrongerCandidateMovedTheWeakerAliasIsSkipped) {
     EXPECT_EQ(store_->itemCustomizations().size(), 1u);
 }
 
+// Proven candidates move in order, and the first one moved keeps its values when later ones merge
+// into it, so the surviving name tells which came first.
+TEST_F(RecoveryTest, StrongerCandidatesMoveFirstThenRecordsInOrder) {
+    struct Case {
+        const char* name;
+        std::vector<ItemCustomization> stored;
+        const char* survivingName;
+    };
+    ItemCustomization secondPath = pathCustomizationOfRun(2, "/Apps/Two/Tool.app");
+    secondPath.customName = "Two";
+    ItemCustomization firstPath = pathCustomizationOfRun(1, "/Apps/One/Tool.app");
+    firstPath.customName = "One";
+    const ItemCustomization signedCode = makeApplicationCustomization(9, kToolSigned, "Signed");
+    const Case cases[] = {
+        {"records by id", {secondPath, firstPath}, "One"},
+        {"signed before path", {firstPath, signedCode}, "Signed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service_ = makeService();
+        seed(c.stored);
+        evidence_ = signedEvidence("TEAM", "com.example.tool");
+        service_->updateRunningApplications({makeRunningTool(kToolBundle)});
+        runInspections();
+
+        ASSERT_EQ(store_->itemCustomizations().size(), 1u);
+        EXPECT_EQ(store_->itemCustomizations()[0].customName, c.survivingName);
+        EXPECT_EQ(store_->itemCustomizations()[0].target.applicationIdentifier(), kToolBundle);
+    }
+}
+
 TEST_F(RecoveryTest, AnUnchangedRequestStartsNoNewTask) {
     seed({makeApplicationCustomization(1, kToolSigned)});
     const RunningApplicationDescriptor tool = makeRunningTool(kToolBundle);
