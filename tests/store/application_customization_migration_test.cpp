@@ -184,6 +184,22 @@ TEST_F(IdentityServiceTest, ADeferredSourceKeepsOnlyLaterSourcesThatStillHoldACu
     EXPECT_EQ(storedTarget(1), kToolSigned);
 }
 
+TEST_F(IdentityServiceTest, AMovedItemCarriesItsDocumentIdentityOnlyToTheRecordedDestination) {
+    for (const bool recordsDestinationPath : {true, false}) {
+        SCOPED_TRACE(recordsDestinationPath);
+        seed({makeApplicationCustomization(1, kToolDocument, "Renamed")});
+        const PaletteItem previous = appItem(kToolDocument, "/Old/Tool.app");
+        const PaletteItem updated = appItem(kToolBundle, "/Apps/Tool.app");
+
+        const PaletteItem resolved =
+            service_->resolveCustomization(previous, updated, true, recordsDestinationPath, std::nullopt);
+
+        EXPECT_TRUE(resolved.applicationCustomizationMigrationSources.empty());
+        EXPECT_EQ(storedTarget(1), recordsDestinationPath ? kToolBundle : kToolDocument);
+        EXPECT_EQ(store_->itemCustomizations().size(), 1u) << "a source that cannot apply loses nothing";
+    }
+}
+
 TEST_F(IdentityServiceTest, SourcesThatApplyAreMigratedAndDropped) {
     seed({makeApplicationCustomization(1, kToolPath, "Renamed")});
     PaletteItem previous = appItem(std::nullopt);
