@@ -14,6 +14,9 @@
 //   forms hop there and the caller resumes on its own executor. The `…OnContext` forms are for code
 //   already running there. `rootDirectoryURL` and the URL helpers are pure and may be used from any
 //   thread. The store must outlive the tasks it hands out.
+// - Archiving turns assets into self-contained values for a template file; restoring makes a new
+//   asset for each archived one, all or nothing: a list that fails part-way removes the assets it
+//   already made, and archived file names never reach outside the staging folder.
 // - Failures of the file system pass through unchanged; every failure is logged on the storage
 //   logger with the lines callers and support rely on.
 
@@ -22,6 +25,7 @@
 #include "foundation/error.h"
 #include "foundation/expected.h"
 #include "foundation/url.h"
+#include "model/items/custom_icon_archive_asset.h"
 #include "model/items/custom_icon_asset_files.h"
 #include "model/items/icon_composer_render_set.h"
 #include "model/items/item_customization.h"
@@ -30,6 +34,8 @@
 #include "platform/host.h"
 #include "platform/image_codec.h"
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -79,7 +85,26 @@ public:
     // Removes staging leftovers and every asset and rendering folder outside `referenced`.
     Task<Expected<void, Error>> cleanUpAssets(References referenced);
 
+    // The assets, ordered by id text, with their bytes and, for Icon Composer assets, the complete
+    // render set that `findRenderings` finds for `osMajorVersion` (invalidRenderings when none).
+    Task<Expected<std::vector<CustomIconArchiveAsset>, Error>> archiveAssets(References references, int osMajorVersion);
+    // A new asset for each archived one, keyed by the archived id. Any failure, the calling task's
+    // cancellation (checked before each asset) included, removes the assets already made.
+    Task<Expected<std::map<Uuid, CustomIconAssetReference>, Error>>
+    importArchivedAssets(std::vector<CustomIconArchiveAsset> assets);
+
     Expected<CustomIconAssetReference, Error> importAssetOnContext(const Url& source, bool allowIconComposer);
+    Expected<std::vector<CustomIconArchiveAsset>, Error> archiveAssetsOnContext(const References& references,
+                                                                                int osMajorVersion) const;
+    // The regular files under `folder`, by path relative to it ("/" between components); anything
+    // but folders and regular files fails with invalidArchive (its path).
+    Expected<std::map<std::string, Bytes>, Error> packageFiles(const Url& folder) const;
+    Expected<std::map<Uuid, CustomIconAssetReference>, Error>
+    importArchivedAssetsOnContext(const std::vector<CustomIconArchiveAsset>& assets,
+                                  const std::function<bool()>& isCancelled);
+    // Writes the asset into a ".import-<UUID>" staging folder, imports it from there and removes
+    // the staging folder whatever happened.
+    Expected<CustomIconAssetReference, Error> importArchivedAssetOnContext(const CustomIconArchiveAsset& asset);
     std::optional<IconComposerRenderings> findRenderingsOnContext(const CustomIconAssetReference& reference,
                                                                   int osMajorVersion) const;
     Expected<void, Error> removeAssetOnContext(const CustomIconAssetReference& reference);
@@ -92,6 +117,13 @@ private:
     Expected<CustomIconAssetReference, Error> stageAndMove(const Url& source, const CustomIconAssetReference& reference,
                                                            const Url& staging, const Url& destination);
     bool exists(const Url& url) const;
+    Expected<std::optional<CustomIconArchiveAsset>, Error>
+    archiveAsset(const CustomIconAssetReference& reference, int osMajorVersion,
+                 const std::vector<CustomIconArchiveAsset>& collected) const;
+    Expected<CustomIconAssetReference, Error> importFromStaging(const CustomIconArchiveAsset& asset,
+                                                                const std::string& staging);
+    Expected<CustomIconAssetReference, Error>
+    importArchivedPackage(const CustomIconArchiveAsset& asset, const std::string& staging, const std::string& source);
     // The rendering folders of an asset in the order they are tried.
     std::vector<Url> renderingFoldersToTry(const CustomIconAssetReference& reference, int osMajorVersion,
                                            const std::vector<std::string>& names) const;
@@ -105,5 +137,8 @@ private:
     std::shared_ptr<const platform::ImageCodec> imageCodec_;
     std::shared_ptr<Executor> context_;
 };
+
+// Removes an archive import's staging folder with everything in it; a failure is logged only.
+void removeArchiveStaging(platform::FileSystem& fileSystem, const Url& staging);
 
 } // namespace zelmar
