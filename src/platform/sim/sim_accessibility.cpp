@@ -68,7 +68,8 @@ AXAttributeResult SimAccessibility::applicationAttribute(Pid pid, std::string_vi
     std::vector<AXElement> elements;
     if (!hidden) {
         for (const SimWindow& window : world_.windows().list()) {
-            if (window.owner == pid) {
+            // A window ordered out is no longer one of its application's windows.
+            if (window.owner == pid && (window.onScreen || window.minimized)) {
                 elements.push_back({pid, window.number});
             }
         }
