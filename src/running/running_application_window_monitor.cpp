@@ -101,7 +101,12 @@ Task<void> RunningApplicationWindowMonitor::pollingLoop(std::weak_ptr<RunningApp
         if (const auto self = weak.lock()) {
             self->refreshIsPending_ = false;
         }
-        const std::vector<RunningApplicationWindow> windows = co_await source->windows();
+        std::vector<RunningApplicationWindow> windows;
+        try {
+            windows = co_await source->windows();
+        } catch (const CancellationError&) {
+            co_return;
+        }
         auto self = weak.lock();
         if (currentTaskIsCancelled() || !self || !self->isCurrent(configuration)) {
             co_return;

@@ -2,6 +2,7 @@
 
 #include "foundation/async/manual_clock.h"
 #include "foundation/async/manual_executor.h"
+#include "foundation/async/sleep.h"
 #include "foundation/log_sink.h"
 #include "foundation/observation/observation_tracking.h"
 
@@ -18,27 +19,36 @@ using namespace std::chrono_literals;
 
 const Uuid kMain = Uuid::fromString("00000000-0000-0000-0000-0000000000A1").value();
 
-// Answers the windows it holds at once and counts the reads.
+// Answers the windows it holds, after the fetch time on the clock, and counts the reads.
 class ScriptedWindowSource final : public RunningApplicationWindowSourcing {
 public:
+    explicit ScriptedWindowSource(Clock& clock) : clock_(clock) {}
+
     Task<std::vector<RunningApplicationWindow>> windows() override {
         ++reads;
-        return answer(current);
+        return answer(current, &clock_, fetchTime);
     }
 
     std::vector<RunningApplicationWindow> current;
+    Duration fetchTime = Duration::zero();
     int reads = 0;
 
 private:
-    static Task<std::vector<RunningApplicationWindow>> answer(std::vector<RunningApplicationWindow> windows) {
+    static Task<std::vector<RunningApplicationWindow>> answer(std::vector<RunningApplicationWindow> windows,
+                                                              Clock* clock, Duration fetchTime) {
+        if (fetchTime > Duration::zero()) {
+            co_await sleepFor(*clock, fetchTime);
+        }
         co_return windows;
     }
+
+    Clock& clock_;
 };
 
 class WindowMonitorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        source = std::make_shared<ScriptedWindowSource>();
+        source = std::make_shared<ScriptedWindowSource>(clock);
         monitor = RunningApplicationWindowMonitor::create(executor, executor, source,
                                                           RunningApplicationWindowMonitor::continuousSleep(clock));
     }
@@ -147,6 +157,40 @@ TEST_F(WindowMonitorTest, aRefreshCutsTheWaitShortAndSeveralGiveOnePoll) {
     EXPECT_EQ(source->reads, 5);
     advance(1ms);
     EXPECT_EQ(source->reads, 6);
+}
+
+TEST_F(WindowMonitorTest, aRefreshDuringAFetchPollsAgainRightAfterIt) {
+    source->fetchTime = 500ms;
+    monitor->updatePolling(configuration());
+    executor.runUntilIdle();
+    ASSERT_EQ(source->reads, 1);
+    monitor->requestRefresh();
+    monitor->requestRefresh();
+
+    const std::vector<std::pair<Duration, int>> steps{{500ms, 2}, {500ms, 2}, {999ms, 2}, {1ms, 3}};
+    for (const auto& [by, reads] : steps) {
+        advance(by);
+        EXPECT_EQ(source->reads, reads);
+    }
+}
+
+TEST_F(WindowMonitorTest, aFetchOfAReplacedConfigurationIsNotPublished) {
+    const Uuid side = Uuid::fromString("00000000-0000-0000-0000-0000000000B2").value();
+    source->current = {window(40, true)};
+    source->fetchTime = 500ms;
+    monitor->updatePolling(configuration());
+    executor.runUntilIdle();
+    RunningApplicationWindowPollingConfiguration replacement{{{side, Rect(0, 0, 1440, 900), 24}}, {7}, 10};
+    monitor->updatePolling(replacement);
+    executor.runUntilIdle();
+    ASSERT_EQ(source->reads, 2);
+
+    advance(500ms);
+    ASSERT_TRUE(monitor->snapshot());
+    EXPECT_EQ(monitor->snapshot()->processVisibilityByDisplayRecordID,
+              (std::map<Uuid, std::map<std::int32_t, bool>>{{side, {{7, true}}}}));
+    advance(1500ms);
+    EXPECT_EQ(source->reads, 3);
 }
 
 TEST_F(WindowMonitorTest, publishesOnlyAChangedSnapshot) {

@@ -4,10 +4,10 @@
 // elements carry their window number as their token.
 //
 // - Untrusted (`WorldWindows::setTrusted(false)`): every call answers kAXErrorAPIDisabled.
-// - An application element answers AXWindows (its windows on screen and minimized ones, none while
-//   it is hidden; a window ordered out is not listed) and AXHidden; a window element answers AXMinimized. A process
-//   that does not run answers kAXErrorCannotComplete, an element that is gone kAXErrorInvalidUIElement, any other
-//   attribute kAXErrorAttributeUnsupported.
+// - An application element answers AXWindows (its windows on screen and minimized ones; none while
+//   it is hidden, and a window ordered out is not listed) and AXHidden; a window element answers
+//   AXMinimized. A process that does not run answers kAXErrorCannotComplete, an element that is
+//   gone kAXErrorInvalidUIElement, any other attribute kAXErrorAttributeUnsupported.
 // - Fault rules on "Accessibility.copyAttribute" and "Accessibility.windowNumber" (argument: the
 //   element's pid) answer the rule's error code as the AXError.
 
