@@ -1,8 +1,8 @@
 #include "model/placement/palette_template_archive.h"
 
-#include "model/items/icon_composer_variant.h"
 #include "model/placement/palette_template_document_error.h"
-#include "platform/linux/linux_image_codec.h"
+
+#include "palette_template_archive_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,35 +14,8 @@ namespace zelmar {
 namespace {
 
 using Kind = PaletteTemplateDocumentError::Kind;
-using Format = CustomIconAssetFormat;
 
-const Uuid kFirstItem = *Uuid::fromString("aaaaaaaa-1111-4111-8111-111111111111");
-const Uuid kSecondItem = *Uuid::fromString("aaaaaaaa-2222-4222-8222-222222222222");
-const Uuid kPNGAsset = *Uuid::fromString("bbbbbbbb-1111-4111-8111-111111111111");
-const Uuid kIconAsset = *Uuid::fromString("bbbbbbbb-2222-4222-8222-222222222222");
-
-const platform::linux_host::LinuxImageCodec& codec() {
-    static const platform::linux_host::LinuxImageCodec instance;
-    return instance;
-}
-
-IconComposerRenderSet renderSet() {
-    static const Bytes rendering = *codec().encodePNG(*ImageRepresentation::filled(1024, 1024, {0, 128, 0, 255}));
-    IconComposerRenderSet set;
-    set.metadata.macOSMajorVersion = 26;
-    for (const auto& variant : IconComposerVariant::allVariants()) {
-        set.files[variant.renderingFileName()] = rendering;
-    }
-    return set;
-}
-
-ItemCustomization iconFor(const Uuid& itemID, CustomIconAssetReference icon) {
-    ItemCustomization made;
-    made.id = Uuid::random();
-    made.target = ItemCustomizationTarget::paletteItem(Uuid::random(), itemID);
-    made.allIcon = icon;
-    return made;
-}
+using namespace testing::archive_values;
 
 ItemCustomization renamed(const Uuid& itemID) {
     ItemCustomization made = iconFor(itemID, {});
