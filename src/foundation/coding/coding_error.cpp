@@ -58,4 +58,12 @@ EncodingError EncodingError::invalidValue(CodingPath path, std::string detail) {
     return EncodingError(std::move(path), std::move(detail));
 }
 
+Error decodingFailure(const DecodingError& error) {
+    const auto code =
+        error.kind() == DecodingError::Kind::keyNotFound || error.kind() == DecodingError::Kind::valueNotFound
+            ? CocoaError::coderValueNotFound
+            : CocoaError::coderReadCorrupt;
+    return Error::cocoa(code, error.description());
+}
+
 } // namespace zelmar

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "foundation/coding/coding_key.h"
+#include "foundation/error.h"
 
 namespace zelmar {
 
@@ -46,6 +47,10 @@ private:
     std::string detail_;
     std::string description_;
 };
+
+// The Cocoa error a failed decoding reports: value-not-found for a missing key or value, else
+// read-corrupt; its description is the decoding error's.
+Error decodingFailure(const DecodingError& error);
 
 class EncodingError : public std::exception {
 public:

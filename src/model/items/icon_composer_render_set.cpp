@@ -32,14 +32,6 @@ std::string pathIn(const std::string& folder, std::string_view name) {
     return path;
 }
 
-Error decodingFailure(const DecodingError& error) {
-    const auto code =
-        error.kind() == DecodingError::Kind::keyNotFound || error.kind() == DecodingError::Kind::valueNotFound
-            ? CocoaError::coderValueNotFound
-            : CocoaError::coderReadCorrupt;
-    return Error::cocoa(code, error.description());
-}
-
 Expected<IconComposerRenderSet::Metadata, Error> readMetadata(const std::string& folder,
                                                               const platform::FileSystem& fileSystem) {
     auto bytes = fileSystem.readFile(pathIn(folder, IconComposerRenderSet::kMetadataFileName), kMaxMetadataFileSize);

@@ -103,14 +103,6 @@ struct Manifest {
     }
 };
 
-Error decodingFailure(const DecodingError& error) {
-    const auto code =
-        error.kind() == DecodingError::Kind::keyNotFound || error.kind() == DecodingError::Kind::valueNotFound
-            ? CocoaError::coderValueNotFound
-            : CocoaError::coderReadCorrupt;
-    return Error::cocoa(code, error.description());
-}
-
 // Runs a coding step, turning the coders' exceptions into errors.
 template <typename Step> auto coding(Step step) -> Expected<decltype(step()), Error> {
     try {
