@@ -16,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using platform::Pid;
-using platform::sim::SimWindowSpec;
+using platform::sim::SimWindowOptions;
 
 const Uuid kMain = Uuid::fromString("00000000-0000-0000-0000-0000000000A1").value();
 const Uuid kSide = Uuid::fromString("00000000-0000-0000-0000-0000000000B2").value();
@@ -56,7 +56,8 @@ protected:
     Pid pidOf(std::string_view identifier) { return world->apps().process(identifier)->processIdentifier; }
 
     platform::WindowNumber open(Pid pid, Rect frame, bool onScreen = true) {
-        const platform::WindowNumber number = world->windows().open(pid, SimWindowSpec{frame, onScreen, 0, "Window"});
+        const platform::WindowNumber number =
+            world->windows().open(pid, SimWindowOptions{frame, onScreen, 0, "Window"});
         EXPECT_NE(number, 0U);
         return number;
     }

@@ -7,12 +7,12 @@
 
 namespace zelmar::platform::sim {
 
-WindowNumber WorldWindows::open(Pid owner, const SimWindowSpec& spec) {
+WindowNumber WorldWindows::open(Pid owner, const SimWindowOptions& options) {
     if (!isRunning(owner)) {
         return 0;
     }
     const WindowNumber number = nextNumber_++;
-    windows_.insert(windows_.begin(), Entry{number, owner, spec, false});
+    windows_.insert(windows_.begin(), Entry{number, owner, options, false});
     return number;
 }
 
@@ -27,11 +27,11 @@ bool WorldWindows::close(WindowNumber number) {
 }
 
 bool WorldWindows::setFrame(WindowNumber number, Rect frame) {
-    return modify(number, [frame](Entry& entry) { entry.spec.frame = frame; });
+    return modify(number, [frame](Entry& entry) { entry.options.frame = frame; });
 }
 
 bool WorldWindows::setOnScreen(WindowNumber number, bool onScreen) {
-    return modify(number, [onScreen](Entry& entry) { entry.spec.onScreen = onScreen; });
+    return modify(number, [onScreen](Entry& entry) { entry.options.onScreen = onScreen; });
 }
 
 bool WorldWindows::setMinimized(WindowNumber number, bool minimized) {
@@ -85,8 +85,9 @@ bool WorldWindows::modify(WindowNumber number, const std::function<void(Entry&)>
 }
 
 SimWindow WorldWindows::view(const Entry& entry) const {
-    const bool onScreen = entry.spec.onScreen && !entry.minimized && !isApplicationHidden(entry.owner);
-    return {entry.number, entry.owner, entry.spec.frame, onScreen, entry.minimized, entry.spec.layer, entry.spec.title};
+    const bool onScreen = entry.options.onScreen && !entry.minimized && !isApplicationHidden(entry.owner);
+    return {entry.number,    entry.owner,         entry.options.frame, onScreen,
+            entry.minimized, entry.options.layer, entry.options.title};
 }
 
 } // namespace zelmar::platform::sim

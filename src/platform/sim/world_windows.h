@@ -28,7 +28,7 @@ namespace zelmar::platform::sim {
 
 class World;
 
-struct SimWindowSpec {
+struct SimWindowOptions {
     Rect frame;
     bool onScreen = true;
     std::int32_t layer = 0;
@@ -51,7 +51,7 @@ public:
     explicit WorldWindows(World& world) : world_(world) {}
 
     // 0 when no such process runs.
-    WindowNumber open(Pid owner, const SimWindowSpec& spec);
+    WindowNumber open(Pid owner, const SimWindowOptions& options);
     // Each is false when no such window exists (or no such process runs).
     bool close(WindowNumber number);
     bool setFrame(WindowNumber number, Rect frame);
@@ -74,7 +74,7 @@ private:
     struct Entry {
         WindowNumber number = 0;
         Pid owner = 0;
-        SimWindowSpec spec;
+        SimWindowOptions options;
         bool minimized = false;
     };
 

@@ -7,10 +7,10 @@
 namespace zelmar::platform::sim {
 namespace {
 
-SimWindowSpec at(Rect frame) {
-    SimWindowSpec spec;
-    spec.frame = frame;
-    return spec;
+SimWindowOptions at(Rect frame) {
+    SimWindowOptions options;
+    options.frame = frame;
+    return options;
 }
 
 class SimWindowServerTest : public SimWorldTest {
