@@ -365,3 +365,52 @@ TEST_F(ItemCustomizationControllerTest, TheUnmaskedIconIsStoredForAllAppearances
 
 } // namespace
 } // namespace zelmar::testing
+
+namespace zelmar::testing {
+namespace {
+
+TEST_F(ItemCustomizationControllerTest, AnImportCancelledWhileItWaitsForTheGateImportsNothing) {
+    ASSERT_TRUE(run(controller->importIcon(writeSource("a.png", pngBytes()), ItemCustomizationAppearance::all,
+                                           std::nullopt, providing(target(1))))
+                    .has_value());
+    holdPreparations = true;
+    auto cleared = start(controller->clearIcon(target(1), ItemCustomizationAppearance::all));
+    drive();
+    TaskHandle<void> handle;
+    auto imported = start(controller->importIcon(writeSource("b.png", pngBytes()), ItemCustomizationAppearance::all,
+                                                 std::nullopt, providing(target(2))),
+                          &handle);
+    drive();
+
+    handle.cancel();
+    releasePreparation();
+    drive();
+
+    ASSERT_TRUE(imported->has_value());
+    ASSERT_FALSE((*imported)->has_value());
+    EXPECT_TRUE(isCancellationError((*imported)->error()));
+    EXPECT_FALSE(controller->findCustomization(target(2)).has_value());
+    EXPECT_TRUE(rootEntries().empty());
+    EXPECT_FALSE(controller->isAssetMutationActive());
+}
+
+TEST_F(ItemCustomizationControllerTest, AnImportCancelledWhileTheFileIsCopiedRemovesTheCopy) {
+    TaskHandle<void> handle;
+    auto imported = start(controller->importIcon(writeSource("a.png", pngBytes()), ItemCustomizationAppearance::all,
+                                                 std::nullopt, providing(target(1))),
+                          &handle);
+    main.runUntilIdle();
+    queue.runUntilIdle();
+    handle.cancel();
+    drive();
+
+    ASSERT_TRUE(imported->has_value());
+    ASSERT_FALSE((*imported)->has_value());
+    EXPECT_TRUE(isCancellationError((*imported)->error()));
+    EXPECT_TRUE(settings->itemCustomizations().empty());
+    EXPECT_TRUE(rootEntries().empty());
+    EXPECT_FALSE(controller->isAssetMutationActive());
+}
+
+} // namespace
+} // namespace zelmar::testing
