@@ -162,7 +162,8 @@ struct FailedImportCase {
     const char* fileName;
     bool hasTarget;
     bool toolAvailable;
-    bool cancellation;
+    // None: the import is abandoned with a cancellation error.
+    std::optional<CustomIconAssetStoreError::Kind> rejection;
 };
 
 class FailedImportTest : public ItemCustomizationControllerTest,
@@ -172,7 +173,7 @@ TEST_P(FailedImportTest, ChangesNothing) {
     const FailedImportCase& failure = GetParam();
     iconComposerToolAvailable = failure.toolAvailable;
     const Url source = std::string(failure.fileName).ends_with(".png") ? writeSource(failure.fileName, pngBytes())
-                                                                       : writePackage(failure.fileName, "{}");
+                                                                       : writePackage(failure.fileName, "not json");
     backend->writes.clear();
 
     const auto imported =
@@ -180,19 +181,30 @@ TEST_P(FailedImportTest, ChangesNothing) {
                                    providing(failure.hasTarget ? std::optional(target(1)) : std::nullopt)));
 
     ASSERT_FALSE(imported.has_value());
-    EXPECT_EQ(isCancellationError(imported.error()), failure.cancellation) << imported.error().debugDescription();
+    const std::optional<CustomIconAssetStoreError> rejected = CustomIconAssetStoreError::from(imported.error());
+    if (failure.rejection) {
+        ASSERT_TRUE(rejected.has_value()) << imported.error().debugDescription();
+        EXPECT_EQ(rejected->kind, *failure.rejection);
+    } else {
+        EXPECT_TRUE(isCancellationError(imported.error()));
+    }
     EXPECT_TRUE(settings->itemCustomizations().empty());
     EXPECT_TRUE(backend->writes.empty());
     EXPECT_TRUE(!std::filesystem::exists(rootPath()) || rootEntries().empty());
     EXPECT_FALSE(controller->isAssetMutationActive());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FailedImportTest,
-    ::testing::Values(FailedImportCase{"targetGone", "icon.png", false, false, true},
-                      FailedImportCase{"iconDocumentWithoutTool", "Glass.ICON", true, false, false},
-                      FailedImportCase{"packageThatIsNoIconDocument", "Glass.iconset", true, true, false}),
-    [](const ::testing::TestParamInfo<FailedImportCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FailedImportTest,
+                         ::testing::Values(FailedImportCase{"targetGone", "icon.png", false, false, std::nullopt},
+                                           FailedImportCase{"iconDocumentWithoutTool", "Glass.ICON", true, false,
+                                                            CustomIconAssetStoreError::Kind::unsupportedFormat},
+                                           FailedImportCase{"iconDocumentWithTool", "Glass.ICON", true, true,
+                                                            CustomIconAssetStoreError::Kind::invalidIconPackage},
+                                           FailedImportCase{"packageThatIsNoIconDocument", "Glass.iconset", true, true,
+                                                            CustomIconAssetStoreError::Kind::unsupportedFormat}),
+                         [](const ::testing::TestParamInfo<FailedImportCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(ItemCustomizationControllerTest, ClearingSweepsOnlyFilesNothingRefersTo) {
     const auto importFor = [&](const std::string& name, int number) {
