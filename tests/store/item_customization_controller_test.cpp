@@ -51,6 +51,9 @@ protected:
     }
 
     static Task<Expected<Url, Error>> iconFileOf(ItemCustomizationControllerTest* test) {
+        if (test->applicationGone) {
+            co_return unexpected(Error::posix(ENOENT));
+        }
         co_return test->writeSource("AppIcon.png", pngBytes());
     }
 
@@ -102,6 +105,7 @@ protected:
     bool holdPreparations = false;
     std::optional<Continuation<void>> heldPreparation;
     bool iconComposerToolAvailable = false;
+    bool applicationGone = false;
 };
 
 TEST_F(ItemCustomizationControllerTest, ImportStoresTheReferenceInTheAppearanceSlotAndHandsBackTheGate) {
@@ -421,6 +425,38 @@ TEST_F(ItemCustomizationControllerTest, AnImportCancelledWhileTheFileIsCopiedRem
     EXPECT_TRUE(isCancellationError((*imported)->error()));
     EXPECT_TRUE(settings->itemCustomizations().empty());
     EXPECT_TRUE(rootEntries().empty());
+    EXPECT_FALSE(controller->isAssetMutationActive());
+}
+
+TEST_F(ItemCustomizationControllerTest, AnUnmaskedIconThatCannotBeFoundFailsWithTheInspectorsError) {
+    applicationGone = true;
+
+    const auto imported = run(controller->importUnmaskedApplicationIcon(Url::fileURL("/Applications/Gone.app", true),
+                                                                        std::nullopt, providing(target(1))));
+
+    ASSERT_FALSE(imported.has_value());
+    EXPECT_FALSE(isCancellationError(imported.error()));
+    EXPECT_FALSE(std::filesystem::exists(rootPath()));
+    EXPECT_FALSE(controller->isAssetMutationActive());
+}
+
+TEST_F(ItemCustomizationControllerTest, AFailedTemplateSweepIsLoggedAndLaterReleasesAreStillSwept) {
+    const CustomIconAssetReference first = importLoose("first.png");
+    const CustomIconAssetReference second = importLoose("second.png");
+    settings->setPaletteTemplates({templateUsing(700, "Work", {first}), templateUsing(701, "Home", {second})});
+    faultyFiles.fail("listDirectory", rootPath().string(), EIO, 1);
+
+    controller->deleteTemplates({uuidNumber(700)});
+    drive();
+    EXPECT_TRUE(onDisk(first));
+    EXPECT_THAT(logLines(),
+                ::testing::Contains(::testing::HasSubstr("Could not clean up icons released by palette templates")));
+    EXPECT_FALSE(controller->isTemplateAssetCleanupRunning());
+
+    controller->deleteTemplates({uuidNumber(701)});
+    drive();
+    EXPECT_FALSE(onDisk(first));
+    EXPECT_FALSE(onDisk(second));
     EXPECT_FALSE(controller->isAssetMutationActive());
 }
 
