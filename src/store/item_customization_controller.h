@@ -3,7 +3,9 @@
 // ItemCustomizationController: the one place that changes custom icon files and the stored records
 // that refer to them together. It imports an icon and stores its reference in a target's
 // customization, clears an icon and sweeps the files nothing refers to any more, saves and deletes
-// palette templates and sweeps the icons they released.
+// palette templates and sweeps the icons they released. It also turns palettes into templates for
+// export, packs templates with their icons into an archive and imports archives again
+// (item_customization_controller_export.cpp).
 //
 // - Main thread only; the asynchronous operations suspend on the main executor while the asset
 //   store or a callback works. It neither shows anything nor refreshes icons: callers invalidate
@@ -29,6 +31,7 @@
 #include "model/items/custom_icon_asset_store.h"
 #include "model/items/item_customization.h"
 #include "model/items/running_application_customization_provenance.h"
+#include "model/placement/palette_template_archive.h"
 #include "store/zelmar_store.h"
 
 #include <deque>
@@ -53,6 +56,8 @@ struct ItemCustomizationControllerServices {
     // The application's own icon file that can be shown without the system mask; runs off the main
     // thread and fails when the application or such a file is missing.
     std::function<Task<Expected<Url, Error>>(Url applicationURL)> unmaskedIconFileURL;
+    // The major version of the running OS, which picks the Icon Composer renderings to archive.
+    std::function<int()> operatingSystemMajorVersion;
 };
 
 class ItemCustomizationController {
@@ -126,6 +131,18 @@ public:
     // Queues released references for the template sweep, starting it unless it runs already.
     void scheduleTemplateAssetCleanup(const References& released);
 
+    // A palette as a template to export, with the stored customizations of its own items as they are.
+    PaletteTemplate makeExportTemplate(const PaletteConfiguration& palette) const;
+    // Every stored palette as an export template, in sections by the displays it shows on: per-display
+    // sections by display name, then every display, then multiple displays; empty sections left out.
+    std::vector<PaletteTemplateExportSection> templateExportSections(const Uuid& editorDisplayRecordID) const;
+    static PaletteTemplateExportSection::ID exportSectionID(const PaletteConfiguration& palette);
+    // The templates with only the icon assets they use, renderings readied first. Takes the gate.
+    Task<Expected<PaletteTemplateArchive, Error>> makeTemplateArchive(std::vector<PaletteTemplate> templates);
+    // Restores the archive's icons under new ids, all or nothing, and stores its templates pointing
+    // at them; answers the templates as stored. A failure is logged and leaves nothing behind.
+    Task<Expected<std::vector<PaletteTemplate>, Error>> importPaletteTemplates(PaletteTemplateArchive archive);
+
     const ItemCustomizationControllerServices& services() const { return services_; }
     CustomIconAssetStore& assetStore() const { return assetStore_; }
     ZelmarStore& store() const { return store_; }
@@ -141,6 +158,8 @@ private:
                       std::optional<RunningApplicationCustomizationProvenance> provenance,
                       TargetProvider targetProvider);
     bool allowsIconComposer(const Url& source) const;
+    Task<Expected<std::vector<PaletteTemplate>, Error>>
+    importPaletteTemplatesHoldingGate(PaletteTemplateArchive archive);
 
     CustomIconAssetStore& assetStore_;
     ZelmarStore& store_;

@@ -65,6 +65,7 @@ public:
 
     const Url& rootDirectoryURL() const { return rootDirectoryURL_; }
     Executor& context() const { return *context_; }
+    const platform::ImageCodec& imageCodec() const { return *imageCodec_; }
 
     Url assetURL(const CustomIconAssetReference& reference) const;
     // root/<id>/macOS<N>/: the renderings made on that OS major version.
