@@ -137,6 +137,9 @@ public:
     // sections by display name, then every display, then multiple displays; empty sections left out.
     std::vector<PaletteTemplateExportSection> templateExportSections(const Uuid& editorDisplayRecordID) const;
     static PaletteTemplateExportSection::ID exportSectionID(const PaletteConfiguration& palette);
+    // Whether `candidate` would export as the same template as `listed`, apart from where it is
+    // placed and how large its icons are.
+    bool exportsAsSameTemplate(const PaletteConfiguration& listed, const PaletteConfiguration& candidate) const;
     // The templates with only the icon assets they use, renderings readied first. Takes the gate.
     Task<Expected<PaletteTemplateArchive, Error>> makeTemplateArchive(std::vector<PaletteTemplate> templates);
     // Restores the archive's icons under new ids, all or nothing, and stores its templates pointing

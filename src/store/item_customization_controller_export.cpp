@@ -1,6 +1,7 @@
 #include "foundation/async/cancellation.h"
 #include "foundation/loggers.h"
 #include "foundation/text.h"
+#include "model/items/palette_item_list.h"
 #include "model/placement/normalized_name.h"
 #include "store/item_customization_controller.h"
 
@@ -34,7 +35,78 @@ int sectionRank(PaletteTemplateExportSection::ID::Kind kind) {
     return 2;
 }
 
+bool isPlacementAttribute(PaletteDisplayAttribute attribute) {
+    return attribute == PaletteDisplayAttribute::position || attribute == PaletteDisplayAttribute::anchor ||
+           attribute == PaletteDisplayAttribute::size;
+}
+
+// `candidate` with the placement, margin and item ids of `listed`, so that what is left to compare
+// is what a template keeps.
+PaletteConfiguration alignedWith(const PaletteConfiguration& listed, const PaletteConfiguration& candidate) {
+    PaletteConfiguration aligned = candidate;
+    PaletteDisplaySettings settings = candidate.displaySettings();
+    const PaletteDisplaySettings listedSettings = listed.displaySettings();
+    for (const RawValueCase<PaletteDisplayField>& field : kPaletteDisplayFieldRawValues) {
+        if (isPlacementAttribute(attribute(field.value))) {
+            settings.copyField(field.value, listedSettings);
+        }
+    }
+    aligned.applyDisplaySettings(settings);
+    aligned.varyByDisplay = listed.varyByDisplay;
+    aligned.appearance.margin = PaletteAppearance::marginRange(listed.appearance.margin);
+    std::set<Uuid> seen;
+    aligned.items.clear();
+    for (std::size_t index = 0; index < candidate.items.size(); ++index) {
+        PaletteItem item = candidate.items[index];
+        item.id = listed.items[index].id;
+        if (seen.insert(item.id).second) {
+            aligned.items.push_back(std::move(item));
+        }
+    }
+    const std::int64_t sections = paletteSectionCount(aligned.items);
+    if (aligned.minimizedWindowSection) {
+        aligned.setMinimizedWindowSection(
+            std::min(sections, std::max<std::int64_t>(*aligned.minimizedWindowSection, 1)));
+    }
+    aligned.runningApplicationSection =
+        std::min(sections, std::max<std::int64_t>(aligned.runningApplicationSection, 1));
+    return aligned;
+}
+
 } // namespace
+
+bool ItemCustomizationController::exportsAsSameTemplate(const PaletteConfiguration& listed,
+                                                        const PaletteConfiguration& candidate) const {
+    if (normalizedName(listed.name, kPaletteTemplateNameLimit) !=
+            normalizedName(candidate.name, kPaletteTemplateNameLimit) ||
+        listed.items.size() != candidate.items.size()) {
+        return false;
+    }
+    for (const PaletteDisplayAttributes* varying : {&listed.varyByDisplay, &candidate.varyByDisplay}) {
+        if (!std::all_of(varying->begin(), varying->end(), isPlacementAttribute)) {
+            return false;
+        }
+    }
+    if (!(PaletteTemplateSettings::fromConfiguration(listed) ==
+          PaletteTemplateSettings::fromConfiguration(alignedWith(listed, candidate)))) {
+        return false;
+    }
+    for (std::size_t index = 0; index < listed.items.size(); ++index) {
+        const std::optional<ItemCustomization> listedCustomization =
+            store_.findItemCustomization(ItemCustomizationTarget::paletteItem(listed.id, listed.items[index].id));
+        const std::optional<ItemCustomization> candidateCustomization =
+            store_.findItemCustomization(ItemCustomizationTarget::paletteItem(candidate.id, candidate.items[index].id));
+        if (listedCustomization.has_value() != candidateCustomization.has_value()) {
+            return false;
+        }
+        if (listedCustomization &&
+            !(*listedCustomization ==
+              candidateCustomization->copyForTarget(listedCustomization->id, listedCustomization->target, {}))) {
+            return false;
+        }
+    }
+    return true;
+}
 
 PaletteTemplate ItemCustomizationController::makeExportTemplate(const PaletteConfiguration& palette) const {
     std::string name = normalizedName(palette.name, kPaletteTemplateNameLimit);
@@ -104,6 +176,7 @@ ItemCustomizationController::templateExportSections(const Uuid& editorDisplayRec
     });
 
     std::vector<PaletteTemplateExportSection> sections;
+    std::vector<PaletteConfiguration> listed;
     for (const Group& group : groups) {
         PaletteTemplateExportSection section{group.id, {}, {}};
         for (const PaletteConfiguration* palette : group.palettes) {
@@ -114,7 +187,18 @@ ItemCustomizationController::templateExportSections(const Uuid& editorDisplayRec
             } else if (group.id.displayRecordID()) {
                 display = *group.id.displayRecordID();
             }
-            section.templates.push_back(makeExportTemplate(palette->resolvedForDisplay(display)));
+            PaletteConfiguration resolved = palette->resolvedForDisplay(display);
+            const bool duplicate = std::any_of(listed.begin(), listed.end(), [&](const PaletteConfiguration& earlier) {
+                return exportsAsSameTemplate(earlier, resolved);
+            });
+            if (duplicate) {
+                continue;
+            }
+            section.templates.push_back(makeExportTemplate(resolved));
+            listed.push_back(std::move(resolved));
+        }
+        if (section.templates.empty()) {
+            continue;
         }
         PaletteTemplate::sortByName(section.templates);
         switch (group.id.kind()) {

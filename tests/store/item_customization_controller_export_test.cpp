@@ -127,6 +127,45 @@ TEST_F(TemplateExportTest, SectionsFollowDisplayNamesThenEveryThenMultipleDispla
     EXPECT_EQ(sections[0].id, PaletteTemplateExportSection::ID::display(uuidNumber(2)));
 }
 
+struct DuplicateCase {
+    const char* name;
+    PaletteDisplayAttributes secondVaries;
+    std::size_t expectedTemplates;
+};
+
+class DuplicatePaletteTest : public TemplateExportTest, public ::testing::WithParamInterface<DuplicateCase> {};
+
+TEST_P(DuplicatePaletteTest, PalettesThatDifferOnlyInPlacementAreListedOnceInTheFirstSection) {
+    settings->setDisplayRecords({makeDisplay(1, "Alpha"), makeDisplay(2, "Beta")});
+    const PaletteConfiguration first = paletteOn(100, "Work", uuidNumber(1));
+    PaletteConfiguration second = paletteOn(200, "Work", uuidNumber(2));
+    PaletteDisplaySettings placement = second.displaySettings();
+    placement.iconSize = 32;
+    placement.anchor = PaletteGrowthAnchor::start;
+    second.applyDisplaySettings(placement);
+    second.varyByDisplay = GetParam().secondVaries;
+    settings->setPalettes({second, first});
+
+    const std::vector<PaletteTemplateExportSection> sections = controller->templateExportSections(uuidNumber(1));
+
+    std::size_t templates = 0;
+    for (const PaletteTemplateExportSection& section : sections) {
+        templates += section.templates.size();
+    }
+    EXPECT_EQ(templates, GetParam().expectedTemplates);
+    ASSERT_FALSE(sections.empty());
+    EXPECT_EQ(sections[0].title, "Alpha");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DuplicatePaletteTest,
+    ::testing::Values(DuplicateCase{"placementOnly", defaultVaryingAttributes(), 1},
+                      DuplicateCase{
+                          "visibility", {PaletteDisplayAttribute::position, PaletteDisplayAttribute::visibility}, 2},
+                      DuplicateCase{"layer", {PaletteDisplayAttribute::layer}, 2},
+                      DuplicateCase{"material", {PaletteDisplayAttribute::material}, 2}),
+    [](const ::testing::TestParamInfo<DuplicateCase>& info) { return info.param.name; });
+
 TEST_F(TemplateExportTest, TheArchiveHoldsOnlyTheIconsTheTemplatesUse) {
     const CustomIconAssetReference used = importLoose("used.png");
     importLoose("unused.png");
