@@ -220,6 +220,31 @@ TEST_F(TemplateExportTest, ImportingTwiceRestoresIconsUnderNewIdsAndStoresIndepe
     EXPECT_FALSE(controller->isAssetMutationActive());
 }
 
+TEST_F(TemplateExportTest, AnImportCancelledAfterTheRestoreRemovesTheRestoredIconsAndStoresNothing) {
+    const CustomIconAssetReference original = importLoose("icon.png");
+    customizedWith(original);
+    const PaletteTemplate exported = controller->makeExportTemplate(paletteOn(100, "Work", uuidNumber(1)));
+    const PaletteTemplateArchive archive = *run(controller->makeTemplateArchive({exported}));
+    const std::size_t filesBefore = assetFileCount();
+
+    TaskHandle<void> handle;
+    auto imported = start(controller->importPaletteTemplates(archive), &handle);
+    for (int step = 0; step < 2; ++step) {
+        main.runUntilIdle();
+        queue.runUntilIdle();
+    }
+    ASSERT_EQ(assetFileCount(), filesBefore + 1);
+    handle.cancel();
+    drive();
+
+    ASSERT_TRUE(imported->has_value());
+    EXPECT_FALSE((*imported)->has_value());
+    EXPECT_EQ(assetFileCount(), filesBefore);
+    EXPECT_TRUE(onDisk(original));
+    EXPECT_TRUE(settings->paletteTemplates().empty());
+    EXPECT_FALSE(controller->isAssetMutationActive());
+}
+
 TEST_F(TemplateExportTest, AnArchiveThatFailsTheCheckChangesNothingAndIsLogged) {
     const CustomIconAssetReference original = importLoose("icon.png");
     const ItemCustomization customization = customizedWith(original);
