@@ -17,7 +17,6 @@
 namespace zelmar {
 namespace {
 
-
 using namespace testing::archive_values;
 
 Bytes smallPNG(std::uint8_t red) {
