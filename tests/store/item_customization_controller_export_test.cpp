@@ -35,17 +35,6 @@ protected:
         co_return Expected<void, Error>();
     }
 
-    CustomIconAssetReference importLoose(const std::string& name) {
-        Expected<CustomIconAssetReference, Error> imported =
-            run(store->importAsset(writeSource(name, pngBytes()), false));
-        EXPECT_TRUE(imported.has_value());
-        return *imported;
-    }
-
-    bool onDisk(const CustomIconAssetReference& reference) const {
-        return std::filesystem::exists(store->assetURL(reference).path());
-    }
-
     std::size_t assetFileCount() const {
         std::size_t count = 0;
         for (const auto& entry : std::filesystem::directory_iterator(store->rootDirectoryURL().path())) {

@@ -64,18 +64,6 @@ protected:
         held->resume();
     }
 
-    // An asset in the icon folder that nothing refers to yet.
-    CustomIconAssetReference importLoose(const std::string& name) {
-        Expected<CustomIconAssetReference, Error> imported =
-            run(store->importAsset(writeSource(name, pngBytes()), false));
-        EXPECT_TRUE(imported.has_value());
-        return *imported;
-    }
-
-    bool onDisk(const CustomIconAssetReference& reference) const {
-        return std::filesystem::exists(store->assetURL(reference).path());
-    }
-
     static ItemCustomizationTarget target(int number) {
         return ItemCustomizationTarget::paletteItem(uuidNumber(500), uuidNumber(number));
     }

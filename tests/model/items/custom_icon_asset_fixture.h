@@ -76,6 +76,18 @@ protected:
         return Url::fileURL(path.string(), true);
     }
 
+    // A PNG asset in the icon folder that nothing refers to yet.
+    CustomIconAssetReference importLoose(const std::string& name) {
+        Expected<CustomIconAssetReference, Error> imported =
+            run(store->importAsset(writeSource(name, pngBytes()), false));
+        EXPECT_TRUE(imported.has_value());
+        return *imported;
+    }
+
+    bool onDisk(const CustomIconAssetReference& reference) const {
+        return std::filesystem::exists(store->assetURL(reference).path());
+    }
+
     static Bytes pngBytes() {
         static const Bytes bytes =
             *platform::linux_host::LinuxImageCodec().encodePNG(*ImageRepresentation::filled(4, 4, {0, 0, 255, 255}));
