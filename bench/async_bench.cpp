@@ -1,8 +1,8 @@
 // Throughput of the coroutine runtime: spawning tasks and joining them on a manual executor and
 // on a background queue, and child tasks awaited inline.
 
-#include "foundation/async/manual_executor.h"
-#include "foundation/async/serial_queue.h"
+#include "foundation/async/executors/manual_executor.h"
+#include "foundation/async/executors/serial_queue.h"
 #include "foundation/async/spawn.h"
 #include "foundation/async/task.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/log_sink.h"
-#include "running/launch_services_application_registry.h"
+#include "foundation/logging/log_sink.h"
+#include "running/launch_services/launch_services_application_registry.h"
 
 namespace {
 

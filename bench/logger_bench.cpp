@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/loggers.h"
+#include "foundation/logging/loggers.h"
 
 namespace {
 

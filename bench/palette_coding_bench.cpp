@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/bench_fixtures.h"
-#include "foundation/property_list.h"
+#include "foundation/plist/property_list.h"
 #include "model/palettes/palette_configuration.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "foundation/coding/keyed_decoder.h"
 #include "foundation/coding/keyed_encoder.h"
-#include "foundation/property_list.h"
+#include "foundation/plist/property_list.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "foundation/async/manual_clock.h"
-#include "foundation/async/manual_executor.h"
-#include "foundation/log_sink.h"
-#include "running/running_application_monitor.h"
-#include "tests/items/listed_applications.h"
-#include "tests/running/monitor_identity_doubles.h"
+#include "foundation/async/clocks/manual_clock.h"
+#include "foundation/async/executors/manual_executor.h"
+#include "foundation/logging/log_sink.h"
+#include "running/monitor/running_application_monitor.h"
+#include "support/listed_applications.h"
+#include "support/monitor_identity_doubles.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "model/palettes/running_application_descriptor.h"
-#include "running/application_identity_index.h"
-#include "running/launch_services_application_record_cache.h"
-#include "running/launch_services_record_filter.h"
-#include "running/running_application_orderings.h"
+#include "model/applications/running_application_descriptor.h"
+#include "running/launch_services/launch_services_application_record_cache.h"
+#include "running/launch_services/launch_services_record_filter.h"
+#include "running/monitor/application_identity_index.h"
+#include "running/monitor/running_application_orderings.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "bench/bench_fixtures.h"
-#include "foundation/async/manual_clock.h"
-#include "foundation/async/manual_executor.h"
+#include "foundation/async/clocks/manual_clock.h"
+#include "foundation/async/executors/manual_executor.h"
 #include "platform/linux/file_preferences.h"
 #include "store/user_defaults_backend.h"
 #include "store/zelmar_store.h"

@@ -1,15 +1,18 @@
 include(GoogleTest)
 
-# zelmar_add_tests(<name> DIRS <dir>... LIBS <lib>... [PREFIX <prefix>])
-# One GoogleTest executable per library; every *_test.cpp below the given folders joins it, so
-# a new test file needs no build edit. Test names get the prefix so `ctest -R <prefix>` selects
-# one area.
+# zelmar_add_tests(<name> DIRS <dir>... LIBS <lib>... [EXCLUDE <dir>...] [PREFIX <prefix>])
+# One GoogleTest executable per library; every *_test.cpp in or below the given folders joins it
+# (except under the excluded ones), so a new test file needs no build edit. Test names get the
+# prefix so `ctest -R <prefix>` selects one area.
 function(zelmar_add_tests name)
-    cmake_parse_arguments(ARG "" "PREFIX" "DIRS;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "PREFIX" "DIRS;LIBS;EXCLUDE" ${ARGN})
     set(sources)
     foreach(dir IN LISTS ARG_DIRS)
-        file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp)
         list(APPEND sources ${found})
+    endforeach()
+    foreach(dir IN LISTS ARG_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
     endforeach()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE zelmar_options zelmar_test_support ${ARG_LIBS} GTest::gtest GTest::gmock)

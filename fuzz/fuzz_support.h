@@ -3,7 +3,7 @@
 // What every fuzz target shares: a failed property ends the run at once (libFuzzer keeps the
 // input), and log lines are built, checked for a message and dropped.
 
-#include "foundation/log_sink.h"
+#include "foundation/logging/log_sink.h"
 
 #include <cstdlib>
 

@@ -21,9 +21,9 @@
 
 #include "foundation/coding/keyed_decoder.h"
 #include "foundation/coding/keyed_encoder.h"
-#include "foundation/log_sink.h"
-#include "foundation/property_list.h"
-#include "model/items/application_customization_identity.h"
+#include "foundation/logging/log_sink.h"
+#include "foundation/plist/property_list.h"
+#include "model/customization/application_customization_identity.h"
 #include "model/items/folder_contents_settings.h"
 #include "model/items/palette_item.h"
 #include "model/items/shortcut_reference.h"

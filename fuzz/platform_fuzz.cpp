@@ -18,7 +18,7 @@
 #include "platform/linux/file_bookmarks.h"
 #include "platform/linux/linux_image_codec.h"
 #include "platform/linux/linux_volumes.h"
-#include "platform/system_appearance.h"
+#include "platform/system/system_appearance.h"
 
 namespace {
 

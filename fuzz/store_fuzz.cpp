@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "foundation/log_sink.h"
-#include "foundation/property_list.h"
+#include "foundation/logging/log_sink.h"
+#include "foundation/plist/property_list.h"
 #include "store/defaults_backend.h"
 #include "store/zelmar_store.h"
 

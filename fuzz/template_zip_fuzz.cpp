@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/placement/palette_template_zip.h"
+#include "items/customization/templates/palette_template_zip.h"
 
 namespace {
 

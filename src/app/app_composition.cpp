@@ -1,14 +1,14 @@
 #include "app/app_composition.h"
 
 #include "display/dock_geometry.h"
-#include "items/finder_move_request.h"
-#include "items/views/file_move_window_factory.h"
-#include "running/custom_app_identifier_cache_access.h"
-#include "running/own_bundle_identifier.h"
+#include "items/customization/identity/custom_app_identifier_cache_access.h"
+#include "items/file_operations/moves/finder_move_request.h"
+#include "items/file_operations/views/file_move_window_factory.h"
+#include "running/monitor/own_bundle_identifier.h"
 #include "store/application_exclusion.h"
 #include "store/user_defaults_backend.h"
 
-#include "foundation/loggers.h"
+#include "foundation/logging/loggers.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -113,6 +113,7 @@ void AppComposition::composeRunningApplications(const platform::Host& host, Main
         [workspace = host.workspace](const std::string& bundleIdentifier) {
             return workspace->urlForApplication(bundleIdentifier);
         });
+    const ApplicationCustomizationIdentifierProbe bundleProbe = ApplicationCustomizationIdentifierProbe::live(host);
     RunningApplicationMonitorEnvironment environment{
         *host.runningApplications,
         *host.volumes,
@@ -120,8 +121,8 @@ void AppComposition::composeRunningApplications(const platform::Host& host, Main
         *runningWork_,
         ownBundleIdentifier(*host.systemInfo),
         makeCustomAppIdentifierCacheAccess(customAppIdentifiers_),
-        RunningApplicationIdentityProbe::overBundleProbe(
-            ApplicationCustomizationIdentifierProbe::live(host),
+        RunningApplicationIdentityProbe::overBundleEvidence(
+            bundleProbe.initialEvidence, bundleProbe.evidence,
             [fileSystem = host.fileSystem](const std::string& path) { return fileSystem->resolvingSymlinks(path); })};
     runningApplicationMonitor_ = RunningApplicationMonitor::create(std::move(environment), std::move(hooks));
     runningApplicationMonitor_->setPrefersPrivateLaunchServicesApplicationMonitoring(

@@ -18,14 +18,14 @@
 //   destructor does the same when the caller did not.
 // Main thread only; the host, executor and clock outlive the composition.
 
+#include "app/store_display_records.h"
 #include "display/display_change_watcher.h"
 #include "display/display_directory.h"
 #include "display/dock_reservation_environment.h"
-#include "items/file_move_conflict_presenter.h"
+#include "items/customization/identity/application_custom_app_identifier_cache.h"
+#include "items/file_operations/moves/file_move_conflict_presenter.h"
 #include "items/item_services.h"
-#include "model/items/application_custom_app_identifier_cache.h"
-#include "running/running_application_monitor.h"
-#include "store/store_display_records.h"
+#include "running/monitor/running_application_monitor.h"
 #include "store/zelmar_store.h"
 
 #include "platform/host.h"

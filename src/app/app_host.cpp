@@ -2,8 +2,8 @@
 
 #include "platform/qt/qt_pasteboard.h"
 #include "platform/sim/sim_host.h"
-#include "platform/sim/world_displays.h"
-#include "platform/sim/world_prefs.h"
+#include "platform/sim/system/world_prefs.h"
+#include "platform/sim/windows/world_displays.h"
 
 #include <cerrno>
 

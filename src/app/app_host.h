@@ -17,7 +17,7 @@
 #include "platform/qt/qt_screens.h"
 #include "platform/sim/world.h"
 
-#include "foundation/async/clock.h"
+#include "foundation/async/clocks/clock.h"
 #include "foundation/observation/signal.h"
 
 #include <filesystem>

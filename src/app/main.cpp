@@ -3,8 +3,8 @@
 
 #include "platform/qt/qt_main_executor.h"
 
-#include "foundation/async/main_thread.h"
-#include "foundation/async/system_clock.h"
+#include "foundation/async/clocks/system_clock.h"
+#include "foundation/async/executors/main_thread.h"
 
 #include <QApplication>
 

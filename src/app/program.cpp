@@ -1,7 +1,7 @@
 #include "app/program.h"
 
 #include "foundation/atomic_file.h"
-#include "foundation/loggers.h"
+#include "foundation/logging/loggers.h"
 
 #include <QCoreApplication>
 #include <QTimer>

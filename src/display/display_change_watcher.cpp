@@ -1,8 +1,8 @@
 #include "display/display_change_watcher.h"
 
 #include "foundation/async/cancellation.h"
-#include "foundation/async/sleep.h"
-#include "foundation/loggers.h"
+#include "foundation/async/clocks/sleep.h"
+#include "foundation/logging/loggers.h"
 
 #include <algorithm>
 #include <array>

@@ -23,8 +23,8 @@
 #include "display/display_identity.h"
 #include "display/screen_source.h"
 
-#include "foundation/async/clock.h"
-#include "foundation/async/executor.h"
+#include "foundation/async/clocks/clock.h"
+#include "foundation/async/executors/executor.h"
 #include "foundation/async/spawn.h"
 #include "foundation/async/task.h"
 #include "foundation/observation/signal.h"

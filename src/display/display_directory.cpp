@@ -1,6 +1,6 @@
 #include "display/display_directory.h"
 
-#include "foundation/loggers.h"
+#include "foundation/logging/loggers.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "display/display_identity.h"
 
-#include "foundation/text.h"
+#include "foundation/text/text.h"
 
 #include <fmt/format.h>
 

@@ -1,6 +1,6 @@
 #include "display/dock_geometry.h"
 
-#include "foundation/loggers.h"
+#include "foundation/logging/loggers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,8 +11,8 @@
 
 #include "display/display_identity.h"
 
-#include "platform/dock_private.h"
-#include "platform/screens.h"
+#include "platform/dock/dock_private.h"
+#include "platform/windows/screens.h"
 
 #include "foundation/geometry.h"
 

@@ -1,6 +1,6 @@
 #include "display/dock_position_monitor.h"
 
-#include "foundation/loggers.h"
+#include "foundation/logging/loggers.h"
 
 namespace zelmar {
 

@@ -16,10 +16,10 @@
 
 #include "display/dock_geometry.h"
 
-#include "platform/dock_private.h"
-#include "platform/screens.h"
+#include "platform/dock/dock_private.h"
+#include "platform/windows/screens.h"
 
-#include "foundation/async/executor.h"
+#include "foundation/async/executors/executor.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "display/private_ca_filter.h"
 
-#include "foundation/loggers.h"
+#include "foundation/logging/loggers.h"
 
 #include <algorithm>
 #include <array>

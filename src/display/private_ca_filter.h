@@ -11,7 +11,7 @@
 //   programming error that logs a fault and stops the process.
 // The composition root keeps one per process. Main thread only.
 
-#include "platform/core_animation_filters.h"
+#include "platform/dock/core_animation_filters.h"
 
 #include "foundation/expected.h"
 

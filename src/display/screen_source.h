@@ -12,7 +12,7 @@
 
 #include "display/display_identity.h"
 
-#include "platform/screens.h"
+#include "platform/windows/screens.h"
 
 #include <functional>
 #include <vector>

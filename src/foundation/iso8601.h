@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/plist_value.h"
+#include "foundation/plist/plist_value.h"
 
 namespace zelmar {
 

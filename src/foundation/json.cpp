@@ -12,7 +12,7 @@
 #include "foundation/base64.h"
 #include "foundation/coding/coding_key.h"
 #include "foundation/iso8601.h"
-#include "foundation/property_list.h"
+#include "foundation/plist/property_list.h"
 
 namespace zelmar {
 namespace {

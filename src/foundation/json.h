@@ -24,7 +24,7 @@
 
 #include "foundation/error.h"
 #include "foundation/expected.h"
-#include "foundation/plist_value.h"
+#include "foundation/plist/plist_value.h"
 
 namespace zelmar {
 

@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "foundation/utf.h"
+#include "foundation/text/utf.h"
 
 namespace zelmar {
 

@@ -12,10 +12,10 @@
 #include "foundation/error.h"
 #include "foundation/expected.h"
 #include "foundation/url.h"
-#include "items/file_operations.h"
+#include "items/bookmarks/security_scoped_resource_access.h"
+#include "items/file_operations/file_operations.h"
+#include "items/shortcuts/shortcut_service.h"
 #include "model/items/item_action_error.h"
-#include "model/items/security_scoped_resource_access.h"
-#include "model/items/shortcut_service.h"
 #include "model/palettes/palette_presentation_item.h"
 
 #include <functional>

@@ -13,18 +13,18 @@
 // the process's shared file-move objects (recovery store, the Finder move request, the conflict
 // presenter's operations) come from the caller.
 
-#include "foundation/async/clock.h"
-#include "foundation/async/concurrent_queue.h"
-#include "foundation/async/executor.h"
-#include "foundation/async/serial_queue.h"
-#include "items/standard_file_operations.h"
-#include "model/items/bookmark_services.h"
-#include "model/items/network_volume_mounter.h"
-#include "model/items/security_scoped_resource_access.h"
-#include "model/items/shortcut_artwork_cache.h"
-#include "model/items/shortcut_scripting.h"
-#include "model/items/volume_access_mounter.h"
-#include "model/items/volume_item_probe.h"
+#include "foundation/async/clocks/clock.h"
+#include "foundation/async/executors/concurrent_queue.h"
+#include "foundation/async/executors/executor.h"
+#include "foundation/async/executors/serial_queue.h"
+#include "items/bookmarks/bookmark_services.h"
+#include "items/bookmarks/security_scoped_resource_access.h"
+#include "items/file_operations/standard_file_operations.h"
+#include "items/shortcuts/shortcut_artwork_cache.h"
+#include "items/shortcuts/shortcut_scripting.h"
+#include "items/volumes/network_volume_mounter.h"
+#include "items/volumes/volume_access_mounter.h"
+#include "items/volumes/volume_item_probe.h"
 #include "platform/host.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // with the smallest id, aliases reduced to unambiguous signed-code and document identities no
 // stronger than the record's own, and provenances kept only where they name the record's path.
 
-#include "foundation/loggers.h"
+#include "foundation/logging/loggers.h"
 #include "store/zelmar_store.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "store/application_exclusion.h"
 
-#include "foundation/loggers.h"
-#include "foundation/text.h"
+#include "foundation/logging/loggers.h"
+#include "foundation/text/text.h"
 
 namespace zelmar {
 

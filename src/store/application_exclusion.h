@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "foundation/bytes.h"
-#include "model/items/application_customization_identifier_probe.h"
-#include "model/items/bookmark_services.h"
+#include "items/bookmarks/bookmark_services.h"
+#include "items/bookmarks/security_scoped_resource_access.h"
+#include "items/customization/identity/application_customization_identifier_probe.h"
 #include "model/items/palette_item.h"
-#include "model/items/security_scoped_resource_access.h"
 #include "model/palettes/palette_configuration.h"
 
 namespace zelmar {

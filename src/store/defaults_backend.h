@@ -13,7 +13,7 @@
 // TransientDefaultsBackend keeps the keys in memory, for runs that must not touch the user's
 // defaults; it is safe from any thread.
 
-#include "foundation/plist_value.h"
+#include "foundation/plist/plist_value.h"
 
 #include <functional>
 #include <mutex>

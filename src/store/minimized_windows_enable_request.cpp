@@ -1,7 +1,7 @@
 #include "store/minimized_windows_enable_request.h"
 
 #include "foundation/json.h"
-#include "foundation/loggers.h"
+#include "foundation/logging/loggers.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "store/stored_entries.h"
 
-#include "foundation/loggers.h"
-#include "foundation/property_list.h"
-#include "foundation/text.h"
+#include "foundation/logging/loggers.h"
+#include "foundation/plist/property_list.h"
+#include "foundation/text/text.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 // Writes replace single top-level keys; every other key of the domain, written by other parts of
 // the application, stays as it is. `synchronize` passes on the domain's own answer.
 
-#include "platform/preferences.h"
+#include "platform/system/preferences.h"
 #include "store/defaults_backend.h"
 
 #include <memory>

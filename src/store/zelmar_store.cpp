@@ -1,10 +1,10 @@
 #include "store/zelmar_store.h"
 
 #include "foundation/async/cancellation.h"
-#include "foundation/async/sleep.h"
+#include "foundation/async/clocks/sleep.h"
 #include "foundation/async/spawn.h"
-#include "foundation/loggers.h"
-#include "foundation/property_list.h"
+#include "foundation/logging/loggers.h"
+#include "foundation/plist/property_list.h"
 #include "store/stored_entries.h"
 #include "store/stored_settings_migrations.h"
 

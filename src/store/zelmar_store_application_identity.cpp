@@ -3,7 +3,7 @@
 // the rules they share (re-keying under the canonical identifier, the bundle-identifier conflict
 // test, detaching an identifier, merging two customizations).
 
-#include "foundation/loggers.h"
+#include "foundation/logging/loggers.h"
 #include "store/zelmar_store.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Item customizations: lookup by target (or application alias), storing, removing, the name,
 // label, squircle and icon edits, and the customizations a new palette brings from its template.
 
-#include "foundation/loggers.h"
+#include "foundation/logging/loggers.h"
 #include "store/zelmar_store.h"
 
 #include <algorithm>

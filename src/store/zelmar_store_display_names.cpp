@@ -2,8 +2,8 @@
 
 #include "store/zelmar_store.h"
 
-#include "foundation/loggers.h"
-#include "foundation/text.h"
+#include "foundation/logging/loggers.h"
+#include "foundation/text/text.h"
 
 #include <algorithm>
 

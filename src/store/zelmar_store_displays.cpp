@@ -2,7 +2,7 @@
 
 #include "store/zelmar_store.h"
 
-#include "foundation/loggers.h"
+#include "foundation/logging/loggers.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 
 #include "store/zelmar_store.h"
 
-#include "foundation/text.h"
-#include "layout/palette_content_layout.h"
-#include "model/palettes/fixed_application_positions.h"
+#include "foundation/text/text.h"
+#include "layout/content/palette_content_layout.h"
+#include "model/applications/fixed_application_positions.h"
 
 #include <algorithm>
 #include <functional>

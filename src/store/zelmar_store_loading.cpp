@@ -5,8 +5,8 @@
 
 #include "store/zelmar_store.h"
 
-#include "foundation/loggers.h"
-#include "foundation/text.h"
+#include "foundation/logging/loggers.h"
+#include "foundation/text/text.h"
 #include "model/placement/normalized_name.h"
 
 #include <algorithm>

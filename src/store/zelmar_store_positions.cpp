@@ -3,7 +3,7 @@
 
 #include "store/zelmar_store.h"
 
-#include "foundation/loggers.h"
+#include "foundation/logging/loggers.h"
 
 namespace zelmar {
 namespace {

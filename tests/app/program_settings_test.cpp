@@ -1,15 +1,15 @@
 #include "app/program.h"
 
-#include "program_environment.h"
+#include "support/program_environment.h"
 
-#include "../foundation/temporary_folder.h"
-#include "../platform/qt/qt_application.h"
+#include "support/qt_application.h"
+#include "support/temporary_folder.h"
 
 #include "platform/linux/linux_system_info.h"
 #include "platform/qt/qt_main_executor.h"
 
-#include "foundation/async/manual_clock.h"
-#include "foundation/log_sink.h"
+#include "foundation/async/clocks/manual_clock.h"
+#include "foundation/logging/log_sink.h"
 
 #include <QTimer>
 

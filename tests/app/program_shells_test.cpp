@@ -2,9 +2,9 @@
 // cleanly. ZelmarVek is started for real (offscreen), told to stop with a signal, and must exit
 // with status 0; under the sanitizer build that also means nothing leaked.
 
-#include "../foundation/temporary_folder.h"
+#include "support/temporary_folder.h"
 
-#include "foundation/property_list.h"
+#include "foundation/plist/property_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 #include "app/program.h"
 
-#include "program_environment.h"
+#include "support/program_environment.h"
 
-#include "../foundation/temporary_folder.h"
-#include "../platform/qt/qt_application.h"
+#include "support/qt_application.h"
+#include "support/temporary_folder.h"
 
 #include "platform/qt/qt_main_executor.h"
 #include "platform/qt/qt_screens.h"
-#include "platform/sim/world_volumes.h"
+#include "platform/sim/files/world_volumes.h"
 
-#include "foundation/async/manual_clock.h"
-#include "foundation/log_sink.h"
+#include "foundation/async/clocks/manual_clock.h"
+#include "foundation/logging/log_sink.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,8 +1,8 @@
 #include "display/display_change_watcher.h"
 
-#include "foundation/async/manual_clock.h"
-#include "foundation/async/manual_executor.h"
-#include "foundation/log_sink.h"
+#include "foundation/async/clocks/manual_clock.h"
+#include "foundation/async/executors/manual_executor.h"
+#include "foundation/logging/log_sink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "display/display_directory.h"
 
-#include "memory_display_record_store.h"
+#include "support/memory_display_record_store.h"
 
-#include "foundation/log_sink.h"
+#include "foundation/logging/log_sink.h"
 
 #include <gtest/gtest.h>
 

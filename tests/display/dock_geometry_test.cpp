@@ -1,13 +1,13 @@
 #include "display/dock_geometry.h"
 #include "display/dock_position_monitor.h"
 
-#include "../platform/sim/sim_world_fixture.h"
+#include "support/sim_world_fixture.h"
 
-#include "platform/sim/sim_dock_private.h"
-#include "platform/sim/world_displays.h"
-#include "platform/sim/world_dock.h"
+#include "platform/sim/dock/sim_dock_private.h"
+#include "platform/sim/dock/world_dock.h"
+#include "platform/sim/windows/world_displays.h"
 
-#include "foundation/log_sink.h"
+#include "foundation/logging/log_sink.h"
 
 #include <gtest/gtest.h>
 

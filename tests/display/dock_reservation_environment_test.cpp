@@ -1,9 +1,9 @@
 #include "display/dock_reservation_environment.h"
 
-#include "../platform/sim/sim_world_fixture.h"
+#include "support/sim_world_fixture.h"
 
-#include "platform/sim/sim_dock_private.h"
-#include "platform/sim/world_displays.h"
+#include "platform/sim/dock/sim_dock_private.h"
+#include "platform/sim/windows/world_displays.h"
 
 #include <gtest/gtest.h>
 

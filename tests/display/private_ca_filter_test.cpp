@@ -1,8 +1,8 @@
 #include "display/private_ca_filter.h"
 
-#include "platform/sim/sim_core_animation_filters.h"
+#include "platform/sim/dock/sim_core_animation_filters.h"
 
-#include "foundation/log_sink.h"
+#include "foundation/logging/log_sink.h"
 
 #include <gtest/gtest.h>
 

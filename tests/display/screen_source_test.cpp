@@ -2,9 +2,9 @@
 
 #include "model/placement/resolution_key.h"
 
-#include "../platform/sim/sim_world_fixture.h"
+#include "support/sim_world_fixture.h"
 
-#include "platform/sim/world_displays.h"
+#include "platform/sim/windows/world_displays.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "temporary_folder.h"
+#include "support/temporary_folder.h"
 
 namespace zelmar {
 namespace {

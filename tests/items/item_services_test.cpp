@@ -1,9 +1,9 @@
 #include "items/item_services.h"
 
-#include "../model/items/sim_services_fixture.h"
+#include "support/sim_services_fixture.h"
 
-#include "platform/sim/world_shortcuts.h"
-#include "platform/sim/world_volumes.h"
+#include "platform/sim/files/world_volumes.h"
+#include "platform/sim/system/world_shortcuts.h"
 
 namespace zelmar {
 namespace {

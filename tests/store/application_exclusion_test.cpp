@@ -1,6 +1,6 @@
 #include "store/application_exclusion.h"
 
-#include "foundation/log_sink.h"
+#include "foundation/logging/log_sink.h"
 
 #include <gtest/gtest.h>
 

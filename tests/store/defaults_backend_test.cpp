@@ -2,13 +2,13 @@
 #include "store/nested_defaults.h"
 #include "store/user_defaults_backend.h"
 
-#include "foundation/async/manual_executor.h"
+#include "foundation/async/executors/manual_executor.h"
 #include "foundation/coding/keyed_decoder.h"
 #include "foundation/coding/keyed_encoder.h"
 #include "platform/linux/file_preferences.h"
 #include "platform/linux/preference_file.h"
-#include "recording_defaults_backend.h"
-#include "temporary_folder.h"
+#include "support/recording_defaults_backend.h"
+#include "support/store_temporary_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "store/minimized_windows_enable_request.h"
 
 #include "foundation/json.h"
-#include "foundation/log_sink.h"
+#include "foundation/logging/log_sink.h"
 #include "store/defaults_backend.h"
-#include "store_fixture.h"
+#include "support/store_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "store/user_defaults_backend.h"
 #include "store/zelmar_store.h"
-#include "store_fixture.h"
-#include "temporary_folder.h"
+#include "support/store_fixture.h"
+#include "support/store_temporary_folder.h"
 
-#include "foundation/log_sink.h"
+#include "foundation/logging/log_sink.h"
 #include "platform/linux/file_preferences.h"
 #include "platform/linux/preference_file.h"
-#include "platform/system_info.h"
+#include "platform/system/system_info.h"
 
 #include <gtest/gtest.h>
 

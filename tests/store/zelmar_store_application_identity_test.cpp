@@ -1,4 +1,4 @@
-#include "customization_store_fixture.h"
+#include "support/customization_store_fixture.h"
 
 namespace zelmar::testing {
 namespace {

@@ -1,7 +1,7 @@
-#include "store_fixture.h"
+#include "support/store_fixture.h"
 
-#include "foundation/log_sink.h"
-#include "foundation/text.h"
+#include "foundation/logging/log_sink.h"
+#include "foundation/text/text.h"
 
 namespace zelmar::testing {
 namespace {

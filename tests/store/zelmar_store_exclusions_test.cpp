@@ -1,7 +1,7 @@
-#include "store_fixture.h"
+#include "support/store_fixture.h"
 
-#include "foundation/log_sink.h"
-#include "model/palettes/application_grouping_identifier.h"
+#include "foundation/logging/log_sink.h"
+#include "model/applications/application_grouping_identifier.h"
 
 #include <cerrno>
 #include <map>

@@ -1,6 +1,6 @@
-#include "store_fixture.h"
+#include "support/store_fixture.h"
 
-#include "store/store_display_records.h"
+#include "app/store_display_records.h"
 
 namespace zelmar::testing {
 namespace {

@@ -2,9 +2,9 @@
 // writes, the fixed order of the write-backs when every kind of repair is due, the records' order
 // whatever their stored keys, and how a stored "firstLaunch" of each shape reads.
 
-#include "store_fixture.h"
+#include "support/store_fixture.h"
 
-#include "foundation/log_sink.h"
+#include "foundation/logging/log_sink.h"
 
 namespace zelmar::testing {
 namespace {

@@ -1,9 +1,9 @@
 // The steps of loading one by one: first launch, processing orders, and each repair with what it
 // logs and writes back.
 
-#include "store_fixture.h"
+#include "support/store_fixture.h"
 
-#include "foundation/log_sink.h"
+#include "foundation/logging/log_sink.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
-#include "store_fixture.h"
+#include "support/store_fixture.h"
 
-#include "foundation/log_sink.h"
+#include "foundation/logging/log_sink.h"
 
 namespace zelmar::testing {
 namespace {

@@ -1,6 +1,6 @@
 #include "foundation/async/async_fault.h"
 
-#include "foundation/loggers.h"
+#include "foundation/logging/loggers.h"
 
 #include <cstdlib>
 #include <mutex>

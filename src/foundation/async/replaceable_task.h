@@ -10,7 +10,7 @@
 // checking, through a weak reference, that the owner still lives).
 // Not thread-safe: use it from one executor, normally the main one.
 
-#include "foundation/async/executor.h"
+#include "foundation/async/executors/executor.h"
 #include "foundation/async/spawn.h"
 #include "foundation/async/task.h"
 

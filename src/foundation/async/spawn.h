@@ -15,7 +15,7 @@
 // - Handles are cheap shared references and may be used from any thread.
 
 #include "foundation/async/cancellation.h"
-#include "foundation/async/executor.h"
+#include "foundation/async/executors/executor.h"
 #include "foundation/async/task.h"
 #include "foundation/async/task_frame.h"
 

@@ -13,8 +13,8 @@
 //   references only to executors and clocks, which outlive every task that uses them.
 
 #include "foundation/async/cancellation.h"
-#include "foundation/async/current_executor.h"
-#include "foundation/async/executor.h"
+#include "foundation/async/executors/current_executor.h"
+#include "foundation/async/executors/executor.h"
 #include "foundation/async/task_frame.h"
 
 #include <coroutine>

@@ -1,8 +1,8 @@
 #include "foundation/async/task_frame.h"
 
 #include "foundation/async/async_fault.h"
-#include "foundation/async/current_executor.h"
-#include "foundation/async/executor.h"
+#include "foundation/async/executors/current_executor.h"
+#include "foundation/async/executors/executor.h"
 
 #include <exception>
 #include <utility>

@@ -17,7 +17,7 @@
 //   children it still has; they then run on, detached, until they notice.
 
 #include "foundation/async/cancellation.h"
-#include "foundation/async/current_executor.h"
+#include "foundation/async/executors/current_executor.h"
 #include "foundation/async/spawn.h"
 #include "foundation/async/task.h"
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "foundation/plist_value.h"
+#include "foundation/plist/plist_value.h"
 
 namespace zelmar {
 namespace {

@@ -51,7 +51,7 @@
 #include "foundation/coding/raw_value.h"
 #include "foundation/coding/retained_elements.h"
 #include "foundation/expected.h"
-#include "foundation/plist_value.h"
+#include "foundation/plist/plist_value.h"
 #include "foundation/uuid.h"
 
 namespace zelmar {

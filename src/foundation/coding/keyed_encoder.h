@@ -30,7 +30,7 @@
 #include "foundation/coding/coding_key.h"
 #include "foundation/coding/coding_traits.h"
 #include "foundation/coding/raw_value.h"
-#include "foundation/plist_value.h"
+#include "foundation/plist/plist_value.h"
 #include "foundation/uuid.h"
 
 namespace zelmar {

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "foundation/coding/keyed_decoder.h"
-#include "foundation/loggers.h"
+#include "foundation/logging/loggers.h"
 
 namespace zelmar::coding_detail {
 namespace {

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "foundation/plist_value.h"
+#include "foundation/plist/plist_value.h"
 
 namespace zelmar {
 

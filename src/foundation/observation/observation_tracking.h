@@ -20,7 +20,7 @@
 // progress; code that wants to react to the new state uses `observe` (observe.h), which defers the
 // reaction to the main executor.
 
-#include "foundation/async/main_thread.h"
+#include "foundation/async/executors/main_thread.h"
 #include "foundation/observation/observation_handle.h"
 #include "foundation/observation/observation_registrar.h"
 

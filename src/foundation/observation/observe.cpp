@@ -1,6 +1,6 @@
 #include "foundation/observation/observe.h"
 
-#include "foundation/async/main_thread.h"
+#include "foundation/async/executors/main_thread.h"
 #include "foundation/observation/observation_tracking.h"
 
 #include <memory>

@@ -16,7 +16,7 @@
 // Destroying the handle stops the observer at once, also from inside `onChange`; a job already
 // posted then does nothing.
 
-#include "foundation/async/executor.h"
+#include "foundation/async/executors/executor.h"
 #include "foundation/observation/observation_handle.h"
 
 #include <functional>

@@ -20,7 +20,7 @@
 // property again, that inner assignment notifies the trackings not yet fired and the outer one
 // stores last.
 
-#include "foundation/async/main_thread.h"
+#include "foundation/async/executors/main_thread.h"
 #include "foundation/observation/observation_registrar.h"
 
 #include <concepts>

@@ -13,7 +13,7 @@
 //   running emission then stops and the Connections become inert.
 // A disconnected slot's function is destroyed once no emission is running.
 
-#include "foundation/async/main_thread.h"
+#include "foundation/async/executors/main_thread.h"
 
 #include <cstddef>
 #include <functional>

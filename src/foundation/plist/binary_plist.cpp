@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "foundation/iso8601.h"
-#include "foundation/utf.h"
+#include "foundation/text/utf.h"
 
 namespace zelmar::plist {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "foundation/base64.h"
 #include "foundation/iso8601.h"
-#include "foundation/utf.h"
+#include "foundation/text/utf.h"
 
 namespace zelmar::plist {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "foundation/expected.h"
-#include "foundation/plist_value.h"
+#include "foundation/plist/plist_value.h"
 
 namespace zelmar::plist {
 

@@ -4,7 +4,7 @@
 #include <compare>
 #include <optional>
 
-#include "foundation/text.h"
+#include "foundation/text/text.h"
 
 namespace zelmar {
 

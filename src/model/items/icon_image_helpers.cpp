@@ -1,6 +1,6 @@
 #include "model/items/icon_image_helpers.h"
 
-#include "foundation/loggers.h"
+#include "foundation/logging/loggers.h"
 
 namespace zelmar {
 

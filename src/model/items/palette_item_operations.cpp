@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "foundation/loggers.h"
+#include "foundation/logging/loggers.h"
 #include "model/items/palette_item.h"
 
 namespace zelmar {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "foundation/text.h"
+#include "foundation/text/text.h"
 #include "model/placement/normalized_name.h"
 
 namespace zelmar {

@@ -2,8 +2,8 @@
 
 namespace zelmar {
 
-CodableColor CodableColor::archive(const platform::Color& color) {
-    auto archived = platform::archiveColor(color);
+CodableColor CodableColor::archive(const Color& color) {
+    auto archived = archiveColor(color);
     return CodableColor{archived ? std::move(*archived) : Bytes{}};
 }
 

@@ -11,7 +11,7 @@
 #include "foundation/bytes.h"
 #include "foundation/coding/keyed_decoder.h"
 #include "foundation/coding/keyed_encoder.h"
-#include "platform/system_appearance.h"
+#include "foundation/color/color.h"
 
 namespace zelmar {
 
@@ -20,7 +20,7 @@ struct CodableColor {
 
     // The keyed archive of `color`; empty data when the colour cannot be archived, so callers that
     // store colours store none for an empty archive.
-    static CodableColor archive(const platform::Color& color);
+    static CodableColor archive(const Color& color);
 
     static CodableColor decode(KeyedDecoder& decoder);
     void encode(KeyedEncoder& encoder) const;

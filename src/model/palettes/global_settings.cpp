@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/loggers.h"
+#include "foundation/logging/loggers.h"
 #include "foundation/url.h"
-#include "model/palettes/bundle_identifiers.h"
+#include "model/applications/bundle_identifiers.h"
 #include "model/placement/stored_field_reading.h"
 
 namespace zelmar {

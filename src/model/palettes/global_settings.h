@@ -17,7 +17,7 @@
 
 #include "foundation/coding/keyed_decoder.h"
 #include "foundation/coding/keyed_encoder.h"
-#include "foundation/logger.h"
+#include "foundation/logging/logger.h"
 
 namespace zelmar {
 

@@ -1,6 +1,6 @@
 #include "model/palettes/lenient_collections.h"
 
-#include "foundation/loggers.h"
+#include "foundation/logging/loggers.h"
 
 namespace zelmar {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "foundation/text.h"
+#include "foundation/text/text.h"
 
 namespace zelmar {
 

@@ -20,9 +20,9 @@
 
 #include "foundation/coding/keyed_decoder.h"
 #include "foundation/coding/keyed_encoder.h"
+#include "foundation/color/color.h"
 #include "model/palettes/codable_color.h"
 #include "model/palettes/palette_material.h"
-#include "platform/system_appearance.h"
 
 namespace zelmar {
 
@@ -144,14 +144,14 @@ struct PaletteAppearance {
     // palette (0...1); `glassTintInSRGB` is the resolved glass tint, nothing when it could not be
     // converted to sRGB.
     bool backgroundIsDark(bool systemIsDark, std::optional<double> luminance,
-                          const std::optional<platform::Color>& glassTintInSRGB) const;
+                          const std::optional<Color>& glassTintInSRGB) const;
 
     // The accent colour: the system's control accent colour, or the system colour `accentColor` names.
-    platform::Color resolvedAccentColor(const platform::SystemAppearance& system) const;
+    Color resolvedAccentColor(const SystemColors& system) const;
     // The glass tint read back from its archive, else the accent colour at half opacity.
-    platform::Color resolvedGlassTintColor(const platform::SystemAppearance& system) const;
+    Color resolvedGlassTintColor(const SystemColors& system) const;
     // The custom name colour read back from its archive, else white.
-    platform::Color resolvedNameTextCustomColor() const;
+    Color resolvedNameTextCustomColor() const;
 
     static PaletteAppearance decode(KeyedDecoder& decoder);
     void encode(KeyedEncoder& encoder) const;
@@ -160,7 +160,7 @@ struct PaletteAppearance {
 
 // The system colour an accent choice stands for (graphite is the system gray); the accent picker and
 // the item label colours show choices in it.
-platform::Color systemColor(AccentColorChoice choice, const platform::SystemAppearance& system);
+Color systemColor(AccentColorChoice choice, const SystemColors& system);
 
 inline constexpr RawValueCase<AccentColorChoice> kAccentColorChoiceRawValues[] = {
     {AccentColorChoice::blue, "blue"},     {AccentColorChoice::purple, "purple"},

@@ -4,9 +4,6 @@ namespace zelmar {
 
 namespace {
 
-using platform::Color;
-using platform::SystemColor;
-
 SystemColor systemColorFor(AccentColorChoice choice) {
     switch (choice) {
     case AccentColorChoice::blue:
@@ -34,21 +31,21 @@ std::optional<Color> unarchived(const std::optional<CodableColor>& color) {
     if (!color || color->archivedData.empty()) {
         return std::nullopt;
     }
-    auto read = platform::unarchiveColor(color->archivedData);
+    auto read = unarchiveColor(color->archivedData);
     return read ? std::optional(*read) : std::nullopt;
 }
 
 } // namespace
 
-Color systemColor(AccentColorChoice choice, const platform::SystemAppearance& system) {
+Color systemColor(AccentColorChoice choice, const SystemColors& system) {
     return system.systemColor(systemColorFor(choice));
 }
 
-Color PaletteAppearance::resolvedAccentColor(const platform::SystemAppearance& system) const {
+Color PaletteAppearance::resolvedAccentColor(const SystemColors& system) const {
     return accentColorMatchSystem ? system.controlAccentColor() : systemColor(accentColor, system);
 }
 
-Color PaletteAppearance::resolvedGlassTintColor(const platform::SystemAppearance& system) const {
+Color PaletteAppearance::resolvedGlassTintColor(const SystemColors& system) const {
     if (auto tint = unarchived(glassTintColor)) {
         return *tint;
     }

@@ -172,7 +172,7 @@ AutomaticNameShadeSource PaletteAppearance::automaticNameTextShade(bool showsNoI
 }
 
 bool PaletteAppearance::backgroundIsDark(bool systemIsDark, std::optional<double> luminance,
-                                         const std::optional<platform::Color>& glassTintInSRGB) const {
+                                         const std::optional<Color>& glassTintInSRGB) const {
     const auto byLuminance = [&](double scale, double offset) {
         return luminance ? countsAsDark(scale * *luminance + offset) : systemIsDark;
     };
@@ -192,7 +192,7 @@ bool PaletteAppearance::backgroundIsDark(bool systemIsDark, std::optional<double
         return byLuminance(0.655, kDockMacOS26GreyOffset);
     case PaletteMaterial::glassTinted:
         if (glassTintInSRGB) {
-            const platform::Color& tint = *glassTintInSRGB;
+            const Color& tint = *glassTintInSRGB;
             const double tintLuminance = 0.2126 * tint.red + 0.7152 * tint.green + 0.0722 * tint.blue;
             if (!luminance) {
                 return countsAsDark(tintLuminance);

@@ -1,10 +1,10 @@
 #include <algorithm>
 
-#include "foundation/loggers.h"
-#include "foundation/text.h"
+#include "foundation/logging/loggers.h"
+#include "foundation/text/text.h"
+#include "model/applications/bundle_identifiers.h"
+#include "model/applications/fixed_application_positions.h"
 #include "model/items/palette_item_list.h"
-#include "model/palettes/bundle_identifiers.h"
-#include "model/palettes/fixed_application_positions.h"
 #include "model/palettes/palette_configuration.h"
 #include "model/placement/auto_hide_timing.h"
 #include "model/placement/stored_field_reading.h"

@@ -1,6 +1,6 @@
 #include <tuple>
 
-#include "foundation/text.h"
+#include "foundation/text/text.h"
 #include "model/palettes/palette_configuration.h"
 
 namespace zelmar {

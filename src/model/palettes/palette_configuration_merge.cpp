@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "model/palettes/fixed_application_positions.h"
+#include "model/applications/fixed_application_positions.h"
 #include "model/palettes/palette_configuration.h"
 
 namespace zelmar {

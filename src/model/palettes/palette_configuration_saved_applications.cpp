@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "foundation/text.h"
+#include "foundation/text/text.h"
 #include "model/palettes/palette_configuration.h"
 
 namespace zelmar {

@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include "foundation/text.h"
+#include "foundation/text/text.h"
+#include "model/applications/fixed_application_positions.h"
 #include "model/items/palette_item_list.h"
-#include "model/palettes/fixed_application_positions.h"
 #include "model/palettes/palette_configuration.h"
 
 namespace zelmar {

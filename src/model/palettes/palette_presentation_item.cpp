@@ -1,6 +1,6 @@
 #include "model/palettes/palette_presentation_item.h"
 
-#include "foundation/text.h"
+#include "foundation/text/text.h"
 
 #include <type_traits>
 

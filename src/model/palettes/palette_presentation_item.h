@@ -19,11 +19,11 @@
 
 #include "foundation/url.h"
 #include "foundation/uuid.h"
+#include "model/applications/application_grouping_identifier.h"
+#include "model/applications/running_application_descriptor.h"
+#include "model/applications/saved_application_descriptor.h"
 #include "model/items/palette_item.h"
 #include "model/items/resolved_item.h"
-#include "model/palettes/application_grouping_identifier.h"
-#include "model/palettes/running_application_descriptor.h"
-#include "model/palettes/saved_application_descriptor.h"
 
 namespace zelmar {
 

@@ -1,6 +1,6 @@
 #include "model/placement/auto_hide_timing.h"
 
-#include "foundation/loggers.h"
+#include "foundation/logging/loggers.h"
 
 namespace zelmar {
 

@@ -1,6 +1,6 @@
 #include "model/placement/normalized_name.h"
 
-#include "foundation/text.h"
+#include "foundation/text/text.h"
 
 namespace zelmar {
 

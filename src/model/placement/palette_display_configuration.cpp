@@ -1,6 +1,6 @@
 #include "model/placement/palette_display_configuration.h"
 
-#include "foundation/loggers.h"
+#include "foundation/logging/loggers.h"
 
 namespace zelmar {
 

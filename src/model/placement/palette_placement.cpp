@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "foundation/loggers.h"
+#include "foundation/logging/loggers.h"
 #include "model/placement/stored_field_reading.h"
 
 namespace zelmar {

@@ -5,7 +5,7 @@ namespace zelmar {
 namespace {
 
 using Preset = PalettePreset;
-using Appearance = PalettePreset::AppliedAppearancePreset;
+using AppliedPreset = PalettePreset::AppliedAppearancePreset;
 
 void applyDisplayAndPlacementDefaults(PaletteConfiguration& c) {
     c.displayMode = PaletteDisplayMode::thisDisplay;
@@ -122,13 +122,13 @@ Preset dockVariant(Preset::ID id, std::string_view name) {
 
 PaletteAppearance PalettePreset::appearance(const PaletteAppearance& configured, double dockTileSize) const {
     switch (appearancePreset) {
-    case Appearance::configuredAppearance:
+    case AppliedPreset::configuredAppearance:
         return configured;
-    case Appearance::defaultAppearancePreset:
+    case AppliedPreset::defaultAppearancePreset:
         return PaletteAppearance::defaultPreset();
-    case Appearance::appSwitcherAppearancePreset:
+    case AppliedPreset::appSwitcherAppearancePreset:
         return PaletteAppearance::appSwitcherPreset();
-    case Appearance::dockAppearancePreset:
+    case AppliedPreset::dockAppearancePreset:
         break;
     }
     return PaletteAppearance::dockPreset(dockTileSize);
@@ -139,7 +139,7 @@ const PalettePreset& PalettePreset::empty() {
                                "Empty",
                                "Palette",
                                {PaletteEdge::bottom, PaletteAnchor::cornerMin},
-                               Appearance::defaultAppearancePreset,
+                               AppliedPreset::defaultAppearancePreset,
                                applyBaseChanges};
     return preset;
 }
@@ -149,15 +149,18 @@ const PalettePreset& PalettePreset::appSwitcher() {
                                "App Switcher",
                                "App Switcher",
                                {PaletteEdge::right, PaletteAnchor::cornerMax},
-                               Appearance::appSwitcherAppearancePreset,
+                               AppliedPreset::appSwitcherAppearancePreset,
                                applyAppSwitcherChanges};
     return preset;
 }
 
 const PalettePreset& PalettePreset::dock() {
-    static const Preset preset{
-        ID::dock,        "Dock", "Dock", {PaletteEdge::bottom, PaletteAnchor::center}, Appearance::dockAppearancePreset,
-        applyDockChanges};
+    static const Preset preset{ID::dock,
+                               "Dock",
+                               "Dock",
+                               {PaletteEdge::bottom, PaletteAnchor::center},
+                               AppliedPreset::dockAppearancePreset,
+                               applyDockChanges};
     return preset;
 }
 

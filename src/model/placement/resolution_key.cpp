@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/coding/coding_error.h"
-#include "foundation/plist_value.h"
+#include "foundation/plist/plist_value.h"
 
 namespace zelmar {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <map>
 
-#include "foundation/text.h"
+#include "foundation/text/text.h"
 #include "model/palettes/palette_configuration.h"
 
 namespace zelmar {

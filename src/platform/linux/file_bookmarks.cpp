@@ -1,6 +1,6 @@
 #include "platform/linux/file_bookmarks.h"
 
-#include "foundation/property_list.h"
+#include "foundation/plist/property_list.h"
 
 #include <sys/stat.h>
 

@@ -14,8 +14,8 @@
 // 3. the recorded path again, holding another file now: answered as stale.
 // The facility keeps no state; the volumes facility must outlive it.
 
-#include "platform/bookmarks.h"
-#include "platform/volumes.h"
+#include "platform/files/bookmarks.h"
+#include "platform/files/volumes.h"
 
 #include <functional>
 #include <string>

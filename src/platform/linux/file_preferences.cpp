@@ -2,7 +2,7 @@
 
 #include "platform/linux/preference_file.h"
 
-#include "foundation/async/main_thread.h"
+#include "foundation/async/executors/main_thread.h"
 
 #include <algorithm>
 #include <cerrno>

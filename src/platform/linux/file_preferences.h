@@ -15,7 +15,7 @@
 // unreported).
 
 #include "platform/linux/folder_watch.h"
-#include "platform/preferences.h"
+#include "platform/system/preferences.h"
 
 #include "foundation/atomic_file.h"
 

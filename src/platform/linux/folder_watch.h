@@ -8,7 +8,7 @@
 //   executor; events that arrive before that job runs share it. Destroying the watch (on the
 //   executor's thread) stops the thread, and a job already queued then does nothing.
 
-#include "foundation/async/executor.h"
+#include "foundation/async/executors/executor.h"
 #include "foundation/error.h"
 #include "foundation/expected.h"
 

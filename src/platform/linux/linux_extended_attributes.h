@@ -3,7 +3,7 @@
 // LinuxExtendedAttributes: ExtendedAttributes on Linux files, each macOS name stored as
 // "user." + the name. File systems without user attributes answer as "no attribute".
 
-#include "platform/extended_attributes.h"
+#include "platform/files/extended_attributes.h"
 
 namespace zelmar::platform::linux_host {
 

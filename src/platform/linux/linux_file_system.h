@@ -2,7 +2,7 @@
 
 // LinuxFileSystem: FileSystem on the real Linux calls (statx, renameat2, pathconf, fsync).
 
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 
 namespace zelmar::platform::linux_host {
 

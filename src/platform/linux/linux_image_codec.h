@@ -4,7 +4,7 @@
 // around it: ICNS icon families (their PNG-coded members) and LZW-compressed RGBA TIFF. Pure
 // functions of the bytes; safe from any thread.
 
-#include "platform/image_codec.h"
+#include "platform/system/image_codec.h"
 
 namespace zelmar::platform::linux_host {
 

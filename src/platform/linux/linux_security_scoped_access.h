@@ -4,7 +4,7 @@
 // grants access. The calls are counted per path (`counts()`), so tests can assert that every
 // claim was given back.
 
-#include "platform/security_scoped_access.h"
+#include "platform/files/security_scoped_access.h"
 
 namespace zelmar::platform::linux_host {
 

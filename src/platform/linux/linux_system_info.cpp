@@ -1,7 +1,7 @@
 #include "platform/linux/linux_system_info.h"
 
 #include "foundation/atomic_file.h"
-#include "foundation/property_list.h"
+#include "foundation/plist/property_list.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -13,7 +13,7 @@
 // - Application Support is `$XDG_DATA_HOME` (`~/.local/share` when unset or relative); app group
 //   containers live in its "ZelmarVek/Group Containers" folder.
 
-#include "platform/system_info.h"
+#include "platform/system/system_info.h"
 
 #include <optional>
 

@@ -10,9 +10,9 @@
 // each vanished one as an unmount notice. Linux reports no renames. The thread stops when the
 // facility is destroyed, which must happen on the main thread.
 
-#include "platform/volumes.h"
+#include "platform/files/volumes.h"
 
-#include "foundation/async/executor.h"
+#include "foundation/async/executors/executor.h"
 
 #include <filesystem>
 #include <memory>

@@ -15,9 +15,9 @@
 //   generic image.
 // `waiter` runs blocking waits and outlives the workspace.
 
-#include "platform/workspace.h"
+#include "platform/apps/workspace.h"
 
-#include "foundation/async/executor.h"
+#include "foundation/async/executors/executor.h"
 
 #include <string>
 #include <sys/types.h>

@@ -1,6 +1,6 @@
 #include "platform/linux/preference_file.h"
 
-#include "foundation/property_list.h"
+#include "foundation/plist/property_list.h"
 
 #include <cerrno>
 

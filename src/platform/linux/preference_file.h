@@ -15,7 +15,7 @@
 #include "foundation/atomic_file.h"
 #include "foundation/error.h"
 #include "foundation/expected.h"
-#include "foundation/plist_value.h"
+#include "foundation/plist/plist_value.h"
 
 #include <filesystem>
 #include <string>

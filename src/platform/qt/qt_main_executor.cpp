@@ -1,7 +1,7 @@
 #include "platform/qt/qt_main_executor.h"
 
-#include "foundation/async/current_executor.h"
-#include "foundation/async/main_thread.h"
+#include "foundation/async/executors/current_executor.h"
+#include "foundation/async/executors/main_thread.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -11,7 +11,7 @@
 // - Destroying it drops the jobs not yet run (their captured state is destroyed) and every later
 //   post.
 
-#include "foundation/async/executor.h"
+#include "foundation/async/executors/executor.h"
 
 #include <memory>
 #include <mutex>

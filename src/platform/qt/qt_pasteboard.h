@@ -3,7 +3,7 @@
 // QtPasteboard: the general pasteboard as the desktop's clipboard (QClipboard), plain text only.
 // Main thread only; construct it after the application object.
 
-#include "platform/pasteboard.h"
+#include "platform/system/pasteboard.h"
 
 namespace zelmar::platform::qt {
 

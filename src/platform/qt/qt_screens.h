@@ -9,7 +9,7 @@
 // - `screenParametersChanged` is emitted when a screen is added or removed, the primary changes,
 //   or a screen's geometry, available area or scale changes. Main thread only.
 
-#include "platform/screens.h"
+#include "platform/windows/screens.h"
 
 #include <QObject>
 #include <QRect>

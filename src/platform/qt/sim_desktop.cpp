@@ -1,11 +1,11 @@
 #include "platform/qt/sim_desktop.h"
 
 #include "platform/qt/qt_screens.h"
+#include "platform/sim/apps/world_apps.h"
+#include "platform/sim/dock/world_dock.h"
+#include "platform/sim/system/world_appearance.h"
+#include "platform/sim/windows/world_displays.h"
 #include "platform/sim/world.h"
-#include "platform/sim/world_appearance.h"
-#include "platform/sim/world_apps.h"
-#include "platform/sim/world_displays.h"
-#include "platform/sim/world_dock.h"
 
 namespace zelmar::platform::qt {
 

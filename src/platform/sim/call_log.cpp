@@ -1,6 +1,6 @@
 #include "platform/sim/call_log.h"
 
-#include "foundation/async/main_thread.h"
+#include "foundation/async/executors/main_thread.h"
 
 namespace zelmar::platform::sim {
 

@@ -4,7 +4,7 @@
 // entry names the facility and operation, the arguments as text, the result as text, the virtual
 // time and whether it came from the main thread. Safe from any thread.
 
-#include "foundation/async/clock.h"
+#include "foundation/async/clocks/clock.h"
 
 #include <cstddef>
 #include <mutex>

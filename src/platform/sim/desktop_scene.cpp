@@ -1,10 +1,10 @@
 #include "platform/sim/desktop_scene.h"
 
+#include "platform/sim/apps/world_apps.h"
+#include "platform/sim/dock/world_dock.h"
+#include "platform/sim/system/world_appearance.h"
+#include "platform/sim/windows/world_displays.h"
 #include "platform/sim/world.h"
-#include "platform/sim/world_appearance.h"
-#include "platform/sim/world_apps.h"
-#include "platform/sim/world_displays.h"
-#include "platform/sim/world_dock.h"
 
 #include <ctime>
 

@@ -6,8 +6,8 @@
 // computes nothing; all rectangles are in AppKit space.
 
 #include "platform/identifiers.h"
-#include "platform/sim/dock_geometry.h"
-#include "platform/system_appearance.h"
+#include "platform/sim/dock/dock_geometry.h"
+#include "platform/system/system_appearance.h"
 
 #include "foundation/geometry.h"
 

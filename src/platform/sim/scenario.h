@@ -22,14 +22,14 @@
 // Preference values are set when the domain does not hold the key yet (the Mac's own settings).
 
 #include "platform/identifiers.h"
-#include "platform/sim/dock_geometry.h"
-#include "platform/system_appearance.h"
-#include "platform/system_info.h"
+#include "platform/sim/dock/dock_geometry.h"
+#include "platform/system/system_appearance.h"
+#include "platform/system/system_info.h"
 
 #include "foundation/error.h"
 #include "foundation/expected.h"
 #include "foundation/geometry.h"
-#include "foundation/plist_value.h"
+#include "foundation/plist/plist_value.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,15 +1,15 @@
 #include "platform/sim/world.h"
 
-#include "platform/sim/world_appearance.h"
-#include "platform/sim/world_apps.h"
-#include "platform/sim/world_displays.h"
-#include "platform/sim/world_dock.h"
-#include "platform/sim/world_finder.h"
-#include "platform/sim/world_prefs.h"
-#include "platform/sim/world_servers.h"
-#include "platform/sim/world_shortcuts.h"
-#include "platform/sim/world_volumes.h"
-#include "platform/sim/world_windows.h"
+#include "platform/sim/apps/world_apps.h"
+#include "platform/sim/dock/world_dock.h"
+#include "platform/sim/files/world_finder.h"
+#include "platform/sim/files/world_servers.h"
+#include "platform/sim/files/world_volumes.h"
+#include "platform/sim/system/world_appearance.h"
+#include "platform/sim/system/world_prefs.h"
+#include "platform/sim/system/world_shortcuts.h"
+#include "platform/sim/windows/world_displays.h"
+#include "platform/sim/windows/world_windows.h"
 
 #include <array>
 #include <cerrno>

@@ -16,14 +16,14 @@
 // Main thread only, except where an area says otherwise. Destroy it on the main thread; events
 // still queued then are dropped.
 
-#include "platform/security_scoped_access.h"
+#include "platform/files/security_scoped_access.h"
 #include "platform/sim/call_log.h"
 #include "platform/sim/faults.h"
 #include "platform/sim/scenario.h"
-#include "platform/system_info.h"
+#include "platform/system/system_info.h"
 
-#include "foundation/async/clock.h"
-#include "foundation/async/executor.h"
+#include "foundation/async/clocks/clock.h"
+#include "foundation/async/executors/executor.h"
 #include "foundation/error.h"
 #include "foundation/expected.h"
 #include "foundation/observation/signal.h"

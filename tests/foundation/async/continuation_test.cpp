@@ -1,8 +1,8 @@
 #include "foundation/async/continuation.h"
-#include "foundation/async/manual_executor.h"
+#include "foundation/async/executors/manual_executor.h"
 #include "foundation/async/spawn.h"
 
-#include "fault_capture.h"
+#include "support/fault_capture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
+#include "foundation/async/clocks/manual_clock.h"
+#include "foundation/async/clocks/sleep.h"
 #include "foundation/async/continuation.h"
-#include "foundation/async/manual_clock.h"
-#include "foundation/async/manual_executor.h"
+#include "foundation/async/executors/manual_executor.h"
 #include "foundation/async/replaceable_task.h"
-#include "foundation/async/sleep.h"
 
 #include <gtest/gtest.h>
 

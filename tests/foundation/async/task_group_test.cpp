@@ -1,6 +1,6 @@
-#include "foundation/async/manual_clock.h"
-#include "foundation/async/manual_executor.h"
-#include "foundation/async/sleep.h"
+#include "foundation/async/clocks/manual_clock.h"
+#include "foundation/async/clocks/sleep.h"
+#include "foundation/async/executors/manual_executor.h"
 #include "foundation/async/spawn.h"
 #include "foundation/async/task_group.h"
 

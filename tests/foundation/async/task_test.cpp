@@ -1,6 +1,6 @@
 #include "foundation/async/cancellation.h"
 #include "foundation/async/continuation.h"
-#include "foundation/async/manual_executor.h"
+#include "foundation/async/executors/manual_executor.h"
 #include "foundation/async/spawn.h"
 #include "foundation/async/task.h"
 

@@ -1,7 +1,7 @@
 // Each LOG_CASE but 0 must fail to compile: a literal log format that disagrees with its arguments.
 #include <string>
 
-#include "foundation/logger.h"
+#include "foundation/logging/logger.h"
 
 namespace {
 

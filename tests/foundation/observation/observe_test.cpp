@@ -1,6 +1,6 @@
 #include "foundation/observation/observe.h"
 
-#include "foundation/async/manual_executor.h"
+#include "foundation/async/executors/manual_executor.h"
 #include "foundation/observation/observed.h"
 
 #include <gtest/gtest.h>

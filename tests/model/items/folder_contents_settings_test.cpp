@@ -5,8 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "foundation/log_sink.h"
-#include "foundation/text.h"
+#include "foundation/logging/log_sink.h"
+#include "foundation/text/text.h"
 #include "model/items/folder_contents_settings.h"
 
 namespace zelmar {

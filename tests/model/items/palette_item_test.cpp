@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "foundation/log_sink.h"
+#include "foundation/logging/log_sink.h"
 #include "model/items/palette_item.h"
 
 namespace zelmar {

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "foundation/log_sink.h"
+#include "foundation/logging/log_sink.h"
 #include "model/items/shortcut_reference.h"
 
 namespace zelmar {

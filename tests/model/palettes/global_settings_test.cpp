@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/log_sink.h"
-#include "model/palettes/bundle_identifiers.h"
+#include "foundation/logging/log_sink.h"
+#include "model/applications/bundle_identifiers.h"
 
 namespace zelmar {
 namespace {

@@ -2,43 +2,29 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/log_sink.h"
-#include "foundation/property_list.h"
+#include "foundation/logging/log_sink.h"
+#include "foundation/plist/property_list.h"
 #include "model/palettes/palette_appearance.h"
 
 namespace zelmar {
 namespace {
 
-using platform::Color;
-
-class FixedAppearance final : public platform::SystemAppearance {
-public:
-    platform::Appearance effectiveAppearance() const override { return platform::Appearance::aqua; }
-    platform::AccentColor accentColor() const override { return platform::AccentColor::orange; }
-    bool reduceTransparency() const override { return false; }
-    bool reduceMotion() const override { return false; }
-    Signal<>& appearanceChanged() override { return changed_; }
-    Signal<>& systemColorsChanged() override { return changed_; }
-    Signal<>& displayOptionsChanged() override { return changed_; }
-
-private:
-    Signal<> changed_;
-};
+// Orange accent in light appearance.
+const SystemColors kFixedSystem{Appearance::aqua, AccentColor::orange};
 
 TEST(AppearanceColors, AccentFollowsTheSystemOrTheChoice) {
-    const FixedAppearance system;
+    const SystemColors system = kFixedSystem;
     PaletteAppearance appearance;
     EXPECT_EQ(appearance.resolvedAccentColor(system), system.controlAccentColor());
     appearance.accentColorMatchSystem = false;
     appearance.accentColor = AccentColorChoice::graphite;
-    EXPECT_EQ(appearance.resolvedAccentColor(system), system.systemColor(platform::SystemColor::gray));
+    EXPECT_EQ(appearance.resolvedAccentColor(system), system.systemColor(SystemColor::gray));
     appearance.accentColor = AccentColorChoice::pink;
-    EXPECT_EQ(appearance.resolvedAccentColor(system), system.systemColor(platform::SystemColor::pink));
+    EXPECT_EQ(appearance.resolvedAccentColor(system), system.systemColor(SystemColor::pink));
 }
 
 TEST(AppearanceColors, EachAccentChoiceHasItsSystemColour) {
-    using platform::SystemColor;
-    const FixedAppearance system;
+    const SystemColors system = kFixedSystem;
     const std::pair<AccentColorChoice, SystemColor> table[] = {
         {AccentColorChoice::blue, SystemColor::blue},     {AccentColorChoice::purple, SystemColor::purple},
         {AccentColorChoice::pink, SystemColor::pink},     {AccentColorChoice::red, SystemColor::red},
@@ -50,7 +36,7 @@ TEST(AppearanceColors, EachAccentChoiceHasItsSystemColour) {
 }
 
 TEST(AppearanceColors, TintReadsBackOrFallsBackToHalfTheAccent) {
-    const FixedAppearance system;
+    const SystemColors system = kFixedSystem;
     PaletteAppearance appearance;
     Color halfAccent = system.controlAccentColor();
     halfAccent.alpha = 0.5;
@@ -67,7 +53,7 @@ TEST(AppearanceColors, TintReadsBackOrFallsBackToHalfTheAccent) {
 }
 
 TEST(AppearanceColors, ForeignArchivesFallBackSilently) {
-    const FixedAppearance system;
+    const SystemColors system = kFixedSystem;
     const LogCapture capture;
     PaletteAppearance appearance;
     // A binary property list that is a keyed archive of no colour at all.

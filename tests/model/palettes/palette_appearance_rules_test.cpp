@@ -151,9 +151,9 @@ TEST(AppearanceRules, BackgroundDarkness) {
     appearance.material = PaletteMaterial::light;
     EXPECT_FALSE(appearance.backgroundIsDark(true, 0.0, std::nullopt));
     appearance.material = PaletteMaterial::glassTinted;
-    const platform::Color white{1, 1, 1, 1};
+    const Color white{1, 1, 1, 1};
     EXPECT_FALSE(appearance.backgroundIsDark(true, 0.0, white));
-    EXPECT_TRUE(appearance.backgroundIsDark(false, 0.0, platform::Color{1, 1, 1, 0.2}));
+    EXPECT_TRUE(appearance.backgroundIsDark(false, 0.0, Color{1, 1, 1, 0.2}));
     EXPECT_TRUE(appearance.backgroundIsDark(false, 0.2, std::nullopt));
 }
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/log_sink.h"
+#include "foundation/logging/log_sink.h"
 
 namespace zelmar {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/log_sink.h"
-#include "foundation/text.h"
+#include "foundation/logging/log_sink.h"
+#include "foundation/text/text.h"
 #include "model/palettes/palette_configuration.h"
 
 namespace zelmar {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/log_sink.h"
+#include "foundation/logging/log_sink.h"
 #include "model/placement/palette_display_configuration.h"
 
 namespace zelmar {

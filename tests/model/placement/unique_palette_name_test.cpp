@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/text.h"
+#include "foundation/text/text.h"
 
 namespace zelmar {
 namespace {

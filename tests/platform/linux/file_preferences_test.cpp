@@ -2,11 +2,11 @@
 
 #include "platform/linux/folder_watch.h"
 
-#include "../../foundation/temporary_folder.h"
+#include "support/temporary_folder.h"
 
-#include "foundation/async/manual_executor.h"
+#include "foundation/async/executors/manual_executor.h"
 #include "foundation/atomic_file.h"
-#include "foundation/property_list.h"
+#include "foundation/plist/property_list.h"
 
 #include <gtest/gtest.h>
 

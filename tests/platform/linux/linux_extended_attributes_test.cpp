@@ -1,6 +1,6 @@
 #include "platform/linux/linux_extended_attributes.h"
 
-#include "../../foundation/temporary_folder.h"
+#include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "platform/linux/linux_system_info.h"
 
-#include "../../foundation/temporary_folder.h"
+#include "support/temporary_folder.h"
 
 #include "foundation/atomic_file.h"
-#include "foundation/property_list.h"
+#include "foundation/plist/property_list.h"
 
 #include <gtest/gtest.h>
 

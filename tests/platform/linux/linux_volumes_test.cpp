@@ -1,8 +1,8 @@
 #include "platform/linux/linux_volumes.h"
 
-#include "../../foundation/temporary_folder.h"
+#include "support/temporary_folder.h"
 
-#include "foundation/async/manual_executor.h"
+#include "foundation/async/executors/manual_executor.h"
 
 #include <gtest/gtest.h>
 

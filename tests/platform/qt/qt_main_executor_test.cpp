@@ -1,9 +1,9 @@
 #include "platform/qt/qt_main_executor.h"
 
-#include "qt_application.h"
+#include "support/qt_application.h"
 
-#include "foundation/async/main_thread.h"
-#include "foundation/async/serial_queue.h"
+#include "foundation/async/executors/main_thread.h"
+#include "foundation/async/executors/serial_queue.h"
 #include "foundation/async/spawn.h"
 
 #include <QCoreApplication>

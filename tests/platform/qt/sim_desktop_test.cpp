@@ -1,12 +1,12 @@
 #include "platform/qt/sim_desktop.h"
 
-#include "../sim/sim_world_fixture.h"
-#include "qt_application.h"
+#include "support/qt_application.h"
+#include "support/sim_world_fixture.h"
 
 #include "platform/sim/desktop_scene.h"
-#include "platform/sim/world_appearance.h"
-#include "platform/sim/world_displays.h"
-#include "platform/sim/world_dock.h"
+#include "platform/sim/dock/world_dock.h"
+#include "platform/sim/system/world_appearance.h"
+#include "platform/sim/windows/world_displays.h"
 
 #include <QImage>
 

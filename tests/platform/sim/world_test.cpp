@@ -1,9 +1,9 @@
-#include "sim_world_fixture.h"
+#include "support/sim_world_fixture.h"
 
-#include "platform/sim/world_appearance.h"
-#include "platform/sim/world_apps.h"
-#include "platform/sim/world_dock.h"
-#include "platform/sim/world_prefs.h"
+#include "platform/sim/apps/world_apps.h"
+#include "platform/sim/dock/world_dock.h"
+#include "platform/sim/system/world_appearance.h"
+#include "platform/sim/system/world_prefs.h"
 
 #include <algorithm>
 

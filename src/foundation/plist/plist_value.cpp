@@ -1,0 +1,342 @@
+#include "foundation/plist/plist_value.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include <fmt/format.h>
+
+#include "foundation/iso8601.h"
+#include "foundation/text/utf.h"
+
+namespace zelmar {
+
+std::string_view describeKind(PlistKind kind) {
+    switch (kind) {
+    case PlistKind::dictionary:
+        return "a dictionary";
+    case PlistKind::array:
+        return "an array";
+    case PlistKind::string:
+        return "a string";
+    case PlistKind::integer:
+        return "an integer";
+    case PlistKind::real:
+        return "a real number";
+    case PlistKind::boolean:
+        return "a boolean";
+    case PlistKind::date:
+        return "a date";
+    case PlistKind::data:
+        return "data";
+    }
+    return "an unknown value";
+}
+
+// MARK: PlistDictionary
+
+PlistDictionary::PlistDictionary() = default;
+PlistDictionary::PlistDictionary(const PlistDictionary&) = default;
+PlistDictionary::PlistDictionary(PlistDictionary&&) noexcept = default;
+PlistDictionary& PlistDictionary::operator=(const PlistDictionary&) = default;
+PlistDictionary& PlistDictionary::operator=(PlistDictionary&&) noexcept = default;
+PlistDictionary::~PlistDictionary() = default;
+
+PlistDictionary::PlistDictionary(std::initializer_list<Entry> entries) {
+    reserve(entries.size());
+    for (const auto& [key, value] : entries) {
+        set(key, value);
+    }
+}
+
+bool PlistDictionary::isIndexed() const {
+    return entries_.size() > kLinearScanLimit;
+}
+
+std::size_t PlistDictionary::lowerBound(std::string_view key) const {
+    const auto it =
+        std::lower_bound(order_.begin(), order_.end(), key, [this](std::uint32_t index, std::string_view k) {
+            return std::string_view(entries_[index].first) < k;
+        });
+    return static_cast<std::size_t>(it - order_.begin());
+}
+
+std::size_t PlistDictionary::indexOf(std::string_view key) const {
+    if (!isIndexed()) {
+        for (std::size_t index = 0; index < entries_.size(); ++index) {
+            if (entries_[index].first == key) {
+                return index;
+            }
+        }
+        return entries_.size();
+    }
+    const std::size_t position = lowerBound(key);
+    if (position < order_.size() && entries_[order_[position]].first == key) {
+        return order_[position];
+    }
+    return entries_.size();
+}
+
+void PlistDictionary::buildIndex() {
+    order_.resize(entries_.size());
+    std::iota(order_.begin(), order_.end(), std::uint32_t{0});
+    std::sort(order_.begin(), order_.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return entries_[a].first < entries_[b].first; });
+}
+
+const PlistValue* PlistDictionary::find(std::string_view key) const {
+    const std::size_t index = indexOf(key);
+    return index < entries_.size() ? &entries_[index].second : nullptr;
+}
+
+PlistValue* PlistDictionary::find(std::string_view key) {
+    return const_cast<PlistValue*>(std::as_const(*this).find(key));
+}
+
+void PlistDictionary::set(std::string key, PlistValue value) {
+    if (!isIndexed()) {
+        if (PlistValue* present = find(key)) {
+            *present = std::move(value);
+            return;
+        }
+        entries_.emplace_back(std::move(key), std::move(value));
+        if (isIndexed()) {
+            buildIndex();
+        }
+        return;
+    }
+    const std::size_t position = lowerBound(key);
+    if (position < order_.size() && entries_[order_[position]].first == key) {
+        entries_[order_[position]].second = std::move(value);
+        return;
+    }
+    order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(position), static_cast<std::uint32_t>(entries_.size()));
+    entries_.emplace_back(std::move(key), std::move(value));
+}
+
+bool PlistDictionary::erase(std::string_view key) {
+    if (!isIndexed()) {
+        const std::size_t removed = indexOf(key);
+        if (removed == entries_.size()) {
+            return false;
+        }
+        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(removed));
+        return true;
+    }
+    const std::size_t position = lowerBound(key);
+    if (position == order_.size() || entries_[order_[position]].first != key) {
+        return false;
+    }
+    const std::uint32_t removed = order_[position];
+    order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(position));
+    entries_.erase(entries_.begin() + removed);
+    if (!isIndexed()) {
+        order_.clear();
+        return true;
+    }
+    for (auto& index : order_) {
+        if (index > removed) {
+            --index;
+        }
+    }
+    return true;
+}
+
+void PlistDictionary::clear() {
+    entries_.clear();
+    order_.clear();
+}
+
+void PlistDictionary::reserve(std::size_t count) {
+    entries_.reserve(count);
+    if (count > kLinearScanLimit) {
+        order_.reserve(count);
+    }
+}
+
+std::vector<std::string> PlistDictionary::keys() const {
+    std::vector<std::string> result;
+    result.reserve(entries_.size());
+    for (const auto& entry : entries_) {
+        result.push_back(entry.first);
+    }
+    return result;
+}
+
+bool PlistDictionary::operator==(const PlistDictionary& other) const {
+    if (size() != other.size()) {
+        return false;
+    }
+    if (!isIndexed()) {
+        // Keys are unique and the sizes match, so finding each of ours with an equal value suffices.
+        for (const auto& [key, value] : entries_) {
+            const PlistValue* theirs = other.find(key);
+            if (!theirs || !(value == *theirs)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // Both index lists are sorted by key, so walking them side by side compares as maps.
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        const Entry& mine = entries_[order_[i]];
+        const Entry& theirs = other.entries_[other.order_[i]];
+        if (mine.first != theirs.first || !(mine.second == theirs.second)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// MARK: PlistValue
+
+PlistValue::PlistValue() = default;
+PlistValue::PlistValue(PlistDictionary dictionary) : storage_(std::move(dictionary)) {}
+PlistValue::PlistValue(PlistArray array) : storage_(std::move(array)) {}
+PlistValue::PlistValue(std::string string) : storage_(std::move(string)) {}
+PlistValue::PlistValue(std::string_view string) : storage_(std::string(string)) {}
+PlistValue::PlistValue(const char* string) : storage_(std::string(string)) {}
+PlistValue::PlistValue(double real) : storage_(real) {}
+PlistValue::PlistValue(PlistDate date) : storage_(date) {}
+PlistValue::PlistValue(Bytes data) : storage_(std::move(data)) {}
+
+PlistValue PlistValue::dictionary(std::initializer_list<PlistDictionary::Entry> entries) {
+    return PlistValue(PlistDictionary(entries));
+}
+
+PlistValue PlistValue::array(std::initializer_list<PlistValue> elements) {
+    return PlistValue(PlistArray(elements));
+}
+
+PlistKind PlistValue::kind() const {
+    constexpr PlistKind kinds[] = {PlistKind::dictionary, PlistKind::array,   PlistKind::string,
+                                   PlistKind::integer,    PlistKind::integer, PlistKind::real,
+                                   PlistKind::boolean,    PlistKind::date,    PlistKind::data};
+    return kinds[storage_.index()];
+}
+
+std::optional<bool> PlistValue::asBool() const {
+    if (const auto* value = std::get_if<bool>(&storage_)) {
+        return *value;
+    }
+    return std::nullopt;
+}
+
+std::optional<PlistDate> PlistValue::asDate() const {
+    if (const auto* value = std::get_if<PlistDate>(&storage_)) {
+        return *value;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> PlistValue::asReal() const {
+    if (const auto* value = std::get_if<double>(&storage_)) {
+        return *value;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> PlistValue::asInt64() const {
+    if (const auto* value = std::get_if<std::int64_t>(&storage_)) {
+        return *value;
+    }
+    if (const auto* value = std::get_if<std::uint64_t>(&storage_);
+        value && *value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        return static_cast<std::int64_t>(*value);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> PlistValue::asUInt64() const {
+    if (const auto* value = std::get_if<std::uint64_t>(&storage_)) {
+        return *value;
+    }
+    if (const auto* value = std::get_if<std::int64_t>(&storage_); value && *value >= 0) {
+        return static_cast<std::uint64_t>(*value);
+    }
+    return std::nullopt;
+}
+
+std::optional<double> PlistValue::asNumber() const {
+    if (const auto* value = std::get_if<std::int64_t>(&storage_)) {
+        return static_cast<double>(*value);
+    }
+    if (const auto* value = std::get_if<std::uint64_t>(&storage_)) {
+        return static_cast<double>(*value);
+    }
+    return asReal();
+}
+
+const PlistValue* PlistValue::find(std::string_view key) const {
+    const auto* dictionary = asDictionary();
+    return dictionary ? dictionary->find(key) : nullptr;
+}
+
+PlistValue* PlistValue::find(std::string_view key) {
+    auto* dictionary = asDictionary();
+    return dictionary ? dictionary->find(key) : nullptr;
+}
+
+PlistValue& PlistValue::set(std::string key, PlistValue value) {
+    if (!isDictionary()) {
+        storage_ = PlistDictionary();
+    }
+    std::get<PlistDictionary>(storage_).set(std::move(key), std::move(value));
+    return *this;
+}
+
+PlistValue& PlistValue::append(PlistValue value) {
+    if (!isArray()) {
+        storage_ = PlistArray();
+    }
+    std::get<PlistArray>(storage_).push_back(std::move(value));
+    return *this;
+}
+
+bool PlistValue::operator==(const PlistValue& other) const {
+    if (kind() != other.kind()) {
+        return false;
+    }
+    switch (kind()) {
+    case PlistKind::integer:
+        if (isUnsignedInteger() == other.isUnsignedInteger()) {
+            return storage_ == other.storage_;
+        }
+        // Mixed signedness: equal only when both fit the signed range with the same value.
+        return asInt64() && asInt64() == other.asInt64();
+    case PlistKind::real: {
+        const double mine = std::get<double>(storage_);
+        const double theirs = std::get<double>(other.storage_);
+        return mine == theirs || (std::isnan(mine) && std::isnan(theirs));
+    }
+    default:
+        return storage_ == other.storage_;
+    }
+}
+
+std::string PlistValue::summary() const {
+    constexpr std::size_t kMaxText = 40;
+    struct Visitor {
+        std::string operator()(const PlistDictionary& value) const {
+            return fmt::format("{{{} {}}}", value.size(), value.size() == 1 ? "entry" : "entries");
+        }
+        std::string operator()(const PlistArray& value) const {
+            return fmt::format("[{} {}]", value.size(), value.size() == 1 ? "element" : "elements");
+        }
+        std::string operator()(const std::string& value) const {
+            return fmt::format("\"{}\"", printableExcerpt(value, kMaxText));
+        }
+        std::string operator()(std::int64_t value) const { return fmt::format("{}", value); }
+        std::string operator()(std::uint64_t value) const { return fmt::format("{}", value); }
+        std::string operator()(double value) const { return fmt::format("{}", value); }
+        std::string operator()(bool value) const { return value ? "true" : "false"; }
+        std::string operator()(PlistDate value) const { return formatIso8601(value); }
+        std::string operator()(const Bytes& value) const {
+            return fmt::format("<{} {}>", value.size(), value.size() == 1 ? "byte" : "bytes");
+        }
+    };
+    return std::visit(Visitor{}, storage_);
+}
+
+} // namespace zelmar

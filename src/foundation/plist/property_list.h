@@ -1,0 +1,54 @@
+#pragma once
+
+// Reading and writing property-list data and files, binary ("bplist00") and XML.
+//
+// Reading detects the format from the data. Damaged, truncated or hostile input never crashes and
+// never yields made-up values: it gives a Cocoa-domain error (code propertyListReadCorrupt) whose
+// description says what is wrong. Files are written with writeFileAtomically.
+//
+// What survives a round trip:
+// - binary: everything a PlistValue holds; dates are stored as a double of seconds, so they
+//   keep about a tenth of a microsecond today (a date read from a file is written back as read);
+// - XML: everything, except that dates keep whole seconds (the XML form has no fraction).
+// Signed and unsigned integers read back as signed unless the value needs the unsigned form.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "foundation/bytes.h"
+#include "foundation/error.h"
+#include "foundation/expected.h"
+#include "foundation/plist/plist_value.h"
+
+namespace zelmar {
+
+enum class PlistFormat { binary, xml };
+
+// The format the data is in, judged from its first bytes; nothing when it is neither.
+std::optional<PlistFormat> detectPlistFormat(std::span<const std::uint8_t> data);
+
+Expected<PlistValue, Error> readPlist(std::span<const std::uint8_t> data);
+Expected<PlistValue, Error> readPlistFile(const std::filesystem::path& path);
+
+// Fails (Cocoa propertyListWriteInvalid) only for values the format cannot hold; see
+// plistWriteProblem.
+Expected<Bytes, Error> writePlist(const PlistValue& value, PlistFormat format);
+Expected<void, Error> writePlistFile(const std::filesystem::path& path, const PlistValue& value, PlistFormat format);
+
+// Why `value` cannot be written in `format`, or nothing when it can. Both formats refuse strings
+// and keys that are not valid UTF-8, dates outside isSupportedDate (iso8601.h) and nesting deeper
+// than kMaxPlistDepth; XML also refuses the control characters XML cannot carry (all below U+0020
+// except tab, line feed and return).
+std::optional<std::string> plistWriteProblem(const PlistValue& value, PlistFormat format);
+inline bool isValidBinaryPlist(const PlistValue& value) {
+    return !plistWriteProblem(value, PlistFormat::binary).has_value();
+}
+
+// Containers nested deeper than this are refused on reading and writing, so hostile input cannot
+// exhaust the stack.
+inline constexpr std::size_t kMaxPlistDepth = 512;
+
+} // namespace zelmar

@@ -1,0 +1,133 @@
+#include "foundation/text/text.h"
+
+#include <memory>
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
+
+namespace zelmar {
+
+namespace {
+
+icu::UnicodeString fromUtf8(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string toUtf8(const icu::UnicodeString& text) {
+    std::string result;
+    text.toUTF8String(result);
+    return result;
+}
+
+std::string normalized(std::string_view text, const icu::Normalizer2* (*instance)(UErrorCode&)) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* normalizer = instance(status);
+    if (U_FAILURE(status)) {
+        return std::string(text);
+    }
+    const icu::UnicodeString source = fromUtf8(text);
+    const icu::UnicodeString result = normalizer->normalize(source, status);
+    return U_SUCCESS(status) ? toUtf8(result) : toUtf8(source);
+}
+
+// Byte offsets just past each of the first `limit` grapheme clusters; the last one seen is returned
+// together with how many clusters were found.
+struct GraphemeScan {
+    std::size_t count = 0;
+    std::size_t end = 0;
+};
+
+GraphemeScan scanGraphemes(std::string_view text, std::size_t limit) {
+    // Building a break iterator loads rules; each thread keeps its own, as iterators hold state.
+    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        return std::unique_ptr<icu::BreakIterator>(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    }();
+    GraphemeScan scan;
+    if (text.empty() || limit == 0 || !iterator) {
+        return scan;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    iterator->setText(utext, status);
+    if (U_SUCCESS(status)) {
+        iterator->first();
+        for (int32_t boundary = iterator->next(); boundary != icu::BreakIterator::DONE && scan.count < limit;
+             boundary = iterator->next()) {
+            ++scan.count;
+            scan.end = static_cast<std::size_t>(boundary);
+        }
+    }
+    // Detach the iterator from the caller's bytes before they go away.
+    iterator->setText(icu::UnicodeString());
+    utext_close(utext);
+    return scan;
+}
+
+bool isWhitespaceOrNewline(UChar32 c) {
+    return c >= 0 && u_isUWhiteSpace(c);
+}
+
+} // namespace
+
+std::string precomposed(std::string_view text) {
+    return normalized(text, &icu::Normalizer2::getNFCInstance);
+}
+
+std::string decomposed(std::string_view text) {
+    return normalized(text, &icu::Normalizer2::getNFDInstance);
+}
+
+bool canonicallyEqual(std::string_view a, std::string_view b) {
+    return a == b || precomposed(a) == precomposed(b);
+}
+
+std::size_t graphemeCount(std::string_view text) {
+    return scanGraphemes(text, text.size()).count;
+}
+
+std::string graphemePrefix(std::string_view text, std::size_t count) {
+    return std::string(text.substr(0, scanGraphemes(text, count).end));
+}
+
+std::string trimmingWhitespaceAndNewlines(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t start = 0;
+    while (start < length) {
+        int32_t next = start;
+        UChar32 c = 0;
+        U8_NEXT(bytes, next, length, c);
+        if (!isWhitespaceOrNewline(c)) {
+            break;
+        }
+        start = next;
+    }
+    int32_t end = length;
+    while (end > start) {
+        int32_t previous = end;
+        UChar32 c = 0;
+        U8_PREV(bytes, start, previous, c);
+        if (!isWhitespaceOrNewline(c)) {
+            break;
+        }
+        end = previous;
+    }
+    return std::string(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+}
+
+std::string lowercased(std::string_view text) {
+    return toUtf8(fromUtf8(text).toLower(icu::Locale::getRoot()));
+}
+
+std::string uppercased(std::string_view text) {
+    return toUtf8(fromUtf8(text).toUpper(icu::Locale::getRoot()));
+}
+
+} // namespace zelmar

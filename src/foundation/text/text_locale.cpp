@@ -1,0 +1,165 @@
+// The process locale, its shared collators, and the comparisons built on them.
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/stringpiece.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include "foundation/text/text.h"
+
+namespace zelmar {
+
+namespace {
+
+// Everything the comparisons need for one locale. Built once and never destroyed, so a thread that
+// read the current entry may keep using it after the locale changes. ICU collators are safe to use
+// from several threads through their const members.
+struct LocaleText {
+    std::string name;
+    std::unique_ptr<icu::Collator> standard;
+    std::unique_ptr<icu::Collator> caseInsensitive;
+    bool turkicCase = false;
+};
+
+std::unique_ptr<icu::Collator> makeCollator(const icu::Locale& locale, UColAttributeValue strength, bool numeric) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
+    if (U_FAILURE(status) || !collator) {
+        status = U_ZERO_ERROR;
+        collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+    }
+    collator->setAttribute(UCOL_STRENGTH, strength, status);
+    collator->setAttribute(UCOL_NUMERIC_COLLATION, numeric ? UCOL_ON : UCOL_OFF, status);
+    collator->setAttribute(UCOL_NORMALIZATION_MODE, UCOL_ON, status);
+    return collator;
+}
+
+// The C/POSIX locale (what ICU reports when LANG is unset or "C") states no preference, and its
+// collation orders every capital before every small letter, so case would never compare equal.
+// It stands for the default user locale instead.
+icu::Locale withoutPosixVariant(const icu::Locale& locale) {
+    const std::string_view variant = locale.getVariant();
+    const std::string_view language = locale.getLanguage();
+    if (variant == "POSIX" || language == "c" || language.empty()) {
+        return icu::Locale::getUS();
+    }
+    return locale;
+}
+
+icu::Locale localeFromIdentifier(std::string_view identifier) {
+    const std::string text(identifier);
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale locale = text.find('-') != std::string::npos ? icu::Locale::forLanguageTag(text, status)
+                                                             : icu::Locale::createCanonical(text.c_str());
+    return U_FAILURE(status) || locale.isBogus() ? icu::Locale::getRoot() : withoutPosixVariant(locale);
+}
+
+class LocaleRegistry {
+public:
+    LocaleRegistry() { current_.store(&entry(withoutPosixVariant(icu::Locale::getDefault()))); }
+
+    const LocaleText& current() const { return *current_.load(std::memory_order_acquire); }
+    void select(std::string_view identifier) {
+        current_.store(&entry(localeFromIdentifier(identifier)), std::memory_order_release);
+    }
+
+private:
+    const LocaleText& entry(const icu::Locale& locale) {
+        std::lock_guard lock(mutex_);
+        auto& slot = entries_[locale.getName()];
+        if (!slot) {
+            slot = std::make_unique<LocaleText>();
+            slot->name = locale.getName();
+            slot->standard = makeCollator(locale, UCOL_IDENTICAL, true);
+            slot->caseInsensitive = makeCollator(locale, UCOL_SECONDARY, false);
+            const std::string_view language = locale.getLanguage();
+            slot->turkicCase = language == "tr" || language == "az";
+        }
+        return *slot;
+    }
+
+    std::mutex mutex_;
+    std::map<std::string, std::unique_ptr<LocaleText>> entries_;
+    std::atomic<const LocaleText*> current_{nullptr};
+};
+
+// Never destroyed, so comparisons made while static objects are torn down still work.
+LocaleRegistry& registry() {
+    static auto* instance = new LocaleRegistry();
+    return *instance;
+}
+
+// Case folded, decomposed and without combining marks: the form in which "Café" and "CAFE" agree.
+icu::UnicodeString foldedForSearch(std::string_view text, bool turkicCase) {
+    icu::UnicodeString folded =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    folded.foldCase(turkicCase ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString decomposed = icu::Normalizer2::getNFDInstance(status)->normalize(folded, status);
+    icu::UnicodeString result;
+    for (int32_t i = 0; i < decomposed.length();) {
+        const UChar32 c = decomposed.char32At(i);
+        if (u_charType(c) != U_NON_SPACING_MARK) {
+            result.append(c);
+        }
+        i += U16_LENGTH(c);
+    }
+    return result;
+}
+
+std::weak_ordering compareWith(const icu::Collator& collator, std::string_view a, std::string_view b) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult result =
+        collator.compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                             icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+    if (result == UCOL_LESS) {
+        return std::weak_ordering::less;
+    }
+    return result == UCOL_GREATER ? std::weak_ordering::greater : std::weak_ordering::equivalent;
+}
+
+} // namespace
+
+void setProcessLocale(std::string_view identifier) {
+    registry().select(identifier);
+}
+
+std::string processLocale() {
+    return registry().current().name;
+}
+
+ScopedLocale::ScopedLocale(std::string_view identifier) : previous_(processLocale()) {
+    setProcessLocale(identifier);
+}
+
+ScopedLocale::~ScopedLocale() {
+    setProcessLocale(previous_);
+}
+
+std::weak_ordering localizedStandardCompare(std::string_view a, std::string_view b) {
+    return compareWith(*registry().current().standard, a, b);
+}
+
+std::weak_ordering localizedCaseInsensitiveCompare(std::string_view a, std::string_view b) {
+    return compareWith(*registry().current().caseInsensitive, a, b);
+}
+
+bool equalsIgnoringCaseAndDiacritics(std::string_view a, std::string_view b) {
+    const bool turkic = registry().current().turkicCase;
+    return foldedForSearch(a, turkic) == foldedForSearch(b, turkic);
+}
+
+bool localizedStandardContains(std::string_view text, std::string_view part) {
+    const bool turkic = registry().current().turkicCase;
+    const icu::UnicodeString needle = foldedForSearch(part, turkic);
+    return !needle.isEmpty() && foldedForSearch(text, turkic).indexOf(needle) >= 0;
+}
+
+} // namespace zelmar

@@ -1,0 +1,47 @@
+#pragma once
+
+// SecurityScopedResourceAccess: the pair of operations that claim and give back access to a
+// location outside the sandbox, replaceable so that each user can be handed others. `system`
+// forwards to the platform's facility. Both operations may be called from any thread.
+//
+// SecurityScopedResourceAccessLease ties one claim to the life of a shared object: creating it
+// calls `start` once; `end` gives access back once if it was claimed; the last holder letting go
+// of a lease that was not ended gives it back then. `stop` is called at most once per lease, with
+// the location given to `start`, and only when `start` answered true. A lease has no lock: one
+// holder at a time creates and ends it.
+
+#include "foundation/url.h"
+#include "platform/files/security_scoped_access.h"
+
+#include <functional>
+#include <memory>
+
+namespace zelmar {
+
+struct SecurityScopedResourceAccess {
+    std::function<bool(const Url&)> start;
+    std::function<void(const Url&)> stop;
+
+    static SecurityScopedResourceAccess system(std::shared_ptr<platform::SecurityScopedAccess> facility);
+};
+
+class SecurityScopedResourceAccessLease {
+public:
+    static std::shared_ptr<SecurityScopedResourceAccessLease> make(SecurityScopedResourceAccess access, Url url);
+    ~SecurityScopedResourceAccessLease();
+    SecurityScopedResourceAccessLease(const SecurityScopedResourceAccessLease&) = delete;
+    SecurityScopedResourceAccessLease& operator=(const SecurityScopedResourceAccessLease&) = delete;
+
+    void end();
+    const Url& url() const { return url_; }
+    bool isActive() const { return isActive_; }
+
+private:
+    SecurityScopedResourceAccessLease(SecurityScopedResourceAccess access, Url url);
+
+    SecurityScopedResourceAccess access_;
+    Url url_;
+    bool isActive_;
+};
+
+} // namespace zelmar

@@ -1,0 +1,121 @@
+#include "items/customization/templates/palette_template_document.h"
+
+#include "foundation/logging/loggers.h"
+#include "foundation/text/text.h"
+#include "items/customization/templates/palette_template_archive_format.h"
+#include "items/customization/templates/palette_template_document_error.h"
+#include "items/customization/templates/palette_template_zip.h"
+
+#include <cerrno>
+#include <utility>
+
+namespace zelmar {
+
+namespace PaletteTemplateFile {
+
+namespace {
+
+constexpr std::uint64_t kArchiveLimit = PaletteTemplateZIP::Limits{}.archiveBytes;
+
+bool isTemplateFileURL(const Url& url) {
+    return url.isFileURL() && lowercased(url.pathExtension()) == kFileExtension;
+}
+
+} // namespace
+
+Expected<Bytes, Error> encodedData(const PaletteTemplateArchive& archive, const platform::ImageCodec& codec) {
+    auto encoded = [&]() -> Expected<Bytes, Error> {
+        if (auto valid = PaletteTemplateArchive::validate(archive.templates, archive.iconAssets, codec); !valid) {
+            return unexpected(valid.error());
+        }
+        return PaletteTemplateZIP::encode(archive, codec);
+    }();
+    if (!encoded) {
+        Loggers::storage.error("Could not encode palette template archive: %{public}@", encoded.error());
+    }
+    return encoded;
+}
+
+Expected<PaletteTemplateArchive, Error> decode(std::span<const std::uint8_t> data, const platform::ImageCodec& codec) {
+    auto decoded = PaletteTemplateZIP::decode(data, codec);
+    if (!decoded) {
+        Loggers::storage.error("Could not decode palette template archive: %{public}@", decoded.error());
+    }
+    return decoded;
+}
+
+Loader::Loader(SecurityScopedResourceAccess access, std::shared_ptr<const platform::FileSystem> fileSystem,
+               std::shared_ptr<const platform::ImageCodec> codec, std::shared_ptr<Executor> context)
+    : access_(std::move(access)), fileSystem_(std::move(fileSystem)), codec_(std::move(codec)),
+      context_(std::move(context)) {}
+
+Task<Expected<PaletteTemplateArchive, Error>> Loader::load(Url url) const {
+    if (!isTemplateFileURL(url)) {
+        Loggers::storage.error("Cannot import palette templates from unsupported URL %{public}s", url.absoluteString());
+        co_return unexpected(PaletteTemplateDocumentError::invalidFileType().toError());
+    }
+    co_await resumeOn(*context_);
+    const bool granted = access_.start(url);
+    auto loaded = readGranted(url);
+    if (!loaded) {
+        Loggers::storage.error("Could not read palette templates at %{public}s: %{public}@", url.path(),
+                               loaded.error());
+    }
+    if (granted) {
+        access_.stop(url);
+    }
+    co_return loaded;
+}
+
+Expected<PaletteTemplateArchive, Error> Loader::readGranted(const Url& url) const {
+    const std::string path = url.path();
+    auto status = fileSystem_->stat(path, platform::StatLinks::follow);
+    if (!status) {
+        return unexpected(status.error());
+    }
+    if (status->size < 0 || static_cast<std::uint64_t>(status->size) > kArchiveLimit) {
+        return unexpected(PaletteTemplateDocumentError::archiveTooLarge().toError());
+    }
+    // The limit holds for the read too: a file that grew since `stat` is refused, not held.
+    auto data = fileSystem_->readFile(path, kArchiveLimit);
+    if (!data) {
+        if (data.error().is(ErrorDomain::posix, EFBIG)) {
+            return unexpected(PaletteTemplateDocumentError::archiveTooLarge().toError());
+        }
+        return unexpected(data.error());
+    }
+    return decode(*data, *codec_);
+}
+
+} // namespace PaletteTemplateFile
+
+std::vector<std::string> PaletteTemplateDocument::readableContentTypes() {
+    return {std::string(PaletteTemplateFile::kContentType)};
+}
+
+Expected<PaletteTemplateDocument, Error> PaletteTemplateDocument::read(const std::optional<Bytes>& regularFileContents,
+                                                                       const platform::ImageCodec& codec) {
+    if (!regularFileContents) {
+        return unexpected(Error::cocoa(CocoaError::fileReadCorruptFile));
+    }
+    auto archive = PaletteTemplateFile::decode(*regularFileContents, codec);
+    if (!archive) {
+        return unexpected(archive.error());
+    }
+    return PaletteTemplateDocument{std::move(*archive)};
+}
+
+Expected<Bytes, Error> PaletteTemplateDocument::fileContents(const platform::ImageCodec& codec) const {
+    return PaletteTemplateFile::encodedData(archive, codec);
+}
+
+Expected<void, Error> PaletteTemplateDocument::write(platform::FileSystem& fileSystem, const std::string& path,
+                                                     const platform::ImageCodec& codec) const {
+    auto contents = fileContents(codec);
+    if (!contents) {
+        return unexpected(contents.error());
+    }
+    return fileSystem.writeAtomically(path, *contents);
+}
+
+} // namespace zelmar

@@ -1,0 +1,298 @@
+#include "items/customization/templates/palette_template_zip.h"
+
+#include "foundation/async/cancellation.h"
+#include "foundation/relative_paths.h"
+#include "foundation/text/text.h"
+#include "items/customization/templates/palette_template_document_error.h"
+
+#include <algorithm>
+#include <array>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <set>
+#include <sys/stat.h>
+#include <vector>
+#include <zip.h>
+#include <zlib.h>
+
+namespace zelmar::PaletteTemplateZIP {
+
+namespace {
+
+struct ArchiveDiscard {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct SourceFree {
+    void operator()(zip_source_t* source) const { zip_source_free(source); }
+};
+struct FileClose {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+using Archive = std::unique_ptr<zip_t, ArchiveDiscard>;
+using Source = std::unique_ptr<zip_source_t, SourceFree>;
+using File = std::unique_ptr<zip_file_t, FileClose>;
+
+// One entry of an archive being read, as its directory describes it.
+struct EntryRecord {
+    zip_uint64_t index = 0;
+    std::string name;
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+    bool isFolder = false;
+};
+
+Error archiveTooLarge() {
+    return PaletteTemplateDocumentError::archiveTooLarge().toError();
+}
+
+Error invalidArchive() {
+    return PaletteTemplateDocumentError::invalidArchive().toError();
+}
+
+Error zipError(zip_error_t* error) {
+    return Error{std::string(kZipErrorDomain), zip_error_code_zip(error), zip_error_strerror(error), {}, {}, {}, {}};
+}
+
+// A failure reported in a zip_error_t of our own, which is released here.
+Error takeZipError(zip_error_t& error) {
+    auto result = zipError(&error);
+    zip_error_fini(&error);
+    return result;
+}
+
+bool exceedsSizeLimits(std::string_view name, std::uint64_t size, std::uint64_t totalBefore, const Limits& limits) {
+    return size > limits.entryBytes || totalBefore + size > limits.totalBytes ||
+           (name == kManifestEntryName && size > limits.manifestBytes);
+}
+
+bool isSymbolicLink(zip_t* archive, zip_uint64_t index) {
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) < 0) {
+        return false;
+    }
+    return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+Expected<Bytes, Error> takeBytes(zip_source_t* source) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_source_stat(source, &stat) < 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
+        return unexpected(zipError(zip_source_error(source)));
+    }
+    Bytes bytes(stat.size);
+    // An archive closed without entries removes its data, and its source no longer opens.
+    if (bytes.empty()) {
+        return bytes;
+    }
+    if (zip_source_open(source) < 0) {
+        return unexpected(zipError(zip_source_error(source)));
+    }
+    const auto read = zip_source_read(source, bytes.data(), bytes.size());
+    zip_source_close(source);
+    if (read < 0 || static_cast<std::uint64_t>(read) != stat.size) {
+        return unexpected(zipError(zip_source_error(source)));
+    }
+    return bytes;
+}
+
+Expected<void, Error> addEntry(zip_t* archive, const std::string& name, const Bytes& bytes, std::time_t now) {
+    zip_source_t* data = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+    if (data == nullptr) {
+        return unexpected(zipError(zip_get_error(archive)));
+    }
+    const auto index = zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(data);
+        return unexpected(zipError(zip_get_error(archive)));
+    }
+    const auto entry = static_cast<zip_uint64_t>(index);
+    if (zip_set_file_compression(archive, entry, ZIP_CM_DEFLATE, 0) < 0 ||
+        zip_file_set_mtime(archive, entry, now, 0) < 0) {
+        return unexpected(zipError(zip_get_error(archive)));
+    }
+    return {};
+}
+
+// The directory's records of every entry, checked against the name rules and the limits before
+// anything is inflated.
+Expected<std::vector<EntryRecord>, Error> readDirectory(zip_t* archive, const Limits& limits) {
+    std::vector<EntryRecord> records;
+    std::map<std::string, bool, std::less<>> foldedNames; // folded name → is a folder
+    std::uint64_t total = 0;
+    const auto count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t index = 0; index < count; ++index) {
+        if (currentTaskIsCancelled()) {
+            return unexpected(Error::cancelled());
+        }
+        zip_stat_t stat;
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) < 0) {
+            return unexpected(zipError(zip_get_error(archive)));
+        }
+        if ((stat.valid & (ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_CRC)) !=
+            (ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_CRC)) {
+            return unexpected(invalidArchive());
+        }
+        EntryRecord record{static_cast<zip_uint64_t>(index), stat.name, stat.size, stat.crc, false};
+        if (!record.name.empty() && record.name.back() == '/') {
+            record.isFolder = true;
+            record.name.pop_back();
+        }
+        if (isSymbolicLink(archive, record.index) || !isSafeRelativePath(record.name)) {
+            return unexpected(invalidArchive());
+        }
+        auto foldedName = foldedRelativePath(record.name);
+        if (foldedNames.contains(foldedName)) {
+            return unexpected(invalidArchive());
+        }
+        if (records.size() >= limits.entryCount || exceedsSizeLimits(record.name, record.size, total, limits)) {
+            return unexpected(archiveTooLarge());
+        }
+        foldedNames.emplace(std::move(foldedName), record.isFolder);
+        total += record.size;
+        records.push_back(std::move(record));
+    }
+    for (const auto& [name, isFolder] : foldedNames) {
+        const bool fileAbove = anyProperAncestor(name, [&](std::string_view ancestor) {
+            const auto found = foldedNames.find(ancestor);
+            return found != foldedNames.end() && !found->second;
+        });
+        if (fileAbove) {
+            return unexpected(invalidArchive());
+        }
+    }
+    return records;
+}
+
+// Inflates one file entry, never holding more than its declared size.
+Expected<Bytes, Error> extract(zip_t* archive, const EntryRecord& record) {
+    File file(zip_fopen_index(archive, record.index, 0));
+    if (!file) {
+        return unexpected(zipError(zip_get_error(archive)));
+    }
+    Bytes buffer;
+    std::array<std::uint8_t, kChunkSize> chunk;
+    auto crc = crc32(0, nullptr, 0);
+    for (;;) {
+        const auto read = zip_fread(file.get(), chunk.data(), chunk.size());
+        if (read < 0) {
+            const int code = zip_error_code_zip(zip_file_get_error(file.get()));
+            // The library's own checks of the checksum and the declared size.
+            if (code == ZIP_ER_CRC || code == ZIP_ER_INCONS) {
+                return unexpected(invalidArchive());
+            }
+            return unexpected(zipError(zip_file_get_error(file.get())));
+        }
+        if (read == 0) {
+            break;
+        }
+        if (currentTaskIsCancelled()) {
+            return unexpected(Error::cancelled());
+        }
+        const auto length = static_cast<std::size_t>(read);
+        if (buffer.size() + length > record.size) {
+            return unexpected(invalidArchive());
+        }
+        crc = crc32(crc, chunk.data(), static_cast<uInt>(length));
+        buffer.insert(buffer.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(length));
+    }
+    if (crc != record.crc || buffer.size() != record.size) {
+        return unexpected(invalidArchive());
+    }
+    return buffer;
+}
+
+} // namespace
+
+Expected<Bytes, Error> makeArchiveData(const Entries& entries, const Limits& limits) {
+    if (entries.size() > limits.entryCount) {
+        return unexpected(archiveTooLarge());
+    }
+    std::vector<std::string> names;
+    names.reserve(entries.size());
+    for (const auto& entry : entries) {
+        names.push_back(entry.first);
+    }
+    if (!areSafeRelativePaths(names)) {
+        return unexpected(invalidArchive());
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    Source output(zip_source_buffer_create(nullptr, 0, 0, &error));
+    if (!output) {
+        return unexpected(takeZipError(error));
+    }
+    Archive archive(zip_open_from_source(output.get(), ZIP_TRUNCATE, &error));
+    if (!archive) {
+        return unexpected(takeZipError(error));
+    }
+    // The archive owns a reference now; ours keeps the bytes readable after it is closed.
+    zip_source_keep(output.get());
+    const auto now = std::time(nullptr);
+    std::uint64_t total = 0;
+    for (const auto& [name, bytes] : entries) {
+        if (currentTaskIsCancelled()) {
+            return unexpected(Error::cancelled());
+        }
+        if (!isSafeRelativePath(name)) {
+            return unexpected(invalidArchive());
+        }
+        if (exceedsSizeLimits(name, bytes.size(), total, limits)) {
+            return unexpected(archiveTooLarge());
+        }
+        total += bytes.size();
+        if (auto added = addEntry(archive.get(), name, bytes, now); !added) {
+            return unexpected(added.error());
+        }
+    }
+    if (zip_close(archive.get()) < 0) {
+        return unexpected(zipError(zip_get_error(archive.get())));
+    }
+    archive.release();
+    auto bytes = takeBytes(output.get());
+    if (bytes && (bytes->empty() || bytes->size() > limits.archiveBytes)) {
+        return unexpected(archiveTooLarge());
+    }
+    return bytes;
+}
+
+Expected<Entries, Error> readEntries(std::span<const std::uint8_t> data, const Limits& limits) {
+    if (data.size() > limits.archiveBytes) {
+        return unexpected(archiveTooLarge());
+    }
+    // The library would open no bytes as a new, empty archive; an empty file is no template file.
+    if (data.empty()) {
+        return unexpected(invalidArchive());
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    Source input(zip_source_buffer_create(data.data(), data.size(), 0, &error));
+    if (!input) {
+        return unexpected(takeZipError(error));
+    }
+    Archive archive(zip_open_from_source(input.get(), ZIP_RDONLY, &error));
+    if (!archive) {
+        return unexpected(takeZipError(error));
+    }
+    // The archive took our reference.
+    input.release();
+    auto records = readDirectory(archive.get(), limits);
+    if (!records) {
+        return unexpected(records.error());
+    }
+    Entries entries;
+    for (const auto& record : *records) {
+        if (record.isFolder) {
+            continue;
+        }
+        auto bytes = extract(archive.get(), record);
+        if (!bytes) {
+            return unexpected(bytes.error());
+        }
+        entries.emplace(record.name, std::move(*bytes));
+    }
+    return entries;
+}
+
+} // namespace zelmar::PaletteTemplateZIP

@@ -1,0 +1,221 @@
+#include "items/file_operations/views/file_move_conflict_window.h"
+
+#include "foundation/logging/loggers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace zelmar {
+namespace {
+
+constexpr int kWindowWidth = 500;
+constexpr int kLeadingInset = 16;
+constexpr int kTopInset = 36;
+// Fitting height plus 48: the top inset and 12 below the buttons.
+constexpr int kBottomInset = 12;
+constexpr int kMessageWidth = 420;
+constexpr int kButtonWidth = 98;
+constexpr int kButtonRowWidth = 468;
+
+class ConflictWindowWidget final : public QWidget {
+public:
+    ConflictWindowWidget(std::function<void()> willClose, std::function<void()> didBecomeKey,
+                         std::function<void()> escape)
+        : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint),
+          willClose_(std::move(willClose)), didBecomeKey_(std::move(didBecomeKey)), escape_(std::move(escape)) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->accept();
+        willClose_();
+    }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate) {
+            didBecomeKey_();
+        }
+        return QWidget::event(event);
+    }
+    // Buttons pass Escape on to their window; Return is left alone, so it never answers.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            escape_();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> willClose_;
+    std::function<void()> didBecomeKey_;
+    std::function<void()> escape_;
+};
+
+class ApplicationModifierMonitor final : public QObject, public ModifierMonitor {
+public:
+    explicit ApplicationModifierMonitor(std::function<void(bool)> handler) : handler_(std::move(handler)) {
+        qApp->installEventFilter(this);
+    }
+    ~ApplicationModifierMonitor() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            handler_(static_cast<QKeyEvent*>(event)->modifiers().testFlag(Qt::AltModifier));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(bool)> handler_;
+};
+
+QPushButton* makeButton(const QString& title, QWidget* parent) {
+    auto* button = new QPushButton(title, parent);
+    button->setFixedWidth(kButtonWidth);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+} // namespace
+
+FileMoveConflictWindowController::Environment
+FileMoveConflictWindowController::standardEnvironment(std::function<QImage(const std::string& path)> iconForFile) {
+    Environment environment;
+    environment.optionKeyIsDown = [] { return QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier); };
+    environment.installModifierMonitor = [](std::function<void(bool)> handler) -> std::unique_ptr<ModifierMonitor> {
+        return std::make_unique<ApplicationModifierMonitor>(std::move(handler));
+    };
+    environment.iconForFile = std::move(iconForFile);
+    return environment;
+}
+
+FileMoveConflictWindowController::FileMoveConflictWindowController(FileMoveConflict conflict,
+                                                                   FileMoveConflictCompletion completion,
+                                                                   Environment environment)
+    : conflict_(std::move(conflict)), environment_(std::move(environment)), completion_(std::move(completion)) {
+    window_ = std::make_unique<ConflictWindowWidget>([this] { finish(FileMoveConflictChoice::stop); },
+                                                     [this] { updateKeepBothTitle(environment_.optionKeyIsDown()); },
+                                                     [this] { stopButton_->click(); });
+    window_->setWindowTitle(QStringLiteral("File Conflict"));
+    buildContent();
+}
+
+FileMoveConflictWindowController::~FileMoveConflictWindowController() {
+    finish(FileMoveConflictChoice::stop);
+}
+
+void FileMoveConflictWindowController::buildContent() {
+    auto* iconContainer = new QWidget(window_.get());
+    iconContainer->setFixedSize(36, 36);
+    auto* icon = new QLabel(iconContainer);
+    icon->setGeometry(0, 0, 32, 32);
+    icon->setScaledContents(true);
+    icon->setPixmap(QPixmap::fromImage(environment_.iconForFile(conflict_.source.path())));
+    auto* badge = new QLabel(iconContainer);
+    badge->setGeometry(18, 18, 18, 18);
+    badge->setPixmap(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(18, 18));
+
+    messageLabel_ = new QLabel(QString::fromStdString(conflict_.message()), window_.get());
+    messageLabel_->setWordWrap(true);
+    messageLabel_->setFixedWidth(kMessageWidth);
+    messageLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
+
+    auto* topRow = new QHBoxLayout;
+    topRow->setSpacing(12);
+    topRow->addWidget(iconContainer, 0, Qt::AlignTop);
+    topRow->addWidget(messageLabel_, 0, Qt::AlignTop);
+    topRow->addStretch();
+
+    applyToAllButton_ = new QCheckBox(QStringLiteral("Apply to All"), window_.get());
+    applyToAllButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    applyToAllButton_->setVisible(conflict_.itemCount >= 2);
+    keepBothButton_ = makeButton(QStringLiteral("Keep Both"), window_.get());
+    stopButton_ = makeButton(QStringLiteral("Stop"), window_.get());
+    replaceButton_ = makeButton(QStringLiteral("Replace"), window_.get());
+    QObject::connect(keepBothButton_, &QPushButton::clicked, [this] { keepBothOrSkip(); });
+    QObject::connect(stopButton_, &QPushButton::clicked, [this] { stop(); });
+    QObject::connect(replaceButton_, &QPushButton::clicked, [this] { replace(); });
+
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->setSpacing(8);
+    buttonRow->addWidget(applyToAllButton_, 0, Qt::AlignVCenter);
+    buttonRow->addStretch();
+    for (auto* button : {keepBothButton_, stopButton_, replaceButton_}) {
+        buttonRow->addWidget(button, 0, Qt::AlignVCenter);
+    }
+
+    auto* mainStack = new QVBoxLayout(window_.get());
+    mainStack->setContentsMargins(kLeadingInset, kTopInset, kWindowWidth - kLeadingInset - kButtonRowWidth,
+                                  kBottomInset);
+    mainStack->setSpacing(16);
+    mainStack->addLayout(topRow);
+    mainStack->addLayout(buttonRow);
+    const int fittingHeight =
+        window_->hasHeightForWidth() ? window_->heightForWidth(kWindowWidth) : mainStack->totalSizeHint().height();
+    window_->setFixedSize(kWindowWidth, fittingHeight);
+
+    updateKeepBothTitle(environment_.optionKeyIsDown());
+}
+
+void FileMoveConflictWindowController::updateKeepBothTitle(bool optionDown) {
+    keepBothButton_->setText(optionDown ? QStringLiteral("Skip") : QStringLiteral("Keep Both"));
+}
+
+void FileMoveConflictWindowController::bringForward() {
+    if (!completion_) {
+        return;
+    }
+    if (!modifierMonitor_) {
+        // The monitor only ends with the controller, so it may hold it plainly.
+        modifierMonitor_ =
+            environment_.installModifierMonitor([this](bool optionDown) { updateKeepBothTitle(optionDown); });
+        if (!modifierMonitor_) {
+            Loggers::items.error("Could not monitor Option-key changes for the move conflict at %{public}s",
+                                 conflict_.destination.path());
+        }
+    }
+    updateKeepBothTitle(environment_.optionKeyIsDown());
+    if (window_->isMinimized()) {
+        window_->showNormal();
+    }
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+void FileMoveConflictWindowController::keepBothOrSkip() {
+    finish(environment_.optionKeyIsDown() ? FileMoveConflictChoice::skip : FileMoveConflictChoice::keepBoth);
+}
+
+void FileMoveConflictWindowController::stop() {
+    finish(FileMoveConflictChoice::stop);
+}
+
+void FileMoveConflictWindowController::replace() {
+    finish(FileMoveConflictChoice::replace);
+}
+
+void FileMoveConflictWindowController::finish(FileMoveConflictChoice choice) {
+    if (!completion_) {
+        return;
+    }
+    auto completion = std::exchange(completion_, nullptr);
+    modifierMonitor_.reset();
+    const bool applyToAll = conflict_.itemCount >= 2 && applyToAllButton_->isChecked();
+    // Inside a close event `close` does nothing more; the answer still comes after the window is gone.
+    window_->close();
+    window_->hide();
+    completion(*this, FileMoveConflictResolution{choice, applyToAll});
+}
+
+} // namespace zelmar

@@ -1,0 +1,69 @@
+#pragma once
+
+// Workspace: what the system's workspace does for files, URLs and applications: opening them with
+// their applications (files, "shortcuts:" and other registered schemes), opening applications,
+// revealing items in the file viewer, the application registry, and the icon the system shows for
+// a file or volume.
+//
+// - `open(url)` is main-thread only and answers whether the system accepted the URL; what then
+//   opens it is the system's business. `open(url, options)` answers the system's error instead.
+// - `openApplication` answers the running application it opened (or the instance already running)
+//   or the error; a request the user cancelled fails with an error that `isCancellation` reads as
+//   cancellation, so callers can stay silent about it.
+// - `openURLs` calls its completion exactly once, on whichever thread the system chooses.
+// - `applicationAcceptsFile` answers the registry's verdict or the error of the lookup.
+// - `iconForFile` is safe from any thread and always answers an image (a generic one when the file
+//   has none of its own). The image is shared: copy it before changing it.
+// A workspace that lacks an operation answers as the system does when it refuses: false, nothing,
+// or the error "feature unsupported" (Cocoa 3328).
+
+#include "foundation/async/task.h"
+#include "foundation/error.h"
+#include "foundation/expected.h"
+#include "foundation/image/image.h"
+#include "foundation/url.h"
+#include "platform/apps/running_applications.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelmar::platform {
+
+inline constexpr std::int64_t kWorkspaceFeatureUnsupported = 3328;
+
+struct WorkspaceOpenOptions {
+    bool activates = true;
+    bool addsToRecentItems = true;
+    bool promptsUserIfNeeded = true;
+};
+
+struct ApplicationOpenOptions {
+    bool activates = true;
+    bool allowsRunningApplicationSubstitution = true;
+    bool addsToRecentItems = true;
+    bool promptsUserIfNeeded = true;
+};
+
+using ApplicationOpenCompletion = std::function<void(Expected<RunningApplicationRef, Error>)>;
+
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+
+    virtual bool open(const Url& url) = 0;
+    virtual Image iconForFile(const std::string& path) const = 0;
+
+    virtual Task<Expected<void, Error>> open(Url url, WorkspaceOpenOptions options);
+    virtual Task<Expected<RunningApplicationRef, Error>> openApplication(Url url, ApplicationOpenOptions options);
+    virtual void openURLs(std::vector<Url> urls, Url application, WorkspaceOpenOptions options,
+                          ApplicationOpenCompletion completion);
+    // Main thread only.
+    virtual void revealInFileViewer(std::vector<Url> urls);
+    virtual Expected<bool, Error> applicationAcceptsFile(const Url& application, const Url& file) const;
+    virtual std::optional<Url> urlForApplication(std::string_view bundleIdentifier) const;
+};
+
+} // namespace zelmar::platform

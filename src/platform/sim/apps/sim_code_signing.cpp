@@ -1,0 +1,157 @@
+#include "platform/sim/apps/sim_code_signing.h"
+
+#include "platform/sim/world.h"
+
+#include "foundation/json.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace zelmar::platform::sim {
+
+namespace {
+
+constexpr std::array kTrustedAnchors{std::string_view("apple"), std::string_view("developer"),
+                                     std::string_view("adhoc")};
+// Manifests are a few lines; a larger one is not ours.
+constexpr std::uintmax_t kManifestLimit = 64 * 1024;
+// The status of a path where there is no code at all.
+constexpr CodeSigningStatus kStaticCodeNotFound = -67068;
+
+std::filesystem::path manifestPath(const std::string& bundlePath) {
+    return std::filesystem::path(bundlePath) / "Contents" / "_CodeSignature" / "standin.json";
+}
+
+struct ManifestReading {
+    bool present = false;
+    std::optional<PlistValue> manifest;
+};
+
+ManifestReading readManifest(const std::string& bundlePath) {
+    const std::filesystem::path path = manifestPath(bundlePath);
+    std::error_code status;
+    const std::uintmax_t size = std::filesystem::file_size(path, status);
+    if (status) {
+        return {};
+    }
+    if (size > kManifestLimit) {
+        return {true, std::nullopt};
+    }
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    Expected<PlistValue, Error> parsed = parseJson(text.str());
+    if (!parsed || !parsed->asDictionary()) {
+        return {true, std::nullopt};
+    }
+    return {true, *std::move(parsed)};
+}
+
+std::optional<std::string> text(const PlistValue& manifest, std::string_view key) {
+    const PlistValue* value = manifest.asDictionary()->find(key);
+    return value && value->asString() ? std::optional<std::string>(*value->asString()) : std::nullopt;
+}
+
+CodeSigningStatus validityOf(const ManifestReading& reading) {
+    if (!reading.present) {
+        return kCodeSigningUnsigned;
+    }
+    if (!reading.manifest) {
+        return kCodeSigningHashMismatch;
+    }
+    if (const PlistValue* forced = reading.manifest->asDictionary()->find("forcedStatus")) {
+        if (const std::optional<std::int64_t> status = forced->asInt64()) {
+            return static_cast<CodeSigningStatus>(*status);
+        }
+    }
+    const std::string anchor = text(*reading.manifest, "anchor").value_or("developer");
+    return std::find(kTrustedAnchors.begin(), kTrustedAnchors.end(), anchor) == kTrustedAnchors.end()
+               ? kCodeSigningUntrusted
+               : 0;
+}
+
+} // namespace
+
+bool writeCodeSignatureStandIn(const std::string& bundlePath, const CodeSignatureStandIn& signature) {
+    PlistDictionary manifest;
+    manifest.set("identifier", PlistValue(signature.identifier));
+    if (signature.teamIdentifier) {
+        manifest.set("teamIdentifier", PlistValue(*signature.teamIdentifier));
+    }
+    manifest.set("anchor", PlistValue(signature.anchor));
+    if (signature.forcedStatus) {
+        manifest.set("forcedStatus", PlistValue(static_cast<std::int64_t>(*signature.forcedStatus)));
+    }
+    const Expected<std::string, Error> json = writeJson(PlistValue(std::move(manifest)));
+    if (!json) {
+        return false;
+    }
+    const std::filesystem::path path = manifestPath(bundlePath);
+    std::error_code status;
+    std::filesystem::create_directories(path.parent_path(), status);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << *json;
+    return !status && file.good();
+}
+
+std::optional<CodeSigningStatus> SimCodeSigning::injectedStatus(std::string_view operation,
+                                                                const std::string& path) const {
+    const std::optional<FaultAction> fault = world_.faults().take(operation, path);
+    if (!fault) {
+        return std::nullopt;
+    }
+    return static_cast<CodeSigningStatus>(fault->error.code);
+}
+
+StaticCodeCreation SimCodeSigning::createStaticCode(const std::string& path, std::uint32_t flags) const {
+    StaticCodeCreation creation;
+    if (const auto injected = injectedStatus("CodeSigning.createStaticCode", path)) {
+        creation.status = *injected;
+    } else {
+        std::error_code status;
+        creation.status = std::filesystem::exists(path, status) ? 0 : kStaticCodeNotFound;
+    }
+    if (creation.status == 0) {
+        creation.code = StaticCode{path};
+    }
+    world_.calls().record("CodeSigning", "createStaticCode", {path, std::to_string(flags)},
+                          std::to_string(creation.status));
+    return creation;
+}
+
+CodeSigningStatus SimCodeSigning::checkValidity(const StaticCode& code, std::uint32_t flags,
+                                                const std::optional<std::string>& requirement) const {
+    const CodeSigningStatus status =
+        injectedStatus("CodeSigning.checkValidity", code.path).value_or(validityOf(readManifest(code.path)));
+    world_.calls().record("CodeSigning", "checkValidity", {code.path, std::to_string(flags), requirement.value_or("")},
+                          std::to_string(status));
+    return status;
+}
+
+SigningInformationResult SimCodeSigning::signingInformation(const StaticCode& code, std::uint32_t flags) const {
+    SigningInformationResult result;
+    if (const auto injected = injectedStatus("CodeSigning.signingInformation", code.path)) {
+        result.status = *injected;
+    } else {
+        PlistDictionary information;
+        const ManifestReading reading = readManifest(code.path);
+        if (reading.manifest) {
+            if (auto identifier = text(*reading.manifest, "identifier")) {
+                information.set(std::string(kSigningInformationIdentifier), PlistValue(*std::move(identifier)));
+            }
+            if (auto team = text(*reading.manifest, "teamIdentifier");
+                team && text(*reading.manifest, "anchor") != std::optional<std::string>("adhoc")) {
+                information.set(std::string(kSigningInformationTeamIdentifier), PlistValue(*std::move(team)));
+            }
+        }
+        result.information = PlistValue(std::move(information));
+    }
+    world_.calls().record("CodeSigning", "signingInformation", {code.path, std::to_string(flags)},
+                          std::to_string(result.status));
+    return result;
+}
+
+} // namespace zelmar::platform::sim

@@ -1,0 +1,34 @@
+#pragma once
+
+// SimProcessControl: signals to the simulated Mac's virtual processes; nothing ever reaches a real
+// process of the machine the simulation runs on.
+//
+// - A World process (WorldApps) exists; every other process identifier answers ESRCH.
+// - SIGKILL and SIGTERM end the World process at once, as an exit that the workspace announces;
+//   signal 0 and every other signal leave it running.
+// - Faults (World faults, operation "ProcessControl.kill", argument the process identifier in
+//   decimal): `fail(error)` answers the error and sends nothing (use a POSIX EPERM for a process
+//   that may not be signalled); `drop()` answers success and sends nothing, as a process that
+//   survives the signal.
+// Calls are logged as "ProcessControl.kill" with the pid and the signal, and the answer ("0" or the
+// error's code). Main thread only, as the World is.
+
+#include "platform/apps/process_control.h"
+
+namespace zelmar::platform::sim {
+
+class World;
+
+class SimProcessControl final : public ProcessControl {
+public:
+    explicit SimProcessControl(World& world) : world_(world) {}
+
+    Expected<void, Error> kill(Pid pid, int signal) override;
+
+private:
+    Expected<void, Error> deliver(Pid pid, int signal);
+
+    World& world_;
+};
+
+} // namespace zelmar::platform::sim

@@ -1,0 +1,116 @@
+#include "platform/sim/apps/sim_running_applications.h"
+
+#include "platform/sim/apps/world_apps.h"
+#include "platform/sim/world.h"
+
+namespace zelmar::platform::sim {
+
+std::vector<RunningApplicationRef> SimRunningApplications::runningApplications() const {
+    const auto& running = world_.apps().running();
+    return std::vector<RunningApplicationRef>(running.begin(), running.end());
+}
+
+RunningApplicationRef SimRunningApplications::runningApplication(Pid pid) const {
+    return world_.apps().process(pid);
+}
+
+RunningApplicationRef SimRunningApplications::frontmostApplication() const {
+    return world_.apps().frontmost();
+}
+
+Signal<>& SimRunningApplications::runningApplicationsChanged() {
+    return world_.apps().changed();
+}
+
+ApplicationMessages& SimRunningApplications::applicationMessages() {
+    return world_.apps().messages();
+}
+
+Connection SimRunningApplications::observe(const RunningApplicationRef& application,
+                                           RunningApplicationProperty property, std::function<void()> onChange) {
+    // The record is held weakly: an observation keeps nothing alive, and a record gone is never
+    // mistaken for a later one at the same address.
+    return world_.apps().propertyChanged().connect(
+        [observed = std::weak_ptr<const RunningApplication>(application), property, onChange = std::move(onChange)](
+            const RunningApplication* changed, RunningApplicationProperty changedProperty) {
+            const RunningApplicationRef record = observed.lock();
+            if (record && record.get() == changed && changedProperty == property) {
+                onChange();
+            }
+        });
+}
+
+namespace {
+
+std::string nameOf(const RunningApplication& application) {
+    return application.bundleIdentifier.value_or(std::to_string(application.processIdentifier));
+}
+
+} // namespace
+
+std::shared_ptr<RunningApplication> SimRunningApplications::actedOn(const RunningApplicationRef& application,
+                                                                    std::string_view action, bool& dropped) const {
+    dropped = false;
+    if (!application || application->processIdentifier <= 0 || application->isTerminated) {
+        return nullptr;
+    }
+    std::shared_ptr<RunningApplication> process = world_.apps().process(application->processIdentifier);
+    if (process.get() != application.get()) {
+        return nullptr;
+    }
+    const std::string operation = "RunningApplications." + std::string(action);
+    if (auto fault = world_.faults().take(operation, application->bundleIdentifier.value_or(""))) {
+        dropped = fault->kind == FaultAction::Kind::drop;
+        return dropped ? process : nullptr;
+    }
+    return process;
+}
+
+bool SimRunningApplications::logged(const RunningApplicationRef& application, std::string_view action,
+                                    bool answer) const {
+    world_.calls().record("RunningApplications", action, {application ? nameOf(*application) : std::string()},
+                          answer ? "true" : "false");
+    return answer;
+}
+
+bool SimRunningApplications::activate(const RunningApplicationRef& application, ActivationOptions) {
+    bool dropped = false;
+    const auto process = actedOn(application, "activate", dropped);
+    return logged(application, "activate",
+                  process && (dropped || world_.apps().bringToFront(process->processIdentifier)));
+}
+
+bool SimRunningApplications::hide(const RunningApplicationRef& application) {
+    bool dropped = false;
+    const auto process = actedOn(application, "hide", dropped);
+    if (process && !dropped && !process->isHidden) {
+        process->isHidden = true;
+        world_.post(world_.apps().changed());
+    }
+    return logged(application, "hide", process != nullptr);
+}
+
+bool SimRunningApplications::unhide(const RunningApplicationRef& application) {
+    bool dropped = false;
+    const auto process = actedOn(application, "unhide", dropped);
+    if (process && !dropped && process->isHidden) {
+        process->isHidden = false;
+        world_.post(world_.apps().changed());
+    }
+    return logged(application, "unhide", process != nullptr);
+}
+
+bool SimRunningApplications::terminate(const RunningApplicationRef& application) {
+    bool dropped = false;
+    const auto process = actedOn(application, "terminate", dropped);
+    return logged(application, "terminate", process && (dropped || world_.apps().quit(process->processIdentifier)));
+}
+
+bool SimRunningApplications::forceTerminate(const RunningApplicationRef& application) {
+    bool dropped = false;
+    const auto process = actedOn(application, "forceTerminate", dropped);
+    return logged(application, "forceTerminate",
+                  process && (dropped || world_.apps().quit(process->processIdentifier)));
+}
+
+} // namespace zelmar::platform::sim

@@ -1,0 +1,151 @@
+#include "platform/sim/apps/sim_workspace.h"
+
+#include "platform/sim/apps/world_apps.h"
+#include "platform/sim/files/world_volumes.h"
+#include "platform/sim/world.h"
+
+#include "foundation/async/cancellation.h"
+#include "foundation/plist/property_list.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace zelmar::platform::sim {
+
+namespace {
+
+std::filesystem::path resolvedPath(const std::filesystem::path& path) {
+    std::error_code status;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, status);
+    return status ? path.lexically_normal() : resolved;
+}
+
+bool listsExtension(const PlistValue& type, const std::string& extension) {
+    const PlistValue* extensions = type.find("CFBundleTypeExtensions");
+    if (extensions == nullptr || extensions->asArray() == nullptr) {
+        return false;
+    }
+    return std::any_of(extensions->asArray()->begin(), extensions->asArray()->end(), [&](const PlistValue& listed) {
+        const std::string* text = listed.asString();
+        return text != nullptr && (*text == "*" || (!extension.empty() && *text == extension));
+    });
+}
+
+} // namespace
+
+bool SimWorkspace::open(const Url& url) {
+    const bool accepted = !world_.faults().take("Workspace.open", url.absoluteString());
+    world_.calls().record("Workspace", "open", {url.absoluteString()}, accepted ? "true" : "false");
+    return accepted;
+}
+
+Task<Expected<void, Error>> SimWorkspace::open(Url url, WorkspaceOpenOptions) {
+    if (std::optional<FaultAction> fault = world_.faults().take("Workspace.open", url.absoluteString())) {
+        world_.calls().record("Workspace", "open", {url.absoluteString()}, fault->error.description);
+        co_return unexpected(std::move(fault->error));
+    }
+    world_.calls().record("Workspace", "open", {url.absoluteString()}, "true");
+    co_return Expected<void, Error>{};
+}
+
+const AppBundle* SimWorkspace::installedBundle(const Url& url) const {
+    const std::filesystem::path wanted = resolvedPath(url.path());
+    const auto& bundles = world_.apps().bundles();
+    const auto found = std::find_if(bundles.begin(), bundles.end(),
+                                    [&](const AppBundle& bundle) { return resolvedPath(bundle.path) == wanted; });
+    return found == bundles.end() ? nullptr : &*found;
+}
+
+Expected<RunningApplicationRef, Error> SimWorkspace::launch(const Url& url, bool activates, std::string_view operation,
+                                                            std::vector<std::string> logged) {
+    const auto answer = [&](Expected<RunningApplicationRef, Error> result) {
+        world_.calls().record("Workspace", operation, logged, result ? "" : result.error().description);
+        return result;
+    };
+    if (std::optional<FaultAction> fault = world_.faults().take("Workspace." + std::string(operation), url.path())) {
+        return answer(unexpected(std::move(fault->error)));
+    }
+    const AppBundle* bundle = installedBundle(url);
+    if (bundle == nullptr) {
+        return answer(
+            unexpected(Error::cocoa(CocoaError::fileReadNoSuchFile, "The application cannot be found.", url.path())));
+    }
+    Expected<Pid, Error> pid = world_.apps().launch(bundle->identifier, LaunchOptions{activates});
+    if (!pid) {
+        return answer(unexpected(std::move(pid).error()));
+    }
+    return answer(RunningApplicationRef(world_.apps().process(*pid)));
+}
+
+Task<Expected<RunningApplicationRef, Error>> SimWorkspace::openApplication(Url url, ApplicationOpenOptions options) {
+    if (currentTaskIsCancelled()) {
+        world_.calls().record("Workspace", "openApplication", {url.path()}, "cancelled");
+        co_return unexpected(Error::cancelled());
+    }
+    co_return launch(url, options.activates, "openApplication", {url.path()});
+}
+
+void SimWorkspace::openURLs(std::vector<Url> urls, Url application, WorkspaceOpenOptions options,
+                            ApplicationOpenCompletion completion) {
+    std::vector<std::string> logged{application.path()};
+    for (const Url& url : urls) {
+        logged.push_back(url.path());
+    }
+    Expected<RunningApplicationRef, Error> opened =
+        launch(application, options.activates, "openURLs", std::move(logged));
+    world_.mainExecutor().post(world_.guarded(
+        [completion = std::move(completion), opened = std::move(opened)]() mutable { completion(std::move(opened)); }));
+}
+
+void SimWorkspace::revealInFileViewer(std::vector<Url> urls) {
+    std::vector<std::string> paths;
+    std::string missing;
+    for (const Url& url : urls) {
+        paths.push_back(url.path());
+        std::error_code status;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(url.path(), status))) {
+            missing += (missing.empty() ? "" : "\n") + url.path();
+        }
+    }
+    world_.calls().record("Workspace", "reveal", std::move(paths), missing);
+}
+
+Expected<bool, Error> SimWorkspace::applicationAcceptsFile(const Url& application, const Url& file) const {
+    if (std::optional<FaultAction> fault = world_.faults().take("Workspace.applicationAcceptsFile", file.path())) {
+        return unexpected(std::move(fault->error));
+    }
+    const AppBundle* bundle = installedBundle(application);
+    if (bundle == nullptr) {
+        return unexpected(Error::osStatus(kApplicationNotFoundStatus, "The application cannot be found."));
+    }
+    Expected<PlistValue, Error> info = readPlistFile(bundle->path / "Contents" / "Info.plist");
+    const PlistValue* types = info ? info->find("CFBundleDocumentTypes") : nullptr;
+    if (types == nullptr || types->asArray() == nullptr) {
+        return false;
+    }
+    const std::string extension = file.pathExtension();
+    return std::any_of(types->asArray()->begin(), types->asArray()->end(),
+                       [&](const PlistValue& type) { return listsExtension(type, extension); });
+}
+
+std::optional<Url> SimWorkspace::urlForApplication(std::string_view bundleIdentifier) const {
+    const AppBundle* bundle = world_.apps().bundle(bundleIdentifier);
+    if (bundle == nullptr) {
+        return std::nullopt;
+    }
+    return Url::fileURL(bundle->path.string(), true);
+}
+
+Image SimWorkspace::iconForFile(const std::string& path) const {
+    PremultipliedPixel color{255, 255, 255, 255};
+    std::error_code status;
+    if (world_.volumes().volumeAt(Url::fileURL(path).standardized().path())) {
+        color = {142, 142, 147, 255};
+    } else if (std::filesystem::is_directory(path, status)) {
+        color = {64, 156, 255, 255};
+    }
+    return Image({32, 32}, {ImageRepresentation::filled(32, 32, color)->withSize({32, 32}),
+                            ImageRepresentation::filled(64, 64, color)->withSize({32, 32})});
+}
+
+} // namespace zelmar::platform::sim

@@ -1,0 +1,54 @@
+#pragma once
+
+// SimWorkspace: the workspace of the simulated Mac.
+//
+// - `open` accepts every URL unless a fault rule on "Workspace.open" (argument: the URL's text)
+//   refuses it; the asynchronous `open` fails with that rule's error. Opens are logged.
+// - Applications are the World's installed bundles, found by path (symbolic links resolved).
+//   `openApplication` launches the bundle (or answers its running instance), activating it when
+//   asked; it fails with a fault rule's error on "Workspace.openApplication" (argument: the bundle's
+//   path; a cancellation error there is the user's cancel), with the cancellation of the calling
+//   task, and when no bundle is installed there. `openURLs` does the same under "Workspace.openURLs"
+//   and answers on the main executor; the files it opened are logged with the application.
+// - `revealInFileViewer` is logged as "Workspace" "reveal" with the paths; the result names the
+//   paths that do not exist, which the file viewer skips.
+// - `applicationAcceptsFile` answers from the bundle's document types (CFBundleTypeExtensions,
+//   "*" for any file); an application that is not installed is the registry's error
+//   kLSApplicationNotFoundErr (−10814), and a fault rule on "Workspace.applicationAcceptsFile"
+//   (argument: the file's path) fails with its error.
+// - Icons are drawn plainly: a grey disk for volume roots, blue for folders, white for other files,
+//   each at 32 and 64 pixels for 32 points.
+
+#include "platform/apps/workspace.h"
+
+namespace zelmar::platform::sim {
+
+class World;
+struct AppBundle;
+
+inline constexpr std::int64_t kApplicationNotFoundStatus = -10814;
+
+class SimWorkspace final : public Workspace {
+public:
+    explicit SimWorkspace(World& world) : world_(world) {}
+
+    bool open(const Url& url) override;
+    Image iconForFile(const std::string& path) const override;
+
+    Task<Expected<void, Error>> open(Url url, WorkspaceOpenOptions options) override;
+    Task<Expected<RunningApplicationRef, Error>> openApplication(Url url, ApplicationOpenOptions options) override;
+    void openURLs(std::vector<Url> urls, Url application, WorkspaceOpenOptions options,
+                  ApplicationOpenCompletion completion) override;
+    void revealInFileViewer(std::vector<Url> urls) override;
+    Expected<bool, Error> applicationAcceptsFile(const Url& application, const Url& file) const override;
+    std::optional<Url> urlForApplication(std::string_view bundleIdentifier) const override;
+
+private:
+    const AppBundle* installedBundle(const Url& url) const;
+    Expected<RunningApplicationRef, Error> launch(const Url& url, bool activates, std::string_view operation,
+                                                  std::vector<std::string> logged);
+
+    World& world_;
+};
+
+} // namespace zelmar::platform::sim

@@ -1,0 +1,240 @@
+#include "platform/sim/apps/world_apps.h"
+
+#include "platform/sim/dock/world_dock.h"
+#include "platform/sim/world.h"
+
+#include "foundation/plist/property_list.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace zelmar::platform::sim {
+
+namespace {
+
+bool isPlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+std::string text(const PlistValue& info, std::string_view key) {
+    const PlistValue* value = info.find(key);
+    const std::string* string = value ? value->asString() : nullptr;
+    return string ? *string : std::string();
+}
+
+bool flag(const PlistValue& info, std::string_view key) {
+    const PlistValue* value = info.find(key);
+    return value && value->asBool().value_or(false);
+}
+
+std::optional<std::filesystem::path> iconOf(const std::filesystem::path& bundle, std::string iconFile) {
+    if (iconFile.empty()) {
+        return std::nullopt;
+    }
+    if (std::filesystem::path(iconFile).extension().empty()) {
+        iconFile += ".png";
+    }
+    const std::filesystem::path icon = bundle / "Contents" / "Resources" / iconFile;
+    return std::filesystem::exists(icon) ? std::optional(icon) : std::nullopt;
+}
+
+} // namespace
+
+Expected<AppBundle, Error> WorldApps::install(std::string_view fixture, std::string_view macPath) {
+    const std::filesystem::path target = world_.hostPath(macPath);
+    if (!isPlainName(fixture) || target.empty() || target == world_.root()) {
+        return unexpected(
+            Error::posix(EINVAL, "Cannot install " + std::string(fixture) + " at " + std::string(macPath)));
+    }
+    const std::filesystem::path source = world_.fixturesFolder() / fixture;
+    std::error_code status;
+    std::filesystem::create_directories(target.parent_path(), status);
+    std::filesystem::remove_all(target, status);
+    std::filesystem::copy(source, target, std::filesystem::copy_options::recursive, status);
+    if (status) {
+        return unexpected(
+            Error::posix(status.value(), "Cannot install fixture " + std::string(fixture), source.string()));
+    }
+    Expected<PlistValue, Error> info = readPlistFile(target / "Contents" / "Info.plist");
+    if (!info) {
+        return unexpected(std::move(info).error());
+    }
+    AppBundle bundle;
+    bundle.identifier = text(*info, "CFBundleIdentifier");
+    if (bundle.identifier.empty()) {
+        return unexpected(
+            Error::cocoa(CocoaError::fileReadCorruptFile, "The bundle has no identifier", target.string()));
+    }
+    bundle.name = text(*info, "CFBundleName");
+    if (bundle.name.empty()) {
+        bundle.name = target.stem().string();
+    }
+    bundle.macPath = std::string(macPath);
+    bundle.path = target;
+    bundle.iconPath = iconOf(target, text(*info, "CFBundleIconFile"));
+    bundle.executableName = text(*info, "CFBundleExecutable");
+    bundle.activationPolicy = flag(*info, "LSBackgroundOnly") ? ActivationPolicy::prohibited
+                              : flag(*info, "LSUIElement")    ? ActivationPolicy::accessory
+                                                              : ActivationPolicy::regular;
+    std::erase_if(bundles_, [&](const AppBundle& existing) { return existing.identifier == bundle.identifier; });
+    bundles_.push_back(bundle);
+    return bundle;
+}
+
+const AppBundle* WorldApps::bundle(std::string_view identifier) const {
+    const auto found = std::find_if(bundles_.begin(), bundles_.end(),
+                                    [&](const AppBundle& bundle) { return bundle.identifier == identifier; });
+    return found == bundles_.end() ? nullptr : &*found;
+}
+
+Expected<Pid, Error> WorldApps::launch(std::string_view bundleIdentifier, LaunchOptions options) {
+    if (const std::shared_ptr<RunningApplication> existing = process(bundleIdentifier)) {
+        if (options.activate) {
+            activate(existing);
+            world_.post(changed_);
+        }
+        return existing->processIdentifier;
+    }
+    const AppBundle* installed = bundle(bundleIdentifier);
+    if (installed == nullptr) {
+        return unexpected(Error::cocoa(CocoaError::fileNoSuchFile,
+                                       "No application is installed with identifier " + std::string(bundleIdentifier)));
+    }
+    auto application = std::make_shared<RunningApplication>();
+    application->processIdentifier = nextPid_++;
+    application->bundleIdentifier = installed->identifier;
+    application->localizedName = installed->name;
+    application->bundlePath = installed->path;
+    application->executablePath = installed->path / "Contents" / "MacOS" / installed->executableName;
+    application->launchDate = world_.wallNow();
+    application->isFinishedLaunching = !options.finishesLaunchingLater;
+    application->activationPolicy = installed->activationPolicy;
+    world_.post(messages_.willLaunch);
+    running_.push_back(application);
+    if (options.activate || (activationOrder_.empty() && application->activationPolicy == ActivationPolicy::regular)) {
+        activate(application);
+    }
+    world_.post(changed_);
+    postMessage(messages_.didLaunch, application);
+    world_.dock().applicationsChanged();
+    return application->processIdentifier;
+}
+
+bool WorldApps::quit(Pid pid) {
+    const auto found = std::find_if(running_.begin(), running_.end(),
+                                    [pid](const auto& application) { return application->processIdentifier == pid; });
+    if (found == running_.end()) {
+        return false;
+    }
+    const std::shared_ptr<RunningApplication> application = *found;
+    running_.erase(found);
+    std::erase(activationOrder_, pid);
+    application->isTerminated = true;
+    application->isActive = false;
+    if (application->activationPolicy == ActivationPolicy::regular) {
+        if (const std::shared_ptr<RunningApplication> next = frontmost()) {
+            next->isActive = true;
+        }
+    }
+    world_.post(changed_);
+    postMessage(messages_.didTerminate, application);
+    postPropertyChange(application, RunningApplicationProperty::isTerminated);
+    world_.dock().applicationsChanged();
+    return true;
+}
+
+bool WorldApps::bringToFront(Pid pid) {
+    const std::shared_ptr<RunningApplication> application = process(pid);
+    if (!application || application->activationPolicy == ActivationPolicy::prohibited) {
+        return false;
+    }
+    activate(application);
+    world_.post(changed_);
+    return true;
+}
+
+bool WorldApps::finishLaunching(Pid pid) {
+    const std::shared_ptr<RunningApplication> application = process(pid);
+    if (!application) {
+        return false;
+    }
+    if (!application->isFinishedLaunching) {
+        application->isFinishedLaunching = true;
+        postPropertyChange(application, RunningApplicationProperty::isFinishedLaunching);
+    }
+    return true;
+}
+
+bool WorldApps::setActivationPolicy(Pid pid, ActivationPolicy policy) {
+    const std::shared_ptr<RunningApplication> application = process(pid);
+    if (!application) {
+        return false;
+    }
+    if (application->activationPolicy != policy) {
+        application->activationPolicy = policy;
+        postPropertyChange(application, RunningApplicationProperty::activationPolicy);
+    }
+    return true;
+}
+
+bool WorldApps::changeProcessIdentifier(Pid pid, Pid newPid) {
+    const std::shared_ptr<RunningApplication> application = process(pid);
+    if (!application || (newPid != pid && process(newPid))) {
+        return false;
+    }
+    application->processIdentifier = newPid;
+    std::replace(activationOrder_.begin(), activationOrder_.end(), pid, newPid);
+    postPropertyChange(application, RunningApplicationProperty::processIdentifier);
+    return true;
+}
+
+std::shared_ptr<RunningApplication> WorldApps::process(Pid pid) const {
+    const auto found = std::find_if(running_.begin(), running_.end(),
+                                    [pid](const auto& application) { return application->processIdentifier == pid; });
+    return found == running_.end() ? nullptr : *found;
+}
+
+std::shared_ptr<RunningApplication> WorldApps::process(std::string_view bundleIdentifier) const {
+    const auto found = std::find_if(running_.begin(), running_.end(), [&](const auto& application) {
+        return application->bundleIdentifier == bundleIdentifier;
+    });
+    return found == running_.end() ? nullptr : *found;
+}
+
+std::shared_ptr<RunningApplication> WorldApps::frontmost() const {
+    for (auto pid = activationOrder_.rbegin(); pid != activationOrder_.rend(); ++pid) {
+        if (std::shared_ptr<RunningApplication> application = process(*pid)) {
+            return application;
+        }
+    }
+    return nullptr;
+}
+
+void WorldApps::activate(const std::shared_ptr<RunningApplication>& application) {
+    if (const std::shared_ptr<RunningApplication> previous = frontmost()) {
+        previous->isActive = false;
+    }
+    std::erase(activationOrder_, application->processIdentifier);
+    activationOrder_.push_back(application->processIdentifier);
+    application->isActive = true;
+    application->isHidden = false;
+}
+
+void WorldApps::postMessage(Signal<const RunningApplicationRef&>& message,
+                            const std::shared_ptr<RunningApplication>& application) {
+    if (!world_.isAnnouncing()) {
+        return;
+    }
+    world_.mainExecutor().post(world_.guarded([&message, application] { message.emit(application); }));
+}
+
+void WorldApps::postPropertyChange(const std::shared_ptr<RunningApplication>& application,
+                                   RunningApplicationProperty property) {
+    if (!world_.isAnnouncing()) {
+        return;
+    }
+    world_.mainExecutor().post(
+        world_.guarded([this, application, property] { propertyChanged_.emit(application.get(), property); }));
+}
+
+} // namespace zelmar::platform::sim

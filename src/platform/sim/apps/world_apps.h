@@ -1,0 +1,99 @@
+#pragma once
+
+// WorldApps: the simulated Mac's applications: bundles installed on its disk and the processes
+// running them.
+//
+// - `install` copies a fixture bundle (X.app with Contents/Info.plist and its icon) to a macOS path
+//   in the World's root and registers it by its bundle identifier.
+// - `launch` starts an installed application as a virtual process with a World pid (signals to it
+//   never reach a real process); an application that already runs answers its pid. Records follow
+//   the bundle: name, paths, activation policy (LSUIElement: accessory, LSBackgroundOnly:
+//   prohibited, else regular), launch date from the World's clock.
+// - The frontmost application is the last one activated that still runs.
+// - `changed` is emitted (posted) after every launch, quit and activation.
+// - The workspace's application messages (will-launch and did-launch at a launch, did-terminate at
+//   a quit) and the property notices of one process are posted the same way, after the change.
+// - An application launched with `finishesLaunchingLater` reads unfinished until `finishLaunching`.
+
+#include "platform/apps/running_applications.h"
+#include "platform/identifiers.h"
+
+#include "foundation/error.h"
+#include "foundation/expected.h"
+#include "foundation/observation/signal.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelmar::platform::sim {
+
+class World;
+
+struct AppBundle {
+    std::string identifier;
+    std::string name;
+    std::string macPath;
+    std::filesystem::path path;
+    std::optional<std::filesystem::path> iconPath;
+    std::string executableName;
+    ActivationPolicy activationPolicy = ActivationPolicy::regular;
+};
+
+struct LaunchOptions {
+    // Bring it to the front, as a click in the Dock does.
+    bool activate = false;
+    bool finishesLaunchingLater = false;
+};
+
+class WorldApps {
+public:
+    explicit WorldApps(World& world) : world_(world) {}
+
+    Expected<AppBundle, Error> install(std::string_view fixture, std::string_view macPath);
+    const AppBundle* bundle(std::string_view identifier) const;
+    const std::vector<AppBundle>& bundles() const { return bundles_; }
+
+    Expected<Pid, Error> launch(std::string_view bundleIdentifier, LaunchOptions options = {});
+    // Quits the process; false when no such process runs.
+    bool quit(Pid pid);
+    bool bringToFront(Pid pid);
+    // Control of one running process; false when no such process runs.
+    bool finishLaunching(Pid pid);
+    bool setActivationPolicy(Pid pid, ActivationPolicy policy);
+    // The process's record takes another process identifier, as when its process is replaced.
+    bool changeProcessIdentifier(Pid pid, Pid newPid);
+
+    // Running processes, oldest launch first.
+    const std::vector<std::shared_ptr<RunningApplication>>& running() const { return running_; }
+    std::shared_ptr<RunningApplication> process(Pid pid) const;
+    std::shared_ptr<RunningApplication> process(std::string_view bundleIdentifier) const;
+    std::shared_ptr<RunningApplication> frontmost() const;
+
+    const Signal<>& changed() const { return changed_; }
+    Signal<>& changed() { return changed_; }
+    ApplicationMessages& messages() { return messages_; }
+    Signal<const RunningApplication*, RunningApplicationProperty>& propertyChanged() { return propertyChanged_; }
+
+private:
+    void activate(const std::shared_ptr<RunningApplication>& application);
+    void postMessage(Signal<const RunningApplicationRef&>& message,
+                     const std::shared_ptr<RunningApplication>& application);
+    void postPropertyChange(const std::shared_ptr<RunningApplication>& application,
+                            RunningApplicationProperty property);
+
+    World& world_;
+    std::vector<AppBundle> bundles_;
+    std::vector<std::shared_ptr<RunningApplication>> running_;
+    // Pids in activation order, most recent last.
+    std::vector<Pid> activationOrder_;
+    Pid nextPid_ = 400;
+    Signal<> changed_;
+    ApplicationMessages messages_;
+    Signal<const RunningApplication*, RunningApplicationProperty> propertyChanged_;
+};
+
+} // namespace zelmar::platform::sim

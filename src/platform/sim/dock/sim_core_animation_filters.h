@@ -1,0 +1,59 @@
+#pragma once
+
+// SimCoreAnimationFilters: an inventory of the private filter class as a Mac provides it, whose
+// parts tests switch off one at a time to reach each failure of the callers' checks.
+//
+// - By default the class exists, answers "filterWithType:" and "filterTypes", and advertises
+//   colorMatrix, averageColor, curves, alphaThreshold, colorSaturate, colorBrightness,
+//   luminanceCurveMap, gaussianBlur and glassBackground. Filters answer "setEnabled:", "setName:",
+//   "inputKeys", "setValue:forKey:" and "valueForKey:", and list their type's input keys.
+// - The filter class lives in our own process, so this inventory is the process's, not the World's.
+// `filterWithType` calls are counted, so tests can tell that a check came before construction.
+
+#include "platform/dock/core_animation_filters.h"
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace zelmar::platform::sim {
+
+class SimCoreAnimationFilters final : public CoreAnimationFilters {
+public:
+    SimCoreAnimationFilters();
+
+    bool hasFilterClass() const override { return hasClass_; }
+    bool classRespondsTo(std::string_view selector) const override;
+    std::optional<std::vector<std::string>> filterTypes() const override;
+    std::shared_ptr<CAFilterObject> filterWithType(std::string_view type) override;
+
+    // Control.
+    void removeClass() { hasClass_ = false; }
+    void removeClassSelector(std::string selector) { missingClassSelectors_.insert(std::move(selector)); }
+    void malformFilterTypes() { filterTypesMalformed_ = true; }
+    // Still buildable by name, but no longer listed.
+    void unadvertise(const std::string& type) { unadvertised_.insert(type); }
+    void failConstruction(std::string type) { unbuildable_.insert(std::move(type)); }
+    void removeFilterSelector(std::string type, std::string selector);
+    void malformInputKeys(std::string type) { malformedInputKeys_.insert(std::move(type)); }
+    void removeInputKey(const std::string& type, const std::string& key);
+
+    int constructionCount() const { return constructions_; }
+
+private:
+    struct TypeInfo {
+        std::vector<std::string> inputKeys;
+        std::set<std::string, std::less<>> missingSelectors;
+    };
+
+    bool hasClass_ = true;
+    bool filterTypesMalformed_ = false;
+    std::set<std::string, std::less<>> missingClassSelectors_;
+    std::set<std::string, std::less<>> unadvertised_;
+    std::set<std::string, std::less<>> unbuildable_;
+    std::set<std::string, std::less<>> malformedInputKeys_;
+    std::map<std::string, TypeInfo, std::less<>> types_;
+    int constructions_ = 0;
+};
+
+} // namespace zelmar::platform::sim

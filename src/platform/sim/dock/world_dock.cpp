@@ -1,0 +1,254 @@
+#include "platform/sim/dock/world_dock.h"
+
+#include "platform/sim/apps/world_apps.h"
+#include "platform/sim/system/world_prefs.h"
+#include "platform/sim/windows/world_displays.h"
+#include "platform/sim/world.h"
+#include "platform/system/preferences.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace zelmar::platform::sim {
+
+namespace {
+
+constexpr std::string_view kDockIdentifier = "com.apple.dock";
+constexpr std::string_view kFinderIdentifier = "com.apple.finder";
+
+// One entry of "persistent-apps", as the Dock stores it.
+PlistValue persistentAppTile(const std::string& bundleIdentifier, const AppBundle* bundle) {
+    PlistValue tileData = PlistValue::dictionary({{"bundle-identifier", bundleIdentifier}});
+    if (bundle != nullptr) {
+        tileData.set("file-data", PlistValue::dictionary(
+                                      {{"_CFURLString", "file://" + bundle->macPath + "/"}, {"_CFURLStringType", 15}}));
+        tileData.set("file-label", bundle->name);
+    }
+    return PlistValue::dictionary({{"tile-data", std::move(tileData)}, {"tile-type", "file-tile"}});
+}
+
+std::vector<std::string> bundleIdentifiersOf(const PlistValue& persistentApps) {
+    std::vector<std::string> identifiers;
+    const PlistArray* tiles = persistentApps.asArray();
+    if (tiles == nullptr) {
+        return identifiers;
+    }
+    for (const PlistValue& tile : *tiles) {
+        const PlistValue* tileData = tile.find("tile-data");
+        const PlistValue* identifier = tileData ? tileData->find("bundle-identifier") : nullptr;
+        if (identifier && identifier->asString()) {
+            identifiers.push_back(*identifier->asString());
+        }
+    }
+    return identifiers;
+}
+
+bool folderHasEntries(const std::filesystem::path& folder) {
+    std::error_code status;
+    return std::filesystem::directory_iterator(folder, status) != std::filesystem::directory_iterator();
+}
+
+} // namespace
+
+WorldDock::WorldDock(World& world) : world_(world) {}
+
+void WorldDock::start(const ScenarioDock& scenario) {
+    WorldPreferences& prefs = world_.prefs();
+    const PlistDictionary stored = prefs.readExternal(kDockIdentifier);
+    auto initialize = [&](std::string_view key, PlistValue value) {
+        if (!stored.contains(key)) {
+            prefs.setExternal(kDockIdentifier, key, std::move(value));
+        }
+    };
+    initialize("orientation", std::string(dockEdgeName(scenario.orientation)));
+    initialize("tilesize", scenario.tileSize);
+    initialize("magnification", scenario.magnification);
+    initialize("largesize", scenario.largeSize);
+    initialize("autohide", scenario.autoHide);
+    PlistArray tiles;
+    for (const std::string& identifier : scenario.persistentApps) {
+        tiles.push_back(persistentAppTile(identifier, world_.apps().bundle(identifier)));
+    }
+    initialize("persistent-apps", PlistValue(std::move(tiles)));
+    display_ = scenario.display;
+    launchProcess();
+}
+
+std::optional<DisplayID> WorldDock::display() const {
+    const std::vector<SimDisplay>& displays = world_.displays().list();
+    if (displays.empty()) {
+        return std::nullopt;
+    }
+    if (display_ && world_.displays().find(*display_) != nullptr) {
+        return display_;
+    }
+    return displays.front().id;
+}
+
+std::vector<DockTile> WorldDock::tiles() const {
+    const WorldApps& apps = world_.apps();
+    std::vector<DockTile> tiles;
+    std::vector<std::string> shown;
+    auto addApplication = [&](const std::string& identifier) {
+        if (std::find(shown.begin(), shown.end(), identifier) != shown.end()) {
+            return;
+        }
+        const AppBundle* bundle = apps.bundle(identifier);
+        const auto process = apps.process(identifier);
+        if (bundle == nullptr && process == nullptr) {
+            return;
+        }
+        shown.push_back(identifier);
+        DockTile tile;
+        tile.bundleIdentifier = identifier;
+        tile.label = bundle ? bundle->name : process->localizedName.value_or(identifier);
+        tile.iconPath = bundle ? bundle->iconPath : std::nullopt;
+        tile.bundlePath = bundle ? std::optional(bundle->path) : process->bundlePath;
+        tile.isRunning = process != nullptr;
+        tiles.push_back(std::move(tile));
+    };
+    addApplication(std::string(kFinderIdentifier));
+    for (const std::string& identifier : persistentApps_) {
+        addApplication(identifier);
+    }
+    for (const auto& process : apps.running()) {
+        if (process->activationPolicy == ActivationPolicy::regular && process->bundleIdentifier) {
+            addApplication(*process->bundleIdentifier);
+        }
+    }
+    tiles.push_back(DockTile{DockTile::Kind::separator, {}, {}, {}, {}, false});
+    const bool trashFull = folderHasEntries(world_.trashFolder());
+    const std::filesystem::path dockResources =
+        world_.hostPath("/System/Library/CoreServices/Dock.app/Contents/Resources");
+    const std::filesystem::path trashIcon = dockResources / (trashFull ? "trashfull2.png" : "trashempty2.png");
+    tiles.push_back(DockTile{DockTile::Kind::trash,
+                             {},
+                             "Trash",
+                             std::filesystem::exists(trashIcon) ? std::optional(trashIcon) : std::nullopt,
+                             {},
+                             false});
+    return tiles;
+}
+
+std::optional<DockPlacement> WorldDock::placement() const {
+    const std::optional<DisplayID> id = display();
+    if (!id) {
+        return std::nullopt;
+    }
+    DockLayoutInput input;
+    input.displayFrame = world_.displays().find(*id)->frame;
+    input.edge = edge_;
+    input.tileSize = tileSize_;
+    input.magnification = magnification_;
+    input.largeSize = largeSize_;
+    input.autoHide = autoHide_;
+    for (const DockTile& tile : tiles()) {
+        input.items.push_back(tile.kind == DockTile::Kind::separator ? DockItemKind::separator : DockItemKind::tile);
+    }
+    return DockPlacement{*id, edge_, layoutDock(input), autoHide_};
+}
+
+std::optional<std::pair<DockEdge, double>> WorldDock::reservation(DisplayID display) const {
+    const std::optional<DockPlacement> current = placement();
+    if (!current || current->display != display) {
+        return std::nullopt;
+    }
+    return std::pair{current->edge, current->layout.reservedDepth};
+}
+
+void WorldDock::move(DisplayID display, DockEdge edge) {
+    display_ = display;
+    if (edge != edge_) {
+        edge_ = edge;
+        writeDomain("orientation", std::string(dockEdgeName(edge)));
+    }
+    noteGeometryChange();
+}
+
+void WorldDock::setTileSize(double tileSize) {
+    tileSize_ = clampTileSize(tileSize);
+    writeDomain("tilesize", tileSize_);
+    noteGeometryChange();
+}
+
+void WorldDock::setMagnification(bool on, std::optional<double> largeSize) {
+    magnification_ = on;
+    writeDomain("magnification", on);
+    if (largeSize) {
+        largeSize_ = clampTileSize(*largeSize);
+        writeDomain("largesize", largeSize_);
+    }
+    noteGeometryChange();
+}
+
+void WorldDock::setAutoHide(bool on) {
+    autoHide_ = on;
+    writeDomain("autohide", on);
+    noteGeometryChange();
+}
+
+void WorldDock::setPersistentApps(std::vector<std::string> bundleIdentifiers) {
+    PlistArray tiles;
+    for (const std::string& identifier : bundleIdentifiers) {
+        tiles.push_back(persistentAppTile(identifier, world_.apps().bundle(identifier)));
+    }
+    persistentApps_ = std::move(bundleIdentifiers);
+    writeDomain("persistent-apps", PlistValue(std::move(tiles)));
+    noteGeometryChange();
+}
+
+void WorldDock::relaunch() {
+    if (pid_ != 0) {
+        world_.apps().quit(pid_);
+    }
+    launchProcess();
+    noteGeometryChange();
+}
+
+void WorldDock::displaysChanged() {
+    if (display_ && world_.displays().find(*display_) == nullptr) {
+        display_.reset();
+    }
+}
+
+void WorldDock::applicationsChanged() {
+    world_.post(changed_);
+}
+
+void WorldDock::launchProcess() {
+    readDomain();
+    const Expected<Pid, Error> launched = world_.apps().launch(kDockIdentifier);
+    pid_ = launched ? *launched : 0;
+}
+
+void WorldDock::readDomain() {
+    const PlistDictionary domain = world_.prefs().readExternal(kDockIdentifier);
+    auto number = [&](std::string_view key) -> std::optional<double> {
+        const PlistValue* value = domain.find(key);
+        return value ? value->asNumber() : std::nullopt;
+    };
+    auto boolean = [&](std::string_view key) -> std::optional<bool> {
+        const PlistValue* value = domain.find(key);
+        return value ? value->asBool() : std::nullopt;
+    };
+    const PlistValue* orientation = domain.find("orientation");
+    const std::string* orientationText = orientation ? orientation->asString() : nullptr;
+    edge_ = orientationText ? dockEdgeFromName(*orientationText).value_or(DockEdge::bottom) : DockEdge::bottom;
+    tileSize_ = clampTileSize(number("tilesize").value_or(48));
+    magnification_ = boolean("magnification").value_or(false);
+    largeSize_ = clampTileSize(number("largesize").value_or(64));
+    autoHide_ = boolean("autohide").value_or(false);
+    const PlistValue* persistentApps = domain.find("persistent-apps");
+    persistentApps_ = persistentApps ? bundleIdentifiersOf(*persistentApps) : std::vector<std::string>();
+}
+
+void WorldDock::writeDomain(std::string_view key, PlistValue value) {
+    world_.prefs().setExternal(kDockIdentifier, key, std::move(value));
+}
+
+void WorldDock::noteGeometryChange() {
+    world_.post(changed_);
+    world_.displays().noteChange();
+}
+
+} // namespace zelmar::platform::sim

@@ -1,0 +1,108 @@
+#pragma once
+
+// WorldDock: the simulated system Dock: a process ("com.apple.dock") with a World pid, its
+// preference domain "com.apple.dock", its display, edge and frame, and its tiles.
+//
+// - The Dock reads its domain when it launches or relaunches ("orientation", "tilesize",
+//   "magnification", "largesize", "autohide", "persistent-apps"); values of the wrong kind count
+//   as missing. Changes written to the domain by others take effect only at the next relaunch.
+// - The control verbs stand for the user changing the Dock's settings: the Dock writes its domain
+//   (as another process, so observers of the domain hear of it) and takes the new state at once.
+// - Tiles: the Finder, the applications kept in the Dock ("persistent-apps"), then running regular
+//   applications not kept there, a separator and the Trash (full or empty by the Trash folder).
+// - Geometry follows dock_geometry.h; it lives on the Dock's display, which falls back to the
+//   primary display when its own goes away.
+// - `changed` is emitted (posted) after the tiles or the geometry changed; geometry changes also
+//   post the displays' change notice, since visible frames move with the Dock.
+
+#include "platform/identifiers.h"
+#include "platform/sim/dock/dock_geometry.h"
+#include "platform/sim/scenario.h"
+
+#include "foundation/observation/signal.h"
+#include "foundation/plist/plist_value.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelmar::platform::sim {
+
+class World;
+
+struct DockTile {
+    enum class Kind { application, separator, trash };
+    Kind kind = Kind::application;
+    std::string bundleIdentifier;
+    std::string label;
+    std::optional<std::filesystem::path> iconPath;
+    std::optional<std::filesystem::path> bundlePath;
+    bool isRunning = false;
+
+    bool operator==(const DockTile&) const = default;
+};
+
+struct DockPlacement {
+    DisplayID display = 0;
+    DockEdge edge = DockEdge::bottom;
+    DockLayout layout;
+    bool autoHide = false;
+};
+
+class WorldDock {
+public:
+    explicit WorldDock(World& world);
+
+    // Writes the scenario's settings for every key the domain does not hold yet (the Dock's
+    // factory settings), then launches the Dock.
+    void start(const ScenarioDock& scenario);
+
+    Pid pid() const { return pid_; }
+    std::optional<DisplayID> display() const;
+    DockEdge edge() const { return edge_; }
+    double tileSize() const { return tileSize_; }
+    bool magnification() const { return magnification_; }
+    bool autoHide() const { return autoHide_; }
+    std::vector<std::string> persistentApps() const { return persistentApps_; }
+
+    std::vector<DockTile> tiles() const;
+    // Where the Dock is; none when no display is attached.
+    std::optional<DockPlacement> placement() const;
+    // The Dock's reservation on `display`: its edge and depth, or none when it is elsewhere.
+    std::optional<std::pair<DockEdge, double>> reservation(DisplayID display) const;
+
+    void move(DisplayID display, DockEdge edge);
+    void setTileSize(double tileSize);
+    void setMagnification(bool on, std::optional<double> largeSize = std::nullopt);
+    void setAutoHide(bool on);
+    void setPersistentApps(std::vector<std::string> bundleIdentifiers);
+    // Quits the Dock process and starts a new one (a new pid) that reads its domain again.
+    void relaunch();
+
+    const Signal<>& changed() const { return changed_; }
+    Signal<>& changed() { return changed_; }
+
+    // The World's hooks: displays or applications changed.
+    void displaysChanged();
+    void applicationsChanged();
+
+private:
+    void launchProcess();
+    void readDomain();
+    void writeDomain(std::string_view key, PlistValue value);
+    void noteGeometryChange();
+
+    World& world_;
+    Pid pid_ = 0;
+    std::optional<DisplayID> display_;
+    DockEdge edge_ = DockEdge::bottom;
+    double tileSize_ = 48;
+    bool magnification_ = false;
+    double largeSize_ = 64;
+    bool autoHide_ = false;
+    std::vector<std::string> persistentApps_;
+    Signal<> changed_;
+};
+
+} // namespace zelmar::platform::sim

@@ -1,0 +1,44 @@
+#pragma once
+
+// WorldAppearance: the simulated Mac's appearance settings: light or dark, the accent colour and
+// the display options. Each setter changes the state at once and posts the matching event, only
+// when the value changed.
+
+#include "platform/sim/scenario.h"
+#include "platform/system/system_appearance.h"
+
+#include "foundation/observation/signal.h"
+
+namespace zelmar::platform::sim {
+
+class World;
+
+class WorldAppearance {
+public:
+    WorldAppearance(World& world, const ScenarioAppearance& initial) : world_(world), state_(initial) {}
+
+    bool isDark() const { return state_.dark; }
+    AccentColor accentColor() const { return state_.accentColor; }
+    bool reduceTransparency() const { return state_.reduceTransparency; }
+    bool reduceMotion() const { return state_.reduceMotion; }
+
+    void setDark(bool dark);
+    void setAccentColor(AccentColor accent);
+    void setReduceTransparency(bool on);
+    void setReduceMotion(bool on);
+
+    Signal<>& appearanceChanged() { return appearanceChanged_; }
+    Signal<>& systemColorsChanged() { return systemColorsChanged_; }
+    Signal<>& displayOptionsChanged() { return displayOptionsChanged_; }
+
+private:
+    template <typename T> void change(T& field, T value, const Signal<>& signal);
+
+    World& world_;
+    ScenarioAppearance state_;
+    Signal<> appearanceChanged_;
+    Signal<> systemColorsChanged_;
+    Signal<> displayOptionsChanged_;
+};
+
+} // namespace zelmar::platform::sim

@@ -1,0 +1,51 @@
+#include "platform/sim/windows/sim_window_server.h"
+
+#include "platform/sim/apps/world_apps.h"
+#include "platform/sim/windows/world_windows.h"
+#include "platform/sim/world.h"
+
+namespace zelmar::platform::sim {
+
+namespace {
+
+PlistValue entryOf(const SimWindow& window, const std::optional<std::string>& ownerName) {
+    PlistDictionary bounds;
+    bounds.set("X", PlistValue(window.frame.origin.x));
+    bounds.set("Y", PlistValue(window.frame.origin.y));
+    bounds.set("Width", PlistValue(window.frame.size.width));
+    bounds.set("Height", PlistValue(window.frame.size.height));
+    PlistDictionary entry;
+    entry.set(std::string(kCGWindowNumber), PlistValue(static_cast<std::int64_t>(window.number)));
+    entry.set(std::string(kCGWindowOwnerPID), PlistValue(static_cast<std::int64_t>(window.owner)));
+    if (ownerName) {
+        entry.set(std::string(kCGWindowOwnerName), PlistValue(*ownerName));
+    }
+    entry.set(std::string(kCGWindowName), PlistValue(window.title));
+    entry.set(std::string(kCGWindowBounds), PlistValue(std::move(bounds)));
+    entry.set(std::string(kCGWindowIsOnscreen), PlistValue(window.onScreen));
+    entry.set(std::string(kCGWindowLayer), PlistValue(static_cast<std::int64_t>(window.layer)));
+    entry.set(std::string(kCGWindowAlpha), PlistValue(1.0));
+    return PlistValue(std::move(entry));
+}
+
+} // namespace
+
+std::optional<std::vector<PlistValue>> SimWindowServer::copyWindowInfo(WindowListOptions options) const {
+    const std::string scope = options.scope == WindowListScope::all ? "all" : "onScreenOnly";
+    if (world_.faults().take("WindowServer.copyWindowInfo", scope)) {
+        world_.calls().record("WindowServer", "copyWindowInfo", {scope}, "null");
+        return std::nullopt;
+    }
+    std::vector<PlistValue> entries;
+    for (const SimWindow& window : world_.windows().list()) {
+        if (options.scope == WindowListScope::onScreenOnly && !window.onScreen) {
+            continue;
+        }
+        const auto owner = world_.apps().process(window.owner);
+        entries.push_back(entryOf(window, owner ? owner->localizedName : std::nullopt));
+    }
+    world_.calls().record("WindowServer", "copyWindowInfo", {scope}, std::to_string(entries.size()));
+    return entries;
+}
+
+} // namespace zelmar::platform::sim

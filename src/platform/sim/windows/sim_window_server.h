@@ -1,0 +1,24 @@
+#pragma once
+
+// SimWindowServer: the window list of the simulated Mac (WorldWindows), front to back, with every
+// key of a real entry: number, owner pid and name, title, bounds, on-screen flag, layer and alpha.
+// A fault rule on "WindowServer.copyWindowInfo" (any action) makes the call answer no list. Every
+// call is logged.
+
+#include "platform/windows/window_server.h"
+
+namespace zelmar::platform::sim {
+
+class World;
+
+class SimWindowServer final : public WindowServer {
+public:
+    explicit SimWindowServer(World& world) : world_(world) {}
+
+    std::optional<std::vector<PlistValue>> copyWindowInfo(WindowListOptions options) const override;
+
+private:
+    World& world_;
+};
+
+} // namespace zelmar::platform::sim

@@ -1,0 +1,108 @@
+#pragma once
+
+// Preferences: typed key–value domains in the manner of CFPreferences and NSUserDefaults: the
+// application's own domain, foreign domains ("com.apple.dock", "com.apple.finder", the global one)
+// and the companion suite. Values are PlistValues, so a Boolean never turns into the number 1.
+//
+// Contract of a PreferenceDomain:
+// - All instances of one domain handed out by one Preferences share their state: a write through
+//   one is read at once through the others. Another Preferences on the same storage is "another
+//   process": its writes arrive as change notices once the storage reports them.
+// - `setValue` takes effect in memory at once (an absent value removes the key) and is written to
+//   storage right away, atomically. A write that fails stays pending; `synchronize` retries it and
+//   reports the failure.
+// - `synchronize` writes what is pending and reads what other writers stored.
+// - A domain whose stored form is damaged reports it through `readError` and `synchronize`, reads
+//   as empty apart from this process's own writes, and never overwrites the damaged file: writes
+//   stay in memory until the file is repaired or removed.
+// - `observe` reports every change of the watched keys, from this process or another, as a
+//   PreferenceChange posted to the executor named; changes whose value did not change are not
+//   reported. With `initial` the callback first runs inside `observe` with the current values.
+//   The returned Connection is main-thread only; after it is dropped no further callback runs.
+// - Reads and writes are safe from any thread; `observe` and the change delivery run on the main
+//   thread.
+
+#include "foundation/async/executors/executor.h"
+#include "foundation/error.h"
+#include "foundation/expected.h"
+#include "foundation/observation/signal.h"
+#include "foundation/plist/plist_value.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelmar::platform {
+
+// Well-known domain names.
+namespace PreferenceDomains {
+inline constexpr std::string_view dock = "com.apple.dock";
+inline constexpr std::string_view finder = "com.apple.finder";
+inline constexpr std::string_view global = "NSGlobalDomain";
+} // namespace PreferenceDomains
+
+struct PreferenceChange {
+    std::string key;
+    std::optional<PlistValue> oldValue;
+    std::optional<PlistValue> newValue;
+
+    bool operator==(const PreferenceChange&) const = default;
+};
+
+struct PreferenceObserveOptions {
+    // Call back once inside `observe` for every watched key with its current value.
+    bool initial = false;
+};
+
+// The answer of CFPreferencesGetAppBooleanValue: the value, and whether the key held a Boolean (or
+// a number or text that reads as one).
+struct AppBoolean {
+    bool value = false;
+    bool keyExistsAndValid = false;
+
+    bool operator==(const AppBoolean&) const = default;
+};
+
+class PreferenceDomain {
+public:
+    using ChangeCallback = std::function<void(const PreferenceChange&)>;
+
+    virtual ~PreferenceDomain() = default;
+
+    virtual const std::string& name() const = 0;
+    // The value of `key`; absent when the key is missing (or the domain could not be read).
+    virtual std::optional<PlistValue> copyValue(std::string_view key) const = 0;
+    // Every key and value of the domain; the error when its stored form is damaged.
+    virtual Expected<PlistDictionary, Error> copyAll() const = 0;
+    virtual void setValue(std::string_view key, std::optional<PlistValue> value) = 0;
+    virtual Expected<void, Error> synchronize() = 0;
+    // Runs `block` once; writes it makes may be stored together when the outermost batch ends
+    // instead of one by one. Values are effective in memory at once either way.
+    virtual void performBatch(const std::function<void()>& block) { block(); }
+    // Why the stored form could not be read, while it cannot.
+    virtual std::optional<Error> readError() const = 0;
+    virtual Connection observe(std::vector<std::string> keys, PreferenceObserveOptions options, Executor& executor,
+                               ChangeCallback callback) = 0;
+
+    // CFPreferencesGetAppBooleanValue: true/false Booleans, numbers (non-zero is true) and the texts
+    // "YES"/"true"/"1" and "NO"/"false"/"0" (any case) are valid.
+    AppBoolean getAppBoolean(std::string_view key) const;
+};
+
+class Preferences {
+public:
+    virtual ~Preferences() = default;
+
+    virtual std::shared_ptr<PreferenceDomain> domain(std::string_view name) = 0;
+    // A shared suite (an app-group domain); none when the suite cannot be opened.
+    virtual std::shared_ptr<PreferenceDomain> suite(std::string_view name) = 0;
+};
+
+// Whether two optional values are "the same" for change reporting: both absent, or both present
+// and equal (Boolean and number never are).
+bool samePreferenceValue(const std::optional<PlistValue>& a, const std::optional<PlistValue>& b);
+
+} // namespace zelmar::platform

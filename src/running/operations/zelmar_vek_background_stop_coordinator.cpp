@@ -1,0 +1,54 @@
+#include "running/operations/zelmar_vek_background_stop_coordinator.h"
+
+#include "foundation/async/cancellation.h"
+#include "foundation/logging/loggers.h"
+
+namespace zelmar {
+
+namespace {
+
+struct BusyMark {
+    explicit BusyMark(bool& busy) : busy_(busy) { busy_ = true; }
+    ~BusyMark() { busy_ = false; }
+    BusyMark(const BusyMark&) = delete;
+    BusyMark& operator=(const BusyMark&) = delete;
+
+private:
+    bool& busy_;
+};
+
+Error requestInProgressError() {
+    Error error;
+    error.domain = AccessibilityPermissionFailure::domain;
+    error.code = AccessibilityPermissionFailure::requestInProgress;
+    return error;
+}
+
+} // namespace
+
+ZelmarVekBackgroundStopCoordinator::ZelmarVekBackgroundStopCoordinator(Permission permission, Stopper stopper)
+    : state_(std::make_shared<State>(State{std::move(permission), std::move(stopper)})) {}
+
+Task<Expected<void, Error>> ZelmarVekBackgroundStopCoordinator::stop(RunningApplicationDescriptor descriptor) const {
+    return run(state_, std::move(descriptor));
+}
+
+Task<Expected<void, Error>> ZelmarVekBackgroundStopCoordinator::run(std::shared_ptr<State> state,
+                                                                    RunningApplicationDescriptor descriptor) {
+    if (state->busy) {
+        Loggers::items.error("Ignored background stop for %{public}s because another stop request is in progress",
+                             descriptor.localizedName);
+        co_return unexpected(requestInProgressError());
+    }
+    BusyMark mark(state->busy);
+    Expected<void, Error> permitted = co_await state->permission(descriptor.localizedName);
+    if (!permitted) {
+        co_return permitted;
+    }
+    if (currentTaskIsCancelled()) {
+        co_return unexpected(Error::cancelled());
+    }
+    co_return co_await state->stopper(std::move(descriptor));
+}
+
+} // namespace zelmar

@@ -1,0 +1,60 @@
+#pragma once
+
+// ZelmarVekBackgroundStopCoordinator: stops applications that run in the background, one request at
+// a time.
+//
+// - `stop` first obtains Accessibility permission for stopping that application (the purpose names
+//   it), then has the stopper press the application's Dock-menu item that stops it. A request that
+//   arrives while another is in progress is logged and fails with `requestInProgress` at once; the
+//   busy mark is cleared on every way out, also when the permission or the stopper throws.
+// - A request whose task was cancelled while permission was obtained fails as cancelled and never
+//   reaches the stopper.
+// - The permission and the stopper are injected; the composition root makes one coordinator and
+//   hands its `stop` to the live running-application operations.
+// Main thread only. The coordinator's state is shared with its running requests, so destroying the
+// coordinator while a request waits is safe.
+
+#include "model/applications/running_application_descriptor.h"
+
+#include "foundation/async/task.h"
+#include "foundation/error.h"
+#include "foundation/expected.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zelmar {
+
+// The failures of the Accessibility permission coordinator that background stops pass on.
+namespace AccessibilityPermissionFailure {
+inline constexpr std::string_view domain = "co.orvento.ZelmarVek.AccessibilityPermission";
+inline constexpr std::int64_t requestInProgress = 1;
+} // namespace AccessibilityPermissionFailure
+
+class ZelmarVekBackgroundStopCoordinator {
+public:
+    // Obtains permission for stopping the application with this localized name.
+    using Permission = std::function<Task<Expected<void, Error>>(std::string localizedName)>;
+    using Stopper = std::function<Task<Expected<void, Error>>(RunningApplicationDescriptor)>;
+
+    ZelmarVekBackgroundStopCoordinator(Permission permission, Stopper stopper);
+
+    Task<Expected<void, Error>> stop(RunningApplicationDescriptor descriptor) const;
+    bool isBusy() const { return state_->busy; }
+
+private:
+    struct State {
+        Permission permission;
+        Stopper stopper;
+        bool busy = false;
+    };
+
+    static Task<Expected<void, Error>> run(std::shared_ptr<State> state, RunningApplicationDescriptor descriptor);
+
+    std::shared_ptr<State> state_;
+};
+
+} // namespace zelmar

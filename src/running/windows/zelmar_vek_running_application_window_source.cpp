@@ -1,0 +1,158 @@
+#include "running/windows/zelmar_vek_running_application_window_source.h"
+
+#include "foundation/async/cancellation.h"
+#include "foundation/logging/loggers.h"
+
+namespace zelmar {
+
+namespace {
+
+using platform::AXError;
+using platform::Pid;
+
+constexpr double kMinimumWindowExtent = 3;
+
+struct AccessibilityReading {
+    std::set<std::uint32_t> windowNumbers;
+    bool isHidden = false;
+};
+
+struct ReadingOutcome {
+    std::optional<AccessibilityReading> reading;
+    std::string failure;
+};
+
+bool isCandidate(const RunningApplicationWindow& window, Pid ownProcess) {
+    return !window.isVisible && window.id && window.processIdentifier != ownProcess &&
+           window.frame.width() > kMinimumWindowExtent && window.frame.height() > kMinimumWindowExtent;
+}
+
+std::set<Pid> candidateProcesses(const std::vector<RunningApplicationWindow>& windows, Pid ownProcess,
+                                 const platform::RunningApplications& runningApplications) {
+    std::set<Pid> result;
+    for (const RunningApplicationWindow& window : windows) {
+        if (!isCandidate(window, ownProcess) || result.contains(window.processIdentifier)) {
+            continue;
+        }
+        const platform::RunningApplicationRef application =
+            runningApplications.runningApplication(window.processIdentifier);
+        if (application && !application->isTerminated &&
+            application->activationPolicy == platform::ActivationPolicy::regular) {
+            result.insert(window.processIdentifier);
+        }
+    }
+    return result;
+}
+
+std::string failureText(std::string_view what, AXError error) {
+    return "reading " + std::string(what) + " failed with AXError " + std::to_string(error);
+}
+
+ReadingOutcome readProcess(platform::Accessibility& accessibility, Pid pid) {
+    const platform::AXElement application = accessibility.applicationElement(pid);
+    accessibility.setMessagingTimeout(application, ZelmarVekRunningApplicationWindowSource::kMessagingTimeout);
+    const platform::AXAttributeResult windows = accessibility.copyAttribute(application, platform::kAXWindowsAttribute);
+    if (windows.error != platform::kAXErrorSuccess) {
+        return {std::nullopt, failureText(platform::kAXWindowsAttribute, windows.error)};
+    }
+    const auto* elements = windows.value ? std::get_if<std::vector<platform::AXElement>>(&*windows.value) : nullptr;
+    if (!elements) {
+        return {std::nullopt, "the window list is not a list of elements"};
+    }
+    AccessibilityReading reading;
+    for (const platform::AXElement& element : *elements) {
+        const platform::AXWindowNumberResult number = accessibility.windowNumber(element);
+        if (number.error == platform::kAXErrorSuccess && number.number != 0) {
+            reading.windowNumbers.insert(number.number);
+        }
+    }
+    const platform::AXAttributeResult hidden = accessibility.copyAttribute(application, platform::kAXHiddenAttribute);
+    if (hidden.error == platform::kAXErrorSuccess) {
+        const bool* flag = hidden.value ? std::get_if<bool>(&*hidden.value) : nullptr;
+        reading.isHidden = flag && *flag;
+    } else if (hidden.error != platform::kAXErrorAttributeUnsupported && hidden.error != platform::kAXErrorNoValue) {
+        return {std::nullopt, failureText(platform::kAXHiddenAttribute, hidden.error)};
+    }
+    return {std::move(reading), {}};
+}
+
+void settle(std::vector<RunningApplicationWindow>& windows, Pid ownProcess,
+            const std::map<Pid, AccessibilityReading>& readings) {
+    for (RunningApplicationWindow& window : windows) {
+        const auto reading = readings.find(window.processIdentifier);
+        if (!isCandidate(window, ownProcess) || reading == readings.end()) {
+            continue;
+        }
+        if (reading->second.windowNumbers.contains(*window.id)) {
+            window.isOpen = true;
+        } else if (!reading->second.isHidden) {
+            window.isOpen = false;
+        }
+    }
+}
+
+} // namespace
+
+ZelmarVekRunningApplicationWindowSource::ZelmarVekRunningApplicationWindowSource(Dependencies dependencies)
+    : state_(std::make_shared<State>()) {
+    state_->dependencies = std::move(dependencies);
+}
+
+Task<std::vector<RunningApplicationWindow>> ZelmarVekRunningApplicationWindowSource::windows() {
+    return validate(state_, state_->dependencies.inner->windows());
+}
+
+Task<std::vector<RunningApplicationWindow>>
+ZelmarVekRunningApplicationWindowSource::validate(std::shared_ptr<State> state,
+                                                  Task<std::vector<RunningApplicationWindow>> inner) {
+    std::vector<RunningApplicationWindow> windows = co_await std::move(inner);
+    const Dependencies& dependencies = state->dependencies;
+    if (currentTaskIsCancelled() || !dependencies.accessibility->isProcessTrusted()) {
+        co_return windows;
+    }
+    if (!dependencies.accessibility->hasWindowNumber()) {
+        const std::lock_guard lock(state->mutex);
+        if (!std::exchange(state->loggedMissingWindowNumber, true)) {
+            Loggers::windows.error(
+                "Accessibility window validation is unavailable because _AXUIElementGetWindow could not be resolved");
+        }
+        co_return windows;
+    }
+    const std::set<Pid> processes =
+        candidateProcesses(windows, dependencies.ownProcessIdentifier, *dependencies.runningApplications);
+    if (processes.empty()) {
+        co_return windows;
+    }
+    co_await resumeOn(*dependencies.queue);
+    std::map<Pid, AccessibilityReading> readings;
+    for (const Pid pid : processes) {
+        ReadingOutcome outcome = readProcess(*dependencies.accessibility, pid);
+        if (outcome.reading) {
+            readings.emplace(pid, *std::move(outcome.reading));
+            continue;
+        }
+        const std::lock_guard lock(state->mutex);
+        if (state->loggedFailures[pid].insert(outcome.failure).second) {
+            Loggers::windows.error("Open-window validation for PID %{public}d is unavailable: %{public}s", pid,
+                                   outcome.failure);
+        }
+    }
+    settle(windows, dependencies.ownProcessIdentifier, readings);
+    co_return windows;
+}
+
+std::shared_ptr<RunningApplicationWindowSourcing>
+makeDefaultRunningApplicationWindowSource(std::shared_ptr<platform::WindowServer> windowServer,
+                                          std::shared_ptr<platform::Accessibility> accessibility,
+                                          std::shared_ptr<platform::RunningApplications> runningApplications,
+                                          Executor& queue, platform::Pid ownProcessIdentifier) {
+    ZelmarVekRunningApplicationWindowSource::Dependencies dependencies;
+    dependencies.inner = std::make_shared<CoreGraphicsRunningApplicationWindowSource>(std::move(windowServer), queue);
+    dependencies.accessibility = std::move(accessibility);
+    dependencies.runningApplications = std::move(runningApplications);
+    dependencies.queue = &queue;
+    dependencies.ownProcessIdentifier = ownProcessIdentifier;
+    return std::make_shared<ZelmarVekRunningApplicationWindowSource>(std::move(dependencies));
+}
+
+} // namespace zelmar

@@ -1,0 +1,128 @@
+#include "foundation/async/clocks/manual_clock.h"
+#include "foundation/async/clocks/system_clock.h"
+#include "foundation/async/executors/manual_executor.h"
+#include "foundation/async/executors/serial_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zelmar {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ManualClockTest : public ::testing::Test {
+protected:
+    Timer at(Duration offset, std::string label) {
+        return clock_.schedule(start_ + offset, main_, [this, label] { fired_.push_back(label); });
+    }
+
+    ManualExecutor main_;
+    ManualClock clock_;
+    Instant start_ = clock_.now();
+    std::vector<std::string> fired_;
+};
+
+TEST_F(ManualClockTest, AdvancePostsDueJobsInDeadlineOrderAndFifoForEqualDeadlines) {
+    auto late = at(3s, "3s");
+    auto first = at(1s, "1s first");
+    auto middle = at(2s, "2s");
+    auto second = at(1s, "1s second");
+    auto beyond = at(10s, "10s");
+
+    clock_.advance(5s);
+    EXPECT_TRUE(fired_.empty()) << "advance only posts; the executor runs the jobs";
+    EXPECT_EQ(clock_.now(), start_ + 5s);
+    main_.runUntilIdle();
+    EXPECT_EQ(fired_, (std::vector<std::string>{"1s first", "1s second", "2s", "3s"}));
+    EXPECT_TRUE(beyond.isPending());
+    EXPECT_EQ(clock_.pendingTimerCount(), 1u);
+    EXPECT_EQ(clock_.nextDeadline(), start_ + 10s);
+}
+
+TEST_F(ManualClockTest, CancelledOrDestroyedTimersNeverFireAndReleaseTheirJob) {
+    auto resource = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = resource;
+    Timer kept = clock_.schedule(start_ + 1s, main_, [resource = std::move(resource)] {});
+    { auto dropped = at(1s, "dropped"); }
+    kept.cancel();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_FALSE(kept.isPending());
+    clock_.advance(2s);
+    main_.runUntilIdle();
+    EXPECT_TRUE(fired_.empty());
+}
+
+TEST_F(ManualClockTest, PassedDeadlineFiresAtOnceButNeverInline) {
+    auto timer = at(-1s, "past");
+    EXPECT_TRUE(fired_.empty());
+    main_.runUntilIdle();
+    EXPECT_EQ(fired_, std::vector<std::string>{"past"});
+}
+
+TEST_F(ManualClockTest, AdvanceWithAnExecutorFiresTimersScheduledByWokenWork) {
+    std::vector<Duration> seen;
+    std::vector<Timer> timers;
+    std::function<void()> tick = [&] {
+        seen.push_back(clock_.now() - start_);
+        if (seen.size() < 4) {
+            timers.push_back(clock_.schedule(clock_.now() + 1s, main_, tick));
+        }
+    };
+    timers.push_back(clock_.schedule(start_ + 1s, main_, tick));
+    clock_.advance(10s, main_);
+    EXPECT_EQ(seen, (std::vector<Duration>{1s, 2s, 3s, 4s}));
+    EXPECT_EQ(clock_.now(), start_ + 10s);
+}
+
+TEST_F(ManualClockTest, ContinuousTimeMovesWithUptimeAndSchedulesOnIt) {
+    const ContinuousInstant continuousStart = clock_.continuousNow();
+    auto timer = clock_.schedule(continuousStart + 2s, main_, [this] { fired_.push_back("continuous"); });
+    clock_.advance(1s, main_);
+    EXPECT_TRUE(fired_.empty());
+    clock_.advance(1s, main_);
+    EXPECT_EQ(fired_, std::vector<std::string>{"continuous"});
+    EXPECT_EQ(clock_.continuousNow(), continuousStart + 2s);
+}
+
+TEST_F(ManualClockTest, DestroyingTheClockDropsPendingJobs) {
+    auto resource = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = resource;
+    Timer timer;
+    {
+        ManualClock clock;
+        timer = clock.schedule(clock.now() + 1s, main_, [resource = std::move(resource)] {});
+    }
+    EXPECT_TRUE(watch.expired());
+    EXPECT_FALSE(timer.isPending());
+}
+
+TEST(SystemClock, PostsDueJobToItsExecutor) {
+    SystemClock clock;
+    SerialQueue queue("timers test");
+    std::promise<bool> ran;
+    auto timer = clock.schedule(clock.now() + 1ms, queue, [&] { ran.set_value(queue.isCurrent()); });
+    EXPECT_TRUE(ran.get_future().get());
+    EXPECT_GE(clock.continuousNow().time_since_epoch(), clock.now().time_since_epoch());
+}
+
+TEST(SystemClock, DroppedClockReleasesPendingJobs) {
+    auto resource = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = resource;
+    ManualExecutor executor;
+    Timer timer;
+    {
+        SystemClock clock;
+        timer = clock.schedule(clock.now() + 1h, executor, [resource = std::move(resource)] {});
+    }
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(executor.pendingCount(), 0u);
+}
+
+} // namespace
+} // namespace zelmar

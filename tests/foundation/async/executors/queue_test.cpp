@@ -1,0 +1,161 @@
+#include "foundation/async/executors/concurrent_queue.h"
+#include "foundation/async/executors/manual_executor.h"
+#include "foundation/async/executors/serial_queue.h"
+#include "foundation/async/spawn.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace zelmar {
+namespace {
+
+// Jobs that report when they start and stay running until the test lets each one go.
+class Gates {
+public:
+    explicit Gates(std::size_t count) : open_(count, false) {}
+
+    Job job(std::size_t index) {
+        return [this, index] {
+            std::unique_lock lock(mutex_);
+            started_.push_back(index);
+            ++running_;
+            maxRunning_ = std::max(maxRunning_, running_);
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return open_[index]; });
+            --running_;
+            ++finished_;
+            changed_.notify_all();
+        };
+    }
+    void open(std::size_t index) {
+        std::lock_guard lock(mutex_);
+        open_[index] = true;
+        changed_.notify_all();
+    }
+    void openAll() {
+        for (std::size_t i = 0; i < open_.size(); ++i) {
+            open(i);
+        }
+    }
+    void waitUntilStarted(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return started_.size() >= count; });
+    }
+    void waitUntilFinished(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return finished_ >= count; });
+    }
+    std::vector<std::size_t> started() {
+        std::lock_guard lock(mutex_);
+        return started_;
+    }
+    std::size_t maxRunning() {
+        std::lock_guard lock(mutex_);
+        return maxRunning_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<bool> open_;
+    std::vector<std::size_t> started_;
+    std::size_t running_ = 0;
+    std::size_t maxRunning_ = 0;
+    std::size_t finished_ = 0;
+};
+
+TEST(ConcurrentQueue, RunsAtMostItsBoundAtOnceAndStartsInPostOrder) {
+    constexpr std::size_t kJobs = 6;
+    Gates gates(kJobs);
+    ConcurrentQueue queue("bounded", 2);
+    for (std::size_t i = 0; i < kJobs; ++i) {
+        queue.post(gates.job(i));
+    }
+    gates.waitUntilStarted(2);
+    // The two workers take jobs 0 and 1 in post order but may record their starts either way round.
+    std::vector<std::size_t> firstTwo = gates.started();
+    std::sort(firstTwo.begin(), firstTwo.end());
+    EXPECT_EQ(firstTwo, (std::vector<std::size_t>{0, 1}));
+
+    // Freeing one slot lets exactly the next job in line start.
+    gates.open(1);
+    gates.waitUntilStarted(3);
+    EXPECT_EQ(gates.started().back(), 2u);
+
+    gates.openAll();
+    gates.waitUntilFinished(kJobs);
+    EXPECT_EQ(gates.maxRunning(), 2u);
+    EXPECT_EQ(gates.started().size(), kJobs);
+}
+
+TEST(SerialQueue, RunsOneJobAtATimeInPostOrder) {
+    constexpr std::size_t kJobs = 4;
+    Gates gates(kJobs);
+    SerialQueue queue("serial");
+    for (std::size_t i = 0; i < kJobs; ++i) {
+        queue.post(gates.job(i));
+    }
+    gates.openAll();
+    gates.waitUntilFinished(kJobs);
+    EXPECT_EQ(gates.started(), (std::vector<std::size_t>{0, 1, 2, 3}));
+    EXPECT_EQ(gates.maxRunning(), 1u);
+}
+
+TEST(SerialQueue, StopLetsTheRunningJobFinishAndDropsTheRest) {
+    Gates gates(1);
+    auto queued = std::make_shared<int>(0);
+    std::weak_ptr<int> watchQueued = queued;
+    auto late = std::make_shared<int>(0);
+    std::weak_ptr<int> watchLate = late;
+    SerialQueue queue("stopping");
+    queue.post(gates.job(0));
+    queue.post([queued = std::move(queued)] { ADD_FAILURE() << "a queued job ran after stop"; });
+    gates.waitUntilStarted(1);
+
+    auto stopped = std::async(std::launch::async, [&] { queue.stop(); });
+    while (!queue.isStopped()) {
+        std::this_thread::yield();
+    }
+    gates.open(0);
+    stopped.get();
+    queue.post([late = std::move(late)] { ADD_FAILURE() << "a job posted after stop ran"; });
+    EXPECT_TRUE(watchQueued.expired());
+    EXPECT_TRUE(watchLate.expired());
+}
+
+Task<bool> onQueue(Executor* queue) {
+    co_await resumeOn(*queue);
+    co_return queue->isCurrent();
+}
+
+Task<void> hopThereAndBack(Executor* queue, ManualExecutor* main, std::shared_ptr<std::promise<bool>> done) {
+    const bool ranOnQueue = co_await onQueue(queue);
+    done->set_value(ranOnQueue && main->isCurrent());
+}
+
+TEST(SerialQueue, TaskAwaitingWorkOnAQueueComesBackToItsExecutor) {
+    ManualExecutor main;
+    SerialQueue queue("worker");
+    auto done = std::make_shared<std::promise<bool>>();
+    auto result = done->get_future();
+    spawn(main, hopThereAndBack(&queue, &main, done));
+    main.runUntilIdle();
+    // The child finishes on the queue and posts the parent back to main; wait for that post.
+    while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        std::promise<void> drained;
+        queue.post([&] { drained.set_value(); });
+        drained.get_future().wait();
+        main.runUntilIdle();
+    }
+    EXPECT_TRUE(result.get());
+}
+
+} // namespace
+} // namespace zelmar

@@ -1,0 +1,138 @@
+#include "foundation/plist/plist_value.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace zelmar {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(PlistValue, EqualityFollowsKinds) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr auto u64max = std::numeric_limits<std::uint64_t>::max();
+    struct Case {
+        PlistValue a;
+        PlistValue b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {true, 1, false}, // booleans are not numbers
+        {2, 2.0, false},  // integers are not reals
+        {std::int64_t{5}, std::uint64_t{5}, true},
+        {std::int64_t{-1}, u64max, false},
+        {u64max, u64max, true},
+        {nan, nan, true}, // a value equals its copy
+        {0.0, -0.0, true},
+        {"a", Bytes{'a'}, false},
+        {kPlistReferenceDate, kPlistReferenceDate + 1ns, false},
+        {PlistValue::dictionary({{"a", 1}, {"b", 2}}), PlistValue::dictionary({{"b", 2}, {"a", 1}}), true},
+        {PlistValue::dictionary({{"a", 1}}), PlistValue::dictionary({{"a", 1}, {"b", 2}}), false},
+        {PlistValue::array({1, 2}), PlistValue::array({2, 1}), false},
+        {PlistValue::array({PlistValue::dictionary({{"x", nan}})}),
+         PlistValue::array({PlistValue::dictionary({{"x", nan}})}), true},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(cases[i].a == cases[i].b, cases[i].equal) << "case " << i;
+        EXPECT_EQ(cases[i].b == cases[i].a, cases[i].equal) << "case " << i;
+    }
+}
+
+TEST(PlistValue, DictionaryKeepsInsertionOrderAndReplacesInPlace) {
+    PlistDictionary dictionary{{"zeta", 1}, {"alpha", 2}, {"mid", 3}};
+    dictionary.set("alpha", "replaced");
+    dictionary.set("new", true);
+    EXPECT_EQ(dictionary.keys(), (std::vector<std::string>{"zeta", "alpha", "mid", "new"}));
+    EXPECT_EQ(*dictionary.find("alpha"), PlistValue("replaced"));
+
+    EXPECT_TRUE(dictionary.erase("zeta"));
+    EXPECT_FALSE(dictionary.erase("zeta"));
+    EXPECT_EQ(dictionary.keys(), (std::vector<std::string>{"alpha", "mid", "new"}));
+    // Lookups still find every key after the positions shifted.
+    EXPECT_EQ(*dictionary.find("mid"), PlistValue(3));
+    EXPECT_EQ(*dictionary.find("new"), PlistValue(true));
+    EXPECT_EQ(dictionary.find("zeta"), nullptr);
+}
+
+// Small dictionaries scan their keys and larger ones keep a sorted index; either side of the limit,
+// and across it while growing and shrinking, order, lookups, replacement and equality are the same.
+TEST(PlistValue, DictionaryBehavesAlikeOnEitherSideOfTheScanLimit) {
+    constexpr std::size_t limit = PlistDictionary::kLinearScanLimit;
+    for (const std::size_t size : {limit - 1, limit, limit + 1, limit + 2, 2 * limit + 3}) {
+        SCOPED_TRACE(size);
+        // Inserted in descending key order, so that insertion order and key order differ.
+        std::vector<std::string> keys;
+        PlistDictionary dictionary;
+        PlistDictionary reversed;
+        for (std::size_t i = 0; i < size; ++i) {
+            keys.push_back("key " + std::to_string(1000 - i));
+            dictionary.set(keys.back(), static_cast<std::int64_t>(i));
+        }
+        for (std::size_t i = size; i-- > 0;) {
+            reversed.set(keys[i], static_cast<std::int64_t>(i));
+        }
+        EXPECT_EQ(dictionary.keys(), keys);
+        EXPECT_EQ(dictionary, reversed);
+        for (std::size_t i = 0; i < size; ++i) {
+            ASSERT_NE(dictionary.find(keys[i]), nullptr);
+            EXPECT_EQ(*dictionary.find(keys[i]), PlistValue(static_cast<std::int64_t>(i)));
+        }
+        EXPECT_EQ(dictionary.find("key 0"), nullptr);
+        EXPECT_EQ(dictionary.find("key 1000 "), nullptr);
+
+        dictionary.set(keys[size / 2], "replaced");
+        EXPECT_EQ(dictionary.keys(), keys);
+        EXPECT_NE(dictionary, reversed);
+        reversed.set(keys[size / 2], "replaced");
+        EXPECT_EQ(dictionary, reversed);
+
+        // Shrinking by one (across the limit for limit + 1) and growing back.
+        EXPECT_TRUE(dictionary.erase(keys.front()));
+        EXPECT_FALSE(dictionary.erase(keys.front()));
+        EXPECT_EQ(dictionary.size(), size - 1);
+        EXPECT_EQ(dictionary.find(keys.front()), nullptr);
+        EXPECT_EQ(*dictionary.find(keys.back()), PlistValue(static_cast<std::int64_t>(size - 1)));
+        EXPECT_NE(dictionary, reversed);
+        dictionary.set(keys.front(), std::int64_t{0});
+        std::rotate(keys.begin(), keys.begin() + 1, keys.end());
+        EXPECT_EQ(dictionary.keys(), keys);
+        EXPECT_EQ(dictionary, reversed);
+        EXPECT_EQ(PlistDictionary(dictionary), reversed);
+    }
+}
+
+TEST(PlistValue, AccessorsAnswerOnlyForTheirKind) {
+    const PlistValue integer(std::int64_t{-3});
+    EXPECT_EQ(integer.asInt64(), -3);
+    EXPECT_EQ(integer.asUInt64(), std::nullopt);
+    EXPECT_EQ(integer.asNumber(), -3.0);
+    EXPECT_EQ(integer.asReal(), std::nullopt);
+    EXPECT_EQ(integer.asBool(), std::nullopt);
+    EXPECT_EQ(integer.asString(), nullptr);
+    EXPECT_EQ(integer.find("key"), nullptr);
+
+    const PlistValue large(std::numeric_limits<std::uint64_t>::max());
+    EXPECT_TRUE(large.isUnsignedInteger());
+    EXPECT_EQ(large.asInt64(), std::nullopt);
+    EXPECT_EQ(PlistValue(true).asNumber(), std::nullopt);
+
+    PlistValue built;
+    built.set("list", PlistValue::array()).find("list")->append("x").append(2);
+    EXPECT_EQ(built, PlistValue::dictionary({{"list", PlistValue::array({"x", 2})}}));
+}
+
+TEST(PlistValue, SummaryIsShortAndOneLine) {
+    EXPECT_EQ(PlistValue("a\nb").summary(), "\"a\\nb\"");
+    EXPECT_EQ(PlistValue(std::string(100, 'x')).summary(), "\"" + std::string(40, 'x') + "…\"");
+    EXPECT_EQ(PlistValue(Bytes{1, 2, 3}).summary(), "<3 bytes>");
+    EXPECT_EQ(PlistValue::dictionary({{"a", 1}}).summary(), "{1 entry}");
+    EXPECT_EQ(PlistValue(kPlistReferenceDate).summary(), "2001-01-01T00:00:00Z");
+    EXPECT_EQ(PlistValue(1.5).summary(), "1.5");
+}
+
+} // namespace
+} // namespace zelmar

@@ -1,0 +1,192 @@
+#include "foundation/text/text.h"
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace zelmar {
+namespace {
+
+using ::testing::ElementsAre;
+
+const std::string eAcuteComposed = "\u00E9";
+const std::string eAcuteDecomposed = "e\u0301";
+
+class TextTest : public ::testing::Test {
+protected:
+    ScopedLocale locale{"en_US"};
+};
+
+struct OrderCase {
+    std::string a;
+    std::string b;
+    std::weak_ordering expected;
+};
+
+TEST_F(TextTest, StandardCompareIsTheFileBrowsersOrder) {
+    using std::weak_ordering;
+    const std::vector<OrderCase> cases = {
+        {"File 2", "File 10", weak_ordering::less},
+        {"File 10", "File 9", weak_ordering::greater},
+        {"a", "B", weak_ordering::less},
+        {"B", "a", weak_ordering::greater},
+        {"e", "\u00E9", weak_ordering::less},
+        {"\u00E9", "f", weak_ordering::less},
+        {"a", "A", weak_ordering::less},
+        {"File 02", "File 2", weak_ordering::less},
+        {"Caf" + eAcuteComposed, "Caf" + eAcuteDecomposed, weak_ordering::equivalent},
+        {"", "a", weak_ordering::less},
+        {"same", "same", weak_ordering::equivalent},
+    };
+    for (const auto& [a, b, expected] : cases) {
+        EXPECT_EQ(localizedStandardCompare(a, b), expected) << a << " vs " << b;
+    }
+
+    std::vector<std::string> names = {"f", "File 10", "\u00E9", "E", "File 2", "e", "file 1"};
+    std::sort(names.begin(), names.end(),
+              [](const auto& x, const auto& y) { return localizedStandardCompare(x, y) < 0; });
+    EXPECT_THAT(names, ElementsAre("e", "E", "\u00E9", "f", "file 1", "File 2", "File 10"));
+}
+
+TEST_F(TextTest, CaseInsensitiveCompareStillSeesAccents) {
+    EXPECT_EQ(localizedCaseInsensitiveCompare("Dock", "dOCK"), std::weak_ordering::equivalent);
+    EXPECT_EQ(localizedCaseInsensitiveCompare("cafe", "caf\u00E9"), std::weak_ordering::less);
+    EXPECT_EQ(localizedCaseInsensitiveCompare("File 2", "File 10"), std::weak_ordering::greater);
+}
+
+TEST_F(TextTest, CaseAndDiacriticInsensitiveMatching) {
+    const std::vector<std::pair<std::string, std::string>> equal = {
+        {"Caf\u00E9", "cafe"},
+        {"CAF" + eAcuteDecomposed, "caf" + eAcuteComposed},
+        {"Cr\u00E8me Br\u00FBl\u00E9e", "creme brulee"},
+        {"Default", "DEFAULT"},
+        {"stra\u00DFe", "STRASSE"},
+    };
+    for (const auto& [a, b] : equal) {
+        EXPECT_TRUE(equalsIgnoringCaseAndDiacritics(a, b)) << a << " vs " << b;
+    }
+    EXPECT_FALSE(equalsIgnoringCaseAndDiacritics("Dock", "Docks"));
+    EXPECT_FALSE(equalsIgnoringCaseAndDiacritics("Custom", "Cust om"));
+
+    EXPECT_TRUE(localizedStandardContains("Caf\u00E9 Menu", "CAFE"));
+    EXPECT_TRUE(localizedStandardContains("Photos Library", "lib"));
+    EXPECT_FALSE(localizedStandardContains("Photos", "Videos"));
+    EXPECT_FALSE(localizedStandardContains("Photos", ""));
+}
+
+TEST_F(TextTest, TurkishLocaleFoldsDottedAndDotlessI) {
+    EXPECT_FALSE(equalsIgnoringCaseAndDiacritics("I", "\u0131"));
+    {
+        ScopedLocale turkish("tr_TR");
+        EXPECT_EQ(processLocale(), "tr_TR");
+        EXPECT_TRUE(equalsIgnoringCaseAndDiacritics("I", "\u0131"));
+        EXPECT_TRUE(equalsIgnoringCaseAndDiacritics("\u0130", "i"));
+    }
+    EXPECT_EQ(processLocale(), "en_US");
+}
+
+TEST_F(TextTest, LocaleIdentifiersAreCanonical) {
+    ScopedLocale tag("de-DE");
+    EXPECT_EQ(processLocale(), "de_DE");
+    setProcessLocale("sv_SE");
+    // Swedish sorts "ä" after "z"; the process locale decides.
+    EXPECT_EQ(localizedStandardCompare("\u00E4", "z"), std::weak_ordering::greater);
+    setProcessLocale("de_DE");
+    EXPECT_EQ(localizedStandardCompare("\u00E4", "z"), std::weak_ordering::less);
+}
+
+// An unset or "C" locale states no preference; its POSIX collation would put every capital before
+// every small letter, so names differing only in case would never compare equal.
+TEST_F(TextTest, PosixLocaleStandsForTheDefaultUserLocale) {
+    for (const char* identifier : {"en_US_POSIX", "C", "c"}) {
+        ScopedLocale posix(identifier);
+        EXPECT_EQ(processLocale(), "en_US") << identifier;
+        EXPECT_EQ(localizedCaseInsensitiveCompare("Studio Display", "STUDIO DISPLAY"), std::weak_ordering::equivalent)
+            << identifier;
+        EXPECT_EQ(localizedStandardCompare("a", "B"), std::weak_ordering::less) << identifier;
+    }
+}
+
+TEST(Text, CanonicalForms) {
+    EXPECT_EQ(precomposed(eAcuteDecomposed), eAcuteComposed);
+    EXPECT_EQ(decomposed(eAcuteComposed), eAcuteDecomposed);
+    EXPECT_EQ(precomposed("plain"), "plain");
+    EXPECT_TRUE(canonicallyEqual("Caf" + eAcuteComposed, "Caf" + eAcuteDecomposed));
+    EXPECT_FALSE(canonicallyEqual("Cafe", "Caf" + eAcuteComposed));
+    EXPECT_EQ(precomposed("a\xFF"), "a\uFFFD");
+}
+
+TEST(Text, GraphemeClustersCountAsOne) {
+    const std::string family = "\U0001F469\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466";
+    const std::string flags = "\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA";
+    const std::string thumbsUpDark = "\U0001F44D\U0001F3FF";
+    const std::vector<std::pair<std::string, std::size_t>> cases = {
+        {"", 0},
+        {"abc", 3},
+        {family, 1},
+        {flags, 2},
+        {eAcuteDecomposed, 1},
+        {"e\u0301\u0302x", 2},
+        {thumbsUpDark + "!", 2},
+        {"\r\n", 1},
+    };
+    for (const auto& [text, count] : cases) {
+        EXPECT_EQ(graphemeCount(text), count) << text;
+    }
+    EXPECT_EQ(graphemePrefix(flags, 1), "\U0001F1EB\U0001F1F7");
+    EXPECT_EQ(graphemePrefix("Caf" + eAcuteDecomposed + "s", 4), "Caf" + eAcuteDecomposed);
+    EXPECT_EQ(graphemePrefix(family + "x", 1), family);
+    EXPECT_EQ(graphemePrefix("ab", 5), "ab");
+    EXPECT_EQ(graphemePrefix("ab", 0), "");
+}
+
+TEST(Text, TrimmingRemovesUnicodeWhitespaceAtBothEnds) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"  Palette  ", "Palette"},
+        {"\t\n\r\v\f Name \u0085", "Name"},
+        {"\u00A0\u2003\u3000Wide\u2028\u2029\u202F", "Wide"},
+        {"inner  space", "inner  space"},
+        {" \n ", ""},
+        {"", ""},
+        {"\u200BZero width stays\u200B", "\u200BZero width stays\u200B"},
+        {" \xFF ", "\xFF"},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(trimmingWhitespaceAndNewlines(text), expected);
+    }
+}
+
+TEST(Text, CaseMappingIsFullAndLocaleIndependent) {
+    EXPECT_EQ(lowercased("Caf\u00C9 DOCK"), "caf\u00E9 dock");
+    EXPECT_EQ(uppercased("stra\u00DFe"), "STRASSE");
+    EXPECT_EQ(lowercased("\u0130"), "i\u0307");
+    EXPECT_EQ(uppercased("i"), "I");
+    EXPECT_EQ(lowercased("COM.APPLE.DOCK"), "com.apple.dock");
+}
+
+TEST(Text, ComparesFromSeveralThreads) {
+    ScopedLocale locale("en_US");
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (std::size_t t = 0; t < wrong.size(); ++t) {
+        threads.emplace_back([&wrong, t] {
+            for (int i = 0; i < 500; ++i) {
+                if (localizedStandardCompare("File " + std::to_string(i), "File " + std::to_string(i + 1)) >= 0 ||
+                    graphemeCount("e\u0301x") != 2) {
+                    ++wrong[t];
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_THAT(wrong, ElementsAre(0, 0, 0, 0));
+}
+
+} // namespace
+} // namespace zelmar

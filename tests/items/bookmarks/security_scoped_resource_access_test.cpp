@@ -1,0 +1,67 @@
+#include "items/bookmarks/security_scoped_resource_access.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace zelmar {
+namespace {
+
+struct AccessLog {
+    bool grants = true;
+    std::vector<std::string> calls;
+
+    SecurityScopedResourceAccess access() {
+        return {[this](const Url& url) {
+                    calls.push_back("start " + url.path());
+                    return grants;
+                },
+                [this](const Url& url) { calls.push_back("stop " + url.path()); }};
+    }
+};
+
+const Url kFolder = Url::fileURL("/Volumes/Data/Folder", true);
+
+TEST(SecurityScopedResourceAccessLease, AClaimIsGivenBackExactlyOnce) {
+    AccessLog log;
+    {
+        auto lease = SecurityScopedResourceAccessLease::make(log.access(), kFolder);
+        EXPECT_TRUE(lease->isActive());
+        lease->end();
+        lease->end();
+        EXPECT_FALSE(lease->isActive());
+    }
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"start /Volumes/Data/Folder", "stop /Volumes/Data/Folder"}));
+
+    log.calls.clear();
+    auto released = SecurityScopedResourceAccessLease::make(log.access(), kFolder);
+    auto holder = released;
+    released.reset();
+    EXPECT_EQ(log.calls.size(), 1u) << "another holder keeps the claim";
+    holder.reset();
+    EXPECT_EQ(log.calls.back(), "stop /Volumes/Data/Folder");
+}
+
+TEST(SecurityScopedResourceAccessLease, ARefusedClaimIsNeverGivenBack) {
+    AccessLog log;
+    log.grants = false;
+    auto lease = SecurityScopedResourceAccessLease::make(log.access(), kFolder);
+    EXPECT_FALSE(lease->isActive());
+    lease->end();
+    lease.reset();
+    EXPECT_EQ(log.calls, std::vector<std::string>{"start /Volumes/Data/Folder"});
+}
+
+TEST(SecurityScopedResourceAccessLease, LeasesOnOneLocationAreIndependent) {
+    AccessLog log;
+    auto first = SecurityScopedResourceAccessLease::make(log.access(), kFolder);
+    auto second = SecurityScopedResourceAccessLease::make(log.access(), kFolder);
+    first->end();
+    EXPECT_TRUE(second->isActive());
+    second.reset();
+    EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "stop /Volumes/Data/Folder"), 2);
+}
+
+} // namespace
+} // namespace zelmar

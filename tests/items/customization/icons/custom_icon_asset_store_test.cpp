@@ -1,0 +1,308 @@
+#include "items/customization/icons/custom_icon_asset_store.h"
+
+#include "support/custom_icon_asset_fixture.h"
+
+#include <set>
+
+namespace zelmar {
+namespace {
+
+using Kind = CustomIconAssetStoreError::Kind;
+using Format = CustomIconAssetFormat;
+
+class CustomIconAssetImportTest : public testing::CustomIconAssetTest {};
+
+TEST_F(CustomIconAssetImportTest, aPNGBecomesAnAssetNamedByAFreshLowerCaseIdWithTheSourceBalancedAccess) {
+    const Url source = writeSource("photo.png", pngBytes());
+
+    auto reference = run(store->importAsset(source, false));
+
+    ASSERT_TRUE(reference) << reference.error().debugDescription();
+    EXPECT_EQ(reference->format, Format::png);
+    EXPECT_FALSE(reference->squircleScale);
+    EXPECT_EQ(rootEntries(), std::set<std::string>{customIconAssetFileStem(reference->id) + ".png"});
+    EXPECT_EQ(readFile(store->assetURL(*reference)), pngBytes());
+    EXPECT_EQ(accessCalls, (std::vector<std::string>{"start " + source.path(), "stop " + source.path()}));
+    EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(CustomIconAssetImportTest, anICNSSourceWithAnUpperCaseExtensionIsAccepted) {
+    auto reference = run(store->importAsset(writeSource("App.ICNS", icnsBytes()), false));
+
+    ASSERT_TRUE(reference) << reference.error().debugDescription();
+    EXPECT_EQ(reference->format, Format::icns);
+    EXPECT_TRUE(std::filesystem::is_regular_file(store->assetURL(*reference).path()));
+}
+
+TEST_F(CustomIconAssetImportTest, twoImportsOfOneFileGiveTwoAssets) {
+    const Url source = writeSource("photo.png", pngBytes());
+
+    auto first = run(store->importAsset(source, false));
+    auto second = run(store->importAsset(source, false));
+
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->id, second->id);
+    EXPECT_EQ(rootEntries().size(), 2U);
+}
+
+TEST_F(CustomIconAssetImportTest, accessThatDoesNotStartIsNeitherRequiredNorStopped) {
+    grantsAccess = false;
+    const Url source = writeSource("photo.png", pngBytes());
+
+    EXPECT_TRUE(run(store->importAsset(source, false)));
+    EXPECT_EQ(accessCalls, std::vector<std::string>{"start " + source.path()});
+}
+
+struct RejectedImport {
+    const char* name;
+    const char* fileName;
+    enum class Content { jpeg, icnsBytes, emptyFile, jsonArray, malformedJSON, noDocument, link, plainFile } content;
+    bool allowIconComposer;
+    Kind kind;
+    bool logsDecodeFailure;
+};
+
+class RejectedImportTest : public testing::CustomIconAssetTest, public ::testing::WithParamInterface<RejectedImport> {
+protected:
+    Url writeRejectedSource(const RejectedImport& c) const {
+        using Content = RejectedImport::Content;
+        switch (c.content) {
+        case Content::jpeg:
+            return writeSource(c.fileName, Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 'J', 'F', 'I', 'F'});
+        case Content::icnsBytes:
+            return writeSource(c.fileName, icnsBytes());
+        case Content::emptyFile:
+            return writeSource(c.fileName, {});
+        case Content::jsonArray:
+            return writePackage(c.fileName, "[1, 2]");
+        case Content::malformedJSON:
+            return writePackage(c.fileName, "{\"layers\": ");
+        case Content::noDocument:
+            return writePackage(c.fileName, std::nullopt);
+        case Content::link: {
+            const Url package = writePackage(c.fileName, "{}");
+            std::filesystem::create_symlink("/etc/passwd", package.path() + "/Assets/layer.png");
+            return package;
+        }
+        case Content::plainFile:
+            break;
+        }
+        return writeSource(c.fileName, toBytes("{}"));
+    }
+};
+
+TEST_P(RejectedImportTest, failsWithTheSourcePathAndLeavesOnlyTheRootFolder) {
+    const RejectedImport& c = GetParam();
+    const Url source = writeRejectedSource(c);
+    const std::string destinationPrefix = "Could not import custom-icon asset from " + source.path() + " to ";
+
+    auto result = run(store->importAsset(source, c.allowIconComposer));
+
+    ASSERT_FALSE(result);
+    EXPECT_EQ(CustomIconAssetStoreError::from(result.error()), (CustomIconAssetStoreError{c.kind, source.path()}));
+    if (c.kind == Kind::unsupportedFormat) {
+        EXPECT_EQ(logLines(), std::vector<std::string>{
+                                  "Unsupported custom-icon format at " + source.path() +
+                                  ", Icon Composer imports allowed: " + (c.allowIconComposer ? "true" : "false")});
+        EXPECT_FALSE(std::filesystem::exists(rootPath())) << "detection fails before anything is made";
+        return;
+    }
+    EXPECT_TRUE(rootEntries().empty()) << "the staging entry is removed";
+    const auto lines = logLines();
+    ASSERT_EQ(lines.size(), c.logsDecodeFailure ? 2U : 1U);
+    if (c.logsDecodeFailure) {
+        EXPECT_TRUE(
+            lines.front().starts_with("Could not decode Icon Composer document " + rootPath().string() + "/.import-"))
+            << lines.front();
+    }
+    EXPECT_TRUE(lines.back().starts_with(destinationPrefix)) << lines.back();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CustomIconAssetImport, RejectedImportTest,
+    ::testing::Values(
+        RejectedImport{"jpegNamedPNG", "photo.png", RejectedImport::Content::jpeg, false, Kind::invalidImage, false},
+        RejectedImport{"icnsNamedPNG", "photo.png", RejectedImport::Content::icnsBytes, false, Kind::invalidImage,
+                       false},
+        RejectedImport{"emptyICNS", "App.icns", RejectedImport::Content::emptyFile, false, Kind::invalidImage, false},
+        RejectedImport{"unknownExtension", "photo.jpg", RejectedImport::Content::jpeg, true, Kind::unsupportedFormat,
+                       false},
+        RejectedImport{"iconNotAllowed", "logo.icon", RejectedImport::Content::jsonArray, false,
+                       Kind::unsupportedFormat, false},
+        RejectedImport{"documentNotAnObject", "logo.icon", RejectedImport::Content::jsonArray, true,
+                       Kind::invalidIconPackage, false},
+        RejectedImport{"malformedDocument", "logo.icon", RejectedImport::Content::malformedJSON, true,
+                       Kind::invalidIconPackage, true},
+        RejectedImport{"noDocument", "logo.icon", RejectedImport::Content::noDocument, true, Kind::invalidIconPackage,
+                       false},
+        RejectedImport{"linkInPackage", "logo.icon", RejectedImport::Content::link, true, Kind::invalidIconPackage,
+                       false},
+        RejectedImport{"plainFileNamedIcon", "logo.icon", RejectedImport::Content::plainFile, true,
+                       Kind::invalidIconPackage, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CustomIconAssetImportTest, anIconComposerPackageIsCopiedWholeUnderItsId) {
+    const Url source = writePackage("logo.icon", "{\"groups\": []}");
+    std::filesystem::create_directories(source.path() + "/Assets");
+    writeFile(source.path() + "/Assets/layer.png", pngBytes());
+
+    auto reference = run(store->importAsset(source, true));
+
+    ASSERT_TRUE(reference) << reference.error().debugDescription();
+    EXPECT_EQ(reference->format, Format::icon);
+    const std::string package = store->assetURL(*reference).path();
+    EXPECT_EQ(package, rootPath().string() + "/" + customIconAssetFileStem(reference->id) + ".icon");
+    EXPECT_EQ(readFile(Url::fileURL(package + "/Assets/layer.png")), pngBytes());
+    EXPECT_EQ(rootEntries().size(), 1U);
+}
+
+// An import cut short at any step leaves no entry under an asset's name and nothing at all once
+// the failure path has run.
+struct InterruptedImport {
+    const char* operation;
+    bool icon;
+};
+
+class InterruptedImportTest : public testing::CustomIconAssetTest,
+                              public ::testing::WithParamInterface<InterruptedImport> {};
+
+TEST_P(InterruptedImportTest, leavesNothingBehindAndReportsTheFileSystemsError) {
+    const InterruptedImport& c = GetParam();
+    const Url source = c.icon ? writePackage("logo.icon", "{}") : writeSource("photo.png", pngBytes());
+    faultyFiles.fail(c.operation, rootPath().string(), EIO);
+
+    auto result = run(store->importAsset(source, true));
+
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().is(ErrorDomain::posix, EIO)) << result.error().debugDescription();
+    EXPECT_TRUE(!std::filesystem::exists(rootPath()) || rootEntries().empty());
+    ASSERT_FALSE(logLines().empty());
+    EXPECT_TRUE(logLines().back().starts_with("Could not import custom-icon asset from " + source.path()));
+    EXPECT_EQ(accessCalls.size(), std::string_view(c.operation) == "makeDirectories" ? 0U : 2U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CustomIconAssetImport, InterruptedImportTest,
+    ::testing::Values(InterruptedImport{"makeDirectories", false}, InterruptedImport{"copyItem", false},
+                      InterruptedImport{"readFile", false}, InterruptedImport{"renameExclusive", false},
+                      InterruptedImport{"copyItem", true}, InterruptedImport{"listDirectory", true},
+                      InterruptedImport{"renameExclusive", true}),
+    [](const auto& info) { return std::string(info.param.operation) + (info.param.icon ? "Package" : "Image"); });
+
+TEST_F(CustomIconAssetImportTest, aLinkedImageIsStoredAsTheFileItNames) {
+    const Url target = writeSource("photo.png", pngBytes());
+    const auto link = root.path() / "sources" / "link.png";
+    std::filesystem::create_symlink(target.path(), link);
+
+    auto reference = run(store->importAsset(Url::fileURL(link.string(), false), false));
+
+    ASSERT_TRUE(reference) << reference.error().debugDescription();
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(store->assetURL(*reference).path())));
+    EXPECT_EQ(readFile(store->assetURL(*reference)), pngBytes());
+}
+
+TEST_F(CustomIconAssetImportTest, aFolderNamedLikeAnImageIsRefusedWithoutCopyingIt) {
+    const Url folder = writePackage("album.png", "{}");
+
+    auto result = run(store->importAsset(folder, false));
+
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().is(ErrorDomain::posix, EISDIR)) << result.error().debugDescription();
+    EXPECT_TRUE(rootEntries().empty());
+    EXPECT_EQ(accessCalls.size(), 2U);
+}
+
+TEST_F(CustomIconAssetImportTest, anItemThatTakesTheAssetsNameMeanwhileIsNeverReplaced) {
+    const Url source = writeSource("photo.png", pngBytes());
+    std::string claimed;
+    faultyFiles.setBeforeOperation([&claimed](const std::string& operation, const std::string& path) {
+        if (operation == "renameExclusiveTo") {
+            claimed = path;
+            writeFile(path, toBytes("theirs"));
+        }
+    });
+
+    auto result = run(store->importAsset(source, false));
+
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().is(ErrorDomain::posix, EEXIST)) << result.error().debugDescription();
+    EXPECT_EQ(readFile(Url::fileURL(claimed)), toBytes("theirs"));
+    EXPECT_EQ(rootEntries(), std::set<std::string>{std::filesystem::path(claimed).filename().string()});
+}
+
+TEST_F(CustomIconAssetImportTest, aStagingEntryThatCannotBeRemovedIsLoggedAndTheImportFailureStands) {
+    const Url source = writeSource("photo.png", Bytes{1, 2, 3});
+    faultyFiles.fail("removeItem", rootPath().string() + "/.import-", EACCES);
+
+    auto result = run(store->importAsset(source, false));
+
+    ASSERT_FALSE(result);
+    EXPECT_EQ(CustomIconAssetStoreError::from(result.error())->kind, Kind::invalidImage);
+    const auto lines = logLines();
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_TRUE(lines[0].starts_with("Could not remove failed custom-icon import staging file " + rootPath().string() +
+                                     "/.import-"));
+    EXPECT_TRUE(lines[1].starts_with("Could not import custom-icon asset from " + source.path()));
+    // The leftover keeps its staging name, so the next sweep takes it.
+    faultyFiles.clearFaults();
+    ASSERT_TRUE(run(store->cleanUpAssets({})));
+    EXPECT_TRUE(rootEntries().empty());
+}
+
+TEST_F(CustomIconAssetImportTest, theApplicationsStoreLivesInTheAppGroupUnderTheBundleIdentifier) {
+    const auto application = CustomIconAssetStore::makeForApplication(host, nullptr);
+    const std::string bundleIdentifier = host.systemInfo->mainBundle().identifierOrDevelopment();
+
+    EXPECT_EQ(application->rootDirectoryURL().path(),
+              (host.systemInfo->systemPath("~/Library/Group Containers/group.co.orvento.Zelmar/Library/Application "
+                                           "Support") /
+               bundleIdentifier / "Custom Item Icons" / "v1")
+                  .string());
+    EXPECT_FALSE(std::filesystem::exists(application->rootDirectoryURL().path())) << "nothing is made up front";
+}
+
+TEST(CustomIconAssetFiles, assetFileNamesReadBackInEitherCase) {
+    const Uuid id = *Uuid::fromString("6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8");
+    const Url root = Url::fileURL("/icons", true);
+    EXPECT_EQ(referenceForAssetFile(root.appendingPathComponent("6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8.PNG", false)),
+              (CustomIconAssetReference{id, Format::png, false}));
+    EXPECT_EQ(referenceForAssetFile(root.appendingPathComponent("6f1c2a3b-4d5e-4f60-8172-93a4b5c6d7e8.icon", true)),
+              (CustomIconAssetReference{id, Format::icon, false}));
+    EXPECT_FALSE(referenceForAssetFile(root.appendingPathComponent("6f1c2a3b-4d5e-4f60-8172-93a4b5c6d7e8.jpg")));
+    EXPECT_FALSE(referenceForAssetFile(root.appendingPathComponent("notes.png")));
+    EXPECT_FALSE(referenceForAssetFile(root.appendingPathComponent("6f1c2a3b-4d5e-4f60-8172-93a4b5c6d7e8")));
+
+    const CustomIconAssetReference icon{id, Format::icon, false};
+    EXPECT_EQ(customIconAssetURL(icon, root).absoluteString(),
+              "file:///icons/6f1c2a3b-4d5e-4f60-8172-93a4b5c6d7e8.icon/");
+    EXPECT_EQ(customIconAssetURL({id, Format::icns, false}, root).absoluteString(),
+              "file:///icons/6f1c2a3b-4d5e-4f60-8172-93a4b5c6d7e8.icns");
+}
+
+TEST(CustomIconAssetFiles, renderingFolderNamesAreCanonicalVersions) {
+    EXPECT_EQ(renderingFolderVersion("macOS26"), 26);
+    EXPECT_EQ(renderingFolderVersion("macOS1"), 1);
+    for (const char* name : {"macOS", "macOS0", "macOS026", "macOS+5", "macOS-1", "macOS26a", "macos26", "portable",
+                             "macOS99999999999999"}) {
+        EXPECT_FALSE(renderingFolderVersion(name)) << name;
+    }
+}
+
+TEST(CustomIconAssetFiles, theStorageFolderFallsBackToTheUsersApplicationSupportWithALogLine) {
+    LogCapture logs;
+    EXPECT_EQ(customIconStorageDirectory("co.orvento.ZelmarVek",
+                                         std::filesystem::path("/group/Library/Application "
+                                                               "Support"),
+                                         "/home/u/Support")
+                  .path(),
+              "/group/Library/Application Support/co.orvento.ZelmarVek/Custom Item Icons/v1");
+    EXPECT_TRUE(logs.messages().empty());
+    EXPECT_EQ(customIconStorageDirectory("co.orvento.ZelmarVek.dev", std::nullopt, "/home/u/Support").path(),
+              "/home/u/Support/co.orvento.ZelmarVek.dev/Custom Item Icons/v1");
+    EXPECT_EQ(logs.messages(), std::vector<std::string>{"Could not resolve App Group group.co.orvento.Zelmar for "
+                                                        "custom-icon storage. Using the product's Application "
+                                                        "Support directory."});
+}
+
+} // namespace
+} // namespace zelmar

@@ -1,0 +1,257 @@
+#include "items/customization/item_customization_controller.h"
+
+#include "support/custom_icon_asset_fixture.h"
+#include "support/recording_defaults_backend.h"
+#include "support/store_fixture.h"
+
+#include "foundation/logging/log_sink.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+namespace zelmar::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using References = std::set<CustomIconAssetReference>;
+
+class TemplateExportTest : public CustomIconAssetTest {
+protected:
+    void SetUp() override {
+        CustomIconAssetTest::SetUp();
+        ZelmarStore::Configuration configuration;
+        configuration.backend = backend;
+        configuration.writeScheduler = ZelmarStore::defaultWriteScheduler(main, clock);
+        settings = ZelmarStore::load(std::move(configuration));
+        main.runUntilIdle();
+        ItemCustomizationControllerServices services;
+        services.prepareForTemplateExport = [this](References references) { return prepare(this, references); };
+        controller = std::make_unique<ItemCustomizationController>(*store, *settings, main, std::move(services));
+    }
+
+    static Task<Expected<void, Error>> prepare(TemplateExportTest* test, References references) {
+        test->preparedForExport.push_back(std::move(references));
+        co_return Expected<void, Error>();
+    }
+
+    std::size_t assetFileCount() const {
+        std::size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(store->rootDirectoryURL().path())) {
+            count += entry.is_regular_file() ? 1 : 0;
+        }
+        return count;
+    }
+
+    // A palette on one display with two bare items numbered from `number` + 1.
+    static PaletteConfiguration paletteOn(int number, std::string name, const Uuid& display) {
+        PaletteConfiguration palette = makePalette(number, std::move(name));
+        palette.singleDisplayRecordID = display;
+        palette.items = {PaletteItem::makeDivider(uuidNumber(number + 1)),
+                         PaletteItem::makeTrash(uuidNumber(number + 2))};
+        return palette;
+    }
+
+    // Stores a customization of item 101 of palette 100 that shows `icon`.
+    ItemCustomization customizedWith(const CustomIconAssetReference& icon) {
+        ItemCustomization customization = makeItemCustomization(10, uuidNumber(100), uuidNumber(101));
+        customization.setIconReference(icon, ItemCustomizationAppearance::all);
+        settings->setItemCustomizations({customization});
+        return customization;
+    }
+
+    std::shared_ptr<RecordingDefaultsBackend> backend = std::make_shared<RecordingDefaultsBackend>();
+    std::unique_ptr<ZelmarStore> settings;
+    std::unique_ptr<ItemCustomizationController> controller;
+    std::vector<References> preparedForExport;
+};
+
+TEST_F(TemplateExportTest, TheExportTemplateCarriesOnlyThePalettesOwnItemCustomizationsAsStored) {
+    const PaletteConfiguration palette = paletteOn(100, "  Work  ", uuidNumber(1));
+    const ItemCustomization own = makeItemCustomization(10, palette.id, uuidNumber(101));
+    settings->setItemCustomizations(
+        {makeItemCustomization(11, uuidNumber(200), uuidNumber(101)), own,
+         makeItemCustomization(12, palette.id, uuidNumber(999)),
+         makeApplicationCustomization(13, ApplicationCustomizationIdentifier::filePath("/Apps/Tool.app"))});
+
+    const PaletteTemplate exported = controller->makeExportTemplate(palette);
+
+    EXPECT_EQ(exported.name, "Work");
+    EXPECT_NE(exported.id, palette.id);
+    EXPECT_EQ(exported.settings, PaletteTemplateSettings::fromConfiguration(palette));
+    EXPECT_THAT(exported.itemCustomizations, ElementsAre(own));
+}
+
+TEST_F(TemplateExportTest, ABlankPaletteNameExportsAsPalette) {
+    EXPECT_EQ(controller->makeExportTemplate(paletteOn(100, " \n\t ", uuidNumber(1))).name, "Palette");
+}
+
+TEST_F(TemplateExportTest, SectionsFollowDisplayNamesThenEveryThenMultipleDisplays) {
+    settings->setDisplayRecords({makeDisplay(1, "Studio"), makeDisplay(2, "Alpha"), makeDisplay(3, "Empty")});
+    PaletteConfiguration everywhere = paletteOn(300, "Everywhere", uuidNumber(1));
+    everywhere.displayMode = PaletteDisplayMode::everyDisplay;
+    PaletteConfiguration both = paletteOn(400, "Both", uuidNumber(1));
+    both.displayMode = PaletteDisplayMode::multipleDisplays;
+    both.multipleDisplayRecordIDs = {uuidNumber(1), uuidNumber(2)};
+    PaletteConfiguration onlyOne = paletteOn(500, "Only one", uuidNumber(1));
+    onlyOne.displayMode = PaletteDisplayMode::multipleDisplays;
+    onlyOne.multipleDisplayRecordIDs = {uuidNumber(2)};
+    settings->setPalettes(
+        {both, everywhere, paletteOn(100, "Zeta", uuidNumber(1)), onlyOne, paletteOn(200, "Beta", uuidNumber(1))});
+
+    const std::vector<PaletteTemplateExportSection> sections = controller->templateExportSections(uuidNumber(1));
+
+    std::vector<std::string> titles;
+    std::vector<std::vector<std::string>> names;
+    for (const PaletteTemplateExportSection& section : sections) {
+        titles.push_back(section.title);
+        names.emplace_back();
+        for (const PaletteTemplate& exported : section.templates) {
+            names.back().push_back(exported.name);
+        }
+    }
+    EXPECT_THAT(titles, ElementsAre("Alpha", "Studio", "Every Display", "Multiple Displays"));
+    EXPECT_THAT(names, ElementsAre(ElementsAre("Only one"), ElementsAre("Beta", "Zeta"), ElementsAre("Everywhere"),
+                                   ElementsAre("Both")));
+    EXPECT_EQ(sections[0].id, PaletteTemplateExportSection::ID::display(uuidNumber(2)));
+}
+
+struct DuplicateCase {
+    const char* name;
+    PaletteDisplayAttributes secondVaries;
+    std::size_t expectedTemplates;
+};
+
+class DuplicatePaletteTest : public TemplateExportTest, public ::testing::WithParamInterface<DuplicateCase> {};
+
+TEST_P(DuplicatePaletteTest, PalettesThatDifferOnlyInPlacementAreListedOnceInTheFirstSection) {
+    settings->setDisplayRecords({makeDisplay(1, "Alpha"), makeDisplay(2, "Beta")});
+    const PaletteConfiguration first = paletteOn(100, "Work", uuidNumber(1));
+    PaletteConfiguration second = paletteOn(200, "Work", uuidNumber(2));
+    PaletteDisplaySettings placement = second.displaySettings();
+    placement.iconSize = 32;
+    placement.anchor = PaletteGrowthAnchor::start;
+    second.applyDisplaySettings(placement);
+    second.varyByDisplay = GetParam().secondVaries;
+    settings->setPalettes({second, first});
+
+    const std::vector<PaletteTemplateExportSection> sections = controller->templateExportSections(uuidNumber(1));
+
+    std::size_t templates = 0;
+    for (const PaletteTemplateExportSection& section : sections) {
+        templates += section.templates.size();
+    }
+    EXPECT_EQ(templates, GetParam().expectedTemplates);
+    ASSERT_FALSE(sections.empty());
+    EXPECT_EQ(sections[0].title, "Alpha");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DuplicatePaletteTest,
+    ::testing::Values(DuplicateCase{"placementOnly", defaultVaryingAttributes(), 1},
+                      DuplicateCase{
+                          "visibility", {PaletteDisplayAttribute::position, PaletteDisplayAttribute::visibility}, 2},
+                      DuplicateCase{"layer", {PaletteDisplayAttribute::layer}, 2},
+                      DuplicateCase{"material", {PaletteDisplayAttribute::material}, 2}),
+    [](const ::testing::TestParamInfo<DuplicateCase>& info) { return info.param.name; });
+
+TEST_F(TemplateExportTest, TheArchiveHoldsOnlyTheIconsTheTemplatesUse) {
+    const CustomIconAssetReference used = importLoose("used.png");
+    importLoose("unused.png");
+    customizedWith(used);
+    const PaletteTemplate exported = controller->makeExportTemplate(paletteOn(100, "Work", uuidNumber(1)));
+
+    const Expected<PaletteTemplateArchive, Error> archive = run(controller->makeTemplateArchive({exported}));
+
+    ASSERT_TRUE(archive.has_value());
+    EXPECT_EQ(archive->version, 1);
+    EXPECT_THAT(archive->templates, ElementsAre(exported));
+    ASSERT_EQ(archive->iconAssets.size(), 1u);
+    EXPECT_EQ(archive->iconAssets[0].id, used.id);
+    EXPECT_THAT(preparedForExport, ElementsAre(References{used}));
+    EXPECT_FALSE(controller->isAssetMutationActive());
+}
+
+TEST_F(TemplateExportTest, TemplatesWithoutIconsStillPassThroughThePreparationWithNothing) {
+    const Expected<PaletteTemplateArchive, Error> archive =
+        run(controller->makeTemplateArchive({makeTemplate(700, "Plain")}));
+
+    ASSERT_TRUE(archive.has_value());
+    EXPECT_TRUE(archive->iconAssets.empty());
+    EXPECT_THAT(preparedForExport, ElementsAre(References{}));
+}
+
+TEST_F(TemplateExportTest, ImportingTwiceRestoresIconsUnderNewIdsAndStoresIndependentCopies) {
+    const CustomIconAssetReference original = importLoose("icon.png");
+    const ItemCustomization customization = customizedWith(original);
+    const PaletteTemplate exported = controller->makeExportTemplate(paletteOn(100, "Work", uuidNumber(1)));
+    const PaletteTemplateArchive archive = *run(controller->makeTemplateArchive({exported}));
+
+    const Expected<std::vector<PaletteTemplate>, Error> first = run(controller->importPaletteTemplates(archive));
+    const Expected<std::vector<PaletteTemplate>, Error> second = run(controller->importPaletteTemplates(archive));
+
+    ASSERT_TRUE(first.has_value());
+    ASSERT_TRUE(second.has_value());
+    ASSERT_EQ(first->size(), 1u);
+    ASSERT_EQ(second->size(), 1u);
+    const References firstIcons = (*first)[0].customIconAssetReferences();
+    const References secondIcons = (*second)[0].customIconAssetReferences();
+    ASSERT_EQ(firstIcons.size(), 1u);
+    ASSERT_EQ(secondIcons.size(), 1u);
+    EXPECT_NE(firstIcons.begin()->id, original.id);
+    EXPECT_NE(firstIcons.begin()->id, secondIcons.begin()->id);
+    EXPECT_TRUE(onDisk(*firstIcons.begin()));
+    EXPECT_TRUE(onDisk(*secondIcons.begin()));
+    EXPECT_NE((*first)[0].id, (*second)[0].id);
+    EXPECT_NE((*first)[0].name, (*second)[0].name);
+    EXPECT_NE((*first)[0].itemCustomizations[0].id, customization.id);
+    EXPECT_EQ(settings->paletteTemplates().size(), 2u);
+    EXPECT_FALSE(controller->isAssetMutationActive());
+}
+
+TEST_F(TemplateExportTest, AnImportCancelledAfterTheRestoreRemovesTheRestoredIconsAndStoresNothing) {
+    const CustomIconAssetReference original = importLoose("icon.png");
+    customizedWith(original);
+    const PaletteTemplate exported = controller->makeExportTemplate(paletteOn(100, "Work", uuidNumber(1)));
+    const PaletteTemplateArchive archive = *run(controller->makeTemplateArchive({exported}));
+    const std::size_t filesBefore = assetFileCount();
+
+    TaskHandle<void> handle;
+    auto imported = start(controller->importPaletteTemplates(archive), &handle);
+    for (int step = 0; step < 2; ++step) {
+        main.runUntilIdle();
+        queue.runUntilIdle();
+    }
+    ASSERT_EQ(assetFileCount(), filesBefore + 1);
+    handle.cancel();
+    drive();
+
+    ASSERT_TRUE(imported->has_value());
+    EXPECT_FALSE((*imported)->has_value());
+    EXPECT_EQ(assetFileCount(), filesBefore);
+    EXPECT_TRUE(onDisk(original));
+    EXPECT_TRUE(settings->paletteTemplates().empty());
+    EXPECT_FALSE(controller->isAssetMutationActive());
+}
+
+TEST_F(TemplateExportTest, AnArchiveThatFailsTheCheckChangesNothingAndIsLogged) {
+    const CustomIconAssetReference original = importLoose("icon.png");
+    const ItemCustomization customization = customizedWith(original);
+    const PaletteTemplate exported = controller->makeExportTemplate(paletteOn(100, "Work", uuidNumber(1)));
+    PaletteTemplateArchive archive = *run(controller->makeTemplateArchive({exported}));
+    archive.iconAssets.clear();
+    const std::size_t filesBefore = assetFileCount();
+    LogCapture capture;
+
+    const Expected<std::vector<PaletteTemplate>, Error> imported = run(controller->importPaletteTemplates(archive));
+
+    EXPECT_FALSE(imported.has_value());
+    EXPECT_TRUE(settings->paletteTemplates().empty());
+    EXPECT_EQ(assetFileCount(), filesBefore);
+    EXPECT_THAT(capture.messages("storage"),
+                ::testing::Contains(::testing::HasSubstr("Could not import palette templates and their custom icons")));
+    EXPECT_FALSE(controller->isAssetMutationActive());
+}
+
+} // namespace
+} // namespace zelmar::testing

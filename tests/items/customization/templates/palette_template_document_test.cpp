@@ -1,0 +1,223 @@
+#include "items/customization/templates/palette_template_document.h"
+
+#include "foundation/async/executors/manual_executor.h"
+#include "foundation/async/spawn.h"
+#include "foundation/logging/log_sink.h"
+#include "items/customization/templates/palette_template_document_error.h"
+#include "items/customization/templates/palette_template_zip.h"
+#include "platform/linux/linux_file_system.h"
+#include "platform/sim/files/sim_file_system.h"
+
+#include "support/palette_template_archive_fixture.h"
+#include "support/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zelmar {
+namespace {
+
+using namespace testing::archive_values;
+
+PaletteTemplateArchive pngArchive() {
+    PaletteTemplate work;
+    work.id = Uuid::random();
+    work.name = "Work";
+    work.settings.items = {PaletteItem::makeDivider(kFirstItem)};
+    work.itemCustomizations = {iconFor(kFirstItem, {kPNGAsset, Format::png, false})};
+    const Bytes png = *codec().encodePNG(*ImageRepresentation::filled(4, 4, {9, 0, 0, 255}));
+    return {1, {work}, {{kPNGAsset, Format::png, {{"", png}}, std::nullopt}}};
+}
+
+std::string sentenceOf(const Expected<PaletteTemplateArchive, Error>& result) {
+    return result ? std::string() : result.error().localizedDescription();
+}
+
+Task<void> keep(Task<Expected<PaletteTemplateArchive, Error>> task,
+                std::shared_ptr<std::optional<Expected<PaletteTemplateArchive, Error>>> out) {
+    out->emplace(co_await std::move(task));
+}
+
+// A loader over a temporary folder, a file system that records its calls and access that counts
+// claims, driven on manual executors.
+class PaletteTemplateLoadTest : public ::testing::Test {
+protected:
+    PaletteTemplateLoadTest()
+        : files(std::make_shared<platform::sim::SimFileSystem>(realFiles)),
+          loader(SecurityScopedResourceAccess{[this](const Url&) {
+                                                  ++starts;
+                                                  return true;
+                                              },
+                                              [this](const Url&) { ++stops; }},
+                 files, std::shared_ptr<const platform::ImageCodec>(&codec(), [](const platform::ImageCodec*) {}),
+                 queue) {}
+
+    Expected<PaletteTemplateArchive, Error> load(const Url& url) {
+        auto out = std::make_shared<std::optional<Expected<PaletteTemplateArchive, Error>>>();
+        spawn(main, keep(loader.load(url), out));
+        while (main.runUntilIdle() + queue->runUntilIdle() > 0) {
+        }
+        EXPECT_TRUE(out->has_value()) << "the load did not finish";
+        return std::move(**out);
+    }
+
+    Url fileURL(const std::string& name) const { return Url::fileURL((folder.path() / name).string(), false); }
+
+    void writeFile(const std::string& name, const Bytes& bytes) const {
+        std::ofstream(folder.path() / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    bool readAnything() const {
+        for (const auto& call : files->calls()) {
+            if (call.starts_with("readFile")) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    test_support::TemporaryFolder folder;
+    platform::linux_host::LinuxFileSystem realFiles;
+    std::shared_ptr<platform::sim::SimFileSystem> files;
+    ManualExecutor main{"main"};
+    std::shared_ptr<ManualExecutor> queue = std::make_shared<ManualExecutor>("queue");
+    int starts = 0;
+    int stops = 0;
+    PaletteTemplateFile::Loader loader;
+    LogCapture logs;
+};
+
+TEST(PaletteTemplateDocument, BytesRoundTripToTheSameArchive) {
+    LogCapture logs;
+    const PaletteTemplateArchive archive = pngArchive();
+    auto bytes = PaletteTemplateFile::encodedData(archive, codec());
+    ASSERT_TRUE(bytes) << bytes.error().debugDescription();
+    auto document = PaletteTemplateDocument::read(*bytes, codec());
+    ASSERT_TRUE(document) << document.error().debugDescription();
+    EXPECT_EQ(document->archive, archive);
+    EXPECT_TRUE(logs.messages().empty());
+}
+
+TEST(PaletteTemplateDocument, InvalidArchiveIsLoggedAndNeverEncoded) {
+    LogCapture logs;
+    PaletteTemplateArchive archive = pngArchive();
+    archive.templates.clear();
+    auto bytes = PaletteTemplateDocument{archive}.fileContents(codec());
+    ASSERT_FALSE(bytes);
+    EXPECT_EQ(bytes.error().localizedDescription(), "This file does not contain any palette templates.");
+    ASSERT_EQ(logs.messages().size(), 1u);
+    EXPECT_TRUE(logs.messages()[0].starts_with("Could not encode palette template archive: "));
+}
+
+TEST(PaletteTemplateDocument, FailedWriteLeavesTheOldFile) {
+    LogCapture logs;
+    test_support::TemporaryFolder folder;
+    platform::linux_host::LinuxFileSystem files;
+    const std::string path = (folder.path() / "Old.zelmarvekpalettes").string();
+    ASSERT_TRUE(files.writeAtomically(path, Bytes{'o', 'l', 'd'}));
+    PaletteTemplateArchive invalid = pngArchive();
+    invalid.templates[0].name = " ";
+    EXPECT_FALSE(PaletteTemplateDocument{invalid}.write(files, path, codec()));
+    EXPECT_EQ(*files.readFile(path, 16), (Bytes{'o', 'l', 'd'}));
+}
+
+TEST(PaletteTemplateDocument, NoRegularFileContentsIsACorruptFile) {
+    auto document = PaletteTemplateDocument::read(std::nullopt, codec());
+    ASSERT_FALSE(document);
+    EXPECT_EQ(document.error(), Error::cocoa(CocoaError::fileReadCorruptFile));
+}
+
+TEST(PaletteTemplateDocument, ReadsAndWritesTheTemplateFileTypeOnly) {
+    EXPECT_EQ(PaletteTemplateDocument::readableContentTypes(),
+              std::vector<std::string>{"co.orvento.zelmarvek.palettes"});
+    EXPECT_EQ(PaletteTemplateDocument::writableContentTypes(), PaletteTemplateDocument::readableContentTypes());
+}
+
+TEST_F(PaletteTemplateLoadTest, WrittenFileLoadsBackAndGivesAccessBack) {
+    const PaletteTemplateArchive archive = pngArchive();
+    ASSERT_TRUE(PaletteTemplateDocument{archive}.write(*files, fileURL("Work.ZelmarVekPalettes").path(), codec()));
+    auto loaded = load(fileURL("Work.ZelmarVekPalettes"));
+    ASSERT_TRUE(loaded) << loaded.error().debugDescription();
+    EXPECT_EQ(*loaded, archive);
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(logs.messages().empty());
+}
+
+TEST_F(PaletteTemplateLoadTest, UnsupportedURLsAreRefusedWithoutTouchingTheFile) {
+    writeFile("Work.zip", *PaletteTemplateFile::encodedData(pngArchive(), codec()));
+    const Url urls[] = {fileURL("Work.zip"), fileURL("Work"),
+                        *Url::parse("https://example.com/Work.zelmarvekpalettes")};
+    for (const Url& url : urls) {
+        logs.clear();
+        auto loaded = load(url);
+        EXPECT_EQ(sentenceOf(loaded), "Choose a .zelmarvekpalettes file.") << url.absoluteString();
+        EXPECT_EQ(logs.messages(), std::vector<std::string>{"Cannot import palette templates from unsupported URL " +
+                                                            url.absoluteString()});
+    }
+    EXPECT_TRUE(files->calls().empty());
+    EXPECT_EQ(starts, 0);
+}
+
+TEST_F(PaletteTemplateLoadTest, OversizeFileIsRefusedBeforeItIsRead) {
+    const std::string path = fileURL("Huge.zelmarvekpalettes").path();
+    writeFile("Huge.zelmarvekpalettes", {});
+    std::filesystem::resize_file(path, 1024ull * 1024 * 1024 + 1);
+    auto loaded = load(fileURL("Huge.zelmarvekpalettes"));
+    EXPECT_EQ(sentenceOf(loaded), "This palette file exceeds the supported archive size or file count.");
+    EXPECT_FALSE(readAnything());
+    EXPECT_EQ(stops, starts);
+    EXPECT_EQ(logs.messages(), std::vector<std::string>{"Could not read palette templates at " + path + ": " +
+                                                        loaded.error().debugDescription()});
+}
+
+TEST_F(PaletteTemplateLoadTest, FileThatGrowsPastTheLimitWhileReadIsTooLarge) {
+    writeFile("Work.zelmarvekpalettes", *PaletteTemplateFile::encodedData(pngArchive(), codec()));
+    files->fail("readFile", folder.path().string(), EFBIG);
+    auto loaded = load(fileURL("Work.zelmarvekpalettes"));
+    EXPECT_EQ(sentenceOf(loaded), "This palette file exceeds the supported archive size or file count.");
+    EXPECT_EQ(stops, starts);
+}
+
+TEST_F(PaletteTemplateLoadTest, DamagedFilesFailAndAreLoggedTwice) {
+    const Bytes good = *PaletteTemplateFile::encodedData(pngArchive(), codec());
+    const std::string invalidArchive =
+        "This palette file contains an invalid ZIP archive, manifest, or icon reference.";
+    struct Case {
+        const char* name;
+        Bytes contents;
+        std::string sentence;
+    };
+    // The ZIP library's own failure passes through for bytes that are no ZIP archive at all.
+    const Case cases[] = {
+        {"truncated", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)),
+         "Not a zip archive"},
+        {"foreign", *codec().encodePNG(*ImageRepresentation::filled(2, 2, {0, 0, 0, 255})), "Not a zip archive"},
+        {"foreign-zip", *PaletteTemplateZIP::makeArchiveData({{"readme.txt", Bytes{'h', 'i'}}}), invalidArchive},
+        {"empty", {}, invalidArchive},
+    };
+    for (const Case& c : cases) {
+        logs.clear();
+        const std::string name = std::string(c.name) + ".zelmarvekpalettes";
+        writeFile(name, c.contents);
+        auto loaded = load(fileURL(name));
+        ASSERT_FALSE(loaded) << c.name;
+        EXPECT_EQ(sentenceOf(loaded), c.sentence) << c.name;
+        const std::string failure = loaded.error().debugDescription();
+        EXPECT_EQ(logs.messages(), (std::vector<std::string>{"Could not decode palette template archive: " + failure,
+                                                             "Could not read palette templates at " +
+                                                                 fileURL(name).path() + ": " + failure}))
+            << c.name;
+    }
+    EXPECT_EQ(stops, starts);
+}
+
+} // namespace
+} // namespace zelmar

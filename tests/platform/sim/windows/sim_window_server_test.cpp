@@ -1,0 +1,68 @@
+#include "platform/sim/apps/world_apps.h"
+#include "platform/sim/windows/world_windows.h"
+#include "support/sim_world_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zelmar::platform::sim {
+namespace {
+
+SimWindowOptions at(Rect frame) {
+    SimWindowOptions options;
+    options.frame = frame;
+    return options;
+}
+
+class SimWindowServerTest : public SimWorldTest {
+protected:
+    Pid browser() { return world->apps().process("com.example.Browser")->processIdentifier; }
+
+    std::vector<PlistValue> list(WindowListScope scope = WindowListScope::all) {
+        std::optional<std::vector<PlistValue>> entries = host.windowServer->copyWindowInfo({scope, false});
+        EXPECT_TRUE(entries);
+        return entries.value_or(std::vector<PlistValue>{});
+    }
+};
+
+TEST_F(SimWindowServerTest, entriesCarryTheWindowServerKeysWithTheirTypes) {
+    const WindowNumber number = world->windows().open(browser(), {Rect(10, 20, 300, 200), true, 3, "Start"});
+    const std::vector<PlistValue> entries = list();
+    ASSERT_EQ(entries.size(), 1U);
+    const PlistDictionary& entry = *entries[0].asDictionary();
+    EXPECT_EQ(entry.find(kCGWindowNumber)->asInt64(), number);
+    EXPECT_EQ(entry.find(kCGWindowOwnerPID)->asInt64(), browser());
+    EXPECT_EQ(entry.find(kCGWindowIsOnscreen)->asBool(), true);
+    EXPECT_EQ(entry.find(kCGWindowLayer)->asInt64(), 3);
+    EXPECT_EQ(*entry.find(kCGWindowName)->asString(), "Start");
+    const PlistDictionary& bounds = *entry.find(kCGWindowBounds)->asDictionary();
+    EXPECT_EQ(bounds.find("X")->asNumber(), 10);
+    EXPECT_EQ(bounds.find("Height")->asNumber(), 200);
+}
+
+TEST_F(SimWindowServerTest, minimizedHiddenAndOrderedOutWindowsAreOffScreen) {
+    const WindowNumber minimized = world->windows().open(browser(), at(Rect(0, 100, 300, 200)));
+    const WindowNumber orderedOut = world->windows().open(browser(), at(Rect(0, 100, 300, 200)));
+    world->windows().setMinimized(minimized, true);
+    world->windows().setOnScreen(orderedOut, false);
+    world->windows().open(browser(), at(Rect(0, 100, 300, 200)));
+    EXPECT_EQ(list(WindowListScope::onScreenOnly).size(), 1U);
+    EXPECT_EQ(list().size(), 3U);
+
+    world->windows().setApplicationHidden(browser(), true);
+    EXPECT_TRUE(list(WindowListScope::onScreenOnly).empty());
+}
+
+TEST_F(SimWindowServerTest, windowsOfAQuitProcessLeaveAndAFaultAnswersNoList) {
+    const Pid pid = browser();
+    world->windows().open(pid, at(Rect(0, 100, 300, 200)));
+    ASSERT_TRUE(world->apps().quit(pid));
+    EXPECT_TRUE(list().empty());
+    EXPECT_EQ(world->windows().open(pid, at(Rect(0, 100, 300, 200))), 0U);
+
+    world->faults().on("WindowServer.copyWindowInfo").fail(Error{});
+    EXPECT_FALSE(host.windowServer->copyWindowInfo({}));
+    EXPECT_TRUE(host.windowServer->copyWindowInfo({}));
+}
+
+} // namespace
+} // namespace zelmar::platform::sim

@@ -1,0 +1,214 @@
+#include "running/windows/running_application_window_monitor.h"
+#include "running/windows/zelmar_vek_running_application_window_source.h"
+
+#include "platform/sim/apps/world_apps.h"
+#include "platform/sim/windows/world_windows.h"
+#include "support/sim_world_fixture.h"
+
+#include "foundation/logging/log_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace zelmar {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::Pid;
+using platform::sim::SimWindowOptions;
+
+const Uuid kMain = Uuid::fromString("00000000-0000-0000-0000-0000000000A1").value();
+const Uuid kSide = Uuid::fromString("00000000-0000-0000-0000-0000000000B2").value();
+
+const std::vector<RunningApplicationWindowDisplay> kDisplays{
+    {kMain, Rect(0, 0, 1440, 900), 24},
+    {kSide, Rect(1440, 0, 1920, 1080), 0},
+};
+
+using Presence = std::map<std::int32_t, bool>;
+
+Error axError(platform::AXError code) {
+    Error error;
+    error.domain = "AX";
+    error.code = code;
+    return error;
+}
+
+Task<void> collect(Task<std::vector<RunningApplicationWindow>> read,
+                   std::shared_ptr<std::vector<RunningApplicationWindow>> into) {
+    *into = co_await std::move(read);
+}
+
+// Windows of simulated applications read through the window server and Accessibility, as the
+// monitor's default source reads them.
+class SimulatedWindowSourceTest : public platform::sim::SimWorldTest {
+protected:
+    void SetUp() override {
+        SimWorldTest::SetUp();
+        browser = pidOf("com.example.Browser");
+        mail = pidOf("com.example.Mail");
+        terminal = pidOf("com.example.Terminal");
+        source = makeDefaultRunningApplicationWindowSource(host.windowServer, host.accessibility,
+                                                           host.runningApplications, executor, terminal);
+    }
+
+    Pid pidOf(std::string_view identifier) { return world->apps().process(identifier)->processIdentifier; }
+
+    platform::WindowNumber open(Pid pid, Rect frame, bool onScreen = true) {
+        const platform::WindowNumber number =
+            world->windows().open(pid, SimWindowOptions{frame, onScreen, 0, "Window"});
+        EXPECT_NE(number, 0U);
+        return number;
+    }
+
+    std::vector<RunningApplicationWindow> read() {
+        auto windows = std::make_shared<std::vector<RunningApplicationWindow>>();
+        (void)spawn(executor, collect(source->windows(), windows));
+        executor.runUntilIdle();
+        return *windows;
+    }
+
+    std::optional<bool> isOpen(platform::WindowNumber number) {
+        for (const RunningApplicationWindow& window : read()) {
+            if (window.id == number) {
+                return window.isOpen;
+            }
+        }
+        ADD_FAILURE() << "window " << number << " is not listed";
+        return std::nullopt;
+    }
+
+    Pid browser = 0;
+    Pid mail = 0;
+    Pid terminal = 0;
+    std::shared_ptr<RunningApplicationWindowSourcing> source;
+};
+
+TEST_F(SimulatedWindowSourceTest, listsWindowsFrontToBackWithTheirOwnersAndFrames) {
+    const auto back = open(browser, Rect(100, 100, 800, 600));
+    const auto front = open(mail, Rect(1500, 200, 600, 400));
+    const std::vector<RunningApplicationWindow> windows = read();
+    ASSERT_EQ(windows.size(), 2U);
+    EXPECT_EQ(windows[0], (RunningApplicationWindow{front, mail, Rect(1500, 200, 600, 400), true, 0, std::nullopt}));
+    EXPECT_EQ(windows[1].id, back);
+    EXPECT_EQ(windows[1].processIdentifier, browser);
+}
+
+TEST_F(SimulatedWindowSourceTest, settlesOffScreenWindowsFromTheAccessibilityWindowList) {
+    const auto minimized = open(browser, Rect(100, 100, 800, 600));
+    const auto orderedOut = open(browser, Rect(200, 100, 800, 600));
+    const auto hidden = open(mail, Rect(300, 100, 800, 600));
+    ASSERT_TRUE(world->windows().setMinimized(minimized, true));
+    ASSERT_TRUE(world->windows().setOnScreen(orderedOut, false));
+    ASSERT_TRUE(world->windows().setApplicationHidden(mail, true));
+
+    EXPECT_EQ(isOpen(minimized), true);
+    EXPECT_EQ(isOpen(orderedOut), false);
+    EXPECT_EQ(isOpen(hidden), std::nullopt);
+}
+
+TEST_F(SimulatedWindowSourceTest, leavesWindowsOfOwnAndNonRegularProcessesUnsettled) {
+    const auto own = open(terminal, Rect(100, 100, 800, 600), false);
+    const auto accessory = open(browser, Rect(100, 100, 800, 600), false);
+    ASSERT_TRUE(world->apps().setActivationPolicy(browser, platform::ActivationPolicy::accessory));
+    EXPECT_EQ(isOpen(own), std::nullopt);
+    EXPECT_EQ(isOpen(accessory), std::nullopt);
+}
+
+TEST_F(SimulatedWindowSourceTest, aProcessThatFailsAccessibilityKeepsItsWindowsAndIsLoggedOncePerFailure) {
+    const auto failing = open(browser, Rect(100, 100, 800, 600), false);
+    const auto answering = open(mail, Rect(100, 100, 800, 600), false);
+    world->faults()
+        .on("Accessibility.copyAttribute", std::to_string(browser))
+        .fail(axError(platform::kAXErrorCannotComplete))
+        .always();
+    LogCapture logs;
+    EXPECT_EQ(isOpen(failing), std::nullopt);
+    EXPECT_EQ(isOpen(answering), false);
+    const std::vector<std::string> messages = logs.messages("windows");
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_EQ(messages[0], "Open-window validation for PID " + std::to_string(browser) +
+                               " is unavailable: reading AXWindows failed with AXError -25204");
+}
+
+TEST_F(SimulatedWindowSourceTest, withoutTrustOrWindowNumbersTheListPassesUnchanged) {
+    const auto window = open(browser, Rect(100, 100, 800, 600), false);
+    world->windows().setTrusted(false);
+    EXPECT_EQ(isOpen(window), std::nullopt);
+
+    world->windows().setTrusted(true);
+    world->windows().setWindowNumberResolvable(false);
+    LogCapture logs;
+    EXPECT_EQ(isOpen(window), std::nullopt);
+    EXPECT_EQ(isOpen(window), std::nullopt);
+    EXPECT_EQ(
+        logs.messages("windows"),
+        std::vector<std::string>{
+            "Accessibility window validation is unavailable because _AXUIElementGetWindow could not be resolved"});
+}
+
+TEST_F(SimulatedWindowSourceTest, anUnreadableWindowListReadsEmptyAndIsLogged) {
+    open(browser, Rect(100, 100, 800, 600));
+    world->faults().on("WindowServer.copyWindowInfo").fail(Error{});
+    LogCapture logs;
+    EXPECT_TRUE(read().empty());
+    EXPECT_EQ(logs.messages("windows"), std::vector<std::string>{"Could not read the Core Graphics window list"});
+    EXPECT_EQ(read().size(), 1U);
+}
+
+class SimulatedWindowMonitorTest : public SimulatedWindowSourceTest {
+protected:
+    void SetUp() override {
+        SimulatedWindowSourceTest::SetUp();
+        monitor = RunningApplicationWindowMonitor::create(executor, executor, source,
+                                                          RunningApplicationWindowMonitor::continuousSleep(clock));
+    }
+
+    void TearDown() override { monitor.reset(); }
+
+    Presence on(const Uuid& display) const {
+        return monitor->snapshot().value().processVisibilityByDisplayRecordID.at(display);
+    }
+
+    std::shared_ptr<RunningApplicationWindowMonitor> monitor;
+};
+
+TEST_F(SimulatedWindowMonitorTest, showsEachProcessOnTheDisplaysItsWindowsAreOn) {
+    open(browser, Rect(100, 100, 800, 600));
+    const auto minimized = open(mail, Rect(1600, 100, 800, 600));
+    open(mail, Rect(200, 200, 800, 600));
+    ASSERT_TRUE(world->windows().setMinimized(minimized, true));
+
+    monitor->updatePolling(RunningApplicationWindowPollingConfiguration{kDisplays, {browser, mail}, 10});
+    executor.runUntilIdle();
+    EXPECT_EQ(on(kMain), (Presence{{browser, true}, {mail, true}}));
+    EXPECT_EQ(on(kSide), (Presence{{mail, false}}));
+}
+
+TEST_F(SimulatedWindowMonitorTest, aHiddenApplicationStaysPresentWhereItWasSeen) {
+    open(mail, Rect(100, 100, 800, 600));
+    monitor->updatePolling(RunningApplicationWindowPollingConfiguration{kDisplays, {mail}, 10});
+    executor.runUntilIdle();
+    EXPECT_EQ(on(kMain), (Presence{{mail, true}}));
+
+    ASSERT_TRUE(world->windows().setApplicationHidden(mail, true));
+    clock.advance(1s, executor);
+    EXPECT_EQ(on(kMain), (Presence{{mail, false}}));
+}
+
+TEST_F(SimulatedWindowMonitorTest, anApplicationThatQuitsBetweenPollsLeavesTheSnapshot) {
+    open(browser, Rect(100, 100, 800, 600));
+    open(mail, Rect(1600, 100, 800, 600));
+    monitor->updatePolling(RunningApplicationWindowPollingConfiguration{kDisplays, {browser, mail}, 10});
+    executor.runUntilIdle();
+    ASSERT_EQ(on(kSide), (Presence{{mail, true}}));
+
+    ASSERT_TRUE(world->apps().quit(mail));
+    clock.advance(1s, executor);
+    EXPECT_EQ(on(kMain), (Presence{{browser, true}}));
+    EXPECT_TRUE(on(kSide).empty());
+}
+
+} // namespace
+} // namespace zelmar

@@ -1,0 +1,58 @@
+#pragma once
+
+// A simulated Mac for one test: the default scenario (or one given) in a fresh temporary root, on a
+// manual executor and clock, with a host built from it.
+
+#include "platform/host.h"
+#include "platform/sim/scenario.h"
+#include "platform/sim/sim_host.h"
+#include "platform/sim/world.h"
+
+#include "support/temporary_folder.h"
+
+#include "foundation/async/clocks/manual_clock.h"
+#include "foundation/async/executors/manual_executor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace zelmar::platform::sim {
+
+class SimWorldTest : public ::testing::Test {
+protected:
+    void SetUp() override { createWorld(defaultScenario()); }
+
+    void createWorld(const Scenario& scenario) {
+        host = {};
+        world.reset();
+        WorldOptions options;
+        options.root = root.path() / "mac";
+        options.fixturesFolder = ZELMAR_SIM_FIXTURES;
+        options.mainExecutor = &executor;
+        options.clock = &clock;
+        auto created = World::create(scenario, std::move(options));
+        ASSERT_TRUE(created.has_value()) << created.error().description;
+        world = std::move(*created);
+        host = makeHost(*world);
+    }
+
+    // Counts emissions of a signal while the connection lives.
+    struct Counter {
+        int count = 0;
+        Connection connection;
+    };
+    std::unique_ptr<Counter> count(Signal<>& signal) {
+        auto counter = std::make_unique<Counter>();
+        counter->connection = signal.connect([raw = counter.get()] { ++raw->count; });
+        return counter;
+    }
+
+    ManualExecutor executor;
+    ManualClock clock;
+    test_support::TemporaryFolder root;
+    std::unique_ptr<World> world;
+    Host host;
+};
+
+} // namespace zelmar::platform::sim
