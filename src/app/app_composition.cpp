@@ -2,10 +2,10 @@
 
 #include "display/dock_geometry.h"
 #include "items/customization/identity/custom_app_identifier_cache_access.h"
+#include "items/customization/identity/live_application_exclusion_identity_resolver.h"
 #include "items/file_operations/moves/finder_move_request.h"
 #include "items/file_operations/views/file_move_window_factory.h"
 #include "running/monitor/own_bundle_identifier.h"
-#include "store/application_exclusion.h"
 #include "store/user_defaults_backend.h"
 
 #include "foundation/logging/loggers.h"
@@ -30,9 +30,9 @@ ZelmarStore::Configuration storeConfiguration(const platform::Host& host, MainEx
         return home ? std::optional<Url>(Url::fileURL(home->string(), true)) : std::nullopt;
     };
     configuration.applicationExclusionIdentityResolver =
-        ApplicationExclusionIdentityResolver::live(BookmarkServices::standard(host.bookmarks, true),
-                                                   SecurityScopedResourceAccess::system(host.securityScopedAccess),
-                                                   ApplicationCustomizationIdentifierProbe::live(host));
+        liveApplicationExclusionIdentityResolver(BookmarkServices::standard(host.bookmarks, true),
+                                                 SecurityScopedResourceAccess::system(host.securityScopedAccess),
+                                                 ApplicationCustomizationIdentifierProbe::live(host));
     return configuration;
 }
 

@@ -9,11 +9,8 @@
 // - `ApplicationExclusionItemReference`: a pinned item's identity for exclusion purposes, its path
 //   and bookmark bytes; the same path with another bookmark is another reference.
 // - `ApplicationExclusionIdentityResolver`: reads the bundle identifier of the application an item
-//   points to (not lower-cased), or answers none. A default resolver always answers none. `live`
-//   resolves the item's bookmark without interaction (logging a failure at info level and falling
-//   back to the item's path where paths may be used), holds security-scoped access while the
-//   probe reads the bundle, and answers only a bundle-identifier identity. It runs synchronously
-//   on the caller's thread and touches the file system.
+//   points to (not lower-cased), or answers none. A default resolver always answers none; the
+//   application gives the store a live one, which reads the bundle on disk.
 
 #include <functional>
 #include <optional>
@@ -22,9 +19,6 @@
 #include <vector>
 
 #include "foundation/bytes.h"
-#include "items/bookmarks/bookmark_services.h"
-#include "items/bookmarks/security_scoped_resource_access.h"
-#include "items/customization/identity/application_customization_identifier_probe.h"
 #include "model/items/palette_item.h"
 #include "model/palettes/palette_configuration.h"
 
@@ -45,9 +39,6 @@ struct ApplicationExclusionItemReference {
 struct ApplicationExclusionIdentityResolver {
     std::function<std::optional<std::string>(const PaletteItem&)> bundleIdentifier =
         [](const PaletteItem&) -> std::optional<std::string> { return std::nullopt; };
-
-    static ApplicationExclusionIdentityResolver live(BookmarkServices bookmarks, SecurityScopedResourceAccess access,
-                                                     ApplicationCustomizationIdentifierProbe probe);
 };
 
 } // namespace zelmar

@@ -1,9 +1,7 @@
 #include "support/store_fixture.h"
 
-#include "foundation/logging/log_sink.h"
 #include "model/applications/application_grouping_identifier.h"
 
-#include <cerrno>
 #include <map>
 
 namespace zelmar::testing {
@@ -215,38 +213,6 @@ TEST_F(StoreExclusionTest, anExcludedIdentifierThatMatchesNothingLeavesThePalett
     excludeGlobally({"com.example.unknown"});
 
     EXPECT_EQ(store_->applyApplicationExclusions(palette), palette);
-}
-
-TEST_F(StoreTest, aBookmarkThatNoLongerResolvesIsLoggedOnlyTheFirstTimeItsApplicationIsTested) {
-    LogCapture capture;
-    int probes = 0;
-    BookmarkServices bookmarks;
-    bookmarks.resolve = [](std::span<const std::uint8_t>) -> Expected<platform::BookmarkResolution, Error> {
-        return unexpected(Error::posix(ENOENT, "Gone"));
-    };
-    SecurityScopedResourceAccess access{[](const Url&) { return false; }, [](const Url&) {}};
-    ApplicationCustomizationIdentifierProbe probe{
-        [&](const Url&) -> std::optional<ApplicationCustomizationIdentityEvidence> {
-            ++probes;
-            return ApplicationCustomizationIdentityEvidence{
-                ApplicationCustomizationIdentifier::bundleIdentifier("com.example.mail")};
-        }};
-    ZelmarStore::Configuration configuration;
-    configuration.backend = backend_;
-    configuration.applicationExclusionIdentityResolver =
-        ApplicationExclusionIdentityResolver::live(bookmarks, access, probe);
-    const auto store = ZelmarStore::load(std::move(configuration));
-    GlobalSettings global = store->global();
-    global.excludedRunningApplicationBundleIdentifiers = {"com.example.mail"};
-    store->setGlobal(global);
-    capture.clear();
-    const PaletteItem mail = appItem(11, "/Applications/Mail.app", Bytes{9});
-
-    EXPECT_TRUE(store->excludesApplicationItem(mail, makePalette(1)));
-    EXPECT_TRUE(store->excludesApplicationItem(mail, makePalette(1)));
-
-    EXPECT_EQ(probes, 1);
-    EXPECT_EQ(capture.messages("storage").size(), 1u);
 }
 
 class StoreExclusionLayoutTest : public StoreExclusionTest {

@@ -3,7 +3,6 @@
 #include "foundation/async/perform_on_queue.h"
 #include "foundation/logging/loggers.h"
 #include "model/palettes/global_settings.h"
-#include "store/zelmar_store.h"
 
 #include <algorithm>
 #include <array>
@@ -42,16 +41,6 @@ bool namesSameFolder(const platform::FileSystem& files, const Url& destination, 
 }
 
 } // namespace
-
-DirectMoveDirectoryPolicy::RememberedDirectories DirectMoveDirectoryPolicy::storedIn(ZelmarStore& store) {
-    ZelmarStore* target = &store;
-    return RememberedDirectories{[target] { return target->global().directMoveDirectories; },
-                                 [target](std::vector<std::string> directories) {
-                                     GlobalSettings global = target->global();
-                                     global.directMoveDirectories = std::move(directories);
-                                     target->setGlobal(std::move(global));
-                                 }};
-}
 
 std::vector<std::string> DirectMoveDirectoryPolicy::rememberedDirectories() const {
     return store_ ? store_->read() : temporaryDirectories_;

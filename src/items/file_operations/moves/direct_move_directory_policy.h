@@ -5,8 +5,8 @@
 // where the Finder failed and the application's own move took over is remembered.
 //
 // - Built-in folders: "Library", "Movies", "Music", "Pictures" and "Sites" in the home folder.
-// - Remembered folders live in the settings (`directMoveDirectories` of the global settings)
-//   through `RememberedDirectories`; without it they are kept in memory for the policy's life.
+// - Remembered folders are read and written through `RememberedDirectories` (the application keeps
+//   them in the settings); without it they are kept in memory for the policy's life.
 // - A destination matches a folder when both name the same folder after standardizing and
 //   resolving links: equal paths, or else equal file resource identifiers. Subfolders never match.
 // The policy is used on the main executor; its file-system work runs on the background queue.
@@ -24,8 +24,6 @@
 
 namespace zelmar {
 
-class ZelmarStore;
-
 class DirectMoveDirectoryPolicy {
 public:
     // Reads and writes the stored list, on the main executor; writing persists and notifies.
@@ -33,10 +31,6 @@ public:
         std::function<std::vector<std::string>()> read;
         std::function<void(std::vector<std::string>)> write;
     };
-
-    // The global settings' `directMoveDirectories` of the application's store, written through its
-    // ordinary `global` setter, so observers hear of it and it is persisted. The store outlives it.
-    static RememberedDirectories storedIn(ZelmarStore& store);
 
     DirectMoveDirectoryPolicy(Url homeDirectory, std::optional<RememberedDirectories> store,
                               DirectMoveEnvironment environment)

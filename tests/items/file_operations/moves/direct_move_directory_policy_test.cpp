@@ -1,8 +1,6 @@
 #include "items/file_operations/moves/direct_move_directory_policy.h"
 
 #include "foundation/logging/log_sink.h"
-#include "store/defaults_backend.h"
-#include "store/zelmar_store.h"
 #include "support/transfer_fixture.h"
 
 #include <cerrno>
@@ -69,17 +67,6 @@ TEST_F(DirectMoveDirectoryPolicyTest, StoredPathThatNoLongerExistsMatchesNothing
     EXPECT_FALSE(allows(subject, "elsewhere"));
     EXPECT_EQ(capture.messages("items").back(), "Could not read file resource identifier for " + path("gone") + ": " +
                                                     Error::posix(ENOENT).debugDescription());
-}
-
-TEST_F(DirectMoveDirectoryPolicyTest, RememberedFoldersGoToTheStoresGlobalSettings) {
-    ZelmarStore::Configuration configuration;
-    configuration.backend = std::make_shared<TransientDefaultsBackend>();
-    const auto store = ZelmarStore::load(std::move(configuration));
-    auto subject = std::make_shared<DirectMoveDirectoryPolicy>(
-        url("home", true), DirectMoveDirectoryPolicy::storedIn(*store), DirectMoveEnvironment{&files_, &main_});
-    remember(subject, "elsewhere");
-    EXPECT_EQ(store->global().directMoveDirectories, std::vector<std::string>{path("elsewhere")});
-    EXPECT_TRUE(allows(subject, "elsewhere"));
 }
 
 TEST_F(DirectMoveDirectoryPolicyTest, WithoutAStoreFoldersLiveInMemory) {

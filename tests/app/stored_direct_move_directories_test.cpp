@@ -1,0 +1,28 @@
+#include "app/stored_direct_move_directories.h"
+
+#include "store/defaults_backend.h"
+#include "support/transfer_fixture.h"
+
+namespace zelmar {
+namespace {
+
+using test_support::TransferFixture;
+
+class StoredDirectMoveDirectoriesTest : public TransferFixture {};
+
+TEST_F(StoredDirectMoveDirectoriesTest, RememberedFoldersGoToTheStoresGlobalSettings) {
+    makeFolder("home");
+    makeFolder("elsewhere");
+    ZelmarStore::Configuration configuration;
+    configuration.backend = std::make_shared<TransientDefaultsBackend>();
+    const auto store = ZelmarStore::load(std::move(configuration));
+    auto subject = std::make_shared<DirectMoveDirectoryPolicy>(url("home", true), storedDirectMoveDirectories(*store),
+                                                               DirectMoveEnvironment{&files_, &main_});
+    spawn(main_, DirectMoveDirectoryPolicy::rememberDirectMoveDirectory(subject, url("elsewhere", true)));
+    main_.runUntilIdle();
+    EXPECT_EQ(store->global().directMoveDirectories, std::vector<std::string>{path("elsewhere")});
+    EXPECT_TRUE(run(DirectMoveDirectoryPolicy::allowsDirectMove(subject, url("elsewhere", true))));
+}
+
+} // namespace
+} // namespace zelmar
