@@ -23,7 +23,7 @@
 #include "foundation/coding/keyed_encoder.h"
 #include "foundation/logging/log_sink.h"
 #include "foundation/plist/property_list.h"
-#include "model/customization/application_customization_identity.h"
+#include "model/items/application_customization_identity.h"
 #include "model/items/folder_contents_settings.h"
 #include "model/items/palette_item.h"
 #include "model/items/shortcut_reference.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/customization/application_customization_override.h"
+#include "model/items/application_customization_override.h"
 
 namespace zelmar {
 

@@ -20,8 +20,8 @@
 #include "model/applications/running_application_attention_state.h"
 #include "model/applications/running_application_identity.h"
 #include "model/applications/running_application_type.h"
-#include "model/customization/application_customization_identity.h"
-#include "model/customization/application_customization_override.h"
+#include "model/items/application_customization_identity.h"
+#include "model/items/application_customization_override.h"
 
 namespace zelmar {
 

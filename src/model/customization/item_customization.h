@@ -17,8 +17,8 @@
 #include "foundation/coding/keyed_decoder.h"
 #include "foundation/coding/keyed_encoder.h"
 #include "foundation/uuid.h"
-#include "model/customization/application_customization_identity.h"
 #include "model/customization/running_application_customization_provenance.h"
+#include "model/items/application_customization_identity.h"
 #include "model/items/folder_label_color.h"
 
 #include <map>

@@ -30,7 +30,7 @@
 #include "foundation/coding/retained_elements.h"
 #include "foundation/url.h"
 #include "foundation/uuid.h"
-#include "model/customization/application_customization_identity.h"
+#include "model/items/application_customization_identity.h"
 #include "model/items/folder_contents_settings.h"
 #include "model/items/palette_item_kind.h"
 #include "model/items/palette_spacer_kind.h"

@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "foundation/url.h"
-#include "model/customization/application_customization_override.h"
+#include "model/items/application_customization_override.h"
 #include "model/items/palette_item.h"
 
 namespace zelmar {

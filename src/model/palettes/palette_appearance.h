@@ -20,9 +20,9 @@
 
 #include "foundation/coding/keyed_decoder.h"
 #include "foundation/coding/keyed_encoder.h"
+#include "foundation/color/codable_color.h"
 #include "foundation/color/color.h"
-#include "model/palettes/codable_color.h"
-#include "model/palettes/palette_material.h"
+#include "model/placement/palette_material.h"
 
 namespace zelmar {
 

@@ -21,9 +21,9 @@
 
 #include "foundation/coding/keyed_decoder.h"
 #include "foundation/coding/keyed_encoder.h"
-#include "model/palettes/codable_color.h"
-#include "model/palettes/palette_material.h"
+#include "foundation/color/codable_color.h"
 #include "model/placement/palette_enumerations.h"
+#include "model/placement/palette_material.h"
 #include "model/placement/palette_position_settings.h"
 
 namespace zelmar {

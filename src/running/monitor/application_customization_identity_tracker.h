@@ -21,8 +21,8 @@
 #include "foundation/url.h"
 #include "model/applications/running_application_descriptor.h"
 #include "model/applications/running_application_identity.h"
-#include "model/customization/application_customization_identity.h"
-#include "model/customization/application_customization_override.h"
+#include "model/items/application_customization_identity.h"
+#include "model/items/application_customization_override.h"
 #include "running/monitor/monitor_records.h"
 
 #include <functional>

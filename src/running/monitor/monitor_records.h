@@ -14,7 +14,7 @@
 #include "foundation/url.h"
 #include "foundation/uuid.h"
 #include "model/applications/running_application_identity.h"
-#include "model/customization/application_customization_identity.h"
+#include "model/items/application_customization_identity.h"
 #include "platform/apps/running_applications.h"
 #include "running/launch_services/launch_services_running_application_record.h"
 #include "running/monitor/application_observation.h"

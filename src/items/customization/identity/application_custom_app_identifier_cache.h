@@ -29,7 +29,7 @@
 #include "foundation/url.h"
 #include "foundation/uuid.h"
 #include "items/bookmarks/security_scoped_resource_access.h"
-#include "model/customization/application_customization_override.h"
+#include "model/items/application_customization_override.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -20,7 +20,7 @@
 
 #include "foundation/error.h"
 #include "foundation/url.h"
-#include "model/customization/application_customization_identity.h"
+#include "model/items/application_customization_identity.h"
 #include "platform/apps/code_signing.h"
 #include "platform/files/file_system.h"
 #include "platform/files/volumes.h"

@@ -23,8 +23,8 @@
 #include "items/volumes/volume_change.h"
 #include "model/applications/running_application_descriptor.h"
 #include "model/applications/running_application_identity.h"
-#include "model/customization/application_customization_identity.h"
 #include "model/customization/running_application_customization_provenance.h"
+#include "model/items/application_customization_identity.h"
 #include "model/items/palette_item.h"
 
 #include <functional>

@@ -13,7 +13,7 @@
 
 #include "foundation/error.h"
 #include "foundation/expected.h"
-#include "model/customization/custom_icon_archive_asset.h"
+#include "items/customization/icons/custom_icon_archive_asset.h"
 #include "model/templates/palette_template.h"
 #include "platform/system/image_codec.h"
 

@@ -1,4 +1,4 @@
-#include "model/palettes/codable_color.h"
+#include "foundation/color/codable_color.h"
 
 namespace zelmar {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/customization/application_customization_identity.h"
+#include "model/items/application_customization_identity.h"
 #include "model/items/palette_item.h"
 
 namespace zelmar {

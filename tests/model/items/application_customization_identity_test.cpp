@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "model/customization/application_customization_identity.h"
+#include "model/items/application_customization_identity.h"
 
 namespace zelmar {
 namespace {

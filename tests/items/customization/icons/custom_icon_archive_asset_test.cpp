@@ -1,4 +1,4 @@
-#include "model/customization/custom_icon_archive_asset.h"
+#include "items/customization/icons/custom_icon_archive_asset.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "model/customization/application_customization_identity.h"
+#include "model/items/application_customization_identity.h"
 
 #include <fmt/format.h>
 

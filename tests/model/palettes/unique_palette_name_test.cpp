@@ -1,4 +1,4 @@
-#include "model/placement/unique_palette_name.h"
+#include "model/palettes/unique_palette_name.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "model/placement/palette_preset.h"
+#include "model/templates/palette_preset.h"
 
 #include <gtest/gtest.h>
 
