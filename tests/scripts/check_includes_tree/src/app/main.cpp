@@ -1,0 +1,4 @@
+#include "platform/sim/world.h"
+#include "store/store.h"
+
+#include <QApplication>

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "model/records/record.h"
+
+struct List {};

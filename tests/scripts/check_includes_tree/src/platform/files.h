@@ -1,0 +1,5 @@
+#pragma once
+
+#include "base/async/task.h"
+
+struct Files {};

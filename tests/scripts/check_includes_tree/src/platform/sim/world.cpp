@@ -1,0 +1,1 @@
+#include "platform/sim/world.h"

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "platform/files.h"
+
+struct World {};

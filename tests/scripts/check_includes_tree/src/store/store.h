@@ -1,0 +1,6 @@
+#pragma once
+
+#include "model/lists/list.h"
+#include "platform/files.h"
+
+struct Store {};
