@@ -15,7 +15,7 @@
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
 #include "platform/linux/file_preferences.h"
-#include "store/user_defaults_backend.h"
+#include "store/defaults/user_defaults_backend.h"
 #include "store/zelmar_store.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "foundation/logging/log_sink.h"
 #include "foundation/plist/property_list.h"
-#include "store/defaults_backend.h"
+#include "store/defaults/defaults_backend.h"
 #include "store/zelmar_store.h"
 
 namespace {

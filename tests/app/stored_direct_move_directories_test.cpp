@@ -1,6 +1,6 @@
 #include "app/stored_direct_move_directories.h"
 
-#include "store/defaults_backend.h"
+#include "store/defaults/defaults_backend.h"
 #include "support/transfer_fixture.h"
 
 namespace zelmar {

@@ -3,7 +3,7 @@
 // An in-memory defaults backend that records every write and batch, so store tests can assert
 // exactly which keys were written, in which order and inside which batch.
 
-#include "store/defaults_backend.h"
+#include "store/defaults/defaults_backend.h"
 
 #include <string>
 #include <vector>

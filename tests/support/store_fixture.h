@@ -63,10 +63,10 @@ inline ItemCustomization makeApplicationCustomization(int number, ApplicationCus
 
 class StoreTest : public ::testing::Test {
 protected:
-    std::unique_ptr<ZelmarStore> loadStore(bool allowsDockMaterials = true) {
+    std::unique_ptr<ZelmarStore> loadStore(DockMaterials dockMaterials = DockMaterials::allowed) {
         ZelmarStore::Configuration configuration;
         configuration.backend = backend_;
-        configuration.allowsDockMaterials = allowsDockMaterials;
+        configuration.dockMaterials = dockMaterials;
         configuration.writeScheduler = ZelmarStore::defaultWriteScheduler(main_, clock_);
         return ZelmarStore::load(std::move(configuration));
     }
@@ -91,6 +91,18 @@ protected:
     std::shared_ptr<RecordingDefaultsBackend> backend_ = std::make_shared<RecordingDefaultsBackend>();
     ManualExecutor main_;
     ManualClock clock_;
+};
+
+// A store loaded from an empty backend, with the writes of loading forgotten.
+class LoadedStoreTest : public StoreTest {
+protected:
+    void SetUp() override {
+        store_ = loadStore();
+        main_.runUntilIdle();
+        backend_->writes.clear();
+    }
+
+    std::unique_ptr<ZelmarStore> store_;
 };
 
 } // namespace zelmar::testing

@@ -9,7 +9,7 @@
 #include "items/bookmarks/bookmark_services.h"
 #include "items/bookmarks/security_scoped_resource_access.h"
 #include "items/customization/identity/application_customization_identifier_probe.h"
-#include "store/application_exclusion.h"
+#include "store/exclusions/application_exclusion.h"
 
 namespace zelmar {
 

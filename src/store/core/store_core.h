@@ -1,0 +1,132 @@
+#pragma once
+
+// StoreCore: the core of the settings store. It holds the observed settings domains and writes the
+// changed ones back to the application's defaults.
+//
+// - Confined to the main thread; its operations never throw and never wait.
+// - `markDirty` records the domains an operation changed. One write of all dirty domains follows
+//   `writeCoalescingDelay` after the last mark (a trailing debounce), in `storeWriteOrder`, inside
+//   one backend batch. `flushPendingWrites` writes at once and cancels the scheduled write. Between
+//   `beginLoading` and `endLoading` marks are ignored: loading writes what it repairs itself.
+//   Destroying the core cancels the scheduled write; unflushed changes are then lost.
+// - Each entry domain is written as one dictionary keyed by record id. A record that cannot be
+//   encoded keeps its previously stored entry and leaves the domain dirty so that the next write
+//   tries again; entries that could not be read at load (`decodeEntries`) are written back
+//   unchanged with every write of their domain (stored_entries.h).
+// - Only the store's own top-level keys are read and written; every other key of the defaults
+//   belongs to someone else and stays as it is.
+
+#include "foundation/async/clocks/clock.h"
+#include "foundation/async/executors/executor.h"
+#include "store/core/observed_domains.h"
+#include "store/core/store_domain.h"
+#include "store/core/stored_entries.h"
+#include "store/defaults/nested_defaults.h"
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace zelmar {
+
+// Logs a single stored value that could not be read.
+void logUndecodableValue(std::string_view typeName, const std::string& pathText, std::string_view error);
+
+class StoreCore {
+public:
+    using CancelWrite = std::function<void()>;
+    // Runs `action` once after `delay` unless the returned function is called first.
+    using WriteScheduler = std::function<CancelWrite(Duration delay, std::function<void()> action)>;
+
+    static constexpr Duration defaultWriteCoalescingDelay = std::chrono::milliseconds(500);
+
+    // A task on `mainExecutor` that sleeps `delay` on the continuous timeline of `clock` and then
+    // runs the action; cancelling ends it silently. Both must outlive the core.
+    static WriteScheduler defaultWriteScheduler(Executor& mainExecutor, Clock& clock);
+
+    // Without a scheduler, dirty domains wait for `flushPendingWrites`.
+    StoreCore(std::shared_ptr<DefaultsBackend> backend, Duration writeCoalescingDelay, WriteScheduler writeScheduler);
+    ~StoreCore();
+    StoreCore(const StoreCore&) = delete;
+    StoreCore& operator=(const StoreCore&) = delete;
+
+    ObservedDomains& domains() { return domains_; }
+    const ObservedDomains& domains() const { return domains_; }
+    DefaultsBackend& backend() { return *backend_; }
+    const NestedDefaults& defaults() const { return defaults_; }
+    Duration writeCoalescingDelay() const { return writeCoalescingDelay_; }
+
+    bool isLoading() const { return isLoading_; }
+    void beginLoading() { isLoading_ = true; }
+    void endLoading() { isLoading_ = false; }
+
+    // Records that these domains must be written and (re)schedules the coalesced write.
+    void markDirty(const StoreDomainSet& domains);
+    const StoreDomainSet& dirtyDomains() const { return dirtyDomains_; }
+    bool hasScheduledWrite() const { return static_cast<bool>(cancelPendingWrite_); }
+    // Writes every dirty domain now, in one batch, and cancels the scheduled write.
+    void flushPendingWrites();
+
+    // Writes one domain's in-memory value under its key.
+    void writeDomain(StoreDomain domain);
+    // Writes or (with nothing) removes one value; the only keys outside the domains the store
+    // writes this way are "firstLaunch" and those of other parts of the application.
+    void writeValue(std::optional<bool> value, const KeyPath& keyPath);
+    // The value stored at the key path, or nothing when none is stored or it cannot be read as a
+    // T (logged with `typeName`; the stored value stays).
+    template <typename T> std::optional<T> decodedValue(const KeyPath& keyPath, std::string_view typeName) const;
+    // Reads an entry domain record by record in entry-key order; unreadable entries are logged and
+    // kept for write-back, later entries with a taken id are logged and dropped.
+    template <typename R>
+    DecodedEntries<R> decodeEntries(StoreDomain domain, std::string_view typeName,
+                                    const std::optional<PlistValue>& stored);
+    // The entries of the domain that could not be read at load.
+    const RetainedEntries& unreadableEntries(StoreDomain domain) const;
+
+private:
+    template <typename R>
+    bool writeEntries(StoreDomain domain, const Observed<std::vector<R>>& property, std::string_view type);
+    // Writes the domain; false when part of it could not be encoded.
+    bool writeDomainReportingCompleteness(StoreDomain domain);
+    void writeDirtyDomainsInBatch();
+    void runScheduledWrite();
+
+    std::shared_ptr<DefaultsBackend> backend_;
+    NestedDefaults defaults_;
+    Duration writeCoalescingDelay_;
+    WriteScheduler writeScheduler_;
+    bool isLoading_ = false;
+    StoreDomainSet dirtyDomains_;
+    CancelWrite cancelPendingWrite_;
+    std::map<StoreDomain, RetainedEntries> unreadableEntries_;
+    ObservedDomains domains_;
+    // Held weakly by scheduled writes, so a write that fires after the core is gone does nothing.
+    std::shared_ptr<StoreCore*> lifetime_;
+};
+
+template <typename T>
+std::optional<T> StoreCore::decodedValue(const KeyPath& keyPath, std::string_view typeName) const {
+    const std::optional<PlistValue> stored = defaults_.value(keyPath);
+    if (!stored) {
+        return std::nullopt;
+    }
+    try {
+        return decodePlist<T>(*stored);
+    } catch (const std::exception& error) {
+        logUndecodableValue(typeName, joinedKeyPath(keyPath), error.what());
+        return std::nullopt;
+    }
+}
+
+template <typename R>
+DecodedEntries<R> StoreCore::decodeEntries(StoreDomain domain, std::string_view typeName,
+                                           const std::optional<PlistValue>& stored) {
+    DecodedEntries<R> decoded = decodeStoredEntries<R>(stored, {std::string(storeDomainKey(domain))}, typeName);
+    unreadableEntries_[domain] = std::move(decoded.unreadable);
+    return decoded;
+}
+
+} // namespace zelmar

@@ -1,0 +1,377 @@
+#include "store/core/store_loading.h"
+
+#include "foundation/logging/loggers.h"
+#include "foundation/text/text.h"
+#include "model/placement/normalized_name.h"
+#include "store/core/application_customization_normalization.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+namespace zelmar {
+
+namespace {
+
+constexpr std::string_view kFirstLaunchKey = "firstLaunch";
+constexpr std::string_view kDefaultPresetName = "My Appearance Preset";
+
+// Test runs must never record a completed first launch in the defaults they happen to use.
+bool runsUnderTestHarness() {
+    return std::getenv("XCTestConfigurationFilePath") != nullptr;
+}
+
+// Identifier bytes in order are the order of the upper-case identifier texts.
+template <typename R> void sortByIdentifier(std::vector<R>& records) {
+    std::stable_sort(records.begin(), records.end(), [](const R& a, const R& b) { return a.id < b.id; });
+}
+
+const PlistValue* storedField(const PlistValue& entry, std::string_view key) {
+    const PlistDictionary* dictionary = entry.asDictionary();
+    return dictionary ? dictionary->find(key) : nullptr;
+}
+
+// The palette that alone holds the item, if exactly one does.
+std::optional<Uuid> soleHolder(const std::map<Uuid, std::vector<Uuid>>& palettesByItem, const Uuid& itemID) {
+    const auto found = palettesByItem.find(itemID);
+    if (found == palettesByItem.end() || found->second.size() != 1) {
+        return std::nullopt;
+    }
+    return found->second.front();
+}
+
+// Which palettes hold each item; a palette lists an item once for every time it holds it.
+struct PaletteItemIndex {
+    std::set<std::pair<Uuid, Uuid>> targets;
+    std::map<Uuid, std::vector<Uuid>> palettesByItem;
+
+    void add(const Uuid& paletteID, const Uuid& itemID) {
+        targets.emplace(paletteID, itemID);
+        palettesByItem[itemID].push_back(paletteID);
+    }
+};
+
+// The ids of a palette entry that could not be read as a whole: its own id and the ids of its item
+// dictionaries, whatever else is wrong with it.
+void indexUnreadablePalette(const PlistValue& entry, PaletteItemIndex& index) {
+    const std::optional<Uuid> paletteID = stored_entries_detail::storedRecordID(entry);
+    const PlistValue* items = paletteID ? storedField(entry, "items") : nullptr;
+    const PlistArray* array = items ? items->asArray() : nullptr;
+    if (!array) {
+        return;
+    }
+    for (const PlistValue& item : *array) {
+        if (const std::optional<Uuid> itemID = stored_entries_detail::storedRecordID(item)) {
+            index.add(*paletteID, *itemID);
+        }
+    }
+}
+
+// The name of the first candidate that is not blank and that validation accepts among `accepted`:
+// the base itself, else the base cut to make room for " 2", " 3", ….
+std::string availablePresetName(const std::string& base, const std::vector<AppearancePreset>& accepted) {
+    const auto isAvailable = [&](const std::string& candidate) {
+        return !normalizedName(candidate, kAppearancePresetNameLimit).empty() &&
+               !AppearancePreset::nameValidationMessage(candidate, accepted);
+    };
+    if (isAvailable(base)) {
+        return base;
+    }
+    for (std::size_t number = 2;; ++number) {
+        const std::string suffix = " " + std::to_string(number);
+        std::string candidate = normalizedName(base, kAppearancePresetNameLimit - suffix.size()) + suffix;
+        if (isAvailable(candidate)) {
+            return candidate;
+        }
+    }
+}
+
+// Where the items of the stored palettes are, the unreadable palettes kept for write-back
+// included: their customizations stay until those palettes can be read again.
+PaletteItemIndex paletteItemIndex(const StoreCore& core, PaletteItemIndex& unreadable) {
+    PaletteItemIndex index;
+    for (const PaletteConfiguration& palette : core.domains().palettes.get()) {
+        for (const PaletteItem& item : palette.items) {
+            index.add(palette.id, item.id);
+        }
+    }
+    for (const RetainedEntry& entry : core.unreadableEntries(StoreDomain::palettes)) {
+        indexUnreadablePalette(entry.rawValue, unreadable);
+    }
+    index.targets.insert(unreadable.targets.begin(), unreadable.targets.end());
+    return index;
+}
+
+// Moves a customization whose palette no longer holds its item to the one palette that does;
+// false when none or several do.
+bool recoverTarget(ItemCustomization& customization, const PaletteItemIndex& readable,
+                   const PaletteItemIndex& unreadable) {
+    const Uuid itemID = customization.target.itemID();
+    std::optional<Uuid> holder = readable.palettesByItem.contains(itemID)
+                                     ? soleHolder(readable.palettesByItem, itemID)
+                                     : soleHolder(unreadable.palettesByItem, itemID);
+    if (!holder) {
+        Loggers::storage.error("Removing item customization for missing target %{public}s",
+                               customization.target.description());
+        return false;
+    }
+    customization.target = ItemCustomizationTarget::paletteItem(*holder, itemID);
+    Loggers::storage.error("Recovered item customization from interrupted palette transfer at %{public}s",
+                           customization.target.description());
+    return true;
+}
+
+PaletteMaterial allowedMaterial(PaletteMaterial material, DockMaterials dockMaterials) {
+    return dockMaterials == DockMaterials::allowed || !isDockKind(material) ? material : PaletteMaterial::glassClear;
+}
+
+} // namespace
+
+StoreLoading::StoreLoading(StoreCore& core, PaletteRepairs paletteRepairs)
+    : core_(core), paletteRepairs_(std::move(paletteRepairs)), roots_(StoredRoots::read(core.defaults())) {}
+
+FirstLaunchState StoreLoading::run(DockMaterials dockMaterials, std::optional<bool> persistsFirstLaunchCompletion) {
+    DefaultsBackend& backend = core_.backend();
+    const NestedDefaults& defaults = core_.defaults();
+    backend.performBatch([&] { roots_.writeChanged(defaults, migrateFolderContentsSort(roots_)); });
+    backend.performBatch([&] { roots_.writeChanged(defaults, migrateStoredSettings(defaults, roots_)); });
+    FirstLaunchState firstLaunch;
+    firstLaunch.isFirstLaunch = core_.decodedValue<bool>({std::string(kFirstLaunchKey)}, "Bool").value_or(true);
+    firstLaunch.persistsCompletion = persistsFirstLaunchCompletion.value_or(!runsUnderTestHarness());
+    firstLaunch.isPending = firstLaunch.isFirstLaunch;
+    core_.beginLoading();
+
+    // No palette is stored yet, so setting the global settings re-applies no palette.
+    core_.domains().global.set(
+        core_.decodedValue<GlobalSettings>({std::string(storeDomainKey(StoreDomain::global))}, "GlobalSettings")
+            .value_or(GlobalSettings{}));
+    loadDisplayRecords();
+    const bool palettesUnchanged = loadPalettes();
+    const bool templatesRenamed = loadPaletteTemplates();
+    const bool presetsRenamed = loadAppearancePresets();
+    const bool customizationsRepaired = loadItemCustomizations();
+
+    backend.performBatch([&] {
+        if (customizationsRepaired) {
+            core_.writeDomain(StoreDomain::itemCustomizations);
+        }
+        if (presetsRenamed) {
+            core_.writeDomain(StoreDomain::appearancePresets);
+        }
+        if (templatesRenamed) {
+            core_.writeDomain(StoreDomain::paletteTemplates);
+        }
+        normalizeDockStyleMaterials(core_, dockMaterials);
+        if (!palettesUnchanged) {
+            core_.writeDomain(StoreDomain::palettes);
+        }
+    });
+    core_.endLoading();
+    return firstLaunch;
+}
+
+// The stored value of a domain: the migrated one when the migrations read it, else as stored.
+std::optional<PlistValue> StoreLoading::storedRoot(StoreDomain domain) {
+    const std::string key(storeDomainKey(domain));
+    return roots_.values.contains(key) ? roots_.take(key) : core_.defaults().value({key});
+}
+
+template <typename R> DecodedEntries<R> StoreLoading::decode(StoreDomain domain, std::string_view typeName) {
+    return core_.decodeEntries<R>(domain, typeName, storedRoot(domain));
+}
+
+void StoreLoading::loadDisplayRecords() {
+    std::vector<DisplayRecord> records = decode<DisplayRecord>(StoreDomain::displays, "DisplayRecord").records;
+    sortByIdentifier(records);
+    core_.domains().displayRecords.set(std::move(records));
+}
+
+// Answers whether normalization left every palette as it was read.
+bool StoreLoading::loadPalettes() {
+    std::vector<PaletteConfiguration> decoded =
+        decode<PaletteConfiguration>(StoreDomain::palettes, "PaletteConfiguration").records;
+    sortByIdentifier(decoded);
+    Observed<std::vector<PaletteConfiguration>>& palettes = core_.domains().palettes;
+    palettes.set(decoded);
+    std::vector<PaletteConfiguration> normalized;
+    normalized.reserve(decoded.size());
+    for (const PaletteConfiguration& palette : decoded) {
+        normalized.push_back(paletteRepairs_.normalizePalette(palette));
+    }
+    const bool unchanged = normalized == decoded;
+    palettes.set(std::move(normalized));
+    for (const PaletteConfiguration& palette : palettes.get()) {
+        paletteRepairs_.reportClaimMetadataIssues(palette);
+    }
+    return unchanged;
+}
+
+// Gives every template a name no other template has, keeping the first of a shared name in
+// template order; answers whether any stored name changed.
+bool StoreLoading::loadPaletteTemplates() {
+    const std::optional<PlistValue> stored = storedRoot(StoreDomain::paletteTemplates);
+    DecodedEntries<PaletteTemplate> decoded =
+        core_.decodeEntries<PaletteTemplate>(StoreDomain::paletteTemplates, "PaletteTemplate", stored);
+    // Reading normalizes names, so a name is compared with its stored text to notice the repair.
+    std::map<Uuid, std::string> storedNames;
+    const PlistDictionary* entries = stored ? stored->asDictionary() : nullptr;
+    for (std::size_t index = 0; entries && index < decoded.records.size(); ++index) {
+        const PlistValue* entry = entries->find(decoded.keys[index]);
+        const PlistValue* name = entry ? storedField(*entry, "name") : nullptr;
+        if (const std::string* text = name ? name->asString() : nullptr) {
+            storedNames.emplace(decoded.records[index].id, *text);
+        }
+    }
+    std::vector<PaletteTemplate> templates = std::move(decoded.records);
+    PaletteTemplate::sortByName(templates);
+
+    // Only names take part in finding a free name; the candidates carry nothing else.
+    const auto nameOnly = [](const PaletteTemplate& source) {
+        PaletteTemplate candidate;
+        candidate.id = source.id;
+        candidate.name = source.name;
+        return candidate;
+    };
+    std::vector<std::string> comparedNames;
+    for (const PaletteTemplate& paletteTemplate : templates) {
+        comparedNames.push_back(normalizedName(paletteTemplate.name, kPaletteTemplateNameLimit));
+    }
+    std::vector<PaletteTemplate> accepted;
+    bool renamed = false;
+    for (std::size_t index = 0; index < templates.size(); ++index) {
+        PaletteTemplate& paletteTemplate = templates[index];
+        std::vector<PaletteTemplate> candidates = accepted;
+        for (std::size_t other = 0; other < templates.size(); ++other) {
+            if (!equalsIgnoringCaseAndDiacritics(comparedNames[other], comparedNames[index])) {
+                candidates.push_back(nameOnly(templates[other]));
+            }
+        }
+        std::string name = PaletteTemplate::uniqueName(paletteTemplate.name, candidates);
+        const auto storedName = storedNames.find(paletteTemplate.id);
+        const std::string& previous = storedName != storedNames.end() ? storedName->second : paletteTemplate.name;
+        if (name != previous) {
+            Loggers::storage.log(
+                "Renamed palette template %{public}s from %{public}s to %{public}s while preserving its saved "
+                "settings",
+                paletteTemplate.id.uuidString(), previous, name);
+            renamed = true;
+        }
+        paletteTemplate.name = std::move(name);
+        accepted.push_back(nameOnly(paletteTemplate));
+    }
+    PaletteTemplate::sortByName(templates);
+    core_.domains().paletteTemplates.set(std::move(templates));
+    return renamed;
+}
+
+// Gives every preset a usable name of its own, validly named presets choosing first; answers
+// whether any stored name changed.
+bool StoreLoading::loadAppearancePresets() {
+    std::vector<AppearancePreset> presets =
+        decode<AppearancePreset>(StoreDomain::appearancePresets, "AppearancePreset").records;
+    std::stable_sort(presets.begin(), presets.end(), appearancePresetPrecedes);
+    std::vector<AppearancePreset> accepted;
+    accepted.reserve(presets.size());
+    bool renamed = false;
+    for (AppearancePreset& preset : presets) {
+        std::string base = normalizedName(preset.name, kAppearancePresetNameLimit);
+        if (base.empty()) {
+            base = kDefaultPresetName;
+        }
+        const std::string name = availablePresetName(base, accepted);
+        if (name != preset.name) {
+            Loggers::storage.log(
+                "Renamed appearance preset %{public}s from %{public}s to %{public}s while preserving its saved "
+                "appearance",
+                preset.id.uuidString(), preset.name, name);
+            renamed = true;
+        }
+        accepted.push_back({preset.id, normalizedName(name, kAppearancePresetNameLimit), std::move(preset.appearance)});
+    }
+    core_.domains().appearancePresets.set(std::move(accepted));
+    return renamed;
+}
+
+// Drops customizations that point nowhere, are empty or repeat a target; answers whether the
+// stored customizations need writing.
+bool StoreLoading::loadItemCustomizations() {
+    std::vector<ItemCustomization> decoded =
+        decode<ItemCustomization>(StoreDomain::itemCustomizations, "ItemCustomization").records;
+    PaletteItemIndex unreadable;
+    const PaletteItemIndex index = paletteItemIndex(core_, unreadable);
+    sortByIdentifier(decoded);
+
+    bool repaired = false;
+    std::vector<ItemCustomization> accepted;
+    std::vector<ItemCustomization> applications;
+    std::set<std::string> acceptedTargets;
+    for (ItemCustomization& customization : decoded) {
+        const ItemCustomizationTarget& target = customization.target;
+        if (target.kind() == ItemCustomizationTarget::Kind::paletteItem &&
+            !index.targets.contains({target.paletteID(), target.itemID()})) {
+            repaired = true;
+            if (!recoverTarget(customization, index, unreadable)) {
+                continue;
+            }
+        }
+        if (customization.isEmpty()) {
+            Loggers::storage.error("Skipping empty item customization %{public}s", customization.id.uuidString());
+            repaired = true;
+            continue;
+        }
+        if (customization.target.kind() == ItemCustomizationTarget::Kind::application) {
+            applications.push_back(std::move(customization));
+            continue;
+        }
+        // Palette-item and custom-application targets are equal exactly when their texts are.
+        std::string targetText = customization.target.description();
+        if (!acceptedTargets.insert(targetText).second) {
+            Loggers::storage.error("Skipping duplicate item customization target %{public}s", targetText);
+            repaired = true;
+            continue;
+        }
+        accepted.push_back(std::move(customization));
+    }
+    NormalizedApplicationCustomizations normalized = normalizeApplicationCustomizations(std::move(applications));
+    accepted.insert(accepted.end(), std::make_move_iterator(normalized.customizations.begin()),
+                    std::make_move_iterator(normalized.customizations.end()));
+    sortByIdentifier(accepted);
+    core_.domains().itemCustomizations.set(std::move(accepted));
+    return repaired || normalized.changed;
+}
+
+void StoreLoading::normalizeDockStyleMaterials(StoreCore& core, DockMaterials dockMaterials) {
+    ObservedDomains& domains = core.domains();
+    std::vector<PaletteConfiguration> palettes = domains.palettes.get();
+    for (PaletteConfiguration& palette : palettes) {
+        palette.appearance.material = allowedMaterial(palette.appearance.material, dockMaterials);
+        for (auto& [displayKey, configuration] : palette.displayConfigurations) {
+            configuration.overrides.material = allowedMaterial(configuration.overrides.material, dockMaterials);
+        }
+    }
+    if (palettes != domains.palettes.get()) {
+        domains.palettes.set(std::move(palettes));
+        core.writeDomain(StoreDomain::palettes);
+    }
+
+    std::vector<AppearancePreset> presets = domains.appearancePresets.get();
+    for (AppearancePreset& preset : presets) {
+        preset.name = normalizedName(preset.name, kAppearancePresetNameLimit);
+        preset.appearance.material = allowedMaterial(preset.appearance.material, dockMaterials);
+    }
+    if (presets != domains.appearancePresets.get()) {
+        domains.appearancePresets.set(std::move(presets));
+        core.writeDomain(StoreDomain::appearancePresets);
+    }
+}
+
+bool StoreLoading::appearancePresetPrecedes(const AppearancePreset& a, const AppearancePreset& b) {
+    const bool aValid = AppearancePreset::isValidlyNamed(a);
+    if (aValid != AppearancePreset::isValidlyNamed(b)) {
+        return aValid;
+    }
+    return a.id < b.id;
+}
+
+} // namespace zelmar

@@ -1,0 +1,70 @@
+#pragma once
+
+// StoreLoading: one load of the settings store into a fresh core that nobody else can see yet.
+//
+// The legacy keys are migrated away, "firstLaunch" is read, and every domain is read in a fixed
+// order: global settings first (palette normalization reads the global exclusions), then display
+// records, palettes (each through `normalizePalette`, then each reported through
+// `reportClaimMetadataIssues`), templates, presets and item customizations. Clashing template and
+// preset names and item customizations that point nowhere are repaired, Dock-style materials are
+// normalized, and exactly the repaired domains are written back at the end. Nothing read is ever
+// the reason the load stops; every repair is logged. The core is loading throughout, so nothing
+// is marked dirty.
+
+#include "model/palettes/appearance_preset.h"
+#include "model/palettes/palette_configuration.h"
+#include "store/core/store_core.h"
+#include "store/core/stored_settings_migrations.h"
+
+#include <functional>
+#include <optional>
+
+namespace zelmar {
+
+// Whether palettes and presets may keep the Dock-style background materials.
+enum class DockMaterials { allowed, replacedByGlass };
+
+struct FirstLaunchState {
+    bool isFirstLaunch = true;
+    // True from a first launch until the application has completed its first-launch setup.
+    bool isPending = true;
+    // Whether completing the first launch is written back.
+    bool persistsCompletion = true;
+};
+
+class StoreLoading {
+public:
+    // The repairs of palettes that belong to other parts of the store.
+    struct PaletteRepairs {
+        std::function<PaletteConfiguration(const PaletteConfiguration&)> normalizePalette;
+        std::function<void(const PaletteConfiguration&)> reportClaimMetadataIssues;
+    };
+
+    StoreLoading(StoreCore& core, PaletteRepairs paletteRepairs);
+
+    // Loads every domain; `persistsFirstLaunchCompletion` is decided here when absent.
+    FirstLaunchState run(DockMaterials dockMaterials, std::optional<bool> persistsFirstLaunchCompletion);
+
+    // Replaces Dock-style materials (unless allowed) and normalizes appearance preset names, writing
+    // back at once the domains that changed.
+    static void normalizeDockStyleMaterials(StoreCore& core, DockMaterials dockMaterials);
+
+    // The order in which presets are treated one after another: validly named presets first, then
+    // by identifier text.
+    static bool appearancePresetPrecedes(const AppearancePreset& a, const AppearancePreset& b);
+
+private:
+    std::optional<PlistValue> storedRoot(StoreDomain domain);
+    template <typename R> DecodedEntries<R> decode(StoreDomain domain, std::string_view typeName);
+    void loadDisplayRecords();
+    bool loadPalettes();
+    bool loadPaletteTemplates();
+    bool loadAppearancePresets();
+    bool loadItemCustomizations();
+
+    StoreCore& core_;
+    PaletteRepairs paletteRepairs_;
+    StoredRoots roots_;
+};
+
+} // namespace zelmar

@@ -1,0 +1,142 @@
+#pragma once
+
+// The stored form of an entry domain: one dictionary from entry key (the record's id as upper-case
+// UUID text) to the stored record.
+//
+// Reading (`decodeStoredEntries`) never fails. A missing value or one that is not a dictionary
+// reads as no records, silently. Entries are taken in ascending key order (code points of the
+// composed form, canonically equivalent keys in stored order); an entry that cannot be decoded is
+// logged ("Skipping unreadable …") and kept as it was stored; of several entries with one id the
+// one under the smallest key is taken and the others are logged ("Skipping duplicate …") and
+// dropped. An unreadable entry whose "id" can still be read holds that id as well, so an older
+// readable copy under a later key never replaces it at the next write. Entry keys are never
+// compared with the ids inside the entries.
+//
+// Writing (`encodeStoredEntries`) encodes record by record under the key made from each record's id
+// (a later record with the same id replaces an earlier one). A record that cannot be encoded, or
+// whose stored form a binary property list cannot hold, is logged ("Could not encode …") and its
+// previously stored entry is kept, so one bad record costs only itself. The unreadable entries
+// kept at load go back under their own keys unless a record now holds that key, so entries written
+// by a newer version or damaged in a way a later version may repair survive every write.
+
+#include "foundation/coding/keyed_decoder.h"
+#include "foundation/coding/keyed_encoder.h"
+#include "model/palettes/lenient_collections.h"
+#include "store/defaults/nested_defaults.h"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelmar {
+
+template <typename R> struct DecodedEntries {
+    std::vector<R> records;
+    // The entry key each record was read from, beside `records`.
+    std::vector<std::string> keys;
+    RetainedEntries unreadable;
+};
+
+struct EncodedEntries {
+    PlistDictionary entries;
+    // False when a record could not be encoded and its previous entry stands in for it.
+    bool isComplete = true;
+};
+
+namespace stored_entries_detail {
+
+CodingPath codingPath(const KeyPath& keyPath);
+// The (key, value) pairs of a stored dictionary in ascending key order.
+std::vector<const PlistDictionary::Entry*> sortedEntries(const PlistDictionary& dictionary);
+void logDuplicate(std::string_view typeName, std::string_view entryKey);
+// The "id" of a stored record read on its own, whatever else is wrong with the record.
+std::optional<Uuid> storedRecordID(const PlistValue& stored);
+// The stored form `encode` makes, or nothing when it throws or makes something a binary property
+// list cannot hold; the failure is logged with the type's name and the joined key path.
+std::optional<PlistValue> storableValue(const std::function<PlistValue()>& encode, std::string_view typeName,
+                                        const std::string& pathText);
+
+} // namespace stored_entries_detail
+
+template <typename R>
+DecodedEntries<R> decodeStoredEntries(const std::optional<PlistValue>& stored, const KeyPath& keyPath,
+                                      std::string_view typeName) {
+    using namespace stored_entries_detail;
+    DecodedEntries<R> result;
+    const PlistDictionary* dictionary = stored ? stored->asDictionary() : nullptr;
+    if (!dictionary) {
+        return result;
+    }
+    const CodingPath path = codingPath(keyPath);
+    std::set<Uuid> taken;
+    for (const PlistDictionary::Entry* entry : sortedEntries(*dictionary)) {
+        // Named references, not a structured binding: clang 14 cannot capture bindings in lambdas.
+        const std::string& key = entry->first;
+        const PlistValue& value = entry->second;
+        const CodingLocation location(path, key);
+        const auto retainUnreadable = [&](const DecodingError& error) {
+            logSkippedElement(typeName, location.path(), error);
+            result.unreadable.push_back(RetainedEntry{key, value});
+            if (const std::optional<Uuid> id = storedRecordID(value)) {
+                taken.insert(*id);
+            }
+        };
+        try {
+            R record = decodeValue<R>(value, location);
+            if (!taken.insert(record.id).second) {
+                logDuplicate(typeName, key);
+                continue;
+            }
+            result.records.push_back(std::move(record));
+            result.keys.push_back(key);
+        } catch (const DecodingError& error) {
+            retainUnreadable(error);
+        } catch (const std::exception& error) {
+            // A record's reading may fail in ways its coder did not foresee; the entry still
+            // costs only itself.
+            retainUnreadable(DecodingError::dataCorrupted(location.path(), error.what()));
+        }
+    }
+    return result;
+}
+
+template <typename R>
+EncodedEntries
+encodeStoredEntries(const std::vector<R>& records, const std::function<std::optional<PlistValue>()>& readPrevious,
+                    const RetainedEntries& unreadable, const KeyPath& keyPath, std::string_view typeName) {
+    using namespace stored_entries_detail;
+    // The stored dictionary is needed only when a record fails, which is rare: read it then, once.
+    std::optional<std::optional<PlistValue>> previous;
+    const std::string pathText = joinedKeyPath(keyPath) + ".";
+    EncodedEntries result;
+    result.entries.reserve(records.size() + unreadable.size());
+    for (const R& record : records) {
+        std::string key = record.id.uuidString();
+        if (auto value = storableValue([&] { return encodePlist(record); }, typeName, pathText + key)) {
+            result.entries.set(std::move(key), std::move(*value));
+            continue;
+        }
+        result.isComplete = false;
+        if (!previous) {
+            previous = readPrevious();
+        }
+        const PlistDictionary* previousEntries = *previous ? (*previous)->asDictionary() : nullptr;
+        const PlistValue* kept = previousEntries ? previousEntries->find(key) : nullptr;
+        if (kept) {
+            result.entries.set(std::move(key), *kept);
+        } else {
+            result.entries.erase(key);
+        }
+    }
+    if (!unreadable.empty()) {
+        result.entries =
+            std::move(*restoringRetainedEntries(PlistValue(std::move(result.entries)), unreadable).asDictionary());
+    }
+    return result;
+}
+
+} // namespace zelmar

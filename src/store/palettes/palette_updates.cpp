@@ -1,0 +1,225 @@
+#include "store/palettes/palette_updates.h"
+
+#include "foundation/logging/loggers.h"
+
+#include <algorithm>
+
+namespace zelmar {
+namespace {
+
+std::set<Uuid> displaysTargetedOrConfigured(const PaletteConfiguration& palette) {
+    std::set<Uuid> displays = palette.targetDisplayRecordIDs();
+    for (const auto& [key, configuration] : palette.displayConfigurations) {
+        if (const auto id = Uuid::fromString(key)) {
+            displays.insert(*id);
+        }
+    }
+    return displays;
+}
+
+bool startsAutoHiding(PaletteVisibility before, PaletteVisibility after) {
+    return before == PaletteVisibility::show && after == PaletteVisibility::autoHide;
+}
+
+// A palette that starts auto-hiding, anywhere it is shown, no longer reserves space: a reserved
+// area beside a hidden palette would stay empty.
+void disableSpaceReservationOnAutoHide(PaletteConfiguration& palette, const PaletteConfiguration& stored) {
+    if (!palette.reserveSpaceInMacOS) {
+        return;
+    }
+    bool changed = startsAutoHiding(stored.visibility, palette.visibility);
+    std::set<Uuid> displays = displaysTargetedOrConfigured(stored);
+    displays.merge(displaysTargetedOrConfigured(palette));
+    for (auto display = displays.begin(); !changed && display != displays.end(); ++display) {
+        changed = startsAutoHiding(stored.resolvedForDisplay(*display).visibility,
+                                   palette.resolvedForDisplay(*display).visibility);
+    }
+    if (changed) {
+        palette.reserveSpaceInMacOS = false;
+        Loggers::storage.log(
+            "Disabled macOS space reservation for palette %{public}s because visibility changed to Auto-Hide",
+            palette.id.uuidString());
+    }
+}
+
+// Whether the palette is shown on any of `displays`.
+bool showsOnAny(const PaletteConfiguration& palette, const std::set<Uuid>& displays) {
+    if (palette.displayMode == PaletteDisplayMode::everyDisplay) {
+        return !displays.empty();
+    }
+    return std::ranges::any_of(palette.targetDisplayRecordIDs(),
+                               [&](const Uuid& display) { return displays.contains(display); });
+}
+
+std::string joinedUuidTexts(const std::set<Uuid>& ids) {
+    std::string text;
+    for (const Uuid& id : ids) {
+        text += (text.empty() ? "" : ", ") + id.uuidString();
+    }
+    return text;
+}
+
+std::set<Uuid> itemIDs(const PaletteConfiguration& palette) {
+    std::set<Uuid> ids;
+    for (const PaletteItem& item : palette.items) {
+        ids.insert(item.id);
+    }
+    return ids;
+}
+
+template <typename R> std::optional<R> findByID(const std::vector<R>& records, const Uuid& id) {
+    const auto found = std::find_if(records.begin(), records.end(), [&](const R& record) { return record.id == id; });
+    return found == records.end() ? std::nullopt : std::optional<R>(*found);
+}
+
+} // namespace
+
+PaletteUpdates::PaletteUpdates(StoreCore& core, ApplicationExclusionFilter& exclusions, ClaimEvidence& claimEvidence,
+                               ClaimMetadataReports& claimReports)
+    : core_(core), domains_(core.domains()), exclusions_(exclusions), claimEvidence_(claimEvidence),
+      claimReports_(claimReports) {}
+
+std::optional<PaletteConfiguration> PaletteUpdates::palette(const Uuid& id) const {
+    return findByID(domains_.palettes.get(), id);
+}
+
+std::vector<PaletteConfiguration> PaletteUpdates::palettesForDisplay(const Uuid& displayRecordID) const {
+    std::vector<PaletteConfiguration> shown;
+    for (const PaletteConfiguration& palette : domains_.palettes.get()) {
+        if (palette.displayMode == PaletteDisplayMode::everyDisplay ||
+            palette.targetDisplayRecordIDs().contains(displayRecordID)) {
+            shown.push_back(palette.resolvedForDisplay(displayRecordID));
+        }
+    }
+    return shown;
+}
+
+bool PaletteUpdates::updateRunningApplicationClaimEvidence(
+    const std::vector<RunningApplicationDescriptor>& applications) {
+    if (!claimEvidence_.update(applications)) {
+        return false;
+    }
+    const std::vector<PaletteConfiguration> before = domains_.palettes.get();
+    for (const PaletteConfiguration& palette : before) {
+        updatePalette(palette);
+    }
+    return !(domains_.palettes.get() == before);
+}
+
+void PaletteUpdates::updatePalette(PaletteConfiguration palette) {
+    const auto& stored = domains_.palettes.get();
+    const auto position = std::ranges::find(stored, palette.id, &PaletteConfiguration::id);
+    if (position == stored.end()) {
+        Loggers::storage.error("Attempted to update unknown palette %{public}s", palette.id.uuidString());
+        return;
+    }
+    const std::size_t index = static_cast<std::size_t>(position - stored.begin());
+    const PaletteConfiguration previous = *position;
+
+    PaletteConfiguration normalized = exclusions_.applyApplicationExclusions(palette);
+    disableSpaceReservationOnAutoHide(normalized, previous);
+    pruneClaimData(normalized);
+    claimReports_.report(normalized);
+
+    std::set<Uuid> removed = itemIDs(previous);
+    removed.merge(itemIDs(palette));
+    for (const Uuid& kept : itemIDs(normalized)) {
+        removed.erase(kept);
+    }
+    for (const Uuid& itemID : removed) {
+        const auto target = ItemCustomizationTarget::paletteItem(palette.id, itemID);
+        const auto& customizations = domains_.itemCustomizations.get();
+        const auto found = std::ranges::find(customizations, target, &ItemCustomization::target);
+        if (found != customizations.end()) {
+            auto remaining = customizations;
+            remaining.erase(remaining.begin() + (found - customizations.begin()));
+            domains_.itemCustomizations.set(std::move(remaining));
+            core_.markDirty({StoreDomain::itemCustomizations});
+        }
+    }
+
+    if (!(normalized == previous)) {
+        auto palettes = domains_.palettes.get();
+        palettes[index] = std::move(normalized);
+        domains_.palettes.set(std::move(palettes));
+        core_.markDirty({StoreDomain::palettes});
+    }
+}
+
+void PaletteUpdates::addPalette(PaletteConfiguration palette, const std::optional<DisplayRecord>& displayRecord,
+                                const std::set<Uuid>& reservationDisplays) {
+    if (this->palette(palette.id)) {
+        Loggers::storage.error("Attempted to add duplicate palette %{public}s", palette.id.uuidString());
+        return;
+    }
+    if (displayRecord && palette.displayMode != PaletteDisplayMode::everyDisplay &&
+        !palette.targetDisplayRecordIDs().contains(displayRecord->id)) {
+        Loggers::storage.error("Attempted to add palette %{public}s with unrelated display record %{public}s",
+                               palette.id.uuidString(), displayRecord->id.uuidString());
+        return;
+    }
+    StoreDomainSet domains{StoreDomain::palettes};
+    if (displayRecord && std::ranges::none_of(domains_.displayRecords.get(), [&](const DisplayRecord& record) {
+            return record.id == displayRecord->id;
+        })) {
+        auto records = domains_.displayRecords.get();
+        records.push_back(*displayRecord);
+        domains_.displayRecords.set(std::move(records));
+        domains.insert(StoreDomain::displays);
+    }
+    PaletteConfiguration normalized = exclusions_.applyApplicationExclusions(std::move(palette));
+    pruneClaimData(normalized);
+    claimReports_.report(normalized);
+
+    auto palettes = domains_.palettes.get();
+    std::set<Uuid> cleared;
+    if (normalized.reserveSpaceInMacOS && showsOnAny(normalized, reservationDisplays)) {
+        for (PaletteConfiguration& other : palettes) {
+            if (other.reserveSpaceInMacOS && showsOnAny(other, reservationDisplays)) {
+                other.reserveSpaceInMacOS = false;
+                cleared.insert(other.id);
+            }
+        }
+    }
+    const Uuid id = normalized.id;
+    palettes.push_back(std::move(normalized));
+    domains_.palettes.set(std::move(palettes));
+    core_.markDirty(domains);
+    if (!cleared.empty()) {
+        Loggers::storage.log(
+            "Adding palette %{public}s cleared space reservation requests for palettes [%{public}s] on displays "
+            "[%{public}s]",
+            id.uuidString(), joinedUuidTexts(cleared), joinedUuidTexts(reservationDisplays));
+    }
+}
+
+void PaletteUpdates::deletePalette(const Uuid& paletteID) {
+    auto palettes = domains_.palettes.get();
+    std::erase_if(palettes, [&](const PaletteConfiguration& palette) { return palette.id == paletteID; });
+    domains_.palettes.setAlwaysNotify(std::move(palettes));
+    claimReports_.forget(paletteID);
+    core_.markDirty({StoreDomain::palettes});
+
+    auto customizations = domains_.itemCustomizations.get();
+    const auto removed = std::erase_if(customizations, [&](const ItemCustomization& customization) {
+        return customization.target.kind() == ItemCustomizationTarget::Kind::paletteItem &&
+               customization.target.paletteID() == paletteID;
+    });
+    domains_.itemCustomizations.set(std::move(customizations));
+    if (removed > 0) {
+        core_.markDirty({StoreDomain::itemCustomizations});
+    }
+}
+
+void PaletteUpdates::didSetGlobal(const GlobalSettings& previous) {
+    if (previous.excludedRunningApplicationBundleIdentifiers !=
+        domains_.global.get().excludedRunningApplicationBundleIdentifiers) {
+        const std::vector<PaletteConfiguration> snapshot = domains_.palettes.get();
+        for (const PaletteConfiguration& palette : snapshot) {
+            updatePalette(palette);
+        }
+    }
+    core_.markDirty({StoreDomain::global});
+}
+
+} // namespace zelmar

@@ -1,0 +1,118 @@
+#include "store/templates/palette_template_library.h"
+
+#include "foundation/logging/loggers.h"
+#include "foundation/text/text.h"
+#include "model/placement/normalized_name.h"
+
+#include <algorithm>
+
+namespace zelmar {
+namespace {
+
+// The name as kept, or none when it is blank or longer than the limit once trimmed.
+std::optional<std::string> acceptableName(std::string_view name) {
+    std::string normalized = normalizedName(name, kPaletteTemplateNameLimit);
+    if (normalized.empty() || graphemeCount(trimmingWhitespaceAndNewlines(name)) > kPaletteTemplateNameLimit) {
+        return std::nullopt;
+    }
+    return normalized;
+}
+
+} // namespace
+
+PaletteTemplateLibrary::PaletteTemplateLibrary(StoreCore& core, HomeFolder homeFolder)
+    : core_(core), domains_(core.domains()), homeFolder_(std::move(homeFolder)) {}
+
+std::optional<PaletteTemplate>
+PaletteTemplateLibrary::savePaletteTemplate(std::string_view name, const PaletteConfiguration& palette,
+                                            const std::optional<Uuid>& replacedTemplateID) {
+    const std::optional<std::string> accepted = acceptableName(name);
+    const auto conflict =
+        accepted ? PaletteTemplate::existingTemplate(*accepted, domains_.paletteTemplates.get()) : std::nullopt;
+    const std::optional<Uuid> conflictID = conflict ? std::optional(conflict->id) : std::nullopt;
+    if (!accepted || conflictID != replacedTemplateID) {
+        Loggers::storage.error("Could not save palette template %{public}s with replacement %{public}s", name,
+                               replacedTemplateID ? replacedTemplateID->uuidString() : std::string("none"));
+        return std::nullopt;
+    }
+    PaletteTemplate saved;
+    saved.id = replacedTemplateID.value_or(Uuid::random());
+    saved.name = normalizedName(*accepted, kPaletteTemplateNameLimit);
+    saved.settings = PaletteTemplateSettings::fromConfiguration(palette);
+    for (const ItemCustomization& customization : domains_.itemCustomizations.get()) {
+        const ItemCustomizationTarget& target = customization.target;
+        if (target.kind() == ItemCustomizationTarget::Kind::paletteItem && target.paletteID() == palette.id &&
+            std::ranges::any_of(palette.items, [&](const PaletteItem& item) { return item.id == target.itemID(); })) {
+            saved.itemCustomizations.push_back(customization);
+        }
+    }
+    auto templates = domains_.paletteTemplates.get();
+    std::erase_if(templates, [&](const PaletteTemplate& stored) { return stored.id == saved.id; });
+    domains_.paletteTemplates.setAlwaysNotify(templates);
+    templates.push_back(saved);
+    domains_.paletteTemplates.setAlwaysNotify(std::move(templates));
+    writeTemplatesNow();
+    return saved;
+}
+
+bool PaletteTemplateLibrary::renamePaletteTemplate(const Uuid& templateID, std::string_view name) {
+    const std::optional<std::string> accepted = acceptableName(name);
+    auto templates = domains_.paletteTemplates.get();
+    const auto found = std::ranges::find(templates, templateID, &PaletteTemplate::id);
+    if (!accepted || PaletteTemplate::existingTemplate(*accepted, templates, templateID) || found == templates.end()) {
+        Loggers::storage.error("Could not rename palette template %{public}s to %{public}s", templateID.uuidString(),
+                               name);
+        return false;
+    }
+    found->name = *accepted;
+    domains_.paletteTemplates.setAlwaysNotify(std::move(templates));
+    writeTemplatesNow();
+    return true;
+}
+
+void PaletteTemplateLibrary::removePaletteTemplates(const std::set<Uuid>& templateIDs) {
+    auto templates = domains_.paletteTemplates.get();
+    std::erase_if(templates, [&](const PaletteTemplate& stored) { return templateIDs.contains(stored.id); });
+    domains_.paletteTemplates.setAlwaysNotify(std::move(templates));
+    writeTemplatesNow();
+}
+
+std::vector<PaletteTemplate>
+PaletteTemplateLibrary::importPaletteTemplates(const std::vector<PaletteTemplate>& templates) {
+    std::vector<PaletteTemplate> imported;
+    for (const PaletteTemplate& source : templates) {
+        auto stored = domains_.paletteTemplates.get();
+        PaletteTemplate copy;
+        copy.id = Uuid::random();
+        copy.name = normalizedName(PaletteTemplate::uniqueName(source.name, stored), kPaletteTemplateNameLimit);
+        copy.settings = source.settings.preparedForImport(homeFolder_ ? homeFolder_() : std::nullopt);
+        copy.itemCustomizations = source.itemCustomizations;
+        stored.push_back(copy);
+        domains_.paletteTemplates.setAlwaysNotify(std::move(stored));
+        imported.push_back(std::move(copy));
+    }
+    writeTemplatesNow();
+    return imported;
+}
+
+std::set<CustomIconAssetReference> PaletteTemplateLibrary::referencedCustomIconAssets() const {
+    std::set<CustomIconAssetReference> references;
+    for (const ItemCustomization& customization : domains_.itemCustomizations.get()) {
+        for (const auto* icon : {&customization.allIcon, &customization.lightIcon, &customization.darkIcon}) {
+            if (*icon) {
+                references.insert(**icon);
+            }
+        }
+    }
+    for (const PaletteTemplate& stored : domains_.paletteTemplates.get()) {
+        references.merge(stored.customIconAssetReferences());
+    }
+    return references;
+}
+
+void PaletteTemplateLibrary::writeTemplatesNow() {
+    core_.markDirty({StoreDomain::paletteTemplates});
+    core_.flushPendingWrites();
+}
+
+} // namespace zelmar

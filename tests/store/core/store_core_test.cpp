@@ -1,0 +1,137 @@
+#include "support/store_fixture.h"
+
+#include "foundation/logging/log_sink.h"
+#include "foundation/observation/observation_tracking.h"
+
+using namespace std::chrono_literals;
+
+namespace zelmar::testing {
+namespace {
+
+using Domain = ZelmarStore::Domain;
+using Write = RecordingDefaultsBackend::Write;
+
+class StoreWritesTest : public LoadedStoreTest {};
+
+TEST_F(StoreWritesTest, marksWithinTheDelayCoalesceIntoOneWriteAfterTheLastInWriteOrder) {
+    const Domain marks[] = {Domain::palettes, Domain::displays, Domain::palettes, Domain::palettes, Domain::palettes};
+    for (const Domain domain : marks) {
+        store_->markDirty({domain});
+        main_.runUntilIdle();
+        advance(100ms);
+    }
+    advance(399ms);
+    EXPECT_TRUE(backend_->writes.empty());
+
+    advance(1ms);
+    EXPECT_EQ(backend_->writtenKeys(), (std::vector<std::string>{"displays", "palettes"}));
+    EXPECT_TRUE(store_->dirtyDomains().empty());
+    EXPECT_FALSE(store_->hasScheduledWrite());
+}
+
+TEST_F(StoreWritesTest, aBurstOfAThousandEditsWritesEachChangedDomainExactlyOnce) {
+    for (int edit = 0; edit < 1000; ++edit) {
+        std::vector<PaletteConfiguration> palettes{makePalette(1, "Edit " + std::to_string(edit))};
+        store_->setPalettes(std::move(palettes));
+        store_->markDirty({Domain::palettes});
+        if (edit % 10 == 0) {
+            store_->upsertDisplayRecord(makeDisplay(2, "Display " + std::to_string(edit)));
+        }
+        main_.runUntilIdle();
+        advance(400us);
+    }
+    advance(500ms);
+    advance(5s);
+
+    EXPECT_EQ(backend_->writtenKeys(), (std::vector<std::string>{"displays", "palettes"}));
+    EXPECT_EQ(decodePlist<PaletteConfiguration>(storedEntry("palettes", uuidNumber(1))).name, "Edit 999");
+}
+
+TEST_F(StoreWritesTest, flushWritesAtOnceAndTheCancelledWriteNeverFollows) {
+    store_->markDirty({Domain::displays});
+    store_->flushPendingWrites();
+    EXPECT_EQ(backend_->writtenKeys(), std::vector<std::string>{"displays"});
+    EXPECT_FALSE(store_->hasScheduledWrite());
+
+    advance(1s);
+    store_->flushPendingWrites();
+    EXPECT_EQ(backend_->writes.size(), 1u);
+}
+
+TEST_F(StoreWritesTest, allDomainsAreWrittenInWriteOrderInsideOneBatch) {
+    store_->markDirty({ZelmarStore::allDomains.begin(), ZelmarStore::allDomains.end()});
+    advance(500ms);
+
+    const int batch = backend_->batches;
+    EXPECT_EQ(backend_->writes, (std::vector<Write>{{"global", batch},
+                                                    {"displays", batch},
+                                                    {"itemCustomizations", batch},
+                                                    {"palettes", batch},
+                                                    {"appearancePresets", batch},
+                                                    {"paletteTemplates", batch}}));
+    EXPECT_EQ(backend_->object("paletteTemplates"), PlistValue(PlistDictionary{}));
+}
+
+TEST_F(StoreWritesTest, equalAssignmentsNotifyNobodyAndSettersNeverMarkDirty) {
+    store_->setPalettes({makePalette(1)});
+    int notifications = 0;
+    auto handle = withObservationTracking([&] { (void)store_->palettes(); }, [&] { ++notifications; });
+
+    store_->setPalettes({makePalette(1)});
+    EXPECT_EQ(notifications, 0);
+    store_->setPalettes({makePalette(1, "Renamed")});
+    EXPECT_EQ(notifications, 1);
+    EXPECT_TRUE(store_->dirtyDomains().empty());
+
+    store_->setGlobal(store_->global());
+    EXPECT_EQ(store_->dirtyDomains(), ZelmarStore::DomainSet{Domain::global});
+}
+
+TEST_F(StoreTest, withoutASchedulerDirtyDomainsWaitForAFlush) {
+    ZelmarStore::Configuration configuration;
+    configuration.backend = backend_;
+    auto store = ZelmarStore::load(std::move(configuration));
+    store->markDirty({Domain::displays});
+    advance(1s);
+    EXPECT_TRUE(backend_->writes.empty());
+    store->flushPendingWrites();
+    EXPECT_EQ(backend_->writtenKeys(), std::vector<std::string>{"displays"});
+}
+
+TEST_F(StoreWritesTest, aStoreReleasedBeforeTheDelayWritesNothing) {
+    store_->markDirty({Domain::palettes});
+    store_.reset();
+    advance(1s);
+    EXPECT_TRUE(backend_->writes.empty());
+}
+
+TEST_F(StoreWritesTest, aPaletteThatCannotBeEncodedKeepsItsStoredEntryWhileTheOthersAreWritten) {
+    store_->setPalettes({makePalette(1, "Kept"), makePalette(2, "Old")});
+    store_->flushPendingWrites();
+    store_->markDirty({Domain::palettes});
+    store_->flushPendingWrites();
+    const PlistValue keptEntry = storedEntry("palettes", uuidNumber(1));
+
+    LogCapture capture;
+    store_->setPalettes({makePalette(1, std::string("Bad \xff name")), makePalette(2, "New"), makePalette(3, "Added")});
+    store_->markDirty({Domain::palettes});
+    store_->flushPendingWrites();
+
+    EXPECT_EQ(storedEntries("palettes").size(), 3u);
+    EXPECT_EQ(storedEntry("palettes", uuidNumber(1)), keptEntry);
+    EXPECT_EQ(decodePlist<PaletteConfiguration>(storedEntry("palettes", uuidNumber(2))).name, "New");
+    EXPECT_TRUE(storedEntries("palettes").contains(uuidNumber(3).uuidString()));
+    ASSERT_EQ(capture.messages("storage").size(), 1u);
+    EXPECT_TRUE(capture.messages("storage")[0].starts_with("Could not encode PaletteConfiguration for palettes." +
+                                                           uuidNumber(1).uuidString() + ": "));
+    // Still dirty: the next write tries the failed palette again.
+    EXPECT_EQ(store_->dirtyDomains(), ZelmarStore::DomainSet{Domain::palettes});
+
+    store_->setPalettes({makePalette(1, "Fixed"), makePalette(2, "New"), makePalette(3, "Added")});
+    store_->flushPendingWrites();
+    EXPECT_TRUE(store_->dirtyDomains().empty());
+    EXPECT_EQ(decodePlist<PaletteConfiguration>(storedEntry("palettes", uuidNumber(1))).name, "Fixed");
+}
+
+} // namespace
+} // namespace zelmar::testing

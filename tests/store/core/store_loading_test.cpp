@@ -1,0 +1,152 @@
+#include "support/store_fixture.h"
+
+#include "foundation/logging/log_sink.h"
+
+using namespace std::chrono_literals;
+
+namespace zelmar::testing {
+namespace {
+
+using Domain = ZelmarStore::Domain;
+
+PlistValue storedPalette(int number, std::string name = "Palette") {
+    return encodePlist(makePalette(number, std::move(name)));
+}
+
+TEST_F(StoreTest, entriesLoadInKeyOrderAndTheSmallestKeyOfAnIdWins) {
+    const std::string id = uuidNumber(1).uuidString();
+    backend_->preset("palettes", PlistDictionary{{"b-lower", storedPalette(1, "Lower key")},
+                                                 {"ZZZ", storedPalette(1, "Upper key")},
+                                                 {"AAA", storedPalette(2, "Other")}});
+    backend_->preset("displays", "not a dictionary");
+    LogCapture capture;
+    const auto store = loadStore();
+
+    ASSERT_EQ(store->palettes().size(), 2u);
+    EXPECT_EQ(store->palettes()[0].name, "Upper key");
+    EXPECT_EQ(store->palettes()[1].name, "Other");
+    EXPECT_TRUE(store->displayRecords().empty());
+    EXPECT_EQ(capture.messages("storage"),
+              std::vector<std::string>{"Skipping duplicate PaletteConfiguration id in entry b-lower"});
+
+    store->markDirty({Domain::palettes});
+    store->flushPendingWrites();
+    const PlistDictionary stored = storedEntries("palettes");
+    EXPECT_EQ(stored.keys(), (std::vector<std::string>{id, uuidNumber(2).uuidString()}));
+}
+
+TEST_F(StoreTest, unreadableEntriesAreLoggedKeptAndWrittenBackWithEveryWrite) {
+    const PlistValue newerVersion(PlistDictionary{{"id", uuidNumber(7).uuidString()}, {"schemaVersion", 3}});
+    backend_->preset("palettes", PlistDictionary{{"NEWER", newerVersion}, {"OK", storedPalette(1)}});
+    LogCapture capture;
+    auto store = loadStore();
+
+    ASSERT_EQ(store->palettes().size(), 1u);
+    const auto messages = capture.messages("storage");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].starts_with("Skipping unreadable PaletteConfiguration at palettes.NEWER: ")) << messages[0];
+
+    store->setPalettes({});
+    store->markDirty({Domain::palettes});
+    store->flushPendingWrites();
+    EXPECT_EQ(storedEntries("palettes"), (PlistDictionary{{"NEWER", newerVersion}}));
+
+    store->setPalettes({makePalette(5)});
+    store->markDirty({Domain::palettes});
+    store->flushPendingWrites();
+    EXPECT_EQ(storedEntries("palettes").keys(), (std::vector<std::string>{uuidNumber(5).uuidString(), "NEWER"}));
+}
+
+TEST_F(StoreTest, deletingTheLastRecordWritesAnEmptyDictionary) {
+    backend_->preset("displays", PlistDictionary{{"X", encodePlist(makeDisplay(3))}});
+    const auto store = loadStore();
+    store->setDisplayRecords({});
+    store->markDirty({Domain::displays});
+    store->flushPendingWrites();
+    EXPECT_EQ(backend_->object("displays"), PlistValue(PlistDictionary{}));
+}
+
+TEST_F(StoreTest, unreadableFirstLaunchAndGlobalAreLoggedAndReadAsAbsent) {
+    backend_->preset("firstLaunch", "no");
+    backend_->preset("global", PlistArray{});
+    LogCapture capture;
+    const auto store = loadStore();
+
+    EXPECT_TRUE(store->isFirstLaunch());
+    EXPECT_EQ(store->global(), GlobalSettings{});
+    EXPECT_TRUE(store->dirtyDomains().empty());
+    EXPECT_FALSE(store->hasScheduledWrite());
+    const auto messages = capture.messages("storage");
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[0].starts_with("Could not decode Bool at firstLaunch: "));
+    EXPECT_TRUE(messages[1].starts_with("Could not decode GlobalSettings at global: "));
+    EXPECT_TRUE(backend_->writes.empty());
+
+    store->writeValue(false, {"firstLaunch"});
+    EXPECT_EQ(backend_->object("firstLaunch"), PlistValue(false));
+    EXPECT_FALSE(loadStore()->isFirstLaunch());
+}
+
+TEST_F(StoreTest, migrationsRemoveOnlyTheLegacyKeys) {
+    PlistDictionary palette = *storedPalette(1).asDictionary();
+    palette.set("itemContextMenuIncludesPaletteActions", true);
+    palette.set("items", PlistArray{PlistDictionary{{"kind", "folder"}, {"folderContentsSort", "name"}}, "odd"});
+    PlistDictionary appearance{{"iconPaddingPercent", 4}, {"material", "glass"}};
+    backend_->preset("palettes", PlistDictionary{{uuidNumber(1).uuidString(), palette}});
+    const PlistDictionary templateSettings{
+        {"items", PlistArray{PlistDictionary{{"folderContentsSort", "date"}, {"kind", "folder"}}}},
+        {"runningApplicationFilterBundleIdentifiers", PlistArray{}},
+        {"appearance", PlistDictionary{{"iconPaddingPercent", 4}}}};
+    backend_->preset("paletteTemplates", PlistDictionary{{"T", PlistDictionary{{"settings", "text"}}},
+                                                         {"U", PlistDictionary{{"settings", templateSettings}}}});
+    backend_->preset("appearancePresets",
+                     PlistDictionary{{"P", PlistDictionary{{"itemContextMenuIncludesPaletteActions", true},
+                                                           {"appearance", appearance}}}});
+    backend_->preset("formatVersion", 3);
+    backend_->preset("SomeoneElsesKey", 1);
+    (void)loadStore();
+
+    EXPECT_EQ(backend_->object("formatVersion"), std::nullopt);
+    EXPECT_EQ(backend_->object("SomeoneElsesKey"), PlistValue(1));
+    const PlistDictionary migrated = *storedEntry("palettes", uuidNumber(1)).asDictionary();
+    EXPECT_FALSE(migrated.contains("itemContextMenuIncludesPaletteActions"));
+    EXPECT_EQ(*migrated.find("items"), PlistValue(PlistArray{PlistDictionary{{"kind", "folder"}}, "odd"}));
+    EXPECT_EQ(storedEntries("paletteTemplates"),
+              (PlistDictionary{
+                  {"T", PlistDictionary{{"settings", "text"}}},
+                  {"U", PlistDictionary{
+                            {"settings", PlistDictionary{{"items", PlistArray{PlistDictionary{{"kind", "folder"}}}},
+                                                         {"appearance", PlistDictionary{}}}}}}}));
+    EXPECT_EQ(storedEntries("appearancePresets"),
+              (PlistDictionary{{"P", PlistDictionary{{"itemContextMenuIncludesPaletteActions", true},
+                                                     {"appearance", PlistDictionary{{"material", "glass"}}}}}}));
+}
+
+TEST_F(StoreTest, loadingNormalizesPresetNamesAndDisallowedDockMaterialsAndWritesThemBack) {
+    AppearancePreset preset;
+    preset.id = uuidNumber(4);
+    preset.name = "  " + std::string(100, 'n') + " ";
+    preset.appearance.material = PaletteMaterial::dock;
+    PaletteConfiguration palette = makePalette(1);
+    palette.appearance.material = PaletteMaterial::dock;
+    backend_->preset("appearancePresets", PlistDictionary{{preset.id.uuidString(), encodePlist(preset)}});
+    backend_->preset("palettes", PlistDictionary{{palette.id.uuidString(), encodePlist(palette)}});
+
+    const auto allowing = loadStore();
+    EXPECT_EQ(allowing->palettes()[0].appearance.material, PaletteMaterial::dock);
+    EXPECT_EQ(allowing->appearancePresets()[0].name, std::string(80, 'n'));
+    EXPECT_EQ(backend_->writtenKeys(), std::vector<std::string>{"appearancePresets"});
+
+    backend_->writes.clear();
+    const auto again = loadStore();
+    EXPECT_TRUE(backend_->writes.empty());
+
+    const auto disallowing = loadStore(DockMaterials::replacedByGlass);
+    EXPECT_EQ(disallowing->palettes()[0].appearance.material, PaletteMaterial::glassClear);
+    EXPECT_EQ(disallowing->appearancePresets()[0].appearance.material, PaletteMaterial::glassClear);
+    EXPECT_EQ(backend_->writtenKeys(), (std::vector<std::string>{"palettes", "appearancePresets"}));
+    EXPECT_TRUE(disallowing->dirtyDomains().empty());
+}
+
+} // namespace
+} // namespace zelmar::testing
