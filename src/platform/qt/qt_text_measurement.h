@@ -1,0 +1,34 @@
+#pragma once
+
+// QtTextMeasurement: text measurement with Qt's typesetter (QTextLayout, QFontMetricsF) on one
+// pinned font family, DejaVu Sans unless told otherwise, so that line breaks do not depend on the
+// fonts a machine happens to have. A point is one unit: text is laid out for a 72-dpi device.
+// Needs a QGuiApplication; main thread only.
+
+#include "platform/system/text_measurement.h"
+
+#include <QFont>
+#include <QImage>
+#include <QString>
+
+namespace zelmar::platform::qt {
+
+class QtTextMeasurement final : public TextMeasurement {
+public:
+    explicit QtTextMeasurement(QString family = QStringLiteral("DejaVu Sans"));
+
+    // The font the system font of `font` maps to.
+    QFont qtFont(const SystemFont& font) const;
+
+    std::size_t suggestLineBreak(const SystemFont& font, std::u16string_view text, std::size_t start,
+                                 double width) const override;
+    double width(const SystemFont& font, std::u16string_view text) const override;
+    double lineHeight(const SystemFont& font) const override;
+
+private:
+    QString family_;
+    // A 72-dpi paint device, so that point sizes are measured in points.
+    QImage device_;
+};
+
+} // namespace zelmar::platform::qt
