@@ -1,0 +1,70 @@
+#include "layout/geometry/geometry_input_repair.h"
+
+#include <cmath>
+
+#include "foundation/logging/loggers.h"
+#include "model/palettes/palette_appearance.h"
+
+namespace zelmar {
+
+GeometryInputRepair::~GeometryInputRepair() {
+    if (!names_.empty()) {
+        Loggers::coordination.error("Palette geometry (%{public}s) replaced unusable inputs: %{public}s",
+                                    std::string(operation_), names_);
+    }
+}
+
+void GeometryInputRepair::note(std::string_view name) {
+    if (!names_.empty()) {
+        names_ += ", ";
+    }
+    names_ += name;
+}
+
+double GeometryInputRepair::length(double value, std::string_view name) {
+    if (std::isfinite(value)) {
+        return value;
+    }
+    note(name);
+    return 0;
+}
+
+double GeometryInputRepair::scale(double value, std::string_view name) {
+    if (std::isfinite(value)) {
+        return value;
+    }
+    note(name);
+    return 1;
+}
+
+double GeometryInputRepair::iconSize(double value, std::string_view name) {
+    if (!std::isfinite(value)) {
+        note(name);
+    }
+    // Out-of-range sizes are clamped silently, as reading a stored appearance does.
+    return PaletteAppearance::iconSizeRange(value);
+}
+
+Point GeometryInputRepair::point(Point value, std::string_view name) {
+    if (std::isfinite(value.x) && std::isfinite(value.y)) {
+        return value;
+    }
+    note(name);
+    return {std::isfinite(value.x) ? value.x : 0, std::isfinite(value.y) ? value.y : 0};
+}
+
+Rect GeometryInputRepair::rect(const Rect& value, std::string_view name) {
+    const double parts[] = {value.origin.x, value.origin.y, value.size.width, value.size.height};
+    bool finite = true;
+    for (const double part : parts) {
+        finite = finite && std::isfinite(part);
+    }
+    if (finite) {
+        return value;
+    }
+    note(name);
+    const auto zeroed = [](double part) { return std::isfinite(part) ? part : 0.0; };
+    return {zeroed(value.origin.x), zeroed(value.origin.y), zeroed(value.size.width), zeroed(value.size.height)};
+}
+
+} // namespace zelmar

@@ -1,0 +1,42 @@
+#pragma once
+
+// GeometryInputRepair: how palette geometry treats values it cannot compute with. Every public
+// entry point of the geometry module passes its outside numbers through one repair object, which
+// - turns a non-finite length, offset or coordinate into 0;
+// - turns a non-finite scale into 1, the scale of a palette that fits;
+// - clamps an icon size into its stored range (a non-finite one becomes the default), so that the
+//   minimum runtime scale 16 / icon size is always in (0, 1];
+// and, when it repaired anything, writes one error line naming the operation and the inputs when it
+// goes out of scope. Inputs whose non-finite value has a meaning of its own (a magnification amount,
+// a transition scale, a body alignment) are handled where they are read and never pass through here.
+
+#include <string>
+#include <string_view>
+
+#include "foundation/geometry.h"
+
+namespace zelmar {
+
+class GeometryInputRepair {
+public:
+    explicit GeometryInputRepair(std::string_view operation) : operation_(operation) {}
+    GeometryInputRepair(const GeometryInputRepair&) = delete;
+    GeometryInputRepair& operator=(const GeometryInputRepair&) = delete;
+    ~GeometryInputRepair();
+
+    double length(double value, std::string_view name);
+    double scale(double value, std::string_view name);
+    double iconSize(double value, std::string_view name);
+    Point point(Point value, std::string_view name);
+    Rect rect(const Rect& value, std::string_view name);
+
+    bool repairedAny() const { return !names_.empty(); }
+
+private:
+    void note(std::string_view name);
+
+    std::string_view operation_;
+    std::string names_;
+};
+
+} // namespace zelmar
