@@ -53,13 +53,13 @@ Point GeometryInputRepair::point(Point value, std::string_view name) {
     return {std::isfinite(value.x) ? value.x : 0, std::isfinite(value.y) ? value.y : 0};
 }
 
+bool isFiniteRect(const Rect& rect) {
+    return std::isfinite(rect.origin.x) && std::isfinite(rect.origin.y) && std::isfinite(rect.size.width) &&
+           std::isfinite(rect.size.height);
+}
+
 Rect GeometryInputRepair::rect(const Rect& value, std::string_view name) {
-    const double parts[] = {value.origin.x, value.origin.y, value.size.width, value.size.height};
-    bool finite = true;
-    for (const double part : parts) {
-        finite = finite && std::isfinite(part);
-    }
-    if (finite) {
+    if (isFiniteRect(value)) {
         return value;
     }
     note(name);

@@ -17,6 +17,8 @@
 
 namespace zelmar {
 
+bool isFiniteRect(const Rect& rect);
+
 class GeometryInputRepair {
 public:
     explicit GeometryInputRepair(std::string_view operation) : operation_(operation) {}

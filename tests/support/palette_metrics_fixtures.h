@@ -1,0 +1,41 @@
+#pragma once
+
+// Palette metrics and displays with round numbers for geometry tests.
+//
+// `metricsOfLength(L)`: two 64-point icons without padding, spaced so that the body is exactly L
+// points long (L ≥ 128) and 64 thick. Every length scales with the runtime scale (L × s, rounded up)
+// and the minimum runtime scale is 0.25.
+
+#include <cstdint>
+
+#include "display/display_identity.h"
+#include "layout/geometry/palette_metrics.h"
+
+namespace zelmar::test_support {
+
+inline PaletteMetrics metricsOfLength(double length, double margin = 8, bool horizontal = true) {
+    PaletteMetricsInputs inputs;
+    inputs.itemCount = 2;
+    inputs.iconSize = 64;
+    inputs.iconPadding = 0;
+    inputs.iconSpacing = length - 128;
+    inputs.margin = margin;
+    inputs.endPaddingPercent = 0;
+    inputs.isHorizontal = horizontal;
+    return PaletteMetrics(inputs);
+}
+
+// A display with a 25-point menu bar above and nothing else taken.
+inline DisplaySnapshot displayOfSize(double width, double height, std::uint32_t displayID = 1) {
+    DisplaySnapshot display;
+    display.identity.id = "sid:1:2:" + std::to_string(displayID);
+    display.identity.name = "Test Display";
+    display.directDisplayID = displayID;
+    display.frame = Rect(0, 0, width, height);
+    display.visibleFrame = Rect(0, 0, width, height - 25);
+    display.scale = 2;
+    display.pointsPerCentimeter = 50;
+    return display;
+}
+
+} // namespace zelmar::test_support
