@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "display/display_identity.h"
+#include "foundation/uuid.h"
+#include "layout/geometry/edge_layout_solver.h"
 #include "layout/geometry/palette_metrics.h"
 
 namespace zelmar::test_support {
@@ -36,6 +38,32 @@ inline DisplaySnapshot displayOfSize(double width, double height, std::uint32_t 
     display.scale = 2;
     display.pointsPerCentimeter = 50;
     return display;
+}
+
+// Identifiers that sort by `number`.
+inline Uuid paletteID(std::uint8_t number) {
+    Uuid::ByteArray bytes{};
+    bytes[15] = number;
+    return Uuid(bytes);
+}
+
+// A palette of `metrics` on `edge` held at `anchor` (a free one at `offset`).
+inline SolverInput solverInput(std::uint8_t number, PaletteEdge edge, PaletteAnchor anchor, PaletteMetrics metrics,
+                               double offset = 0) {
+    SolverInput input;
+    input.id = paletteID(number);
+    input.edge = edge;
+    input.placement = {anchor, offset, std::nullopt};
+    input.metrics = std::move(metrics);
+    return input;
+}
+
+// A palette pinned at a fixed offset.
+inline SolverInput fixedInput(std::uint8_t number, PaletteEdge edge, PaletteAnchor anchor, PaletteMetrics metrics,
+                              double fixedOffset) {
+    SolverInput input = solverInput(number, edge, anchor, std::move(metrics));
+    input.fixedRuntimeOffset = fixedOffset;
+    return input;
 }
 
 } // namespace zelmar::test_support

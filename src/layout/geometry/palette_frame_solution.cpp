@@ -116,14 +116,22 @@ double resolveAnchoredOffset(PaletteAnchor anchor, const std::optional<PalettePl
                              double offset, double edgeLength, const EdgeCornerExclusions& exclusions,
                              const PaletteMetrics& metrics) {
     GeometryInputRepair repair("resolveAnchoredOffset");
-    offset = repair.length(offset, "offset");
-    edgeLength = repair.length(edgeLength, "edge length");
     std::optional<PaletteMetrics> storage;
     const PaletteMetrics& usable = usableMetrics(metrics, storage, repair);
-    const double margin = usable.margin;
-    const double length = usable.contentLength();
+    return resolveAnchoredOffset(anchor, reference, offset, edgeLength, exclusions, usable.margin,
+                                 usable.contentLength());
+}
+
+double resolveAnchoredOffset(PaletteAnchor anchor, const std::optional<PalettePlacement::Reference>& reference,
+                             double offset, double edgeLength, const EdgeCornerExclusions& exclusions, double margin,
+                             double contentLength) {
+    GeometryInputRepair repair("resolveAnchoredOffset");
+    offset = repair.length(offset, "offset");
+    edgeLength = repair.length(edgeLength, "edge length");
+    margin = repair.length(margin, "margin");
+    contentLength = repair.length(contentLength, "content length");
     const double lower = exclusions.lowerClearance(margin);
-    const double latestStart = std::max(lower, exclusions.endLimit(margin, edgeLength) - length);
+    const double latestStart = std::max(lower, exclusions.endLimit(margin, edgeLength) - contentLength);
     switch (anchor) {
     case PaletteAnchor::cornerMin:
         return lower;
@@ -131,13 +139,13 @@ double resolveAnchoredOffset(PaletteAnchor anchor, const std::optional<PalettePl
         return latestStart;
     case PaletteAnchor::center:
         // The centre of the whole edge, pushed inwards only when a clearance demands it.
-        return std::min(std::max(lower, (edgeLength - length) / 2), latestStart);
+        return std::min(std::max(lower, (edgeLength - contentLength) / 2), latestStart);
     case PaletteAnchor::free:
         break;
     }
-    const double wanted =
-        reference ? repair.length(reference->offset, "reference offset") - length * anchorFraction(reference->anchor)
-                  : offset;
+    const double wanted = reference ? repair.length(reference->offset, "reference offset") -
+                                          contentLength * anchorFraction(reference->anchor)
+                                    : offset;
     return std::min(std::max(lower, wanted), latestStart);
 }
 

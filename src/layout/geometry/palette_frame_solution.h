@@ -77,6 +77,10 @@ std::optional<double> contentLengthAlignment(PaletteEdge edge, const Rect& outer
 double resolveAnchoredOffset(PaletteAnchor anchor, const std::optional<PalettePlacement::Reference>& reference,
                              double offset, double edgeLength, const EdgeCornerExclusions& exclusions,
                              const PaletteMetrics& metrics);
+// The same for a body of `contentLength` whose palette has `margin`.
+double resolveAnchoredOffset(PaletteAnchor anchor, const std::optional<PalettePlacement::Reference>& reference,
+                             double offset, double edgeLength, const EdgeCornerExclusions& exclusions, double margin,
+                             double contentLength);
 
 // Whether the two describe a different set of cells; names, sizes and scales do not count.
 bool hasDifferentItems(const PaletteMetrics& a, const PaletteMetrics& b);
