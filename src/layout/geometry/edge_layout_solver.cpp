@@ -54,7 +54,7 @@ EdgeCornerExclusions repairedExclusions(const EdgeCornerExclusions& exclusions, 
 // The solver's view of the palettes of one edge, with the content lengths it measured last.
 class EdgeSolver {
 public:
-    EdgeSolver(std::span<const SolverInput> inputs, const EdgeCornerExclusions& exclusions, double edgeLength,
+    EdgeSolver(std::span<const SolverInput* const> inputs, const EdgeCornerExclusions& exclusions, double edgeLength,
                GeometryInputRepair& repair);
 
     std::size_t size() const { return palettes_.size(); }
@@ -95,11 +95,12 @@ private:
     double edgeLength_ = 0;
 };
 
-EdgeSolver::EdgeSolver(std::span<const SolverInput> inputs, const EdgeCornerExclusions& exclusions, double edgeLength,
-                       GeometryInputRepair& repair)
+EdgeSolver::EdgeSolver(std::span<const SolverInput* const> inputs, const EdgeCornerExclusions& exclusions,
+                       double edgeLength, GeometryInputRepair& repair)
     : exclusions_(repairedExclusions(exclusions, repair)), edgeLength_(repair.length(edgeLength, "edge length")) {
     palettes_.reserve(inputs.size());
-    for (const SolverInput& input : inputs) {
+    for (const SolverInput* entry : inputs) {
+        const SolverInput& input = *entry;
         Palette palette;
         palette.input = &input;
         if (!input.metrics.hasUsableInputs()) {
@@ -307,15 +308,29 @@ double effectiveRuntimeScale(const PaletteMetrics& metrics, double maximumRuntim
     return std::min(std::min(1.0, std::max(maximumRuntimeScale, minimum)), std::max(requestedScale, minimum));
 }
 
+std::vector<const SolverInput*> inputPointers(std::span<const SolverInput> inputs) {
+    std::vector<const SolverInput*> pointers;
+    pointers.reserve(inputs.size());
+    for (const SolverInput& input : inputs) {
+        pointers.push_back(&input);
+    }
+    return pointers;
+}
+
 EdgeAttempt attemptEdgeLayout(std::span<const SolverInput> inputs, std::span<const double> requestedScales,
                               const EdgeCornerExclusions& exclusions, double edgeLength) {
     GeometryInputRepair repair("attemptEdgeLayout");
-    EdgeSolver solver(inputs, exclusions, edgeLength, repair);
+    EdgeSolver solver(inputPointers(inputs), exclusions, edgeLength, repair);
     return solver.attempt(requestedScales);
 }
 
 std::vector<ResolvedPalette> solveEdge(std::span<const SolverInput> inputs, const EdgeCornerExclusions& exclusions,
                                        double edgeLength) {
+    return solveEdge(inputPointers(inputs), exclusions, edgeLength);
+}
+
+std::vector<ResolvedPalette> solveEdge(std::span<const SolverInput* const> inputs,
+                                       const EdgeCornerExclusions& exclusions, double edgeLength) {
     if (inputs.empty()) {
         return {};
     }

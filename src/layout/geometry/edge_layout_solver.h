@@ -85,9 +85,14 @@ struct EdgeAttempt {
 
 std::vector<ResolvedPalette> solveEdge(std::span<const SolverInput> inputs, const EdgeCornerExclusions& exclusions,
                                        double edgeLength);
+// The same for inputs held elsewhere, which must outlive the call.
+std::vector<ResolvedPalette> solveEdge(std::span<const SolverInput* const> inputs,
+                                       const EdgeCornerExclusions& exclusions, double edgeLength);
 // One attempt at the requested scales (one per input; missing ones count as 1).
 EdgeAttempt attemptEdgeLayout(std::span<const SolverInput> inputs, std::span<const double> requestedScales,
                               const EdgeCornerExclusions& exclusions, double edgeLength);
+// Pointers to each of `inputs`, in order.
+std::vector<const SolverInput*> inputPointers(std::span<const SolverInput> inputs);
 // The scale a palette is drawn at for a requested scale: never below its minimum scale, never above
 // 1 or its maximum (a maximum below the minimum counts as the minimum).
 double effectiveRuntimeScale(const PaletteMetrics& metrics, double maximumRuntimeScale, double requestedScale);

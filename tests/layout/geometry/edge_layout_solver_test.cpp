@@ -40,7 +40,7 @@ TEST(EdgeLayoutSolver, ALonePaletteKeepsItsAnchoredOffset) {
     // A maximum below the minimum scale counts as the minimum.
     input.maximumRuntimeScale = 0.1;
     EXPECT_EQ(solveEdge(std::vector{input}, EdgeCornerExclusions::none(), 1000)[0].runtimeScale, 0.25);
-    EXPECT_TRUE(solveEdge({}, EdgeCornerExclusions::none(), 1000).empty());
+    EXPECT_TRUE(solveEdge(std::vector<SolverInput>{}, EdgeCornerExclusions::none(), 1000).empty());
 }
 
 TEST(EdgeLayoutSolver, FixedOffsetsAreClampedIntoTheEdge) {
