@@ -81,7 +81,12 @@ std::vector<ResolvedPalette> resolveSideEdgeLayouts(std::span<const SolverInput>
         std::optional<PaletteMetrics> metricsStorage;
         const PaletteMetrics& metrics = usableMetrics(input.metrics, metricsStorage, repair);
         const double scale = repair.scale(result->runtimeScale, "runtime scale");
-        const PaletteMetrics drawn = metricsAtScale(metrics, scale, FlexibleSpacerExtra::keep);
+        std::optional<PaletteMetrics> rescaled;
+        if (scale != metrics.runtimeScale()) {
+            rescaled = metrics;
+            rescaled->setRuntimeScale(scale);
+        }
+        const PaletteMetrics& drawn = rescaled ? *rescaled : metrics;
         const std::vector<HorizontalCornerIntrusion> claimed = HorizontalCornerIntrusion::intrusions(
             input.edge, result->anchor, drawn, repair.length(result->resolvedOffset, "resolved offset"),
             horizontalLength);

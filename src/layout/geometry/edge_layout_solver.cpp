@@ -132,7 +132,7 @@ double EdgeSolver::lengthAt(Palette& palette, double scale) {
         palette.measuredLength = metrics.contentLength();
     } else {
         if (!palette.scaled) {
-            palette.scaled = metrics;
+            palette.scaled = metrics.lengthProbe();
         }
         palette.scaled->setRuntimeScale(scale);
         palette.measuredLength = palette.scaled->contentLength();

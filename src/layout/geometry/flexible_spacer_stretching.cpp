@@ -29,15 +29,6 @@ const SolverInput* inputFor(const Uuid& id, std::span<const SolverInput* const> 
 
 } // namespace
 
-PaletteMetrics metricsAtScale(const PaletteMetrics& metrics, double scale, FlexibleSpacerExtra extra) {
-    PaletteMetrics result = metrics;
-    if (extra == FlexibleSpacerExtra::drop) {
-        result.flexibleSpacerExtraLength = 0;
-    }
-    result.setRuntimeScale(scale);
-    return result;
-}
-
 std::vector<ResolvedPalette> distributeFlexibleSpace(std::vector<ResolvedPalette> resolved,
                                                      std::span<const SolverInput> inputs,
                                                      const EdgeCornerExclusions& exclusions, double edgeLength) {
@@ -64,7 +55,10 @@ std::vector<ResolvedPalette> distributeFlexibleSpace(std::vector<ResolvedPalette
         }
         std::optional<PaletteMetrics> storage;
         const PaletteMetrics& metrics = usableMetrics(input->metrics, storage, repair);
-        const PaletteMetrics working = metricsAtScale(metrics, palette.runtimeScale, FlexibleSpacerExtra::drop);
+        // Unstretched, at the scale the palette is drawn at.
+        PaletteMetrics working = metrics.lengthProbe();
+        working.flexibleSpacerExtraLength = 0;
+        working.setRuntimeScale(palette.runtimeScale);
         spans[index] = {true,
                         palette.resolvedOffset,
                         palette.resolvedOffset + working.contentLength(),

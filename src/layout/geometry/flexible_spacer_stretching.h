@@ -23,9 +23,4 @@ std::vector<ResolvedPalette> distributeFlexibleSpace(std::vector<ResolvedPalette
                                                      std::span<const SolverInput* const> inputs,
                                                      const EdgeCornerExclusions& exclusions, double edgeLength);
 
-// `metrics` at `scale` (name line counts remeasured when the scale differs), with their own spacer
-// extra length or none.
-enum class FlexibleSpacerExtra { keep, drop };
-PaletteMetrics metricsAtScale(const PaletteMetrics& metrics, double scale, FlexibleSpacerExtra extra);
-
 } // namespace zelmar

@@ -150,6 +150,15 @@ PaletteMetrics PaletteMetrics::repaired(GeometryInputRepair& repair) const {
     return copy;
 }
 
+PaletteMetrics PaletteMetrics::lengthProbe() const {
+    PaletteMetrics copy = *this;
+    if (copy.isHorizontal && copy.showNames) {
+        copy.showNames = false;
+        copy.updateNameLineCounts();
+    }
+    return copy;
+}
+
 const PaletteMetrics& usableMetrics(const PaletteMetrics& metrics, std::optional<PaletteMetrics>& storage,
                                     GeometryInputRepair& repair) {
     if (metrics.hasUsableInputs()) {

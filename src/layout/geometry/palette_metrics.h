@@ -119,6 +119,10 @@ public:
     // Whether every field is one the geometry can compute with: lengths finite, a finite runtime
     // scale and an icon size in its stored range.
     bool hasUsableInputs() const;
+    // A copy for measuring lengths along the edge at other scales: the names of a horizontal
+    // palette, which never lengthen its cells, are not measured again when its scale changes. Its
+    // thickness is not the palette's.
+    PaletteMetrics lengthProbe() const;
     // A copy whose fields are repaired as the constructor repairs them.
     PaletteMetrics repaired(GeometryInputRepair& repair) const;
 

@@ -15,7 +15,7 @@ double contentLengthAtScale(const PaletteMetrics& metrics, double scale) {
     if (scale == metrics.runtimeScale()) {
         return metrics.contentLength();
     }
-    PaletteMetrics scaled = metrics;
+    PaletteMetrics scaled = metrics.lengthProbe();
     scaled.setRuntimeScale(scale);
     return scaled.contentLength();
 }
@@ -141,7 +141,7 @@ double fittingRuntimeScale(const PaletteMetrics& metrics, double available, doub
 std::optional<double> largestFittingRuntimeScale(const PaletteMetrics& metrics, double minimumScale, double available,
                                                  double tolerance) {
     // One working copy: assigning a scale recomputes its name line counts from the other fields.
-    PaletteMetrics scaled = metrics;
+    PaletteMetrics scaled = metrics.lengthProbe();
     return largestValidRuntimeScale(nameLineBreakpoints(metrics, minimumScale), minimumScale, [&](double scale) {
         scaled.setRuntimeScale(scale);
         return scaled.contentLength() <= available + tolerance;

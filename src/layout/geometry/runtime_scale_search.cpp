@@ -10,12 +10,21 @@ namespace {
 
 constexpr int kHalvings = 32;
 
-// The metrics of `metrics` with a single name, for measuring that name alone at any scale.
+// Metrics that measure `name` alone as `metrics` would, at any scale. Only the fields that decide
+// the label width and the text are taken, so the cells are not copied for every name.
 PaletteMetrics nameProbe(const PaletteMetrics& metrics, const std::string& name) {
-    PaletteMetricsInputs inputs = metrics;
-    inputs.layoutItemKinds.reset();
-    inputs.itemNames = {name};
+    PaletteMetricsInputs inputs;
     inputs.itemCount = 1;
+    inputs.iconSize = metrics.iconSize;
+    inputs.iconPadding = metrics.iconPadding;
+    inputs.iconSpacing = metrics.iconSpacing;
+    inputs.isHorizontal = metrics.isHorizontal;
+    inputs.showNames = metrics.showNames;
+    inputs.allowNamesToOverlap = metrics.allowNamesToOverlap;
+    inputs.nameTextSize = metrics.nameTextSize;
+    inputs.nameLineLimit = metrics.nameLineLimit;
+    inputs.nameTextWeight = metrics.nameTextWeight;
+    inputs.itemNames = {name};
     return PaletteMetrics(std::move(inputs), 1, metrics.nameLineBreaker());
 }
 
@@ -23,7 +32,8 @@ PaletteMetrics nameProbe(const PaletteMetrics& metrics, const std::string& name)
 
 std::vector<double> nameLineBreakpoints(const PaletteMetrics& metrics, double minimumScale) {
     std::vector<double> breakpoints;
-    if (metrics.isHorizontal || !metrics.showNames || metrics.nameLineLimit < 2) {
+    // At a minimum scale of 1 no name can gain a line.
+    if (metrics.isHorizontal || !metrics.showNames || metrics.nameLineLimit < 2 || !(minimumScale < 1)) {
         return breakpoints;
     }
     std::set<std::string> names(metrics.itemNames.begin(), metrics.itemNames.end());

@@ -209,6 +209,20 @@ TEST(PaletteMetrics, ANewRuntimeScaleRemeasuresNames) {
     EXPECT_EQ(metrics.nameLineCount(), 1);
 }
 
+TEST(PaletteMetrics, ALengthProbeMeasuresTheSameLengthsAtEveryScale) {
+    for (const bool horizontal : {true, false}) {
+        PaletteMetrics metrics = verticalWithNames({"Activity Monitor", "Applications", "Mail"});
+        metrics.isHorizontal = horizontal;
+        metrics.updateNameLineCounts();
+        PaletteMetrics probe = metrics.lengthProbe();
+        for (const double scale : {1.0, 0.8, 0.61, 0.25}) {
+            metrics.setRuntimeScale(scale);
+            probe.setRuntimeScale(scale);
+            EXPECT_EQ(probe.contentLength(), metrics.contentLength()) << horizontal << " at " << scale;
+        }
+    }
+}
+
 TEST(PaletteMetrics, EqualityAndHashingCoverEveryField) {
     const PaletteMetrics a = verticalWithNames({"Mail"});
     PaletteMetrics b = verticalWithNames({"Mail"});
