@@ -22,6 +22,22 @@ std::string printableExcerpt(std::string_view text, std::size_t maxBytes);
 
 // Nothing when `text` is not valid UTF-8.
 std::optional<std::u16string> utf8ToUtf16(std::string_view text);
+
+// Whether a UTF-16 unit ends a line wherever it stands: LF, VT, FF, CR, NEL, U+2028 or U+2029.
+constexpr bool isLineBreakUnit(char16_t unit) {
+    switch (unit) {
+    case u'\n':
+    case u'\v':
+    case u'\f':
+    case u'\r':
+    case u'\u0085':
+    case u'\u2028':
+    case u'\u2029':
+        return true;
+    default:
+        return false;
+    }
+}
 // Nothing when `text` has an unpaired surrogate.
 std::optional<std::string> utf16ToUtf8(std::u16string_view text);
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <set>
 
+#include "foundation/text/utf.h"
 #include "layout/geometry/geometry_input_repair.h"
 
 namespace zelmar {
@@ -66,25 +67,6 @@ std::u16string utf16Name(std::string_view text) {
     return result;
 }
 
-// A line break as the last character occupies one more line.
-bool endsWithLineBreak(std::u16string_view text) {
-    if (text.empty()) {
-        return false;
-    }
-    switch (text.back()) {
-    case u'\n':
-    case u'\v':
-    case u'\f':
-    case u'\r':
-    case u'\u0085':
-    case u'\u2028':
-    case u'\u2029':
-        return true;
-    default:
-        return false;
-    }
-}
-
 int linesOfName(const NameLineBreaker* breaker, std::u16string_view text, int limit, double width,
                 const NameFont& font) {
     int lines = 0;
@@ -99,7 +81,8 @@ int linesOfName(const NameLineBreaker* breaker, std::u16string_view text, int li
         start += count;
         ++lines;
     }
-    if (endsWithLineBreak(text)) {
+    // A line break as the last character occupies one more line.
+    if (!text.empty() && isLineBreakUnit(text.back())) {
         lines = std::min(lines + 1, limit);
     }
     return lines;

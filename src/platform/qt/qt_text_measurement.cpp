@@ -30,7 +30,7 @@ QFont::Weight qtWeight(FontWeight weight) {
 QString layoutText(std::u16string_view text) {
     QString result = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
     for (QChar& unit : result) {
-        if (isLineBreakCharacter(unit.unicode())) {
+        if (isLineBreakUnit(unit.unicode())) {
             unit = QChar::LineSeparator;
         }
     }

@@ -6,14 +6,16 @@
 // - Lengths are points; a font's size is its point size.
 // - Text is UTF-16 and positions count UTF-16 units, as the platform's typesetter counts them.
 // - `suggestLineBreak` breaks at word boundaries and inside a word only when the word alone does not
-//   fit; trailing spaces hang past the width. A line break character (LF, VT, FF, CR, NEL, U+2028,
-//   U+2029) ends the line and belongs to it. The answer is 0 only when nothing is left from `start`
+//   fit; trailing spaces hang past the width. A line break character (`isLineBreakUnit`) ends the
+//   line and belongs to it. The answer is 0 only when nothing is left from `start`
 //   or the width is not positive; otherwise at least one unit, so callers always make progress.
 // - Results depend only on the arguments: the Qt implementation pins one font family, the
 //   simulated one uses fixed advances.
 
 #include <cstddef>
 #include <string_view>
+
+#include "foundation/text/utf.h"
 
 namespace zelmar::platform {
 
@@ -37,21 +39,5 @@ public:
     // The distance from one baseline to the next.
     virtual double lineHeight(const SystemFont& font) const = 0;
 };
-
-// Whether `unit` ends a line wherever it stands.
-constexpr bool isLineBreakCharacter(char16_t unit) {
-    switch (unit) {
-    case u'\n':
-    case u'\v':
-    case u'\f':
-    case u'\r':
-    case u'\u0085':
-    case u'\u2028':
-    case u'\u2029':
-        return true;
-    default:
-        return false;
-    }
-}
 
 } // namespace zelmar::platform

@@ -27,7 +27,7 @@ std::size_t SimTextMeasurement::suggestLineBreak(const SystemFont& font, std::u1
     double used = 0;
     std::size_t end = start;
     while (end < text.size()) {
-        if (isLineBreakCharacter(text[end])) {
+        if (isLineBreakUnit(text[end])) {
             return end + 1 - start;
         }
         if (used + step > width && text[end] != u' ') {
@@ -49,8 +49,7 @@ std::size_t SimTextMeasurement::suggestLineBreak(const SystemFont& font, std::u1
 }
 
 double SimTextMeasurement::width(const SystemFont& font, std::u16string_view text) const {
-    const auto printing =
-        std::count_if(text.begin(), text.end(), [](char16_t unit) { return !isLineBreakCharacter(unit); });
+    const auto printing = std::count_if(text.begin(), text.end(), [](char16_t unit) { return !isLineBreakUnit(unit); });
     return static_cast<double>(printing) * advance(font);
 }
 
