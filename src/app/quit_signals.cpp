@@ -4,6 +4,7 @@
 
 #include <array>
 #include <csignal>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,6 +22,15 @@ void onQuitSignal(int signalNumber) {
     [[maybe_unused]] auto written = ::write(gSignalSockets[1], &byte, 1);
 }
 
+void setQuitSignalsBlocked(bool blocked) {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signalNumber : kQuitSignals) {
+        sigaddset(&signals, signalNumber);
+    }
+    ::pthread_sigmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &signals, nullptr);
+}
+
 void setHandler(int signalNumber, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
@@ -33,14 +43,19 @@ void setHandler(int signalNumber, void (*handler)(int)) {
 
 QuitSignals::QuitSignals(std::function<void(const char*)> onQuit, QObject* parent)
     : QObject(parent), onQuit_(std::move(onQuit)) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalSockets.data()) != 0) {
-        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalSockets.data()) == 0) {
+        notifier_ = new QSocketNotifier(gSignalSockets[0], QSocketNotifier::Read, this);
+        connect(notifier_, &QSocketNotifier::activated, this, [this] { readSignal(); });
+        for (int signalNumber : kQuitSignals) {
+            setHandler(signalNumber, onQuitSignal);
+        }
     }
-    notifier_ = new QSocketNotifier(gSignalSockets[0], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, [this] { readSignal(); });
-    for (int signalNumber : kQuitSignals) {
-        setHandler(signalNumber, onQuitSignal);
-    }
+    // Without the socket pair the default action applies again, also to a signal held until now.
+    setQuitSignalsBlocked(false);
+}
+
+void QuitSignals::holdUntilHandled() {
+    setQuitSignalsBlocked(true);
 }
 
 QuitSignals::~QuitSignals() {

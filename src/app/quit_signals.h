@@ -4,6 +4,12 @@
 // The signal handler only writes one byte (the signal number) to a socket pair; a socket notifier
 // on the loop reads it, so the quit runs as ordinary main-thread code. Create one, after the
 // application object, for the life of the program; destroying it restores the default handlers.
+//
+// A signal that arrives before the handler exists must not end the program by the default action:
+// `holdUntilHandled` blocks both signals first thing in `main`, before any other thread starts, so
+// every later thread keeps them blocked too. Constructing a QuitSignals unblocks them on the calling
+// thread once the handler is in place; a signal held meanwhile is delivered then, and its quit runs
+// as soon as the event loop does, that is once start-up has finished.
 
 #include <QObject>
 
@@ -19,6 +25,8 @@ public:
     // `onQuit` receives the signal's name ("SIGTERM" or "SIGINT").
     explicit QuitSignals(std::function<void(const char* signalName)> onQuit, QObject* parent = nullptr);
     ~QuitSignals() override;
+    // Blocks SIGTERM and SIGINT on the calling thread (and the threads it starts later).
+    static void holdUntilHandled();
     QuitSignals(const QuitSignals&) = delete;
     QuitSignals& operator=(const QuitSignals&) = delete;
 

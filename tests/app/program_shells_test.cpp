@@ -128,31 +128,106 @@ TEST(ProgramShells, TheDockTileProgramsStartAndExitCleanly) {
     }
 }
 
+// One ZelmarVek started offscreen with its folders in `folder`: the settings in `config`, the cache
+// in `cache`, its ready file and standard error named after `name`.
+struct ZelmarVek {
+    Child child;
+    std::filesystem::path ready;
+    std::filesystem::path errorLog;
+
+    static ZelmarVek start(const TemporaryFolder& folder, const std::string& name, const std::string& config = "config",
+                           const std::string& cache = "cache") {
+        ZelmarVek program{{}, folder / (name + ".ready"), folder / (name + ".stderr.txt")};
+        program.child =
+            spawn(kBundle / "Contents/MacOS/ZelmarVek",
+                  {"QT_QPA_PLATFORM=offscreen", "ZELMAR_READY_FILE=" + program.ready.string(),
+                   "XDG_CONFIG_HOME=" + (folder / config).string(), "XDG_CACHE_HOME=" + (folder / cache).string()},
+                  program.errorLog);
+        return program;
+    }
+    bool waitUntilReady() const { return waitForFile(ready, child); }
+    std::string log() const { return contentsOf(errorLog); }
+};
+
+bool exitedWithSuccess(int status) {
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// What /proc says of a process's handling of one signal.
+struct SignalState {
+    bool blocked = false;
+    bool caught = false;
+};
+
+SignalState signalState(pid_t pid, int signalNumber) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const unsigned long long bit = 1ULL << (signalNumber - 1);
+    SignalState state;
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("SigBlk:")) {
+            state.blocked = (std::stoull(line.substr(7), nullptr, 16) & bit) != 0;
+        } else if (line.starts_with("SigCgt:")) {
+            state.caught = (std::stoull(line.substr(7), nullptr, 16) & bit) != 0;
+        }
+    }
+    return state;
+}
+
 class ZelmarVekSignalTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(ZelmarVekSignalTest, QuitsCleanlyOnTheSignal) {
     TemporaryFolder folder;
-    const std::filesystem::path ready = folder / "ready";
-    Child child =
-        spawn(kBundle / "Contents/MacOS/ZelmarVek",
-              {"QT_QPA_PLATFORM=offscreen", "ZELMAR_READY_FILE=" + ready.string(),
-               "XDG_CONFIG_HOME=" + (folder / "config").string(), "XDG_CACHE_HOME=" + (folder / "cache").string()},
-              folder / "stderr.txt");
-    ASSERT_GT(child.pid, 0);
-    const bool started = waitForFile(ready, child);
-    ::kill(child.pid, GetParam());
-    const int status = waitForExit(child);
-    const std::string log = contentsOf(folder / "stderr.txt");
+    ZelmarVek program = ZelmarVek::start(folder, "zelmarvek");
+    ASSERT_GT(program.child.pid, 0);
+    const bool started = program.waitUntilReady();
+    ::kill(program.child.pid, GetParam());
+    const int status = waitForExit(program.child);
+    const std::string log = program.log();
 
     ASSERT_TRUE(started) << log;
-    EXPECT_TRUE(WIFEXITED(status)) << "status " << status << "\n" << log;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+    EXPECT_TRUE(exitedWithSuccess(status)) << "status " << status << "\n" << log;
     EXPECT_NE(log.find("Starting Zelmar Vek Dev 1.0 (1)"), std::string::npos) << log;
     EXPECT_NE(log.find(std::string("Quitting on ") + (GetParam() == SIGTERM ? "SIGTERM" : "SIGINT")), std::string::npos)
         << log;
     // The platform it ran on: the simulated Mac in the cache folder, preferences in the config one.
     EXPECT_TRUE(std::filesystem::exists(folder / "cache/zelmarvek/world/Applications/Mail.app"));
     EXPECT_TRUE(std::filesystem::exists(folder / "config/zelmarvek/com.apple.dock.plist"));
+}
+
+TEST_P(ZelmarVekSignalTest, ASignalDuringStartUpQuitsCleanlyOnceStarted) {
+    // The program holds the signals first thing in main, and they stay held until its handler is in
+    // place: the signal is sent in that window. A start that passes the window before it is seen
+    // is ended and tried again. (Before main the process is still being loaded, and no code of its
+    // own could catch a signal.)
+    TemporaryFolder folder;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        ZelmarVek program = ZelmarVek::start(folder, "zelmarvek-" + std::to_string(attempt));
+        ASSERT_GT(program.child.pid, 0);
+        pollfd exited{program.child.exitDescriptor, POLLIN, 0};
+        SignalState state;
+        while (!state.caught && !state.blocked && ::poll(&exited, 1, 0) == 0) {
+            state = signalState(program.child.pid, GetParam());
+        }
+        if (state.caught || !state.blocked) {
+            ::kill(program.child.pid, SIGKILL);
+            waitForExit(program.child);
+            continue;
+        }
+        ::kill(program.child.pid, GetParam());
+        const int status = waitForExit(program.child);
+        const std::string log = program.log();
+
+        EXPECT_TRUE(exitedWithSuccess(status)) << "status " << status << "\n" << log;
+        const std::size_t starting = log.find("Starting Zelmar Vek Dev 1.0 (1)");
+        const std::size_t quitting =
+            log.find(std::string("Quitting on ") + (GetParam() == SIGTERM ? "SIGTERM" : "SIGINT"));
+        EXPECT_NE(starting, std::string::npos) << log;
+        EXPECT_NE(quitting, std::string::npos) << log;
+        // The quit that writes pending settings, after start-up has finished.
+        EXPECT_LT(starting, quitting) << log;
+        return;
+    }
+    FAIL() << "the quit signals are never held before the handler is in place";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ZelmarVekSignalTest, ::testing::Values(SIGTERM, SIGINT),
