@@ -27,19 +27,41 @@ std::map<std::string, std::string, std::less<>> processEnvironment() {
 
 } // namespace
 
-std::filesystem::path AppHost::worldRoot(const platform::SystemInfo& realHost) {
+std::filesystem::path AppHost::worldsFolder(const platform::SystemInfo& realHost) {
     std::filesystem::path cache = realHost.environment("XDG_CACHE_HOME").value_or("");
     if (cache.empty() || cache.is_relative()) {
         cache = realHost.homeDirectory().value_or("/tmp") / ".cache";
     }
-    return cache / "zelmarvek" / "world";
+    return cache / "zelmarvek";
+}
+
+Expected<void, Error> AppHost::claimWorldFolder() {
+    const std::filesystem::path worlds = worldsFolder(realHost_);
+    for (int number = 1; number <= kMaximumWorlds; ++number) {
+        const std::string name = number == 1 ? "world" : "world-" + std::to_string(number);
+        Expected<std::optional<InstanceLock>, Error> lock = InstanceLock::acquire(worlds / (name + ".lock"));
+        if (!lock) {
+            return unexpected(std::move(lock).error());
+        }
+        if (*lock) {
+            worldLock_.emplace(std::move(**lock));
+            worldRoot_ = worlds / name;
+            return {};
+        }
+    }
+    return unexpected(Error::posix(EBUSY, "Every simulated Mac's folder is in use", worlds.string()));
 }
 
 Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExecutor, Clock& clock,
                                                           std::optional<std::filesystem::path> resourcesFolder) {
     std::unique_ptr<AppHost> app(new AppHost());
-    const std::filesystem::path root = worldRoot(app->realHost_);
-    // The World is a fresh Mac at every start; its root always ends in zelmarvek/world.
+    // Another program may run with other settings on the same cache folder: each takes a folder
+    // no running program holds, and only then clears it.
+    if (Expected<void, Error> claimed = app->claimWorldFolder(); !claimed) {
+        return unexpected(std::move(claimed).error());
+    }
+    const std::filesystem::path& root = app->worldRoot_;
+    // The World is a fresh Mac at every start.
     std::error_code status;
     std::filesystem::remove_all(root, status);
     if (status) {

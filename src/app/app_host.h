@@ -5,13 +5,16 @@
 //
 // - The World's disk is a fresh folder under the user's cache folder
 //   (`$XDG_CACHE_HOME/zelmarvek/world`, rebuilt at every start); its fixture applications come
-//   from the bundle's Resources/sim/apps.
+//   from the bundle's Resources/sim/apps. The folder is locked for the host's life (`world.lock`
+//   beside it); a program started meanwhile with other settings takes `world-2`, `world-3` … so
+//   that no start wipes the disk of a program still running.
 // - Preference domains are the real host's files (`$XDG_CONFIG_HOME/zelmarvek/<domain>.plist`),
 //   watched for outside edits, so settings and Dock changes outlive a run as on a Mac.
 // - The main bundle, the environment, the boot session and the clipboard are the real ones.
 // - The World's displays mirror the real screens and follow their changes.
 // Main thread only; create it after the application object and the main executor.
 
+#include "app/instance_lock.h"
 #include "platform/host.h"
 #include "platform/linux/linux_system_info.h"
 #include "platform/qt/qt_screens.h"
@@ -36,13 +39,22 @@ public:
     const platform::Host& host() const { return host_; }
     platform::sim::World& world() { return *world_; }
     // The folder the World was built in.
-    static std::filesystem::path worldRoot(const platform::SystemInfo& realHost);
+    const std::filesystem::path& worldRoot() const { return worldRoot_; }
+    // Where the Worlds' folders are made: `$XDG_CACHE_HOME/zelmarvek`.
+    static std::filesystem::path worldsFolder(const platform::SystemInfo& realHost);
 
 private:
+    // More programs than this on one cache folder are refused.
+    static constexpr int kMaximumWorlds = 16;
+
     AppHost() = default;
+    Expected<void, Error> claimWorldFolder();
     void mirrorScreens();
 
     platform::linux_host::LinuxSystemInfo realHost_;
+    // Declared before the World: released only once the World is gone.
+    std::optional<InstanceLock> worldLock_;
+    std::filesystem::path worldRoot_;
     std::unique_ptr<platform::sim::World> world_;
     std::unique_ptr<platform::qt::QtScreens> screens_;
     platform::Host host_;

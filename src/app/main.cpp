@@ -20,8 +20,12 @@ int main(int argc, char** argv) {
     zelmar::SystemClock clock;
 
     zelmar::app::Program program(mainExecutor, clock);
-    if (!program.start()) {
+    const auto started = program.start();
+    if (!started) {
         return 1;
+    }
+    if (*started == zelmar::app::Program::Startup::alreadyRunning) {
+        return 0;
     }
     return QApplication::exec();
 }

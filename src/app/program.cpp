@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include "platform/linux/linux_system_info.h"
+
 #include "foundation/atomic_file.h"
 #include "foundation/logging/loggers.h"
 
@@ -36,7 +38,10 @@ Program::~Program() {
     appHost_.reset();
 }
 
-Expected<void, Error> Program::start() {
+Expected<Program::Startup, Error> Program::start() {
+    if (!claimSettingsFolder()) {
+        return Startup::alreadyRunning;
+    }
     Expected<std::unique_ptr<AppHost>, Error> host = AppHost::create(mainExecutor_, clock_, resourcesFolder_);
     if (!host) {
         Loggers::app.fault("Could not build the platform: %{public}@", host.error());
@@ -54,7 +59,26 @@ Expected<void, Error> Program::start() {
         desktop_->addAction(&quitAction_);
     }
     QTimer::singleShot(0, [this] { announceReady(); });
-    return {};
+    return Startup::started;
+}
+
+bool Program::claimSettingsFolder() {
+    // Before anything is touched: a second program on the same settings would fight the first
+    // over every key and clear its simulated Mac.
+    const std::filesystem::path settings = platform::linux_host::LinuxSystemInfo().preferencesFolder();
+    Expected<std::optional<InstanceLock>, Error> lock = InstanceLock::acquire(settings / kInstanceLockName);
+    if (!lock) {
+        // Without a lock file the settings cannot be written either; the run goes on as before.
+        Loggers::app.error("Could not claim the settings folder: %{public}@", lock.error());
+        return true;
+    }
+    if (!*lock) {
+        Loggers::app.notice("ZelmarVek is already running with the settings in %{public}s; this start ends",
+                            settings.string());
+        return false;
+    }
+    instanceLock_.emplace(std::move(**lock));
+    return true;
 }
 
 void Program::quit(const char* reason) {

@@ -9,10 +9,14 @@
 //   scripts/run sets it when it starts a virtual screen (Xvfb), where no real desktop exists.
 // - When ZELMAR_READY_FILE names a file, the program writes it once its event loop runs, so
 //   scripts and tests can wait for start-up without guessing a delay.
+// - One program runs per settings folder: `start` first locks "instance.lock" there for the
+//   program's life. A start that finds it held logs so and answers `alreadyRunning` without touching
+//   anything; the caller then ends with success.
 // Construct it after the QApplication and the main executor; `start`, then run the event loop.
 
 #include "app/app_composition.h"
 #include "app/app_host.h"
+#include "app/instance_lock.h"
 #include "app/quit_signals.h"
 
 #include "platform/qt/sim_desktop.h"
@@ -32,8 +36,11 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
+    enum class Startup { started, alreadyRunning };
+    static constexpr const char* kInstanceLockName = "instance.lock";
+
     // Builds the host and shows what the run shows; the error when the host cannot be built.
-    Expected<void, Error> start();
+    Expected<Startup, Error> start();
 
     // The application's Quit command.
     QAction& quitAction() { return quitAction_; }
@@ -44,12 +51,16 @@ public:
     const platform::qt::SimDesktop* desktop() const { return desktop_.get(); }
 
 private:
+    // False when another program holds the settings folder.
+    bool claimSettingsFolder();
     void quit(const char* reason);
     void announceReady() const;
 
     MainExecutor& mainExecutor_;
     Clock& clock_;
     std::optional<std::filesystem::path> resourcesFolder_;
+    // Declared first among the owned parts: released only after they wrote what they had.
+    std::optional<InstanceLock> instanceLock_;
     QAction quitAction_;
     std::unique_ptr<QuitSignals> quitSignals_;
     std::unique_ptr<AppHost> appHost_;

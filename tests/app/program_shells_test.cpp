@@ -235,5 +235,62 @@ INSTANTIATE_TEST_SUITE_P(Signals, ZelmarVekSignalTest, ::testing::Values(SIGTERM
                              return info.param == SIGTERM ? std::string("SIGTERM") : std::string("SIGINT");
                          });
 
+TEST(ProgramShells, ASecondProgramOnTheSameSettingsEndsAtOnceAndLeavesTheFirstAlone) {
+    TemporaryFolder folder;
+    ZelmarVek first = ZelmarVek::start(folder, "first");
+    ASSERT_GT(first.child.pid, 0);
+    ASSERT_TRUE(first.waitUntilReady()) << first.log();
+    const std::filesystem::path firstDisk = folder / "cache/zelmarvek/world/Applications/Mail.app";
+    ASSERT_TRUE(std::filesystem::exists(firstDisk));
+
+    ZelmarVek second = ZelmarVek::start(folder, "second");
+    ASSERT_GT(second.child.pid, 0);
+    const int secondStatus = waitForExit(second.child);
+    EXPECT_TRUE(exitedWithSuccess(secondStatus)) << "status " << secondStatus << "\n" << second.log();
+    EXPECT_NE(second.log().find("ZelmarVek is already running with the settings in " +
+                                (folder / "config/zelmarvek").string() + "; this start ends"),
+              std::string::npos)
+        << second.log();
+    EXPECT_EQ(second.log().find("Starting"), std::string::npos) << second.log();
+    EXPECT_FALSE(std::filesystem::exists(second.ready));
+    EXPECT_TRUE(std::filesystem::exists(firstDisk)) << "the first program's simulated Mac is untouched";
+
+    ::kill(first.child.pid, SIGTERM);
+    EXPECT_TRUE(exitedWithSuccess(waitForExit(first.child))) << first.log();
+}
+
+TEST(ProgramShells, AProgramThatWasKilledLeavesTheSettingsFreeForTheNext) {
+    TemporaryFolder folder;
+    ZelmarVek killed = ZelmarVek::start(folder, "killed");
+    ASSERT_GT(killed.child.pid, 0);
+    ASSERT_TRUE(killed.waitUntilReady()) << killed.log();
+    ::kill(killed.child.pid, SIGKILL);
+    waitForExit(killed.child);
+
+    ZelmarVek next = ZelmarVek::start(folder, "next");
+    ASSERT_GT(next.child.pid, 0);
+    EXPECT_TRUE(next.waitUntilReady()) << next.log();
+    ::kill(next.child.pid, SIGTERM);
+    EXPECT_TRUE(exitedWithSuccess(waitForExit(next.child))) << next.log();
+}
+
+TEST(ProgramShells, ProgramsWithOtherSettingsOnOneCacheFolderEachGetTheirOwnSimulatedMac) {
+    TemporaryFolder folder;
+    ZelmarVek first = ZelmarVek::start(folder, "first", "config-1");
+    ASSERT_GT(first.child.pid, 0);
+    ASSERT_TRUE(first.waitUntilReady()) << first.log();
+    ZelmarVek second = ZelmarVek::start(folder, "second", "config-2");
+    ASSERT_GT(second.child.pid, 0);
+    const bool secondStarted = second.waitUntilReady();
+
+    EXPECT_TRUE(secondStarted) << second.log();
+    EXPECT_TRUE(std::filesystem::exists(folder / "cache/zelmarvek/world/Applications/Mail.app"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "cache/zelmarvek/world-2/Applications/Mail.app"));
+    for (ZelmarVek* program : {&first, &second}) {
+        ::kill(program->child.pid, SIGTERM);
+        EXPECT_TRUE(exitedWithSuccess(waitForExit(program->child))) << program->log();
+    }
+}
+
 } // namespace
 } // namespace zelmar::app
