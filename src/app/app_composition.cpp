@@ -9,6 +9,7 @@
 #include "store/defaults/user_defaults_backend.h"
 
 #include "foundation/logging/loggers.h"
+#include "foundation/observation/observe.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -19,7 +20,8 @@ namespace zelmar::app {
 
 namespace {
 
-ZelmarStore::Configuration storeConfiguration(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock) {
+ZelmarStore::Configuration storeConfiguration(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock,
+                                              ApplicationExclusionIdentityResolver exclusionIdentityResolver) {
     const platform::BundleInfo bundle = host.systemInfo->mainBundle();
     ZelmarStore::Configuration configuration;
     configuration.backend =
@@ -29,11 +31,31 @@ ZelmarStore::Configuration storeConfiguration(const platform::Host& host, MainEx
         Expected<std::filesystem::path, Error> home = systemInfo->homeDirectory();
         return home ? std::optional<Url>(Url::fileURL(home->string(), true)) : std::nullopt;
     };
-    configuration.applicationExclusionIdentityResolver =
-        liveApplicationExclusionIdentityResolver(BookmarkServices::standard(host.bookmarks, true),
-                                                 SecurityScopedResourceAccess::system(host.securityScopedAccess),
-                                                 ApplicationCustomizationIdentifierProbe::live(host));
+    configuration.applicationExclusionIdentityResolver = std::move(exclusionIdentityResolver);
     return configuration;
+}
+
+// The live resolver behind a memory of the applications it could not find; the memory resolves
+// bookmarks itself and hands the live resolver plain paths.
+std::shared_ptr<ExclusionIdentityFailures> liveExclusionIdentityFailures(const platform::Host& host) {
+    const BookmarkServices bookmarks = BookmarkServices::standard(host.bookmarks, true);
+    return std::make_shared<ExclusionIdentityFailures>(
+        bookmarks, liveApplicationExclusionIdentityResolver(
+                       bookmarks, SecurityScopedResourceAccess::system(host.securityScopedAccess),
+                       ApplicationCustomizationIdentifierProbe::live(host)));
+}
+
+// The palettes that exclude applications, with what they exclude.
+ExclusionIdentityFailures::Exclusions effectiveExclusions(const ZelmarStore& store) {
+    ExclusionIdentityFailures::Exclusions exclusions;
+    for (const PaletteConfiguration& palette : store.palettes()) {
+        std::set<std::string> excluded = effectiveExcludedApplicationIdentifiers(
+            palette, store.global().excludedRunningApplicationBundleIdentifiers);
+        if (!excluded.empty()) {
+            exclusions.emplace(palette.id, std::move(excluded));
+        }
+    }
+    return exclusions;
 }
 
 // Brings this program's windows in front of the other applications' ones.
@@ -64,7 +86,10 @@ FileMoveRecoveryStore recoveryStoreFor(const platform::Host& host) {
 std::unique_ptr<AppComposition> AppComposition::create(const platform::Host& host, MainExecutor& mainExecutor,
                                                        Clock& clock) {
     std::unique_ptr<AppComposition> composition(new AppComposition());
-    composition->store_ = ZelmarStore::load(storeConfiguration(host, mainExecutor, clock));
+    composition->exclusionIdentityFailures_ = liveExclusionIdentityFailures(host);
+    composition->store_ = ZelmarStore::load(storeConfiguration(
+        host, mainExecutor, clock, ExclusionIdentityFailures::resolver(composition->exclusionIdentityFailures_)));
+    composition->forgetExclusionIdentityFailuresOnChanges(host, mainExecutor);
     composition->displayRecords_ = std::make_unique<StoreDisplayRecords>(*composition->store_);
     composition->displayDirectory_ = std::make_unique<DisplayDirectory>(*composition->displayRecords_);
     composition->startWatchingDisplays(host, mainExecutor, clock);
@@ -72,6 +97,20 @@ std::unique_ptr<AppComposition> AppComposition::create(const platform::Host& hos
     composition->composeCustomAppIdentifiers(host, clock);
     composition->composeRunningApplications(host, mainExecutor, clock);
     return composition;
+}
+
+void AppComposition::forgetExclusionIdentityFailuresOnChanges(const platform::Host& host, MainExecutor& mainExecutor) {
+    ExclusionIdentityFailures* failures = exclusionIdentityFailures_.get();
+    exclusionIdentityInvalidations_ +=
+        host.volumes->notices().connect([failures](const platform::VolumeNotice& notice) {
+            if (notice.kind == platform::VolumeNoticeKind::didMount) {
+                failures->forgetFailures();
+            }
+        });
+    exclusionIdentityInvalidations_ += host.runningApplications->applicationMessages().didLaunch.connect(
+        [failures](const platform::RunningApplicationRef&) { failures->forgetFailures(); });
+    exclusionsObservation_ = observe(
+        mainExecutor, [this] { exclusionIdentityFailures_->noteExclusions(effectiveExclusions(*store_)); }, [] {});
 }
 
 void AppComposition::composeFileOperations(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock) {
@@ -151,6 +190,8 @@ void AppComposition::prepareToQuit() {
         return;
     }
     preparedToQuit_ = true;
+    exclusionsObservation_ = {};
+    exclusionIdentityInvalidations_.clear();
     displayWatcher_->stop();
     runningApplicationMonitor_->stopMonitoring();
     store_->flushPendingWrites();

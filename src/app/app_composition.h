@@ -14,10 +14,16 @@
 //   stored backend preference; whoever needs running applications starts and stops it.
 // - `customAppIdentifiers` is the one cache of custom application identifiers; the monitor reads
 //   through it, and every later holder gets this same instance.
+// - The store finds exclusion identities through ExclusionIdentityFailures: an application that
+//   cannot be found is looked for again only after a volume mounted, an application launched or
+//   some palette's effective exclusions changed (noticed one main-executor turn after the change).
+//   No platform notice reports an installation; a newly installed application counts once it
+//   launches.
 // - `prepareToQuit` stops watching and writes every pending settings change at once; the
 //   destructor does the same when the caller did not.
 // Main thread only; the host, executor and clock outlive the composition.
 
+#include "app/exclusion_identity_failures.h"
 #include "app/store_display_records.h"
 #include "display/display_change_watcher.h"
 #include "display/display_directory.h"
@@ -29,6 +35,9 @@
 #include "store/zelmar_store.h"
 
 #include "platform/host.h"
+
+#include "foundation/observation/observation_handle.h"
+#include "foundation/observation/signal.h"
 
 #include <memory>
 #include <optional>
@@ -52,17 +61,22 @@ public:
     const std::shared_ptr<ApplicationCustomAppIdentifierCache>& customAppIdentifiers() const {
         return customAppIdentifiers_;
     }
+    const ExclusionIdentityFailures& exclusionIdentityFailures() const { return *exclusionIdentityFailures_; }
 
     void prepareToQuit();
 
 private:
     AppComposition() = default;
     void startWatchingDisplays(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock);
+    void forgetExclusionIdentityFailuresOnChanges(const platform::Host& host, MainExecutor& mainExecutor);
     void composeFileOperations(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock);
     void composeCustomAppIdentifiers(const platform::Host& host, Clock& clock);
     void composeRunningApplications(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock);
 
+    std::shared_ptr<ExclusionIdentityFailures> exclusionIdentityFailures_;
     std::unique_ptr<ZelmarStore> store_;
+    ScopedConnections exclusionIdentityInvalidations_;
+    ObservationHandle exclusionsObservation_;
     std::unique_ptr<StoreDisplayRecords> displayRecords_;
     std::unique_ptr<DisplayDirectory> displayDirectory_;
     std::unique_ptr<ZelmarVekDockReservationEnvironment> reservationEnvironment_;

@@ -7,6 +7,7 @@
 
 #include "platform/qt/qt_main_executor.h"
 #include "platform/qt/qt_screens.h"
+#include "platform/sim/apps/world_apps.h"
 #include "platform/sim/files/world_volumes.h"
 
 #include "foundation/async/clocks/manual_clock.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -147,6 +149,60 @@ TEST_F(ProgramTest, TheRunningApplicationMonitorListsTheSimulatedMacsApplication
     QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_FALSE(monitor.isMonitoring()) << "quitting stops the monitor";
+}
+
+TEST_F(ProgramTest, AnApplicationThatCannotBeFoundIsLookedForAgainOnlyAfterSomethingThatCouldChangeTheAnswer) {
+    ASSERT_TRUE(program.start().has_value());
+    AppComposition& composition = *program.composition();
+    ZelmarStore& store = composition.store();
+    platform::sim::World& world = program.appHost()->world();
+    // Pinned from a volume that is away: the bookmark cannot be resolved, the path leads nowhere.
+    PaletteItem away = PaletteItem::makeBareItem(Uuid::random(), PaletteItemKind::app);
+    away.path = "/Volumes/Away/Away.app";
+    away.bookmark = Bytes{1, 2, 3};
+    PaletteConfiguration palette = PaletteConfiguration::makeNew("Palette", Uuid::random());
+    palette.items = {away};
+    store.setPalettes({palette});
+    const auto excludeGlobally = [&](std::string identifier) {
+        GlobalSettings global = store.global();
+        global.excludedRunningApplicationBundleIdentifiers = {std::move(identifier)};
+        store.setGlobal(global);
+    };
+    const auto lookups = [&] { return world.calls().count("Bookmarks.resolve"); };
+    const auto updatesLookUpOnce = [&] {
+        const std::size_t before = lookups();
+        for (int update = 0; update < 3; ++update) {
+            store.updatePalette(palette);
+        }
+        return lookups() - before;
+    };
+    const auto failuresForgotten = [&] { return composition.exclusionIdentityFailures().failureCount() == 0; };
+
+    excludeGlobally("com.example.Excluded");
+    EXPECT_EQ(updatesLookUpOnce(), 0u) << "the failure of the first update is kept";
+
+    ASSERT_TRUE(world.apps().launch("com.example.Notes").has_value());
+    EXPECT_TRUE(runEventsUntil(failuresForgotten));
+    EXPECT_EQ(updatesLookUpOnce(), 1u) << "after a launch";
+
+    ASSERT_TRUE(world.volumes().mount(platform::sim::SimVolume{"Backup"}).has_value());
+    EXPECT_TRUE(runEventsUntil(failuresForgotten));
+    EXPECT_EQ(updatesLookUpOnce(), 1u) << "after a mount";
+
+    excludeGlobally("com.example.Other");
+    EXPECT_TRUE(runEventsUntil(failuresForgotten));
+    EXPECT_EQ(updatesLookUpOnce(), 1u) << "after the exclusions changed";
+
+    const std::vector<std::string> lines = log.messages("storage");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.starts_with("Could not resolve application /Volumes/Away/Away.app");
+                            }),
+              1)
+        << "one line for one application and cause";
+
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
 } // namespace
