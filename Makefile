@@ -1,28 +1,34 @@
 # Thin wrapper over CMake presets. `make run` and `make test` are the two entry points.
-.PHONY: deps build build-asan test run bench check-includes format clean
+.PHONY: deps configure build build-asan programs test run bench check-includes format clean
 
 deps:
 	@scripts/install-deps
 
-build: deps
+configure: deps
 	@cmake --preset default >/dev/null
+
+build: configure
 	@cmake --build --preset default
 
 build-asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan
 
+# Only what a run needs: the three programs and their bundle, no tests or benchmarks.
+programs: configure
+	@cmake --build --preset default --target programs
+
 check-includes:
 	@scripts/check-includes
 
-test: build build-asan check-includes
-	@ctest --preset asan
-	@ctest --preset default
+# The quick preset first, then the sanitizer one; see scripts/test.
+test: deps check-includes
+	@scripts/test default asan
 
-run: build
+run: programs
 	@scripts/run
 
-bench: build
+bench: configure
 	@cmake --build --preset default --target benchmarks
 	@for b in build/default/bench/*_bench; do echo "== $$b"; $$b; done
 

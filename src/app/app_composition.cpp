@@ -178,8 +178,12 @@ void AppComposition::startWatchingDisplays(const platform::Host& host, MainExecu
         DisplayChangeWatcher::create(std::move(adjusted), host.screens->screenParametersChanged(), mainExecutor, clock);
     DisplayDirectory* directory = displayDirectory_.get();
     displayWatcher_->persistenceCandidates = [directory] { return directory->unsavedSnapshots(); };
-    displayWatcher_->onScreensSettled = [directory](const DisplaySettleResult& result) {
+    displayWatcher_->onScreensSettled = [this, directory](const DisplaySettleResult& result) {
         directory->applySnapshots(result.snapshots, result.confirmedSnapshotIDs);
+        // A confirmation pass only stores records of displays that had settled before.
+        if (result.outcome != DisplaySettleResult::Outcome::confirmation) {
+            displaysSettled_.emit();
+        }
     };
     reservationEnvironment_->onChange = [watcher = displayWatcher_.get()] { watcher->screensChanged(); };
     displayWatcher_->start();

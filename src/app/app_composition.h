@@ -63,6 +63,9 @@ public:
     }
     const ExclusionIdentityFailures& exclusionIdentityFailures() const { return *exclusionIdentityFailures_; }
 
+    // Emitted each time a screen change has settled and reached the display directory.
+    Signal<>& displaysSettled() { return displaysSettled_; }
+
     void prepareToQuit();
 
 private:
@@ -95,6 +98,7 @@ private:
     // Registry snapshots and customization inspections run here, away from the main thread.
     std::unique_ptr<ConcurrentQueue> runningWork_;
     std::shared_ptr<RunningApplicationMonitor> runningApplicationMonitor_;
+    Signal<> displaysSettled_;
     bool preparedToQuit_ = false;
 };
 

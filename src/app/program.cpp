@@ -58,7 +58,7 @@ Expected<Program::Startup, Error> Program::start() {
         desktop_->show();
         desktop_->addAction(&quitAction_);
     }
-    QTimer::singleShot(0, [this] { announceReady(); });
+    reportStartProgress();
     return Startup::started;
 }
 
@@ -89,13 +89,27 @@ void Program::quit(const char* reason) {
     QCoreApplication::quit();
 }
 
-void Program::announceReady() const {
-    const std::optional<std::string> readyFile = environmentValue("ZELMAR_READY_FILE");
-    if (!readyFile || readyFile->empty()) {
+void Program::reportStartProgress() {
+    readyFile_ = environmentValue("ZELMAR_READY_FILE").value_or("");
+    if (readyFile_.empty()) {
         return;
     }
-    if (Expected<void, Error> written = writeFileAtomically(*readyFile, bytesFromString("ready\n")); !written) {
-        Loggers::app.error("Could not write the ready file %{public}s: %{public}@", *readyFile, written.error());
+    // The timers belong to the Quit action, so none fires after the program is gone.
+    QTimer::singleShot(0, &quitAction_, [this] { writeReadyFile(); });
+    settledConnection_ = composition_->displaysSettled().connect([this] {
+        settledConnection_.disconnect();
+        // Once the frames the new displays cause are painted.
+        QTimer::singleShot(0, &quitAction_, [this] {
+            settled_ = true;
+            writeReadyFile();
+        });
+    });
+}
+
+void Program::writeReadyFile() const {
+    const std::string text = settled_ ? "ready\nsettled\n" : "ready\n";
+    if (Expected<void, Error> written = writeFileAtomically(readyFile_, bytesFromString(text)); !written) {
+        Loggers::app.error("Could not write the ready file %{public}s: %{public}@", readyFile_, written.error());
     }
 }
 

@@ -7,8 +7,10 @@
 //
 // - The simulated desktop is shown when the environment variable ZELMAR_SIM_DESKTOP is "1";
 //   scripts/run sets it when it starts a virtual screen (Xvfb), where no real desktop exists.
-// - When ZELMAR_READY_FILE names a file, the program writes it once its event loop runs, so
-//   scripts and tests can wait for start-up without guessing a delay.
+// - When ZELMAR_READY_FILE names a file, the program writes it with the line "ready" once its event
+//   loop runs, and again with a second line "settled" once the displays have settled for the first
+//   time and what they show is painted, so scripts and tests can wait for start-up without
+//   guessing a delay.
 // - One program runs per settings folder: `start` first locks "instance.lock" there for the
 //   program's life. A start that finds it held logs so and answers `alreadyRunning` without touching
 //   anything; the caller then ends with success.
@@ -25,6 +27,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace zelmar::app {
 
@@ -54,7 +57,8 @@ private:
     // False when another program holds the settings folder.
     bool claimSettingsFolder();
     void quit(const char* reason);
-    void announceReady() const;
+    void reportStartProgress();
+    void writeReadyFile() const;
 
     MainExecutor& mainExecutor_;
     Clock& clock_;
@@ -66,6 +70,9 @@ private:
     std::unique_ptr<AppHost> appHost_;
     std::unique_ptr<AppComposition> composition_;
     std::unique_ptr<platform::qt::SimDesktop> desktop_;
+    std::string readyFile_;
+    bool settled_ = false;
+    Connection settledConnection_;
 };
 
 } // namespace zelmar::app

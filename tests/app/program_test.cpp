@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 namespace zelmar::app {
 namespace {
@@ -200,6 +201,26 @@ TEST_F(ProgramTest, AnApplicationThatCannotBeFoundIsLookedForAgainOnlyAfterSomet
                             }),
               1)
         << "one line for one application and cause";
+
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+TEST_F(ProgramTest, TheReadyFileSaysWhenTheDisplaysHaveSettled) {
+    ASSERT_TRUE(program.start().has_value());
+    const std::filesystem::path ready = folder / "ready";
+    const auto readyText = [&] {
+        std::ifstream stream(ready);
+        return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    };
+    EXPECT_TRUE(runEventsUntil([&] { return readyText().starts_with("ready\n"); })) << "once the event loop runs";
+    // The screens settle on the program's clock, within the watcher's settle limit.
+    for (int step = 0; step < 12 && readyText() != "ready\nsettled\n"; ++step) {
+        QCoreApplication::processEvents();
+        clock.advance(std::chrono::milliseconds(500));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(readyText(), "ready\nsettled\n");
 
     QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
