@@ -98,7 +98,7 @@ void Program::reportStartProgress() {
     QTimer::singleShot(0, &quitAction_, [this] { writeReadyFile(); });
     settledConnection_ = composition_->displaysSettled().connect([this] {
         settledConnection_.disconnect();
-        // Once the frames the new displays cause are painted.
+        // After the events the settled displays queued, their paints among them.
         QTimer::singleShot(0, &quitAction_, [this] {
             settled_ = true;
             writeReadyFile();
