@@ -65,11 +65,15 @@ BundleInfo findMainBundle() {
 LinuxSystemInfo::LinuxSystemInfo() : mainBundle_(findMainBundle()) {}
 
 Expected<std::filesystem::path, Error> LinuxSystemInfo::homeDirectory() const {
+    // $HOME is the user's own word on where home is (set by login, changed by sandboxes and test
+    // runs); the account database only answers when it is missing or unusable.
+    if (std::optional<std::string> home = environmentValue("HOME"); home && !home->empty()) {
+        if (std::filesystem::path path(*home); path.is_absolute()) {
+            return path;
+        }
+    }
     Expected<Account, Error> account = currentAccount();
     if (!account) {
-        if (std::optional<std::string> home = environmentValue("HOME"); home && !home->empty()) {
-            return std::filesystem::path(*home);
-        }
         return unexpected(std::move(account).error());
     }
     return account->home;

@@ -6,7 +6,8 @@
 // - The main bundle is the ".app" folder around the running executable
 //   (X.app/Contents/MacOS/<program>) read from its Info.plist; outside a bundle it has no
 //   identifier (so the development one applies) and the executable's folder as its path.
-// - Home and user name come from the account database; the preferences folder is
+// - Home is `$HOME` when it is set to an absolute path, else the account database's; the user name
+//   comes from the account database. The preferences folder is
 //   `$XDG_CONFIG_HOME/zelmarvek` (`~/.config/zelmarvek` when the variable is unset or relative).
 // - The boot session is the kernel's boot identifier.
 // - `systemPath` maps "~/…" into the home folder and "/private/tmp" to "/tmp"; other paths stay.

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
 namespace zelmar::platform::linux_host {
 namespace {
 
@@ -59,6 +63,42 @@ TEST(LinuxSystemInfo, TheRunningHostAnswersItsRealFacts) {
     EXPECT_EQ(info.systemPath("/private/tmp/lock"), "/tmp/lock");
     EXPECT_EQ(info.systemPath("~/Library"), info.homeDirectory().value() / "Library");
     EXPECT_TRUE(info.isTestHost()) << "the test runner sets XCTestConfigurationFilePath";
+}
+
+// Sets HOME for one test (or unsets it) and puts the old value back.
+class ScopedHome {
+public:
+    explicit ScopedHome(const std::optional<std::string>& value) {
+        if (const char* old = std::getenv("HOME")) {
+            saved_ = old;
+        }
+        value ? ::setenv("HOME", value->c_str(), 1) : ::unsetenv("HOME");
+    }
+    ~ScopedHome() { saved_ ? ::setenv("HOME", saved_->c_str(), 1) : ::unsetenv("HOME"); }
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
+
+TEST(LinuxSystemInfo, HomeIsTheHomeVariableFirstAndTheAccountsHomeWhenItIsUnusable) {
+    const passwd* account = ::getpwuid(::getuid());
+    ASSERT_NE(account, nullptr);
+    const std::filesystem::path accountHome = account->pw_dir;
+    const std::vector<std::pair<std::optional<std::string>, std::filesystem::path>> cases = {
+        {"/srv/sandbox/home", "/srv/sandbox/home"},
+        {std::nullopt, accountHome},
+        {"", accountHome},
+        {"relative/home", accountHome},
+    };
+    for (const auto& [variable, expected] : cases) {
+        SCOPED_TRACE(variable.value_or("(unset)"));
+        const ScopedHome home(variable);
+        const LinuxSystemInfo info;
+        EXPECT_EQ(info.homeDirectory().value(), expected);
+        EXPECT_EQ(info.systemPath("~/Library"), expected / "Library");
+    }
 }
 
 } // namespace
