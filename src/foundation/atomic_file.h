@@ -5,16 +5,25 @@
 // `writeFileAtomically` never leaves a half-written target: it writes a temporary file in the
 // target's folder, flushes it to disk (fsync), renames it over the target and then flushes the
 // folder, so after a crash the path holds either the old or the new contents. On any failure the
-// temporary file is removed and the target is untouched. A target that is a symbolic link is
-// written through (its final target is replaced, the link stays). The new file gets the
-// existing file's permission bits, or 0644 for a new file.
+// temporary file is removed and the target is untouched. The temporary file is locked (flock) for
+// as long as its write runs. A target that is a symbolic link is written through (its final target
+// is replaced, the link stays). The new file gets the existing file's permission bits, or 0644 for a
+// new file.
 //
-// Errors are zelmar::Error values of the POSIX domain carrying errno and the path involved.
+// `readFile` reads regular files only. It opens without waiting (a FIFO without a writer would
+// block an ordinary open for ever) and checks the opened descriptor, so a path swapped after a
+// check cannot slip a FIFO, device or socket past it; those are refused as damaged files (Cocoa
+// fileReadCorruptFile), a folder with EISDIR. A file longer than `maxSize` is refused (Cocoa
+// fileReadTooLarge) without reading more than one buffer past the limit, whatever size it claims.
+//
+// Other errors are zelmar::Error values of the POSIX domain carrying errno and the path involved.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <span>
+#include <vector>
 
 #include "foundation/bytes.h"
 #include "foundation/error.h"
@@ -28,9 +37,16 @@ struct AtomicWriteOptions {
     std::function<void(const std::filesystem::path& temporaryFile)> willRename;
 };
 
-Expected<Bytes, Error> readFile(const std::filesystem::path& path);
+Expected<Bytes, Error> readFile(const std::filesystem::path& path,
+                                std::size_t maxSize = std::numeric_limits<std::size_t>::max());
 
 Expected<void, Error> writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> contents,
                                           const AtomicWriteOptions& options = {});
+
+// Removes the temporary files that writes of `path` left behind when they were killed before their
+// rename (".<name>.XXXXXX" beside the target). A temporary file whose writer is still running, in
+// this process or another, is locked and kept. Answers the files removed; what cannot be inspected
+// or removed is left alone.
+std::vector<std::filesystem::path> removeStaleTemporaryFiles(const std::filesystem::path& path);
 
 } // namespace zelmar

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include "support/temporary_folder.h"
 
@@ -107,6 +108,63 @@ TEST_F(AtomicFileTest, ReadErrorsCarryErrnoAndPath) {
     EXPECT_TRUE(missing.error().is(ErrorDomain::posix, ENOENT));
     EXPECT_EQ(missing.error().filePath, (folder_ / "absent").string());
     EXPECT_TRUE(readFile(folder_.path()).error().is(ErrorDomain::posix, EISDIR));
+}
+
+TEST_F(AtomicFileTest, StaleTemporaryFilesAreRemovedAndALiveWritersOneIsKept) {
+    const auto path = folder_ / "settings.plist";
+    ASSERT_TRUE(writeFileAtomically(path, bytesFromString("old")));
+    AtomicWriteOptions dieBeforeRename;
+    dieBeforeRename.willRename = [](const fs::path&) { std::_Exit(0); };
+    EXPECT_EXIT((void)writeFileAtomically(path, bytesFromString("lost"), dieBeforeRename), ::testing::ExitedWithCode(0),
+                "");
+    // Names that are not this file's temporaries stay.
+    const std::vector<std::string> unrelated = {".settings.plist.lock", ".other.plist.Ab12Cd",
+                                                "settings.plist.damaged-1", ".settings.plist.Ab-2Cd"};
+    for (const std::string& name : unrelated) {
+        ASSERT_TRUE(writeFileAtomically(folder_ / name, bytesFromString(name)));
+    }
+    ASSERT_EQ(entryCount(), 2 + unrelated.size());
+
+    // A cleanup while a write is under way removes the killed writer's file, never the live one.
+    std::vector<fs::path> removed;
+    AtomicWriteOptions cleanUpMidWrite;
+    cleanUpMidWrite.willRename = [&](const fs::path& temporary) {
+        removed = removeStaleTemporaryFiles(path);
+        EXPECT_TRUE(fs::exists(temporary));
+    };
+    ASSERT_TRUE(writeFileAtomically(path, bytesFromString("new"), cleanUpMidWrite));
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed.front().parent_path(), folder_.path());
+    EXPECT_TRUE(removed.front().filename().string().starts_with(".settings.plist."));
+    EXPECT_EQ(contents(path), "new");
+    EXPECT_EQ(entryCount(), 1 + unrelated.size());
+    EXPECT_TRUE(removeStaleTemporaryFiles(path).empty());
+}
+
+TEST_F(AtomicFileTest, OnlyRegularFilesAreReadAndNothingWaitsOnTheOthers) {
+    // A FIFO without a writer would block a plain open for ever; devices never end.
+    ASSERT_EQ(::mkfifo((folder_ / "fifo").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", folder_ / "zero");
+    fs::create_symlink("/dev/urandom", folder_ / "random");
+    for (const char* name : {"fifo", "zero", "random"}) {
+        SCOPED_TRACE(name);
+        const auto read = readFile(folder_ / name);
+        ASSERT_FALSE(read);
+        EXPECT_TRUE(read.error().is(ErrorDomain::cocoa, CocoaError::fileReadCorruptFile));
+        EXPECT_NE(read.error().description.find("not a regular file"), std::string::npos) << read.error().description;
+        EXPECT_EQ(read.error().filePath, (folder_ / name).string());
+    }
+}
+
+TEST_F(AtomicFileTest, AFileLargerThanTheLimitIsRefused) {
+    ASSERT_TRUE(writeFileAtomically(folder_ / "large", Bytes(4097, 'x')));
+    const auto refused = readFile(folder_ / "large", 4096);
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().is(ErrorDomain::cocoa, CocoaError::fileReadTooLarge));
+    EXPECT_EQ(refused.error().filePath, (folder_ / "large").string());
+    EXPECT_EQ(readFile(folder_ / "large", 4097).value().size(), 4097u);
+    // Kernel files report no size and are read to their end.
+    EXPECT_FALSE(readFile("/proc/sys/kernel/random/boot_id", 4096).value().empty());
 }
 
 } // namespace
