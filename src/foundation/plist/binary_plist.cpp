@@ -1,5 +1,6 @@
 #include "foundation/plist/binary_plist.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -15,6 +16,12 @@ namespace {
 
 constexpr std::string_view kMagic = "bplist00";
 constexpr std::size_t kTrailerSize = 32;
+
+// What a file may expand to in memory: shared objects are copied at every reference, so a small
+// file of many references to one large string or data object would otherwise take gigabytes.
+// Honest files stay far below this: each of their bytes becomes at most a few dozen bytes.
+constexpr std::size_t kMinimumExpansionBudget = 64 * 1024 * 1024;
+constexpr std::size_t kExpansionFactor = 16;
 
 // Raised inside the reader only; read() turns it into an error value.
 struct ReadFailure {
@@ -32,8 +39,11 @@ public:
     PlistValue read() {
         readTrailer();
         // A well-formed file yields at most one value per reference it holds, and each reference
-        // takes at least one byte; the budget stops shared containers from multiplying.
+        // takes at least one byte. The budgets stop shared objects from multiplying: one counts
+        // values, the other the bytes they take.
         nodeBudget_ = data_.size() * 4 + 1024;
+        byteBudget_ = std::max(kMinimumExpansionBudget, data_.size() * kExpansionFactor);
+        expansionLimit_ = byteBudget_;
         active_.assign(objectCount_, false);
         return object(topObject_, 0);
     }
@@ -151,9 +161,10 @@ private:
         fail(fmt::format("binary property list object {} is a real of unsupported size", index));
     }
 
-    std::string text(std::size_t position, std::uint64_t length, bool utf16, std::uint64_t index) const {
+    std::string text(std::size_t position, std::uint64_t length, bool utf16, std::uint64_t index) {
         if (!utf16) {
             require(position, length, index);
+            charge(length);
             std::string value(reinterpret_cast<const char*>(data_.data() + position), static_cast<std::size_t>(length));
             if (!isAscii(value)) {
                 fail(fmt::format("binary property list object {} is an ASCII string with non-ASCII bytes", index));
@@ -164,6 +175,8 @@ private:
             fail(fmt::format("binary property list object {} runs past the end of its data", index));
         }
         require(position, length * 2, index);
+        // The UTF-16 units, then up to three bytes of UTF-8 for each.
+        charge(length * 5);
         std::u16string units(static_cast<std::size_t>(length), u'\0');
         for (std::size_t i = 0; i < units.size(); ++i) {
             units[i] = static_cast<char16_t>(readUnsigned(position + 2 * i, 2));
@@ -182,6 +195,7 @@ private:
             fail(fmt::format("binary property list object {} runs past the end of its data", index));
         }
         const auto count = static_cast<std::size_t>(length);
+        charge(count * (type == 0xA ? sizeof(PlistValue) : sizeof(PlistDictionary::Entry) + sizeof(std::uint32_t)));
         if (type == 0xA) {
             PlistArray array;
             array.reserve(count);
@@ -213,7 +227,16 @@ private:
         --nodeBudget_;
     }
 
-    std::string string(std::uint8_t marker, std::size_t position, std::uint64_t index) const {
+    // Counts `bytes` of the value being built against the expansion budget, before they are
+    // allocated.
+    void charge(std::uint64_t bytes) {
+        if (bytes > byteBudget_) {
+            fail(fmt::format("binary property list expands to more than {} bytes", expansionLimit_));
+        }
+        byteBudget_ -= static_cast<std::size_t>(bytes);
+    }
+
+    std::string string(std::uint8_t marker, std::size_t position, std::uint64_t index) {
         const std::uint64_t length = count(marker, position, index);
         return text(position, length, (marker >> 4) == 0x6, index);
     }
@@ -264,6 +287,7 @@ private:
         case 0x4: {
             const std::uint64_t length = count(marker, position, index);
             require(position, length, index);
+            charge(length);
             return PlistValue(Bytes(data_.begin() + static_cast<std::ptrdiff_t>(position),
                                     data_.begin() + static_cast<std::ptrdiff_t>(position + length)));
         }
@@ -292,6 +316,8 @@ private:
     std::uint64_t topObject_ = 0;
     std::uint64_t tableOffset_ = 0;
     std::size_t nodeBudget_ = 0;
+    std::size_t byteBudget_ = 0;
+    std::size_t expansionLimit_ = 0;
     std::vector<bool> active_; // objects on the path being read: a reference back to one is a cycle
 };
 

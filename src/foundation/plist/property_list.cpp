@@ -99,7 +99,7 @@ Expected<PlistValue, Error> readPlist(std::span<const std::uint8_t> data) {
 }
 
 Expected<PlistValue, Error> readPlistFile(const std::filesystem::path& path) {
-    auto contents = readFile(path);
+    auto contents = readFile(path, kMaxPlistFileSize);
     if (!contents) {
         return unexpected(std::move(contents).error());
     }

@@ -31,7 +31,11 @@ enum class PlistFormat { binary, xml };
 std::optional<PlistFormat> detectPlistFormat(std::span<const std::uint8_t> data);
 
 Expected<PlistValue, Error> readPlist(std::span<const std::uint8_t> data);
+// Reads a regular file of at most kMaxPlistFileSize bytes (see readFile for what else is refused).
 Expected<PlistValue, Error> readPlistFile(const std::filesystem::path& path);
+
+// Far above any real settings or bundle file; a larger one is treated as damaged rather than read.
+inline constexpr std::size_t kMaxPlistFileSize = 64 * 1024 * 1024;
 
 // Fails (Cocoa propertyListWriteInvalid) only for values the format cannot hold; see
 // plistWriteProblem.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/atomic_file.h"
+#include "support/amplifying_plist.h"
 #include "support/temporary_folder.h"
 
 namespace zelmar {
@@ -238,6 +239,29 @@ TEST(PropertyList, RefusesValuesTheFormatCannotHold) {
     EXPECT_TRUE(xml.error().is(ErrorDomain::cocoa, CocoaError::propertyListWriteInvalid));
 }
 
+TEST(PropertyList, SharedObjectsCannotExpandPastTheBudget) {
+    using test_support::SharedPayload;
+    // Each file is about 80 KB and names one 64 KiB object 16,384 times: a gigabyte when copied.
+    const std::vector<std::pair<const char*, Bytes>> hostile = {
+        {"data", test_support::amplifyingBinaryPlist(64 * 1024, 16 * 1024)},
+        {"string", test_support::amplifyingBinaryPlist(64 * 1024, 16 * 1024, SharedPayload::string)},
+        {"in a dictionary", test_support::amplifyingBinaryPlist(64 * 1024, 16 * 1024, SharedPayload::data, "k")},
+    };
+    for (const auto& [label, data] : hostile) {
+        SCOPED_TRACE(label);
+        ASSERT_LT(data.size(), 100'000u);
+        const auto read = readPlist(data);
+        ASSERT_FALSE(read);
+        EXPECT_TRUE(read.error().is(ErrorDomain::cocoa, CocoaError::propertyListReadCorrupt));
+        EXPECT_NE(read.error().description.find("expands to more than"), std::string::npos) << read.error().description;
+    }
+    // Sharing within reason is read as written.
+    const auto shared = readPlist(test_support::amplifyingBinaryPlist(1024, 1000));
+    ASSERT_TRUE(shared.has_value());
+    ASSERT_EQ(shared->asArray()->size(), 1000u);
+    EXPECT_EQ(shared->asArray()->back(), PlistValue(Bytes(1024, 'z')));
+}
+
 class PlistFileTest : public ::testing::Test {
 protected:
     test_support::TemporaryFolder folder_;
@@ -256,6 +280,17 @@ TEST_F(PlistFileTest, CorruptFileNamesThePath) {
     const auto read = readPlistFile(path);
     ASSERT_FALSE(read);
     EXPECT_TRUE(read.error().is(ErrorDomain::cocoa, CocoaError::propertyListReadCorrupt));
+    EXPECT_EQ(read.error().filePath, path.string());
+}
+
+TEST_F(PlistFileTest, AFileOverTheSizeLimitIsRefusedUnread) {
+    const auto path = folder_ / "huge.plist";
+    ASSERT_TRUE(writePlistFile(path, sampleValue(), PlistFormat::binary));
+    // Sparse: the claimed size is checked before anything is read.
+    std::filesystem::resize_file(path, kMaxPlistFileSize + 1);
+    const auto read = readPlistFile(path);
+    ASSERT_FALSE(read);
+    EXPECT_TRUE(read.error().is(ErrorDomain::cocoa, CocoaError::fileReadTooLarge));
     EXPECT_EQ(read.error().filePath, path.string());
 }
 
