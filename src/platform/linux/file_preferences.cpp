@@ -3,6 +3,7 @@
 #include "platform/linux/preference_file.h"
 
 #include "foundation/async/executors/main_thread.h"
+#include "foundation/logging/loggers.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -41,7 +42,7 @@ struct FilePreferences::DomainState : std::enable_shared_from_this<DomainState> 
             readError.reset();
             next = std::move(*loaded);
         } else {
-            readError = std::move(loaded).error();
+            noteReadErrorLocked(std::move(loaded).error());
         }
         for (const std::string& key : pendingKeys) {
             if (const PlistValue* value = values.find(key)) {
@@ -55,10 +56,17 @@ struct FilePreferences::DomainState : std::enable_shared_from_this<DomainState> 
         return changes;
     }
 
-    // Stores the merged values unless the file is damaged; a failure keeps the keys pending.
+    // Stores the merged values, first moving a damaged file aside; a failure keeps the keys
+    // pending for the next write.
     void storeLocked() {
-        if (pendingKeys.empty() || readError) {
+        if (pendingKeys.empty()) {
             return;
+        }
+        if (readError) {
+            if (Expected<void, Error> cleared = setAsideDamagedFileLocked(); !cleared) {
+                failWriteLocked(std::move(cleared).error());
+                return;
+            }
         }
         Expected<void, Error> stored = file.store(values, writeOptions);
         if (stored) {
@@ -66,9 +74,62 @@ struct FilePreferences::DomainState : std::enable_shared_from_this<DomainState> 
             writeError.reset();
             knownStamp = stampOf(file.path());
         } else {
-            writeError = std::move(stored).error();
+            failWriteLocked(std::move(stored).error());
             knownStamp.reset();
         }
+    }
+
+    // One line when reading starts to fail or fails for another reason, not one per attempt.
+    void noteReadErrorLocked(Error error) {
+        if (!readError || !(*readError == error)) {
+            Loggers::storage.error("Could not read preferences %{public}s at %{public}s: %{public}@", name,
+                                   file.path().string(), error);
+        }
+        readError = std::move(error);
+    }
+
+    // Makes way for a new file where a damaged one lies. The damaged one is kept beside it; a file
+    // that cannot be read for a passing reason is never replaced.
+    Expected<void, Error> setAsideDamagedFileLocked() {
+        if (invalidName || !PreferenceFile::isDamage(*readError)) {
+            return unexpected(*readError);
+        }
+        // Another writer may have replaced the damaged file since it was read; that one is not
+        // ours to move, and the next reload reads it.
+        if (stampOf(file.path()) != knownStamp) {
+            return unexpected(*readError);
+        }
+        Expected<std::filesystem::path, Error> backup = file.setAside();
+        if (!backup) {
+            return unexpected(std::move(backup).error());
+        }
+        Loggers::storage.notice("Kept damaged preferences %{public}s as %{public}s", name, backup->string());
+        readError.reset();
+        return {};
+    }
+
+    void failWriteLocked(Error error) {
+        Loggers::storage.error("Could not write preferences %{public}s to %{public}s: %{public}@", name,
+                               file.path().string(), error);
+        writeError = std::move(error);
+    }
+
+    // The last chance before the process ends: what still cannot be written is named in the log.
+    void storeBeforeQuittingLocked() {
+        if (pendingKeys.empty()) {
+            return;
+        }
+        reloadLocked();
+        storeLocked();
+        if (pendingKeys.empty()) {
+            return;
+        }
+        std::string keys;
+        for (const std::string& key : pendingKeys) {
+            keys += (keys.empty() ? "" : ", ") + key;
+        }
+        Loggers::storage.error("Quitting with unwritten preferences %{public}s (%{public}s) for %{public}s", name, keys,
+                               file.path().string());
     }
 
     // The identity of one version of the file: a new inode for every atomic replacement.
@@ -259,13 +320,25 @@ FilePreferences::FilePreferences(std::filesystem::path folder, MainExecutor& mai
                                  AtomicWriteOptions writeOptions)
     : folder_(std::move(folder)), mainExecutor_(mainExecutor), writeOptions_(std::move(writeOptions)) {}
 
-FilePreferences::~FilePreferences() = default;
+FilePreferences::~FilePreferences() {
+    watch_.reset();
+    const std::lock_guard lock(mutex_);
+    for (const auto& [name, state] : domains_) {
+        const std::lock_guard stateLock(state->mutex);
+        state->storeBeforeQuittingLocked();
+    }
+}
 
 std::shared_ptr<PreferenceDomain> FilePreferences::domain(std::string_view name) {
     const std::lock_guard lock(mutex_);
     auto found = domains_.find(name);
     if (found == domains_.end()) {
         auto state = std::make_shared<DomainState>(std::string(name), folder_, mainExecutor_, writeOptions_);
+        if (!state->invalidName) {
+            for (const std::filesystem::path& removed : state->file.removeStaleTemporaryFiles()) {
+                Loggers::storage.notice("Removed stale temporary preferences file %{public}s", removed.string());
+            }
+        }
         {
             const std::lock_guard stateLock(state->mutex);
             state->reloadLocked();

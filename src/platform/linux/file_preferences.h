@@ -8,9 +8,14 @@
 // - Another writer's changes become visible through `refreshFromStorage`: the folder watch calls
 //   it in the running application (`watchStorage`), tests and the simulated Mac call it directly.
 //   Changed keys are then reported to observers as if written here.
-// - A damaged file is left exactly as it is (see preferences.h); `refreshFromStorage` and
-//   `synchronize` read it again, so repairing or removing it brings the domain back, and the
-//   writes kept in memory meanwhile are then stored.
+// - A file that cannot be read is logged once per reason. When it is damaged (see
+//   PreferenceFile::isDamage) the next write keeps it as "<file>.damaged-N" and writes a new file;
+//   a file unreadable for a passing reason is never replaced, and writes wait for it.
+// - A failed write is logged with the domain, the path and the error; its keys stay pending and are
+//   written by the next write, refresh or `synchronize`. When FilePreferences is destroyed (the
+//   program quits) it tries once more and logs the keys it still could not write.
+// - The first use of a domain removes the temporary files that killed writers left beside its
+//   file.
 // Created and destroyed on the main thread; domains may outlive it (their changes then go
 // unreported).
 

@@ -3,6 +3,9 @@
 #include "foundation/plist/property_list.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace zelmar::platform::linux_host {
 
@@ -50,6 +53,51 @@ Expected<void, Error> PreferenceFile::store(const PlistDictionary& values, const
         return unexpected(Error::posix(status.value(), {}, path_.parent_path().string()));
     }
     return writeFileAtomically(path_, *data, options);
+}
+
+Expected<std::filesystem::path, Error> PreferenceFile::setAside() const {
+    // Far more than anyone keeps; past it the file stays where it is.
+    constexpr int kMaxBackups = 1000;
+    for (int number = 1; number <= kMaxBackups; ++number) {
+        std::filesystem::path backup = path_;
+        backup += ".damaged-" + std::to_string(number);
+        if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, backup.c_str(), RENAME_NOREPLACE) == 0) {
+            return backup;
+        }
+        if (errno == EEXIST) {
+            continue;
+        }
+        if (errno != EINVAL) {
+            return unexpected(Error::posix(errno, "Could not keep the damaged preferences file", path_.string()));
+        }
+        // The file system cannot refuse to replace; check first instead.
+        struct stat existing {};
+        if (::lstat(backup.c_str(), &existing) == 0) {
+            continue;
+        }
+        if (std::rename(path_.c_str(), backup.c_str()) == 0) {
+            return backup;
+        }
+        return unexpected(Error::posix(errno, "Could not keep the damaged preferences file", path_.string()));
+    }
+    return unexpected(Error::posix(EEXIST, "Too many damaged preferences files are kept", path_.string()));
+}
+
+std::vector<std::filesystem::path> PreferenceFile::removeStaleTemporaryFiles() const {
+    return zelmar::removeStaleTemporaryFiles(path_);
+}
+
+bool PreferenceFile::isDamage(const Error& error) {
+    if (error.domain == ErrorDomain::cocoa) {
+        return error.code == CocoaError::propertyListReadCorrupt || error.code == CocoaError::fileReadCorruptFile ||
+               error.code == CocoaError::fileReadTooLarge;
+    }
+    if (error.domain == ErrorDomain::posix) {
+        // A folder, a socket, a symbolic link loop, or a file without read permission.
+        return error.code == EISDIR || error.code == ENXIO || error.code == ELOOP || error.code == EACCES ||
+               error.code == EPERM;
+    }
+    return false;
 }
 
 } // namespace zelmar::platform::linux_host

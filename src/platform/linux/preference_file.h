@@ -4,8 +4,12 @@
 // property list holding one dictionary.
 //
 // - `load` answers an empty dictionary when there is no file, and an error when the file cannot be
-//   read, is not a property list, or holds something other than a dictionary. It never changes the
-//   file.
+//   read, is not a regular file, is larger than kMaxPlistFileSize, is not a property list, or holds
+//   something other than a dictionary. It never changes the file and never waits on it.
+// - `setAside` keeps a damaged file as "<domain>.plist.damaged-N" beside it (the first free N from
+//   1), so that a new file can take its place without losing what it held.
+// - `removeStaleTemporaryFiles` removes what writes killed before their rename left behind;
+//   a running writer's temporary file is kept.
 // - `store` replaces the file atomically (temporary file, fsync, rename, fsync of the folder), so
 //   a crash leaves either the old or the new contents and folder watchers see one rename. A missing
 //   folder is created first.
@@ -20,6 +24,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelmar::platform::linux_host {
 
@@ -35,6 +40,13 @@ public:
 
     Expected<PlistDictionary, Error> load() const;
     Expected<void, Error> store(const PlistDictionary& values, const AtomicWriteOptions& options = {}) const;
+    // Answers where the file went.
+    Expected<std::filesystem::path, Error> setAside() const;
+    std::vector<std::filesystem::path> removeStaleTemporaryFiles() const;
+
+    // Whether a `load` error means that a file is there but can never be read as it is (damaged
+    // contents, the wrong kind of file, no permission), as opposed to a failure of the moment.
+    static bool isDamage(const Error& error);
 
 private:
     std::filesystem::path path_;

@@ -9,12 +9,13 @@
 //   one is read at once through the others. Another Preferences on the same storage is "another
 //   process": its writes arrive as change notices once the storage reports them.
 // - `setValue` takes effect in memory at once (an absent value removes the key) and is written to
-//   storage right away, atomically. A write that fails stays pending; `synchronize` retries it and
-//   reports the failure.
+//   storage right away, atomically. A write that fails is logged and stays pending; the next write
+//   and `synchronize` retry it, and `synchronize` reports the failure.
 // - `synchronize` writes what is pending and reads what other writers stored.
-// - A domain whose stored form is damaged reports it through `readError` and `synchronize`, reads
-//   as empty apart from this process's own writes, and never overwrites the damaged file: writes
-//   stay in memory until the file is repaired or removed.
+// - A domain whose stored form cannot be read logs it, reports it through `readError` and
+//   `synchronize`, and reads as empty apart from this process's own writes. A damaged stored form
+//   is kept aside as a backup by the next write, which then stores the domain anew; one that is
+//   unreadable for a passing reason is never overwritten.
 // - `observe` reports every change of the watched keys, from this process or another, as a
 //   PreferenceChange posted to the executor named; changes whose value did not change are not
 //   reported. With `initial` the callback first runs inside `observe` with the current values.

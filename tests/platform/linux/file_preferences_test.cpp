@@ -2,16 +2,24 @@
 
 #include "platform/linux/folder_watch.h"
 
+#include "support/amplifying_plist.h"
 #include "support/temporary_folder.h"
 
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/atomic_file.h"
+#include "foundation/logging/log_sink.h"
 #include "foundation/plist/property_list.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <condition_variable>
+#include <csignal>
+#include <functional>
 #include <mutex>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +34,37 @@ protected:
         return std::make_unique<FilePreferences>(folder.path(), executor, std::move(options));
     }
     std::filesystem::path fileOf(std::string_view domain) { return folder.path() / (std::string(domain) + ".plist"); }
+    std::filesystem::path backupOf(std::string_view domain, int number) {
+        std::filesystem::path backup = fileOf(domain);
+        backup += ".damaged-" + std::to_string(number);
+        return backup;
+    }
+    // The temporary files of writes of `domain` in the folder.
+    std::vector<std::filesystem::path> temporariesOf(std::string_view domain) {
+        std::vector<std::filesystem::path> found;
+        const std::string prefix = "." + std::string(domain) + ".plist.";
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            if (entry.path().filename().string().starts_with(prefix)) {
+                found.push_back(entry.path());
+            }
+        }
+        return found;
+    }
+    // A process that dies at the most delicate moment of writing `key`: the new contents are on
+    // disk, not yet renamed.
+    void crashWhileWriting(std::string_view domain, std::string_view key, PlistValue value) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            AtomicWriteOptions crash;
+            crash.willRename = [](const std::filesystem::path&) { ::_exit(0); };
+            FilePreferences(folder.path(), executor, crash).domain(domain)->setValue(key, std::move(value));
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
 
     ManualExecutor executor;
     TemporaryFolder folder;
@@ -87,19 +126,7 @@ TEST_F(FilePreferencesTest, ABatchStoresItsWritesWhenTheOutermostBatchEnds) {
 
 TEST_F(FilePreferencesTest, ACrashBetweenTemporaryFileAndRenameKeepsTheOldFile) {
     makePreferences()->domain("com.apple.dock")->setValue("tilesize", 48);
-
-    // The child dies at the most delicate moment: the new contents are on disk, not yet renamed.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        AtomicWriteOptions crash;
-        crash.willRename = [](const std::filesystem::path&) { ::_exit(0); };
-        FilePreferences(folder.path(), executor, crash).domain("com.apple.dock")->setValue("tilesize", 64);
-        ::_exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    crashWhileWriting("com.apple.dock", "tilesize", 64);
 
     auto domain = makePreferences()->domain("com.apple.dock");
     EXPECT_FALSE(domain->readError().has_value());
@@ -109,31 +136,243 @@ TEST_F(FilePreferencesTest, ACrashBetweenTemporaryFileAndRenameKeepsTheOldFile) 
     EXPECT_EQ(makePreferences()->domain("com.apple.dock")->copyValue("tilesize"), PlistValue(64));
 }
 
-TEST_F(FilePreferencesTest, ADamagedFileIsReportedAndKept) {
-    const std::vector<std::pair<std::string, Bytes>> damages = {
-        {"not a property list", bytesFromString("{ this is not a plist")},
-        {"a truncated binary list", bytesFromString("bplist00\xd1\x01\x02")},
-        {"a list instead of a dictionary", writePlist(PlistValue::array({1, 2}), PlistFormat::binary).value()},
+TEST_F(FilePreferencesTest, TheFirstUseOfADomainRemovesTheTemporaryFilesKilledWritersLeft) {
+    makePreferences()->domain("com.apple.dock")->setValue("tilesize", 48);
+    crashWhileWriting("com.apple.dock", "tilesize", 64);
+    // The next writer's start already removes the first one's leftover.
+    crashWhileWriting("com.apple.dock", "autohide", true);
+    crashWhileWriting("com.apple.finder", "AppleShowAllFiles", true);
+    const std::vector<std::filesystem::path> leftovers = temporariesOf("com.apple.dock");
+    ASSERT_EQ(leftovers.size(), 1u);
+
+    LogCapture log;
+    auto domain = makePreferences()->domain("com.apple.dock");
+    EXPECT_TRUE(temporariesOf("com.apple.dock").empty());
+    EXPECT_EQ(temporariesOf("com.apple.finder").size(), 1u) << "another domain's files wait for its own start";
+    EXPECT_EQ(domain->copyValue("tilesize"), PlistValue(48));
+    EXPECT_EQ(log.messages("storage"),
+              std::vector<std::string>{"Removed stale temporary preferences file " + leftovers.front().string()});
+}
+
+// One way a settings path can hold something that is not a readable settings file.
+struct Damage {
+    std::string label;
+    std::function<void(const std::filesystem::path&)> prepare;
+};
+
+std::vector<Damage> damages() {
+    const auto contents = [](Bytes bytes) {
+        return [bytes](const std::filesystem::path& path) { ASSERT_TRUE(writeFileAtomically(path, bytes)); };
     };
-    for (const auto& [label, contents] : damages) {
-        SCOPED_TRACE(label);
-        ASSERT_TRUE(writeFileAtomically(fileOf("com.apple.finder"), contents).has_value());
+    const Bytes settings = writePlist(PlistValue::dictionary({{"key", 1}}), PlistFormat::binary).value();
+    std::vector<Damage> list = {
+        {"not a property list", contents(bytesFromString("{ this is not a plist"))},
+        {"a truncated binary list", contents(bytesFromString("bplist00\xd1\x01\x02"))},
+        {"a list instead of a dictionary",
+         contents(writePlist(PlistValue::array({1, 2}), PlistFormat::binary).value())},
+        {"an empty file", contents({})},
+        {"a list that expands a thousandfold",
+         contents(test_support::amplifyingBinaryPlist(64 * 1024, 16 * 1024, test_support::SharedPayload::data, "k"))},
+        {"a file over the size limit",
+         [settings](const std::filesystem::path& path) {
+             ASSERT_TRUE(writeFileAtomically(path, settings));
+             std::filesystem::resize_file(path, kMaxPlistFileSize + 1);
+         }},
+        {"a folder", [](const std::filesystem::path& path) { std::filesystem::create_directories(path / "inside"); }},
+        {"a FIFO", [](const std::filesystem::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
+        {"a link to /dev/zero",
+         [](const std::filesystem::path& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+    };
+    // Permissions do not stop the superuser.
+    if (::geteuid() != 0) {
+        list.push_back({"a file nobody may read", [settings](const std::filesystem::path& path) {
+                            ASSERT_TRUE(writeFileAtomically(path, settings));
+                            ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+                        }});
+    }
+    return list;
+}
+
+TEST_F(FilePreferencesTest, AnUnreadableFileIsLoggedOnceAndTheNextWriteKeepsItBesideTheNewFile) {
+    const std::filesystem::path file = fileOf("com.apple.finder");
+    const std::filesystem::path backup = backupOf("com.apple.finder", 1);
+    for (const Damage& damage : damages()) {
+        SCOPED_TRACE(damage.label);
+        std::filesystem::remove_all(file);
+        std::filesystem::remove_all(backup);
+        damage.prepare(file);
+        const std::filesystem::file_type type = std::filesystem::symlink_status(file).type();
+        const std::uintmax_t size = type == std::filesystem::file_type::regular ? std::filesystem::file_size(file) : 0;
+
+        LogCapture log;
         auto preferences = makePreferences();
         auto domain = preferences->domain("com.apple.finder");
-
         EXPECT_TRUE(domain->readError().has_value());
         EXPECT_FALSE(domain->copyAll().has_value());
-        domain->setValue("_FXSortFoldersFirst", true);
-        EXPECT_EQ(domain->copyValue("_FXSortFoldersFirst"), PlistValue(true));
-        EXPECT_FALSE(domain->synchronize().has_value());
-        EXPECT_EQ(readFile(fileOf("com.apple.finder")).value(), contents);
+        preferences->refreshFromStorage();
+        std::vector<std::string> logged = log.messages("storage");
+        ASSERT_EQ(logged.size(), 1u) << "logged once, however often it is read";
+        EXPECT_TRUE(logged[0].starts_with("Could not read preferences com.apple.finder at " + file.string() + ": "))
+            << logged[0];
 
-        // Once the damaged file is gone, the write kept in memory is stored.
-        std::filesystem::remove(fileOf("com.apple.finder"));
-        EXPECT_TRUE(domain->synchronize().has_value());
+        domain->setValue("_FXSortFoldersFirst", true);
         EXPECT_FALSE(domain->readError().has_value());
+        EXPECT_TRUE(domain->synchronize().has_value());
+        EXPECT_EQ(std::filesystem::symlink_status(backup).type(), type) << "the damaged file is kept as it was";
+        if (type == std::filesystem::file_type::regular) {
+            EXPECT_EQ(std::filesystem::file_size(backup), size);
+        }
         EXPECT_EQ(makePreferences()->domain("com.apple.finder")->copyValue("_FXSortFoldersFirst"), PlistValue(true));
+        logged = log.messages("storage");
+        ASSERT_EQ(logged.size(), 2u);
+        EXPECT_EQ(logged[1], "Kept damaged preferences com.apple.finder as " + backup.string());
     }
+}
+
+TEST_F(FilePreferencesTest, EachDamagedFileGetsTheNextFreeBackupNumber) {
+    auto preferences = makePreferences();
+    auto domain = preferences->domain("com.apple.dock");
+    for (int number = 1; number <= 3; ++number) {
+        ASSERT_TRUE(writeFileAtomically(fileOf("com.apple.dock"), bytesFromString("damage " + std::to_string(number))));
+        preferences->refreshFromStorage();
+        domain->setValue("tilesize", number);
+        EXPECT_EQ(readFile(backupOf("com.apple.dock", number)).value(),
+                  bytesFromString("damage " + std::to_string(number)));
+    }
+    EXPECT_EQ(makePreferences()->domain("com.apple.dock")->copyValue("tilesize"), PlistValue(3));
+}
+
+TEST_F(FilePreferencesTest, APathTooLongToOpenIsLoggedAndNeverCrashes) {
+    std::filesystem::path deep = folder.path();
+    while (deep.string().size() <= PATH_MAX) {
+        deep /= std::string(200, 'd');
+    }
+    LogCapture log;
+    auto preferences = std::make_unique<FilePreferences>(deep, executor);
+    auto domain = preferences->domain("com.apple.dock");
+    EXPECT_TRUE(domain->readError().has_value());
+    domain->setValue("tilesize", 64);
+    EXPECT_EQ(domain->copyValue("tilesize"), PlistValue(64));
+    EXPECT_FALSE(domain->synchronize().has_value());
+    const std::vector<std::string> logged = log.messages("storage");
+    ASSERT_EQ(logged.size(), 3u);
+    const std::string path = (deep / "com.apple.dock.plist").string();
+    EXPECT_TRUE(logged[0].starts_with("Could not read preferences com.apple.dock at " + path + ": ")) << logged[0];
+    EXPECT_TRUE(logged[1].starts_with("Could not write preferences com.apple.dock to " + path + ": ")) << logged[1];
+    EXPECT_EQ(logged[2], logged[1]);
+}
+
+// A cause that makes every write of the settings fail while it lasts.
+struct WriteFailure {
+    std::string label;
+    std::function<std::shared_ptr<void>(const std::filesystem::path& folder)> begin;
+    int errorNumber;
+};
+
+std::vector<WriteFailure> writeFailures() {
+    std::vector<WriteFailure> list = {
+        // A full disk: no file may grow at all, so the new contents cannot be written.
+        {"no room for the file",
+         [](const std::filesystem::path&) -> std::shared_ptr<void> {
+             rlimit previous{};
+             ::getrlimit(RLIMIT_FSIZE, &previous);
+             const rlimit none{0, previous.rlim_max};
+             ::setrlimit(RLIMIT_FSIZE, &none);
+             const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+             return std::shared_ptr<void>(nullptr, [previous, signal](void*) {
+                 ::setrlimit(RLIMIT_FSIZE, &previous);
+                 std::signal(SIGXFSZ, signal);
+             });
+         },
+         EFBIG},
+    };
+    if (::geteuid() != 0) {
+        list.push_back({"a folder nobody may write",
+                        [](const std::filesystem::path& folder) -> std::shared_ptr<void> {
+                            ::chmod(folder.c_str(), 0555);
+                            return std::shared_ptr<void>(nullptr, [folder](void*) { ::chmod(folder.c_str(), 0755); });
+                        },
+                        EACCES});
+    }
+    return list;
+}
+
+TEST_F(FilePreferencesTest, AFailedWriteIsLoggedAndWrittenOnceTheCauseIsGone) {
+    for (const WriteFailure& failure : writeFailures()) {
+        SCOPED_TRACE(failure.label);
+        std::filesystem::remove(fileOf("co.orvento.ZelmarVek.dev"));
+        auto domain = makePreferences()->domain("co.orvento.ZelmarVek.dev");
+        domain->setValue("displays", 1);
+        LogCapture log;
+        {
+            const std::shared_ptr<void> cause = failure.begin(folder.path());
+            domain->setValue("palettes", PlistValue::array({"first"}));
+            const Expected<void, Error> synchronized = domain->synchronize();
+            ASSERT_FALSE(synchronized.has_value());
+            EXPECT_TRUE(synchronized.error().is(ErrorDomain::posix, failure.errorNumber))
+                << synchronized.error().debugDescription();
+        }
+        const std::vector<std::string> logged = log.messages("storage");
+        ASSERT_EQ(logged.size(), 2u) << "the write and the synchronize";
+        const std::string prefix = "Could not write preferences co.orvento.ZelmarVek.dev to " +
+                                   fileOf("co.orvento.ZelmarVek.dev").string() +
+                                   ": Error Domain=NSPOSIXErrorDomain Code=" + std::to_string(failure.errorNumber);
+        EXPECT_TRUE(logged[0].starts_with(prefix)) << logged[0];
+        EXPECT_FALSE(makePreferences()->domain("co.orvento.ZelmarVek.dev")->copyValue("palettes").has_value());
+
+        // The next write takes the pending change with it.
+        domain->setValue("displays", 2);
+        auto reader = makePreferences()->domain("co.orvento.ZelmarVek.dev");
+        EXPECT_EQ(reader->copyValue("palettes"), PlistValue::array({"first"}));
+        EXPECT_EQ(reader->copyValue("displays"), PlistValue(2));
+    }
+}
+
+TEST_F(FilePreferencesTest, QuittingWritesWhatIsPendingAndLogsWhatStillCannotBe) {
+    const WriteFailure failure = writeFailures().front();
+    {
+        auto preferences = makePreferences();
+        preferences->domain("co.orvento.ZelmarVek.dev")->setValue("palettes", PlistValue::array({"kept"}));
+        const std::shared_ptr<void> cause = failure.begin(folder.path());
+        preferences->domain("co.orvento.ZelmarVek.dev")->setValue("palettes", PlistValue::array({"late"}));
+    }
+    EXPECT_EQ(makePreferences()->domain("co.orvento.ZelmarVek.dev")->copyValue("palettes"), PlistValue::array({"late"}))
+        << "the cause was gone by the time the program quit";
+
+    LogCapture log;
+    {
+        auto preferences = makePreferences();
+        const std::shared_ptr<void> cause = failure.begin(folder.path());
+        auto domain = preferences->domain("co.orvento.ZelmarVek.dev");
+        domain->setValue("palettes", PlistValue::array());
+        domain->setValue("displays", PlistValue::array());
+        log.clear();
+        preferences.reset();
+    }
+    const std::vector<std::string> logged = log.messages("storage");
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_TRUE(logged[0].starts_with("Could not write preferences co.orvento.ZelmarVek.dev")) << logged[0];
+    EXPECT_EQ(logged[1], "Quitting with unwritten preferences co.orvento.ZelmarVek.dev (displays, palettes) for " +
+                             fileOf("co.orvento.ZelmarVek.dev").string());
+}
+
+TEST_F(FilePreferencesTest, AFifoMovedInWhileRunningIsReadWithoutWaiting) {
+    auto preferences = makePreferences();
+    auto domain = preferences->domain("com.apple.dock");
+    domain->setValue("tilesize", 48);
+    const std::filesystem::path fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::filesystem::rename(fifo, fileOf("com.apple.dock"));
+
+    LogCapture log;
+    preferences->refreshFromStorage();
+    EXPECT_TRUE(domain->readError().has_value());
+    ASSERT_EQ(log.messages("storage").size(), 1u);
+    EXPECT_NE(log.messages("storage")[0].find("is not a regular file but a FIFO"), std::string::npos)
+        << log.messages("storage")[0];
+    domain->setValue("tilesize", 64);
+    EXPECT_TRUE(std::filesystem::is_fifo(backupOf("com.apple.dock", 1)));
+    EXPECT_EQ(makePreferences()->domain("com.apple.dock")->copyValue("tilesize"), PlistValue(64));
 }
 
 TEST_F(FilePreferencesTest, AnotherWritersChangeReachesObserversOfTheDomain) {

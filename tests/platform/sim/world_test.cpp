@@ -5,6 +5,8 @@
 #include "platform/sim/system/world_appearance.h"
 #include "platform/sim/system/world_prefs.h"
 
+#include "foundation/atomic_file.h"
+
 #include <algorithm>
 
 namespace zelmar::platform::sim {
@@ -178,16 +180,17 @@ TEST_F(WorldTest, TheCallLogRecordsEachCallInOrder) {
     EXPECT_EQ(world->calls().count("Preferences.setValue"), 1u);
 }
 
-TEST_F(WorldTest, ADamagedDomainIsReportedAndItsFileKept) {
+TEST_F(WorldTest, ADamagedDomainIsReportedAndItsFileKeptBesideTheNextOne) {
     auto domain = host.preferences->domain("com.apple.finder");
     world->prefs().makeUnreadable("com.apple.finder");
     const std::filesystem::path file = host.systemInfo->preferencesFolder() / "com.apple.finder.plist";
-    const auto damaged = std::filesystem::file_size(file);
+    const Bytes damaged = readFile(file).value();
 
     EXPECT_TRUE(domain->readError().has_value());
     domain->setValue("LastTrashState", true);
-    EXPECT_FALSE(domain->synchronize().has_value());
-    EXPECT_EQ(std::filesystem::file_size(file), damaged);
+    EXPECT_TRUE(domain->synchronize().has_value());
+    EXPECT_EQ(readFile(file.string() + ".damaged-1").value(), damaged);
+    EXPECT_EQ(world->prefs().readExternal("com.apple.finder").find("LastTrashState")->asBool(), true);
 }
 
 TEST_F(WorldTest, AnotherProcesssWriteReachesOurObservers) {
