@@ -1,5 +1,7 @@
 #include "support/sim_world_fixture.h"
 
+#include "support/file_replacements.h"
+
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/system/world_appearance.h"
@@ -191,6 +193,34 @@ TEST_F(WorldTest, ADamagedDomainIsReportedAndItsFileKeptBesideTheNextOne) {
     EXPECT_TRUE(domain->synchronize().has_value());
     EXPECT_EQ(readFile(file.string() + ".damaged-1").value(), damaged);
     EXPECT_EQ(world->prefs().readExternal("com.apple.finder").find("LastTrashState")->asBool(), true);
+}
+
+TEST_F(WorldTest, ABatchOfWritesReachesTheFileAsOneWrite) {
+    auto domain = host.preferences->domain(kDevelopmentBundleIdentifier);
+    test_support::FileReplacements replacements(host.systemInfo->preferencesFolder());
+    domain->performBatch([&] {
+        domain->setValue("palettes", PlistValue::array());
+        domain->setValue("displays", PlistValue::array());
+        domain->performBatch([&] { domain->setValue("global", PlistValue::dictionary()); });
+    });
+    EXPECT_EQ(replacements.take(),
+              (std::map<std::string, int>{{std::string(kDevelopmentBundleIdentifier) + ".plist", 1}}));
+    EXPECT_EQ(world->prefs().readExternal(kDevelopmentBundleIdentifier).size(), 3u);
+}
+
+TEST_F(WorldTest, TheDockFillsItsEmptyDomainWithOneWrite) {
+    host = {};
+    world.reset();
+    const std::filesystem::path preferences = root.path() / "mac" / "Users" / "alex" / "Library" / "Preferences";
+    std::filesystem::remove_all(root.path() / "mac");
+    std::filesystem::create_directories(preferences);
+    test_support::FileReplacements replacements(preferences);
+    createWorld(defaultScenario());
+    EXPECT_EQ(replacements.take()["com.apple.dock.plist"], 1);
+    const PlistDictionary dock = world->prefs().readExternal("com.apple.dock");
+    for (const char* key : {"orientation", "tilesize", "magnification", "largesize", "autohide", "persistent-apps"}) {
+        EXPECT_TRUE(dock.contains(key)) << key;
+    }
 }
 
 TEST_F(WorldTest, AnotherProcesssWriteReachesOurObservers) {

@@ -55,9 +55,11 @@ WorldDock::WorldDock(World& world) : world_(world) {}
 void WorldDock::start(const ScenarioDock& scenario) {
     WorldPreferences& prefs = world_.prefs();
     const PlistDictionary stored = prefs.readExternal(kDockIdentifier);
+    // The Dock fills in what its domain lacks with one write.
+    WorldPreferences::ExternalValues missing;
     auto initialize = [&](std::string_view key, PlistValue value) {
         if (!stored.contains(key)) {
-            prefs.setExternal(kDockIdentifier, key, std::move(value));
+            missing.emplace_back(std::string(key), std::move(value));
         }
     };
     initialize("orientation", std::string(dockEdgeName(scenario.orientation)));
@@ -70,6 +72,9 @@ void WorldDock::start(const ScenarioDock& scenario) {
         tiles.push_back(persistentAppTile(identifier, world_.apps().bundle(identifier)));
     }
     initialize("persistent-apps", PlistValue(std::move(tiles)));
+    if (!missing.empty()) {
+        prefs.setExternal(kDockIdentifier, std::move(missing));
+    }
     display_ = scenario.display;
     launchProcess();
 }

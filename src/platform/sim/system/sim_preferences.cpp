@@ -38,6 +38,12 @@ public:
         }
     }
 
+    // Passed on, so that a batch of writes reaches the file as one write here as on the real host.
+    void performBatch(const std::function<void()>& block) override {
+        log("performBatch", {}, "");
+        inner_->performBatch(block);
+    }
+
     Expected<void, Error> synchronize() override {
         if (std::optional<FaultAction> fault = world_.faults().take("Preferences.synchronize", name())) {
             log("synchronize", {}, fault->error.description);

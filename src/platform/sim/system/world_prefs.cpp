@@ -13,9 +13,19 @@ WorldPreferences::WorldPreferences(World& world, std::filesystem::path folder)
       others_(std::make_unique<linux_host::FilePreferences>(folder_, world.mainExecutor())) {}
 
 void WorldPreferences::setExternal(std::string_view domain, std::string_view key, std::optional<PlistValue> value) {
+    ExternalValues values;
+    values.emplace_back(std::string(key), std::move(value));
+    setExternal(domain, std::move(values));
+}
+
+void WorldPreferences::setExternal(std::string_view domain, ExternalValues values) {
     const std::shared_ptr<PreferenceDomain> target = others_->domain(domain);
     static_cast<void>(target->synchronize());
-    target->setValue(key, std::move(value));
+    target->performBatch([&] {
+        for (auto& [key, value] : values) {
+            target->setValue(key, std::move(value));
+        }
+    });
     store_->refreshFromStorage();
 }
 

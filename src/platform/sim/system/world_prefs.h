@@ -5,7 +5,8 @@
 // Preferences facility serves) and the simulated processes (the Dock, the Finder, the user).
 //
 // - `setExternal` is a write by another process: it goes to the file, and this program's domains
-//   hear of it at once, as its folder watch would tell it.
+//   hear of it at once, as its folder watch would tell it. Several keys set together reach the file
+//   in one write.
 // - `readExternal` is what another process reads now: the file's contents.
 // - Faults: `failSynchronize`, `dropWrites` (writes that do not stick), `makeUnreadable` (the file
 //   is damaged on disk) and `suiteUnavailable`.
@@ -20,6 +21,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zelmar::platform::sim {
 
@@ -32,7 +35,9 @@ public:
     const std::filesystem::path& folder() const { return folder_; }
     linux_host::FilePreferences& store() { return *store_; }
 
+    using ExternalValues = std::vector<std::pair<std::string, std::optional<PlistValue>>>;
     void setExternal(std::string_view domain, std::string_view key, std::optional<PlistValue> value);
+    void setExternal(std::string_view domain, ExternalValues values);
     PlistDictionary readExternal(std::string_view domain);
 
     void failSynchronize(std::string_view domain, int times = 1);
