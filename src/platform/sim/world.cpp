@@ -138,10 +138,14 @@ Expected<void, Error> World::populate(const Scenario& scenario) {
     displays_->replaceAll(std::move(displays));
     for (const auto& [domain, values] : scenario.preferences) {
         const PlistDictionary stored = prefs_->readExternal(domain);
+        WorldPreferences::ExternalValues missing;
         for (const auto& [key, value] : values) {
             if (!stored.contains(key)) {
-                prefs_->setExternal(domain, key, value);
+                missing.emplace_back(key, value);
             }
+        }
+        if (!missing.empty()) {
+            prefs_->setExternal(domain, std::move(missing));
         }
     }
     dock_->start(scenario.dock);

@@ -208,7 +208,7 @@ TEST_F(WorldTest, ABatchOfWritesReachesTheFileAsOneWrite) {
     EXPECT_EQ(world->prefs().readExternal(kDevelopmentBundleIdentifier).size(), 3u);
 }
 
-TEST_F(WorldTest, TheDockFillsItsEmptyDomainWithOneWrite) {
+TEST_F(WorldTest, TheDockAndTheScenarioFillEachEmptyDomainWithOneWrite) {
     host = {};
     world.reset();
     const std::filesystem::path preferences = root.path() / "mac" / "Users" / "alex" / "Library" / "Preferences";
@@ -216,7 +216,11 @@ TEST_F(WorldTest, TheDockFillsItsEmptyDomainWithOneWrite) {
     std::filesystem::create_directories(preferences);
     test_support::FileReplacements replacements(preferences);
     createWorld(defaultScenario());
-    EXPECT_EQ(replacements.take()["com.apple.dock.plist"], 1);
+    const std::map<std::string, int> writes = replacements.take();
+    EXPECT_EQ(writes.count("com.apple.dock.plist"), 1u);
+    for (const auto& [file, count] : writes) {
+        EXPECT_EQ(count, 1) << file << ": the scenario's keys of one domain are written together too";
+    }
     const PlistDictionary dock = world->prefs().readExternal("com.apple.dock");
     for (const char* key : {"orientation", "tilesize", "magnification", "largesize", "autohide", "persistent-apps"}) {
         EXPECT_TRUE(dock.contains(key)) << key;
