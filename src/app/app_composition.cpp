@@ -87,8 +87,12 @@ std::unique_ptr<AppComposition> AppComposition::create(const platform::Host& hos
                                                        Clock& clock) {
     std::unique_ptr<AppComposition> composition(new AppComposition());
     composition->exclusionIdentityFailures_ = liveExclusionIdentityFailures(host);
-    composition->store_ = ZelmarStore::load(storeConfiguration(
-        host, mainExecutor, clock, ExclusionIdentityFailures::resolver(composition->exclusionIdentityFailures_)));
+    ZelmarStore::Configuration configuration = storeConfiguration(
+        host, mainExecutor, clock, ExclusionIdentityFailures::resolver(composition->exclusionIdentityFailures_));
+    // The load's migrations and repairs reach the settings file as one write: a start cut short
+    // leaves the old settings or all of the repairs, never a part of them.
+    const std::shared_ptr<DefaultsBackend> backend = configuration.backend;
+    backend->performBatch([&] { composition->store_ = ZelmarStore::load(std::move(configuration)); });
     composition->forgetExclusionIdentityFailuresOnChanges(host, mainExecutor);
     composition->displayRecords_ = std::make_unique<StoreDisplayRecords>(*composition->store_);
     composition->displayDirectory_ = std::make_unique<DisplayDirectory>(*composition->displayRecords_);
