@@ -115,9 +115,16 @@ Expected<std::vector<std::string>, Error> LinuxFileSystem::listDirectory(const s
 }
 
 Expected<Bytes, Error> LinuxFileSystem::readFile(const std::string& path, std::size_t maxSize) const {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opening a FIFO without a writer would block; the kind is checked on what was opened.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return unexpected(posixError(errno));
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        const int kindError = S_ISDIR(opened.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        return unexpected(posixError(kindError));
     }
     Bytes contents;
     std::uint8_t chunk[8192];

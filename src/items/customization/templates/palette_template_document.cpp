@@ -7,6 +7,7 @@
 #include "items/customization/templates/palette_template_zip.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <utility>
 
 namespace zelmar {
@@ -73,6 +74,10 @@ Expected<PaletteTemplateArchive, Error> Loader::readGranted(const Url& url) cons
     if (!status) {
         return unexpected(status.error());
     }
+    // A FIFO or a device would block the read or never end; only regular files hold templates.
+    if (!S_ISREG(status->mode)) {
+        return unexpected(Error::cocoa(CocoaError::fileReadCorruptFile));
+    }
     if (status->size < 0 || static_cast<std::uint64_t>(status->size) > kArchiveLimit) {
         return unexpected(PaletteTemplateDocumentError::archiveTooLarge().toError());
     }
@@ -81,6 +86,10 @@ Expected<PaletteTemplateArchive, Error> Loader::readGranted(const Url& url) cons
     if (!data) {
         if (data.error().is(ErrorDomain::posix, EFBIG)) {
             return unexpected(PaletteTemplateDocumentError::archiveTooLarge().toError());
+        }
+        // Something other than a regular file was put in place since `stat`.
+        if (data.error().is(ErrorDomain::posix, EISDIR) || data.error().is(ErrorDomain::posix, EINVAL)) {
+            return unexpected(Error::cocoa(CocoaError::fileReadCorruptFile));
         }
         return unexpected(data.error());
     }

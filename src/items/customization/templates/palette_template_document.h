@@ -8,9 +8,10 @@
 //   `decode` ends with the same validation (through the format's reader), so what it returns is
 //   always valid. Both log their failure on the storage logger and pass it on unchanged.
 // - `load` reads a file picked for import. It accepts only file URLs named "*.zelmarvekpalettes"
-//   (any letter case), refuses a file larger than the archive limit before reading it, and never
-//   holds more than that limit in memory even when the file grows while it is read. Security-
-//   scoped access claimed for the read is given back on every path.
+//   (any letter case), refuses anything but a regular file (a folder, a FIFO, a device) with the
+//   corrupt-file error without blocking, refuses a file larger than the archive limit before
+//   reading it, and never holds more than that limit in memory even when the file grows while it
+//   is read. Security-scoped access claimed for the read is given back on every path.
 // - `write` replaces the file atomically: a failed export leaves the old file, or none, in place.
 //
 // Failures are PaletteTemplateDocumentError values (as zelmar::Error), or the file system's, the

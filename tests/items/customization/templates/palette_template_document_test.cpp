@@ -20,6 +20,8 @@
 #include <optional>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace zelmar {
 namespace {
 
@@ -183,6 +185,39 @@ TEST_F(PaletteTemplateLoadTest, FileThatGrowsPastTheLimitWhileReadIsTooLarge) {
     files->fail("readFile", folder.path().string(), EFBIG);
     auto loaded = load(fileURL("Work.zelmarvekpalettes"));
     EXPECT_EQ(sentenceOf(loaded), "This palette file exceeds the supported archive size or file count.");
+    EXPECT_EQ(stops, starts);
+}
+
+TEST_F(PaletteTemplateLoadTest, AnythingButARegularFileIsRefusedBeforeItIsOpened) {
+    ASSERT_EQ(::mkfifo((folder / "Pipe.zelmarvekpalettes").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder / "Folder.zelmarvekpalettes");
+    std::filesystem::create_symlink("/dev/null", folder / "Null.zelmarvekpalettes");
+    for (const char* name : {"Null.zelmarvekpalettes", "Folder.zelmarvekpalettes", "Pipe.zelmarvekpalettes"}) {
+        logs.clear();
+        auto loaded = load(fileURL(name));
+        ASSERT_FALSE(loaded) << name;
+        EXPECT_EQ(loaded.error(), Error::cocoa(CocoaError::fileReadCorruptFile)) << name;
+        EXPECT_EQ(logs.messages(),
+                  std::vector<std::string>{"Could not read palette templates at " + fileURL(name).path() + ": " +
+                                           loaded.error().debugDescription()})
+            << name;
+    }
+    EXPECT_FALSE(readAnything());
+    EXPECT_EQ(stops, starts);
+}
+
+TEST_F(PaletteTemplateLoadTest, AFifoSwappedInAfterTheCheckIsRefusedWithoutBlocking) {
+    const std::string path = fileURL("Work.zelmarvekpalettes").path();
+    writeFile("Work.zelmarvekpalettes", *PaletteTemplateFile::encodedData(pngArchive(), codec()));
+    files->setBeforeOperation([path](const std::string& operation, const std::string&) {
+        if (operation == "readFile") {
+            std::filesystem::remove(path);
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        }
+    });
+    auto loaded = load(fileURL("Work.zelmarvekpalettes"));
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error(), Error::cocoa(CocoaError::fileReadCorruptFile));
     EXPECT_EQ(stops, starts);
 }
 
