@@ -50,6 +50,8 @@ struct FileStatus {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint32_t mode = 0;
+    // The owner's user ID.
+    std::uint32_t owner = 0;
     std::int64_t size = 0;
     FileTime change;
     FileTime modification;

@@ -55,6 +55,7 @@ Expected<FileStatus, Error> LinuxFileSystem::stat(const std::string& path, StatL
     status.device = makedev(info.stx_dev_major, info.stx_dev_minor);
     status.inode = info.stx_ino;
     status.mode = info.stx_mode;
+    status.owner = info.stx_uid;
     status.size = static_cast<std::int64_t>(info.stx_size);
     status.change = fileTime(info.stx_ctime);
     status.modification = fileTime(info.stx_mtime);
