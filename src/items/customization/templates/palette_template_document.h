@@ -46,7 +46,8 @@ Expected<Bytes, Error> encodedData(const PaletteTemplateArchive& archive, const 
 Expected<PaletteTemplateArchive, Error> decode(std::span<const std::uint8_t> data, const platform::ImageCodec& codec);
 
 // Reads template files for the import window on `context`; the caller resumes on its own
-// executor. The loader must outlive the tasks it hands out.
+// executor. A load shares what it reads with (access, files, codec, context) with the loader, so
+// the loader may go away while a load is under way.
 class Loader {
 public:
     Loader(SecurityScopedResourceAccess access, std::shared_ptr<const platform::FileSystem> fileSystem,
@@ -55,12 +56,10 @@ public:
     Task<Expected<PaletteTemplateArchive, Error>> load(Url url) const;
 
 private:
-    Expected<PaletteTemplateArchive, Error> readGranted(const Url& url) const;
+    struct Reader;
+    static Task<Expected<PaletteTemplateArchive, Error>> loadWith(std::shared_ptr<const Reader> reader, Url url);
 
-    SecurityScopedResourceAccess access_;
-    std::shared_ptr<const platform::FileSystem> fileSystem_;
-    std::shared_ptr<const platform::ImageCodec> codec_;
-    std::shared_ptr<Executor> context_;
+    std::shared_ptr<const Reader> reader_;
 };
 
 } // namespace PaletteTemplateFile

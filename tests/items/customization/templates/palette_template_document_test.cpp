@@ -51,18 +51,27 @@ Task<void> keep(Task<Expected<PaletteTemplateArchive, Error>> task,
 class PaletteTemplateLoadTest : public ::testing::Test {
 protected:
     PaletteTemplateLoadTest()
-        : files(std::make_shared<platform::sim::SimFileSystem>(realFiles)),
-          loader(SecurityScopedResourceAccess{[this](const Url&) {
-                                                  ++starts;
-                                                  return true;
-                                              },
-                                              [this](const Url&) { ++stops; }},
-                 files, std::shared_ptr<const platform::ImageCodec>(&codec(), [](const platform::ImageCodec*) {}),
-                 queue) {}
+        : files(std::make_shared<platform::sim::SimFileSystem>(realFiles)), loader(makeLoader()) {}
 
-    Expected<PaletteTemplateArchive, Error> load(const Url& url) {
+    PaletteTemplateFile::Loader makeLoader() {
+        return PaletteTemplateFile::Loader(
+            SecurityScopedResourceAccess{[this](const Url&) {
+                                             ++starts;
+                                             return true;
+                                         },
+                                         [this](const Url&) { ++stops; }},
+            files, std::shared_ptr<const platform::ImageCodec>(&codec(), [](const platform::ImageCodec*) {}), queue);
+    }
+
+    Expected<PaletteTemplateArchive, Error> load(const Url& url) { return finish(start(loader, url)); }
+
+    using Outcome = std::shared_ptr<std::optional<Expected<PaletteTemplateArchive, Error>>>;
+    Outcome start(const PaletteTemplateFile::Loader& from, const Url& url) {
         auto out = std::make_shared<std::optional<Expected<PaletteTemplateArchive, Error>>>();
-        spawn(main, keep(loader.load(url), out));
+        spawn(main, keep(from.load(url), out));
+        return out;
+    }
+    Expected<PaletteTemplateArchive, Error> finish(const Outcome& out) {
         while (main.runUntilIdle() + queue->runUntilIdle() > 0) {
         }
         EXPECT_TRUE(out->has_value()) << "the load did not finish";
@@ -151,6 +160,22 @@ TEST_F(PaletteTemplateLoadTest, WrittenFileLoadsBackAndGivesAccessBack) {
     EXPECT_EQ(starts, 1);
     EXPECT_EQ(stops, 1);
     EXPECT_TRUE(logs.messages().empty());
+}
+
+TEST_F(PaletteTemplateLoadTest, TheLoaderMayGoAwayWhileALoadWaitsOnThePool) {
+    const PaletteTemplateArchive archive = pngArchive();
+    ASSERT_TRUE(PaletteTemplateDocument{archive}.write(*files, fileURL("Work.zelmarvekpalettes").path(), codec()));
+    auto transient = std::make_unique<PaletteTemplateFile::Loader>(makeLoader());
+    const Outcome out = start(*transient, fileURL("Work.zelmarvekpalettes"));
+    main.runUntilIdle();
+    ASSERT_EQ(queue->pendingCount(), 1u) << "the load waits on the pool";
+
+    transient.reset();
+    auto loaded = finish(out);
+
+    ASSERT_TRUE(loaded) << loaded.error().debugDescription();
+    EXPECT_EQ(*loaded, archive);
+    EXPECT_EQ(stops, starts);
 }
 
 TEST_F(PaletteTemplateLoadTest, UnsupportedURLsAreRefusedWithoutTouchingTheFile) {
