@@ -4,6 +4,7 @@
 #include "items/customization/identity/custom_app_identifier_cache_access.h"
 #include "items/customization/identity/live_application_exclusion_identity_resolver.h"
 #include "items/file_operations/moves/finder_move_request.h"
+#include "items/file_operations/recovery/recovery_registry_folder.h"
 #include "items/file_operations/views/file_move_window_factory.h"
 #include "running/monitor/own_bundle_identifier.h"
 #include "store/defaults/user_defaults_backend.h"
@@ -72,13 +73,17 @@ void activateOwnWindows() {
     }
 }
 
-FileMoveRecoveryStore recoveryStoreFor(const platform::Host& host) {
+// None without a home folder: records then have no private place, and crash-safe moves are refused.
+std::optional<FileMoveRecoveryStore> recoveryStoreFor(const platform::Host& host) {
     const Expected<std::filesystem::path, Error> home = host.systemInfo->homeDirectory();
-    const std::filesystem::path applicationSupport =
-        (home ? *home : std::filesystem::path("/tmp")) / "Library" / "Application Support";
-    return FileMoveRecoveryStore(
-        FileMoveRecoveryStore::sharedRoot(applicationSupport.string(), host.systemInfo->mainBundle().identifier),
-        *host.fileSystem);
+    const std::optional<Url> registry =
+        recoveryRegistryFolder(home ? std::optional(*home) : std::nullopt, host.systemInfo->mainBundle().identifier);
+    if (!registry) {
+        Loggers::items.error("Crash-safe moves are unavailable without a home folder: %{public}@",
+                             home ? recoveryRegistryUnavailable() : home.error());
+        return std::nullopt;
+    }
+    return FileMoveRecoveryStore(*registry, *host.fileSystem);
 }
 
 } // namespace
@@ -121,7 +126,7 @@ void AppComposition::composeFileOperations(const platform::Host& host, MainExecu
     itemQueues_ = std::make_unique<OwnedItemServiceQueues>();
     fileWork_ =
         std::make_unique<ConcurrentQueue>("co.orvento.Zelmar.file-operations", 4, QualityOfService::userInitiated);
-    recoveryStore_.emplace(recoveryStoreFor(host));
+    recoveryStore_ = recoveryStoreFor(host);
     const auto reveal = [workspace = host.workspace](std::vector<Url> urls) {
         workspace->revealInFileViewer(std::move(urls));
     };
@@ -134,8 +139,10 @@ void AppComposition::composeFileOperations(const platform::Host& host, MainExecu
         FinderMoveRequest::makeDefault(mainExecutor, clock, host.appleEvents, *host.runningApplications);
     sources.resolveMoveConflict = conflictPresenter_->resolveMoveConflictOperation();
     sources.reportTransferIssues = conflictPresenter_->reportTransferIssuesOperation();
-    itemServices_ = ItemServices::make(host, itemQueues_->queues(), std::move(sources), *recoveryStore_);
-    conflictPresenter_->startRecoveryReview(*recoveryStore_);
+    itemServices_ = ItemServices::make(host, itemQueues_->queues(), std::move(sources), recoveryStore_);
+    if (recoveryStore_) {
+        conflictPresenter_->startRecoveryReview(*recoveryStore_);
+    }
 }
 
 void AppComposition::composeCustomAppIdentifiers(const platform::Host& host, Clock& clock) {

@@ -56,7 +56,8 @@ public:
     ZelmarVekDockReservationEnvironment& reservationEnvironment() { return *reservationEnvironment_; }
     const FileOperations& fileOperations() const { return itemServices_.fileOperations; }
     FileMoveConflictPresenter& conflictPresenter() { return *conflictPresenter_; }
-    const FileMoveRecoveryStore& recoveryStore() const { return *recoveryStore_; }
+    // None when there is no private folder for recovery records (no home folder).
+    const std::optional<FileMoveRecoveryStore>& recoveryStore() const { return recoveryStore_; }
     RunningApplicationMonitor& runningApplicationMonitor() { return *runningApplicationMonitor_; }
     const std::shared_ptr<ApplicationCustomAppIdentifierCache>& customAppIdentifiers() const {
         return customAppIdentifiers_;

@@ -24,7 +24,7 @@ OwnedItemServiceQueues::OwnedItemServiceQueues()
       worker_("co.orvento.Zelmar.volume-access", 4, QualityOfService::userInitiated) {}
 
 ItemServices ItemServices::make(const platform::Host& host, ItemServiceQueues queues, FileOperationsSources fileMoves,
-                                FileMoveRecoveryStore recoveryStore) {
+                                std::optional<FileMoveRecoveryStore> recoveryStore) {
     ItemServices services;
     services.shortcutRunTransport = ShortcutRunTransport::make(*queues.runs);
     services.shortcutService =

@@ -28,6 +28,7 @@
 #include "platform/host.h"
 
 #include <memory>
+#include <optional>
 
 namespace zelmar {
 
@@ -61,8 +62,9 @@ struct ItemServices {
     FileOperations fileOperations;
 
     // `host` must hold the facilities these services use; its executor and clock are borrowed.
+    // Without a recovery store crash-safe replacements are refused.
     static ItemServices make(const platform::Host& host, ItemServiceQueues queues, FileOperationsSources fileMoves,
-                             FileMoveRecoveryStore recoveryStore);
+                             std::optional<FileMoveRecoveryStore> recoveryStore);
 };
 
 } // namespace zelmar

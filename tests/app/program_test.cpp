@@ -114,7 +114,7 @@ TEST_F(ProgramTest, EveryVolumeMountReviewsTheRecoveryRecordsAgain) {
     AppComposition& composition = *program.composition();
     EXPECT_TRUE(composition.fileOperations().recycleItems && composition.fileOperations().resolveMoveConflict);
     FileMoveConflictPresenter& presenter = composition.conflictPresenter();
-    const std::filesystem::path records = composition.recoveryStore().root().path();
+    const std::filesystem::path records = composition.recoveryStore()->root().path();
     platform::sim::WorldVolumes& volumes = program.appHost()->world().volumes();
     const auto leaveRecordAndMount = [&](const std::string& record, const std::string& volume) {
         std::filesystem::create_directories(records);

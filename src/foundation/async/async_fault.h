@@ -1,7 +1,8 @@
 #pragma once
 
 // Faults of the async runtime: broken contracts that would otherwise hang a task or corrupt its
-// result, such as a continuation resumed twice or dropped without being resumed. They all go to one
+// result, such as a continuation resumed twice or dropped without being resumed, an exception that
+// escaped a job, or a task's exception that nobody awaited. They all go to one
 // process-wide reporter. The default reporter logs at fault level through the "app" logger and
 // aborts in debug builds; tests that provoke a fault install a capturing reporter first and put the
 // previous one back afterwards. The reporter may be called on any thread.

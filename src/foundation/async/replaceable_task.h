@@ -14,6 +14,8 @@
 #include "foundation/async/spawn.h"
 #include "foundation/async/task.h"
 
+#include <source_location>
+
 namespace zelmar {
 
 class ReplaceableTask {
@@ -24,9 +26,10 @@ public:
     ReplaceableTask& operator=(const ReplaceableTask&) = delete;
 
     // Cancels the current task, if any, and spawns `task` on `executor` in its place.
-    TaskHandle<void> start(Executor& executor, Task<void> task, TaskPriority priority = TaskPriority::medium) {
+    TaskHandle<void> start(Executor& executor, Task<void> task, TaskPriority priority = TaskPriority::medium,
+                           std::source_location origin = std::source_location::current()) {
         cancel();
-        current_ = spawn(executor, std::move(task), priority);
+        current_ = spawn(executor, std::move(task), priority, origin);
         return current_;
     }
 

@@ -8,7 +8,9 @@
 // - The task runs whether or not anyone keeps the handle. Dropping every handle detaches it; it
 //   is not cancelled (fire and forget).
 // - `co_await handle` joins the task: any number of tasks may await one handle, each gets a copy
-//   of the same result (or the same exception), and each continues on its own executor. A task that
+//   of the same result (or the same exception), and each continues on its own executor. An
+//   exception that nobody ever takes from the handle (other than a cancellation) is reported as an
+//   async fault, naming where the task was spawned, once the last handle is gone. A task that
 //   never finishes because its frame was destroyed (its executor stopped, or it waited on a
 //   continuation that was dropped) counts as cancelled: awaiters get CancellationError.
 // - `cancel()` cancels the task and the child tasks it awaits; it does not wait for it to end.
@@ -24,6 +26,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <source_location>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -35,7 +39,8 @@ namespace detail {
 // What a spawned task's handles share: its cancellation, its outcome and who waits for it.
 class SpawnStateBase {
 public:
-    explicit SpawnStateBase(TaskPriority priority) : context_(std::make_shared<TaskContext>(priority)) {}
+    SpawnStateBase(TaskPriority priority, std::source_location origin)
+        : context_(std::make_shared<TaskContext>(priority)), origin_(origin) {}
     SpawnStateBase(const SpawnStateBase&) = delete;
     SpawnStateBase& operator=(const SpawnStateBase&) = delete;
 
@@ -47,6 +52,8 @@ public:
 
 protected:
     ~SpawnStateBase() = default;
+    // Reports `error` as the exception of a task nobody awaited, unless it is a cancellation.
+    void reportUnobserved(const std::exception_ptr& error) const noexcept;
     // Runs `store` under the lock unless the task has finished, then wakes the awaiters.
     template <typename Store> void finish(Store&& store) {
         std::vector<Resumption> awaiters;
@@ -68,6 +75,7 @@ protected:
 
 private:
     std::shared_ptr<TaskContext> context_;
+    std::source_location origin_;
     bool finished_ = false;
     std::vector<Resumption> awaiters_;
 };
@@ -76,6 +84,13 @@ template <typename T> class SpawnState final : public SpawnStateBase {
 public:
     using SpawnStateBase::SpawnStateBase;
     using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
+    SpawnState(const SpawnState&) = delete;
+    SpawnState& operator=(const SpawnState&) = delete;
+    ~SpawnState() {
+        if (error_ && !observed_) {
+            reportUnobserved(error_);
+        }
+    }
 
     void succeed(Stored value) {
         finish([&] { value_.emplace(std::move(value)); });
@@ -89,6 +104,7 @@ public:
 
     T result() const {
         std::lock_guard lock(mutex_);
+        observed_ = true;
         if (error_) {
             std::rethrow_exception(error_);
         }
@@ -100,6 +116,7 @@ public:
 private:
     std::optional<Stored> value_;
     std::exception_ptr error_;
+    mutable bool observed_ = false;
 };
 
 // The outermost coroutine of a spawned task. It frees its own frame when done.
@@ -194,15 +211,16 @@ public:
     Awaiter operator co_await() const { return Awaiter{state_}; }
 
 private:
-    template <typename U> friend TaskHandle<U> spawn(Executor&, Task<U>, TaskPriority);
+    template <typename U> friend TaskHandle<U> spawn(Executor&, Task<U>, TaskPriority, std::source_location);
     explicit TaskHandle(std::shared_ptr<detail::SpawnState<T>> state) : state_(std::move(state)) {}
 
     std::shared_ptr<detail::SpawnState<T>> state_;
 };
 
 template <typename T>
-TaskHandle<T> spawn(Executor& executor, Task<T> task, TaskPriority priority = TaskPriority::medium) {
-    auto state = std::make_shared<detail::SpawnState<T>>(priority);
+TaskHandle<T> spawn(Executor& executor, Task<T> task, TaskPriority priority = TaskPriority::medium,
+                    std::source_location origin = std::source_location::current()) {
+    auto state = std::make_shared<detail::SpawnState<T>>(priority, origin);
     detail::startRoot(executor, detail::runSpawned<T>(detail::AbandonGuard<T>(state), std::move(task)),
                       state->context());
     return TaskHandle<T>(std::move(state));

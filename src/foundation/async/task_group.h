@@ -25,6 +25,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <source_location>
 #include <type_traits>
 #include <vector>
 
@@ -121,8 +122,9 @@ public:
     TaskGroup(const TaskGroup&) = delete;
     TaskGroup& operator=(const TaskGroup&) = delete;
 
-    void add(Task<T> child, TaskPriority priority = TaskPriority::medium) {
-        children_->add(spawn(executor_, std::move(child), priority));
+    void add(Task<T> child, TaskPriority priority = TaskPriority::medium,
+             std::source_location origin = std::source_location::current()) {
+        children_->add(spawn(executor_, std::move(child), priority, origin));
     }
     void cancelAll() { children_->cancelAll(); }
 

@@ -3,14 +3,38 @@
 #include "foundation/async/cancellation.h"
 #include "foundation/logging/loggers.h"
 #include "foundation/text/text.h"
+#include "items/customization/uncommitted_asset.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace zelmar {
 
+namespace {
+
+Unexpected<Error> cancelled() {
+    return unexpected(Error::cancelled());
+}
+
+} // namespace
+
 ItemCustomizationController::ItemCustomizationController(CustomIconAssetStore& assetStore, ZelmarStore& store,
-                                                         Executor& main, ItemCustomizationControllerServices services)
-    : assetStore_(assetStore), store_(store), main_(main), services_(std::move(services)) {}
+                                                         Executor& main, std::shared_ptr<AssetMutationGate> gate,
+                                                         ItemCustomizationControllerServices services)
+    : assetStore_(assetStore), store_(store), main_(main), gate_(std::move(gate)), services_(std::move(services)) {}
+
+std::shared_ptr<ItemCustomizationController>
+ItemCustomizationController::create(CustomIconAssetStore& assetStore, ZelmarStore& store, Executor& main,
+                                    std::shared_ptr<AssetMutationGate> gate,
+                                    ItemCustomizationControllerServices services) {
+    return std::shared_ptr<ItemCustomizationController>(
+        new ItemCustomizationController(assetStore, store, main, std::move(gate), std::move(services)));
+}
+
+ItemCustomizationController::~ItemCustomizationController() {
+    templateAssetCleanupTask_.cancel();
+    initialAssetCleanupTask_.cancel();
+}
 
 std::optional<ItemCustomization>
 ItemCustomizationController::findCustomization(const ItemCustomizationTarget& target) const {
@@ -21,40 +45,16 @@ void ItemCustomizationController::startInitialAssetCleanup() {
     if (initialAssetCleanupTask_) {
         return;
     }
-    initialAssetCleanupTask_ = spawn(main_, runInitialAssetCleanup(store_.referencedCustomIconAssets()));
+    // The sweep touches only the asset store, through its own copy, never the controller.
+    initialAssetCleanupTask_ =
+        spawn(main_, logFailedInitialCleanup(assetStore_.cleanUpAssets(store_.referencedCustomIconAssets())));
+    gate_->setStartUpSweep(initialAssetCleanupTask_);
 }
 
-Task<void> ItemCustomizationController::runInitialAssetCleanup(References referenced) {
-    const Expected<void, Error> cleaned = co_await assetStore_.cleanUpAssets(std::move(referenced));
+Task<void> ItemCustomizationController::logFailedInitialCleanup(Task<Expected<void, Error>> cleanup) {
+    const Expected<void, Error> cleaned = co_await std::move(cleanup);
     if (!cleaned) {
         Loggers::storage.error("Could not clean up unreferenced custom-icon assets: %{public}@", cleaned.error());
-    }
-}
-
-Task<void> ItemCustomizationController::beginAssetMutation() {
-    if (!isAssetMutationActive_) {
-        isAssetMutationActive_ = true;
-        co_return;
-    }
-    auto enqueue = [this](Continuation<void> waiter) { assetMutationWaiters_.push_back(std::move(waiter)); };
-    co_await withCheckedContinuation<void>(enqueue);
-}
-
-void ItemCustomizationController::endAssetMutation() {
-    if (assetMutationWaiters_.empty()) {
-        isAssetMutationActive_ = false;
-        return;
-    }
-    // The flag stays set: the gate passes straight to the oldest waiter.
-    Continuation<void> next = std::move(assetMutationWaiters_.front());
-    assetMutationWaiters_.pop_front();
-    next.resume();
-}
-
-Task<void> ItemCustomizationController::waitForInitialAssetCleanup() {
-    if (initialAssetCleanupTask_) {
-        const TaskHandle<void> initial = initialAssetCleanupTask_;
-        co_await initial;
     }
 }
 
@@ -67,49 +67,77 @@ Task<Expected<CustomIconAssetReference, Error>>
 ItemCustomizationController::importIcon(Url source, ItemCustomizationAppearance appearance,
                                         std::optional<RunningApplicationCustomizationProvenance> provenance,
                                         TargetProvider targetProvider) {
-    co_await beginAssetMutation();
-    const AssetMutationLease lease(*this);
-    co_await waitForInitialAssetCleanup();
-    if (currentTaskIsCancelled()) {
-        co_return unexpected(Error::cancelled());
+    return importIconWith(weak_from_this(), gate_, assetStore_, std::move(source), appearance, std::move(provenance),
+                          std::move(targetProvider));
+}
+
+Task<Expected<CustomIconAssetReference, Error>> ItemCustomizationController::importIconWith(
+    Weak weak, std::weak_ptr<AssetMutationGate> gate, CustomIconAssetStore assets, Url source,
+    ItemCustomizationAppearance appearance, std::optional<RunningApplicationCustomizationProvenance> provenance,
+    TargetProvider targetProvider) {
+    const std::optional<AssetMutationGate::Lease> lease = co_await AssetMutationGate::enter(gate);
+    if (!lease || currentTaskIsCancelled()) {
+        co_return cancelled();
     }
-    const bool allowIconComposer = allowsIconComposer(source);
-    Expected<CustomIconAssetReference, Error> imported =
-        co_await assetStore_.importAsset(std::move(source), allowIconComposer);
+    bool allowIconComposer = false;
+    {
+        const std::shared_ptr<ItemCustomizationController> self = weak.lock();
+        if (!self) {
+            co_return cancelled();
+        }
+        allowIconComposer = self->allowsIconComposer(source);
+    }
+    const Expected<CustomIconAssetReference, Error> imported =
+        co_await assets.importAsset(std::move(source), allowIconComposer);
     if (!imported) {
         co_return unexpected(imported.error());
     }
-    co_return co_await storeImportedIcon(*imported, appearance, std::move(provenance), std::move(targetProvider));
+    co_return co_await storeImportedIcon(std::move(weak), std::move(assets), *imported, appearance,
+                                         std::move(provenance), std::move(targetProvider));
 }
 
 Task<Expected<CustomIconAssetReference, Error>> ItemCustomizationController::storeImportedIcon(
-    CustomIconAssetReference reference, ItemCustomizationAppearance appearance,
+    Weak weak, CustomIconAssetStore assets, CustomIconAssetReference reference, ItemCustomizationAppearance appearance,
     std::optional<RunningApplicationCustomizationProvenance> provenance, TargetProvider targetProvider) {
-    if (currentTaskIsCancelled()) {
-        co_await discardUncommittedAsset(reference);
-        co_return unexpected(Error::cancelled());
+    bool stored = false;
+    {
+        const std::shared_ptr<ItemCustomizationController> self = weak.lock();
+        if (self && !currentTaskIsCancelled()) {
+            const std::optional<ItemCustomizationTarget> target = targetProvider ? targetProvider() : std::nullopt;
+            if (target) {
+                self->store_.setItemCustomization(reference, *target, appearance, provenance);
+                stored = true;
+            }
+        }
     }
-    const std::optional<ItemCustomizationTarget> target = targetProvider ? targetProvider() : std::nullopt;
-    if (!target) {
-        co_await discardUncommittedAsset(reference);
-        co_return unexpected(Error::cancelled());
+    if (!stored) {
+        co_await discardUncommittedAsset(assets, reference);
+        co_return cancelled();
     }
-    store_.setItemCustomization(reference, *target, appearance, provenance);
     co_return reference;
 }
 
 Task<Expected<CustomIconAssetReference, Error>> ItemCustomizationController::importUnmaskedApplicationIcon(
     Url applicationURL, std::optional<RunningApplicationCustomizationProvenance> provenance,
     TargetProvider targetProvider) {
-    if (!services_.unmaskedIconFileURL) {
-        co_return unexpected(Error::cancelled());
+    return importUnmaskedIconWith(weak_from_this(), gate_, assetStore_, services_.unmaskedIconFileURL,
+                                  std::move(applicationURL), std::move(provenance), std::move(targetProvider));
+}
+
+Task<Expected<CustomIconAssetReference, Error>> ItemCustomizationController::importUnmaskedIconWith(
+    Weak weak, std::weak_ptr<AssetMutationGate> gate, CustomIconAssetStore assets,
+    std::function<Task<Expected<Url, Error>>(Url)> unmaskedIconFileURL, Url applicationURL,
+    std::optional<RunningApplicationCustomizationProvenance> provenance, TargetProvider targetProvider) {
+    if (!unmaskedIconFileURL) {
+        co_return cancelled();
     }
-    const Expected<Url, Error> iconFile = co_await services_.unmaskedIconFileURL(std::move(applicationURL));
+    const Expected<Url, Error> iconFile = co_await unmaskedIconFileURL(std::move(applicationURL));
     if (!iconFile) {
         co_return unexpected(iconFile.error());
     }
-    co_return co_await importIcon(*iconFile, ItemCustomizationAppearance::all, std::move(provenance),
-                                  std::move(targetProvider));
+    co_return co_await importIconWith(std::move(weak), std::move(gate), std::move(assets), *iconFile,
+                                      ItemCustomizationAppearance::all, std::move(provenance),
+                                      std::move(targetProvider));
 }
 
 std::optional<ItemCustomizationTarget>
@@ -127,40 +155,47 @@ ItemCustomizationController::targetWithoutCustomIcons(const TargetProvider& targ
 
 Task<Expected<void, Error>> ItemCustomizationController::clearIcon(ItemCustomizationTarget target,
                                                                    ItemCustomizationAppearance appearance) {
-    co_await beginAssetMutation();
-    const AssetMutationLease lease(*this);
-    co_await waitForInitialAssetCleanup();
-    if (currentTaskIsCancelled()) {
-        co_return unexpected(Error::cancelled());
+    return clearIconWith(weak_from_this(), gate_, assetStore_, std::move(target), appearance);
+}
+
+Task<Expected<void, Error>> ItemCustomizationController::clearIconWith(Weak weak, std::weak_ptr<AssetMutationGate> gate,
+                                                                       CustomIconAssetStore assets,
+                                                                       ItemCustomizationTarget target,
+                                                                       ItemCustomizationAppearance appearance) {
+    const std::optional<AssetMutationGate::Lease> lease = co_await AssetMutationGate::enter(gate);
+    if (!lease || currentTaskIsCancelled()) {
+        co_return cancelled();
     }
-    const std::optional<ItemCustomization> customization = store_.findItemCustomization(target);
-    if (!customization) {
-        co_return Expected<void, Error>{};
+    std::optional<CustomIconAssetReference> cleared;
+    References referenced;
+    std::function<Task<void>(CustomIconAssetReference, References)> prepare;
+    {
+        const std::shared_ptr<ItemCustomizationController> self = weak.lock();
+        if (!self) {
+            co_return cancelled();
+        }
+        const std::optional<ItemCustomization> customization = self->store_.findItemCustomization(target);
+        cleared = customization ? customization->iconReference(appearance) : std::nullopt;
+        if (!cleared) {
+            co_return Expected<void, Error>{};
+        }
+        self->store_.setItemCustomization(std::nullopt, target, appearance, std::nullopt);
+        referenced = self->store_.referencedCustomIconAssets();
+        prepare = self->services_.prepareForAssetCleanup;
     }
-    const std::optional<CustomIconAssetReference> cleared = customization->iconReference(appearance);
-    if (!cleared) {
-        co_return Expected<void, Error>{};
+    if (prepare) {
+        co_await prepare(*cleared, referenced);
+        if (weak.expired()) {
+            co_return cancelled();
+        }
     }
-    store_.setItemCustomization(std::nullopt, target, appearance, std::nullopt);
-    References referenced = store_.referencedCustomIconAssets();
-    if (services_.prepareForAssetCleanup) {
-        co_await services_.prepareForAssetCleanup(*cleared, referenced);
-    }
-    const Expected<void, Error> cleaned = co_await assetStore_.cleanUpAssets(std::move(referenced));
+    const Expected<void, Error> cleaned = co_await assets.cleanUpAssets(std::move(referenced));
     if (!cleaned) {
         Loggers::storage.error("Could not remove unused custom-icon files after clearing %{public}s: %{public}@",
                                target.description(), cleaned.error());
         co_return unexpected(cleaned.error());
     }
     co_return Expected<void, Error>{};
-}
-
-Task<void> ItemCustomizationController::discardUncommittedAsset(CustomIconAssetReference reference) {
-    const Expected<void, Error> removed = co_await assetStore_.removeAsset(reference);
-    if (!removed) {
-        Loggers::storage.error("Could not clean up uncommitted custom-icon asset %{public}s: %{public}@",
-                               reference.id.uuidString(), removed.error());
-    }
 }
 
 std::optional<PaletteTemplate>
@@ -204,31 +239,55 @@ void ItemCustomizationController::scheduleTemplateAssetCleanup(const References&
     if (pendingTemplateCleanupReferences_.empty() || templateAssetCleanupTask_) {
         return;
     }
-    templateAssetCleanupTask_ = spawn(main_, runTemplateAssetCleanup());
+    templateAssetCleanupTask_ = spawn(main_, runTemplateAssetCleanup(weak_from_this(), gate_, assetStore_));
 }
 
-Task<void> ItemCustomizationController::runTemplateAssetCleanup() {
-    {
-        co_await beginAssetMutation();
-        const AssetMutationLease lease(*this);
-        co_await waitForInitialAssetCleanup();
-        while (!pendingTemplateCleanupReferences_.empty()) {
-            const References batch = std::exchange(pendingTemplateCleanupReferences_, {});
-            const References inUse = store_.referencedCustomIconAssets();
-            for (const CustomIconAssetReference& reference : batch) {
-                if (services_.prepareForAssetCleanup) {
-                    co_await services_.prepareForAssetCleanup(reference, inUse);
-                }
+Task<void> ItemCustomizationController::runTemplateAssetCleanup(Weak weak, std::weak_ptr<AssetMutationGate> gate,
+                                                                CustomIconAssetStore assets) {
+    std::optional<AssetMutationGate::Lease> lease = co_await AssetMutationGate::enter(gate);
+    if (!lease) {
+        co_return;
+    }
+    for (;;) {
+        References batch;
+        References inUse;
+        std::function<Task<void>(CustomIconAssetReference, References)> prepare;
+        {
+            const std::shared_ptr<ItemCustomizationController> self = weak.lock();
+            if (!self) {
+                co_return;
             }
-            const Expected<void, Error> cleaned =
-                co_await assetStore_.cleanUpAssets(store_.referencedCustomIconAssets());
-            if (!cleaned) {
-                Loggers::storage.error("Could not clean up icons released by palette templates: %{public}@",
-                                       cleaned.error());
+            if (self->pendingTemplateCleanupReferences_.empty()) {
+                break;
+            }
+            batch = std::exchange(self->pendingTemplateCleanupReferences_, {});
+            inUse = self->store_.referencedCustomIconAssets();
+            prepare = self->services_.prepareForAssetCleanup;
+        }
+        for (const CustomIconAssetReference& reference : batch) {
+            if (prepare) {
+                co_await prepare(reference, inUse);
             }
         }
+        References referenced;
+        {
+            const std::shared_ptr<ItemCustomizationController> self = weak.lock();
+            if (!self) {
+                co_return;
+            }
+            referenced = self->store_.referencedCustomIconAssets();
+        }
+        const Expected<void, Error> cleaned = co_await assets.cleanUpAssets(std::move(referenced));
+        if (!cleaned) {
+            Loggers::storage.error("Could not clean up icons released by palette templates: %{public}@",
+                                   cleaned.error());
+        }
     }
-    templateAssetCleanupTask_ = TaskHandle<void>();
+    // The gate goes back before the task is forgotten, so a sweep started next queues behind no one.
+    lease.reset();
+    if (const std::shared_ptr<ItemCustomizationController> self = weak.lock()) {
+        self->templateAssetCleanupTask_ = TaskHandle<void>();
+    }
 }
 
 } // namespace zelmar

@@ -7,6 +7,7 @@
 #include "items/file_operations/application_activation.h"
 #include "items/file_operations/moves/finder_transfer.h"
 #include "items/file_operations/recovery/file_replacement.h"
+#include "items/file_operations/recovery/recovery_registry_folder.h"
 #include "items/file_operations/trash_operations.h"
 #include "items/volumes/volume_item_action.h"
 
@@ -163,18 +164,32 @@ void addTrashOperations(FileOperations& operations, const FileOperationsSources&
     };
 }
 
-void addFileSystemOperations(FileOperations& operations, const FileOperationsSources& sources,
-                             const FileMoveRecoveryStore& recoveryStore) {
-    operations.moveItem = [files = sources.files](const Url& source, const Url& destination) {
-        return renameItemExclusively(*files, source, destination);
-    };
-    operations.replaceItem = [files = sources.files, store = recoveryStore](const Url& source, const Url& destination) {
+// Crash-safe replacement needs a private place for its records; without one nothing is moved.
+Expected<void, FileOperationFailure> refuseReplacement() {
+    return unexpected(recoveryRegistryUnavailable());
+}
+
+std::function<Expected<void, FileOperationFailure>(const Url&, const Url&)>
+replacementWithRecovery(std::shared_ptr<platform::FileSystem> files, FileMoveRecoveryStore store) {
+    return [files = std::move(files), store = std::move(store)](const Url& source, const Url& destination) {
         const FileMoveOperation move = [files](const Url& from, const Url& to) { return renameItem(*files, from, to); };
         const FileMoveOperation moveExclusively = [files](const Url& from, const Url& to) {
             return renameItemExclusively(*files, from, to);
         };
         return replaceWithRecovery(*files, source, destination, store, move, moveExclusively);
     };
+}
+
+void addFileSystemOperations(FileOperations& operations, const FileOperationsSources& sources,
+                             const std::optional<FileMoveRecoveryStore>& recoveryStore) {
+    operations.moveItem = [files = sources.files](const Url& source, const Url& destination) {
+        return renameItemExclusively(*files, source, destination);
+    };
+    if (!recoveryStore) {
+        operations.replaceItem = [](const Url&, const Url&) { return refuseReplacement(); };
+    } else {
+        operations.replaceItem = replacementWithRecovery(sources.files, *recoveryStore);
+    }
     operations.copyItem = [files = sources.files](const Url& source, const Url& destination) {
         return files->copyItem(source.path(), destination.path());
     };
@@ -276,7 +291,7 @@ void FileOperationsSources::useHostFacilities(const platform::Host& host) {
     trash = host.trash;
 }
 
-FileOperations standardFileOperations(FileOperationsSources given, FileMoveRecoveryStore recoveryStore) {
+FileOperations standardFileOperations(FileOperationsSources given, std::optional<FileMoveRecoveryStore> recoveryStore) {
     const FileOperationsSources sources = withPlatformDefaults(std::move(given));
     FileOperations operations;
     addWorkspaceOperations(operations, sources);

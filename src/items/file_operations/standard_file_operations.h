@@ -44,6 +44,7 @@
 #include "platform/system/pasteboard.h"
 
 #include <memory>
+#include <optional>
 
 namespace zelmar {
 
@@ -85,6 +86,8 @@ struct FileOperationsSources {
     void useHostFacilities(const platform::Host& host);
 };
 
-FileOperations standardFileOperations(FileOperationsSources sources, FileMoveRecoveryStore recoveryStore);
+// Without a recovery store `replaceItem` refuses with recoveryRegistryUnavailable and moves nothing.
+FileOperations standardFileOperations(FileOperationsSources sources,
+                                      std::optional<FileMoveRecoveryStore> recoveryStore);
 
 } // namespace zelmar

@@ -8,6 +8,8 @@
 #include "foundation/logging/loggers.h"
 #include "items/file_operations/standard_file_operations.h"
 
+#include <exception>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -47,9 +49,30 @@ std::string joinedPaths(const std::vector<Url>& urls) {
     return joined;
 }
 
+// The failure an exception from the Finder request stands for in the completion.
+FinderTransferFailure failureOfCurrentException() {
+    try {
+        throw;
+    } catch (const CancellationError&) {
+        return FinderTransferFailure{Error::cancelled()};
+    } catch (const std::exception& exception) {
+        return FinderTransferFailure{Error::cocoa(CocoaError::fileWriteUnknown, exception.what())};
+    } catch (...) {
+        return FinderTransferFailure{Error::cocoa(CocoaError::fileWriteUnknown)};
+    }
+}
+
 Task<void> trashRemainingInFinder(FinderTrash trashInFinder, std::vector<Url> remaining, Error workspaceError,
                                   FileOperationCompletion completion) {
-    auto trashed = co_await trashInFinder(remaining);
+    std::optional<Expected<void, FinderTransferFailure>> outcome;
+    try {
+        outcome = co_await trashInFinder(remaining);
+    } catch (...) {
+        // The caller still hears once; the exception goes on to be reported as a fault.
+        completion(unexpected(TrashFailure{remaining, workspaceError, failureOfCurrentException()}.toError()));
+        throw;
+    }
+    auto& trashed = *outcome;
     if (trashed) {
         completion(Expected<void, Error>{});
         co_return;
@@ -97,7 +120,10 @@ void completeWorkspaceRecycle(const std::vector<std::pair<Url, Url>>& moved, std
         }
     }
     if (remaining.empty()) {
-        completion(unexpected(std::move(*error)));
+        // Everything reached the Trash, which is what the caller asked for.
+        Loggers::items.error("Workspace Trash request reported an error although every item was moved: %{public}@",
+                             *error);
+        completion(Expected<void, Error>{});
         return;
     }
     if (!finderFallbackAllowed || isUserCancellation(*error)) {

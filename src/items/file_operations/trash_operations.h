@@ -9,7 +9,10 @@
 // - A request made from a cancelled task fails at once with a cancellation error and moves nothing.
 // - The completion runs exactly once: at once for no items, on the workspace's thread when the
 //   Finder is not needed, and on the main executor after the Finder's answer otherwise. The
-//   Finder task runs to its end whether or not anyone still waits.
+//   Finder task runs to its end whether or not anyone still waits; should the Finder request
+//   throw, the completion gets a failure and the exception is reported as a fault.
+// - When every item reached the Trash, the request succeeded even if the workspace also reported
+//   an error; that error is logged.
 // - When both fail, the error is a TrashFailure's `toError()`: both descriptions, the Finder's
 //   cause as the direct underlying error, and both causes in order.
 // - `emptyTrashInFinder` sends 'fndr'/'empt' without a reply and answers once it was delivered.

@@ -17,6 +17,9 @@
 // - `writeAtomically` leaves the old or the new contents after a crash (temporary file, fsync,
 //   rename, fsync of the folder). `makeDirectory` flushes the parent folder, so a folder it made
 //   survives a power loss once it returns.
+// - `readFile` reads regular files only. It opens without blocking and checks the opened file, so
+//   a FIFO or a device swapped in at the path cannot hang or flood it: a folder fails with EISDIR,
+//   anything else that is not a regular file with EINVAL, and more than `maxSize` bytes with EFBIG.
 // - `nameMax` answers pathconf(_PC_NAME_MAX) as the call gives it: the result and errno.
 // - `getExtendedAttribute` is one getxattr call, following a final link, on the attribute's
 //   macOS name (stored as the host names it, see ExtendedAttributes): with an empty buffer it
@@ -47,6 +50,8 @@ struct FileStatus {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint32_t mode = 0;
+    // The owner's user ID.
+    std::uint32_t owner = 0;
     std::int64_t size = 0;
     FileTime change;
     FileTime modification;

@@ -55,6 +55,7 @@ Expected<FileStatus, Error> LinuxFileSystem::stat(const std::string& path, StatL
     status.device = makedev(info.stx_dev_major, info.stx_dev_minor);
     status.inode = info.stx_ino;
     status.mode = info.stx_mode;
+    status.owner = info.stx_uid;
     status.size = static_cast<std::int64_t>(info.stx_size);
     status.change = fileTime(info.stx_ctime);
     status.modification = fileTime(info.stx_mtime);
@@ -115,9 +116,16 @@ Expected<std::vector<std::string>, Error> LinuxFileSystem::listDirectory(const s
 }
 
 Expected<Bytes, Error> LinuxFileSystem::readFile(const std::string& path, std::size_t maxSize) const {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opening a FIFO without a writer would block; the kind is checked on what was opened.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return unexpected(posixError(errno));
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        const int kindError = S_ISDIR(opened.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        return unexpected(posixError(kindError));
     }
     Bytes contents;
     std::uint8_t chunk[8192];

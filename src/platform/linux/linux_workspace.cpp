@@ -81,8 +81,10 @@ Task<Expected<void, Error>> LinuxWorkspace::open(Url url, WorkspaceOpenOptions) 
     if (!started) {
         co_return unexpected(std::move(started).error());
     }
+    // Nothing of the workspace is touched after the hop: it may be gone before the opener ends.
+    std::string opener = opener_;
     co_await resumeOn(waiter_);
-    co_return openerOutcome(opener_, url, waitForProgram(*started));
+    co_return openerOutcome(opener, url, waitForProgram(*started));
 }
 
 void LinuxWorkspace::revealInFileViewer(std::vector<Url> urls) {

@@ -13,7 +13,7 @@
 // - `revealInFileViewer` opens the folder that holds each item, each folder once, in order.
 // - Applications, acceptance and the other workspace calls answer as a refusal; icons are a plain
 //   generic image.
-// `waiter` runs blocking waits and outlives the workspace.
+// `waiter` runs blocking waits and outlives the workspace; a wait under way may outlive the workspace.
 
 #include "platform/apps/workspace.h"
 

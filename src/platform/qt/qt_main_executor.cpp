@@ -1,6 +1,7 @@
 #include "platform/qt/qt_main_executor.h"
 
 #include "foundation/async/executors/current_executor.h"
+#include "foundation/async/executors/job_barrier.h"
 #include "foundation/async/executors/main_thread.h"
 
 #include <QCoreApplication>
@@ -22,7 +23,7 @@ QEvent::Type jobEventType() {
 class JobEvent final : public QEvent {
 public:
     explicit JobEvent(Job job) : QEvent(jobEventType()), job_(std::move(job)) {}
-    void run() { std::exchange(job_, nullptr)(); }
+    void run(const Executor& executor) { runJob(std::exchange(job_, nullptr), executor); }
 
 private:
     Job job_;
@@ -37,7 +38,7 @@ public:
             return QObject::event(event);
         }
         CurrentExecutor::Scope scope(&executor_);
-        static_cast<JobEvent*>(event)->run();
+        static_cast<JobEvent*>(event)->run(executor_);
         return true;
     }
 

@@ -1,10 +1,15 @@
 #include "foundation/async/cancellation.h"
 #include "foundation/async/continuation.h"
 #include "foundation/async/executors/manual_executor.h"
+#include "foundation/async/executors/serial_queue.h"
 #include "foundation/async/spawn.h"
 #include "foundation/async/task.h"
+#include "support/fault_capture.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <future>
 
 #include <memory>
 #include <optional>
@@ -141,6 +146,55 @@ TEST_F(TaskTest, EveryAwaiterSeesTheSameException) {
     spawn(main_, joinExpectingFailure(task, log));
     main_.runUntilIdle();
     EXPECT_EQ(*log, (std::vector<std::string>{"bad input", "bad input"}));
+}
+
+TEST_F(TaskTest, AnAwaitedExceptionReachesItsAwaiterAndNothingElse) {
+    test_support::FaultCapture faults;
+    auto log = makeLog();
+    spawn(main_, joinExpectingFailure(spawn(main_, failing("bad input")), log));
+    main_.runUntilIdle();
+    EXPECT_EQ(*log, std::vector<std::string>{"bad input"});
+    EXPECT_TRUE(faults.messages().empty());
+}
+
+TEST_F(TaskTest, AnUnawaitedExceptionIsReportedWithWhereTheTaskWasSpawned) {
+    test_support::FaultCapture faults;
+    spawn(main_, failing("fire and forget"));
+    auto held = spawn(main_, failing("held but never awaited"));
+    main_.runUntilIdle();
+    EXPECT_THAT(faults.messages(), ::testing::ElementsAre(::testing::AllOf(
+                                       ::testing::HasSubstr("AnUnawaitedExceptionIsReportedWithWhereTheTaskWasSpawned"),
+                                       ::testing::HasSubstr("task_test.cpp:"),
+                                       ::testing::HasSubstr("ended by an exception nobody awaited: fire and forget"))));
+
+    // A handle still held may yet be awaited; its exception is reported once it is dropped.
+    held = TaskHandle<int>();
+    ASSERT_EQ(faults.messages().size(), 2u);
+    EXPECT_THAT(faults.messages()[1], ::testing::HasSubstr("nobody awaited: held but never awaited"));
+}
+
+Task<int> stoppingWhenCancelled() {
+    checkCancellation();
+    co_return 1;
+}
+
+TEST_F(TaskTest, ACancelledUnawaitedTaskIsNoFault) {
+    test_support::FaultCapture faults;
+    spawn(main_, stoppingWhenCancelled()).cancel();
+    main_.runUntilIdle();
+    EXPECT_TRUE(faults.messages().empty());
+}
+
+TEST(TaskOnAWorkerQueue, AnUnawaitedExceptionIsReported) {
+    std::promise<std::string> reported;
+    const AsyncFaultReporter previous =
+        setAsyncFaultReporter([&reported](const std::string& message) { reported.set_value(message); });
+    {
+        SerialQueue queue("co.orvento.Zelmar.test-worker");
+        spawn(queue, failing("on a worker"));
+        EXPECT_THAT(reported.get_future().get(), ::testing::HasSubstr("nobody awaited: on a worker"));
+    }
+    setAsyncFaultReporter(previous);
 }
 
 Task<void> recordExecutor(ManualExecutor* expected, Log log, std::string label) {

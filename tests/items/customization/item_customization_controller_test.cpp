@@ -1,11 +1,8 @@
 #include "items/customization/item_customization_controller.h"
 
-#include "support/custom_icon_asset_fixture.h"
-#include "support/recording_defaults_backend.h"
-#include "support/store_fixture.h"
+#include "support/asset_mutation_fixture.h"
 
 #include "foundation/async/continuation.h"
-#include "model/items/cancellation_error.h"
 
 #include <gmock/gmock.h>
 
@@ -16,9 +13,8 @@ namespace zelmar::testing {
 namespace {
 
 using ::testing::ElementsAre;
-using References = std::set<CustomIconAssetReference>;
 
-class ItemCustomizationControllerTest : public CustomIconAssetTest {
+class ItemCustomizationControllerTest : public AssetMutationTest {
 protected:
     struct Preparation {
         CustomIconAssetReference reference;
@@ -26,19 +22,14 @@ protected:
     };
 
     void SetUp() override {
-        CustomIconAssetTest::SetUp();
-        ZelmarStore::Configuration configuration;
-        configuration.backend = backend;
-        configuration.writeScheduler = ZelmarStore::defaultWriteScheduler(main, clock);
-        settings = ZelmarStore::load(std::move(configuration));
-        main.runUntilIdle();
+        AssetMutationTest::SetUp();
         ItemCustomizationControllerServices services;
         services.prepareForAssetCleanup = [this](CustomIconAssetReference reference, References inUse) {
             return prepare(this, reference, std::move(inUse));
         };
         services.iconComposerToolAvailable = [this] { return iconComposerToolAvailable; };
         services.unmaskedIconFileURL = [this](Url) { return iconFileOf(this); };
-        controller = std::make_unique<ItemCustomizationController>(*store, *settings, main, std::move(services));
+        controller = ItemCustomizationController::create(*store, *settings, main, gate, std::move(services));
     }
 
     static Task<void> prepare(ItemCustomizationControllerTest* test, CustomIconAssetReference reference,
@@ -86,9 +77,7 @@ protected:
         return stored;
     }
 
-    std::shared_ptr<RecordingDefaultsBackend> backend = std::make_shared<RecordingDefaultsBackend>();
-    std::unique_ptr<ZelmarStore> settings;
-    std::unique_ptr<ItemCustomizationController> controller;
+    std::shared_ptr<ItemCustomizationController> controller;
     std::vector<Preparation> preparations;
     bool holdPreparations = false;
     std::optional<Continuation<void>> heldPreparation;
@@ -426,6 +415,59 @@ TEST_F(ItemCustomizationControllerTest, AnUnmaskedIconThatCannotBeFoundFailsWith
     EXPECT_FALSE(isCancellationError(imported.error()));
     EXPECT_FALSE(std::filesystem::exists(rootPath()));
     EXPECT_FALSE(controller->isAssetMutationActive());
+}
+
+TEST_F(ItemCustomizationControllerTest, TheControllerMayGoAwayWhileItsSweepWaitsAndAnImportWaitsBehindIt) {
+    const CustomIconAssetReference released = importLoose("released.png");
+    settings->setPaletteTemplates({templateUsing(700, "Work", {released})});
+    holdPreparations = true;
+    controller->deleteTemplates({uuidNumber(700)});
+    drive();
+    ASSERT_TRUE(heldPreparation.has_value());
+    auto imported = start(controller->importIcon(writeSource("new.png", pngBytes()), ItemCustomizationAppearance::all,
+                                                 std::nullopt, providing(target(1))));
+    drive();
+    test_support::FaultCapture faults;
+
+    controller.reset();
+    releasePreparation();
+    drive();
+
+    EXPECT_TRUE(endedCancelled(imported));
+    EXPECT_TRUE(onDisk(released)) << "the sweep ends with its controller";
+    EXPECT_EQ(rootEntries().size(), 1u) << "the waiting import copied nothing";
+    EXPECT_TRUE(settings->itemCustomizations().empty());
+    EXPECT_FALSE(gate->isActive());
+    EXPECT_TRUE(faults.messages().empty());
+}
+
+TEST_F(ItemCustomizationControllerTest, TheControllerMayGoAwayWhileAnImportCopiesTheFile) {
+    auto imported = start(controller->importIcon(writeSource("a.png", pngBytes()), ItemCustomizationAppearance::all,
+                                                 std::nullopt, providing(target(1))));
+    main.runUntilIdle();
+    ASSERT_EQ(queue.pendingCount(), 1u) << "the copy waits on the asset store's context";
+
+    controller.reset();
+    drive();
+
+    EXPECT_TRUE(endedCancelled(imported));
+    EXPECT_TRUE(rootEntries().empty()) << "the copy nobody stored is removed again";
+    EXPECT_TRUE(settings->itemCustomizations().empty());
+    EXPECT_FALSE(gate->isActive());
+}
+
+TEST_F(ItemCustomizationControllerTest, TheControllerMayGoAwayWhileTheStartUpSweepRuns) {
+    const CustomIconAssetReference loose = importLoose("loose.png");
+    controller->startInitialAssetCleanup();
+    main.runUntilIdle();
+    ASSERT_EQ(queue.pendingCount(), 1u);
+
+    controller.reset();
+    drive();
+
+    EXPECT_FALSE(onDisk(loose));
+    EXPECT_TRUE(gate->hasStartUpSweep());
+    EXPECT_TRUE(run(AssetMutationGate::enter(gate)).has_value()) << "the gate opens once the sweep is done";
 }
 
 TEST_F(ItemCustomizationControllerTest, AFailedTemplateSweepIsLoggedAndLaterReleasesAreStillSwept) {

@@ -1,5 +1,7 @@
 #include "items/file_operations/standard_file_operations.h"
 
+#include "items/file_operations/recovery/recovery_registry_folder.h"
+
 #include "support/listed_applications.h"
 #include "support/sim_services_fixture.h"
 
@@ -60,6 +62,11 @@ class StandardFileOperationsTest : public testing::SimServicesTest {
 protected:
     void SetUp() override {
         SimServicesTest::SetUp();
+        operations =
+            standardFileOperations(sources(), FileMoveRecoveryStore(fileURL("recovery", true), *host.fileSystem));
+    }
+
+    FileOperationsSources sources() {
         FileOperationsSources sources;
         sources.main = &main;
         sources.resolveMoveConflict = [this](FileMoveConflict conflict) {
@@ -73,8 +80,7 @@ protected:
         sources.activateApplication = [this](const platform::RunningApplicationRef& application) {
             activated.push_back(application);
         };
-        operations = standardFileOperations(std::move(sources),
-                                            FileMoveRecoveryStore(fileURL("recovery", true), *host.fileSystem));
+        return sources;
     }
 
     Url fileURL(const std::string& name, bool isDirectory = false) const {
@@ -112,6 +118,23 @@ protected:
     std::vector<bool> conflictsAskedOnMain;
     FileOperations operations;
 };
+
+TEST_F(StandardFileOperationsTest, WithoutARecoveryStoreReplacementsAreRefusedAndNothingMoves) {
+    const FileOperations homeless = standardFileOperations(sources(), std::nullopt);
+    std::ofstream(root.path() / "new.txt") << "new";
+    std::ofstream(root.path() / "old.txt") << "old";
+
+    const auto replaced = homeless.replaceItem(fileURL("new.txt"), fileURL("old.txt"));
+
+    ASSERT_FALSE(replaced);
+    EXPECT_EQ(platformError(replaced.error()), recoveryRegistryUnavailable());
+    EXPECT_EQ(platformError(replaced.error()).localizedDescription(),
+              "Crash-safe moves are unavailable: the home folder could not be found, so there is no private folder "
+              "for their recovery records.");
+    EXPECT_TRUE(std::filesystem::exists(root.path() / "new.txt"));
+    std::ifstream old(root.path() / "old.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "old");
+}
 
 TEST_F(StandardFileOperationsTest, EveryOperationIsSet) {
     EXPECT_TRUE(

@@ -4,8 +4,11 @@
 #include "foundation/async/spawn.h"
 #include "foundation/logging/log_sink.h"
 #include "items/file_operations/standard_file_operations.h"
+#include "support/fault_capture.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace zelmar {
 namespace {
@@ -22,6 +25,16 @@ std::vector<std::string> pathsOf(const std::vector<Url>& urls) {
         paths.push_back(url.path());
     }
     return paths;
+}
+
+std::vector<std::string> itemsErrors(const LogCapture& capture) {
+    std::vector<std::string> errors;
+    for (const LogEntry& entry : capture.entries()) {
+        if (entry.level == LogLevel::error && entry.category == "items") {
+            errors.push_back(entry.message);
+        }
+    }
+    return errors;
 }
 
 Task<Expected<void, FinderTransferFailure>> answer(Expected<void, FinderTransferFailure> outcome) {
@@ -80,12 +93,7 @@ TEST_F(TrashOperationsTest, FinderTrashesOnlyWhatTheWorkspaceLeft) {
     EXPECT_EQ(finderAsked, (std::vector<std::vector<std::string>>{{"/c"}}));
     ASSERT_EQ(results.size(), 1U);
     EXPECT_TRUE(results[0]);
-    std::vector<std::string> errors;
-    for (const LogEntry& entry : capture.entries()) {
-        if (entry.level == LogLevel::error && entry.category == "items") {
-            errors.push_back(entry.message);
-        }
-    }
+    const std::vector<std::string> errors = itemsErrors(capture);
     ASSERT_EQ(errors.size(), 1U);
     EXPECT_NE(errors[0].find("Workspace Trash request failed for /c. Asking Finder to trash the remaining items: "),
               std::string::npos);
@@ -98,14 +106,39 @@ TEST_F(TrashOperationsTest, ItemsNamedThroughDotDotCountAsMoved) {
     EXPECT_EQ(finderAsked, (std::vector<std::vector<std::string>>{{"/x/b"}}));
 }
 
-TEST_F(TrashOperationsTest, ErrorAfterEverythingMovedIsPassedOnUnchanged) {
+TEST_F(TrashOperationsTest, AnErrorAfterEverythingMovedIsLoggedAndTheRequestSucceeds) {
+    LogCapture capture;
     workspaceMoves = {{file("/a"), file("/T/a")}};
     workspaceError = Error::posix(EIO, "Odd");
     recycle({file("/a")});
     ASSERT_EQ(results.size(), 1U);
-    ASSERT_FALSE(results[0]);
-    EXPECT_EQ(results[0].error(), *workspaceError);
+    EXPECT_TRUE(results[0]);
     EXPECT_TRUE(finderAsked.empty());
+    const std::vector<std::string> errors = itemsErrors(capture);
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_NE(errors[0].find("Workspace Trash request reported an error although every item was moved: "),
+              std::string::npos);
+    EXPECT_NE(errors[0].find("Odd"), std::string::npos);
+}
+
+Task<Expected<void, FinderTransferFailure>> throwingFinder() {
+    throw std::runtime_error("Finder bridge broke");
+    co_return Expected<void, FinderTransferFailure>{};
+}
+
+TEST_F(TrashOperationsTest, AFinderRequestThatThrowsStillCompletesAndIsReported) {
+    test_support::FaultCapture faults;
+    recycleThroughWorkspace(
+        {file("/a")}, [this](Expected<void, Error> result) { results.push_back(std::move(result)); },
+        [](std::vector<Url>, WorkspaceRecycleCompletion completion) { completion({}, Error::posix(EPERM)); }, main,
+        [](std::vector<Url>) { return throwingFinder(); });
+    main.runUntilIdle();
+    ASSERT_EQ(results.size(), 1U);
+    ASSERT_FALSE(results[0]);
+    EXPECT_EQ(results[0].error().domain, kTrashFailureDomain);
+    EXPECT_NE(results[0].error().description.find("Finder bridge broke"), std::string::npos);
+    ASSERT_EQ(faults.messages().size(), 1U);
+    EXPECT_NE(faults.messages()[0].find("nobody awaited: Finder bridge broke"), std::string::npos);
 }
 
 TEST_F(TrashOperationsTest, UserCancellationNeverReachesTheFinder) {

@@ -79,6 +79,21 @@ TEST_F(LinuxWorkspaceTest, TheAwaitedOpenFailsWithTheOpenersStatus) {
     EXPECT_TRUE(opened->error().is(ErrorDomain::cocoa, CocoaError::fileReadNoSuchFile));
 }
 
+TEST_F(LinuxWorkspaceTest, TheWorkspaceMayGoAwayWhileAnOpenIsAwaited) {
+    std::ofstream(folder / "status") << 2;
+    auto transient = std::make_unique<LinuxWorkspace>(waiter, opener.string());
+    std::optional<Expected<void, Error>> opened;
+    spawn(main, capture(transient->open(Url::fileURL("/tmp/gone"), {}), &opened));
+    main.runUntilIdle();
+    ASSERT_EQ(waiter.pendingCount(), 1u) << "the open waits for the opener on the waiter";
+
+    transient.reset();
+    drive();
+
+    ASSERT_TRUE(opened.has_value() && !opened->has_value());
+    EXPECT_EQ(opened->error().description, opener.string() + " could not open the item (status 2).");
+}
+
 TEST_F(LinuxWorkspaceTest, RevealingOpensEachHoldingFolderOnce) {
     workspace.revealInFileViewer(
         {Url::fileURL("/data/one/a.txt"), Url::fileURL("/data/one/b.txt"), Url::fileURL("/data/two/../three/c.txt")});

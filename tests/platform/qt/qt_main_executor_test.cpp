@@ -1,5 +1,6 @@
 #include "platform/qt/qt_main_executor.h"
 
+#include "support/fault_capture.h"
 #include "support/qt_application.h"
 
 #include "foundation/async/executors/main_thread.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -44,6 +46,18 @@ TEST_F(QtMainExecutorTest, RunsJobsInPostOrderInLaterTurnsOnTheMainThread) {
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
     EXPECT_TRUE(currentInside);
     EXPECT_TRUE(onMainThread());
+}
+
+TEST_F(QtMainExecutorTest, AJobThatThrowsEndsAloneAndIsReported) {
+    test_support::FaultCapture faults;
+    QtMainExecutor executor;
+    bool laterJobRan = false;
+    executor.post([] { throw std::runtime_error("bad input"); });
+    executor.post([&] { laterJobRan = true; });
+    deliverPosted();
+    EXPECT_TRUE(laterJobRan);
+    ASSERT_EQ(faults.messages().size(), 1u);
+    EXPECT_NE(faults.messages()[0].find(" on main ended by an uncaught exception: bad input"), std::string::npos);
 }
 
 TEST_F(QtMainExecutorTest, DestroyingItDropsPendingJobsAndLaterPosts) {

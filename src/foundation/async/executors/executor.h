@@ -5,6 +5,8 @@
 //   in a later turn. Jobs posted from one thread run in the order they were posted (FIFO).
 // - `isCurrent` is true while a job of this executor runs on the calling thread.
 // - Posting to an executor that has stopped drops the job (its destructor still runs).
+// - Every job runs inside the barrier of job_barrier.h: an exception it lets escape is reported as
+//   a fault naming the job and ends only that job.
 // - Implementations record themselves in CurrentExecutor around each job; tasks use that to come
 //   back to the executor they awaited on. An executor must outlive the tasks and timers aimed at it.
 

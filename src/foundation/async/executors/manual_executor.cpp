@@ -1,6 +1,7 @@
 #include "foundation/async/executors/manual_executor.h"
 
 #include "foundation/async/executors/current_executor.h"
+#include "foundation/async/executors/job_barrier.h"
 #include "foundation/async/executors/main_thread.h"
 
 #include <utility>
@@ -45,7 +46,7 @@ bool ManualExecutor::runOne() {
         jobs_.pop_front();
     }
     CurrentExecutor::Scope scope(this);
-    job();
+    runJob(job, *this);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "foundation/async/executors/pooled_executor.h"
 
 #include "foundation/async/executors/current_executor.h"
+#include "foundation/async/executors/job_barrier.h"
 
 #include <pthread.h>
 
@@ -73,7 +74,7 @@ void PooledExecutor::work() {
         Job job = std::move(jobs_.front());
         jobs_.pop_front();
         lock.unlock();
-        job();
+        runJob(job, *this);
         job = nullptr;
         lock.lock();
     }

@@ -1,6 +1,7 @@
 #include "foundation/async/executors/run_loop.h"
 
 #include "foundation/async/executors/current_executor.h"
+#include "foundation/async/executors/job_barrier.h"
 
 #include <algorithm>
 #include <utility>
@@ -140,11 +141,11 @@ RunLoopResult RunLoop::run(RunLoopMode mode) {
         }
         lock.unlock();
         for (auto& block : blocks) {
-            block();
+            runJob(block, *this);
             block = nullptr;
         }
         for (const auto& source : sources) {
-            source->perform_();
+            runJob(source->perform_, *this);
         }
         blocks.clear();
         sources.clear();

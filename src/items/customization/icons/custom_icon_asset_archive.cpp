@@ -44,14 +44,18 @@ void removeArchiveStaging(platform::FileSystem& fileSystem, const Url& staging) 
 
 Task<Expected<std::vector<CustomIconArchiveAsset>, Error>> CustomIconAssetStore::archiveAssets(References references,
                                                                                                int osMajorVersion) {
-    co_await resumeOn(*context_);
-    co_return archiveAssetsOnContext(references, osMajorVersion);
+    return onContext<Expected<std::vector<CustomIconArchiveAsset>, Error>>(
+        *this, [references = std::move(references), osMajorVersion](CustomIconAssetStore& store) {
+            return store.archiveAssetsOnContext(references, osMajorVersion);
+        });
 }
 
 Task<Expected<std::map<Uuid, CustomIconAssetReference>, Error>>
 CustomIconAssetStore::importArchivedAssets(std::vector<CustomIconArchiveAsset> assets) {
-    co_await resumeOn(*context_);
-    co_return importArchivedAssetsOnContext(assets, [] { return currentTaskIsCancelled(); });
+    return onContext<Expected<std::map<Uuid, CustomIconAssetReference>, Error>>(
+        *this, [assets = std::move(assets)](CustomIconAssetStore& store) {
+            return store.importArchivedAssetsOnContext(assets, [] { return currentTaskIsCancelled(); });
+        });
 }
 
 Expected<std::vector<CustomIconArchiveAsset>, Error>

@@ -87,24 +87,29 @@ bool CustomIconAssetStore::exists(const Url& url) const {
 }
 
 Task<Expected<CustomIconAssetReference, Error>> CustomIconAssetStore::importAsset(Url source, bool allowIconComposer) {
-    co_await resumeOn(*context_);
-    co_return importAssetOnContext(source, allowIconComposer);
+    return onContext<Expected<CustomIconAssetReference, Error>>(
+        *this, [source = std::move(source), allowIconComposer](CustomIconAssetStore& store) {
+            return store.importAssetOnContext(source, allowIconComposer);
+        });
 }
 
 Task<std::optional<IconComposerRenderings>> CustomIconAssetStore::findRenderings(CustomIconAssetReference reference,
                                                                                  int osMajorVersion) {
-    co_await resumeOn(*context_);
-    co_return findRenderingsOnContext(reference, osMajorVersion);
+    return onContext<std::optional<IconComposerRenderings>>(
+        *this, [reference, osMajorVersion](CustomIconAssetStore& store) {
+            return store.findRenderingsOnContext(reference, osMajorVersion);
+        });
 }
 
 Task<Expected<void, Error>> CustomIconAssetStore::removeAsset(CustomIconAssetReference reference) {
-    co_await resumeOn(*context_);
-    co_return removeAssetOnContext(reference);
+    return onContext<Expected<void, Error>>(
+        *this, [reference](CustomIconAssetStore& store) { return store.removeAssetOnContext(reference); });
 }
 
 Task<Expected<void, Error>> CustomIconAssetStore::cleanUpAssets(References referenced) {
-    co_await resumeOn(*context_);
-    co_return sweepAssetDirectory(referenced);
+    return onContext<Expected<void, Error>>(*this, [referenced = std::move(referenced)](CustomIconAssetStore& store) {
+        return store.sweepAssetDirectory(referenced);
+    });
 }
 
 Expected<CustomIconAssetReference, Error> CustomIconAssetStore::importAssetOnContext(const Url& source,

@@ -13,7 +13,8 @@
 // - Every operation runs on the store's own serial context (`context`), one at a time; the async
 //   forms hop there and the caller resumes on its own executor. The `…OnContext` forms are for code
 //   already running there. `rootDirectoryURL` and the URL helpers are pure and may be used from any
-//   thread. The store must outlive the tasks it hands out.
+//   thread. The store's fields never change after creation, so a task works on a copy of them
+//   and may outlive the store.
 // - Archiving turns assets into self-contained values for a template file; restoring makes a new
 //   asset for each archived one, all or nothing: a list that fails part-way removes the assets it
 //   already made, and archived file names never reach outside the staging folder.
@@ -115,6 +116,12 @@ public:
     Expected<bool, Error> isDisposableRenderingDirectory(const Url& folder, bool hasIconPackage) const;
 
 private:
+    template <typename T>
+    static Task<T> onContext(CustomIconAssetStore store, std::function<T(CustomIconAssetStore&)> work) {
+        co_await resumeOn(*store.context_);
+        co_return work(store);
+    }
+
     Expected<CustomIconAssetReference, Error> stageAndMove(const Url& source, const CustomIconAssetReference& reference,
                                                            const Url& staging, const Url& destination);
     bool exists(const Url& url) const;

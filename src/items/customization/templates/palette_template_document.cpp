@@ -7,6 +7,7 @@
 #include "items/customization/templates/palette_template_zip.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <utility>
 
 namespace zelmar {
@@ -44,47 +45,68 @@ Expected<PaletteTemplateArchive, Error> decode(std::span<const std::uint8_t> dat
     return decoded;
 }
 
+struct Loader::Reader {
+    SecurityScopedResourceAccess access;
+    std::shared_ptr<const platform::FileSystem> fileSystem;
+    std::shared_ptr<const platform::ImageCodec> codec;
+    std::shared_ptr<Executor> context;
+
+    Expected<PaletteTemplateArchive, Error> readGranted(const Url& url) const;
+};
+
 Loader::Loader(SecurityScopedResourceAccess access, std::shared_ptr<const platform::FileSystem> fileSystem,
                std::shared_ptr<const platform::ImageCodec> codec, std::shared_ptr<Executor> context)
-    : access_(std::move(access)), fileSystem_(std::move(fileSystem)), codec_(std::move(codec)),
-      context_(std::move(context)) {}
+    : reader_(std::make_shared<const Reader>(
+          Reader{std::move(access), std::move(fileSystem), std::move(codec), std::move(context)})) {}
 
 Task<Expected<PaletteTemplateArchive, Error>> Loader::load(Url url) const {
+    return loadWith(reader_, std::move(url));
+}
+
+Task<Expected<PaletteTemplateArchive, Error>> Loader::loadWith(std::shared_ptr<const Reader> reader, Url url) {
     if (!isTemplateFileURL(url)) {
         Loggers::storage.error("Cannot import palette templates from unsupported URL %{public}s", url.absoluteString());
         co_return unexpected(PaletteTemplateDocumentError::invalidFileType().toError());
     }
-    co_await resumeOn(*context_);
-    const bool granted = access_.start(url);
-    auto loaded = readGranted(url);
+    co_await resumeOn(*reader->context);
+    const bool granted = reader->access.start(url);
+    auto loaded = reader->readGranted(url);
     if (!loaded) {
         Loggers::storage.error("Could not read palette templates at %{public}s: %{public}@", url.path(),
                                loaded.error());
     }
     if (granted) {
-        access_.stop(url);
+        reader->access.stop(url);
     }
     co_return loaded;
 }
 
-Expected<PaletteTemplateArchive, Error> Loader::readGranted(const Url& url) const {
+Expected<PaletteTemplateArchive, Error> Loader::Reader::readGranted(const Url& url) const {
     const std::string path = url.path();
-    auto status = fileSystem_->stat(path, platform::StatLinks::follow);
+    auto status = fileSystem->stat(path, platform::StatLinks::follow);
     if (!status) {
         return unexpected(status.error());
+    }
+    // A FIFO or a device would block the read or never end; only regular files hold templates.
+    if (!S_ISREG(status->mode)) {
+        return unexpected(Error::cocoa(CocoaError::fileReadCorruptFile));
     }
     if (status->size < 0 || static_cast<std::uint64_t>(status->size) > kArchiveLimit) {
         return unexpected(PaletteTemplateDocumentError::archiveTooLarge().toError());
     }
     // The limit holds for the read too: a file that grew since `stat` is refused, not held.
-    auto data = fileSystem_->readFile(path, kArchiveLimit);
+    auto data = fileSystem->readFile(path, kArchiveLimit);
     if (!data) {
         if (data.error().is(ErrorDomain::posix, EFBIG)) {
             return unexpected(PaletteTemplateDocumentError::archiveTooLarge().toError());
         }
+        // Something other than a regular file was put in place since `stat`.
+        if (data.error().is(ErrorDomain::posix, EISDIR) || data.error().is(ErrorDomain::posix, EINVAL)) {
+            return unexpected(Error::cocoa(CocoaError::fileReadCorruptFile));
+        }
         return unexpected(data.error());
     }
-    return decode(*data, *codec_);
+    return decode(*data, *codec);
 }
 
 } // namespace PaletteTemplateFile

@@ -8,9 +8,10 @@
 //   `decode` ends with the same validation (through the format's reader), so what it returns is
 //   always valid. Both log their failure on the storage logger and pass it on unchanged.
 // - `load` reads a file picked for import. It accepts only file URLs named "*.zelmarvekpalettes"
-//   (any letter case), refuses a file larger than the archive limit before reading it, and never
-//   holds more than that limit in memory even when the file grows while it is read. Security-
-//   scoped access claimed for the read is given back on every path.
+//   (any letter case), refuses anything but a regular file (a folder, a FIFO, a device) with the
+//   corrupt-file error without blocking, refuses a file larger than the archive limit before
+//   reading it, and never holds more than that limit in memory even when the file grows while it
+//   is read. Security-scoped access claimed for the read is given back on every path.
 // - `write` replaces the file atomically: a failed export leaves the old file, or none, in place.
 //
 // Failures are PaletteTemplateDocumentError values (as zelmar::Error), or the file system's, the
@@ -45,7 +46,8 @@ Expected<Bytes, Error> encodedData(const PaletteTemplateArchive& archive, const 
 Expected<PaletteTemplateArchive, Error> decode(std::span<const std::uint8_t> data, const platform::ImageCodec& codec);
 
 // Reads template files for the import window on `context`; the caller resumes on its own
-// executor. The loader must outlive the tasks it hands out.
+// executor. A load shares what it reads with (access, files, codec, context) with the loader, so
+// the loader may go away while a load is under way.
 class Loader {
 public:
     Loader(SecurityScopedResourceAccess access, std::shared_ptr<const platform::FileSystem> fileSystem,
@@ -54,12 +56,10 @@ public:
     Task<Expected<PaletteTemplateArchive, Error>> load(Url url) const;
 
 private:
-    Expected<PaletteTemplateArchive, Error> readGranted(const Url& url) const;
+    struct Reader;
+    static Task<Expected<PaletteTemplateArchive, Error>> loadWith(std::shared_ptr<const Reader> reader, Url url);
 
-    SecurityScopedResourceAccess access_;
-    std::shared_ptr<const platform::FileSystem> fileSystem_;
-    std::shared_ptr<const platform::ImageCodec> codec_;
-    std::shared_ptr<Executor> context_;
+    std::shared_ptr<const Reader> reader_;
 };
 
 } // namespace PaletteTemplateFile

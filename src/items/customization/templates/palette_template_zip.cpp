@@ -10,6 +10,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <vector>
@@ -73,6 +74,74 @@ bool isSymbolicLink(zip_t* archive, zip_uint64_t index) {
         return false;
     }
     return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+// The end records of the ZIP format, as far as the directory's size and entry count go.
+constexpr std::uint32_t kEndSignature = 0x06054b50;
+constexpr std::uint32_t kZip64LocatorSignature = 0x07064b50;
+constexpr std::uint32_t kZip64EndSignature = 0x06064b50;
+constexpr std::size_t kEndRecordSize = 22;
+constexpr std::size_t kZip64LocatorSize = 20;
+constexpr std::size_t kZip64EndRecordSize = 56;
+constexpr std::size_t kMaxCommentSize = 0xffff;
+
+std::uint64_t littleEndian(std::span<const std::uint8_t> data, std::size_t offset, std::size_t width) {
+    std::uint64_t value = 0;
+    for (std::size_t index = width; index-- > 0;) {
+        value = (value << 8) | data[offset + index];
+    }
+    return value;
+}
+
+struct DeclaredDirectory {
+    std::uint64_t entryCount = 0;
+    std::uint64_t size = 0;
+};
+
+// The directory that the end record at `at` declares, taken from the ZIP64 end record when a
+// locator precedes it, as the library reads it. None when the library would refuse the record
+// before reading any directory: a ZIP64 locator that leads nowhere, or entry counts that differ
+// between this disk and the whole archive.
+std::optional<DeclaredDirectory> declaredDirectory(std::span<const std::uint8_t> data, std::size_t at) {
+    std::uint64_t entriesOnDisk = littleEndian(data, at + 8, 2);
+    DeclaredDirectory declared{littleEndian(data, at + 10, 2), littleEndian(data, at + 12, 4)};
+    if (at >= kZip64LocatorSize && littleEndian(data, at - kZip64LocatorSize, 4) == kZip64LocatorSignature) {
+        const std::size_t locator = at - kZip64LocatorSize;
+        const std::uint64_t record = littleEndian(data, locator + 8, 8);
+        if (record > locator || locator - record < kZip64EndRecordSize ||
+            littleEndian(data, static_cast<std::size_t>(record), 4) != kZip64EndSignature) {
+            return std::nullopt;
+        }
+        const auto offset = static_cast<std::size_t>(record);
+        entriesOnDisk = littleEndian(data, offset + 24, 8);
+        declared = DeclaredDirectory{littleEndian(data, offset + 32, 8), littleEndian(data, offset + 40, 8)};
+    }
+    if (entriesOnDisk != declared.entryCount) {
+        return std::nullopt;
+    }
+    return declared;
+}
+
+// Whether any end record the library might use declares a directory over the limits. The
+// library looks for one from the end of the archive back through the largest comment and takes
+// the first it can read, so every candidate in that stretch is held to the limits.
+bool declaresTooLargeDirectory(std::span<const std::uint8_t> data, const Limits& limits) {
+    if (data.size() < kEndRecordSize) {
+        return false;
+    }
+    const std::size_t last = data.size() - kEndRecordSize;
+    const std::size_t first =
+        last > kMaxCommentSize + kZip64LocatorSize ? last - kMaxCommentSize - kZip64LocatorSize : 0;
+    for (std::size_t at = last + 1; at-- > first;) {
+        if (littleEndian(data, at, 4) != kEndSignature) {
+            continue;
+        }
+        const auto declared = declaredDirectory(data, at);
+        if (declared && (declared->entryCount > limits.entryCount || declared->size > limits.directoryBytes)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 Expected<Bytes, Error> takeBytes(zip_source_t* source) {
@@ -264,6 +333,9 @@ Expected<Entries, Error> readEntries(std::span<const std::uint8_t> data, const L
     // The library would open no bytes as a new, empty archive; an empty file is no template file.
     if (data.empty()) {
         return unexpected(invalidArchive());
+    }
+    if (declaresTooLargeDirectory(data, limits)) {
+        return unexpected(archiveTooLarge());
     }
     zip_error_t error;
     zip_error_init(&error);

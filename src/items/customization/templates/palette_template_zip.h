@@ -8,9 +8,11 @@
 //   components "." and "..", so no name can reach outside the folder it is later placed in.
 //   `areSafeRelativePaths` also refuses two names whose folded forms (NFC, lower-cased) are equal
 //   and a name that is a proper ancestor of another.
-// - Limits, every one inclusive (a value equal to the limit is accepted): see Limits. Sizes are
-//   checked from the directory before anything is inflated, and each entry is held to its
-//   declared size while it is extracted, so a hostile archive cannot make us hold more.
+// - Limits, every one inclusive (a value equal to the limit is accepted): see Limits. The entry
+//   count and the directory's size are read from the archive's end records (the ZIP64 ones
+//   included) before the ZIP library opens it, since the library reads the whole directory as it
+//   opens. Sizes are checked from the directory before anything is inflated, and each entry is
+//   held to its declared size while it is extracted, so a hostile archive cannot make us hold more.
 // - The writer writes file entries only, in ascending name order, deflate-compressed and dated
 //   with the time of writing; names come back from the reader exactly as written. The reader
 //   accepts folder entries (not returned) and refuses symbolic links.
@@ -45,6 +47,9 @@ struct Limits {
     std::uint64_t totalBytes = 1024ull * 1024 * 1024;
     // The exact name kManifestEntryName only.
     std::uint64_t manifestBytes = 16ull * 1024 * 1024;
+    // The central directory as its end record declares it; reading only. Far above what the
+    // entry count needs with the names the format writes.
+    std::uint64_t directoryBytes = 16ull * 1024 * 1024;
 };
 
 // Entry name → uncompressed bytes, in ascending name order.

@@ -3,6 +3,7 @@
 #include "foundation/json.h"
 #include "foundation/logging/loggers.h"
 #include "foundation/plist/plist_value.h"
+#include "items/file_operations/recovery/recovery_registry_folder.h"
 
 #include <array>
 #include <cerrno>
@@ -274,8 +275,8 @@ Expected<FileMoveRecoveryRecord, Error> FileMoveRecoveryStore::prepare(const Url
 }
 
 Expected<void, Error> FileMoveRecoveryStore::save(const FileMoveRecoveryRecord& record) const {
-    if (auto made = files_->makeDirectories(root_.path()); !made) {
-        return made;
+    if (auto isPrivate = ensurePrivateRegistryFolder(*files_, root_); !isPrivate) {
+        return isPrivate;
     }
     const std::string json = record.encoded();
     return files_->writeAtomically(recordURL(record).path(), Bytes(json.begin(), json.end()));

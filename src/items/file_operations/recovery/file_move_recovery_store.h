@@ -17,6 +17,9 @@
 //   folder beside the destination. Such a record is only ever reported, never acted on.
 // - `recoveryIssues` is the review: it only reads, skips the records of `excludingSession` (the
 //   running process) and never fails; every problem becomes an issue or a log line.
+// - The registry folder is private to the user (recovery_registry_folder.h): saves make it with
+//   mode 0700 and refuse one that another user owns or can write, and the review reads no record
+//   from such a folder.
 // The store is an immutable value over a FileSystem; calls block on the disk and are safe from
 // several threads at once.
 

@@ -3,6 +3,7 @@
 
 #include "foundation/logging/loggers.h"
 #include "items/file_operations/recovery/file_move_recovery_store.h"
+#include "items/file_operations/recovery/recovery_registry_folder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +22,10 @@ bool hasJsonExtension(const std::string& name) {
 
 std::vector<FileTransferIssue> FileMoveRecoveryStore::recoveryIssues(const Uuid& excludingSession) const {
     auto names = files_->listDirectory(root_.path());
+    // Records in a folder that others can write may be planted; none of them is read.
+    if (auto isPrivate = names ? checkPrivateRegistryFolder(*files_, root_) : Expected<void, Error>(); !isPrivate) {
+        names = unexpected(isPrivate.error());
+    }
     if (!names) {
         if (names.error().is(ErrorDomain::posix, ENOENT)) {
             return {};

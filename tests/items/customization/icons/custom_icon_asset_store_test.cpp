@@ -26,6 +26,20 @@ TEST_F(CustomIconAssetImportTest, aPNGBecomesAnAssetNamedByAFreshLowerCaseIdWith
     EXPECT_TRUE(logLines().empty());
 }
 
+TEST_F(CustomIconAssetImportTest, theStoreMayGoAwayWhileAnImportWaitsOnItsContext) {
+    const Url source = writeSource("photo.png", pngBytes());
+    auto imported = start(store->importAsset(source, false));
+    main.runUntilIdle();
+    ASSERT_EQ(queue.pendingCount(), 1u) << "the import waits on the store's context";
+    const std::filesystem::path folder = rootPath();
+
+    store.reset();
+    drive();
+
+    ASSERT_TRUE(imported->has_value() && (*imported)->has_value());
+    EXPECT_TRUE(std::filesystem::exists(folder / (customIconAssetFileStem((**imported)->id) + ".png")));
+}
+
 TEST_F(CustomIconAssetImportTest, anICNSSourceWithAnUpperCaseExtensionIsAccepted) {
     auto reference = run(store->importAsset(writeSource("App.ICNS", icnsBytes()), false));
 

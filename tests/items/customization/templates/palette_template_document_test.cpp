@@ -20,6 +20,8 @@
 #include <optional>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace zelmar {
 namespace {
 
@@ -49,18 +51,27 @@ Task<void> keep(Task<Expected<PaletteTemplateArchive, Error>> task,
 class PaletteTemplateLoadTest : public ::testing::Test {
 protected:
     PaletteTemplateLoadTest()
-        : files(std::make_shared<platform::sim::SimFileSystem>(realFiles)),
-          loader(SecurityScopedResourceAccess{[this](const Url&) {
-                                                  ++starts;
-                                                  return true;
-                                              },
-                                              [this](const Url&) { ++stops; }},
-                 files, std::shared_ptr<const platform::ImageCodec>(&codec(), [](const platform::ImageCodec*) {}),
-                 queue) {}
+        : files(std::make_shared<platform::sim::SimFileSystem>(realFiles)), loader(makeLoader()) {}
 
-    Expected<PaletteTemplateArchive, Error> load(const Url& url) {
+    PaletteTemplateFile::Loader makeLoader() {
+        return PaletteTemplateFile::Loader(
+            SecurityScopedResourceAccess{[this](const Url&) {
+                                             ++starts;
+                                             return true;
+                                         },
+                                         [this](const Url&) { ++stops; }},
+            files, std::shared_ptr<const platform::ImageCodec>(&codec(), [](const platform::ImageCodec*) {}), queue);
+    }
+
+    Expected<PaletteTemplateArchive, Error> load(const Url& url) { return finish(start(loader, url)); }
+
+    using Outcome = std::shared_ptr<std::optional<Expected<PaletteTemplateArchive, Error>>>;
+    Outcome start(const PaletteTemplateFile::Loader& from, const Url& url) {
         auto out = std::make_shared<std::optional<Expected<PaletteTemplateArchive, Error>>>();
-        spawn(main, keep(loader.load(url), out));
+        spawn(main, keep(from.load(url), out));
+        return out;
+    }
+    Expected<PaletteTemplateArchive, Error> finish(const Outcome& out) {
         while (main.runUntilIdle() + queue->runUntilIdle() > 0) {
         }
         EXPECT_TRUE(out->has_value()) << "the load did not finish";
@@ -151,6 +162,22 @@ TEST_F(PaletteTemplateLoadTest, WrittenFileLoadsBackAndGivesAccessBack) {
     EXPECT_TRUE(logs.messages().empty());
 }
 
+TEST_F(PaletteTemplateLoadTest, TheLoaderMayGoAwayWhileALoadWaitsOnThePool) {
+    const PaletteTemplateArchive archive = pngArchive();
+    ASSERT_TRUE(PaletteTemplateDocument{archive}.write(*files, fileURL("Work.zelmarvekpalettes").path(), codec()));
+    auto transient = std::make_unique<PaletteTemplateFile::Loader>(makeLoader());
+    const Outcome out = start(*transient, fileURL("Work.zelmarvekpalettes"));
+    main.runUntilIdle();
+    ASSERT_EQ(queue->pendingCount(), 1u) << "the load waits on the pool";
+
+    transient.reset();
+    auto loaded = finish(out);
+
+    ASSERT_TRUE(loaded) << loaded.error().debugDescription();
+    EXPECT_EQ(*loaded, archive);
+    EXPECT_EQ(stops, starts);
+}
+
 TEST_F(PaletteTemplateLoadTest, UnsupportedURLsAreRefusedWithoutTouchingTheFile) {
     writeFile("Work.zip", *PaletteTemplateFile::encodedData(pngArchive(), codec()));
     const Url urls[] = {fileURL("Work.zip"), fileURL("Work"),
@@ -183,6 +210,39 @@ TEST_F(PaletteTemplateLoadTest, FileThatGrowsPastTheLimitWhileReadIsTooLarge) {
     files->fail("readFile", folder.path().string(), EFBIG);
     auto loaded = load(fileURL("Work.zelmarvekpalettes"));
     EXPECT_EQ(sentenceOf(loaded), "This palette file exceeds the supported archive size or file count.");
+    EXPECT_EQ(stops, starts);
+}
+
+TEST_F(PaletteTemplateLoadTest, AnythingButARegularFileIsRefusedBeforeItIsOpened) {
+    ASSERT_EQ(::mkfifo((folder / "Pipe.zelmarvekpalettes").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder / "Folder.zelmarvekpalettes");
+    std::filesystem::create_symlink("/dev/null", folder / "Null.zelmarvekpalettes");
+    for (const char* name : {"Null.zelmarvekpalettes", "Folder.zelmarvekpalettes", "Pipe.zelmarvekpalettes"}) {
+        logs.clear();
+        auto loaded = load(fileURL(name));
+        ASSERT_FALSE(loaded) << name;
+        EXPECT_EQ(loaded.error(), Error::cocoa(CocoaError::fileReadCorruptFile)) << name;
+        EXPECT_EQ(logs.messages(),
+                  std::vector<std::string>{"Could not read palette templates at " + fileURL(name).path() + ": " +
+                                           loaded.error().debugDescription()})
+            << name;
+    }
+    EXPECT_FALSE(readAnything());
+    EXPECT_EQ(stops, starts);
+}
+
+TEST_F(PaletteTemplateLoadTest, AFifoSwappedInAfterTheCheckIsRefusedWithoutBlocking) {
+    const std::string path = fileURL("Work.zelmarvekpalettes").path();
+    writeFile("Work.zelmarvekpalettes", *PaletteTemplateFile::encodedData(pngArchive(), codec()));
+    files->setBeforeOperation([path](const std::string& operation, const std::string&) {
+        if (operation == "readFile") {
+            std::filesystem::remove(path);
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        }
+    });
+    auto loaded = load(fileURL("Work.zelmarvekpalettes"));
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error(), Error::cocoa(CocoaError::fileReadCorruptFile));
     EXPECT_EQ(stops, starts);
 }
 

@@ -73,9 +73,9 @@ Bytes rawArchive(const std::vector<RawEntry>& entries, zip_int32_t method = ZIP_
     return bytes;
 }
 
-void putLittleEndian32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        bytes[offset++] = static_cast<std::uint8_t>(value >> shift);
+void putLittleEndian(Bytes& bytes, std::size_t offset, std::uint64_t value, std::size_t width) {
+    for (std::size_t index = 0; index < width; ++index) {
+        bytes[offset + index] = static_cast<std::uint8_t>(value >> (8 * index));
     }
 }
 
@@ -95,9 +95,9 @@ void patchSingleEntry(Bytes& archive, HeaderField field, std::uint32_t value) {
     for (std::size_t at = 0; at + 4 <= archive.size(); ++at) {
         const auto signature = littleEndian32(archive, at);
         if (signature == 0x04034b50) {
-            putLittleEndian32(archive, at + localOffset, value);
+            putLittleEndian(archive, at + localOffset, value, 4);
         } else if (signature == 0x02014b50) {
-            putLittleEndian32(archive, at + centralOffset, value);
+            putLittleEndian(archive, at + centralOffset, value, 4);
         }
     }
 }
@@ -333,6 +333,69 @@ TEST(PaletteTemplateZIP, DeclaredSizesAreCheckedBeforeAnythingIsInflated) {
     auto archive = rawArchive({{"a", pattern(10)}});
     patchSingleEntry(archive, HeaderField::uncompressedSize, 1001);
     const auto read = ZIP::readEntries(archive, smallLimits());
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error(), kArchiveTooLarge);
+}
+
+// An end-of-central-directory record (22 bytes) declaring a directory of the given shape.
+Bytes endRecord(std::uint16_t entries, std::uint32_t directorySize, std::uint32_t directoryOffset = 0) {
+    Bytes record(22, 0);
+    putLittleEndian(record, 0, 0x06054b50, 4);
+    putLittleEndian(record, 8, entries, 2);
+    putLittleEndian(record, 10, entries, 2);
+    putLittleEndian(record, 12, directorySize, 4);
+    putLittleEndian(record, 16, directoryOffset, 4);
+    return record;
+}
+
+// A ZIP64 end record, its locator and the classic end record pointing on to them, as the first
+// bytes of an otherwise empty archive.
+Bytes zip64EndRecords(std::uint64_t entries, std::uint64_t directorySize) {
+    Bytes bytes(56 + 20, 0);
+    putLittleEndian(bytes, 0, 0x06064b50, 4);
+    putLittleEndian(bytes, 4, 44, 8);
+    putLittleEndian(bytes, 24, entries, 8);
+    putLittleEndian(bytes, 32, entries, 8);
+    putLittleEndian(bytes, 40, directorySize, 8);
+    putLittleEndian(bytes, 56, 0x07064b50, 4);
+    putLittleEndian(bytes, 56 + 8, 0, 8);
+    putLittleEndian(bytes, 56 + 16, 1, 4);
+    const Bytes end = endRecord(0xffff, 0xffffffff, 0xffffffff);
+    bytes.insert(bytes.end(), end.begin(), end.end());
+    return bytes;
+}
+
+Bytes concatenated(Bytes first, const Bytes& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+TEST(PaletteTemplateZIP, DeclaredDirectoriesOverTheLimitsAreRefusedBeforeTheArchiveIsOpened) {
+    const std::uint64_t overSize = ZIP::Limits{}.directoryBytes + 1;
+    const Bytes real = rawArchive({{"a", pattern(10)}});
+    const std::vector<std::pair<std::string, Bytes>> cases = {
+        {"a million entries in a ZIP64 record", zip64EndRecords(1'000'000, 46)},
+        {"one entry over the count", endRecord(20'001, 46)},
+        {"the largest count a classic record holds", endRecord(0xffff, 0)},
+        {"a directory one byte over its size", endRecord(1, static_cast<std::uint32_t>(overSize))},
+        {"a ZIP64 directory one byte over its size", zip64EndRecords(1, overSize)},
+        {"a hostile record after a real archive", concatenated(real, endRecord(0xffff, 46))},
+    };
+    for (const auto& [what, bytes] : cases) {
+        const auto read = ZIP::readEntries(bytes);
+        ASSERT_FALSE(read) << what;
+        EXPECT_EQ(read.error(), kArchiveTooLarge) << what;
+    }
+}
+
+TEST(PaletteTemplateZIP, TheDeclaredDirectorySizeIsLimitedInclusively) {
+    const Bytes archive = rawArchive({{"a", pattern(10)}, {"b", pattern(10)}});
+    const auto directorySize = littleEndian32(archive, archive.size() - 22 + 12);
+    auto limits = smallLimits();
+    limits.directoryBytes = directorySize;
+    EXPECT_TRUE(ZIP::readEntries(archive, limits));
+    limits.directoryBytes = directorySize - 1;
+    const auto read = ZIP::readEntries(archive, limits);
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error(), kArchiveTooLarge);
 }

@@ -68,7 +68,7 @@ TEST_F(FileMoveRecoveryStoreTest, PrepareFailuresLeaveNothingBehind) {
     EXPECT_TRUE(readOnly.error().is(ErrorDomain::posix, EACCES));
     files_.clearFaults();
 
-    files_.fail("makeDirectories", path("registry"), EROFS);
+    files_.fail("makeDirectory", path("registry"), EROFS);
     auto noRegistry = store_.prepare(url("src/item.txt"), url("dst/item.txt"));
     ASSERT_FALSE(noRegistry);
     EXPECT_FALSE(exists("dst/Zelmar Vek Recovery"));

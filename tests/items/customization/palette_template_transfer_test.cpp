@@ -1,8 +1,6 @@
-#include "items/customization/item_customization_controller.h"
+#include "items/customization/palette_template_transfer.h"
 
-#include "support/custom_icon_asset_fixture.h"
-#include "support/recording_defaults_backend.h"
-#include "support/store_fixture.h"
+#include "support/asset_mutation_fixture.h"
 
 #include "foundation/logging/log_sink.h"
 
@@ -14,20 +12,14 @@ namespace zelmar::testing {
 namespace {
 
 using ::testing::ElementsAre;
-using References = std::set<CustomIconAssetReference>;
 
-class TemplateExportTest : public CustomIconAssetTest {
+class TemplateExportTest : public AssetMutationTest {
 protected:
     void SetUp() override {
-        CustomIconAssetTest::SetUp();
-        ZelmarStore::Configuration configuration;
-        configuration.backend = backend;
-        configuration.writeScheduler = ZelmarStore::defaultWriteScheduler(main, clock);
-        settings = ZelmarStore::load(std::move(configuration));
-        main.runUntilIdle();
-        ItemCustomizationControllerServices services;
+        AssetMutationTest::SetUp();
+        PaletteTemplateTransferServices services;
         services.prepareForTemplateExport = [this](References references) { return prepare(this, references); };
-        controller = std::make_unique<ItemCustomizationController>(*store, *settings, main, std::move(services));
+        transfer = PaletteTemplateTransfer::create(*store, *settings, gate, std::move(services));
     }
 
     static Task<Expected<void, Error>> prepare(TemplateExportTest* test, References references) {
@@ -60,9 +52,7 @@ protected:
         return customization;
     }
 
-    std::shared_ptr<RecordingDefaultsBackend> backend = std::make_shared<RecordingDefaultsBackend>();
-    std::unique_ptr<ZelmarStore> settings;
-    std::unique_ptr<ItemCustomizationController> controller;
+    std::shared_ptr<PaletteTemplateTransfer> transfer;
     std::vector<References> preparedForExport;
 };
 
@@ -74,7 +64,7 @@ TEST_F(TemplateExportTest, TheExportTemplateCarriesOnlyThePalettesOwnItemCustomi
          makeItemCustomization(12, palette.id, uuidNumber(999)),
          makeApplicationCustomization(13, ApplicationCustomizationIdentifier::filePath("/Apps/Tool.app"))});
 
-    const PaletteTemplate exported = controller->makeExportTemplate(palette);
+    const PaletteTemplate exported = transfer->makeExportTemplate(palette);
 
     EXPECT_EQ(exported.name, "Work");
     EXPECT_NE(exported.id, palette.id);
@@ -83,7 +73,7 @@ TEST_F(TemplateExportTest, TheExportTemplateCarriesOnlyThePalettesOwnItemCustomi
 }
 
 TEST_F(TemplateExportTest, ABlankPaletteNameExportsAsPalette) {
-    EXPECT_EQ(controller->makeExportTemplate(paletteOn(100, " \n\t ", uuidNumber(1))).name, "Palette");
+    EXPECT_EQ(transfer->makeExportTemplate(paletteOn(100, " \n\t ", uuidNumber(1))).name, "Palette");
 }
 
 TEST_F(TemplateExportTest, SectionsFollowDisplayNamesThenEveryThenMultipleDisplays) {
@@ -99,7 +89,7 @@ TEST_F(TemplateExportTest, SectionsFollowDisplayNamesThenEveryThenMultipleDispla
     settings->setPalettes(
         {both, everywhere, paletteOn(100, "Zeta", uuidNumber(1)), onlyOne, paletteOn(200, "Beta", uuidNumber(1))});
 
-    const std::vector<PaletteTemplateExportSection> sections = controller->templateExportSections(uuidNumber(1));
+    const std::vector<PaletteTemplateExportSection> sections = transfer->templateExportSections(uuidNumber(1));
 
     std::vector<std::string> titles;
     std::vector<std::vector<std::string>> names;
@@ -135,7 +125,7 @@ TEST_P(DuplicatePaletteTest, PalettesThatDifferOnlyInPlacementAreListedOnceInThe
     second.varyByDisplay = GetParam().secondVaries;
     settings->setPalettes({second, first});
 
-    const std::vector<PaletteTemplateExportSection> sections = controller->templateExportSections(uuidNumber(1));
+    const std::vector<PaletteTemplateExportSection> sections = transfer->templateExportSections(uuidNumber(1));
 
     std::size_t templates = 0;
     for (const PaletteTemplateExportSection& section : sections) {
@@ -159,9 +149,9 @@ TEST_F(TemplateExportTest, TheArchiveHoldsOnlyTheIconsTheTemplatesUse) {
     const CustomIconAssetReference used = importLoose("used.png");
     importLoose("unused.png");
     customizedWith(used);
-    const PaletteTemplate exported = controller->makeExportTemplate(paletteOn(100, "Work", uuidNumber(1)));
+    const PaletteTemplate exported = transfer->makeExportTemplate(paletteOn(100, "Work", uuidNumber(1)));
 
-    const Expected<PaletteTemplateArchive, Error> archive = run(controller->makeTemplateArchive({exported}));
+    const Expected<PaletteTemplateArchive, Error> archive = run(transfer->makeTemplateArchive({exported}));
 
     ASSERT_TRUE(archive.has_value());
     EXPECT_EQ(archive->version, 1);
@@ -169,12 +159,12 @@ TEST_F(TemplateExportTest, TheArchiveHoldsOnlyTheIconsTheTemplatesUse) {
     ASSERT_EQ(archive->iconAssets.size(), 1u);
     EXPECT_EQ(archive->iconAssets[0].id, used.id);
     EXPECT_THAT(preparedForExport, ElementsAre(References{used}));
-    EXPECT_FALSE(controller->isAssetMutationActive());
+    EXPECT_FALSE(gate->isActive());
 }
 
 TEST_F(TemplateExportTest, TemplatesWithoutIconsStillPassThroughThePreparationWithNothing) {
     const Expected<PaletteTemplateArchive, Error> archive =
-        run(controller->makeTemplateArchive({makeTemplate(700, "Plain")}));
+        run(transfer->makeTemplateArchive({makeTemplate(700, "Plain")}));
 
     ASSERT_TRUE(archive.has_value());
     EXPECT_TRUE(archive->iconAssets.empty());
@@ -184,11 +174,11 @@ TEST_F(TemplateExportTest, TemplatesWithoutIconsStillPassThroughThePreparationWi
 TEST_F(TemplateExportTest, ImportingTwiceRestoresIconsUnderNewIdsAndStoresIndependentCopies) {
     const CustomIconAssetReference original = importLoose("icon.png");
     const ItemCustomization customization = customizedWith(original);
-    const PaletteTemplate exported = controller->makeExportTemplate(paletteOn(100, "Work", uuidNumber(1)));
-    const PaletteTemplateArchive archive = *run(controller->makeTemplateArchive({exported}));
+    const PaletteTemplate exported = transfer->makeExportTemplate(paletteOn(100, "Work", uuidNumber(1)));
+    const PaletteTemplateArchive archive = *run(transfer->makeTemplateArchive({exported}));
 
-    const Expected<std::vector<PaletteTemplate>, Error> first = run(controller->importPaletteTemplates(archive));
-    const Expected<std::vector<PaletteTemplate>, Error> second = run(controller->importPaletteTemplates(archive));
+    const Expected<std::vector<PaletteTemplate>, Error> first = run(transfer->importPaletteTemplates(archive));
+    const Expected<std::vector<PaletteTemplate>, Error> second = run(transfer->importPaletteTemplates(archive));
 
     ASSERT_TRUE(first.has_value());
     ASSERT_TRUE(second.has_value());
@@ -206,18 +196,18 @@ TEST_F(TemplateExportTest, ImportingTwiceRestoresIconsUnderNewIdsAndStoresIndepe
     EXPECT_NE((*first)[0].name, (*second)[0].name);
     EXPECT_NE((*first)[0].itemCustomizations[0].id, customization.id);
     EXPECT_EQ(settings->paletteTemplates().size(), 2u);
-    EXPECT_FALSE(controller->isAssetMutationActive());
+    EXPECT_FALSE(gate->isActive());
 }
 
 TEST_F(TemplateExportTest, AnImportCancelledAfterTheRestoreRemovesTheRestoredIconsAndStoresNothing) {
     const CustomIconAssetReference original = importLoose("icon.png");
     customizedWith(original);
-    const PaletteTemplate exported = controller->makeExportTemplate(paletteOn(100, "Work", uuidNumber(1)));
-    const PaletteTemplateArchive archive = *run(controller->makeTemplateArchive({exported}));
+    const PaletteTemplate exported = transfer->makeExportTemplate(paletteOn(100, "Work", uuidNumber(1)));
+    const PaletteTemplateArchive archive = *run(transfer->makeTemplateArchive({exported}));
     const std::size_t filesBefore = assetFileCount();
 
     TaskHandle<void> handle;
-    auto imported = start(controller->importPaletteTemplates(archive), &handle);
+    auto imported = start(transfer->importPaletteTemplates(archive), &handle);
     for (int step = 0; step < 2; ++step) {
         main.runUntilIdle();
         queue.runUntilIdle();
@@ -231,26 +221,64 @@ TEST_F(TemplateExportTest, AnImportCancelledAfterTheRestoreRemovesTheRestoredIco
     EXPECT_EQ(assetFileCount(), filesBefore);
     EXPECT_TRUE(onDisk(original));
     EXPECT_TRUE(settings->paletteTemplates().empty());
-    EXPECT_FALSE(controller->isAssetMutationActive());
+    EXPECT_FALSE(gate->isActive());
+}
+
+TEST_F(TemplateExportTest, TheTransferMayGoAwayWhileAnImportRestoresIcons) {
+    customizedWith(importLoose("icon.png"));
+    const PaletteTemplate exported = transfer->makeExportTemplate(paletteOn(100, "Work", uuidNumber(1)));
+    const PaletteTemplateArchive archive = *run(transfer->makeTemplateArchive({exported}));
+    const std::size_t filesBefore = assetFileCount();
+    test_support::FaultCapture faults;
+
+    auto imported = start(transfer->importPaletteTemplates(archive));
+    for (int step = 0; step < 2; ++step) {
+        main.runUntilIdle();
+        queue.runUntilIdle();
+    }
+    ASSERT_EQ(assetFileCount(), filesBefore + 1) << "the icon is restored, the templates not stored yet";
+    transfer.reset();
+    drive();
+
+    EXPECT_TRUE(endedCancelled(imported));
+    EXPECT_EQ(assetFileCount(), filesBefore);
+    EXPECT_TRUE(settings->paletteTemplates().empty());
+    EXPECT_FALSE(gate->isActive());
+    EXPECT_TRUE(faults.messages().empty());
+}
+
+TEST_F(TemplateExportTest, TheTransferMayGoAwayWhileAnArchiveWaitsForTheGate) {
+    auto held = std::make_optional(*run(AssetMutationGate::enter(gate)));
+    auto archive = start(transfer->makeTemplateArchive({makeTemplate(700, "Plain")}));
+    drive();
+    ASSERT_FALSE(archive->has_value());
+
+    transfer.reset();
+    held.reset();
+    drive();
+
+    EXPECT_TRUE(endedCancelled(archive));
+    EXPECT_TRUE(preparedForExport.empty());
+    EXPECT_FALSE(gate->isActive());
 }
 
 TEST_F(TemplateExportTest, AnArchiveThatFailsTheCheckChangesNothingAndIsLogged) {
     const CustomIconAssetReference original = importLoose("icon.png");
     const ItemCustomization customization = customizedWith(original);
-    const PaletteTemplate exported = controller->makeExportTemplate(paletteOn(100, "Work", uuidNumber(1)));
-    PaletteTemplateArchive archive = *run(controller->makeTemplateArchive({exported}));
+    const PaletteTemplate exported = transfer->makeExportTemplate(paletteOn(100, "Work", uuidNumber(1)));
+    PaletteTemplateArchive archive = *run(transfer->makeTemplateArchive({exported}));
     archive.iconAssets.clear();
     const std::size_t filesBefore = assetFileCount();
     LogCapture capture;
 
-    const Expected<std::vector<PaletteTemplate>, Error> imported = run(controller->importPaletteTemplates(archive));
+    const Expected<std::vector<PaletteTemplate>, Error> imported = run(transfer->importPaletteTemplates(archive));
 
     EXPECT_FALSE(imported.has_value());
     EXPECT_TRUE(settings->paletteTemplates().empty());
     EXPECT_EQ(assetFileCount(), filesBefore);
     EXPECT_THAT(capture.messages("storage"),
                 ::testing::Contains(::testing::HasSubstr("Could not import palette templates and their custom icons")));
-    EXPECT_FALSE(controller->isAssetMutationActive());
+    EXPECT_FALSE(gate->isActive());
 }
 
 } // namespace

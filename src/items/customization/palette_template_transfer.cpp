@@ -1,7 +1,9 @@
+#include "items/customization/palette_template_transfer.h"
+
 #include "foundation/async/cancellation.h"
 #include "foundation/logging/loggers.h"
 #include "foundation/text/text.h"
-#include "items/customization/item_customization_controller.h"
+#include "items/customization/uncommitted_asset.h"
 #include "model/items/palette_item_list.h"
 #include "model/placement/normalized_name.h"
 
@@ -16,11 +18,20 @@ constexpr const char* kPaletteFallbackName = "Palette";
 constexpr const char* kEveryDisplayTitle = "Every Display";
 constexpr const char* kMultipleDisplaysTitle = "Multiple Displays";
 
-// Runs the archive check on the asset store's context; the caller resumes on its own executor.
-Task<Expected<void, Error>> validateOnContext(Executor& context, const PaletteTemplateArchive& archive,
-                                              const platform::ImageCodec& codec) {
-    co_await resumeOn(context);
-    co_return PaletteTemplateArchive::validate(archive.templates, archive.iconAssets, codec);
+Unexpected<Error> cancelled() {
+    return unexpected(Error::cancelled());
+}
+
+// Runs the archive check on the asset store's context and hands the archive back when it is
+// valid; the caller resumes on its own executor.
+Task<Expected<PaletteTemplateArchive, Error>> validatedOnContext(CustomIconAssetStore assets,
+                                                                 PaletteTemplateArchive archive) {
+    co_await resumeOn(assets.context());
+    if (auto valid = PaletteTemplateArchive::validate(archive.templates, archive.iconAssets, assets.imageCodec());
+        !valid) {
+        co_return unexpected(valid.error());
+    }
+    co_return archive;
 }
 
 int sectionRank(PaletteTemplateExportSection::ID::Kind kind) {
@@ -75,8 +86,21 @@ PaletteConfiguration alignedWith(const PaletteConfiguration& listed, const Palet
 
 } // namespace
 
-bool ItemCustomizationController::exportsAsSameTemplate(const PaletteConfiguration& listed,
-                                                        const PaletteConfiguration& candidate) const {
+PaletteTemplateTransfer::PaletteTemplateTransfer(CustomIconAssetStore& assetStore, ZelmarStore& store,
+                                                 std::shared_ptr<AssetMutationGate> gate,
+                                                 PaletteTemplateTransferServices services)
+    : assetStore_(assetStore), store_(store), gate_(std::move(gate)), services_(std::move(services)) {}
+
+std::shared_ptr<PaletteTemplateTransfer> PaletteTemplateTransfer::create(CustomIconAssetStore& assetStore,
+                                                                         ZelmarStore& store,
+                                                                         std::shared_ptr<AssetMutationGate> gate,
+                                                                         PaletteTemplateTransferServices services) {
+    return std::shared_ptr<PaletteTemplateTransfer>(
+        new PaletteTemplateTransfer(assetStore, store, std::move(gate), std::move(services)));
+}
+
+bool PaletteTemplateTransfer::exportsAsSameTemplate(const PaletteConfiguration& listed,
+                                                    const PaletteConfiguration& candidate) const {
     if (normalizedName(listed.name, kPaletteTemplateNameLimit) !=
             normalizedName(candidate.name, kPaletteTemplateNameLimit) ||
         listed.items.size() != candidate.items.size()) {
@@ -108,7 +132,7 @@ bool ItemCustomizationController::exportsAsSameTemplate(const PaletteConfigurati
     return true;
 }
 
-PaletteTemplate ItemCustomizationController::makeExportTemplate(const PaletteConfiguration& palette) const {
+PaletteTemplate PaletteTemplateTransfer::makeExportTemplate(const PaletteConfiguration& palette) const {
     std::string name = normalizedName(palette.name, kPaletteTemplateNameLimit);
     if (name.empty()) {
         name = kPaletteFallbackName;
@@ -131,7 +155,7 @@ PaletteTemplate ItemCustomizationController::makeExportTemplate(const PaletteCon
     return exported;
 }
 
-PaletteTemplateExportSection::ID ItemCustomizationController::exportSectionID(const PaletteConfiguration& palette) {
+PaletteTemplateExportSection::ID PaletteTemplateTransfer::exportSectionID(const PaletteConfiguration& palette) {
     if (palette.displayMode == PaletteDisplayMode::everyDisplay) {
         return PaletteTemplateExportSection::ID::everyDisplay();
     }
@@ -145,7 +169,7 @@ PaletteTemplateExportSection::ID ItemCustomizationController::exportSectionID(co
 }
 
 std::vector<PaletteTemplateExportSection>
-ItemCustomizationController::templateExportSections(const Uuid& editorDisplayRecordID) const {
+PaletteTemplateTransfer::templateExportSections(const Uuid& editorDisplayRecordID) const {
     struct Group {
         PaletteTemplateExportSection::ID id;
         std::string displayName;
@@ -218,41 +242,61 @@ ItemCustomizationController::templateExportSections(const Uuid& editorDisplayRec
 }
 
 Task<Expected<PaletteTemplateArchive, Error>>
-ItemCustomizationController::makeTemplateArchive(std::vector<PaletteTemplate> templates) {
-    co_await beginAssetMutation();
-    const AssetMutationLease lease(*this);
-    co_await waitForInitialAssetCleanup();
-    if (currentTaskIsCancelled()) {
-        co_return unexpected(Error::cancelled());
+PaletteTemplateTransfer::makeTemplateArchive(std::vector<PaletteTemplate> templates) {
+    return makeArchiveWith(weak_from_this(), gate_, assetStore_, std::move(templates));
+}
+
+Task<Expected<PaletteTemplateArchive, Error>>
+PaletteTemplateTransfer::makeArchiveWith(Weak weak, std::weak_ptr<AssetMutationGate> gate, CustomIconAssetStore assets,
+                                         std::vector<PaletteTemplate> templates) {
+    const std::optional<AssetMutationGate::Lease> lease = co_await AssetMutationGate::enter(gate);
+    if (!lease || currentTaskIsCancelled()) {
+        co_return cancelled();
     }
     References references;
     for (const PaletteTemplate& exported : templates) {
         references.merge(exported.customIconAssetReferences());
     }
-    if (services_.prepareForTemplateExport) {
-        const Expected<void, Error> prepared = co_await services_.prepareForTemplateExport(references);
+    PaletteTemplateTransferServices services;
+    {
+        const std::shared_ptr<PaletteTemplateTransfer> self = weak.lock();
+        if (!self) {
+            co_return cancelled();
+        }
+        services = self->services_;
+    }
+    if (services.prepareForTemplateExport) {
+        const Expected<void, Error> prepared = co_await services.prepareForTemplateExport(references);
         if (!prepared) {
             co_return unexpected(prepared.error());
         }
     }
-    if (currentTaskIsCancelled()) {
-        co_return unexpected(Error::cancelled());
+    if (currentTaskIsCancelled() || weak.expired()) {
+        co_return cancelled();
     }
-    const int osMajorVersion = services_.operatingSystemMajorVersion ? services_.operatingSystemMajorVersion() : 0;
-    Expected<std::vector<CustomIconArchiveAsset>, Error> assets =
-        co_await assetStore_.archiveAssets(std::move(references), osMajorVersion);
-    if (!assets) {
-        co_return unexpected(assets.error());
+    const int osMajorVersion = services.operatingSystemMajorVersion ? services.operatingSystemMajorVersion() : 0;
+    Expected<std::vector<CustomIconArchiveAsset>, Error> archived =
+        co_await assets.archiveAssets(std::move(references), osMajorVersion);
+    if (!archived) {
+        co_return unexpected(archived.error());
     }
-    co_return PaletteTemplateArchive{PaletteTemplateArchive::kCurrentVersion, std::move(templates), std::move(*assets)};
+    co_return PaletteTemplateArchive{PaletteTemplateArchive::kCurrentVersion, std::move(templates),
+                                     std::move(*archived)};
 }
 
 Task<Expected<std::vector<PaletteTemplate>, Error>>
-ItemCustomizationController::importPaletteTemplates(PaletteTemplateArchive archive) {
-    co_await beginAssetMutation();
-    const AssetMutationLease lease(*this);
-    Expected<std::vector<PaletteTemplate>, Error> imported =
-        co_await importPaletteTemplatesHoldingGate(std::move(archive));
+PaletteTemplateTransfer::importPaletteTemplates(PaletteTemplateArchive archive) {
+    return importWith(weak_from_this(), gate_, assetStore_, std::move(archive));
+}
+
+Task<Expected<std::vector<PaletteTemplate>, Error>>
+PaletteTemplateTransfer::importWith(Weak weak, std::weak_ptr<AssetMutationGate> gate, CustomIconAssetStore assets,
+                                    PaletteTemplateArchive archive) {
+    const std::optional<AssetMutationGate::Lease> lease = co_await AssetMutationGate::enter(gate);
+    Expected<std::vector<PaletteTemplate>, Error> imported = cancelled();
+    if (lease) {
+        imported = co_await importHoldingGate(std::move(weak), std::move(assets), std::move(archive));
+    }
     if (!imported) {
         Loggers::storage.error("Could not import palette templates and their custom icons: %{public}@",
                                imported.error());
@@ -261,28 +305,26 @@ ItemCustomizationController::importPaletteTemplates(PaletteTemplateArchive archi
 }
 
 Task<Expected<std::vector<PaletteTemplate>, Error>>
-ItemCustomizationController::importPaletteTemplatesHoldingGate(PaletteTemplateArchive archive) {
-    co_await waitForInitialAssetCleanup();
+PaletteTemplateTransfer::importHoldingGate(Weak weak, CustomIconAssetStore assets, PaletteTemplateArchive archive) {
     if (currentTaskIsCancelled()) {
-        co_return unexpected(Error::cancelled());
+        co_return cancelled();
     }
-    const Expected<void, Error> valid =
-        co_await validateOnContext(assetStore_.context(), archive, assetStore_.imageCodec());
+    Expected<PaletteTemplateArchive, Error> valid = co_await validatedOnContext(assets, std::move(archive));
     if (!valid) {
         co_return unexpected(valid.error());
     }
     PaletteTemplateArchive narrowed =
-        PaletteTemplateArchive::withReferencedAssets(std::move(archive.templates), archive.iconAssets);
+        PaletteTemplateArchive::withReferencedAssets(std::move(valid->templates), valid->iconAssets);
     const Expected<std::map<Uuid, CustomIconAssetReference>, Error> restored =
-        co_await assetStore_.importArchivedAssets(std::move(narrowed.iconAssets));
+        co_await assets.importArchivedAssets(std::move(narrowed.iconAssets));
     if (!restored) {
         co_return unexpected(restored.error());
     }
-    if (currentTaskIsCancelled()) {
+    if (currentTaskIsCancelled() || weak.expired()) {
         for (const auto& [archivedID, reference] : *restored) {
-            co_await discardUncommittedAsset(reference);
+            co_await discardUncommittedAsset(assets, reference);
         }
-        co_return unexpected(Error::cancelled());
+        co_return cancelled();
     }
     std::vector<PaletteTemplate> copies;
     copies.reserve(narrowed.templates.size());
@@ -295,7 +337,9 @@ ItemCustomizationController::importPaletteTemplatesHoldingGate(PaletteTemplateAr
         }
         copies.push_back(std::move(copy));
     }
-    co_return store_.importPaletteTemplates(copies);
+    // No suspension since the owner was last found alive.
+    const std::shared_ptr<PaletteTemplateTransfer> self = weak.lock();
+    co_return self->store_.importPaletteTemplates(copies);
 }
 
 } // namespace zelmar
