@@ -124,8 +124,18 @@ struct PaletteAppearance {
     // track the icon size, re-derives them from `proportions`.
     void setIconSize(double size, const IconSizeProportions& proportions);
 
-    static PaletteAppearance makePreset(bool showNames, double cornerRadius, double cornerRadiusPercent, double margin,
-                                        double endPaddingPercent, double iconSize, double iconPadding);
+    // What a built-in appearance sets on a glass appearance; every other field keeps its default.
+    struct PresetValues {
+        bool showNames = true;
+        double cornerRadius = 0;
+        double cornerRadiusPercent = 0;
+        double margin = 0;
+        double endPaddingPercent = 0;
+        double iconSize = 0;
+        double iconPadding = 0;
+    };
+
+    static PaletteAppearance makePreset(const PresetValues& values);
     static PaletteAppearance defaultPreset();
     static PaletteAppearance appSwitcherPreset();
     // The Dock-like appearance for the Dock's icon size.

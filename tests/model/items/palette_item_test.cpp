@@ -1,4 +1,5 @@
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -16,6 +17,18 @@ using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
 const Uuid kItemID = *Uuid::fromString("6F9619FF-8B86-D011-B42D-00C04FC964FF");
+
+Uuid uuid(int n) {
+    Uuid::ByteArray bytes{};
+    bytes[15] = static_cast<std::uint8_t>(n);
+    return Uuid(bytes);
+}
+
+PaletteItem item(std::string_view kind, int n = 1, std::string path = {}) {
+    PaletteItem made = PaletteItem::makeBareItem(uuid(n), kind);
+    made.path = std::move(path);
+    return made;
+}
 
 PlistValue minimalItem(PlistValue kind = "folder") {
     return PlistValue::dictionary(
@@ -239,6 +252,152 @@ TEST(PaletteItem, longAndEmptyTextsRoundTripUnchanged) {
     item.volume = VolumeReference{""};
 
     EXPECT_EQ(decodePlist<PaletteItem>(encodePlist(item)), item);
+}
+
+// Makers ----------------------------------------------------------------------------------------
+
+TEST(PaletteItemMakers, makeItemsWithoutFilesAndDefaults) {
+    EXPECT_EQ(PaletteItem::makeDivider(uuid(1)), (PaletteItem{uuid(1), PaletteItemKind::divider}));
+    EXPECT_EQ(PaletteItem::makeTrash(uuid(2)).kind, PaletteItemKind::trash);
+    EXPECT_EQ(PaletteItem::makeSpacer(PaletteSpacerKind::regular, uuid(3)).kind, PaletteItemKind::spacer);
+    EXPECT_EQ(PaletteItem::makeSpacer(PaletteSpacerKind::small, uuid(3)).kind, PaletteItemKind::smallSpacer);
+    EXPECT_EQ(PaletteItem::makeSpacer(PaletteSpacerKind::flexible, uuid(3)).kind, PaletteItemKind::flexibleSpacer);
+
+    const PaletteItem shortcut = PaletteItem::makeShortcut(uuid(4), ShortcutReference{"S1", "Backup"});
+    EXPECT_EQ(shortcut.kind, PaletteItemKind::shortcut);
+    EXPECT_EQ(shortcut.path, "");
+    EXPECT_EQ(shortcut.shortcut, (ShortcutReference{"S1", "Backup"}));
+    EXPECT_EQ(shortcut.savedPosition, 1);
+}
+
+TEST(PaletteItemMakers, replacingIdentifierKeepsEverythingElse) {
+    PaletteItem source = item(PaletteItemKind::folder, 1, "/Work");
+    source.bookmark = Bytes{4};
+    source.savedPosition = 0;
+
+    const PaletteItem copy = PaletteItem::replacingIdentifier(source, uuid(9));
+
+    EXPECT_EQ(copy.id, uuid(9));
+    EXPECT_EQ(copy.bookmark, source.bookmark);
+    EXPECT_EQ(copy.path, "/Work");
+    EXPECT_EQ(copy.savedPosition, 1);
+}
+
+TEST(PaletteSpacerKind, rawValuesTitlesAndLabels) {
+    EXPECT_EQ(fromRawValue<PaletteSpacerKind>("smallSpacer"), PaletteSpacerKind::small);
+    EXPECT_EQ(fromRawValue<PaletteSpacerKind>("SmallSpacer"), std::nullopt);
+    EXPECT_EQ(title(PaletteSpacerKind::small), "Spacer (Small)");
+    EXPECT_EQ(shortLabel(PaletteSpacerKind::small), "sm");
+    EXPECT_EQ(title(PaletteSpacerKind::flexible), "Spacer (Flexible)");
+}
+
+// Template import ----------------------------------------------------------------------------
+
+const std::optional<Url> kHome = Url::fileURL("/Users/me", true);
+
+PaletteItem templateItem(std::string_view kind, std::string path) {
+    PaletteItem made = item(kind, 1, std::move(path));
+    made.allowsTemplateImportFallbacks = true;
+    made.bookmark = Bytes{1};
+    made.aliasTargetBookmark = Bytes{2};
+    made.aliasTargetRemountURLString = "smb://h/s";
+    return made;
+}
+
+struct RelocationCase {
+    const char* name;
+    std::string_view kind;
+    std::string path;
+    std::string expectedPath; // the path unchanged when not relocated
+};
+
+class TemplateImport : public ::testing::TestWithParam<RelocationCase> {};
+
+TEST_P(TemplateImport, relocatesOnlyWhatTheRulesAllow) {
+    LogCapture capture;
+    const RelocationCase& c = GetParam();
+    const PaletteItem original = templateItem(c.kind, c.path);
+
+    const PaletteItem result = original.applyingTemplateImportFallback(kHome);
+
+    EXPECT_EQ(result.path, c.expectedPath);
+    if (c.expectedPath == c.path) {
+        EXPECT_EQ(result, original);
+    } else {
+        EXPECT_EQ(result.bookmark, std::nullopt);
+        EXPECT_EQ(result.aliasTargetBookmark, std::nullopt);
+        EXPECT_EQ(result.aliasTargetRemountURLString, std::nullopt);
+        EXPECT_TRUE(result.allowsTemplateImportFallbacks);
+        EXPECT_EQ(result.id, original.id);
+    }
+    EXPECT_THAT(capture.messages(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TemplateImport,
+    ::testing::Values(
+        RelocationCase{"folderInAnotherHome", "folder", "/Users/other/Documents/Work", "/Users/me/Documents/Work"},
+        RelocationCase{"theOtherHomeItself", "folder", "/Users/other", "/Users/me"},
+        RelocationCase{"appInHomeApplications", "app", "/Users/other/Applications/Editor.app",
+                       "/Users/me/Applications/Editor.app"},
+        RelocationCase{"appInSystemApplications", "app", "/Applications/Editor.app", "/Applications/Editor.app"},
+        RelocationCase{"appOnAnotherDesktop", "app", "/Users/other/Desktop/Editor.app",
+                       "/Users/other/Desktop/Editor.app"},
+        RelocationCase{"sharedFolder", "folder", "/Users/Shared/Work", "/Users/Shared/Work"},
+        RelocationCase{"volumesFolder", "folder", "/Volumes/Disk/Work", "/Volumes/Disk/Work"},
+        RelocationCase{"parentComponent", "folder", "/Users/other/../root/Work", "/Users/other/../root/Work"},
+        RelocationCase{"usersAlone", "folder", "/Users", "/Users"},
+        RelocationCase{"lowerCaseUsers", "folder", "/users/other/Work", "/users/other/Work"},
+        RelocationCase{"fileNeverMoves", "file", "/Users/other/Documents/a.txt", "/Users/other/Documents/a.txt"},
+        RelocationCase{"volumeNeverMoves", "volume", "/Users/other/Disk", "/Users/other/Disk"}),
+    [](const ::testing::TestParamInfo<RelocationCase>& info) { return std::string(info.param.name); });
+
+TEST(TemplateImportFallback, itemsWithoutPermissionStayPut) {
+    PaletteItem folder = templateItem("folder", "/Users/other/Work");
+    folder.allowsTemplateImportFallbacks = false;
+    EXPECT_EQ(folder.applyingTemplateImportFallback(kHome), folder);
+}
+
+TEST(TemplateImportFallback, missingHomeFolderIsReportedOncePerItem) {
+    LogCapture capture;
+    const PaletteItem folder = templateItem("folder", "/Users/other/Work");
+
+    EXPECT_EQ(folder.applyingTemplateImportFallback(std::nullopt), folder);
+    EXPECT_EQ(templateItem("folder", "/Applications").applyingTemplateImportFallback(std::nullopt).path,
+              "/Applications");
+    EXPECT_THAT(capture.messages("items"),
+                ElementsAre("Could not find the current user's home directory to import /Users/other/Work"));
+}
+
+// Application identity ---------------------------------------------------------------------------
+
+TEST(ResolvedApplicationIdentity, onlyApplicationItemsHaveOne) {
+    PaletteItem folder = item("folder", 1, "/Applications/Editor.app");
+    folder.applicationCustomizationIdentifier = ApplicationCustomizationIdentifier::bundleIdentifier("a.b");
+    EXPECT_EQ(folder.resolvedApplicationCustomizationIdentifier(), std::nullopt);
+
+    PaletteItem stored = item("app", 1, "/Applications/Editor.app");
+    stored.applicationCustomizationIdentifier = ApplicationCustomizationIdentifier::bundleIdentifier("a.b");
+    EXPECT_EQ(stored.resolvedApplicationCustomizationIdentifier(), stored.applicationCustomizationIdentifier);
+
+    EXPECT_EQ(item("app").resolvedApplicationCustomizationIdentifier(), std::nullopt);
+}
+
+TEST(ResolvedApplicationIdentity, pathIsStandardizedAndSymbolicLinksResolved) {
+    const std::filesystem::path root = std::filesystem::path(::testing::TempDir()) / "resolved-identity";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "Real" / "Editor.app");
+    std::filesystem::create_directory_symlink(root / "Real" / "Editor.app", root / "Link.app");
+    const std::string real = std::filesystem::canonical(root / "Real" / "Editor.app").string();
+
+    EXPECT_EQ(item("app", 1, (root / "Link.app").string()).resolvedApplicationCustomizationIdentifier(),
+              ApplicationCustomizationIdentifier::filePath(real));
+    EXPECT_EQ(item("app", 1, (root / "Real" / "." / ".." / "Real" / "Editor.app").string())
+                  .resolvedApplicationCustomizationIdentifier(),
+              ApplicationCustomizationIdentifier::filePath(real));
+    EXPECT_EQ(item("app", 1, "/Nowhere/./Editor.app").resolvedApplicationCustomizationIdentifier(),
+              ApplicationCustomizationIdentifier::filePath("/Nowhere/Editor.app"));
+    std::filesystem::remove_all(root);
 }
 
 } // namespace
