@@ -5,9 +5,9 @@
 //
 // - each unreadable element is skipped with one storage line,
 //   "Skipping unreadable <type> at <path>: <error>", and kept as it was stored;
-// - writing the value again puts the kept elements back: list elements at their stored position
-//   (restoringRetainedElements), dictionary entries under their stored key unless a readable entry
-//   now holds that key (restoringRetainedEntries).
+// - writing the value again (encodeRestoringRetained) puts the kept elements back: list elements at
+//   their stored position (restoringRetainedElements), dictionary entries under their stored key
+//   unless a readable entry now holds that key (restoringRetainedEntries).
 //
 // A missing key, or a value that is not a list or dictionary at all, reads as empty without a line;
 // whole values follow the reading rules of the record that holds them.
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "foundation/coding/keyed_decoder.h"
+#include "foundation/coding/keyed_encoder.h"
 #include "foundation/coding/retained_elements.h"
 
 namespace zelmar {
@@ -92,5 +93,27 @@ LenientEntries<K, V> decodeEntriesSkippingUnreadable(const KeyedDecoder& decoder
 
 // `dictionary` with every retained entry whose key it does not hold added back.
 PlistValue restoringRetainedEntries(PlistValue dictionary, const RetainedEntries& retained);
+
+// Writes a list, or a dictionary, with the elements kept aside at reading put back. The value is
+// encoded straight into the record unless something was kept, which saves copying it.
+template <typename T>
+void encodeRestoringRetained(KeyedEncoder& encoder, std::string_view key, const std::vector<T>& values,
+                             const RetainedElements& retained) {
+    if (retained.empty()) {
+        encoder.encode(key, values);
+    } else {
+        encoder.encode(key, PlistValue(restoringRetainedElements(std::move(*encodePlist(values).asArray()), retained)));
+    }
+}
+
+template <typename K, typename V>
+void encodeRestoringRetained(KeyedEncoder& encoder, std::string_view key, const std::map<K, V>& values,
+                             const RetainedEntries& retained) {
+    if (retained.empty()) {
+        encoder.encode(key, values);
+    } else {
+        encoder.encode(key, restoringRetainedEntries(encodePlist(values), retained));
+    }
+}
 
 } // namespace zelmar

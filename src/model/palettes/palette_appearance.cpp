@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/palettes/edit_merging.h"
 #include "model/placement/stored_field_reading.h"
 
 namespace zelmar {
@@ -81,6 +82,15 @@ std::optional<Color> unarchived(const std::optional<CodableColor>& color) {
     }
     auto read = unarchiveColor(color->archivedData);
     return read ? std::optional(*read) : std::nullopt;
+}
+
+// Copies a real-valued appearance field that the edit changed, brought into its range.
+void copyClampedIfChanged(double PaletteAppearance::*member, const ClampedReal& range,
+                          const PaletteAppearance& baseline, const PaletteAppearance& edited,
+                          PaletteAppearance& stored) {
+    if (copyIfChanged(member, baseline, edited, stored)) {
+        stored.*member = range(stored.*member);
+    }
 }
 
 } // namespace
@@ -378,6 +388,33 @@ Color PaletteAppearance::resolvedGlassTintColor(const SystemColors& system) cons
 
 Color PaletteAppearance::resolvedNameTextCustomColor() const {
     return unarchived(nameTextCustomColor).value_or(Color{1, 1, 1, 1});
+}
+
+void PaletteAppearance::mergeSharedEdits(const PaletteAppearance& baseline, const PaletteAppearance& edited) {
+    using A = PaletteAppearance;
+    const auto copy = [&](auto member) { copyIfChanged(member, baseline, edited, *this); };
+    copy(&A::accentColorMatchSystem);
+    copy(&A::accentColor);
+    copy(&A::showToolTips);
+    copy(&A::magnificationEnabled);
+    copyClampedIfChanged(&A::magnificationAmount, A::magnificationAmountRange, baseline, edited, *this);
+    copy(&A::showNames);
+    if (copyIfChanged(&A::nameLineLimit, baseline, edited, *this)) {
+        nameLineLimit = clampedNameLineLimit(nameLineLimit);
+    }
+    copy(&A::animateTransitions);
+    copy(&A::animateOpeningApplications);
+    copy(&A::allowNamesToOverlap);
+    copyClampedIfChanged(&A::nameTextSize, A::nameTextSizeRange, baseline, edited, *this);
+    copy(&A::nameTextColorMode);
+    copy(&A::nameTextCustomColor);
+    copy(&A::nameTextWeight);
+    copy(&A::cornerStyle);
+    copy(&A::cornerRadiusMode);
+    copyClampedIfChanged(&A::cornerRadius, A::cornerRadiusRange, baseline, edited, *this);
+    copyClampedIfChanged(&A::cornerRadiusPercent, A::cornerRadiusPercentRange, baseline, edited, *this);
+    copy(&A::roundCornersOnScreenEdges);
+    copyClampedIfChanged(&A::margin, A::marginRange, baseline, edited, *this);
 }
 
 } // namespace zelmar

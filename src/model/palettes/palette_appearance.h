@@ -163,6 +163,11 @@ struct PaletteAppearance {
     // The custom name colour read back from its archive, else white.
     Color resolvedNameTextCustomColor() const;
 
+    // Takes in what an edit changed between `baseline` and `edited` of the fields every display
+    // shares (not the material, glass, icon metrics and end padding, which are resolved per
+    // display), brought into their ranges.
+    void mergeSharedEdits(const PaletteAppearance& baseline, const PaletteAppearance& edited);
+
     static PaletteAppearance decode(KeyedDecoder& decoder);
     void encode(KeyedEncoder& encoder) const;
     bool operator==(const PaletteAppearance&) const = default;

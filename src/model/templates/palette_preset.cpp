@@ -7,108 +7,48 @@ namespace {
 using Preset = PalettePreset;
 using AppliedPreset = PalettePreset::AppliedAppearancePreset;
 
-void applyDisplayAndPlacementDefaults(PaletteConfiguration& c) {
-    c.displayMode = PaletteDisplayMode::thisDisplay;
-    c.multipleDisplayRecordIDs = {c.singleDisplayRecordID};
-    c.varyByDisplay = defaultVaryingAttributes();
-    c.displayConfigurations.clear();
-    c.retainedStoredValues.displayConfigurations.clear();
-    c.relativePlacement.reset();
-    c.edge = PaletteEdge::bottom;
+// Every field at its default but the palette's identity, name and display and the saved claim
+// data, which the new palette keeps.
+void resetKeepingIdentity(PaletteConfiguration& c) {
+    PaletteConfiguration fresh;
+    fresh.id = c.id;
+    fresh.name = std::move(c.name);
+    fresh.schemaVersion = c.schemaVersion;
+    fresh.singleDisplayRecordID = c.singleDisplayRecordID;
+    fresh.multipleDisplayRecordIDs = {c.singleDisplayRecordID};
+    fresh.runningApplicationClaimMetadata = std::move(c.runningApplicationClaimMetadata);
+    fresh.deferredRunningApplicationClaimExclusions = std::move(c.deferredRunningApplicationClaimExclusions);
+    c = std::move(fresh);
+}
+
+// Where every preset departs from the defaults.
+void applyBaseChanges(PaletteConfiguration& c) {
+    resetKeepingIdentity(c);
     c.anchor = PaletteGrowthAnchor::start;
-    c.visibility = PaletteVisibility::show;
-    c.autoHideDelayMilliseconds = 0;
-    c.autoHideAnimationMilliseconds = 0;
-    c.layer = PaletteLayer::floating;
-    c.hideDuringGameMode = true;
-    c.reserveSpaceInMacOS = false;
-    c.dockConflictBehavior = PaletteDockConflictBehavior::none;
-    c.dockConflictTrigger = PaletteDockConflictTrigger::sameDisplayEdge;
-    c.ignorePaletteConflict = false;
     c.itemContextMenuIncludesPaletteSettings = false;
     c.itemContextMenuIncludesRemoveOutsideEditMode = false;
     c.appearance = PaletteAppearance::defaultPreset();
-    c.showsMinimizedWindows = false;
-    c.animatesMinimizedWindows = true;
-    c.minimizedWindowAnimation.reset();
-    c.minimizedWindowSection.reset();
-}
-
-void applyRunningApplicationDefaults(PaletteConfiguration& c, bool includesRunningApplications) {
-    c.setIncludesRunningApplications(includesRunningApplications);
-    c.hideKeepInPaletteContextMenuItem = false;
-    c.setRunningApplicationSection(1);
-    c.runningApplicationSortOrder = RunningApplicationSortOrder::name;
-    c.reversesRunningApplicationSortOrder = false;
-    c.setRunningApplicationLayoutStartPosition(1);
     c.collapsesGapsAroundCustomOrderedApplications = true;
-    c.runningApplicationPositions.clear();
-    c.retainedStoredValues.runningApplicationPositions.clear();
-    c.showsRunningApplicationIndicators = true;
-    c.showsRunningApplicationNotificationBadges = true;
-    c.hideNotificationBadgesForBundleIdentifiers.clear();
-    c.retainedStoredValues.hideNotificationBadgesForBundleIdentifiers.clear();
-    c.showsHandoffActivities = false;
-    c.showAppsRunningInBackground = true;
-}
-
-void applyClickDefaults(PaletteConfiguration& c) {
-    c.folderContentsStyle = FolderContentsStyle::list;
-    c.folderClickAction = FolderClickAction::showContents;
-    c.folderRightClickAction = FolderClickAction::contextMenu;
-    c.folderShiftClickAction = FolderClickAction::doNothing;
-    c.folderOptionClickAction = FolderClickAction::doNothing;
-    c.folderCommandClickAction = FolderClickAction::revealInFinder;
-    c.folderCommandOptionClickAction = FolderClickAction::openInFinder;
-    c.runningApplicationDisplayScope = RunningApplicationDisplayScope::all;
-    c.runningApplicationClickAction = RunningApplicationClickAction::showAllWindows;
-    c.runningApplicationShiftClickAction = RunningApplicationClickAction::activate;
-    c.runningApplicationCommandClickAction = RunningApplicationClickAction::revealInFinder;
-    c.runningApplicationOptionModifierAction = RunningApplicationClickAction::hidePrevious;
-    c.runningApplicationFilterMode = RunningApplicationFilterMode::exclude;
-    c.includedRunningApplicationBundleIdentifiers.clear();
-    c.excludedRunningApplicationBundleIdentifiers.clear();
-    c.retainedStoredValues.includedRunningApplicationBundleIdentifiers.clear();
-    c.retainedStoredValues.excludedRunningApplicationBundleIdentifiers.clear();
-}
-
-// Items go in after every other field, so the sections are clamped to them; placements go last.
-void assignItems(PaletteConfiguration& c, std::vector<PaletteItem> items) {
-    c.items = std::move(items);
-    c.retainedStoredValues.items.clear();
-    c.clampSectionsToItems();
-    c.placements.clear();
-    c.retainedStoredValues.placements.clear();
-}
-
-void applyBaseChanges(PaletteConfiguration& c) {
-    applyDisplayAndPlacementDefaults(c);
-    applyRunningApplicationDefaults(c, false);
-    applyClickDefaults(c);
-    assignItems(c, {});
 }
 
 void applyAppSwitcherChanges(PaletteConfiguration& c) {
-    applyDisplayAndPlacementDefaults(c);
-    applyRunningApplicationDefaults(c, true);
+    applyBaseChanges(c);
+    c.includesRunningApplications = true;
     c.showsRunningApplicationIndicators = false;
-    applyClickDefaults(c);
-    assignItems(c, {});
 }
 
 void applyDockChanges(PaletteConfiguration& c) {
-    applyDisplayAndPlacementDefaults(c);
+    applyBaseChanges(c);
     c.anchor = PaletteGrowthAnchor::center;
     c.showsMinimizedWindows = true;
-    applyRunningApplicationDefaults(c, true);
+    c.includesRunningApplications = true;
     c.runningApplicationSortOrder = RunningApplicationSortOrder::launchOrder;
     c.showsHandoffActivities = true;
-    applyClickDefaults(c);
     c.runningApplicationClickAction = RunningApplicationClickAction::reopenAndShowAll;
     PaletteItem finder = PaletteItem::makeBareItem(Uuid::random(), PaletteItemKind::app);
     finder.path = "/System/Library/CoreServices/Finder.app";
-    assignItems(c,
-                {std::move(finder), PaletteItem::makeDivider(Uuid::random()), PaletteItem::makeTrash(Uuid::random())});
+    c.items = {std::move(finder), PaletteItem::makeDivider(Uuid::random()), PaletteItem::makeTrash(Uuid::random())};
+    c.clampSectionsToItems();
 }
 
 Preset dockVariant(Preset::ID id, std::string_view name) {

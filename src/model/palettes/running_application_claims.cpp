@@ -1,8 +1,8 @@
+#include "model/palettes/running_application_claims.h"
+
 #include <algorithm>
-#include <vector>
 
 #include "foundation/text/text.h"
-#include "model/palettes/palette_configuration.h"
 
 namespace zelmar {
 
@@ -70,7 +70,7 @@ bool hasUnsettledIdentity(const Cell& cell) {
 } // namespace
 
 std::optional<SavedApplicationDescriptor>
-PaletteConfiguration::savedApplicationDescriptor(std::string_view claimKey) const {
+RunningApplicationClaims::savedApplicationDescriptor(std::string_view claimKey) const {
     const auto canonical = runningApplicationClaimMetadata.find(Identifier::normalizedClaimKey(claimKey));
     if (canonical != runningApplicationClaimMetadata.end() && !canonical->second.bundleIdentifier.empty()) {
         return canonical->second;
@@ -90,23 +90,23 @@ PaletteConfiguration::savedApplicationDescriptor(std::string_view claimKey) cons
     return std::nullopt;
 }
 
-void PaletteConfiguration::setSavedApplicationDescriptor(const SavedApplicationDescriptor& descriptor,
-                                                         std::string_view claimKey) {
+void RunningApplicationClaims::setSavedApplicationDescriptor(const SavedApplicationDescriptor& descriptor,
+                                                             std::string_view claimKey) {
     const Identifier identifier = Identifier::fromClaimKey(claimKey);
     std::erase_if(runningApplicationClaimMetadata,
                   [&](const auto& entry) { return Identifier::fromClaimKey(entry.first) == identifier; });
     runningApplicationClaimMetadata.insert_or_assign(Identifier::normalizedClaimKey(claimKey), descriptor);
 }
 
-void PaletteConfiguration::recordSavedApplicationIfMissing(const SavedApplicationDescriptor& descriptor,
-                                                           std::string_view claimKey) {
+void RunningApplicationClaims::recordSavedApplicationIfMissing(const SavedApplicationDescriptor& descriptor,
+                                                               std::string_view claimKey) {
     if (isCustomKey(claimKey) && fixedPositionForClaimKey(claimKey) && !savedApplicationDescriptor(claimKey) &&
         !descriptor.bundleIdentifier.empty()) {
         setSavedApplicationDescriptor(descriptor, claimKey);
     }
 }
 
-void PaletteConfiguration::recordSavedApplication(const PalettePresentationItem& cell, std::string_view claimKey) {
+void RunningApplicationClaims::recordSavedApplication(const PalettePresentationItem& cell, std::string_view claimKey) {
     if (!isCustomKey(claimKey)) {
         return;
     }
@@ -118,7 +118,7 @@ void PaletteConfiguration::recordSavedApplication(const PalettePresentationItem&
         SavedApplicationDescriptor{*bundleIdentifier, cell.defaultTitle(), cellBundleURL(cell)}, claimKey);
 }
 
-void PaletteConfiguration::recordSavedApplications(const std::vector<PalettePresentationItem>& cells) {
+void RunningApplicationClaims::recordSavedApplications(const std::vector<PalettePresentationItem>& cells) {
     for (const PalettePresentationItem& cell : cells) {
         if (hasUnsettledIdentity(cell)) {
             continue;
@@ -137,7 +137,7 @@ void PaletteConfiguration::recordSavedApplications(const std::vector<PalettePres
     }
 }
 
-std::optional<std::string> PaletteConfiguration::savedApplicationBundleIdentifier(std::string_view claimKey) const {
+std::optional<std::string> RunningApplicationClaims::savedApplicationBundleIdentifier(std::string_view claimKey) const {
     if (!isCustomKey(claimKey)) {
         return std::string(claimKey);
     }
@@ -145,16 +145,17 @@ std::optional<std::string> PaletteConfiguration::savedApplicationBundleIdentifie
     return descriptor ? std::optional(descriptor->bundleIdentifier) : std::nullopt;
 }
 
-std::optional<std::int64_t> PaletteConfiguration::fixedPositionForClaimKey(std::string_view claimKey) const {
+std::optional<std::int64_t> RunningApplicationClaims::fixedPositionForClaimKey(std::string_view claimKey) const {
     return Identifier::fixedPosition(claimKey, runningApplicationPositions);
 }
 
-bool PaletteConfiguration::claimKeySetContains(const std::set<std::string>& canonicalKeys, std::string_view claimKey) {
+bool RunningApplicationClaims::claimKeySetContains(const std::set<std::string>& canonicalKeys,
+                                                   std::string_view claimKey) {
     return canonicalKeys.contains(Identifier::normalizedClaimKey(claimKey));
 }
 
 std::set<std::string>
-PaletteConfiguration::claimKeysExcludedBy(const std::set<std::string>& excludedBundleIdentifiers) {
+RunningApplicationClaims::claimKeysExcludedBy(const std::set<std::string>& excludedBundleIdentifiers) {
     std::set<std::string> excluded;
     for (const std::string& identifier : excludedBundleIdentifiers) {
         excluded.insert(lowercased(identifier));
@@ -181,7 +182,7 @@ PaletteConfiguration::claimKeysExcludedBy(const std::set<std::string>& excludedB
     return result;
 }
 
-std::set<std::string> PaletteConfiguration::claimKeysMissingSavedApplications() const {
+std::set<std::string> RunningApplicationClaims::claimKeysMissingSavedApplications() const {
     std::set<std::string> missing;
     for (const auto& [key, position] : runningApplicationPositions) {
         if (isCustomKey(key) && !savedApplicationDescriptor(key)) {
