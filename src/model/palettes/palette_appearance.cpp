@@ -41,12 +41,12 @@ struct DockMetrics {
 
 DockMetrics dockMetrics(double iconSize) {
     if (iconSize < 48) {
-        return {7, 2, 0};
+        return {.padding = 7, .paddingPlusSpacing = 2, .endPaddingPercent = 0};
     }
     if (iconSize < 128) {
-        return {10, 4, 10};
+        return {.padding = 10, .paddingPlusSpacing = 4, .endPaddingPercent = 10};
     }
-    return {11, 6, 10};
+    return {.padding = 11, .paddingPlusSpacing = 6, .endPaddingPercent = 10};
 }
 
 bool countsAsDark(double value) {
