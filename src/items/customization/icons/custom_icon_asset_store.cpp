@@ -1,7 +1,9 @@
 #include "items/customization/icons/custom_icon_asset_store.h"
 
+#include "foundation/async/cancellation.h"
 #include "foundation/logging/loggers.h"
 #include "foundation/text/text.h"
+#include "items/customization/icons/custom_icon_asset_archiver.h"
 #include "items/customization/templates/palette_template_document_error.h"
 
 #include <algorithm>
@@ -110,6 +112,22 @@ Task<Expected<void, Error>> CustomIconAssetStore::cleanUpAssets(References refer
     return onContext<Expected<void, Error>>(*this, [referenced = std::move(referenced)](CustomIconAssetStore& store) {
         return store.sweepAssetDirectory(referenced);
     });
+}
+
+Task<Expected<std::vector<CustomIconArchiveAsset>, Error>> CustomIconAssetStore::archiveAssets(References references,
+                                                                                               int osMajorVersion) {
+    return onContext<Expected<std::vector<CustomIconArchiveAsset>, Error>>(
+        *this, [references = std::move(references), osMajorVersion](CustomIconAssetStore& store) {
+            return CustomIconAssetArchiver(store).archiveAssets(references, osMajorVersion);
+        });
+}
+
+Task<Expected<std::map<Uuid, CustomIconAssetReference>, Error>>
+CustomIconAssetStore::importArchivedAssets(std::vector<CustomIconArchiveAsset> assets) {
+    return onContext<Expected<std::map<Uuid, CustomIconAssetReference>, Error>>(
+        *this, [assets = std::move(assets)](CustomIconAssetStore& store) {
+            return CustomIconAssetArchiver(store).importArchivedAssets(assets, [] { return currentTaskIsCancelled(); });
+        });
 }
 
 Expected<CustomIconAssetReference, Error> CustomIconAssetStore::importAssetOnContext(const Url& source,
