@@ -31,43 +31,10 @@ bool movesCustomization(const Identifier& from, const Identifier& to) {
 
 } // namespace
 
-Url Service::State::canonicalFileURL(const Url& url) const {
-    const Url standardized = url.isFileURL() ? url.standardized() : standardizedFileURL(url);
-    const std::string resolved =
-        environment.resolvingSymlinks ? environment.resolvingSymlinks(standardized.path()) : standardized.path();
-    return Url::fileURL(resolved, standardized.hasDirectoryPath());
-}
-
-std::optional<Url> Service::State::sourceURLFor(const std::optional<Url>& inputURL) const {
-    if (!inputURL) {
-        return std::nullopt;
-    }
-    return canonicalizeApplicationURL ? canonicalizeApplicationURL(*inputURL) : canonicalFileURL(*inputURL);
-}
-
-void Service::State::cancelRecoveryTask(const RunningApplicationIdentity& identity) {
-    if (const auto task = recoveryTasks.find(identity); task != recoveryTasks.end()) {
-        task->second.cancel();
-        recoveryTasks.erase(task);
-    }
-}
-
-bool Service::State::retargetApplicationCustomization(const Identifier& from, const Identifier& to,
-                                                      const std::optional<Provenance>& provenance) {
-    const auto source = ItemCustomizationTarget::application(from);
-    const auto destination = ItemCustomizationTarget::application(to);
-    if (from.kind() != Identifier::Kind::filePath) {
-        return store.linkApplicationCustomizations(source, destination);
-    }
-    if (to.kind() != Identifier::Kind::filePath) {
-        return store.retargetItemCustomization(source, destination);
-    }
-    return store.relocateApplicationCustomization(source, destination, provenance);
-}
-
 Service::ApplicationCustomizationIdentityService(ZelmarStore& store, ApplicationCustomizationIdentifierProbe probe,
                                                  Environment environment, std::function<Url(const Url&)> canonicalize)
-    : state_(std::make_shared<State>(store, std::move(probe), std::move(environment), std::move(canonicalize))) {}
+    : state_(std::make_shared<State>(store, std::move(probe), std::move(environment), std::move(canonicalize))),
+      migration_(store) {}
 
 Service::~ApplicationCustomizationIdentityService() {
     for (auto& [identity, task] : state_->recoveryTasks) {
@@ -170,6 +137,18 @@ void Service::volumesDidChange(const std::vector<VolumeChange>& changes) {
         }
     }
     invalidateIdentities(affected);
+}
+
+PaletteItem Service::resolveCustomization(const PaletteItem& previous, PaletteItem updated, bool continuityIsProven,
+                                          bool recordsDestinationPath, const std::optional<Evidence>& evidence) {
+    return migration_.resolveCustomization(previous, std::move(updated), continuityIsProven, recordsDestinationPath,
+                                           evidence);
+}
+
+Service::MigrationOutcome Service::attemptMigration(const ApplicationCustomizationMigrationSource& source,
+                                                    const PaletteItem& item, bool continuityIsProven,
+                                                    const std::optional<Evidence>& evidence) {
+    return migration_.attemptMigration(source, item, continuityIsProven, evidence);
 }
 
 std::optional<RunningApplicationCustomizationProvenance>
