@@ -114,6 +114,10 @@ private:
     Expected<CustomIconAssetReference, Error> stageAndMove(const Url& source, const CustomIconAssetReference& reference,
                                                            const Url& staging, const Url& destination);
     bool exists(const Url& url) const;
+    // The rendering folders of the Icon Composer packages among `names`.
+    std::vector<std::string> iconPackageRenderingFolders(const std::vector<std::string>& names) const;
+    // Whether the sweep removes the unreferenced entry `name`; one that cannot be inspected stays.
+    Expected<bool, Error> isDisposableEntry(const std::string& name, const std::vector<std::string>& iconFolders) const;
     // The rendering folders of an asset in the order they are tried.
     std::vector<Url> renderingFoldersToTry(const CustomIconAssetReference& reference, int osMajorVersion,
                                            const std::vector<std::string>& names) const;
