@@ -29,6 +29,20 @@ bool movesCustomization(const Identifier& from, const Identifier& to) {
     return bothPaths || isStrictlyWeaker(from, to);
 }
 
+// Cancels the inspections of processes that are gone and forgets their requests and refreshes.
+void forgetProcessesOtherThan(Service::State& state, const Service::State::IdentitySet& current) {
+    std::erase_if(state.recoveryTasks, [&](auto& entry) {
+        if (current.contains(entry.first)) {
+            return false;
+        }
+        entry.second.cancel();
+        return true;
+    });
+    std::erase_if(state.recoveryRequests, [&](const auto& entry) { return !current.contains(entry.first); });
+    std::erase_if(state.canonicalURLsNeedingRefresh, [&](const auto& identity) { return !current.contains(identity); });
+    std::erase_if(state.pendingRecoveryRefreshes, [&](const auto& identity) { return !current.contains(identity); });
+}
+
 } // namespace
 
 Service::ApplicationCustomizationIdentityService(ZelmarStore& store, ApplicationCustomizationIdentifierProbe probe,
@@ -54,16 +68,7 @@ void Service::updateRunningApplications(const std::vector<RunningApplicationDesc
             current.insert(descriptor.id);
         }
     }
-    std::erase_if(state.recoveryTasks, [&](auto& entry) {
-        if (current.contains(entry.first)) {
-            return false;
-        }
-        entry.second.cancel();
-        return true;
-    });
-    std::erase_if(state.recoveryRequests, [&](const auto& entry) { return !current.contains(entry.first); });
-    std::erase_if(state.canonicalURLsNeedingRefresh, [&](const auto& identity) { return !current.contains(identity); });
-    std::erase_if(state.pendingRecoveryRefreshes, [&](const auto& identity) { return !current.contains(identity); });
+    forgetProcessesOtherThan(state, current);
 
     std::unordered_map<RunningApplicationIdentity, State::Process> updated;
     for (const RunningApplicationDescriptor& descriptor : applications) {
