@@ -19,8 +19,8 @@
 #include "foundation/expected.h"
 #include "foundation/url.h"
 #include "foundation/uuid.h"
+#include "items/customization/icons/custom_icon_archive_asset.h"
 #include "items/customization/icons/custom_icon_asset_store.h"
-#include "model/customization/custom_icon_archive_asset.h"
 #include "model/customization/item_customization.h"
 
 #include <functional>

@@ -12,8 +12,8 @@
 //   customization where it was and is logged.
 // Main thread only; it borrows the store, which must outlive it.
 
-#include "model/customization/application_customization_identity.h"
 #include "model/customization/running_application_customization_provenance.h"
+#include "model/items/application_customization_identity.h"
 #include "model/items/palette_item.h"
 
 #include <optional>
