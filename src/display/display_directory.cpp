@@ -26,21 +26,42 @@ std::string joinedSortedTexts(std::vector<std::string> texts) {
 void DisplayDirectory::applySnapshots(const std::vector<DisplaySnapshot>& snapshots,
                                       const std::set<std::string>& confirmedIDs) {
     const std::vector<DisplayRecord> storedRecords = store_.displayRecords();
-    std::set<Uuid> previouslyAttached;
-    std::vector<DisplayRecord> provisional;
+    const PreviousSettle previous = beginSettle(storedRecords);
+    logObservedSnapshots(snapshots);
+
+    const DisplayMatchResult firstPass =
+        DisplayMatchResult::match(storedRecords, snapshots, previousRecordIDByDirectDisplayID_);
+    upgradeStoredIdentities(firstPass.identityUpgrades);
+    FiledRecords filed;
+    fileFirstPass(firstPass, filed);
+    fileSecondPass(previous.provisional, firstPass.newSnapshots, filed);
+    persistConfirmed(snapshots, confirmedIDs, filed);
+
+    publishAttached(snapshots, filed);
+    refreshAssociations();
+    logDetachedRecords(firstPass.detachedRecordIDs, previous.attachedRecordIDs);
+    logRecordsSharingIdentifier();
+    store_.flushPendingWrites();
+}
+
+DisplayDirectory::PreviousSettle DisplayDirectory::beginSettle(const std::vector<DisplayRecord>& storedRecords) {
+    PreviousSettle previous;
     std::set<Uuid> keep;
     for (const DisplayRecord& record : storedRecords) {
         keep.insert(record.id);
     }
     for (const AttachedDisplay& attached : attachedDisplays_.get()) {
-        previouslyAttached.insert(attached.record.id);
+        previous.attachedRecordIDs.insert(attached.record.id);
         if (!storedRecord(attached.record.id)) {
-            provisional.push_back(attached.record);
+            previous.provisional.push_back(attached.record);
             keep.insert(attached.record.id);
         }
     }
     dropStaleAssociations(keep);
+    return previous;
+}
 
+void DisplayDirectory::logObservedSnapshots(const std::vector<DisplaySnapshot>& snapshots) {
     for (const DisplaySnapshot& snapshot : snapshots) {
         Loggers::display.log("Observed display %{public}u with identity %{public}s, ready for matching %{bool,public}d",
                              snapshot.directDisplayID, snapshot.identity.description(),
@@ -49,16 +70,13 @@ void DisplayDirectory::applySnapshots(const std::vector<DisplaySnapshot>& snapsh
                                snapshot.identity.id, describe(snapshot.frame), describe(snapshot.visibleFrame),
                                snapshot.scale);
     }
+}
 
-    const DisplayMatchResult firstPass =
-        DisplayMatchResult::match(storedRecords, snapshots, previousRecordIDByDirectDisplayID_);
-    upgradeStoredIdentities(firstPass.identityUpgrades);
-    FiledRecords filed;
-    fileFirstPass(firstPass, filed);
-
+void DisplayDirectory::fileSecondPass(const std::vector<DisplayRecord>& provisional,
+                                      const std::vector<DisplaySnapshot>& unmatched, FiledRecords& filed) const {
     // Displays still waiting for confirmation keep their provisional record (and its id).
     const DisplayMatchResult secondPass =
-        DisplayMatchResult::match(provisional, firstPass.newSnapshots, previousRecordIDByDirectDisplayID_);
+        DisplayMatchResult::match(provisional, unmatched, previousRecordIDByDirectDisplayID_);
     for (const DisplayMatchResult::Match& match : secondPass.matches) {
         DisplayRecord record = match.record;
         for (const DisplayMatchResult::IdentityUpgrade& upgrade : secondPass.identityUpgrades) {
@@ -69,20 +87,24 @@ void DisplayDirectory::applySnapshots(const std::vector<DisplaySnapshot>& snapsh
         filed[match.snapshot.snapshotID()] = std::move(record);
     }
     for (const DisplaySnapshot& snapshot : secondPass.newSnapshots) {
-        if (!snapshot.identity.isReadyForMatching()) {
-            Loggers::display.error("Skipping incomplete display %{public}u with identity %{public}s",
-                                   snapshot.directDisplayID, snapshot.identity.description());
-            continue;
-        }
-        DisplayRecord record = provisionalRecord(snapshot.identity);
-        Loggers::display.log("Created provisional display record %{public}s for display %{public}u with identity "
-                             "%{public}s",
-                             record.id.uuidString(), snapshot.directDisplayID, snapshot.identity.description());
-        filed[snapshot.snapshotID()] = std::move(record);
+        fileNewDisplay(snapshot, filed);
     }
+}
 
-    persistConfirmed(snapshots, confirmedIDs, filed);
+void DisplayDirectory::fileNewDisplay(const DisplaySnapshot& snapshot, FiledRecords& filed) {
+    if (!snapshot.identity.isReadyForMatching()) {
+        Loggers::display.error("Skipping incomplete display %{public}u with identity %{public}s",
+                               snapshot.directDisplayID, snapshot.identity.description());
+        return;
+    }
+    DisplayRecord record = provisionalRecord(snapshot.identity);
+    Loggers::display.log("Created provisional display record %{public}s for display %{public}u with identity "
+                         "%{public}s",
+                         record.id.uuidString(), snapshot.directDisplayID, snapshot.identity.description());
+    filed[snapshot.snapshotID()] = std::move(record);
+}
 
+void DisplayDirectory::publishAttached(const std::vector<DisplaySnapshot>& snapshots, const FiledRecords& filed) {
     std::vector<AttachedDisplay> attached;
     for (const DisplaySnapshot& snapshot : snapshots) {
         if (const auto found = filed.find(snapshot.snapshotID()); found != filed.end()) {
@@ -90,8 +112,10 @@ void DisplayDirectory::applySnapshots(const std::vector<DisplaySnapshot>& snapsh
         }
     }
     attachedDisplays_.setAlwaysNotify(std::move(attached));
+}
 
-    keep.clear();
+void DisplayDirectory::refreshAssociations() {
+    std::set<Uuid> keep;
     for (const DisplayRecord& record : store_.displayRecords()) {
         keep.insert(record.id);
     }
@@ -100,8 +124,11 @@ void DisplayDirectory::applySnapshots(const std::vector<DisplaySnapshot>& snapsh
     }
     dropStaleAssociations(keep);
     rememberAssociations();
+}
 
-    for (const Uuid& recordID : firstPass.detachedRecordIDs) {
+void DisplayDirectory::logDetachedRecords(const std::vector<Uuid>& detachedRecordIDs,
+                                          const std::set<Uuid>& previouslyAttached) const {
+    for (const Uuid& recordID : detachedRecordIDs) {
         if (!previouslyAttached.contains(recordID)) {
             continue;
         }
@@ -112,8 +139,6 @@ void DisplayDirectory::applySnapshots(const std::vector<DisplaySnapshot>& snapsh
                              "retaining its identity and palettes %{public}s",
                              recordID.uuidString(), retained, paletteList(recordID));
     }
-    logRecordsSharingIdentifier();
-    store_.flushPendingWrites();
 }
 
 void DisplayDirectory::upgradeStoredIdentities(const std::vector<DisplayMatchResult::IdentityUpgrade>& upgrades) {

@@ -55,12 +55,29 @@ public:
 private:
     using FiledRecords = std::map<std::string, DisplayRecord>;
 
+    // What the previous settle left: the records then attached, and those of them not stored.
+    struct PreviousSettle {
+        std::set<Uuid> attachedRecordIDs;
+        std::vector<DisplayRecord> provisional;
+    };
+
+    // Also drops the associations with records that are neither stored nor provisional.
+    PreviousSettle beginSettle(const std::vector<DisplayRecord>& storedRecords);
+    static void logObservedSnapshots(const std::vector<DisplaySnapshot>& snapshots);
     void upgradeStoredIdentities(const std::vector<DisplayMatchResult::IdentityUpgrade>& upgrades);
     void fileFirstPass(const DisplayMatchResult& firstPass, FiledRecords& filed) const;
+    // Matches what the stored records left to the provisional ones; the rest get new provisional records.
+    void fileSecondPass(const std::vector<DisplayRecord>& provisional, const std::vector<DisplaySnapshot>& unmatched,
+                        FiledRecords& filed) const;
+    static void fileNewDisplay(const DisplaySnapshot& snapshot, FiledRecords& filed);
     void persistConfirmed(const std::vector<DisplaySnapshot>& snapshots, const std::set<std::string>& confirmedIDs,
                           const FiledRecords& filed);
+    void publishAttached(const std::vector<DisplaySnapshot>& snapshots, const FiledRecords& filed);
     void dropStaleAssociations(const std::set<Uuid>& keep);
+    // Keeps the associations of stored and attached records and remembers those of the attached ones.
+    void refreshAssociations();
     void rememberAssociations();
+    void logDetachedRecords(const std::vector<Uuid>& detachedRecordIDs, const std::set<Uuid>& previouslyAttached) const;
     void logRecordsSharingIdentifier() const;
     std::string paletteList(const Uuid& recordID) const;
     const DisplayRecord* storedRecord(const Uuid& recordID) const;

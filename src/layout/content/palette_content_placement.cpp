@@ -82,6 +82,96 @@ std::vector<PaletteItem> reorderedItems(const std::vector<PaletteItem>& items, c
     return result;
 }
 
+// The claim keys of the pinned application items that have cells.
+std::set<std::string> pinnedClaimKeys(const std::vector<Cell>& ordered) {
+    std::set<std::string> keys;
+    for (const Cell& cell : ordered) {
+        if (auto key = pinnedApplicationClaimKey(cell)) {
+            keys.insert(std::move(*key));
+        }
+    }
+    return keys;
+}
+
+// The indices of the cells of each section, in order; dividers separate sections.
+std::vector<std::vector<std::size_t>> sectionsOf(const std::vector<Cell>& ordered) {
+    std::vector<std::vector<std::size_t>> sections(1);
+    for (std::size_t index = 0; index < ordered.size(); ++index) {
+        if (isDivider(ordered[index])) {
+            sections.emplace_back();
+        } else {
+            sections.back().push_back(index);
+        }
+    }
+    return sections;
+}
+
+// The cell that stands for each stored claim: the last one with a fixed position, else the first.
+std::map<std::string, std::size_t> representativeCells(const std::vector<Cell>& ordered,
+                                                       const ApplicationPositions& positions) {
+    std::map<std::string, std::size_t> representatives;
+    for (std::size_t index = 0; index < ordered.size(); ++index) {
+        const Cell& cell = ordered[index];
+        const auto key = cell.paletteItem() ? std::nullopt : cell.effectiveApplicationClaimKey();
+        const auto stored = key ? Identifier::fixedPositionClaimKey(*key, positions) : std::nullopt;
+        if (stored && (!representatives.contains(*stored) || cell.fixedApplicationPosition)) {
+            representatives[*stored] = index;
+        }
+    }
+    return representatives;
+}
+
+// The positions a write-back computes, section by section.
+struct PositionWrite {
+    ApplicationPositions applicationPositions;
+    std::map<std::string, std::size_t> representatives;
+    std::map<Uuid, std::int64_t> savedPositions;
+};
+
+// One counted cell of a section: its index among all cells and among the section's counted ones.
+struct CountedCell {
+    std::size_t cellIndex;
+    std::int64_t index;
+    std::int64_t count;
+};
+
+// A pinned item counts from the end its sign names.
+void writeSavedPosition(const PaletteContentPlacement& placement, const PaletteItem& item, const CountedCell& at,
+                        PositionWrite& write) {
+    const auto sign = placement.savedPositionSigns.find(item.id);
+    const std::int64_t side = sign != placement.savedPositionSigns.end() ? sign->second : item.savedPosition;
+    write.savedPositions.emplace(item.id, side < 0 ? -(at.count - at.index) : at.index + 1);
+}
+
+// An application of the running section takes its cell's position when the cell stands for its claim.
+void writeApplicationPosition(const PaletteContentPlacement& placement, const Cell& cell, const CountedCell& at,
+                              PositionWrite& write) {
+    const auto claimKey = cell.effectiveApplicationClaimKey();
+    const auto stored =
+        claimKey ? Identifier::fixedPositionClaimKey(*claimKey, write.applicationPositions) : std::nullopt;
+    if (!stored || write.representatives[*stored] != at.cellIndex) {
+        return;
+    }
+    if (const auto written = writtenApplicationPosition(write.applicationPositions.at(*stored), at.index, at.count,
+                                                        placement.runtimePlacementBaseline.has_value())) {
+        write.applicationPositions[*stored] = clampedApplicationPosition(*written, *stored);
+    }
+}
+
+void writeSection(const PaletteContentPlacement& placement, const std::vector<std::size_t>& counted,
+                  bool isRunningSection, PositionWrite& write) {
+    const auto count = static_cast<std::int64_t>(counted.size());
+    for (std::int64_t index = 0; index < count; ++index) {
+        const CountedCell at{counted[static_cast<std::size_t>(index)], index, count};
+        const Cell& cell = placement.items[at.cellIndex];
+        if (const auto item = cell.paletteItem()) {
+            writeSavedPosition(placement, *item, at, write);
+        } else if (isRunningSection && cell.isRunningOrSavedApplication()) {
+            writeApplicationPosition(placement, cell, at, write);
+        }
+    }
+}
+
 } // namespace
 
 ApplicationPositions claimPositionsExcludingClaims(const ApplicationPositions& positions,
@@ -109,79 +199,30 @@ std::optional<std::string> pinnedApplicationClaimKey(const PalettePresentationIt
 }
 
 void PaletteContentPlacement::applyToConfiguration(PaletteConfiguration& configuration) const {
-    const std::vector<Cell>& ordered = items;
-    std::set<std::string> pinnedKeys;
-    for (const Cell& cell : ordered) {
-        if (auto key = pinnedApplicationClaimKey(cell)) {
-            pinnedKeys.insert(std::move(*key));
-        }
-    }
-    ApplicationPositions positions =
-        claimPositionsExcludingClaims(configuration.runningApplicationPositions, pinnedKeys);
-    if (runtimePlacementBaseline && savedPositionSigns.empty() && sameCellOrder(*runtimePlacementBaseline, ordered)) {
-        configuration.runningApplicationPositions = normalizedFixedApplicationPositions(positions);
+    PositionWrite write;
+    write.applicationPositions =
+        claimPositionsExcludingClaims(configuration.runningApplicationPositions, pinnedClaimKeys(items));
+    if (runtimePlacementBaseline && savedPositionSigns.empty() && sameCellOrder(*runtimePlacementBaseline, items)) {
+        configuration.runningApplicationPositions = normalizedFixedApplicationPositions(write.applicationPositions);
         return;
     }
-
-    std::vector<std::vector<std::size_t>> sections(1);
-    for (std::size_t index = 0; index < ordered.size(); ++index) {
-        if (isDivider(ordered[index])) {
-            sections.emplace_back();
-        } else {
-            sections.back().push_back(index);
-        }
+    write.representatives = representativeCells(items, write.applicationPositions);
+    for (const auto& [key, index] : write.representatives) {
+        configuration.recordSavedApplication(items[index], key);
     }
-
-    // The cell that stands for each stored claim: the last one with a fixed position, else the first.
-    std::map<std::string, std::size_t> representatives;
-    for (std::size_t index = 0; index < ordered.size(); ++index) {
-        const Cell& cell = ordered[index];
-        const auto key = cell.paletteItem() ? std::nullopt : cell.effectiveApplicationClaimKey();
-        const auto stored = key ? Identifier::fixedPositionClaimKey(*key, positions) : std::nullopt;
-        if (stored && (!representatives.contains(*stored) || cell.fixedApplicationPosition)) {
-            representatives[*stored] = index;
-        }
-    }
-    for (const auto& [key, index] : representatives) {
-        configuration.recordSavedApplication(ordered[index], key);
-    }
-
-    std::map<Uuid, std::int64_t> savedPositions;
+    const std::vector<std::vector<std::size_t>> sections = sectionsOf(items);
     for (std::size_t number = 1; number <= sections.size(); ++number) {
-        const std::vector<std::size_t> counted = countedCells(ordered, sections[number - 1], *this);
-        const auto count = static_cast<std::int64_t>(counted.size());
-        for (std::int64_t index = 0; index < count; ++index) {
-            const Cell& cell = ordered[counted[static_cast<std::size_t>(index)]];
-            if (const auto item = cell.paletteItem()) {
-                const auto sign = savedPositionSigns.find(item->id);
-                const std::int64_t side = sign != savedPositionSigns.end() ? sign->second : item->savedPosition;
-                savedPositions.emplace(item->id, side < 0 ? -(count - index) : index + 1);
-                continue;
-            }
-            if (static_cast<std::int64_t>(number) != configuration.runningApplicationSection ||
-                !cell.isRunningOrSavedApplication()) {
-                continue;
-            }
-            const auto claimKey = cell.effectiveApplicationClaimKey();
-            const auto stored = claimKey ? Identifier::fixedPositionClaimKey(*claimKey, positions) : std::nullopt;
-            if (!stored || representatives[*stored] != counted[static_cast<std::size_t>(index)]) {
-                continue;
-            }
-            if (const auto written = writtenApplicationPosition(positions.at(*stored), index, count,
-                                                                runtimePlacementBaseline.has_value())) {
-                positions[*stored] = clampedApplicationPosition(*written, *stored);
-            }
-        }
+        const bool isRunningSection = static_cast<std::int64_t>(number) == configuration.runningApplicationSection;
+        writeSection(*this, countedCells(items, sections[number - 1], *this), isRunningSection, write);
     }
-
-    configuration.items = reorderedItems(configuration.items, ordered);
+    configuration.items = reorderedItems(configuration.items, items);
     configuration.clampSectionsToItems();
     for (PaletteItem& item : configuration.items) {
-        if (const auto found = savedPositions.find(item.id); found != savedPositions.end()) {
+        if (const auto found = write.savedPositions.find(item.id); found != write.savedPositions.end()) {
             item.savedPosition = found->second;
         }
     }
-    configuration.runningApplicationPositions = normalizedFixedApplicationPositions(positions);
+    configuration.runningApplicationPositions = normalizedFixedApplicationPositions(write.applicationPositions);
 }
 
 } // namespace zelmar

@@ -5,21 +5,13 @@
 #include "foundation/logging/loggers.h"
 #include "platform/files/file_url_location.h"
 
+#include <array>
 #include <cassert>
-#include <cmath>
-#include <random>
 #include <utility>
 
 namespace zelmar {
 
 namespace {
-
-double systemRandomAnimationDelay() {
-    static thread_local std::mt19937_64 generator{std::random_device{}()};
-    // The upper bound is included.
-    std::uniform_real_distribution<double> distribution(0.05, std::nextafter(0.15, 1.0));
-    return distribution(generator);
-}
 
 Task<Expected<void, Error>> sleepOnContinuousClock(Clock* clock, ContinuousInstant deadline) {
     try {
@@ -59,13 +51,10 @@ std::shared_ptr<ApplicationLaunchFeedback> ApplicationLaunchFeedback::make(Envir
 }
 
 ApplicationLaunchFeedback::ApplicationLaunchFeedback(Environment environment)
-    : environment_(std::move(environment)), randomAnimationDelay_(environment_.randomAnimationDelay),
+    : environment_(std::move(environment)), animationDelays_(environment_.randomAnimationDelay),
       sleepUntilDeadline_(environment_.sleepUntilDeadline) {
     assert(environment_.main && environment_.clock && environment_.wallNow && environment_.files &&
            environment_.runningApplications);
-    if (!randomAnimationDelay_) {
-        randomAnimationDelay_ = systemRandomAnimationDelay;
-    }
     if (!sleepUntilDeadline_) {
         Clock* clock = environment_.clock;
         sleepUntilDeadline_ = [clock](ContinuousInstant deadline) { return sleepOnContinuousClock(clock, deadline); };
@@ -189,6 +178,151 @@ void ApplicationLaunchFeedback::timeLimitReached(const Request& request) {
     mutateLaunch(request, [](Launch& launch) { launch.timeoutTask.reset(); });
 }
 
+void ApplicationLaunchFeedback::attachOpenedApplication(const platform::RunningApplicationRef& application,
+                                                        const std::optional<Request>& request) {
+    if (!application || !request) {
+        return;
+    }
+    const Launch* current = currentLaunch(*request);
+    if (!current) {
+        return;
+    }
+    const Launch previous = *current;
+    if (application->launchDate && *application->launchDate > previous.latestProcessLaunchDate) {
+        endLaunch(request);
+        return;
+    }
+    for (const auto& observation : previous.applicationObservations) {
+        observation->disconnect();
+    }
+    const bool matches = previous.observedProcess && previous.observedProcess->isSameProcess(
+                                                         application->processIdentifier, application->launchDate);
+
+    mutateLaunch(*request, [&](Launch& launch) { launch.openedApplication = application; });
+    // Another process than the one already seen makes the launch undiscovered again.
+    mutateLaunch(*request, [&](Launch& launch) { launch.hasBeenDiscovered = previous.hasBeenDiscovered && matches; });
+    std::optional<ObservedProcess> observedProcess;
+    if (application->processIdentifier > 0) {
+        std::optional<Date> launchDate = application->launchDate;
+        if (!launchDate && matches) {
+            launchDate = previous.observedProcess->launchDate;
+        }
+        observedProcess = ObservedProcess{application->processIdentifier, launchDate};
+    }
+    mutateLaunch(*request, [&](Launch& launch) { launch.observedProcess = observedProcess; });
+    auto observations = observeOpenedApplication(application, *request);
+    mutateLaunch(*request, [&](Launch& launch) { launch.applicationObservations = std::move(observations); });
+    evaluateOpenedApplication(application, *request);
+}
+
+std::vector<std::shared_ptr<Connection>>
+ApplicationLaunchFeedback::observeOpenedApplication(const platform::RunningApplicationRef& application,
+                                                    const Request& request) {
+    constexpr std::array properties{platform::RunningApplicationProperty::isFinishedLaunching,
+                                    platform::RunningApplicationProperty::isTerminated,
+                                    platform::RunningApplicationProperty::processIdentifier};
+    // The report arrives while the record is being changed, so the evaluation waits for a later turn.
+    Executor* main = environment_.main;
+    auto onChange = [main, weak = weak_from_this(), application, request] {
+        main->post([weak, application, request] {
+            if (const auto self = weak.lock()) {
+                self->evaluateOpenedApplication(application, request);
+            }
+        });
+    };
+    std::vector<std::shared_ptr<Connection>> observations;
+    for (const platform::RunningApplicationProperty property : properties) {
+        observations.push_back(
+            std::make_shared<Connection>(environment_.runningApplications->observe(application, property, onChange)));
+    }
+    return observations;
+}
+
+void ApplicationLaunchFeedback::evaluateOpenedApplication(const platform::RunningApplicationRef& application,
+                                                          const Request& request) {
+    const Launch* launch = currentLaunch(request);
+    if (!launch || launch->openedApplication != application) {
+        return;
+    }
+    if (application->isTerminated) {
+        endLaunch(request);
+        return;
+    }
+    if (application->isFinishedLaunching || application->processIdentifier <= 0 || !launch->observedProcess ||
+        launch->observedProcess->processIdentifier != application->processIdentifier) {
+        settleLaunch(request);
+    }
+}
+
+void ApplicationLaunchFeedback::updateRunningApplications(
+    const std::vector<RunningApplicationDescriptor>& descriptors) {
+    animationDelays_.update(descriptors);
+    if (launches_.get().empty()) {
+        return;
+    }
+    std::vector<const RunningApplicationDescriptor*> live;
+    for (const auto& descriptor : descriptors) {
+        if (descriptor.hasLiveProcess) {
+            live.push_back(&descriptor);
+        }
+    }
+    const Launches launches = launches_.get();
+    for (const auto& [url, launch] : launches) {
+        followRunningApplications(launch, live);
+    }
+}
+
+const RunningApplicationDescriptor*
+ApplicationLaunchFeedback::matchingProcess(const Launch& launch,
+                                           const std::vector<const RunningApplicationDescriptor*>& live) const {
+    // Made for the first candidate with a bundle, so its identifier is read at most once per launch.
+    std::optional<FileURLLocation> target;
+    for (const RunningApplicationDescriptor* candidate : live) {
+        if (launch.observedProcess &&
+            !launch.observedProcess->isSameProcess(candidate->id.processIdentifier, candidate->launchDate)) {
+            continue;
+        }
+        if (!candidate->bundleURL) {
+            continue;
+        }
+        if (!target) {
+            target.emplace(launch.request.bundleURL, *environment_.files);
+        }
+        FileURLLocation location(*candidate->bundleURL, *environment_.files);
+        if (referToSameItem(*target, location)) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
+void ApplicationLaunchFeedback::followRunningApplications(
+    const Launch& launch, const std::vector<const RunningApplicationDescriptor*>& live) {
+    const RunningApplicationDescriptor* match = matchingProcess(launch, live);
+    if (!match) {
+        // Seen before and gone now; otherwise the process has not appeared yet.
+        if (launch.hasBeenDiscovered) {
+            endLaunch(launch.request);
+        }
+        return;
+    }
+    if (!launch.observedProcess && match->launchDate && *match->launchDate > launch.latestProcessLaunchDate) {
+        endLaunch(launch.request);
+        return;
+    }
+    mutateLaunch(launch.request, [](Launch& entry) { entry.hasBeenDiscovered = true; });
+    if (!match->isLaunching) {
+        endLaunch(launch.request);
+        return;
+    }
+    const std::optional<Date> launchDate =
+        match->launchDate ? match->launchDate
+                          : (launch.observedProcess ? launch.observedProcess->launchDate : std::nullopt);
+    mutateLaunch(launch.request, [&](Launch& entry) {
+        entry.observedProcess = ObservedProcess{match->id.processIdentifier, launchDate};
+    });
+}
+
 bool ApplicationLaunchFeedback::isLaunchingApplication(const std::optional<Url>& bundleURL, bool fallback) const {
     if (!bundleURL) {
         return fallback;
@@ -199,12 +333,7 @@ bool ApplicationLaunchFeedback::isLaunchingApplication(const std::optional<Url>&
 }
 
 double ApplicationLaunchFeedback::animationDelay(const std::optional<RunningApplicationIdentity>& identity) const {
-    if (!identity) {
-        return 0;
-    }
-    const AnimationDelays& delays = animationDelays_.get();
-    const auto found = delays.find(*identity);
-    return found == delays.end() ? 0 : found->second;
+    return animationDelays_.delay(identity);
 }
 
 } // namespace zelmar

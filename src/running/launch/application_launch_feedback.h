@@ -10,7 +10,8 @@
 // - A launch shows as launching until the running-application list or the opened application
 //   shows that it has started (settled: kept, no longer launching), it has gone or belongs to a
 //   later process (removed), the caller abandons it (removed), or 30 seconds pass (settled).
-// - `launches` notifies its observers on every mutation; `animationDelays` only when it changes.
+// - `launches` notifies its observers on every mutation; `animationDelays` (LaunchAnimationDelays)
+//   only when it changes.
 // - Main thread only. Its tasks (the time limit, re-evaluations after a property change of the
 //   opened application) hold it weakly and do nothing once it is gone. Destroying it cancels the
 //   time limits and the property observations of the remaining launches.
@@ -29,6 +30,7 @@
 #include "model/applications/running_application_identity.h"
 #include "platform/apps/running_applications.h"
 #include "platform/files/file_system.h"
+#include "running/launch/launch_animation_delays.h"
 
 #include <chrono>
 #include <cstdint>
@@ -81,7 +83,7 @@ public:
     };
 
     using Launches = std::unordered_map<Url, Launch>;
-    using AnimationDelays = std::unordered_map<RunningApplicationIdentity, double>;
+    using AnimationDelays = LaunchAnimationDelays::Delays;
 
     struct Environment {
         // The main executor and the clock; both outlive the feedback and its tasks.
@@ -121,9 +123,10 @@ public:
     double animationDelay(const std::optional<RunningApplicationIdentity>& identity) const;
 
     const Launches& launches() const { return launches_.get(); }
-    const AnimationDelays& animationDelays() const { return animationDelays_.get(); }
+    const AnimationDelays& animationDelays() const { return animationDelays_.delays(); }
 
-    void setRandomAnimationDelay(std::function<double()> delay) { randomAnimationDelay_ = std::move(delay); }
+    // Empty restores the system's random delay.
+    void setRandomAnimationDelay(std::function<double()> delay) { animationDelays_.setRandomDelay(std::move(delay)); }
     void setSleepUntilDeadline(SleepUntilDeadline sleep) { sleepUntilDeadline_ = std::move(sleep); }
 
 private:
@@ -141,12 +144,13 @@ private:
     std::vector<std::shared_ptr<Connection>>
     observeOpenedApplication(const platform::RunningApplicationRef& application, const Request& request);
     void followRunningApplications(const Launch& launch, const std::vector<const RunningApplicationDescriptor*>& live);
-    void updateAnimationDelays(const std::vector<RunningApplicationDescriptor>& descriptors);
+    // The live process in `live` whose bundle is the launch's bundle; nothing when none is.
+    const RunningApplicationDescriptor*
+    matchingProcess(const Launch& launch, const std::vector<const RunningApplicationDescriptor*>& live) const;
 
     Environment environment_;
     Observed<Launches> launches_;
-    Observed<AnimationDelays> animationDelays_;
-    std::function<double()> randomAnimationDelay_;
+    LaunchAnimationDelays animationDelays_;
     SleepUntilDeadline sleepUntilDeadline_;
 };
 

@@ -36,6 +36,12 @@ inline ApplicationObjectIdentity objectIdentity(const platform::RunningApplicati
     return application.get();
 }
 
+// Whether a process identifier names a process: positive, or -1 for an application LaunchServices
+// registered before its process exists.
+inline bool hasUsableProcessIdentifier(std::int32_t processIdentifier) {
+    return processIdentifier > 0 || processIdentifier == -1;
+}
+
 enum class ApplicationChange {
     // Its activation policy or its terminated state changed.
     eligibility,

@@ -4,10 +4,17 @@
 #include "foundation/logging/loggers.h"
 #include "foundation/logging/signposter.h"
 #include "foundation/text/text.h"
+#include "running/monitor/monitor_map_operations.h"
+#include "running/monitor/running_application_orderings.h"
+
+#include <unordered_set>
 
 namespace zelmar {
 
 namespace {
+
+using IdentitySet = std::unordered_set<RunningApplicationIdentity>;
+using Records = std::vector<LaunchServicesRunningApplicationRecord>;
 
 const Signposter& appSignposter() {
     static const Signposter signposter(Loggers::app);
@@ -16,6 +23,14 @@ const Signposter& appSignposter() {
 
 bool sameBundleIdentifier(const std::optional<std::string>& candidate, const std::string& wanted) {
     return candidate && (*candidate == wanted || lowercased(*candidate) == lowercased(wanted));
+}
+
+IdentitySet identitiesOf(const std::vector<ReconciledApplication>& reconciled) {
+    IdentitySet identities;
+    for (const ReconciledApplication& application : reconciled) {
+        identities.insert(application.identity);
+    }
+    return identities;
 }
 
 } // namespace
@@ -30,6 +45,9 @@ RunningApplicationMonitor::RunningApplicationMonitor(Private, RunningApplication
                                                      RunningApplicationMonitorHooks hooks)
     : workspace_(environment.workspace), volumes_(environment.volumes), mainExecutor_(environment.mainExecutor),
       ownBundleIdentifier_(std::move(environment.ownBundleIdentifier)), hooks_(std::move(hooks)),
+      registry_(hooks_.makeLaunchServicesApplicationSource, ownBundleIdentifier_),
+      observations_(hooks_.observeApplication, environment.mainExecutor),
+      savedApplications_(hooks_.resolveSavedApplication),
       launchTracking_(
           environment.mainExecutor,
           LaunchTrackingHooks{
@@ -53,18 +71,14 @@ RunningApplicationMonitor::RunningApplicationMonitor(Private, RunningApplication
                   }) {
     ordinals_.launchReferenceDate = hooks_.wallNow();
     ordinals_.initialWorkspaceApplications = ApplicationIdentityIndex::build(workspace_.runningApplications());
-    applicationIdentities_ = ordinals_.initialWorkspaceApplications;
+    observations_.identities() = ordinals_.initialWorkspaceApplications;
 }
 
 RunningApplicationMonitor::~RunningApplicationMonitor() {
     stopMonitoring();
 }
 
-const std::vector<platform::RunningApplicationRef>& RunningApplicationMonitor::unfilteredApplicationObjects() const {
-    // The objects change only together with their states, so observers of the states hear of both.
-    unfilteredApplicationStates_.get();
-    return unfilteredApplicationObjects_;
-}
+// Starting and stopping.
 
 void RunningApplicationMonitor::startMonitoring() {
     if (isMonitoring_.get()) {
@@ -80,28 +94,16 @@ void RunningApplicationMonitor::startMonitoring() {
 }
 
 bool RunningApplicationMonitor::startLaunchServicesBackend() {
-    if (!launchServicesApplicationSource_ && hooks_.makeLaunchServicesApplicationSource) {
-        launchServicesApplicationSource_ = hooks_.makeLaunchServicesApplicationSource();
-    }
-    const auto& source = launchServicesApplicationSource_;
-    const std::uint64_t generation = refreshGeneration_;
+    const std::uint64_t generation = refresh_.generation();
     const auto handler = [weak = weak_from_this(), generation](RunningApplicationSerialNumber serialNumber,
                                                                std::optional<bool> wantsAttention) {
         const auto monitor = weak.lock();
-        if (monitor && monitor->refreshGeneration_ == generation) {
+        if (monitor && monitor->refresh_.generation() == generation) {
             monitor->handleLaunchServicesChange(serialNumber, wantsAttention);
         }
     };
-    if (!source || !source->startObserving(handler)) {
-        Loggers::app.error(
-            "Private LaunchServices application observation could not start. Falling back to NSWorkspace");
-        return false;
-    }
-    std::optional<std::vector<LaunchServicesRunningApplicationRecord>> records = source->currentRecords();
+    std::optional<Records> records = registry_.start(handler);
     if (!records) {
-        source->stopObserving();
-        Loggers::app.error(
-            "Private LaunchServices returned no initial application snapshot. Falling back to NSWorkspace");
         return false;
     }
     backend_ = RunningApplicationMonitoringBackend::privateLaunchServices;
@@ -115,20 +117,34 @@ bool RunningApplicationMonitor::startLaunchServicesBackend() {
     return true;
 }
 
-void RunningApplicationMonitor::reconcileCurrentBackend() {
-    if (!isMonitoring_.get()) {
-        return;
-    }
-    switch (backend_) {
-    case RunningApplicationMonitoringBackend::workspace:
-        reconcileWorkspaceApplications();
-        break;
-    case RunningApplicationMonitoringBackend::privateLaunchServices:
-        reconcileLaunchServicesApplications(std::nullopt, std::nullopt, true, true);
-        break;
-    case RunningApplicationMonitoringBackend::none:
-        break;
-    }
+void RunningApplicationMonitor::startObservingWorkspace() {
+    const std::weak_ptr<RunningApplicationMonitor> weak = weak_from_this();
+    WorkspaceEventHandlers handlers;
+    handlers.volumesChanged = [weak] {
+        if (const auto monitor = weak.lock()) {
+            monitor->handleVolumeNotice();
+        }
+    };
+    handlers.listChanged = [weak] {
+        const auto monitor = weak.lock();
+        if (monitor && monitor->isMonitoring_.get()) {
+            monitor->savedApplications_.clear();
+            monitor->scheduleRefresh();
+        }
+    };
+    handlers.launchingOrTerminated = [weak] {
+        if (const auto monitor = weak.lock()) {
+            monitor->savedApplications_.clear();
+            monitor->scheduleRefresh();
+        }
+    };
+    handlers.didLaunch = [weak](const platform::RunningApplicationRef& application) {
+        if (const auto monitor = weak.lock()) {
+            monitor->savedApplications_.clear();
+            monitor->handleApplicationDidLaunch(application);
+        }
+    };
+    workspaceEvents_.start(workspace_, volumes_, mainExecutor_, std::move(handlers));
 }
 
 void RunningApplicationMonitor::stopMonitoring() {
@@ -136,45 +152,27 @@ void RunningApplicationMonitor::stopMonitoring() {
         return;
     }
     isMonitoring_.set(false);
-    if (backend_ == RunningApplicationMonitoringBackend::privateLaunchServices && launchServicesApplicationSource_) {
-        launchServicesApplicationSource_->stopObserving();
+    if (backend_ == RunningApplicationMonitoringBackend::privateLaunchServices) {
+        registry_.stop();
     }
     backend_ = RunningApplicationMonitoringBackend::none;
-    runningApplicationsObservation_.disconnect();
-    for (auto& [identifier, observations] : applicationObservations_) {
-        if (observations.observation) {
-            observations.observation->cancel();
-        }
-    }
-    applicationObservations_.clear();
-    applicationIdentities_ = ApplicationIdentityIndex();
+    workspaceEvents_.stop();
+    observations_.stop();
     launchTracking_.cancelTimeoutTasks();
-    volumeNotifications_.clear();
-    applicationMessageObservers_.clear();
-    ++refreshGeneration_;
-    if (refreshTask_) {
-        refreshTask_->cancel();
-        refreshTask_.reset();
-    }
-    refreshPending_ = false;
+    refresh_.stop();
     forgetPerRunState();
     applications_.set({});
-    unfilteredApplicationObjects_.clear();
-    unfilteredApplicationStates_.set({});
+    unfiltered_.clear();
 }
 
 void RunningApplicationMonitor::forgetPerRunState() {
-    applicationMetadata_.clear();
+    metadata_.clear();
     savedApplications_.clear();
     ordinals_.launchOrdinals.clear();
     identities_.forgetAllIdentities();
     identities_.stop();
     liveApplications_.clear();
-    pairings_.clear();
-    lastLaunchServicesRecords_.clear();
-    attentionBySerialNumber_.clear();
-    attentionEventRevisions_.clear();
-    diagnostics_.clear();
+    registry_.clear();
 }
 
 void RunningApplicationMonitor::setPrefersPrivateLaunchServicesApplicationMonitoring(bool prefers) {
@@ -189,16 +187,16 @@ void RunningApplicationMonitor::setPrefersPrivateLaunchServicesApplicationMonito
     }
 }
 
+// Refreshing.
+
 void RunningApplicationMonitor::scheduleRefresh() {
     if (!isMonitoring_.get()) {
         return;
     }
     appSignposter().emitEvent("Application event");
-    refreshPending_ = true;
-    if (refreshTask_) {
-        return;
+    if (refresh_.request()) {
+        refresh_.taskStarted(spawn(mainExecutor_, refreshLoop(weak_from_this(), refresh_.generation())));
     }
-    refreshTask_ = spawn(mainExecutor_, refreshLoop(weak_from_this(), refreshGeneration_));
 }
 
 Task<void> RunningApplicationMonitor::refreshLoop(std::weak_ptr<RunningApplicationMonitor> weak,
@@ -208,39 +206,38 @@ Task<void> RunningApplicationMonitor::refreshLoop(std::weak_ptr<RunningApplicati
         co_return;
     }
     while (monitor->isMonitoring_.get()) {
-        if (monitor->refreshGeneration_ != generation || !monitor->refreshPending_ || currentTaskIsCancelled()) {
+        if (currentTaskIsCancelled() || !monitor->refresh_.takePending(generation)) {
             break;
         }
-        monitor->refreshPending_ = false;
-        std::shared_ptr<LaunchServicesRunningApplicationSourcing> source = monitor->launchServicesApplicationSource_;
+        std::shared_ptr<LaunchServicesRunningApplicationSourcing> source = monitor->registry_.source();
         if (monitor->backend_ != RunningApplicationMonitoringBackend::privateLaunchServices || !source) {
             monitor->reconcileCurrentBackend();
             continue;
         }
-        const std::uint64_t baseline = monitor->attentionEventRevision_;
+        const std::uint64_t baseline = monitor->registry_.attention().revision();
         // Not held while the snapshot is taken, so that the monitor can go meanwhile.
         monitor.reset();
-        std::optional<std::vector<LaunchServicesRunningApplicationRecord>> records;
+        std::optional<Records> records;
         try {
             records = co_await source->loadCurrentRecords();
         } catch (const CancellationError&) {
             records.reset();
         }
         monitor = weak.lock();
-        if (!monitor || !monitor->isMonitoring_.get() || monitor->refreshGeneration_ != generation ||
+        if (!monitor || !monitor->isMonitoring_.get() || monitor->refresh_.generation() != generation ||
             currentTaskIsCancelled()) {
             co_return;
         }
         const bool fresh = records.has_value();
         if (!fresh) {
-            records = monitor->lastLaunchServicesRecords_;
+            records = monitor->registry_.lastRecords();
         }
         monitor->reconcileLaunchServicesApplications(std::move(records), baseline, false, fresh);
     }
-    if (monitor->refreshGeneration_ == generation) {
-        monitor->refreshTask_.reset();
-    }
+    monitor->refresh_.taskFinished(generation);
 }
+
+// Lookups.
 
 platform::RunningApplicationRef
 RunningApplicationMonitor::runningApplicationWithBundleIdentifier(const std::string& bundleIdentifier) const {
@@ -270,18 +267,9 @@ RunningApplicationMonitor::liveApplication(const RunningApplicationDescriptor& d
 }
 
 void RunningApplicationMonitor::invalidateApplicationCaches() {
-    applicationMetadata_.clear();
+    metadata_.clear();
     savedApplications_.clear();
     scheduleRefresh();
-}
-
-SavedApplicationDescriptor RunningApplicationMonitor::savedApplication(const std::string& bundleIdentifier) {
-    if (const auto found = savedApplications_.find(bundleIdentifier); found != savedApplications_.end()) {
-        return found->second;
-    }
-    SavedApplicationDescriptor resolved = hooks_.resolveSavedApplication(bundleIdentifier);
-    savedApplications_.insert_or_assign(bundleIdentifier, resolved);
-    return resolved;
 }
 
 std::optional<Url> RunningApplicationMonitor::resolveApplicationBundleURL(const std::optional<Url>& bundleURL,
@@ -289,8 +277,222 @@ std::optional<Url> RunningApplicationMonitor::resolveApplicationBundleURL(const 
     return zelmar::resolveApplicationBundleURL(bundleURL, executableURL);
 }
 
-bool RunningApplicationMonitor::hasCachedMetadata(const platform::RunningApplicationRef& application) const {
-    return applicationMetadata_.contains(objectIdentity(application));
+// Events. Each one drops the caches it makes doubtful and asks for one coalesced refresh;
+// attention changes are applied at once.
+
+void RunningApplicationMonitor::handleVolumeNotice() {
+    if (!isMonitoring_.get()) {
+        return;
+    }
+    // Bundles, their names and their identities may have moved with the volume.
+    savedApplications_.clear();
+    metadata_.clear();
+    identities_.forgetAllIdentities();
+    scheduleRefresh();
+}
+
+void RunningApplicationMonitor::handleApplicationDidLaunch(const platform::RunningApplicationRef& application) {
+    if (!isMonitoring_.get() || !application) {
+        return;
+    }
+    metadata_.forget(application);
+    if (!application->isTerminated && application->isFinishedLaunching) {
+        launchTracking_.finishLaunchesOfApplication(application);
+    }
+    scheduleRefresh();
+}
+
+void RunningApplicationMonitor::handleLaunchServicesChange(RunningApplicationSerialNumber serialNumber,
+                                                           std::optional<bool> wantsAttention) {
+    if (!isMonitoring_.get()) {
+        return;
+    }
+    if (!wantsAttention) {
+        savedApplications_.clear();
+        scheduleRefresh();
+        return;
+    }
+    const std::optional<RunningApplicationAttentionState> recorded =
+        registry_.recordAttentionEvent(serialNumber, *wantsAttention);
+    if (!recorded) {
+        return;
+    }
+    const RunningApplicationAttentionState state = *recorded;
+    const std::vector<RunningApplicationDescriptor>& published = applications_.get();
+    for (std::size_t index = 0; index < published.size(); ++index) {
+        if (published[index].id.applicationSerialNumber == serialNumber) {
+            if (published[index].attention != state) {
+                applications_.modify(
+                    [&](std::vector<RunningApplicationDescriptor>& list) { list[index].attention = state; });
+            }
+            return;
+        }
+    }
+    scheduleRefresh();
+}
+
+void RunningApplicationMonitor::handleApplicationChange(const platform::RunningApplicationRef& application,
+                                                        ApplicationChange change) {
+    switch (change) {
+    case ApplicationChange::eligibility:
+        scheduleRefresh();
+        break;
+    case ApplicationChange::processIdentifier:
+        metadata_.forget(application);
+        scheduleRefresh();
+        break;
+    case ApplicationChange::finishedLaunching:
+        handleApplicationDidLaunch(application);
+        break;
+    }
+}
+
+void RunningApplicationMonitor::synchronizeApplicationObservations(
+    const std::vector<platform::RunningApplicationRef>& applications) {
+    const auto onChange = [weak = weak_from_this()](const platform::RunningApplicationRef& application,
+                                                    ApplicationChange change) {
+        if (const auto monitor = weak.lock()) {
+            monitor->handleApplicationChange(application, change);
+        }
+    };
+    const WorkspaceApplicationObservations::Synchronization synchronized =
+        observations_.synchronize(applications, onChange);
+    metadata_.retainApplications(synchronized.listed);
+    for (const RunningApplicationIdentity& identity : synchronized.endedIdentities) {
+        identities_.forgetIdentity(identity);
+        ordinals_.launchOrdinals.erase(identity);
+    }
+}
+
+// Passes: which applications are listed, and how the published list is rebuilt from the
+// workspace or from the registry.
+
+bool RunningApplicationMonitor::isEligibleApplication(const ApplicationMetadata& metadata) const {
+    const platform::RunningApplication& application = *metadata.application;
+    if (application.isTerminated || application.activationPolicy != platform::ActivationPolicy::regular ||
+        !hasUsableProcessIdentifier(metadata.processIdentifier)) {
+        return false;
+    }
+    return !isExcludedApplicationBundleIdentifier(metadata.bundleIdentifier, ownBundleIdentifier_);
+}
+
+void RunningApplicationMonitor::reconcileCurrentBackend() {
+    if (!isMonitoring_.get()) {
+        return;
+    }
+    switch (backend_) {
+    case RunningApplicationMonitoringBackend::workspace:
+        reconcileWorkspaceApplications();
+        break;
+    case RunningApplicationMonitoringBackend::privateLaunchServices:
+        reconcileLaunchServicesApplications(std::nullopt, std::nullopt, true, true);
+        break;
+    case RunningApplicationMonitoringBackend::none:
+        break;
+    }
+}
+
+void RunningApplicationMonitor::reconcileWorkspaceApplications() {
+    if (!isMonitoring_.get() || backend_ != RunningApplicationMonitoringBackend::workspace) {
+        return;
+    }
+    const Signposter signposter(Loggers::app);
+    const SignpostIntervalState interval = signposter.beginInterval("Workspace reconciliation");
+    const std::vector<platform::RunningApplicationRef> objects = workspace_.runningApplications();
+    unfiltered_.update(objects);
+    synchronizeApplicationObservations(objects);
+
+    std::vector<ApplicationMetadata> allMetadata;
+    allMetadata.reserve(objects.size());
+    for (const platform::RunningApplicationRef& application : objects) {
+        allMetadata.push_back(metadata_.read(application, application->processIdentifier));
+    }
+    const WorkspaceListing listing = listWorkspaceApplications(allMetadata);
+    keepEntriesWithKeysIn(ordinals_.launchOrdinals, listing.identitySet);
+    identities_.cancelInspectionTasksExcept(listing.identitySet);
+    identities_.keepIdentifiersOf(listing.identitySet);
+    assignWorkspaceLaunchOrdinals(listing.kept, ordinals_, ordinalTables());
+
+    DescribedApplications described = descriptorBuilder().describeWorkspaceApplications(listing);
+    launchTracking_.pruneLaunches(observations_.presentIdentities(allMetadata));
+    publish(std::move(described), signposter);
+    signposter.endInterval("Workspace reconciliation", interval);
+}
+
+WorkspaceListing
+RunningApplicationMonitor::listWorkspaceApplications(const std::vector<ApplicationMetadata>& allMetadata) const {
+    WorkspaceListing listing;
+    for (const ApplicationMetadata& metadata : allMetadata) {
+        if (!isEligibleApplication(metadata)) {
+            continue;
+        }
+        listing.kept.push_back(metadata);
+        listing.identities.push_back(
+            identityForMetadata(metadata, observations_.identities(), observations_.records()));
+        if (listing.identities.back()) {
+            listing.identitySet.insert(*listing.identities.back());
+        }
+    }
+    return listing;
+}
+
+void RunningApplicationMonitor::reconcileLaunchServicesApplications(std::optional<Records> records,
+                                                                    std::optional<std::uint64_t> attentionBaseline,
+                                                                    bool usesCurrentAttentionRevision,
+                                                                    bool takesAttentionFromRecords) {
+    if (!isMonitoring_.get() || backend_ != RunningApplicationMonitoringBackend::privateLaunchServices) {
+        return;
+    }
+    const std::uint64_t baseline =
+        usesCurrentAttentionRevision ? registry_.attention().revision() : attentionBaseline.value_or(0);
+    if (!records && registry_.source()) {
+        records = registry_.source()->currentRecords();
+    }
+    const Signposter signposter(Loggers::app);
+    const SignpostIntervalState interval = signposter.beginInterval("Application reconciliation");
+    const LaunchOrdinals previousOrdinals = ordinals_.launchOrdinals;
+    const LaunchServicesBackend::Pass pass = registry_.beginPass(std::move(records));
+    RegistryReconciliationContext context = registryContext();
+    const std::vector<ReconciledApplication> reconciled =
+        registry_.reconcile(pass, context, baseline, takesAttentionFromRecords);
+    const IdentitySet identities = identitiesOf(reconciled);
+    identities_.cancelInspectionTasksExcept(identities);
+    identities_.keepIdentifiersOf(identities);
+    assignRegistryLaunchOrdinals(reconciled, previousOrdinals, ordinals_, ordinalTables());
+
+    DescribedApplications described = descriptorBuilder().describeRegistryApplications(reconciled);
+    launchTracking_.pruneLaunches(identities);
+    registry_.logChanges(reconciled);
+    publish(std::move(described), signposter);
+    signposter.endInterval("Application reconciliation", interval);
+}
+
+RunningApplicationDescriptorBuilder RunningApplicationMonitor::descriptorBuilder() {
+    return RunningApplicationDescriptorBuilder(identities_, ordinals_.launchOrdinals, observations_, launchTracking_,
+                                               registry_.attention());
+}
+
+RegistryReconciliationContext RunningApplicationMonitor::registryContext() {
+    return RegistryReconciliationContext{
+        workspace_,
+        observations_.identities(),
+        observations_.records(),
+        [this](const platform::RunningApplicationRef& application, platform::Pid processIdentifier) {
+            return metadata_.read(application, processIdentifier);
+        },
+        [this](const ApplicationMetadata& metadata) { return isEligibleApplication(metadata); },
+        [this](const std::vector<platform::RunningApplicationRef>& list) { unfiltered_.update(list); },
+        [this](const std::vector<platform::RunningApplicationRef>& list) { synchronizeApplicationObservations(list); },
+    };
+}
+
+void RunningApplicationMonitor::publish(DescribedApplications described, const Signposter& signposter) {
+    liveApplications_ = std::move(described.live);
+    const SnapshotChangeContext context{DescriptorDiagnosticContext{backend_, liveApplications_}, applications_.get(),
+                                        registry_.lastRecords(),
+                                        registry_.pairings().terminatedApplicationSerialNumbers};
+    reportSnapshotChanges(described.descriptors, context, signposter);
+    applications_.set(std::move(described.descriptors));
 }
 
 } // namespace zelmar

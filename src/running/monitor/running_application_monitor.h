@@ -33,11 +33,19 @@
 #include "running/launch_services/launch_services_record_filter.h"
 #include "running/launch_services/launch_services_running_application_sourcing.h"
 #include "running/monitor/application_customization_identity_tracker.h"
-#include "running/monitor/application_identity_index.h"
-#include "running/monitor/application_observation.h"
+#include "running/monitor/application_metadata_cache.h"
+#include "running/monitor/coalesced_refresh.h"
+#include "running/monitor/launch_services_backend.h"
 #include "running/monitor/monitor_records.h"
 #include "running/monitor/registry_reconciliation.h"
+#include "running/monitor/running_application_attention_book.h"
 #include "running/monitor/running_application_change_report.h"
+#include "running/monitor/running_application_descriptor_builder.h"
+#include "running/monitor/running_application_monitor_hooks.h"
+#include "running/monitor/saved_application_cache.h"
+#include "running/monitor/unfiltered_application_list.h"
+#include "running/monitor/workspace_application_observations.h"
+#include "running/monitor/workspace_event_subscriptions.h"
 
 #include <cstdint>
 #include <functional>
@@ -68,25 +76,6 @@ public:
     virtual SavedApplicationDescriptor savedApplication(const std::string& bundleIdentifier) = 0;
 };
 
-// The monitor's contacts with the system, replaceable one by one. All are called on the main
-// executor and must be set, except the source factory, whose absence reads as a registry that
-// cannot be bound. `defaultRunningApplicationMonitorHooks` gives the ones of normal operation.
-struct RunningApplicationMonitorHooks {
-    using ChangeHandler = std::function<void(ApplicationChange)>;
-    using SourceFactory = std::function<std::shared_ptr<LaunchServicesRunningApplicationSourcing>()>;
-
-    // Observes one workspace application object until the observation is cancelled or released.
-    std::function<std::shared_ptr<ApplicationObservation>(const platform::RunningApplicationRef&, ChangeHandler)>
-        observeApplication;
-    std::function<WallDate()> wallNow;
-    std::function<ContinuousInstant()> monotonicNow;
-    // Completes at the instant; throws CancellationError when its task is cancelled.
-    std::function<Task<void>(ContinuousInstant)> sleepUntilLaunchDeadline;
-    // Nothing when the private registry cannot be bound.
-    SourceFactory makeLaunchServicesApplicationSource;
-    std::function<SavedApplicationDescriptor(const std::string&)> resolveSavedApplication;
-};
-
 // What the monitor is built over. The references must outlive the monitor and its tasks.
 struct RunningApplicationMonitorEnvironment {
     platform::RunningApplications& workspace;
@@ -114,10 +103,10 @@ public:
 
     // Published state.
     const std::vector<RunningApplicationDescriptor>& applications() const override { return applications_.get(); }
-    const std::vector<UnfilteredApplicationState>& unfilteredApplicationStates() const {
-        return unfilteredApplicationStates_.get();
+    const std::vector<UnfilteredApplicationState>& unfilteredApplicationStates() const { return unfiltered_.states(); }
+    const std::vector<platform::RunningApplicationRef>& unfilteredApplicationObjects() const override {
+        return unfiltered_.objects();
     }
-    const std::vector<platform::RunningApplicationRef>& unfilteredApplicationObjects() const override;
     bool isMonitoring() const { return isMonitoring_.get(); }
     RunningApplicationMonitoringBackend applicationMonitoringBackend() const { return backend_; }
     bool prefersPrivateLaunchServicesApplicationMonitoring() const { return prefersPrivateLaunchServices_; }
@@ -131,62 +120,48 @@ public:
     platform::RunningApplicationRef liveApplication(const RunningApplicationDescriptor& descriptor) const override;
     void scheduleRefresh() override;
     void invalidateApplicationCaches() override;
-    SavedApplicationDescriptor savedApplication(const std::string& bundleIdentifier) override;
+    SavedApplicationDescriptor savedApplication(const std::string& bundleIdentifier) override {
+        return savedApplications_.savedApplication(bundleIdentifier);
+    }
     static std::optional<Url> resolveApplicationBundleURL(const std::optional<Url>& bundleURL,
                                                           const std::optional<Url>& executableURL);
 
-    // Event intake.
-    void handleLaunchServicesChange(RunningApplicationSerialNumber serialNumber, std::optional<bool> wantsAttention);
-    void handleApplicationDidLaunch(const platform::RunningApplicationRef& application);
-    void handleApplicationChange(const platform::RunningApplicationRef& application, ApplicationChange change);
+    // The steps of a pass.
     void synchronizeApplicationObservations(const std::vector<platform::RunningApplicationRef>& applications);
-
-    // Reconciliation.
-    void reconcileCurrentBackend();
     void reconcileWorkspaceApplications();
-    void reconcileLaunchServicesApplications(std::optional<std::vector<LaunchServicesRunningApplicationRecord>> records,
-                                             std::optional<std::uint64_t> attentionBaseline,
-                                             bool usesCurrentAttentionRevision, bool takesAttentionFromRecords);
     bool isEligibleApplication(const ApplicationMetadata& metadata) const;
     ApplicationMetadata metadataForApplication(const platform::RunningApplicationRef& application,
-                                               platform::Pid processIdentifier);
-    void updateUnfilteredApplications(const std::vector<platform::RunningApplicationRef>& applications);
+                                               platform::Pid processIdentifier) {
+        return metadata_.read(application, processIdentifier);
+    }
 
-    // Bookkeeping, for diagnostics and tests.
-    const ApplicationObservationsByIdentifier& applicationObservations() const { return applicationObservations_; }
+    // Its parts and bookkeeping, for diagnostics and tests.
+    const ApplicationObservationsByIdentifier& applicationObservations() const { return observations_.records(); }
     const LaunchOrdinals& launchOrdinals() const { return ordinals_.launchOrdinals; }
-    const LiveApplications& liveApplications() const { return liveApplications_; }
-    std::size_t cachedMetadataCount() const { return applicationMetadata_.size(); }
-    bool hasCachedMetadata(const platform::RunningApplicationRef& application) const;
-    std::size_t savedApplicationCount() const { return savedApplications_.size(); }
-    std::uint64_t refreshGeneration() const { return refreshGeneration_; }
-    bool isRefreshPending() const { return refreshPending_; }
-    bool hasRefreshTask() const { return refreshTask_.has_value(); }
-    std::uint64_t attentionEventRevision() const { return attentionEventRevision_; }
-    const LaunchTracking& launchTracking() const { return launchTracking_; }
-    const ApplicationCustomizationIdentityTracker& customizationIdentities() const { return identities_; }
+    const ApplicationMetadataCache& metadataCache() const { return metadata_; }
+    const SavedApplicationCache& savedApplications() const { return savedApplications_; }
+    const RunningApplicationAttentionBook& attention() const { return registry_.attention(); }
+    const CoalescedRefresh& refresh() const { return refresh_; }
 
 private:
     bool startLaunchServicesBackend();
     void startObservingWorkspace();
-    void handleVolumeNotice();
     static Task<void> refreshLoop(std::weak_ptr<RunningApplicationMonitor> weak, std::uint64_t generation);
-    static void postApplicationChange(const std::weak_ptr<RunningApplicationMonitor>& monitor, Executor& executor,
-                                      const std::weak_ptr<const platform::RunningApplication>& application,
-                                      ApplicationChange change);
-    void observeWorkspaceApplication(const Uuid& identifier, const platform::RunningApplicationRef& application,
-                                     const ApplicationObservations* previous);
-    void updateAttention(RunningApplicationSerialNumber serialNumber, bool wantsAttention);
-    void applyRecordAttention(const std::vector<LaunchServicesRunningApplicationRecord>& allRecords,
-                              const std::vector<LaunchServicesRunningApplicationRecord>& eligibleRecords,
-                              const std::vector<ReconciledApplication>& reconciled, std::uint64_t baseline);
-    RunningApplicationDescriptor workspaceDescriptor(const ApplicationMetadata& metadata,
-                                                     const RunningApplicationIdentity& identity);
-    RunningApplicationDescriptor registryDescriptor(const ReconciledApplication& application);
+
+    void handleVolumeNotice();
+    void handleLaunchServicesChange(RunningApplicationSerialNumber serialNumber, std::optional<bool> wantsAttention);
+    void handleApplicationDidLaunch(const platform::RunningApplicationRef& application);
+    void handleApplicationChange(const platform::RunningApplicationRef& application, ApplicationChange change);
+
+    void reconcileCurrentBackend();
+    void reconcileLaunchServicesApplications(std::optional<std::vector<LaunchServicesRunningApplicationRecord>> records,
+                                             std::optional<std::uint64_t> attentionBaseline,
+                                             bool usesCurrentAttentionRevision, bool takesAttentionFromRecords);
+    WorkspaceListing listWorkspaceApplications(const std::vector<ApplicationMetadata>& allMetadata) const;
+    RunningApplicationDescriptorBuilder descriptorBuilder();
     RegistryReconciliationContext registryContext();
-    LaunchOrdinalObjectTables ordinalTables() { return {applicationIdentities_, applicationObservations_}; }
-    void publish(std::vector<RunningApplicationDescriptor> descriptors, LiveApplications live,
-                 const Signposter& signposter);
+    LaunchOrdinalObjectTables ordinalTables() { return {observations_.identities(), observations_.records()}; }
+    void publish(DescribedApplications described, const Signposter& signposter);
     void forgetPerRunState();
 
     platform::RunningApplications& workspace_;
@@ -196,52 +171,25 @@ private:
     RunningApplicationMonitorHooks hooks_;
 
     Observed<std::vector<RunningApplicationDescriptor>> applications_;
-    Observed<std::vector<UnfilteredApplicationState>> unfilteredApplicationStates_;
-    std::vector<platform::RunningApplicationRef> unfilteredApplicationObjects_;
+    UnfilteredApplicationList unfiltered_;
     Observed<bool> isMonitoring_{false};
     RunningApplicationMonitoringBackend backend_ = RunningApplicationMonitoringBackend::none;
     bool prefersPrivateLaunchServices_ = false;
 
-    ApplicationIdentityIndex applicationIdentities_;
     LaunchOrdinalBook ordinals_;
-    std::shared_ptr<LaunchServicesRunningApplicationSourcing> launchServicesApplicationSource_;
     LiveApplications liveApplications_;
-    RegistryPairingBook pairings_;
-    std::vector<LaunchServicesRunningApplicationRecord> lastLaunchServicesRecords_;
-    std::unordered_map<RunningApplicationSerialNumber, RunningApplicationAttentionState> attentionBySerialNumber_;
-    std::uint64_t attentionEventRevision_ = 0;
-    std::unordered_map<RunningApplicationSerialNumber, std::uint64_t> attentionEventRevisions_;
-    RegistryDiagnosticsBook diagnostics_;
-    SerialNumberSet foregroundApplicationSerialNumbers_;
+    LaunchServicesBackend registry_;
 
-    Connection runningApplicationsObservation_;
-    ApplicationObservationsByIdentifier applicationObservations_;
-    ScopedConnections volumeNotifications_;
-    ScopedConnections applicationMessageObservers_;
-    std::optional<TaskHandle<void>> refreshTask_;
-    bool refreshPending_ = false;
-    std::uint64_t refreshGeneration_ = 0;
+    WorkspaceEventSubscriptions workspaceEvents_;
+    WorkspaceApplicationObservations observations_;
+    CoalescedRefresh refresh_;
 
-    std::unordered_map<ApplicationObjectIdentity, ApplicationMetadata> applicationMetadata_;
-    std::unordered_map<std::string, SavedApplicationDescriptor> savedApplications_;
+    ApplicationMetadataCache metadata_;
+    SavedApplicationCache savedApplications_;
 
     // Declared last: their tasks and hooks reach the fields above.
     LaunchTracking launchTracking_;
     ApplicationCustomizationIdentityTracker identities_;
 };
-
-// The hooks of normal operation: observation of the four properties through the workspace,
-// the system's clocks, sleeping on `clock`, the given source factory, and saved applications named
-// after the bundle that `applicationURL` finds (the identifier itself, without location, when none).
-RunningApplicationMonitorHooks
-defaultRunningApplicationMonitorHooks(platform::RunningApplications& workspace, Executor& mainExecutor, Clock& clock,
-                                      RunningApplicationMonitorHooks::SourceFactory makeSource,
-                                      std::function<std::optional<Url>(const std::string&)> applicationURL);
-
-// The factory of the private registry's source over `services`; it makes nothing when the
-// registry's functions cannot be bound. Snapshots away from the main thread run on `background`.
-RunningApplicationMonitorHooks::SourceFactory
-launchServicesApplicationSourceFactory(platform::PrivateApplicationServices& services, MainExecutor& mainQueue,
-                                       Executor& background);
 
 } // namespace zelmar

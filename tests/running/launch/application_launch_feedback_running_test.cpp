@@ -230,21 +230,6 @@ TEST_F(ApplicationLaunchFeedbackRunningTest, LaunchesStartingTogetherGetStaggere
     EXPECT_EQ(feedback_->animationDelay(std::nullopt), 0.0);
 }
 
-TEST_F(ApplicationLaunchFeedbackRunningTest, DelaysKeyOnTheWholeIdentity) {
-    const auto launching = descriptor(std::nullopt, 7, true, std::nullopt);
-    auto registered = launching;
-    registered.id.applicationSerialNumber = RunningApplicationSerialNumber{0, 9};
-    auto caseVariant = launching;
-    caseVariant.id.bundleIdentifier = "CO.EXAMPLE.APP";
-
-    deliver({launching, registered, caseVariant});
-
-    EXPECT_EQ(feedback_->animationDelays().size(), 3u);
-    EXPECT_EQ(feedback_->animationDelay(launching.id), 0.0);
-    EXPECT_EQ(feedback_->animationDelay(registered.id), randomDelay_);
-    EXPECT_EQ(feedback_->animationDelay(caseVariant.id), randomDelay_);
-}
-
 TEST_F(ApplicationLaunchFeedbackRunningTest, TheSystemDelayIsDrawnFromFiftyToOneHundredFiftyMilliseconds) {
     auto environment = this->environment();
     environment.randomAnimationDelay = nullptr;

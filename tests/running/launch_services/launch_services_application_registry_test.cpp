@@ -2,183 +2,37 @@
 
 #include "support/launch_services_registry_fixture.h"
 
-#include <cerrno>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace zelmar {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using Registry = LaunchServicesApplicationRegistry;
 
-class LaunchServicesBindingTest : public test_support::LaunchServicesRegistryTest {
-protected:
-    std::unique_ptr<Registry> create() { return Registry::create(*services, executor); }
-    std::size_t lookUps(std::string_view symbol) const {
-        std::size_t count = 0;
-        for (const auto& call : world->calls().named("PrivateApplicationServices.symbol")) {
-            count += call.arguments.at(0) == symbol ? 1 : 0;
-        }
-        return count;
-    }
-};
+class LaunchServicesApplicationRegistryTest : public test_support::LaunchServicesRegistryTest {};
 
-TEST_F(LaunchServicesBindingTest, BindsEveryPieceQuietlyAndKeepsBothLibrariesOpen) {
-    auto registry = create();
+TEST_F(LaunchServicesApplicationRegistryTest, NothingIsCreatedWithoutABinding) {
+    removeSymbol("_LSCopyRunningApplicationArray");
 
-    ASSERT_NE(registry, nullptr);
-    EXPECT_THAT(registry->unavailableExitedApplicationSymbols(), IsEmpty());
-    EXPECT_TRUE(registry->functions().copyMatchingApplicationsWithItems.has_value());
-    EXPECT_EQ(registry->metadataKeys().wantsAttention, "kLSApplicationDesiresAttentionKey");
-    EXPECT_EQ(services->openHandleCount(), 2u);
-    EXPECT_THAT(logs.messages("app"), IsEmpty());
-    const auto opens = world->calls().named("PrivateApplicationServices.open");
-    ASSERT_EQ(opens.size(), 2u);
-    EXPECT_THAT(opens[0].arguments, ElementsAre(std::string(Registry::kFrameworkPath), "5"));
-    EXPECT_THAT(opens[1].arguments, ElementsAre(std::string(Registry::kBSMPath), "5"));
-}
-
-TEST_F(LaunchServicesBindingTest, RequestsTwelveKeysWithTheBundleIdentifierFourth) {
-    auto registry = create();
-
-    ASSERT_NE(registry, nullptr);
-    EXPECT_THAT(registry->requestedMetadataKeys(),
-                ElementsAre("kLSAuditTokenKey", "kLSApplicationTypeKey", "kLSBundlePathKey", "CFBundleIdentifier",
-                            "kLSDisplayNameKey", "kLSExecutablePathKey", "kLSApplicationIsHiddenKey",
-                            "kLSApplicationInStoppedStateKey", "kLSApplicationDesiresAttentionKey",
-                            "kLSApplicationExitedButHasRemainingCoalitionPIDsOrNonForegroundChildrenApplicationsKey",
-                            "kLSApplicationCoalitionIDKey", "kLSPIDKey"));
-}
-
-TEST_F(LaunchServicesBindingTest, WithoutTheAttentionKeyElevenKeysAreRequestedAndTheLossIsAnnouncedOnce) {
-    world->faults().on("PrivateApplicationServices.nullKey", "_kLSApplicationDesiresAttentionKey");
-
-    auto registry = create();
-
-    ASSERT_NE(registry, nullptr);
-    EXPECT_EQ(registry->requestedMetadataKeys().size(), 11u);
-    EXPECT_EQ(registry->requestedMetadataKeys()[3], "CFBundleIdentifier");
-    EXPECT_THAT(registry->unavailableExitedApplicationSymbols(), IsEmpty());
-    EXPECT_THAT(appMessages(LogLevel::notice),
-                ElementsAre("Private LaunchServices attention notifications are unavailable. Missing export: "
-                            "_kLSApplicationDesiresAttentionKey. Ordinary running-application observation remains "
-                            "enabled"));
-    EXPECT_THAT(appMessages(LogLevel::error), IsEmpty());
-}
-
-TEST_F(LaunchServicesBindingTest, OnlyTheCoalitionKeyMissingSwitchesOffTheExitedQuery) {
-    removeSymbol("_kLSApplicationCoalitionIDKey");
-
-    auto registry = create();
-
-    ASSERT_NE(registry, nullptr);
-    EXPECT_THAT(registry->unavailableExitedApplicationSymbols(), ElementsAre("_kLSApplicationCoalitionIDKey"));
-    EXPECT_EQ(registry->requestedMetadataKeys().size(), 11u);
-    EXPECT_THAT(appMessages(LogLevel::notice),
-                ElementsAre("Private LaunchServices exited-application queries are unavailable. Missing exports: "
-                            "_kLSApplicationCoalitionIDKey. Ordinary running-application observation remains "
-                            "enabled"));
-}
-
-TEST_F(LaunchServicesBindingTest, AllFiveExitedQueryPiecesMissingAreNamedInOrder) {
-    for (const char* symbol :
-         {"_kLSApplicationCoalitionIDKey", "_LSCopyMatchingApplicationsWithItems",
-          "_kLSApplicationExitedButHasRemainingCoalitionPIDsOrNonForegroundChildrenApplicationsKey",
-          "_kLSApplicationForegroundTypeKey"}) {
-        removeSymbol(symbol);
-    }
-    world->faults().on("PrivateApplicationServices.nullKey",
-                       "_kLSApplicationCopyMatchingApplicationsIncludeExitedApplicationsKey");
-
-    auto registry = create();
-
-    ASSERT_NE(registry, nullptr);
-    EXPECT_THAT(appMessages(LogLevel::notice),
-                ElementsAre("Private LaunchServices exited-application queries are unavailable. Missing exports: "
-                            "_LSCopyMatchingApplicationsWithItems, _kLSApplicationForegroundTypeKey, "
-                            "_kLSApplicationCopyMatchingApplicationsIncludeExitedApplicationsKey, "
-                            "_kLSApplicationExitedButHasRemainingCoalitionPIDsOrNonForegroundChildrenApplicationsKey, "
-                            "_kLSApplicationCoalitionIDKey. Ordinary running-application observation remains "
-                            "enabled"));
-    EXPECT_THAT(appMessages(LogLevel::error), IsEmpty());
-}
-
-struct MissingRequiredPiece {
-    const char* symbol;
-    const char* message;
-    // Looked up after the missing one in the binding's order, so never reached.
-    const char* notLookedUp;
-};
-
-class LaunchServicesMissingPieceTest : public LaunchServicesBindingTest,
-                                       public ::testing::WithParamInterface<MissingRequiredPiece> {};
-
-TEST_P(LaunchServicesMissingPieceTest, NamesOnlyTheFirstMissingPieceAndClosesBothLibraries) {
-    const MissingRequiredPiece& piece = GetParam();
-    removeSymbol(piece.symbol);
-
-    EXPECT_EQ(create(), nullptr);
-
-    EXPECT_THAT(appMessages(LogLevel::error), ElementsAre(piece.message));
-    EXPECT_EQ(lookUps(piece.notLookedUp), 0u);
-    EXPECT_EQ(services->openHandleCount(), 0u);
-    EXPECT_THAT(appMessages(LogLevel::notice), IsEmpty());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Binding, LaunchServicesMissingPieceTest,
-    ::testing::Values(
-        MissingRequiredPiece{"_LSCopyRunningApplicationArray",
-                             "Function is unavailable in private LaunchServices: _LSCopyRunningApplicationArray",
-                             "_LSCopyApplicationInformation"},
-        MissingRequiredPiece{"audit_token_to_pid", "Function is unavailable in BSM: audit_token_to_pid",
-                             "_LSScheduleNotificationOnQueueWithBlock"},
-        MissingRequiredPiece{"_LSModifyNotification",
-                             "Function is unavailable in private LaunchServices: _LSModifyNotification",
-                             "_LSUnscheduleNotificationFunction"},
-        MissingRequiredPiece{"_LSUnscheduleNotificationFunction",
-                             "Function is unavailable in private LaunchServices: _LSUnscheduleNotificationFunction",
-                             "_kLSAuditTokenKey"},
-        MissingRequiredPiece{"_kLSApplicationIsHiddenKey",
-                             "Private LaunchServices metadata key is unavailable: _kLSApplicationIsHiddenKey",
-                             "_kLSApplicationInStoppedStateKey"},
-        MissingRequiredPiece{"_kLSPIDKey", "Private LaunchServices metadata key is unavailable: _kLSPIDKey",
-                             "_kLSApplicationForegroundTypeKey"}));
-
-TEST_F(LaunchServicesBindingTest, AKeyVariableHoldingNullCountsAsMissing) {
-    world->faults().on("PrivateApplicationServices.nullKey", "_kLSAuditTokenKey");
-
-    EXPECT_EQ(create(), nullptr);
-
-    EXPECT_THAT(appMessages(LogLevel::error),
-                ElementsAre("Private LaunchServices metadata key is unavailable: _kLSAuditTokenKey"));
+    EXPECT_EQ(Registry::create(*services, executor), nullptr);
     EXPECT_EQ(services->openHandleCount(), 0u);
 }
 
-TEST_F(LaunchServicesBindingTest, WithoutTheBSMLibraryNothingIsCreatedAndTheFrameworkIsClosedAgain) {
-    world->faults()
-        .on("PrivateApplicationServices.open", std::string(Registry::kBSMPath))
-        .fail(Error::posix(ENOENT, "image not found"));
+TEST_F(LaunchServicesApplicationRegistryTest, ARegistryShowsItsBindingAndStopsObservingWithItsRecords) {
+    auto registry = Registry::create(*services, executor);
+    ASSERT_NE(registry, nullptr);
+    EXPECT_EQ(registry->requestedMetadataKeys(), registry->binding().requestedMetadataKeys());
+    EXPECT_FALSE(registry->isObserving());
 
-    EXPECT_EQ(create(), nullptr);
+    ASSERT_TRUE(registry->startObservingChanges([](auto, auto) {}));
+    ASSERT_TRUE(registry->snapshot().has_value());
+    EXPECT_FALSE(registry->recordCache().recordsBySerialNumber().empty());
+    registry->stopObservingChanges();
 
-    EXPECT_THAT(appMessages(LogLevel::error), ElementsAre("Failed to load the BSM library: image not found"));
-    EXPECT_EQ(services->openHandleCount(), 0u);
-    EXPECT_EQ(world->calls().count("PrivateApplicationServices.symbol"), 0u);
-}
-
-TEST_F(LaunchServicesBindingTest, AFrameworkThatFailsToLoadWithoutLoaderTextIsReportedAsUnknown) {
-    world->faults().on("PrivateApplicationServices.open", std::string(Registry::kFrameworkPath)).fail(Error());
-
-    EXPECT_EQ(create(), nullptr);
-
-    EXPECT_THAT(appMessages(LogLevel::error),
-                ElementsAre("Failed to load private LaunchServices framework: unknown dynamic-loader error"));
-    EXPECT_EQ(world->calls().count("PrivateApplicationServices.open"), 1u);
-    EXPECT_EQ(services->openHandleCount(), 0u);
+    EXPECT_FALSE(registry->isObserving());
+    EXPECT_TRUE(registry->recordCache().recordsBySerialNumber().empty());
+    EXPECT_EQ(services->scheduledNotificationCount(), 0u);
 }
 
 } // namespace

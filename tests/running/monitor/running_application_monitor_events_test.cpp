@@ -20,9 +20,9 @@ protected:
 
     // Runs queued work until an event has asked for a pass, leaving the pass itself queued.
     void runUntilRefreshIsPending() {
-        while (!monitor->isRefreshPending() && executor.runOne()) {
+        while (!monitor->refresh().isPending() && executor.runOne()) {
         }
-        ASSERT_TRUE(monitor->isRefreshPending());
+        ASSERT_TRUE(monitor->refresh().isPending());
     }
 
     static std::shared_ptr<platform::RunningApplication> application(platform::Pid pid, std::string bundleIdentifier) {
@@ -41,18 +41,18 @@ protected:
 TEST_F(RunningApplicationMonitorEventsTest, AVolumeNoticeDropsTheCachesBeforeThePass) {
     start();
     const auto browser = running("com.example.Browser");
-    ASSERT_TRUE(monitor->hasCachedMetadata(browser));
+    ASSERT_TRUE(monitor->metadataCache().contains(browser));
     monitor->savedApplication("com.example.Notes");
 
     platform::VolumeNotice mounted;
     mounted.volumeURL = Url::fileURL("/Volumes/Backup", true);
     world->volumes().postNotice(mounted);
     runUntilRefreshIsPending();
-    EXPECT_EQ(monitor->cachedMetadataCount(), 0u);
-    EXPECT_EQ(monitor->savedApplicationCount(), 0u);
+    EXPECT_EQ(monitor->metadataCache().size(), 0u);
+    EXPECT_EQ(monitor->savedApplications().size(), 0u);
     executor.runUntilIdle();
-    EXPECT_TRUE(monitor->hasCachedMetadata(browser));
-    EXPECT_FALSE(monitor->isRefreshPending());
+    EXPECT_TRUE(monitor->metadataCache().contains(browser));
+    EXPECT_FALSE(monitor->refresh().isPending());
 }
 
 TEST_F(RunningApplicationMonitorEventsTest, ALaunchEmptiesTheSavedApplicationsAndRefreshes) {
@@ -60,7 +60,7 @@ TEST_F(RunningApplicationMonitorEventsTest, ALaunchEmptiesTheSavedApplicationsAn
     monitor->savedApplication("com.example.Notes");
     ASSERT_TRUE(world->apps().launch("com.example.Notes").has_value());
     runUntilRefreshIsPending();
-    EXPECT_EQ(monitor->savedApplicationCount(), 0u);
+    EXPECT_EQ(monitor->savedApplications().size(), 0u);
     executor.runUntilIdle();
     EXPECT_NE(running("com.example.Notes"), nullptr);
     const auto& objects = monitor->unfilteredApplicationObjects();
@@ -70,10 +70,10 @@ TEST_F(RunningApplicationMonitorEventsTest, ALaunchEmptiesTheSavedApplicationsAn
 TEST_F(RunningApplicationMonitorEventsTest, AProcessIdentifierChangeDropsTheCachedMetadataBeforeThePass) {
     start();
     const auto browser = running("com.example.Browser");
-    ASSERT_TRUE(monitor->hasCachedMetadata(browser));
+    ASSERT_TRUE(monitor->metadataCache().contains(browser));
     ASSERT_TRUE(world->apps().changeProcessIdentifier(browser->processIdentifier, 9000));
     runUntilRefreshIsPending();
-    EXPECT_FALSE(monitor->hasCachedMetadata(browser));
+    EXPECT_FALSE(monitor->metadataCache().contains(browser));
     executor.runUntilIdle();
     EXPECT_EQ(monitor->metadataForApplication(browser, 9000).processIdentifier, 9000);
 }
@@ -85,7 +85,7 @@ TEST_F(RunningApplicationMonitorEventsTest, AQuitApplicationLeavesTheUnfilteredL
     ASSERT_TRUE(world->apps().quit(mail->processIdentifier));
     executor.runUntilIdle();
     EXPECT_EQ(monitor->applicationObservations().size(), observed - 1);
-    EXPECT_FALSE(monitor->hasCachedMetadata(mail));
+    EXPECT_FALSE(monitor->metadataCache().contains(mail));
     for (const auto& object : monitor->unfilteredApplicationObjects()) {
         EXPECT_NE(object, mail);
     }
@@ -97,7 +97,7 @@ TEST_F(RunningApplicationMonitorEventsTest, ChangesAfterAStopOrAfterTheMonitorIs
     monitor->stopMonitoring();
     ASSERT_TRUE(world->apps().setActivationPolicy(browser->processIdentifier, platform::ActivationPolicy::accessory));
     executor.runUntilIdle();
-    EXPECT_FALSE(monitor->isRefreshPending());
+    EXPECT_FALSE(monitor->refresh().isPending());
 
     start();
     ASSERT_TRUE(world->apps().changeProcessIdentifier(browser->processIdentifier, 9001));
@@ -158,32 +158,17 @@ TEST_F(RunningApplicationMonitorEventsTest, TerminatedObjectsAreNotObservedButKe
     monitor->metadataForApplication(quit, 7001);
     monitor->synchronizeApplicationObservations({quit});
     EXPECT_THAT(monitor->applicationObservations(), IsEmpty());
-    EXPECT_TRUE(monitor->hasCachedMetadata(quit));
+    EXPECT_TRUE(monitor->metadataCache().contains(quit));
     monitor->synchronizeApplicationObservations({});
-    EXPECT_FALSE(monitor->hasCachedMetadata(quit));
+    EXPECT_FALSE(monitor->metadataCache().contains(quit));
 }
 
 TEST_F(RunningApplicationMonitorEventsTest, AttentionForAnUnlistedSerialNumberAsksForAPass) {
     monitor->setPrefersPrivateLaunchServicesApplicationMonitoring(true);
     start();
     source->handler(RunningApplicationSerialNumber{0, 77}, true);
-    EXPECT_EQ(monitor->attentionEventRevision(), 1u);
-    EXPECT_TRUE(monitor->isRefreshPending());
-}
-
-TEST_F(RunningApplicationMonitorEventsTest, MetadataIsCachedOnlyWhenCompleteAndReadAgainForAnotherProcess) {
-    const auto complete = application(7002, "com.example.Sample");
-    const auto starting = application(7003, "com.example.Starting");
-    starting->launchDate.reset();
-    monitor->metadataForApplication(complete, 7002);
-    monitor->metadataForApplication(starting, 7003);
-    EXPECT_TRUE(monitor->hasCachedMetadata(complete));
-    EXPECT_FALSE(monitor->hasCachedMetadata(starting));
-
-    complete->localizedName = "Renamed";
-    EXPECT_EQ(monitor->metadataForApplication(complete, 7002).localizedName, "Sample");
-    EXPECT_EQ(monitor->metadataForApplication(complete, 7005).localizedName, "Renamed");
-    EXPECT_EQ(monitor->metadataForApplication(complete, 7005).processIdentifier, 7005);
+    EXPECT_EQ(monitor->attention().revision(), 1u);
+    EXPECT_TRUE(monitor->refresh().isPending());
 }
 
 TEST_F(RunningApplicationMonitorEventsTest, ListingRulesForWorkspaceApplications) {

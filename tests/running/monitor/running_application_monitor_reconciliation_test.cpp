@@ -195,7 +195,7 @@ TEST_F(RunningApplicationMonitorReconciliationTest, AttentionEventsUpdateTheList
     const RunningApplicationAttentionState requested = listed("com.example.Browser")->attention;
     EXPECT_TRUE(requested.isRequested);
     ASSERT_TRUE(requested.requestID.has_value());
-    EXPECT_FALSE(monitor->isRefreshPending()) << "no pass for a listed application";
+    EXPECT_FALSE(monitor->refresh().isPending()) << "no pass for a listed application";
 
     source->handler(RunningApplicationSerialNumber{0, 1}, true);
     EXPECT_EQ(listed("com.example.Browser")->attention, requested);
@@ -203,7 +203,7 @@ TEST_F(RunningApplicationMonitorReconciliationTest, AttentionEventsUpdateTheList
     source->handler(RunningApplicationSerialNumber{0, 1}, false);
     EXPECT_EQ(listed("com.example.Browser")->attention, (RunningApplicationAttentionState{requested.requestID, false}));
     EXPECT_EQ(changes->count, 2);
-    EXPECT_FALSE(monitor->isRefreshPending());
+    EXPECT_FALSE(monitor->refresh().isPending());
 }
 
 TEST_F(RunningApplicationMonitorReconciliationTest, AnAttentionEventNewerThanTheSnapshotWinsUntilTheNextSnapshot) {
@@ -235,7 +235,7 @@ TEST_F(RunningApplicationMonitorReconciliationTest, APassWithoutSnapshotReusesTh
     ASSERT_NE(listed("com.example.Mail"), nullptr);
     EXPECT_EQ(listed("com.example.Mail")->id.applicationSerialNumber, (RunningApplicationSerialNumber{0, 2}));
     EXPECT_EQ(source->loadCount, 1);
-    EXPECT_FALSE(monitor->hasRefreshTask());
+    EXPECT_FALSE(monitor->refresh().hasTask());
 }
 
 TEST_F(RunningApplicationMonitorReconciliationTest,

@@ -27,7 +27,7 @@ TEST_F(RunningApplicationMonitorTest, StartingAndStoppingTwiceRunsEachOnce) {
     monitor->stopMonitoring();
     EXPECT_FALSE(monitor->isMonitoring());
     EXPECT_EQ(monitor->applicationMonitoringBackend(), Backend::none);
-    EXPECT_EQ(monitor->refreshGeneration(), 1u);
+    EXPECT_EQ(monitor->refresh().generation(), 1u);
     EXPECT_EQ(monitoringChanges->count, 2);
     EXPECT_THAT(monitor->applications(), IsEmpty());
     EXPECT_THAT(monitor->unfilteredApplicationObjects(), IsEmpty());
@@ -102,7 +102,7 @@ TEST_F(RunningApplicationMonitorTest, ThePreferenceRestartsOnlyWhenItDisagreesWi
         executor.runUntilIdle();
         EXPECT_EQ(monitor->prefersPrivateLaunchServicesApplicationMonitoring(), test.next);
         EXPECT_EQ(monitor->applicationMonitoringBackend(), test.expectedBackend);
-        EXPECT_EQ(monitor->refreshGeneration(), test.expectedGeneration);
+        EXPECT_EQ(monitor->refresh().generation(), test.expectedGeneration);
         monitor.reset();
         executor.runUntilIdle();
     }
@@ -123,8 +123,8 @@ TEST_F(RunningApplicationMonitorTest, EventsDuringAPassCauseExactlyOneMorePass) 
     clock.advance(std::chrono::seconds(1));
     executor.runUntilIdle();
     EXPECT_EQ(source->loadCount, 2);
-    EXPECT_FALSE(monitor->hasRefreshTask());
-    EXPECT_FALSE(monitor->isRefreshPending());
+    EXPECT_FALSE(monitor->refresh().hasTask());
+    EXPECT_FALSE(monitor->refresh().isPending());
 }
 
 TEST_F(RunningApplicationMonitorTest, AStopWhileASnapshotIsTakenLeavesThePassUndone) {
@@ -134,11 +134,11 @@ TEST_F(RunningApplicationMonitorTest, AStopWhileASnapshotIsTakenLeavesThePassUnd
     executor.runUntilIdle();
     const int snapshots = source->currentRecordsCount;
     monitor->stopMonitoring();
-    EXPECT_FALSE(monitor->hasRefreshTask());
+    EXPECT_FALSE(monitor->refresh().hasTask());
     clock.advance(std::chrono::seconds(1));
     executor.runUntilIdle();
     EXPECT_EQ(source->currentRecordsCount, snapshots);
-    EXPECT_FALSE(monitor->isRefreshPending());
+    EXPECT_FALSE(monitor->refresh().isPending());
 }
 
 TEST_F(RunningApplicationMonitorTest, AMonitorGoneWhileASnapshotIsTakenIsNotKeptAlive) {
@@ -158,14 +158,14 @@ TEST_F(RunningApplicationMonitorTest, AMonitorGoneWhileASnapshotIsTakenIsNotKept
 TEST_F(RunningApplicationMonitorTest, InvalidatingTheCachesReadsTheApplicationsAgain) {
     start();
     const auto browser = host.runningApplications->runningApplications("com.example.Browser").front();
-    ASSERT_TRUE(monitor->hasCachedMetadata(browser));
+    ASSERT_TRUE(monitor->metadataCache().contains(browser));
     monitor->savedApplication("com.example.Notes");
     monitor->invalidateApplicationCaches();
-    EXPECT_EQ(monitor->cachedMetadataCount(), 0u);
-    EXPECT_EQ(monitor->savedApplicationCount(), 0u);
-    EXPECT_TRUE(monitor->isRefreshPending());
+    EXPECT_EQ(monitor->metadataCache().size(), 0u);
+    EXPECT_EQ(monitor->savedApplications().size(), 0u);
+    EXPECT_TRUE(monitor->refresh().isPending());
     executor.runUntilIdle();
-    EXPECT_TRUE(monitor->hasCachedMetadata(browser));
+    EXPECT_TRUE(monitor->metadataCache().contains(browser));
 }
 
 TEST_F(RunningApplicationMonitorTest, AHandlerOfAnEarlierStartIsIgnored) {
@@ -176,18 +176,18 @@ TEST_F(RunningApplicationMonitorTest, AHandlerOfAnEarlierStartIsIgnored) {
     start();
     monitor->savedApplication("com.example.Notes");
     earlier(RunningApplicationSerialNumber{}, std::nullopt);
-    EXPECT_FALSE(monitor->isRefreshPending());
-    EXPECT_EQ(monitor->savedApplicationCount(), 1u);
+    EXPECT_FALSE(monitor->refresh().isPending());
+    EXPECT_EQ(monitor->savedApplications().size(), 1u);
 
     source->handler(RunningApplicationSerialNumber{}, std::nullopt);
-    EXPECT_TRUE(monitor->isRefreshPending());
-    EXPECT_EQ(monitor->savedApplicationCount(), 0u);
+    EXPECT_TRUE(monitor->refresh().isPending());
+    EXPECT_EQ(monitor->savedApplications().size(), 0u);
 }
 
 TEST_F(RunningApplicationMonitorTest, EventsWhileStoppedScheduleNothing) {
     monitor->scheduleRefresh();
-    EXPECT_FALSE(monitor->isRefreshPending());
-    EXPECT_FALSE(monitor->hasRefreshTask());
+    EXPECT_FALSE(monitor->refresh().isPending());
+    EXPECT_FALSE(monitor->refresh().hasTask());
 }
 
 TEST_F(RunningApplicationMonitorTest, WhileStoppedBundleIdentifiersAreLookedUpInTheWorkspaceIgnoringCase) {

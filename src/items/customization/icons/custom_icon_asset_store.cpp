@@ -1,7 +1,9 @@
 #include "items/customization/icons/custom_icon_asset_store.h"
 
+#include "foundation/async/cancellation.h"
 #include "foundation/logging/loggers.h"
 #include "foundation/text/text.h"
+#include "items/customization/icons/custom_icon_asset_archiver.h"
 #include "items/customization/templates/palette_template_document_error.h"
 
 #include <algorithm>
@@ -110,6 +112,22 @@ Task<Expected<void, Error>> CustomIconAssetStore::cleanUpAssets(References refer
     return onContext<Expected<void, Error>>(*this, [referenced = std::move(referenced)](CustomIconAssetStore& store) {
         return store.sweepAssetDirectory(referenced);
     });
+}
+
+Task<Expected<std::vector<CustomIconArchiveAsset>, Error>> CustomIconAssetStore::archiveAssets(References references,
+                                                                                               int osMajorVersion) {
+    return onContext<Expected<std::vector<CustomIconArchiveAsset>, Error>>(
+        *this, [references = std::move(references), osMajorVersion](CustomIconAssetStore& store) {
+            return CustomIconAssetArchiver(store).archiveAssets(references, osMajorVersion);
+        });
+}
+
+Task<Expected<std::map<Uuid, CustomIconAssetReference>, Error>>
+CustomIconAssetStore::importArchivedAssets(std::vector<CustomIconArchiveAsset> assets) {
+    return onContext<Expected<std::map<Uuid, CustomIconAssetReference>, Error>>(
+        *this, [assets = std::move(assets)](CustomIconAssetStore& store) {
+            return CustomIconAssetArchiver(store).importArchivedAssets(assets, [] { return currentTaskIsCancelled(); });
+        });
 }
 
 Expected<CustomIconAssetReference, Error> CustomIconAssetStore::importAssetOnContext(const Url& source,
@@ -269,38 +287,17 @@ Expected<void, Error> CustomIconAssetStore::sweepAssetDirectory(const References
             protectedPaths.insert(renderingFolderURL(reference.id));
         }
     }
-    std::vector<std::string> iconFolders;
-    for (const auto& name : *names) {
-        const auto reference = referenceForAssetFile(rootDirectoryURL_.appendingPathComponent(name, false));
-        if (reference && reference->format == CustomIconAssetFormat::icon) {
-            iconFolders.push_back(renderingFolderURL(reference->id).path());
-        }
-    }
+    const std::vector<std::string> iconFolders = iconPackageRenderingFolders(*names);
     for (const auto& name : *names) {
         const Url child = rootDirectoryURL_.appendingPathComponent(name, false);
         if (protectedPaths.contains(child)) {
             continue;
         }
-        auto status = fileSystem_->stat(child.path(), platform::StatLinks::noFollow);
-        if (!status) {
-            Loggers::storage.error("Could not inspect custom-icon cleanup candidate %{public}s: %{public}@",
-                                   child.path(), status.error());
-            continue;
-        }
-        const bool isDirectory = (status->mode & S_IFMT) == S_IFDIR;
-        const auto reference = referenceForAssetFile(child);
-        bool disposable =
-            isStagingName(name) || (reference && (!isDirectory || reference->format == CustomIconAssetFormat::icon));
-        if (isDirectory && !disposable) {
-            const bool hasIconPackage =
-                std::find(iconFolders.begin(), iconFolders.end(), child.path()) != iconFolders.end();
-            auto rendering = isDisposableRenderingDirectory(child, hasIconPackage);
-            if (!rendering) {
-                return unexpected(rendering.error());
-            }
-            disposable = *rendering;
-        }
+        auto disposable = isDisposableEntry(name, iconFolders);
         if (!disposable) {
+            return unexpected(disposable.error());
+        }
+        if (!*disposable) {
             continue;
         }
         if (auto removed = fileSystem_->removeItem(child.path()); !removed) {
@@ -310,6 +307,39 @@ Expected<void, Error> CustomIconAssetStore::sweepAssetDirectory(const References
         }
     }
     return {};
+}
+
+std::vector<std::string>
+CustomIconAssetStore::iconPackageRenderingFolders(const std::vector<std::string>& names) const {
+    std::vector<std::string> iconFolders;
+    for (const auto& name : names) {
+        const auto reference = referenceForAssetFile(rootDirectoryURL_.appendingPathComponent(name, false));
+        if (reference && reference->format == CustomIconAssetFormat::icon) {
+            iconFolders.push_back(renderingFolderURL(reference->id).path());
+        }
+    }
+    return iconFolders;
+}
+
+Expected<bool, Error> CustomIconAssetStore::isDisposableEntry(const std::string& name,
+                                                              const std::vector<std::string>& iconFolders) const {
+    const Url child = rootDirectoryURL_.appendingPathComponent(name, false);
+    auto status = fileSystem_->stat(child.path(), platform::StatLinks::noFollow);
+    if (!status) {
+        Loggers::storage.error("Could not inspect custom-icon cleanup candidate %{public}s: %{public}@", child.path(),
+                               status.error());
+        return false;
+    }
+    const bool isDirectory = (status->mode & S_IFMT) == S_IFDIR;
+    const auto reference = referenceForAssetFile(child);
+    if (isStagingName(name) || (reference && (!isDirectory || reference->format == CustomIconAssetFormat::icon))) {
+        return true;
+    }
+    if (!isDirectory) {
+        return false;
+    }
+    const bool hasIconPackage = std::find(iconFolders.begin(), iconFolders.end(), child.path()) != iconFolders.end();
+    return isDisposableRenderingDirectory(child, hasIconPackage);
 }
 
 Expected<bool, Error> CustomIconAssetStore::isDisposableRenderingDirectory(const Url& folder,

@@ -16,8 +16,7 @@
 //   thread. The store's fields never change after creation, so a task works on a copy of them
 //   and may outlive the store.
 // - Archiving turns assets into self-contained values for a template file; restoring makes a new
-//   asset for each archived one, all or nothing: a list that fails part-way removes the assets it
-//   already made, and archived file names never reach outside the staging folder.
+//   asset for each archived one, all or nothing (CustomIconAssetArchiver does both).
 // - Failures of the file system pass through unchanged; every failure is logged on the storage
 //   logger with the lines callers and support rely on.
 
@@ -67,6 +66,7 @@ public:
     const Url& rootDirectoryURL() const { return rootDirectoryURL_; }
     Executor& context() const { return *context_; }
     const platform::ImageCodec& imageCodec() const { return *imageCodec_; }
+    platform::FileSystem& fileSystem() const { return *fileSystem_; }
 
     Url assetURL(const CustomIconAssetReference& reference) const;
     // root/<id>/macOS<N>/: the renderings made on that OS major version.
@@ -96,17 +96,6 @@ public:
     importArchivedAssets(std::vector<CustomIconArchiveAsset> assets);
 
     Expected<CustomIconAssetReference, Error> importAssetOnContext(const Url& source, bool allowIconComposer);
-    Expected<std::vector<CustomIconArchiveAsset>, Error> archiveAssetsOnContext(const References& references,
-                                                                                int osMajorVersion) const;
-    // The regular files under `folder`, by path relative to it ("/" between components); anything
-    // but folders and regular files fails with invalidArchive (its path).
-    Expected<std::map<std::string, Bytes>, Error> packageFiles(const Url& folder) const;
-    Expected<std::map<Uuid, CustomIconAssetReference>, Error>
-    importArchivedAssetsOnContext(const std::vector<CustomIconArchiveAsset>& assets,
-                                  const std::function<bool()>& isCancelled);
-    // Writes the asset into a ".import-<UUID>" staging folder, imports it from there and removes
-    // the staging folder whatever happened.
-    Expected<CustomIconAssetReference, Error> importArchivedAssetOnContext(const CustomIconArchiveAsset& asset);
     std::optional<IconComposerRenderings> findRenderingsOnContext(const CustomIconAssetReference& reference,
                                                                   int osMajorVersion) const;
     Expected<void, Error> removeAssetOnContext(const CustomIconAssetReference& reference);
@@ -125,13 +114,10 @@ private:
     Expected<CustomIconAssetReference, Error> stageAndMove(const Url& source, const CustomIconAssetReference& reference,
                                                            const Url& staging, const Url& destination);
     bool exists(const Url& url) const;
-    Expected<std::optional<CustomIconArchiveAsset>, Error>
-    archiveAsset(const CustomIconAssetReference& reference, int osMajorVersion,
-                 const std::vector<CustomIconArchiveAsset>& collected) const;
-    Expected<CustomIconAssetReference, Error> importFromStaging(const CustomIconArchiveAsset& asset,
-                                                                const std::string& staging);
-    Expected<CustomIconAssetReference, Error>
-    importArchivedPackage(const CustomIconArchiveAsset& asset, const std::string& staging, const std::string& source);
+    // The rendering folders of the Icon Composer packages among `names`.
+    std::vector<std::string> iconPackageRenderingFolders(const std::vector<std::string>& names) const;
+    // Whether the sweep removes the unreferenced entry `name`; one that cannot be inspected stays.
+    Expected<bool, Error> isDisposableEntry(const std::string& name, const std::vector<std::string>& iconFolders) const;
     // The rendering folders of an asset in the order they are tried.
     std::vector<Url> renderingFoldersToTry(const CustomIconAssetReference& reference, int osMajorVersion,
                                            const std::vector<std::string>& names) const;
@@ -145,8 +131,5 @@ private:
     std::shared_ptr<const platform::ImageCodec> imageCodec_;
     std::shared_ptr<Executor> context_;
 };
-
-// Removes an archive import's staging folder with everything in it; a failure is logged only.
-void removeArchiveStaging(platform::FileSystem& fileSystem, const Url& staging);
 
 } // namespace zelmar

@@ -29,45 +29,26 @@ bool movesCustomization(const Identifier& from, const Identifier& to) {
     return bothPaths || isStrictlyWeaker(from, to);
 }
 
+// Cancels the inspections of processes that are gone and forgets their requests and refreshes.
+void forgetProcessesOtherThan(Service::State& state, const Service::State::IdentitySet& current) {
+    std::erase_if(state.recoveryTasks, [&](auto& entry) {
+        if (current.contains(entry.first)) {
+            return false;
+        }
+        entry.second.cancel();
+        return true;
+    });
+    std::erase_if(state.recoveryRequests, [&](const auto& entry) { return !current.contains(entry.first); });
+    std::erase_if(state.canonicalURLsNeedingRefresh, [&](const auto& identity) { return !current.contains(identity); });
+    std::erase_if(state.pendingRecoveryRefreshes, [&](const auto& identity) { return !current.contains(identity); });
+}
+
 } // namespace
-
-Url Service::State::canonicalFileURL(const Url& url) const {
-    const Url standardized = url.isFileURL() ? url.standardized() : standardizedFileURL(url);
-    const std::string resolved =
-        environment.resolvingSymlinks ? environment.resolvingSymlinks(standardized.path()) : standardized.path();
-    return Url::fileURL(resolved, standardized.hasDirectoryPath());
-}
-
-std::optional<Url> Service::State::sourceURLFor(const std::optional<Url>& inputURL) const {
-    if (!inputURL) {
-        return std::nullopt;
-    }
-    return canonicalizeApplicationURL ? canonicalizeApplicationURL(*inputURL) : canonicalFileURL(*inputURL);
-}
-
-void Service::State::cancelRecoveryTask(const RunningApplicationIdentity& identity) {
-    if (const auto task = recoveryTasks.find(identity); task != recoveryTasks.end()) {
-        task->second.cancel();
-        recoveryTasks.erase(task);
-    }
-}
-
-bool Service::State::retargetApplicationCustomization(const Identifier& from, const Identifier& to,
-                                                      const std::optional<Provenance>& provenance) {
-    const auto source = ItemCustomizationTarget::application(from);
-    const auto destination = ItemCustomizationTarget::application(to);
-    if (from.kind() != Identifier::Kind::filePath) {
-        return store.linkApplicationCustomizations(source, destination);
-    }
-    if (to.kind() != Identifier::Kind::filePath) {
-        return store.retargetItemCustomization(source, destination);
-    }
-    return store.relocateApplicationCustomization(source, destination, provenance);
-}
 
 Service::ApplicationCustomizationIdentityService(ZelmarStore& store, ApplicationCustomizationIdentifierProbe probe,
                                                  Environment environment, std::function<Url(const Url&)> canonicalize)
-    : state_(std::make_shared<State>(store, std::move(probe), std::move(environment), std::move(canonicalize))) {}
+    : state_(std::make_shared<State>(store, std::move(probe), std::move(environment), std::move(canonicalize))),
+      migration_(store) {}
 
 Service::~ApplicationCustomizationIdentityService() {
     for (auto& [identity, task] : state_->recoveryTasks) {
@@ -87,16 +68,7 @@ void Service::updateRunningApplications(const std::vector<RunningApplicationDesc
             current.insert(descriptor.id);
         }
     }
-    std::erase_if(state.recoveryTasks, [&](auto& entry) {
-        if (current.contains(entry.first)) {
-            return false;
-        }
-        entry.second.cancel();
-        return true;
-    });
-    std::erase_if(state.recoveryRequests, [&](const auto& entry) { return !current.contains(entry.first); });
-    std::erase_if(state.canonicalURLsNeedingRefresh, [&](const auto& identity) { return !current.contains(identity); });
-    std::erase_if(state.pendingRecoveryRefreshes, [&](const auto& identity) { return !current.contains(identity); });
+    forgetProcessesOtherThan(state, current);
 
     std::unordered_map<RunningApplicationIdentity, State::Process> updated;
     for (const RunningApplicationDescriptor& descriptor : applications) {
@@ -170,6 +142,18 @@ void Service::volumesDidChange(const std::vector<VolumeChange>& changes) {
         }
     }
     invalidateIdentities(affected);
+}
+
+PaletteItem Service::resolveCustomization(const PaletteItem& previous, PaletteItem updated, bool continuityIsProven,
+                                          bool recordsDestinationPath, const std::optional<Evidence>& evidence) {
+    return migration_.resolveCustomization(previous, std::move(updated), continuityIsProven, recordsDestinationPath,
+                                           evidence);
+}
+
+Service::MigrationOutcome Service::attemptMigration(const ApplicationCustomizationMigrationSource& source,
+                                                    const PaletteItem& item, bool continuityIsProven,
+                                                    const std::optional<Evidence>& evidence) {
+    return migration_.attemptMigration(source, item, continuityIsProven, evidence);
 }
 
 std::optional<RunningApplicationCustomizationProvenance>

@@ -12,7 +12,8 @@
 //   inspection of the bundle answers. One inspection task per process; it is not restarted while
 //   the request stays equal, and its answer is dropped when the request changed meanwhile.
 // - Pinned items: `resolveCustomization` carries the customizations of an updated item's earlier
-//   identities over to its current one and keeps only the sources whose evidence is inconclusive.
+//   identities over to its current one and keeps only the sources whose evidence is inconclusive
+//   (ApplicationCustomizationMigration does it).
 // - Every move goes through the store, which may refuse it; a refused move leaves the
 //   customization where it was.
 // - Tasks reach the service only weakly; destroying the service cancels them.
@@ -20,6 +21,7 @@
 #include "foundation/async/executors/executor.h"
 #include "foundation/url.h"
 #include "items/customization/identity/application_customization_identifier_probe.h"
+#include "items/customization/identity/application_customization_migration.h"
 #include "items/volumes/volume_change.h"
 #include "model/applications/running_application_descriptor.h"
 #include "model/applications/running_application_identity.h"
@@ -57,7 +59,7 @@ public:
         SymlinkResolver resolvingSymlinks;
     };
 
-    enum class MigrationOutcome { nothingToMigrate, migrated, deferred, rejected };
+    using MigrationOutcome = ApplicationCustomizationMigration::Outcome;
 
     // The store must outlive the service. Without a canonicalizer a bundle URL is standardized and
     // its symbolic links are resolved.
@@ -92,6 +94,7 @@ public:
 
 private:
     std::shared_ptr<State> state_;
+    ApplicationCustomizationMigration migration_;
 };
 
 } // namespace zelmar

@@ -1,8 +1,9 @@
 #pragma once
 
-// The state behind ApplicationCustomizationIdentityService, shared by its two source files: the
-// process records, recovery requests and tasks, all touched on the main executor only. Recovery
-// tasks hold it weakly.
+// The state behind ApplicationCustomizationIdentityService: the process records, recovery requests
+// and tasks, all touched on the main executor only. Recovery tasks hold it weakly. The service
+// updates the records; the state's own methods, the recovery of customizations stored under
+// weaker identities, live in application_customization_recovery.cpp.
 
 #include "foundation/async/spawn.h"
 #include "items/customization/identity/application_customization_identity_service.h"
@@ -66,19 +67,14 @@ struct ApplicationCustomizationIdentityService::State : std::enable_shared_from_
     void cancelRecoveryTask(const RunningApplicationIdentity& identity);
 
     bool retargetApplicationCustomization(const Identifier& from, const Identifier& to,
-                                          const std::optional<Provenance>& provenance);
+                                          const std::optional<Provenance>& provenance) {
+        return zelmar::retargetApplicationCustomization(store, from, to, provenance);
+    }
 
-    // Recovery (application_customization_recovery.cpp).
     std::vector<Candidate> candidates(const Process& process) const;
     void scheduleRecovery(const Process& process);
     void completeRecovery(const RecoveryRequest& request, const std::optional<Evidence>& evidence);
     void applyRecovery(const RecoveryRequest& request, const std::optional<Evidence>& evidence);
 };
-
-// Strength of an identifier kind: bundle identifier strongest, file path weakest.
-inline bool isStrictlyWeaker(const ApplicationCustomizationIdentifier& weaker,
-                             const ApplicationCustomizationIdentifier& stronger) {
-    return static_cast<int>(weaker.kind()) > static_cast<int>(stronger.kind());
-}
 
 } // namespace zelmar

@@ -1,8 +1,7 @@
-// Migration of the customizations of a pinned application item's earlier identities to its
-// current one.
+#include "items/customization/identity/application_customization_migration.h"
 
 #include "foundation/logging/loggers.h"
-#include "items/customization/identity/application_customization_identity_service_state.h"
+#include "store/zelmar_store.h"
 
 #include <algorithm>
 
@@ -10,11 +9,10 @@ namespace zelmar {
 
 namespace {
 
-using Service = ApplicationCustomizationIdentityService;
 using Identifier = ApplicationCustomizationIdentifier;
 using Kind = Identifier::Kind;
 using Evidence = ApplicationCustomizationIdentityEvidence;
-using Outcome = Service::MigrationOutcome;
+using Outcome = ApplicationCustomizationMigration::Outcome;
 using Source = ApplicationCustomizationMigrationSource;
 using InspectionOutcome = Evidence::FileIdentityInspection::Outcome;
 
@@ -102,14 +100,27 @@ bool holdsCustomization(const ZelmarStore& store, const Identifier& identifier) 
 
 } // namespace
 
-Service::MigrationOutcome Service::attemptMigration(const Source& source, const PaletteItem& item,
-                                                    bool continuityIsProven, const std::optional<Evidence>& evidence) {
-    State& state = *state_;
+bool retargetApplicationCustomization(ZelmarStore& store, const Identifier& from, const Identifier& to,
+                                      const std::optional<RunningApplicationCustomizationProvenance>& provenance) {
+    const auto source = ItemCustomizationTarget::application(from);
+    const auto destination = ItemCustomizationTarget::application(to);
+    if (from.kind() != Identifier::Kind::filePath) {
+        return store.linkApplicationCustomizations(source, destination);
+    }
+    if (to.kind() != Identifier::Kind::filePath) {
+        return store.retargetItemCustomization(source, destination);
+    }
+    return store.relocateApplicationCustomization(source, destination, provenance);
+}
+
+Outcome ApplicationCustomizationMigration::attemptMigration(const Source& source, const PaletteItem& item,
+                                                            bool continuityIsProven,
+                                                            const std::optional<Evidence>& evidence) {
     const std::optional<Identifier> current = item.resolvedApplicationCustomizationIdentifier();
     if (!current) {
         return Outcome::rejected;
     }
-    if (source.identifier == *current || !holdsCustomization(state.store, source.identifier)) {
+    if (source.identifier == *current || !holdsCustomization(store_, source.identifier)) {
         return Outcome::nothingToMigrate;
     }
     const Kind kind = source.identifier.kind();
@@ -123,7 +134,7 @@ Service::MigrationOutcome Service::attemptMigration(const Source& source, const 
     if (judged != Outcome::migrated) {
         return judged;
     }
-    if (!state.retargetApplicationCustomization(source.identifier, *current, std::nullopt)) {
+    if (!retargetApplicationCustomization(store_, source.identifier, *current, std::nullopt)) {
         Loggers::items.error("Could not migrate application customization from %{public}s to %{public}s",
                              source.identifier.description(), current->description());
         return Outcome::rejected;
@@ -133,8 +144,10 @@ Service::MigrationOutcome Service::attemptMigration(const Source& source, const 
     return Outcome::migrated;
 }
 
-PaletteItem Service::resolveCustomization(const PaletteItem& previous, PaletteItem updated, bool continuityIsProven,
-                                          bool recordsDestinationPath, const std::optional<Evidence>& evidence) {
+PaletteItem ApplicationCustomizationMigration::resolveCustomization(const PaletteItem& previous, PaletteItem updated,
+                                                                    bool continuityIsProven,
+                                                                    bool recordsDestinationPath,
+                                                                    const std::optional<Evidence>& evidence) {
     if (updated.kind != PaletteItemKind::app) {
         updated.applicationCustomizationMigrationSources.clear();
         return updated;
@@ -167,7 +180,7 @@ PaletteItem Service::resolveCustomization(const PaletteItem& previous, PaletteIt
         }
         kept.push_back(*source);
         std::copy_if(std::next(source), sources.end(), std::back_inserter(kept),
-                     [&](const Source& later) { return holdsCustomization(state_->store, later.identifier); });
+                     [&](const Source& later) { return holdsCustomization(store_, later.identifier); });
         break;
     }
     updated.applicationCustomizationMigrationSources = std::move(kept);

@@ -1,5 +1,5 @@
-// Recovery of customizations stored under earlier, weaker identities of running processes, and
-// migration of pinned items' earlier identities.
+// The identity service's state: recovery of customizations stored under earlier, weaker identities
+// of running processes.
 
 #include "foundation/async/cancellation.h"
 #include "foundation/async/task.h"
@@ -99,6 +99,27 @@ Task<void> runRecovery(std::weak_ptr<State> weakState, Executor* main,
 }
 
 } // namespace
+
+Url State::canonicalFileURL(const Url& url) const {
+    const Url standardized = url.isFileURL() ? url.standardized() : Url::fileURL(url.path()).standardized();
+    const std::string resolved =
+        environment.resolvingSymlinks ? environment.resolvingSymlinks(standardized.path()) : standardized.path();
+    return Url::fileURL(resolved, standardized.hasDirectoryPath());
+}
+
+std::optional<Url> State::sourceURLFor(const std::optional<Url>& inputURL) const {
+    if (!inputURL) {
+        return std::nullopt;
+    }
+    return canonicalizeApplicationURL ? canonicalizeApplicationURL(*inputURL) : canonicalFileURL(*inputURL);
+}
+
+void State::cancelRecoveryTask(const RunningApplicationIdentity& identity) {
+    if (const auto task = recoveryTasks.find(identity); task != recoveryTasks.end()) {
+        task->second.cancel();
+        recoveryTasks.erase(task);
+    }
+}
 
 std::vector<State::Candidate> State::candidates(const Process& process) const {
     std::vector<Candidate> found;

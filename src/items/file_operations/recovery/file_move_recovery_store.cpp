@@ -3,6 +3,7 @@
 #include "foundation/json.h"
 #include "foundation/logging/loggers.h"
 #include "foundation/plist/plist_value.h"
+#include "items/file_operations/recovery/file_move_recovery_review.h"
 #include "items/file_operations/recovery/recovery_registry_folder.h"
 
 #include <array>
@@ -214,6 +215,10 @@ Url FileMoveRecoveryStore::sharedRoot(const std::string& applicationSupportPath,
 Uuid FileMoveRecoveryStore::sessionID() {
     static const Uuid session = Uuid::random();
     return session;
+}
+
+std::vector<FileTransferIssue> FileMoveRecoveryStore::recoveryIssues(const Uuid& excludingSession) const {
+    return FileMoveRecoveryReview(root_, *files_).recoveryIssues(excludingSession);
 }
 
 Url FileMoveRecoveryStore::recordURL(const FileMoveRecoveryRecord& record) const {

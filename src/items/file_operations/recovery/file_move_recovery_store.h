@@ -15,8 +15,8 @@
 // - Decoding refuses records that are damaged or forged: every key is required, URLs must be
 //   absolute file URLs without "." or ".." segments, and the staging folder must be a recovery
 //   folder beside the destination. Such a record is only ever reported, never acted on.
-// - `recoveryIssues` is the review: it only reads, skips the records of `excludingSession` (the
-//   running process) and never fails; every problem becomes an issue or a log line.
+// - `recoveryIssues` is the review of the registry (FileMoveRecoveryReview): it only reads, skips
+//   the records of `excludingSession` (the running process) and never fails.
 // - The registry folder is private to the user (recovery_registry_folder.h): saves make it with
 //   mode 0700 and refuse one that another user owns or can write, and the review reads no record
 //   from such a folder.
@@ -95,7 +95,6 @@ public:
 private:
     Expected<Url, Error> makeStagingFolder(const Url& parent) const;
     void removeUnusedStagingFolder(const Url& folder) const;
-    std::optional<FileTransferIssue> issueForRecord(const Url& url, const Uuid& excludingSession) const;
 
     Url root_;
     platform::FileSystem* files_;

@@ -91,7 +91,8 @@ std::shared_ptr<SimPrivateApplicationServices> SimPrivateApplicationServices::cr
     return services;
 }
 
-SimPrivateApplicationServices::SimPrivateApplicationServices(World& world) : world_(world) {}
+SimPrivateApplicationServices::SimPrivateApplicationServices(World& world)
+    : world_(world), processManager_(SimProcessManager::create(world)) {}
 
 void SimPrivateApplicationServices::connect() {
     refreshProcessTable();
@@ -103,9 +104,12 @@ void SimPrivateApplicationServices::connect() {
 
 void SimPrivateApplicationServices::refreshProcessTable() {
     std::vector<RunningApplication> table;
+    std::set<Pid> processIdentifiers;
     for (const auto& application : world_.apps().running()) {
         table.push_back(*application);
+        processIdentifiers.insert(application->processIdentifier);
     }
+    processManager_->setKnownProcesses(std::move(processIdentifiers));
     std::lock_guard lock(mutex_);
     processes_ = std::move(table);
 }
@@ -159,8 +163,11 @@ std::optional<PrivateApplicationServices::Symbol> SimPrivateApplicationServices:
     if (!library || world_.faults().take("PrivateApplicationServices.symbol", name)) {
         return std::nullopt;
     }
-    if (*library == Library::applicationServices || *library == Library::coreGraphics) {
-        return processManagerSymbol(*library, name);
+    if (*library == Library::applicationServices) {
+        return processManager_->applicationServicesSymbol(name);
+    }
+    if (*library == Library::coreGraphics) {
+        return processManager_->coreGraphicsSymbol(name);
     }
     if (*library == Library::bsm) {
         if (name != "audit_token_to_pid") {
@@ -402,6 +409,10 @@ void SimPrivateApplicationServices::postNotification(std::uint32_t code, std::op
     for (Scheduled& target : targets) {
         target.queue->post([block = std::move(target.block), code, time, data, asn] { block(code, time, data, asn); });
     }
+}
+
+void SimPrivateApplicationServices::setUnresponsive(Pid pid, bool unresponsive) {
+    processManager_->setUnresponsive(pid, unresponsive);
 }
 
 std::size_t SimPrivateApplicationServices::openHandleCount() const {

@@ -17,20 +17,15 @@
 //   variable hold null; "copyRunningApplicationArray", "copyMatchingApplicationsWithItems" and
 //   "scheduleNotification" answer null; "copyApplicationInformation" with the serial number's
 //   text ("0:412") answers null. Calls are logged as "PrivateApplicationServices.<name>".
-// - The Process Manager (ApplicationServices: "GetProcessForPID", "SetFrontProcessWithOptions") and
-//   the window server (CoreGraphics: "CGSMainConnectionID", "CGSEventIsAppUnresponsive") see the
-//   same process table: a process's serial number is 0:<pid>; an unknown pid answers status -600
-//   (no such process). Bringing a process to the front acts on the World's apps, logged as
-//   "PrivateApplicationServices.SetFrontProcessWithOptions" with the pid and the option flags.
-//   Faults "PrivateApplicationServices.GetProcessForPID" and ".SetFrontProcessWithOptions" with the
-//   pid answer the error's code as status (-50 when it has none); the unresponsive flag of a pid is
-//   `setUnresponsive`.
+// - The Process Manager (ApplicationServices) and the window server (CoreGraphics) libraries answer
+//   the entry points of SimProcessManager, which sees the same process table.
 // Entry points are safe from any thread, except the front-process call, which acts on the World
 // and is main-thread only; the control calls are main-thread only.
 
 #include "platform/apps/private_application_services.h"
 #include "platform/apps/running_applications.h"
 #include "platform/identifiers.h"
+#include "platform/sim/apps/sim_process_manager.h"
 
 #include "foundation/observation/signal.h"
 
@@ -105,10 +100,6 @@ private:
     void refreshProcessTable();
 
     std::optional<Symbol> launchServicesSymbol(std::string_view name);
-    std::optional<Symbol> processManagerSymbol(Library library, std::string_view name);
-    std::int32_t processForPid(Pid pid, private_pm::ProcessSerialNumber& serialNumber);
-    std::int32_t setFrontProcess(const private_pm::ProcessSerialNumber& serialNumber, std::uint32_t options);
-    bool isUnresponsive(const private_pm::ProcessSerialNumber& serialNumber);
     std::optional<private_ls::ObjectArray> copyRunningApplicationArray();
     std::optional<private_ls::ObjectArray> copyExitedForeground(const std::vector<std::string>& keys,
                                                                 const private_ls::ObjectArray& values);
@@ -119,13 +110,13 @@ private:
     void unschedule(private_ls::NotificationToken token);
 
     World& world_;
+    std::shared_ptr<SimProcessManager> processManager_;
     mutable std::mutex mutex_;
     std::map<LibraryHandle, Library> handles_;
     std::vector<RunningApplication> processes_;
     LibraryHandle nextHandle_ = 1;
     std::map<Pid, PlistValue> informationOverrides_;
     std::map<Pid, bool> attention_;
-    std::set<Pid> unresponsive_;
     std::vector<ScriptedEntry> runningEntries_;
     std::vector<ScriptedEntry> exitedEntries_;
     std::map<private_ls::NotificationToken, Scheduled> scheduled_;

@@ -1,4 +1,4 @@
-#include "items/customization/icons/custom_icon_asset_store.h"
+#include "items/customization/icons/custom_icon_asset_archiver.h"
 
 #include "support/custom_icon_asset_fixture.h"
 
@@ -188,13 +188,13 @@ TEST_F(CustomIconAssetArchiveTest, packageFilesRefusesAnythingButFilesAndFolders
     writeFile(std::filesystem::path(package.path()) / "Assets" / "deep" / "a.png", pngBytes());
     const auto link = std::filesystem::path(package.path()) / "Assets" / "link.png";
 
-    auto files = store->packageFiles(package);
+    auto files = CustomIconAssetArchiver(*store).packageFiles(package);
     ASSERT_TRUE(files);
     EXPECT_EQ(files->size(), 2U);
     EXPECT_TRUE(files->contains("Assets/deep/a.png"));
 
     std::filesystem::create_symlink("/etc/hostname", link);
-    files = store->packageFiles(package);
+    files = CustomIconAssetArchiver(*store).packageFiles(package);
     ASSERT_FALSE(files);
     EXPECT_EQ(CustomIconAssetStoreError::from(files.error()),
               (CustomIconAssetStoreError{StoreErrorKind::invalidArchive, link.string()}));
@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CustomIconAssetArchiveTest, cancellationBeforeTheSecondAssetRollsTheFirstBack) {
     int checks = 0;
-    auto restored = store->importArchivedAssetsOnContext(
+    auto restored = CustomIconAssetArchiver(*store).importArchivedAssets(
         {imageAsset(kFirstID, Format::png, pngBytes()), imageAsset(kSecondID, Format::icns, icnsBytes())},
         [&checks] { return ++checks == 2; });
 

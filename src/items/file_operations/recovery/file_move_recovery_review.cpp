@@ -1,5 +1,4 @@
-// The review of recovery records left by interrupted replacements. It only reads: nothing is
-// moved, deleted or rewritten here.
+#include "items/file_operations/recovery/file_move_recovery_review.h"
 
 #include "foundation/logging/loggers.h"
 #include "items/file_operations/recovery/file_move_recovery_store.h"
@@ -20,7 +19,7 @@ bool hasJsonExtension(const std::string& name) {
 
 } // namespace
 
-std::vector<FileTransferIssue> FileMoveRecoveryStore::recoveryIssues(const Uuid& excludingSession) const {
+std::vector<FileTransferIssue> FileMoveRecoveryReview::recoveryIssues(const Uuid& excludingSession) const {
     auto names = files_->listDirectory(root_.path());
     // Records in a folder that others can write may be planted; none of them is read.
     if (auto isPrivate = names ? checkPrivateRegistryFolder(*files_, root_) : Expected<void, Error>(); !isPrivate) {
@@ -51,8 +50,8 @@ std::vector<FileTransferIssue> FileMoveRecoveryStore::recoveryIssues(const Uuid&
     return issues;
 }
 
-std::optional<FileTransferIssue> FileMoveRecoveryStore::issueForRecord(const Url& url,
-                                                                       const Uuid& excludingSession) const {
+std::optional<FileTransferIssue> FileMoveRecoveryReview::issueForRecord(const Url& url,
+                                                                        const Uuid& excludingSession) const {
     auto contents = files_->readFile(url.path(), kMaxRecordSize);
     auto record = contents ? FileMoveRecoveryRecord::decode(std::string(contents->begin(), contents->end()))
                            : Expected<FileMoveRecoveryRecord, Error>(unexpected(contents.error()));

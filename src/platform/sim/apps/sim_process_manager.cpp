@@ -1,11 +1,8 @@
-// The Process Manager and window-server entry points of the simulated private application services.
-
-#include "platform/sim/apps/sim_private_application_services.h"
+#include "platform/sim/apps/sim_process_manager.h"
 
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/world.h"
 
-#include <algorithm>
 #include <string>
 
 namespace zelmar::platform::sim {
@@ -25,26 +22,34 @@ std::int32_t faultStatus(const FaultAction& fault) {
 
 } // namespace
 
-std::optional<PrivateApplicationServices::Symbol>
-SimPrivateApplicationServices::processManagerSymbol(Library library, std::string_view name) {
-    std::weak_ptr<SimPrivateApplicationServices> weak = weak_from_this();
-    if (library == Library::applicationServices && name == "GetProcessForPID") {
+std::shared_ptr<SimProcessManager> SimProcessManager::create(World& world) {
+    return std::shared_ptr<SimProcessManager>(new SimProcessManager(world));
+}
+
+std::optional<SimProcessManager::Symbol> SimProcessManager::applicationServicesSymbol(std::string_view name) {
+    std::weak_ptr<SimProcessManager> weak = weak_from_this();
+    if (name == "GetProcessForPID") {
         return Symbol(private_pm::GetProcessForPID([weak](std::int32_t pid, private_pm::ProcessSerialNumber& psn) {
             auto self = weak.lock();
             return self ? self->processForPid(pid, psn) : kNoSuchProcessStatus;
         }));
     }
-    if (library == Library::applicationServices && name == "SetFrontProcessWithOptions") {
+    if (name == "SetFrontProcessWithOptions") {
         return Symbol(private_pm::SetFrontProcessWithOptions(
             [weak](const private_pm::ProcessSerialNumber& psn, std::uint32_t options) {
                 auto self = weak.lock();
                 return self ? self->setFrontProcess(psn, options) : kNoSuchProcessStatus;
             }));
     }
-    if (library == Library::coreGraphics && name == "CGSMainConnectionID") {
+    return std::nullopt;
+}
+
+std::optional<SimProcessManager::Symbol> SimProcessManager::coreGraphicsSymbol(std::string_view name) {
+    if (name == "CGSMainConnectionID") {
         return Symbol(private_pm::MainConnectionID([] { return kMainConnection; }));
     }
-    if (library == Library::coreGraphics && name == "CGSEventIsAppUnresponsive") {
+    if (name == "CGSEventIsAppUnresponsive") {
+        std::weak_ptr<SimProcessManager> weak = weak_from_this();
         return Symbol(private_pm::EventIsAppUnresponsive(
             [weak](std::int32_t connection, const private_pm::ProcessSerialNumber& psn) {
                 auto self = weak.lock();
@@ -54,22 +59,25 @@ SimPrivateApplicationServices::processManagerSymbol(Library library, std::string
     return std::nullopt;
 }
 
-std::int32_t SimPrivateApplicationServices::processForPid(Pid pid, private_pm::ProcessSerialNumber& serialNumber) {
+void SimProcessManager::setKnownProcesses(std::set<Pid> processIdentifiers) {
+    std::lock_guard lock(mutex_);
+    knownProcesses_ = std::move(processIdentifiers);
+}
+
+std::int32_t SimProcessManager::processForPid(Pid pid, private_pm::ProcessSerialNumber& serialNumber) {
     if (auto fault = world_.faults().take("PrivateApplicationServices.GetProcessForPID", std::to_string(pid))) {
         return faultStatus(*fault);
     }
     std::lock_guard lock(mutex_);
-    const bool known = pid > 0 && std::any_of(processes_.begin(), processes_.end(),
-                                              [pid](const auto& process) { return process.processIdentifier == pid; });
-    if (!known) {
+    if (pid <= 0 || !knownProcesses_.contains(pid)) {
         return kNoSuchProcessStatus;
     }
     serialNumber = {0, static_cast<std::uint32_t>(pid)};
     return 0;
 }
 
-std::int32_t SimPrivateApplicationServices::setFrontProcess(const private_pm::ProcessSerialNumber& serialNumber,
-                                                            std::uint32_t options) {
+std::int32_t SimProcessManager::setFrontProcess(const private_pm::ProcessSerialNumber& serialNumber,
+                                                std::uint32_t options) {
     const Pid pid = static_cast<Pid>(serialNumber.lowPart);
     std::int32_t status = 0;
     if (auto fault =
@@ -83,12 +91,12 @@ std::int32_t SimPrivateApplicationServices::setFrontProcess(const private_pm::Pr
     return status;
 }
 
-bool SimPrivateApplicationServices::isUnresponsive(const private_pm::ProcessSerialNumber& serialNumber) {
+bool SimProcessManager::isUnresponsive(const private_pm::ProcessSerialNumber& serialNumber) {
     std::lock_guard lock(mutex_);
     return serialNumber.highPart == 0 && unresponsive_.contains(static_cast<Pid>(serialNumber.lowPart));
 }
 
-void SimPrivateApplicationServices::setUnresponsive(Pid pid, bool unresponsive) {
+void SimProcessManager::setUnresponsive(Pid pid, bool unresponsive) {
     std::lock_guard lock(mutex_);
     if (unresponsive) {
         unresponsive_.insert(pid);

@@ -1,6 +1,4 @@
-// The running-application monitor's contacts with the system in normal operation.
-
-#include "running/monitor/running_application_monitor.h"
+#include "running/monitor/running_application_monitor_hooks.h"
 
 #include "foundation/async/clocks/sleep.h"
 #include "foundation/text/text.h"

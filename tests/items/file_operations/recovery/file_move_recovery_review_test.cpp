@@ -1,3 +1,5 @@
+#include "items/file_operations/recovery/file_move_recovery_review.h"
+
 #include "items/file_operations/recovery/file_move_recovery_store.h"
 
 #include "foundation/logging/log_sink.h"
@@ -27,7 +29,9 @@ protected:
     void park(const FileMoveRecoveryRecord& record) {
         std::filesystem::rename(record.destination.path(), record.retainedItem().path());
     }
-    std::vector<FileTransferIssue> review() { return store_.recoveryIssues(otherSession_); }
+    std::vector<FileTransferIssue> review() {
+        return FileMoveRecoveryReview(store_.root(), files_).recoveryIssues(otherSession_);
+    }
 
     FileMoveRecoveryStore store_{Url::fileURL(path("registry"), true), files_};
     Uuid otherSession_ = Uuid::random();

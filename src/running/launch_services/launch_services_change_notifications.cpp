@@ -1,4 +1,4 @@
-#include "running/launch_services/launch_services_application_registry.h"
+#include "running/launch_services/launch_services_change_notifications.h"
 
 #include "foundation/logging/loggers.h"
 
@@ -21,12 +21,21 @@ std::string serialNumberText(const std::optional<RunningApplicationSerialNumber>
 
 } // namespace
 
-bool LaunchServicesApplicationRegistry::startObservingChanges(ChangeHandler handler) {
-    if (notificationToken_) {
+LaunchServicesChangeNotifications::~LaunchServicesChangeNotifications() {
+    // The scheduled block calls a handler that belongs to the registry's owner; it must not run
+    // once the owner is gone.
+    if (token_) {
+        binding_.functions().unscheduleNotification(*token_);
+    }
+}
+
+bool LaunchServicesChangeNotifications::start(ChangeHandler handler) {
+    if (token_) {
         return true;
     }
+    const LaunchServicesBinding::Functions& functions = binding_.functions();
     auto block = std::make_shared<ls::NotificationBlock>(
-        [wantsAttentionKey = metadataKeys_.wantsAttention, extractASNParts = functions_.extractASNParts,
+        [wantsAttentionKey = binding_.metadataKeys().wantsAttention, extractASNParts = functions.extractASNParts,
          handler = std::move(handler)](std::uint32_t code, double, const std::optional<ls::Object>& data,
                                        const std::optional<ls::Object>& object) {
             if (code != kAttentionCode || !wantsAttentionKey) {
@@ -53,30 +62,29 @@ bool LaunchServicesApplicationRegistry::startObservingChanges(ChangeHandler hand
     // The system holds the block weakly: once observation stops or the registry goes, a notification
     // already on its way finds no block and reaches no handler.
     std::optional<ls::NotificationToken> token =
-        functions_.scheduleNotification(kSession, std::nullopt, mainQueue_,
-                                        [weakBlock = std::weak_ptr<ls::NotificationBlock>(block)](auto&&... arguments) {
-                                            if (std::shared_ptr<ls::NotificationBlock> live = weakBlock.lock()) {
-                                                (*live)(std::forward<decltype(arguments)>(arguments)...);
-                                            }
-                                        });
+        functions.scheduleNotification(LaunchServicesBinding::kSession, std::nullopt, mainQueue_,
+                                       [weakBlock = std::weak_ptr<ls::NotificationBlock>(block)](auto&&... arguments) {
+                                           if (std::shared_ptr<ls::NotificationBlock> live = weakBlock.lock()) {
+                                               (*live)(std::forward<decltype(arguments)>(arguments)...);
+                                           }
+                                       });
     if (!token) {
         Loggers::app.error("Private LaunchServices failed to schedule application notifications");
         return false;
     }
-    functions_.modifyNotification(*token, static_cast<std::int32_t>(std::size(kNotificationCodes)), kNotificationCodes,
-                                  0, 0, 0, 0);
-    notificationBlock_ = std::move(block);
-    notificationToken_ = token;
+    functions.modifyNotification(*token, static_cast<std::int32_t>(std::size(kNotificationCodes)), kNotificationCodes,
+                                 0, 0, 0, 0);
+    block_ = std::move(block);
+    token_ = token;
     return true;
 }
 
-void LaunchServicesApplicationRegistry::stopObservingChanges() {
-    if (notificationToken_) {
-        functions_.unscheduleNotification(*notificationToken_);
+void LaunchServicesChangeNotifications::stop() {
+    if (token_) {
+        binding_.functions().unscheduleNotification(*token_);
     }
-    notificationToken_.reset();
-    notificationBlock_.reset();
-    recordCache_.reset();
+    token_.reset();
+    block_.reset();
 }
 
 } // namespace zelmar

@@ -1,7 +1,6 @@
-#include "running/launch_services/launch_services_application_registry.h"
+#include "running/launch_services/launch_services_snapshot_reader.h"
 
 #include "foundation/logging/loggers.h"
-#include "foundation/logging/signposter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +14,8 @@ namespace {
 
 namespace ls = platform::private_ls;
 using Record = LaunchServicesRunningApplicationRecord;
+
+constexpr std::int32_t kSession = LaunchServicesBinding::kSession;
 
 const PlistValue* numberUnder(const PlistValue& information, const std::string& key) {
     const PlistValue* value = information.find(key);
@@ -104,16 +105,8 @@ std::optional<std::string> optionalString(const std::string* text) {
 
 } // namespace
 
-std::optional<std::vector<Record>> LaunchServicesApplicationRegistry::snapshot() {
-    const Signposter signposter(Loggers::app);
-    const SignpostIntervalState interval = signposter.beginInterval("LaunchServices snapshot");
-    struct EndInterval {
-        const Signposter& signposter;
-        const SignpostIntervalState& interval;
-        ~EndInterval() { signposter.endInterval("LaunchServices snapshot", interval); }
-    } endInterval{signposter, interval};
-
-    std::optional<ls::ObjectArray> runningArray = functions_.copyRunningApplicationArray(kSession);
+std::optional<LaunchServicesSnapshotReader::Read> LaunchServicesSnapshotReader::read() const {
+    std::optional<ls::ObjectArray> runningArray = binding_.functions().copyRunningApplicationArray(kSession);
     if (!runningArray) {
         Loggers::app.error("Private LaunchServices failed to copy the running-application array");
         return std::nullopt;
@@ -127,37 +120,32 @@ std::optional<std::vector<Record>> LaunchServicesApplicationRegistry::snapshot()
     }
     const std::optional<SerialNumberPairs> exited = readExitedPairs();
 
-    LaunchServicesApplicationRecordCache::MetadataResults metadata;
-    LaunchServicesApplicationRecordCache::SerialNumbers runningSerials;
+    Read read;
     for (const auto& [serialNumber, object] : *running) {
-        runningSerials.push_back(serialNumber);
+        read.running.push_back(serialNumber);
     }
-    std::optional<LaunchServicesApplicationRecordCache::SerialNumbers> exitedSerials;
     const SerialNumberPairs* const lists[] = {&*running, exited ? &*exited : nullptr};
     for (const SerialNumberPairs* pairs : lists) {
         if (pairs == nullptr) {
             continue;
         }
         for (const auto& [serialNumber, object] : *pairs) {
-            if (!metadata.contains(serialNumber)) {
-                metadata.emplace(serialNumber, readApplication(object, serialNumber));
+            if (!read.metadata.contains(serialNumber)) {
+                read.metadata.emplace(serialNumber, readApplication(object, serialNumber));
             }
         }
     }
     if (exited) {
-        exitedSerials.emplace();
+        read.exited.emplace();
         for (const auto& [serialNumber, object] : *exited) {
-            exitedSerials->push_back(serialNumber);
+            read.exited->push_back(serialNumber);
         }
     }
-    LaunchServicesApplicationRecordCache::Update update = recordCache_.update(runningSerials, exitedSerials, metadata);
-    logUpdate(update);
-    return std::move(update.records);
+    return read;
 }
 
-std::optional<LaunchServicesApplicationRegistry::SerialNumberPairs>
-LaunchServicesApplicationRegistry::readExitedPairs() const {
-    if (!unavailableExitedApplicationSymbols_.empty()) {
+std::optional<LaunchServicesSnapshotReader::SerialNumberPairs> LaunchServicesSnapshotReader::readExitedPairs() const {
+    if (!binding_.queriesExitedApplications()) {
         return SerialNumberPairs{};
     }
     if (std::optional<ls::ObjectArray> array = copyExitedForegroundApplications()) {
@@ -170,24 +158,8 @@ LaunchServicesApplicationRegistry::readExitedPairs() const {
     return std::nullopt;
 }
 
-void LaunchServicesApplicationRegistry::logUpdate(const LaunchServicesApplicationRecordCache::Update& update) const {
-    for (const LaunchServicesApplicationRecordCache::FailureDiagnostic& diagnostic : update.diagnostics) {
-        const bool quiet =
-            diagnostic.isUnrepresentedExit &&
-            std::holds_alternative<LaunchServicesApplicationMetadataFailure::CopyFailed>(diagnostic.failure.reason);
-        Loggers::app.log(quiet ? LogLevel::debug : LogLevel::error, "%{public}s", diagnostic.message());
-    }
-    for (const Record& record : update.recovered) {
-        Loggers::app.log("Recovered private LaunchServices metadata for bundle %{public}s, name %{public}s, recorded "
-                         "PID %{public}d, ASN %{public}u:%{public}u, type %{public}s",
-                         record.bundleIdentifier.value_or("unknown"), record.localizedName, record.processIdentifier,
-                         record.applicationSerialNumber.highPart, record.applicationSerialNumber.lowPart,
-                         record.applicationType.description());
-    }
-}
-
-std::optional<LaunchServicesApplicationRegistry::SerialNumberPairs>
-LaunchServicesApplicationRegistry::readSerialNumbers(const ls::ObjectArray& objects) const {
+std::optional<LaunchServicesSnapshotReader::SerialNumberPairs>
+LaunchServicesSnapshotReader::readSerialNumbers(const ls::ObjectArray& objects) const {
     SerialNumberPairs pairs;
     pairs.reserve(objects.size());
     for (const ls::Object& object : objects) {
@@ -201,46 +173,48 @@ LaunchServicesApplicationRegistry::readSerialNumbers(const ls::ObjectArray& obje
 }
 
 std::optional<RunningApplicationSerialNumber>
-LaunchServicesApplicationRegistry::extractSerialNumber(const ls::Object& object) const {
+LaunchServicesSnapshotReader::extractSerialNumber(const ls::Object& object) const {
     RunningApplicationSerialNumber serialNumber;
-    if (!functions_.extractASNParts(object, serialNumber.highPart, serialNumber.lowPart)) {
+    if (!binding_.functions().extractASNParts(object, serialNumber.highPart, serialNumber.lowPart)) {
         Loggers::app.error("Private LaunchServices failed to extract an application serial number");
         return std::nullopt;
     }
     return serialNumber;
 }
 
-std::optional<ls::ObjectArray> LaunchServicesApplicationRegistry::copyExitedForegroundApplications() const {
-    if (!functions_.copyMatchingApplicationsWithItems || !metadataKeys_.includesExitedApplications ||
-        !metadataKeys_.foregroundApplicationType) {
+std::optional<ls::ObjectArray> LaunchServicesSnapshotReader::copyExitedForegroundApplications() const {
+    const LaunchServicesBinding::MetadataKeys& keys = binding_.metadataKeys();
+    if (!binding_.functions().copyMatchingApplicationsWithItems || !keys.includesExitedApplications ||
+        !keys.foregroundApplicationType) {
         return std::nullopt;
     }
-    return (*functions_.copyMatchingApplicationsWithItems)(
-        kSession, {metadataKeys_.applicationType, *metadataKeys_.includesExitedApplications},
-        {PlistValue(*metadataKeys_.foregroundApplicationType), PlistValue(true)});
+    return (*binding_.functions().copyMatchingApplicationsWithItems)(
+        kSession, {keys.applicationType, *keys.includesExitedApplications},
+        {PlistValue(*keys.foregroundApplicationType), PlistValue(true)});
 }
 
 LaunchServicesApplicationMetadataResult
-LaunchServicesApplicationRegistry::readApplication(const ls::Object& object,
-                                                   RunningApplicationSerialNumber serialNumber) const {
+LaunchServicesSnapshotReader::readApplication(const ls::Object& object,
+                                              RunningApplicationSerialNumber serialNumber) const {
+    const LaunchServicesBinding::MetadataKeys& keys = binding_.metadataKeys();
     const std::optional<PlistValue> information =
-        functions_.copyApplicationInformation(kSession, object, requestedMetadataKeys_);
+        binding_.functions().copyApplicationInformation(kSession, object, binding_.requestedMetadataKeys());
     if (!information || !information->isDictionary()) {
         return LaunchServicesApplicationMetadataFailure::copyFailed(serialNumber);
     }
-    const PlistValue* number = numberUnder(*information, metadataKeys_.processIdentifier);
-    const PlistValue* tokenValue = information->find(metadataKeys_.auditToken);
+    const PlistValue* number = numberUnder(*information, keys.processIdentifier);
+    const PlistValue* tokenValue = information->find(keys.auditToken);
     const Bytes* token = tokenValue != nullptr ? tokenValue->asData() : nullptr;
     const auto bundleIdentifier =
         optionalString(stringUnder(*information, platform::private_ls::kCFBundleIdentifierKey));
-    const auto registeredName = optionalString(stringUnder(*information, metadataKeys_.displayName));
+    const auto registeredName = optionalString(stringUnder(*information, keys.displayName));
 
     const std::optional<std::int64_t> numberValue = number != nullptr ? wholeValue(*number) : std::nullopt;
     std::optional<std::int32_t> processIdentifier = directProcessIdentifier(numberValue);
     if (!processIdentifier && token != nullptr && token->size() == 32) {
         platform::private_ls::AuditToken auditToken{};
         std::copy(token->begin(), token->end(), auditToken.begin());
-        const std::int32_t fromToken = functions_.extractProcessIdentifierFromAuditToken(auditToken);
+        const std::int32_t fromToken = binding_.functions().extractProcessIdentifierFromAuditToken(auditToken);
         if (fromToken >= 1) {
             processIdentifier = fromToken;
         }
@@ -255,35 +229,43 @@ LaunchServicesApplicationRegistry::readApplication(const ls::Object& object,
         }
         return LaunchServicesApplicationMetadataFailure{serialNumber, identity, bundleIdentifier, registeredName};
     }
-
     Record record;
     record.applicationSerialNumber = serialNumber;
     record.processIdentifier = *processIdentifier;
-    record.executableURL = fileURL(stringUnder(*information, metadataKeys_.executablePath), false);
-    record.localizedName = localizedName(registeredName, bundleIdentifier, record.executableURL, *processIdentifier);
-    record.applicationType = RunningApplicationType::fromRegistryValue(
-        optionalString(stringUnder(*information, metadataKeys_.applicationType)));
     record.bundleIdentifier = bundleIdentifier;
-    record.bundleURL = fileURL(stringUnder(*information, metadataKeys_.bundlePath), true);
-    record.isHidden = booleanValue(numberUnder(*information, metadataKeys_.isHidden));
-    record.isStopped = booleanValue(numberUnder(*information, metadataKeys_.isStopped));
-    if (metadataKeys_.isRunningInBackground) {
-        record.isRunningInBackground = booleanValue(numberUnder(*information, *metadataKeys_.isRunningInBackground));
-    }
-    if (metadataKeys_.coalitionIdentifier) {
-        if (const PlistValue* coalition = numberUnder(*information, *metadataKeys_.coalitionIdentifier)) {
-            record.coalitionIdentifier = coalition->asUInt64();
-        }
-    }
-    record.wantsAttention = readAttentionFlag(*information);
+    readRecordMetadata(*information, registeredName, record);
     return record;
 }
 
-std::optional<bool> LaunchServicesApplicationRegistry::readAttentionFlag(const PlistValue& information) const {
-    if (!metadataKeys_.wantsAttention) {
+void LaunchServicesSnapshotReader::readRecordMetadata(const PlistValue& information,
+                                                      const std::optional<std::string>& registeredName,
+                                                      Record& record) const {
+    const LaunchServicesBinding::MetadataKeys& keys = binding_.metadataKeys();
+    record.executableURL = fileURL(stringUnder(information, keys.executablePath), false);
+    record.localizedName =
+        localizedName(registeredName, record.bundleIdentifier, record.executableURL, record.processIdentifier);
+    record.applicationType =
+        RunningApplicationType::fromRegistryValue(optionalString(stringUnder(information, keys.applicationType)));
+    record.bundleURL = fileURL(stringUnder(information, keys.bundlePath), true);
+    record.isHidden = booleanValue(numberUnder(information, keys.isHidden));
+    record.isStopped = booleanValue(numberUnder(information, keys.isStopped));
+    if (keys.isRunningInBackground) {
+        record.isRunningInBackground = booleanValue(numberUnder(information, *keys.isRunningInBackground));
+    }
+    if (keys.coalitionIdentifier) {
+        if (const PlistValue* coalition = numberUnder(information, *keys.coalitionIdentifier)) {
+            record.coalitionIdentifier = coalition->asUInt64();
+        }
+    }
+    record.wantsAttention = readAttentionFlag(information);
+}
+
+std::optional<bool> LaunchServicesSnapshotReader::readAttentionFlag(const PlistValue& information) const {
+    const LaunchServicesBinding::MetadataKeys& keys = binding_.metadataKeys();
+    if (!keys.wantsAttention) {
         return std::nullopt;
     }
-    const PlistValue* value = information.find(*metadataKeys_.wantsAttention);
+    const PlistValue* value = information.find(*keys.wantsAttention);
     if (value == nullptr) {
         return false;
     }

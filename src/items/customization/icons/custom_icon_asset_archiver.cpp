@@ -1,7 +1,4 @@
-// Archiving and restoring custom icon assets for palette template files: the part of
-// CustomIconAssetStore that turns assets into CustomIconArchiveAsset values and back.
-
-#include "items/customization/icons/custom_icon_asset_store.h"
+#include "items/customization/icons/custom_icon_asset_archiver.h"
 
 #include "foundation/logging/loggers.h"
 #include "items/customization/templates/palette_template_document_error.h"
@@ -33,8 +30,7 @@ std::string parentPath(const std::string& path) {
     return path.substr(0, path.rfind('/'));
 }
 
-} // namespace
-
+// Removes an archive import's staging folder with everything in it; a failure is logged only.
 void removeArchiveStaging(platform::FileSystem& fileSystem, const Url& staging) {
     if (auto removed = fileSystem.removeItem(staging.path()); !removed) {
         Loggers::storage.error("Could not remove icon archive staging %{public}s: %{public}@", staging.path(),
@@ -42,24 +38,13 @@ void removeArchiveStaging(platform::FileSystem& fileSystem, const Url& staging) 
     }
 }
 
-Task<Expected<std::vector<CustomIconArchiveAsset>, Error>> CustomIconAssetStore::archiveAssets(References references,
-                                                                                               int osMajorVersion) {
-    return onContext<Expected<std::vector<CustomIconArchiveAsset>, Error>>(
-        *this, [references = std::move(references), osMajorVersion](CustomIconAssetStore& store) {
-            return store.archiveAssetsOnContext(references, osMajorVersion);
-        });
-}
+} // namespace
 
-Task<Expected<std::map<Uuid, CustomIconAssetReference>, Error>>
-CustomIconAssetStore::importArchivedAssets(std::vector<CustomIconArchiveAsset> assets) {
-    return onContext<Expected<std::map<Uuid, CustomIconAssetReference>, Error>>(
-        *this, [assets = std::move(assets)](CustomIconAssetStore& store) {
-            return store.importArchivedAssetsOnContext(assets, [] { return currentTaskIsCancelled(); });
-        });
-}
+CustomIconAssetArchiver::CustomIconAssetArchiver(CustomIconAssetStore& store)
+    : store_(store), fileSystem_(store.fileSystem()), imageCodec_(store.imageCodec()) {}
 
 Expected<std::vector<CustomIconArchiveAsset>, Error>
-CustomIconAssetStore::archiveAssetsOnContext(const References& references, int osMajorVersion) const {
+CustomIconAssetArchiver::archiveAssets(const References& references, int osMajorVersion) const {
     std::vector<CustomIconAssetReference> ordered(references.begin(), references.end());
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const auto& left, const auto& right) { return left.id.uuidString() < right.id.uuidString(); });
@@ -79,8 +64,8 @@ CustomIconAssetStore::archiveAssetsOnContext(const References& references, int o
 
 // One reference's archived form, or nothing when the same asset was collected already.
 Expected<std::optional<CustomIconArchiveAsset>, Error>
-CustomIconAssetStore::archiveAsset(const CustomIconAssetReference& reference, int osMajorVersion,
-                                   const std::vector<CustomIconArchiveAsset>& collected) const {
+CustomIconAssetArchiver::archiveAsset(const CustomIconAssetReference& reference, int osMajorVersion,
+                                      const std::vector<CustomIconArchiveAsset>& collected) const {
     const auto earlier =
         std::find_if(collected.begin(), collected.end(), [&](const auto& asset) { return asset.id == reference.id; });
     if (earlier != collected.end()) {
@@ -89,8 +74,8 @@ CustomIconAssetStore::archiveAsset(const CustomIconAssetReference& reference, in
         }
         return unexpected(invalidArchive(reference.id.uuidString()));
     }
-    const Url file = assetURL(reference);
-    auto valid = isValidCustomIconAsset(file, reference.format, *fileSystem_, *imageCodec_);
+    const Url file = store_.assetURL(reference);
+    auto valid = isValidCustomIconAsset(file, reference.format, fileSystem_, imageCodec_);
     if (!valid) {
         return unexpected(valid.error());
     }
@@ -103,14 +88,14 @@ CustomIconAssetStore::archiveAsset(const CustomIconAssetReference& reference, in
         if (!files) {
             return unexpected(files.error());
         }
-        auto renderings = findRenderingsOnContext(reference, osMajorVersion);
+        auto renderings = store_.findRenderingsOnContext(reference, osMajorVersion);
         if (!renderings) {
             return unexpected(PaletteTemplateDocumentError::invalidRenderings().toError());
         }
         asset.files = std::move(*files);
         asset.renderings = std::move(renderings->renderSet);
     } else {
-        auto bytes = fileSystem_->readFile(file.path(), kMaxCustomIconFileSize);
+        auto bytes = fileSystem_.readFile(file.path(), kMaxCustomIconFileSize);
         if (!bytes) {
             return unexpected(bytes.error());
         }
@@ -119,15 +104,15 @@ CustomIconAssetStore::archiveAsset(const CustomIconAssetReference& reference, in
     return asset;
 }
 
-Expected<std::map<std::string, Bytes>, Error> CustomIconAssetStore::packageFiles(const Url& folder) const {
-    auto names = fileSystem_->listDirectory(folder.path());
+Expected<std::map<std::string, Bytes>, Error> CustomIconAssetArchiver::packageFiles(const Url& folder) const {
+    auto names = fileSystem_.listDirectory(folder.path());
     if (!names) {
         return unexpected(names.error());
     }
     std::map<std::string, Bytes> files;
     for (const auto& name : *names) {
         const std::string path = folder.path() + "/" + name;
-        auto status = fileSystem_->stat(path, platform::StatLinks::noFollow);
+        auto status = fileSystem_.stat(path, platform::StatLinks::noFollow);
         if (!status) {
             return unexpected(status.error());
         }
@@ -141,7 +126,7 @@ Expected<std::map<std::string, Bytes>, Error> CustomIconAssetStore::packageFiles
                 files.emplace(name + "/" + key, std::move(bytes));
             }
         } else if (type == S_IFREG) {
-            auto bytes = fileSystem_->readFile(path, kMaxCustomIconFileSize);
+            auto bytes = fileSystem_.readFile(path, kMaxCustomIconFileSize);
             if (!bytes) {
                 return unexpected(bytes.error());
             }
@@ -154,8 +139,8 @@ Expected<std::map<std::string, Bytes>, Error> CustomIconAssetStore::packageFiles
 }
 
 Expected<std::map<Uuid, CustomIconAssetReference>, Error>
-CustomIconAssetStore::importArchivedAssetsOnContext(const std::vector<CustomIconArchiveAsset>& assets,
-                                                    const std::function<bool()>& isCancelled) {
+CustomIconAssetArchiver::importArchivedAssets(const std::vector<CustomIconArchiveAsset>& assets,
+                                              const std::function<bool()>& isCancelled) {
     std::map<Uuid, CustomIconAssetReference> imported;
     std::optional<Error> failure;
     for (const auto& asset : assets) {
@@ -163,7 +148,7 @@ CustomIconAssetStore::importArchivedAssetsOnContext(const std::vector<CustomIcon
             failure = Error::cancelled();
         } else if (imported.contains(asset.id) || !asset.hasValidFileLayout()) {
             failure = invalidArchive(asset.id.uuidString());
-        } else if (auto reference = importArchivedAssetOnContext(asset); !reference) {
+        } else if (auto reference = importArchivedAsset(asset); !reference) {
             failure = reference.error();
         } else {
             imported.emplace(asset.id, *reference);
@@ -174,35 +159,39 @@ CustomIconAssetStore::importArchivedAssetsOnContext(const std::vector<CustomIcon
     if (!failure) {
         return imported;
     }
-    for (const auto& [id, reference] : imported) {
-        if (auto removed = removeAssetOnContext(reference); !removed) {
-            Loggers::storage.error("Could not roll back imported icon %{public}s: %{public}@",
-                                   reference.id.uuidString(), removed.error());
-        }
-    }
+    rollBack(imported);
     Loggers::storage.error("Could not import archived custom-icon assets: %{public}@", *failure);
     return unexpected(*failure);
 }
 
+void CustomIconAssetArchiver::rollBack(const std::map<Uuid, CustomIconAssetReference>& imported) {
+    for (const auto& [id, reference] : imported) {
+        if (auto removed = store_.removeAssetOnContext(reference); !removed) {
+            Loggers::storage.error("Could not roll back imported icon %{public}s: %{public}@",
+                                   reference.id.uuidString(), removed.error());
+        }
+    }
+}
+
 Expected<CustomIconAssetReference, Error>
-CustomIconAssetStore::importArchivedAssetOnContext(const CustomIconArchiveAsset& asset) {
+CustomIconAssetArchiver::importArchivedAsset(const CustomIconArchiveAsset& asset) {
     // The list import checks this too; a single asset must not write outside its staging folder
     // either.
     if (!asset.hasValidFileLayout()) {
         return unexpected(invalidArchive(asset.id.uuidString()));
     }
-    const Url staging = rootDirectoryURL_.appendingPathComponent(
+    const Url staging = store_.rootDirectoryURL().appendingPathComponent(
         std::string(kArchiveStagingPrefix) + Uuid::random().uuidString(), true);
-    if (auto created = fileSystem_->makeDirectories(staging.path()); !created) {
+    if (auto created = fileSystem_.makeDirectories(staging.path()); !created) {
         return unexpected(created.error());
     }
     auto reference = importFromStaging(asset, staging.path());
-    removeArchiveStaging(*fileSystem_, staging);
+    removeArchiveStaging(fileSystem_, staging);
     return reference;
 }
 
-Expected<CustomIconAssetReference, Error> CustomIconAssetStore::importFromStaging(const CustomIconArchiveAsset& asset,
-                                                                                  const std::string& staging) {
+Expected<CustomIconAssetReference, Error>
+CustomIconAssetArchiver::importFromStaging(const CustomIconArchiveAsset& asset, const std::string& staging) {
     const std::string source = staging + "/Icon." + std::string(rawValue(asset.format));
     if (asset.format == CustomIconAssetFormat::icon) {
         return importArchivedPackage(asset, staging, source);
@@ -211,24 +200,24 @@ Expected<CustomIconAssetReference, Error> CustomIconAssetStore::importFromStagin
     if (bytes == asset.files.end()) {
         return unexpected(invalidArchive(asset.id.uuidString()));
     }
-    if (auto written = writeNewFile(*fileSystem_, source, bytes->second); !written) {
+    if (auto written = writeNewFile(fileSystem_, source, bytes->second); !written) {
         return unexpected(written.error());
     }
-    return importAssetOnContext(Url::fileURL(source, false), true);
+    return store_.importAssetOnContext(Url::fileURL(source, false), true);
 }
 
 Expected<CustomIconAssetReference, Error>
-CustomIconAssetStore::importArchivedPackage(const CustomIconArchiveAsset& asset, const std::string& staging,
-                                            const std::string& source) {
-    if (auto created = fileSystem_->makeDirectories(source); !created) {
+CustomIconAssetArchiver::importArchivedPackage(const CustomIconArchiveAsset& asset, const std::string& staging,
+                                               const std::string& source) {
+    if (auto created = fileSystem_.makeDirectories(source); !created) {
         return unexpected(created.error());
     }
     for (const auto& [relativePath, bytes] : asset.files) {
         const std::string target = source + "/" + relativePath;
-        if (auto created = fileSystem_->makeDirectories(parentPath(target)); !created) {
+        if (auto created = fileSystem_.makeDirectories(parentPath(target)); !created) {
             return unexpected(created.error());
         }
-        if (auto written = writeNewFile(*fileSystem_, target, bytes); !written) {
+        if (auto written = writeNewFile(fileSystem_, target, bytes); !written) {
             return unexpected(written.error());
         }
     }
@@ -236,20 +225,20 @@ CustomIconAssetStore::importArchivedPackage(const CustomIconArchiveAsset& asset,
         return unexpected(PaletteTemplateDocumentError::invalidRenderings().toError());
     }
     const std::string portable = staging + "/" + std::string(kPortableStagingName);
-    if (auto written = asset.renderings->write(portable, *fileSystem_, *imageCodec_); !written) {
+    if (auto written = asset.renderings->write(portable, fileSystem_, imageCodec_); !written) {
         return unexpected(written.error());
     }
-    auto reference = importAssetOnContext(Url::fileURL(source, true), true);
+    auto reference = store_.importAssetOnContext(Url::fileURL(source, true), true);
     if (!reference) {
         return reference;
     }
-    const std::string destination = portableRenderingDirectoryURL(*reference).path();
-    auto moved = fileSystem_->makeDirectories(parentPath(destination));
+    const std::string destination = store_.portableRenderingDirectoryURL(*reference).path();
+    auto moved = fileSystem_.makeDirectories(parentPath(destination));
     if (moved) {
-        moved = fileSystem_->renameExclusive(portable, destination);
+        moved = fileSystem_.renameExclusive(portable, destination);
     }
     if (!moved) {
-        if (auto removed = removeAssetOnContext(*reference); !removed) {
+        if (auto removed = store_.removeAssetOnContext(*reference); !removed) {
             Loggers::storage.error("Could not roll back portable icon %{public}s: %{public}@",
                                    reference->id.uuidString(), removed.error());
         }
