@@ -1,11 +1,14 @@
 #include "layout/content/palette_content_layout.h"
 
-#include "foundation/text/text.h"
-#include "model/items/palette_item_list.h"
-
 #include <algorithm>
-#include <map>
+#include <optional>
+#include <unordered_map>
 #include <unordered_set>
+
+#include "layout/content/fresh_application_ownership.h"
+#include "layout/content/pinned_application_matching.h"
+#include "layout/content/pinned_item_cell.h"
+#include "layout/content/running_application_section.h"
 
 namespace zelmar {
 
@@ -13,207 +16,179 @@ namespace {
 
 using Cell = PalettePresentationItem;
 using CellID = PalettePresentationItemID;
-using Identifier = ApplicationGroupingIdentifier;
 
-bool isSpacerKind(const PaletteItemKind& kind) {
-    return kind == PaletteItemKind::spacer || kind == PaletteItemKind::smallSpacer ||
-           kind == PaletteItemKind::flexibleSpacer;
-}
+// What the build works from: each pinned item and resolved item once, first occurrence kept.
+struct Inputs {
+    std::vector<const PaletteItem*> items;
+    std::vector<const PaletteItem*> dividers;
+    std::vector<const ResolvedItem*> resolvedItems;
+    std::unordered_map<Uuid, const ResolvedItem*> resolvedByID;
+    std::unordered_set<Uuid> configuredIDs;
 
-bool makesCellWithoutResolution(const PaletteItemKind& kind) {
-    return isSpacerKind(kind) || kind == PaletteItemKind::shortcut || kind == PaletteItemKind::trash ||
-           kind == PaletteItemKind::divider;
-}
-
-std::optional<Cell> pinnedCell(const PaletteItem& item, const std::map<Uuid, const ResolvedItem*>& resolved) {
-    const CellID id = CellID::paletteItem(item.id);
-    if (isSpacerKind(item.kind)) {
-        return Cell{Cell::Spacer{item}, id};
-    }
-    if (item.kind == PaletteItemKind::shortcut) {
-        return Cell{Cell::Shortcut{item}, id};
-    }
-    if (item.kind == PaletteItemKind::trash) {
-        return Cell{Cell::Trash{item}, id};
-    }
-    const auto found = resolved.find(item.id);
-    return found == resolved.end() ? std::nullopt : std::optional(Cell{Cell::File{*found->second}, id});
-}
-
-bool matchesBundleIdentifier(std::string_view a, std::string_view b) {
-    return a == b || lowercased(a) == lowercased(b);
-}
-
-bool listMatches(const std::vector<std::string>& list, std::string_view bundleIdentifier) {
-    return std::ranges::any_of(
-        list, [&](const std::string& entry) { return matchesBundleIdentifier(entry, bundleIdentifier); });
-}
-
-// Saved-application cells for the fixed positions that no pinned application holds.
-std::vector<Cell> claimCells(const PaletteConfiguration& configuration,
-                             const std::vector<ResolvedItem>& resolvedItems) {
-    std::unordered_set<Identifier> pinned;
-    for (const ResolvedItem& resolved : resolvedItems) {
-        if (resolved.item.kind != PaletteItemKind::app) {
-            continue;
+    Inputs(const PaletteConfiguration& configuration, const std::vector<ResolvedItem>& resolved) {
+        items.reserve(configuration.items.size());
+        for (const PaletteItem& item : configuration.items) {
+            if (configuredIDs.insert(item.id).second) {
+                items.push_back(&item);
+                if (item.kind == PaletteItemKind::divider) {
+                    dividers.push_back(&item);
+                }
+            }
         }
-        if (auto identity =
-                Identifier::make(resolved.applicationBundleIdentifier, resolved.applicationCustomizationOverride)) {
-            pinned.insert(std::move(*identity));
+        resolvedItems.reserve(resolved.size());
+        for (const ResolvedItem& item : resolved) {
+            if (resolvedByID.try_emplace(item.item.id, &item).second) {
+                resolvedItems.push_back(&item);
+            }
         }
     }
-    std::vector<std::string> keys;
-    for (const auto& [key, position] : configuration.runningApplicationPositions) {
-        if (!pinned.contains(Identifier::fromClaimKey(key))) {
-            keys.push_back(key);
-        }
-    }
-    std::ranges::stable_sort(keys, plainStringLess);
 
-    std::vector<Cell> cells;
-    for (const std::string& key : keys) {
-        const auto position = Identifier::fixedPosition(key, configuration.runningApplicationPositions);
-        const Identifier identifier = Identifier::fromClaimKey(key);
-        const auto saved = configuration.savedApplicationDescriptor(key);
-        if (!position || (identifier.isCustom() && !saved)) {
-            continue;
+    std::size_t sectionCount() const { return dividers.size() + 1; }
+};
+
+class CellMaker {
+public:
+    CellMaker(const PaletteConfiguration& configuration, const PinnedApplicationMatch& match)
+        : includesRunningApplications_(configuration.includesRunningApplications), match_(match) {}
+
+    // A resolved item's cell: the running application it shows, else the file. A running cell
+    // carries the item's saved position when `positioned`.
+    Cell resolvedCell(const ResolvedItem& resolved, bool positioned) const {
+        const CellID id = CellID::paletteItem(resolved.item.id);
+        const auto owner = match_.ownerOf.find(resolved.item.id);
+        if (owner == match_.ownerOf.end()) {
+            return Cell{Cell::File{resolved}, id};
         }
-        const std::string bundleIdentifier = identifier.isCustom() ? saved->bundleIdentifier : key;
-        if (bundleIdentifier.empty() || !allowsRunningApplication(configuration, bundleIdentifier, {})) {
-            continue;
+        Cell cell{Cell::RunningApplication{*owner->second, resolved}, id};
+        if (positioned && includesRunningApplications_) {
+            cell.fixedApplicationPosition = resolved.item.savedPosition;
         }
-        Cell cell{Cell::SavedApplication{
-                      saved.value_or(SavedApplicationDescriptor{bundleIdentifier, bundleIdentifier, std::nullopt})},
-                  identifier.isCustom() ? CellID::customApplication(identifier.text())
-                                        : CellID::applicationBundle(lowercased(key))};
-        cell.fixedApplicationPosition = position;
-        cell.applicationClaimKey = key;
-        cells.push_back(std::move(cell));
+        return cell;
     }
-    return cells;
+
+private:
+    bool includesRunningApplications_;
+    const PinnedApplicationMatch& match_;
+};
+
+bool isVisible(const Cell& cell, bool isEditing) {
+    if (isEditing) {
+        return true;
+    }
+    if (cell.isSavedApplication()) {
+        return false;
+    }
+    const ResolvedItem* resolved = cell.resolvedItem();
+    return !(resolved && resolved->item.kind == PaletteItemKind::volume &&
+             resolved->status == ResolvedItem::Status::unmounted && resolved->item.hideWhenNotMounted);
 }
 
-std::int64_t rawSlot(const Cell& cell, std::int64_t count) {
-    const std::int64_t position = cell.fixedApplicationPosition.value_or(0);
-    return position > 0 ? position - 1 : count + position + 1;
+void insertAdditionalCells(std::vector<std::vector<Cell>>& sections, const PaletteContentSources& sources) {
+    const auto sectionCount = static_cast<std::int64_t>(sections.size());
+    for (const auto& [number, cells] : sources.additionalSectionItems) {
+        const std::int64_t section = std::min(sectionCount, std::max<std::int64_t>(number, 1));
+        std::vector<Cell>& target = sections[static_cast<std::size_t>(section - 1)];
+        auto position = target.end();
+        if (section == sectionCount && !target.empty() && std::holds_alternative<Cell::Trash>(target.back().content)) {
+            position = std::prev(target.end());
+        }
+        target.insert(position, cells.begin(), cells.end());
+    }
 }
 
-std::string nameKey(const Cell& cell) {
-    if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content)) {
-        return running->application.id.bundleIdentifier.value_or("");
+// The divider hidden with a running section that shows nothing: the one after it, else the one
+// before it.
+const PaletteItem* hiddenDivider(const PaletteConfiguration& configuration, const Inputs& inputs,
+                                 const std::vector<Cell>& runningSection, std::size_t runIndex, bool isEditing) {
+    if (isEditing || !configuration.includesRunningApplications || inputs.sectionCount() < 2 ||
+        std::ranges::any_of(runningSection, [](const Cell& cell) { return isVisible(cell, false); })) {
+        return nullptr;
     }
-    if (const auto* saved = std::get_if<Cell::SavedApplication>(&cell.content)) {
-        return saved->descriptor.bundleIdentifier;
-    }
-    return {};
-}
-
-bool fixedPositionCellPrecedes(const Cell& a, const Cell& b, std::int64_t count) {
-    const std::int64_t slotA = rawSlot(a, count);
-    const std::int64_t slotB = rawSlot(b, count);
-    if (slotA != slotB) {
-        return slotA < slotB;
-    }
-    const std::int64_t positionA = a.fixedApplicationPosition.value_or(0);
-    const std::int64_t positionB = b.fixedApplicationPosition.value_or(0);
-    if ((positionA > 0) != (positionB > 0)) {
-        return positionB < positionA;
-    }
-    return plainStringLess(nameKey(a), nameKey(b));
+    return runIndex < inputs.dividers.size() ? inputs.dividers[runIndex] : inputs.dividers[runIndex - 1];
 }
 
 } // namespace
 
-bool allowsRunningApplication(const PaletteConfiguration& configuration,
-                              const std::optional<std::string>& bundleIdentifier,
-                              const std::set<std::string>& excludedBundleIdentifiers) {
-    const bool excludeMode = configuration.runningApplicationFilterMode == RunningApplicationFilterMode::exclude;
-    if (!bundleIdentifier) {
-        return excludeMode;
-    }
-    if (std::ranges::any_of(excludedBundleIdentifiers, [&](const std::string& entry) {
-            return matchesBundleIdentifier(entry, *bundleIdentifier);
-        })) {
-        return false;
-    }
-    return excludeMode ? !listMatches(configuration.excludedRunningApplicationBundleIdentifiers, *bundleIdentifier)
-                       : listMatches(configuration.includedRunningApplicationBundleIdentifiers, *bundleIdentifier);
-}
-
-std::vector<PalettePresentationItem>
-PaletteContentLayout::insertingFixedPositionCells(const std::vector<PalettePresentationItem>& positionedCells,
-                                                  const std::vector<PalettePresentationItem>& baseCells) {
-    if (positionedCells.empty()) {
-        return baseCells;
-    }
-    const auto count = static_cast<std::int64_t>(baseCells.size());
-    std::vector<std::vector<Cell>> buckets(baseCells.size() + 1);
-    for (const Cell& cell : positionedCells) {
-        const std::int64_t position = cell.fixedApplicationPosition.value_or(0);
-        if (position == 0) {
-            continue;
-        }
-        const std::int64_t bucket =
-            position > 0 ? std::min(position - 1, count) : std::max<std::int64_t>(count + position + 1, 0);
-        buckets[static_cast<std::size_t>(bucket)].push_back(cell);
-    }
-    std::vector<Cell> result;
-    for (std::size_t slot = 0; slot < buckets.size(); ++slot) {
-        std::ranges::stable_sort(buckets[slot],
-                                 [&](const Cell& a, const Cell& b) { return fixedPositionCellPrecedes(a, b, count); });
-        result.insert(result.end(), buckets[slot].begin(), buckets[slot].end());
-        if (slot < baseCells.size()) {
-            result.push_back(baseCells[slot]);
-        }
-    }
-    return result;
-}
-
 PaletteContentLayout PaletteContentLayout::build(const PaletteConfiguration& configuration,
-                                                 const std::vector<ResolvedItem>& resolvedItems) {
-    const std::int64_t sectionCount = paletteSectionCount(configuration.items);
-    const auto runIndex = static_cast<std::size_t>(
-        std::min(sectionCount, std::max<std::int64_t>(configuration.runningApplicationSection, 1)) - 1);
-    std::map<Uuid, const ResolvedItem*> resolved;
-    for (const ResolvedItem& item : resolvedItems) {
-        resolved.emplace(item.item.id, &item);
+                                                 const std::vector<ResolvedItem>& resolvedItems,
+                                                 const PaletteContentSources& sources) {
+    const Inputs inputs(configuration, resolvedItems);
+    const std::size_t runIndex =
+        static_cast<std::size_t>(std::min(static_cast<std::int64_t>(inputs.sectionCount()),
+                                          std::max<std::int64_t>(configuration.runningApplicationSection, 1)) -
+                                 1);
+
+    std::optional<PaletteApplicationOwnershipSnapshot> fresh;
+    if (!sources.ownershipSnapshot) {
+        fresh = freshApplicationOwnership(configuration, inputs.resolvedItems, sources.runningApplications);
+    }
+    const PaletteApplicationOwnershipSnapshot& snapshot = fresh ? *fresh : *sources.ownershipSnapshot;
+    const PinnedApplicationMatch match =
+        matchPinnedApplications(inputs.resolvedItems, sources.runningApplications, snapshot.applicationItemHolders,
+                                snapshot.supersededBackgroundApplications);
+    const CellMaker maker(configuration, match);
+
+    std::vector<std::vector<Cell>> sections(inputs.sectionCount());
+    std::size_t section = 0;
+    for (const PaletteItem* item : inputs.items) {
+        if (item->kind == PaletteItemKind::divider) {
+            ++section;
+        } else if (auto cell = unresolvedItemCell(*item)) {
+            sections[section].push_back(std::move(*cell));
+        } else if (const auto resolved = inputs.resolvedByID.find(item->id); resolved != inputs.resolvedByID.end()) {
+            sections[section].push_back(maker.resolvedCell(*resolved->second, section == runIndex));
+        }
+    }
+    // Resolved items whose item is not configured (a divider among them could only split the section).
+    for (const ResolvedItem* resolved : inputs.resolvedItems) {
+        if (!inputs.configuredIDs.contains(resolved->item.id) && resolved->item.kind != PaletteItemKind::divider) {
+            auto cell = unresolvedItemCell(resolved->item);
+            sections[runIndex].push_back(cell ? std::move(*cell) : maker.resolvedCell(*resolved, true));
+        }
     }
 
-    std::vector<std::vector<Cell>> sections(static_cast<std::size_t>(sectionCount));
-    std::vector<const PaletteItem*> dividers;
-    std::set<Uuid> pinnedResolvable;
-    for (const PaletteItem& item : configuration.items) {
-        if (item.kind == PaletteItemKind::divider) {
-            dividers.push_back(&item);
-            continue;
-        }
-        if (!makesCellWithoutResolution(item.kind)) {
-            pinnedResolvable.insert(item.id);
-        }
-        if (auto cell = pinnedCell(item, resolved)) {
-            sections[dividers.size()].push_back(std::move(*cell));
-        }
+    std::vector<const ResolvedItem*> pinnedApplications;
+    std::ranges::copy_if(inputs.resolvedItems, std::back_inserter(pinnedApplications),
+                         [](const ResolvedItem* resolved) { return resolved->item.kind == PaletteItemKind::app; });
+    sections[runIndex] = buildRunningApplicationSection(configuration, std::move(sections[runIndex]), match.unclaimed,
+                                                        sources, pinnedApplications, snapshot.customClaimHolders);
+    if (configuration.showsHandoffActivities && sources.handoffActivity) {
+        sections[runIndex].push_back(Cell{Cell::Handoff{*sources.handoffActivity}, CellID::handoff()});
     }
-    for (const ResolvedItem& item : resolvedItems) {
-        if (!pinnedResolvable.contains(item.item.id)) {
-            Cell cell{Cell::File{item}, CellID::paletteItem(item.item.id)};
-            if (configuration.includesRunningApplications) {
-                cell.fixedApplicationPosition = item.item.savedPosition;
-            }
-            sections[runIndex].push_back(std::move(cell));
-        }
-    }
-    if (configuration.includesRunningApplications) {
-        sections[runIndex] = insertingFixedPositionCells(claimCells(configuration, resolvedItems), sections[runIndex]);
-    }
+    insertAdditionalCells(sections, sources);
+    const PaletteItem* hidden = hiddenDivider(configuration, inputs, sections[runIndex], runIndex, sources.isEditing);
 
     PaletteContentLayout layout;
+    std::unordered_set<CellID> placed;
+    const auto append = [&](Cell cell) {
+        if (placed.insert(cell.id).second) {
+            if (!isVisible(cell, sources.isEditing)) {
+                layout.hiddenItemIDs.insert(cell.id);
+            }
+            if (cell.isHandoff()) {
+                layout.placementExcludedItemIDs.insert(cell.id);
+            }
+            layout.items.push_back(std::move(cell));
+        }
+    };
     for (std::size_t index = 0; index < sections.size(); ++index) {
         if (index > 0) {
-            const PaletteItem& divider = *dividers[index - 1];
-            layout.items.push_back(Cell{Cell::Divider{divider}, CellID::paletteItem(divider.id)});
+            const PaletteItem& divider = *inputs.dividers[index - 1];
+            append(Cell{Cell::Divider{divider}, CellID::paletteItem(divider.id)});
         }
-        layout.items.insert(layout.items.end(), sections[index].begin(), sections[index].end());
+        for (Cell& cell : sections[index]) {
+            append(std::move(cell));
+        }
+    }
+    if (hidden) {
+        layout.hiddenItemIDs.insert(CellID::paletteItem(hidden->id));
+    }
+    for (const auto& [number, cells] : sources.additionalSectionItems) {
+        for (const Cell& cell : cells) {
+            if (placed.contains(cell.id)) {
+                layout.placementExcludedItemIDs.insert(cell.id);
+            }
+        }
     }
     return layout;
 }

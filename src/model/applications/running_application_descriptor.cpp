@@ -1,6 +1,9 @@
 #include "model/applications/running_application_descriptor.h"
 
 #include "foundation/text/text.h"
+#include "model/applications/application_grouping_identifier.h"
+
+#include <utility>
 
 namespace zelmar {
 
@@ -21,7 +24,40 @@ std::optional<Url> enclosingApplicationBundle(const Url& executable) {
     return std::nullopt;
 }
 
+std::string workspaceText(const RunningApplicationIdentity& identity) {
+    return identity.workspaceApplicationIdentifier ? identity.workspaceApplicationIdentifier->uuidString()
+                                                   : std::string();
+}
+
 } // namespace
+
+bool precedesByName(const RunningApplicationDescriptor& a, const RunningApplicationDescriptor& b) {
+    if (const auto order = localizedStandardCompare(a.localizedName, b.localizedName); order != 0) {
+        return order < 0;
+    }
+    if (a.id.bundleIdentifier != b.id.bundleIdentifier) {
+        return plainStringLess(a.id.bundleIdentifier.value_or(""), b.id.bundleIdentifier.value_or(""));
+    }
+    if (a.id.processIdentifier != b.id.processIdentifier) {
+        return a.id.processIdentifier < b.id.processIdentifier;
+    }
+    const auto& serialA = a.id.applicationSerialNumber;
+    const auto& serialB = b.id.applicationSerialNumber;
+    if (serialA != serialB) {
+        if (!serialA || !serialB) {
+            return !serialA;
+        }
+        return std::pair(serialA->highPart, serialA->lowPart) < std::pair(serialB->highPart, serialB->lowPart);
+    }
+    return workspaceText(a.id) < workspaceText(b.id);
+}
+
+bool precedesInLaunchOrder(const RunningApplicationDescriptor& a, const RunningApplicationDescriptor& b) {
+    if (a.launchOrdinal != b.launchOrdinal) {
+        return a.launchOrdinal < b.launchOrdinal;
+    }
+    return precedesByName(a, b);
+}
 
 std::optional<Url> standardizedApplicationBundleURL(const std::optional<Url>& bundleURL,
                                                     const std::optional<Url>& executableURL) {

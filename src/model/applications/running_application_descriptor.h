@@ -6,6 +6,9 @@
 // `applicationCustomizationOverride`, `isLaunching` and `attention` change after the descriptor is
 // built; the monitor updates them in place in its published list.
 //
+// `precedesByName` and `precedesInLaunchOrder` are the two orders of running applications that
+// palettes use; both are strict weak orders.
+//
 // `standardizedApplicationBundleURL` gives the application's bundle location as the running-
 // application monitor finds it: the given bundle location, else the nearest enclosing ".app"
 // folder of the executable, standardized, and only when it is a ".app" (any letter case).
@@ -53,6 +56,14 @@ struct RunningApplicationDescriptor {
 
     bool operator==(const RunningApplicationDescriptor&) const = default;
 };
+
+// The order of running applications by name: the localized standard order of their names, then
+// bundle identifier (plain string order, an absent one read as empty), process identifier, serial
+// number (absent first) and workspace application identifier text. Descriptors equal in all five
+// do not precede each other.
+bool precedesByName(const RunningApplicationDescriptor& a, const RunningApplicationDescriptor& b);
+// The earlier launch first (smaller launch ordinal), then `precedesByName`.
+bool precedesInLaunchOrder(const RunningApplicationDescriptor& a, const RunningApplicationDescriptor& b);
 
 std::optional<Url> standardizedApplicationBundleURL(const std::optional<Url>& bundleURL,
                                                     const std::optional<Url>& executableURL);

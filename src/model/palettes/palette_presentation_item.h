@@ -2,17 +2,20 @@
 
 // PalettePresentationItem: one displayed cell of a palette and what it shows: a pinned item's
 // resolution, a divider, spacer, Trash or Shortcut item, a running application (with the pinned
-// item that backs it, if any) or an application kept after it quit.
+// item that backs it, if any), an application kept after it quit, the Handoff item or a window
+// minimized into the palette.
 //
 // For application cells it tells the bundle location (`applicationURL`), the identity under which
 // the palette keeps fixed positions and claims (`applicationGroupingIdentifier`) and the name the
 // cell shows (`defaultTitle`).
 //
-// A cell is identified by its `id`: the pinned item it shows, else the application it stands for.
-// Cells made for a fixed application position carry that position and their claim key.
+// A cell is identified by its `id`: the pinned item it shows, else the application, window or
+// Handoff item it stands for; identifiers are unique within one palette. Cells made for a fixed
+// application position carry that position and their claim key.
 
-#include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -24,32 +27,64 @@
 #include "model/applications/saved_application_descriptor.h"
 #include "model/items/palette_item.h"
 #include "model/items/resolved_item.h"
+#include "model/palettes/handoff_activity_descriptor.h"
+#include "model/palettes/zelmar_vek_minimized_window_descriptor.h"
 
 namespace zelmar {
 
-// The identity of a displayed cell: a pinned item, a running application, an application shown
-// by its bundle identifier or by its custom identifier, or the Handoff cell.
-struct PalettePresentationItemID {
-    enum class Kind { paletteItem, runningApplication, applicationBundle, customApplication, handoff };
+// The identity of a displayed cell: a pinned item (also a running application shown in that item's
+// cell), one running process, an application shown by its bundle identifier (lower-cased by the
+// builders) or by its custom identifier, the Handoff cell, or one minimized window. Equal when the
+// kinds and the payloads are equal (identities with all four fields, strings exactly); an
+// application-bundle identifier never equals a custom-application one with the same text.
+class PalettePresentationItemID {
+public:
+    enum class Kind { paletteItem, runningApplication, applicationBundle, customApplication, handoff, minimizedWindow };
 
-    Kind kind = Kind::paletteItem;
-    Uuid itemID = {};
-    // The bundle identifier (running application, application bundle) or the custom identifier.
-    std::optional<std::string> identifier = std::nullopt;
+    PalettePresentationItemID() = default;
 
-    static PalettePresentationItemID paletteItem(const Uuid& id) { return {Kind::paletteItem, id, std::nullopt}; }
+    static PalettePresentationItemID paletteItem(const Uuid& id) { return PalettePresentationItemID(id); }
     static PalettePresentationItemID runningApplication(const RunningApplicationIdentity& identity) {
-        return {Kind::runningApplication, {}, identity.bundleIdentifier};
+        return PalettePresentationItemID(identity);
     }
     static PalettePresentationItemID applicationBundle(std::string bundleIdentifier) {
-        return {Kind::applicationBundle, {}, std::move(bundleIdentifier)};
+        return PalettePresentationItemID(ApplicationBundle{std::move(bundleIdentifier)});
     }
     static PalettePresentationItemID customApplication(std::string identifier) {
-        return {Kind::customApplication, {}, std::move(identifier)};
+        return PalettePresentationItemID(CustomApplication{std::move(identifier)});
     }
-    static PalettePresentationItemID handoff() { return {Kind::handoff, {}, std::nullopt}; }
+    static PalettePresentationItemID handoff() { return PalettePresentationItemID(Handoff{}); }
+    static PalettePresentationItemID minimizedWindow(const ZelmarVekMinimizedWindowID& window) {
+        return PalettePresentationItemID(window);
+    }
 
-    auto operator<=>(const PalettePresentationItemID&) const = default;
+    Kind kind() const { return static_cast<Kind>(payload_.index()); }
+    // The pinned item's identifier of a `paletteItem` identifier.
+    std::optional<Uuid> paletteItemID() const;
+    // The text form used in log lines.
+    std::string description() const;
+    std::size_t hash() const;
+
+    bool operator==(const PalettePresentationItemID&) const = default;
+
+private:
+    struct ApplicationBundle {
+        std::string bundleIdentifier;
+        bool operator==(const ApplicationBundle&) const = default;
+    };
+    struct CustomApplication {
+        std::string identifier;
+        bool operator==(const CustomApplication&) const = default;
+    };
+    struct Handoff {
+        bool operator==(const Handoff&) const = default;
+    };
+    using Payload = std::variant<Uuid, RunningApplicationIdentity, ApplicationBundle, CustomApplication, Handoff,
+                                 ZelmarVekMinimizedWindowID>;
+
+    template <typename T> explicit PalettePresentationItemID(T payload) : payload_(std::move(payload)) {}
+
+    Payload payload_ = Uuid();
 };
 
 struct PalettePresentationItem {
@@ -82,7 +117,16 @@ struct PalettePresentationItem {
         SavedApplicationDescriptor descriptor;
         bool operator==(const SavedApplication&) const = default;
     };
-    using Content = std::variant<File, Divider, Spacer, Trash, Shortcut, RunningApplication, SavedApplication>;
+    struct Handoff {
+        HandoffActivityDescriptor descriptor;
+        bool operator==(const Handoff&) const = default;
+    };
+    struct MinimizedWindow {
+        ZelmarVekMinimizedWindowDescriptor descriptor;
+        bool operator==(const MinimizedWindow&) const = default;
+    };
+    using Content = std::variant<File, Divider, Spacer, Trash, Shortcut, RunningApplication, SavedApplication, Handoff,
+                                 MinimizedWindow>;
 
     Content content;
     PalettePresentationItemID id = {};
@@ -90,9 +134,20 @@ struct PalettePresentationItem {
     std::optional<std::string> applicationClaimKey = std::nullopt;
 
     // The pinned item behind the cell: a file cell's item, the item of a divider, spacer, Trash or
-    // Shortcut cell, a running application's backing item; nothing for a saved application.
+    // Shortcut cell, a running application's backing item; nothing for saved applications, the
+    // Handoff cell and minimized windows.
     std::optional<PaletteItem> paletteItem() const;
+    bool hasPaletteItem() const { return pinnedItem() != nullptr; }
+    // The same without a copy; null when the cell has no pinned item.
+    const PaletteItem* pinnedItem() const;
+    // A file cell's resolved item, a running application's backing item; null otherwise.
+    const ResolvedItem* resolvedItem() const;
     bool isRunningOrSavedApplication() const;
+    bool isRunningApplication() const { return std::holds_alternative<RunningApplication>(content); }
+    bool isSavedApplication() const { return std::holds_alternative<SavedApplication>(content); }
+    bool isHandoff() const { return std::holds_alternative<Handoff>(content); }
+    bool isMinimizedWindow() const { return std::holds_alternative<MinimizedWindow>(content); }
+    bool isDivider() const { return std::holds_alternative<Divider>(content); }
     // A running application's bundle identifier, a saved application's; nothing for other cells.
     std::optional<std::string> applicationBundleIdentifier() const;
     // The explicit claim key, else the custom claim key of a custom application, else the bundle
@@ -100,10 +155,22 @@ struct PalettePresentationItem {
     std::optional<std::string> effectiveApplicationClaimKey() const;
 
     std::optional<Url> applicationURL() const;
+    // The custom-identifier state of the cell's application: an application item's or running
+    // application's override (the backing item's first), the identifier of a saved application's
+    // custom claim key; resolved without identifier for every other cell.
+    ApplicationCustomizationOverride customApplicationIdentifier() const;
+    // From the explicit claim key when there is one; else the custom identifier, else the
+    // lower-cased bundle identifier the cell carries.
     std::optional<ApplicationGroupingIdentifier> applicationGroupingIdentifier() const;
+    // A pinned item stands behind the cell, or it has a claim key and a settled identity.
+    bool isPinnedOrClaimed() const;
     std::string defaultTitle() const;
 
     bool operator==(const PalettePresentationItem&) const = default;
 };
 
 } // namespace zelmar
+
+template <> struct std::hash<zelmar::PalettePresentationItemID> {
+    std::size_t operator()(const zelmar::PalettePresentationItemID& id) const noexcept { return id.hash(); }
+};

@@ -123,7 +123,7 @@ std::vector<Cell> layoutCells(const PaletteConfiguration& palette, const KnownIt
             pinned.push_back(placeholderResolvedItem(item, known));
         }
     }
-    return PaletteContentLayout::build(unfiltered, pinned).items;
+    return PaletteContentLayout::build(unfiltered, pinned, {.isEditing = true}).items;
 }
 
 using IdentityLookup = std::function<std::optional<std::string>(const PaletteItem&, const std::optional<std::string>&)>;

@@ -1,0 +1,111 @@
+#include "layout/content/fixed_position_cell_merging.h"
+
+#include <algorithm>
+#include <string>
+
+#include "layout/content/content_layout_filters.h"
+#include "layout/content/positioned_resident_placement.h"
+#include "model/applications/fixed_application_positions.h"
+
+namespace zelmar {
+
+namespace {
+
+using Cell = PalettePresentationItem;
+
+std::int64_t rawSlot(std::int64_t position, std::int64_t count) {
+    return position > 0 ? position - 1 : count + position + 1;
+}
+
+std::string nameKey(const Cell& cell) {
+    if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content)) {
+        return running->application.id.bundleIdentifier.value_or("");
+    }
+    if (const auto* saved = std::get_if<Cell::SavedApplication>(&cell.content)) {
+        return saved->descriptor.bundleIdentifier;
+    }
+    return {};
+}
+
+bool fixedPositionCellPrecedes(const Cell& a, const Cell& b, std::int64_t count) {
+    const std::int64_t positionA = a.fixedApplicationPosition.value_or(0);
+    const std::int64_t positionB = b.fixedApplicationPosition.value_or(0);
+    const std::int64_t slotA = rawSlot(positionA, count);
+    const std::int64_t slotB = rawSlot(positionB, count);
+    if (slotA != slotB) {
+        return slotA < slotB;
+    }
+    if (positionSide(positionA) != positionSide(positionB)) {
+        return positionB < positionA;
+    }
+    return plainStringLess(nameKey(a), nameKey(b));
+}
+
+} // namespace
+
+void mergeApplicationGroups(const std::vector<PendingApplicationLayoutGroup>& groups, std::int64_t layoutStartPosition,
+                            bool collapsesGaps, std::vector<PalettePresentationItem>& cells) {
+    struct Positioned {
+        const PendingApplicationLayoutGroup* group;
+        // Leading groups first, then those at 0, then trailing ones; then nearer their edge.
+        std::int64_t sideRank;
+        std::uint64_t magnitude;
+    };
+    std::vector<Positioned> positioned;
+    std::vector<PendingApplicationLayoutGroup> ungrouped;
+    for (const PendingApplicationLayoutGroup& group : groups) {
+        if (!group.fixedPosition) {
+            ungrouped.push_back(group);
+            continue;
+        }
+        const std::int64_t position = *group.fixedPosition;
+        positioned.push_back(
+            {&group, -positionSide(position), positionMagnitude(clampedApplicationPosition(position, {}))});
+    }
+    std::ranges::stable_sort(positioned, [](const Positioned& a, const Positioned& b) {
+        return a.sideRank != b.sideRank ? a.sideRank < b.sideRank : a.magnitude < b.magnitude;
+    });
+    for (const Positioned& entry : positioned) {
+        const auto& presentations = entry.group->presentations;
+        if (*entry.group->fixedPosition > 0) {
+            cells.insert(cells.end(), presentations.begin(), presentations.end());
+        } else {
+            cells.insert(cells.end(), presentations.rbegin(), presentations.rend());
+        }
+    }
+    placePositionedResidents(ungrouped, layoutStartPosition, collapsesGaps, cells);
+}
+
+std::vector<PalettePresentationItem>
+insertingFixedPositionCells(const std::vector<PalettePresentationItem>& positionedCells,
+                            const std::vector<PalettePresentationItem>& baseCells) {
+    if (positionedCells.empty()) {
+        return baseCells;
+    }
+    const auto count = static_cast<std::int64_t>(baseCells.size());
+    std::vector<std::vector<const Cell*>> buckets(baseCells.size() + 1);
+    for (const Cell& cell : positionedCells) {
+        const std::int64_t position = cell.fixedApplicationPosition.value_or(0);
+        if (position == 0) {
+            continue;
+        }
+        const std::int64_t bucket =
+            position > 0 ? std::min(position - 1, count) : std::max<std::int64_t>(count + position + 1, 0);
+        buckets[static_cast<std::size_t>(bucket)].push_back(&cell);
+    }
+    std::vector<Cell> result;
+    result.reserve(baseCells.size() + positionedCells.size());
+    for (std::size_t slot = 0; slot < buckets.size(); ++slot) {
+        std::ranges::stable_sort(
+            buckets[slot], [&](const Cell* a, const Cell* b) { return fixedPositionCellPrecedes(*a, *b, count); });
+        for (const Cell* cell : buckets[slot]) {
+            result.push_back(*cell);
+        }
+        if (slot < baseCells.size()) {
+            result.push_back(baseCells[slot]);
+        }
+    }
+    return result;
+}
+
+} // namespace zelmar

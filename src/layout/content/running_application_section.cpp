@@ -1,0 +1,259 @@
+#include "layout/content/running_application_section.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "foundation/text/text.h"
+#include "layout/content/fixed_position_cell_merging.h"
+#include "layout/content/pending_application_layout_group.h"
+#include "model/applications/application_identity_matching.h"
+#include "model/applications/fixed_application_positions.h"
+
+namespace zelmar {
+
+namespace {
+
+using Cell = PalettePresentationItem;
+using CellID = PalettePresentationItemID;
+using Identifier = ApplicationGroupingIdentifier;
+using Application = RunningApplicationDescriptor;
+
+bool matchesBundleIdentifier(std::string_view a, std::string_view b) {
+    return a == b || lowercased(a) == lowercased(b);
+}
+
+bool listMatches(const std::vector<std::string>& list, std::string_view bundleIdentifier) {
+    return std::ranges::any_of(
+        list, [&](const std::string& entry) { return matchesBundleIdentifier(entry, bundleIdentifier); });
+}
+
+bool isCandidate(const PaletteConfiguration& configuration, const PaletteContentSources& sources,
+                 const Application& application) {
+    if (application.isRunningInBackground && !configuration.showAppsRunningInBackground) {
+        return false;
+    }
+    if (!sources.isEditing && sources.displayProcessFilter &&
+        !sources.displayProcessFilter->contains(application.id.processIdentifier)) {
+        return false;
+    }
+    return allowsRunningApplication(configuration, application.id.bundleIdentifier, sources.excludedBundleIdentifiers);
+}
+
+// Whether a settled running application is the application a claim key names.
+bool showsClaimedApplication(const Application& application, const Identifier& identifier) {
+    if (!application.id.bundleIdentifier || application.id.bundleIdentifier->empty() ||
+        !application.applicationCustomizationOverride.isSettled()) {
+        return false;
+    }
+    if (const std::string* custom = application.applicationCustomizationOverride.nonEmptyCustomIdentifier()) {
+        return identifier.isCustom() && identifier == Identifier::custom(*custom);
+    }
+    return !identifier.isCustom() && identifier.text() == lowercased(*application.id.bundleIdentifier);
+}
+
+// The earliest launch among the running applications that show the claimed application.
+const Application* firstMatch(const std::vector<const Application*>& candidates, const Identifier& identifier) {
+    const Application* first = nullptr;
+    for (const Application* candidate : candidates) {
+        if (showsClaimedApplication(*candidate, identifier) && (!first || precedesInLaunchOrder(*candidate, *first))) {
+            first = candidate;
+        }
+    }
+    return first;
+}
+
+CellID claimCellID(const Identifier& identifier) {
+    return identifier.isCustom() ? CellID::customApplication(identifier.text())
+                                 : CellID::applicationBundle(identifier.text());
+}
+
+SavedApplicationDescriptor savedDescriptor(const PaletteConfiguration& configuration, const std::string& claimKey,
+                                           const std::string& bundleIdentifier, const Application* match,
+                                           const PaletteContentSources& sources) {
+    if (auto saved = configuration.savedApplicationDescriptor(claimKey)) {
+        return std::move(*saved);
+    }
+    if (match) {
+        return {bundleIdentifier, match->localizedName,
+                standardizedApplicationBundleURL(match->bundleURL, match->executableURL)};
+    }
+    if (const auto saved = sources.savedApplications.find(bundleIdentifier); saved != sources.savedApplications.end()) {
+        return saved->second;
+    }
+    return {bundleIdentifier, bundleIdentifier, std::nullopt};
+}
+
+// The cell of a running application that holds no claim. In edit mode it stands for its
+// application; an application whose identity is not settled, or that has no bundle identifier,
+// stands for its process, so that two such processes never share an identifier.
+Cell runningCell(const Application& application, bool isEditing) {
+    CellID id = CellID::runningApplication(application.id);
+    if (isEditing) {
+        if (const auto identity =
+                Identifier::make(application.id.bundleIdentifier, application.applicationCustomizationOverride);
+            identity && application.applicationCustomizationOverride.isSettled()) {
+            id = claimCellID(*identity);
+        }
+    }
+    return Cell{Cell::RunningApplication{application, std::nullopt}, std::move(id)};
+}
+
+struct ClaimGroups {
+    std::vector<PendingApplicationLayoutGroup> groups;
+    std::unordered_set<Identifier> claimedIdentifiers;
+    std::unordered_set<const Application*> usedApplications;
+};
+
+ClaimGroups claimGroups(const PaletteConfiguration& configuration, const PaletteContentSources& sources,
+                        const std::vector<const Application*>& candidates,
+                        const std::unordered_set<Identifier>& pinnedIdentifiers, const ClaimHolders& claimHolders) {
+    // One claim per application: equivalent spellings of a key would make cells with one identifier.
+    const ApplicationPositions positions =
+        normalizedFixedApplicationPositions(configuration.runningApplicationPositions);
+    std::vector<std::string> keys;
+    for (const auto& [key, position] : positions) {
+        if (!pinnedIdentifiers.contains(Identifier::fromClaimKey(key))) {
+            keys.push_back(key);
+        }
+    }
+    std::ranges::sort(keys, plainStringLess);
+
+    ClaimGroups claims;
+    for (const std::string& key : keys) {
+        const auto position = Identifier::fixedPosition(key, positions);
+        if (!position) {
+            continue;
+        }
+        const Identifier identifier = Identifier::fromClaimKey(key);
+        const Application* match = firstMatch(candidates, identifier);
+        std::string bundleIdentifier = key;
+        if (identifier.isCustom()) {
+            if (const auto saved = configuration.savedApplicationBundleIdentifier(key)) {
+                bundleIdentifier = *saved;
+            } else if (match) {
+                bundleIdentifier = match->id.bundleIdentifier.value_or("");
+            } else {
+                continue;
+            }
+        }
+        if (bundleIdentifier.empty() ||
+            !allowsRunningApplication(configuration, bundleIdentifier, sources.excludedBundleIdentifiers)) {
+            continue;
+        }
+        const Application* holder = nullptr;
+        if (const auto lifetime = claimHolder(key, claimHolders)) {
+            const auto found = std::ranges::find_if(candidates, [&](const Application* candidate) {
+                return !claims.usedApplications.contains(candidate) && isClaimHolder(*candidate, *lifetime, key);
+            });
+            holder = found == candidates.end() ? nullptr : *found;
+        }
+        Cell cell =
+            holder ? Cell{Cell::RunningApplication{*holder, std::nullopt}, claimCellID(identifier)}
+                   : Cell{Cell::SavedApplication{savedDescriptor(configuration, key, bundleIdentifier, match, sources)},
+                          claimCellID(identifier)};
+        if (holder) {
+            claims.usedApplications.insert(holder);
+        }
+        cell.fixedApplicationPosition = position;
+        cell.applicationClaimKey = key;
+        claims.groups.push_back({{std::move(cell)}, position});
+        claims.claimedIdentifiers.insert(identifier);
+    }
+    return claims;
+}
+
+} // namespace
+
+bool allowsRunningApplication(const PaletteConfiguration& configuration,
+                              const std::optional<std::string>& bundleIdentifier,
+                              const std::set<std::string>& excludedBundleIdentifiers) {
+    const bool excludeMode = configuration.runningApplicationFilterMode == RunningApplicationFilterMode::exclude;
+    if (!bundleIdentifier) {
+        return excludeMode;
+    }
+    if (std::ranges::any_of(excludedBundleIdentifiers, [&](const std::string& entry) {
+            return matchesBundleIdentifier(entry, *bundleIdentifier);
+        })) {
+        return false;
+    }
+    return excludeMode ? !listMatches(configuration.excludedRunningApplicationBundleIdentifiers, *bundleIdentifier)
+                       : listMatches(configuration.includedRunningApplicationBundleIdentifiers, *bundleIdentifier);
+}
+
+bool runningApplicationPrecedes(const PaletteConfiguration& configuration, const RunningApplicationDescriptor& a,
+                                const RunningApplicationDescriptor& b) {
+    if (configuration.runningApplicationSortOrder == RunningApplicationSortOrder::launchOrder &&
+        a.launchOrdinal != b.launchOrdinal) {
+        return a.launchOrdinal < b.launchOrdinal;
+    }
+    return precedesByName(a, b);
+}
+
+bool isClaimHolder(const RunningApplicationDescriptor& candidate, const RunningApplicationLifetime& lifetime,
+                   std::string_view claimKey) {
+    return lifetime.matches(candidate) &&
+           differsFromRunningApplication(Identifier::fromClaimKey(claimKey), candidate, false) != true;
+}
+
+std::vector<PalettePresentationItem> buildRunningApplicationSection(
+    const PaletteConfiguration& configuration, std::vector<PalettePresentationItem> sectionCells,
+    const std::vector<const RunningApplicationDescriptor*>& unclaimed, const PaletteContentSources& sources,
+    const std::vector<const ResolvedItem*>& pinnedApplications, const ClaimHolders& claimHolders) {
+    if (!configuration.includesRunningApplications) {
+        return sectionCells;
+    }
+    std::vector<const Application*> candidates;
+    std::ranges::copy_if(unclaimed, std::back_inserter(candidates), [&](const Application* application) {
+        return isCandidate(configuration, sources, *application);
+    });
+    std::unordered_set<Identifier> pinnedIdentifiers;
+    for (const ResolvedItem* pinned : pinnedApplications) {
+        if (auto identity =
+                Identifier::make(pinned->applicationBundleIdentifier, pinned->applicationCustomizationOverride);
+            identity && pinned->applicationCustomizationOverride.isSettled()) {
+            pinnedIdentifiers.insert(std::move(*identity));
+        }
+    }
+    ClaimGroups claims = claimGroups(configuration, sources, candidates, pinnedIdentifiers, claimHolders);
+
+    std::vector<const Application*> remaining;
+    std::ranges::copy_if(candidates, std::back_inserter(remaining), [&](const Application* application) {
+        return !claims.usedApplications.contains(application);
+    });
+    if (sources.isEditing) {
+        std::ranges::stable_sort(
+            remaining, [](const Application* a, const Application* b) { return precedesInLaunchOrder(*a, *b); });
+        std::unordered_set<Identifier> shown = pinnedIdentifiers;
+        shown.insert(claims.claimedIdentifiers.begin(), claims.claimedIdentifiers.end());
+        std::erase_if(remaining, [&](const Application* application) {
+            const auto identity =
+                Identifier::make(application->id.bundleIdentifier, application->applicationCustomizationOverride);
+            return identity && application->applicationCustomizationOverride.isSettled() &&
+                   !shown.insert(*identity).second;
+        });
+    }
+    std::ranges::stable_sort(remaining, [&](const Application* a, const Application* b) {
+        return runningApplicationPrecedes(configuration, *a, *b);
+    });
+    if (configuration.reversesRunningApplicationSortOrder) {
+        std::ranges::reverse(remaining);
+    }
+
+    std::vector<PendingApplicationLayoutGroup> placed;
+    std::vector<Cell> setAside;
+    for (PendingApplicationLayoutGroup& group : claims.groups) {
+        if (!sources.isEditing && group.presentations.front().isSavedApplication()) {
+            setAside.push_back(std::move(group.presentations.front()));
+        } else {
+            placed.push_back(std::move(group));
+        }
+    }
+    for (const Application* application : remaining) {
+        placed.push_back({{runningCell(*application, sources.isEditing)}, std::nullopt});
+    }
+    const bool collapse = !sources.isEditing && configuration.collapsesGapsAroundCustomOrderedApplications;
+    mergeApplicationGroups(placed, configuration.runningApplicationLayoutStartPosition, collapse, sectionCells);
+    return insertingFixedPositionCells(setAside, sectionCells);
+}
+
+} // namespace zelmar
