@@ -1,5 +1,7 @@
 #include "foundation/text/text.h"
 
+#include "foundation/text/utf.h"
+
 #include <memory>
 
 #include <unicode/brkiter.h>
@@ -77,6 +79,10 @@ bool isWhitespaceOrNewline(UChar32 c) {
 } // namespace
 
 std::string precomposed(std::string_view text) {
+    // ASCII text is in every normal form; most identifiers are ASCII.
+    if (isAscii(text)) {
+        return std::string(text);
+    }
     return normalized(text, &icu::Normalizer2::getNFCInstance);
 }
 
@@ -85,7 +91,10 @@ std::string decomposed(std::string_view text) {
 }
 
 bool canonicallyEqual(std::string_view a, std::string_view b) {
-    return a == b || precomposed(a) == precomposed(b);
+    if (a == b) {
+        return true;
+    }
+    return !(isAscii(a) && isAscii(b)) && precomposed(a) == precomposed(b);
 }
 
 std::size_t graphemeCount(std::string_view text) {
@@ -123,6 +132,15 @@ std::string trimmingWhitespaceAndNewlines(std::string_view text) {
 }
 
 std::string lowercased(std::string_view text) {
+    if (isAscii(text)) {
+        std::string result(text);
+        for (char& character : result) {
+            if (character >= 'A' && character <= 'Z') {
+                character = static_cast<char>(character - 'A' + 'a');
+            }
+        }
+        return result;
+    }
     return toUtf8(fromUtf8(text).toLower(icu::Locale::getRoot()));
 }
 

@@ -1,8 +1,11 @@
 #include "layout/content/fixed_position_cell_merging.h"
 
 #include <algorithm>
+#include <iterator>
+#include <ranges>
 #include <string>
 
+#include "layout/content/cell_order.h"
 #include "layout/content/content_layout_filters.h"
 #include "layout/content/positioned_resident_placement.h"
 #include "model/applications/fixed_application_positions.h"
@@ -43,19 +46,19 @@ bool fixedPositionCellPrecedes(const Cell& a, const Cell& b, std::int64_t count)
 
 } // namespace
 
-void mergeApplicationGroups(const std::vector<PendingApplicationLayoutGroup>& groups, std::int64_t layoutStartPosition,
+void mergeApplicationGroups(std::vector<PendingApplicationLayoutGroup> groups, std::int64_t layoutStartPosition,
                             bool collapsesGaps, std::vector<PalettePresentationItem>& cells) {
     struct Positioned {
-        const PendingApplicationLayoutGroup* group;
+        PendingApplicationLayoutGroup* group;
         // Leading groups first, then those at 0, then trailing ones; then nearer their edge.
         std::int64_t sideRank;
         std::uint64_t magnitude;
     };
     std::vector<Positioned> positioned;
     std::vector<PendingApplicationLayoutGroup> ungrouped;
-    for (const PendingApplicationLayoutGroup& group : groups) {
+    for (PendingApplicationLayoutGroup& group : groups) {
         if (!group.fixedPosition) {
-            ungrouped.push_back(group);
+            ungrouped.push_back(std::move(group));
             continue;
         }
         const std::int64_t position = *group.fixedPosition;
@@ -66,46 +69,47 @@ void mergeApplicationGroups(const std::vector<PendingApplicationLayoutGroup>& gr
         return a.sideRank != b.sideRank ? a.sideRank < b.sideRank : a.magnitude < b.magnitude;
     });
     for (const Positioned& entry : positioned) {
-        const auto& presentations = entry.group->presentations;
+        auto& presentations = entry.group->presentations;
         if (*entry.group->fixedPosition > 0) {
-            cells.insert(cells.end(), presentations.begin(), presentations.end());
+            std::ranges::move(presentations, std::back_inserter(cells));
         } else {
-            cells.insert(cells.end(), presentations.rbegin(), presentations.rend());
+            std::ranges::move(presentations | std::views::reverse, std::back_inserter(cells));
         }
     }
-    placePositionedResidents(ungrouped, layoutStartPosition, collapsesGaps, cells);
+    placePositionedResidents(std::move(ungrouped), layoutStartPosition, collapsesGaps, cells);
 }
 
-std::vector<PalettePresentationItem>
-insertingFixedPositionCells(const std::vector<PalettePresentationItem>& positionedCells,
-                            const std::vector<PalettePresentationItem>& baseCells) {
+std::vector<PalettePresentationItem> insertingFixedPositionCells(std::vector<PalettePresentationItem> positionedCells,
+                                                                 std::vector<PalettePresentationItem> baseCells) {
     if (positionedCells.empty()) {
         return baseCells;
     }
-    const auto count = static_cast<std::int64_t>(baseCells.size());
-    std::vector<std::vector<const Cell*>> buckets(baseCells.size() + 1);
-    for (const Cell& cell : positionedCells) {
-        const std::int64_t position = cell.fixedApplicationPosition.value_or(0);
+    const std::size_t baseCount = baseCells.size();
+    const auto count = static_cast<std::int64_t>(baseCount);
+    std::vector<std::vector<std::size_t>> buckets(baseCount + 1);
+    std::ranges::move(positionedCells, std::back_inserter(baseCells));
+    for (std::size_t index = baseCount; index < baseCells.size(); ++index) {
+        const std::int64_t position = baseCells[index].fixedApplicationPosition.value_or(0);
         if (position == 0) {
             continue;
         }
         const std::int64_t bucket =
             position > 0 ? std::min(position - 1, count) : std::max<std::int64_t>(count + position + 1, 0);
-        buckets[static_cast<std::size_t>(bucket)].push_back(&cell);
+        buckets[static_cast<std::size_t>(bucket)].push_back(index);
     }
-    std::vector<Cell> result;
-    result.reserve(baseCells.size() + positionedCells.size());
-    for (std::size_t slot = 0; slot < buckets.size(); ++slot) {
-        std::ranges::stable_sort(
-            buckets[slot], [&](const Cell* a, const Cell* b) { return fixedPositionCellPrecedes(*a, *b, count); });
-        for (const Cell* cell : buckets[slot]) {
-            result.push_back(*cell);
-        }
-        if (slot < baseCells.size()) {
-            result.push_back(baseCells[slot]);
+    std::vector<std::size_t> order;
+    order.reserve(baseCells.size());
+    for (std::size_t slot = 0; slot <= baseCount; ++slot) {
+        std::ranges::stable_sort(buckets[slot], [&](std::size_t a, std::size_t b) {
+            return fixedPositionCellPrecedes(baseCells[a], baseCells[b], count);
+        });
+        order.insert(order.end(), buckets[slot].begin(), buckets[slot].end());
+        if (slot < baseCount) {
+            order.push_back(slot);
         }
     }
-    return result;
+    keepCellsInOrder(baseCells, order);
+    return baseCells;
 }
 
 } // namespace zelmar

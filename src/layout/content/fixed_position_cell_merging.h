@@ -20,11 +20,10 @@
 namespace zelmar {
 
 // `cells` holds the section's cells on entry and the laid-out section on return.
-void mergeApplicationGroups(const std::vector<PendingApplicationLayoutGroup>& groups, std::int64_t layoutStartPosition,
+void mergeApplicationGroups(std::vector<PendingApplicationLayoutGroup> groups, std::int64_t layoutStartPosition,
                             bool collapsesGaps, std::vector<PalettePresentationItem>& cells);
 
-std::vector<PalettePresentationItem>
-insertingFixedPositionCells(const std::vector<PalettePresentationItem>& positionedCells,
-                            const std::vector<PalettePresentationItem>& baseCells);
+std::vector<PalettePresentationItem> insertingFixedPositionCells(std::vector<PalettePresentationItem> positionedCells,
+                                                                 std::vector<PalettePresentationItem> baseCells);
 
 } // namespace zelmar

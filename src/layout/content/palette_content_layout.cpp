@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -83,23 +84,75 @@ bool isVisible(const Cell& cell, bool isEditing) {
              resolved->status == ResolvedItem::Status::unmounted && resolved->item.hideWhenNotMounted);
 }
 
-void insertAdditionalCells(std::vector<std::vector<Cell>>& sections, const PaletteContentSources& sources) {
-    const auto sectionCount = static_cast<std::int64_t>(sections.size());
+// The injected cells of each section, the section numbers clamped, in ascending order of number.
+std::vector<std::vector<const Cell*>> additionalCells(const PaletteContentSources& sources, std::size_t sectionCount) {
+    std::vector<std::vector<const Cell*>> sections(sectionCount);
     for (const auto& [number, cells] : sources.additionalSectionItems) {
-        const std::int64_t section = std::min(sectionCount, std::max<std::int64_t>(number, 1));
-        std::vector<Cell>& target = sections[static_cast<std::size_t>(section - 1)];
-        auto position = target.end();
-        if (section == sectionCount && !target.empty() && std::holds_alternative<Cell::Trash>(target.back().content)) {
-            position = std::prev(target.end());
+        const std::int64_t section =
+            std::min(static_cast<std::int64_t>(sectionCount), std::max<std::int64_t>(number, 1));
+        for (const Cell& cell : cells) {
+            sections[static_cast<std::size_t>(section - 1)].push_back(&cell);
         }
-        target.insert(position, cells.begin(), cells.end());
     }
+    return sections;
 }
+
+// Collects the palette's cells in order, each identifier once, with the hidden and excluded ones.
+class LayoutAssembly {
+public:
+    LayoutAssembly(std::size_t capacity, bool isEditing) : isEditing_(isEditing) {
+        layout_.items.reserve(capacity);
+        placed_.reserve(capacity);
+    }
+
+    void append(Cell cell, bool excluded = false) {
+        if (!placed_.insert(cell.id).second) {
+            return;
+        }
+        if (!isVisible(cell, isEditing_)) {
+            layout_.hiddenItemIDs.insert(cell.id);
+        }
+        if (excluded || cell.isHandoff()) {
+            layout_.placementExcludedItemIDs.insert(cell.id);
+        }
+        layout_.items.push_back(std::move(cell));
+    }
+
+    // Injected cells end their section, before a Trash that ends the last section.
+    void appendInjected(const std::vector<const Cell*>& cells, std::size_t sectionStart, bool isLastSection) {
+        std::optional<Cell> trash;
+        auto& items = layout_.items;
+        if (isLastSection && items.size() > sectionStart && std::holds_alternative<Cell::Trash>(items.back().content)) {
+            trash = std::move(items.back());
+            items.pop_back();
+        }
+        for (const Cell* cell : cells) {
+            append(*cell, true);
+        }
+        if (trash) {
+            items.push_back(std::move(*trash));
+        }
+    }
+
+    std::size_t size() const { return layout_.items.size(); }
+    std::span<const Cell> cellsFrom(std::size_t start) const { return std::span(layout_.items).subspan(start); }
+    PaletteContentLayout take(const PaletteItem* hiddenDivider) {
+        if (hiddenDivider) {
+            layout_.hiddenItemIDs.insert(CellID::paletteItem(hiddenDivider->id));
+        }
+        return std::move(layout_);
+    }
+
+private:
+    bool isEditing_;
+    PaletteContentLayout layout_;
+    std::unordered_set<CellID> placed_;
+};
 
 // The divider hidden with a running section that shows nothing: the one after it, else the one
 // before it.
 const PaletteItem* hiddenDivider(const PaletteConfiguration& configuration, const Inputs& inputs,
-                                 const std::vector<Cell>& runningSection, std::size_t runIndex, bool isEditing) {
+                                 std::span<const Cell> runningSection, std::size_t runIndex, bool isEditing) {
     if (isEditing || !configuration.includesRunningApplications || inputs.sectionCount() < 2 ||
         std::ranges::any_of(runningSection, [](const Cell& cell) { return isVisible(cell, false); })) {
         return nullptr;
@@ -128,69 +181,79 @@ PaletteContentLayout PaletteContentLayout::build(const PaletteConfiguration& con
                                 snapshot.supersededBackgroundApplications);
     const CellMaker maker(configuration, match);
 
-    std::vector<std::vector<Cell>> sections(inputs.sectionCount());
+    // The running section is built first; the other sections go straight into the result.
+    std::vector<std::vector<const PaletteItem*>> sectionItems(inputs.sectionCount());
     std::size_t section = 0;
     for (const PaletteItem* item : inputs.items) {
         if (item->kind == PaletteItemKind::divider) {
             ++section;
-        } else if (auto cell = unresolvedItemCell(*item)) {
-            sections[section].push_back(std::move(*cell));
-        } else if (const auto resolved = inputs.resolvedByID.find(item->id); resolved != inputs.resolvedByID.end()) {
-            sections[section].push_back(maker.resolvedCell(*resolved->second, section == runIndex));
+        } else {
+            sectionItems[section].push_back(item);
+        }
+    }
+    const auto pinnedCell = [&](const PaletteItem& item, bool positioned) -> std::optional<Cell> {
+        if (auto cell = unresolvedItemCell(item)) {
+            return cell;
+        }
+        const auto resolved = inputs.resolvedByID.find(item.id);
+        return resolved != inputs.resolvedByID.end() ? std::optional(maker.resolvedCell(*resolved->second, positioned))
+                                                     : std::nullopt;
+    };
+
+    std::vector<Cell> running;
+    running.reserve(sectionItems[runIndex].size() + inputs.resolvedItems.size() + sources.runningApplications.size() +
+                    configuration.runningApplicationPositions.size() + 1);
+    for (const PaletteItem* item : sectionItems[runIndex]) {
+        if (auto cell = pinnedCell(*item, true)) {
+            running.push_back(std::move(*cell));
         }
     }
     // Resolved items whose item is not configured (a divider among them could only split the section).
     for (const ResolvedItem* resolved : inputs.resolvedItems) {
         if (!inputs.configuredIDs.contains(resolved->item.id) && resolved->item.kind != PaletteItemKind::divider) {
             auto cell = unresolvedItemCell(resolved->item);
-            sections[runIndex].push_back(cell ? std::move(*cell) : maker.resolvedCell(*resolved, true));
+            running.push_back(cell ? std::move(*cell) : maker.resolvedCell(*resolved, true));
         }
     }
-
     std::vector<const ResolvedItem*> pinnedApplications;
     std::ranges::copy_if(inputs.resolvedItems, std::back_inserter(pinnedApplications),
                          [](const ResolvedItem* resolved) { return resolved->item.kind == PaletteItemKind::app; });
-    sections[runIndex] = buildRunningApplicationSection(configuration, std::move(sections[runIndex]), match.unclaimed,
-                                                        sources, pinnedApplications, snapshot.customClaimHolders);
+    running = buildRunningApplicationSection(configuration, std::move(running), match.unclaimed, sources,
+                                             pinnedApplications, snapshot.customClaimHolders);
     if (configuration.showsHandoffActivities && sources.handoffActivity) {
-        sections[runIndex].push_back(Cell{Cell::Handoff{*sources.handoffActivity}, CellID::handoff()});
+        running.push_back(Cell{Cell::Handoff{*sources.handoffActivity}, CellID::handoff()});
     }
-    insertAdditionalCells(sections, sources);
-    const PaletteItem* hidden = hiddenDivider(configuration, inputs, sections[runIndex], runIndex, sources.isEditing);
 
-    PaletteContentLayout layout;
-    std::unordered_set<CellID> placed;
-    const auto append = [&](Cell cell) {
-        if (placed.insert(cell.id).second) {
-            if (!isVisible(cell, sources.isEditing)) {
-                layout.hiddenItemIDs.insert(cell.id);
-            }
-            if (cell.isHandoff()) {
-                layout.placementExcludedItemIDs.insert(cell.id);
-            }
-            layout.items.push_back(std::move(cell));
-        }
-    };
-    for (std::size_t index = 0; index < sections.size(); ++index) {
+    const auto injected = additionalCells(sources, inputs.sectionCount());
+    std::size_t capacity = inputs.dividers.size() + running.size();
+    for (std::size_t index = 0; index < sectionItems.size(); ++index) {
+        capacity += injected[index].size() + (index == runIndex ? 0 : sectionItems[index].size());
+    }
+    LayoutAssembly assembly(capacity, sources.isEditing);
+    const PaletteItem* hidden = nullptr;
+    for (std::size_t index = 0; index < sectionItems.size(); ++index) {
         if (index > 0) {
             const PaletteItem& divider = *inputs.dividers[index - 1];
-            append(Cell{Cell::Divider{divider}, CellID::paletteItem(divider.id)});
+            assembly.append(Cell{Cell::Divider{divider}, CellID::paletteItem(divider.id)});
         }
-        for (Cell& cell : sections[index]) {
-            append(std::move(cell));
-        }
-    }
-    if (hidden) {
-        layout.hiddenItemIDs.insert(CellID::paletteItem(hidden->id));
-    }
-    for (const auto& [number, cells] : sources.additionalSectionItems) {
-        for (const Cell& cell : cells) {
-            if (placed.contains(cell.id)) {
-                layout.placementExcludedItemIDs.insert(cell.id);
+        const std::size_t start = assembly.size();
+        if (index == runIndex) {
+            for (Cell& cell : running) {
+                assembly.append(std::move(cell));
+            }
+        } else {
+            for (const PaletteItem* item : sectionItems[index]) {
+                if (auto cell = pinnedCell(*item, false)) {
+                    assembly.append(std::move(*cell));
+                }
             }
         }
+        assembly.appendInjected(injected[index], start, index + 1 == sectionItems.size());
+        if (index == runIndex) {
+            hidden = hiddenDivider(configuration, inputs, assembly.cellsFrom(start), runIndex, sources.isEditing);
+        }
     }
-    return layout;
+    return assembly.take(hidden);
 }
 
 } // namespace zelmar

@@ -41,17 +41,17 @@ std::optional<std::string> twinBundleIdentifier(const Cell& twin) {
 
 // The running applications new application items take over: first by bundle location, then by
 // identity. Indices into `cells`.
-std::unordered_set<std::size_t> takenRunningCells(const std::vector<Cell>& cells,
+std::unordered_set<std::size_t> takenRunningCells(const std::vector<const Cell*>& cells,
                                                   const std::vector<std::size_t>& newApplications,
                                                   std::vector<std::size_t> running) {
     std::ranges::stable_sort(running, [&](std::size_t a, std::size_t b) {
-        return precedesInLaunchOrder(std::get<Cell::RunningApplication>(cells[a].content).application,
-                                     std::get<Cell::RunningApplication>(cells[b].content).application);
+        return precedesInLaunchOrder(std::get<Cell::RunningApplication>(cells[a]->content).application,
+                                     std::get<Cell::RunningApplication>(cells[b]->content).application);
     });
     std::unordered_set<std::size_t> taken;
     std::unordered_set<std::size_t> matched;
     for (const std::size_t index : newApplications) {
-        const auto path = applicationBundlePath(cells[index]);
+        const auto path = applicationBundlePath(*cells[index]);
         if (!path) {
             continue;
         }
@@ -59,7 +59,7 @@ std::unordered_set<std::size_t> takenRunningCells(const std::vector<Cell>& cells
             if (taken.contains(candidate)) {
                 continue;
             }
-            const auto& application = std::get<Cell::RunningApplication>(cells[candidate].content).application;
+            const auto& application = std::get<Cell::RunningApplication>(cells[candidate]->content).application;
             const auto location = standardizedApplicationBundleURL(application.bundleURL, application.executableURL);
             if (location && location->isFileURL() && location->path() == *path) {
                 taken.insert(candidate);
@@ -69,16 +69,16 @@ std::unordered_set<std::size_t> takenRunningCells(const std::vector<Cell>& cells
         }
     }
     for (const std::size_t index : newApplications) {
-        const ResolvedItem* resolved = cells[index].resolvedItem();
+        const ResolvedItem* resolved = cells[index]->resolvedItem();
         if (matched.contains(index) || !resolved || !resolved->applicationCustomizationOverride.isSettled()) {
             continue;
         }
-        const auto identity = cells[index].applicationGroupingIdentifier();
+        const auto identity = cells[index]->applicationGroupingIdentifier();
         if (!identity) {
             continue;
         }
         for (const std::size_t candidate : running) {
-            const auto& application = std::get<Cell::RunningApplication>(cells[candidate].content).application;
+            const auto& application = std::get<Cell::RunningApplication>(cells[candidate]->content).application;
             if (taken.contains(candidate) || !application.applicationCustomizationOverride.isSettled()) {
                 continue;
             }
@@ -339,14 +339,21 @@ PalettePresentationItem PaletteContentPlacement::provisionalCell(const PaletteIt
 std::vector<PalettePresentationItem> PaletteContentPlacement::placedItems(const PaletteConfiguration& configuration,
                                                                           const std::vector<PaletteItem>& insertedItems,
                                                                           const PathDisplayName& displayName) const {
-    std::vector<Cell> cells = items;
+    // The arrangement as references: the placement's cells with the new ones inserted.
+    std::vector<Cell> newCells;
+    newCells.reserve(insertedItems.size());
+    std::vector<const Cell*> cells;
+    cells.reserve(items.size() + insertedItems.size());
+    for (const Cell& cell : items) {
+        cells.push_back(&cell);
+    }
     std::vector<std::size_t> newApplications;
     std::unordered_set<std::size_t> inserted;
     if (insertionIndex && !insertedItems.empty()) {
         const std::size_t at = itemIndexForDisplayedIndex(*insertionIndex, items, displayedIDs());
         for (std::size_t offset = 0; offset < insertedItems.size(); ++offset) {
-            cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(at + offset),
-                         provisionalCell(insertedItems[offset], displayName));
+            newCells.push_back(provisionalCell(insertedItems[offset], displayName));
+            cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(at + offset), &newCells.back());
             inserted.insert(at + offset);
             if (insertedItems[offset].kind == PaletteItemKind::app) {
                 newApplications.push_back(at + offset);
@@ -355,7 +362,7 @@ std::vector<PalettePresentationItem> PaletteContentPlacement::placedItems(const 
     }
     std::vector<std::size_t> running;
     for (std::size_t index = 0; index < cells.size(); ++index) {
-        if (!inserted.contains(index) && !cells[index].hasPaletteItem() && cells[index].isRunningApplication()) {
+        if (!inserted.contains(index) && !cells[index]->hasPaletteItem() && cells[index]->isRunningApplication()) {
             running.push_back(index);
         }
     }
@@ -366,10 +373,10 @@ std::vector<PalettePresentationItem> PaletteContentPlacement::placedItems(const 
         pinnedIDs.insert(item.id);
     }
     std::unordered_set<std::string> pinnedKeys;
-    for (const Cell& cell : cells) {
-        const PaletteItem* item = cell.pinnedItem();
+    for (const Cell* cell : cells) {
+        const PaletteItem* item = cell->pinnedItem();
         if (item && pinnedIDs.contains(item->id)) {
-            if (auto key = pinnedApplicationClaimKey(cell)) {
+            if (auto key = pinnedApplicationClaimKey(*cell)) {
                 pinnedKeys.insert(std::move(*key));
             }
         }
@@ -377,7 +384,7 @@ std::vector<PalettePresentationItem> PaletteContentPlacement::placedItems(const 
     std::vector<Cell> result;
     result.reserve(cells.size());
     for (std::size_t index = 0; index < cells.size(); ++index) {
-        const Cell& cell = cells[index];
+        const Cell& cell = *cells[index];
         if (const PaletteItem* item = cell.pinnedItem()) {
             if (pinnedIDs.contains(item->id)) {
                 result.push_back(cell);

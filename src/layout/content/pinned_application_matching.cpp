@@ -110,7 +110,7 @@ matchPinnedApplications(const std::vector<const ResolvedItem*>& resolvedItems,
             continue;
         }
         const auto owner = std::ranges::find_if(runningApplications, [&](const Application& application) {
-            return !claimed.contains(application.id) && shows(*item, holder->second, application);
+            return shows(*item, holder->second, application) && !claimed.contains(application.id);
         });
         if (owner != runningApplications.end()) {
             match.ownerOf.emplace(item->item.id, &*owner);

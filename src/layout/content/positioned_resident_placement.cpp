@@ -1,11 +1,13 @@
 #include "layout/content/positioned_resident_placement.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
 #include "foundation/logging/loggers.h"
+#include "layout/content/cell_order.h"
 #include "layout/content/content_layout_filters.h"
 #include "model/applications/fixed_application_positions.h"
 
@@ -217,33 +219,31 @@ void collapseApplicationAnchorGaps(const std::vector<PositionedLayoutResident>& 
 
 } // namespace
 
-void placePositionedResidents(const std::vector<PendingApplicationLayoutGroup>& ungroupedGroups,
+void placePositionedResidents(std::vector<PendingApplicationLayoutGroup> ungroupedGroups,
                               std::int64_t layoutStartPosition, bool collapsesGaps,
                               std::vector<PalettePresentationItem>& cells) {
-    std::vector<const Cell*> fillIns;
+    // Residents are numbered as the cells they come from; the fill-ins follow them in `cells`.
+    const std::size_t residentCount = cells.size();
+    std::size_t fillInCount = 0;
     for (const PendingApplicationLayoutGroup& group : ungroupedGroups) {
-        for (const Cell& cell : group.presentations) {
-            fillIns.push_back(&cell);
-        }
+        fillInCount += group.presentations.size();
     }
-    if (cells.empty() && fillIns.empty()) {
-        cells.clear();
+    if (residentCount + fillInCount == 0) {
         return;
     }
     std::vector<const Cell*> residentCells;
-    residentCells.reserve(cells.size());
+    residentCells.reserve(residentCount);
     for (const Cell& cell : cells) {
         residentCells.push_back(&cell);
     }
-
     const auto owners = claimOwnerPositions(residentCells);
     std::vector<PositionedLayoutResident> residents;
-    residents.reserve(residentCells.size());
-    for (std::size_t index = 0; index < residentCells.size(); ++index) {
+    residents.reserve(residentCount);
+    for (std::size_t index = 0; index < residentCount; ++index) {
         residents.push_back(makeResident(static_cast<std::int64_t>(index), *residentCells[index], owners));
     }
 
-    Row row(fillIns.size() + residents.size());
+    Row row(residentCount + fillInCount);
     const auto capacity = static_cast<std::int64_t>(row.size());
     for (const std::int64_t side : {1, -1}) {
         std::vector<std::size_t> ofSide;
@@ -254,7 +254,6 @@ void placePositionedResidents(const std::vector<PendingApplicationLayoutGroup>& 
         }
         placeResidentsFromEdge(residents, sortedSide(residents, ofSide, capacity, side), side > 0, row);
     }
-
     if (collapsesGaps) {
         collapseApplicationAnchorGaps(residents, row);
     }
@@ -268,23 +267,21 @@ void placePositionedResidents(const std::vector<PendingApplicationLayoutGroup>& 
     if (layoutStartPosition <= 0) {
         std::ranges::reverse(gaps);
     }
-    std::vector<const Cell*> laidOut(row.size(), nullptr);
-    for (std::size_t cell = 0; cell < row.size(); ++cell) {
-        if (row[cell]) {
-            laidOut[cell] = residents[*row[cell]].presentation;
+    cells.reserve(residentCount + fillInCount);
+    for (PendingApplicationLayoutGroup& group : ungroupedGroups) {
+        std::ranges::move(group.presentations, std::back_inserter(cells));
+    }
+    for (std::size_t number = 0; number < std::min(gaps.size(), fillInCount); ++number) {
+        row[gaps[number]] = residentCount + number;
+    }
+    std::vector<std::size_t> order;
+    order.reserve(row.size());
+    for (const auto& placed : row) {
+        if (placed) {
+            order.push_back(*placed);
         }
     }
-    for (std::size_t number = 0; number < std::min(gaps.size(), fillIns.size()); ++number) {
-        laidOut[gaps[number]] = fillIns[number];
-    }
-    std::vector<Cell> result;
-    result.reserve(laidOut.size());
-    for (const Cell* cell : laidOut) {
-        if (cell) {
-            result.push_back(*cell);
-        }
-    }
-    cells = std::move(result);
+    keepCellsInOrder(cells, order);
 }
 
 } // namespace zelmar

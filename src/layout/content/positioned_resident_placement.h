@@ -24,7 +24,7 @@
 namespace zelmar {
 
 // `cells` holds the section's cells on entry and the laid-out section on return.
-void placePositionedResidents(const std::vector<PendingApplicationLayoutGroup>& ungroupedGroups,
+void placePositionedResidents(std::vector<PendingApplicationLayoutGroup> ungroupedGroups,
                               std::int64_t layoutStartPosition, bool collapsesGaps,
                               std::vector<PalettePresentationItem>& cells);
 

@@ -39,27 +39,28 @@ bool isCandidate(const PaletteConfiguration& configuration, const PaletteContent
     return allowsRunningApplication(configuration, application.id.bundleIdentifier, sources.excludedBundleIdentifiers);
 }
 
-// Whether a settled running application is the application a claim key names.
-bool showsClaimedApplication(const Application& application, const Identifier& identifier) {
+// The application a running application shows to claims: none without a bundle identifier or while
+// its identity is unsettled.
+std::optional<Identifier> claimableIdentity(const Application& application) {
     if (!application.id.bundleIdentifier || application.id.bundleIdentifier->empty() ||
         !application.applicationCustomizationOverride.isSettled()) {
-        return false;
+        return std::nullopt;
     }
-    if (const std::string* custom = application.applicationCustomizationOverride.nonEmptyCustomIdentifier()) {
-        return identifier.isCustom() && identifier == Identifier::custom(*custom);
-    }
-    return !identifier.isCustom() && identifier.text() == lowercased(*application.id.bundleIdentifier);
+    return Identifier::make(application.id.bundleIdentifier, application.applicationCustomizationOverride);
 }
 
-// The earliest launch among the running applications that show the claimed application.
-const Application* firstMatch(const std::vector<const Application*>& candidates, const Identifier& identifier) {
-    const Application* first = nullptr;
+// Per application, its earliest launch among the candidates.
+std::unordered_map<Identifier, const Application*> earliestLaunches(const std::vector<const Application*>& candidates) {
+    std::unordered_map<Identifier, const Application*> earliest;
     for (const Application* candidate : candidates) {
-        if (showsClaimedApplication(*candidate, identifier) && (!first || precedesInLaunchOrder(*candidate, *first))) {
-            first = candidate;
+        if (auto identity = claimableIdentity(*candidate)) {
+            const auto [entry, inserted] = earliest.try_emplace(std::move(*identity), candidate);
+            if (!inserted && precedesInLaunchOrder(*candidate, *entry->second)) {
+                entry->second = candidate;
+            }
         }
     }
-    return first;
+    return earliest;
 }
 
 CellID claimCellID(const Identifier& identifier) {
@@ -118,6 +119,7 @@ ClaimGroups claimGroups(const PaletteConfiguration& configuration, const Palette
     }
     std::ranges::sort(keys, plainStringLess);
 
+    const auto earliest = earliestLaunches(candidates);
     ClaimGroups claims;
     for (const std::string& key : keys) {
         const auto position = Identifier::fixedPosition(key, positions);
@@ -125,7 +127,8 @@ ClaimGroups claimGroups(const PaletteConfiguration& configuration, const Palette
             continue;
         }
         const Identifier identifier = Identifier::fromClaimKey(key);
-        const Application* match = firstMatch(candidates, identifier);
+        const auto found = earliest.find(identifier);
+        const Application* match = found != earliest.end() ? found->second : nullptr;
         std::string bundleIdentifier = key;
         if (identifier.isCustom()) {
             if (const auto saved = configuration.savedApplicationBundleIdentifier(key)) {
@@ -252,8 +255,9 @@ std::vector<PalettePresentationItem> buildRunningApplicationSection(
         placed.push_back({{runningCell(*application, sources.isEditing)}, std::nullopt});
     }
     const bool collapse = !sources.isEditing && configuration.collapsesGapsAroundCustomOrderedApplications;
-    mergeApplicationGroups(placed, configuration.runningApplicationLayoutStartPosition, collapse, sectionCells);
-    return insertingFixedPositionCells(setAside, sectionCells);
+    mergeApplicationGroups(std::move(placed), configuration.runningApplicationLayoutStartPosition, collapse,
+                           sectionCells);
+    return insertingFixedPositionCells(std::move(setAside), std::move(sectionCells));
 }
 
 } // namespace zelmar

@@ -95,5 +95,9 @@ bool plainStringLess(std::string_view a, std::string_view b) {
 std::size_t std::hash<zelmar::ApplicationGroupingIdentifier>::operator()(
     const zelmar::ApplicationGroupingIdentifier& identifier) const noexcept {
     const std::size_t kind = static_cast<std::size_t>(identifier.kind());
-    return kind * 0x9e3779b97f4a7c15ULL ^ std::hash<std::string>()(zelmar::precomposed(identifier.text()));
+    const std::string& text = identifier.text();
+    // ASCII text is already in its composed form.
+    const std::size_t hash = zelmar::isAscii(text) ? std::hash<std::string_view>()(text)
+                                                   : std::hash<std::string>()(zelmar::precomposed(text));
+    return kind * 0x9e3779b97f4a7c15ULL ^ hash;
 }

@@ -1,0 +1,135 @@
+// Cost of a palette's content layout: one palette with 200 pinned items (applications, folders,
+// files, spacers and three dividers; the running section is the second of four) and 100 running
+// applications (40 shown by pinned application items, 10 holding fixed positions, 50 others), five
+// saved applications and the Handoff item.
+// - "ContentLayoutBuild/runtime": the cells outside edit mode, with the ownership snapshot the
+//   palette model passes.
+// - "ContentLayoutBuild/editing": the same in edit mode.
+// - "ContentLayoutBuild/freshOwnership": outside edit mode without a snapshot, so the build assigns
+//   the running applications itself.
+// - "ContentPlacementWriteBack": one move outside edit mode written back into a copy of the
+//   configuration, as the palette model writes it (the copy included).
+// Times are in microseconds.
+
+#include <benchmark/benchmark.h>
+
+#include "layout/content/fresh_application_ownership.h"
+#include "layout/content/palette_content_layout.h"
+#include "layout/content/palette_content_placement.h"
+#include "support/palette_content_fixtures.h"
+
+namespace {
+
+using namespace zelmar;
+using namespace zelmar::test_support;
+
+struct Palette {
+    PaletteConfiguration configuration;
+    std::vector<ResolvedItem> resolved;
+    PaletteContentSources sources;
+};
+
+Palette makePalette() {
+    Palette palette;
+    PaletteConfiguration& configuration = palette.configuration;
+    configuration.includesRunningApplications = true;
+    configuration.runningApplicationSection = 2;
+    configuration.showsHandoffActivities = true;
+    std::int32_t process = 1000;
+    std::uint64_t launch = 1;
+    int pinnedApplications = 0;
+    for (int number = 1; number <= 200; ++number) {
+        const std::string name = "Item " + std::to_string(number);
+        if (number % 50 == 0) {
+            configuration.items.push_back(pinnedItem(number, PaletteItemKind::divider));
+            continue;
+        }
+        const int kind = number % 5;
+        const std::int64_t position = number % 7 == 0 ? -(number % 11 + 1) : number % 13 + 1;
+        if (kind == 0 || kind == 3) {
+            configuration.items.push_back(pinnedItem(number, PaletteItemKind::app, name, position));
+            const std::string bundle = "com.example.pinned" + std::to_string(number);
+            palette.resolved.push_back(resolvedItem(configuration.items.back(), bundle));
+            if (pinnedApplications++ < 40) {
+                palette.sources.runningApplications.push_back(runningApplication(bundle, ++process, launch++, name));
+            }
+        } else if (kind == 4 && number % 3 == 0) {
+            configuration.items.push_back(pinnedItem(number, PaletteItemKind::spacer, name, position));
+        } else {
+            configuration.items.push_back(
+                pinnedItem(number, kind == 1 ? PaletteItemKind::folder : PaletteItemKind::file, name, position));
+            palette.resolved.push_back(resolvedItem(configuration.items.back()));
+        }
+    }
+    for (int index = 0; index < 10; ++index) {
+        const std::string bundle = "com.example.claim" + std::to_string(index);
+        palette.sources.runningApplications.push_back(
+            runningApplication(bundle, ++process, launch++, "Claim " + std::to_string(index)));
+        configuration.runningApplicationPositions[bundle] = index % 2 ? index + 1 : -(index + 1);
+    }
+    for (int index = 0; index < 5; ++index) {
+        configuration.runningApplicationPositions["com.example.saved" + std::to_string(index)] = index + 2;
+    }
+    for (int index = 0; index < 50; ++index) {
+        palette.sources.runningApplications.push_back(runningApplication(
+            "com.example.running" + std::to_string(index), ++process, launch++, "Running " + std::to_string(index)));
+    }
+    palette.sources.handoffActivity =
+        HandoffActivityDescriptor{"Notes", std::nullopt, std::nullopt, HandoffSourceDevice::iPhone, std::nullopt};
+    return palette;
+}
+
+PaletteApplicationOwnershipSnapshot snapshotOf(const Palette& palette) {
+    std::vector<const ResolvedItem*> resolved;
+    for (const ResolvedItem& item : palette.resolved) {
+        resolved.push_back(&item);
+    }
+    return freshApplicationOwnership(palette.configuration, resolved, palette.sources.runningApplications);
+}
+
+void ContentLayoutBuild(benchmark::State& state, bool isEditing, bool withSnapshot) {
+    Palette palette = makePalette();
+    palette.sources.isEditing = isEditing;
+    if (withSnapshot) {
+        palette.sources.ownershipSnapshot = snapshotOf(palette);
+    }
+    for (auto _ : state) {
+        PaletteContentLayout layout =
+            PaletteContentLayout::build(palette.configuration, palette.resolved, palette.sources);
+        benchmark::DoNotOptimize(layout);
+    }
+    state.counters["cells"] = static_cast<double>(
+        PaletteContentLayout::build(palette.configuration, palette.resolved, palette.sources).items.size());
+}
+BENCHMARK_CAPTURE(ContentLayoutBuild, runtime, false, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ContentLayoutBuild, editing, true, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ContentLayoutBuild, freshOwnership, false, false)->Unit(benchmark::kMicrosecond);
+
+void ContentPlacementWriteBack(benchmark::State& state) {
+    Palette palette = makePalette();
+    palette.sources.ownershipSnapshot = snapshotOf(palette);
+    const PaletteContentLayout layout =
+        PaletteContentLayout::build(palette.configuration, palette.resolved, palette.sources);
+    PaletteContentPlacement placement;
+    placement.items = layout.items;
+    placement.placementExcludedItemIDs = layout.placementExcludedItemIDs;
+    placement.runtimePlacementBaseline = layout.items;
+    std::vector<CellID> displayed;
+    for (const Cell& cell : layout.items) {
+        if (!layout.hiddenItemIDs.contains(cell.id)) {
+            displayed.push_back(cell.id);
+        }
+    }
+    placement.displayedItemIDs = displayed;
+    const PaletteContentPlacement moved = placement.moveItem(displayed[60], 20);
+    for (auto _ : state) {
+        PaletteConfiguration configuration = palette.configuration;
+        moved.applyToConfiguration(configuration);
+        benchmark::DoNotOptimize(configuration);
+    }
+}
+BENCHMARK(ContentPlacementWriteBack)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
