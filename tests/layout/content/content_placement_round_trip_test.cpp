@@ -135,25 +135,24 @@ PaletteContentPlacement currentPlacement(const PaletteContentLayout& layout, boo
     return placement;
 }
 
-// Cells whose place the configuration keeps: pinned items, and applications that hold a claim.
+// Cells whose place the configuration keeps: pinned items (dividers too), and applications that
+// hold a claim.
 bool isMovable(const Cell& cell) {
-    return (cell.hasPaletteItem() && !cell.isDivider()) || (!cell.hasPaletteItem() && cell.applicationClaimKey);
+    return cell.hasPaletteItem() || cell.applicationClaimKey;
 }
 
-// The arrangement a palette can show: the Handoff cell ends its section, and a claimed application
-// stays in the running section.
-bool isExpressible(const std::vector<CellID>& displayed, const std::unordered_map<CellID, const Cell*>& cells,
-                   const CellID& moved, std::int64_t runningSection) {
+// The arrangement a palette can show without converting cells into pinned items: the cells that
+// are not pinned items stay in the running section, and the Handoff cell ends it.
+bool isExpressible(const PaletteContentPlacement& moved, std::int64_t runningSection) {
     std::int64_t section = 1;
     bool afterHandoff = false;
-    for (const CellID& id : displayed) {
-        const Cell& cell = *cells.at(id);
+    for (const Cell& cell : moved.items) {
         if (cell.isDivider()) {
             ++section;
             afterHandoff = false;
             continue;
         }
-        if (afterHandoff || (id == moved && !cell.hasPaletteItem() && section != runningSection)) {
+        if (afterHandoff || (!cell.hasPaletteItem() && section != runningSection)) {
             return false;
         }
         afterHandoff = cell.isHandoff();
@@ -210,7 +209,7 @@ Outcome runRandomMoves(std::uint32_t seed, bool isEditing, int scenarios, int mo
             const std::int64_t runningSection =
                 std::min(scenario.configuration.sectionCount(),
                          std::max<std::int64_t>(scenario.configuration.runningApplicationSection, 1));
-            if (!moved.movedItemID || !isExpressible(*moved.displayedItemIDs, cells, id, runningSection)) {
+            if (!moved.movedItemID || !isExpressible(moved, runningSection)) {
                 continue;
             }
             moved.applyToConfiguration(scenario.configuration);
