@@ -1,29 +1,31 @@
 #include "platform/windows/input_event.h"
 
+#include "foundation/coding/raw_value.h"
+
 #include <array>
 #include <utility>
 
 namespace zelmar::platform {
 namespace {
 
-constexpr std::array kEventTypeNames = {
-    std::pair{EventType::leftMouseDown, std::string_view("leftMouseDown")},
-    std::pair{EventType::leftMouseUp, std::string_view("leftMouseUp")},
-    std::pair{EventType::rightMouseDown, std::string_view("rightMouseDown")},
-    std::pair{EventType::rightMouseUp, std::string_view("rightMouseUp")},
-    std::pair{EventType::mouseMoved, std::string_view("mouseMoved")},
-    std::pair{EventType::leftMouseDragged, std::string_view("leftMouseDragged")},
-    std::pair{EventType::rightMouseDragged, std::string_view("rightMouseDragged")},
-    std::pair{EventType::mouseEntered, std::string_view("mouseEntered")},
-    std::pair{EventType::mouseExited, std::string_view("mouseExited")},
-    std::pair{EventType::keyDown, std::string_view("keyDown")},
-    std::pair{EventType::keyUp, std::string_view("keyUp")},
-    std::pair{EventType::flagsChanged, std::string_view("flagsChanged")},
-    std::pair{EventType::cursorUpdate, std::string_view("cursorUpdate")},
-    std::pair{EventType::scrollWheel, std::string_view("scrollWheel")},
-    std::pair{EventType::otherMouseDown, std::string_view("otherMouseDown")},
-    std::pair{EventType::otherMouseUp, std::string_view("otherMouseUp")},
-    std::pair{EventType::otherMouseDragged, std::string_view("otherMouseDragged")},
+constexpr RawValueCase<EventType> kEventTypeNames[] = {
+    {EventType::leftMouseDown, "leftMouseDown"},
+    {EventType::leftMouseUp, "leftMouseUp"},
+    {EventType::rightMouseDown, "rightMouseDown"},
+    {EventType::rightMouseUp, "rightMouseUp"},
+    {EventType::mouseMoved, "mouseMoved"},
+    {EventType::leftMouseDragged, "leftMouseDragged"},
+    {EventType::rightMouseDragged, "rightMouseDragged"},
+    {EventType::mouseEntered, "mouseEntered"},
+    {EventType::mouseExited, "mouseExited"},
+    {EventType::keyDown, "keyDown"},
+    {EventType::keyUp, "keyUp"},
+    {EventType::flagsChanged, "flagsChanged"},
+    {EventType::cursorUpdate, "cursorUpdate"},
+    {EventType::scrollWheel, "scrollWheel"},
+    {EventType::otherMouseDown, "otherMouseDown"},
+    {EventType::otherMouseUp, "otherMouseUp"},
+    {EventType::otherMouseDragged, "otherMouseDragged"},
 };
 
 constexpr std::array kModifierNames = {
@@ -35,13 +37,12 @@ constexpr std::array kModifierNames = {
 
 } // namespace
 
+constexpr std::span<const RawValueCase<EventType>> rawValueTable(EventType) {
+    return kEventTypeNames;
+}
+
 std::string_view eventTypeName(EventType type) {
-    for (const auto& [candidate, name] : kEventTypeNames) {
-        if (candidate == type) {
-            return name;
-        }
-    }
-    return "unknown";
+    return findRawValue(type).value_or("unknown");
 }
 
 bool isMouseDown(EventType type) {
