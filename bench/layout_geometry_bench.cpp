@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "bench/bench_fixtures.h"
-#include "layout/geometry/display_layout_resolution.h"
-#include "layout/geometry/palette_frame_solution.h"
+#include "layout/geometry/placement/display_layout_resolution.h"
+#include "layout/geometry/placement/palette_frame_solution.h"
 #include "support/sim_name_line_breaker.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "model/applications/running_application_descriptor.h"
 #include "running/launch_services/launch_services_application_record_cache.h"
 #include "running/launch_services/launch_services_record_filter.h"
-#include "running/monitor/application_identity_index.h"
+#include "running/monitor/identity/application_identity_index.h"
 #include "running/monitor/running_application_orderings.h"
 
 namespace {

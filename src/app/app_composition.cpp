@@ -6,7 +6,7 @@
 #include "items/file_operations/moves/finder_move_request.h"
 #include "items/file_operations/recovery/recovery_registry_folder.h"
 #include "items/file_operations/views/file_move_window_factory.h"
-#include "running/monitor/own_bundle_identifier.h"
+#include "running/monitor/identity/own_bundle_identifier.h"
 #include "store/defaults/user_defaults_backend.h"
 
 #include "foundation/logging/loggers.h"

@@ -5,7 +5,7 @@
 // so every application is identified by its path. No test framework is needed, so benchmarks use
 // them too.
 
-#include "running/monitor/application_customization_identity_tracker.h"
+#include "running/monitor/identity/application_customization_identity_tracker.h"
 
 #include <memory>
 #include <optional>

@@ -10,8 +10,8 @@
 
 #include "display/display_identity.h"
 #include "foundation/uuid.h"
-#include "layout/geometry/edge_layout_solver.h"
-#include "layout/geometry/palette_metrics.h"
+#include "layout/geometry/metrics/palette_metrics.h"
+#include "layout/geometry/placement/edge_layout_solver.h"
 
 namespace zelmar::test_support {
 

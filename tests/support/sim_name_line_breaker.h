@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "layout/geometry/name_line_breaker.h"
+#include "layout/geometry/metrics/name_line_breaker.h"
 #include "platform/sim/system/sim_text_measurement.h"
 
 namespace zelmar::test_support {

@@ -1,7 +1,7 @@
 #include "running/launch/launch_ordinals.h"
 
-#include "running/monitor/registry_reconciliation.h"
 #include "running/monitor/running_application_orderings.h"
+#include "running/monitor/sources/registry_reconciliation.h"
 
 #include <unordered_map>
 

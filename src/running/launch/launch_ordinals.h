@@ -10,7 +10,7 @@
 //   observation and, on the registry backend, by serial number.
 // - `nextLaunchOrdinal` only grows; emptying `launchOrdinals` never reuses a number.
 
-#include "running/monitor/application_identity_index.h"
+#include "running/monitor/identity/application_identity_index.h"
 #include "running/monitor/monitor_records.h"
 
 #include <cstdint>

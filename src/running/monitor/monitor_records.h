@@ -17,7 +17,7 @@
 #include "model/items/application_customization_identity.h"
 #include "platform/apps/running_applications.h"
 #include "running/launch_services/launch_services_running_application_record.h"
-#include "running/monitor/application_observation.h"
+#include "running/monitor/sources/application_observation.h"
 
 #include <chrono>
 #include <cstdint>

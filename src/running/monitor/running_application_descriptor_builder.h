@@ -11,10 +11,10 @@
 
 #include "model/applications/running_application_descriptor.h"
 #include "running/launch/launch_tracking.h"
-#include "running/monitor/application_customization_identity_tracker.h"
+#include "running/monitor/identity/application_customization_identity_tracker.h"
 #include "running/monitor/monitor_records.h"
 #include "running/monitor/running_application_attention_book.h"
-#include "running/monitor/workspace_application_observations.h"
+#include "running/monitor/sources/workspace_application_observations.h"
 
 #include <optional>
 #include <unordered_set>

@@ -11,8 +11,8 @@
 #include "platform/apps/private_application_services.h"
 #include "platform/apps/running_applications.h"
 #include "running/launch_services/launch_services_running_application_sourcing.h"
-#include "running/monitor/application_observation.h"
 #include "running/monitor/monitor_records.h"
+#include "running/monitor/sources/application_observation.h"
 
 #include <functional>
 #include <memory>

@@ -7,7 +7,7 @@
 // security-scoped access, and answer within the cache's time-out. Safe from any thread.
 
 #include "items/customization/identity/application_custom_app_identifier_cache.h"
-#include "running/monitor/application_customization_identity_tracker.h"
+#include "running/monitor/identity/application_customization_identity_tracker.h"
 
 #include <memory>
 

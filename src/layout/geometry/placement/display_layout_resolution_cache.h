@@ -1,0 +1,46 @@
+#pragma once
+
+// DisplayLayoutResolutionCache: remembers, per display number, the last inputs solved for a display
+// and their result, and answers a repeated solve of equal inputs on an unchanged display without
+// solving again. A plain value owned by its user; main thread.
+//
+// A hit needs the stored display to equal the given one in every field (identity, display number,
+// both frames exactly, scale and points per centimetre exactly, so a NaN never hits) and the stored
+// inputs to equal the given ones element by element. The results resolved so far are not part of
+// the key. A miss solves, replaces the display's entry and returns the result; entries are never
+// removed, so a display that returns with a new number starts with a miss and its old entry stays.
+// Keep one cache per kind of solve: side edges (`resolve`) or whole displays (`resolveLayout`).
+
+#include <unordered_map>
+#include <vector>
+
+#include "display/display_identity.h"
+#include "layout/geometry/placement/edge_layout_solver.h"
+
+namespace zelmar {
+
+class DisplayLayoutResolutionCache {
+public:
+    struct Entry {
+        std::vector<SolverInput> inputs;
+        DisplaySnapshot screen;
+        std::vector<ResolvedPalette> resolution;
+    };
+
+    // The side edges of `display` (see resolveSideEdgeLayouts).
+    std::vector<ResolvedPalette> resolve(std::span<const SolverInput> inputs, const DisplaySnapshot& display,
+                                         const std::vector<ResolvedPalette>& resolvedSoFar);
+    // Every palette of `display` (see resolvePaletteLayout).
+    std::vector<ResolvedPalette> resolveLayout(std::span<const SolverInput> inputs, const DisplaySnapshot& display);
+
+    const Entry* entry(platform::DisplayID displayID) const;
+
+private:
+    const Entry* hit(std::span<const SolverInput> inputs, const DisplaySnapshot& display) const;
+    const std::vector<ResolvedPalette>& remember(std::span<const SolverInput> inputs, const DisplaySnapshot& display,
+                                                 std::vector<ResolvedPalette> resolution);
+
+    std::unordered_map<platform::DisplayID, Entry> entries_;
+};
+
+} // namespace zelmar

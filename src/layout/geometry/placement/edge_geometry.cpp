@@ -1,0 +1,238 @@
+#include "layout/geometry/placement/edge_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "layout/geometry/geometry_input_repair.h"
+
+namespace zelmar {
+namespace {
+
+// The top of a side edge: one point above the visible frame, or the frame's top when lower.
+double sideEdgeTop(const DisplaySnapshot& display) {
+    const double top = display.frame.maxY();
+    return top - std::max(0.0, top - display.visibleFrame.maxY() - 1);
+}
+
+// The largest of 0 and the terms; a NaN term never wins.
+double largestPositive(std::initializer_list<double> terms) {
+    double result = 0;
+    for (const double term : terms) {
+        if (term > result) {
+            result = term;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+double edgeLength(const DisplaySnapshot& display, PaletteEdge edge) {
+    const double length = isHorizontal(edge) ? display.visibleFrame.maxX() - display.visibleFrame.minX()
+                                             : sideEdgeTop(display) - display.frame.minY();
+    GeometryInputRepair repair("edgeLength");
+    // A visible frame below the frame would make a side edge negative.
+    return std::max(0.0, repair.length(length, "display frames"));
+}
+
+double edgeCoordinate(const DisplaySnapshot& display, PaletteEdge edge, double offset) {
+    const double start = isHorizontal(edge) ? display.visibleFrame.minX() : display.frame.minY();
+    GeometryInputRepair repair("edgeCoordinate");
+    return repair.length(start + offset, "display frames or offset");
+}
+
+const DisplaySnapshot& usableDisplay(const DisplaySnapshot& display, std::optional<DisplaySnapshot>& storage,
+                                     GeometryInputRepair& repair) {
+    if (isFiniteRect(display.frame) && isFiniteRect(display.visibleFrame)) {
+        return display;
+    }
+    storage = display;
+    storage->frame = repair.rect(display.frame, "display frame");
+    storage->visibleFrame = repair.rect(display.visibleFrame, "display visible frame");
+    return *storage;
+}
+
+std::vector<HorizontalCornerIntrusion> HorizontalCornerIntrusion::intrusions(PaletteEdge edge, PaletteAnchor anchor,
+                                                                             const PaletteMetrics& metrics,
+                                                                             double offset, double edgeLength) {
+    if (!isHorizontal(edge)) {
+        return {};
+    }
+    std::vector<PaletteAnchor> corners;
+    if (anchor == PaletteAnchor::cornerMin || anchor == PaletteAnchor::cornerMax) {
+        corners.push_back(anchor);
+    }
+    const double margin = metrics.margin;
+    const auto add = [&corners](PaletteAnchor corner) {
+        if (std::find(corners.begin(), corners.end(), corner) == corners.end()) {
+            corners.push_back(corner);
+        }
+    };
+    if (metrics.flexibleSpacerCount() >= 1) {
+        // A stretching palette occupies every end it reaches to within its margin.
+        if (offset <= margin + 0.001) {
+            add(PaletteAnchor::cornerMin);
+        }
+        if (offset + metrics.contentLength() >= edgeLength - margin - 0.001) {
+            add(PaletteAnchor::cornerMax);
+        }
+    }
+    // The body, the clickable band of at most 15 points and the gap beyond it, as the window lays
+    // them out.
+    const double cross = metrics.thickness() + std::min(margin, 15.0) + std::max(0.0, margin - 15);
+    std::vector<HorizontalCornerIntrusion> result;
+    for (const PaletteAnchor corner : corners) {
+        result.push_back({edge, corner, cross, margin});
+    }
+    return result;
+}
+
+const EdgeCornerExclusions& EdgeCornerExclusions::none() {
+    static const EdgeCornerExclusions instance;
+    return instance;
+}
+
+EdgeCornerExclusions EdgeCornerExclusions::collectCornerClaims(PaletteEdge edge,
+                                                               std::span<const HorizontalCornerIntrusion> intrusions) {
+    if (isHorizontal(edge)) {
+        return none();
+    }
+    const PaletteAnchor corner = edge == PaletteEdge::left ? PaletteAnchor::cornerMin : PaletteAnchor::cornerMax;
+    EdgeCornerExclusions exclusions;
+    for (const HorizontalCornerIntrusion& intrusion : intrusions) {
+        if (intrusion.anchor != corner) {
+            continue;
+        }
+        const CornerClaim claim{intrusion.crossThicknessFromScreenEdge, intrusion.margin};
+        if (intrusion.edge == PaletteEdge::bottom) {
+            exclusions.minClaims.push_back(claim);
+            exclusions.min = std::max(exclusions.min, claim.crossThickness);
+        } else if (intrusion.edge == PaletteEdge::top) {
+            exclusions.maxClaims.push_back(claim);
+            exclusions.max = std::max(exclusions.max, claim.crossThickness);
+        }
+    }
+    return exclusions;
+}
+
+double EdgeCornerExclusions::clearance(std::span<const CornerClaim> claims, double margin, double base) {
+    if (claims.empty()) {
+        return margin + base;
+    }
+    double result = 0;
+    for (const CornerClaim& claim : claims) {
+        const double larger = std::max(margin, claim.margin);
+        result = largestPositive({result, claim.crossThickness + (larger > 0 ? larger : 0)});
+    }
+    return result;
+}
+
+double EdgeCornerExclusions::endLimit(double margin, double edgeLength) const {
+    const double lower = lowerClearance(margin);
+    return std::max(lower, edgeLength - upperClearance(margin));
+}
+
+double EdgeObstacle::resolveDragOffset(std::span<const EdgeObstacle> obstacles, double proposed, double length,
+                                       double lower, double upper, double margin, double tolerance) {
+    GeometryInputRepair repair("EdgeObstacle.resolveDragOffset");
+    proposed = repair.length(proposed, "proposed offset");
+    length = repair.length(length, "length");
+    lower = repair.length(lower, "lower limit");
+    upper = repair.length(upper, "upper limit");
+    margin = repair.length(margin, "margin");
+    tolerance = repair.length(tolerance, "tolerance");
+    const auto clamp = [&](double value) { return std::min(upper, std::max(value, lower)); };
+    std::vector<ClosedRange> widened;
+    widened.reserve(obstacles.size());
+    for (const EdgeObstacle& obstacle : obstacles) {
+        const double larger = std::max(obstacle.margin, margin);
+        const double extra = larger > 0 ? larger : 0;
+        widened.push_back({obstacle.interval.lower - extra, obstacle.interval.upper + extra});
+    }
+    const auto overlap = [&](double offset) {
+        double total = 0;
+        for (const ClosedRange& range : widened) {
+            const double shared = std::min(range.upper, offset + length) - std::max(range.lower, offset);
+            if (shared > 0) {
+                total += shared;
+            }
+        }
+        return total;
+    };
+    const double start = clamp(proposed);
+    if (overlap(start) <= tolerance) {
+        return start;
+    }
+    std::vector<double> candidates{start, lower, upper};
+    for (const ClosedRange& range : widened) {
+        candidates.push_back(clamp(range.lower - length));
+        candidates.push_back(clamp(range.upper));
+    }
+    double best = start;
+    double bestOverlap = overlap(start);
+    for (const double candidate : candidates) {
+        const double candidateOverlap = overlap(candidate);
+        const double distance = std::fabs(candidate - proposed);
+        const double bestDistance = std::fabs(best - proposed);
+        bool better = false;
+        if (std::fabs(candidateOverlap - bestOverlap) > tolerance) {
+            better = candidateOverlap < bestOverlap;
+        } else if (std::fabs(distance - bestDistance) > tolerance) {
+            better = distance < bestDistance;
+        } else {
+            better = candidate < best;
+        }
+        if (better) {
+            best = candidate;
+            bestOverlap = candidateOverlap;
+        }
+    }
+    return best;
+}
+
+PaletteEdge paletteEdgeForDragLocation(PaletteEdge current, Point pointer, const Rect& screenFrame,
+                                       const Rect& keepBand) {
+    GeometryInputRepair repair("PaletteEdge.forDragLocation");
+    pointer = repair.point(pointer, "pointer");
+    const Rect screen = repair.rect(screenFrame, "screen frame");
+    const Rect band = repair.rect(keepBand, "keep band");
+    if (current == PaletteEdge::top && pointer.y >= band.minY()) {
+        return PaletteEdge::top;
+    }
+    if (current == PaletteEdge::bottom && pointer.y <= band.maxY()) {
+        return PaletteEdge::bottom;
+    }
+    if (!(screen.size.width > 0) || !(screen.size.height > 0)) {
+        return PaletteEdge::bottom;
+    }
+    const double fx = (pointer.x - screen.minX()) / screen.size.width;
+    const double fy = (pointer.y - screen.minY()) / screen.size.height;
+    if (fx >= fy && 1 - fx >= fy) {
+        return PaletteEdge::bottom;
+    }
+    if (fy >= fx && fy >= 1 - fx) {
+        return PaletteEdge::top;
+    }
+    return fx < 0.5 ? PaletteEdge::left : PaletteEdge::right;
+}
+
+PalettePlacement rescaled(const PalettePlacement& placement, double contentLength, double oldEdgeLength,
+                          double newEdgeLength) {
+    if (placement.anchor != PaletteAnchor::free || !(oldEdgeLength > 0) || !(newEdgeLength > 0)) {
+        return placement;
+    }
+    const auto finiteOrZero = [](double value) { return std::isfinite(value) ? value : 0.0; };
+    PalettePlacement result = placement;
+    if (!placement.reference) {
+        const double centre = (placement.offset + 0.5 * contentLength) / oldEdgeLength * newEdgeLength;
+        result.offset = finiteOrZero(
+            std::min(std::max(0.0, newEdgeLength - contentLength), std::max(0.0, centre - 0.5 * contentLength)));
+        return result;
+    }
+    const double point = newEdgeLength * placement.reference->offset / oldEdgeLength;
+    result.offset = finiteOrZero(point - contentLength * anchorFraction(placement.reference->anchor));
+    result.reference->offset = point;
+    return result;
+}
+
+} // namespace zelmar

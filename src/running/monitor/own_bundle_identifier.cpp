@@ -1,9 +1,0 @@
-#include "running/monitor/own_bundle_identifier.h"
-
-namespace zelmar {
-
-std::string ownBundleIdentifier(const platform::SystemInfo& systemInfo) {
-    return systemInfo.mainBundle().identifierOrDevelopment();
-}
-
-} // namespace zelmar

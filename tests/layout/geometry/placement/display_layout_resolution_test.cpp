@@ -1,0 +1,185 @@
+#include "layout/geometry/placement/display_layout_resolution.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "layout/geometry/placement/display_layout_resolution_cache.h"
+#include "support/palette_metrics_fixtures.h"
+
+namespace zelmar {
+namespace {
+
+using test_support::displayOfSize;
+using test_support::metricsOfLength;
+using test_support::paletteID;
+using test_support::solverInput;
+
+std::vector<Uuid> ids(const std::vector<ResolvedPalette>& result) {
+    std::vector<Uuid> order;
+    for (const ResolvedPalette& palette : result) {
+        order.push_back(palette.id);
+    }
+    return order;
+}
+
+const ResolvedPalette& find(const std::vector<ResolvedPalette>& result, std::uint8_t number) {
+    const auto found = std::find_if(result.begin(), result.end(),
+                                    [&](const ResolvedPalette& palette) { return palette.id == paletteID(number); });
+    EXPECT_NE(found, result.end());
+    return *found;
+}
+
+SolverInput ignoring(SolverInput input) {
+    input.ignorePaletteConflict = true;
+    return input;
+}
+
+TEST(DisplayLayoutResolution, ResultsComeEdgeByEdge) {
+    const PaletteMetrics horizontal = metricsOfLength(300);
+    const PaletteMetrics vertical = metricsOfLength(300, 8, false);
+    const std::vector inputs{
+        solverInput(1, PaletteEdge::right, PaletteAnchor::center, vertical),
+        ignoring(solverInput(2, PaletteEdge::left, PaletteAnchor::center, vertical)),
+        solverInput(3, PaletteEdge::top, PaletteAnchor::cornerMax, horizontal),
+        ignoring(solverInput(4, PaletteEdge::bottom, PaletteAnchor::center, horizontal)),
+        solverInput(5, PaletteEdge::left, PaletteAnchor::center, vertical),
+        solverInput(6, PaletteEdge::bottom, PaletteAnchor::cornerMax, horizontal),
+        solverInput(7, PaletteEdge::bottom, PaletteAnchor::cornerMin, horizontal),
+        ignoring(solverInput(8, PaletteEdge::top, PaletteAnchor::center, horizontal)),
+    };
+    const std::vector<ResolvedPalette> result = resolvePaletteLayout(inputs, displayOfSize(1440, 900));
+    // Bottom (in solving order), top, conflict-ignoring horizontals, left, right, conflict-ignoring sides.
+    EXPECT_EQ(ids(result), (std::vector{paletteID(7), paletteID(6), paletteID(3), paletteID(4), paletteID(8),
+                                        paletteID(5), paletteID(1), paletteID(2)}));
+    EXPECT_EQ(resolvePaletteLayout(std::vector{inputs[2]}, displayOfSize(1440, 900)).size(), 1u);
+}
+
+TEST(DisplayLayoutResolution, HorizontalPalettesClaimTheCornersOfTheSideEdges) {
+    const std::vector inputs{
+        solverInput(1, PaletteEdge::bottom, PaletteAnchor::cornerMin, metricsOfLength(300)),
+        solverInput(2, PaletteEdge::left, PaletteAnchor::cornerMin, metricsOfLength(300, 8, false))};
+    const std::vector<ResolvedPalette> result = resolvePaletteLayout(inputs, displayOfSize(1440, 900));
+    // Thickness 64 and an 8-point band, plus the larger margin.
+    EXPECT_EQ(find(result, 2).resolvedOffset, 64 + 8 + 8);
+    EXPECT_TRUE(find(result, 2).isBumpedFromCorner);
+    EXPECT_FALSE(find(result, 1).isBumpedFromCorner);
+
+    // A conflict-ignoring side palette is placed as if alone: not bumped, free to overlap.
+    std::vector alone = inputs;
+    alone.push_back(
+        ignoring(solverInput(3, PaletteEdge::left, PaletteAnchor::cornerMin, metricsOfLength(300, 8, false))));
+    const std::vector<ResolvedPalette> withAlone = resolvePaletteLayout(alone, displayOfSize(1440, 900));
+    EXPECT_EQ(find(withAlone, 3).resolvedOffset, 8);
+    EXPECT_FALSE(find(withAlone, 3).isBumpedFromCorner);
+    // And a conflict-ignoring bottom palette claims nothing.
+    std::vector ignoredClaim = inputs;
+    ignoredClaim[0].ignorePaletteConflict = true;
+    EXPECT_EQ(find(resolvePaletteLayout(ignoredClaim, displayOfSize(1440, 900)), 2).resolvedOffset, 8);
+}
+
+TEST(DisplayLayoutResolution, StretchingBottomPalettesClaimTheCornersTheyReach) {
+    PaletteMetricsInputs stretching;
+    stretching.iconSize = 64;
+    stretching.iconPadding = 0;
+    stretching.endPaddingPercent = 0;
+    stretching.layoutItemKinds = {PaletteLayoutItemKind::item(),
+                                  PaletteLayoutItemKind::spacer(PaletteSpacerKind::flexible)};
+    const std::vector inputs{
+        solverInput(1, PaletteEdge::bottom, PaletteAnchor::center, PaletteMetrics(stretching)),
+        solverInput(2, PaletteEdge::left, PaletteAnchor::cornerMin, metricsOfLength(300, 8, false)),
+        solverInput(3, PaletteEdge::right, PaletteAnchor::cornerMin, metricsOfLength(300, 8, false))};
+    const std::vector<ResolvedPalette> result = resolvePaletteLayout(inputs, displayOfSize(1440, 900));
+    // Stretched, it starts within its margin of the left end and so claims that corner; its own
+    // unstretched length does not reach the right end, which stays free.
+    EXPECT_EQ(find(result, 1).resolvedOffset, 8);
+    EXPECT_GT(find(result, 1).flexibleSpacerExtraLength, 0);
+    EXPECT_EQ(find(result, 2).resolvedOffset, 64 + 8 + 8);
+    EXPECT_EQ(find(result, 3).resolvedOffset, 8);
+}
+
+TEST(DisplayLayoutResolution, SideEdgesFollowTheResultsSoFar) {
+    const std::vector inputs{
+        solverInput(1, PaletteEdge::bottom, PaletteAnchor::cornerMin, metricsOfLength(300)),
+        solverInput(2, PaletteEdge::left, PaletteAnchor::cornerMin, metricsOfLength(300, 8, false))};
+    const ResolvedPalette earlierSide{paletteID(9), PaletteEdge::right, PaletteAnchor::free, 40, 1, false, false, 0};
+    const ResolvedPalette bottom{paletteID(1), PaletteEdge::bottom, PaletteAnchor::cornerMin, 8, 1, false, false, 0};
+    const std::vector<ResolvedPalette> result =
+        resolveSideEdgeLayouts(inputs, displayOfSize(1440, 900), {earlierSide, bottom});
+    EXPECT_EQ(ids(result), (std::vector{paletteID(9), paletteID(1), paletteID(2)}));
+    EXPECT_EQ(result[2].resolvedOffset, 80);
+    // Without a result so far the bottom palette claims nothing.
+    EXPECT_EQ(resolveSideEdgeLayouts(inputs, displayOfSize(1440, 900), {}).back().resolvedOffset, 8);
+}
+
+TEST(DisplayLayoutResolution, BadDisplaysAndPaletteSizesStillResolve) {
+    PaletteMetricsInputs many;
+    many.itemCount = 2000;
+    PaletteMetricsInputs none;
+    const std::vector inputs{solverInput(1, PaletteEdge::bottom, PaletteAnchor::center, PaletteMetrics(many)),
+                             solverInput(2, PaletteEdge::left, PaletteAnchor::center, PaletteMetrics(none)),
+                             solverInput(3, PaletteEdge::top, PaletteAnchor::cornerMax, metricsOfLength(300))};
+    DisplaySnapshot zero = displayOfSize(0, 0);
+    zero.visibleFrame = Rect(0, 0, 0, 0);
+    DisplaySnapshot negative = displayOfSize(-1440, -900);
+    DisplaySnapshot oversized = displayOfSize(1440, 900);
+    oversized.visibleFrame = Rect(-500, -500, 3000, 3000);
+    DisplaySnapshot nonFinite = displayOfSize(1440, 900);
+    nonFinite.frame.size.height = std::numeric_limits<double>::quiet_NaN();
+    for (const DisplaySnapshot& display : {zero, negative, oversized, nonFinite, displayOfSize(1440, 900)}) {
+        const std::vector<ResolvedPalette> result = resolvePaletteLayout(inputs, display);
+        ASSERT_EQ(result.size(), 3u) << display.frame.description();
+        for (const ResolvedPalette& palette : result) {
+            EXPECT_TRUE(std::isfinite(palette.resolvedOffset)) << display.frame.description();
+            EXPECT_GT(palette.runtimeScale, 0);
+            EXPECT_LE(palette.runtimeScale, 1);
+        }
+    }
+}
+
+TEST(DisplayLayoutResolutionCache, RepeatsAnswerFromTheCacheUntilSomethingChanges) {
+    const std::vector inputs{
+        solverInput(2, PaletteEdge::left, PaletteAnchor::cornerMin, metricsOfLength(300, 8, false))};
+    const ResolvedPalette bottom{paletteID(1), PaletteEdge::bottom, PaletteAnchor::cornerMin, 8, 1, false, false, 0};
+    DisplayLayoutResolutionCache cache;
+    const DisplaySnapshot display = displayOfSize(1440, 900);
+    const std::vector<ResolvedPalette> first = cache.resolve(inputs, display, {bottom});
+    ASSERT_EQ(first.size(), 2u);
+    // Equal inputs on an equal display: the remembered list, whatever the results so far.
+    EXPECT_EQ(cache.resolve(inputs, display, {}), first);
+
+    DisplaySnapshot docked = display;
+    docked.visibleFrame = Rect(0, 70, 1440, 805);
+    EXPECT_EQ(cache.resolve(inputs, docked, {}).size(), 1u);
+
+    DisplaySnapshot notANumber = display;
+    notANumber.scale = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(cache.resolve(inputs, notANumber, {bottom}).size(), 2u);
+    EXPECT_EQ(cache.resolve(inputs, notANumber, {}).size(), 1u);
+
+    std::vector changed = inputs;
+    changed[0].metrics.margin = 9;
+    EXPECT_EQ(cache.resolve(changed, notANumber, {bottom}).size(), 2u);
+}
+
+TEST(DisplayLayoutResolutionCache, DisplaysKeepTheirOwnEntries) {
+    const std::vector inputs{solverInput(1, PaletteEdge::bottom, PaletteAnchor::cornerMin, metricsOfLength(300))};
+    DisplayLayoutResolutionCache cache;
+    const DisplaySnapshot first = displayOfSize(1440, 900, 1);
+    const DisplaySnapshot second = displayOfSize(1920, 1080, 2);
+    const std::vector<ResolvedPalette> onFirst = cache.resolveLayout(inputs, first);
+    cache.resolveLayout(inputs, second);
+    ASSERT_NE(cache.entry(1), nullptr);
+    EXPECT_EQ(cache.entry(1)->resolution, onFirst);
+    EXPECT_EQ(cache.entry(1)->screen, first);
+    // Reconnected under a new number: a new entry, the old one stays.
+    const DisplaySnapshot reconnected = displayOfSize(1440, 900, 3);
+    EXPECT_EQ(cache.resolveLayout(inputs, reconnected), onFirst);
+    EXPECT_NE(cache.entry(1), nullptr);
+    EXPECT_NE(cache.entry(3), nullptr);
+}
+
+} // namespace
+} // namespace zelmar
