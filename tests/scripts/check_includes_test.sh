@@ -30,6 +30,7 @@ cases=(
     'platform/files.h|#include "platform/sim/world.h"|src/platform/files.h:6: platform may not include platform/sim/world.h'
     'base/text.h|#include "store/store.h"|src/base/text.h:4: base may not include store/store.h'
     'store/store.cpp|#include <QString>|src/store/store.cpp:4: Qt is included outside window and view code'
+    'ui/animation/curve.h|#include <QString>|src/ui/animation/curve.h:1: Qt is included outside window and view code'
     'extra/thing.h|#pragma once|src/extra/thing.h: no line in src/LAYERS for its folder'
     'LAYERS|extra:  nowhere|src/LAYERS:11: nowhere has no line of its own'
     'LAYERS|store:  base|src/LAYERS:11: store has a second line'

@@ -1,0 +1,57 @@
+#pragma once
+
+// SymbolCatalog: stand-ins for the system symbols the views name ("xmark.circle.fill", "trash",
+// "chevron.right" …), drawn by us as SVG in resources/symbols/ and compiled into the library. Each
+// file is a 24 × 24 drawing with a `primary` group and, for filled symbols, a `secondary` group
+// (the disc or body the primary marks sit on).
+//
+// Rendering modes, as the platform's:
+// - monochrome: everything in one colour, the primary marks knocked out of the secondary body
+//   where they overlap (a white cross on a disc becomes a cross-shaped hole);
+// - hierarchical: the primary in the colour, the secondary in the same colour at half opacity;
+// - palette: the primary and the secondary each in its own colour.
+//
+// A symbol is drawn into a square of its point size (the platform sizes symbols by font size; ours
+// fill the square). A point size at or below 0 gives nothing; an unknown name gives a transparent
+// square of that size. The weight is accepted and not used: the drawings have one stroke weight.
+// Main thread only (Qt's SVG renderer).
+
+#include "platform/system/text_measurement.h"
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QPainter;
+class QRectF;
+
+namespace zelmar::ui {
+
+enum class SymbolRendering { monochrome, hierarchical, palette };
+
+struct SymbolConfiguration {
+    double pointSize = 13;
+    platform::FontWeight weight = platform::FontWeight::regular;
+    SymbolRendering rendering = SymbolRendering::monochrome;
+    QColor primary = Qt::black;
+    // The palette mode's second colour.
+    QColor secondary = Qt::gray;
+};
+
+class SymbolCatalog {
+public:
+    bool contains(const QString& name) const;
+    QStringList names() const;
+
+    // The symbol in a square of the point size, `scale` pixels per point; a null image when the
+    // point size is not positive.
+    QImage image(const QString& name, const SymbolConfiguration& configuration, double scale = 1) const;
+    // Draws the symbol filling `rect`.
+    void draw(QPainter& painter, const QRectF& rect, const QString& name,
+              const SymbolConfiguration& configuration) const;
+};
+
+} // namespace zelmar::ui

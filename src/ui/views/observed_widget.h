@@ -1,0 +1,100 @@
+#pragma once
+
+// ObservedWidget: a Qt widget whose content is a function of Observed values, redrawn when and
+// only when one of the values it read changes.
+//
+// A subclass splits its work in three, each run inside an observation tracking scope:
+// - `refresh(transaction)`: reads the model and hands the results on: targets of animated values
+//   (with the transaction given, so they animate as the change asked), keyed tasks, onChange
+//   watchers, child widgets' inputs. Runs before the first paint and before the paint that follows
+//   a change of a value it read.
+// - `paint(painter)`: draws from what refresh stored and from presented (animated) values. Runs on
+//   every repaint.
+// - `layoutContent()`: places child widgets. Runs when shown, when resized, and (posted, once per
+//   change) when a value it read changes.
+//
+// Contract:
+// - A change of a value read by refresh or paint schedules exactly one update (one QWidget::update,
+//   however many of those values change before the repaint). Assignments that store an equal value
+//   and changes of values not read schedule nothing.
+// - The transaction of the first change after a repaint is the one refresh gets (the framework's
+//   rule that a view updates under the transaction of the change that invalidated it); without a
+//   change it gets the empty transaction. The transaction is held until then, so its completion
+//   also waits for the animations the update starts.
+// - `redrawOn(signal)` repaints (without refresh) whenever the signal is emitted: animated values'
+//   and layers' frames.
+// - With `setPaintsThroughImage(true)` paint draws into a premultiplied image of the widget's
+//   device size, which is then drawn in one go: the blending helpers that need to read back what
+//   lies below (plus-darker) work only on image devices.
+// - The environment is the one set on this widget, else that of the nearest ObservedWidget
+//   ancestor; null when there is none.
+// Main thread only.
+
+#include "ui/animation/transaction.h"
+#include "ui/environment/environment.h"
+
+#include "foundation/observation/observation_handle.h"
+#include "foundation/observation/signal.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+namespace zelmar::ui {
+
+class ObservedWidget : public QWidget {
+public:
+    explicit ObservedWidget(QWidget* parent = nullptr);
+    ~ObservedWidget() override;
+
+    void setEnvironment(std::shared_ptr<const Environment> environment);
+    const Environment* environment() const;
+
+    void redrawOn(Signal<>& signal);
+    void setPaintsThroughImage(bool enabled) { paintsThroughImage_ = enabled; }
+
+    // Counters, for tests and diagnostics.
+    std::uint64_t scheduledUpdateCount() const { return scheduledUpdates_; }
+    std::uint64_t refreshCount() const { return refreshes_; }
+    std::uint64_t paintCount() const { return paints_; }
+    std::uint64_t layoutCount() const { return layouts_; }
+
+protected:
+    virtual void refresh(const Transaction& transaction);
+    virtual void paint(QPainter& painter) = 0;
+    virtual void layoutContent();
+
+    // Asks for refresh and a repaint as a change of an observed value does, under `transaction`.
+    void invalidate(const Transaction& transaction = Transaction::current());
+
+    void paintEvent(QPaintEvent* event) final;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void valueChanged(bool needsRefresh);
+    void scheduleUpdate();
+    void runRefresh();
+    void runPaint(QPainter& painter);
+    void runLayout();
+    void scheduleLayout();
+
+    std::shared_ptr<const Environment> environment_;
+    ObservationHandle refreshTracking_;
+    ObservationHandle paintTracking_;
+    ObservationHandle layoutTracking_;
+    Transaction pendingTransaction_;
+    ScopedConnections redraws_;
+    bool needsRefresh_ = true;
+    bool updatePending_ = false;
+    bool layoutPending_ = false;
+    bool paintsThroughImage_ = false;
+    std::uint64_t scheduledUpdates_ = 0;
+    std::uint64_t refreshes_ = 0;
+    std::uint64_t paints_ = 0;
+    std::uint64_t layouts_ = 0;
+};
+
+} // namespace zelmar::ui
