@@ -3,6 +3,7 @@
 #include "foundation/async/executors/main_thread.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zelmar::ui {
 
@@ -13,6 +14,7 @@ Animator::~Animator() {
     timer_.cancel();
     for (const auto& entry : entries_) {
         entry->active = false;
+        entry->animator = nullptr;
     }
 }
 
@@ -36,7 +38,10 @@ void Animator::Subscription::cancel() {
         if (!entry_->running) {
             entry_->onFrame = nullptr;
         }
-        entry_.reset();
+        Animator* animator = std::exchange(entry_, nullptr)->animator;
+        if (animator != nullptr) {
+            animator->subscriptionEnded();
+        }
     }
 }
 
@@ -48,12 +53,25 @@ Animator::Subscription Animator::animate(std::function<bool(Instant)> onFrame) {
     ZELMAR_ASSERT_MAIN();
     auto entry = std::make_shared<Entry>();
     entry->onFrame = std::move(onFrame);
+    entry->animator = this;
     entries_.push_back(entry);
-    if (!timer_.isPending()) {
+    // Inside a frame the next one is scheduled when it ends, keeping the cadence.
+    if (!inFrame_ && !timer_.isPending()) {
         lastDeadline_ = now();
         scheduleFrame(lastDeadline_ + frameInterval_);
     }
     return Subscription(std::move(entry));
+}
+
+void Animator::subscriptionEnded() {
+    // A frame in progress tidies up when it ends.
+    if (inFrame_) {
+        return;
+    }
+    std::erase_if(entries_, [](const auto& entry) { return !entry->active; });
+    if (entries_.empty()) {
+        timer_.cancel();
+    }
 }
 
 void Animator::scheduleFrame(Instant deadline) {
@@ -64,7 +82,15 @@ void Animator::scheduleFrame(Instant deadline) {
 void Animator::frame() {
     ZELMAR_ASSERT_MAIN();
     ++frameCount_;
+    inFrame_ = true;
     const Instant time = now();
+    // The frame ends also when a callback throws: that callback's subscription ends, the others
+    // keep their frames, and the exception goes on to the executor's barrier.
+    struct FrameEnd {
+        Animator& animator;
+        Instant time;
+        ~FrameEnd() { animator.endFrame(time); }
+    } const frameEnd{*this, time};
     // Callbacks may subscribe more: those wait for the next frame.
     const std::vector<std::shared_ptr<Entry>> due = entries_;
     for (const auto& entry : due) {
@@ -72,15 +98,27 @@ void Animator::frame() {
             continue;
         }
         entry->running = true;
-        const bool wantsMore = entry->onFrame(time);
+        bool wantsMore = false;
+        try {
+            wantsMore = entry->onFrame(time);
+        } catch (...) {
+            entry->running = false;
+            entry->active = false;
+            entry->onFrame = nullptr;
+            throw;
+        }
         entry->running = false;
         if (!wantsMore || !entry->active) {
             entry->active = false;
             entry->onFrame = nullptr;
         }
     }
+}
+
+void Animator::endFrame(Instant time) {
+    inFrame_ = false;
     std::erase_if(entries_, [](const auto& entry) { return !entry->active; });
-    if (entries_.empty() || timer_.isPending()) {
+    if (entries_.empty()) {
         return;
     }
     const Instant next = lastDeadline_ + frameInterval_;

@@ -49,7 +49,7 @@ public:
     void setReduceMotion(bool reduceMotion) { reduceMotion_ = reduceMotion; }
 
     // True while frames are scheduled.
-    bool isTicking() const { return timer_.isPending(); }
+    bool isTicking() const { return inFrame_ || timer_.isPending(); }
     // Frames delivered so far.
     std::uint64_t frameCount() const { return frameCount_; }
 
@@ -81,10 +81,15 @@ private:
         bool active = true;
         // Set while `onFrame` runs, which may end its own subscription.
         bool running = false;
+        // Cleared when the animator goes first.
+        Animator* animator = nullptr;
     };
 
     void scheduleFrame(Instant deadline);
     void frame();
+    void endFrame(Instant time);
+    // Drops the frame timer once no subscription is left.
+    void subscriptionEnded();
 
     Clock& clock_;
     Executor& executor_;
@@ -93,6 +98,7 @@ private:
     Timer timer_;
     Instant lastDeadline_{};
     std::uint64_t frameCount_ = 0;
+    bool inFrame_ = false;
     bool reduceMotion_ = false;
 };
 

@@ -39,6 +39,18 @@ struct Transaction {
 
     // The innermost transaction in force on this thread.
     static const Transaction& current();
+
+    static Transaction animated(std::optional<Animation> animation) {
+        Transaction transaction;
+        transaction.animation = std::move(animation);
+        return transaction;
+    }
+    // A transaction under which nothing animates.
+    static Transaction disablingAnimations() {
+        Transaction transaction;
+        transaction.disablesAnimations = true;
+        return transaction;
+    }
 };
 
 // Makes a transaction current for its lifetime; see withTransaction.

@@ -15,9 +15,16 @@ QEvent::Type layoutEventType() {
     return type;
 }
 
+QEvent::Type refreshEventType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
 } // namespace
 
-ObservedWidget::ObservedWidget(QWidget* parent) : QWidget(parent) {}
+ObservedWidget::ObservedWidget(QWidget* parent) : QWidget(parent) {
+    QCoreApplication::postEvent(this, new QEvent(refreshEventType()));
+}
 
 ObservedWidget::~ObservedWidget() = default;
 
@@ -36,7 +43,7 @@ const Environment* ObservedWidget::environment() const {
 }
 
 void ObservedWidget::redrawOn(Signal<>& signal) {
-    redraws_ += signal.connect([this] { update(); });
+    redraws_ += signal.connect([this] { scheduleUpdate(); });
 }
 
 void ObservedWidget::refresh(const Transaction&) {}
@@ -47,6 +54,9 @@ void ObservedWidget::invalidate(const Transaction& transaction) {
     if (!needsRefresh_) {
         needsRefresh_ = true;
         pendingTransaction_ = transaction;
+        // Refresh runs ahead of the paint, so the inputs it hands to child widgets reach them in
+        // the same pass.
+        QCoreApplication::postEvent(this, new QEvent(refreshEventType()));
     }
     scheduleUpdate();
 }
@@ -81,10 +91,12 @@ void ObservedWidget::runPaint(QPainter& painter) {
 }
 
 void ObservedWidget::paintEvent(QPaintEvent*) {
-    updatePending_ = false;
+    // A paint that comes before the posted refresh (the first one, or a render on demand) refreshes
+    // first. What refresh changes is drawn now, so updates it asks for are already served.
     if (needsRefresh_) {
         runRefresh();
     }
+    updatePending_ = false;
     if (!paintsThroughImage_) {
         QPainter painter(this);
         runPaint(painter);
@@ -126,6 +138,12 @@ void ObservedWidget::showEvent(QShowEvent* event) {
 }
 
 bool ObservedWidget::event(QEvent* event) {
+    if (event->type() == refreshEventType()) {
+        if (needsRefresh_) {
+            runRefresh();
+        }
+        return true;
+    }
     if (event->type() == layoutEventType()) {
         if (layoutPending_) {
             runLayout();

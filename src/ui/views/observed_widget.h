@@ -6,8 +6,9 @@
 // A subclass splits its work in three, each run inside an observation tracking scope:
 // - `refresh(transaction)`: reads the model and hands the results on: targets of animated values
 //   (with the transaction given, so they animate as the change asked), keyed tasks, onChange
-//   watchers, child widgets' inputs. Runs before the first paint and before the paint that follows
-//   a change of a value it read.
+//   watchers, child widgets' inputs. Runs once after construction and once after each change of a
+//   value it read (or `invalidate`), in a posted event that comes ahead of the repaint; a paint
+//   that comes first (the first one, a render on demand) runs it at its start.
 // - `paint(painter)`: draws from what refresh stored and from presented (animated) values. Runs on
 //   every repaint.
 // - `layoutContent()`: places child widgets. Runs when shown, when resized, and (posted, once per
@@ -17,12 +18,12 @@
 // - A change of a value read by refresh or paint schedules exactly one update (one QWidget::update,
 //   however many of those values change before the repaint). Assignments that store an equal value
 //   and changes of values not read schedule nothing.
-// - The transaction of the first change after a repaint is the one refresh gets (the framework's
+// - The transaction of the first change after a refresh is the one refresh gets (the framework's
 //   rule that a view updates under the transaction of the change that invalidated it); without a
 //   change it gets the empty transaction. The transaction is held until then, so its completion
 //   also waits for the animations the update starts.
 // - `redrawOn(signal)` repaints (without refresh) whenever the signal is emitted: animated values'
-//   and layers' frames.
+//   and layers' frames. Counted as scheduled updates too, and absorbed by a pending one.
 // - With `setPaintsThroughImage(true)` paint draws into a premultiplied image of the widget's
 //   device size, which is then drawn in one go: the blending helpers that need to read back what
 //   lies below (plus-darker) work only on image devices.
