@@ -1,0 +1,99 @@
+#include "ui/drawing/materials.h"
+
+#include "ui/drawing/rounded_rectangle.h"
+
+#include "support/golden_image.h"
+#include "support/qt_application.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace zelmar::ui {
+namespace {
+
+// A wallpaper made here, so the golden image depends on nothing outside the test: a diagonal
+// gradient crossed by bright bands.
+QImage wallpaper() {
+    QImage image(320, 200, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 320, 200);
+    gradient.setColorAt(0, QColor(20, 60, 140));
+    gradient.setColorAt(0.5, QColor(160, 60, 120));
+    gradient.setColorAt(1, QColor(240, 170, 40));
+    painter.fillRect(image.rect(), gradient);
+    for (int x = 0; x < 320; x += 40) {
+        painter.fillRect(QRect(x, 0, 12, 200), QColor(255, 255, 255, 150));
+    }
+    return image;
+}
+
+class MaterialsTest : public ::testing::Test {
+protected:
+    MaterialsTest() { test_support::qtApplication(); }
+
+    static QImage draw(const std::function<void(QPainter&)>& body) {
+        QImage image(200, 120, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        body(painter);
+        return image;
+    }
+
+    static int channelOf(double level) { return static_cast<int>(std::lround(level * 255)); }
+};
+
+TEST_F(MaterialsTest, WithoutABackdropAMaterialIsItsTintOverMidGrey) {
+    QPainterPath shape;
+    shape.addRect(QRectF(0, 0, 200, 120));
+    const QImage image = draw([&](QPainter& painter) {
+        drawMaterial(painter, shape, VisualEffectMaterial::popover, MaterialContext{ColorScheme::dark, false, {}});
+    });
+    // Tint 0.17 at 0.78 over 0.5.
+    const int expected = channelOf(0.17 * 0.78 + 0.5 * 0.22);
+    const QRgb pixel = image.pixel(100, 60);
+    EXPECT_NEAR(qRed(pixel), expected, 1);
+    EXPECT_EQ(qRed(pixel), qBlue(pixel));
+    EXPECT_EQ(qAlpha(pixel), 255);
+}
+
+TEST_F(MaterialsTest, ReduceTransparencyDrawsTheTintOpaque) {
+    QPainterPath shape;
+    shape.addRect(QRectF(0, 0, 200, 120));
+    const MaterialContext context{ColorScheme::light, true, MaterialBackdrop{wallpaper(), QRectF(0, 0, 200, 120)}};
+    const QImage image =
+        draw([&](QPainter& painter) { drawMaterial(painter, shape, VisualEffectMaterial::hudWindow, context); });
+    EXPECT_EQ(image.pixel(10, 10), qRgb(channelOf(0.93), channelOf(0.93), channelOf(0.93)));
+    EXPECT_EQ(image.pixel(190, 110), image.pixel(10, 10));
+}
+
+TEST_F(MaterialsTest, TheRecipesAreTheDocumentedOnes) {
+    const MaterialRecipe popover = materialRecipe(VisualEffectMaterial::popover, ColorScheme::light);
+    EXPECT_EQ(popover.blurRadius, 30);
+    EXPECT_EQ(popover.saturation, 1.8);
+    EXPECT_NEAR(popover.tint.alphaF(), 0.78, 1e-3);
+    EXPECT_NEAR(glassRecipe(GlassStyle::clear, ColorScheme::dark).tint.alphaF(), 0.08, 1e-3);
+    EXPECT_EQ(materialRecipe(VisualEffectMaterial::dark, ColorScheme::light).tint,
+              materialRecipe(VisualEffectMaterial::dark, ColorScheme::dark).tint);
+}
+
+TEST_F(MaterialsTest, GoldenPopoverAndGlassOverAWallpaper) {
+    const QImage backdrop = wallpaper();
+    const QImage image = draw([&](QPainter& painter) {
+        painter.drawImage(QPointF(0, 0), backdrop);
+        const QRectF left(10, 10, 85, 100);
+        const QRectF right(105, 10, 85, 100);
+        drawMaterial(painter, roundedRectanglePath(left, CornerRadii::uniform(16)), VisualEffectMaterial::popover,
+                     MaterialContext{ColorScheme::light, false, MaterialBackdrop{backdrop, left}});
+        drawGlass(painter, roundedRectanglePath(right, CornerRadii::uniform(16)), GlassStyle::regular, std::nullopt,
+                  MaterialContext{ColorScheme::dark, false, MaterialBackdrop{backdrop, right}});
+    });
+    EXPECT_TRUE(test_support::matchesGolden(image, QStringLiteral("material-popover-glass")));
+}
+
+} // namespace
+} // namespace zelmar::ui

@@ -1,0 +1,164 @@
+#include "ui/views/observed_widget.h"
+
+#include "ui/animation/animated_value.h"
+
+#include "support/animation_clock.h"
+#include "support/qt_application.h"
+
+#include "foundation/observation/observed.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace zelmar::ui {
+namespace {
+
+struct Model {
+    Observed<int> refreshed{1};
+    Observed<int> painted{2};
+    Observed<int> placed{3};
+    Observed<int> unread{4};
+};
+
+// Reads one value in each of its three steps and animates its width from what refresh read.
+class Probe final : public ObservedWidget {
+public:
+    Probe(Model& model, Animator& animator) : model_(model), width_(animator, 0.0) { redrawOn(width_.changed()); }
+
+    std::vector<std::optional<Animation>> transactions;
+    double drawnWidth = -1;
+    int placedValue = 0;
+
+protected:
+    void refresh(const Transaction& transaction) override {
+        transactions.push_back(transaction.animation);
+        width_.setTarget(model_.refreshed.get(), transaction);
+    }
+    void paint(QPainter& painter) override {
+        drawnWidth = width_.value();
+        painter.fillRect(rect(), model_.painted.get() % 2 == 0 ? Qt::black : Qt::white);
+    }
+    void layoutContent() override { placedValue = model_.placed.get(); }
+
+private:
+    Model& model_;
+    AnimatedValue<double> width_;
+};
+
+class ObservedWidgetTest : public ::testing::Test {
+protected:
+    ObservedWidgetTest() {
+        probe.resize(40, 20);
+        probe.show();
+        deliver();
+    }
+
+    // One turn of the event loop: posted events, then the repaint they asked for.
+    static void deliver() {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
+    QApplication& application = test_support::qtApplication();
+    test_support::AnimationClock time;
+    Model model;
+    Probe probe{model, time.animator};
+};
+
+TEST_F(ObservedWidgetTest, AChangeOfAReadValueSchedulesExactlyOneUpdate) {
+    const auto paints = probe.paintCount();
+    const auto refreshes = probe.refreshCount();
+    ASSERT_GE(paints, 1u);
+    EXPECT_EQ(refreshes, 1u);
+    EXPECT_EQ(probe.drawnWidth, 1);
+
+    const auto scheduled = probe.scheduledUpdateCount();
+    model.refreshed.set(10);
+    model.painted.set(3);
+    model.refreshed.set(11);
+    EXPECT_EQ(probe.scheduledUpdateCount(), scheduled + 1);
+    deliver();
+    EXPECT_EQ(probe.paintCount(), paints + 1);
+    EXPECT_EQ(probe.refreshCount(), refreshes + 1);
+    EXPECT_EQ(probe.drawnWidth, 11);
+
+    // A paint-only change repaints without refreshing.
+    model.painted.set(4);
+    deliver();
+    EXPECT_EQ(probe.paintCount(), paints + 2);
+    EXPECT_EQ(probe.refreshCount(), refreshes + 1);
+}
+
+TEST_F(ObservedWidgetTest, EqualAssignmentsAndUnreadValuesCauseNoRedraw) {
+    const auto paints = probe.paintCount();
+    const auto scheduled = probe.scheduledUpdateCount();
+    model.refreshed.set(1);
+    model.painted.set(2);
+    model.unread.set(40);
+    deliver();
+    EXPECT_EQ(probe.scheduledUpdateCount(), scheduled);
+    EXPECT_EQ(probe.paintCount(), paints);
+    EXPECT_EQ(probe.refreshCount(), 1u);
+}
+
+TEST_F(ObservedWidgetTest, RefreshGetsTheTransactionOfTheChangeAndAnimatesWithIt) {
+    const auto paints = probe.paintCount();
+    int completions = 0;
+    withAnimation(
+        Animation::linear(0.1), [&] { model.refreshed.set(21); }, time.main, [&] { ++completions; });
+    // A later change before the refresh keeps the first change's transaction.
+    model.refreshed.set(31);
+    deliver();
+    ASSERT_EQ(probe.transactions.size(), 2u);
+    EXPECT_EQ(probe.transactions[1], Animation::linear(0.1));
+    EXPECT_EQ(probe.drawnWidth, 1);
+    time.settle();
+    EXPECT_EQ(completions, 0) << "the refresh's animation holds the completion";
+
+    // Every frame of the animation repaints, without refreshing.
+    time.advanceFrames(3);
+    deliver();
+    EXPECT_NEAR(probe.drawnWidth, 1 + 30 * time.secondsOf(3) / 0.1, 1e-9);
+    time.advance(std::chrono::seconds(1));
+    deliver();
+    EXPECT_EQ(probe.drawnWidth, 31);
+    EXPECT_EQ(probe.refreshCount(), 2u);
+    EXPECT_GE(probe.paintCount(), paints + 2);
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_F(ObservedWidgetTest, LayoutRunsOnceAfterAChangeOfWhatItRead) {
+    EXPECT_EQ(probe.placedValue, 3);
+    const auto layouts = probe.layoutCount();
+    model.placed.set(5);
+    model.placed.set(6);
+    deliver();
+    EXPECT_EQ(probe.layoutCount(), layouts + 1);
+    EXPECT_EQ(probe.placedValue, 6);
+    probe.resize(50, 20);
+    EXPECT_EQ(probe.layoutCount(), layouts + 2);
+}
+
+TEST_F(ObservedWidgetTest, RenderingOnDemandRefreshesFirst) {
+    Model other;
+    other.refreshed.setSilently(7);
+    Probe hidden(other, time.animator);
+    hidden.resize(10, 10);
+    hidden.setPaintsThroughImage(true);
+    QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+    hidden.render(&image);
+    EXPECT_EQ(hidden.refreshCount(), 1u);
+    EXPECT_EQ(hidden.drawnWidth, 7);
+    EXPECT_EQ(image.pixel(5, 5), qRgb(0, 0, 0));
+    deliver();
+    EXPECT_EQ(hidden.refreshCount(), 1u);
+}
+
+} // namespace
+} // namespace zelmar::ui
