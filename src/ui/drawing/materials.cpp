@@ -76,58 +76,21 @@ void saturate(QImage& image, double saturation) {
     }
 }
 
-// The backdrop behind `bounds`, blurred and saturated, at a reduced resolution.
-QImage blurredBackdrop(const MaterialBackdrop& backdrop, const QRectF& bounds, const MaterialRecipe& recipe) {
-    const double step = std::max(1.0, recipe.blurRadius * kDownscaleShare);
-    const QSize size(std::max(1, static_cast<int>(std::ceil(bounds.width() / step))),
-                     std::max(1, static_cast<int>(std::ceil(bounds.height() / step))));
-    QImage small(size, QImage::Format_ARGB32_Premultiplied);
-    small.fill(grey(kGreyBackdrop, 1));
-    const QRect source = backdrop.source.toAlignedRect();
-    if (!backdrop.wallpaper.isNull() && !source.isEmpty()) {
-        const QImage region = backdrop.wallpaper.copy(source).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&small);
-        painter.drawImage(QPoint(0, 0), region.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    }
-    const int radius = static_cast<int>(std::lround(recipe.blurRadius / step / kBoxPasses));
-    if (radius > 0) {
-        for (int pass = 0; pass < kBoxPasses; ++pass) {
-            boxPass(small, radius, true);
-            boxPass(small, radius, false);
-        }
-    }
-    if (recipe.saturation != 1) {
-        saturate(small, recipe.saturation);
-    }
-    return small;
+// The recipe's tint laid over every pixel, as source-over would lay it on the drawn backdrop.
+void tint(QImage& image, const QColor& color) {
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), color);
 }
 
-void drawRecipe(QPainter& painter, const QPainterPath& shape, const MaterialRecipe& recipe,
-                const MaterialContext& context) {
-    if (shape.isEmpty()) {
-        return;
-    }
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (context.reduceTransparency) {
-        QColor opaque = recipe.tint;
-        opaque.setAlphaF(1);
-        painter.fillPath(shape, opaque);
-        painter.restore();
-        return;
-    }
-    const QRectF bounds = shape.boundingRect();
-    if (context.backdrop) {
-        painter.setClipPath(shape, Qt::IntersectClip);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(bounds, blurredBackdrop(*context.backdrop, bounds, recipe));
-        painter.setClipping(false);
-    } else {
-        painter.fillPath(shape, grey(kGreyBackdrop, 1));
-    }
-    painter.fillPath(shape, recipe.tint);
-    painter.restore();
+// The tint over mid grey: the material where there is no backdrop to show.
+QColor flatColor(const MaterialRecipe& recipe) {
+    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+    pixel.fill(grey(kGreyBackdrop, 1));
+    tint(pixel, recipe.tint);
+    return pixel.pixelColor(0, 0);
 }
+
+constexpr std::size_t kKeptTreatments = 4;
 
 } // namespace
 
@@ -158,13 +121,96 @@ MaterialRecipe glassRecipe(GlassStyle style, ColorScheme scheme) {
     return {4, 1.1, dark ? grey(0, 0.08) : grey(1, 0.05)};
 }
 
-void drawMaterial(QPainter& painter, const QPainterPath& shape, VisualEffectMaterial material,
-                  const MaterialContext& context) {
+const MaterialPainter::Treatment& MaterialPainter::treated(const QImage& wallpaper, double step, int radius,
+                                                           const MaterialRecipe& recipe) {
+    const qint64 key = wallpaper.cacheKey();
+    const QRgb tintValue = recipe.tint.rgba();
+    const auto found = std::find_if(treatments_.begin(), treatments_.end(), [&](const Treatment& treatment) {
+        return treatment.wallpaperKey == key && treatment.wallpaperSize == wallpaper.size() && treatment.step == step &&
+               treatment.radius == radius && treatment.saturation == recipe.saturation && treatment.tint == tintValue;
+    });
+    if (found != treatments_.end()) {
+        std::rotate(treatments_.begin(), found, found + 1);
+        return treatments_.front();
+    }
+    const QSize size(std::max(1, static_cast<int>(std::ceil(wallpaper.width() / step))),
+                     std::max(1, static_cast<int>(std::ceil(wallpaper.height() / step))));
+    QImage image = wallpaper.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                       .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    for (int pass = 0; radius > 0 && pass < kBoxPasses; ++pass) {
+        boxPass(image, radius, true);
+        boxPass(image, radius, false);
+    }
+    if (recipe.saturation != 1) {
+        saturate(image, recipe.saturation);
+    }
+    tint(image, recipe.tint);
+    treatments_.insert(treatments_.begin(),
+                       Treatment{key, wallpaper.size(), step, radius, recipe.saturation, tintValue, std::move(image)});
+    if (treatments_.size() > kKeptTreatments) {
+        treatments_.pop_back();
+    }
+    return treatments_.front();
+}
+
+void MaterialPainter::drawRecipe(QPainter& painter, const QPainterPath& shape, const MaterialRecipe& recipe,
+                                 const MaterialContext& context) {
+    if (shape.isEmpty()) {
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (context.reduceTransparency) {
+        QColor opaque = recipe.tint;
+        opaque.setAlphaF(1);
+        painter.fillPath(shape, opaque);
+        painter.restore();
+        return;
+    }
+    const QRectF bounds = shape.boundingRect();
+    const MaterialBackdrop* backdrop =
+        context.backdrop && !context.backdrop->wallpaper.isNull() && !bounds.isEmpty() ? &*context.backdrop : nullptr;
+    const QRectF shown = backdrop ? backdrop->source.intersected(QRectF(backdrop->wallpaper.rect())) : QRectF();
+    if (!backdrop || shown != backdrop->source || shown.isEmpty()) {
+        painter.fillPath(shape, flatColor(recipe));
+    }
+    if (backdrop && !shown.isEmpty()) {
+        const QRectF& source = backdrop->source;
+        const double sx = bounds.width() / source.width();
+        const double sy = bounds.height() / source.height();
+        // The blur is measured in points; the wallpaper has its own pixels per point.
+        const double pixelsPerPoint = std::max(1 / sx, 1 / sy);
+        const double step = std::max(1.0, recipe.blurRadius * kDownscaleShare * pixelsPerPoint);
+        const int radius = static_cast<int>(std::lround(recipe.blurRadius * pixelsPerPoint / step / kBoxPasses));
+        const Treatment& treatment = treated(backdrop->wallpaper, step, radius, recipe);
+        if (shown == source) {
+            // One filled outline textured with the treated wallpaper: cheaper than clipping to the
+            // outline and drawing the image into it.
+            const double dx = bounds.x() - source.x() * sx;
+            const double dy = bounds.y() - source.y() * sy;
+            QBrush texture(treatment.image);
+            texture.setTransform(QTransform(step * sx, 0, 0, step * sy, dx, dy));
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.fillPath(shape, texture);
+        } else {
+            const QRectF from(shown.x() / step, shown.y() / step, shown.width() / step, shown.height() / step);
+            const QRectF to(bounds.x() + (shown.x() - source.x()) * sx, bounds.y() + (shown.y() - source.y()) * sy,
+                            shown.width() * sx, shown.height() * sy);
+            painter.setClipPath(shape, Qt::IntersectClip);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(to, treatment.image, from);
+        }
+    }
+    painter.restore();
+}
+
+void MaterialPainter::drawMaterial(QPainter& painter, const QPainterPath& shape, VisualEffectMaterial material,
+                                   const MaterialContext& context) {
     drawRecipe(painter, shape, materialRecipe(material, context.colorScheme), context);
 }
 
-void drawGlass(QPainter& painter, const QPainterPath& shape, GlassStyle style, const std::optional<QColor>& tint,
-               const MaterialContext& context) {
+void MaterialPainter::drawGlass(QPainter& painter, const QPainterPath& shape, GlassStyle style,
+                                const std::optional<QColor>& tint, const MaterialContext& context) {
     drawRecipe(painter, shape, glassRecipe(style, context.colorScheme), context);
     if (shape.isEmpty()) {
         return;
@@ -186,6 +232,16 @@ void drawGlass(QPainter& painter, const QPainterPath& shape, GlassStyle style, c
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
     painter.restore();
+}
+
+void drawMaterial(QPainter& painter, const QPainterPath& shape, VisualEffectMaterial material,
+                  const MaterialContext& context) {
+    MaterialPainter().drawMaterial(painter, shape, material, context);
+}
+
+void drawGlass(QPainter& painter, const QPainterPath& shape, GlassStyle style, const std::optional<QColor>& tint,
+               const MaterialContext& context) {
+    MaterialPainter().drawGlass(painter, shape, style, tint, context);
 }
 
 } // namespace zelmar::ui

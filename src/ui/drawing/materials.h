@@ -26,7 +26,14 @@
 // - With reduce transparency, the tint is drawn opaque and nothing shows through, as the platform
 //   does.
 // - The backdrop is `wallpaper`'s `source` rectangle (in its pixels), which lies behind the shape's
-//   bounding rectangle; anything outside the image counts as mid grey too.
+//   bounding rectangle; anything outside the image counts as mid grey too. The blur reaches across
+//   the shape's edges into the rest of the wallpaper, as a live backdrop's does.
+//
+// MaterialPainter keeps the treated (blurred, saturated and tinted) wallpaper between draws, so a
+// view that redraws its material on every frame of an animation treats the wallpaper once: only a
+// change of the wallpaper image, its scale against the shape, or the recipe treats it again. It
+// holds the last few treatments. The free functions draw once, without keeping anything.
+// Main thread only.
 
 #include "ui/environment/environment.h"
 
@@ -36,6 +43,7 @@
 #include <QRectF>
 
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -63,6 +71,32 @@ struct MaterialContext {
     ColorScheme colorScheme = ColorScheme::light;
     bool reduceTransparency = false;
     std::optional<MaterialBackdrop> backdrop;
+};
+
+class MaterialPainter {
+public:
+    void drawMaterial(QPainter& painter, const QPainterPath& shape, VisualEffectMaterial material,
+                      const MaterialContext& context);
+    void drawGlass(QPainter& painter, const QPainterPath& shape, GlassStyle style, const std::optional<QColor>& tint,
+                   const MaterialContext& context);
+
+private:
+    struct Treatment {
+        qint64 wallpaperKey = 0;
+        QSize wallpaperSize;
+        double step = 0;
+        int radius = 0;
+        double saturation = 1;
+        QRgb tint = 0;
+        QImage image;
+    };
+
+    void drawRecipe(QPainter& painter, const QPainterPath& shape, const MaterialRecipe& recipe,
+                    const MaterialContext& context);
+    const Treatment& treated(const QImage& wallpaper, double step, int radius, const MaterialRecipe& recipe);
+
+    // Most recently used first.
+    std::vector<Treatment> treatments_;
 };
 
 void drawMaterial(QPainter& painter, const QPainterPath& shape, VisualEffectMaterial material,

@@ -71,6 +71,32 @@ TEST_F(MaterialsTest, ReduceTransparencyDrawsTheTintOpaque) {
     EXPECT_EQ(image.pixel(190, 110), image.pixel(10, 10));
 }
 
+TEST_F(MaterialsTest, APainterTreatsEachWallpaperItIsGivenAndShowsGreyBeyondIt) {
+    QImage white(100, 100, QImage::Format_ARGB32_Premultiplied);
+    white.fill(Qt::white);
+    QImage black(100, 100, QImage::Format_ARGB32_Premultiplied);
+    black.fill(Qt::black);
+    QPainterPath shape;
+    shape.addRect(QRectF(0, 0, 100, 100));
+    MaterialPainter material;
+    auto drawOver = [&](const QImage& wallpaper, QRectF source) {
+        return draw([&](QPainter& painter) {
+            material.drawMaterial(painter, shape, VisualEffectMaterial::dark,
+                                  MaterialContext{ColorScheme::light, false, MaterialBackdrop{wallpaper, source}});
+        });
+    };
+    // Tint 0.12 at 0.72 over white, then over black.
+    const QImage overWhite = drawOver(white, QRectF(0, 0, 100, 100));
+    EXPECT_NEAR(qRed(overWhite.pixel(50, 50)), channelOf(0.12 * 0.72 + 0.28), 1);
+    EXPECT_EQ(drawOver(white, QRectF(0, 0, 100, 100)), overWhite);
+    const QImage overBlack = drawOver(black, QRectF(0, 0, 100, 100));
+    EXPECT_NEAR(qRed(overBlack.pixel(50, 50)), channelOf(0.12 * 0.72), 1);
+    // Half the source lies beyond the wallpaper's right edge.
+    const QImage half = drawOver(white, QRectF(50, 0, 100, 100));
+    EXPECT_NEAR(qRed(half.pixel(10, 50)), channelOf(0.12 * 0.72 + 0.28), 1);
+    EXPECT_NEAR(qRed(half.pixel(90, 50)), channelOf(0.12 * 0.72 + 0.5 * 0.28), 1);
+}
+
 TEST_F(MaterialsTest, TheRecipesAreTheDocumentedOnes) {
     const MaterialRecipe popover = materialRecipe(VisualEffectMaterial::popover, ColorScheme::light);
     EXPECT_EQ(popover.blurRadius, 30);

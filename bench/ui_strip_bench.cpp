@@ -1,0 +1,221 @@
+// The view toolkit drawing a palette-like strip: 30 icons on a material background, magnified under
+// a pointer that sweeps along it while the magnification turns on over 60 frames (one second at 60
+// frames per second). Every frame runs what a frame of the application runs: the frame clock's
+// tick, the animated value's step, the widget's refresh and paint (magnification layout, material,
+// icons, running indicators) into an offscreen image of the display's scale. The figure that counts
+// is the median time of one frame ("median_frame_ms"); the goal is under 2 ms.
+
+#include "ui/animation/animated_value.h"
+#include "ui/drawing/image_drawing.h"
+#include "ui/drawing/materials.h"
+#include "ui/drawing/rounded_rectangle.h"
+#include "ui/symbols/symbol_catalog.h"
+#include "ui/views/observed_widget.h"
+
+#include "layout/geometry/magnification_layout.h"
+#include "layout/geometry/palette_metrics.h"
+
+#include "foundation/async/clocks/manual_clock.h"
+#include "foundation/async/executors/manual_executor.h"
+#include "foundation/observation/observed.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <vector>
+
+namespace zelmar {
+namespace {
+
+constexpr int kItemCount = 30;
+constexpr int kFrames = 60;
+constexpr double kIconSize = 48;
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "ui_strip_bench";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    static auto* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// What the strip shows: the pointer along the strip, or none.
+struct StripModel {
+    Observed<std::optional<double>> pointer;
+    Observed<double> magnification{0};
+};
+
+class Strip final : public ui::ObservedWidget {
+public:
+    Strip(StripModel& model, ui::Animator& animator, QImage wallpaper)
+        : model_(model), progress_(animator, 0.0), wallpaper_(std::move(wallpaper)) {
+        PaletteMetricsInputs inputs;
+        inputs.itemCount = kItemCount;
+        inputs.iconSize = kIconSize;
+        metrics_ = PaletteMetrics(inputs);
+        kinds_ = metrics_.effectiveLayoutItemKinds();
+        const double spread = magnifiedIconSize(kIconSize, 0.5) * 2;
+        origin_ = QPointF(spread, spread);
+        cells_ = metrics_.cellFrames(kinds_);
+        for (Rect& cell : cells_) {
+            cell.origin.x += origin_.x();
+            cell.origin.y += origin_.y();
+        }
+        body_ = Rect(origin_.x(), origin_.y(), metrics_.contentLength(), metrics_.thickness());
+        resize(static_cast<int>(metrics_.contentLength() + 2 * spread),
+               static_cast<int>(metrics_.thickness() + spread + 8));
+        makeIcons();
+        redrawOn(progress_.changed());
+    }
+
+protected:
+    void refresh(const ui::Transaction& transaction) override {
+        progress_.setTarget(model_.magnification.get(), transaction);
+    }
+
+    void paint(QPainter& painter) override {
+        const std::optional<double> pointer = model_.pointer.get();
+        const PaletteMagnificationLayout layout = PaletteMagnificationLayout::build(
+            cells_, kinds_, metrics_, PaletteEdge::bottom,
+            pointer ? std::optional<Point>(Point{*pointer, origin_.y() + 10}) : std::nullopt, body_, 0.5,
+            progress_.value(), std::nullopt);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const Rect& frame = layout.backgroundFrame;
+        const QRectF background(frame.origin.x, frame.origin.y, frame.size.width, frame.size.height);
+        material_.drawMaterial(
+            painter, ui::roundedRectanglePath(background, ui::CornerRadii::uniform(16)),
+            ui::VisualEffectMaterial::hudWindow,
+            ui::MaterialContext{ui::ColorScheme::dark, false, ui::MaterialBackdrop{wallpaper_, background}});
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 200));
+        for (std::size_t i = 0; i < layout.items.size(); ++i) {
+            const Rect& icon = layout.items[i].iconFrame;
+            const QRectF target(icon.origin.x, icon.origin.y, icon.size.width, icon.size.height);
+            ui::drawImageRepresentation(painter, target, icons_[i % icons_.size()]);
+            if (i % 3 == 0) {
+                painter.drawEllipse(QPointF(target.center().x(), background.bottom() - 3), 2, 2);
+            }
+        }
+    }
+
+private:
+    // Icons as the icon cache hands them over: drawn once, in representations of one, two and four
+    // times the icon size in pixels (the last for magnified icons on a 2x display).
+    void makeIcons() {
+        const ui::SymbolCatalog catalog;
+        const QStringList names = catalog.names();
+        for (int i = 0; i < kItemCount; ++i) {
+            std::vector<QImage> representations;
+            for (int factor : {1, 2, 4}) {
+                representations.push_back(
+                    makeIcon(catalog, names[i % names.size()], i * 37, static_cast<int>(kIconSize) * factor));
+            }
+            icons_.push_back(std::move(representations));
+        }
+    }
+
+    static QImage makeIcon(const ui::SymbolCatalog& catalog, const QString& symbolName, int hue, int pixels) {
+        QImage icon(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+        icon.fill(Qt::transparent);
+        QPainter painter(&icon);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient fill(0, 0, 0, pixels);
+        fill.setColorAt(0, QColor::fromHsv(hue % 360, 140, 250));
+        fill.setColorAt(1, QColor::fromHsv((hue + 30) % 360, 200, 180));
+        const QRectF square(0, 0, pixels, pixels);
+        const double margin = pixels / 12.0;
+        painter.fillPath(ui::roundedRectanglePath(square.adjusted(margin, margin, -margin, -margin),
+                                                  ui::CornerRadii::uniform(pixels / 4.5)),
+                         fill);
+        ui::SymbolConfiguration symbol;
+        symbol.primary = Qt::white;
+        catalog.draw(painter, square.adjusted(pixels / 4.0, pixels / 4.0, -pixels / 4.0, -pixels / 4.0), symbolName,
+                     symbol);
+        painter.end();
+        return icon;
+    }
+
+    StripModel& model_;
+    ui::AnimatedValue<double> progress_;
+    QImage wallpaper_;
+    PaletteMetrics metrics_;
+    std::vector<PaletteLayoutItemKind> kinds_;
+    std::vector<Rect> cells_;
+    Rect body_;
+    QPointF origin_;
+    std::vector<std::vector<QImage>> icons_;
+    ui::MaterialPainter material_;
+};
+
+// CPU time of every thread of the process: Qt's raster engine hands large fills to a thread pool.
+double processCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+QImage wallpaper(QSize size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, QColor(20, 60, 140));
+    gradient.setColorAt(1, QColor(240, 170, 40));
+    painter.fillRect(image.rect(), gradient);
+    return image;
+}
+
+void MagnifyingStripFrames(benchmark::State& state) {
+    application();
+    const double scale = static_cast<double>(state.range(0));
+    ManualExecutor main;
+    ManualClock clock;
+    ui::Animator animator(clock, main);
+    StripModel model;
+    Strip strip(model, animator, wallpaper(QSize(2400, 400)));
+    QImage target((QSizeF(strip.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    target.setDevicePixelRatio(scale);
+    std::vector<double> frameMilliseconds;
+    std::vector<double> cpuMilliseconds;
+    for (auto _ : state) {
+        model.pointer.set(std::nullopt);
+        ui::withAnimation(std::nullopt, [&] { model.magnification.set(0); });
+        strip.render(&target, QPoint(), QRegion(), QWidget::DrawChildren);
+        ui::withAnimation(ui::Animation::easeInOut(1.0), [&] { model.magnification.set(1); });
+        for (int frame = 0; frame < kFrames; ++frame) {
+            const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = processCpuMilliseconds();
+            clock.advance(ui::kFrameInterval, main);
+            model.pointer.set(strip.width() * (0.2 + 0.6 * frame / kFrames));
+            target.fill(Qt::transparent);
+            strip.render(&target, QPoint(), QRegion(), QWidget::DrawChildren);
+            const auto end = std::chrono::steady_clock::now();
+            frameMilliseconds.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+            cpuMilliseconds.push_back(processCpuMilliseconds() - cpuStart);
+        }
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    std::sort(frameMilliseconds.begin(), frameMilliseconds.end());
+    std::sort(cpuMilliseconds.begin(), cpuMilliseconds.end());
+    state.counters["median_frame_ms"] = frameMilliseconds[frameMilliseconds.size() / 2];
+    state.counters["p90_frame_ms"] = frameMilliseconds[frameMilliseconds.size() * 9 / 10];
+    state.counters["median_cpu_ms"] = cpuMilliseconds[cpuMilliseconds.size() / 2];
+    state.counters["frames"] = static_cast<double>(frameMilliseconds.size());
+}
+
+BENCHMARK(MagnifyingStripFrames)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace zelmar
+
+BENCHMARK_MAIN();

@@ -1,0 +1,29 @@
+#pragma once
+
+// Drawing an image that comes in several pixel sizes (an icon's representations) into a rectangle
+// of any size, as icon views do on every frame of a magnification.
+//
+// - The representation drawn is the smallest one that has at least as many pixels across as the
+//   rectangle covers on the device (its width in points times the painter's scale), else the
+//   largest: scaling down from far larger artwork costs Qt's smooth scaling time in proportion to
+//   the source, and scaling up loses detail.
+// - The image is scaled smoothly, but its rectangle's own edges are not anti-aliased, which makes
+//   the draw several times cheaper: icon artwork has transparent margins, so the edges never show.
+// - Null representations are skipped; with none left nothing is drawn.
+
+#include <QImage>
+
+#include <span>
+
+class QPainter;
+class QRectF;
+
+namespace zelmar::ui {
+
+// The representation `drawImageRepresentation` would draw for `devicePixels` across; null when
+// there is none.
+const QImage* bestRepresentation(std::span<const QImage> representations, double devicePixels);
+
+void drawImageRepresentation(QPainter& painter, const QRectF& rect, std::span<const QImage> representations);
+
+} // namespace zelmar::ui
