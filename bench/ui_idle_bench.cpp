@@ -9,12 +9,13 @@
 #include "ui/animation/animated_value.h"
 #include "ui/views/observed_widget.h"
 
+#include "support/qt_application.h"
+
 #include "platform/qt/qt_main_executor.h"
 
 #include "foundation/async/clocks/system_clock.h"
 #include "foundation/observation/observed.h"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QPainter>
 #include <QTimer>
@@ -28,17 +29,6 @@
 
 namespace zelmar {
 namespace {
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "ui_idle_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
 
 int idleSeconds() {
     const int seconds = qEnvironmentVariableIntValue("ZELMAR_IDLE_SECONDS");
@@ -87,7 +77,7 @@ void measureIdle(benchmark::State& state, const ui::Animator* animator) {
 }
 
 void IdleWindowAfterAnAnimation(benchmark::State& state) {
-    application();
+    test_support::offscreenQtApplication();
     platform::qt::QtMainExecutor main;
     SystemClock clock;
     ui::Animator animator(clock, main);
@@ -109,7 +99,7 @@ void IdleWindowAfterAnAnimation(benchmark::State& state) {
 }
 
 void IdleBaselineWithoutWindow(benchmark::State& state) {
-    application();
+    test_support::offscreenQtApplication();
     platform::qt::QtMainExecutor main;
     for (auto _ : state) {
         measureIdle(state, nullptr);

@@ -12,6 +12,8 @@
 #include "ui/symbols/symbol_catalog.h"
 #include "ui/views/observed_widget.h"
 
+#include "support/qt_application.h"
+
 #include "layout/geometry/magnification_layout.h"
 #include "layout/geometry/palette_metrics.h"
 
@@ -19,7 +21,6 @@
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/observation/observed.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -37,17 +38,6 @@ namespace {
 constexpr int kItemCount = 30;
 constexpr int kFrames = 60;
 constexpr double kIconSize = 48;
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "ui_strip_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
 
 // What the strip shows: the pointer along the strip, or none.
 struct StripModel {
@@ -176,7 +166,7 @@ QImage wallpaper(QSize size) {
 }
 
 void MagnifyingStripFrames(benchmark::State& state) {
-    application();
+    test_support::offscreenQtApplication();
     const double scale = static_cast<double>(state.range(0));
     ManualExecutor main;
     ManualClock clock;

@@ -19,4 +19,13 @@ inline QApplication& qtApplication() {
     return *application;
 }
 
+// The same, on the offscreen platform unless QT_QPA_PLATFORM chooses one: for programs such as the
+// benchmarks, which run without ctest's environment.
+inline QApplication& offscreenQtApplication() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    return qtApplication();
+}
+
 } // namespace zelmar::test_support
