@@ -14,8 +14,8 @@
 
 #include "support/qt_application.h"
 
-#include "layout/geometry/magnification_layout.h"
-#include "layout/geometry/palette_metrics.h"
+#include "layout/geometry/metrics/magnification_layout.h"
+#include "layout/geometry/metrics/palette_metrics.h"
 
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
