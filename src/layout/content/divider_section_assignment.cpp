@@ -36,10 +36,6 @@ std::optional<std::string> pinnedCellClaimKey(const Cell& cell) {
     return cell.applicationBundleIdentifier();
 }
 
-template <typename Map> void eraseEquivalentKeys(Map& map, std::string_view claimKey) {
-    std::erase_if(map, [&](const auto& entry) { return Identifier::claimKeysAreEquivalent(entry.first, claimKey); });
-}
-
 } // namespace
 
 bool isPinnableRuntimeCell(const PalettePresentationItem& cell) {
@@ -155,8 +151,8 @@ void applyDividerSectionAssignment(PaletteConfiguration& configuration, std::int
         }
         configuration.runningApplicationPositions =
             applyingApplicationPositionRequest(std::nullopt, *key, configuration.runningApplicationPositions);
-        eraseEquivalentKeys(configuration.deferredRunningApplicationClaimExclusions, *key);
-        eraseEquivalentKeys(configuration.runningApplicationClaimMetadata, *key);
+        eraseEquivalentClaimKeys(configuration.deferredRunningApplicationClaimExclusions, *key);
+        eraseEquivalentClaimKeys(configuration.runningApplicationClaimMetadata, *key);
     }
     if (minimizedWindowSection && !(!configuration.minimizedWindowSection && *minimizedWindowSection == sections)) {
         configuration.setMinimizedWindowSection(minimizedWindowSection);
