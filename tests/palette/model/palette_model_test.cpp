@@ -303,3 +303,185 @@ TEST_F(PaletteModelCells, anExpiredReplacementRecomputesLiveModelsOnly) {
 
 } // namespace
 } // namespace zelmar
+
+namespace zelmar {
+namespace {
+
+using namespace test_support;
+
+class PaletteModelWindowQueries : public PaletteModelTest {};
+
+TEST_F(PaletteModelWindowQueries, visibilityFollowsThePresentationFullScreenGameModeAndDockConflicts) {
+    PaletteConfiguration palette = makePalette();
+    palette.visibility = PaletteVisibility::show;
+    palette.hideDuringGameMode = false;
+    palette.reserveSpaceInMacOS = false;
+    palette.dockConflictBehavior = PaletteDockConflictBehavior::hide;
+    palette.dockConflictTrigger = PaletteDockConflictTrigger::sameDisplay;
+    auto model = makeModel(palette);
+    EXPECT_FALSE(model->fullScreenBehavior());
+    EXPECT_FALSE(model->isSuppressed());
+
+    presentation_->setMode(PalettePresentationMode::hidden);
+    EXPECT_EQ(model->effectiveVisibility(), PaletteVisibility::show);
+    presentation_->setMode(PalettePresentationMode::autoHidden);
+    EXPECT_EQ(model->effectiveVisibility(), PaletteVisibility::autoHide);
+    presentation_->setMode(PalettePresentationMode::normal);
+
+    model->dockConflict().setDockGeometry(DockGeometry{DockPosition::bottom, std::nullopt});
+    EXPECT_TRUE(model->isSuppressed());
+    model->setEditingMode(EditingMode::plain());
+    EXPECT_FALSE(model->isSuppressed());
+    model->setEditingMode(std::nullopt);
+    model->dockConflict().setDockGeometry(std::nullopt);
+
+    model->dockConflict().setIsGameModeActive(true);
+    EXPECT_FALSE(model->isSuppressed());
+
+    GlobalSettings global = store_->global();
+    global.fullScreenBehavior = GlobalSettings::FullScreenBehavior::hide;
+    store_->setGlobal(global);
+    presentation_->setFullScreenDisplayRecordIDs({displayRecordID_});
+    EXPECT_EQ(model->fullScreenBehavior(), GlobalSettings::FullScreenBehavior::hide);
+    EXPECT_TRUE(model->isSuppressed());
+}
+
+TEST_F(PaletteModelWindowQueries, initialResolutionPollingAndTransitionQueries) {
+    auto bare =
+        makeModel(makePalette({pinnedItem(1, PaletteItemKind::divider), pinnedItem(2, PaletteItemKind::trash)}));
+    EXPECT_FALSE(bare->isAwaitingInitialItemResolution());
+
+    PaletteConfiguration palette = makePalette({pinnedItem(1, PaletteItemKind::folder, "A")});
+    palette.showsMinimizedWindows = true;
+    auto model = makeModel(palette);
+    EXPECT_TRUE(model->isAwaitingInitialItemResolution());
+    model->setHasCompletedInitialItemResolution(true);
+    EXPECT_FALSE(model->isAwaitingInitialItemResolution());
+
+    EXPECT_TRUE(model->presentationItemsOutsideTransitionTarget().empty());
+    model->setAdditionalSectionItems({windowCell(1, "Report")}, 1);
+    EXPECT_TRUE(model->needsMinimizedWindowPolling());
+    GlobalSettings global = store_->global();
+    global.minimizedWindowPollingIntervalSeconds = 0;
+    store_->setGlobal(global);
+    EXPECT_FALSE(model->needsMinimizedWindowPolling());
+}
+
+TEST_F(PaletteModelWindowQueries, applicationsWithAPendingIdentityAreListed) {
+    PaletteConfiguration palette =
+        makePalette({pinnedItem(1, PaletteItemKind::app, "Mail"), pinnedItem(2, PaletteItemKind::app, "Notes")});
+    auto model = makeModel(palette);
+    model->setResolvedItems(
+        {resolvedItem(palette.items[0], "com.example.mail", ApplicationCustomizationOverride::pending()),
+         resolvedItem(palette.items[1], "com.example.notes")});
+    EXPECT_EQ(names(model->applicationItemsWithPendingCustomization()), (Names{"Mail"}));
+}
+
+TEST_F(PaletteModelWindowQueries, requestsForAFileComeOneAtATimeAndAreClearedByTheirOwnIdentifier) {
+    PaletteItem volume = pinnedItem(1, PaletteItemKind::volume, "Backup");
+    volume.volume = VolumeReference{};
+    volume.volume->name = "Backup Disk";
+    PaletteConfiguration palette = makePalette({volume, pinnedItem(2, PaletteItemKind::folder, "Docs")});
+    auto model = makeModel(palette);
+    ResolvedItem resolved = resolvedItem(palette.items[0]);
+    resolved.displayName = "Backup";
+    model->requestAccessRestoration(resolved, platform::ModifierFlags{platform::ModifierFlags::option});
+    const auto request = model->requests().itemFileSelectionRequest();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->displayName, "Backup Disk");
+    EXPECT_EQ(request->purpose, ItemFileSelectionRequest::Purpose::restoreAccess);
+
+    model->setEditingMode(EditingMode::plain());
+    model->requestItemReplacement(uuidNumber(2));
+    EXPECT_EQ(model->requests().itemFileSelectionRequest(), request);
+
+    model->requests().clearItemFileSelectionRequest(Uuid::random());
+    EXPECT_EQ(model->requests().itemFileSelectionRequest(), request);
+    model->requests().clearItemFileSelectionRequest(request->id);
+    // The folder has no displayed cell yet: its name comes from its path.
+    model->requestItemReplacement(uuidNumber(2));
+    ASSERT_TRUE(model->requests().itemFileSelectionRequest());
+    EXPECT_EQ(model->requests().itemFileSelectionRequest()->displayName, "Docs");
+    EXPECT_EQ(model->requests().itemFileSelectionRequest()->purpose, ItemFileSelectionRequest::Purpose::replaceItem);
+}
+
+TEST_F(PaletteModelWindowQueries, theFirstLaunchPopoverShowsOnceAndTogglesOnlyWhileEditing) {
+    auto model = makeModel(makePalette());
+    model->markFirstLaunchPalette();
+    model->requests().setShowsFirstLaunchPopover(false);
+    model->markFirstLaunchPalette();
+    EXPECT_FALSE(model->requests().showsFirstLaunchPopover());
+    EXPECT_FALSE(model->toggleFirstLaunchPopover());
+    model->setEditingMode(EditingMode::plain());
+    EXPECT_TRUE(model->toggleFirstLaunchPopover());
+    EXPECT_TRUE(model->toggleFirstLaunchPopover());
+    EXPECT_FALSE(model->requests().showsFirstLaunchPopover());
+}
+
+TEST_F(PaletteModelWindowQueries, aSharedIconSizeIsCommittedByTheDisplayThatOwnsIt) {
+    PaletteConfiguration palette = makePalette();
+    palette.varyByDisplay = {PaletteDisplayAttribute::position};
+    palette.displayMode = PaletteDisplayMode::everyDisplay;
+    PaletteConfiguration elsewhere = palette;
+    elsewhere.singleDisplayRecordID = uuidNumber(701);
+    auto other = makeModel(elsewhere);
+    auto model = makeModel(palette);
+    int committed = 0;
+    int ended = 0;
+    model->setDidCommitIconSizing([&] { ++committed; });
+    model->setDidEndIconSizing([&] { ++ended; });
+
+    EXPECT_TRUE(model->beginIconSizing());
+    {
+        LogCapture capture;
+        EXPECT_FALSE(other->beginIconSizing());
+        EXPECT_EQ(capture.messages("windows").size(), 1U);
+    }
+    EXPECT_TRUE(model->ownsIconSizingInteraction());
+    EXPECT_TRUE(other->hasIconSizingSession());
+    EXPECT_FALSE(other->ownsIconSizingInteraction());
+    iconSizing_->sessions.begin()->second.iconSize = 96;
+    EXPECT_EQ(model->liveIconSizingAppearance()->iconSize, 96);
+    EXPECT_EQ(model->computeMetrics().iconSize, 96);
+
+    other->commitIconSizing();
+    EXPECT_TRUE(model->hasIconSizingSession());
+    model->setEditingMode(EditingMode::plain());
+    model->setEditingMode(std::nullopt);
+    EXPECT_EQ(model->configuration().appearance.iconSize, 96);
+    EXPECT_EQ(storedPalette()->appearance.iconSize, 96);
+    EXPECT_EQ(committed, 1);
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(model->hasIconSizingSession());
+    EXPECT_TRUE(other->beginIconSizing());
+}
+
+TEST_F(PaletteModelWindowQueries, aResizePlacementIsKeptOnlyWhenThePositionVariesByDisplay) {
+    const ResolutionKey key(1440, 900, 2);
+    PalettePlacement placement;
+    placement.offset = 42;
+    PaletteConfiguration palette = makePalette();
+    palette.varyByDisplay = {};
+    auto shared = makeModel(palette);
+    shared->commitIconSizing(std::pair{key, placement});
+    EXPECT_FALSE(shared->configuration().placements.contains(key));
+
+    palette.varyByDisplay = {PaletteDisplayAttribute::position};
+    auto varying = makeModel(palette);
+    varying->commitIconSizing(std::pair{key, placement});
+    ASSERT_TRUE(varying->configuration().placements.contains(key));
+    EXPECT_EQ(varying->configuration().placements.at(key).offset, 42);
+}
+
+TEST_F(PaletteModelWindowQueries, aNewEdgeIsStoredAndTheRenderedMetricsFollowIt) {
+    auto model = makeModel(makePalette());
+    model->setEdge(PaletteEdge::left);
+    EXPECT_EQ(model->configuration().edge, PaletteEdge::left);
+    EXPECT_EQ(storedPalette()->resolvedForDisplay(displayRecordID_).edge, PaletteEdge::left);
+    ASSERT_TRUE(model->geometry().renderedMetrics());
+    EXPECT_FALSE(model->geometry().renderedMetrics()->isHorizontal);
+    EXPECT_EQ(model->layoutMetrics(), *model->geometry().renderedMetrics());
+}
+
+} // namespace
+} // namespace zelmar
