@@ -99,6 +99,20 @@ inline Cell savedCell(const std::string& bundleIdentifier, std::optional<std::in
     return cell;
 }
 
+// A window numbered `number` minimized into the palette.
+inline Cell windowCell(std::uint32_t number, const std::string& title) {
+    ZelmarVekMinimizedWindowDescriptor window;
+    window.id.processIdentifier = 500;
+    window.id.windowID = number;
+    window.title = title;
+    return Cell{Cell::MinimizedWindow{window}, CellID::minimizedWindow(window.id)};
+}
+
+inline Cell handoffCell(const std::string& name = "Notes") {
+    return Cell{Cell::Handoff{{name, std::nullopt, std::nullopt, HandoffSourceDevice::iPhone, std::nullopt}},
+                CellID::handoff()};
+}
+
 inline std::string cellName(const Cell& cell) {
     if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content); running && !running->backingItem) {
         return "run:" + running->application.localizedName;

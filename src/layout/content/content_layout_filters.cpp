@@ -5,6 +5,15 @@
 
 namespace zelmar {
 
+std::vector<PalettePresentationItemID> presentationItemIDs(const std::vector<PalettePresentationItem>& cells) {
+    std::vector<PalettePresentationItemID> ids;
+    ids.reserve(cells.size());
+    for (const PalettePresentationItem& cell : cells) {
+        ids.push_back(cell.id);
+    }
+    return ids;
+}
+
 std::vector<PalettePresentationItem> presentationItemsExcludingIDs(const std::vector<PalettePresentationItem>& cells,
                                                                    const PresentationItemIDs& excluded) {
     if (excluded.empty()) {

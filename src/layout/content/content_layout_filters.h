@@ -20,6 +20,8 @@ namespace zelmar {
 
 using PresentationItemIDs = std::unordered_set<PalettePresentationItemID>;
 
+// The identifiers of the cells, in their order.
+std::vector<PalettePresentationItemID> presentationItemIDs(const std::vector<PalettePresentationItem>& cells);
 // The cells whose identifier is not in `excluded`, in their order.
 std::vector<PalettePresentationItem> presentationItemsExcludingIDs(const std::vector<PalettePresentationItem>& cells,
                                                                    const PresentationItemIDs& excluded);

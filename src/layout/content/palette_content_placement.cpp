@@ -18,15 +18,6 @@ using Cell = PalettePresentationItem;
 using CellID = PalettePresentationItemID;
 using Identifier = ApplicationGroupingIdentifier;
 
-std::vector<CellID> idsOf(const std::vector<Cell>& cells) {
-    std::vector<CellID> ids;
-    ids.reserve(cells.size());
-    for (const Cell& cell : cells) {
-        ids.push_back(cell.id);
-    }
-    return ids;
-}
-
 bool sameCellOrder(const std::vector<Cell>& a, const std::vector<Cell>& b) {
     return std::ranges::equal(a, b, [](const Cell& x, const Cell& y) { return x.id == y.id; });
 }
@@ -253,7 +244,7 @@ private:
 } // namespace
 
 std::vector<PalettePresentationItemID> PaletteContentPlacement::displayedIDs() const {
-    return displayedItemIDs ? *displayedItemIDs : idsOf(items);
+    return displayedItemIDs ? *displayedItemIDs : presentationItemIDs(items);
 }
 
 std::size_t

@@ -8,6 +8,7 @@
 // first in plain string order keeps its position, and keys stay as they were stored. Each repair
 // except dropping a zero position writes one line to the storage logger.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +23,12 @@ inline constexpr std::int64_t kMaximumApplicationPosition = 1'000'000;
 std::int64_t clampedApplicationPosition(std::int64_t position, const std::optional<std::string>& claimKey);
 ApplicationPositions normalizedFixedApplicationPositions(const ApplicationPositions& positions);
 ApplicationPositions removingEquivalentClaimKeys(const ApplicationPositions& positions, std::string_view claimKey);
+// Removes the entries of a map keyed by claim keys whose key names the same application as `claimKey`.
+template <typename ClaimKeyed> void eraseEquivalentClaimKeys(ClaimKeyed& map, std::string_view claimKey) {
+    std::erase_if(map, [&](const auto& entry) {
+        return ApplicationGroupingIdentifier::claimKeysAreEquivalent(entry.first, claimKey);
+    });
+}
 // Sets (or, without a position, removes) the position of the application `claimKey` names,
 // replacing every equivalent key; an empty key changes nothing.
 ApplicationPositions applyingApplicationPositionRequest(std::optional<std::int64_t> position, std::string_view claimKey,

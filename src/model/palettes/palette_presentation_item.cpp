@@ -1,10 +1,15 @@
 #include "model/palettes/palette_presentation_item.h"
 
+#include "foundation/coding/raw_value.h"
 #include "foundation/text/text.h"
+#include "foundation/text/utf.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace zelmar {
 
@@ -44,6 +49,74 @@ std::optional<std::string> contentBundleIdentifier(const PalettePresentationItem
         return saved->descriptor.bundleIdentifier;
     }
     return std::nullopt;
+}
+
+// A value as a debug string literal: quoted, with quotes, backslashes and control characters escaped.
+std::string quoted(std::string_view text) {
+    return "\"" + printableExcerpt(text, text.size()) + "\"";
+}
+
+std::string_view sourceDeviceWord(HandoffSourceDevice device) {
+    switch (device) {
+    case HandoffSourceDevice::iPhone:
+        return "iPhone";
+    case HandoffSourceDevice::iPad:
+        return "iPad";
+    case HandoffSourceDevice::appleWatch:
+        return "Apple Watch";
+    case HandoffSourceDevice::mac:
+        return "Mac";
+    case HandoffSourceDevice::unknown:
+        break;
+    }
+    return "another device";
+}
+
+std::string_view statusName(ResolvedItem::Status status) {
+    switch (status) {
+    case ResolvedItem::Status::resolved:
+        return "resolved";
+    case ResolvedItem::Status::unmounted:
+        return "unmounted";
+    case ResolvedItem::Status::authorizationRequired:
+        return "authorizationRequired";
+    case ResolvedItem::Status::missing:
+        break;
+    }
+    return "missing";
+}
+
+std::string contentLabel(const PalettePresentationItem::Content& content) {
+    return std::visit(
+        [](const auto& value) -> std::string {
+            using Value = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<Value, Cell::File>) {
+                return value.resolved.item.kind == PaletteItemKind::app ? "application file item"
+                                                                        : value.resolved.item.kind.rawValue + " item";
+            } else if constexpr (std::is_same_v<Value, Cell::Divider>) {
+                return "divider";
+            } else if constexpr (std::is_same_v<Value, Cell::Spacer>) {
+                return "spacer";
+            } else if constexpr (std::is_same_v<Value, Cell::Trash>) {
+                return "Trash";
+            } else if constexpr (std::is_same_v<Value, Cell::Shortcut>) {
+                return "shortcut";
+            } else if constexpr (std::is_same_v<Value, Cell::RunningApplication>) {
+                return "running application";
+            } else if constexpr (std::is_same_v<Value, Cell::SavedApplication>) {
+                return "saved application";
+            } else if constexpr (std::is_same_v<Value, Cell::Handoff>) {
+                return "Handoff application";
+            } else {
+                return "minimized window";
+            }
+        },
+        content);
+}
+
+std::optional<ItemCustomizationTarget> applicationTarget(std::optional<std::string_view> bundleIdentifier) {
+    auto identity = ApplicationCustomizationIdentifier::normalizedBundleIdentifier(bundleIdentifier);
+    return identity ? std::optional(ItemCustomizationTarget::application(std::move(*identity))) : std::nullopt;
 }
 
 } // namespace
@@ -224,6 +297,127 @@ std::string PalettePresentationItem::defaultTitle() const {
         return window->descriptor.title;
     }
     return {};
+}
+
+std::string PalettePresentationItem::uncustomizedTitle() const {
+    if (const auto* handoff = std::get_if<Handoff>(&content)) {
+        return defaultTitle() + " from " + std::string(sourceDeviceWord(handoff->descriptor.sourceDevice));
+    }
+    return defaultTitle();
+}
+
+std::string PalettePresentationItem::displayTitle() const {
+    if (customization && customization->customName) {
+        return *customization->customName;
+    }
+    return uncustomizedTitle();
+}
+
+std::optional<ItemCustomizationTarget> PalettePresentationItem::makeCustomizationTarget(const Uuid& paletteID) const {
+    const ApplicationCustomizationOverride override = customApplicationIdentifier();
+    if (const std::string* custom = override.nonEmptyCustomIdentifier()) {
+        return ItemCustomizationTarget::customApplication(*custom);
+    }
+    if (const auto* file = std::get_if<File>(&content)) {
+        const ResolvedItem& resolved = file->resolved;
+        if (auto target = resolved.applicationBundleIdentifier
+                              ? applicationTarget(std::string_view(*resolved.applicationBundleIdentifier))
+                              : std::nullopt) {
+            return target;
+        }
+        if (resolved.item.kind == PaletteItemKind::app && resolved.item.applicationCustomizationIdentifier) {
+            return ItemCustomizationTarget::application(*resolved.item.applicationCustomizationIdentifier);
+        }
+        return ItemCustomizationTarget::paletteItem(paletteID, resolved.item.id);
+    }
+    if (const auto* trash = std::get_if<Trash>(&content)) {
+        return ItemCustomizationTarget::paletteItem(paletteID, trash->item.id);
+    }
+    if (const auto* shortcut = std::get_if<Shortcut>(&content)) {
+        return ItemCustomizationTarget::paletteItem(paletteID, shortcut->item.id);
+    }
+    if (const auto* running = std::get_if<RunningApplication>(&content)) {
+        if (running->application.applicationCustomizationIdentifier) {
+            return ItemCustomizationTarget::application(*running->application.applicationCustomizationIdentifier);
+        }
+        if (running->backingItem && running->backingItem->item.applicationCustomizationIdentifier) {
+            return ItemCustomizationTarget::application(*running->backingItem->item.applicationCustomizationIdentifier);
+        }
+        const auto& bundle = running->application.id.bundleIdentifier;
+        return bundle ? applicationTarget(std::string_view(*bundle)) : std::nullopt;
+    }
+    if (const auto* saved = std::get_if<SavedApplication>(&content)) {
+        return applicationTarget(std::string_view(saved->descriptor.bundleIdentifier));
+    }
+    if (const auto* handoff = std::get_if<Handoff>(&content)) {
+        const auto& bundle = handoff->descriptor.applicationBundleIdentifier;
+        return bundle ? applicationTarget(std::string_view(*bundle)) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+PalettePresentationItem
+PalettePresentationItem::withShortcutAvailability(const std::set<std::string>& unavailableShortcutIDs) const {
+    PalettePresentationItem copy = *this;
+    const auto* shortcut = std::get_if<Shortcut>(&content);
+    copy.shortcutIsUnavailable =
+        shortcut && (!shortcut->item.shortcut || unavailableShortcutIDs.contains(shortcut->item.shortcut->id));
+    return copy;
+}
+
+std::string PalettePresentationItem::diagnosticDescription() const {
+    std::vector<std::string> parts{"name=" + quoted(displayTitle())};
+    const PaletteItem* item = pinnedItem();
+    if (item) {
+        parts.push_back("itemID=" + item->id.uuidString());
+    }
+    const ResolvedItem* resolved = resolvedItem();
+    if (resolved) {
+        parts.push_back("path=" + quoted(resolved->item.path));
+        parts.push_back("status=" + std::string(statusName(resolved->status)));
+        if (resolved->url.path() != resolved->item.path) {
+            parts.push_back("resolvedPath=" + quoted(resolved->url.path()));
+        }
+        if (const auto* iconPath = resolved->iconSource ? std::get_if<std::string>(&*resolved->iconSource) : nullptr;
+            iconPath && *iconPath != resolved->url.path()) {
+            parts.push_back("iconPath=" + quoted(*iconPath));
+        }
+    }
+    const auto* handoff = std::get_if<Handoff>(&content);
+    std::optional<std::string> bundleIdentifier = contentBundleIdentifier(content);
+    if (!bundleIdentifier && item && item->applicationCustomizationIdentifier &&
+        item->applicationCustomizationIdentifier->kind() ==
+            ApplicationCustomizationIdentifier::Kind::bundleIdentifier) {
+        bundleIdentifier = item->applicationCustomizationIdentifier->value();
+    }
+    if (!bundleIdentifier && handoff) {
+        bundleIdentifier = handoff->descriptor.applicationBundleIdentifier;
+    }
+    if (bundleIdentifier) {
+        parts.push_back("bundleID=" + quoted(*bundleIdentifier));
+    }
+    const std::optional<Url> bundleURL = handoff ? handoff->descriptor.applicationBundleURL : applicationURL();
+    if (bundleURL && !(resolved && resolved->url.path() == bundleURL->path())) {
+        parts.push_back("bundlePath=" + quoted(bundleURL->path()));
+    }
+    if (const auto* running = std::get_if<RunningApplication>(&content)) {
+        parts.push_back(fmt::format("pid={}", running->application.id.processIdentifier));
+        parts.push_back(fmt::format("launchOrdinal={}", running->application.launchOrdinal));
+        if (running->application.executableURL) {
+            parts.push_back("executablePath=" + quoted(running->application.executableURL->path()));
+        }
+    }
+    if (customization) {
+        const std::pair<const char*, const std::optional<CustomIconAssetReference>*> icons[] = {
+            {"all", &customization->allIcon}, {"light", &customization->lightIcon}, {"dark", &customization->darkIcon}};
+        for (const auto& [role, icon] : icons) {
+            if (*icon) {
+                parts.push_back(
+                    fmt::format("customIcon({})={}.{}", role, (*icon)->id.uuidString(), rawValue((*icon)->format)));
+            }
+        }
+    }
+    return fmt::format("{} [{}]", contentLabel(content), fmt::join(parts, ", "));
 }
 
 } // namespace zelmar

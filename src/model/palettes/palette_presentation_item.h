@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 
@@ -25,6 +26,7 @@
 #include "model/applications/application_grouping_identifier.h"
 #include "model/applications/running_application_descriptor.h"
 #include "model/applications/saved_application_descriptor.h"
+#include "model/customization/item_customization.h"
 #include "model/items/palette_item.h"
 #include "model/items/resolved_item.h"
 #include "model/palettes/handoff_activity_descriptor.h"
@@ -132,6 +134,11 @@ struct PalettePresentationItem {
     PalettePresentationItemID id = {};
     std::optional<std::int64_t> fixedApplicationPosition = std::nullopt;
     std::optional<std::string> applicationClaimKey = std::nullopt;
+    // Set by the palette model when it decorates the cell; the builders leave them empty.
+    std::optional<ItemCustomizationTarget> customizationTarget = std::nullopt;
+    std::optional<ItemCustomization> customization = std::nullopt;
+    bool hideAllFileNameExtensions = false;
+    bool shortcutIsUnavailable = false;
 
     // The pinned item behind the cell: a file cell's item, the item of a divider, spacer, Trash or
     // Shortcut cell, a running application's backing item; nothing for saved applications, the
@@ -165,6 +172,18 @@ struct PalettePresentationItem {
     // A pinned item stands behind the cell, or it has a claim key and a settled identity.
     bool isPinnedOrClaimed() const;
     std::string defaultTitle() const;
+    // The default title; a Handoff cell adds the device it comes from (" from iPhone").
+    std::string uncustomizedTitle() const;
+    // The customization's name when it has one, else the uncustomized title.
+    std::string displayTitle() const;
+    // What the cell's customizations apply to in the palette `paletteID`: the custom application,
+    // the application's identity, or the pinned item; nothing for dividers, spacers and windows.
+    std::optional<ItemCustomizationTarget> makeCustomizationTarget(const Uuid& paletteID) const;
+    // A copy marked unavailable exactly when it is a Shortcut without a reference or whose
+    // reference is among `unavailableShortcutIDs`.
+    PalettePresentationItem withShortcutAvailability(const std::set<std::string>& unavailableShortcutIDs) const;
+    // One line describing the cell for logs.
+    std::string diagnosticDescription() const;
 
     bool operator==(const PalettePresentationItem&) const = default;
 };

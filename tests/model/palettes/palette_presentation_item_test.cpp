@@ -109,5 +109,67 @@ TEST(PalettePresentationItem, theHandoffCellAndMinimizedWindowsHaveNoPinnedItemO
     EXPECT_EQ(minimized.defaultTitle(), "Report");
 }
 
+TEST(PalettePresentationItem, titlesAddTheHandoffDeviceAndPreferTheCustomName) {
+    Cell handoff{Cell::Handoff{{"Notes", std::nullopt, std::nullopt, HandoffSourceDevice::unknown, std::nullopt}},
+                 CellID::handoff()};
+    EXPECT_EQ(handoff.uncustomizedTitle(), "Notes from another device");
+    EXPECT_EQ(handoff.displayTitle(), "Notes from another device");
+    handoff.customization = ItemCustomization{};
+    handoff.customization->customName = "";
+    EXPECT_EQ(handoff.displayTitle(), "");
+}
+
+TEST(PalettePresentationItem, customizationTargetsFollowTheIdentityOfTheCell) {
+    const Uuid paletteID = *Uuid::fromString("00000000-0000-0000-0000-0000000000AA");
+    const Cell custom{
+        Cell::File{resolvedApplication("com.example.mail", ApplicationCustomizationOverride::resolved("mail-work"))},
+        CellID::paletteItem(itemID)};
+    EXPECT_EQ(custom.makeCustomizationTarget(paletteID), ItemCustomizationTarget::customApplication("mail-work"));
+
+    const Cell bundle{
+        Cell::File{resolvedApplication(" COM.Example.Mail ", ApplicationCustomizationOverride::pending())},
+        CellID::paletteItem(itemID)};
+    EXPECT_EQ(
+        bundle.makeCustomizationTarget(paletteID),
+        ItemCustomizationTarget::application(ApplicationCustomizationIdentifier::bundleIdentifier("com.example.mail")));
+
+    ResolvedItem folder{PaletteItem::makeBareItem(itemID, PaletteItemKind::folder), Url::fileURL("/Items/Docs")};
+    const Cell folderCell{Cell::File{folder}, CellID::paletteItem(itemID)};
+    EXPECT_EQ(folderCell.makeCustomizationTarget(paletteID), ItemCustomizationTarget::paletteItem(paletteID, itemID));
+
+    const Cell divider{Cell::Divider{PaletteItem::makeBareItem(itemID, PaletteItemKind::divider)},
+                       CellID::paletteItem(itemID)};
+    EXPECT_EQ(divider.makeCustomizationTarget(paletteID), std::nullopt);
+    const Cell unnamed{Cell::RunningApplication{application(std::nullopt, 7), std::nullopt},
+                       CellID::runningApplication(application(std::nullopt, 7).id)};
+    EXPECT_EQ(unnamed.makeCustomizationTarget(paletteID), std::nullopt);
+}
+
+TEST(PalettePresentationItem, shortcutAvailabilityMarksOnlyShortcutsThatCannotRun) {
+    PaletteItem item = PaletteItem::makeBareItem(itemID, PaletteItemKind::shortcut);
+    const Cell withoutReference{Cell::Shortcut{item}, CellID::paletteItem(itemID)};
+    EXPECT_TRUE(withoutReference.withShortcutAvailability({}).shortcutIsUnavailable);
+    item.shortcut = ShortcutReference{"S1", "Morning"};
+    const Cell shortcut{Cell::Shortcut{item}, CellID::paletteItem(itemID)};
+    EXPECT_FALSE(shortcut.withShortcutAvailability({"S2"}).shortcutIsUnavailable);
+    EXPECT_TRUE(shortcut.withShortcutAvailability({"S1"}).shortcutIsUnavailable);
+
+    Cell running{Cell::RunningApplication{application("com.example.a", 7), std::nullopt},
+                 CellID::runningApplication(application("com.example.a", 7).id)};
+    running.shortcutIsUnavailable = true;
+    EXPECT_FALSE(running.withShortcutAvailability({"S1"}).shortcutIsUnavailable);
+}
+
+TEST(PalettePresentationItem, diagnosticDescriptionNamesKindNameAndIdentities) {
+    RunningApplicationDescriptor app = application("com.example.a", 42);
+    app.localizedName = "Say \"Hi\"";
+    app.launchOrdinal = 9;
+    app.bundleURL = Url::fileURL("/Applications/A.app", true);
+    const Cell running{Cell::RunningApplication{app, std::nullopt}, CellID::runningApplication(app.id)};
+    EXPECT_EQ(running.diagnosticDescription(),
+              "running application [name=\"Say \\\"Hi\\\"\", bundleID=\"com.example.a\", "
+              "bundlePath=\"/Applications/A.app\", pid=42, launchOrdinal=9]");
+}
+
 } // namespace
 } // namespace zelmar

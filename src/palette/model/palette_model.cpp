@@ -1,0 +1,907 @@
+#include "palette/model/palette_model.h"
+
+#include <algorithm>
+
+#include "foundation/logging/loggers.h"
+#include "layout/content/application_position_claims.h"
+#include "model/applications/fixed_application_positions.h"
+#include "palette/model/application_item_conversion.h"
+#include "palette/model/application_position_command.h"
+#include "palette/model/divider_placement.h"
+#include "palette/model/palette_model_metrics.h"
+#include "palette/model/provisional_resolved_items.h"
+#include "palette/model/running_application_keeping.h"
+#include "store/zelmar_store.h"
+
+namespace zelmar {
+
+namespace {
+
+using Cell = PalettePresentationItem;
+using CellID = PalettePresentationItemID;
+
+std::set<Uuid> itemIDsOf(const PaletteConfiguration& configuration) {
+    std::set<Uuid> ids;
+    for (const PaletteItem& item : configuration.items) {
+        ids.insert(item.id);
+    }
+    return ids;
+}
+
+// No explicit claim key, and the application's identity is not settled yet.
+bool hasUnsettledIdentity(const Cell& cell) {
+    return !cell.applicationClaimKey && !cell.customApplicationIdentifier().isSettled();
+}
+
+// Cells that entering or leaving edit mode shows or hides: unmounted volumes that hide themselves
+// and saved applications.
+bool showsOnlyInEditMode(const Cell& cell) {
+    if (cell.isSavedApplication()) {
+        return true;
+    }
+    const ResolvedItem* resolved = cell.resolvedItem();
+    return resolved && resolved->item.kind == PaletteItemKind::volume &&
+           resolved->status == ResolvedItem::Status::unmounted && resolved->item.hideWhenNotMounted;
+}
+
+const Cell* cellShowingItem(const std::vector<Cell>& cells, const Uuid& itemID) {
+    const auto found = std::ranges::find_if(cells, [&](const Cell& cell) {
+        const PaletteItem* item = cell.pinnedItem();
+        return item && item->id == itemID;
+    });
+    return found == cells.end() ? nullptr : &*found;
+}
+
+} // namespace
+
+std::shared_ptr<PaletteModel> PaletteModel::create(PaletteConfiguration configuration, PaletteModelServices services) {
+    std::shared_ptr<PaletteModel> model(new PaletteModel(std::move(configuration), std::move(services)));
+    model->ownership_->adoptConfigurationIfNeeded(model->configuration());
+    std::weak_ptr<PaletteModel> weak = model;
+    model->ownership_->addReplacementExpiryObserver(std::weak_ptr<const void>(model), [weak] {
+        if (const auto live = weak.lock()) {
+            live->recomputePresentation({});
+        }
+    });
+    model->recomputePresentation({.animated = false});
+    return model;
+}
+
+PaletteModel::PaletteModel(PaletteConfiguration configuration, PaletteModelServices services)
+    : displayRecordID_(configuration.singleDisplayRecordID), store_(*services.store),
+      presentation_(std::move(services.presentation)), ownership_(std::move(services.applicationOwnership)),
+      iconSizing_(std::move(services.iconSizingState)), displayName_(std::move(services.displayName)),
+      nameLineBreaker_(std::move(services.nameLineBreaker)), configuration_(std::move(configuration)),
+      transitions_(configuration_.get().id, displayRecordID_, [this] { dropPreviewCaches(); }) {}
+
+PaletteModel::~PaletteModel() = default;
+
+// MARK: Inputs and their reactions
+
+void PaletteModel::setConfiguration(PaletteConfiguration configuration) {
+    const PaletteConfiguration previous = configuration_.get();
+    configuration_.set(std::move(configuration));
+    configurationDidChange(previous);
+}
+
+void PaletteModel::configurationDidChange(const PaletteConfiguration& previous) {
+    dropPreviewCaches();
+    ownership_->applyConfiguration(configuration());
+    if (isReconcilingApplicationPositions_) {
+        return;
+    }
+    const PaletteConfiguration starting = configuration();
+    const PaletteConfiguration reconciled =
+        store_.applyApplicationExclusions(configuration(), makeContentPlacement(), resolvedItems());
+    if (reconciled != configuration()) {
+        isReconcilingApplicationPositions_ = true;
+        setConfiguration(reconciled);
+        isReconcilingApplicationPositions_ = false;
+    }
+    recordItemTransitionChange(previous, configuration());
+    if (!defersPresentationRecomputation_) {
+        recomputePresentation({.persistsReconciledPositions = false});
+    }
+    if (isApplyingExternalUpdate_ && configuration() == starting) {
+        return;
+    }
+    store_.updatePaletteInstance(configuration(), isApplyingExternalUpdate_ ? starting : previous, displayRecordID_);
+}
+
+void PaletteModel::setResolvedItems(std::vector<ResolvedItem> resolvedItems) {
+    resolvedItems_.set(std::move(resolvedItems));
+    resolvedItemsDidChange();
+}
+
+void PaletteModel::resolvedItemsDidChange() {
+    dropPreviewCaches();
+    PaletteConfiguration reconciled =
+        store_.applyApplicationExclusions(configuration(), makeContentPlacement(), resolvedItems());
+    if (reconciled != configuration()) {
+        setConfiguration(std::move(reconciled));
+    }
+    if (!defersPresentationRecomputation_) {
+        recomputePresentation({});
+    }
+}
+
+void PaletteModel::setEditingMode(std::optional<EditingMode> mode) {
+    const std::optional<EditingMode> previous = editingMode_.get();
+    editingMode_.set(std::move(mode));
+    editingModeDidChange(previous);
+}
+
+void PaletteModel::setEditingModeWithoutNotifying(std::optional<EditingMode> mode) {
+    const std::optional<EditingMode> previous = editingMode_.get();
+    editingMode_.setSilently(std::move(mode));
+    editingModeDidChange(previous);
+}
+
+void PaletteModel::editingModeDidChange(const std::optional<EditingMode>& previous) {
+    if (!isEditing()) {
+        pointerIsInsideWindow_.set(false);
+        showsItemRemovalButtons_.set(false);
+        if (previous) {
+            if (ownsIconSizingInteraction()) {
+                if (const std::function<void()> finish = finishIconSizingInteraction_) {
+                    finish();
+                } else {
+                    commitIconSizing();
+                }
+            }
+            requests_.endFirstLaunchPopover();
+        }
+    }
+    recomputePresentation({.isEditModeChange = true, .yieldsToRunningTransition = false});
+}
+
+void PaletteModel::setAdditionalSectionItems(Cells cells, std::int64_t section) {
+    SectionItems sections;
+    if (!cells.empty()) {
+        sections.emplace(section, std::move(cells));
+    }
+    if (sections == additionalSectionItems_) {
+        return;
+    }
+    additionalSectionItems_ = std::move(sections);
+    recomputePresentation({});
+    pruneHiddenMinimizedWindowArtwork();
+}
+
+void PaletteModel::setUnavailableShortcutIDs(std::set<std::string> shortcutIDs) {
+    const std::set<std::string> previous = unavailableShortcutIDs_.get();
+    unavailableShortcutIDs_.set(std::move(shortcutIDs));
+    if (previous != unavailableShortcutIDs_.get()) {
+        recomputePresentation({.animated = false});
+    }
+}
+
+void PaletteModel::showItemRemovalButtons() {
+    if (isEditing()) {
+        showsItemRemovalButtons_.set(true);
+    }
+}
+
+void PaletteModel::pruneHiddenMinimizedWindowArtwork() {
+    PresentationItemIDs displayed;
+    for (const Cell& cell : displayedPresentationItems()) {
+        displayed.insert(cell.id);
+    }
+    PresentationItemIDs kept = hiddenMinimizedWindowArtwork_.get();
+    std::erase_if(kept, [&](const CellID& id) { return !displayed.contains(id); });
+    hiddenMinimizedWindowArtwork_.set(std::move(kept));
+}
+
+void PaletteModel::dropPreviewCaches() {
+    previews_.clearDividerPlacementPreview();
+    previews_.invalidateApplicationPositionPreview();
+}
+
+void PaletteModel::recordItemTransitionChange(const PaletteConfiguration& previous,
+                                              const PaletteConfiguration& current) {
+    const std::set<Uuid> before = itemIDsOf(previous);
+    const std::set<Uuid> after = itemIDsOf(current);
+    std::set<Uuid> changed;
+    std::ranges::set_symmetric_difference(before, after, std::inserter(changed, changed.end()));
+    if (changed.empty()) {
+        return;
+    }
+    std::set<Uuid> suppressed;
+    std::ranges::set_intersection(changed, transitions_.suppressedItemTransitionIDs(),
+                                  std::inserter(suppressed, suppressed.end()));
+    if (transitions_.presentation() && suppressed.empty()) {
+        return;
+    }
+    std::set<Uuid> animated;
+    if (current.appearance.animateTransitions) {
+        std::ranges::set_difference(changed, suppressed, std::inserter(animated, animated.end()));
+    }
+    itemTransitionChange_.set(ItemTransitionChange{std::move(changed), std::move(animated)});
+}
+
+// MARK: Cells
+
+const PaletteModel::Cells& PaletteModel::displayedPresentationItems() const {
+    const auto& transition = transitions_.presentation();
+    return transition ? transition->items : presentationItems();
+}
+
+PaletteContentPlacement PaletteModel::makeContentPlacement() const {
+    PaletteContentPlacement placement;
+    placement.items = contentLayout_.items;
+    placement.displayedItemIDs = presentationItemIDs(displayedPresentationItems());
+    placement.placementExcludedItemIDs = contentLayout_.placementExcludedItemIDs;
+    if (!isEditing()) {
+        placement.runtimePlacementBaseline = contentLayout_.items;
+    }
+    return placement;
+}
+
+void PaletteModel::recomputePresentation(RecomputeOptions options) {
+    dropPreviewCaches();
+    const bool suppressed = suppressesNextPresentationAnimation_;
+    suppressesNextPresentationAnimation_ = false;
+    const Cells oldCells = presentationItems();
+    const auto layOut = [this](PaletteContentLayout& layout) {
+        layout = layoutPresentationItems(configuration(), std::nullopt, {});
+        return decoratePresentationItems(presentationItemsExcludingIDs(layout.items, layout.hiddenItemIDs));
+    };
+    PaletteContentLayout layout;
+    Cells newCells = layOut(layout);
+    if (reconcileDisplayedPositions(newCells, options.persistsReconciledPositions)) {
+        newCells = layOut(layout);
+    }
+    contentLayout_ = std::move(layout);
+    presentationItems_.set(newCells);
+    if (suppressed && transitions_.presentation()) {
+        transitions_.cancel();
+    }
+    transitions_.refreshCells(newCells);
+    previews_.refreshApplicationPositionPreview(*this);
+    if (presentationItemIDs(oldCells) == presentationItemIDs(newCells)) {
+        return;
+    }
+    const bool previewActive = previews_.runningApplicationPositionPreview().has_value();
+    const bool animate =
+        options.animated && configuration().appearance.animateTransitions && !suppressed && !previewActive;
+    std::optional<PresentationItemIDs> limitedTo;
+    if (options.isEditModeChange) {
+        limitedTo.emplace();
+        for (const Cells* cells : {&oldCells, static_cast<const Cells*>(&newCells)}) {
+            for (const Cell& cell : *cells) {
+                if (showsOnlyInEditMode(cell)) {
+                    limitedTo->insert(cell.id);
+                }
+            }
+        }
+    }
+    if (transitions_.presentation() && options.yieldsToRunningTransition && animate) {
+        return;
+    }
+    transitions_.begin(oldCells, newCells, animate, limitedTo);
+}
+
+bool PaletteModel::reconcileDisplayedPositions(const Cells& cells, bool persists) {
+    const PaletteConfiguration& current = configuration();
+    if (!isEditing() || !current.includesRunningApplications || previews_.runningApplicationPositionPreview() ||
+        current.runningApplicationPositions.empty() ||
+        (mayReconcileApplicationPositions_ && !mayReconcileApplicationPositions_())) {
+        return false;
+    }
+    PresentationItemIDs injected;
+    for (const auto& [section, sectionCells] : additionalSectionItems_) {
+        for (const Cell& cell : sectionCells) {
+            injected.insert(cell.id);
+        }
+    }
+    const ApplicationPositions positions =
+        applicationPositionsFromDisplayedCells(presentationItemsExcludingIDs(cells, injected), current);
+    if (positions == current.runningApplicationPositions) {
+        return false;
+    }
+    const PaletteConfiguration previous = current;
+    PaletteConfiguration reconciled = current;
+    reconciled.runningApplicationPositions = normalizedFixedApplicationPositions(positions);
+    isReconcilingApplicationPositions_ = true;
+    configuration_.setAlwaysNotify(reconciled);
+    configurationDidChange(previous);
+    isReconcilingApplicationPositions_ = false;
+    if (persists) {
+        store_.updatePaletteInstance(reconciled, previous, displayRecordID_);
+    }
+    return true;
+}
+
+PaletteContentLayout
+PaletteModel::layoutPresentationItems(const PaletteConfiguration& configuration,
+                                      const std::optional<SectionItems>& sectionItems,
+                                      const std::vector<DividerApplicationConversion>& conversions) {
+    const PaletteConfiguration& own = this->configuration();
+    const std::vector<ResolvedItem> ownResolved = resolvedItemsForPaletteItems(own.items);
+    PaletteApplicationOwnershipSnapshot snapshot = ownership_->recordResolvedItems(own, ownResolved);
+    std::vector<ResolvedItem> resolved;
+    if (!conversions.empty()) {
+        std::vector<ResolvedItem> converted;
+        for (const DividerApplicationConversion& conversion : conversions) {
+            converted.push_back(conversion.resolvedItem);
+        }
+        resolved = resolvedItemsForPaletteItems(configuration.items, converted);
+    } else if (configuration.items == own.items) {
+        resolved = ownResolved;
+    } else {
+        resolved = resolvedItemsForPaletteItems(configuration.items);
+    }
+    resolved = ownership_->completeResolvedItems(std::move(resolved));
+    for (const DividerApplicationConversion& conversion : conversions) {
+        if (const auto key = conversion.presentation.effectiveApplicationClaimKey()) {
+            eraseEquivalentClaimKeys(snapshot.customClaimHolders, *key);
+        }
+        if (const auto* running = std::get_if<Cell::RunningApplication>(&conversion.presentation.content)) {
+            snapshot.applicationItemHolders.insert_or_assign(conversion.resolvedItem.item.id,
+                                                             RunningApplicationLifetime::of(running->application));
+        }
+    }
+    PaletteContentSources sources;
+    sources.runningApplications = availableRunningApplications_;
+    sources.savedApplications = savedApplications_;
+    sources.excludedBundleIdentifiers = globallyExcludedRunningApplicationBundleIdentifiers_;
+    sources.isEditing = isEditing();
+    if (!sources.isEditing) {
+        sources.displayProcessFilter = displayFilteredRunningApplicationProcessIdentifiers_;
+    }
+    sources.handoffActivity = availableHandoffActivity_;
+    sources.additionalSectionItems = sectionItems ? *sectionItems : additionalSectionItems_;
+    sources.ownershipSnapshot = std::move(snapshot);
+    return PaletteContentLayout::build(configuration, resolved, sources);
+}
+
+PaletteModel::Cell PaletteModel::decoratePresentationItem(const Cell& cell) const {
+    const auto target = cell.makeCustomizationTarget(configuration().id);
+    Cell decorated = cell;
+    decorated.customization = target ? store_.findItemCustomization(*target) : std::nullopt;
+    decorated.customizationTarget =
+        cell.customApplicationIdentifier().kind == ApplicationCustomizationOverride::Kind::pending ? std::nullopt
+                                                                                                   : target;
+    decorated.hideAllFileNameExtensions = store_.global().hideAllFileNameExtensions;
+    return decorated.withShortcutAvailability(unavailableShortcutIDs());
+}
+
+PaletteModel::Cells PaletteModel::decoratePresentationItems(const Cells& cells) const {
+    Cells decorated;
+    decorated.reserve(cells.size());
+    for (const Cell& cell : cells) {
+        decorated.push_back(decoratePresentationItem(cell));
+    }
+    return decorated;
+}
+
+bool PaletteModel::isPlacementCandidate(const Cell& cell) const {
+    if (contentLayout_.placementExcludedItemIDs.contains(cell.id) || cell.isHandoff()) {
+        return false;
+    }
+    return isEditing() || !cell.isSavedApplication();
+}
+
+bool PaletteModel::isUnbackedRunningApplicationCell(const Cell& cell, const RunningApplicationIdentity& identity) {
+    const auto* running = std::get_if<Cell::RunningApplication>(&cell.content);
+    return running && !running->backingItem && running->application.id == identity;
+}
+
+PaletteModel::Cells PaletteModel::runningApplicationSectionItems() const {
+    const Cells& cells = contentLayout_.items;
+    const auto dividers = std::ranges::count_if(cells, [](const Cell& cell) { return cell.isDivider(); });
+    const std::int64_t section = std::clamp<std::int64_t>(configuration().runningApplicationSection, 1, dividers + 1);
+    Cells result;
+    std::int64_t current = 1;
+    for (const Cell& cell : cells) {
+        if (cell.isDivider()) {
+            ++current;
+        } else if (current == section) {
+            result.push_back(cell);
+        }
+    }
+    return result;
+}
+
+PaletteModel::Cells PaletteModel::orderedPresentationItems() const {
+    PresentationItemIDs section;
+    for (const Cell& cell : runningApplicationSectionItems()) {
+        section.insert(cell.id);
+    }
+    Cells ordered;
+    for (const Cell& cell : displayedPresentationItems()) {
+        if (section.contains(cell.id) && !contentLayout_.hiddenItemIDs.contains(cell.id)) {
+            ordered.push_back(cell);
+        }
+    }
+    return ordered;
+}
+
+bool PaletteModel::displayedDividersMatchLayout() const {
+    if (!isEditing()) {
+        return true;
+    }
+    const auto dividers = [](const Cells& cells) {
+        std::vector<CellID> ids;
+        for (const Cell& cell : cells) {
+            if (cell.isDivider()) {
+                ids.push_back(cell.id);
+            }
+        }
+        return ids;
+    };
+    return dividers(contentLayout_.items) == dividers(displayedPresentationItems());
+}
+
+std::int64_t PaletteModel::boundaryInsertionIndex(const std::vector<CellID>& ids,
+                                                  const ApplicationPreviewBoundary& boundary) {
+    return zelmar::boundaryInsertionIndex(ids, boundary);
+}
+
+std::vector<ResolvedItem> PaletteModel::resolvedItemsForPaletteItems(const std::vector<PaletteItem>& items,
+                                                                     const std::vector<ResolvedItem>& extra) const {
+    return zelmar::resolvedItemsForPaletteItems(items, resolvedItems(), extra, availableRunningApplications_);
+}
+
+PresentationItemIDs PaletteModel::insertedItemIDs(const std::vector<PaletteItem>& insertedItems) const {
+    if (insertedItems.empty()) {
+        return {};
+    }
+    PaletteConfiguration extended = configuration();
+    extended.items.insert(extended.items.end(), insertedItems.begin(), insertedItems.end());
+    extended.clampSectionsToItems();
+    PaletteContentPlacement placement = makeContentPlacement();
+    placement.insertionIndex = 0;
+    PresentationItemIDs known;
+    for (const Cell& cell : placement.items) {
+        known.insert(cell.id);
+    }
+    PresentationItemIDs inserted;
+    for (const Cell& cell : placement.placedItems(extended, insertedItems, displayName_)) {
+        if (!known.contains(cell.id)) {
+            inserted.insert(cell.id);
+        }
+    }
+    return inserted;
+}
+
+// MARK: Transitions and the drag gap
+
+void PaletteModel::startItemTransition(std::uint64_t generation, const std::function<void()>& afterStart) {
+    transitions_.start(generation, afterStart);
+}
+
+void PaletteModel::completeItemTransition(std::uint64_t generation) {
+    const auto& held = transitions_.presentation();
+    if (!held || held->generation != generation) {
+        return;
+    }
+    transitions_.complete(generation, presentationItems(), configuration().appearance.animateTransitions);
+    pruneHiddenMinimizedWindowArtwork();
+}
+
+void PaletteModel::setTransientLayoutItemKinds(std::optional<std::vector<PaletteLayoutItemKind>> kinds, bool animated) {
+    const auto& transition = transitions_.presentation();
+    const std::int64_t baseCount =
+        transition ? transition->layoutItemCount : static_cast<std::int64_t>(presentationItems().size());
+    dragGap_.setTransientLayoutItemKinds(std::move(kinds), animated, baseCount);
+}
+
+// MARK: Visibility
+
+std::optional<GlobalSettings::FullScreenBehavior> PaletteModel::fullScreenBehavior() const {
+    if (!presentation_->fullScreenDisplayRecordIDs().contains(displayRecordID_)) {
+        return std::nullopt;
+    }
+    return store_.global().fullScreenBehavior;
+}
+
+PaletteVisibility PaletteModel::effectiveVisibility() const {
+    if (presentation_->mode() == PalettePresentationMode::autoHidden ||
+        fullScreenBehavior() == GlobalSettings::FullScreenBehavior::autoHide) {
+        return PaletteVisibility::autoHide;
+    }
+    return configuration().visibility;
+}
+
+PaletteDockConflictBehavior PaletteModel::activeDockConflictBehavior() const {
+    return dockConflict_.activeDockConflictBehavior(configuration());
+}
+
+bool PaletteModel::isSuppressed() const {
+    if (configuration().hideDuringGameMode && dockConflict_.isGameModeActive()) {
+        return true;
+    }
+    if (!isEditing() && activeDockConflictBehavior() == PaletteDockConflictBehavior::hide) {
+        return true;
+    }
+    return fullScreenBehavior() == GlobalSettings::FullScreenBehavior::hide;
+}
+
+void PaletteModel::updateAutomaticNameBackdrop(bool systemIsDark, double luminance,
+                                               const std::optional<Color>& glassTintInSRGB) {
+    dockConflict_.updateAutomaticNameBackdrop(configuration().appearance, systemIsDark, luminance, glassTintInSRGB);
+}
+
+// MARK: Metrics and icon sizing
+
+std::optional<IconSizingSessionRef> PaletteModel::iconSizingSession() const {
+    if (!iconSizing_) {
+        return std::nullopt;
+    }
+    return iconSizing_->session(displayRecordID_,
+                                configuration().varyByDisplay.contains(PaletteDisplayAttribute::size));
+}
+
+std::optional<PaletteAppearance> PaletteModel::liveIconSizingAppearance() const {
+    const auto session = iconSizingSession();
+    if (!session) {
+        return std::nullopt;
+    }
+    return iconSizing_->applyingSessionValues(*session, configuration().appearance);
+}
+
+PaletteMetrics PaletteModel::computeMetrics() const {
+    const std::optional<PaletteAppearance> live = liveIconSizingAppearance();
+    return computePaletteModelMetrics({live ? *live : configuration().appearance, configuration(), presentationItems(),
+                                       displayedPresentationItems(), transitions_.presentation(),
+                                       dragGap_.transientLayoutItemKinds(), dragGap_.transientCellDelta(),
+                                       nameLineBreaker_});
+}
+
+PaletteMetrics PaletteModel::layoutMetrics() const {
+    if (const auto& rendered = geometry_.renderedMetrics()) {
+        return *rendered;
+    }
+    PaletteMetrics metrics = computeMetrics();
+    metrics.setRuntimeScale(geometry_.runtimeScale());
+    return metrics;
+}
+
+bool PaletteModel::ownsIconSizingInteraction() const {
+    const auto session = iconSizingSession();
+    return session && session->displayRecordID == displayRecordID_;
+}
+
+bool PaletteModel::hasIconSizingSession() const {
+    return iconSizingSession().has_value();
+}
+
+bool PaletteModel::beginIconSizing() {
+    if (iconSizing_ && iconSizing_->beginSession(displayRecordID_, configuration())) {
+        return true;
+    }
+    Loggers::windows.error("Could not begin icon sizing for palette %{public}s on display %{public}s because another "
+                           "display owns the shared interaction",
+                           id().uuidString(), displayRecordID_.uuidString());
+    return false;
+}
+
+void PaletteModel::commitIconSizing(const std::optional<std::pair<ResolutionKey, PalettePlacement>>& placement,
+                                    const std::optional<PaletteRelativePlacement>& relativePlacement) {
+    const auto session = iconSizingSession();
+    if ((session && session->displayRecordID != displayRecordID_) || (!session && !placement)) {
+        return;
+    }
+    const auto stored = store_.palette(id());
+    PaletteConfiguration base = stored ? stored->resolvedForDisplay(displayRecordID_) : configuration();
+    if (session) {
+        base.appearance = iconSizing_->applyingSessionValues(*session, base.appearance);
+    }
+    if (placement && base.varyByDisplay.contains(PaletteDisplayAttribute::position)) {
+        base.placements.insert_or_assign(placement->first, placement->second);
+        if (relativePlacement) {
+            base.relativePlacement = relativePlacement;
+        }
+    }
+    if (base != configuration()) {
+        setConfiguration(std::move(base));
+    }
+    if (didCommitIconSizing_) {
+        didCommitIconSizing_();
+    }
+    if (session) {
+        iconSizing_->endSession(*session);
+    }
+    finishIconSizingInteraction_ = nullptr;
+    if (session && didEndIconSizing_) {
+        didEndIconSizing_();
+    }
+}
+
+void PaletteModel::setEdge(PaletteEdge edge) {
+    if (configuration().edge == edge) {
+        return;
+    }
+    PaletteConfiguration moved = configuration();
+    moved.edge = edge;
+    setConfiguration(std::move(moved));
+    geometry_.updateRenderedMetrics(computeMetrics(), geometry_.runtimeScale(), 0);
+}
+
+// MARK: Queries for palette windows and requests
+
+bool PaletteModel::isAwaitingInitialItemResolution() const {
+    if (hasCompletedInitialItemResolution()) {
+        return false;
+    }
+    return std::ranges::any_of(configuration().items, [](const PaletteItem& item) { return item.isFileSystemItem(); });
+}
+
+PaletteModel::Cells PaletteModel::applicationItemsWithPendingCustomization() const {
+    const auto isPending = [](const ApplicationCustomizationOverride& override) {
+        return override.kind == ApplicationCustomizationOverride::Kind::pending;
+    };
+    Cells pending;
+    for (const Cell& cell : displayedPresentationItems()) {
+        if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content)) {
+            const auto& override = running->backingItem ? running->backingItem->applicationCustomizationOverride
+                                                        : running->application.applicationCustomizationOverride;
+            if (isPending(override)) {
+                pending.push_back(cell);
+            }
+        } else if (const auto* file = std::get_if<Cell::File>(&cell.content);
+                   file && file->resolved.item.kind == PaletteItemKind::app &&
+                   isPending(file->resolved.applicationCustomizationOverride)) {
+            pending.push_back(cell);
+        }
+    }
+    return pending;
+}
+
+bool PaletteModel::needsMinimizedWindowPolling() const {
+    return configuration().showsMinimizedWindows && store_.global().minimizedWindowPollingIntervalSeconds > 0 &&
+           std::ranges::any_of(presentationItems(), [](const Cell& cell) { return cell.isMinimizedWindow(); });
+}
+
+PaletteModel::Cells PaletteModel::presentationItemsOutsideTransitionTarget() const {
+    const auto& transition = transitions_.presentation();
+    if (!transition) {
+        return {};
+    }
+    PresentationItemIDs target;
+    for (const Cell& cell : transition->targetItems) {
+        target.insert(cell.id);
+    }
+    Cells outside;
+    std::ranges::copy_if(presentationItems(), std::back_inserter(outside),
+                         [&](const Cell& cell) { return !target.contains(cell.id); });
+    return outside;
+}
+
+void PaletteModel::requestAccessRestoration(const ResolvedItem& resolvedItem, platform::ModifierFlags modifierFlags) {
+    const PaletteItem& item = resolvedItem.item;
+    std::string displayName = item.kind == PaletteItemKind::volume && item.volume && !item.volume->name.empty()
+                                  ? item.volume->name
+                                  : resolvedItem.displayName;
+    requests_.request(ItemFileSelectionRequest::Purpose::restoreAccess, item, std::move(displayName),
+                      resolvedItem.url.path(), modifierFlags);
+}
+
+void PaletteModel::requestItemReplacement(const Uuid& itemID) {
+    if (!isEditing() || requests_.itemFileSelectionRequest()) {
+        return;
+    }
+    const auto& items = configuration().items;
+    const auto item = std::ranges::find(items, itemID, &PaletteItem::id);
+    if (item == items.end()) {
+        return;
+    }
+    const Cell* cell = cellShowingItem(displayedPresentationItems(), itemID);
+    std::string displayName = cell ? cell->displayTitle() : Url::fileURL(item->path).lastPathComponent();
+    requests_.request(ItemFileSelectionRequest::Purpose::replaceItem, *item, std::move(displayName), item->path, {});
+}
+
+// MARK: Edits
+
+void PaletteModel::commitPinnedItemEdit(PaletteConfiguration configuration,
+                                        const std::vector<ResolvedItem>& newResolvedItems,
+                                        std::optional<SectionItems> sectionItems) {
+    defersPresentationRecomputation_ = true;
+    if (sectionItems) {
+        additionalSectionItems_ = std::move(*sectionItems);
+    }
+    setConfiguration(std::move(configuration));
+    std::vector<ResolvedItem> resolved = resolvedItems();
+    resolved.insert(resolved.end(), newResolvedItems.begin(), newResolvedItems.end());
+    resolvedItems_.setAlwaysNotify(std::move(resolved));
+    resolvedItemsDidChange();
+    defersPresentationRecomputation_ = false;
+    recomputePresentation({});
+    store_.flushPendingWrites();
+}
+
+bool PaletteModel::canKeepRunningApplication(const RunningApplicationDescriptor& application) const {
+    if (!application.id.bundleIdentifier) {
+        return false;
+    }
+    return std::ranges::any_of(orderedPresentationItems(), [&](const Cell& cell) {
+        return isUnbackedRunningApplicationCell(cell, application.id);
+    });
+}
+
+bool PaletteModel::keepRunningApplication(const RunningApplicationDescriptor& application, const PaletteItem& item,
+                                          const Url& url) {
+    if (!application.id.bundleIdentifier) {
+        return false;
+    }
+    const PaletteContentPlacement placement = makeContentPlacement();
+    Cells candidates;
+    std::ranges::copy_if(runningApplicationSectionItems(), std::back_inserter(candidates),
+                         [&](const Cell& cell) { return isPlacementCandidate(cell); });
+    auto kept = keepingRunningApplication(
+        {configuration(), contentLayout_, placement, candidates, isEditing(), displayName_}, application, item, url);
+    if (!kept) {
+        return false;
+    }
+    suppressItemTransitions({item.id});
+    suppressesNextPresentationAnimation_ = true;
+    ownership_->assignApplicationToItem(application, item.id);
+    commitPinnedItemEdit(std::move(kept->configuration), {kept->resolvedItem}, std::nullopt);
+    return true;
+}
+
+void PaletteModel::setFixedApplicationPosition(std::optional<std::int64_t> position, const Cell& item) {
+    const auto key = item.effectiveApplicationClaimKey();
+    if (hasUnsettledIdentity(item) || !key) {
+        return;
+    }
+    const auto current = std::ranges::find(contentLayout_.items, item.id, &Cell::id);
+    if (current == contentLayout_.items.end() || hasUnsettledIdentity(*current)) {
+        return;
+    }
+    const auto currentKey = current->effectiveApplicationClaimKey();
+    if (!currentKey || !ApplicationGroupingIdentifier::claimKeysAreEquivalent(*key, *currentKey) ||
+        !showsSameApplication(item, *current)) {
+        return;
+    }
+    setApplicationPosition(position, *currentKey);
+}
+
+void PaletteModel::setApplicationPosition(std::optional<std::int64_t> position, const std::string& claimKey) {
+    PaletteConfiguration changed = configurationSettingApplicationPosition(configuration(), position, claimKey,
+                                                                           contentLayout_, isEditing(), displayName_);
+    if (changed != configuration()) {
+        setConfiguration(std::move(changed));
+    }
+}
+
+std::optional<PaletteConfiguration>
+PaletteModel::configurationConvertingApplicationItem(const Uuid& itemID, std::optional<std::int64_t> fixedPosition) {
+    const Cells ordered = orderedPresentationItems();
+    PaletteContentSources sources;
+    sources.runningApplications = availableRunningApplications_;
+    sources.savedApplications = savedApplications_;
+    sources.excludedBundleIdentifiers = globallyExcludedRunningApplicationBundleIdentifiers_;
+    sources.displayProcessFilter = displayFilteredRunningApplicationProcessIdentifiers_;
+    sources.handoffActivity = availableHandoffActivity_;
+    sources.additionalSectionItems = additionalSectionItems_;
+    const ApplicationItemConversionInputs inputs{
+        displayedPresentationItems(),
+        ordered,
+        contentLayout_,
+        isEditing(),
+        configuration(),
+        [this] {
+            return ownership_->recordResolvedItems(configuration(),
+                                                   resolvedItemsForPaletteItems(configuration().items));
+        },
+        [this](const std::vector<PaletteItem>& items) { return resolvedItemsForPaletteItems(items); },
+        sources,
+        displayName_};
+    return zelmar::configurationConvertingApplicationItem(inputs, itemID, fixedPosition);
+}
+
+bool PaletteModel::canConvertApplicationItem(const Cell& cell) {
+    const PaletteItem* item = cell.pinnedItem();
+    return item && configurationConvertingApplicationItem(item->id, std::nullopt).has_value();
+}
+
+bool PaletteModel::offersPinnedApplicationPositions(const Cell& cell) {
+    const PaletteItem* item = cell.pinnedItem();
+    if (!isEditing() || !configuration().includesRunningApplications || !item) {
+        return false;
+    }
+    const Cells ordered = orderedPresentationItems();
+    const Cell* found = cellShowingItem(ordered, item->id);
+    if (!found || !found->isRunningApplication()) {
+        return false;
+    }
+    return !found->customApplicationIdentifier().isSettled() || canConvertApplicationItem(*found);
+}
+
+bool PaletteModel::convertApplicationItemToRunningApplication(const Uuid& itemID,
+                                                              std::optional<std::int64_t> fixedPosition,
+                                                              ItemStoreAccess& itemStore) {
+    const Cell* cell = cellShowingItem(contentLayout_.items, itemID);
+    const auto* running = cell ? std::get_if<Cell::RunningApplication>(&cell->content) : nullptr;
+    const auto key = running && !hasUnsettledIdentity(*cell) ? cell->effectiveApplicationClaimKey() : std::nullopt;
+    auto candidate = key ? configurationConvertingApplicationItem(itemID, fixedPosition) : std::nullopt;
+    if (!candidate) {
+        Loggers::items.error("Could not convert application item %{public}s to a running application in palette "
+                             "%{public}s",
+                             itemID.uuidString(), id().uuidString());
+        return false;
+    }
+    const RunningApplicationDescriptor application = running->application;
+    itemStore.cancelResolution(id());
+    suppressItemTransitions({itemID});
+    suppressesNextPresentationAnimation_ = true;
+    store_.removeItemCustomization(ItemCustomizationTarget::paletteItem(id(), itemID));
+    ownership_->assignApplicationToClaim(application, *key);
+    setConfiguration(std::move(*candidate));
+    store_.flushPendingWrites();
+    return true;
+}
+
+std::optional<DividerPlacement>
+PaletteModel::computeDividerPlacement(const Uuid& dividerID, std::int64_t insertionIndex, ItemStoreAccess* itemStore) {
+    const DividerPlacementInputs inputs{displayedPresentationItems(),
+                                        isEditing(),
+                                        displayedDividersMatchLayout(),
+                                        configuration(),
+                                        contentLayout_.placementExcludedItemIDs,
+                                        additionalSectionItems_,
+                                        [this](const PaletteConfiguration& configuration,
+                                               const SectionItems& sectionItems,
+                                               const std::vector<DividerApplicationConversion>& conversions) {
+                                            return layoutPresentationItems(configuration, sectionItems, conversions);
+                                        },
+                                        displayName_};
+    return dividerPlacement(inputs, dividerID, insertionIndex, itemStore);
+}
+
+bool PaletteModel::moveDivider(const Uuid& dividerID, std::int64_t insertionIndex, ItemStoreAccess& itemStore) {
+    auto placement = computeDividerPlacement(dividerID, insertionIndex, &itemStore);
+    if (!placement) {
+        Loggers::items.error(
+            "Could not move divider %{public}s to presentation index %{public}ld in palette %{public}s "
+            "while preserving its indicated order and runtime groups",
+            dividerID.uuidString(), insertionIndex, id().uuidString());
+        return false;
+    }
+    itemStore.cancelResolution(id());
+    std::set<Uuid> newItems;
+    std::vector<ResolvedItem> newResolvedItems;
+    for (const DividerApplicationConversion& conversion : placement->applicationConversions) {
+        newItems.insert(conversion.resolvedItem.item.id);
+        newResolvedItems.push_back(conversion.resolvedItem);
+    }
+    suppressItemTransitions(newItems);
+    suppressesNextPresentationAnimation_ = true;
+    for (const DividerApplicationConversion& conversion : placement->applicationConversions) {
+        if (const auto* running = std::get_if<Cell::RunningApplication>(&conversion.presentation.content)) {
+            ownership_->assignApplicationToItem(running->application, conversion.resolvedItem.item.id);
+        }
+    }
+    commitPinnedItemEdit(std::move(placement->configuration), newResolvedItems,
+                         std::move(placement->additionalSectionItems));
+    return true;
+}
+
+PaletteItem PaletteModel::makeApplicationItem(const Url& url) {
+    return zelmar::makeApplicationItem(url);
+}
+
+// MARK: Previews
+
+bool PaletteModel::endRunningApplicationPositionPreview(bool commit) {
+    return previews_.endRunningApplicationPositionPreview(*this, commit);
+}
+
+std::optional<ApplicationPositions> PaletteModel::endPaletteItemApplicationPositionPreview(bool commit) {
+    auto positions = previews_.endPaletteItemApplicationPositionPreview(*this, commit);
+    if (positions && *positions != configuration().runningApplicationPositions) {
+        suppressesNextPresentationAnimation_ = true;
+    }
+    return positions;
+}
+
+void PaletteModel::commitConfiguration(PaletteConfiguration configuration) {
+    if (configuration != this->configuration()) {
+        suppressesNextPresentationAnimation_ = true;
+        setConfiguration(std::move(configuration));
+    }
+}
+
+} // namespace zelmar

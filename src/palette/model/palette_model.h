@@ -1,0 +1,372 @@
+#pragma once
+
+// PaletteModel: the observable model of one palette on one display. The central model creates one
+// per palette and display, feeds it its inputs (the configuration as it applies on that display,
+// resolved items, running and saved applications, the Handoff item, injected cells, the Dock and
+// Game Mode) and drops it with the palette or the display. Palette windows, views, drag and drop
+// and menus read its state and call its operations. Its identity is the palette's identifier, so
+// the models of one palette on several displays share it and differ by `displayRecordID`.
+//
+// - Main thread only; create it with `create` (the ownership state holds it weakly). A new model
+//   has its cells computed once, not animated.
+// - Observed state notifies only real changes. The reactions run after every assignment of the
+//   configuration, the edit mode and the resolved items, equal or not: a configuration change
+//   reconciles positions through the store, records which pinned items came or went, recomputes the
+//   cells and writes the edit back for this display.
+// - Re-entry is cut off by flags, never by locks: a configuration the model writes while it
+//   reconciles positions updates the ownership state and stops; while recomputation is deferred,
+//   changes reconcile and write back but leave the cells until the operation recomputes once.
+// - `displayedPresentationItems` is what is on screen: the running transition's cells, else the
+//   published ones. Everything that draws or hit-tests cells uses it.
+// - The parts keep their own state: item transitions, the drag gap, the geometry the window
+//   reported, the Dock conflict and name shade, the requests shown to the user and the
+//   application-position previews. The model wires them together.
+//
+// Edits that show a change of pinned items in their own way (keeping or converting an application,
+// moving a divider) suppress the next animation and cancel a transition in flight.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/observation/observed.h"
+#include "layout/content/palette_content_layout.h"
+#include "layout/content/palette_content_placement.h"
+#include "layout/geometry/name_line_breaker.h"
+#include "layout/geometry/palette_metrics.h"
+#include "model/palettes/global_settings.h"
+#include "model/placement/palette_placement.h"
+#include "model/placement/resolution_key.h"
+#include "palette/model/application_ownership_access.h"
+#include "palette/model/dock_conflict_state.h"
+#include "palette/model/drag_gap_state.h"
+#include "palette/model/icon_sizing_access.h"
+#include "palette/model/item_requests.h"
+#include "palette/model/item_store_access.h"
+#include "palette/model/item_transitions.h"
+#include "palette/model/palette_model_values.h"
+#include "palette/model/palette_presentation.h"
+#include "palette/model/position_preview.h"
+#include "palette/model/reported_geometry.h"
+
+namespace zelmar {
+
+class ZelmarStore;
+
+// The shared objects a palette model works with; all outlive it.
+struct PaletteModelServices {
+    ZelmarStore* store = nullptr;
+    std::shared_ptr<PalettePresentation> presentation;
+    std::shared_ptr<ApplicationOwnershipAccess> applicationOwnership;
+    std::shared_ptr<IconSizingAccess> iconSizingState;
+    // The name the file manager shows for a location.
+    PathDisplayName displayName;
+    // Measures item names for the metrics; absent, every name fits on one line.
+    std::shared_ptr<const NameLineBreaker> nameLineBreaker;
+};
+
+class PaletteModel : public std::enable_shared_from_this<PaletteModel>, private PositionPreviewContext {
+public:
+    using Cell = PalettePresentationItem;
+    using CellID = PalettePresentationItemID;
+    using Cells = std::vector<PalettePresentationItem>;
+
+    struct RecomputeOptions {
+        bool animated = true;
+        bool isEditModeChange = false;
+        // A running transition keeps running and meets the new cells when it completes.
+        bool yieldsToRunningTransition = true;
+        bool persistsReconciledPositions = true;
+    };
+
+    // The model for `configuration` on its single display record.
+    static std::shared_ptr<PaletteModel> create(PaletteConfiguration configuration, PaletteModelServices services);
+    ~PaletteModel();
+
+    PaletteModel(const PaletteModel&) = delete;
+    PaletteModel& operator=(const PaletteModel&) = delete;
+
+    // Identity.
+    Uuid id() const { return configuration().id; }
+    const Uuid& displayRecordID() const { return displayRecordID_; }
+
+    // The configuration as it applies on this display.
+    const PaletteConfiguration& configuration() const override { return configuration_.get(); }
+    void setConfiguration(PaletteConfiguration configuration);
+    const std::vector<ResolvedItem>& resolvedItems() const { return resolvedItems_.get(); }
+    void setResolvedItems(std::vector<ResolvedItem> resolvedItems);
+    const std::optional<EditingMode>& editingMode() const { return editingMode_.get(); }
+    bool isEditing() const override { return editingMode().has_value(); }
+    void setEditingMode(std::optional<EditingMode> mode);
+    // Stores the mode without notifying its observers, then reacts as to any assignment.
+    void setEditingModeWithoutNotifying(std::optional<EditingMode> mode);
+
+    // Inputs laid out with the cells (plain storage; the central model recomputes after changing them).
+    const std::vector<RunningApplicationDescriptor>& availableRunningApplications() const {
+        return availableRunningApplications_;
+    }
+    void setAvailableRunningApplications(std::vector<RunningApplicationDescriptor> applications) {
+        availableRunningApplications_ = std::move(applications);
+    }
+    void setSavedApplications(std::map<std::string, SavedApplicationDescriptor> applications) {
+        savedApplications_ = std::move(applications);
+    }
+    void setGloballyExcludedRunningApplicationBundleIdentifiers(std::set<std::string> bundleIdentifiers) {
+        globallyExcludedRunningApplicationBundleIdentifiers_ = std::move(bundleIdentifiers);
+    }
+    void setDisplayFilteredRunningApplicationProcessIdentifiers(std::optional<std::set<std::int32_t>> processes) {
+        displayFilteredRunningApplicationProcessIdentifiers_ = std::move(processes);
+    }
+    void setAvailableHandoffActivity(std::optional<HandoffActivityDescriptor> activity) {
+        availableHandoffActivity_ = std::move(activity);
+    }
+    const SectionItems& additionalSectionItems() const { return additionalSectionItems_; }
+    // Replaces every section's injected cells by `cells` in `section` (none when empty).
+    void setAdditionalSectionItems(Cells cells, std::int64_t section);
+    const std::set<std::string>& unavailableShortcutIDs() const { return unavailableShortcutIDs_.get(); }
+    void setUnavailableShortcutIDs(std::set<std::string> shortcutIDs);
+    bool hasCompletedInitialItemResolution() const { return hasCompletedInitialItemResolution_.get(); }
+    void setHasCompletedInitialItemResolution(bool completed) { hasCompletedInitialItemResolution_.set(completed); }
+
+    // Flags and actions the central model and the views set.
+    void setIsApplyingExternalUpdate(bool applying) { isApplyingExternalUpdate_ = applying; }
+    void setDefersPresentationRecomputation(bool defers) { defersPresentationRecomputation_ = defers; }
+    void setSuppressesNextPresentationAnimation(bool suppresses) { suppressesNextPresentationAnimation_ = suppresses; }
+    // Pinned items whose next arrival or departure must not animate.
+    void suppressItemTransitions(const std::set<Uuid>& itemIDs) { transitions_.suppressItemTransitions(itemIDs); }
+    void setMayReconcileApplicationPositions(std::function<bool()> test) {
+        mayReconcileApplicationPositions_ = std::move(test);
+    }
+    void setDidCommitIconSizing(std::function<void()> action) { didCommitIconSizing_ = std::move(action); }
+    void setDidEndIconSizing(std::function<void()> action) { didEndIconSizing_ = std::move(action); }
+    void setFinishIconSizingInteraction(std::function<void()> action) {
+        finishIconSizingInteraction_ = std::move(action);
+    }
+
+    // Window and view state.
+    bool pointerIsInsideWindow() const { return pointerIsInsideWindow_.get(); }
+    void setPointerIsInsideWindow(bool inside) { pointerIsInsideWindow_.set(inside); }
+    bool showsItemRemovalButtons() const { return showsItemRemovalButtons_.get(); }
+    // Shows the removal badges while an edit mode is active.
+    void showItemRemovalButtons();
+    const std::optional<CellID>& folderContentsItemID() const { return folderContentsItemID_.get(); }
+    void setFolderContentsItemID(std::optional<CellID> id) { folderContentsItemID_.set(std::move(id)); }
+    bool isVisibleForTooltips() const { return isVisibleForTooltips_.get(); }
+    void setIsVisibleForTooltips(bool visible) { isVisibleForTooltips_.set(visible); }
+    const PresentationItemIDs& hiddenMinimizedWindowArtwork() const { return hiddenMinimizedWindowArtwork_.get(); }
+    void setHiddenMinimizedWindowArtwork(PresentationItemIDs ids) { hiddenMinimizedWindowArtwork_.set(std::move(ids)); }
+    void pruneHiddenMinimizedWindowArtwork();
+
+    // The parts.
+    const ItemTransitions& itemTransitions() const { return transitions_; }
+    const DragGapState& dragGap() const { return dragGap_; }
+    ReportedGeometry& geometry() { return geometry_; }
+    const ReportedGeometry& geometry() const { return geometry_; }
+    DockConflictState& dockConflict() { return dockConflict_; }
+    const DockConflictState& dockConflict() const { return dockConflict_; }
+    ItemRequests& requests() { return requests_; }
+    const ItemRequests& requests() const { return requests_; }
+
+    // Cells.
+    const Cells& presentationItems() const { return presentationItems_.get(); }
+    const PaletteContentLayout& contentLayout() const override { return contentLayout_; }
+    const Cells& displayedPresentationItems() const override;
+    PaletteContentPlacement makeContentPlacement() const override;
+    const std::optional<ItemTransitionChange>& itemTransitionChange() const { return itemTransitionChange_.get(); }
+    void recomputePresentation(RecomputeOptions options);
+    // The content layout for `configuration` (the model's own or a candidate), with `sectionItems`
+    // instead of the injected cells when given, and with the applications of `conversions` shown
+    // by their new pinned items.
+    PaletteContentLayout layoutPresentationItems(const PaletteConfiguration& configuration,
+                                                 const std::optional<SectionItems>& sectionItems,
+                                                 const std::vector<DividerApplicationConversion>& conversions);
+    Cell decoratePresentationItem(const Cell& cell) const;
+    Cells decoratePresentationItems(const Cells& cells) const;
+    bool isPlacementCandidate(const Cell& cell) const;
+    static bool isUnbackedRunningApplicationCell(const Cell& cell, const RunningApplicationIdentity& identity);
+    Cells runningApplicationSectionItems() const;
+    // The displayed, not hidden cells of the running-application section, in displayed order.
+    Cells orderedPresentationItems() const;
+    bool displayedDividersMatchLayout() const override;
+    static std::int64_t boundaryInsertionIndex(const std::vector<CellID>& ids,
+                                               const ApplicationPreviewBoundary& boundary);
+    // The resolved items of `items`; `extra` resolutions take precedence over the model's.
+    std::vector<ResolvedItem> resolvedItemsForPaletteItems(const std::vector<PaletteItem>& items,
+                                                           const std::vector<ResolvedItem>& extra = {}) const;
+
+    // Item transitions, started and completed by the views with the generation they observed.
+    void startItemTransition(std::uint64_t generation, const std::function<void()>& afterStart = {});
+    void completeItemTransition(std::uint64_t generation);
+
+    // The drag gap.
+    void setTransientLayoutItemKinds(std::optional<std::vector<PaletteLayoutItemKind>> kinds, bool animated);
+    void setTransientCellDelta(std::int64_t delta, bool animated) { dragGap_.setTransientCellDelta(delta, animated); }
+
+    // Visibility.
+    std::optional<GlobalSettings::FullScreenBehavior> fullScreenBehavior() const;
+    PaletteVisibility effectiveVisibility() const;
+    PaletteDockConflictBehavior activeDockConflictBehavior() const;
+    bool isSuppressed() const;
+    void updateAutomaticNameBackdrop(bool systemIsDark, double luminance,
+                                     const std::optional<Color>& glassTintInSRGB = std::nullopt);
+
+    // Metrics, live icon sizing and window-reported geometry.
+    std::optional<PaletteAppearance> liveIconSizingAppearance() const;
+    PaletteMetrics computeMetrics() const;
+    PaletteMetrics layoutMetrics() const;
+    bool ownsIconSizingInteraction() const;
+    bool hasIconSizingSession() const;
+    bool beginIconSizing();
+    // Commits the live icon sizes (and a resize drag's placement for a resolution) into the
+    // configuration, when this display owns the session that applies.
+    void commitIconSizing(const std::optional<std::pair<ResolutionKey, PalettePlacement>>& placement = std::nullopt,
+                          const std::optional<PaletteRelativePlacement>& relativePlacement = std::nullopt);
+    void setEdge(PaletteEdge edge);
+
+    // Queries for palette windows.
+    bool isAwaitingInitialItemResolution() const;
+    Cells applicationItemsWithPendingCustomization() const;
+    bool needsMinimizedWindowPolling() const;
+    Cells presentationItemsOutsideTransitionTarget() const;
+
+    // Requests shown to the user.
+    void markFirstLaunchPalette() { requests_.markFirstLaunchPalette(); }
+    bool toggleFirstLaunchPopover() { return requests_.toggleFirstLaunchPopover(isEditing()); }
+    void requestAccessRestoration(const ResolvedItem& resolvedItem, platform::ModifierFlags modifierFlags);
+    void requestItemReplacement(const Uuid& itemID);
+
+    // Keeping and converting applications, fixed positions.
+    bool canKeepRunningApplication(const RunningApplicationDescriptor& application) const;
+    bool keepRunningApplication(const RunningApplicationDescriptor& application, const PaletteItem& item,
+                                const Url& url);
+    void setFixedApplicationPosition(std::optional<std::int64_t> position, const Cell& item);
+    void setApplicationPosition(std::optional<std::int64_t> position, const std::string& claimKey);
+    bool offersPinnedApplicationPositions(const Cell& cell);
+    bool canConvertApplicationItem(const Cell& cell);
+    std::optional<PaletteConfiguration>
+    configurationConvertingApplicationItem(const Uuid& itemID, std::optional<std::int64_t> fixedPosition);
+    bool convertApplicationItemToRunningApplication(const Uuid& itemID, std::optional<std::int64_t> fixedPosition,
+                                                    ItemStoreAccess& itemStore);
+
+    // Dividers. Without an item store the placement makes provisional items (a preview); with one,
+    // real pinned items.
+    std::optional<DividerPlacement> computeDividerPlacement(const Uuid& dividerID, std::int64_t insertionIndex,
+                                                            ItemStoreAccess* itemStore = nullptr);
+    // Memoized per divider, gap and ownership revision.
+    std::optional<DividerPlacement> dividerPlacementPreview(const Uuid& dividerID, std::int64_t insertionIndex) {
+        return previews_.dividerPlacementPreview(*this, dividerID, insertionIndex);
+    }
+    bool moveDivider(const Uuid& dividerID, std::int64_t insertionIndex, ItemStoreAccess& itemStore);
+    // A new pinned application item for a bundle location.
+    static PaletteItem makeApplicationItem(const Url& url);
+
+    // Application-position previews (see PositionPreview).
+    PositionPreview& previews() { return previews_; }
+    const PositionPreview& previews() const { return previews_; }
+    void startRunningApplicationPositionPreview(const std::optional<Uuid>& backingItemID,
+                                                const std::optional<CellID>& itemID) {
+        previews_.startRunningApplicationPositionPreview(*this, backingItemID, itemID);
+    }
+    void updateRunningApplicationPositionPreview(std::int64_t position, const std::string& claimKey,
+                                                 const std::optional<CellID>& itemID, std::int64_t index) {
+        previews_.updateRunningApplicationPositionPreview(*this, position, claimKey, itemID, index);
+    }
+    bool endRunningApplicationPositionPreview(bool commit);
+    void startPaletteItemApplicationPositionPreview(const CellID& cellID) {
+        previews_.startPaletteItemApplicationPositionPreview(*this, cellID);
+    }
+    std::optional<ApplicationPositions> endPaletteItemApplicationPositionPreview(bool commit);
+    void updateApplicationPositionPreviewIntent(std::int64_t gapIndex, bool clears, std::int64_t insertedCellCount,
+                                                const std::optional<std::vector<PaletteItem>>& insertedItems) {
+        previews_.updateApplicationPositionPreviewIntent(*this, gapIndex, clears, insertedCellCount, insertedItems);
+    }
+    void clearRunningApplicationPositionIntent() { previews_.clearRunningApplicationPositionIntent(*this); }
+    void endApplicationPositionPreview() { previews_.endApplicationPositionPreview(); }
+    void refreshApplicationPositionPreview() { previews_.refreshApplicationPositionPreview(*this); }
+    std::optional<std::int64_t> previewedApplicationPosition(const Cell& cell) {
+        return previews_.previewedApplicationPosition(*this, cell);
+    }
+    std::optional<std::int64_t> previewedRunningApplicationPosition(const Cell& cell) {
+        return previews_.previewedRunningApplicationPosition(*this, cell);
+    }
+    PresentationItemIDs insertedItemIDs(const std::vector<PaletteItem>& insertedItems) const override;
+    PaletteContentPlacement makeDropContentPlacement(const std::vector<PaletteItem>& insertedItems) const {
+        return previews_.makeDropContentPlacement(*this, insertedItems);
+    }
+
+private:
+    PaletteModel(PaletteConfiguration configuration, PaletteModelServices services);
+
+    // PositionPreviewContext.
+    std::uint64_t ownershipRevision() const override { return ownership_->revision(); }
+    std::optional<DividerPlacement> previewDividerPlacement(const Uuid& dividerID, std::int64_t index) override {
+        return computeDividerPlacement(dividerID, index, nullptr);
+    }
+    const PathDisplayName& displayName() const override { return displayName_; }
+    void commitConfiguration(PaletteConfiguration configuration) override;
+
+    void configurationDidChange(const PaletteConfiguration& previous);
+    void resolvedItemsDidChange();
+    void editingModeDidChange(const std::optional<EditingMode>& previous);
+    void unavailableShortcutIDsDidChange(const std::set<std::string>& previous);
+    void recordItemTransitionChange(const PaletteConfiguration& previous, const PaletteConfiguration& current);
+    // Edit mode: stores the positions the displayed cells imply when they differ; true when it did.
+    bool reconcileDisplayedPositions(const Cells& cells, bool persists);
+    // Stores an edit of the pinned items (with the injected cells it comes with, and the resolved
+    // states of new items) with recomputation deferred, then recomputes once and flushes the store.
+    void commitPinnedItemEdit(PaletteConfiguration configuration, const std::vector<ResolvedItem>& newResolvedItems,
+                              std::optional<SectionItems> sectionItems);
+    void dropPreviewCaches();
+    std::optional<IconSizingSessionRef> iconSizingSession() const;
+
+    const Uuid displayRecordID_;
+    ZelmarStore& store_;
+    std::shared_ptr<PalettePresentation> presentation_;
+    std::shared_ptr<ApplicationOwnershipAccess> ownership_;
+    std::shared_ptr<IconSizingAccess> iconSizing_;
+    PathDisplayName displayName_;
+    std::shared_ptr<const NameLineBreaker> nameLineBreaker_;
+
+    Observed<PaletteConfiguration> configuration_;
+    Observed<std::optional<EditingMode>> editingMode_;
+    Observed<std::vector<ResolvedItem>> resolvedItems_;
+    Observed<Cells> presentationItems_;
+    PaletteContentLayout contentLayout_;
+    Observed<std::optional<ItemTransitionChange>> itemTransitionChange_;
+    Observed<std::set<std::string>> unavailableShortcutIDs_;
+    Observed<bool> hasCompletedInitialItemResolution_{false};
+    Observed<bool> pointerIsInsideWindow_{false};
+    Observed<bool> showsItemRemovalButtons_{false};
+    Observed<std::optional<CellID>> folderContentsItemID_;
+    Observed<bool> isVisibleForTooltips_{true};
+    Observed<PresentationItemIDs> hiddenMinimizedWindowArtwork_;
+
+    std::vector<RunningApplicationDescriptor> availableRunningApplications_;
+    SectionItems additionalSectionItems_;
+    std::optional<HandoffActivityDescriptor> availableHandoffActivity_;
+    std::optional<std::set<std::int32_t>> displayFilteredRunningApplicationProcessIdentifiers_;
+    std::map<std::string, SavedApplicationDescriptor> savedApplications_;
+    std::set<std::string> globallyExcludedRunningApplicationBundleIdentifiers_;
+
+    bool isApplyingExternalUpdate_ = false;
+    bool isReconcilingApplicationPositions_ = false;
+    bool defersPresentationRecomputation_ = false;
+    bool suppressesNextPresentationAnimation_ = false;
+    std::function<bool()> mayReconcileApplicationPositions_;
+    std::function<void()> didCommitIconSizing_;
+    std::function<void()> didEndIconSizing_;
+    std::function<void()> finishIconSizingInteraction_;
+
+    ItemTransitions transitions_;
+    DragGapState dragGap_;
+    ReportedGeometry geometry_;
+    DockConflictState dockConflict_;
+    ItemRequests requests_;
+    PositionPreview previews_;
+};
+
+} // namespace zelmar
