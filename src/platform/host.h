@@ -26,6 +26,10 @@
 #include "platform/system/shortcuts.h"
 #include "platform/system/system_appearance.h"
 #include "platform/system/system_info.h"
+#include "platform/ui/alerts.h"
+#include "platform/ui/file_panels.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/status_item.h"
 #include "platform/windows/accessibility.h"
 #include "platform/windows/screens.h"
 #include "platform/windows/window_server.h"
@@ -65,6 +69,10 @@ struct Host {
     std::shared_ptr<CodeSigning> codeSigning;
     std::shared_ptr<WindowServer> windowServer;
     std::shared_ptr<Accessibility> accessibility;
+    std::shared_ptr<Menus> menus;
+    std::shared_ptr<StatusBar> statusBar;
+    std::shared_ptr<Alerts> alerts;
+    std::shared_ptr<FilePanels> filePanels;
 };
 
 } // namespace zelmar::platform

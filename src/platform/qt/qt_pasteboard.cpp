@@ -2,26 +2,106 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QMimeData>
+#include <QUrl>
 
 namespace zelmar::platform::qt {
+namespace {
+
+bool isURLType(std::string_view type) {
+    return type == PasteboardType::fileURL || type == PasteboardType::url;
+}
+
+QByteArray toByteArray(const Bytes& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+} // namespace
+
+QMimeData* mimeDataFromItems(const std::vector<PasteboardItem>& items) {
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    for (const PasteboardItem& item : items) {
+        for (const std::string& type : item.types()) {
+            const Bytes value = *item.data(type);
+            if (isURLType(type)) {
+                urls.push_back(QUrl::fromEncoded(toByteArray(value), QUrl::StrictMode));
+            } else if (type == PasteboardType::string) {
+                if (!data->hasText()) {
+                    data->setText(QString::fromUtf8(toByteArray(value)));
+                }
+            } else if (const QString format = QString::fromStdString(type); !data->hasFormat(format)) {
+                data->setData(format, toByteArray(value));
+            }
+        }
+    }
+    if (!urls.isEmpty()) {
+        data->setUrls(urls);
+    }
+    return data;
+}
+
+std::vector<PasteboardItem> itemsFromMimeData(const QMimeData& data) {
+    std::vector<PasteboardItem> items;
+    for (const QUrl& url : data.urls()) {
+        PasteboardItem item;
+        const QByteArray text = url.toEncoded();
+        item.setString(url.isLocalFile() ? PasteboardType::fileURL : PasteboardType::url,
+                       std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+        items.push_back(std::move(item));
+    }
+    if (data.hasText()) {
+        if (items.empty()) {
+            items.emplace_back();
+        }
+        items.front().setString(PasteboardType::string, data.text().toStdString());
+    }
+    for (const std::string_view type : {PasteboardType::paletteItem, PasteboardType::applicationPosition,
+                                        PasteboardType::applicationBundleIdentifier}) {
+        const QString format = QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size()));
+        if (data.hasFormat(format)) {
+            if (items.empty()) {
+                items.emplace_back();
+            }
+            const QByteArray value = data.data(format);
+            items.front().setData(type, Bytes(value.begin(), value.end()));
+        }
+    }
+    return items;
+}
 
 void QtPasteboard::clearContents() {
     QGuiApplication::clipboard()->clear();
+    items_.clear();
 }
 
 bool QtPasteboard::setString(const std::string& text) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->setText(QString::fromStdString(text));
-    return clipboard->text() == QString::fromStdString(text);
+    PasteboardItem item;
+    item.setString(PasteboardType::string, text);
+    return writeItems({std::move(item)});
 }
 
-std::optional<std::string> QtPasteboard::string() const {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (data == nullptr || !data->hasText()) {
-        return std::nullopt;
+bool QtPasteboard::writeItems(std::vector<PasteboardItem> items) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QMimeData* data = mimeDataFromItems(items);
+    clipboard->setMimeData(data);
+    if (clipboard->mimeData() != data) {
+        items_.clear();
+        return false;
     }
-    return data->text().toStdString();
+    written_ = data;
+    items_ = std::move(items);
+    return true;
+}
+
+std::vector<PasteboardItem> QtPasteboard::items() const {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (data == nullptr) {
+        return {};
+    }
+    if (written_ && data == written_.data()) {
+        return items_;
+    }
+    return itemsFromMimeData(*data);
 }
 
 } // namespace zelmar::platform::qt

@@ -21,6 +21,10 @@
 #include "platform/sim/system/sim_shortcuts_scripting.h"
 #include "platform/sim/system/sim_system_appearance.h"
 #include "platform/sim/system/sim_system_info.h"
+#include "platform/sim/ui/sim_alerts.h"
+#include "platform/sim/ui/sim_file_panels.h"
+#include "platform/sim/ui/sim_menus.h"
+#include "platform/sim/ui/sim_status_bar.h"
 #include "platform/sim/windows/sim_accessibility.h"
 #include "platform/sim/windows/sim_screens.h"
 #include "platform/sim/windows/sim_window_server.h"
@@ -56,6 +60,10 @@ Host makeHost(World& world) {
     host.codeSigning = std::make_shared<SimCodeSigning>(world);
     host.windowServer = std::make_shared<SimWindowServer>(world);
     host.accessibility = std::make_shared<SimAccessibility>(world);
+    host.menus = std::make_shared<SimMenus>(world, host.screens);
+    host.statusBar = std::make_shared<SimStatusBar>(world, host.menus, host.screens);
+    host.alerts = std::make_shared<SimAlerts>(world);
+    host.filePanels = std::make_shared<SimFilePanels>(world);
     return host;
 }
 

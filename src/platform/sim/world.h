@@ -47,6 +47,7 @@ class WorldFinder;
 class WorldPreferences;
 class WorldServers;
 class WorldShortcuts;
+class WorldUserInterface;
 class WorldVolumes;
 class WorldWindows;
 
@@ -85,6 +86,7 @@ public:
     WorldShortcuts& shortcuts() { return *shortcuts_; }
     WorldFinder& finder() { return *finder_; }
     WorldWindows& windows() { return *windows_; }
+    WorldUserInterface& ui() { return *ui_; }
     // Security-scoped access claims and returns, per path (any thread).
     AccessCounts& accessCounts() { return accessCounts_; }
     Faults& faults() { return faults_; }
@@ -116,6 +118,8 @@ public:
     void post(const Signal<>& signal);
     // `job`, made to do nothing once the World is gone.
     Job guarded(Job job) const;
+    // Expires when the World is destroyed: for callbacks that may outlive it.
+    std::weak_ptr<bool> lifetime() const { return alive_; }
 
 private:
     World(const Scenario& scenario, WorldOptions options);
@@ -149,6 +153,7 @@ private:
     std::unique_ptr<WorldShortcuts> shortcuts_;
     std::unique_ptr<WorldFinder> finder_;
     std::unique_ptr<WorldWindows> windows_;
+    std::unique_ptr<WorldUserInterface> ui_;
     AccessCounts accessCounts_;
 };
 

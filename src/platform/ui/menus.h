@@ -1,0 +1,82 @@
+#pragma once
+
+// Menus: pops a menu up at a screen point and tracks it until it closes, as the platform's pop-up
+// call does, and reaches the window of an open menu.
+//
+// - `popUp` blocks while the menu is tracked (a nested loop runs; work queued for the default mode
+//   waits). The delegate hears `menuNeedsUpdate`, `confinementRect` (for the screen holding the
+//   point), `menuWillOpen`, then `menuDidClose`; after that the chosen item's action runs, and the
+//   call returns the chosen item, or null when the menu was dismissed. A context menu for an event
+//   is `popUp` at the event's location.
+// - The menu's top-left corner goes to `topLeft` (AppKit space); the menu is moved inside the
+//   confinement rectangle when the delegate gives one, else inside the screen's visible frame.
+// - `menuWindow` answers from `menuWillOpen` until `menuDidClose`. The window may be moved before it
+//   is first painted; its frame can be refused or adjusted, so read it back. The answer is held
+//   weakly by callers: the facility drops it when the menu closes. Lookup failures say which step
+//   failed, with the getter, the class and the signature met.
+// - `cancelTracking` closes the open menu without a choice.
+// Main thread only.
+
+#include "platform/ui/menu.h"
+
+#include "foundation/expected.h"
+#include "foundation/geometry.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelmar::platform {
+
+// A scroll view inside a menu's window: what its document holds and what of it shows.
+struct MenuScrollView {
+    // Nothing when the scroll view has no document view.
+    std::optional<Rect> documentBounds;
+    Rect documentVisibleRect;
+
+    bool operator==(const MenuScrollView&) const = default;
+};
+
+class MenuWindow {
+public:
+    virtual ~MenuWindow() = default;
+
+    virtual double alpha() const = 0;
+    virtual void setAlpha(double alpha) = 0;
+    virtual bool isVisible() const = 0;
+    // AppKit space.
+    virtual Rect frame() const = 0;
+    // `display` false moves it without redrawing.
+    virtual void setFrame(Rect frame, bool display) = 0;
+    // Its content's scroll views, depth first in view order; nothing when it has no content view.
+    virtual std::optional<std::vector<MenuScrollView>> scrollViews() const = 0;
+};
+
+struct MenuWindowFailure {
+    enum class Kind { getterMissing, incompatibleSignature, noObject, notAWindow };
+    Kind kind = Kind::noObject;
+    std::string getter;
+    std::string className;
+    std::string signature;
+
+    bool operator==(const MenuWindowFailure&) const = default;
+};
+
+// Where a menu of `size` shows when its top-left corner is asked at `topLeft` and it must stay
+// inside `bounds` (AppKit space): moved in from the edges it crosses, and cut to the bounds' height
+// (it then scrolls) when it is taller.
+Rect menuFrame(Size size, Point topLeft, Rect bounds);
+
+class Menus {
+public:
+    virtual ~Menus() = default;
+
+    virtual std::shared_ptr<MenuItem> popUp(Menu& menu, Point topLeft) = 0;
+    virtual void cancelTracking(Menu& menu) = 0;
+    // The size the menu would show at, with its items as they are now.
+    virtual Size size(Menu& menu) = 0;
+    virtual Expected<std::shared_ptr<MenuWindow>, MenuWindowFailure> menuWindow(const Menu& menu) = 0;
+};
+
+} // namespace zelmar::platform
