@@ -14,14 +14,19 @@
 //   is first painted; its frame can be refused or adjusted, so read it back. The answer is held
 //   weakly by callers: the facility drops it when the menu closes. Lookup failures say which step
 //   failed, with the getter, the class and the signature met.
+// - `performOnFirstTrackingPass` runs an action once, at the first pass of the open menu's tracking
+//   loop: after `menuWillOpen`, with the window laid out at its final frame and before anything of
+//   it is drawn. Asked for a menu that is not opening, or that closes first, it does nothing.
 // - `cancelTracking` closes the open menu without a choice.
 // Main thread only.
 
 #include "platform/ui/menu.h"
+#include "platform/windows/screens.h"
 
 #include "foundation/expected.h"
 #include "foundation/geometry.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +73,14 @@ struct MenuWindowFailure {
 // (it then scrolls) when it is taller.
 Rect menuFrame(Size size, Point topLeft, Rect bounds);
 
+// What a menu popped up at `topLeft` must stay inside: the delegate's confinement rectangle for the
+// screen holding the point (the primary screen when none does) when it is usable, else that
+// screen's visible frame; no screen at all leaves it unbounded.
+Rect menuBounds(Menu& menu, Point topLeft, const std::vector<ScreenInfo>& screens);
+
+// A rectangle with finite origin and positive, finite size.
+bool isUsableRect(const Rect& rect);
+
 class Menus {
 public:
     virtual ~Menus() = default;
@@ -77,6 +90,11 @@ public:
     // The size the menu would show at, with its items as they are now.
     virtual Size size(Menu& menu) = 0;
     virtual Expected<std::shared_ptr<MenuWindow>, MenuWindowFailure> menuWindow(const Menu& menu) = 0;
+    virtual void performOnFirstTrackingPass(const Menu& menu, std::function<void()> action) = 0;
 };
+
+// Ends a pop-up the same way on every host: the delegate hears `menuDidClose`, then the chosen
+// item's action runs. Answers the chosen item.
+std::shared_ptr<MenuItem> finishPopUp(Menu& menu, std::shared_ptr<MenuItem> chosen);
 
 } // namespace zelmar::platform

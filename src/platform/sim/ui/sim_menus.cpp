@@ -4,7 +4,7 @@
 #include "platform/sim/world.h"
 
 #include <algorithm>
-#include <cmath>
+#include <utility>
 
 namespace zelmar::platform::sim {
 
@@ -18,10 +18,6 @@ constexpr double kTitlePadding = 40;
 constexpr double kMinimumWidth = 100;
 constexpr double kIndentationWidth = 10;
 constexpr double kSubmenuArrowWidth = 20;
-
-bool isUsable(const Rect& rect) {
-    return std::isfinite(rect.minX()) && std::isfinite(rect.minY()) && rect.width() > 0 && rect.height() > 0;
-}
 
 } // namespace
 
@@ -71,33 +67,21 @@ Size SimMenus::size(Menu& menu) {
     return Size{width + (hasSubmenu ? kSubmenuArrowWidth : 0), height};
 }
 
-Rect SimMenus::bounds(Menu& menu, Point topLeft) const {
-    const std::vector<ScreenInfo> screens = screens_->screens();
-    if (screens.empty()) {
-        return Rect(topLeft.x, topLeft.y - 1e6, 1e6, 1e6);
-    }
-    const auto holding = std::find_if(screens.begin(), screens.end(),
-                                      [topLeft](const ScreenInfo& screen) { return screen.frame.contains(topLeft); });
-    const ScreenInfo& screen = holding != screens.end() ? *holding : screens.front();
-    if (MenuDelegate* delegate = menu.delegate()) {
-        if (const Rect confinement = delegate->confinementRect(menu, screen.displayID); isUsable(confinement)) {
-            return confinement;
-        }
-    }
-    return screen.visibleFrame;
-}
-
 std::shared_ptr<MenuItem> SimMenus::popUp(Menu& menu, Point topLeft) {
     MenuDelegate* delegate = menu.delegate();
     if (delegate != nullptr) {
         delegate->menuNeedsUpdate(menu);
     }
     const Size menuSize = size(menu);
-    auto window =
-        std::make_shared<SimMenuWindow>(world_, menuFrame(menuSize, topLeft, bounds(menu, topLeft)), menuSize);
-    tracking_[&menu] = Tracking{window, false};
+    auto window = std::make_shared<SimMenuWindow>(
+        world_, menuFrame(menuSize, topLeft, menuBounds(menu, topLeft, screens_->screens())), menuSize);
+    tracking_[&menu] = Tracking{window, false, {}};
     if (delegate != nullptr) {
         delegate->menuWillOpen(menu);
+    }
+    // The first pass of the tracking loop: what the program asked for, then what the user does.
+    for (auto& action : std::exchange(tracking_[&menu].firstPassActions, {})) {
+        action();
     }
     if (auto action = world_.ui().takeTrackingAction()) {
         action(menu);
@@ -118,13 +102,7 @@ std::shared_ptr<MenuItem> SimMenus::popUp(Menu& menu, Point topLeft) {
 
     window->setVisible(false);
     tracking_.erase(&menu);
-    if (delegate != nullptr) {
-        delegate->menuDidClose(menu);
-    }
-    if (chosen && chosen->action) {
-        chosen->action();
-    }
-    return chosen;
+    return finishPopUp(menu, std::move(chosen));
 }
 
 std::shared_ptr<MenuItem> SimMenus::choose(Menu& menu, const std::vector<std::string>& path, std::size_t depth) {
@@ -157,6 +135,13 @@ std::shared_ptr<MenuItem> SimMenus::choose(Menu& menu, const std::vector<std::st
 void SimMenus::cancelTracking(Menu& menu) {
     if (auto open = tracking_.find(&menu); open != tracking_.end()) {
         open->second.cancelled = true;
+    }
+}
+
+void SimMenus::performOnFirstTrackingPass(const Menu& menu, std::function<void()> action) {
+    const auto open = tracking_.find(&menu);
+    if (open != tracking_.end() && !open->second.window->isVisible()) {
+        open->second.firstPassActions.push_back(std::move(action));
     }
 }
 

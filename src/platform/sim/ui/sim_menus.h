@@ -12,6 +12,7 @@
 #include "platform/ui/menus.h"
 #include "platform/windows/screens.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -29,14 +30,15 @@ public:
     void cancelTracking(Menu& menu) override;
     Size size(Menu& menu) override;
     Expected<std::shared_ptr<MenuWindow>, MenuWindowFailure> menuWindow(const Menu& menu) override;
+    void performOnFirstTrackingPass(const Menu& menu, std::function<void()> action) override;
 
 private:
     struct Tracking {
         std::shared_ptr<SimMenuWindow> window;
         bool cancelled = false;
+        std::vector<std::function<void()>> firstPassActions;
     };
 
-    Rect bounds(Menu& menu, Point topLeft) const;
     std::shared_ptr<MenuItem> choose(Menu& menu, const std::vector<std::string>& path, std::size_t depth);
 
     World& world_;

@@ -1,30 +1,17 @@
 #include "platform/sim/ui/world_user_interface.h"
 
+#include "support/recording_menu_delegate.h"
 #include "support/sim_world_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace zelmar::platform::sim {
 namespace {
 
 // Records the delegate's calls and the actions, in the order they come.
-class RecordingDelegate final : public MenuDelegate {
-public:
-    explicit RecordingDelegate(std::vector<std::string>& log, Rect confinement = Rect::zero())
-        : log_(log), confinement_(confinement) {}
-
-    void menuNeedsUpdate(Menu& menu) override { log_.push_back("needsUpdate " + menu.title()); }
-    void menuWillOpen(Menu& menu) override { log_.push_back("willOpen " + menu.title()); }
-    void menuDidClose(Menu& menu) override { log_.push_back("didClose " + menu.title()); }
-    Rect confinementRect(Menu& menu, std::optional<DisplayID>) override {
-        log_.push_back("confinement " + menu.title());
-        return confinement_;
-    }
-
-private:
-    std::vector<std::string>& log_;
-    Rect confinement_;
-};
+using RecordingDelegate = test_support::RecordingMenuDelegate;
 
 class SimMenusTest : public SimWorldTest {
 protected:
@@ -119,22 +106,50 @@ TEST_F(SimMenusTest, TheMenuStaysInsideItsConfinementOrTheScreen) {
     EXPECT_EQ(world->ui().shownMenus().back().frame, Rect(100, 300 - size.height, size.width, size.height));
 }
 
-TEST_F(SimMenusTest, TheWindowCanBeMovedBeforeItsFirstPaint) {
-    RecordingDelegate delegate(log);
-    auto menu = makeMenu("Palette", delegate);
-    std::optional<Rect> native;
-    world->ui().whileNextMenuTracks([&](Menu& tracked) {
-        auto window = host.menus->menuWindow(tracked);
+// Moves the menu's window at the first pass of tracking, as the context-menu layout does.
+class MovingDelegate final : public MenuDelegate {
+public:
+    MovingDelegate(Menus& menus, std::vector<std::string>& log) : menus_(menus), log_(log) {}
+
+    void menuWillOpen(Menu& menu) override {
+        auto window = menus_.menuWindow(menu);
         ASSERT_TRUE(window.has_value());
         EXPECT_FALSE((*window)->isVisible());
         native = (*window)->frame();
-        (*window)->setFrame(native->offsetBy(0, 40), false);
-    });
+        menus_.performOnFirstTrackingPass(menu, [this, &menu] {
+            log_.push_back("first pass");
+            auto open = menus_.menuWindow(menu);
+            ASSERT_TRUE(open.has_value());
+            (*open)->setFrame(native->offsetBy(0, 40), false);
+        });
+    }
+    void menuDidClose(Menu&) override { log_.push_back("didClose"); }
+
+    std::optional<Rect> native;
+
+private:
+    Menus& menus_;
+    std::vector<std::string>& log_;
+};
+
+TEST_F(SimMenusTest, TheWindowCanBeMovedAtTheFirstPassBeforeItsFirstPaint) {
+    MovingDelegate delegate(*host.menus, log);
+    RecordingDelegate unused(log);
+    auto menu = makeMenu("Palette", unused);
+    menu->setDelegate(&delegate);
+    world->ui().whileNextMenuTracks([this](Menu&) { log.push_back("user"); });
+
     host.menus->popUp(*menu, Point{300, 600});
-    ASSERT_TRUE(native.has_value());
-    EXPECT_EQ(world->ui().shownMenus().back().frame, native->offsetBy(0, 40));
-    // Closed, the menu has no window.
+
+    ASSERT_TRUE(delegate.native.has_value());
+    EXPECT_EQ(world->ui().shownMenus().back().frame, delegate.native->offsetBy(0, 40));
+    EXPECT_EQ(log, (std::vector<std::string>{"first pass", "user", "didClose"}));
+    // Closed, the menu has no window, and an action asked for now never runs.
     EXPECT_FALSE(host.menus->menuWindow(*menu).has_value());
+    host.menus->performOnFirstTrackingPass(*menu, [this] { log.push_back("late"); });
+    menu->setDelegate(&unused);
+    host.menus->popUp(*menu, Point{300, 600});
+    EXPECT_EQ(std::count(log.begin(), log.end(), "late"), 0);
 }
 
 TEST_F(SimMenusTest, TheWindowCanRefuseFramesOrBeUnreachable) {

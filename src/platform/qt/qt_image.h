@@ -1,0 +1,18 @@
+#pragma once
+
+// Images and Qt: our Image as a QImage for painting, menus and drag images, and back. The largest
+// representation is taken, with a device pixel ratio that keeps the image's point size.
+
+#include "foundation/image/image.h"
+
+#include <QImage>
+
+#include <optional>
+
+namespace zelmar::platform::qt {
+
+QImage toQImage(const Image& image);
+// Nothing for a null or oversized image.
+std::optional<Image> imageFromQImage(const QImage& image);
+
+} // namespace zelmar::platform::qt
