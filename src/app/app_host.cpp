@@ -1,6 +1,10 @@
 #include "app/app_host.h"
 
 #include "platform/qt/qt_pasteboard.h"
+#include "platform/qt/ui/qt_alerts.h"
+#include "platform/qt/ui/qt_file_panels.h"
+#include "platform/qt/ui/qt_menus.h"
+#include "platform/qt/ui/qt_status_bar.h"
 #include "platform/sim/sim_host.h"
 #include "platform/sim/system/world_prefs.h"
 #include "platform/sim/windows/world_displays.h"
@@ -92,6 +96,12 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
     app->host_.pasteboard = std::make_shared<platform::qt::QtPasteboard>();
 
     app->screens_ = std::make_unique<platform::qt::QtScreens>();
+    // Menus, the status item, alerts and file panels are the user's, on the real screens.
+    auto menus = std::make_shared<platform::qt::QtMenus>(*app->screens_);
+    app->host_.statusBar = std::make_shared<platform::qt::QtStatusBar>(*menus);
+    app->host_.menus = std::move(menus);
+    app->host_.alerts = std::make_shared<platform::qt::QtAlerts>();
+    app->host_.filePanels = std::make_shared<platform::qt::QtFilePanels>();
     app->mirrorScreens();
     app->screensChanged_ =
         app->screens_->screenParametersChanged().connect([raw = app.get()] { raw->mirrorScreens(); });

@@ -10,7 +10,8 @@
 //   that no start wipes the disk of a program still running.
 // - Preference domains are the real host's files (`$XDG_CONFIG_HOME/zelmarvek/<domain>.plist`),
 //   watched for outside edits, so settings and Dock changes outlive a run as on a Mac.
-// - The main bundle, the environment, the boot session and the clipboard are the real ones.
+// - The main bundle, the environment, the boot session and the clipboard are the real ones, and so
+//   are menus, the status item, alerts and file panels.
 // - The World's displays mirror the real screens and follow their changes.
 // Main thread only; create it after the application object and the main executor.
 

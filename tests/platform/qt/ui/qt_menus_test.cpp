@@ -3,12 +3,11 @@
 #include "platform/qt/qt_screens.h"
 
 #include "support/qt_application.h"
+#include "support/qt_user.h"
 #include "support/recording_menu_delegate.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QMenu>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -29,15 +28,8 @@ QAction* actionTitled(QMenu& menu, const QString& title) {
     return nullptr;
 }
 
-void sendKey(QWidget& widget, int key) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(&widget, &press);
-}
-
-// What the user does once the menu is on the screen: runs at the next turn of its tracking loop.
-void whenOpen(std::function<void()> act) {
-    QTimer::singleShot(0, qApp, std::move(act));
-}
+using test_support::pressKey;
+using test_support::whenOpen;
 
 class QtMenusTest : public ::testing::Test {
 protected:
@@ -60,7 +52,7 @@ protected:
             QAction* action = actionTitled(*open, title);
             ASSERT_NE(action, nullptr);
             open->setActiveAction(action);
-            sendKey(*open, Qt::Key_Return);
+            pressKey(*open, Qt::Key_Return);
         });
     }
 
@@ -101,8 +93,8 @@ TEST_F(QtMenusTest, TheModelShowsAsWrittenAndADisabledItemCannotBeChosen) {
         EXPECT_TRUE(actions[4]->font().bold());
         EXPECT_EQ(actions[5]->text(), "    Indented");
         open->setActiveAction(actions[3]);
-        sendKey(*open, Qt::Key_Return);
-        sendKey(*open, Qt::Key_Escape);
+        pressKey(*open, Qt::Key_Return);
+        pressKey(*open, Qt::Key_Escape);
     });
     EXPECT_EQ(menus.popUp(*menu, Point{100, 500}), nullptr);
     EXPECT_EQ(log.back(), "didClose Palette");
@@ -122,7 +114,7 @@ TEST_F(QtMenusTest, SubmenusAreBuiltWhenTheyOpenAndTheirItemsCanBeChosen) {
         QAction* opener = actionTitled(*open, "Open With");
         ASSERT_NE(opener, nullptr);
         open->setActiveAction(opener);
-        sendKey(*open, Qt::Key_Right);
+        pressKey(*open, Qt::Key_Right);
         auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QAction* textEdit = shown != nullptr ? actionTitled(*shown, "TextEdit") : nullptr;
         if (textEdit == nullptr) {
@@ -131,7 +123,7 @@ TEST_F(QtMenusTest, SubmenusAreBuiltWhenTheyOpenAndTheirItemsCanBeChosen) {
             return;
         }
         shown->setActiveAction(textEdit);
-        sendKey(*shown, Qt::Key_Return);
+        pressKey(*shown, Qt::Key_Return);
     });
 
     EXPECT_EQ(menus.popUp(*menu, Point{100, 500}), submenu->item(0));

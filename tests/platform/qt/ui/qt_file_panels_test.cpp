@@ -1,0 +1,127 @@
+#include "platform/qt/ui/qt_file_panels.h"
+
+#include "support/qt_application.h"
+#include "support/qt_user.h"
+#include "support/temporary_folder.h"
+
+#include <QAbstractItemView>
+#include <QFileDialog>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace zelmar::platform::qt {
+namespace {
+
+class QtFilePanelsTest : public ::testing::Test {
+protected:
+    QtFilePanelsTest() {
+        std::filesystem::create_directories(folder / "Icons");
+        std::filesystem::create_directories(folder / "Alpha.app");
+        std::filesystem::create_directories(folder / "Beta.app");
+        std::ofstream(folder / "Icons" / "star.png") << "png";
+    }
+
+    QtFilePanel& opened(const std::shared_ptr<FilePanel>& panel) { return static_cast<QtFilePanel&>(*panel); }
+
+    QApplication& application = test_support::qtApplication();
+    test_support::TemporaryFolder folder;
+    QtFilePanels panels{[this] {
+        return std::make_unique<QSettings>(QString::fromStdString((folder / "panels.ini").string()),
+                                           QSettings::IniFormat);
+    }};
+    std::vector<FilePanelResult> results;
+    FilePanelCompletion record = [this](FilePanelResult result) { results.push_back(std::move(result)); };
+};
+
+TEST_F(QtFilePanelsTest, AChosenFileAnswersOKWithItsURLAtALaterTurn) {
+    OpenPanelOptions options;
+    options.title = "Choose an Icon";
+    options.prompt = "Choose";
+    options.allowedContentTypes = {std::string(ContentType::png), std::string(ContentType::icns)};
+    options.directoryURL = Url::fileURL((folder / "Icons").string(), true);
+    auto panel = panels.beginOpenPanel(options, record);
+    ASSERT_TRUE(panel.has_value());
+    QFileDialog* dialog = opened(*panel).dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Choose an Icon");
+    EXPECT_EQ(dialog->nameFilters(), QStringList{"Allowed files (*.png *.icns)"});
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+
+    dialog->selectFile("star.png");
+    static_cast<QDialog*>(dialog)->accept();
+    EXPECT_TRUE(results.empty());
+    EXPECT_FALSE((*panel)->isOpen());
+    test_support::settle();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].response, kModalResponseOK);
+    EXPECT_EQ(results[0].urls, (std::vector{Url::fileURL((folder / "Icons" / "star.png").string(), false)}));
+}
+
+TEST_F(QtFilePanelsTest, CancellingAnswersOnceWithNothing) {
+    auto panel = panels.beginOpenPanel(OpenPanelOptions{}, record);
+    ASSERT_TRUE(panel.has_value());
+    (*panel)->cancel();
+    (*panel)->cancel();
+    test_support::settle();
+    EXPECT_EQ(results, (std::vector{FilePanelResult{kModalResponseCancel, {}}}));
+}
+
+TEST_F(QtFilePanelsTest, ApplicationsAreSeveralFoldersAndThePanelRemembersWhereItWas) {
+    OpenPanelOptions options;
+    options.canChooseFiles = false;
+    options.canChooseDirectories = true;
+    options.allowsMultipleSelection = true;
+    options.allowedContentTypes = {std::string(ContentType::applicationBundle)};
+    options.directoryURL = Url::fileURL(folder.path().string(), true);
+    options.identifier = "Zelmar.ItemCustomization.Icon";
+    auto panel = panels.beginOpenPanel(options, record);
+    QFileDialog* dialog = opened(*panel).dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+    for (const QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>()) {
+        if (view->objectName() == "listView") {
+            EXPECT_EQ(view->selectionMode(), QAbstractItemView::ExtendedSelection);
+        }
+    }
+    dialog->setDirectory(QString::fromStdString((folder / "Icons").string()));
+    (*panel)->cancel();
+    test_support::settle();
+
+    options.directoryURL.reset();
+    auto again = panels.beginOpenPanel(options, record);
+    QFileDialog* reopened = opened(*again).dialog();
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->directory().absolutePath().toStdString(), (folder / "Icons").string());
+    (*again)->cancel();
+    test_support::settle();
+}
+
+TEST_F(QtFilePanelsTest, TheSavePanelProposesTheNameAndItsExtension) {
+    SavePanelOptions options;
+    options.nameFieldStringValue = "Palettes.zelmarvekpalettes";
+    options.allowedContentTypes = {std::string(ContentType::palettes)};
+    options.directoryURL = Url::fileURL(folder.path().string(), true);
+    auto panel = panels.beginSavePanel(options, record);
+    QFileDialog* dialog = opened(*panel).dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog->defaultSuffix(), "zelmarvekpalettes");
+    static_cast<QDialog*>(dialog)->accept();
+    test_support::settle();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].response, kModalResponseOK);
+    EXPECT_EQ(results[0].urls, (std::vector{Url::fileURL((folder / "Palettes.zelmarvekpalettes").string(), false)}));
+}
+
+TEST(NameFiltersForContentTypes, OnlyTypesWithAnExtensionFilter) {
+    EXPECT_TRUE(
+        nameFiltersForContentTypes({std::string(ContentType::item), std::string(ContentType::folder)}).isEmpty());
+    EXPECT_EQ(
+        nameFiltersForContentTypes({std::string(ContentType::folder), std::string(ContentType::iconComposerIcon)}),
+        QStringList{"Allowed files (*.icon)"});
+}
+
+} // namespace
+} // namespace zelmar::platform::qt
