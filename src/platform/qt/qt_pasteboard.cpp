@@ -24,7 +24,9 @@ QMimeData* mimeDataFromItems(const std::vector<PasteboardItem>& items) {
         for (const std::string& type : item.types()) {
             const Bytes value = *item.data(type);
             if (isURLType(type)) {
-                urls.push_back(QUrl::fromEncoded(toByteArray(value), QUrl::StrictMode));
+                if (const QUrl url = QUrl::fromEncoded(toByteArray(value), QUrl::StrictMode); url.isValid()) {
+                    urls.push_back(url);
+                }
             } else if (type == PasteboardType::string) {
                 if (!data->hasText()) {
                     data->setText(QString::fromUtf8(toByteArray(value)));
