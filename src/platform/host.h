@@ -27,6 +27,7 @@
 #include "platform/system/system_appearance.h"
 #include "platform/system/system_info.h"
 #include "platform/ui/alerts.h"
+#include "platform/ui/drag_sessions.h"
 #include "platform/ui/file_panels.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/status_item.h"
@@ -73,6 +74,7 @@ struct Host {
     std::shared_ptr<StatusBar> statusBar;
     std::shared_ptr<Alerts> alerts;
     std::shared_ptr<FilePanels> filePanels;
+    std::shared_ptr<DragSessions> dragSessions;
 };
 
 } // namespace zelmar::platform

@@ -25,10 +25,12 @@
 #include "platform/sim/ui/sim_file_panels.h"
 #include "platform/sim/ui/sim_menus.h"
 #include "platform/sim/ui/sim_status_bar.h"
+#include "platform/sim/ui/world_user_interface.h"
 #include "platform/sim/windows/sim_accessibility.h"
 #include "platform/sim/windows/sim_screens.h"
 #include "platform/sim/windows/sim_window_server.h"
 #include "platform/sim/world.h"
+#include "platform/ui/drag_engine.h"
 
 namespace zelmar::platform::sim {
 
@@ -64,6 +66,9 @@ Host makeHost(World& world) {
     host.statusBar = std::make_shared<SimStatusBar>(world, host.menus, host.screens);
     host.alerts = std::make_shared<SimAlerts>(world);
     host.filePanels = std::make_shared<SimFilePanels>(world);
+    auto drags = std::make_shared<DragEngine>(world.ui().drags().surface(), world.ui().drags().systemDrag());
+    world.ui().drags().attach(drags);
+    host.dragSessions = std::move(drags);
     return host;
 }
 

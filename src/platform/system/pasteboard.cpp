@@ -56,7 +56,7 @@ std::optional<std::string> PasteboardItem::string(std::string_view type) const {
     return std::string(bytes->begin(), bytes->end());
 }
 
-std::vector<std::string> pasteboardTypes(const std::vector<PasteboardItem>& items) {
+std::vector<std::string> pasteboardTypes(std::span<const PasteboardItem> items) {
     std::vector<std::string> types;
     for (const PasteboardItem& item : items) {
         for (std::string& type : item.types()) {
@@ -68,7 +68,7 @@ std::vector<std::string> pasteboardTypes(const std::vector<PasteboardItem>& item
     return types;
 }
 
-std::vector<Url> readFileURLs(const std::vector<PasteboardItem>& items, bool fileURLsOnly) {
+std::vector<Url> readFileURLs(std::span<const PasteboardItem> items, bool fileURLsOnly) {
     std::vector<Url> urls;
     for (const PasteboardItem& item : items) {
         std::optional<std::string> text = item.string(PasteboardType::fileURL);

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -65,8 +66,8 @@ private:
 };
 
 // The types of all items, each once, in the order first met.
-std::vector<std::string> pasteboardTypes(const std::vector<PasteboardItem>& items);
-std::vector<Url> readFileURLs(const std::vector<PasteboardItem>& items, bool fileURLsOnly);
+std::vector<std::string> pasteboardTypes(std::span<const PasteboardItem> items);
+std::vector<Url> readFileURLs(std::span<const PasteboardItem> items, bool fileURLsOnly);
 
 class Pasteboard {
 public:

@@ -14,8 +14,10 @@
 // - File panels: `choose` and `cancelPanel` answer the panel waiting longest, or else the next to
 //   open; the completion then runs at the next turn of the main executor.
 // - Status bar: the items the program added, which tests click.
+// - Drags: the user's drags and other applications' (WorldDrags).
 // Main thread only.
 
+#include "platform/sim/ui/world_drags.h"
 #include "platform/ui/alerts.h"
 #include "platform/ui/file_panels.h"
 #include "platform/ui/menus.h"
@@ -76,7 +78,9 @@ private:
 
 class WorldUserInterface {
 public:
-    explicit WorldUserInterface(World& world) : world_(world) {}
+    explicit WorldUserInterface(World& world) : world_(world), drags_(world) {}
+
+    WorldDrags& drags() { return drags_; }
 
     // Menus.
     void chooseMenuItem(std::vector<std::string> titlePath) { menuAnswers_.push_back(std::move(titlePath)); }
@@ -131,6 +135,7 @@ private:
     std::deque<std::shared_ptr<SimFilePanel>> waitingPanels_;
     std::vector<ShownPanel> shownPanels_;
     std::vector<std::weak_ptr<StandardStatusItem>> statusItems_;
+    WorldDrags drags_;
 };
 
 } // namespace zelmar::platform::sim
