@@ -2,9 +2,11 @@
 
 #include "platform/qt/qt_pasteboard.h"
 #include "platform/qt/ui/qt_alerts.h"
+#include "platform/qt/ui/qt_drag_surface.h"
 #include "platform/qt/ui/qt_file_panels.h"
 #include "platform/qt/ui/qt_menus.h"
 #include "platform/qt/ui/qt_status_bar.h"
+#include "platform/qt/ui/qt_system_drag.h"
 #include "platform/sim/sim_host.h"
 #include "platform/sim/system/world_prefs.h"
 #include "platform/sim/windows/world_displays.h"
@@ -102,6 +104,11 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
     app->host_.menus = std::move(menus);
     app->host_.alerts = std::make_shared<platform::qt::QtAlerts>();
     app->host_.filePanels = std::make_shared<platform::qt::QtFilePanels>();
+    // Drags run on the real pointer; files leave for the user's other applications.
+    app->dragSurface_ = std::make_unique<platform::qt::QtDragSurface>();
+    app->systemDrag_ = std::make_unique<platform::qt::QtSystemDrag>();
+    app->dragEngine_ = std::make_shared<platform::DragEngine>(*app->dragSurface_, *app->systemDrag_);
+    app->host_.dragSessions = app->dragEngine_;
     app->mirrorScreens();
     app->screensChanged_ =
         app->screens_->screenParametersChanged().connect([raw = app.get()] { raw->mirrorScreens(); });
@@ -111,6 +118,7 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
 AppHost::~AppHost() {
     screensChanged_.disconnect();
     host_ = {};
+    dragEngine_.reset();
 }
 
 void AppHost::mirrorScreens() {

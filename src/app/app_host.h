@@ -11,7 +11,8 @@
 // - Preference domains are the real host's files (`$XDG_CONFIG_HOME/zelmarvek/<domain>.plist`),
 //   watched for outside edits, so settings and Dock changes outlive a run as on a Mac.
 // - The main bundle, the environment, the boot session and the clipboard are the real ones, and so
-//   are menus, the status item, alerts and file panels.
+//   are menus, the status item, alerts, file panels and drags. Our windows take other applications'
+//   drops by installing a QtDropReceiver for `dragEngine()`.
 // - The World's displays mirror the real screens and follow their changes.
 // Main thread only; create it after the application object and the main executor.
 
@@ -19,7 +20,10 @@
 #include "platform/host.h"
 #include "platform/linux/linux_system_info.h"
 #include "platform/qt/qt_screens.h"
+#include "platform/qt/ui/qt_drag_surface.h"
+#include "platform/qt/ui/qt_system_drag.h"
 #include "platform/sim/world.h"
+#include "platform/ui/drag_engine.h"
 
 #include "foundation/async/clocks/clock.h"
 #include "foundation/observation/signal.h"
@@ -39,6 +43,7 @@ public:
 
     const platform::Host& host() const { return host_; }
     platform::sim::World& world() { return *world_; }
+    platform::DragEngine& dragEngine() { return *dragEngine_; }
     // The folder the World was built in.
     const std::filesystem::path& worldRoot() const { return worldRoot_; }
     // Where the Worlds' folders are made: `$XDG_CACHE_HOME/zelmarvek`.
@@ -58,6 +63,10 @@ private:
     std::filesystem::path worldRoot_;
     std::unique_ptr<platform::sim::World> world_;
     std::unique_ptr<platform::qt::QtScreens> screens_;
+    // Declared before the host and the engine, which borrow them.
+    std::unique_ptr<platform::qt::QtDragSurface> dragSurface_;
+    std::unique_ptr<platform::qt::QtSystemDrag> systemDrag_;
+    std::shared_ptr<platform::DragEngine> dragEngine_;
     platform::Host host_;
     Connection screensChanged_;
 };

@@ -17,7 +17,7 @@ QByteArray toByteArray(const Bytes& bytes) {
 
 } // namespace
 
-QMimeData* mimeDataFromItems(const std::vector<PasteboardItem>& items) {
+QMimeData* mimeDataFromItems(std::span<const PasteboardItem> items) {
     auto* data = new QMimeData;
     QList<QUrl> urls;
     for (const PasteboardItem& item : items) {

@@ -18,7 +18,7 @@
 namespace zelmar::platform::qt {
 
 // The clipboard or drag formats that hold `items`, and the items a foreign format set holds.
-QMimeData* mimeDataFromItems(const std::vector<PasteboardItem>& items);
+QMimeData* mimeDataFromItems(std::span<const PasteboardItem> items);
 std::vector<PasteboardItem> itemsFromMimeData(const QMimeData& data);
 
 class QtPasteboard final : public Pasteboard {

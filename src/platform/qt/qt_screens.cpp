@@ -58,6 +58,29 @@ QRect qtRectFromAppKit(const Rect& rect, const Rect& primaryFrame) {
                  static_cast<int>(rect.height()));
 }
 
+namespace {
+
+QRect currentPrimaryGeometry() {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    return primary != nullptr ? primary->geometry() : QRect();
+}
+
+} // namespace
+
+Rect appKitRectFromQt(const QRect& rect) {
+    return appKitRectFromQt(rect, currentPrimaryGeometry());
+}
+
+QRect qtRectFromAppKit(const Rect& rect) {
+    const QRect primary = currentPrimaryGeometry();
+    return qtRectFromAppKit(rect, appKitRectFromQt(primary, primary));
+}
+
+Point appKitPointFromQt(QPointF global) {
+    const QRect primary = currentPrimaryGeometry();
+    return Point{global.x() - primary.x(), primary.y() + primary.height() - global.y()};
+}
+
 QtScreens::QtScreens() : context_(std::make_unique<QObject>()) {
     auto* application = qGuiApp;
     QObject::connect(application, &QGuiApplication::screenAdded, context_.get(), [this](QScreen* screen) {

@@ -12,6 +12,7 @@
 #include "platform/windows/screens.h"
 
 #include <QObject>
+#include <QPointF>
 #include <QRect>
 
 #include <memory>
@@ -24,6 +25,11 @@ namespace zelmar::platform::qt {
 // left of the primary screen, y up), given the primary screen's geometry in each.
 Rect appKitRectFromQt(const QRect& rect, const QRect& primaryGeometry);
 QRect qtRectFromAppKit(const Rect& rect, const Rect& primaryFrame);
+// The same against the primary screen as it is now, and a global point (the pointer) in AppKit
+// space.
+Rect appKitRectFromQt(const QRect& rect);
+QRect qtRectFromAppKit(const Rect& rect);
+Point appKitPointFromQt(QPointF global);
 
 class QtScreens final : public Screens {
 public:

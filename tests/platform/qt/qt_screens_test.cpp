@@ -50,5 +50,14 @@ TEST(QtScreens, SecondaryScreensAreInAppKitSpace) {
     EXPECT_EQ(qtRectFromAppKit(Rect(1440, 900, 1920, 1080), Rect(0, 0, 1440, 900)), above);
 }
 
+TEST(QtScreens, ThePointerAndRectanglesConvertAgainstTheCurrentPrimary) {
+    test_support::qtApplication();
+    const QRect primary = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(appKitPointFromQt(QPointF(10, 20)),
+              (Point{10.0 - primary.x(), static_cast<double>(primary.y() + primary.height()) - 20}));
+    const Rect frame(30, 40, 50, 60);
+    EXPECT_EQ(appKitRectFromQt(qtRectFromAppKit(frame)), frame);
+}
+
 } // namespace
 } // namespace zelmar::platform::qt

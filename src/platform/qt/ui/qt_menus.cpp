@@ -4,11 +4,9 @@
 #include "platform/qt/qt_screens.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
-#include <QScreen>
 #include <QWindow>
 
 #include <utility>
@@ -19,16 +17,6 @@ namespace zelmar::platform::qt {
 namespace {
 
 constexpr const char* kIndentation = "    ";
-
-QRect primaryGeometry() {
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    return primary != nullptr ? primary->geometry() : QRect();
-}
-
-Rect primaryFrame() {
-    const QRect geometry = primaryGeometry();
-    return appKitRectFromQt(geometry, geometry);
-}
 
 QString menuTitle(const MenuItem& item) {
     QString title = QString::fromStdString(item.title);
@@ -63,10 +51,10 @@ public:
     bool isVisible() const override {
         return menu_ && menu_->windowHandle() != nullptr && menu_->windowHandle()->isVisible();
     }
-    Rect frame() const override { return menu_ ? appKitRectFromQt(menu_->geometry(), primaryGeometry()) : Rect(); }
+    Rect frame() const override { return menu_ ? appKitRectFromQt(menu_->geometry()) : Rect(); }
     void setFrame(Rect frame, bool) override {
         if (menu_) {
-            menu_->setGeometry(qtRectFromAppKit(frame, primaryFrame()));
+            menu_->setGeometry(qtRectFromAppKit(frame));
         }
     }
     std::optional<std::vector<MenuScrollView>> scrollViews() const override {
@@ -194,7 +182,7 @@ std::shared_ptr<MenuItem> QtMenus::popUp(Menu& menu, Point topLeft) {
     qmenu.installEventFilter(&onShow);
 
     open_[&menu] = &presentation;
-    const QAction* chosenAction = qmenu.exec(qtRectFromAppKit(frame, primaryFrame()).topLeft());
+    const QAction* chosenAction = qmenu.exec(qtRectFromAppKit(frame).topLeft());
     open_.erase(&menu);
 
     std::shared_ptr<MenuItem> chosen;

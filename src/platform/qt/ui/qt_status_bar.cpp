@@ -6,7 +6,6 @@
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <QScreen>
 
 namespace zelmar::platform::qt {
 
@@ -40,13 +39,11 @@ void QtStatusItem::didChangeAppearance() {
 }
 
 Point QtStatusItem::menuLocation() const {
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    const QRect primaryGeometry = primary != nullptr ? primary->geometry() : QRect();
     const QRect geometry = icon_ ? icon_->geometry() : QRect();
     if (geometry.isEmpty()) {
-        return appKitRectFromQt(QRect(QCursor::pos(), QSize(1, 1)), primaryGeometry).origin;
+        return appKitPointFromQt(QCursor::pos());
     }
-    return appKitRectFromQt(geometry, primaryGeometry).origin;
+    return appKitRectFromQt(geometry).origin;
 }
 
 void QtStatusItem::activated(QSystemTrayIcon::ActivationReason reason) {

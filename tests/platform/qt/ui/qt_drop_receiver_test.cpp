@@ -1,0 +1,99 @@
+#include "platform/qt/ui/qt_drop_receiver.h"
+
+#include "platform/qt/ui/qt_drag_surface.h"
+#include "platform/qt/ui/qt_system_drag.h"
+
+#include "support/qt_application.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QScreen>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace zelmar::platform::qt {
+namespace {
+
+class FileDestination final : public DraggingDestination {
+public:
+    DragOperationMask draggingEntered(const DraggingInfo& info) override {
+        calls.push_back("entered");
+        sourceMask = info.sourceOperationMask;
+        return DragOperation::copy;
+    }
+    void draggingExited(const DraggingInfo&) override { calls.push_back("exited"); }
+    bool performDragOperation(const DraggingInfo& info) override {
+        calls.push_back("perform");
+        urls = info.readFileURLs(true);
+        inProcess = info.hasInProcessSource;
+        return true;
+    }
+
+    std::vector<std::string> calls;
+    DragOperationMask sourceMask = DragOperation::none;
+    std::vector<Url> urls;
+    bool inProcess = true;
+};
+
+TEST(QtDropReceiver, AnotherApplicationsFilesDropOnTheDestinationUnderThePointer) {
+    test_support::qtApplication();
+    QtDragSurface surface;
+    QtSystemDrag desktop;
+    DragEngine engine(surface, desktop);
+    QWidget window;
+    window.setGeometry(100, 100, 300, 200);
+    window.show();
+    QtDropReceiver receiver(engine, window);
+    EXPECT_TRUE(window.acceptDrops());
+
+    // The left half of the window, in AppKit space.
+    const double height = QGuiApplication::primaryScreen()->geometry().height();
+    FileDestination destination;
+    auto registration = engine.registerDestination(
+        {0, [height] { return Rect(100, height - 300, 150, 200); }, {std::string(PasteboardType::fileURL)}},
+        destination);
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile("/home/me/notes.txt")});
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(QPoint(250, 50), offered, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::IgnoreAction);
+
+    QDragMoveEvent move(QPoint(40, 50), offered, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &move);
+    EXPECT_TRUE(move.isAccepted());
+    EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+
+    QDropEvent drop(QPointF(40, 50), offered, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+
+    EXPECT_EQ(destination.calls, (std::vector<std::string>{"entered", "perform"}));
+    EXPECT_EQ(destination.sourceMask, DragOperation::copy | DragOperation::move | DragOperation::generic);
+    EXPECT_EQ(destination.urls, (std::vector{Url::fileURL("/home/me/notes.txt", false)}));
+    EXPECT_FALSE(destination.inProcess);
+}
+
+TEST(QtSystemDrag, OperationsMapToTheDesktopsActionsAndBack) {
+    EXPECT_EQ(dropActionsForMask(DragOperation::privateOperation), Qt::DropActions());
+    EXPECT_EQ(dropActionsForMask(DragOperation::copy | DragOperation::link), Qt::CopyAction | Qt::LinkAction);
+    EXPECT_EQ(dropActionsForMask(DragOperation::generic), Qt::DropActions(Qt::MoveAction));
+    EXPECT_EQ(operationForDropAction(Qt::MoveAction, DragOperation::generic), DragOperation::generic);
+    EXPECT_EQ(operationForDropAction(Qt::MoveAction, DragOperation::move | DragOperation::generic),
+              DragOperation::move);
+    EXPECT_EQ(operationForDropAction(Qt::CopyAction, DragOperation::move), DragOperation::none);
+    EXPECT_EQ(operationForDropAction(Qt::IgnoreAction, DragOperation::copy), DragOperation::none);
+    EXPECT_EQ(maskForDropActions(Qt::LinkAction), DragOperation::link);
+
+    test_support::qtApplication();
+    QtSystemDrag desktop;
+    // Nothing the desktop could do: not handed over at all.
+    EXPECT_EQ(desktop.run({}, DragOperation::privateOperation, {}, Point{5, 6}).operation, DragOperation::none);
+}
+
+} // namespace
+} // namespace zelmar::platform::qt
