@@ -36,7 +36,7 @@ std::vector<std::string> PasteboardItem::types() const {
 }
 
 bool PasteboardItem::hasType(std::string_view type) const {
-    return data(type).has_value();
+    return std::any_of(entries_.begin(), entries_.end(), [type](const auto& entry) { return entry.first == type; });
 }
 
 std::optional<Bytes> PasteboardItem::data(std::string_view type) const {

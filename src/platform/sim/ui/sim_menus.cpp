@@ -75,12 +75,14 @@ std::shared_ptr<MenuItem> SimMenus::popUp(Menu& menu, Point topLeft) {
     const Size menuSize = size(menu);
     auto window = std::make_shared<SimMenuWindow>(
         world_, menuFrame(menuSize, topLeft, menuBounds(menu, topLeft, screens_->screens())), menuSize);
-    tracking_[&menu] = Tracking{window, false, {}};
+    tracking_[&menu] = Tracking{window, false, {}, false};
     if (delegate != nullptr) {
         delegate->menuWillOpen(menu);
     }
     // The first pass of the tracking loop: what the program asked for, then what the user does.
-    for (auto& action : std::exchange(tracking_[&menu].firstPassActions, {})) {
+    std::vector<std::function<void()>> firstPass = std::exchange(tracking_[&menu].firstPassActions, {});
+    tracking_[&menu].pastFirstPass = true;
+    for (auto& action : firstPass) {
         action();
     }
     if (auto action = world_.ui().takeTrackingAction()) {
@@ -140,7 +142,7 @@ void SimMenus::cancelTracking(Menu& menu) {
 
 void SimMenus::performOnFirstTrackingPass(const Menu& menu, std::function<void()> action) {
     const auto open = tracking_.find(&menu);
-    if (open != tracking_.end() && !open->second.window->isVisible()) {
+    if (open != tracking_.end() && !open->second.pastFirstPass) {
         open->second.firstPassActions.push_back(std::move(action));
     }
 }

@@ -37,6 +37,7 @@ private:
         std::shared_ptr<SimMenuWindow> window;
         bool cancelled = false;
         std::vector<std::function<void()>> firstPassActions;
+        bool pastFirstPass = false;
     };
 
     std::shared_ptr<MenuItem> choose(Menu& menu, const std::vector<std::string>& path, std::size_t depth);
