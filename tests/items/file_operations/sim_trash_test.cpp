@@ -93,10 +93,10 @@ TEST_F(SimTrashTest, EmptyTrashIsDeliveredWithoutWaitingAndEmptiesTheFolder) {
 }
 
 TEST_F(SimTrashTest, FailedSendFailsEmptyTrash) {
-    world_->faults().on("AppleEvents.send", "com.apple.finder").fail(Error::osStatus(-600));
+    world_->faults().on("AppleEvents.send", "com.apple.finder").fail(Error::osStatus(platform::procNotFound));
     const auto emptied = trash_.emptyTrash();
     ASSERT_FALSE(emptied);
-    EXPECT_EQ(emptied.error(), Error::osStatus(-600));
+    EXPECT_EQ(emptied.error(), Error::osStatus(platform::procNotFound));
 }
 
 TEST_F(SimTrashTest, TrashLocationIsReadOnceAndOpened) {

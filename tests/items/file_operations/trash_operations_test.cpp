@@ -183,7 +183,7 @@ TEST(TrashInFinderTest, WithoutAFinderRequestTheItemsAreRefused) {
     main.runUntilIdle();
     ASSERT_TRUE(outcome.has_value());
     ASSERT_FALSE(*outcome);
-    EXPECT_EQ(std::get<Error>(outcome->error()), Error::cocoa(kFeatureUnsupportedError));
+    EXPECT_EQ(std::get<Error>(outcome->error()), Error::cocoa(CocoaError::featureUnsupported));
 }
 
 } // namespace

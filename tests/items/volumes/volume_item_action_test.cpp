@@ -138,8 +138,8 @@ TEST_F(VolumeItemActionTest, TheFinderMountsFromTheSavedBookmarkAndEjects) {
 
     ASSERT_TRUE(run(ejectVolumeThroughFinder(root, host.appleEvents)));
     EXPECT_FALSE(std::filesystem::exists(root.path()));
-    world->faults().on("AppleEvents.send").fail(Error::osStatus(-600));
-    EXPECT_EQ(run(ejectVolumeThroughFinder(root, host.appleEvents)).error().code, -600);
+    world->faults().on("AppleEvents.send").fail(Error::osStatus(platform::procNotFound));
+    EXPECT_EQ(run(ejectVolumeThroughFinder(root, host.appleEvents)).error().code, platform::procNotFound);
 }
 
 } // namespace

@@ -157,7 +157,9 @@ TEST_F(LiveRunningApplicationOperationsTest, TheWorkspaceFallbackActivatesAllWin
 TEST_F(LiveRunningApplicationOperationsTest, ARefusedFrontProcessFallsBackToTheWorkspace) {
     const RunningApplicationRef mail = running("com.example.Mail");
     const std::string pid = std::to_string(mail->processIdentifier);
-    world->faults().on("PrivateApplicationServices.SetFrontProcessWithOptions", pid).fail(Error::osStatus(-600));
+    world->faults()
+        .on("PrivateApplicationServices.SetFrontProcessWithOptions", pid)
+        .fail(Error::osStatus(platform::procNotFound));
     LogCapture log;
 
     EXPECT_TRUE(operations.activateByProcessIdentifier(mail, true));

@@ -91,10 +91,10 @@ TEST_F(SimWorkspaceTest, OpeningFailsForACancelAMissingBundleAndACancelledTask) 
 TEST_F(SimWorkspaceTest, TheAwaitedOpenFailsWithTheRulesError) {
     const Url url = Url::fileURL(write("a.txt").string());
     EXPECT_TRUE(run(host.workspace->open(url, WorkspaceOpenOptions{})).has_value());
-    world->faults().on("Workspace.open", url.absoluteString()).fail(Error::cocoa(kWorkspaceFeatureUnsupported));
+    world->faults().on("Workspace.open", url.absoluteString()).fail(Error::cocoa(CocoaError::featureUnsupported));
     const auto refused = run(host.workspace->open(url, WorkspaceOpenOptions{}));
     ASSERT_FALSE(refused.has_value());
-    EXPECT_TRUE(refused.error().is(ErrorDomain::cocoa, kWorkspaceFeatureUnsupported));
+    EXPECT_TRUE(refused.error().is(ErrorDomain::cocoa, CocoaError::featureUnsupported));
     EXPECT_EQ(world->calls().count("Workspace.open"), 2U);
 }
 

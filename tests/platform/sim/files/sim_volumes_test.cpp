@@ -132,10 +132,10 @@ TEST_F(SimVolumesTest, TheFinderMountsFromABookmarkAndEjects) {
     ASSERT_TRUE(host.appleEvents->send(eject, 0x61, -1));
     EXPECT_FALSE(std::filesystem::exists(volumePath("Photos")));
 
-    world->faults().on("AppleEvents.send", "com.apple.finder").fail(Error::osStatus(-600));
+    world->faults().on("AppleEvents.send", "com.apple.finder").fail(Error::osStatus(procNotFound));
     auto refused = host.appleEvents->send(eject, 0x61, -1);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().code, -600);
+    EXPECT_EQ(refused.error().code, procNotFound);
     EXPECT_EQ(world->calls().named("AppleEvents.send").back().arguments,
               (std::vector<std::string>{"fndr/ejct", "com.apple.finder", "97", "-1"}));
 }
