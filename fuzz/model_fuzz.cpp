@@ -52,7 +52,7 @@ template <typename T> void checkRecord(const PlistValue& value) {
 void checkItemOperations(const PlistValue& value) {
     try {
         const PaletteItem item = decodePlist<PaletteItem>(value);
-        static const std::optional<Url> home = Url::fileURL("/Users/me", true);
+        static const std::optional<Url> home = Url::fileURL("/Users/me", DirectoryHint::isDirectory);
         const PaletteItem relocated = item.applyingTemplateImportFallback(home);
         require(relocated.id == item.id && relocated.kind == item.kind);
         (void)item.homeRelocatedURL(std::nullopt);

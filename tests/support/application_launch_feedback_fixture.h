@@ -98,7 +98,7 @@ protected:
     // A bundle folder that exists on disk.
     Url bundle(const std::string& name) const {
         std::filesystem::create_directories(folder_ / name);
-        return Url::fileURL((folder_ / name).string(), true);
+        return Url::fileURL((folder_ / name).string(), DirectoryHint::isDirectory);
     }
 
     // Registers a launch and lets its time limit start waiting.

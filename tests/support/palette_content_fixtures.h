@@ -69,7 +69,7 @@ inline RunningApplicationDescriptor runningApplication(const std::string& bundle
     application.id.processIdentifier = processIdentifier;
     application.localizedName = name;
     application.launchOrdinal = launchOrdinal;
-    application.bundleURL = Url::fileURL("/Applications/" + name + ".app", true);
+    application.bundleURL = Url::fileURL("/Applications/" + name + ".app", DirectoryHint::isDirectory);
     application.hasLiveProcess = true;
     return application;
 }

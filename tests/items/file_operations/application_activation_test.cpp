@@ -59,7 +59,9 @@ protected:
         return application;
     }
 
-    Result launch(const std::string& bundle) { return finish(launchOrActivateApplication(url(bundle, true), sources)); }
+    Result launch(const std::string& bundle) {
+        return finish(launchOrActivateApplication(url(bundle, DirectoryHint::isDirectory), sources));
+    }
 
     // Runs `task` from the queue, as a caller off the main thread would.
     Result finish(Task<Result> task) {
@@ -180,12 +182,14 @@ TEST_F(ApplicationActivationTest, TheStandardRecordActivatesAndResolvesLinksAsAl
     standard.runningApplications = applications;
     standard.activateApplicationWithAllWindows = sources.activateWithAllWindows;
     standard.openApplication = sources.openApplication;
-    const auto operations = standardFileOperations(standard, FileMoveRecoveryStore(url("Recovery", true), files_));
+    const auto operations =
+        standardFileOperations(standard, FileMoveRecoveryStore(url("Recovery", DirectoryHint::isDirectory), files_));
 
-    EXPECT_EQ(*finish(operations.launchOrActivateApplication(url("Applications/Mail.app", true))), mail);
+    EXPECT_EQ(*finish(operations.launchOrActivateApplication(url("Applications/Mail.app", DirectoryHint::isDirectory))),
+              mail);
     EXPECT_EQ(operations.resolveAliasFileWithoutMounting(url("Mail alias")),
-              AliasFileResolution::target(
-                  Url::fileURL(std::filesystem::canonical(path("Applications/Mail.app")).string(), true)));
+              AliasFileResolution::target(Url::fileURL(
+                  std::filesystem::canonical(path("Applications/Mail.app")).string(), DirectoryHint::isDirectory)));
 }
 
 } // namespace

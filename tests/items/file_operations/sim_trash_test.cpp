@@ -32,7 +32,7 @@ protected:
             FinderMoveRequest::makeDefault(main_, clock_, host_.appleEvents, *host_.runningApplications);
         sources.trashAccess = [this] {
             ++trashLookups_;
-            return SystemTrashAccess::inHome(Url::fileURL(world_->homeDirectory().string(), true),
+            return SystemTrashAccess::inHome(Url::fileURL(world_->homeDirectory().string(), DirectoryHint::isDirectory),
                                              [this](const Url& url) {
                                                  opened_.push_back(url.path());
                                                  return true;

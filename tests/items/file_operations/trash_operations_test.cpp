@@ -16,7 +16,7 @@ namespace {
 using Moved = std::vector<std::pair<Url, Url>>;
 
 Url file(const std::string& path) {
-    return Url::fileURL(path, false);
+    return Url::fileURL(path, DirectoryHint::notDirectory);
 }
 
 std::vector<std::string> pathsOf(const std::vector<Url>& urls) {

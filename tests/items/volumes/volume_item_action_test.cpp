@@ -41,7 +41,7 @@ protected:
         if (withMountBookmark) {
             item.volume->mountBookmark = Bytes{1, 2};
         }
-        ResolvedItem resolved{item, Url::fileURL("/Volumes/Backup", true)};
+        ResolvedItem resolved{item, Url::fileURL("/Volumes/Backup", DirectoryHint::isDirectory)};
         resolved.status = status;
         return {PalettePresentationItem::File{resolved}};
     }
@@ -121,7 +121,7 @@ TEST_F(VolumeItemActionTest, MountingDoesNotOpenAfterwardsAndSortsItsFailures) {
 
 TEST_F(VolumeItemActionTest, TheFinderMountsFromTheSavedBookmarkAndEjects) {
     ASSERT_TRUE(world->volumes().mount({.name = "Backup", .uuid = "B-UUID"}));
-    const Url root = Url::fileURL((world->root() / "Volumes/Backup").string(), true);
+    const Url root = Url::fileURL((world->root() / "Volumes/Backup").string(), DirectoryHint::isDirectory);
     PaletteItem item = PaletteItem::makeBareItem(Uuid::random(), PaletteItemKind::volume);
     item.volume = VolumeReference{"Backup"};
     item.volume->remountURLString = "smb://nas/Backup";

@@ -109,7 +109,7 @@ TEST(PaletteContentPlacementPlacedItems, aDroppedApplicationTakesOverItsRunningC
     const PaletteItem second = pinnedItem(3, PaletteItemKind::app, "Mail");
     palette.items = {folder, first, second};
     RunningApplicationDescriptor mail = runningApplication("com.example.mail", 10, 1, "Mail");
-    mail.bundleURL = Url::fileURL("/Items/Mail.app", true);
+    mail.bundleURL = Url::fileURL("/Items/Mail.app", DirectoryHint::isDirectory);
     PaletteContentPlacement placement;
     placement.items = {itemCell(folder), runningCell(mail),
                        runningCell(runningApplication("com.example.notes", 11, 2, "Notes"))};

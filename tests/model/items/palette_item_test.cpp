@@ -293,7 +293,7 @@ TEST(PaletteSpacerKind, rawValuesTitlesAndLabels) {
 
 // Template import ----------------------------------------------------------------------------
 
-const std::optional<Url> kHome = Url::fileURL("/Users/me", true);
+const std::optional<Url> kHome = Url::fileURL("/Users/me", DirectoryHint::isDirectory);
 
 PaletteItem templateItem(std::string_view kind, std::string path) {
     PaletteItem made = item(kind, 1, std::move(path));

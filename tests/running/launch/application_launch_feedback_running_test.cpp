@@ -94,7 +94,7 @@ TEST_F(ApplicationLaunchFeedbackRunningTest, AProcessLaunchedTooLateIsNotTheRequ
 TEST_F(ApplicationLaunchFeedbackRunningTest, BundlesMatchThroughSymbolicLinksAndNeverWithoutAURL) {
     const Url url = bundle("A.app");
     std::filesystem::create_directory_symlink(folder_ / "A.app", folder_ / "Link.app");
-    const Url throughLink = Url::fileURL((folder_ / "Link.app").string(), true);
+    const Url throughLink = Url::fileURL((folder_ / "Link.app").string(), DirectoryHint::isDirectory);
     const struct {
         const char* name;
         std::optional<Url> listedURL;

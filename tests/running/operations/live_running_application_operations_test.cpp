@@ -236,7 +236,9 @@ TEST_F(LiveRunningApplicationOperationsTest, OpeningLaunchesTheBundleAndAnswersI
     ASSERT_NE(notes, nullptr);
     auto result = std::make_shared<std::optional<Expected<RunningApplicationRef, Error>>>();
     auto handle =
-        spawn(executor, collect(operations.openApplicationHandler(Url::fileURL(notes->path.string(), true)), result));
+        spawn(executor,
+              collect(operations.openApplicationHandler(Url::fileURL(notes->path.string(), DirectoryHint::isDirectory)),
+                      result));
     executor.runUntilIdle();
     ASSERT_TRUE(handle.isFinished());
     ASSERT_TRUE(result->has_value() && result->value().has_value());

@@ -34,7 +34,7 @@ protected:
 };
 
 TEST_F(ClaimEvidenceOrderTest, ofOtherwiseEqualApplicationsTheOneWithoutABundleLocationIsRecorded) {
-    const Url location = Url::fileURL("/Applications/X.app", true);
+    const Url location = Url::fileURL("/Applications/X.app", DirectoryHint::isDirectory);
 
     EXPECT_TRUE(
         store_->updateRunningApplicationClaimEvidence({runningX("com.a.app", location), runningX("com.a.app")}));

@@ -182,7 +182,7 @@ TEST_F(StorePaletteUpdateTest, claimEvidenceOfRunningApplicationsFillsMissingMet
     saved.runningApplicationPositions = {{kCustomKey, 1}};
     saved.runningApplicationClaimMetadata = {{kCustomKey, {"com.example.saved", "Saved", {}}}};
     store_->setPalettes({waiting, saved});
-    const auto located = Url::fileURL("/Applications/Custom.app", true);
+    const auto located = Url::fileURL("/Applications/Custom.app", DirectoryHint::isDirectory);
     RunningApplicationDescriptor uncustomized = runningCustomApplication("com.example.plain", std::nullopt);
     uncustomized.applicationCustomizationOverride = ApplicationCustomizationOverride::pending();
 

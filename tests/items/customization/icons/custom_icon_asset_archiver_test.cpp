@@ -206,8 +206,8 @@ TEST_F(CustomIconAssetArchiveTest, aPackageIsWrittenFileByFileBeforeItIsChecked)
     ASSERT_TRUE(restored) << restored.error().debugDescription();
     const auto package = std::filesystem::path(store->assetURL(restored->begin()->second).path());
     EXPECT_TRUE(std::filesystem::is_directory(package / "Assets"));
-    EXPECT_EQ(readFile(Url::fileURL((package / "Assets" / "a.png").string(), false)), pngBytes());
-    EXPECT_EQ(readFile(Url::fileURL((package / "icon.json").string(), false)), toBytes("{}"));
+    EXPECT_EQ(readFile(Url::fileURL((package / "Assets" / "a.png").string(), DirectoryHint::notDirectory)), pngBytes());
+    EXPECT_EQ(readFile(Url::fileURL((package / "icon.json").string(), DirectoryHint::notDirectory)), toBytes("{}"));
 }
 
 // Archives that must be refused whole, with nothing left in the custom icon folder.

@@ -208,7 +208,7 @@ TEST_F(CustomIconAssetImportTest, aLinkedImageIsStoredAsTheFileItNames) {
     const auto link = root.path() / "sources" / "link.png";
     std::filesystem::create_symlink(target.path(), link);
 
-    auto reference = run(store->importAsset(Url::fileURL(link.string(), false), false));
+    auto reference = run(store->importAsset(Url::fileURL(link.string(), DirectoryHint::notDirectory), false));
 
     ASSERT_TRUE(reference) << reference.error().debugDescription();
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(store->assetURL(*reference).path())));
@@ -277,10 +277,12 @@ TEST_F(CustomIconAssetImportTest, theApplicationsStoreLivesInTheAppGroupUnderThe
 
 TEST(CustomIconAssetFiles, assetFileNamesReadBackInEitherCase) {
     const Uuid id = *Uuid::fromString("6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8");
-    const Url root = Url::fileURL("/icons", true);
-    EXPECT_EQ(referenceForAssetFile(root.appendingPathComponent("6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8.PNG", false)),
+    const Url root = Url::fileURL("/icons", DirectoryHint::isDirectory);
+    EXPECT_EQ(referenceForAssetFile(
+                  root.appendingPathComponent("6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8.PNG", DirectoryHint::notDirectory)),
               (CustomIconAssetReference{id, Format::png, false}));
-    EXPECT_EQ(referenceForAssetFile(root.appendingPathComponent("6f1c2a3b-4d5e-4f60-8172-93a4b5c6d7e8.icon", true)),
+    EXPECT_EQ(referenceForAssetFile(
+                  root.appendingPathComponent("6f1c2a3b-4d5e-4f60-8172-93a4b5c6d7e8.icon", DirectoryHint::isDirectory)),
               (CustomIconAssetReference{id, Format::icon, false}));
     EXPECT_FALSE(referenceForAssetFile(root.appendingPathComponent("6f1c2a3b-4d5e-4f60-8172-93a4b5c6d7e8.jpg")));
     EXPECT_FALSE(referenceForAssetFile(root.appendingPathComponent("notes.png")));

@@ -61,7 +61,7 @@ protected:
 
     std::shared_ptr<Cache::Entry> startedEntry(const std::string& path) {
         auto entry = cache_.findOrCreateEntry(Cache::RunningApplicationKey{path});
-        entry->startRead(Url::fileURL(path, true), std::nullopt, cache_);
+        entry->startRead(Url::fileURL(path, DirectoryHint::isDirectory), std::nullopt, cache_);
         return entry;
     }
 
@@ -96,7 +96,7 @@ TEST_F(CustomAppIdentifierCacheTest, onlyTextThatIsNotBlankIsAnIdentifierAndItIs
         LogCapture capture;
         attributes_.insert_or_assign("/Apps/X.app", c.attribute);
 
-        EXPECT_EQ(cache_.readIdentifier(Url::fileURL("/Apps/X.app", true)), c.identifier);
+        EXPECT_EQ(cache_.readIdentifier(Url::fileURL("/Apps/X.app", DirectoryHint::isDirectory)), c.identifier);
 
         if (!c.attribute) {
             ASSERT_EQ(capture.messages("items").size(), 1u);
@@ -189,7 +189,7 @@ TEST_F(CustomAppIdentifierCacheTest, aWaiterWhoseAnswerIsDroppedUndeliveredGetsN
                     },
                     clock_, completion);
         const auto entry = cache.findOrCreateEntry(Cache::RunningApplicationKey{"/Applications/Mail.app"});
-        entry->startRead(Url::fileURL("/Applications/Mail.app", true), std::nullopt, cache);
+        entry->startRead(Url::fileURL("/Applications/Mail.app", DirectoryHint::isDirectory), std::nullopt, cache);
         spawn(tasks, capture(entry->finalResultIfStarted(), waiting));
         tasks.runUntilIdle();
         for (Cache::Job& job : std::exchange(reads, {})) {
@@ -221,7 +221,7 @@ TEST_F(CustomAppIdentifierCacheTest, aReadThatFinishesInTimeLeavesTheTimeOutNoth
 
 TEST_F(CustomAppIdentifierCacheTest, eachKeyIsReadOnceWhateverStateItIsIn) {
     const auto entry = startedEntry("/Apps/Once.app");
-    const Url url = Url::fileURL("/Apps/Once.app", true);
+    const Url url = Url::fileURL("/Apps/Once.app", DirectoryHint::isDirectory);
     entry->startRead(url, std::nullopt, cache_);
     EXPECT_EQ(pendingReads_.size(), 1u);
 
@@ -261,7 +261,7 @@ TEST_F(CustomAppIdentifierCacheTest, theAccessBracketsTheReadOnlyWhenItWasGrante
                                             [&](const Url& url) { calls.push_back("stop " + url.path()); }};
         readPaths_.clear();
         const auto entry = cache_.findOrCreateEntry(Cache::ItemKey{Uuid::random()});
-        entry->startRead(Url::fileURL("/Apps/Item.app", true), access, cache_);
+        entry->startRead(Url::fileURL("/Apps/Item.app", DirectoryHint::isDirectory), access, cache_);
         EXPECT_THAT(calls, IsEmpty());
 
         runReads();
@@ -277,7 +277,8 @@ TEST_F(CustomAppIdentifierCacheTest, theAccessBracketsTheReadOnlyWhenItWasGrante
 
 TEST_F(CustomAppIdentifierCacheTest, runningApplicationsAreKeyedByTheirStandardizedBundle) {
     attributes_.insert_or_assign("/Apps/Tool.app", std::optional(bytes("tools")));
-    const auto first = start(cache_.identifierForRunningApplication(Url::fileURL("/Apps/./Tool.app", true), {}));
+    const auto first =
+        start(cache_.identifierForRunningApplication(Url::fileURL("/Apps/./Tool.app", DirectoryHint::isDirectory), {}));
     const auto second = start(
         cache_.identifierForRunningApplication(std::nullopt, Url::fileURL("/Apps/x/../Tool.app/Contents/MacOS/Tool")));
     const auto notAnApp =
@@ -289,13 +290,15 @@ TEST_F(CustomAppIdentifierCacheTest, runningApplicationsAreKeyedByTheirStandardi
     EXPECT_EQ(**second, "tools");
     EXPECT_EQ(**notAnApp, std::nullopt);
     EXPECT_THAT(readPaths_, ElementsAre("/Apps/Tool.app"));
-    EXPECT_EQ(cache_.entryForRunningApplication(Url::fileURL("/Apps/Tool.app", true))->snapshot().state,
-              State::completed);
+    EXPECT_EQ(
+        cache_.entryForRunningApplication(Url::fileURL("/Apps/Tool.app", DirectoryHint::isDirectory))->snapshot().state,
+        State::completed);
 }
 
 TEST_F(CustomAppIdentifierCacheTest, anItemAndARunningApplicationOfOneBundleAreReadSeparately) {
     const Cache::Key item = Cache::ItemKey{Uuid::random()};
-    cache_.findOrCreateEntry(item)->startRead(Url::fileURL("/Apps/Both.app", true), std::nullopt, cache_);
+    cache_.findOrCreateEntry(item)->startRead(Url::fileURL("/Apps/Both.app", DirectoryHint::isDirectory), std::nullopt,
+                                              cache_);
     startedEntry("/Apps/Both.app");
     runReads();
     EXPECT_THAT(readPaths_, ElementsAre("/Apps/Both.app", "/Apps/Both.app"));
@@ -303,7 +306,7 @@ TEST_F(CustomAppIdentifierCacheTest, anItemAndARunningApplicationOfOneBundleAreR
     cache_.removeEntry(item);
     const auto fresh = cache_.findOrCreateEntry(item);
     EXPECT_EQ(fresh->snapshot().state, State::unread);
-    fresh->startRead(Url::fileURL("/Apps/Both.app", true), std::nullopt, cache_);
+    fresh->startRead(Url::fileURL("/Apps/Both.app", DirectoryHint::isDirectory), std::nullopt, cache_);
     runReads();
     EXPECT_EQ(readPaths_.size(), 3u);
 }

@@ -52,7 +52,7 @@ protected:
         if (info) {
             EXPECT_TRUE(writePlistFile(path / "Contents" / "Info.plist", *info, PlistFormat::xml));
         }
-        return Url::fileURL(path.string(), true);
+        return Url::fileURL(path.string(), DirectoryHint::isDirectory);
     }
     static PlistValue infoNaming(PlistValue identifier) {
         return PlistValue::dictionary({{"CFBundleIdentifier", std::move(identifier)}});
@@ -219,7 +219,8 @@ TEST_F(IdentifierProbeTest, aVolumeWithoutUUIDFallsBackToThePath) {
     const std::filesystem::path link = root_ / "Link.app";
     std::filesystem::create_directory_symlink(app, link);
 
-    const std::optional<Evidence> evidence = probe_.evidence(Url::fileURL((root_ / "." / "Link.app").string(), true));
+    const std::optional<Evidence> evidence =
+        probe_.evidence(Url::fileURL((root_ / "." / "Link.app").string(), DirectoryHint::isDirectory));
 
     ASSERT_TRUE(evidence);
     EXPECT_EQ(evidence->fileIdentityInspection, Evidence::FileIdentityInspection::absent());
@@ -231,7 +232,7 @@ TEST_F(IdentifierProbeTest, aVolumeWithoutUUIDFallsBackToThePath) {
 
 TEST_F(IdentifierProbeTest, aMissingBundleStillHasItsPathButItsFileIdentityIsOpen) {
     LogCapture capture;
-    const Url gone = Url::fileURL((root_ / "Applications" / "Gone.app").string(), true);
+    const Url gone = Url::fileURL((root_ / "Applications" / "Gone.app").string(), DirectoryHint::isDirectory);
 
     const std::optional<Evidence> evidence = probe_.initialEvidence(gone);
 

@@ -45,7 +45,7 @@ protected:
 };
 
 TEST_F(CustomAppIdentifierCacheAccessTest, theTrackerSeesTheSharedCachesEntriesAndAnswers) {
-    const Url bundle = Url::fileURL("/Apps/Tool.app", true);
+    const Url bundle = Url::fileURL("/Apps/Tool.app", DirectoryHint::isDirectory);
     const auto entry = access_->entryForRunningApplication(bundle);
     EXPECT_EQ(entry->snapshot().state, State::unread);
 

@@ -19,7 +19,8 @@ protected:
         bookmarks.resolve =
             [this](std::span<const std::uint8_t> bookmark) -> Expected<platform::BookmarkResolution, Error> {
             if (bookmark.size() == 1 && bookmark[0] == 1) {
-                return platform::BookmarkResolution{Url::fileURL("/Applications/Moved.app", true), true};
+                return platform::BookmarkResolution{Url::fileURL("/Applications/Moved.app", DirectoryHint::isDirectory),
+                                                    true};
             }
             return unexpected(bookmarkFailure_);
         };

@@ -92,7 +92,7 @@ protected:
     }
     FolderTransferRequest makeRequest(std::vector<std::string> moves, std::vector<std::string> copies, bool directFirst,
                                       bool fallsBack) {
-        FolderTransferRequest request{{}, {}, url("to", true), 0, fallsBack, directFirst};
+        FolderTransferRequest request{{}, {}, url("to", DirectoryHint::isDirectory), 0, fallsBack, directFirst};
         for (const auto& name : moves) {
             request.moveSources.push_back(url(name));
         }
@@ -117,7 +117,7 @@ protected:
         FinderMoveRequest::make(main_, clock_, FinderMoveRequest::Handlers{finder_.get(), {}},
                                 FinderMoveRequest::kDefaultReplyTimeout, FinderMoveRequest::sendingThrough(finder_));
     std::shared_ptr<DirectMoveDirectoryPolicy> policy_ = std::make_shared<DirectMoveDirectoryPolicy>(
-        url("home", true), std::nullopt, DirectMoveEnvironment{&files_, &main_});
+        url("home", DirectoryHint::isDirectory), std::nullopt, DirectMoveEnvironment{&files_, &main_});
 };
 
 TEST_F(FolderTransferTest, NothingToDoMakesNoRequest) {
@@ -133,7 +133,7 @@ TEST_F(FolderTransferTest, FinderMoveAndCopyEventsCarryTheItemsAndTheFolder) {
     const auto& move = finder_->sent[0];
     EXPECT_EQ(platform::fourCharCodeText(move.eventID), "move");
     EXPECT_EQ(move.targetBundleIdentifier, "com.apple.finder");
-    EXPECT_EQ(move.parameter(platform::fourCharCode("insh"))->asFileURL(), url("to", true));
+    EXPECT_EQ(move.parameter(platform::fourCharCode("insh"))->asFileURL(), url("to", DirectoryHint::isDirectory));
     EXPECT_EQ(move.parameter(platform::AECodes::directObject)->elements()->at(0).asFileURL(), url("in/a"));
     EXPECT_EQ(platform::fourCharCodeText(finder_->sent[1].eventID), "clon");
 }

@@ -70,7 +70,7 @@ protected:
         return false;
     }
 
-    FileMoveRecoveryStore store_{Url::fileURL(path("registry"), true), files_};
+    FileMoveRecoveryStore store_{Url::fileURL(path("registry"), DirectoryHint::isDirectory), files_};
     std::function<void(int)> afterExclusiveMove_;
     int exclusiveMoves_ = 0;
     int recordWrites_ = 0;
