@@ -98,8 +98,9 @@ void checkPaletteOperations(const PlistValue& value) {
         palette.mergingEdits(baseline, edited, display);
     }
     for (const auto& entry : rawValueCases<PaletteDisplayAttribute>()) {
-        const bool varies = palette.varyByDisplay.contains(entry.value);
-        palette.setVaryByDisplay(!varies, entry.value, palette.singleDisplayRecordID, displays);
+        const DisplayVariation flipped =
+            palette.varyByDisplay.contains(entry.value) ? DisplayVariation::shared : DisplayVariation::variesByDisplay;
+        palette.setVaryByDisplay(flipped, entry.value, palette.singleDisplayRecordID, displays);
     }
     palette.removeDisplay(palette.singleDisplayRecordID);
     palette.clampSectionsToItems();
