@@ -4,7 +4,7 @@
 #include "store/defaults/user_defaults_backend.h"
 #include "store/zelmar_store.h"
 #include "support/store_fixture.h"
-#include "support/store_temporary_folder.h"
+#include "support/temporary_folder.h"
 
 #include "foundation/logging/log_sink.h"
 #include "platform/linux/file_preferences.h"
@@ -22,6 +22,7 @@ namespace {
 
 using platform::linux_host::FilePreferences;
 using platform::linux_host::PreferenceFile;
+using test_support::TemporaryFolder;
 
 const std::string kDomain(platform::kReleaseBundleIdentifier);
 
@@ -45,7 +46,6 @@ template <typename R, typename F> auto collect(const std::vector<R>& records, F 
 class DamagedDefaultsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(folder_.path());
         std::filesystem::copy_file(
             std::filesystem::path(ZELMAR_TEST_FIXTURES) / "store/fixtures/damaged_defaults.plist", file());
     }

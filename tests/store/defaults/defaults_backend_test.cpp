@@ -8,7 +8,7 @@
 #include "platform/linux/file_preferences.h"
 #include "platform/linux/preference_file.h"
 #include "support/recording_defaults_backend.h"
-#include "support/store_temporary_folder.h"
+#include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +113,7 @@ TEST(DefaultsBackend, batchesRunTheBlockOnceAndPassItsResultOn) {
 
 class UserDefaultsBackendTest : public ::testing::Test {
 protected:
-    testing::TemporaryFolder folder_;
+    test_support::TemporaryFolder folder_;
     ManualExecutor main_;
 };
 

@@ -1,7 +1,7 @@
 #include "store/defaults/user_defaults_backend.h"
 #include "store/zelmar_store.h"
 #include "support/store_fixture.h"
-#include "support/store_temporary_folder.h"
+#include "support/temporary_folder.h"
 
 #include "foundation/logging/log_sink.h"
 #include "platform/linux/file_preferences.h"
@@ -24,6 +24,7 @@ namespace {
 
 using platform::linux_host::FilePreferences;
 using platform::linux_host::PreferenceFile;
+using test_support::TemporaryFolder;
 
 const std::string kDomain(platform::kReleaseBundleIdentifier);
 
