@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "display/display_identity.h"
-#include "foundation/uuid.h"
 #include "layout/geometry/metrics/palette_metrics.h"
 #include "layout/geometry/placement/edge_layout_solver.h"
+#include "support/uuids.h"
 
 namespace zelmar::test_support {
 
@@ -41,17 +41,11 @@ inline DisplaySnapshot displayOfSize(double width, double height, std::uint32_t 
 }
 
 // Identifiers that sort by `number`.
-inline Uuid paletteID(std::uint8_t number) {
-    Uuid::ByteArray bytes{};
-    bytes[15] = number;
-    return Uuid(bytes);
-}
-
 // A palette of `metrics` on `edge` held at `anchor` (a free one at `offset`).
 inline SolverInput solverInput(std::uint8_t number, PaletteEdge edge, PaletteAnchor anchor, PaletteMetrics metrics,
                                double offset = 0) {
     SolverInput input;
-    input.id = paletteID(number);
+    input.id = uuidNumber(number);
     input.edge = edge;
     input.placement = {anchor, offset, std::nullopt};
     input.metrics = std::move(metrics);

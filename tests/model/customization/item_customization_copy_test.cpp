@@ -1,6 +1,7 @@
 #include "model/customization/item_customization.h"
 
 #include "foundation/logging/log_sink.h"
+#include "support/uuids.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,7 @@ const Identifier kBundleB = Identifier::bundleIdentifier("com.example.b");
 const Identifier kSigned = Identifier::signedCode("TEAM", "com.example.a");
 
 CustomIconAssetReference asset(int number, Format format, bool squircle = false) {
-    char text[37];
-    std::snprintf(text, sizeof text, "00000000-0000-0000-0000-%012X", 0xE00 + number);
-    return {*Uuid::fromString(text), format, squircle};
+    return {test_support::uuidNumber(0xE00 + number), format, squircle};
 }
 
 // An application customization with something in every field, made from the process at its path.

@@ -1,4 +1,5 @@
 #include "model/customization/item_customization.h"
+#include "support/uuids.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,7 @@ const Identifier kDocument = Identifier::document("VOLUME", 7);
 const Identifier kPath = Identifier::filePath("/Applications/A.app");
 
 CustomIconAssetReference icon(int number, CustomIconAssetFormat format = CustomIconAssetFormat::png) {
-    char text[37];
-    std::snprintf(text, sizeof text, "00000000-0000-0000-0000-%012X", 0xD00 + number);
-    return {*Uuid::fromString(text), format, false};
+    return {test_support::uuidNumber(0xD00 + number), format, false};
 }
 
 ItemCustomization application(Identifier identifier) {

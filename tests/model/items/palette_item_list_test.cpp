@@ -1,4 +1,5 @@
 #include "model/items/palette_item_list.h"
+#include "support/uuids.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -12,17 +13,13 @@
 namespace zelmar {
 namespace {
 
+using test_support::uuidNumber;
+
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-Uuid uuid(int n) {
-    Uuid::ByteArray bytes{};
-    bytes[15] = static_cast<std::uint8_t>(n);
-    return Uuid(bytes);
-}
-
 PaletteItem item(std::string_view kind, int n = 1, std::string path = {}) {
-    PaletteItem made = PaletteItem::makeBareItem(uuid(n), kind);
+    PaletteItem made = PaletteItem::makeBareItem(uuidNumber(n), kind);
     made.path = std::move(path);
     return made;
 }

@@ -8,9 +8,12 @@
 
 #include "foundation/logging/log_sink.h"
 #include "model/items/palette_item.h"
+#include "support/uuids.h"
 
 namespace zelmar {
 namespace {
+
+using test_support::uuidNumber;
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -18,14 +21,8 @@ using ::testing::StartsWith;
 
 const Uuid kItemID = *Uuid::fromString("6F9619FF-8B86-D011-B42D-00C04FC964FF");
 
-Uuid uuid(int n) {
-    Uuid::ByteArray bytes{};
-    bytes[15] = static_cast<std::uint8_t>(n);
-    return Uuid(bytes);
-}
-
 PaletteItem item(std::string_view kind, int n = 1, std::string path = {}) {
-    PaletteItem made = PaletteItem::makeBareItem(uuid(n), kind);
+    PaletteItem made = PaletteItem::makeBareItem(uuidNumber(n), kind);
     made.path = std::move(path);
     return made;
 }
@@ -257,13 +254,14 @@ TEST(PaletteItem, longAndEmptyTextsRoundTripUnchanged) {
 // Makers ----------------------------------------------------------------------------------------
 
 TEST(PaletteItemMakers, makeItemsWithoutFilesAndDefaults) {
-    EXPECT_EQ(PaletteItem::makeDivider(uuid(1)), (PaletteItem{uuid(1), PaletteItemKind::divider}));
-    EXPECT_EQ(PaletteItem::makeTrash(uuid(2)).kind, PaletteItemKind::trash);
-    EXPECT_EQ(PaletteItem::makeSpacer(PaletteSpacerKind::regular, uuid(3)).kind, PaletteItemKind::spacer);
-    EXPECT_EQ(PaletteItem::makeSpacer(PaletteSpacerKind::small, uuid(3)).kind, PaletteItemKind::smallSpacer);
-    EXPECT_EQ(PaletteItem::makeSpacer(PaletteSpacerKind::flexible, uuid(3)).kind, PaletteItemKind::flexibleSpacer);
+    EXPECT_EQ(PaletteItem::makeDivider(uuidNumber(1)), (PaletteItem{uuidNumber(1), PaletteItemKind::divider}));
+    EXPECT_EQ(PaletteItem::makeTrash(uuidNumber(2)).kind, PaletteItemKind::trash);
+    EXPECT_EQ(PaletteItem::makeSpacer(PaletteSpacerKind::regular, uuidNumber(3)).kind, PaletteItemKind::spacer);
+    EXPECT_EQ(PaletteItem::makeSpacer(PaletteSpacerKind::small, uuidNumber(3)).kind, PaletteItemKind::smallSpacer);
+    EXPECT_EQ(PaletteItem::makeSpacer(PaletteSpacerKind::flexible, uuidNumber(3)).kind,
+              PaletteItemKind::flexibleSpacer);
 
-    const PaletteItem shortcut = PaletteItem::makeShortcut(uuid(4), ShortcutReference{"S1", "Backup"});
+    const PaletteItem shortcut = PaletteItem::makeShortcut(uuidNumber(4), ShortcutReference{"S1", "Backup"});
     EXPECT_EQ(shortcut.kind, PaletteItemKind::shortcut);
     EXPECT_EQ(shortcut.path, "");
     EXPECT_EQ(shortcut.shortcut, (ShortcutReference{"S1", "Backup"}));
@@ -275,9 +273,9 @@ TEST(PaletteItemMakers, replacingIdentifierKeepsEverythingElse) {
     source.bookmark = Bytes{4};
     source.savedPosition = 0;
 
-    const PaletteItem copy = PaletteItem::replacingIdentifier(source, uuid(9));
+    const PaletteItem copy = PaletteItem::replacingIdentifier(source, uuidNumber(9));
 
-    EXPECT_EQ(copy.id, uuid(9));
+    EXPECT_EQ(copy.id, uuidNumber(9));
     EXPECT_EQ(copy.bookmark, source.bookmark);
     EXPECT_EQ(copy.path, "/Work");
     EXPECT_EQ(copy.savedPosition, 1);

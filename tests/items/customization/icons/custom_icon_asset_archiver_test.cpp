@@ -1,6 +1,7 @@
 #include "items/customization/icons/custom_icon_asset_archiver.h"
 
 #include "support/custom_icon_asset_fixture.h"
+#include "support/uuids.h"
 
 #include "items/customization/templates/palette_template_document_error.h"
 #include "model/customization/icon_composer_variant.h"
@@ -51,11 +52,11 @@ protected:
     }
 
     static CustomIconArchiveAsset imageAsset(const std::string& id, Format format, Bytes bytes) {
-        return CustomIconArchiveAsset{*Uuid::fromString(id), format, {{"", std::move(bytes)}}, std::nullopt};
+        return CustomIconArchiveAsset{test_support::uuidFromString(id), format, {{"", std::move(bytes)}}, std::nullopt};
     }
 
     static CustomIconArchiveAsset packageAsset(const std::string& id, std::optional<IconComposerRenderSet> renders) {
-        return CustomIconArchiveAsset{*Uuid::fromString(id),
+        return CustomIconArchiveAsset{test_support::uuidFromString(id),
                                       Format::icon,
                                       {{"icon.json", toBytes("{}")}, {"Assets/a.png", pngBytes()}},
                                       std::move(renders)};

@@ -10,8 +10,8 @@ namespace zelmar {
 namespace {
 
 using test_support::metricsOfLength;
-using test_support::paletteID;
 using test_support::solverInput;
+using test_support::uuidNumber;
 
 // A flexible spacer, a 64-point icon and another flexible spacer, `spacing` apart: at scale 1 the
 // body is 128 + 2 × spacing long.
@@ -28,7 +28,7 @@ PaletteMetrics stretchingMetrics(double spacing, double margin = 8) {
 }
 
 ResolvedPalette resolvedAt(std::uint8_t number, double offset, double scale = 1, bool overlapAllowed = false) {
-    return {paletteID(number), PaletteEdge::top, PaletteAnchor::free, offset, scale, false, overlapAllowed, 0};
+    return {uuidNumber(number), PaletteEdge::top, PaletteAnchor::free, offset, scale, false, overlapAllowed, 0};
 }
 
 TEST(FlexibleSpacerStretching, EdgesWithoutFlexibleSpacersAreUnchanged) {

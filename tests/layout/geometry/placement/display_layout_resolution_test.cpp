@@ -14,8 +14,8 @@ namespace {
 
 using test_support::displayOfSize;
 using test_support::metricsOfLength;
-using test_support::paletteID;
 using test_support::solverInput;
+using test_support::uuidNumber;
 
 std::vector<Uuid> ids(const std::vector<ResolvedPalette>& result) {
     std::vector<Uuid> order;
@@ -27,7 +27,7 @@ std::vector<Uuid> ids(const std::vector<ResolvedPalette>& result) {
 
 const ResolvedPalette& find(const std::vector<ResolvedPalette>& result, std::uint8_t number) {
     const auto found = std::find_if(result.begin(), result.end(),
-                                    [&](const ResolvedPalette& palette) { return palette.id == paletteID(number); });
+                                    [&](const ResolvedPalette& palette) { return palette.id == uuidNumber(number); });
     EXPECT_NE(found, result.end());
     return *found;
 }
@@ -52,8 +52,8 @@ TEST(DisplayLayoutResolution, ResultsComeEdgeByEdge) {
     };
     const std::vector<ResolvedPalette> result = resolvePaletteLayout(inputs, displayOfSize(1440, 900));
     // Bottom (in solving order), top, conflict-ignoring horizontals, left, right, conflict-ignoring sides.
-    EXPECT_EQ(ids(result), (std::vector{paletteID(7), paletteID(6), paletteID(3), paletteID(4), paletteID(8),
-                                        paletteID(5), paletteID(1), paletteID(2)}));
+    EXPECT_EQ(ids(result), (std::vector{uuidNumber(7), uuidNumber(6), uuidNumber(3), uuidNumber(4), uuidNumber(8),
+                                        uuidNumber(5), uuidNumber(1), uuidNumber(2)}));
     EXPECT_EQ(resolvePaletteLayout(std::vector{inputs[2]}, displayOfSize(1440, 900)).size(), 1u);
 }
 
@@ -104,11 +104,11 @@ TEST(DisplayLayoutResolution, SideEdgesFollowTheResultsSoFar) {
     const std::vector inputs{
         solverInput(1, PaletteEdge::bottom, PaletteAnchor::cornerMin, metricsOfLength(300)),
         solverInput(2, PaletteEdge::left, PaletteAnchor::cornerMin, metricsOfLength(300, 8, false))};
-    const ResolvedPalette earlierSide{paletteID(9), PaletteEdge::right, PaletteAnchor::free, 40, 1, false, false, 0};
-    const ResolvedPalette bottom{paletteID(1), PaletteEdge::bottom, PaletteAnchor::cornerMin, 8, 1, false, false, 0};
+    const ResolvedPalette earlierSide{uuidNumber(9), PaletteEdge::right, PaletteAnchor::free, 40, 1, false, false, 0};
+    const ResolvedPalette bottom{uuidNumber(1), PaletteEdge::bottom, PaletteAnchor::cornerMin, 8, 1, false, false, 0};
     const std::vector<ResolvedPalette> result =
         resolveSideEdgeLayouts(inputs, displayOfSize(1440, 900), {earlierSide, bottom});
-    EXPECT_EQ(ids(result), (std::vector{paletteID(9), paletteID(1), paletteID(2)}));
+    EXPECT_EQ(ids(result), (std::vector{uuidNumber(9), uuidNumber(1), uuidNumber(2)}));
     EXPECT_EQ(result[2].resolvedOffset, 80);
     // Without a result so far the bottom palette claims nothing.
     EXPECT_EQ(resolveSideEdgeLayouts(inputs, displayOfSize(1440, 900), {}).back().resolvedOffset, 8);
@@ -142,7 +142,7 @@ TEST(DisplayLayoutResolution, BadDisplaysAndPaletteSizesStillResolve) {
 TEST(DisplayLayoutResolutionCache, RepeatsAnswerFromTheCacheUntilSomethingChanges) {
     const std::vector inputs{
         solverInput(2, PaletteEdge::left, PaletteAnchor::cornerMin, metricsOfLength(300, 8, false))};
-    const ResolvedPalette bottom{paletteID(1), PaletteEdge::bottom, PaletteAnchor::cornerMin, 8, 1, false, false, 0};
+    const ResolvedPalette bottom{uuidNumber(1), PaletteEdge::bottom, PaletteAnchor::cornerMin, 8, 1, false, false, 0};
     DisplayLayoutResolutionCache cache;
     const DisplaySnapshot display = displayOfSize(1440, 900);
     const std::vector<ResolvedPalette> first = cache.resolve(inputs, display, {bottom});
