@@ -239,13 +239,13 @@ Outcome runRandomMoves(std::uint32_t seed, bool isEditing, int scenarios, int mo
     return outcome;
 }
 
-TEST(ContentPlacementRoundTrip, movesOutsideEditModeComeBackInTheOrderTheUserMade) {
+TEST(ContentPlacementRoundTrip, MovesOutsideEditModeComeBackInTheOrderTheUserMade) {
     const Outcome outcome = runRandomMoves(20240611, false, 800, 8);
     EXPECT_GE(outcome.moves, 4000);
     EXPECT_EQ(outcome.reordered, 0) << outcome.firstFailure;
 }
 
-TEST(ContentPlacementRoundTrip, movesInEditModeComeBackInTheOrderTheUserMade) {
+TEST(ContentPlacementRoundTrip, MovesInEditModeComeBackInTheOrderTheUserMade) {
     const Outcome outcome = runRandomMoves(7, true, 800, 8);
     EXPECT_GE(outcome.moves, 4000);
     EXPECT_EQ(outcome.reordered, 0) << outcome.firstFailure;
@@ -253,7 +253,7 @@ TEST(ContentPlacementRoundTrip, movesInEditModeComeBackInTheOrderTheUserMade) {
 
 // The smallest case of a move that used to come back reordered: a running section showing Gap
 // (counted from the leading end) and Tool (from the trailing end) beside a hidden saved application.
-TEST(ContentPlacementRoundTrip, toolDraggedInFrontOfGapBesideASavedApplicationStaysInFront) {
+TEST(ContentPlacementRoundTrip, ToolDraggedInFrontOfGapBesideASavedApplicationStaysInFront) {
     Scenario scenario;
     PaletteConfiguration& palette = scenario.configuration;
     palette.includesRunningApplications = true;

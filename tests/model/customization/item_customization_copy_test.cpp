@@ -44,7 +44,7 @@ ItemCustomization fullApplicationCustomization() {
     return source;
 }
 
-TEST(ItemCustomizationCopy, toAPaletteItemKeepsNameIconsAndSquircleMapAndDropsApplicationFields) {
+TEST(ItemCustomizationCopy, ToAPaletteItemKeepsNameIconsAndSquircleMapAndDropsApplicationFields) {
     const ItemCustomization source = fullApplicationCustomization();
     const auto target = ItemCustomizationTarget::paletteItem(kPalette, kItem);
 
@@ -60,7 +60,7 @@ TEST(ItemCustomizationCopy, toAPaletteItemKeepsNameIconsAndSquircleMapAndDropsAp
     EXPECT_EQ(copy, expected);
 }
 
-TEST(ItemCustomizationCopy, toTheSameApplicationKeepsItsClearsAliasesAndProvenance) {
+TEST(ItemCustomizationCopy, ToTheSameApplicationKeepsItsClearsAliasesAndProvenance) {
     const ItemCustomization source = fullApplicationCustomization();
 
     const ItemCustomization copy = source.copyForTarget(kCopyID, source.target, {});
@@ -70,7 +70,7 @@ TEST(ItemCustomizationCopy, toTheSameApplicationKeepsItsClearsAliasesAndProvenan
     EXPECT_EQ(copy, expected);
 }
 
-TEST(ItemCustomizationCopy, toAnotherApplicationAdmitsOnlyAliasesOfItsBundleAndDropsAForeignProvenance) {
+TEST(ItemCustomizationCopy, ToAnotherApplicationAdmitsOnlyAliasesOfItsBundleAndDropsAForeignProvenance) {
     const ItemCustomization source = fullApplicationCustomization();
 
     const ItemCustomization copy = source.copyForTarget(kCopyID, ItemCustomizationTarget::application(kBundleB), {});
@@ -80,7 +80,7 @@ TEST(ItemCustomizationCopy, toAnotherApplicationAdmitsOnlyAliasesOfItsBundleAndD
     EXPECT_EQ(copy.explicitlyClearedFields, std::vector<ItemCustomizationField>{ItemCustomizationField::lightIcon});
 }
 
-TEST(ItemCustomizationCopy, clearMarksOfFieldsTheCopyHoldsAreDropped) {
+TEST(ItemCustomizationCopy, ClearMarksOfFieldsTheCopyHoldsAreDropped) {
     ItemCustomization source = fullApplicationCustomization();
     // A record read from elsewhere may carry marks beside values; the copy restores the invariant.
     source.explicitlyClearedFields = {ItemCustomizationField::customName, ItemCustomizationField::allIcon,
@@ -91,7 +91,7 @@ TEST(ItemCustomizationCopy, clearMarksOfFieldsTheCopyHoldsAreDropped) {
     EXPECT_EQ(copy.explicitlyClearedFields, std::vector<ItemCustomizationField>{ItemCustomizationField::lightIcon});
 }
 
-TEST(ItemCustomizationCopy, anEmptyNameIsNotCarriedOver) {
+TEST(ItemCustomizationCopy, AnEmptyNameIsNotCarriedOver) {
     ItemCustomization source = fullApplicationCustomization();
     source.customName = "";
 
@@ -107,7 +107,7 @@ struct ReplacementCase {
 
 class ReplacementTest : public ::testing::TestWithParam<ReplacementCase> {};
 
-TEST_P(ReplacementTest, takesTheReplacementsIdAndFormatWithTheOriginalsSquircleFlag) {
+TEST_P(ReplacementTest, TakesTheReplacementsIdAndFormatWithTheOriginalsSquircleFlag) {
     const ReplacementCase& c = GetParam();
     ItemCustomization source;
     source.target = ItemCustomizationTarget::paletteItem(kPalette, kItem);
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(ItemCustomizationCopy, ReplacementTest,
                                                            asset(5, Format::icon, true), asset(5, Format::icon)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ItemCustomizationIconReferences, aReferenceInTwoSlotsCountsOnce) {
+TEST(ItemCustomizationIconReferences, AReferenceInTwoSlotsCountsOnce) {
     ItemCustomization customization;
     customization.allIcon = asset(1, Format::png);
     customization.darkIcon = asset(1, Format::png);
@@ -144,7 +144,7 @@ TEST(ItemCustomizationIconReferences, aReferenceInTwoSlotsCountsOnce) {
     EXPECT_TRUE(ItemCustomization{}.iconReferences().empty());
 }
 
-TEST(ItemCustomizationHashing, referencesAndTargetsHashByAllTheirContents) {
+TEST(ItemCustomizationHashing, ReferencesAndTargetsHashByAllTheirContents) {
     const std::unordered_set<CustomIconAssetReference> references{asset(1, Format::png), asset(1, Format::png, true),
                                                                   asset(1, Format::icns), asset(1, Format::png)};
     EXPECT_EQ(references.size(), 3U);
@@ -164,7 +164,7 @@ struct SquircleCase {
 
 class SquircleScaleTest : public ::testing::TestWithParam<SquircleCase> {};
 
-TEST_P(SquircleScaleTest, theAppearancesEntryWinsOverAllAndNothingMeansNo) {
+TEST_P(SquircleScaleTest, TheAppearancesEntryWinsOverAllAndNothingMeansNo) {
     ItemCustomization customization;
     customization.existingIconSquircleScales = GetParam().scales;
     EXPECT_EQ(customization.existingIconSquircleScale(ItemCustomizationAppearance::dark), GetParam().dark);
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(ItemCustomization, SquircleScaleTest,
                                            SquircleCase{"otherAppearance", {{"light", true}}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ItemCustomizationStoredForm, keysAreWrittenInTheirFixedOrderAndReadBackUnchanged) {
+TEST(ItemCustomizationStoredForm, KeysAreWrittenInTheirFixedOrderAndReadBackUnchanged) {
     const ItemCustomization source = fullApplicationCustomization();
 
     const PlistValue written = encodePlist(source);
@@ -193,7 +193,7 @@ TEST(ItemCustomizationStoredForm, keysAreWrittenInTheirFixedOrderAndReadBackUnch
     EXPECT_EQ(decodePlist<ItemCustomization>(written), source);
 }
 
-TEST(ItemCustomizationStoredForm, aReferenceWithoutSquircleFlagReadsFalseAndOneWithABadFlagIsDropped) {
+TEST(ItemCustomizationStoredForm, AReferenceWithoutSquircleFlagReadsFalseAndOneWithABadFlagIsDropped) {
     LogCapture capture;
     const PlistDictionary target{
         {"paletteItem", PlistDictionary{{"paletteID", kPalette.uuidString()}, {"itemID", kItem.uuidString()}}}};
@@ -213,7 +213,7 @@ TEST(ItemCustomizationStoredForm, aReferenceWithoutSquircleFlagReadsFalseAndOneW
     EXPECT_TRUE(messages[0].starts_with("Could not decode optional ItemCustomization.lightIcon at lightIcon: "));
 }
 
-TEST(ItemCustomizationEmptiness, idTargetAndProvenanceDoNotCount) {
+TEST(ItemCustomizationEmptiness, IdTargetAndProvenanceDoNotCount) {
     ItemCustomization customization = fullApplicationCustomization();
     customization.customName.reset();
     customization.allIcon.reset();

@@ -29,7 +29,7 @@ ResolvedItem resolvedApplication(std::optional<std::string> bundleIdentifier,
     return resolved;
 }
 
-TEST(PalettePresentationItemID, equalByKindAndWholePayload) {
+TEST(PalettePresentationItemID, EqualByKindAndWholePayload) {
     const auto one = application("com.example.a", 10);
     auto otherProcess = one;
     otherProcess.id.processIdentifier = 11;
@@ -52,7 +52,7 @@ TEST(PalettePresentationItemID, equalByKindAndWholePayload) {
     EXPECT_EQ(CellID::handoff().paletteItemID(), std::nullopt);
 }
 
-TEST(PalettePresentationItemID, hasAReadableTextForm) {
+TEST(PalettePresentationItemID, HasAReadableTextForm) {
     EXPECT_EQ(CellID::paletteItem(itemID).description(), "paletteItem(00000000-0000-0000-0000-000000000001)");
     EXPECT_EQ(CellID::applicationBundle("com.example.a").description(), "applicationBundle(\"com.example.a\")");
     EXPECT_EQ(CellID::runningApplication(application("com.example.a", 10).id).description(),
@@ -60,7 +60,7 @@ TEST(PalettePresentationItemID, hasAReadableTextForm) {
     EXPECT_EQ(CellID::handoff().description(), "handoff");
 }
 
-TEST(PalettePresentationItem, applicationIdentityComesFromTheClaimKeyElseTheContent) {
+TEST(PalettePresentationItem, ApplicationIdentityComesFromTheClaimKeyElseTheContent) {
     using Override = ApplicationCustomizationOverride;
     Cell saved{Cell::SavedApplication{{"com.example.custom", "Custom", std::nullopt}},
                CellID::customApplication("Mine")};
@@ -91,7 +91,7 @@ TEST(PalettePresentationItem, applicationIdentityComesFromTheClaimKeyElseTheCont
     EXPECT_EQ(anonymous.effectiveApplicationClaimKey(), std::nullopt);
 }
 
-TEST(PalettePresentationItem, theHandoffCellAndMinimizedWindowsHaveNoPinnedItemOrApplication) {
+TEST(PalettePresentationItem, TheHandoffCellAndMinimizedWindowsHaveNoPinnedItemOrApplication) {
     const Cell handoff{Cell::Handoff{{"Notes", "com.example.notes", Url::fileURL("/Applications/Notes.app"),
                                       HandoffSourceDevice::iPhone, std::nullopt}},
                        CellID::handoff()};

@@ -74,7 +74,7 @@ protected:
     std::shared_ptr<RunningApplicationWindowMonitor> monitor;
 };
 
-TEST_F(WindowMonitorTest, pollsAtOnceThenThreeTimesASecondApartThenEveryInterval) {
+TEST_F(WindowMonitorTest, PollsAtOnceThenThreeTimesASecondApartThenEveryInterval) {
     source->current = {window(40, true)};
     monitor->updatePolling(configuration(10));
     EXPECT_TRUE(monitor->isPolling());
@@ -92,7 +92,7 @@ TEST_F(WindowMonitorTest, pollsAtOnceThenThreeTimesASecondApartThenEveryInterval
     }
 }
 
-TEST_F(WindowMonitorTest, anEqualConfigurationKeepsTheRunningPollAndItsWarmUp) {
+TEST_F(WindowMonitorTest, AnEqualConfigurationKeepsTheRunningPollAndItsWarmUp) {
     monitor->updatePolling(configuration(1));
     executor.runUntilIdle();
     advance(1s);
@@ -119,7 +119,7 @@ struct IntervalCase {
     const char* logged;
 };
 
-TEST_F(WindowMonitorTest, repairsTheIntervalAndLogsTheRepair) {
+TEST_F(WindowMonitorTest, RepairsTheIntervalAndLogsTheRepair) {
     const IntervalCase cases[] = {{std::numeric_limits<double>::quiet_NaN(), 10, "Invalid running-application window"},
                                   {std::numeric_limits<double>::infinity(), 10, "Invalid running-application window"},
                                   {0.25, 1, "is outside"},
@@ -139,7 +139,7 @@ TEST_F(WindowMonitorTest, repairsTheIntervalAndLogsTheRepair) {
     }
 }
 
-TEST_F(WindowMonitorTest, aRefreshCutsTheWaitShortAndSeveralGiveOnePoll) {
+TEST_F(WindowMonitorTest, ARefreshCutsTheWaitShortAndSeveralGiveOnePoll) {
     monitor->requestRefresh();
     executor.runUntilIdle();
     EXPECT_EQ(source->reads, 0);
@@ -159,7 +159,7 @@ TEST_F(WindowMonitorTest, aRefreshCutsTheWaitShortAndSeveralGiveOnePoll) {
     EXPECT_EQ(source->reads, 6);
 }
 
-TEST_F(WindowMonitorTest, aRefreshDuringAFetchPollsAgainRightAfterIt) {
+TEST_F(WindowMonitorTest, ARefreshDuringAFetchPollsAgainRightAfterIt) {
     source->fetchTime = 500ms;
     monitor->updatePolling(configuration());
     executor.runUntilIdle();
@@ -174,7 +174,7 @@ TEST_F(WindowMonitorTest, aRefreshDuringAFetchPollsAgainRightAfterIt) {
     }
 }
 
-TEST_F(WindowMonitorTest, aFetchOfAReplacedConfigurationIsNotPublished) {
+TEST_F(WindowMonitorTest, AFetchOfAReplacedConfigurationIsNotPublished) {
     const Uuid side = Uuid::fromString("00000000-0000-0000-0000-0000000000B2").value();
     source->current = {window(40, true)};
     source->fetchTime = 500ms;
@@ -193,7 +193,7 @@ TEST_F(WindowMonitorTest, aFetchOfAReplacedConfigurationIsNotPublished) {
     EXPECT_EQ(source->reads, 3);
 }
 
-TEST_F(WindowMonitorTest, publishesOnlyAChangedSnapshot) {
+TEST_F(WindowMonitorTest, PublishesOnlyAChangedSnapshot) {
     source->current = {window(40, true)};
     monitor->updatePolling(configuration());
     executor.runUntilIdle();
@@ -211,7 +211,7 @@ TEST_F(WindowMonitorTest, publishesOnlyAChangedSnapshot) {
     EXPECT_TRUE(onMain().empty());
 }
 
-TEST_F(WindowMonitorTest, stoppingClearsTheSnapshotButKeepsTheWindowsSeenOnScreen) {
+TEST_F(WindowMonitorTest, StoppingClearsTheSnapshotButKeepsTheWindowsSeenOnScreen) {
     source->current = {window(40, true)};
     monitor->updatePolling(configuration());
     executor.runUntilIdle();
@@ -230,7 +230,7 @@ TEST_F(WindowMonitorTest, stoppingClearsTheSnapshotButKeepsTheWindowsSeenOnScree
     EXPECT_EQ(onMain(), (std::map<std::int32_t, bool>{{7, false}}));
 }
 
-TEST_F(WindowMonitorTest, anEmptyWindowListEmptiesEveryDisplay) {
+TEST_F(WindowMonitorTest, AnEmptyWindowListEmptiesEveryDisplay) {
     source->current = {window(40, true)};
     monitor->updatePolling(configuration());
     executor.runUntilIdle();
@@ -240,7 +240,7 @@ TEST_F(WindowMonitorTest, anEmptyWindowListEmptiesEveryDisplay) {
     EXPECT_EQ(monitor->snapshot()->processVisibilityByDisplayRecordID.size(), 1U);
 }
 
-TEST_F(WindowMonitorTest, releasingTheMonitorEndsItsPolling) {
+TEST_F(WindowMonitorTest, ReleasingTheMonitorEndsItsPolling) {
     monitor->updatePolling(configuration());
     executor.runUntilIdle();
     monitor.reset();

@@ -34,7 +34,7 @@ struct PresenceCase {
 
 class PresenceRuleTest : public ::testing::TestWithParam<PresenceCase> {};
 
-TEST_P(PresenceRuleTest, recordsTheWindowOnlyWhereItCounts) {
+TEST_P(PresenceRuleTest, RecordsTheWindowOnlyWhereItCounts) {
     std::set<std::uint32_t> observed;
     const RunningApplicationWindowSnapshot snapshot =
         makeRunningApplicationWindowSnapshot({GetParam().window}, kDisplays, observed);
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         PresenceCase{"onNoDisplay", window(7, Rect(5000, 100, 800, 600), true), {}, {}}),
     [](const auto& info) { return info.param.name; });
 
-TEST(PresenceRule, oneWindowOnScreenMakesTheProcessVisibleInEitherOrder) {
+TEST(PresenceRule, OneWindowOnScreenMakesTheProcessVisibleInEitherOrder) {
     const auto onScreen = window(7, Rect(100, 100, 400, 300), true);
     const auto offScreen = window(7, Rect(600, 100, 400, 300), false, true);
     for (const auto& windows : {std::vector{onScreen, offScreen}, std::vector{offScreen, onScreen}}) {
@@ -86,7 +86,7 @@ TEST(PresenceRule, oneWindowOnScreenMakesTheProcessVisibleInEitherOrder) {
               (Presence{{7, false}}));
 }
 
-TEST(PresenceRule, aWindowSeenOnScreenCountsUntilASourceReportsItClosed) {
+TEST(PresenceRule, AWindowSeenOnScreenCountsUntilASourceReportsItClosed) {
     std::set<std::uint32_t> observed;
     const Rect frame(100, 100, 800, 600);
     const auto onMain = [&](const RunningApplicationWindow& w) {
@@ -102,7 +102,7 @@ TEST(PresenceRule, aWindowSeenOnScreenCountsUntilASourceReportsItClosed) {
     EXPECT_EQ(onMain(window(7, frame, false, std::nullopt, 40)), Presence{});
 }
 
-TEST(PresenceRule, noDisplaysGiveAnEmptySnapshotButStillRememberWindows) {
+TEST(PresenceRule, NoDisplaysGiveAnEmptySnapshotButStillRememberWindows) {
     std::set<std::uint32_t> observed;
     const auto snapshot =
         makeRunningApplicationWindowSnapshot({window(7, Rect(0, 100, 400, 300), true, std::nullopt, 9)}, {}, observed);
@@ -110,7 +110,7 @@ TEST(PresenceRule, noDisplaysGiveAnEmptySnapshotButStillRememberWindows) {
     EXPECT_EQ(observed, (std::set<std::uint32_t>{9}));
 }
 
-TEST(PresenceRule, theMemoryPastItsLimitKeepsOnlyWindowsThatStillExist) {
+TEST(PresenceRule, TheMemoryPastItsLimitKeepsOnlyWindowsThatStillExist) {
     std::set<std::uint32_t> observed;
     for (std::uint32_t id = 1000; observed.size() <= kObservedVisibleWindowLimit; ++id) {
         observed.insert(id);
@@ -127,7 +127,7 @@ TEST(PresenceRule, theMemoryPastItsLimitKeepsOnlyWindowsThatStillExist) {
     EXPECT_EQ(observed, (std::set<std::uint32_t>{5, 1000}));
 }
 
-TEST(PresenceRule, aDisplayRecordListedTwiceCountsWithItsFirstFrame) {
+TEST(PresenceRule, ADisplayRecordListedTwiceCountsWithItsFirstFrame) {
     const std::vector<RunningApplicationWindowDisplay> twice{{kMain, Rect(0, 0, 1440, 900), 24},
                                                              {kMain, Rect(1440, 0, 1920, 1080), 0}};
     std::set<std::uint32_t> observed;
@@ -136,7 +136,7 @@ TEST(PresenceRule, aDisplayRecordListedTwiceCountsWithItsFirstFrame) {
     EXPECT_EQ(snapshot.processVisibilityByDisplayRecordID.at(kMain), Presence{});
 }
 
-TEST(MonitoredProcessIdentifiers, keepsLiveForegroundProcessesOnly) {
+TEST(MonitoredProcessIdentifiers, KeepsLiveForegroundProcessesOnly) {
     std::vector<RunningApplicationDescriptor> descriptors(3);
     descriptors[0].id.processIdentifier = 10;
     descriptors[0].hasLiveProcess = true;
@@ -156,7 +156,7 @@ PlistValue entry(std::initializer_list<PlistDictionary::Entry> entries) {
     return PlistValue::dictionary(entries);
 }
 
-TEST(CoreGraphicsWindowList, readsCompleteEntriesAndSkipsThoseWithoutBoundsOrOwner) {
+TEST(CoreGraphicsWindowList, ReadsCompleteEntriesAndSkipsThoseWithoutBoundsOrOwner) {
     const std::vector<PlistValue> entries{
         entry({{"kCGWindowNumber", 31},
                {"kCGWindowOwnerPID", 500},

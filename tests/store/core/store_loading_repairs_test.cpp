@@ -96,7 +96,7 @@ const std::vector<std::string> kReadingLines{
     "Could not decode displayMode for palette 00000000-0000-0000-0000-0000000000A2:",
 };
 
-TEST_F(DamagedDefaultsTest, loadsWhatItCanRepairsWithLogLinesAndWritesBackOnlyTheRepairs) {
+TEST_F(DamagedDefaultsTest, LoadsWhatItCanRepairsWithLogLinesAndWritesBackOnlyTheRepairs) {
     LogCapture capture;
     const auto store = loadStore();
 
@@ -179,7 +179,7 @@ TEST_F(DamagedDefaultsTest, loadsWhatItCanRepairsWithLogLinesAndWritesBackOnlyTh
     EXPECT_EQ(*file->find("global"), PlistValue("damaged"));
 }
 
-TEST_F(DamagedDefaultsTest, aSecondLoadOfTheRepairedFileWritesNothing) {
+TEST_F(DamagedDefaultsTest, ASecondLoadOfTheRepairedFileWritesNothing) {
     const auto first = loadStore();
     const std::string repaired = readBytes(file());
     const auto modified = std::filesystem::last_write_time(file());

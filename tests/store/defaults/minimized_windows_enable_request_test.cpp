@@ -30,7 +30,7 @@ protected:
     TransientDefaultsBackend defaults_;
 };
 
-TEST(MinimizedWindowsEnableRequest, codesExactlyItsFourKeysAndReadsBackEqual) {
+TEST(MinimizedWindowsEnableRequest, CodesExactlyItsFourKeysAndReadsBackEqual) {
     const MinimizedWindowsEnableRequest original = request(1, 2, true, false);
     const PlistValue coded = encodePlist(original);
     EXPECT_EQ(coded.asDictionary()->keys(), (std::vector<std::string>{"id", "paletteID", "hasConsent", "isImported"}));
@@ -40,7 +40,7 @@ TEST(MinimizedWindowsEnableRequest, codesExactlyItsFourKeysAndReadsBackEqual) {
     EXPECT_NE(request(1, 2, false, false), original);
 }
 
-TEST(MinimizedWindowsEnableRequest, anExtraKeyIsReadAndNotWrittenAgainWhileAMissingOneFails) {
+TEST(MinimizedWindowsEnableRequest, AnExtraKeyIsReadAndNotWrittenAgainWhileAMissingOneFails) {
     PlistDictionary extra = *encodePlist(request(1, 2, false, true)).asDictionary();
     extra.set("origin", "import");
     EXPECT_EQ(encodePlist(decodePlist<MinimizedWindowsEnableRequest>(extra)), encodePlist(request(1, 2, false, true)));
@@ -55,7 +55,7 @@ TEST(MinimizedWindowsEnableRequest, anExtraKeyIsReadAndNotWrittenAgainWhileAMiss
     EXPECT_THROW(decodePlist<MinimizedWindowsEnableRequest>(badUuid), DecodingError);
 }
 
-TEST_F(PendingEnableRequestsTest, aBadRequestCostsOnlyItselfAndOnlyConsentedOrImportedOnesStay) {
+TEST_F(PendingEnableRequestsTest, ABadRequestCostsOnlyItselfAndOnlyConsentedOrImportedOnesStay) {
     store("[" + json(request(1, 10, true, false)) + ",{\"id\":\"00000000-0000-0000-0000-000000000002\"}," +
           json(request(3, 11, false, false)) + "," + json(request(4, 12, false, true)) + "," +
           json(request(5, 10, true, true)) + "]");
@@ -70,7 +70,7 @@ TEST_F(PendingEnableRequestsTest, aBadRequestCostsOnlyItselfAndOnlyConsentedOrIm
     EXPECT_EQ(capture.entries().at(0).subsystem, "co.orvento.Zelmar");
 }
 
-TEST_F(PendingEnableRequestsTest, storedValuesThatAreNoArrayReadAsNothingWithALogLine) {
+TEST_F(PendingEnableRequestsTest, StoredValuesThatAreNoArrayReadAsNothingWithALogLine) {
     for (const std::string_view stored : {"not json", "{\"id\":1}", "7"}) {
         store(stored);
         LogCapture capture;
@@ -83,7 +83,7 @@ TEST_F(PendingEnableRequestsTest, storedValuesThatAreNoArrayReadAsNothingWithALo
     EXPECT_EQ(capture.messages("app").size(), 1u);
 }
 
-TEST_F(PendingEnableRequestsTest, writtenRequestsReadBackAndAnEmptyListRemovesTheKey) {
+TEST_F(PendingEnableRequestsTest, WrittenRequestsReadBackAndAnEmptyListRemovesTheKey) {
     LogCapture capture;
     EXPECT_TRUE(read().empty());
     const std::vector requests{request(1, 10, true, false), request(2, 11, false, true)};

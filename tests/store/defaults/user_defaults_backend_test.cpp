@@ -53,7 +53,7 @@ PlistDictionary entry(const PlistDictionary& file, std::string_view key) {
     return value && value->asDictionary() ? *value->asDictionary() : PlistDictionary{};
 }
 
-TEST_F(UserDefaultsStoreTest, aDamagedDefaultsFileLoadsWhatItCanAndTheNextWriteLosesNothing) {
+TEST_F(UserDefaultsStoreTest, ADamagedDefaultsFileLoadsWhatItCanAndTheNextWriteLosesNothing) {
     PaletteConfiguration good = makePalette(1, "Good");
     PlistDictionary nanPalette =
         *encodePlist(makePalette(2, std::string(90, 'x') + "e\u0301👩‍👩‍👧")).asDictionary();
@@ -122,7 +122,7 @@ TEST_F(UserDefaultsStoreTest, aDamagedDefaultsFileLoadsWhatItCanAndTheNextWriteL
 }
 
 // A process killed at any point of a write leaves the old or the new file, never a damaged one.
-TEST_F(UserDefaultsStoreTest, aWriterKilledAtRandomPointsNeverLeavesADamagedFile) {
+TEST_F(UserDefaultsStoreTest, AWriterKilledAtRandomPointsNeverLeavesADamagedFile) {
     const TemporaryFolder folder(TemporaryFolder::memoryBackedBase());
     std::vector<PlistValue> versions;
     for (int version = 0; version < 3; ++version) {
