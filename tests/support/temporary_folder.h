@@ -3,6 +3,7 @@
 // A fresh, empty folder for one test, named for the running test and removed when it ends. It lies
 // under the system's temporary directory unless a test names another base.
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -15,7 +16,10 @@ class TemporaryFolder {
 public:
     explicit TemporaryFolder(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = base / ("zelmar-" + std::to_string(::getpid()) + "-" + test->test_suite_name() + "-" + test->name());
+        std::string name = "zelmar-" + std::to_string(::getpid()) + "-" + test->test_suite_name() + "-" + test->name();
+        // Parameterised tests have "/" in their names; the folder must still be one entry of `base`.
+        std::replace(name.begin(), name.end(), '/', '-');
+        path_ = base / name;
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
