@@ -120,16 +120,24 @@ protected:
         return app;
     }
 
-    static RunningApplicationDescriptor descriptor(std::optional<Url> bundleURL, std::int32_t pid, bool isLaunching,
-                                                   std::optional<Date> launchDate, bool hasLiveProcess = true) {
+    // What a descriptor test names; by default a launching application with a live process.
+    struct DescriptorFields {
+        std::optional<Url> bundleURL{};
+        std::int32_t pid = 0;
+        bool isLaunching = true;
+        std::optional<Date> launchDate{};
+        bool hasLiveProcess = true;
+    };
+
+    static RunningApplicationDescriptor descriptor(DescriptorFields fields) {
         RunningApplicationDescriptor descriptor;
         descriptor.id.bundleIdentifier = "co.example.app";
-        descriptor.id.processIdentifier = pid;
+        descriptor.id.processIdentifier = fields.pid;
         descriptor.localizedName = "App";
-        descriptor.bundleURL = std::move(bundleURL);
-        descriptor.launchDate = launchDate;
-        descriptor.isLaunching = isLaunching;
-        descriptor.hasLiveProcess = hasLiveProcess;
+        descriptor.bundleURL = std::move(fields.bundleURL);
+        descriptor.launchDate = fields.launchDate;
+        descriptor.isLaunching = fields.isLaunching;
+        descriptor.hasLiveProcess = fields.hasLiveProcess;
         return descriptor;
     }
 
