@@ -15,7 +15,10 @@
 
 namespace zelmar::test_support {
 
-inline PaletteMetrics metricsOfLength(double length, double margin = 8, bool horizontal = true) {
+// Which way a test palette's items run.
+enum class Run { horizontal, vertical };
+
+inline PaletteMetrics metricsOfLength(double length, double margin = 8, Run run = Run::horizontal) {
     PaletteMetricsInputs inputs;
     inputs.itemCount = 2;
     inputs.iconSize = 64;
@@ -23,7 +26,7 @@ inline PaletteMetrics metricsOfLength(double length, double margin = 8, bool hor
     inputs.iconSpacing = length - 128;
     inputs.margin = margin;
     inputs.endPaddingPercent = 0;
-    inputs.isHorizontal = horizontal;
+    inputs.isHorizontal = run == Run::horizontal;
     return PaletteMetrics(inputs);
 }
 
@@ -40,7 +43,6 @@ inline DisplaySnapshot displayOfSize(double width, double height, std::uint32_t 
     return display;
 }
 
-// Identifiers that sort by `number`.
 // A palette of `metrics` on `edge` held at `anchor` (a free one at `offset`).
 inline SolverInput solverInput(std::uint8_t number, PaletteEdge edge, PaletteAnchor anchor, PaletteMetrics metrics,
                                double offset = 0) {

@@ -35,8 +35,11 @@ TEST(EdgeLayoutSolver, ALonePaletteKeepsItsAnchoredOffset) {
     input.maximumRuntimeScale = 0.5;
     const std::vector<ResolvedPalette> result = solveEdge(std::vector{input}, EdgeCornerExclusions::none(), 1000);
     ASSERT_EQ(result.size(), 1u);
-    EXPECT_EQ(result[0],
-              (ResolvedPalette{uuidNumber(1), PaletteEdge::top, PaletteAnchor::cornerMin, 8, 0.5, false, false, 0}));
+    EXPECT_EQ(result[0], (ResolvedPalette{.id = uuidNumber(1),
+                                          .edge = PaletteEdge::top,
+                                          .anchor = PaletteAnchor::cornerMin,
+                                          .resolvedOffset = 8,
+                                          .runtimeScale = 0.5}));
     // A maximum below the minimum scale counts as the minimum.
     input.maximumRuntimeScale = 0.1;
     EXPECT_EQ(solveEdge(std::vector{input}, EdgeCornerExclusions::none(), 1000)[0].runtimeScale, 0.25);
