@@ -22,8 +22,12 @@ const Identifier kBundleA = Identifier::bundleIdentifier("com.example.a");
 const Identifier kBundleB = Identifier::bundleIdentifier("com.example.b");
 const Identifier kSigned = Identifier::signedCode("TEAM", "com.example.a");
 
-CustomIconAssetReference asset(int number, Format format, bool squircle = false) {
-    return {test_support::uuidNumber(0xE00 + number), format, squircle};
+CustomIconAssetReference asset(int number, Format format) {
+    return {.id = test_support::uuidNumber(0xE00 + number), .format = format};
+}
+
+CustomIconAssetReference squircledAsset(int number, Format format) {
+    return {.id = test_support::uuidNumber(0xE00 + number), .format = format, .squircleScale = true};
 }
 
 // An application customization with something in every field, made from the process at its path.
@@ -32,7 +36,7 @@ ItemCustomization fullApplicationCustomization() {
     source.id = kSourceID;
     source.target = ItemCustomizationTarget::application(kPath);
     source.customName = "Editor";
-    source.allIcon = asset(1, Format::png, true);
+    source.allIcon = squircledAsset(1, Format::png);
     source.darkIcon = asset(2, Format::icns);
     source.existingIconSquircleScales = {{"light", false}};
     source.explicitlyClearedFields = {ItemCustomizationField::lightIcon};
@@ -54,7 +58,7 @@ TEST(ItemCustomizationCopy, ToAPaletteItemKeepsNameIconsAndSquircleMapAndDropsAp
     expected.id = kCopyID;
     expected.target = target;
     expected.customName = "Editor";
-    expected.allIcon = asset(1, Format::png, true);
+    expected.allIcon = squircledAsset(1, Format::png);
     expected.darkIcon = asset(2, Format::icns);
     expected.existingIconSquircleScales = {{"light", false}};
     EXPECT_EQ(copy, expected);
@@ -123,14 +127,14 @@ TEST_P(ReplacementTest, TakesTheReplacementsIdAndFormatWithTheOriginalsSquircleF
 }
 
 INSTANTIATE_TEST_SUITE_P(ItemCustomizationCopy, ReplacementTest,
-                         ::testing::Values(ReplacementCase{"noReplacement", asset(1, Format::png, true), std::nullopt,
-                                                           asset(1, Format::png, true)},
-                                           ReplacementCase{"replacedKeepsSquircle", asset(1, Format::png, true),
-                                                           asset(5, Format::icns), asset(5, Format::icns, true)},
+                         ::testing::Values(ReplacementCase{"noReplacement", squircledAsset(1, Format::png),
+                                                           std::nullopt, squircledAsset(1, Format::png)},
+                                           ReplacementCase{"replacedKeepsSquircle", squircledAsset(1, Format::png),
+                                                           asset(5, Format::icns), squircledAsset(5, Format::icns)},
                                            ReplacementCase{"replacementsSquircleIgnored", asset(1, Format::png),
-                                                           asset(5, Format::png, true), asset(5, Format::png)},
-                                           ReplacementCase{"iconDocumentNeverSquircled", asset(1, Format::png, true),
-                                                           asset(5, Format::icon, true), asset(5, Format::icon)}),
+                                                           squircledAsset(5, Format::png), asset(5, Format::png)},
+                                           ReplacementCase{"iconDocumentNeverSquircled", squircledAsset(1, Format::png),
+                                                           squircledAsset(5, Format::icon), asset(5, Format::icon)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ItemCustomizationIconReferences, AReferenceInTwoSlotsCountsOnce) {
@@ -145,7 +149,7 @@ TEST(ItemCustomizationIconReferences, AReferenceInTwoSlotsCountsOnce) {
 }
 
 TEST(ItemCustomizationHashing, ReferencesAndTargetsHashByAllTheirContents) {
-    const std::unordered_set<CustomIconAssetReference> references{asset(1, Format::png), asset(1, Format::png, true),
+    const std::unordered_set<CustomIconAssetReference> references{asset(1, Format::png), squircledAsset(1, Format::png),
                                                                   asset(1, Format::icns), asset(1, Format::png)};
     EXPECT_EQ(references.size(), 3U);
 
@@ -206,7 +210,7 @@ TEST(ItemCustomizationStoredForm, AReferenceWithoutSquircleFlagReadsFalseAndOneW
 
     const auto customization = decodePlist<ItemCustomization>(PlistValue(record));
 
-    EXPECT_EQ(customization.allIcon, asset(1, Format::png, false));
+    EXPECT_EQ(customization.allIcon, asset(1, Format::png));
     EXPECT_FALSE(customization.lightIcon);
     const auto messages = capture.messages("storage");
     ASSERT_EQ(messages.size(), 1U);

@@ -21,9 +21,8 @@ ItemCustomizationTarget appTarget(const Identifier& identifier) {
     return ItemCustomizationTarget::application(identifier);
 }
 
-CustomIconAssetReference icon(int number, CustomIconAssetFormat format = CustomIconAssetFormat::png,
-                              bool squircle = false) {
-    return {uuidNumber(700 + number), format, squircle};
+CustomIconAssetReference icon(int number, CustomIconAssetFormat format = CustomIconAssetFormat::png) {
+    return {.id = uuidNumber(700 + number), .format = format};
 }
 
 class StoreCustomizationsTest : public CustomizationStoreTest {
@@ -204,7 +203,9 @@ TEST_F(StoreCustomizationsTest, SquircleScaleOfACustomIconChangesItsReference) {
     const auto scaled = store_->setSquircleScale(SquircleScaling::on, itemTarget(5), Appearance::all);
 
     ASSERT_TRUE(scaled);
-    EXPECT_EQ(scaled->allIcon, icon(1, CustomIconAssetFormat::png, true));
+    CustomIconAssetReference squircled = icon(1);
+    squircled.squircleScale = true;
+    EXPECT_EQ(scaled->allIcon, squircled);
     EXPECT_EQ(scaled->existingIconSquircleScales, (std::map<std::string, bool>{{"all", true}}));
 }
 

@@ -71,15 +71,15 @@ struct RejectedImport {
     const char* name;
     const char* fileName;
     enum class Content { jpeg, icnsBytes, emptyFile, jsonArray, malformedJSON, noDocument, link, plainFile } content;
-    bool allowIconComposer;
-    Kind kind;
-    bool logsDecodeFailure;
+    bool allowIconComposer = true;
+    Kind kind = Kind::invalidIconPackage;
+    bool logsDecodeFailure = false;
 };
+using Content = RejectedImport::Content;
 
 class RejectedImportTest : public testing::CustomIconAssetTest, public ::testing::WithParamInterface<RejectedImport> {
 protected:
     Url writeRejectedSource(const RejectedImport& c) const {
-        using Content = RejectedImport::Content;
         switch (c.content) {
         case Content::jpeg:
             return writeSource(c.fileName, Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 'J', 'F', 'I', 'F'});
@@ -135,24 +135,38 @@ TEST_P(RejectedImportTest, FailsWithTheSourcePathAndLeavesOnlyTheRootFolder) {
 INSTANTIATE_TEST_SUITE_P(
     CustomIconAssetImport, RejectedImportTest,
     ::testing::Values(
-        RejectedImport{"jpegNamedPNG", "photo.png", RejectedImport::Content::jpeg, false, Kind::invalidImage, false},
-        RejectedImport{"icnsNamedPNG", "photo.png", RejectedImport::Content::icnsBytes, false, Kind::invalidImage,
-                       false},
-        RejectedImport{"emptyICNS", "App.icns", RejectedImport::Content::emptyFile, false, Kind::invalidImage, false},
-        RejectedImport{"unknownExtension", "photo.jpg", RejectedImport::Content::jpeg, true, Kind::unsupportedFormat,
-                       false},
-        RejectedImport{"iconNotAllowed", "logo.icon", RejectedImport::Content::jsonArray, false,
-                       Kind::unsupportedFormat, false},
-        RejectedImport{"documentNotAnObject", "logo.icon", RejectedImport::Content::jsonArray, true,
-                       Kind::invalidIconPackage, false},
-        RejectedImport{"malformedDocument", "logo.icon", RejectedImport::Content::malformedJSON, true,
-                       Kind::invalidIconPackage, true},
-        RejectedImport{"noDocument", "logo.icon", RejectedImport::Content::noDocument, true, Kind::invalidIconPackage,
-                       false},
-        RejectedImport{"linkInPackage", "logo.icon", RejectedImport::Content::link, true, Kind::invalidIconPackage,
-                       false},
-        RejectedImport{"plainFileNamedIcon", "logo.icon", RejectedImport::Content::plainFile, true,
-                       Kind::invalidIconPackage, false}),
+        RejectedImport{.name = "jpegNamedPNG",
+                       .fileName = "photo.png",
+                       .content = Content::jpeg,
+                       .allowIconComposer = false,
+                       .kind = Kind::invalidImage},
+        RejectedImport{.name = "icnsNamedPNG",
+                       .fileName = "photo.png",
+                       .content = Content::icnsBytes,
+                       .allowIconComposer = false,
+                       .kind = Kind::invalidImage},
+        RejectedImport{.name = "emptyICNS",
+                       .fileName = "App.icns",
+                       .content = Content::emptyFile,
+                       .allowIconComposer = false,
+                       .kind = Kind::invalidImage},
+        RejectedImport{.name = "unknownExtension",
+                       .fileName = "photo.jpg",
+                       .content = Content::jpeg,
+                       .kind = Kind::unsupportedFormat},
+        RejectedImport{.name = "iconNotAllowed",
+                       .fileName = "logo.icon",
+                       .content = Content::jsonArray,
+                       .allowIconComposer = false,
+                       .kind = Kind::unsupportedFormat},
+        RejectedImport{.name = "documentNotAnObject", .fileName = "logo.icon", .content = Content::jsonArray},
+        RejectedImport{.name = "malformedDocument",
+                       .fileName = "logo.icon",
+                       .content = Content::malformedJSON,
+                       .logsDecodeFailure = true},
+        RejectedImport{.name = "noDocument", .fileName = "logo.icon", .content = Content::noDocument},
+        RejectedImport{.name = "linkInPackage", .fileName = "logo.icon", .content = Content::link},
+        RejectedImport{.name = "plainFileNamedIcon", .fileName = "logo.icon", .content = Content::plainFile}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CustomIconAssetImportTest, AnIconComposerPackageIsCopiedWholeUnderItsId) {
