@@ -48,10 +48,13 @@ protected:
         co_return test->openAnswer;
     }
 
-    platform::RunningApplicationRef running(const std::string& bundle, platform::Pid pid, bool terminated = false) {
+    enum class State { running, terminated };
+
+    platform::RunningApplicationRef running(const std::string& bundle, platform::Pid pid,
+                                            State state = State::running) {
         auto application = std::make_shared<platform::RunningApplication>();
         application->processIdentifier = pid;
-        application->isTerminated = terminated;
+        application->isTerminated = state == State::terminated;
         if (!bundle.empty()) {
             application->bundlePath = path(bundle);
         }
@@ -105,7 +108,7 @@ TEST_F(ApplicationActivationTest, AnInstanceFoundThroughALinkIsActivatedInsteadO
 TEST_F(ApplicationActivationTest, InstancesWithoutProcessOrBundleOrThatEndedAreNeverChosen) {
     running("Applications/Mail.app", 0);
     running("Applications/Mail.app", -1);
-    running("Applications/Mail.app", 42, true);
+    running("Applications/Mail.app", 42, State::terminated);
     running("", 43);
 
     const auto result = launch("Applications/Mail.app");

@@ -29,9 +29,11 @@ std::vector<PendingApplicationLayoutGroup> fillIns(const Names& fillInNames) {
     return groups;
 }
 
+enum class Gaps { kept, collapsed };
+
 Names placed(std::vector<Cell> cells, const Names& fillInNames, std::int64_t layoutStartPosition = 1,
-             bool collapsesGaps = false) {
-    placePositionedResidents(fillIns(fillInNames), layoutStartPosition, collapsesGaps, cells);
+             Gaps gaps = Gaps::kept) {
+    placePositionedResidents(fillIns(fillInNames), layoutStartPosition, gaps == Gaps::collapsed, cells);
     return names(cells);
 }
 
@@ -71,10 +73,10 @@ TEST(PlacePositionedResidents, ResidentsGoToTheirPlacesAndFillInsTakeTheGaps) {
 
 TEST(PlacePositionedResidents, CollapsingClosesTheGapsBetweenApplicationAnchors) {
     const std::vector<Cell> cells{claim("X", 1), claim("Y", 3)};
-    EXPECT_EQ(placed(cells, {"F1", "F2"}, 1, true), (Names{"run:X", "run:Y", "run:F1", "run:F2"}));
-    EXPECT_EQ(placed(cells, {"F1", "F2"}, 1, false), (Names{"run:X", "run:F1", "run:Y", "run:F2"}));
+    EXPECT_EQ(placed(cells, {"F1", "F2"}, 1, Gaps::collapsed), (Names{"run:X", "run:Y", "run:F1", "run:F2"}));
+    EXPECT_EQ(placed(cells, {"F1", "F2"}, 1, Gaps::kept), (Names{"run:X", "run:F1", "run:Y", "run:F2"}));
     // On the trailing side they close up towards the trailing end.
-    EXPECT_EQ(placed({claim("X", -1), claim("Y", -3)}, {"F1", "F2"}, 1, true),
+    EXPECT_EQ(placed({claim("X", -1), claim("Y", -3)}, {"F1", "F2"}, 1, Gaps::collapsed),
               (Names{"run:F1", "run:F2", "run:Y", "run:X"}));
 }
 

@@ -58,9 +58,18 @@ protected:
         return {{{kMain, Rect(0, 0, 1440, 900), 24}}, std::move(pids), interval};
     }
 
-    static RunningApplicationWindow window(std::uint32_t id, bool visible, std::optional<bool> isOpen = std::nullopt) {
-        return {id, 7, Rect(100, 100, 800, 600), visible, 0, isOpen};
+    // Window 40 of process 7 on the main display: on screen, off it, or reported closed by a source.
+    static RunningApplicationWindow windowOnMain(bool isVisible, std::optional<bool> isOpen) {
+        return {.id = 40,
+                .processIdentifier = 7,
+                .frame = Rect(100, 100, 800, 600),
+                .isVisible = isVisible,
+                .layer = 0,
+                .isOpen = isOpen};
     }
+    static RunningApplicationWindow onScreenWindow() { return windowOnMain(true, std::nullopt); }
+    static RunningApplicationWindow offScreenWindow() { return windowOnMain(false, std::nullopt); }
+    static RunningApplicationWindow closedWindow() { return windowOnMain(false, false); }
 
     std::map<std::int32_t, bool> onMain() const {
         return monitor->snapshot().value().processVisibilityByDisplayRecordID.at(kMain);
@@ -75,7 +84,7 @@ protected:
 };
 
 TEST_F(WindowMonitorTest, PollsAtOnceThenThreeTimesASecondApartThenEveryInterval) {
-    source->current = {window(40, true)};
+    source->current = {onScreenWindow()};
     monitor->updatePolling(configuration(10));
     EXPECT_TRUE(monitor->isPolling());
     EXPECT_FALSE(monitor->snapshot());
@@ -176,7 +185,7 @@ TEST_F(WindowMonitorTest, ARefreshDuringAFetchPollsAgainRightAfterIt) {
 
 TEST_F(WindowMonitorTest, AFetchOfAReplacedConfigurationIsNotPublished) {
     const Uuid side = Uuid::fromString("00000000-0000-0000-0000-0000000000B2").value();
-    source->current = {window(40, true)};
+    source->current = {onScreenWindow()};
     source->fetchTime = 500ms;
     monitor->updatePolling(configuration());
     executor.runUntilIdle();
@@ -194,7 +203,7 @@ TEST_F(WindowMonitorTest, AFetchOfAReplacedConfigurationIsNotPublished) {
 }
 
 TEST_F(WindowMonitorTest, PublishesOnlyAChangedSnapshot) {
-    source->current = {window(40, true)};
+    source->current = {onScreenWindow()};
     monitor->updatePolling(configuration());
     executor.runUntilIdle();
 
@@ -205,14 +214,14 @@ TEST_F(WindowMonitorTest, PublishesOnlyAChangedSnapshot) {
     EXPECT_EQ(source->reads, 2);
     EXPECT_EQ(notifications, 0);
 
-    source->current = {window(40, false, false)};
+    source->current = {closedWindow()};
     advance(1s);
     EXPECT_EQ(notifications, 1);
     EXPECT_TRUE(onMain().empty());
 }
 
 TEST_F(WindowMonitorTest, StoppingClearsTheSnapshotButKeepsTheWindowsSeenOnScreen) {
-    source->current = {window(40, true)};
+    source->current = {onScreenWindow()};
     monitor->updatePolling(configuration());
     executor.runUntilIdle();
 
@@ -224,14 +233,14 @@ TEST_F(WindowMonitorTest, StoppingClearsTheSnapshotButKeepsTheWindowsSeenOnScree
     EXPECT_EQ(source->reads, 1);
     EXPECT_EQ(monitor->windowIDsObservedVisible(), (std::set<std::uint32_t>{40}));
 
-    source->current = {window(40, false)};
+    source->current = {offScreenWindow()};
     monitor->updatePolling(configuration());
     executor.runUntilIdle();
     EXPECT_EQ(onMain(), (std::map<std::int32_t, bool>{{7, false}}));
 }
 
 TEST_F(WindowMonitorTest, AnEmptyWindowListEmptiesEveryDisplay) {
-    source->current = {window(40, true)};
+    source->current = {onScreenWindow()};
     monitor->updatePolling(configuration());
     executor.runUntilIdle();
     source->current.clear();
