@@ -16,8 +16,7 @@ const std::string kUuidA = "uuid:11111111-2222-3333-4444-555555555555";
 const std::string kUuidB = "uuid:66666666-7777-8888-9999-AAAAAAAAAAAA";
 
 DisplayRecord record(int n, std::string displayID, std::string name, std::optional<std::string> vendor = {},
-                     std::optional<std::string> product = {}, std::optional<std::string> serial = {},
-                     bool builtIn = false) {
+                     std::optional<std::string> product = {}, std::optional<std::string> serial = {}) {
     DisplayRecord result;
     result.id = uuidNumber(n);
     result.displayID = std::move(displayID);
@@ -25,14 +24,18 @@ DisplayRecord record(int n, std::string displayID, std::string name, std::option
     result.vendorID = std::move(vendor);
     result.productID = std::move(product);
     result.serialNumber = std::move(serial);
-    result.isBuiltIn = builtIn;
     return result;
 }
 
 DisplayIdentity identity(std::string id, std::string name, std::optional<std::string> vendor = {},
-                         std::optional<std::string> product = {}, std::optional<std::string> serial = {},
-                         bool builtIn = false) {
-    return {std::move(id), std::move(name), std::move(vendor), std::move(product), std::move(serial), builtIn};
+                         std::optional<std::string> product = {}, std::optional<std::string> serial = {}) {
+    return {std::move(id), std::move(name), std::move(vendor), std::move(product), std::move(serial), false};
+}
+
+// The same display marked built in.
+template <typename Display> Display builtIn(Display display) {
+    display.isBuiltIn = true;
+    return display;
 }
 
 DisplaySnapshot snapshot(DisplayIdentity identity, platform::DisplayID number) {
@@ -80,8 +83,8 @@ TEST(DisplayMatchResultTest, RankRules) {
          identity("sid:1:2:4", "A", "1", "2", "3"), std::nullopt},
         {"serial record, UUID screen", record(1, "sid:1:2:3", "A", "1", "2", "3"), identity(kUuidA, "A", "1", "2", "3"),
          Rank::serialNumber},
-        {"built-in by name", record(1, "sid:1:2:3", "Built-in", "1", "2", "3", true),
-         identity(kUuidA, "Built-in", "1", "2", "3", true), Rank::builtInName},
+        {"built-in by name", builtIn(record(1, "sid:1:2:3", "Built-in", "1", "2", "3")),
+         builtIn(identity(kUuidA, "Built-in", "1", "2", "3")), Rank::builtInName},
         {"serial 0 on both sides", record(1, "4", "A", "1", "2", "0"), identity("9", "B", "1", "2", "0"),
          Rank::vendorAndProduct},
         {"serial missing on one side", record(1, "4", "A", "1", "2", "3"), identity("9", "B", "1", "2"),
@@ -113,9 +116,10 @@ TEST(DisplayMatchResultTest, IdentityUpgrades) {
         {"UUID id never falls back", record(1, kUuidA, "A", "1", "2", "3"), identity("sid:1:2:3", "A", "1", "2", "3"),
          std::nullopt},
         {"weak id takes any id and the values present; built-in only when complete", record(1, "4", "Studio"),
-         identity("9", "Studio", "1", std::nullopt, "5", true), identity("9", "Studio", "1", std::nullopt, "5", false)},
+         builtIn(identity("9", "Studio", "1", std::nullopt, "5")), identity("9", "Studio", "1", std::nullopt, "5")},
         {"complete identity brings the built-in flag", record(1, "4", "Studio"),
-         identity("9", "Studio", "1", "2", std::nullopt, true), identity("9", "Studio", "1", "2", std::nullopt, true)},
+         builtIn(identity("9", "Studio", "1", "2", std::nullopt)),
+         builtIn(identity("9", "Studio", "1", "2", std::nullopt))},
         {"unusable name never replaces", record(1, "4", "Studio", "1", "2"), identity("4", "Unknown Display", "1", "2"),
          std::nullopt},
         {"values present in the record are never cleared", record(1, "4", "A", "1", "2", "3"), identity("4", "A"),
