@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "foundation/observation/observed.h"
-#include "layout/geometry/palette_layout_item_kind.h"
+#include "layout/geometry/metrics/palette_layout_item_kind.h"
 
 namespace zelmar {
 

@@ -18,8 +18,8 @@
 #include <optional>
 #include <vector>
 
-#include "layout/geometry/name_line_breaker.h"
-#include "layout/geometry/palette_metrics.h"
+#include "layout/geometry/metrics/name_line_breaker.h"
+#include "layout/geometry/metrics/palette_metrics.h"
 #include "model/palettes/palette_appearance.h"
 #include "model/palettes/palette_configuration.h"
 #include "palette/model/palette_model_values.h"

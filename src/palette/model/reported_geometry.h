@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "foundation/observation/observed.h"
-#include "layout/geometry/edge_layout_solver.h"
-#include "layout/geometry/palette_metrics.h"
+#include "layout/geometry/metrics/palette_metrics.h"
+#include "layout/geometry/placement/edge_layout_solver.h"
 #include "model/placement/palette_enumerations.h"
 
 namespace zelmar {
