@@ -125,7 +125,7 @@ void checkAppearanceRules(const PlistValue& value) {
         (void)PaletteAppearance::iconSizeForDockThickness(number);
         (void)PaletteAppearance::spacingWithSign(SpacingSign::negative, number, number);
         (void)appearance.effectiveCornerRadius(number);
-        (void)changed.backgroundIsDark(false, number, platform::Color{number, number, number, number});
+        (void)changed.backgroundIsDark(false, number, Color{number, number, number, number});
         (void)changed.liquidGlassOverridePercent();
     }
 }
