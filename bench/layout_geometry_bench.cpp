@@ -54,7 +54,10 @@ std::vector<PaletteLayoutItemKind> cells(int palette) {
 }
 
 // What the per-palette model hands to the geometry: appearance values, cells and names.
-PaletteMetricsInputs makeMetricsInputs(int palette, PaletteEdge edge, double iconSize, bool sideNames) {
+// Whether the palettes on the side edges show names too (the top ones always do).
+enum class SideNames { hidden, shown };
+
+PaletteMetricsInputs makeMetricsInputs(int palette, PaletteEdge edge, double iconSize, SideNames sideNames) {
     PaletteMetricsInputs inputs;
     inputs.layoutItemKinds = cells(palette);
     for (const PaletteLayoutItemKind& kind : *inputs.layoutItemKinds) {
@@ -67,18 +70,18 @@ PaletteMetricsInputs makeMetricsInputs(int palette, PaletteEdge edge, double ico
     inputs.iconPadding = 2;
     inputs.margin = 8;
     inputs.isHorizontal = isHorizontal(edge);
-    inputs.showNames = edge == PaletteEdge::top || (sideNames && !inputs.isHorizontal);
+    inputs.showNames = edge == PaletteEdge::top || (sideNames == SideNames::shown && !inputs.isHorizontal);
     inputs.nameTextSize = 10;
     inputs.nameLineLimit = 2;
     return inputs;
 }
 
-PaletteMetrics makeMetrics(int palette, PaletteEdge edge, double iconSize, bool sideNames,
+PaletteMetrics makeMetrics(int palette, PaletteEdge edge, double iconSize, SideNames sideNames,
                            const std::shared_ptr<const NameLineBreaker>& breaker) {
     return PaletteMetrics(makeMetricsInputs(palette, edge, iconSize, sideNames), 1, breaker);
 }
 
-std::vector<SolverInput> makeInputs(int display, double iconSize, bool sideNames,
+std::vector<SolverInput> makeInputs(int display, double iconSize, SideNames sideNames,
                                     const std::shared_ptr<const NameLineBreaker>& breaker) {
     std::vector<SolverInput> inputs;
     int palette = 0;
@@ -105,7 +108,7 @@ DisplaySnapshot makeDisplay(int number) {
     return display;
 }
 
-void ResolvePaletteLayout(benchmark::State& state, double iconSize, bool sideNames) {
+void ResolvePaletteLayout(benchmark::State& state, double iconSize, SideNames sideNames) {
     const std::vector<SolverInput> inputs = makeInputs(0, iconSize, sideNames, test_support::simNameLineBreaker());
     const DisplaySnapshot display = makeDisplay(0);
     double smallestScale = 1;
@@ -118,8 +121,8 @@ void ResolvePaletteLayout(benchmark::State& state, double iconSize, bool sideNam
     }
     state.counters["smallestScale"] = smallestScale;
 }
-BENCHMARK_CAPTURE(ResolvePaletteLayout, fits, 16, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ResolvePaletteLayout, crowded, 48, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ResolvePaletteLayout, fits, 16, SideNames::hidden)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ResolvePaletteLayout, crowded, 48, SideNames::shown)->Unit(benchmark::kMicrosecond);
 
 void FullLayoutRefresh(benchmark::State& state) {
     const auto breaker = test_support::simNameLineBreaker();
@@ -128,10 +131,11 @@ void FullLayoutRefresh(benchmark::State& state) {
     std::vector<std::vector<PaletteMetricsInputs>> metricsInputs;
     for (int display = 0; display < kDisplays; ++display) {
         displays.push_back(makeDisplay(display));
-        inputs.push_back(makeInputs(display, 16, false, breaker));
+        inputs.push_back(makeInputs(display, 16, SideNames::hidden, breaker));
         std::vector<PaletteMetricsInputs>& forDisplay = metricsInputs.emplace_back();
         for (const SolverInput& input : inputs.back()) {
-            forDisplay.push_back(makeMetricsInputs(static_cast<int>(forDisplay.size()), input.edge, 16, false));
+            forDisplay.push_back(
+                makeMetricsInputs(static_cast<int>(forDisplay.size()), input.edge, 16, SideNames::hidden));
         }
     }
     for (auto _ : state) {

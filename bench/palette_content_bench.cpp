@@ -87,10 +87,14 @@ PaletteApplicationOwnershipSnapshot snapshotOf(const Palette& palette) {
     return freshApplicationOwnership(palette.configuration, resolved, palette.sources.runningApplications);
 }
 
-void ContentLayoutBuild(benchmark::State& state, bool isEditing, bool withSnapshot) {
+enum class Mode { runtime, editing };
+// Whether the build gets the palette model's ownership snapshot or assigns the applications itself.
+enum class Ownership { snapshot, fresh };
+
+void ContentLayoutBuild(benchmark::State& state, Mode mode, Ownership ownership) {
     Palette palette = makePalette();
-    palette.sources.isEditing = isEditing;
-    if (withSnapshot) {
+    palette.sources.isEditing = mode == Mode::editing;
+    if (ownership == Ownership::snapshot) {
         palette.sources.ownershipSnapshot = snapshotOf(palette);
     }
     for (auto _ : state) {
@@ -101,9 +105,9 @@ void ContentLayoutBuild(benchmark::State& state, bool isEditing, bool withSnapsh
     state.counters["cells"] = static_cast<double>(
         PaletteContentLayout::build(palette.configuration, palette.resolved, palette.sources).items.size());
 }
-BENCHMARK_CAPTURE(ContentLayoutBuild, runtime, false, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ContentLayoutBuild, editing, true, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ContentLayoutBuild, freshOwnership, false, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ContentLayoutBuild, runtime, Mode::runtime, Ownership::snapshot)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ContentLayoutBuild, editing, Mode::editing, Ownership::snapshot)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ContentLayoutBuild, freshOwnership, Mode::runtime, Ownership::fresh)->Unit(benchmark::kMicrosecond);
 
 void ContentPlacementWriteBack(benchmark::State& state) {
     Palette palette = makePalette();

@@ -52,7 +52,7 @@ template <typename T> void checkRecord(const PlistValue& value) {
 void checkItemOperations(const PlistValue& value) {
     try {
         const PaletteItem item = decodePlist<PaletteItem>(value);
-        static const std::optional<Url> home = Url::fileURL("/Users/me", true);
+        static const std::optional<Url> home = Url::fileURL("/Users/me", DirectoryHint::isDirectory);
         const PaletteItem relocated = item.applyingTemplateImportFallback(home);
         require(relocated.id == item.id && relocated.kind == item.kind);
         (void)item.homeRelocatedURL(std::nullopt);
@@ -98,8 +98,9 @@ void checkPaletteOperations(const PlistValue& value) {
         palette.mergingEdits(baseline, edited, display);
     }
     for (const auto& entry : rawValueCases<PaletteDisplayAttribute>()) {
-        const bool varies = palette.varyByDisplay.contains(entry.value);
-        palette.setVaryByDisplay(!varies, entry.value, palette.singleDisplayRecordID, displays);
+        const DisplayVariation flipped =
+            palette.varyByDisplay.contains(entry.value) ? DisplayVariation::shared : DisplayVariation::variesByDisplay;
+        palette.setVaryByDisplay(flipped, entry.value, palette.singleDisplayRecordID, displays);
     }
     palette.removeDisplay(palette.singleDisplayRecordID);
     palette.clampSectionsToItems();
@@ -124,7 +125,7 @@ void checkAppearanceRules(const PlistValue& value) {
         (void)PaletteAppearance::iconSizeForDockThickness(number);
         (void)PaletteAppearance::spacingWithSign(SpacingSign::negative, number, number);
         (void)appearance.effectiveCornerRadius(number);
-        (void)changed.backgroundIsDark(false, number, platform::Color{number, number, number, number});
+        (void)changed.backgroundIsDark(false, number, Color{number, number, number, number});
         (void)changed.liquidGlassOverridePercent();
     }
 }

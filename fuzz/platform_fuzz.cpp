@@ -28,14 +28,16 @@ using fuzz::require;
 // A fixed table: the root and one volume, so that volume lookups have something to find.
 class FixedVolumes final : public platform::Volumes {
 public:
-    std::vector<Url> mountedVolumeURLs() const override { return {Url::fileURL("/", true)}; }
+    std::vector<Url> mountedVolumeURLs() const override { return {Url::fileURL("/", DirectoryHint::isDirectory)}; }
     Expected<platform::VolumeInfo, Error> inspect(const Url& url) const override {
         platform::VolumeInfo info;
         info.isVolume = url.path() == "/";
         info.uuid = "ROOT";
         return info;
     }
-    std::optional<Url> mountPoint(const std::string&) const override { return Url::fileURL("/", true); }
+    std::optional<Url> mountPoint(const std::string&) const override {
+        return Url::fileURL("/", DirectoryHint::isDirectory);
+    }
     Expected<std::size_t, int> mountCount() const override { return 1; }
     Expected<std::vector<platform::MountTableEntry>, int> readMounts(std::size_t) const override { return {}; }
     Signal<const platform::VolumeNotice&>& notices() override { return notices_; }

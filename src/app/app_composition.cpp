@@ -30,7 +30,7 @@ ZelmarStore::Configuration storeConfiguration(const platform::Host& host, MainEx
     configuration.writeScheduler = ZelmarStore::defaultWriteScheduler(mainExecutor, clock);
     configuration.homeFolder = [systemInfo = host.systemInfo]() -> std::optional<Url> {
         Expected<std::filesystem::path, Error> home = systemInfo->homeDirectory();
-        return home ? std::optional<Url>(Url::fileURL(home->string(), true)) : std::nullopt;
+        return home ? std::optional<Url>(Url::fileURL(home->string(), DirectoryHint::isDirectory)) : std::nullopt;
     };
     configuration.applicationExclusionIdentityResolver = std::move(exclusionIdentityResolver);
     return configuration;

@@ -47,14 +47,16 @@ std::optional<std::string> percentDecode(std::string_view text);
 // How a path says whether it names a directory.
 enum class DirectoryHint { isDirectory, notDirectory, inferFromPath };
 
+// The hint for a path whose kind is already known (from the file system or another URL).
+constexpr DirectoryHint directoryHint(bool isDirectory) {
+    return isDirectory ? DirectoryHint::isDirectory : DirectoryHint::notDirectory;
+}
+
 class Url {
 public:
     static Expected<Url, UrlParseError> parse(std::string_view text);
     // `inferFromPath` treats a path ending in "/" as a directory.
     static Url fileURL(std::string_view path, DirectoryHint hint = DirectoryHint::inferFromPath);
-    static Url fileURL(std::string_view path, bool isDirectory) {
-        return fileURL(path, isDirectory ? DirectoryHint::isDirectory : DirectoryHint::notDirectory);
-    }
 
     const std::string& absoluteString() const { return text_; }
     std::string description() const { return text_; }
@@ -81,9 +83,6 @@ public:
     Url standardized() const;
     Url deletingLastPathComponent() const;
     Url appendingPathComponent(std::string_view name, DirectoryHint hint = DirectoryHint::inferFromPath) const;
-    Url appendingPathComponent(std::string_view name, bool isDirectory) const {
-        return appendingPathComponent(name, isDirectory ? DirectoryHint::isDirectory : DirectoryHint::notDirectory);
-    }
     Url deletingPathExtension() const;
     Url appendingPathExtension(std::string_view extension) const;
 

@@ -34,7 +34,7 @@ protected:
             if (text.starts_with("away:")) {
                 return unexpected(Error::posix(ENOENT, text.substr(5)));
             }
-            return platform::BookmarkResolution{Url::fileURL(text, true)};
+            return platform::BookmarkResolution{Url::fileURL(text, DirectoryHint::isDirectory)};
         };
         bookmarks.canAccessPathsWithoutBookmarks = true;
         ApplicationExclusionIdentityResolver reader{[this](const PaletteItem& item) -> std::optional<std::string> {

@@ -16,12 +16,15 @@ TEST_F(StoredDirectMoveDirectoriesTest, RememberedFoldersGoToTheStoresGlobalSett
     ZelmarStore::Configuration configuration;
     configuration.backend = std::make_shared<TransientDefaultsBackend>();
     const auto store = ZelmarStore::load(std::move(configuration));
-    auto subject = std::make_shared<DirectMoveDirectoryPolicy>(url("home", true), storedDirectMoveDirectories(*store),
+    auto subject = std::make_shared<DirectMoveDirectoryPolicy>(url("home", DirectoryHint::isDirectory),
+                                                               storedDirectMoveDirectories(*store),
                                                                DirectMoveEnvironment{&files_, &main_});
-    spawn(main_, DirectMoveDirectoryPolicy::rememberDirectMoveDirectory(subject, url("elsewhere", true)));
+    spawn(main_, DirectMoveDirectoryPolicy::rememberDirectMoveDirectory(subject,
+                                                                        url("elsewhere", DirectoryHint::isDirectory)));
     main_.runUntilIdle();
     EXPECT_EQ(store->global().directMoveDirectories, std::vector<std::string>{path("elsewhere")});
-    EXPECT_TRUE(run(DirectMoveDirectoryPolicy::allowsDirectMove(subject, url("elsewhere", true))));
+    EXPECT_TRUE(
+        run(DirectMoveDirectoryPolicy::allowsDirectMove(subject, url("elsewhere", DirectoryHint::isDirectory))));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "display/display_directory.h"
 
 #include "support/memory_display_record_store.h"
+#include "support/uuids.h"
 
 #include "foundation/logging/log_sink.h"
 
@@ -8,18 +9,14 @@
 
 #include <algorithm>
 
-#include <fmt/format.h>
-
 namespace zelmar {
 namespace {
 
-Uuid uuid(int n) {
-    return *Uuid::fromString(fmt::format("00000000-0000-0000-0000-{:012}", n));
-}
+using test_support::uuidNumber;
 
 DisplayRecord stored(int n, std::string displayID, std::string name) {
     DisplayRecord record;
-    record.id = uuid(n);
+    record.id = uuidNumber(n);
     record.displayID = std::move(displayID);
     record.name = std::move(name);
     return record;
@@ -66,14 +63,14 @@ protected:
 
 TEST_F(DisplayDirectoryTest, StoredDisplaysAttachWithoutWrites) {
     store.records = {stored(1, "uuid:A", "Studio")};
-    store.palettes[uuid(1)] = {uuid(9), uuid(8)};
+    store.palettes[uuidNumber(1)] = {uuidNumber(9), uuidNumber(8)};
     directory.applySnapshots({screen("uuid:A", "Studio", 4)}, {});
     ASSERT_EQ(directory.attachedDisplays().size(), 1u);
     EXPECT_EQ(directory.attachedDisplays()[0].record, store.records[0]);
     EXPECT_TRUE(directory.unsavedSnapshots().empty());
     EXPECT_EQ(store.writes, 0);
     EXPECT_EQ(store.flushes, 1);
-    EXPECT_EQ(directory.previousRecordIDByDirectDisplayID().at(4), uuid(1));
+    EXPECT_EQ(directory.previousRecordIDByDirectDisplayID().at(4), uuidNumber(1));
     EXPECT_EQ(lines(LogLevel::notice),
               (std::vector<std::string>{
                   "Observed display 4 with identity " + screen("uuid:A", "Studio", 4).identity.description() +
@@ -154,11 +151,11 @@ TEST_F(DisplayDirectoryTest, UnpluggedStoredDisplaysAreDetachedOnceAndCanBeForgo
                          "Detached display record 00000000-0000-0000-0000-000000000002, retained runtime association "
                          "true, retaining its identity and palettes "),
               1);
-    EXPECT_TRUE(directory.isDisconnected(uuid(2)));
-    EXPECT_FALSE(directory.isDisconnected(uuid(1)));
+    EXPECT_TRUE(directory.isDisconnected(uuidNumber(2)));
+    EXPECT_FALSE(directory.isDisconnected(uuidNumber(1)));
 
     const int flushes = store.flushes;
-    EXPECT_TRUE(directory.forgetRecord(uuid(2)));
+    EXPECT_TRUE(directory.forgetRecord(uuidNumber(2)));
     EXPECT_EQ(store.records.size(), 1u);
     EXPECT_EQ(store.flushes, flushes + 1);
     EXPECT_FALSE(directory.previousRecordIDByDirectDisplayID().contains(5));
@@ -169,7 +166,7 @@ TEST_F(DisplayDirectoryTest, OnlyDisconnectedStoredRecordsCanBeForgotten) {
     directory.applySnapshots({screen("uuid:A", "Studio", 4), screen("uuid:N", "New", 7)}, {});
     const Uuid provisionalID = directory.attachedDisplays()[1].record.id;
     logs.clear();
-    for (const Uuid& id : {uuid(1), provisionalID, uuid(42)}) {
+    for (const Uuid& id : {uuidNumber(1), provisionalID, uuidNumber(0x42)}) {
         EXPECT_FALSE(directory.forgetRecord(id));
     }
     EXPECT_EQ(lines(LogLevel::error),
@@ -189,12 +186,12 @@ TEST_F(DisplayDirectoryTest, IdenticalTwinsKeepTheirRecordsAcrossSettles) {
     }
     store.records = {first, second};
     directory.applySnapshots({twin(60), twin(61)}, {});
-    EXPECT_EQ(directory.attachedDisplays()[0].record.id, uuid(1));
+    EXPECT_EQ(directory.attachedDisplays()[0].record.id, uuidNumber(1));
     // Listed first now, display 61 still gets the record it was attached under.
     directory.applySnapshots({twin(61), twin(60)}, {});
     EXPECT_EQ(directory.attachedDisplays()[0].snapshot.directDisplayID, 61u);
-    EXPECT_EQ(directory.attachedDisplays()[0].record.id, uuid(2));
-    EXPECT_EQ(directory.attachedDisplays()[1].record.id, uuid(1));
+    EXPECT_EQ(directory.attachedDisplays()[0].record.id, uuidNumber(2));
+    EXPECT_EQ(directory.attachedDisplays()[1].record.id, uuidNumber(1));
 }
 
 TEST_F(DisplayDirectoryTest, RecordsSharingAStrongIdentifierAreKeptApartAndReported) {

@@ -1,41 +1,41 @@
 #include "display/display_match.h"
+#include "support/uuids.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include <fmt/format.h>
-
 namespace zelmar {
 namespace {
+
+using test_support::uuidNumber;
 
 using Rank = DisplayMatchResult::Rank;
 
 const std::string kUuidA = "uuid:11111111-2222-3333-4444-555555555555";
 const std::string kUuidB = "uuid:66666666-7777-8888-9999-AAAAAAAAAAAA";
 
-Uuid recordUuid(int n) {
-    return *Uuid::fromString(fmt::format("00000000-0000-0000-0000-{:012}", n));
-}
-
 DisplayRecord record(int n, std::string displayID, std::string name, std::optional<std::string> vendor = {},
-                     std::optional<std::string> product = {}, std::optional<std::string> serial = {},
-                     bool builtIn = false) {
+                     std::optional<std::string> product = {}, std::optional<std::string> serial = {}) {
     DisplayRecord result;
-    result.id = recordUuid(n);
+    result.id = uuidNumber(n);
     result.displayID = std::move(displayID);
     result.name = std::move(name);
     result.vendorID = std::move(vendor);
     result.productID = std::move(product);
     result.serialNumber = std::move(serial);
-    result.isBuiltIn = builtIn;
     return result;
 }
 
 DisplayIdentity identity(std::string id, std::string name, std::optional<std::string> vendor = {},
-                         std::optional<std::string> product = {}, std::optional<std::string> serial = {},
-                         bool builtIn = false) {
-    return {std::move(id), std::move(name), std::move(vendor), std::move(product), std::move(serial), builtIn};
+                         std::optional<std::string> product = {}, std::optional<std::string> serial = {}) {
+    return {std::move(id), std::move(name), std::move(vendor), std::move(product), std::move(serial), false};
+}
+
+// The same display marked built in.
+template <typename Display> Display builtIn(Display display) {
+    display.isBuiltIn = true;
+    return display;
 }
 
 DisplaySnapshot snapshot(DisplayIdentity identity, platform::DisplayID number) {
@@ -83,8 +83,8 @@ TEST(DisplayMatchResultTest, RankRules) {
          identity("sid:1:2:4", "A", "1", "2", "3"), std::nullopt},
         {"serial record, UUID screen", record(1, "sid:1:2:3", "A", "1", "2", "3"), identity(kUuidA, "A", "1", "2", "3"),
          Rank::serialNumber},
-        {"built-in by name", record(1, "sid:1:2:3", "Built-in", "1", "2", "3", true),
-         identity(kUuidA, "Built-in", "1", "2", "3", true), Rank::builtInName},
+        {"built-in by name", builtIn(record(1, "sid:1:2:3", "Built-in", "1", "2", "3")),
+         builtIn(identity(kUuidA, "Built-in", "1", "2", "3")), Rank::builtInName},
         {"serial 0 on both sides", record(1, "4", "A", "1", "2", "0"), identity("9", "B", "1", "2", "0"),
          Rank::vendorAndProduct},
         {"serial missing on one side", record(1, "4", "A", "1", "2", "3"), identity("9", "B", "1", "2"),
@@ -116,9 +116,10 @@ TEST(DisplayMatchResultTest, IdentityUpgrades) {
         {"UUID id never falls back", record(1, kUuidA, "A", "1", "2", "3"), identity("sid:1:2:3", "A", "1", "2", "3"),
          std::nullopt},
         {"weak id takes any id and the values present; built-in only when complete", record(1, "4", "Studio"),
-         identity("9", "Studio", "1", std::nullopt, "5", true), identity("9", "Studio", "1", std::nullopt, "5", false)},
+         builtIn(identity("9", "Studio", "1", std::nullopt, "5")), identity("9", "Studio", "1", std::nullopt, "5")},
         {"complete identity brings the built-in flag", record(1, "4", "Studio"),
-         identity("9", "Studio", "1", "2", std::nullopt, true), identity("9", "Studio", "1", "2", std::nullopt, true)},
+         builtIn(identity("9", "Studio", "1", "2", std::nullopt)),
+         builtIn(identity("9", "Studio", "1", "2", std::nullopt))},
         {"unusable name never replaces", record(1, "4", "Studio", "1", "2"), identity("4", "Unknown Display", "1", "2"),
          std::nullopt},
         {"values present in the record are never cleared", record(1, "4", "A", "1", "2", "3"), identity("4", "A"),
@@ -155,7 +156,7 @@ TEST(DisplayMatchResultTest, NothingToPairReportsEverythingInInputOrder) {
 
     const std::vector<DisplayRecord> records = {record(9, "x", "X"), record(3, "y", "Y")};
     const auto noSnapshots = DisplayMatchResult::match(records, {}, {});
-    EXPECT_EQ(noSnapshots.detachedRecordIDs, (std::vector<Uuid>{recordUuid(9), recordUuid(3)}));
+    EXPECT_EQ(noSnapshots.detachedRecordIDs, (std::vector<Uuid>{uuidNumber(9), uuidNumber(3)}));
 }
 
 TEST(DisplayMatchResultTest, BetterRanksAreChosenFirstWhateverTheOrder) {
@@ -165,10 +166,10 @@ TEST(DisplayMatchResultTest, BetterRanksAreChosenFirstWhateverTheOrder) {
                                                     snapshot(identity(kUuidB, "Studio"), 8)};
     const auto result = DisplayMatchResult::match(records, snapshots, {});
     ASSERT_EQ(result.matches.size(), 2u);
-    EXPECT_EQ(result.matches[0].record.id, recordUuid(1));
+    EXPECT_EQ(result.matches[0].record.id, uuidNumber(1));
     EXPECT_EQ(result.matches[0].snapshot.directDisplayID, 8u);
     EXPECT_EQ(result.matches[0].rank, Rank::exactIdentifier);
-    EXPECT_EQ(result.matches[1].record.id, recordUuid(2));
+    EXPECT_EQ(result.matches[1].record.id, uuidNumber(2));
     EXPECT_EQ(result.matches[1].rank, Rank::fallbackIdentifier);
 }
 
@@ -179,16 +180,16 @@ TEST(DisplayMatchResultTest, IdenticalTwinsFollowTheirRememberedAssociationThenR
     const auto fresh = DisplayMatchResult::match(records, snapshots, {});
     ASSERT_EQ(fresh.matches.size(), 2u);
     EXPECT_EQ(fresh.matches[0].snapshot.directDisplayID, 60u);
-    EXPECT_EQ(fresh.matches[0].record.id, recordUuid(1)) << "the record id text that sorts first";
+    EXPECT_EQ(fresh.matches[0].record.id, uuidNumber(1)) << "the record id text that sorts first";
     EXPECT_FALSE(fresh.matches[0].preservesPreviousAssociation);
 
     const std::map<platform::DisplayID, Uuid> remembered = {
-        {60, recordUuid(2)}, {61, recordUuid(1)}, {99, recordUuid(1)}, {60 + 100, recordUuid(77)}};
+        {60, uuidNumber(2)}, {61, uuidNumber(1)}, {99, uuidNumber(1)}, {60 + 100, uuidNumber(0x77)}};
     const auto kept = DisplayMatchResult::match(records, snapshots, remembered);
     ASSERT_EQ(kept.matches.size(), 2u);
-    EXPECT_EQ(kept.matches[0].record.id, recordUuid(2));
+    EXPECT_EQ(kept.matches[0].record.id, uuidNumber(2));
     EXPECT_TRUE(kept.matches[0].preservesPreviousAssociation);
-    EXPECT_EQ(kept.matches[1].record.id, recordUuid(1));
+    EXPECT_EQ(kept.matches[1].record.id, uuidNumber(1));
     EXPECT_EQ(kept.matches[0].rank, Rank::vendorAndProduct);
 }
 
@@ -198,20 +199,20 @@ TEST(DisplayMatchResultTest, TheChoiceDoesNotDependOnTheOrderOfRecords) {
     const std::vector<DisplaySnapshot> snapshots = {snapshot(identity("60", "Twin", "1", "2"), 60),
                                                     snapshot(identity(kUuidA, "A", "1", "2", "3"), 61),
                                                     snapshot(identity("62", "Twin", "1", "2"), 62)};
-    const std::map<platform::DisplayID, Uuid> remembered = {{62, recordUuid(2)}};
+    const std::map<platform::DisplayID, Uuid> remembered = {{62, uuidNumber(2)}};
     std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
     const auto reference = DisplayMatchResult::match(records, snapshots, remembered);
     ASSERT_EQ(reference.matches.size(), 3u);
-    EXPECT_EQ(reference.matches[0].record.id, recordUuid(3));
-    EXPECT_EQ(reference.matches[1].record.id, recordUuid(2)) << "the remembered association";
-    EXPECT_EQ(reference.matches[2].record.id, recordUuid(4));
+    EXPECT_EQ(reference.matches[0].record.id, uuidNumber(3));
+    EXPECT_EQ(reference.matches[1].record.id, uuidNumber(2)) << "the remembered association";
+    EXPECT_EQ(reference.matches[2].record.id, uuidNumber(4));
     while (std::next_permutation(records.begin(), records.end(),
                                  [](const auto& a, const auto& b) { return a.id < b.id; })) {
         const auto result = DisplayMatchResult::match(records, snapshots, remembered);
         EXPECT_EQ(result.matches, reference.matches);
         EXPECT_EQ(result.identityUpgrades, reference.identityUpgrades);
         ASSERT_EQ(result.detachedRecordIDs.size(), 1u);
-        EXPECT_EQ(result.detachedRecordIDs[0], recordUuid(1));
+        EXPECT_EQ(result.detachedRecordIDs[0], uuidNumber(1));
     }
 }
 
@@ -221,9 +222,9 @@ TEST(DisplayMatchResultTest, UpgradesFollowTheOrderOfMatches) {
                                                     snapshot(identity(kUuidB, "B"), 2)};
     const auto result = DisplayMatchResult::match(records, snapshots, {});
     ASSERT_EQ(result.matches.size(), 2u);
-    EXPECT_EQ(result.matches[0].record.id, recordUuid(2)) << "exact identifier before serial number";
+    EXPECT_EQ(result.matches[0].record.id, uuidNumber(2)) << "exact identifier before serial number";
     ASSERT_EQ(result.identityUpgrades.size(), 1u);
-    EXPECT_EQ(result.identityUpgrades[0].recordID, recordUuid(1));
+    EXPECT_EQ(result.identityUpgrades[0].recordID, uuidNumber(1));
     EXPECT_EQ(result.identityUpgrades[0].identity.id, kUuidA);
 }
 

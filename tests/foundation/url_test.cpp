@@ -54,20 +54,20 @@ struct ComponentCase {
 
 TEST(Url, FileUrlsEncodeTheirPathsAndSplitIntoComponents) {
     const std::vector<ComponentCase> cases = {
-        {Url::fileURL("/Applications/Mail.app", true), "file:///Applications/Mail.app/", "/Applications/Mail.app",
-         "Mail.app", "app", true, "file:///Applications/", "file:///Applications/Mail/"},
+        {Url::fileURL("/Applications/Mail.app", DirectoryHint::isDirectory), "file:///Applications/Mail.app/",
+         "/Applications/Mail.app", "Mail.app", "app", true, "file:///Applications/", "file:///Applications/Mail/"},
         {Url::fileURL("/tmp/My File #1?.txt"), "file:///tmp/My%20File%20%231%3F.txt", "/tmp/My File #1?.txt",
          "My File #1?.txt", "txt", false, "file:///tmp/", "file:///tmp/My%20File%20%231%3F"},
         {Url::fileURL("/Users/zoë/Café 🎉.tar.gz"), "file:///Users/zo%C3%AB/Caf%C3%A9%20%F0%9F%8E%89.tar.gz",
          "/Users/zoë/Café 🎉.tar.gz", "Café 🎉.tar.gz", "gz", false, "file:///Users/zo%C3%AB/",
          "file:///Users/zo%C3%AB/Caf%C3%A9%20%F0%9F%8E%89.tar"},
-        {Url::fileURL("/100%/x;y", false), "file:///100%25/x%3By", "/100%/x;y", "x;y", "", false, "file:///100%25/",
-         "file:///100%25/x%3By"},
-        {Url::fileURL("/Users/me/.hidden/", false), "file:///Users/me/.hidden", "/Users/me/.hidden", ".hidden", "",
-         false, "file:///Users/me/", "file:///Users/me/.hidden"},
+        {Url::fileURL("/100%/x;y", DirectoryHint::notDirectory), "file:///100%25/x%3By", "/100%/x;y", "x;y", "", false,
+         "file:///100%25/", "file:///100%25/x%3By"},
+        {Url::fileURL("/Users/me/.hidden/", DirectoryHint::notDirectory), "file:///Users/me/.hidden",
+         "/Users/me/.hidden", ".hidden", "", false, "file:///Users/me/", "file:///Users/me/.hidden"},
         {Url::fileURL("/Volumes/Data/"), "file:///Volumes/Data/", "/Volumes/Data", "Data", "", true, "file:///Volumes/",
          "file:///Volumes/Data/"},
-        {Url::fileURL("/", false), "file:///", "/", "/", "", true, "file:///", "file:///"},
+        {Url::fileURL("/", DirectoryHint::notDirectory), "file:///", "/", "/", "", true, "file:///", "file:///"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.url.absoluteString(), c.absolute);
@@ -149,16 +149,18 @@ TEST(Url, RefusesMalformedTextWithTheReason) {
 
 TEST(Url, AppendingKeepsQueriesAndFollowsTheDirectoryHint) {
     const std::vector<std::pair<Url, std::string>> cases = {
-        {Url::fileURL("/Applications", true).appendingPathComponent("Mail.app", true),
+        {Url::fileURL("/Applications", DirectoryHint::isDirectory)
+             .appendingPathComponent("Mail.app", DirectoryHint::isDirectory),
          "file:///Applications/Mail.app/"},
         {Url::fileURL("/tmp").appendingPathComponent("a b#c"), "file:///tmp/a%20b%23c"},
         {Url::fileURL("/tmp/").appendingPathComponent("sub/dir/"), "file:///tmp/sub/dir/"},
-        {Url::fileURL("/tmp/").appendingPathComponent("sub/", false), "file:///tmp/sub"},
+        {Url::fileURL("/tmp/").appendingPathComponent("sub/", DirectoryHint::notDirectory), "file:///tmp/sub"},
         {Url::fileURL("/").appendingPathComponent("Volumes"), "file:///Volumes"},
         {parsed("https://h").appendingPathComponent("x"), "https://h/x"},
         {parsed("https://h/a?q=1#f").appendingPathComponent("b"), "https://h/a/b?q=1#f"},
         {Url::fileURL("/tmp/a").appendingPathExtension("plist"), "file:///tmp/a.plist"},
-        {Url::fileURL("/tmp/Bundle", true).appendingPathExtension("app"), "file:///tmp/Bundle.app/"},
+        {Url::fileURL("/tmp/Bundle", DirectoryHint::isDirectory).appendingPathExtension("app"),
+         "file:///tmp/Bundle.app/"},
         {Url::fileURL("/").appendingPathExtension("app"), "file:///"},
     };
     for (const auto& [url, expected] : cases) {
@@ -168,7 +170,7 @@ TEST(Url, AppendingKeepsQueriesAndFollowsTheDirectoryHint) {
 
 TEST(Url, EqualityAndHashingFollowTheText) {
     EXPECT_EQ(Url::fileURL("/a b"), parsed("file:///a%20b"));
-    EXPECT_NE(Url::fileURL("/a", true), Url::fileURL("/a", false));
+    EXPECT_NE(Url::fileURL("/a", DirectoryHint::isDirectory), Url::fileURL("/a", DirectoryHint::notDirectory));
     EXPECT_NE(parsed("file:///a%20b"), parsed("file:///a%20B"));
     const std::unordered_set<Url> set{Url::fileURL("/a"), parsed("file:///a"), Url::fileURL("/b")};
     EXPECT_EQ(set.size(), 2u);

@@ -13,7 +13,8 @@ class ItemServicesTest : public testing::SimServicesTest {};
 TEST_F(ItemServicesTest, TheWiredServicesReachTheSimulatedMac) {
     ItemServices services = ItemServices::make(
         host, {&queue, &queue, &queue}, {},
-        FileMoveRecoveryStore(Url::fileURL((root.path() / "recovery").string(), true), *host.fileSystem));
+        FileMoveRecoveryStore(Url::fileURL((root.path() / "recovery").string(), DirectoryHint::isDirectory),
+                              *host.fileSystem));
     world->shortcuts().add({.identifier = "S", .name = "Shortcut"});
     auto listed = run(services.shortcutService.list());
     ASSERT_TRUE(listed);
@@ -22,7 +23,7 @@ TEST_F(ItemServicesTest, TheWiredServicesReachTheSimulatedMac) {
     EXPECT_TRUE(artwork.has_value());
 
     ASSERT_TRUE(world->volumes().mount({.name = "Disk", .uuid = "D"}));
-    const Url root = Url::fileURL((world->root() / "Volumes/Disk").string(), true);
+    const Url root = Url::fileURL((world->root() / "Volumes/Disk").string(), DirectoryHint::isDirectory);
     PaletteItem item = PaletteItem::makeBareItem(Uuid::random(), PaletteItemKind::volume);
     item.path = root.path();
     item.volume = services.volumeProbe.capture(root, *services.volumeProbe.reference(root));

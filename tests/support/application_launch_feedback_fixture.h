@@ -98,7 +98,7 @@ protected:
     // A bundle folder that exists on disk.
     Url bundle(const std::string& name) const {
         std::filesystem::create_directories(folder_ / name);
-        return Url::fileURL((folder_ / name).string(), true);
+        return Url::fileURL((folder_ / name).string(), DirectoryHint::isDirectory);
     }
 
     // Registers a launch and lets its time limit start waiting.
@@ -120,16 +120,24 @@ protected:
         return app;
     }
 
-    static RunningApplicationDescriptor descriptor(std::optional<Url> bundleURL, std::int32_t pid, bool isLaunching,
-                                                   std::optional<Date> launchDate, bool hasLiveProcess = true) {
+    // What a descriptor test names; by default a launching application with a live process.
+    struct DescriptorFields {
+        std::optional<Url> bundleURL{};
+        std::int32_t pid = 0;
+        bool isLaunching = true;
+        std::optional<Date> launchDate{};
+        bool hasLiveProcess = true;
+    };
+
+    static RunningApplicationDescriptor descriptor(DescriptorFields fields) {
         RunningApplicationDescriptor descriptor;
         descriptor.id.bundleIdentifier = "co.example.app";
-        descriptor.id.processIdentifier = pid;
+        descriptor.id.processIdentifier = fields.pid;
         descriptor.localizedName = "App";
-        descriptor.bundleURL = std::move(bundleURL);
-        descriptor.launchDate = launchDate;
-        descriptor.isLaunching = isLaunching;
-        descriptor.hasLiveProcess = hasLiveProcess;
+        descriptor.bundleURL = std::move(fields.bundleURL);
+        descriptor.launchDate = fields.launchDate;
+        descriptor.isLaunching = fields.isLaunching;
+        descriptor.hasLiveProcess = fields.hasLiveProcess;
         return descriptor;
     }
 

@@ -31,9 +31,9 @@ protected:
                                             },
                                             [this](const Url& url) { accessCalls.push_back("stop " + url.path()); }};
         store = std::make_unique<CustomIconAssetStore>(
-            Url::fileURL((root.path() / "Support" / "Custom Item Icons" / "v1").string(), true), std::move(access),
-            std::shared_ptr<platform::FileSystem>(std::shared_ptr<void>(), &faultyFiles), host.imageCodec,
-            std::shared_ptr<Executor>(std::shared_ptr<void>(), &queue));
+            Url::fileURL((root.path() / "Support" / "Custom Item Icons" / "v1").string(), DirectoryHint::isDirectory),
+            std::move(access), std::shared_ptr<platform::FileSystem>(std::shared_ptr<void>(), &faultyFiles),
+            host.imageCodec, std::shared_ptr<Executor>(std::shared_ptr<void>(), &queue));
     }
 
     std::filesystem::path rootPath() const { return store->rootDirectoryURL().path(); }
@@ -63,7 +63,7 @@ protected:
     Url writeSource(const std::string& name, const Bytes& bytes) const {
         const auto path = root.path() / "sources" / name;
         writeFile(path, bytes);
-        return Url::fileURL(path.string(), false);
+        return Url::fileURL(path.string(), DirectoryHint::notDirectory);
     }
 
     // An Icon Composer package folder; without a document it holds only an empty "Assets" folder.
@@ -73,7 +73,7 @@ protected:
         if (document) {
             writeFile(path / "icon.json", toBytes(*document));
         }
-        return Url::fileURL(path.string(), true);
+        return Url::fileURL(path.string(), DirectoryHint::isDirectory);
     }
 
     // A PNG asset in the icon folder that nothing refers to yet.

@@ -21,7 +21,9 @@ namespace zelmar::test_support {
 class FileFixture : public ::testing::Test {
 protected:
     std::string path(const std::string& name) const { return (folder_ / name).string(); }
-    Url url(const std::string& name, bool isDirectory = false) const { return Url::fileURL(path(name), isDirectory); }
+    Url url(const std::string& name, DirectoryHint hint = DirectoryHint::notDirectory) const {
+        return Url::fileURL(path(name), hint);
+    }
 
     void write(const std::string& name, const std::string& contents) const {
         std::filesystem::create_directories(std::filesystem::path(path(name)).parent_path());

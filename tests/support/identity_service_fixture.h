@@ -26,7 +26,7 @@ inline RunningApplicationDescriptor makeRunningTool(std::optional<ApplicationCus
     descriptor.id.applicationSerialNumber =
         RunningApplicationSerialNumber{0, static_cast<std::uint32_t>(processIdentifier)};
     descriptor.localizedName = "Tool";
-    descriptor.bundleURL = Url::fileURL(bundlePath, true);
+    descriptor.bundleURL = Url::fileURL(bundlePath, DirectoryHint::isDirectory);
     descriptor.applicationCustomizationIdentifier = std::move(identifier);
     descriptor.launchOrdinal = launchOrdinal;
     return descriptor;

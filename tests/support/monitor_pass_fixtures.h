@@ -44,10 +44,10 @@ inline ApplicationMetadata metadataOf(const platform::RunningApplicationRef& app
     metadata.bundleIdentifier = application->bundleIdentifier;
     metadata.localizedName = application->localizedName;
     if (application->bundlePath) {
-        metadata.bundleURL = Url::fileURL(application->bundlePath->string(), true);
+        metadata.bundleURL = Url::fileURL(application->bundlePath->string(), DirectoryHint::isDirectory);
     }
     if (application->executablePath) {
-        metadata.executableURL = Url::fileURL(application->executablePath->string(), false);
+        metadata.executableURL = Url::fileURL(application->executablePath->string(), DirectoryHint::notDirectory);
     }
     metadata.launchDate = application->launchDate;
     return metadata;

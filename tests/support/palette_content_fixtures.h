@@ -6,7 +6,6 @@
 // pinned item, "saved:<bundle identifier>", "handoff" and "window:<title>".
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -17,6 +16,7 @@
 #include "model/items/palette_item.h"
 #include "model/items/resolved_item.h"
 #include "model/palettes/palette_presentation_item.h"
+#include "support/uuids.h"
 
 namespace zelmar {
 
@@ -32,12 +32,6 @@ namespace zelmar::test_support {
 using Cell = PalettePresentationItem;
 using CellID = PalettePresentationItemID;
 using Names = std::vector<std::string>;
-
-inline Uuid uuidNumber(int number) {
-    char text[37];
-    std::snprintf(text, sizeof text, "00000000-0000-0000-0000-%012X", number);
-    return *Uuid::fromString(text);
-}
 
 // An item numbered `number` whose path ends in `name` ("/Items/<name>", ".app" added for apps).
 inline PaletteItem pinnedItem(int number, PaletteItemKind kind, const std::string& name = {},
@@ -69,7 +63,7 @@ inline RunningApplicationDescriptor runningApplication(const std::string& bundle
     application.id.processIdentifier = processIdentifier;
     application.localizedName = name;
     application.launchOrdinal = launchOrdinal;
-    application.bundleURL = Url::fileURL("/Applications/" + name + ".app", true);
+    application.bundleURL = Url::fileURL("/Applications/" + name + ".app", DirectoryHint::isDirectory);
     application.hasLiveProcess = true;
     return application;
 }

@@ -9,13 +9,16 @@
 #include <cstdint>
 
 #include "display/display_identity.h"
-#include "foundation/uuid.h"
 #include "layout/geometry/metrics/palette_metrics.h"
 #include "layout/geometry/placement/edge_layout_solver.h"
+#include "support/uuids.h"
 
 namespace zelmar::test_support {
 
-inline PaletteMetrics metricsOfLength(double length, double margin = 8, bool horizontal = true) {
+// Which way a test palette's items run.
+enum class Run { horizontal, vertical };
+
+inline PaletteMetrics metricsOfLength(double length, double margin = 8, Run run = Run::horizontal) {
     PaletteMetricsInputs inputs;
     inputs.itemCount = 2;
     inputs.iconSize = 64;
@@ -23,7 +26,7 @@ inline PaletteMetrics metricsOfLength(double length, double margin = 8, bool hor
     inputs.iconSpacing = length - 128;
     inputs.margin = margin;
     inputs.endPaddingPercent = 0;
-    inputs.isHorizontal = horizontal;
+    inputs.isHorizontal = run == Run::horizontal;
     return PaletteMetrics(inputs);
 }
 
@@ -40,18 +43,11 @@ inline DisplaySnapshot displayOfSize(double width, double height, std::uint32_t 
     return display;
 }
 
-// Identifiers that sort by `number`.
-inline Uuid paletteID(std::uint8_t number) {
-    Uuid::ByteArray bytes{};
-    bytes[15] = number;
-    return Uuid(bytes);
-}
-
 // A palette of `metrics` on `edge` held at `anchor` (a free one at `offset`).
 inline SolverInput solverInput(std::uint8_t number, PaletteEdge edge, PaletteAnchor anchor, PaletteMetrics metrics,
                                double offset = 0) {
     SolverInput input;
-    input.id = paletteID(number);
+    input.id = uuidNumber(number);
     input.edge = edge;
     input.placement = {anchor, offset, std::nullopt};
     input.metrics = std::move(metrics);

@@ -8,6 +8,7 @@
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
 #include "support/recording_defaults_backend.h"
+#include "support/uuids.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,7 @@
 
 namespace zelmar::testing {
 
-inline Uuid uuidNumber(int number) {
-    char text[37];
-    std::snprintf(text, sizeof text, "00000000-0000-0000-0000-%012X", number);
-    return *Uuid::fromString(text);
-}
+using test_support::uuidNumber;
 
 inline PaletteConfiguration makePalette(int number, std::string name = "Palette") {
     PaletteConfiguration palette = PaletteConfiguration::makeNew(name, uuidNumber(900));

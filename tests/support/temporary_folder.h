@@ -1,7 +1,9 @@
 #pragma once
 
-// A fresh, empty folder for one test, removed afterwards.
+// A fresh, empty folder for one test, named for the running test and removed when it ends. It lies
+// under the system's temporary directory unless a test names another base.
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -12,10 +14,12 @@ namespace zelmar::test_support {
 
 class TemporaryFolder {
 public:
-    TemporaryFolder() {
+    explicit TemporaryFolder(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = std::filesystem::temp_directory_path() /
-                ("zelmar-" + std::to_string(::getpid()) + "-" + test->test_suite_name() + "-" + test->name());
+        std::string name = "zelmar-" + std::to_string(::getpid()) + "-" + test->test_suite_name() + "-" + test->name();
+        // Parameterised tests have "/" in their names; the folder must still be one entry of `base`.
+        std::replace(name.begin(), name.end(), '/', '-');
+        path_ = base / name;
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
@@ -28,6 +32,14 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+    // Memory-backed storage when the system has it: flushing to disk costs nothing there, which
+    // matters to tests that write thousands of times.
+    static std::filesystem::path memoryBackedBase() {
+        const std::filesystem::path shared("/dev/shm");
+        std::error_code error;
+        return std::filesystem::is_directory(shared, error) ? shared : std::filesystem::temp_directory_path();
+    }
 
 private:
     std::filesystem::path path_;

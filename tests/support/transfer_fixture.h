@@ -65,12 +65,12 @@ protected:
             items.push_back(url(name));
         }
         const auto count = static_cast<std::int64_t>(items.size());
-        return run(moveItemsDirectly(std::move(items), url(folder, true), count, operations_,
+        return run(moveItemsDirectly(std::move(items), url(folder, DirectoryHint::isDirectory), count, operations_,
                                      DirectMoveEnvironment{&files_, &main_}));
     }
 
     ManualExecutor main_;
-    FileMoveRecoveryStore store_{Url::fileURL(path("registry"), true), files_};
+    FileMoveRecoveryStore store_{Url::fileURL(path("registry"), DirectoryHint::isDirectory), files_};
     ConflictScript conflicts_;
     std::vector<std::vector<FileTransferIssue>> reported_;
     FileOperations operations_;

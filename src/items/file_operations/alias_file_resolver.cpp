@@ -33,7 +33,7 @@ AliasFileAccess symbolicLinkAliasFiles(std::shared_ptr<const platform::FileSyste
             missing.underlying.push_back(status.error());
             return unexpected(std::move(missing));
         }
-        return Url::fileURL(target, S_ISDIR(status->mode));
+        return Url::fileURL(target, directoryHint(S_ISDIR(status->mode)));
     };
     return access;
 }

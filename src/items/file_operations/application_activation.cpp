@@ -20,7 +20,7 @@ platform::RunningApplicationRef runningInstanceOfBundle(const platform::FileSyst
         if (!application || !isCandidate(*application) || !application->bundlePath) {
             continue;
         }
-        FileURLLocation candidate(Url::fileURL(application->bundlePath->string(), true), files);
+        FileURLLocation candidate(Url::fileURL(application->bundlePath->string(), DirectoryHint::isDirectory), files);
         if (referToSameItem(requested, candidate)) {
             return application;
         }

@@ -18,7 +18,7 @@ namespace zelmar {
 namespace {
 
 Error unsupported() {
-    return Error::cocoa(kFeatureUnsupportedError);
+    return Error::cocoa(CocoaError::featureUnsupported);
 }
 
 Task<Expected<platform::RunningApplicationRef, Error>> launchUnsupported(Url) {

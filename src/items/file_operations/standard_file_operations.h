@@ -48,8 +48,6 @@
 
 namespace zelmar {
 
-inline constexpr std::int64_t kFeatureUnsupportedError = 3328;
-
 struct FileOperationsSources {
     // The main executor; it outlives the record.
     Executor* main = nullptr;

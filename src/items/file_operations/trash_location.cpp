@@ -52,7 +52,7 @@ std::optional<Url> homeDirectoryForUser(uid_t user, long sizeHint, const Account
     while (true) {
         const AccountLookupResult result = lookUp(size, user);
         if (const auto* path = std::get_if<std::string>(&result)) {
-            return Url::fileURL(*path, true);
+            return Url::fileURL(*path, DirectoryHint::isDirectory);
         }
         if (std::holds_alternative<AccountRecordMissing>(result)) {
             Loggers::items.error("Account lookup returned no record for user %{public}u", user);
@@ -88,7 +88,7 @@ std::optional<Url> homeDirectoryForUser(uid_t user, long sizeHint, const Account
 SystemTrashAccess SystemTrashAccess::inHome(const std::optional<Url>& home, std::function<bool(const Url&)> openURL) {
     SystemTrashAccess access;
     if (home) {
-        access.trashDirectoryURL = home->appendingPathComponent(".Trash", true);
+        access.trashDirectoryURL = home->appendingPathComponent(".Trash", DirectoryHint::isDirectory);
     }
     access.openURL = std::move(openURL);
     return access;

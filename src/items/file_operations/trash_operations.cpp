@@ -162,7 +162,7 @@ Task<Expected<void, FinderTransferFailure>> trashItemsInFinder(std::shared_ptr<F
         co_return Expected<void, FinderTransferFailure>{};
     }
     if (!request) {
-        co_return unexpected(FinderTransferFailure{Error::cocoa(kFeatureUnsupportedError)});
+        co_return unexpected(FinderTransferFailure{Error::cocoa(CocoaError::featureUnsupported)});
     }
     std::vector<AppleEventDescriptor> items;
     for (const Url& url : urls) {

@@ -2,6 +2,7 @@
 
 #include "foundation/logging/loggers.h"
 #include "model/items/enumerated_error.h"
+#include "platform/system/apple_events.h"
 
 namespace zelmar {
 
@@ -33,14 +34,14 @@ std::optional<ShortcutServiceError> shortcutServiceError(const Error& error) {
 
 Error mapShortcutsEventError(const Error& error) {
     switch (error.code) {
-    case -1743:
-    case -1744:
+    case platform::errAEEventNotPermitted:
+    case platform::errAEEventWouldRequireUserConsent:
         Loggers::items.error("Shortcuts automation permission failed: %{public}@", error);
         return toError(ShortcutServiceError::permissionDenied);
-    case -1712:
+    case platform::errAETimeout:
         Loggers::items.error("Shortcuts Apple event timed out: %{public}@", error);
         return toError(ShortcutServiceError::timedOut);
-    case -1728:
+    case platform::errAENoSuchObject:
         return toError(ShortcutServiceError::missing);
     default:
         return error;

@@ -142,7 +142,7 @@ std::optional<VolumeChange> VolumeChange::fromNotification(const platform::Volum
                                                            const platform::Volumes& volumes) {
     std::optional<Url> url = notice.volumeURL;
     if (!url && notice.devicePath) {
-        url = Url::fileURL(*notice.devicePath, true);
+        url = Url::fileURL(*notice.devicePath, DirectoryHint::isDirectory);
     }
     if (!url) {
         Loggers::items.error("Volume notification %{public}s did not include a mount path",

@@ -223,9 +223,9 @@ ItemCustomization::iconReference(ItemCustomizationAppearance appearance) const {
     return iconSlot(*this, appearance);
 }
 
-void ItemCustomization::setFieldExplicitlyCleared(bool cleared, ItemCustomizationField field) {
+void ItemCustomization::setFieldExplicitlyCleared(ClearMark mark, ItemCustomizationField field) {
     std::set<ItemCustomizationField> fields(explicitlyClearedFields.begin(), explicitlyClearedFields.end());
-    if (cleared) {
+    if (mark == ClearMark::recorded) {
         fields.insert(field);
     } else {
         fields.erase(field);
@@ -237,7 +237,7 @@ void ItemCustomization::setIconReference(std::optional<CustomIconAssetReference>
                                          ItemCustomizationAppearance appearance) {
     const bool clearsApplicationIcon = !reference && target.kind() == ItemCustomizationTarget::Kind::application;
     iconSlot(*this, appearance) = std::move(reference);
-    setFieldExplicitlyCleared(clearsApplicationIcon, iconField(appearance));
+    setFieldExplicitlyCleared(clearsApplicationIcon ? ClearMark::recorded : ClearMark::removed, iconField(appearance));
 }
 
 void ItemCustomization::setRunningApplicationProvenance(
@@ -277,7 +277,7 @@ void ItemCustomization::mergeMissingFields(const ItemCustomization& other) {
         if (other.customName) {
             customName = other.customName;
         } else if (isCleared(other, ItemCustomizationField::customName)) {
-            setFieldExplicitlyCleared(true, ItemCustomizationField::customName);
+            setFieldExplicitlyCleared(ClearMark::recorded, ItemCustomizationField::customName);
         }
     }
     for (const auto& entry : rawValueCases<ItemCustomizationAppearance>()) {
@@ -292,7 +292,7 @@ void ItemCustomization::mergeMissingFields(const ItemCustomization& other) {
         if (const auto& reference = other.iconReference(entry.value)) {
             setIconReference(reference, entry.value);
         } else if (isCleared(other, field)) {
-            setFieldExplicitlyCleared(true, field);
+            setFieldExplicitlyCleared(ClearMark::recorded, field);
         }
     }
 }

@@ -34,6 +34,9 @@ namespace zelmar {
 enum class CustomIconAssetFormat { png, icns, icon };
 enum class ItemCustomizationField { customName, allIcon, lightIcon, darkIcon };
 enum class ItemCustomizationAppearance { all, light, dark };
+// Whether a field carries the mark that it was cleared on purpose, which keeps a merge from filling
+// it again.
+enum class ClearMark { removed, recorded };
 
 inline constexpr RawValueCase<CustomIconAssetFormat> kCustomIconAssetFormatRawValues[] = {
     {CustomIconAssetFormat::png, "png"}, {CustomIconAssetFormat::icns, "icns"}, {CustomIconAssetFormat::icon, "icon"}};
@@ -131,7 +134,7 @@ struct ItemCustomization {
 
     const std::optional<CustomIconAssetReference>& iconReference(ItemCustomizationAppearance appearance) const;
     // Adds or removes the mark and keeps the list in canonical order.
-    void setFieldExplicitlyCleared(bool cleared, ItemCustomizationField field);
+    void setFieldExplicitlyCleared(ClearMark mark, ItemCustomizationField field);
     // Stores the reference; clearing an application's icon records the clear, anything else removes it.
     void setIconReference(std::optional<CustomIconAssetReference> reference, ItemCustomizationAppearance appearance);
     // Keeps the provenance only for an application identified by the very path it names.

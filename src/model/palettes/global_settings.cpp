@@ -216,7 +216,7 @@ std::optional<std::string> GlobalSettings::normalizedDirectMoveDirectory(const s
         Loggers::storage.error("Ignoring invalid direct-move directory path %{public}s", path);
         return std::nullopt;
     }
-    std::string standardized = Url::fileURL(path, true).standardized().path();
+    std::string standardized = Url::fileURL(path, DirectoryHint::isDirectory).standardized().path();
     if (!taken.insert(standardized).second) {
         return std::nullopt;
     }

@@ -339,8 +339,9 @@ void PaletteConfiguration::seedDisplayConfiguration(const Uuid& target, const Uu
     displayConfigurations.emplace(key, PaletteDisplayConfiguration::withOverriddenAttributes(values, varyByDisplay));
 }
 
-void PaletteConfiguration::setDisplayIncluded(bool included, const Uuid& displayRecordID, const Uuid& source) {
-    if (included) {
+void PaletteConfiguration::setDisplayIncluded(DisplayAssignment assignment, const Uuid& displayRecordID,
+                                              const Uuid& source) {
+    if (assignment == DisplayAssignment::shown) {
         seedDisplayConfiguration(displayRecordID, source);
         multipleDisplayRecordIDs.insert(displayRecordID);
         multipleDisplayRecordIDs.insert(source);
@@ -362,9 +363,10 @@ void PaletteConfiguration::removeDisplay(const Uuid& displayRecordID) {
     }
 }
 
-void PaletteConfiguration::setVaryByDisplay(bool enabled, PaletteDisplayAttribute attribute, const Uuid& source,
-                                            const std::set<Uuid>& knownDisplayRecordIDs) {
-    if (contains(varyByDisplay, attribute) == enabled) {
+void PaletteConfiguration::setVaryByDisplay(DisplayVariation variation, PaletteDisplayAttribute attribute,
+                                            const Uuid& source, const std::set<Uuid>& knownDisplayRecordIDs) {
+    const bool varies = variation == DisplayVariation::variesByDisplay;
+    if (contains(varyByDisplay, attribute) == varies) {
         return;
     }
     if (attribute == PaletteDisplayAttribute::position) {
@@ -372,7 +374,7 @@ void PaletteConfiguration::setVaryByDisplay(bool enabled, PaletteDisplayAttribut
             entry.sharedPosition.reset();
         }
     }
-    if (enabled) {
+    if (varies) {
         varyByDisplay.insert(attribute);
         return;
     }

@@ -48,6 +48,11 @@ inline constexpr std::int64_t kPaletteSchemaVersion = 2;
 
 using DisplayConfigurations = std::map<std::string, PaletteDisplayConfiguration>;
 
+// Whether a palette is to be shown on a display or taken off it.
+enum class DisplayAssignment { hidden, shown };
+// Whether a palette attribute is shared by all displays or set per display.
+enum class DisplayVariation { shared, variesByDisplay };
+
 struct PaletteConfiguration : PaletteSettings {
     using RetainedStoredValues = PaletteRetainedStoredValues;
 
@@ -78,9 +83,9 @@ struct PaletteConfiguration : PaletteSettings {
     PaletteConfiguration resolvedForDisplay(const Uuid& displayRecordID) const;
     std::optional<PalettePositionSettings> sharedPositionForDisplay(const Uuid& displayRecordID) const;
     void seedDisplayConfiguration(const Uuid& target, const Uuid& source);
-    void setDisplayIncluded(bool included, const Uuid& displayRecordID, const Uuid& source);
+    void setDisplayIncluded(DisplayAssignment assignment, const Uuid& displayRecordID, const Uuid& source);
     void removeDisplay(const Uuid& displayRecordID);
-    void setVaryByDisplay(bool enabled, PaletteDisplayAttribute attribute, const Uuid& source,
+    void setVaryByDisplay(DisplayVariation variation, PaletteDisplayAttribute attribute, const Uuid& source,
                           const std::set<Uuid>& knownDisplayRecordIDs);
     void setVisibilityOnAllDisplays(PaletteVisibility newVisibility);
 

@@ -5,7 +5,7 @@ namespace zelmar::platform {
 namespace {
 
 Error unsupported() {
-    return Error::cocoa(kWorkspaceFeatureUnsupported, "The workspace cannot do this here.");
+    return Error::cocoa(CocoaError::featureUnsupported, "The workspace cannot do this here.");
 }
 
 } // namespace

@@ -32,8 +32,6 @@
 
 namespace zelmar::platform {
 
-inline constexpr std::int64_t kWorkspaceFeatureUnsupported = 3328;
-
 struct WorkspaceOpenOptions {
     bool activates = true;
     bool addsToRecentItems = true;

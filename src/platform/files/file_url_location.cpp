@@ -6,8 +6,8 @@
 namespace zelmar {
 
 FileURLLocation::FileURLLocation(const Url& url, const platform::FileSystem& files)
-    : files_(&files),
-      resolvedURL_(Url::fileURL(files.resolvingSymlinks(url.standardized().path()), url.hasDirectoryPath())) {}
+    : files_(&files), resolvedURL_(Url::fileURL(files.resolvingSymlinks(url.standardized().path()),
+                                                directoryHint(url.hasDirectoryPath()))) {}
 
 std::optional<FileResourceIdentifier> FileURLLocation::loadResourceIdentifier() {
     if (didLoadResourceIdentifier_) {

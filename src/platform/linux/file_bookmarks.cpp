@@ -161,11 +161,12 @@ Expected<Bytes, Error> FileBookmarks::create(const Url& url, std::uint64_t optio
     record.inode = static_cast<std::uint64_t>(info->st_ino);
     record.isDirectory = S_ISDIR(info->st_mode);
     record.options = options;
-    record.volumePath = volumes_.mountPoint(path).value_or(Url::fileURL("/", true)).path();
+    record.volumePath = volumes_.mountPoint(path).value_or(Url::fileURL("/", DirectoryHint::isDirectory)).path();
     record.volumeRelativePath = path == record.volumePath  ? std::string()
                                 : record.volumePath == "/" ? path.substr(1)
                                                            : path.substr(record.volumePath.size() + 1);
-    if (auto volume = volumes_.inspect(Url::fileURL(record.volumePath, true)); volume && volume->isVolume) {
+    if (auto volume = volumes_.inspect(Url::fileURL(record.volumePath, DirectoryHint::isDirectory));
+        volume && volume->isVolume) {
         record.volumeUUID = volume->uuid;
         record.isLocal = volume->isLocal;
         record.volumeName = volume->localizedName.value_or(std::string());
@@ -194,7 +195,7 @@ Expected<BookmarkResolution, Error> FileBookmarks::resolve(std::span<const std::
         const auto info = statPath(record->path);
         if (info && static_cast<std::uint64_t>(info->st_dev) == record->device &&
             static_cast<std::uint64_t>(info->st_ino) == record->inode) {
-            return BookmarkResolution{Url::fileURL(record->path, record->isDirectory), false};
+            return BookmarkResolution{Url::fileURL(record->path, directoryHint(record->isDirectory)), false};
         }
         return std::nullopt;
     };
@@ -215,7 +216,7 @@ Expected<BookmarkResolution, Error> FileBookmarks::resolve(std::span<const std::
         if (root) {
             const std::string candidate = joined(root->path(), record->volumeRelativePath);
             if (const auto found = statPath(candidate)) {
-                return BookmarkResolution{Url::fileURL(candidate, S_ISDIR(found->st_mode)), true};
+                return BookmarkResolution{Url::fileURL(candidate, directoryHint(S_ISDIR(found->st_mode))), true};
             }
         } else if (!atPath) {
             return unexpected(Error::cocoa(CocoaError::fileNoSuchFile,
@@ -223,7 +224,7 @@ Expected<BookmarkResolution, Error> FileBookmarks::resolve(std::span<const std::
         }
     }
     if (atPath) {
-        return BookmarkResolution{Url::fileURL(record->path, S_ISDIR(atPath->st_mode)), true};
+        return BookmarkResolution{Url::fileURL(record->path, directoryHint(S_ISDIR(atPath->st_mode))), true};
     }
     return unexpected(
         Error::cocoa(CocoaError::fileNoSuchFile, "The bookmarked file could not be found.", record->path));

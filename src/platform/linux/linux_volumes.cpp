@@ -164,7 +164,7 @@ std::vector<Url> LinuxVolumes::mountedVolumeURLs() const {
     std::vector<Url> urls;
     if (auto entries = readMountInfo()) {
         for (const std::string& point : mountPoints(*entries)) {
-            urls.push_back(Url::fileURL(point, true));
+            urls.push_back(Url::fileURL(point, DirectoryHint::isDirectory));
         }
     }
     return urls;
@@ -201,7 +201,7 @@ Expected<VolumeInfo, Error> LinuxVolumes::inspect(const Url& url) const {
         volume.localizedName = linkNameFor(options_.diskByLabel, mount->source);
     }
     if (!volume.localizedName && mount->mountPoint != "/") {
-        volume.localizedName = Url::fileURL(mount->mountPoint, true).lastPathComponent();
+        volume.localizedName = Url::fileURL(mount->mountPoint, DirectoryHint::isDirectory).lastPathComponent();
     }
     return volume;
 }
@@ -213,7 +213,7 @@ std::optional<Url> LinuxVolumes::mountPoint(const std::string& path) const {
     }
     const std::set<std::string> points = mountPoints(*entries);
     const auto found = longestMountPoint({points.begin(), points.end()}, Url::fileURL(path).standardized().path());
-    return found ? std::optional<Url>(Url::fileURL(*found, true)) : std::nullopt;
+    return found ? std::optional<Url>(Url::fileURL(*found, DirectoryHint::isDirectory)) : std::nullopt;
 }
 
 Expected<std::size_t, int> LinuxVolumes::mountCount() const {
@@ -251,12 +251,14 @@ std::vector<VolumeNotice> LinuxVolumes::noticesForChange(const std::set<std::str
     std::vector<VolumeNotice> notices;
     for (const std::string& point : after) {
         if (!before.contains(point)) {
-            notices.push_back(VolumeNotice{VolumeNoticeKind::didMount, Url::fileURL(point, true), {}, {}});
+            notices.push_back(
+                VolumeNotice{VolumeNoticeKind::didMount, Url::fileURL(point, DirectoryHint::isDirectory), {}, {}});
         }
     }
     for (const std::string& point : before) {
         if (!after.contains(point)) {
-            notices.push_back(VolumeNotice{VolumeNoticeKind::didUnmount, Url::fileURL(point, true), {}, {}});
+            notices.push_back(
+                VolumeNotice{VolumeNoticeKind::didUnmount, Url::fileURL(point, DirectoryHint::isDirectory), {}, {}});
         }
     }
     return notices;

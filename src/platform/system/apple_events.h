@@ -21,6 +21,7 @@
 #include "foundation/error.h"
 #include "foundation/expected.h"
 #include "foundation/url.h"
+#include "platform/status_codes.h"
 
 #include <cstdint>
 #include <functional>
@@ -69,11 +70,11 @@ inline constexpr std::int64_t kNoTimeOut = -2;
 inline constexpr std::int16_t kAutoGenerateReturnID = -1;
 inline constexpr std::int32_t kAnyTransactionID = 0;
 
+inline constexpr std::int64_t errAEEventFailed = -10000;
 inline constexpr std::int64_t errAETimeout = -1712;
 inline constexpr std::int64_t errAENoSuchObject = -1728;
 inline constexpr std::int64_t errAEEventNotPermitted = -1743;
 inline constexpr std::int64_t errAEEventWouldRequireUserConsent = -1744;
-inline constexpr std::int64_t procNotFound = -600;
 
 // A typed value inside an event: null, text, a 32-bit number, a type or enumeration code, raw data
 // of a type, a file URL, a list, or a record keyed by codes (an object specifier is a record of the

@@ -77,11 +77,11 @@ std::optional<std::int32_t> directProcessIdentifier(std::optional<std::int64_t> 
     return std::nullopt;
 }
 
-std::optional<Url> fileURL(const std::string* path, bool isDirectory) {
+std::optional<Url> fileURL(const std::string* path, DirectoryHint hint) {
     if (path == nullptr || path->empty()) {
         return std::nullopt;
     }
-    return Url::fileURL(*path, isDirectory);
+    return Url::fileURL(*path, hint);
 }
 
 std::string localizedName(const std::optional<std::string>& registeredName,
@@ -241,12 +241,12 @@ void LaunchServicesSnapshotReader::readRecordMetadata(const PlistValue& informat
                                                       const std::optional<std::string>& registeredName,
                                                       Record& record) const {
     const LaunchServicesBinding::MetadataKeys& keys = binding_.metadataKeys();
-    record.executableURL = fileURL(stringUnder(information, keys.executablePath), false);
+    record.executableURL = fileURL(stringUnder(information, keys.executablePath), DirectoryHint::notDirectory);
     record.localizedName =
         localizedName(registeredName, record.bundleIdentifier, record.executableURL, record.processIdentifier);
     record.applicationType =
         RunningApplicationType::fromRegistryValue(optionalString(stringUnder(information, keys.applicationType)));
-    record.bundleURL = fileURL(stringUnder(information, keys.bundlePath), true);
+    record.bundleURL = fileURL(stringUnder(information, keys.bundlePath), DirectoryHint::isDirectory);
     record.isHidden = booleanValue(numberUnder(information, keys.isHidden));
     record.isStopped = booleanValue(numberUnder(information, keys.isStopped));
     if (keys.isRunningInBackground) {

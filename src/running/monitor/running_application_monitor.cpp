@@ -113,7 +113,7 @@ bool RunningApplicationMonitor::startLaunchServicesBackend() {
             initial.insert(record.applicationSerialNumber);
         }
     }
-    reconcileLaunchServicesApplications(std::move(records), std::nullopt, true, true);
+    reconcileLaunchServicesApplications(std::move(records), registry_.attention().revision());
     return true;
 }
 
@@ -232,7 +232,8 @@ Task<void> RunningApplicationMonitor::refreshLoop(std::weak_ptr<RunningApplicati
         if (!fresh) {
             records = monitor->registry_.lastRecords();
         }
-        monitor->reconcileLaunchServicesApplications(std::move(records), baseline, false, fresh);
+        monitor->reconcileLaunchServicesApplications(std::move(records),
+                                                     fresh ? std::optional(baseline) : std::nullopt);
     }
     monitor->refresh_.taskFinished(generation);
 }
@@ -385,7 +386,7 @@ void RunningApplicationMonitor::reconcileCurrentBackend() {
         reconcileWorkspaceApplications();
         break;
     case RunningApplicationMonitoringBackend::privateLaunchServices:
-        reconcileLaunchServicesApplications(std::nullopt, std::nullopt, true, true);
+        reconcileLaunchServicesApplications(std::nullopt, registry_.attention().revision());
         break;
     case RunningApplicationMonitoringBackend::none:
         break;
@@ -437,14 +438,10 @@ RunningApplicationMonitor::listWorkspaceApplications(const std::vector<Applicati
 }
 
 void RunningApplicationMonitor::reconcileLaunchServicesApplications(std::optional<Records> records,
-                                                                    std::optional<std::uint64_t> attentionBaseline,
-                                                                    bool usesCurrentAttentionRevision,
-                                                                    bool takesAttentionFromRecords) {
+                                                                    std::optional<std::uint64_t> attentionBaseline) {
     if (!isMonitoring_.get() || backend_ != RunningApplicationMonitoringBackend::privateLaunchServices) {
         return;
     }
-    const std::uint64_t baseline =
-        usesCurrentAttentionRevision ? registry_.attention().revision() : attentionBaseline.value_or(0);
     if (!records && registry_.source()) {
         records = registry_.source()->currentRecords();
     }
@@ -453,8 +450,7 @@ void RunningApplicationMonitor::reconcileLaunchServicesApplications(std::optiona
     const LaunchOrdinals previousOrdinals = ordinals_.launchOrdinals;
     const LaunchServicesBackend::Pass pass = registry_.beginPass(std::move(records));
     RegistryReconciliationContext context = registryContext();
-    const std::vector<ReconciledApplication> reconciled =
-        registry_.reconcile(pass, context, baseline, takesAttentionFromRecords);
+    const std::vector<ReconciledApplication> reconciled = registry_.reconcile(pass, context, attentionBaseline);
     const IdentitySet identities = identitiesOf(reconciled);
     identities_.cancelInspectionTasksExcept(identities);
     identities_.keepIdentifiersOf(identities);

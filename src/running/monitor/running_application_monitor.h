@@ -154,9 +154,10 @@ private:
     void handleApplicationChange(const platform::RunningApplicationRef& application, ApplicationChange change);
 
     void reconcileCurrentBackend();
+    // `attentionBaseline` is the attention revision at which `records` were read when their flags are
+    // to be taken; without it they are left aside.
     void reconcileLaunchServicesApplications(std::optional<std::vector<LaunchServicesRunningApplicationRecord>> records,
-                                             std::optional<std::uint64_t> attentionBaseline,
-                                             bool usesCurrentAttentionRevision, bool takesAttentionFromRecords);
+                                             std::optional<std::uint64_t> attentionBaseline);
     WorkspaceListing listWorkspaceApplications(const std::vector<ApplicationMetadata>& allMetadata) const;
     RunningApplicationDescriptorBuilder descriptorBuilder();
     RegistryReconciliationContext registryContext();

@@ -116,10 +116,11 @@ ItemCustomizationEdits::setCustomName(std::optional<std::string> name, const Ite
     ItemCustomization copy = current.value_or(freshCustomization(target));
     if (copy.customName && !name) {
         copy.customName.reset();
-        copy.setFieldExplicitlyCleared(isApplication(copy.target), ItemCustomizationField::customName);
+        copy.setFieldExplicitlyCleared(isApplication(copy.target) ? ClearMark::recorded : ClearMark::removed,
+                                       ItemCustomizationField::customName);
     } else if (name && name != copy.customName) {
         copy.customName = std::move(name);
-        copy.setFieldExplicitlyCleared(false, ItemCustomizationField::customName);
+        copy.setFieldExplicitlyCleared(ClearMark::removed, ItemCustomizationField::customName);
     }
     if (provenance) {
         copy.setRunningApplicationProvenance(provenance);

@@ -41,7 +41,7 @@ void PaletteDisplays::assignPaletteToDisplay(DisplayAssignment assignment, const
                                displayRecordID.uuidString());
         return;
     }
-    palette->setDisplayIncluded(assignment == DisplayAssignment::shown, displayRecordID, sourceDisplayRecordID);
+    palette->setDisplayIncluded(assignment, displayRecordID, sourceDisplayRecordID);
     palettes_.updatePalette(std::move(*palette));
 }
 
@@ -87,7 +87,7 @@ void PaletteDisplays::setPaletteVariation(DisplayVariation variation, PaletteDis
     for (const DisplayRecord& record : domains_.displayRecords.get()) {
         known.insert(record.id);
     }
-    palette->setVaryByDisplay(variation == DisplayVariation::variesByDisplay, attribute, displayRecordID, known);
+    palette->setVaryByDisplay(variation, attribute, displayRecordID, known);
     palettes_.updatePalette(std::move(*palette));
 }
 

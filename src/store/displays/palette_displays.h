@@ -12,10 +12,6 @@
 
 namespace zelmar {
 
-// Whether a palette is to be shown on a display or taken off it.
-enum class DisplayAssignment { hidden, shown };
-// Whether a palette attribute is shared by all displays or set per display.
-enum class DisplayVariation { shared, variesByDisplay };
 // Whether the user confirmed that removing the last display deletes the palette.
 enum class PaletteDeletion { unconfirmed, confirmed };
 

@@ -13,9 +13,12 @@
 #include "foundation/coding/keyed_decoder.h"
 #include "foundation/coding/keyed_encoder.h"
 #include "foundation/plist/property_list.h"
+#include "support/uuids.h"
 
 namespace zelmar::coding_test {
 namespace {
+
+using test_support::uuidFromString;
 
 using namespace std::chrono_literals;
 
@@ -104,13 +107,9 @@ struct Palette {
     bool operator==(const Palette&) const = default;
 };
 
-Uuid uuid(std::string_view text) {
-    return Uuid::fromString(text).value();
-}
-
 Palette samplePalette() {
-    const Uuid a = uuid("6F9619FF-8B86-4011-B42D-00C04FC964FF");
-    const Uuid b = uuid("0E1D2C3B-4A59-4867-9F8E-7D6C5B4A3928");
+    const Uuid a = uuidFromString("6F9619FF-8B86-4011-B42D-00C04FC964FF");
+    const Uuid b = uuidFromString("0E1D2C3B-4A59-4867-9F8E-7D6C5B4A3928");
     return Palette{
         "Main",
         48,

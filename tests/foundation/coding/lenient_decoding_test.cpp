@@ -35,7 +35,7 @@ template <typename T> std::string strictError(const KeyedDecoder& decoder, std::
     return "no error";
 }
 
-TEST(LenientDecoding, absentKeyAndReadableValueWriteNoLine) {
+TEST(LenientDecoding, AbsentKeyAndReadableValueWriteNoLine) {
     LogCapture capture;
     const PlistValue document = PlistValue::dictionary({{"name", "Work"}});
     const KeyedDecoder decoder = KeyedDecoder::forValue(document);
@@ -45,7 +45,7 @@ TEST(LenientDecoding, absentKeyAndReadableValueWriteNoLine) {
     EXPECT_THAT(capture.messages(), IsEmpty());
 }
 
-TEST(LenientDecoding, topLevelFieldIsLocatedByItsKeyAlone) {
+TEST(LenientDecoding, TopLevelFieldIsLocatedByItsKeyAlone) {
     LogCapture capture;
     const PlistValue document = PlistValue::dictionary({{"volume", "not a record"}});
     const KeyedDecoder decoder = KeyedDecoder::forValue(document);
@@ -56,7 +56,7 @@ TEST(LenientDecoding, topLevelFieldIsLocatedByItsKeyAlone) {
                             strictError<Point2>(decoder, "volume") + ". Ignoring that field."));
 }
 
-TEST(LenientDecoding, nestedFieldJoinsTheTextFormsOfItsPathAndStaysUsable) {
+TEST(LenientDecoding, NestedFieldJoinsTheTextFormsOfItsPathAndStaysUsable) {
     LogCapture capture;
     const PlistDictionary stored{{"iconData", 7}, {"folderName", true}, {"name", "Run"}};
     const KeyedDecoder decoder(stored, {CodingKey("items"), CodingKey::index(2), CodingKey("shortcut")});
@@ -73,7 +73,7 @@ TEST(LenientDecoding, nestedFieldJoinsTheTextFormsOfItsPathAndStaysUsable) {
                         strictError<std::string>(decoder, "folderName") + ". Ignoring that field."));
 }
 
-TEST(LenientDecoding, listWithOneBadElementIsUnreadableAsAWhole) {
+TEST(LenientDecoding, ListWithOneBadElementIsUnreadableAsAWhole) {
     LogCapture capture;
     const PlistValue document =
         PlistValue::dictionary({{"points", PlistValue::array({point(1, 2), point(3, 4), "bad", point(5, 6)})}});
@@ -83,7 +83,7 @@ TEST(LenientDecoding, listWithOneBadElementIsUnreadableAsAWhole) {
     EXPECT_EQ(capture.messages().size(), 1u);
 }
 
-TEST(LenientDecoding, elementsAreReadOneByOneAndUnreadableOnesRetainedWithTheirPositions) {
+TEST(LenientDecoding, ElementsAreReadOneByOneAndUnreadableOnesRetainedWithTheirPositions) {
     LogCapture capture;
     const PlistValue bad = PlistValue::dictionary({{"x", 9}, {"z", 1}});
     const PlistValue document =
@@ -101,7 +101,7 @@ TEST(LenientDecoding, elementsAreReadOneByOneAndUnreadableOnesRetainedWithTheirP
     EXPECT_THAT(messages[1], ::testing::EndsWith(". Ignoring that element."));
 }
 
-TEST(LenientDecoding, elementwiseReadOfANonListLogsTheFieldLine) {
+TEST(LenientDecoding, ElementwiseReadOfANonListLogsTheFieldLine) {
     LogCapture capture;
     const PlistValue document = PlistValue::dictionary({{"points", 12}});
     const KeyedDecoder decoder = KeyedDecoder::forValue(document);
@@ -114,7 +114,7 @@ TEST(LenientDecoding, elementwiseReadOfANonListLogsTheFieldLine) {
     EXPECT_THAT(capture.messages()[0], ::testing::StartsWith("Could not decode optional Shape.points at points: "));
 }
 
-TEST(RetainedElements, goBackToTheirStoredPositionsOrToTheEnd) {
+TEST(RetainedElements, GoBackToTheirStoredPositionsOrToTheEnd) {
     const RetainedElements retained{{1, PlistValue("b")}, {3, PlistValue("d")}, {9, PlistValue("z")}};
 
     EXPECT_EQ(restoringRetainedElements({PlistValue("a"), PlistValue("c"), PlistValue("e")}, retained),

@@ -10,7 +10,7 @@ namespace {
 static_assert(Loggers::makeLogger("storage").subsystem() == Loggers::storage.subsystem());
 static_assert(Loggers::iconSizing.category() == "icon-sizing");
 
-TEST(Loggers, theMainApplicationsCategoriesShareOneSubsystem) {
+TEST(Loggers, TheMainApplicationsCategoriesShareOneSubsystem) {
     const struct {
         Logger logger;
         std::string_view category;

@@ -21,7 +21,7 @@ struct AccessLog {
     }
 };
 
-const Url kFolder = Url::fileURL("/Volumes/Data/Folder", true);
+const Url kFolder = Url::fileURL("/Volumes/Data/Folder", DirectoryHint::isDirectory);
 
 TEST(SecurityScopedResourceAccessLease, AClaimIsGivenBackExactlyOnce) {
     AccessLog log;

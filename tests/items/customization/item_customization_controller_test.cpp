@@ -336,8 +336,8 @@ TEST_F(ItemCustomizationControllerTest, TheUnmaskedIconIsDiscardedWhenTheItemGai
         return controller->targetWithoutCustomIcons(providing(target(1)));
     };
 
-    const auto imported = run(controller->importUnmaskedApplicationIcon(Url::fileURL("/Applications/Editor.app", true),
-                                                                        std::nullopt, withoutIcons));
+    const auto imported = run(controller->importUnmaskedApplicationIcon(
+        Url::fileURL("/Applications/Editor.app", DirectoryHint::isDirectory), std::nullopt, withoutIcons));
 
     ASSERT_FALSE(imported.has_value());
     EXPECT_TRUE(isCancellationError(imported.error()));
@@ -349,8 +349,8 @@ TEST_F(ItemCustomizationControllerTest, TheUnmaskedIconIsStoredForAllAppearances
         return controller->targetWithoutCustomIcons(providing(target(1)));
     };
 
-    const auto imported = run(controller->importUnmaskedApplicationIcon(Url::fileURL("/Applications/Editor.app", true),
-                                                                        std::nullopt, withoutIcons));
+    const auto imported = run(controller->importUnmaskedApplicationIcon(
+        Url::fileURL("/Applications/Editor.app", DirectoryHint::isDirectory), std::nullopt, withoutIcons));
 
     ASSERT_TRUE(imported.has_value());
     EXPECT_EQ(controller->findCustomization(target(1))->iconReference(ItemCustomizationAppearance::all), *imported);
@@ -408,8 +408,8 @@ TEST_F(ItemCustomizationControllerTest, AnImportCancelledWhileTheFileIsCopiedRem
 TEST_F(ItemCustomizationControllerTest, AnUnmaskedIconThatCannotBeFoundFailsWithTheInspectorsError) {
     applicationGone = true;
 
-    const auto imported = run(controller->importUnmaskedApplicationIcon(Url::fileURL("/Applications/Gone.app", true),
-                                                                        std::nullopt, providing(target(1))));
+    const auto imported = run(controller->importUnmaskedApplicationIcon(
+        Url::fileURL("/Applications/Gone.app", DirectoryHint::isDirectory), std::nullopt, providing(target(1))));
 
     ASSERT_FALSE(imported.has_value());
     EXPECT_FALSE(isCancellationError(imported.error()));

@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(AliasFileResolverTest, ALinkResolvesToItsTarget) {
-    const auto expected = AliasFileResolution::target(Url::fileURL(path("original"), false));
+    const auto expected = AliasFileResolution::target(Url::fileURL(path("original"), DirectoryHint::notDirectory));
     EXPECT_EQ(resolveAliasFileWithoutMounting(access, url("alias")), expected);
     EXPECT_EQ(resolveAliasFileForOpening(access, url("alias"), true), expected);
     EXPECT_TRUE(logs.messages("items").empty());

@@ -48,10 +48,13 @@ protected:
         co_return test->openAnswer;
     }
 
-    platform::RunningApplicationRef running(const std::string& bundle, platform::Pid pid, bool terminated = false) {
+    enum class State { running, terminated };
+
+    platform::RunningApplicationRef running(const std::string& bundle, platform::Pid pid,
+                                            State state = State::running) {
         auto application = std::make_shared<platform::RunningApplication>();
         application->processIdentifier = pid;
-        application->isTerminated = terminated;
+        application->isTerminated = state == State::terminated;
         if (!bundle.empty()) {
             application->bundlePath = path(bundle);
         }
@@ -59,7 +62,9 @@ protected:
         return application;
     }
 
-    Result launch(const std::string& bundle) { return finish(launchOrActivateApplication(url(bundle, true), sources)); }
+    Result launch(const std::string& bundle) {
+        return finish(launchOrActivateApplication(url(bundle, DirectoryHint::isDirectory), sources));
+    }
 
     // Runs `task` from the queue, as a caller off the main thread would.
     Result finish(Task<Result> task) {
@@ -103,7 +108,7 @@ TEST_F(ApplicationActivationTest, AnInstanceFoundThroughALinkIsActivatedInsteadO
 TEST_F(ApplicationActivationTest, InstancesWithoutProcessOrBundleOrThatEndedAreNeverChosen) {
     running("Applications/Mail.app", 0);
     running("Applications/Mail.app", -1);
-    running("Applications/Mail.app", 42, true);
+    running("Applications/Mail.app", 42, State::terminated);
     running("", 43);
 
     const auto result = launch("Applications/Mail.app");
@@ -180,12 +185,14 @@ TEST_F(ApplicationActivationTest, TheStandardRecordActivatesAndResolvesLinksAsAl
     standard.runningApplications = applications;
     standard.activateApplicationWithAllWindows = sources.activateWithAllWindows;
     standard.openApplication = sources.openApplication;
-    const auto operations = standardFileOperations(standard, FileMoveRecoveryStore(url("Recovery", true), files_));
+    const auto operations =
+        standardFileOperations(standard, FileMoveRecoveryStore(url("Recovery", DirectoryHint::isDirectory), files_));
 
-    EXPECT_EQ(*finish(operations.launchOrActivateApplication(url("Applications/Mail.app", true))), mail);
+    EXPECT_EQ(*finish(operations.launchOrActivateApplication(url("Applications/Mail.app", DirectoryHint::isDirectory))),
+              mail);
     EXPECT_EQ(operations.resolveAliasFileWithoutMounting(url("Mail alias")),
-              AliasFileResolution::target(
-                  Url::fileURL(std::filesystem::canonical(path("Applications/Mail.app")).string(), true)));
+              AliasFileResolution::target(Url::fileURL(
+                  std::filesystem::canonical(path("Applications/Mail.app")).string(), DirectoryHint::isDirectory)));
 }
 
 } // namespace

@@ -32,7 +32,7 @@ protected:
             FinderMoveRequest::makeDefault(main_, clock_, host_.appleEvents, *host_.runningApplications);
         sources.trashAccess = [this] {
             ++trashLookups_;
-            return SystemTrashAccess::inHome(Url::fileURL(world_->homeDirectory().string(), true),
+            return SystemTrashAccess::inHome(Url::fileURL(world_->homeDirectory().string(), DirectoryHint::isDirectory),
                                              [this](const Url& url) {
                                                  opened_.push_back(url.path());
                                                  return true;
@@ -93,10 +93,10 @@ TEST_F(SimTrashTest, EmptyTrashIsDeliveredWithoutWaitingAndEmptiesTheFolder) {
 }
 
 TEST_F(SimTrashTest, FailedSendFailsEmptyTrash) {
-    world_->faults().on("AppleEvents.send", "com.apple.finder").fail(Error::osStatus(-600));
+    world_->faults().on("AppleEvents.send", "com.apple.finder").fail(Error::osStatus(platform::procNotFound));
     const auto emptied = trash_.emptyTrash();
     ASSERT_FALSE(emptied);
-    EXPECT_EQ(emptied.error(), Error::osStatus(-600));
+    EXPECT_EQ(emptied.error(), Error::osStatus(platform::procNotFound));
 }
 
 TEST_F(SimTrashTest, TrashLocationIsReadOnceAndOpened) {

@@ -41,7 +41,9 @@ protected:
         logs_.clear();
     }
 
-    Url bundle(std::string_view macPath) const { return Url::fileURL(world_->hostPath(macPath).string(), true); }
+    Url bundle(std::string_view macPath) const {
+        return Url::fileURL(world_->hostPath(macPath).string(), DirectoryHint::isDirectory);
+    }
     platform::RunningApplicationRef running(std::string_view identifier) const {
         const auto found = host_.runningApplications->runningApplications(identifier);
         return found.empty() ? nullptr : found.front();
@@ -161,7 +163,8 @@ TEST_F(SimWorkspaceOperationsTest, TheTrashIsTheFacilitysFolderOpenedByTheWorksp
     EXPECT_TRUE(operations_.openTrash());
     const auto opened = world_->calls().named("Workspace.open");
     ASSERT_EQ(opened.size(), 1U);
-    EXPECT_EQ(opened[0].arguments.at(0), Url::fileURL(world_->trashFolder().string(), true).absoluteString());
+    EXPECT_EQ(opened[0].arguments.at(0),
+              Url::fileURL(world_->trashFolder().string(), DirectoryHint::isDirectory).absoluteString());
 }
 
 TEST_F(SimWorkspaceOperationsTest, RevealingAMissingItemAsksTheFileViewerAndReportsNothing) {

@@ -62,8 +62,8 @@ class StandardFileOperationsTest : public testing::SimServicesTest {
 protected:
     void SetUp() override {
         SimServicesTest::SetUp();
-        operations =
-            standardFileOperations(sources(), FileMoveRecoveryStore(fileURL("recovery", true), *host.fileSystem));
+        operations = standardFileOperations(
+            sources(), FileMoveRecoveryStore(fileURL("recovery", DirectoryHint::isDirectory), *host.fileSystem));
     }
 
     FileOperationsSources sources() {
@@ -83,8 +83,8 @@ protected:
         return sources;
     }
 
-    Url fileURL(const std::string& name, bool isDirectory = false) const {
-        return Url::fileURL((root.path() / name).string(), isDirectory);
+    Url fileURL(const std::string& name, DirectoryHint hint = DirectoryHint::notDirectory) const {
+        return Url::fileURL((root.path() / name).string(), hint);
     }
 
     void write(const std::string& name) const { std::ofstream(root.path() / name) << "contents"; }
@@ -167,21 +167,24 @@ TEST_F(StandardFileOperationsTest, ARefusedOpenIsLoggedAndNothingElse) {
 
 TEST_F(StandardFileOperationsTest, ATransferOfNoItemsSendsNothingAndSucceeds) {
     for (const ItemDropOperation operation : {ItemDropOperation::copy, ItemDropOperation::move}) {
-        EXPECT_TRUE(run(operations.transferItemsInFinder({}, fileURL("to", true), operation)));
+        EXPECT_TRUE(run(operations.transferItemsInFinder({}, fileURL("to", DirectoryHint::isDirectory), operation)));
     }
     EXPECT_TRUE(appleEvents->sent.empty());
 }
 
 TEST_F(StandardFileOperationsTest, ACopyIsDoneOnceTheDuplicateRequestIsDelivered) {
-    EXPECT_TRUE(run(operations.transferItemsInFinder({fileURL("a")}, fileURL("to", true), ItemDropOperation::copy)));
+    EXPECT_TRUE(run(operations.transferItemsInFinder({fileURL("a")}, fileURL("to", DirectoryHint::isDirectory),
+                                                     ItemDropOperation::copy)));
     ASSERT_EQ(appleEvents->sent.size(), 1u);
     const auto& sent = appleEvents->sent[0];
     EXPECT_EQ(sent.event.eventID, fourCharCode("clon"));
     EXPECT_EQ(sent.sendMode, platform::kAENoReply);
-    EXPECT_EQ(sent.event.parameter(fourCharCode("insh"))->asFileURL()->path(), fileURL("to", true).path());
+    EXPECT_EQ(sent.event.parameter(fourCharCode("insh"))->asFileURL()->path(),
+              fileURL("to", DirectoryHint::isDirectory).path());
 
     appleEvents->failure = Error::osStatus(platform::procNotFound);
-    auto failed = run(operations.transferItemsInFinder({fileURL("a")}, fileURL("to", true), ItemDropOperation::copy));
+    auto failed = run(operations.transferItemsInFinder({fileURL("a")}, fileURL("to", DirectoryHint::isDirectory),
+                                                       ItemDropOperation::copy));
     ASSERT_FALSE(failed);
     EXPECT_TRUE(finderFailureError(failed.error()).is(ErrorDomain::osStatus, platform::procNotFound));
 }
@@ -232,10 +235,12 @@ TEST_F(StandardFileOperationsTest, VolumeIdentifierIsTheUUIDElseTheVolumePath) {
     const auto share = world->root() / "Volumes/Share";
     std::ofstream(disk / "file") << "x";
 
-    EXPECT_EQ(operations.volumeIdentifier(Url::fileURL((disk / "file").string(), false)), "D-UUID");
-    EXPECT_EQ(operations.volumeIdentifier(Url::fileURL(share.string(), true)),
-              Url::fileURL(share.string(), true).path());
-    EXPECT_EQ(operations.volumeIdentifier(Url::fileURL((disk / "missing").string(), false)), std::nullopt);
+    EXPECT_EQ(operations.volumeIdentifier(Url::fileURL((disk / "file").string(), DirectoryHint::notDirectory)),
+              "D-UUID");
+    EXPECT_EQ(operations.volumeIdentifier(Url::fileURL(share.string(), DirectoryHint::isDirectory)),
+              Url::fileURL(share.string(), DirectoryHint::isDirectory).path());
+    EXPECT_EQ(operations.volumeIdentifier(Url::fileURL((disk / "missing").string(), DirectoryHint::notDirectory)),
+              std::nullopt);
 }
 
 TEST_F(StandardFileOperationsTest, VolumeRemountURLIsTheHoldingVolumesOne) {
@@ -245,10 +250,13 @@ TEST_F(StandardFileOperationsTest, VolumeRemountURLIsTheHoldingVolumesOne) {
     const auto share = world->root() / "Volumes/Share";
     std::filesystem::create_directory(share / "folder");
 
-    EXPECT_EQ(operations.volumeRemountURL(Url::fileURL((share / "folder").string(), true)),
+    EXPECT_EQ(operations.volumeRemountURL(Url::fileURL((share / "folder").string(), DirectoryHint::isDirectory)),
               *Url::parse("smb://server/Share"));
-    EXPECT_EQ(operations.volumeRemountURL(Url::fileURL((world->root() / "Volumes/Disk").string(), true)), std::nullopt);
-    EXPECT_EQ(operations.volumeRemountURL(Url::fileURL((share / "missing").string(), false)), std::nullopt);
+    EXPECT_EQ(operations.volumeRemountURL(
+                  Url::fileURL((world->root() / "Volumes/Disk").string(), DirectoryHint::isDirectory)),
+              std::nullopt);
+    EXPECT_EQ(operations.volumeRemountURL(Url::fileURL((share / "missing").string(), DirectoryHint::notDirectory)),
+              std::nullopt);
 }
 
 TEST_F(StandardFileOperationsTest, FileExistsFollowsLinks) {
@@ -262,7 +270,7 @@ TEST_F(StandardFileOperationsTest, FileExistsFollowsLinks) {
 }
 
 TEST_F(StandardFileOperationsTest, TheFolderAliasAccessRequestHandsBackItsTarget) {
-    const Url target = fileURL("Target", true);
+    const Url target = fileURL("Target", DirectoryHint::isDirectory);
     operations.prepareApplicationForFolderAliasTargetAccessRequest();
     EXPECT_EQ(operations.selectFolderAliasTargetForAccess(target), target);
     EXPECT_TRUE(appleEvents->sent.empty());
@@ -270,34 +278,35 @@ TEST_F(StandardFileOperationsTest, TheFolderAliasAccessRequestHandsBackItsTarget
 }
 
 TEST_F(StandardFileOperationsTest, OperationsWithoutAFacilityAnswerAsARefusal) {
-    EXPECT_FALSE(operations.applicationAcceptsFile(fileURL("App.app", true), fileURL("a")));
+    EXPECT_FALSE(operations.applicationAcceptsFile(fileURL("App.app", DirectoryHint::isDirectory), fileURL("a")));
     std::vector<Expected<void, Error>> completions;
     const FileOperationCompletion record = [&completions](Expected<void, Error> result) {
         completions.push_back(std::move(result));
     };
-    operations.openItems({fileURL("a")}, fileURL("App.app", true), record);
+    operations.openItems({fileURL("a")}, fileURL("App.app", DirectoryHint::isDirectory), record);
     ASSERT_EQ(completions.size(), 1u);
     EXPECT_FALSE(completions[0]);
     EXPECT_EQ(operations.resolveAliasFileWithoutMounting(fileURL("a")), AliasFileResolution::notAnAlias());
-    EXPECT_FALSE(run(operations.launchOrActivateApplication(fileURL("App.app", true))));
+    EXPECT_FALSE(run(operations.launchOrActivateApplication(fileURL("App.app", DirectoryHint::isDirectory))));
 }
 
 TEST_F(StandardFileOperationsTest, CopyingKeepsLinksAndNeverWritesOverAnItem) {
     std::filesystem::create_directories(root.path() / "Folder" / "Inner");
     write("Folder/Inner/a.txt");
     std::filesystem::create_symlink("Inner/a.txt", root.path() / "Folder" / "link");
-    ASSERT_TRUE(operations.copyItem(fileURL("Folder", true), fileURL("Copy", true)));
+    ASSERT_TRUE(operations.copyItem(fileURL("Folder", DirectoryHint::isDirectory),
+                                    fileURL("Copy", DirectoryHint::isDirectory)));
     EXPECT_TRUE(std::filesystem::is_regular_file(root.path() / "Copy" / "Inner" / "a.txt"));
     EXPECT_EQ(std::filesystem::read_symlink(root.path() / "Copy" / "link"), "Inner/a.txt");
     EXPECT_TRUE(std::filesystem::exists(root.path() / "Folder" / "Inner" / "a.txt")) << "the source stays";
 
     write("b.txt");
-    const auto overFolder = operations.copyItem(fileURL("b.txt"), fileURL("Copy", true));
+    const auto overFolder = operations.copyItem(fileURL("b.txt"), fileURL("Copy", DirectoryHint::isDirectory));
     ASSERT_FALSE(overFolder);
     EXPECT_TRUE(overFolder.error().is(ErrorDomain::posix, EEXIST));
     EXPECT_FALSE(std::filesystem::exists(root.path() / "Copy" / "b.txt")) << "nothing is copied into it";
     EXPECT_TRUE(std::filesystem::exists(root.path() / "Copy" / "Inner" / "a.txt"));
-    const auto overFile = operations.copyItem(fileURL("Folder", true), fileURL("b.txt"));
+    const auto overFile = operations.copyItem(fileURL("Folder", DirectoryHint::isDirectory), fileURL("b.txt"));
     ASSERT_FALSE(overFile);
     EXPECT_TRUE(overFile.error().is(ErrorDomain::posix, EEXIST));
     EXPECT_TRUE(std::filesystem::is_regular_file(root.path() / "b.txt"));
@@ -313,7 +322,8 @@ TEST_F(StandardFileOperationsTest, AFolderCopyThatFailsPartWayLeavesNothingBehin
     write("Folder/a.txt");
     write("Folder/z.txt");
     ASSERT_EQ(::mkfifo((root.path() / "Folder" / "m-pipe").c_str(), 0600), 0);
-    EXPECT_FALSE(operations.copyItem(fileURL("Folder", true), fileURL("Copy", true)));
+    EXPECT_FALSE(operations.copyItem(fileURL("Folder", DirectoryHint::isDirectory),
+                                     fileURL("Copy", DirectoryHint::isDirectory)));
     EXPECT_FALSE(std::filesystem::exists(root.path() / "Copy"));
     EXPECT_FALSE(operations.copyItem(fileURL("Folder/m-pipe"), fileURL("pipe copy")));
     EXPECT_FALSE(std::filesystem::exists(root.path() / "pipe copy"));

@@ -132,7 +132,8 @@ TEST(TrashLocationTest, TrashFolderIsInTheHomeAndOpensOnlyWhenKnown) {
         opened.push_back(url.path());
         return true;
     };
-    const SystemTrashAccess known = SystemTrashAccess::inHome(Url::fileURL("/Users/ann", true), opener);
+    const SystemTrashAccess known =
+        SystemTrashAccess::inHome(Url::fileURL("/Users/ann", DirectoryHint::isDirectory), opener);
     ASSERT_TRUE(known.trashDirectoryURL.has_value());
     EXPECT_EQ(known.trashDirectoryURL->path(), "/Users/ann/.Trash");
     EXPECT_TRUE(known.openTrash());
@@ -141,8 +142,8 @@ TEST(TrashLocationTest, TrashFolderIsInTheHomeAndOpensOnlyWhenKnown) {
     EXPECT_FALSE(unknown.openTrash());
     EXPECT_EQ(opened, std::vector<std::string>{"/Users/ann/.Trash"});
 
-    const SystemTrashAccess refused =
-        SystemTrashAccess::inHome(Url::fileURL("/Users/ann", true), [](const Url&) { return false; });
+    const SystemTrashAccess refused = SystemTrashAccess::inHome(Url::fileURL("/Users/ann", DirectoryHint::isDirectory),
+                                                                [](const Url&) { return false; });
     EXPECT_FALSE(refused.openTrash());
 }
 

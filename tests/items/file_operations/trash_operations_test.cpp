@@ -16,7 +16,7 @@ namespace {
 using Moved = std::vector<std::pair<Url, Url>>;
 
 Url file(const std::string& path) {
-    return Url::fileURL(path, false);
+    return Url::fileURL(path, DirectoryHint::notDirectory);
 }
 
 std::vector<std::string> pathsOf(const std::vector<Url>& urls) {
@@ -183,7 +183,7 @@ TEST(TrashInFinderTest, WithoutAFinderRequestTheItemsAreRefused) {
     main.runUntilIdle();
     ASSERT_TRUE(outcome.has_value());
     ASSERT_FALSE(*outcome);
-    EXPECT_EQ(std::get<Error>(outcome->error()), Error::cocoa(kFeatureUnsupportedError));
+    EXPECT_EQ(std::get<Error>(outcome->error()), Error::cocoa(CocoaError::featureUnsupported));
 }
 
 } // namespace

@@ -27,7 +27,8 @@ protected:
 
     static PalettePresentationItem folderCell() {
         PaletteItem item = PaletteItem::makeBareItem(Uuid::random(), PaletteItemKind::folder);
-        return {PalettePresentationItem::File{ResolvedItem{item, Url::fileURL("/Users/alex/Documents", true)}}};
+        return {PalettePresentationItem::File{
+            ResolvedItem{item, Url::fileURL("/Users/alex/Documents", DirectoryHint::isDirectory)}}};
     }
 
     Expected<void, Error> perform(ShortcutContextMenuCommand command, PalettePresentationItem cell) {

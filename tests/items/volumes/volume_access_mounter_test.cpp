@@ -69,7 +69,7 @@ protected:
         if (found == locations.end()) {
             return unexpected(Error::cocoa(CocoaError::fileNoSuchFile));
         }
-        return Url::fileURL(found->second, true);
+        return Url::fileURL(found->second, DirectoryHint::isDirectory);
     }
 
     PaletteItem item(std::optional<Bytes> bookmark, std::optional<VolumeReference> volume) const {
@@ -116,7 +116,8 @@ TEST_F(VolumeAccessMounterTest, AFolderInsideTheVolumeIsNotItsRoot) {
 }
 
 TEST_F(VolumeAccessMounterTest, WithoutBookmarksNeededAMatchingMountedRootIsReturned) {
-    mounted = {Url::fileURL("/Volumes/Other", true), Url::fileURL("/Volumes/Backup", true)};
+    mounted = {Url::fileURL("/Volumes/Other", DirectoryHint::isDirectory),
+               Url::fileURL("/Volumes/Backup", DirectoryHint::isDirectory)};
     volumes["/Volumes/Other"] = volumeWithUUID("O");
     auto url = resolve(item(Bytes{7}, volumeWithUUID("B")));
     ASSERT_TRUE(url) << url.error().debugDescription();
@@ -126,7 +127,7 @@ TEST_F(VolumeAccessMounterTest, WithoutBookmarksNeededAMatchingMountedRootIsRetu
 
 TEST_F(VolumeAccessMounterTest, WhenPathsNeedBookmarksAMountedVolumeIsReauthorized) {
     mounter.bookmarks.canAccessPathsWithoutBookmarks = false;
-    mounted = {Url::fileURL("/Volumes/Backup", true)};
+    mounted = {Url::fileURL("/Volumes/Backup", DirectoryHint::isDirectory)};
     VolumeReference saved = volumeWithUUID("B");
     saved.mountBookmark = Bytes{1};
     auto url = resolve(item(Bytes{7}, saved));
@@ -140,7 +141,8 @@ TEST_F(VolumeAccessMounterTest, WhenPathsNeedBookmarksAMountedVolumeIsReauthoriz
 TEST_F(VolumeAccessMounterTest, AMatchThatCannotBeReauthorizedNeedsAuthorization) {
     mounter.bookmarks.canAccessPathsWithoutBookmarks = false;
     canRestore = false;
-    mounted = {Url::fileURL("/Volumes/Backup", true), Url::fileURL("/Volumes/Other", true)};
+    mounted = {Url::fileURL("/Volumes/Backup", DirectoryHint::isDirectory),
+               Url::fileURL("/Volumes/Other", DirectoryHint::isDirectory)};
     volumes["/Volumes/Other"] = volumeWithUUID("O");
     auto url = resolve(item(std::nullopt, volumeWithUUID("B")));
     EXPECT_EQ(itemActionError(url.error()), ItemActionError::authorizationRequired);
@@ -148,7 +150,7 @@ TEST_F(VolumeAccessMounterTest, AMatchThatCannotBeReauthorizedNeedsAuthorization
 }
 
 TEST_F(VolumeAccessMounterTest, AnUnrecognisableSavedVolumeAcceptsAnyVolumeRoot) {
-    mounted = {Url::fileURL("/Volumes/Backup", true)};
+    mounted = {Url::fileURL("/Volumes/Backup", DirectoryHint::isDirectory)};
     auto accepted = resolve(item(Bytes{1}, VolumeReference{"No identity"}));
     ASSERT_TRUE(accepted);
     EXPECT_EQ(accepted->path(), "/Volumes/Backup");

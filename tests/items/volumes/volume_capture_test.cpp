@@ -22,7 +22,9 @@ protected:
         services = {host.volumes, host.bookmarks, host.workspace, host.imageCodec};
     }
 
-    Url volume(std::string_view name) const { return Url::fileURL((world->root() / "Volumes" / name).string(), true); }
+    Url volume(std::string_view name) const {
+        return Url::fileURL((world->root() / "Volumes" / name).string(), DirectoryHint::isDirectory);
+    }
 
     void writeIcon(std::string_view name, const Bytes& bytes) {
         std::ofstream file(world->root() / "Volumes" / name / ".VolumeIcon.icns", std::ios::binary);
@@ -42,11 +44,13 @@ TEST_F(VolumeCaptureTest, InspectionReadsTheVolumeIdentity) {
     EXPECT_EQ(*backup, (VolumeReference{"Backup", "B-UUID", std::nullopt, std::nullopt, std::nullopt, false}));
     auto share = inspectVolume(volume("Share"), *host.volumes);
     EXPECT_EQ(share->remountURLString, "smb://nas/Share");
-    auto startup = inspectVolume(Url::fileURL(world->root().string(), true), *host.volumes);
+    auto startup = inspectVolume(Url::fileURL(world->root().string(), DirectoryHint::isDirectory), *host.volumes);
     EXPECT_EQ(startup->isStartupDisk, true);
 
     std::filesystem::create_directories(world->root() / "Volumes/Backup/Inner");
-    EXPECT_EQ(inspectVolume(volume("Backup").appendingPathComponent("Inner", true), *host.volumes), std::nullopt);
+    EXPECT_EQ(
+        inspectVolume(volume("Backup").appendingPathComponent("Inner", DirectoryHint::isDirectory), *host.volumes),
+        std::nullopt);
     EXPECT_TRUE(logLines().empty());
     EXPECT_EQ(inspectVolume(volume("Gone"), *host.volumes), std::nullopt);
     ASSERT_EQ(logs.entries().size(), 1u);

@@ -22,7 +22,8 @@ protected:
     }
 
     static VolumeChange change(std::string path) {
-        return VolumeChange{Url::fileURL(path, true), std::nullopt, true, std::nullopt, true, std::nullopt};
+        return VolumeChange{
+            Url::fileURL(path, DirectoryHint::isDirectory), std::nullopt, true, std::nullopt, true, std::nullopt};
     }
 
     std::shared_ptr<VolumeChangeIntake> intake;

@@ -15,7 +15,9 @@ using platform::VolumeNoticeKind;
 
 class VolumeChangeTest : public testing::SimServicesTest {
 protected:
-    Url volume(std::string_view name) const { return Url::fileURL((world->root() / "Volumes" / name).string(), true); }
+    Url volume(std::string_view name) const {
+        return Url::fileURL((world->root() / "Volumes" / name).string(), DirectoryHint::isDirectory);
+    }
     std::optional<VolumeChange> changeFor(VolumeNoticeKind kind, std::optional<Url> url) {
         return VolumeChange::fromNotification(VolumeNotice{kind, std::move(url), std::nullopt, std::nullopt},
                                               *host.volumes);
@@ -59,7 +61,7 @@ TEST_F(VolumeChangeTest, AVolumeTheTableDoesNotListIsNotMountedUnlessTheBufferWa
 }
 
 TEST_F(VolumeChangeTest, AnUnreadableTableKeepsTheInitialValuesAndIsLogged) {
-    const Url hidden = Url::fileURL((world->root() / "Volumes/.Hidden").string(), true);
+    const Url hidden = Url::fileURL((world->root() / "Volumes/.Hidden").string(), DirectoryHint::isDirectory);
     world->volumes().failMountCount(EPERM);
     auto counted = changeFor(VolumeNoticeKind::didMount, hidden);
     EXPECT_TRUE(counted->isMounted);
@@ -79,8 +81,12 @@ TEST_F(VolumeChangeTest, AnUnreadableTableKeepsTheInitialValuesAndIsLogged) {
 }
 
 TEST(VolumeChangePaths, ARenameAffectsBothLocationsAndNothingBeside) {
-    const VolumeChange rename{
-        Url::fileURL("/Volumes/New", true), Url::fileURL("/Volumes/Old", true), true, std::nullopt, true, std::nullopt};
+    const VolumeChange rename{Url::fileURL("/Volumes/New", DirectoryHint::isDirectory),
+                              Url::fileURL("/Volumes/Old", DirectoryHint::isDirectory),
+                              true,
+                              std::nullopt,
+                              true,
+                              std::nullopt};
     EXPECT_TRUE(rename.affectsPath("/Volumes/Old/a"));
     EXPECT_TRUE(rename.affectsPath("/Volumes/New/a"));
     EXPECT_TRUE(rename.affectsPath("/Volumes/New"));
@@ -100,7 +106,7 @@ protected:
         return result;
     }
     static VolumeChange networkChange(std::optional<std::string> source) {
-        return VolumeChange{Url::fileURL("/Volumes/share", true),
+        return VolumeChange{Url::fileURL("/Volumes/share", DirectoryHint::isDirectory),
                             std::nullopt,
                             true,
                             std::nullopt,
@@ -108,10 +114,11 @@ protected:
                             source ? std::optional<Url>(Url::parse(*source).value()) : std::nullopt};
     }
     static VolumeChange localDiskChange() {
-        return VolumeChange{Url::fileURL("/Volumes/USB", true), std::nullopt, true, true, true, std::nullopt};
+        return VolumeChange{
+            Url::fileURL("/Volumes/USB", DirectoryHint::isDirectory), std::nullopt, true, true, true, std::nullopt};
     }
     static ResolvedItem resolved(const PaletteItem& pinned) {
-        return ResolvedItem{pinned, Url::fileURL(pinned.path, true)};
+        return ResolvedItem{pinned, Url::fileURL(pinned.path, DirectoryHint::isDirectory)};
     }
 
     VolumeChange::RecordedVolumeInfo noRecords = [](std::span<const std::uint8_t>) {

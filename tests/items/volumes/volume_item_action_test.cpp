@@ -41,7 +41,7 @@ protected:
         if (withMountBookmark) {
             item.volume->mountBookmark = Bytes{1, 2};
         }
-        ResolvedItem resolved{item, Url::fileURL("/Volumes/Backup", true)};
+        ResolvedItem resolved{item, Url::fileURL("/Volumes/Backup", DirectoryHint::isDirectory)};
         resolved.status = status;
         return {PalettePresentationItem::File{resolved}};
     }
@@ -121,7 +121,7 @@ TEST_F(VolumeItemActionTest, MountingDoesNotOpenAfterwardsAndSortsItsFailures) {
 
 TEST_F(VolumeItemActionTest, TheFinderMountsFromTheSavedBookmarkAndEjects) {
     ASSERT_TRUE(world->volumes().mount({.name = "Backup", .uuid = "B-UUID"}));
-    const Url root = Url::fileURL((world->root() / "Volumes/Backup").string(), true);
+    const Url root = Url::fileURL((world->root() / "Volumes/Backup").string(), DirectoryHint::isDirectory);
     PaletteItem item = PaletteItem::makeBareItem(Uuid::random(), PaletteItemKind::volume);
     item.volume = VolumeReference{"Backup"};
     item.volume->remountURLString = "smb://nas/Backup";
@@ -138,8 +138,8 @@ TEST_F(VolumeItemActionTest, TheFinderMountsFromTheSavedBookmarkAndEjects) {
 
     ASSERT_TRUE(run(ejectVolumeThroughFinder(root, host.appleEvents)));
     EXPECT_FALSE(std::filesystem::exists(root.path()));
-    world->faults().on("AppleEvents.send").fail(Error::osStatus(-600));
-    EXPECT_EQ(run(ejectVolumeThroughFinder(root, host.appleEvents)).error().code, -600);
+    world->faults().on("AppleEvents.send").fail(Error::osStatus(platform::procNotFound));
+    EXPECT_EQ(run(ejectVolumeThroughFinder(root, host.appleEvents)).error().code, platform::procNotFound);
 }
 
 } // namespace

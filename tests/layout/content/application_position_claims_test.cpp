@@ -20,7 +20,7 @@ std::vector<std::string> clampingLines(const LogCapture& capture) {
     return lines;
 }
 
-TEST(UniqueFixedApplicationPositions, onlyASideWithAValueBeyondTheRangeIsSpreadAndEachClampIsLoggedOnce) {
+TEST(UniqueFixedApplicationPositions, OnlyASideWithAValueBeyondTheRangeIsSpreadAndEachClampIsLoggedOnce) {
     struct Case {
         const char* name;
         ApplicationPositions positions;
@@ -46,14 +46,14 @@ TEST(UniqueFixedApplicationPositions, onlyASideWithAValueBeyondTheRangeIsSpreadA
     }
 }
 
-TEST(UniqueFixedApplicationPositions, theClampingLineNamesTheClaimAndBothValues) {
+TEST(UniqueFixedApplicationPositions, TheClampingLineNamesTheClaimAndBothValues) {
     LogCapture capture;
     uniqueFixedApplicationPositions({{"a", 3}, {"b", 3}, {"c", 2'000'000}});
     EXPECT_EQ(clampingLines(capture),
               (std::vector<std::string>{"Clamped fixed application position for c from 2000000 to 1000000"}));
 }
 
-TEST(InsertingFixedApplicationPosition, makesRoomOnTheRequestedSide) {
+TEST(InsertingFixedApplicationPosition, MakesRoomOnTheRequestedSide) {
     struct Case {
         const char* name;
         std::optional<std::int64_t> requested;
@@ -75,7 +75,7 @@ TEST(InsertingFixedApplicationPosition, makesRoomOnTheRequestedSide) {
     }
 }
 
-TEST(InsertingFixedApplicationPosition, anEmptyKeyIsIgnoredWithALineAndTheMapComesBackNormalized) {
+TEST(InsertingFixedApplicationPosition, AnEmptyKeyIsIgnoredWithALineAndTheMapComesBackNormalized) {
     LogCapture capture;
     EXPECT_EQ(insertingFixedApplicationPosition(std::nullopt, "", {{"a", 0}, {"b", 2}}),
               (ApplicationPositions{{"b", 2}}));
@@ -86,7 +86,7 @@ TEST(InsertingFixedApplicationPosition, anEmptyKeyIsIgnoredWithALineAndTheMapCom
                   "Ignored application position request with an empty bundle identifier: position 4"}));
 }
 
-TEST(PinnedApplicationClaimKey, onlySettledPinnedApplicationsHoldAClaim) {
+TEST(PinnedApplicationClaimKey, OnlySettledPinnedApplicationsHoldAClaim) {
     const PaletteItem app = pinnedItem(1, PaletteItemKind::app, "Mail");
     const Cell settled = fileCell(resolvedItem(app, "com.Example.Mail"));
     const Cell pending = fileCell(resolvedItem(app, "com.example.mail", ApplicationCustomizationOverride::pending()));
@@ -107,7 +107,7 @@ TEST(PinnedApplicationClaimKey, onlySettledPinnedApplicationsHoldAClaim) {
     EXPECT_EQ(pinnedApplicationClaimKey(savedCell("com.example.saved", 1)), std::nullopt);
 }
 
-TEST(ApplicationBundlePath, isTheStandardizedBundleOfAResolvedApplicationOrOfARunningOne) {
+TEST(ApplicationBundlePath, IsTheStandardizedBundleOfAResolvedApplicationOrOfARunningOne) {
     const PaletteItem app = pinnedItem(1, PaletteItemKind::app, "Mail");
     ResolvedItem withIcon = resolvedItem(app, "com.example.mail");
     withIcon.iconSource = std::string("/Applications/Tools/../Mail.app");
@@ -125,12 +125,12 @@ TEST(ApplicationBundlePath, isTheStandardizedBundleOfAResolvedApplicationOrOfARu
     EXPECT_EQ(applicationBundlePath(savedCell("com.example.saved")), std::nullopt);
 }
 
-TEST(IsOutsideClaimKeys, comparesNormalizedKeys) {
+TEST(IsOutsideClaimKeys, ComparesNormalizedKeys) {
     EXPECT_FALSE(isOutsideClaimKeys("com.Example.Mail", {"com.example.mail"}));
     EXPECT_TRUE(isOutsideClaimKeys("com.example.notes", {"com.example.mail"}));
 }
 
-TEST(ApplicationPositionsFromDisplayedCells, claimsTakeTheSlotOfTheirCellOnTheirSide) {
+TEST(ApplicationPositionsFromDisplayedCells, ClaimsTakeTheSlotOfTheirCellOnTheirSide) {
     PaletteConfiguration palette;
     palette.includesRunningApplications = true;
     palette.items = {pinnedItem(1, PaletteItemKind::folder, "A"), pinnedItem(2, PaletteItemKind::folder, "B"),
@@ -156,7 +156,7 @@ TEST(ApplicationPositionsFromDisplayedCells, claimsTakeTheSlotOfTheirCellOnTheir
     EXPECT_EQ(applicationPositionsFromDisplayedCells(cells, palette), palette.runningApplicationPositions);
 }
 
-TEST(ApplicationPositionForSlot, countsTheSecondHalfFromTheTrailingEndWhenEndAware) {
+TEST(ApplicationPositionForSlot, CountsTheSecondHalfFromTheTrailingEndWhenEndAware) {
     struct Case {
         std::int64_t slot;
         std::int64_t count;
@@ -171,7 +171,7 @@ TEST(ApplicationPositionForSlot, countsTheSecondHalfFromTheTrailingEndWhenEndAwa
     }
 }
 
-TEST(ApplicationPositionForGap, namesTheGapFromTheSideTheDraggedApplicationKeepsTo) {
+TEST(ApplicationPositionForGap, NamesTheGapFromTheSideTheDraggedApplicationKeepsTo) {
     struct Case {
         std::int64_t gap;
         std::vector<std::optional<std::int64_t>> positions;

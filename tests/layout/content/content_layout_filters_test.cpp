@@ -9,7 +9,7 @@ namespace {
 
 using namespace test_support;
 
-TEST(PresentationItemsExcludingIDs, removesEveryCellWithAnExcludedIdentifier) {
+TEST(PresentationItemsExcludingIDs, RemovesEveryCellWithAnExcludedIdentifier) {
     const Cell a = itemCell(pinnedItem(1, PaletteItemKind::folder, "A"));
     const Cell b = itemCell(pinnedItem(2, PaletteItemKind::folder, "B"));
     const std::vector<Cell> cells{a, b, a};
@@ -19,7 +19,7 @@ TEST(PresentationItemsExcludingIDs, removesEveryCellWithAnExcludedIdentifier) {
     EXPECT_TRUE(presentationItemsExcludingIDs(cells, {a.id, b.id}).empty());
 }
 
-TEST(ClaimPositionFilters, selectBySideKeyAndMagnitude) {
+TEST(ClaimPositionFilters, SelectBySideKeyAndMagnitude) {
     const ApplicationPositions positions{{"", 2}, {"a", 1}, {"b", -1}, {"c", -3}, {"d", -4}, {"e", 0}, {"F", 5}};
 
     EXPECT_EQ(claimPositionsOnSide(positions, 1), (ApplicationPositions{{"a", 1}, {"F", 5}}));

@@ -183,15 +183,22 @@ struct Outcome {
     std::string firstFailure;
 };
 
-Outcome runRandomMoves(std::uint32_t seed, bool isEditing, int scenarios, int movesPerScenario) {
+struct RandomMoves {
+    std::uint32_t seed = 0;
+    bool isEditing = false;
+    int scenarios = 0;
+    int movesPerScenario = 0;
+};
+
+Outcome runRandomMoves(const RandomMoves& plan) {
     LogCapture quiet;
-    Random random(seed);
+    Random random(plan.seed);
     Outcome outcome;
-    for (int run = 0; run < scenarios; ++run) {
-        Scenario scenario = randomScenario(random, isEditing);
+    for (int run = 0; run < plan.scenarios; ++run) {
+        Scenario scenario = randomScenario(random, plan.isEditing);
         PaletteContentLayout layout = layoutOf(scenario);
-        for (int step = 0; step < movesPerScenario; ++step) {
-            const PaletteContentPlacement placement = currentPlacement(layout, isEditing);
+        for (int step = 0; step < plan.movesPerScenario; ++step) {
+            const PaletteContentPlacement placement = currentPlacement(layout, plan.isEditing);
             std::unordered_map<CellID, const Cell*> cells;
             for (const Cell& cell : layout.items) {
                 cells.emplace(cell.id, &cell);
@@ -239,21 +246,22 @@ Outcome runRandomMoves(std::uint32_t seed, bool isEditing, int scenarios, int mo
     return outcome;
 }
 
-TEST(ContentPlacementRoundTrip, movesOutsideEditModeComeBackInTheOrderTheUserMade) {
-    const Outcome outcome = runRandomMoves(20240611, false, 800, 8);
+TEST(ContentPlacementRoundTrip, MovesOutsideEditModeComeBackInTheOrderTheUserMade) {
+    const Outcome outcome =
+        runRandomMoves({.seed = 20240611, .isEditing = false, .scenarios = 800, .movesPerScenario = 8});
     EXPECT_GE(outcome.moves, 4000);
     EXPECT_EQ(outcome.reordered, 0) << outcome.firstFailure;
 }
 
-TEST(ContentPlacementRoundTrip, movesInEditModeComeBackInTheOrderTheUserMade) {
-    const Outcome outcome = runRandomMoves(7, true, 800, 8);
+TEST(ContentPlacementRoundTrip, MovesInEditModeComeBackInTheOrderTheUserMade) {
+    const Outcome outcome = runRandomMoves({.seed = 7, .isEditing = true, .scenarios = 800, .movesPerScenario = 8});
     EXPECT_GE(outcome.moves, 4000);
     EXPECT_EQ(outcome.reordered, 0) << outcome.firstFailure;
 }
 
 // The smallest case of a move that used to come back reordered: a running section showing Gap
 // (counted from the leading end) and Tool (from the trailing end) beside a hidden saved application.
-TEST(ContentPlacementRoundTrip, toolDraggedInFrontOfGapBesideASavedApplicationStaysInFront) {
+TEST(ContentPlacementRoundTrip, ToolDraggedInFrontOfGapBesideASavedApplicationStaysInFront) {
     Scenario scenario;
     PaletteConfiguration& palette = scenario.configuration;
     palette.includesRunningApplications = true;

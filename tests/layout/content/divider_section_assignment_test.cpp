@@ -17,7 +17,7 @@ Cell running(const std::string& name, std::int32_t process) {
     return runningCell(runningApplication("com.example." + name, process, static_cast<std::uint64_t>(process), name));
 }
 
-TEST(DividerSectionAssignment, runningApplicationsMoveTheRunningSectionToWhereTheyAre) {
+TEST(DividerSectionAssignment, RunningApplicationsMoveTheRunningSectionToWhereTheyAre) {
     // A | B run1, configured section 1: section 1 holds no running application while section 2 does.
     const std::vector<Cell> cells{folder(1, "A"), folder(2, "B"), running("run1", 101)};
     const auto assignment = dividerSectionAssignment(1, cells, 1);
@@ -27,7 +27,7 @@ TEST(DividerSectionAssignment, runningApplicationsMoveTheRunningSectionToWhereTh
     EXPECT_EQ(assignment->minimizedWindowSection, std::nullopt);
 }
 
-TEST(DividerSectionAssignment, aHandoffCellMustEndItsSectionAndDecidesTheRunningSection) {
+TEST(DividerSectionAssignment, AHandoffCellMustEndItsSectionAndDecidesTheRunningSection) {
     const std::vector<Cell> cells{folder(1, "A"), folder(2, "B"), handoffCell()};
     const auto afterHandoff = dividerSectionAssignment(3, cells, 2);
     ASSERT_TRUE(afterHandoff);
@@ -38,7 +38,7 @@ TEST(DividerSectionAssignment, aHandoffCellMustEndItsSectionAndDecidesTheRunning
     EXPECT_FALSE(dividerSectionAssignment(2, handoffFirst, 1));
 }
 
-TEST(DividerSectionAssignment, minimizedWindowsStayTogetherAtTheEndOfOneSection) {
+TEST(DividerSectionAssignment, MinimizedWindowsStayTogetherAtTheEndOfOneSection) {
     const std::vector<Cell> cells{folder(1, "A"), windowCell(1, "m1"), windowCell(2, "m2"),
                                   itemCell(pinnedItem(3, PaletteItemKind::trash))};
     EXPECT_FALSE(dividerSectionAssignment(2, cells, 1));
@@ -47,7 +47,7 @@ TEST(DividerSectionAssignment, minimizedWindowsStayTogetherAtTheEndOfOneSection)
     EXPECT_EQ(beforeWindows->minimizedWindowSection, 2);
 }
 
-TEST(DividerSectionAssignment, cutOffApplicationsBecomePinnedUnlessTheyCannot) {
+TEST(DividerSectionAssignment, CutOffApplicationsBecomePinnedUnlessTheyCannot) {
     // A run1 run2 | T with the divider at gap 2: run2 leaves the running section and must be pinned.
     const std::vector<Cell> cells{folder(1, "A"), running("run1", 101), running("run2", 102),
                                   itemCell(pinnedItem(2, PaletteItemKind::divider)),
@@ -66,7 +66,7 @@ TEST(DividerSectionAssignment, cutOffApplicationsBecomePinnedUnlessTheyCannot) {
     EXPECT_FALSE(dividerSectionAssignment(6, cells, 1));
 }
 
-TEST(ApplyDividerSectionAssignment, clampsTheSectionsAndReleasesTheClaimsOfPinnedCells) {
+TEST(ApplyDividerSectionAssignment, ClampsTheSectionsAndReleasesTheClaimsOfPinnedCells) {
     PaletteConfiguration palette;
     palette.items = {pinnedItem(1, PaletteItemKind::folder, "A"), pinnedItem(2, PaletteItemKind::divider)};
     palette.runningApplicationPositions = {{"COM.example.run2", 2}, {"com.example.other", 1}};

@@ -17,7 +17,7 @@ Cell divider(int number) {
     return itemCell(pinnedItem(number, PaletteItemKind::divider));
 }
 
-TEST(InsertableGapIndices, nothingGoesAfterAMinimizedWindowOfTheSameSection) {
+TEST(InsertableGapIndices, NothingGoesAfterAMinimizedWindowOfTheSameSection) {
     EXPECT_EQ(insertableGapIndices({}), (GapIndices{0}));
     // A, B, m1, m2, |, C: not after m1, not between m2 and the divider.
     const std::vector<Cell> cells{folder(1, "A"),      folder(2, "B"), windowCell(1, "m1"),
@@ -25,7 +25,7 @@ TEST(InsertableGapIndices, nothingGoesAfterAMinimizedWindowOfTheSameSection) {
     EXPECT_EQ(insertableGapIndices(cells), (GapIndices{0, 1, 2, 5, 6}));
 }
 
-TEST(SectionGapIndices, stayInsideTheClampedSectionAndBeforeItsHandoffCell) {
+TEST(SectionGapIndices, StayInsideTheClampedSectionAndBeforeItsHandoffCell) {
     const std::vector<Cell> cells{folder(1, "A"), divider(2), folder(3, "B"), folder(4, "C")};
     EXPECT_EQ(sectionGapIndices(1, cells), (GapIndices{0, 1}));
     EXPECT_EQ(sectionGapIndices(3, cells), (GapIndices{2, 3, 4}));
@@ -35,7 +35,7 @@ TEST(SectionGapIndices, stayInsideTheClampedSectionAndBeforeItsHandoffCell) {
     EXPECT_EQ(sectionGapIndices(1, withHandoff), (GapIndices{0, 1, 2}));
 }
 
-TEST(DividerGapIndices, areTheGapsWithAnAssignment) {
+TEST(DividerGapIndices, AreTheGapsWithAnAssignment) {
     // A Handoff cell must end its section: only a divider right after it keeps that.
     const std::vector<Cell> cells{folder(1, "A"), handoffCell(), folder(2, "B")};
     EXPECT_EQ(dividerGapIndices(cells, 1), (GapIndices{2}));

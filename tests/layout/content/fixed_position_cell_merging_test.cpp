@@ -20,7 +20,7 @@ PendingApplicationLayoutGroup group(std::vector<Cell> cells, std::optional<std::
     return {std::move(cells), position};
 }
 
-TEST(MergeApplicationGroups, positionedGroupsAreAppendedInSideAndDistanceOrderAndTheRestFillTheGaps) {
+TEST(MergeApplicationGroups, PositionedGroupsAreAppendedInSideAndDistanceOrderAndTheRestFillTheGaps) {
     // Cells without positions of their own keep the order they were appended in: J, G, then B, A.
     std::vector<Cell> cells;
     mergeApplicationGroups({group({runningNamed("A"), runningNamed("B")}, -1), group({runningNamed("G")}, 2),
@@ -36,7 +36,7 @@ TEST(MergeApplicationGroups, positionedGroupsAreAppendedInSideAndDistanceOrderAn
     EXPECT_EQ(names(cells), (Names{"run:J", "run:G", "run:H", "run:B", "run:A"}));
 }
 
-TEST(MergeApplicationGroups, groupsAtOnePositionKeepTheirOrderAndFarPositionsAreClampedOnce) {
+TEST(MergeApplicationGroups, GroupsAtOnePositionKeepTheirOrderAndFarPositionsAreClampedOnce) {
     std::vector<Cell> cells;
     mergeApplicationGroups({group({runningNamed("X", 3)}, 3), group({runningNamed("Y", 3)}, 3)}, 1, false, cells);
     EXPECT_EQ(names(cells), (Names{"run:X", "run:Y"}));
@@ -51,7 +51,7 @@ TEST(MergeApplicationGroups, groupsAtOnePositionKeepTheirOrderAndFarPositionsAre
                                         "Clamped application position from 2000000 to 1000000"}));
 }
 
-TEST(InsertingFixedPositionCells, positionedCellsGoBeforeTheBaseCellTheirPositionNames) {
+TEST(InsertingFixedPositionCells, PositionedCellsGoBeforeTheBaseCellTheirPositionNames) {
     struct Case {
         const char* name;
         std::vector<Cell> positioned;
@@ -91,7 +91,7 @@ TEST(InsertingFixedPositionCells, positionedCellsGoBeforeTheBaseCellTheirPositio
     }
 }
 
-TEST(InsertingFixedPositionCells, anEmptyBaseOrdersByRawSlotSideAndBundleIdentifier) {
+TEST(InsertingFixedPositionCells, AnEmptyBaseOrdersByRawSlotSideAndBundleIdentifier) {
     EXPECT_EQ(names(insertingFixedPositionCells(
                   {savedCell("c", -1), savedCell("b", 2), savedCell("a", 2), savedCell("d", 1)}, {})),
               (Names{"saved:d", "saved:c", "saved:a", "saved:b"}));

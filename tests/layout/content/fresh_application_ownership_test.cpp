@@ -19,7 +19,7 @@ PaletteApplicationOwnershipSnapshot ownership(const PaletteConfiguration& palett
     return freshApplicationOwnership(palette, items, running);
 }
 
-TEST(FreshApplicationOwnership, itemsTakeTheEarliestLaunchesInConfigurationOrderThenClaimsInKeyOrder) {
+TEST(FreshApplicationOwnership, ItemsTakeTheEarliestLaunchesInConfigurationOrderThenClaimsInKeyOrder) {
     PaletteConfiguration palette;
     palette.items = {pinnedItem(2, PaletteItemKind::app, "Second"), pinnedItem(1, PaletteItemKind::app, "First")};
     palette.runningApplicationPositions = {{"com.example.mail", 1}, {"com.example.MAIL", 2}, {"com.example.pinned", 3}};
@@ -44,7 +44,7 @@ TEST(FreshApplicationOwnership, itemsTakeTheEarliestLaunchesInConfigurationOrder
     EXPECT_TRUE(snapshot.supersededBackgroundApplications.empty());
 }
 
-TEST(FreshApplicationOwnership, anUnsettledApplicationFillsAClaimByItsBundleIdentifier) {
+TEST(FreshApplicationOwnership, AnUnsettledApplicationFillsAClaimByItsBundleIdentifier) {
     PaletteConfiguration palette;
     palette.runningApplicationPositions = {{"com.example.tool", 1}};
     RunningApplicationDescriptor pending = runningApplication("com.example.tool", 10, 1, "Tool");

@@ -47,7 +47,7 @@ Cell windowCell(int number, const std::string& title) {
 const HandoffActivityDescriptor handoffActivity{"Notes", std::nullopt, std::nullopt, HandoffSourceDevice::iPhone,
                                                 std::nullopt};
 
-TEST(PaletteContentLayoutBuild, sectionsFollowTheDividersAndOnlyResolvedFileItemsHaveCells) {
+TEST(PaletteContentLayoutBuild, SectionsFollowTheDividersAndOnlyResolvedFileItemsHaveCells) {
     PaletteConfiguration palette;
     const PaletteItem folder = pinnedItem(1, PaletteItemKind::folder, "Documents");
     const PaletteItem missing = pinnedItem(2, PaletteItemKind::file, "Gone");
@@ -69,7 +69,7 @@ TEST(PaletteContentLayoutBuild, sectionsFollowTheDividersAndOnlyResolvedFileItem
     EXPECT_TRUE(layout.placementExcludedItemIDs.empty());
 }
 
-TEST(PaletteContentLayoutBuild, fixedPositionsWithoutAPinnedApplicationShowAsHiddenSavedApplications) {
+TEST(PaletteContentLayoutBuild, FixedPositionsWithoutAPinnedApplicationShowAsHiddenSavedApplications) {
     PaletteConfiguration palette;
     const PaletteItem mail = pinnedItem(1, PaletteItemKind::app, "Mail");
     const PaletteItem folder = pinnedItem(2, PaletteItemKind::folder, "Documents");
@@ -104,7 +104,7 @@ TEST(PaletteContentLayoutBuild, fixedPositionsWithoutAPinnedApplicationShowAsHid
     EXPECT_EQ(names(PaletteContentLayout::build(palette, resolved).items), (Names{"Mail", "Documents"}));
 }
 
-TEST(PaletteContentLayoutBuild, anEmptyPaletteShowsRunningSavedAndHandoffCellsInItsOneSection) {
+TEST(PaletteContentLayoutBuild, AnEmptyPaletteShowsRunningSavedAndHandoffCellsInItsOneSection) {
     PaletteConfiguration palette;
     palette.includesRunningApplications = true;
     palette.showsHandoffActivities = true;
@@ -120,7 +120,7 @@ TEST(PaletteContentLayoutBuild, anEmptyPaletteShowsRunningSavedAndHandoffCellsIn
     EXPECT_EQ(layout.placementExcludedItemIDs, (PresentationItemIDs{CellID::handoff()}));
 }
 
-TEST(PaletteContentLayoutBuild, theRunningSectionIsClampedToTheSectionsThereAre) {
+TEST(PaletteContentLayoutBuild, TheRunningSectionIsClampedToTheSectionsThereAre) {
     struct Case {
         std::int64_t runningSection;
         Names expected;
@@ -140,7 +140,7 @@ TEST(PaletteContentLayoutBuild, theRunningSectionIsClampedToTheSectionsThereAre)
     }
 }
 
-TEST(PaletteContentLayoutBuild, aPinnedRunningApplicationCarriesItsSavedPositionOnlyInTheRunningSection) {
+TEST(PaletteContentLayoutBuild, APinnedRunningApplicationCarriesItsSavedPositionOnlyInTheRunningSection) {
     PaletteConfiguration palette;
     palette.includesRunningApplications = true;
     palette.runningApplicationSection = 2;
@@ -164,7 +164,7 @@ TEST(PaletteContentLayoutBuild, aPinnedRunningApplicationCarriesItsSavedPosition
     EXPECT_EQ(layout.items[0].id, CellID::paletteItem(uuidNumber(1)));
 }
 
-TEST(PaletteContentLayoutBuild, theDividerBesideARunningSectionThatShowsNothingIsHidden) {
+TEST(PaletteContentLayoutBuild, TheDividerBesideARunningSectionThatShowsNothingIsHidden) {
     struct Case {
         const char* name;
         std::int64_t runningSection;
@@ -196,7 +196,7 @@ TEST(PaletteContentLayoutBuild, theDividerBesideARunningSectionThatShowsNothingI
     EXPECT_EQ(shownNames(last), (Names{"A"}));
 }
 
-TEST(PaletteContentLayoutBuild, anUnmountedVolumeThatHidesItselfKeepsItsPlaceButIsNotDrawn) {
+TEST(PaletteContentLayoutBuild, AnUnmountedVolumeThatHidesItselfKeepsItsPlaceButIsNotDrawn) {
     PaletteConfiguration palette;
     PaletteItem volume = pinnedItem(1, PaletteItemKind::volume, "Backup");
     volume.hideWhenNotMounted = true;
@@ -214,7 +214,7 @@ TEST(PaletteContentLayoutBuild, anUnmountedVolumeThatHidesItselfKeepsItsPlaceBut
     EXPECT_TRUE(PaletteContentLayout::build(palette, resolved, editing).hiddenItemIDs.empty());
 }
 
-TEST(PaletteContentLayoutBuild, injectedCellsEndTheirClampedSectionBeforeAFinalTrash) {
+TEST(PaletteContentLayoutBuild, InjectedCellsEndTheirClampedSectionBeforeAFinalTrash) {
     PaletteConfiguration palette;
     palette.items = {pinnedItem(1, PaletteItemKind::folder, "A"), pinnedItem(2, PaletteItemKind::divider),
                      pinnedItem(3, PaletteItemKind::trash)};
@@ -229,7 +229,7 @@ TEST(PaletteContentLayoutBuild, injectedCellsEndTheirClampedSectionBeforeAFinalT
     EXPECT_TRUE(layout.placementExcludedItemIDs.contains(layout.items[1].id));
 }
 
-TEST(PaletteContentLayoutBuild, theHandoffCellShowsOnlyWhenThePaletteShowsHandoffActivities) {
+TEST(PaletteContentLayoutBuild, TheHandoffCellShowsOnlyWhenThePaletteShowsHandoffActivities) {
     PaletteConfiguration palette;
     palette.items = {pinnedItem(1, PaletteItemKind::folder, "A")};
     PaletteContentSources sources;
@@ -244,7 +244,7 @@ TEST(PaletteContentLayoutBuild, theHandoffCellShowsOnlyWhenThePaletteShowsHandof
     EXPECT_TRUE(layout.placementExcludedItemIDs.contains(CellID::handoff()));
 }
 
-TEST(PaletteContentLayoutBuild, withoutASnapshotEachPinnedApplicationShowsItsEarliestLaunch) {
+TEST(PaletteContentLayoutBuild, WithoutASnapshotEachPinnedApplicationShowsItsEarliestLaunch) {
     PaletteConfiguration palette;
     palette.includesRunningApplications = true;
     palette.items = {pinnedItem(1, PaletteItemKind::app, "Mail")};
@@ -269,7 +269,7 @@ TEST(PaletteContentLayoutBuild, withoutASnapshotEachPinnedApplicationShowsItsEar
     EXPECT_EQ(std::get<Cell::RunningApplication>(held.items[0].content).application.id.processIdentifier, 20);
 }
 
-TEST(PaletteContentLayoutBadInput, repeatedItemsAndResolvedItemsKeepTheirFirstCellAndIdentifiersStayUnique) {
+TEST(PaletteContentLayoutBadInput, RepeatedItemsAndResolvedItemsKeepTheirFirstCellAndIdentifiersStayUnique) {
     PaletteConfiguration palette;
     const PaletteItem folder = pinnedItem(1, PaletteItemKind::folder, "A");
     PaletteItem repeated = pinnedItem(1, PaletteItemKind::folder, "Again");
@@ -286,7 +286,7 @@ TEST(PaletteContentLayoutBadInput, repeatedItemsAndResolvedItemsKeepTheirFirstCe
     EXPECT_EQ(names(layout.items), (Names{"A", "C", "window:w", "|", "B"}));
 }
 
-TEST(PaletteContentLayoutBadInput, fiveHundredRunningApplicationsWithOneNameEachGetACellOfTheirOwn) {
+TEST(PaletteContentLayoutBadInput, FiveHundredRunningApplicationsWithOneNameEachGetACellOfTheirOwn) {
     PaletteConfiguration palette;
     palette.includesRunningApplications = true;
     PaletteContentSources sources;
@@ -308,7 +308,7 @@ TEST(PaletteContentLayoutBadInput, fiveHundredRunningApplicationsWithOneNameEach
     EXPECT_EQ(PaletteContentLayout::build(palette, {}, sources).items.size(), 1u);
 }
 
-TEST(PaletteContentLayoutBadInput, twoSpellingsOfOneClaimMakeOneCell) {
+TEST(PaletteContentLayoutBadInput, TwoSpellingsOfOneClaimMakeOneCell) {
     PaletteConfiguration palette;
     palette.includesRunningApplications = true;
     // "é" composed and decomposed name one custom application.
@@ -327,7 +327,7 @@ TEST(PaletteContentLayoutBadInput, twoSpellingsOfOneClaimMakeOneCell) {
     EXPECT_EQ(layout.items[0].id, CellID::applicationBundle("com.example.saved"));
 }
 
-TEST(PaletteContentLayoutBadInput, claimKeysThatAreNotValidCustomKeysAreBundleKeys) {
+TEST(PaletteContentLayoutBadInput, ClaimKeysThatAreNotValidCustomKeysAreBundleKeys) {
     PaletteConfiguration palette;
     palette.includesRunningApplications = true;
     palette.runningApplicationPositions = {{"customAppId:not base64!", 1}, {"customAppId:QQ", 2}};
@@ -340,7 +340,7 @@ TEST(PaletteContentLayoutBadInput, claimKeysThatAreNotValidCustomKeysAreBundleKe
                                                       CellID::applicationBundle("customappid:qq")}));
 }
 
-TEST(PaletteContentLayoutBadInput, unsettledProcessesOfOneApplicationInEditModeAreNamedByProcess) {
+TEST(PaletteContentLayoutBadInput, UnsettledProcessesOfOneApplicationInEditModeAreNamedByProcess) {
     PaletteConfiguration palette;
     palette.includesRunningApplications = true;
     palette.runningApplicationPositions = {{"com.example.tool", 1}};

@@ -69,7 +69,7 @@ protected:
     }
 };
 
-TEST_F(PaletteContentPlacementMove, aMovedCellLandsBeforeTheCellItNowPrecedesAndHiddenCellsStay) {
+TEST_F(PaletteContentPlacementMove, AMovedCellLandsBeforeTheCellItNowPrecedesAndHiddenCellsStay) {
     const PaletteContentPlacement start = placement(cells, {cells[0], cells[2], cells[3], cells[4]});
 
     const PaletteContentPlacement movedC = start.moveItem(cells[4].id, 1);
@@ -82,7 +82,7 @@ TEST_F(PaletteContentPlacementMove, aMovedCellLandsBeforeTheCellItNowPrecedesAnd
     EXPECT_EQ(displayedNames(movedA, cells), (Names{"B", "|", "A", "C"}));
 }
 
-TEST_F(PaletteContentPlacementMove, aCellMovedToTheEndOfASectionGoesAfterItsHiddenCellsBeforeTheDivider) {
+TEST_F(PaletteContentPlacementMove, ACellMovedToTheEndOfASectionGoesAfterItsHiddenCellsBeforeTheDivider) {
     const std::vector<Cell> items{cells[0], cells[2], cells[1], cells[3], cells[4]};
     const PaletteContentPlacement start = placement(items, {cells[0], cells[2]});
 
@@ -92,7 +92,7 @@ TEST_F(PaletteContentPlacementMove, aCellMovedToTheEndOfASectionGoesAfterItsHidd
     EXPECT_EQ(displayedNames(moved, cells), (Names{"B", "A"}));
 }
 
-TEST_F(PaletteContentPlacementMove, targetsOutsideTheDisplayedCellsAreClampedAndUnknownOrUnmovedCellsChangeNothing) {
+TEST_F(PaletteContentPlacementMove, TargetsOutsideTheDisplayedCellsAreClampedAndUnknownOrUnmovedCellsChangeNothing) {
     const PaletteContentPlacement start = placement(cells, {cells[0], cells[2], cells[3], cells[4]});
 
     EXPECT_EQ(names(start.moveItem(cells[4].id, -3).items), (Names{"C", "A", "H", "B", "|"}));
@@ -102,14 +102,14 @@ TEST_F(PaletteContentPlacementMove, targetsOutsideTheDisplayedCellsAreClampedAnd
     EXPECT_EQ(start.moveItem(runningCell(runningApplication("com.example.x", 9, 1, "X")).id, 0), start);
 }
 
-TEST(PaletteContentPlacementPlacedItems, aDroppedApplicationTakesOverItsRunningCellAtTheInsertionIndex) {
+TEST(PaletteContentPlacementPlacedItems, ADroppedApplicationTakesOverItsRunningCellAtTheInsertionIndex) {
     PaletteConfiguration palette;
     const PaletteItem folder = pinnedItem(1, PaletteItemKind::folder, "A");
     const PaletteItem first = pinnedItem(2, PaletteItemKind::app, "Mail");
     const PaletteItem second = pinnedItem(3, PaletteItemKind::app, "Mail");
     palette.items = {folder, first, second};
     RunningApplicationDescriptor mail = runningApplication("com.example.mail", 10, 1, "Mail");
-    mail.bundleURL = Url::fileURL("/Items/Mail.app", true);
+    mail.bundleURL = Url::fileURL("/Items/Mail.app", DirectoryHint::isDirectory);
     PaletteContentPlacement placement;
     placement.items = {itemCell(folder), runningCell(mail),
                        runningCell(runningApplication("com.example.notes", 11, 2, "Notes"))};
@@ -121,7 +121,7 @@ TEST(PaletteContentPlacementPlacedItems, aDroppedApplicationTakesOverItsRunningC
     EXPECT_EQ(names(placed), (Names{"A", "Mail", "Mail", "run:Notes"}));
 }
 
-TEST(PaletteContentPlacementPlacedItems, settledIdentitiesTakeOverAndPinnedClaimsDropSavedApplications) {
+TEST(PaletteContentPlacementPlacedItems, SettledIdentitiesTakeOverAndPinnedClaimsDropSavedApplications) {
     PaletteConfiguration palette;
     const PaletteItem pinned = pinnedItem(1, PaletteItemKind::app, "Tool");
     const PaletteItem gone = pinnedItem(2, PaletteItemKind::folder, "Gone");
@@ -134,7 +134,7 @@ TEST(PaletteContentPlacementPlacedItems, settledIdentitiesTakeOverAndPinnedClaim
     EXPECT_EQ(names(placement.placedItems(palette, {})), (Names{"Tool", "saved:com.example.other"}));
 }
 
-TEST(PaletteContentPlacementPlacedItems, provisionalCellsFollowTheirKindAndBorrowFromATwin) {
+TEST(PaletteContentPlacementPlacedItems, ProvisionalCellsFollowTheirKindAndBorrowFromATwin) {
     PaletteContentPlacement placement;
     const PaletteItem shown = pinnedItem(1, PaletteItemKind::app, "Mail");
     ResolvedItem twin = resolvedItem(shown, "com.example.mail", ApplicationCustomizationOverride::resolved("Custom"));
@@ -158,7 +158,7 @@ TEST(PaletteContentPlacementPlacedItems, provisionalCellsFollowTheirKindAndBorro
         std::holds_alternative<Cell::Trash>(placement.provisionalCell(pinnedItem(5, PaletteItemKind::trash)).content));
 }
 
-TEST(PaletteContentPlacementWriteBack, itemsTakeTheCellOrderInTheirSlotsAndTheirPlaceFromTheirSide) {
+TEST(PaletteContentPlacementWriteBack, ItemsTakeTheCellOrderInTheirSlotsAndTheirPlaceFromTheirSide) {
     PaletteConfiguration palette;
     // A counts from the leading end, B from the trailing end, C from the leading end; D has no cell.
     palette.items = {pinnedItem(1, PaletteItemKind::folder, "A", 4), pinnedItem(2, PaletteItemKind::folder, "B", -1),
@@ -174,7 +174,7 @@ TEST(PaletteContentPlacementWriteBack, itemsTakeTheCellOrderInTheirSlotsAndTheir
     EXPECT_EQ(savedPositions(palette), (std::vector<std::int64_t>{1, -3, 1, 3}));
 }
 
-TEST(PaletteContentPlacementWriteBack, eachItemKeepsToItsSideAndASignEntryOverridesIt) {
+TEST(PaletteContentPlacementWriteBack, EachItemKeepsToItsSideAndASignEntryOverridesIt) {
     PaletteConfiguration palette;
     palette.items = {pinnedItem(1, PaletteItemKind::folder, "A", 7), pinnedItem(2, PaletteItemKind::folder, "B", -9),
                      pinnedItem(3, PaletteItemKind::folder, "C", 1)};
@@ -191,7 +191,7 @@ TEST(PaletteContentPlacementWriteBack, eachItemKeepsToItsSideAndASignEntryOverri
     EXPECT_EQ(savedPositions(palette), (std::vector<std::int64_t>{1, -2, -1}));
 }
 
-TEST(PaletteContentPlacementWriteBack, theHandoffCellAndExcludedCellsTakeNoSlot) {
+TEST(PaletteContentPlacementWriteBack, TheHandoffCellAndExcludedCellsTakeNoSlot) {
     PaletteConfiguration palette;
     palette.items = {pinnedItem(1, PaletteItemKind::folder, "A", 3), pinnedItem(2, PaletteItemKind::folder, "B")};
     const Cell window = runningCell(runningApplication("com.example.window", 9, 1, "Window"));
@@ -205,7 +205,7 @@ TEST(PaletteContentPlacementWriteBack, theHandoffCellAndExcludedCellsTakeNoSlot)
     EXPECT_EQ(savedPositions(palette), (std::vector<std::int64_t>{-2, 2}));
 }
 
-TEST(PaletteContentPlacementWriteBack, applicationsInTheRunningSectionTakeThePositionOfTheirCellOnTheirSide) {
+TEST(PaletteContentPlacementWriteBack, ApplicationsInTheRunningSectionTakeThePositionOfTheirCellOnTheirSide) {
     PaletteConfiguration palette;
     palette.items = {pinnedItem(1, PaletteItemKind::folder, "A"), pinnedItem(2, PaletteItemKind::folder, "B"),
                      pinnedItem(3, PaletteItemKind::divider), pinnedItem(4, PaletteItemKind::folder, "C")};
@@ -237,7 +237,7 @@ TEST(PaletteContentPlacementWriteBack, applicationsInTheRunningSectionTakeThePos
     EXPECT_EQ(beyond.runningApplicationSection, 2);
 }
 
-TEST(PaletteContentPlacementWriteBack, aClaimDraggedToTheThirdOfFourCellsKeepsItsSide) {
+TEST(PaletteContentPlacementWriteBack, AClaimDraggedToTheThirdOfFourCellsKeepsItsSide) {
     for (const auto& [stored, expected] : {std::pair{2, 3}, std::pair{-1, -2}}) {
         PaletteConfiguration palette;
         palette.includesRunningApplications = true;
@@ -257,7 +257,7 @@ TEST(PaletteContentPlacementWriteBack, aClaimDraggedToTheThirdOfFourCellsKeepsIt
     }
 }
 
-TEST(PaletteContentPlacementWriteBack, anUnmovedBaselineOnlyDropsThePositionsOfPinnedApplications) {
+TEST(PaletteContentPlacementWriteBack, AnUnmovedBaselineOnlyDropsThePositionsOfPinnedApplications) {
     PaletteConfiguration palette;
     palette.items = {pinnedItem(1, PaletteItemKind::app, "Pinned", 5), pinnedItem(2, PaletteItemKind::folder, "B")};
     palette.includesRunningApplications = true;
@@ -281,7 +281,7 @@ TEST(PaletteContentPlacementWriteBack, anUnmovedBaselineOnlyDropsThePositionsOfP
     EXPECT_EQ(palette.runningApplicationPositions, (ApplicationPositions{{"com.example.saved", 1}}));
 }
 
-TEST(PaletteContentPlacementWriteBack, aRunningCustomApplicationLeavesItsDescriptorUnderItsClaim) {
+TEST(PaletteContentPlacementWriteBack, ARunningCustomApplicationLeavesItsDescriptorUnderItsClaim) {
     PaletteConfiguration palette;
     const std::string claim = "customAppId:Q3VzdG9t";
     palette.runningApplicationPositions = {{claim, 1}};
@@ -298,7 +298,7 @@ TEST(PaletteContentPlacementWriteBack, aRunningCustomApplicationLeavesItsDescrip
     EXPECT_EQ(palette.runningApplicationPositions, (ApplicationPositions{{claim, 1}}));
 }
 
-TEST(PaletteContentPlacementWriteBack, insertedItemsMoveToTheInsertionIndex) {
+TEST(PaletteContentPlacementWriteBack, InsertedItemsMoveToTheInsertionIndex) {
     PaletteConfiguration palette;
     const PaletteItem a = pinnedItem(1, PaletteItemKind::folder, "A");
     const PaletteItem b = pinnedItem(2, PaletteItemKind::folder, "B");
@@ -314,7 +314,7 @@ TEST(PaletteContentPlacementWriteBack, insertedItemsMoveToTheInsertionIndex) {
     EXPECT_EQ(savedPositions(palette), (std::vector<std::int64_t>{1, 2, 3}));
 }
 
-TEST(PaletteContentPlacementWriteBack, aConfigurationWithARepeatedItemKeepsItsFirstOccurrence) {
+TEST(PaletteContentPlacementWriteBack, AConfigurationWithARepeatedItemKeepsItsFirstOccurrence) {
     PaletteConfiguration palette;
     const PaletteItem a = pinnedItem(1, PaletteItemKind::folder, "A");
     const PaletteItem b = pinnedItem(2, PaletteItemKind::folder, "B");

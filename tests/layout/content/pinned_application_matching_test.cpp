@@ -43,7 +43,7 @@ protected:
     }
 };
 
-TEST_F(PinnedApplicationMatching, anApplicationItemShowsTheLaunchItHoldsWhateverTheLetterCase) {
+TEST_F(PinnedApplicationMatching, AnApplicationItemShowsTheLaunchItHoldsWhateverTheLetterCase) {
     resolved = {resolvedItem(pinnedItem(1, PaletteItemKind::app, "Mail"), "com.example.mail"),
                 resolvedItem(pinnedItem(2, PaletteItemKind::app, "Notes"), "com.example.notes")};
     running = {runningApplication("COM.EXAMPLE.MAIL", 10, 1, "Mail"),
@@ -56,7 +56,7 @@ TEST_F(PinnedApplicationMatching, anApplicationItemShowsTheLaunchItHoldsWhatever
     EXPECT_EQ(unclaimedProcesses(), (std::vector<std::int32_t>{11}));
 }
 
-TEST_F(PinnedApplicationMatching, anItemThatIsNotAnApplicationNeverShowsOne) {
+TEST_F(PinnedApplicationMatching, AnItemThatIsNotAnApplicationNeverShowsOne) {
     PaletteItem folder = pinnedItem(1, PaletteItemKind::folder, "Mail");
     resolved = {resolvedItem(folder, "com.example.mail")};
     running = {runningApplication("com.example.mail", 10, 1, "Mail")};
@@ -64,7 +64,7 @@ TEST_F(PinnedApplicationMatching, anItemThatIsNotAnApplicationNeverShowsOne) {
     EXPECT_EQ(ownerProcess(1), std::nullopt);
 }
 
-TEST_F(PinnedApplicationMatching, customIdentitiesMustAgreeUnlessUnsettledOrTheBundleIsTheSame) {
+TEST_F(PinnedApplicationMatching, CustomIdentitiesMustAgreeUnlessUnsettledOrTheBundleIsTheSame) {
     struct Case {
         const char* name;
         ApplicationCustomizationOverride item;
@@ -94,7 +94,7 @@ TEST_F(PinnedApplicationMatching, customIdentitiesMustAgreeUnlessUnsettledOrTheB
     }
 }
 
-TEST_F(PinnedApplicationMatching, twoItemsHoldingOneLaunchShowItOnce) {
+TEST_F(PinnedApplicationMatching, TwoItemsHoldingOneLaunchShowItOnce) {
     resolved = {resolvedItem(pinnedItem(1, PaletteItemKind::app, "Mail"), "com.example.mail"),
                 resolvedItem(pinnedItem(2, PaletteItemKind::app, "Mail"), "com.example.mail")};
     running = {runningApplication("com.example.mail", 10, 1, "Mail")};
@@ -105,7 +105,7 @@ TEST_F(PinnedApplicationMatching, twoItemsHoldingOneLaunchShowItOnce) {
     EXPECT_TRUE(unclaimedProcesses().empty());
 }
 
-TEST_F(PinnedApplicationMatching, aSupersededBackgroundLaunchShowsNowhere) {
+TEST_F(PinnedApplicationMatching, ASupersededBackgroundLaunchShowsNowhere) {
     RunningApplicationDescriptor old = runningApplication("com.example.mail", 10, 1, "Mail");
     old.isRunningInBackground = true;
     const RunningApplicationDescriptor replacement = runningApplication("com.example.mail", 11, 2, "Mail");

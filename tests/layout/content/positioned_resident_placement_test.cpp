@@ -29,13 +29,15 @@ std::vector<PendingApplicationLayoutGroup> fillIns(const Names& fillInNames) {
     return groups;
 }
 
+enum class Gaps { kept, collapsed };
+
 Names placed(std::vector<Cell> cells, const Names& fillInNames, std::int64_t layoutStartPosition = 1,
-             bool collapsesGaps = false) {
-    placePositionedResidents(fillIns(fillInNames), layoutStartPosition, collapsesGaps, cells);
+             Gaps gaps = Gaps::kept) {
+    placePositionedResidents(fillIns(fillInNames), layoutStartPosition, gaps == Gaps::collapsed, cells);
     return names(cells);
 }
 
-TEST(PlacePositionedResidents, residentsGoToTheirPlacesAndFillInsTakeTheGaps) {
+TEST(PlacePositionedResidents, ResidentsGoToTheirPlacesAndFillInsTakeTheGaps) {
     struct Case {
         const char* name;
         std::vector<Cell> cells;
@@ -69,16 +71,16 @@ TEST(PlacePositionedResidents, residentsGoToTheirPlacesAndFillInsTakeTheGaps) {
     }
 }
 
-TEST(PlacePositionedResidents, collapsingClosesTheGapsBetweenApplicationAnchors) {
+TEST(PlacePositionedResidents, CollapsingClosesTheGapsBetweenApplicationAnchors) {
     const std::vector<Cell> cells{claim("X", 1), claim("Y", 3)};
-    EXPECT_EQ(placed(cells, {"F1", "F2"}, 1, true), (Names{"run:X", "run:Y", "run:F1", "run:F2"}));
-    EXPECT_EQ(placed(cells, {"F1", "F2"}, 1, false), (Names{"run:X", "run:F1", "run:Y", "run:F2"}));
+    EXPECT_EQ(placed(cells, {"F1", "F2"}, 1, Gaps::collapsed), (Names{"run:X", "run:Y", "run:F1", "run:F2"}));
+    EXPECT_EQ(placed(cells, {"F1", "F2"}, 1, Gaps::kept), (Names{"run:X", "run:F1", "run:Y", "run:F2"}));
     // On the trailing side they close up towards the trailing end.
-    EXPECT_EQ(placed({claim("X", -1), claim("Y", -3)}, {"F1", "F2"}, 1, true),
+    EXPECT_EQ(placed({claim("X", -1), claim("Y", -3)}, {"F1", "F2"}, 1, Gaps::collapsed),
               (Names{"run:F1", "run:F2", "run:Y", "run:X"}));
 }
 
-TEST(PlacePositionedResidents, anApplicationShownByAPinnedItemFromTheTrailingEndIsPlacedFromThatEnd) {
+TEST(PlacePositionedResidents, AnApplicationShownByAPinnedItemFromTheTrailingEndIsPlacedFromThatEnd) {
     // The running cell's claim key differs from the pinned application's only in letter case.
     Cell application = fileCell(resolvedItem(pinnedItem(1, PaletteItemKind::app, "Mail", -1), "com.example.mail"));
     Cell running = runningCell(runningApplication("COM.EXAMPLE.MAIL", 10, 1, "Mail"));
@@ -88,7 +90,7 @@ TEST(PlacePositionedResidents, anApplicationShownByAPinnedItemFromTheTrailingEnd
     EXPECT_EQ(placed({application, running}, {"F"}), (Names{"run:F", "run:Mail", "Mail"}));
 }
 
-TEST(PlacePositionedResidents, aZeroPositionIsLoggedAndFallsBackToTheResidentsIndex) {
+TEST(PlacePositionedResidents, AZeroPositionIsLoggedAndFallsBackToTheResidentsIndex) {
     LogCapture capture;
     EXPECT_EQ(placed({pinned(1, "A", 1), pinned(2, "Zero", 0), pinned(3, "C", -1)}, {"F"}),
               (Names{"A", "Zero", "run:F", "C"}));
@@ -98,7 +100,7 @@ TEST(PlacePositionedResidents, aZeroPositionIsLoggedAndFallsBackToTheResidentsIn
                                   "paletteItem(00000000-0000-0000-0000-000000000002), using fallback position 2"}));
 }
 
-TEST(PlacePositionedResidents, positionsFarBeyondTheRangeAreClampedOnceEach) {
+TEST(PlacePositionedResidents, PositionsFarBeyondTheRangeAreClampedOnceEach) {
     LogCapture capture;
     EXPECT_EQ(placed({pinned(1, "Huge", 5'000'000), pinned(2, "Min", std::numeric_limits<std::int64_t>::min()),
                       pinned(3, "Max", std::numeric_limits<std::int64_t>::max())},

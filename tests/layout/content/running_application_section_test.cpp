@@ -31,7 +31,7 @@ protected:
     }
 };
 
-TEST_F(RunningApplicationSection, withoutRunningApplicationsTheSectionIsUnchanged) {
+TEST_F(RunningApplicationSection, WithoutRunningApplicationsTheSectionIsUnchanged) {
     palette.includesRunningApplications = false;
     palette.runningApplicationPositions = {{"com.example.saved", 1}};
     sources.runningApplications = {runningApplication("com.example.a", 10, 1, "A")};
@@ -39,7 +39,7 @@ TEST_F(RunningApplicationSection, withoutRunningApplicationsTheSectionIsUnchange
     EXPECT_EQ(section(cells), cells);
 }
 
-TEST_F(RunningApplicationSection, backgroundApplicationsAndTheProcessFilterDecideWhichApplicationsShow) {
+TEST_F(RunningApplicationSection, BackgroundApplicationsAndTheProcessFilterDecideWhichApplicationsShow) {
     RunningApplicationDescriptor background = runningApplication("com.example.b", 11, 2, "Background");
     background.isRunningInBackground = true;
     sources.runningApplications = {runningApplication("com.example.a", 10, 1, "A"), background,
@@ -54,7 +54,7 @@ TEST_F(RunningApplicationSection, backgroundApplicationsAndTheProcessFilterDecid
     EXPECT_EQ(names(section()), (Names{"run:A", "run:C"}));
 }
 
-TEST_F(RunningApplicationSection, filterModesListsAndExclusionsIgnoreLetterCase) {
+TEST_F(RunningApplicationSection, FilterModesListsAndExclusionsIgnoreLetterCase) {
     RunningApplicationDescriptor anonymous = runningApplication("x", 13, 4, "Anonymous");
     anonymous.id.bundleIdentifier.reset();
     sources.runningApplications = {runningApplication("com.example.a", 10, 1, "A"),
@@ -68,7 +68,7 @@ TEST_F(RunningApplicationSection, filterModesListsAndExclusionsIgnoreLetterCase)
     EXPECT_EQ(names(section()), (Names{"run:A"}));
 }
 
-TEST_F(RunningApplicationSection, aClaimShowsItsHolderElseASavedApplicationFromTheBestDescription) {
+TEST_F(RunningApplicationSection, AClaimShowsItsHolderElseASavedApplicationFromTheBestDescription) {
     struct Case {
         const char* name;
         ClaimMetadata metadata;
@@ -87,7 +87,8 @@ TEST_F(RunningApplicationSection, aClaimShowsItsHolderElseASavedApplicationFromT
          {},
          {other},
          {},
-         {"com.example.tool", "Tool Running", Url::fileURL("/Applications/Tool Running.app", true)}},
+         {"com.example.tool", "Tool Running",
+          Url::fileURL("/Applications/Tool Running.app", DirectoryHint::isDirectory)}},
         {"saved applications",
          {},
          {},
@@ -120,14 +121,14 @@ TEST_F(RunningApplicationSection, aClaimShowsItsHolderElseASavedApplicationFromT
     EXPECT_EQ(held.front().id, CellID::applicationBundle("com.example.tool"));
 }
 
-TEST_F(RunningApplicationSection, aClaimForAPinnedApplicationMakesNoCell) {
+TEST_F(RunningApplicationSection, AClaimForAPinnedApplicationMakesNoCell) {
     palette.runningApplicationPositions = {{"com.example.Mail", 1}, {"com.example.other", 2}};
     pinnedApplications = {resolvedItem(pinnedItem(1, PaletteItemKind::app, "Mail"), "com.example.mail")};
     sources.isEditing = true;
     EXPECT_EQ(names(section()), (Names{"saved:com.example.other"}));
 }
 
-TEST_F(RunningApplicationSection, inEditModeEachApplicationShowsOnceAsItsEarliestLaunch) {
+TEST_F(RunningApplicationSection, InEditModeEachApplicationShowsOnceAsItsEarliestLaunch) {
     sources.runningApplications = {runningApplication("com.example.a", 11, 9, "A late"),
                                    runningApplication("com.example.a", 10, 2, "A early"),
                                    runningApplication("com.example.pinned", 12, 3, "Pinned"),
@@ -143,7 +144,7 @@ TEST_F(RunningApplicationSection, inEditModeEachApplicationShowsOnceAsItsEarlies
     EXPECT_EQ(editing.front().id, CellID::applicationBundle("com.example.a"));
 }
 
-TEST_F(RunningApplicationSection, theOtherApplicationsFollowThePalettesOrder) {
+TEST_F(RunningApplicationSection, TheOtherApplicationsFollowThePalettesOrder) {
     sources.runningApplications = {
         runningApplication("com.example.b", 10, 3, "Beta"), runningApplication("com.example.a", 11, 1, "alpha"),
         runningApplication("com.example.c", 12, 2, "Gamma 10"), runningApplication("com.example.d", 13, 4, "Gamma 9")};
@@ -154,14 +155,14 @@ TEST_F(RunningApplicationSection, theOtherApplicationsFollowThePalettesOrder) {
     EXPECT_EQ(names(section()), (Names{"run:Gamma 9", "run:Beta", "run:Gamma 10", "run:alpha"}));
 }
 
-TEST_F(RunningApplicationSection, outsideEditModeSavedApplicationsAreInsertedAtTheirPositionsAfterTheRest) {
+TEST_F(RunningApplicationSection, OutsideEditModeSavedApplicationsAreInsertedAtTheirPositionsAfterTheRest) {
     palette.runningApplicationPositions = {{"com.example.first", 1}, {"com.example.last", -1}};
     sources.runningApplications = {runningApplication("com.example.a", 10, 1, "A")};
     const std::vector<Cell> cells{itemCell(pinnedItem(1, PaletteItemKind::folder, "Docs", 1))};
     EXPECT_EQ(names(section(cells)), (Names{"saved:com.example.first", "Docs", "run:A", "saved:com.example.last"}));
 }
 
-TEST(RunningApplicationOrder, claimHoldersMustBeTheRecordedLaunchAndNotAnotherApplication) {
+TEST(RunningApplicationOrder, ClaimHoldersMustBeTheRecordedLaunchAndNotAnotherApplication) {
     const RunningApplicationDescriptor tool = runningApplication("com.example.tool", 10, 3, "Tool");
     const auto lifetime = RunningApplicationLifetime::of(tool);
     RunningApplicationDescriptor pending = tool;

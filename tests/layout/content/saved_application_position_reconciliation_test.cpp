@@ -30,7 +30,7 @@ ApplicationPositions reconciled(const ApplicationPositions& positions, const std
     return reconciledApplicationPositions(positions, baseline, ordered, placement);
 }
 
-TEST(SavedApplicationAnchorCounts, countTheAnchorsOfTheSectionOnEachSide) {
+TEST(SavedApplicationAnchorCounts, CountTheAnchorsOfTheSectionOnEachSide) {
     const Cell window = claimed("window", 9);
     PaletteContentPlacement placement;
     placement.placementExcludedItemIDs = {window.id};
@@ -44,7 +44,7 @@ TEST(SavedApplicationAnchorCounts, countTheAnchorsOfTheSectionOnEachSide) {
     EXPECT_EQ(counts.at(CellID::applicationBundle("t")), (std::pair<std::int64_t, std::int64_t>{0, 1}));
 }
 
-TEST(SpreadApplicationPositions, placesEachBelowTheNextClaimWhereThereIsRoom) {
+TEST(SpreadApplicationPositions, PlacesEachBelowTheNextClaimWhereThereIsRoom) {
     struct Case {
         std::vector<std::int64_t> magnitudes;
         std::int64_t next;
@@ -63,7 +63,7 @@ TEST(SpreadApplicationPositions, placesEachBelowTheNextClaimWhereThereIsRoom) {
     }
 }
 
-TEST(ReconciledApplicationPositions, withNothingChangedOnlySharedPositionsOnASavedSideSeparate) {
+TEST(ReconciledApplicationPositions, WithNothingChangedOnlySharedPositionsOnASavedSideSeparate) {
     const std::vector<Cell> cells{claimed("a", 1), saved("s", 2), claimed("c", 3)};
     EXPECT_EQ(reconciled({{"a", 1}, {"s", 2}, {"c", 3}}, cells, cells),
               (ApplicationPositions{{"a", 1}, {"s", 2}, {"c", 3}}));
@@ -72,7 +72,7 @@ TEST(ReconciledApplicationPositions, withNothingChangedOnlySharedPositionsOnASav
     EXPECT_EQ(reconciled({{"a", 2}, {"s", 2}}, shared, shared), (ApplicationPositions{{"a", 2}, {"s", 3}}));
 }
 
-TEST(ReconciledApplicationPositions, aSavedApplicationFollowsTheCellsAddedOrRemovedOnItsSide) {
+TEST(ReconciledApplicationPositions, ASavedApplicationFollowsTheCellsAddedOrRemovedOnItsSide) {
     const std::vector<Cell> leadingBefore{folder(1), folder(2), saved("s", 3), folder(3)};
     const std::vector<Cell> leadingAfter{folder(1), folder(8), folder(9), folder(2), saved("s", 3), folder(3)};
     EXPECT_EQ(reconciled({{"s", 3}}, leadingBefore, leadingAfter), (ApplicationPositions{{"s", 5}}));
@@ -87,7 +87,7 @@ TEST(ReconciledApplicationPositions, aSavedApplicationFollowsTheCellsAddedOrRemo
     EXPECT_EQ(reconciled({{"s", 3}}, {folder(1)}, leadingAfter), (ApplicationPositions{{"s", 3}}));
 }
 
-TEST(ReconciledApplicationPositions, aSavedApplicationStaysBelowTheNextClaimOfItsSide) {
+TEST(ReconciledApplicationPositions, ASavedApplicationStaysBelowTheNextClaimOfItsSide) {
     // One cell added before s: its adjusted 3 is capped below a.
     const std::vector<Cell> before{saved("s", 2), claimed("a", 3)};
     const std::vector<Cell> after{folder(1), saved("s", 2), claimed("a", 3)};
@@ -98,7 +98,7 @@ TEST(ReconciledApplicationPositions, aSavedApplicationStaysBelowTheNextClaimOfIt
     EXPECT_EQ(reconciled({{"a", 2}, {"s", 3}}, aFirst, aFirstAfter), (ApplicationPositions{{"a", 2}, {"s", 4}}));
 }
 
-TEST(ReconciledApplicationPositions, withAMovedCellTheOtherClaimsKeepTheirPositions) {
+TEST(ReconciledApplicationPositions, WithAMovedCellTheOtherClaimsKeepTheirPositions) {
     const std::vector<Cell> before{claimed("m", 1), saved("s", 2), claimed("b", 3), folder(1)};
     const std::vector<Cell> after{saved("s", 2), claimed("b", 3), claimed("m", 1), folder(1)};
     PaletteContentPlacement placement;
@@ -109,7 +109,7 @@ TEST(ReconciledApplicationPositions, withAMovedCellTheOtherClaimsKeepTheirPositi
               (ApplicationPositions{{"b", 3}, {"m", 3}, {"s", 1}}));
 }
 
-TEST(ReconciledApplicationPositions, aSideWithoutSavedApplicationsIsOnlyNormalized) {
+TEST(ReconciledApplicationPositions, ASideWithoutSavedApplicationsIsOnlyNormalized) {
     LogCapture quiet;
     const std::vector<Cell> cells{claimed("a", 1), claimed("b", 1), saved("s", -1)};
     EXPECT_EQ(reconciled({{"a", 1}, {"b", 1}, {"z", 0}, {"s", -1}}, cells, cells),

@@ -21,7 +21,7 @@ PaletteItem appItem(std::string path) {
 
 ResolvedItem resolvedApp(std::string path, std::optional<std::string> bundle,
                          Override override = Override::resolved()) {
-    ResolvedItem resolved{appItem(path), Url::fileURL(path, true)};
+    ResolvedItem resolved{appItem(path), Url::fileURL(path, DirectoryHint::isDirectory)};
     resolved.applicationBundleIdentifier = std::move(bundle);
     resolved.applicationCustomizationOverride = std::move(override);
     resolved.displayName = "Tool";
@@ -82,7 +82,8 @@ TEST(ApplicationIdentity, ResolvedItemAgainstRunningApplication) {
     EXPECT_EQ(differsFromRunningApplication(item, running("com.tool", Override::resolved("custom"))), true);
     EXPECT_EQ(differsFromRunningApplication(item, running("com.tool", Override::fallback())), std::nullopt);
     EXPECT_EQ(differsFromRunningApplication(
-                  item, running("com.tool", Override::fallback(), Url::fileURL("/Applications/Tool.app", true))),
+                  item, running("com.tool", Override::fallback(),
+                                Url::fileURL("/Applications/Tool.app", DirectoryHint::isDirectory))),
               false);
     ResolvedItem folder = item;
     folder.item.kind = PaletteItemKind(PaletteItemKind::folder);
@@ -99,15 +100,17 @@ TEST(ApplicationIdentity, SameBundleNeedsTheSamePath) {
     EXPECT_FALSE(isSameApplicationBundle(item, application));
     application.executableURL = Url::fileURL("/usr/bin/tool");
     EXPECT_FALSE(standardizedApplicationBundleURL(std::nullopt, application.executableURL));
-    EXPECT_EQ(standardizedApplicationBundleURL(Url::fileURL("/Apps/./Big.APP", true), std::nullopt)->path(),
-              "/Apps/Big.APP");
+    EXPECT_EQ(
+        standardizedApplicationBundleURL(Url::fileURL("/Apps/./Big.APP", DirectoryHint::isDirectory), std::nullopt)
+            ->path(),
+        "/Apps/Big.APP");
 }
 
 TEST(PresentationItem, ApplicationCellsTellTheirIdentity) {
     const PalettePresentationItem file{
         PalettePresentationItem::File{resolvedApp("/Applications/Tool.app", "Com.Tool")}};
     EXPECT_EQ(file.applicationGroupingIdentifier(), Identifier::bundle("com.tool"));
-    EXPECT_EQ(file.applicationURL(), Url::fileURL("/Applications/Tool.app", true));
+    EXPECT_EQ(file.applicationURL(), Url::fileURL("/Applications/Tool.app", DirectoryHint::isDirectory));
     const PalettePresentationItem custom{
         PalettePresentationItem::RunningApplication{running("com.tool", Override::resolved("Tool ID")), std::nullopt}};
     EXPECT_EQ(custom.applicationGroupingIdentifier(), Identifier::custom("Tool ID"));

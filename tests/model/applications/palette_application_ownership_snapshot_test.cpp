@@ -12,7 +12,7 @@ RunningApplicationLifetime lifetime(std::int32_t process) {
     return made;
 }
 
-TEST(ClaimHolder, prefersTheExactKeyThenTheFirstEquivalentKeyInPlainStringOrder) {
+TEST(ClaimHolder, PrefersTheExactKeyThenTheFirstEquivalentKeyInPlainStringOrder) {
     const ClaimHolders holders{{"com.example.A", lifetime(1)},
                                {"com.example.a", lifetime(2)},
                                {"COM.EXAMPLE.A", lifetime(3)},

@@ -15,7 +15,7 @@ RunningApplicationDescriptor application(std::string name, std::optional<std::st
     return made;
 }
 
-TEST(RunningApplicationDescriptorOrder, byNameThenBundleProcessSerialAndWorkspaceIdentifier) {
+TEST(RunningApplicationDescriptorOrder, ByNameThenBundleProcessSerialAndWorkspaceIdentifier) {
     auto withSerial = application("Same", "com.example.a", 5);
     withSerial.id.applicationSerialNumber = RunningApplicationSerialNumber{0, 1};
     auto laterSerial = withSerial;
@@ -38,7 +38,7 @@ TEST(RunningApplicationDescriptorOrder, byNameThenBundleProcessSerialAndWorkspac
     EXPECT_FALSE(precedesByName(withSerial, withSerial));
 }
 
-TEST(RunningApplicationDescriptorOrder, launchOrderPutsTheEarlierLaunchFirst) {
+TEST(RunningApplicationDescriptorOrder, LaunchOrderPutsTheEarlierLaunchFirst) {
     EXPECT_TRUE(
         precedesInLaunchOrder(application("Zed", "com.example.z", 9, 1), application("Abe", "com.example.a", 1, 2)));
     EXPECT_TRUE(

@@ -16,7 +16,7 @@ RunningApplicationDescriptor launch(std::optional<std::string> bundleIdentifier,
     return application;
 }
 
-TEST(RunningApplicationLifetime, matchesTheSameLaunchByOrdinalBundleAndIdentity) {
+TEST(RunningApplicationLifetime, MatchesTheSameLaunchByOrdinalBundleAndIdentity) {
     struct Case {
         const char* name;
         RunningApplicationDescriptor recorded;
@@ -47,7 +47,7 @@ TEST(RunningApplicationLifetime, matchesTheSameLaunchByOrdinalBundleAndIdentity)
     }
 }
 
-TEST(RunningApplicationLifetime, equalityAndHashingTakeAllFields) {
+TEST(RunningApplicationLifetime, EqualityAndHashingTakeAllFields) {
     const auto a = RunningApplicationLifetime::of(launch("com.example.a", 10, 3));
     auto b = a;
     b.workspaceRecordIdentifier = *Uuid::fromString("11111111-2222-3333-4444-555555555555");

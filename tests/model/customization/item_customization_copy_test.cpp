@@ -1,6 +1,7 @@
 #include "model/customization/item_customization.h"
 
 #include "foundation/logging/log_sink.h"
+#include "support/uuids.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,12 @@ const Identifier kBundleA = Identifier::bundleIdentifier("com.example.a");
 const Identifier kBundleB = Identifier::bundleIdentifier("com.example.b");
 const Identifier kSigned = Identifier::signedCode("TEAM", "com.example.a");
 
-CustomIconAssetReference asset(int number, Format format, bool squircle = false) {
-    char text[37];
-    std::snprintf(text, sizeof text, "00000000-0000-0000-0000-%012X", 0xE00 + number);
-    return {*Uuid::fromString(text), format, squircle};
+CustomIconAssetReference asset(int number, Format format) {
+    return {.id = test_support::uuidNumber(0xE00 + number), .format = format};
+}
+
+CustomIconAssetReference squircledAsset(int number, Format format) {
+    return {.id = test_support::uuidNumber(0xE00 + number), .format = format, .squircleScale = true};
 }
 
 // An application customization with something in every field, made from the process at its path.
@@ -33,7 +36,7 @@ ItemCustomization fullApplicationCustomization() {
     source.id = kSourceID;
     source.target = ItemCustomizationTarget::application(kPath);
     source.customName = "Editor";
-    source.allIcon = asset(1, Format::png, true);
+    source.allIcon = squircledAsset(1, Format::png);
     source.darkIcon = asset(2, Format::icns);
     source.existingIconSquircleScales = {{"light", false}};
     source.explicitlyClearedFields = {ItemCustomizationField::lightIcon};
@@ -45,7 +48,7 @@ ItemCustomization fullApplicationCustomization() {
     return source;
 }
 
-TEST(ItemCustomizationCopy, toAPaletteItemKeepsNameIconsAndSquircleMapAndDropsApplicationFields) {
+TEST(ItemCustomizationCopy, ToAPaletteItemKeepsNameIconsAndSquircleMapAndDropsApplicationFields) {
     const ItemCustomization source = fullApplicationCustomization();
     const auto target = ItemCustomizationTarget::paletteItem(kPalette, kItem);
 
@@ -55,13 +58,13 @@ TEST(ItemCustomizationCopy, toAPaletteItemKeepsNameIconsAndSquircleMapAndDropsAp
     expected.id = kCopyID;
     expected.target = target;
     expected.customName = "Editor";
-    expected.allIcon = asset(1, Format::png, true);
+    expected.allIcon = squircledAsset(1, Format::png);
     expected.darkIcon = asset(2, Format::icns);
     expected.existingIconSquircleScales = {{"light", false}};
     EXPECT_EQ(copy, expected);
 }
 
-TEST(ItemCustomizationCopy, toTheSameApplicationKeepsItsClearsAliasesAndProvenance) {
+TEST(ItemCustomizationCopy, ToTheSameApplicationKeepsItsClearsAliasesAndProvenance) {
     const ItemCustomization source = fullApplicationCustomization();
 
     const ItemCustomization copy = source.copyForTarget(kCopyID, source.target, {});
@@ -71,7 +74,7 @@ TEST(ItemCustomizationCopy, toTheSameApplicationKeepsItsClearsAliasesAndProvenan
     EXPECT_EQ(copy, expected);
 }
 
-TEST(ItemCustomizationCopy, toAnotherApplicationAdmitsOnlyAliasesOfItsBundleAndDropsAForeignProvenance) {
+TEST(ItemCustomizationCopy, ToAnotherApplicationAdmitsOnlyAliasesOfItsBundleAndDropsAForeignProvenance) {
     const ItemCustomization source = fullApplicationCustomization();
 
     const ItemCustomization copy = source.copyForTarget(kCopyID, ItemCustomizationTarget::application(kBundleB), {});
@@ -81,7 +84,7 @@ TEST(ItemCustomizationCopy, toAnotherApplicationAdmitsOnlyAliasesOfItsBundleAndD
     EXPECT_EQ(copy.explicitlyClearedFields, std::vector<ItemCustomizationField>{ItemCustomizationField::lightIcon});
 }
 
-TEST(ItemCustomizationCopy, clearMarksOfFieldsTheCopyHoldsAreDropped) {
+TEST(ItemCustomizationCopy, ClearMarksOfFieldsTheCopyHoldsAreDropped) {
     ItemCustomization source = fullApplicationCustomization();
     // A record read from elsewhere may carry marks beside values; the copy restores the invariant.
     source.explicitlyClearedFields = {ItemCustomizationField::customName, ItemCustomizationField::allIcon,
@@ -92,7 +95,7 @@ TEST(ItemCustomizationCopy, clearMarksOfFieldsTheCopyHoldsAreDropped) {
     EXPECT_EQ(copy.explicitlyClearedFields, std::vector<ItemCustomizationField>{ItemCustomizationField::lightIcon});
 }
 
-TEST(ItemCustomizationCopy, anEmptyNameIsNotCarriedOver) {
+TEST(ItemCustomizationCopy, AnEmptyNameIsNotCarriedOver) {
     ItemCustomization source = fullApplicationCustomization();
     source.customName = "";
 
@@ -108,7 +111,7 @@ struct ReplacementCase {
 
 class ReplacementTest : public ::testing::TestWithParam<ReplacementCase> {};
 
-TEST_P(ReplacementTest, takesTheReplacementsIdAndFormatWithTheOriginalsSquircleFlag) {
+TEST_P(ReplacementTest, TakesTheReplacementsIdAndFormatWithTheOriginalsSquircleFlag) {
     const ReplacementCase& c = GetParam();
     ItemCustomization source;
     source.target = ItemCustomizationTarget::paletteItem(kPalette, kItem);
@@ -124,17 +127,17 @@ TEST_P(ReplacementTest, takesTheReplacementsIdAndFormatWithTheOriginalsSquircleF
 }
 
 INSTANTIATE_TEST_SUITE_P(ItemCustomizationCopy, ReplacementTest,
-                         ::testing::Values(ReplacementCase{"noReplacement", asset(1, Format::png, true), std::nullopt,
-                                                           asset(1, Format::png, true)},
-                                           ReplacementCase{"replacedKeepsSquircle", asset(1, Format::png, true),
-                                                           asset(5, Format::icns), asset(5, Format::icns, true)},
+                         ::testing::Values(ReplacementCase{"noReplacement", squircledAsset(1, Format::png),
+                                                           std::nullopt, squircledAsset(1, Format::png)},
+                                           ReplacementCase{"replacedKeepsSquircle", squircledAsset(1, Format::png),
+                                                           asset(5, Format::icns), squircledAsset(5, Format::icns)},
                                            ReplacementCase{"replacementsSquircleIgnored", asset(1, Format::png),
-                                                           asset(5, Format::png, true), asset(5, Format::png)},
-                                           ReplacementCase{"iconDocumentNeverSquircled", asset(1, Format::png, true),
-                                                           asset(5, Format::icon, true), asset(5, Format::icon)}),
+                                                           squircledAsset(5, Format::png), asset(5, Format::png)},
+                                           ReplacementCase{"iconDocumentNeverSquircled", squircledAsset(1, Format::png),
+                                                           squircledAsset(5, Format::icon), asset(5, Format::icon)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ItemCustomizationIconReferences, aReferenceInTwoSlotsCountsOnce) {
+TEST(ItemCustomizationIconReferences, AReferenceInTwoSlotsCountsOnce) {
     ItemCustomization customization;
     customization.allIcon = asset(1, Format::png);
     customization.darkIcon = asset(1, Format::png);
@@ -145,8 +148,8 @@ TEST(ItemCustomizationIconReferences, aReferenceInTwoSlotsCountsOnce) {
     EXPECT_TRUE(ItemCustomization{}.iconReferences().empty());
 }
 
-TEST(ItemCustomizationHashing, referencesAndTargetsHashByAllTheirContents) {
-    const std::unordered_set<CustomIconAssetReference> references{asset(1, Format::png), asset(1, Format::png, true),
+TEST(ItemCustomizationHashing, ReferencesAndTargetsHashByAllTheirContents) {
+    const std::unordered_set<CustomIconAssetReference> references{asset(1, Format::png), squircledAsset(1, Format::png),
                                                                   asset(1, Format::icns), asset(1, Format::png)};
     EXPECT_EQ(references.size(), 3U);
 
@@ -165,7 +168,7 @@ struct SquircleCase {
 
 class SquircleScaleTest : public ::testing::TestWithParam<SquircleCase> {};
 
-TEST_P(SquircleScaleTest, theAppearancesEntryWinsOverAllAndNothingMeansNo) {
+TEST_P(SquircleScaleTest, TheAppearancesEntryWinsOverAllAndNothingMeansNo) {
     ItemCustomization customization;
     customization.existingIconSquircleScales = GetParam().scales;
     EXPECT_EQ(customization.existingIconSquircleScale(ItemCustomizationAppearance::dark), GetParam().dark);
@@ -179,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(ItemCustomization, SquircleScaleTest,
                                            SquircleCase{"otherAppearance", {{"light", true}}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ItemCustomizationStoredForm, keysAreWrittenInTheirFixedOrderAndReadBackUnchanged) {
+TEST(ItemCustomizationStoredForm, KeysAreWrittenInTheirFixedOrderAndReadBackUnchanged) {
     const ItemCustomization source = fullApplicationCustomization();
 
     const PlistValue written = encodePlist(source);
@@ -194,7 +197,7 @@ TEST(ItemCustomizationStoredForm, keysAreWrittenInTheirFixedOrderAndReadBackUnch
     EXPECT_EQ(decodePlist<ItemCustomization>(written), source);
 }
 
-TEST(ItemCustomizationStoredForm, aReferenceWithoutSquircleFlagReadsFalseAndOneWithABadFlagIsDropped) {
+TEST(ItemCustomizationStoredForm, AReferenceWithoutSquircleFlagReadsFalseAndOneWithABadFlagIsDropped) {
     LogCapture capture;
     const PlistDictionary target{
         {"paletteItem", PlistDictionary{{"paletteID", kPalette.uuidString()}, {"itemID", kItem.uuidString()}}}};
@@ -207,14 +210,14 @@ TEST(ItemCustomizationStoredForm, aReferenceWithoutSquircleFlagReadsFalseAndOneW
 
     const auto customization = decodePlist<ItemCustomization>(PlistValue(record));
 
-    EXPECT_EQ(customization.allIcon, asset(1, Format::png, false));
+    EXPECT_EQ(customization.allIcon, asset(1, Format::png));
     EXPECT_FALSE(customization.lightIcon);
     const auto messages = capture.messages("storage");
     ASSERT_EQ(messages.size(), 1U);
     EXPECT_TRUE(messages[0].starts_with("Could not decode optional ItemCustomization.lightIcon at lightIcon: "));
 }
 
-TEST(ItemCustomizationEmptiness, idTargetAndProvenanceDoNotCount) {
+TEST(ItemCustomizationEmptiness, IdTargetAndProvenanceDoNotCount) {
     ItemCustomization customization = fullApplicationCustomization();
     customization.customName.reset();
     customization.allIcon.reset();

@@ -1,4 +1,5 @@
 #include "model/customization/item_customization.h"
+#include "support/uuids.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,7 @@ const Identifier kDocument = Identifier::document("VOLUME", 7);
 const Identifier kPath = Identifier::filePath("/Applications/A.app");
 
 CustomIconAssetReference icon(int number, CustomIconAssetFormat format = CustomIconAssetFormat::png) {
-    char text[37];
-    std::snprintf(text, sizeof text, "00000000-0000-0000-0000-%012X", 0xD00 + number);
-    return {*Uuid::fromString(text), format, false};
+    return {test_support::uuidNumber(0xD00 + number), format, false};
 }
 
 ItemCustomization application(Identifier identifier) {
@@ -53,7 +52,7 @@ struct RetargetCase {
 
 class RetargetTest : public ::testing::TestWithParam<RetargetCase> {};
 
-TEST_P(RetargetTest, admitsCandidatesInOrderWithAtMostOneBundleIdentifier) {
+TEST_P(RetargetTest, AdmitsCandidatesInOrderWithAtMostOneBundleIdentifier) {
     const RetargetCase& c = GetParam();
     ItemCustomization customization = application(kPath);
     customization.customName = "Name";
@@ -76,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RetargetCase{"noCandidates", kBundleA, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ItemCustomizationMerge, fillsOnlyWhatTheReceiverLacksAndHasNotCleared) {
+TEST(ItemCustomizationMerge, FillsOnlyWhatTheReceiverLacksAndHasNotCleared) {
     ItemCustomization receiver = application(kBundleA);
     receiver.lightIcon = icon(1);
     receiver.existingIconSquircleScales = {{"light", false}};
@@ -103,7 +102,7 @@ TEST(ItemCustomizationMerge, fillsOnlyWhatTheReceiverLacksAndHasNotCleared) {
     EXPECT_EQ(receiver.runningApplicationProvenance, std::nullopt);
 }
 
-TEST(ItemCustomizationMerge, takesTheOthersClearMarksWhereItHasNoValue) {
+TEST(ItemCustomizationMerge, TakesTheOthersClearMarksWhereItHasNoValue) {
     ItemCustomization receiver = application(kBundleA);
     ItemCustomization other = application(kBundleA);
     other.explicitlyClearedFields = {ItemCustomizationField::customName, ItemCustomizationField::lightIcon};
@@ -114,7 +113,7 @@ TEST(ItemCustomizationMerge, takesTheOthersClearMarksWhereItHasNoValue) {
               (std::vector{ItemCustomizationField::customName, ItemCustomizationField::lightIcon}));
 }
 
-TEST(ItemCustomizationMerge, aNameTheReceiverClearedStaysCleared) {
+TEST(ItemCustomizationMerge, ANameTheReceiverClearedStaysCleared) {
     ItemCustomization receiver = application(kBundleA);
     receiver.explicitlyClearedFields = {ItemCustomizationField::customName};
     ItemCustomization other = application(kBundleA);
@@ -125,7 +124,7 @@ TEST(ItemCustomizationMerge, aNameTheReceiverClearedStaysCleared) {
     EXPECT_EQ(receiver.customName, std::nullopt);
 }
 
-TEST(ItemCustomizationMerge, aLabelIsTakenOnlyByPaletteItems) {
+TEST(ItemCustomizationMerge, ALabelIsTakenOnlyByPaletteItems) {
     ItemCustomization other = paletteItem();
     other.customLabel = FolderLabelColor::blue;
     ItemCustomization item = paletteItem();
@@ -138,7 +137,7 @@ TEST(ItemCustomizationMerge, aLabelIsTakenOnlyByPaletteItems) {
     EXPECT_EQ(app.customLabel, std::nullopt);
 }
 
-TEST(ItemCustomizationProvenance, keptOnlyForTheApplicationOfThePathItNames) {
+TEST(ItemCustomizationProvenance, KeptOnlyForTheApplicationOfThePathItNames) {
     ItemCustomization path = application(kPath);
     ItemCustomization bundle = application(kBundleA);
     ItemCustomization item = paletteItem();
@@ -155,7 +154,7 @@ TEST(ItemCustomizationProvenance, keptOnlyForTheApplicationOfThePathItNames) {
     EXPECT_EQ(path.runningApplicationProvenance, std::nullopt);
 }
 
-TEST(ItemCustomizationAliases, removingKeepsTheOrderOfTheRest) {
+TEST(ItemCustomizationAliases, RemovingKeepsTheOrderOfTheRest) {
     ItemCustomization customization = application(kBundleA);
     customization.applicationIdentityAliases = {kSigned, kDocument, Identifier::document("VOLUME", 8)};
 
@@ -172,7 +171,7 @@ struct OrderCase {
 
 class IdentifierOrderTest : public ::testing::TestWithParam<OrderCase> {};
 
-TEST_P(IdentifierOrderTest, theFirstPrecedesTheSecondAndNotTheOtherWayRound) {
+TEST_P(IdentifierOrderTest, TheFirstPrecedesTheSecondAndNotTheOtherWayRound) {
     const OrderCase& c = GetParam();
 
     EXPECT_TRUE(c.first.precedes(c.second));
@@ -195,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Identifier::filePath("/Applications/B.app")}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ApplicationCustomizationIdentifierOrder, equalIdentifiersDoNotPrecedeEachOther) {
+TEST(ApplicationCustomizationIdentifierOrder, EqualIdentifiersDoNotPrecedeEachOther) {
     EXPECT_FALSE(kSigned.precedes(Identifier::signedCode("TEAM", "com.example.a")));
     EXPECT_TRUE(canonicallyOrdered({}).empty());
 }

@@ -32,7 +32,7 @@ ItemCustomization decodeRecord(PlistDictionary record) {
     return decodePlist<ItemCustomization>(PlistValue(std::move(record)));
 }
 
-TEST(ItemCustomization, damagedOptionalFieldsCostOnlyThemselvesWithOneLineEach) {
+TEST(ItemCustomization, DamagedOptionalFieldsCostOnlyThemselvesWithOneLineEach) {
     LogCapture capture;
     const PlistDictionary record{
         {"id", kID.uuidString()},
@@ -66,7 +66,7 @@ TEST(ItemCustomization, damagedOptionalFieldsCostOnlyThemselvesWithOneLineEach) 
     EXPECT_TRUE(messages[1].ends_with(". Ignoring that element."));
 }
 
-TEST(ItemCustomization, paletteItemRecordsKeepTheirLabelAndDropApplicationLists) {
+TEST(ItemCustomization, PaletteItemRecordsKeepTheirLabelAndDropApplicationLists) {
     PlistDictionary record{{"id", kID.uuidString()},
                            {"target", paletteItemTarget()},
                            {"customName", ""},
@@ -84,7 +84,7 @@ TEST(ItemCustomization, paletteItemRecordsKeepTheirLabelAndDropApplicationLists)
     EXPECT_EQ(decodePlist<ItemCustomization>(written), customization);
 }
 
-TEST(ItemCustomization, aTargetMustNameExactlyOneKind) {
+TEST(ItemCustomization, ATargetMustNameExactlyOneKind) {
     for (PlistDictionary target : {PlistDictionary{}, PlistDictionary{{"other", 1}}}) {
         EXPECT_THROW(decodeRecord({{"id", kID.uuidString()}, {"target", target}}), DecodingError);
     }
@@ -98,7 +98,7 @@ TEST(ItemCustomization, aTargetMustNameExactlyOneKind) {
     }
 }
 
-TEST(ItemCustomization, iconEditsRecordClearsOnlyForApplications) {
+TEST(ItemCustomization, IconEditsRecordClearsOnlyForApplications) {
     ItemCustomization customization;
     customization.target =
         ItemCustomizationTarget::application(ApplicationCustomizationIdentifier::bundleIdentifier("a"));

@@ -24,7 +24,7 @@ struct ReconcileCase {
     std::optional<Identifier> expected;
 };
 
-TEST(ApplicationCustomizationIdentityEvidence, reconcilesWithThePreviouslyKnownIdentifier) {
+TEST(ApplicationCustomizationIdentityEvidence, ReconcilesWithThePreviouslyKnownIdentifier) {
     const ReconcileCase cases[] = {
         {"an unreadable Info.plist keeps the bundle identity",
          {kPath, Bundle::indeterminate(), File::absent(), Signing::absent()},
@@ -74,7 +74,7 @@ TEST(ApplicationCustomizationIdentityEvidence, reconcilesWithThePreviouslyKnownI
     }
 }
 
-TEST(ApplicationCustomizationIdentityEvidence, inspectionsCompareByOutcomeAndValue) {
+TEST(ApplicationCustomizationIdentityEvidence, InspectionsCompareByOutcomeAndValue) {
     EXPECT_EQ(Signing::identified({"T", "S"}), Signing::identified({"T", "S"}));
     EXPECT_NE(Signing::identified({"T", "S"}), Signing::identified({"T", "X"}));
     EXPECT_NE(Signing::absent(), Signing::indeterminate());
@@ -88,7 +88,7 @@ PaletteItem applicationItem(std::optional<Identifier> identifier) {
     return item;
 }
 
-TEST(ApplicationCustomizationMigrationSource, secondaryIdentitiesComeFromTheItemOrItsIdentifier) {
+TEST(ApplicationCustomizationMigrationSource, SecondaryIdentitiesComeFromTheItemOrItsIdentifier) {
     const auto signedSource = ApplicationCustomizationMigrationSource::makeFromItem(applicationItem(kSigned), "/Moved");
     ASSERT_TRUE(signedSource);
     EXPECT_EQ(signedSource->identifier, kSigned);
@@ -112,7 +112,7 @@ TEST(ApplicationCustomizationMigrationSource, secondaryIdentitiesComeFromTheItem
     EXPECT_EQ(storedSource->fileIdentity, stored.applicationCustomizationFileIdentity);
 }
 
-TEST(ApplicationCustomizationMigrationSource, onlyApplicationItemsHaveOne) {
+TEST(ApplicationCustomizationMigrationSource, OnlyApplicationItemsHaveOne) {
     const auto pathSource =
         ApplicationCustomizationMigrationSource::makeFromItem(applicationItem(std::nullopt), std::nullopt);
     ASSERT_TRUE(pathSource);

@@ -18,7 +18,7 @@ std::string decodeFailure(const PlistValue& stored) {
     return "decoded";
 }
 
-TEST(ApplicationCustomizationIdentifier, bundleIdentifierIsNormalizedWhenRead) {
+TEST(ApplicationCustomizationIdentifier, BundleIdentifierIsNormalizedWhenRead) {
     const auto identifier = decodePlist<Identifier>(
         PlistValue::dictionary({{"kind", "bundleIdentifier"}, {"value", "\tCom.Example.App\n"}}));
 
@@ -27,7 +27,7 @@ TEST(ApplicationCustomizationIdentifier, bundleIdentifierIsNormalizedWhenRead) {
               PlistValue::dictionary({{"kind", "bundleIdentifier"}, {"value", "com.example.app"}}));
 }
 
-TEST(ApplicationCustomizationIdentifier, everyKindRoundTripsWithItsOwnKeys) {
+TEST(ApplicationCustomizationIdentifier, EveryKindRoundTripsWithItsOwnKeys) {
     for (const Identifier& identifier :
          {Identifier::bundleIdentifier("a.b"), Identifier::signedCode("TEAM", "com.sign"),
           Identifier::document("VOL-1", -42), Identifier::filePath("/Applications/Editor.app")}) {
@@ -39,7 +39,7 @@ TEST(ApplicationCustomizationIdentifier, everyKindRoundTripsWithItsOwnKeys) {
               PlistValue::dictionary({{"kind", "document"}, {"value", "V"}, {"documentIdentifier", 42}}));
 }
 
-TEST(ApplicationCustomizationIdentifier, descriptions) {
+TEST(ApplicationCustomizationIdentifier, Descriptions) {
     EXPECT_EQ(Identifier::bundleIdentifier("a.b").description(), "bundle:a.b");
     EXPECT_EQ(Identifier::signedCode("T", "S").description(), "signed:T:S");
     EXPECT_EQ(Identifier::document("V", -42).description(), "document:V:-42");
@@ -54,7 +54,7 @@ struct BadIdentifierCase {
 
 class BadApplicationCustomizationIdentifier : public ::testing::TestWithParam<BadIdentifierCase> {};
 
-TEST_P(BadApplicationCustomizationIdentifier, failsWithAClearError) {
+TEST_P(BadApplicationCustomizationIdentifier, FailsWithAClearError) {
     EXPECT_THAT(decodeFailure(GetParam().stored), HasSubstr(GetParam().failure));
 }
 
@@ -80,14 +80,14 @@ INSTANTIATE_TEST_SUITE_P(
                           "documentIdentifier"}),
     [](const ::testing::TestParamInfo<BadIdentifierCase>& info) { return std::string(info.param.name); });
 
-TEST(ApplicationCustomizationIdentifier, normalizedBundleIdentifier) {
+TEST(ApplicationCustomizationIdentifier, NormalizedBundleIdentifier) {
     EXPECT_EQ(Identifier::normalizedBundleIdentifier(std::nullopt), std::nullopt);
     EXPECT_EQ(Identifier::normalizedBundleIdentifier(""), std::nullopt);
     EXPECT_EQ(Identifier::normalizedBundleIdentifier(" \n\t"), std::nullopt);
     EXPECT_EQ(Identifier::normalizedBundleIdentifier("Com.Example"), Identifier::bundleIdentifier("com.example"));
 }
 
-TEST(ApplicationCustomizationMigrationSource, presentButUnreadableOptionalFailsTheRecord) {
+TEST(ApplicationCustomizationMigrationSource, PresentButUnreadableOptionalFailsTheRecord) {
     const PlistValue identifier = encodePlist(Identifier::filePath("/A.app"));
     const PlistValue good = PlistValue::dictionary({{"identifier", identifier}, {"path", "/A.app"}});
     EXPECT_EQ(decodePlist<ApplicationCustomizationMigrationSource>(good),

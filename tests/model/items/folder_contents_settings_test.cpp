@@ -22,7 +22,7 @@ PlistValue viewValue(std::string_view field, bool reversed) {
         {{"sort", PlistValue::dictionary({{"field", std::string(field)}, {"isReversed", reversed}})}});
 }
 
-TEST(FolderContentsSettings, roundTripsNonDefaultViewsIncludingUnknownStyleKeys) {
+TEST(FolderContentsSettings, RoundTripsNonDefaultViewsIncludingUnknownStyleKeys) {
     const PlistValue stored = PlistValue::dictionary({{"icons", viewValue("size", true)},
                                                       {"columns", viewValue("kind", false)},
                                                       {"list", viewValue("name", false)}});
@@ -39,7 +39,7 @@ TEST(FolderContentsSettings, roundTripsNonDefaultViewsIncludingUnknownStyleKeys)
     EXPECT_THAT(capture.messages(), IsEmpty());
 }
 
-TEST(FolderContentsSettings, entriesThatReadAsTheDefaultAreDroppedSilently) {
+TEST(FolderContentsSettings, EntriesThatReadAsTheDefaultAreDroppedSilently) {
     const PlistValue stored =
         PlistValue::dictionary({{"list", PlistValue::dictionary()}, {"icons", viewValue("name", false)}});
     LogCapture capture;
@@ -48,7 +48,7 @@ TEST(FolderContentsSettings, entriesThatReadAsTheDefaultAreDroppedSilently) {
     EXPECT_THAT(capture.messages(), IsEmpty());
 }
 
-TEST(FolderContentsSettings, unreadableValuesFallBackWithOneLineEach) {
+TEST(FolderContentsSettings, UnreadableValuesFallBackWithOneLineEach) {
     const PlistValue stored = PlistValue::dictionary(
         {{"list",
           PlistValue::dictionary({{"sort", PlistValue::dictionary({{"field", "colour"}, {"isReversed", "yes"}})}})},
@@ -68,11 +68,11 @@ TEST(FolderContentsSettings, unreadableValuesFallBackWithOneLineEach) {
     EXPECT_THAT(messages[2], StartsWith("Could not decode optional FolderContentsSettings.icons at icons: "));
 }
 
-TEST(FolderContentsSettings, aStoredValueThatIsNoRecordFails) {
+TEST(FolderContentsSettings, AStoredValueThatIsNoRecordFails) {
     EXPECT_THROW(decodePlist<FolderContentsSettings>(PlistValue::array({})), DecodingError);
 }
 
-TEST(FolderContentsSettings, settingTheDefaultRemovesTheEntry) {
+TEST(FolderContentsSettings, SettingTheDefaultRemovesTheEntry) {
     FolderContentsSettings settings;
     settings.setViewSettings({{FolderContentsSortField::dateAdded, false}}, FolderContentsStyle::icons);
     EXPECT_THAT(settings.views, ::testing::SizeIs(1));
@@ -81,12 +81,12 @@ TEST(FolderContentsSettings, settingTheDefaultRemovesTheEntry) {
     EXPECT_THAT(settings.views, IsEmpty());
 }
 
-TEST(FolderContentsSortSettings, alwaysWritesBothKeys) {
+TEST(FolderContentsSortSettings, AlwaysWritesBothKeys) {
     EXPECT_EQ(encodePlist(FolderContentsSortSettings{}),
               PlistValue::dictionary({{"field", "name"}, {"isReversed", false}}));
 }
 
-TEST(FolderContentsSortField, titlesAreTheStringTableKeys) {
+TEST(FolderContentsSortField, TitlesAreTheStringTableKeys) {
     std::vector<std::string_view> titles;
     for (const auto& entry : rawValueCases<FolderContentsSortField>()) {
         titles.push_back(title(entry.value));
@@ -133,7 +133,7 @@ struct SortCase {
 
 class FolderEntrySorting : public ::testing::TestWithParam<SortCase> {};
 
-TEST_P(FolderEntrySorting, ordersAsTheFileBrowserDoes) {
+TEST_P(FolderEntrySorting, OrdersAsTheFileBrowserDoes) {
     const ScopedLocale locale("en_US");
     const SortCase& c = GetParam();
     EXPECT_EQ(paths(c.settings.sortedEntries(c.entries, c.foldersFirst)), c.expected);

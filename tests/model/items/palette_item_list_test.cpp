@@ -1,4 +1,5 @@
 #include "model/items/palette_item_list.h"
+#include "support/uuids.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -12,17 +13,13 @@
 namespace zelmar {
 namespace {
 
+using test_support::uuidNumber;
+
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-Uuid uuid(int n) {
-    Uuid::ByteArray bytes{};
-    bytes[15] = static_cast<std::uint8_t>(n);
-    return Uuid(bytes);
-}
-
 PaletteItem item(std::string_view kind, int n = 1, std::string path = {}) {
-    PaletteItem made = PaletteItem::makeBareItem(uuid(n), kind);
+    PaletteItem made = PaletteItem::makeBareItem(uuidNumber(n), kind);
     made.path = std::move(path);
     return made;
 }
@@ -36,13 +33,13 @@ std::vector<PaletteItem> items(std::initializer_list<std::string_view> kinds) {
     return list;
 }
 
-TEST(PaletteSections, countIsOnePlusTheDividers) {
+TEST(PaletteSections, CountIsOnePlusTheDividers) {
     EXPECT_EQ(paletteSectionCount({}), 1);
     EXPECT_EQ(paletteSectionCount(items({"divider"})), 2);
     EXPECT_EQ(paletteSectionCount(items({"app", "divider", "divider", "folder"})), 3);
 }
 
-TEST(PaletteSections, rangesClampTheSectionNumber) {
+TEST(PaletteSections, RangesClampTheSectionNumber) {
     const auto list = items({"app", "divider", "folder", "file", "divider", "trash"});
     EXPECT_EQ(paletteSectionRange(1, list), (PaletteSectionRange{0, 1}));
     EXPECT_EQ(paletteSectionRange(2, list), (PaletteSectionRange{2, 4}));
@@ -54,7 +51,7 @@ TEST(PaletteSections, rangesClampTheSectionNumber) {
     EXPECT_EQ(paletteSectionRange(1, {}), (PaletteSectionRange{0, 0}));
 }
 
-TEST(PaletteItemList, uniqueItemsKeepTheFirstOccurrenceInOrder) {
+TEST(PaletteItemList, UniqueItemsKeepTheFirstOccurrenceInOrder) {
     std::vector<PaletteItem> list{item("app", 1, "/a"), item("file", 2), item("folder", 1, "/b"), item("trash", 3)};
     const auto unique = uniquePaletteItems(list);
     ASSERT_EQ(unique.size(), 3u);
@@ -62,7 +59,7 @@ TEST(PaletteItemList, uniqueItemsKeepTheFirstOccurrenceInOrder) {
     EXPECT_EQ(unique[2].kind, PaletteItemKind::trash);
 }
 
-TEST(PaletteItemList, renumberingCountsFromEachSectionsStartOrEnd) {
+TEST(PaletteItemList, RenumberingCountsFromEachSectionsStartOrEnd) {
     auto list = items({"app", "file", "folder", "divider", "file", "app"});
     const std::vector<std::int64_t> before{5, -1, 1, 7, -9, 3};
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -77,7 +74,7 @@ TEST(PaletteItemList, renumberingCountsFromEachSectionsStartOrEnd) {
     EXPECT_THAT(after, ElementsAre(1, -2, 3, 7, -2, 2));
 }
 
-TEST(PaletteItemList, renumberingAnEmptyListOrOnlyDividersChangesNothing) {
+TEST(PaletteItemList, RenumberingAnEmptyListOrOnlyDividersChangesNothing) {
     std::vector<PaletteItem> empty;
     renumberSavedPositions(empty);
     EXPECT_THAT(empty, IsEmpty());

@@ -8,9 +8,12 @@
 
 #include "foundation/logging/log_sink.h"
 #include "model/items/palette_item.h"
+#include "support/uuids.h"
 
 namespace zelmar {
 namespace {
+
+using test_support::uuidNumber;
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -18,14 +21,8 @@ using ::testing::StartsWith;
 
 const Uuid kItemID = *Uuid::fromString("6F9619FF-8B86-D011-B42D-00C04FC964FF");
 
-Uuid uuid(int n) {
-    Uuid::ByteArray bytes{};
-    bytes[15] = static_cast<std::uint8_t>(n);
-    return Uuid(bytes);
-}
-
 PaletteItem item(std::string_view kind, int n = 1, std::string path = {}) {
-    PaletteItem made = PaletteItem::makeBareItem(uuid(n), kind);
+    PaletteItem made = PaletteItem::makeBareItem(uuidNumber(n), kind);
     made.path = std::move(path);
     return made;
 }
@@ -45,7 +42,7 @@ PlistValue migrationSource(std::string path) {
         {{"identifier", PlistValue::dictionary({{"kind", "filePath"}, {"value", path}})}, {"path", path}});
 }
 
-TEST(PaletteItem, minimalItemTakesDefaultsAndWritesTheAlwaysPresentKeys) {
+TEST(PaletteItem, MinimalItemTakesDefaultsAndWritesTheAlwaysPresentKeys) {
     LogCapture capture;
     const PaletteItem item = decodePlist<PaletteItem>(minimalItem());
 
@@ -64,7 +61,7 @@ TEST(PaletteItem, minimalItemTakesDefaultsAndWritesTheAlwaysPresentKeys) {
     EXPECT_THAT(capture.messages(), IsEmpty());
 }
 
-TEST(PaletteItem, everyFieldRoundTripsInFieldOrder) {
+TEST(PaletteItem, EveryFieldRoundTripsInFieldOrder) {
     PaletteItem item{kItemID, PaletteItemKind::app, "/Applications/Editor.app"};
     item.bookmark = Bytes{1, 2, 3};
     item.shortcut = ShortcutReference{"S1", "Run"};
@@ -95,7 +92,7 @@ TEST(PaletteItem, everyFieldRoundTripsInFieldOrder) {
     EXPECT_EQ(decodePlist<PaletteItem>(encoded), item);
 }
 
-TEST(PaletteItem, savedPositionZeroReadsAsOneAndOtherValuesStay) {
+TEST(PaletteItem, SavedPositionZeroReadsAsOneAndOtherValuesStay) {
     for (const auto& [stored, read] : {std::pair{0, 1}, {1, 1}, {-1, -1}, {-7, -7}, {12, 12}}) {
         EXPECT_EQ(decodePlist<PaletteItem>(with(minimalItem(), "savedPosition", stored)).savedPosition, read) << stored;
     }
@@ -104,7 +101,7 @@ TEST(PaletteItem, savedPositionZeroReadsAsOneAndOtherValuesStay) {
     EXPECT_EQ(*encodePlist(item).find("savedPosition"), PlistValue(1));
 }
 
-TEST(PaletteItem, unknownKindsAreKeptAndKindsAreCaseSensitive) {
+TEST(PaletteItem, UnknownKindsAreKeptAndKindsAreCaseSensitive) {
     const PaletteItem widget = decodePlist<PaletteItem>(minimalItem("widget"));
     EXPECT_EQ(widget.kind.rawValue, "widget");
     EXPECT_TRUE(widget.isFileSystemItem());
@@ -115,7 +112,7 @@ TEST(PaletteItem, unknownKindsAreKeptAndKindsAreCaseSensitive) {
     EXPECT_TRUE(capitalDivider.isFileSystemItem());
 }
 
-TEST(PaletteItem, onlyItemsWithoutAFileAreNoFileSystemItems) {
+TEST(PaletteItem, OnlyItemsWithoutAFileAreNoFileSystemItems) {
     for (const std::string_view kind :
          {PaletteItemKind::app, PaletteItemKind::file, PaletteItemKind::folder, PaletteItemKind::volume}) {
         EXPECT_TRUE((PaletteItem{kItemID, kind}.isFileSystemItem())) << kind;
@@ -127,7 +124,7 @@ TEST(PaletteItem, onlyItemsWithoutAFileAreNoFileSystemItems) {
     }
 }
 
-TEST(PaletteItem, damagedOptionalFieldsAreDroppedWithOneLineEachInReadingOrder) {
+TEST(PaletteItem, DamagedOptionalFieldsAreDroppedWithOneLineEachInReadingOrder) {
     PlistValue stored = minimalItem();
     stored.set("folderIconStyle", "sparkly");
     stored.set("hideWhenNotMounted", "yes");
@@ -149,7 +146,7 @@ TEST(PaletteItem, damagedOptionalFieldsAreDroppedWithOneLineEachInReadingOrder) 
                     StartsWith("Could not decode optional PaletteItem.folderIconStyle at folderIconStyle: ")));
 }
 
-TEST(PaletteItem, locationsOfItemsInsideAListCarryTheListPath) {
+TEST(PaletteItem, LocationsOfItemsInsideAListCarryTheListPath) {
     const PlistValue stored = with(minimalItem(), "shortcut", PlistValue::dictionary({{"id", "S"}}));
     LogCapture capture;
 
@@ -161,7 +158,7 @@ TEST(PaletteItem, locationsOfItemsInsideAListCarryTheListPath) {
 
 // One unreadable migration source must not cost the item its other sources, and the unreadable
 // one, perhaps written by a newer version, must survive the next write.
-TEST(PaletteItem, unreadableMigrationSourceIsSkippedAloneAndWrittenBackInPlace) {
+TEST(PaletteItem, UnreadableMigrationSourceIsSkippedAloneAndWrittenBackInPlace) {
     const PlistValue future = PlistValue::dictionary(
         {{"identifier", PlistValue::dictionary({{"kind", "notarizedHash"}, {"value", "abc"}})}, {"path", "/F.app"}});
     const PlistValue stored = with(minimalItem("app"), "applicationCustomizationMigrationSources",
@@ -180,7 +177,7 @@ TEST(PaletteItem, unreadableMigrationSourceIsSkippedAloneAndWrittenBackInPlace) 
               PlistValue::array({migrationSource("/A.app"), future, migrationSource("/B.app")}));
 }
 
-TEST(PaletteItem, migrationSourcesThatAreNoListReadAsEmptyWithTheFieldLine) {
+TEST(PaletteItem, MigrationSourcesThatAreNoListReadAsEmptyWithTheFieldLine) {
     LogCapture capture;
     const PaletteItem item =
         decodePlist<PaletteItem>(with(minimalItem("app"), "applicationCustomizationMigrationSources", "none"));
@@ -192,7 +189,7 @@ TEST(PaletteItem, migrationSourcesThatAreNoListReadAsEmptyWithTheFieldLine) {
                                        "at applicationCustomizationMigrationSources: ")));
 }
 
-TEST(PaletteItem, equalityComparesEveryField) {
+TEST(PaletteItem, EqualityComparesEveryField) {
     const PaletteItem first{kItemID, PaletteItemKind::file, "/a"};
     PaletteItem moved = first;
     moved.savedPosition = 2;
@@ -211,7 +208,7 @@ struct BadItemCase {
 
 class BadPaletteItem : public ::testing::TestWithParam<BadItemCase> {};
 
-TEST_P(BadPaletteItem, failsCleanlyWithoutALine) {
+TEST_P(BadPaletteItem, FailsCleanlyWithoutALine) {
     LogCapture capture;
     EXPECT_THROW(decodePlist<PaletteItem>(GetParam().stored), DecodingError);
     EXPECT_THAT(capture.messages(), IsEmpty());
@@ -246,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadItemCase{"savedPositionText", with(minimalItem(), "savedPosition", "1")}),
     [](const ::testing::TestParamInfo<BadItemCase>& info) { return std::string(info.param.name); });
 
-TEST(PaletteItem, longAndEmptyTextsRoundTripUnchanged) {
+TEST(PaletteItem, LongAndEmptyTextsRoundTripUnchanged) {
     PaletteItem item{kItemID, PaletteItemKind(std::string(10'000, 'k')), "/" + std::string(10'000, 'p')};
     item.shortcut = ShortcutReference{"", std::string(10'000, 'n')};
     item.volume = VolumeReference{""};
@@ -256,34 +253,35 @@ TEST(PaletteItem, longAndEmptyTextsRoundTripUnchanged) {
 
 // Makers ----------------------------------------------------------------------------------------
 
-TEST(PaletteItemMakers, makeItemsWithoutFilesAndDefaults) {
-    EXPECT_EQ(PaletteItem::makeDivider(uuid(1)), (PaletteItem{uuid(1), PaletteItemKind::divider}));
-    EXPECT_EQ(PaletteItem::makeTrash(uuid(2)).kind, PaletteItemKind::trash);
-    EXPECT_EQ(PaletteItem::makeSpacer(PaletteSpacerKind::regular, uuid(3)).kind, PaletteItemKind::spacer);
-    EXPECT_EQ(PaletteItem::makeSpacer(PaletteSpacerKind::small, uuid(3)).kind, PaletteItemKind::smallSpacer);
-    EXPECT_EQ(PaletteItem::makeSpacer(PaletteSpacerKind::flexible, uuid(3)).kind, PaletteItemKind::flexibleSpacer);
+TEST(PaletteItemMakers, MakeItemsWithoutFilesAndDefaults) {
+    EXPECT_EQ(PaletteItem::makeDivider(uuidNumber(1)), (PaletteItem{uuidNumber(1), PaletteItemKind::divider}));
+    EXPECT_EQ(PaletteItem::makeTrash(uuidNumber(2)).kind, PaletteItemKind::trash);
+    EXPECT_EQ(PaletteItem::makeSpacer(PaletteSpacerKind::regular, uuidNumber(3)).kind, PaletteItemKind::spacer);
+    EXPECT_EQ(PaletteItem::makeSpacer(PaletteSpacerKind::small, uuidNumber(3)).kind, PaletteItemKind::smallSpacer);
+    EXPECT_EQ(PaletteItem::makeSpacer(PaletteSpacerKind::flexible, uuidNumber(3)).kind,
+              PaletteItemKind::flexibleSpacer);
 
-    const PaletteItem shortcut = PaletteItem::makeShortcut(uuid(4), ShortcutReference{"S1", "Backup"});
+    const PaletteItem shortcut = PaletteItem::makeShortcut(uuidNumber(4), ShortcutReference{"S1", "Backup"});
     EXPECT_EQ(shortcut.kind, PaletteItemKind::shortcut);
     EXPECT_EQ(shortcut.path, "");
     EXPECT_EQ(shortcut.shortcut, (ShortcutReference{"S1", "Backup"}));
     EXPECT_EQ(shortcut.savedPosition, 1);
 }
 
-TEST(PaletteItemMakers, replacingIdentifierKeepsEverythingElse) {
+TEST(PaletteItemMakers, ReplacingIdentifierKeepsEverythingElse) {
     PaletteItem source = item(PaletteItemKind::folder, 1, "/Work");
     source.bookmark = Bytes{4};
     source.savedPosition = 0;
 
-    const PaletteItem copy = PaletteItem::replacingIdentifier(source, uuid(9));
+    const PaletteItem copy = PaletteItem::replacingIdentifier(source, uuidNumber(9));
 
-    EXPECT_EQ(copy.id, uuid(9));
+    EXPECT_EQ(copy.id, uuidNumber(9));
     EXPECT_EQ(copy.bookmark, source.bookmark);
     EXPECT_EQ(copy.path, "/Work");
     EXPECT_EQ(copy.savedPosition, 1);
 }
 
-TEST(PaletteSpacerKind, rawValuesTitlesAndLabels) {
+TEST(PaletteSpacerKind, RawValuesTitlesAndLabels) {
     EXPECT_EQ(fromRawValue<PaletteSpacerKind>("smallSpacer"), PaletteSpacerKind::small);
     EXPECT_EQ(fromRawValue<PaletteSpacerKind>("SmallSpacer"), std::nullopt);
     EXPECT_EQ(title(PaletteSpacerKind::small), "Spacer (Small)");
@@ -293,7 +291,7 @@ TEST(PaletteSpacerKind, rawValuesTitlesAndLabels) {
 
 // Template import ----------------------------------------------------------------------------
 
-const std::optional<Url> kHome = Url::fileURL("/Users/me", true);
+const std::optional<Url> kHome = Url::fileURL("/Users/me", DirectoryHint::isDirectory);
 
 PaletteItem templateItem(std::string_view kind, std::string path) {
     PaletteItem made = item(kind, 1, std::move(path));
@@ -313,7 +311,7 @@ struct RelocationCase {
 
 class TemplateImport : public ::testing::TestWithParam<RelocationCase> {};
 
-TEST_P(TemplateImport, relocatesOnlyWhatTheRulesAllow) {
+TEST_P(TemplateImport, RelocatesOnlyWhatTheRulesAllow) {
     LogCapture capture;
     const RelocationCase& c = GetParam();
     const PaletteItem original = templateItem(c.kind, c.path);
@@ -352,13 +350,13 @@ INSTANTIATE_TEST_SUITE_P(
         RelocationCase{"volumeNeverMoves", "volume", "/Users/other/Disk", "/Users/other/Disk"}),
     [](const ::testing::TestParamInfo<RelocationCase>& info) { return std::string(info.param.name); });
 
-TEST(TemplateImportFallback, itemsWithoutPermissionStayPut) {
+TEST(TemplateImportFallback, ItemsWithoutPermissionStayPut) {
     PaletteItem folder = templateItem("folder", "/Users/other/Work");
     folder.allowsTemplateImportFallbacks = false;
     EXPECT_EQ(folder.applyingTemplateImportFallback(kHome), folder);
 }
 
-TEST(TemplateImportFallback, missingHomeFolderIsReportedOncePerItem) {
+TEST(TemplateImportFallback, MissingHomeFolderIsReportedOncePerItem) {
     LogCapture capture;
     const PaletteItem folder = templateItem("folder", "/Users/other/Work");
 
@@ -371,7 +369,7 @@ TEST(TemplateImportFallback, missingHomeFolderIsReportedOncePerItem) {
 
 // Application identity ---------------------------------------------------------------------------
 
-TEST(ResolvedApplicationIdentity, onlyApplicationItemsHaveOne) {
+TEST(ResolvedApplicationIdentity, OnlyApplicationItemsHaveOne) {
     PaletteItem folder = item("folder", 1, "/Applications/Editor.app");
     folder.applicationCustomizationIdentifier = ApplicationCustomizationIdentifier::bundleIdentifier("a.b");
     EXPECT_EQ(folder.resolvedApplicationCustomizationIdentifier(), std::nullopt);
@@ -383,7 +381,7 @@ TEST(ResolvedApplicationIdentity, onlyApplicationItemsHaveOne) {
     EXPECT_EQ(item("app").resolvedApplicationCustomizationIdentifier(), std::nullopt);
 }
 
-TEST(ResolvedApplicationIdentity, pathIsStandardizedAndSymbolicLinksResolved) {
+TEST(ResolvedApplicationIdentity, PathIsStandardizedAndSymbolicLinksResolved) {
     const std::filesystem::path root = std::filesystem::path(::testing::TempDir()) / "resolved-identity";
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "Real" / "Editor.app");

@@ -11,7 +11,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
-TEST(ShortcutReference, requiredKeysAloneRoundTripToExactlyThoseKeys) {
+TEST(ShortcutReference, RequiredKeysAloneRoundTripToExactlyThoseKeys) {
     const PlistValue stored = PlistValue::dictionary({{"id", "A1"}, {"name", "Backup"}});
     LogCapture capture;
 
@@ -22,7 +22,7 @@ TEST(ShortcutReference, requiredKeysAloneRoundTripToExactlyThoseKeys) {
     EXPECT_THAT(capture.messages(), IsEmpty());
 }
 
-TEST(ShortcutReference, writesAllKeysInFieldOrder) {
+TEST(ShortcutReference, WritesAllKeysInFieldOrder) {
     const ShortcutReference reference{"A1", "Backup", "Work", Bytes{1, 2}};
     const PlistValue encoded = encodePlist(reference);
 
@@ -30,7 +30,7 @@ TEST(ShortcutReference, writesAllKeysInFieldOrder) {
     EXPECT_EQ(decodePlist<ShortcutReference>(encoded), reference);
 }
 
-TEST(ShortcutReference, damagedOptionalFieldIsDroppedWithOneLine) {
+TEST(ShortcutReference, DamagedOptionalFieldIsDroppedWithOneLine) {
     const PlistValue stored = PlistValue::dictionary({{"id", "A1"}, {"name", "Backup"}, {"folderName", 3}});
     LogCapture capture;
 
@@ -39,12 +39,12 @@ TEST(ShortcutReference, damagedOptionalFieldIsDroppedWithOneLine) {
                 ElementsAre(StartsWith("Could not decode optional ShortcutReference.folderName at folderName: ")));
 }
 
-TEST(ShortcutReference, missingOrMistypedRequiredKeysFailTheReference) {
+TEST(ShortcutReference, MissingOrMistypedRequiredKeysFailTheReference) {
     EXPECT_THROW(decodePlist<ShortcutReference>(PlistValue::dictionary({{"id", "A1"}})), DecodingError);
     EXPECT_THROW(decodePlist<ShortcutReference>(PlistValue::dictionary({{"id", 7}, {"name", "x"}})), DecodingError);
 }
 
-TEST(ShortcutReference, equalityComparesIconBytes) {
+TEST(ShortcutReference, EqualityComparesIconBytes) {
     EXPECT_NE((ShortcutReference{"A", "n", {}, Bytes{1, 2, 3}}), (ShortcutReference{"A", "n", {}, Bytes{1, 2, 4}}));
     EXPECT_EQ((ShortcutReference{"A", "n"}), (ShortcutReference{"A", "n"}));
 }

@@ -21,7 +21,7 @@ struct SameVolumeCase {
 
 class VolumeIdentity : public ::testing::TestWithParam<SameVolumeCase> {};
 
-TEST_P(VolumeIdentity, followsTheSavedReferencesRule) {
+TEST_P(VolumeIdentity, FollowsTheSavedReferencesRule) {
     EXPECT_EQ(GetParam().saved.identifiesSameVolume(GetParam().other), GetParam().same);
 }
 
@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         SameVolumeCase{"otherRemountUrlUnparseable", volume("U1", "smb://host/share"), volume("U1", "bad url"), false}),
     [](const ::testing::TestParamInfo<SameVolumeCase>& info) { return std::string(info.param.name); });
 
-TEST(VolumeReference, nameAloneRoundTripsToTheNameKey) {
+TEST(VolumeReference, NameAloneRoundTripsToTheNameKey) {
     const PlistValue stored = PlistValue::dictionary({{"name", "Backup"}});
     const auto reference = decodePlist<VolumeReference>(stored);
 
@@ -48,7 +48,7 @@ TEST(VolumeReference, nameAloneRoundTripsToTheNameKey) {
     EXPECT_EQ(encodePlist(reference), stored);
 }
 
-TEST(VolumeReference, writesPresentKeysInFieldOrder) {
+TEST(VolumeReference, WritesPresentKeysInFieldOrder) {
     const VolumeReference reference{"Backup", "U1", "smb://h/s", Bytes{1}, Bytes{2}, true};
     const PlistValue encoded = encodePlist(reference);
 
@@ -57,7 +57,7 @@ TEST(VolumeReference, writesPresentKeysInFieldOrder) {
     EXPECT_EQ(decodePlist<VolumeReference>(encoded), reference);
 }
 
-TEST(VolumeReference, isReadStrictly) {
+TEST(VolumeReference, IsReadStrictly) {
     EXPECT_THROW(decodePlist<VolumeReference>(PlistValue::dictionary({{"uuid", "U1"}})), DecodingError);
     EXPECT_THROW(decodePlist<VolumeReference>(PlistValue::dictionary({{"name", "B"}, {"isStartupDisk", "yes"}})),
                  DecodingError);

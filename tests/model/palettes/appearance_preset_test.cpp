@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/text/text.h"
+#include "support/uuids.h"
 
 namespace zelmar {
 namespace {
@@ -11,7 +12,7 @@ using Selection = AppearancePresetSelection;
 
 AppearancePreset preset(std::string name, PaletteAppearance appearance = {},
                         std::string_view id = "11111111-0000-0000-0000-000000000000") {
-    return AppearancePreset{*Uuid::fromString(id), std::move(name), appearance};
+    return AppearancePreset{test_support::uuidFromString(id), std::move(name), appearance};
 }
 
 struct PresetNames : testing::Test {

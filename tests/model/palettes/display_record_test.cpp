@@ -3,17 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "foundation/text/text.h"
+#include "support/uuids.h"
 
 namespace zelmar {
 namespace {
 
-Uuid uuid(std::string_view text) {
-    return *Uuid::fromString(text);
-}
+using test_support::uuidFromString;
 
 DisplayRecord record(std::string_view id, std::string name, std::optional<std::string> customName = std::nullopt) {
     DisplayRecord display;
-    display.id = uuid(id);
+    display.id = uuidFromString(id);
     display.displayID = "37D8-A0C7";
     display.name = std::move(name);
     display.customName = std::move(customName);
@@ -46,7 +45,7 @@ TEST(DisplayRecord, SameNamesAreToldApartByTheShortestDistinctPrefix) {
 TEST(DisplayRecord, IdenticalKeysStopAtTheFullLength) {
     const DisplayRecord a = record("ABCDE123-0000-0000-0000-000000000000", "Studio");
     DisplayRecord twin = a;
-    twin.id = uuid("ABCDE123-0000-0000-0000-000000000001");
+    twin.id = uuidFromString("ABCDE123-0000-0000-0000-000000000001");
     EXPECT_EQ(a.disambiguatedDisplayName({a, twin}), "Studio (abcde123000000000000000000000000)");
 }
 

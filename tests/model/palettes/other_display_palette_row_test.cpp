@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/text/text.h"
+#include "support/uuids.h"
 
 namespace zelmar {
 namespace {
@@ -14,7 +15,7 @@ const Uuid kUnknown = *Uuid::fromString("77777777-0000-0000-0000-000000000003");
 
 PaletteConfiguration palette(std::string name, const Uuid& display, std::string_view id) {
     PaletteConfiguration configuration = PaletteConfiguration::makeNew(name, display);
-    configuration.id = *Uuid::fromString(id);
+    configuration.id = test_support::uuidFromString(id);
     return configuration;
 }
 

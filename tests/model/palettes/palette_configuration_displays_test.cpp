@@ -52,7 +52,7 @@ TEST(DisplayTargeting, OverridesTakeEffectOnlyWhileTheirAttributeVaries) {
         PaletteConfiguration::displayKey(kB),
         PaletteDisplayConfiguration{overrides, {PaletteDisplayField::iconSize}, std::nullopt});
     EXPECT_EQ(p.resolvedForDisplay(kB).appearance.iconSize, 64);
-    p.setVaryByDisplay(true, PaletteDisplayAttribute::size, kA, {kA, kB});
+    p.setVaryByDisplay(DisplayVariation::variesByDisplay, PaletteDisplayAttribute::size, kA, {kA, kB});
     EXPECT_EQ(p.resolvedForDisplay(kB).appearance.iconSize, 32);
     EXPECT_EQ(p.resolvedForDisplay(kA).appearance.iconSize, 64);
 }
@@ -112,13 +112,13 @@ TEST(DisplayTargeting, SeedingNeverReplacesAndEmptiesPlacementsFromAnotherDispla
 TEST(DisplayTargeting, IncludingAndRemovingDisplays) {
     PaletteConfiguration p = palette();
     p.displayMode = PaletteDisplayMode::multipleDisplays;
-    p.setDisplayIncluded(true, kB, kA);
+    p.setDisplayIncluded(DisplayAssignment::shown, kB, kA);
     EXPECT_EQ(p.multipleDisplayRecordIDs, (std::set<Uuid>{kA, kB}));
     EXPECT_TRUE(p.displayConfigurations.contains(PaletteConfiguration::displayKey(kB)));
-    p.setDisplayIncluded(false, kB, kA);
+    p.setDisplayIncluded(DisplayAssignment::hidden, kB, kA);
     EXPECT_EQ(p.multipleDisplayRecordIDs, std::set<Uuid>{kA});
     EXPECT_TRUE(p.displayConfigurations.contains(PaletteConfiguration::displayKey(kB)));
-    p.setDisplayIncluded(false, kA, kA);
+    p.setDisplayIncluded(DisplayAssignment::hidden, kA, kA);
     EXPECT_EQ(p.multipleDisplayRecordIDs, std::set<Uuid>{kA});
 
     p.removeDisplay(kA);
@@ -143,10 +143,10 @@ TEST(DisplayTargeting, SwitchingVariationOffKeepsEveryDisplaysValues) {
                                     PaletteDisplayConfiguration{onB, {PaletteDisplayField::iconSize}, std::nullopt});
 
     PaletteConfiguration unchanged = p;
-    unchanged.setVaryByDisplay(true, PaletteDisplayAttribute::size, kB, {});
+    unchanged.setVaryByDisplay(DisplayVariation::variesByDisplay, PaletteDisplayAttribute::size, kB, {});
     EXPECT_EQ(unchanged, p);
 
-    p.setVaryByDisplay(false, PaletteDisplayAttribute::size, kB, {});
+    p.setVaryByDisplay(DisplayVariation::shared, PaletteDisplayAttribute::size, kB, {});
     EXPECT_FALSE(p.varyByDisplay.contains(PaletteDisplayAttribute::size));
     for (const Uuid& display : {kA, kB, kC}) {
         EXPECT_EQ(p.resolvedForDisplay(display).appearance.iconSize, 48);
@@ -155,7 +155,7 @@ TEST(DisplayTargeting, SwitchingVariationOffKeepsEveryDisplaysValues) {
     EXPECT_TRUE(onC.overriddenFields.contains(PaletteDisplayField::iconSize));
     EXPECT_EQ(onC.overrides.iconSize, 64);
 
-    p.setVaryByDisplay(true, PaletteDisplayAttribute::size, kB, {});
+    p.setVaryByDisplay(DisplayVariation::variesByDisplay, PaletteDisplayAttribute::size, kB, {});
     EXPECT_EQ(p.resolvedForDisplay(kC).appearance.iconSize, 64);
     EXPECT_EQ(p.resolvedForDisplay(kB).appearance.iconSize, 48);
 }
@@ -167,9 +167,9 @@ TEST(DisplayTargeting, SwitchingPositionDropsSharedPositions) {
     entry.sharedPosition = PaletteDisplayConfiguration::SharedPosition{};
     p.displayConfigurations.emplace(PaletteConfiguration::displayKey(kB), entry);
     PaletteConfiguration same = p;
-    same.setVaryByDisplay(false, PaletteDisplayAttribute::position, kA, {});
+    same.setVaryByDisplay(DisplayVariation::shared, PaletteDisplayAttribute::position, kA, {});
     EXPECT_TRUE(same.displayConfigurations.begin()->second.sharedPosition);
-    p.setVaryByDisplay(true, PaletteDisplayAttribute::position, kA, {});
+    p.setVaryByDisplay(DisplayVariation::variesByDisplay, PaletteDisplayAttribute::position, kA, {});
     EXPECT_FALSE(p.displayConfigurations.begin()->second.sharedPosition);
 }
 

@@ -3,19 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "model/palettes/palette_configuration.h"
+#include "support/uuids.h"
 
 namespace zelmar {
 namespace {
 
+using test_support::uuidNumber;
+
 const Uuid kA = *Uuid::fromString("AAAAAAAA-0000-0000-0000-000000000001");
 const Uuid kB = *Uuid::fromString("BBBBBBBB-0000-0000-0000-000000000002");
 
-Uuid itemID(int n) {
-    return Uuid(Uuid::ByteArray{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(n)});
-}
-
 PaletteItem app(int n) {
-    PaletteItem item = PaletteItem::makeBareItem(itemID(n), PaletteItemKind(PaletteItemKind::app));
+    PaletteItem item = PaletteItem::makeBareItem(uuidNumber(n), PaletteItemKind(PaletteItemKind::app));
     item.path = "/Applications/App" + std::to_string(n) + ".app";
     return item;
 }
@@ -74,7 +73,8 @@ TEST_F(MergeFixture, IncludingRunningApplicationsCarriesHandoffUnlessSetExplicit
 }
 
 TEST_F(MergeFixture, SectionsClampToTheEditedItems) {
-    stored.items = {app(1), PaletteItem::makeDivider(itemID(2)), app(3), PaletteItem::makeDivider(itemID(4)), app(5)};
+    stored.items = {app(1), PaletteItem::makeDivider(uuidNumber(2)), app(3), PaletteItem::makeDivider(uuidNumber(4)),
+                    app(5)};
     stored.runningApplicationSection = 3;
     stored.minimizedWindowSection = 3;
     edit(kA, [](PaletteConfiguration& p) { p.items.erase(p.items.begin() + 3); });

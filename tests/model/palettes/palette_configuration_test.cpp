@@ -9,9 +9,13 @@
 
 #include "foundation/logging/log_sink.h"
 #include "foundation/text/text.h"
+#include "support/uuids.h"
 
 namespace zelmar {
 namespace {
+
+using test_support::uuidFromString;
+using test_support::uuidNumber;
 
 const std::string kPaletteID = "0A0B0C0D-1111-2222-3333-444455556666";
 const std::string kDisplayA = "AAAAAAAA-0000-0000-0000-000000000001";
@@ -36,18 +40,16 @@ PaletteConfiguration read(const PlistValue& stored) {
 }
 
 std::string itemID(int n) {
-    char text[40];
-    std::snprintf(text, sizeof text, "00000000-0000-0000-0000-%012d", n);
-    return text;
+    return uuidNumber(n).uuidString();
 }
 
 TEST(PaletteConfigurationCoding, MinimalRecordTakesTheDefaults) {
     LogCapture capture;
     const PaletteConfiguration palette = read(storedPalette());
     PaletteConfiguration expected;
-    expected.id = *Uuid::fromString(kPaletteID);
+    expected.id = uuidFromString(kPaletteID);
     expected.name = "Tools";
-    expected.singleDisplayRecordID = *Uuid::fromString(kDisplayA);
+    expected.singleDisplayRecordID = uuidFromString(kDisplayA);
     expected.multipleDisplayRecordIDs = {expected.singleDisplayRecordID};
     EXPECT_EQ(palette, expected);
     EXPECT_TRUE(capture.messages().empty());
@@ -58,8 +60,8 @@ TEST(PaletteConfigurationCoding, VersionOneReadsTheLegacyDisplayAndWritesVersion
         PlistValue::dictionary({{"id", kPaletteID}, {"name", "Old"}, {"displayRecordID", kDisplayB}});
     const PaletteConfiguration palette = read(legacy);
     EXPECT_EQ(palette.schemaVersion, 2);
-    EXPECT_EQ(palette.singleDisplayRecordID, *Uuid::fromString(kDisplayB));
-    EXPECT_EQ(palette.multipleDisplayRecordIDs, std::set<Uuid>{*Uuid::fromString(kDisplayB)});
+    EXPECT_EQ(palette.singleDisplayRecordID, uuidFromString(kDisplayB));
+    EXPECT_EQ(palette.multipleDisplayRecordIDs, std::set<Uuid>{uuidFromString(kDisplayB)});
 
     const PlistValue written = encodePlist(palette);
     EXPECT_EQ(*written.find("schemaVersion"), PlistValue(2));
@@ -282,14 +284,14 @@ TEST(PaletteConfigurationCoding, OptionalFieldsAreLeftOutWhenNone) {
 }
 
 TEST(PaletteConfigurationCoding, AFullRecordRoundTrips) {
-    PaletteConfiguration palette = PaletteConfiguration::makeNew("Round trip", *Uuid::fromString(kDisplayA));
+    PaletteConfiguration palette = PaletteConfiguration::makeNew("Round trip", uuidFromString(kDisplayA));
     palette.displayMode = PaletteDisplayMode::multipleDisplays;
-    palette.multipleDisplayRecordIDs = {*Uuid::fromString(kDisplayA), *Uuid::fromString(kDisplayB)};
+    palette.multipleDisplayRecordIDs = {uuidFromString(kDisplayA), uuidFromString(kDisplayB)};
     palette.displayConfigurations.emplace(kDisplayB, PaletteDisplayConfiguration::withOverriddenAttributes(
                                                          palette.displaySettings(), palette.varyByDisplay));
     palette.relativePlacement = PaletteRelativePlacement{PaletteAnchor::free, 0.25, PaletteAnchor::center};
     palette.minimizedWindowAnimation = MinimizedWindowAnimation::genie;
-    palette.items = {PaletteItem::makeDivider(*Uuid::fromString(itemID(1)))};
+    palette.items = {PaletteItem::makeDivider(uuidNumber(1))};
     palette.minimizedWindowSection = 2;
     palette.runningApplicationPositions = {{"com.example", -3}};
     palette.runningApplicationClaimMetadata.emplace(
@@ -307,15 +309,12 @@ TEST(PaletteConfigurationCoding, AFullRecordRoundTrips) {
 
 // Equality ---------------------------------------------------------------------------------------
 
-Uuid uuid(const char* text) {
-    return *Uuid::fromString(text);
-}
-
 PaletteConfiguration palette() {
-    PaletteConfiguration made = PaletteConfiguration::makeNew("Work", uuid("11111111-0000-0000-0000-000000000000"));
-    made.id = uuid("44444444-0000-0000-0000-000000000000");
-    made.items = {PaletteItem::makeDivider(uuid("22222222-0000-0000-0000-000000000000")),
-                  PaletteItem::makeTrash(uuid("33333333-0000-0000-0000-000000000000"))};
+    PaletteConfiguration made =
+        PaletteConfiguration::makeNew("Work", uuidFromString("11111111-0000-0000-0000-000000000000"));
+    made.id = uuidFromString("44444444-0000-0000-0000-000000000000");
+    made.items = {PaletteItem::makeDivider(uuidFromString("22222222-0000-0000-0000-000000000000")),
+                  PaletteItem::makeTrash(uuidFromString("33333333-0000-0000-0000-000000000000"))};
     made.hideNotificationBadgesForBundleIdentifiers = {"a.one", "a.two"};
     made.includedRunningApplicationBundleIdentifiers = {"b.one", "b.two"};
     made.excludedRunningApplicationBundleIdentifiers = {"c.one", "c.two"};
@@ -394,19 +393,19 @@ TEST(PaletteConfigurationEquality, RemovedSingleTargetIsReplacedInIdentifierOrde
         PaletteConfiguration c = palette();
         const Uuid single = c.singleDisplayRecordID;
         c.displayMode = PaletteDisplayMode::multipleDisplays;
-        c.multipleDisplayRecordIDs = {uuid(test.higher), single, uuid(test.lower)};
+        c.multipleDisplayRecordIDs = {uuidFromString(test.higher), single, uuidFromString(test.lower)};
         c.removeDisplay(single);
-        EXPECT_EQ(c.singleDisplayRecordID, uuid(test.lower));
+        EXPECT_EQ(c.singleDisplayRecordID, uuidFromString(test.lower));
 
-        c.removeDisplay(uuid(test.higher));
-        EXPECT_EQ(c.singleDisplayRecordID, uuid(test.lower));
+        c.removeDisplay(uuidFromString(test.higher));
+        EXPECT_EQ(c.singleDisplayRecordID, uuidFromString(test.lower));
     }
 }
 
 // New palettes -----------------------------------------------------------------------------------
 
 TEST(NewPalette, HasEveryDefault) {
-    const Uuid display = uuid("AAAAAAAA-0000-0000-0000-000000000001");
+    const Uuid display = uuidFromString("AAAAAAAA-0000-0000-0000-000000000001");
     const PaletteConfiguration palette = PaletteConfiguration::makeNew(std::string(120, 'p'), display);
     EXPECT_EQ(palette.name, std::string(80, 'p'));
     EXPECT_FALSE(palette.id.isNil());

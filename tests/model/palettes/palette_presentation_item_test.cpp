@@ -29,7 +29,7 @@ ResolvedItem resolvedApplication(std::optional<std::string> bundleIdentifier,
     return resolved;
 }
 
-TEST(PalettePresentationItemID, equalByKindAndWholePayload) {
+TEST(PalettePresentationItemID, EqualByKindAndWholePayload) {
     const auto one = application("com.example.a", 10);
     auto otherProcess = one;
     otherProcess.id.processIdentifier = 11;
@@ -52,7 +52,7 @@ TEST(PalettePresentationItemID, equalByKindAndWholePayload) {
     EXPECT_EQ(CellID::handoff().paletteItemID(), std::nullopt);
 }
 
-TEST(PalettePresentationItemID, hasAReadableTextForm) {
+TEST(PalettePresentationItemID, HasAReadableTextForm) {
     EXPECT_EQ(CellID::paletteItem(itemID).description(), "paletteItem(00000000-0000-0000-0000-000000000001)");
     EXPECT_EQ(CellID::applicationBundle("com.example.a").description(), "applicationBundle(\"com.example.a\")");
     EXPECT_EQ(CellID::runningApplication(application("com.example.a", 10).id).description(),
@@ -60,7 +60,7 @@ TEST(PalettePresentationItemID, hasAReadableTextForm) {
     EXPECT_EQ(CellID::handoff().description(), "handoff");
 }
 
-TEST(PalettePresentationItem, applicationIdentityComesFromTheClaimKeyElseTheContent) {
+TEST(PalettePresentationItem, ApplicationIdentityComesFromTheClaimKeyElseTheContent) {
     using Override = ApplicationCustomizationOverride;
     Cell saved{Cell::SavedApplication{{"com.example.custom", "Custom", std::nullopt}},
                CellID::customApplication("Mine")};
@@ -91,7 +91,7 @@ TEST(PalettePresentationItem, applicationIdentityComesFromTheClaimKeyElseTheCont
     EXPECT_EQ(anonymous.effectiveApplicationClaimKey(), std::nullopt);
 }
 
-TEST(PalettePresentationItem, theHandoffCellAndMinimizedWindowsHaveNoPinnedItemOrApplication) {
+TEST(PalettePresentationItem, TheHandoffCellAndMinimizedWindowsHaveNoPinnedItemOrApplication) {
     const Cell handoff{Cell::Handoff{{"Notes", "com.example.notes", Url::fileURL("/Applications/Notes.app"),
                                       HandoffSourceDevice::iPhone, std::nullopt}},
                        CellID::handoff()};
@@ -109,7 +109,7 @@ TEST(PalettePresentationItem, theHandoffCellAndMinimizedWindowsHaveNoPinnedItemO
     EXPECT_EQ(minimized.defaultTitle(), "Report");
 }
 
-TEST(PalettePresentationItem, titlesAddTheHandoffDeviceAndPreferTheCustomName) {
+TEST(PalettePresentationItem, TitlesAddTheHandoffDeviceAndPreferTheCustomName) {
     Cell handoff{Cell::Handoff{{"Notes", std::nullopt, std::nullopt, HandoffSourceDevice::unknown, std::nullopt}},
                  CellID::handoff()};
     EXPECT_EQ(handoff.uncustomizedTitle(), "Notes from another device");
@@ -119,7 +119,7 @@ TEST(PalettePresentationItem, titlesAddTheHandoffDeviceAndPreferTheCustomName) {
     EXPECT_EQ(handoff.displayTitle(), "");
 }
 
-TEST(PalettePresentationItem, customizationTargetsFollowTheIdentityOfTheCell) {
+TEST(PalettePresentationItem, CustomizationTargetsFollowTheIdentityOfTheCell) {
     const Uuid paletteID = *Uuid::fromString("00000000-0000-0000-0000-0000000000AA");
     const Cell custom{
         Cell::File{resolvedApplication("com.example.mail", ApplicationCustomizationOverride::resolved("mail-work"))},
@@ -145,7 +145,7 @@ TEST(PalettePresentationItem, customizationTargetsFollowTheIdentityOfTheCell) {
     EXPECT_EQ(unnamed.makeCustomizationTarget(paletteID), std::nullopt);
 }
 
-TEST(PalettePresentationItem, shortcutAvailabilityMarksOnlyShortcutsThatCannotRun) {
+TEST(PalettePresentationItem, ShortcutAvailabilityMarksOnlyShortcutsThatCannotRun) {
     PaletteItem item = PaletteItem::makeBareItem(itemID, PaletteItemKind::shortcut);
     const Cell withoutReference{Cell::Shortcut{item}, CellID::paletteItem(itemID)};
     EXPECT_TRUE(withoutReference.withShortcutAvailability({}).shortcutIsUnavailable);
@@ -160,11 +160,11 @@ TEST(PalettePresentationItem, shortcutAvailabilityMarksOnlyShortcutsThatCannotRu
     EXPECT_FALSE(running.withShortcutAvailability({"S1"}).shortcutIsUnavailable);
 }
 
-TEST(PalettePresentationItem, diagnosticDescriptionNamesKindNameAndIdentities) {
+TEST(PalettePresentationItem, DiagnosticDescriptionNamesKindNameAndIdentities) {
     RunningApplicationDescriptor app = application("com.example.a", 42);
     app.localizedName = "Say \"Hi\"";
     app.launchOrdinal = 9;
-    app.bundleURL = Url::fileURL("/Applications/A.app", true);
+    app.bundleURL = Url::fileURL("/Applications/A.app", DirectoryHint::isDirectory);
     const Cell running{Cell::RunningApplication{app, std::nullopt}, CellID::runningApplication(app.id)};
     EXPECT_EQ(running.diagnosticDescription(),
               "running application [name=\"Say \\\"Hi\\\"\", bundleID=\"com.example.a\", "

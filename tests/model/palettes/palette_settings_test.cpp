@@ -1,4 +1,5 @@
 #include "model/palettes/palette_settings.h"
+#include "support/uuids.h"
 
 #include <cstdint>
 #include <string>
@@ -9,17 +10,16 @@
 namespace zelmar {
 namespace {
 
-Uuid itemID(int n) {
-    return Uuid(Uuid::ByteArray{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(n)});
-}
+using test_support::uuidNumber;
 
 PaletteItem app(int n) {
-    return PaletteItem::makeBareItem(itemID(n), PaletteItemKind(PaletteItemKind::app));
+    return PaletteItem::makeBareItem(uuidNumber(n), PaletteItemKind(PaletteItemKind::app));
 }
 
 PaletteSettings threeSections() {
     PaletteSettings settings;
-    settings.items = {app(1), PaletteItem::makeDivider(itemID(2)), app(3), PaletteItem::makeDivider(itemID(4)), app(5)};
+    settings.items = {app(1), PaletteItem::makeDivider(uuidNumber(2)), app(3), PaletteItem::makeDivider(uuidNumber(4)),
+                      app(5)};
     return settings;
 }
 

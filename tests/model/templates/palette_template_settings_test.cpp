@@ -249,7 +249,7 @@ TEST(PaletteTemplateSettings, ImportMovesHomeFolderPathsAndMarksFileBackedItems)
         {"moved", {"com.example.tool", "Tool", Url::fileURL("/Users/alice/Applications/Tool.app")}},
         {"system", {"com.example.mail", "Mail", Url::fileURL("/Applications/Mail.app")}},
         {"bare", {"com.example.bare", "Bare", std::nullopt}}};
-    const auto prepared = settings.preparedForImport(Url::fileURL("/home/me", true));
+    const auto prepared = settings.preparedForImport(Url::fileURL("/home/me", DirectoryHint::isDirectory));
 
     EXPECT_EQ(prepared.items[0].path, "/home/me/Documents");
     EXPECT_TRUE(prepared.items[0].allowsTemplateImportFallbacks);

@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "foundation/text/text.h"
+#include "support/uuids.h"
 
 namespace zelmar {
 namespace {
 
-Uuid uuid(const char* text) {
-    return *Uuid::fromString(text);
-}
+using test_support::uuidFromString;
 
 PaletteTemplate named(std::string name, Uuid id = Uuid::random()) {
     PaletteTemplate made;
@@ -104,8 +103,8 @@ TEST(PaletteTemplate, NamesCountUserPerceivedCharacters) {
 
 TEST(PaletteTemplate, OrdersByNameThenByIdentifierText) {
     const ScopedLocale locale("en_US");
-    const Uuid lowID = uuid("00000000-0000-0000-0000-0000000000A0");
-    const Uuid highID = uuid("00000000-0000-0000-0000-0000000000B0");
+    const Uuid lowID = uuidFromString("00000000-0000-0000-0000-0000000000A0");
+    const Uuid highID = uuidFromString("00000000-0000-0000-0000-0000000000B0");
     std::vector<PaletteTemplate> templates = {named("b10"), named("Work", highID), named("B2"), named("a"),
                                               named("Work", lowID)};
     PaletteTemplate::sortByName(templates);

@@ -38,7 +38,7 @@ protected:
     RecordingItemStore itemStore_;
 };
 
-TEST_F(ConvertingApplicationItems, theThirdOfFiveCandidatesBecomesAClaimAtThirdPlace) {
+TEST_F(ConvertingApplicationItems, TheThirdOfFiveCandidatesBecomesAClaimAtThirdPlace) {
     auto model = makeMailPalette();
     ASSERT_EQ(names(model->presentationItems()), (Names{"A", "run:R1", "Mail", "run:R3", "B"}));
     EXPECT_TRUE(model->offersPinnedApplicationPositions(mailCell(*model)));
@@ -56,14 +56,14 @@ TEST_F(ConvertingApplicationItems, theThirdOfFiveCandidatesBecomesAClaimAtThirdP
     EXPECT_EQ(storedPalette()->items.size(), 2U);
 }
 
-TEST_F(ConvertingApplicationItems, aPositionFromTheEndKeepsThePlaceCountedFromTheEnd) {
+TEST_F(ConvertingApplicationItems, APositionFromTheEndKeepsThePlaceCountedFromTheEnd) {
     auto model = makeMailPalette();
     EXPECT_TRUE(model->convertApplicationItemToRunningApplication(uuidNumber(2), -1, itemStore_));
     EXPECT_EQ(model->configuration().runningApplicationPositions, (ApplicationPositions{{"com.example.mail", -3}}));
     EXPECT_EQ(names(model->presentationItems()), (Names{"A", "run:R1", "run:Mail", "run:R3", "B"}));
 }
 
-TEST_F(ConvertingApplicationItems, anItemThatIsNotShownIsNotConvertedAndTheFailureIsLogged) {
+TEST_F(ConvertingApplicationItems, AnItemThatIsNotShownIsNotConvertedAndTheFailureIsLogged) {
     auto model = makeMailPalette();
     LogCapture capture;
     EXPECT_FALSE(model->convertApplicationItemToRunningApplication(uuidNumber(8), std::nullopt, itemStore_));
@@ -74,7 +74,7 @@ TEST_F(ConvertingApplicationItems, anItemThatIsNotShownIsNotConvertedAndTheFailu
                                         "running application in palette 00000000-0000-0000-0000-000000000001"}));
 }
 
-TEST_F(ConvertingApplicationItems, anUnsettledIdentityIsNotConvertedButStillOffersPositions) {
+TEST_F(ConvertingApplicationItems, AnUnsettledIdentityIsNotConvertedButStillOffersPositions) {
     ownership_->itemHolders.emplace(
         uuidNumber(2), RunningApplicationLifetime::of(runningApplication("com.example.mail", 102, 2, "Mail")));
     auto model = makeMailPalette(ApplicationCustomizationOverride::pending());
@@ -86,7 +86,7 @@ TEST_F(ConvertingApplicationItems, anUnsettledIdentityIsNotConvertedButStillOffe
     EXPECT_EQ(capture.messages("items").size(), 1U);
 }
 
-TEST_F(ConvertingApplicationItems, nothingIsOfferedOutsideEditModeOrForApplicationsThatDoNotRun) {
+TEST_F(ConvertingApplicationItems, NothingIsOfferedOutsideEditModeOrForApplicationsThatDoNotRun) {
     auto model = makeMailPalette();
     model->setEditingMode(std::nullopt);
     EXPECT_FALSE(model->offersPinnedApplicationPositions(mailCell(*model)));

@@ -19,7 +19,7 @@ Cell folder(int number) {
     return itemCell(pinnedItem(number, PaletteItemKind::folder, "F" + std::to_string(number)));
 }
 
-TEST(ApplicationPositionBadges, numberTheCellsOfTheirSectionFromTheSideOfTheirStoredPosition) {
+TEST(ApplicationPositionBadges, NumberTheCellsOfTheirSectionFromTheSideOfTheirStoredPosition) {
     const Cell app = claimed("app", 101, -1);
     const std::vector<Cell> cells{folder(1), folder(2), app};
     EXPECT_EQ(applicationPositionBadges(cells, {{"com.example.app", -1}}, std::nullopt, {}).at(app.id), -1);
@@ -32,7 +32,7 @@ TEST(ApplicationPositionBadges, numberTheCellsOfTheirSectionFromTheSideOfTheirSt
               -3);
 }
 
-TEST(ApplicationPositionBadges, handoffWindowsAndExcludedCellsTakeNoPlace) {
+TEST(ApplicationPositionBadges, HandoffWindowsAndExcludedCellsTakeNoPlace) {
     const Cell app = claimed("app", 101, 1);
     const Cell excluded = folder(2);
     const std::vector<Cell> cells{
@@ -40,7 +40,7 @@ TEST(ApplicationPositionBadges, handoffWindowsAndExcludedCellsTakeNoPlace) {
     EXPECT_EQ(applicationPositionBadges(cells, {{"com.example.app", 1}}, std::nullopt, {excluded.id}).at(app.id), 2);
 }
 
-TEST(ApplicationPositionBadges, onlyApplicationsWithAPositionOrTheDraggedOneAndAStoredKeyGetOne) {
+TEST(ApplicationPositionBadges, OnlyApplicationsWithAPositionOrTheDraggedOneAndAStoredKeyGetOne) {
     const Cell unpositioned = claimed("free", 101, std::nullopt);
     const Cell zero = claimed("zero", 102, 2);
     const Cell pinned = fileCell(resolvedItem(pinnedItem(1, PaletteItemKind::app, "Pinned"), "com.example.pinned"));

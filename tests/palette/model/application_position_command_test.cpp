@@ -34,7 +34,7 @@ protected:
     }
 };
 
-TEST_F(FixedApplicationPositions, fixingReplacesAnEquivalentKeyAndDropsDeferredExclusions) {
+TEST_F(FixedApplicationPositions, FixingReplacesAnEquivalentKeyAndDropsDeferredExclusions) {
     auto model = makeClaimPalette({{"COM.Example.Mail", 1}});
     model->setApplicationPosition(2, "com.example.mail");
     EXPECT_EQ(model->configuration().runningApplicationPositions, (ApplicationPositions{{"com.example.mail", 2}}));
@@ -44,14 +44,14 @@ TEST_F(FixedApplicationPositions, fixingReplacesAnEquivalentKeyAndDropsDeferredE
     EXPECT_EQ(storedPalette()->runningApplicationPositions, (ApplicationPositions{{"com.example.mail", 2}}));
 }
 
-TEST_F(FixedApplicationPositions, releasingAQuitApplicationRemovesItsSavedCellAndZeroMeansRelease) {
+TEST_F(FixedApplicationPositions, ReleasingAQuitApplicationRemovesItsSavedCellAndZeroMeansRelease) {
     auto model = makeClaimPalette({{"com.example.saved", 1}});
     model->setApplicationPosition(0, "com.example.saved");
     EXPECT_TRUE(model->configuration().runningApplicationPositions.empty());
     EXPECT_EQ(names(model->contentLayout().items), (Names{"A", "run:Mail"}));
 }
 
-TEST_F(FixedApplicationPositions, fixingACustomApplicationRecordsWhatItIs) {
+TEST_F(FixedApplicationPositions, FixingACustomApplicationRecordsWhatItIs) {
     auto model = makeClaimPalette({});
     const std::string key = ApplicationGroupingIdentifier::custom("work-mail").claimKey();
     RunningApplicationDescriptor custom = runningApplication("com.example.mail", 102, 2, "Work Mail");
@@ -65,7 +65,7 @@ TEST_F(FixedApplicationPositions, fixingACustomApplicationRecordsWhatItIs) {
     EXPECT_EQ(model->configuration().runningApplicationClaimMetadata.at(key).localizedName, "Work Mail");
 }
 
-TEST_F(FixedApplicationPositions, aCommandForACellThatNoLongerShowsItsApplicationDoesNothing) {
+TEST_F(FixedApplicationPositions, ACommandForACellThatNoLongerShowsItsApplicationDoesNothing) {
     auto model = makeClaimPalette({});
     Cell mail = cellNamed(*model, "run:Mail");
     Cell relaunched = mail;
@@ -83,7 +83,7 @@ TEST_F(FixedApplicationPositions, aCommandForACellThatNoLongerShowsItsApplicatio
     EXPECT_EQ(model->configuration().runningApplicationPositions, (ApplicationPositions{{"com.example.mail", 1}}));
 }
 
-TEST_F(FixedApplicationPositions, aCommandThatChangesNothingNotifiesNobody) {
+TEST_F(FixedApplicationPositions, ACommandThatChangesNothingNotifiesNobody) {
     PaletteConfiguration palette = makePalette({pinnedItem(1, PaletteItemKind::folder, "A", 1)});
     auto model = makeModel(palette);
     model->setResolvedItems({resolvedItem(palette.items[0])});
@@ -93,7 +93,7 @@ TEST_F(FixedApplicationPositions, aCommandThatChangesNothingNotifiesNobody) {
     EXPECT_EQ(notified, 0);
 }
 
-TEST(ShowsSameApplication, pinnedCellsExplicitClaimsOrTheSameLaunch) {
+TEST(ShowsSameApplication, PinnedCellsExplicitClaimsOrTheSameLaunch) {
     const Cell pinned = fileCell(resolvedItem(pinnedItem(1, PaletteItemKind::app, "Mail"), "com.example.mail"));
     const Cell running = runningCell(runningApplication("com.example.mail", 101, 1, "Mail"));
     Cell relaunched = runningCell(runningApplication("com.example.mail", 102, 2, "Mail"));

@@ -20,7 +20,7 @@ PaletteConfiguration palette(PaletteDockConflictBehavior behavior, PaletteDockCo
     return configuration;
 }
 
-TEST(DockConflictState, theConfiguredBehaviourAppliesOnlyWhenItsTriggerHolds) {
+TEST(DockConflictState, TheConfiguredBehaviourAppliesOnlyWhenItsTriggerHolds) {
     using Behavior = PaletteDockConflictBehavior;
     using Trigger = PaletteDockConflictTrigger;
     const Rect dock{0, 0, 1000, 80};
@@ -63,7 +63,7 @@ TEST(DockConflictState, theConfiguredBehaviourAppliesOnlyWhenItsTriggerHolds) {
     }
 }
 
-TEST(DockConflictState, theNameShadeFollowsTheClampedLuminanceAndIgnoresInvalidOnes) {
+TEST(DockConflictState, TheNameShadeFollowsTheClampedLuminanceAndIgnoresInvalidOnes) {
     DockConflictState state;
     PaletteAppearance appearance;
     state.updateAutomaticNameBackdrop(appearance, false, 1.7);

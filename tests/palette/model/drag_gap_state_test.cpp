@@ -11,7 +11,7 @@ std::vector<PaletteLayoutItemKind> items(int count) {
     return std::vector<PaletteLayoutItemKind>(static_cast<std::size_t>(count), PaletteLayoutItemKind::item());
 }
 
-TEST(DragGapState, theSameKindsTwiceNotifyAndAnimateOnce) {
+TEST(DragGapState, TheSameKindsTwiceNotifyAndAnimateOnce) {
     DragGapState gap;
     int notified = 0;
     auto tracking = withObservationTracking([&] { gap.transientLayoutItemKinds(); }, [&] { ++notified; });
@@ -22,7 +22,7 @@ TEST(DragGapState, theSameKindsTwiceNotifyAndAnimateOnce) {
     EXPECT_EQ(gap.transientCellDelta(), 1);
 }
 
-TEST(DragGapState, resettingClearsTheKindsEvenWhenTheDeltaWasZeroAndIsOtherwiseANoOp) {
+TEST(DragGapState, ResettingClearsTheKindsEvenWhenTheDeltaWasZeroAndIsOtherwiseANoOp) {
     DragGapState gap;
     gap.setTransientLayoutItemKinds(std::nullopt, true, 3);
     EXPECT_EQ(gap.dragGapAnimationStep(), 0U);

@@ -35,7 +35,7 @@ protected:
     ItemTransitions transitions_{uuidNumber(90), uuidNumber(91), [this] { ++assignments_; }};
 };
 
-TEST_F(ItemTransitionsTest, departingCellsStayWhereTheyWereUntilTheStartShrinksThem) {
+TEST_F(ItemTransitionsTest, DepartingCellsStayWhereTheyWereUntilTheStartShrinksThem) {
     // A B C D -> A D with B and C leaving.
     transitions_.begin(cells({1, 2, 3, 4}), cells({1, 4}), true, std::nullopt);
     const auto& pending = transitions_.presentation();
@@ -53,7 +53,7 @@ TEST_F(ItemTransitionsTest, departingCellsStayWhereTheyWereUntilTheStartShrinksT
     EXPECT_EQ(transitions_.itemTransitionAnimationStep(), 1U);
 }
 
-TEST_F(ItemTransitionsTest, arrivingCellsGrowFromNothing) {
+TEST_F(ItemTransitionsTest, ArrivingCellsGrowFromNothing) {
     // A B -> A C B with C arriving.
     transitions_.begin(cells({1, 2}), cells({1, 3, 2}), true, std::nullopt);
     const auto& pending = transitions_.presentation();
@@ -71,7 +71,7 @@ TEST_F(ItemTransitionsTest, arrivingCellsGrowFromNothing) {
     EXPECT_EQ(transitions_.presentation()->layoutItemCount, 3);
 }
 
-TEST_F(ItemTransitionsTest, staleStartsAndCompletionsAreIgnored) {
+TEST_F(ItemTransitionsTest, StaleStartsAndCompletionsAreIgnored) {
     transitions_.begin(cells({1}), cells({1, 2}), true, std::nullopt);
     const std::uint64_t first = transitions_.generation();
     transitions_.begin(cells({1, 2}), cells({1, 2, 3}), true, std::nullopt);
@@ -82,7 +82,7 @@ TEST_F(ItemTransitionsTest, staleStartsAndCompletionsAreIgnored) {
     EXPECT_EQ(transitions_.presentation()->generation, first + 1);
 }
 
-TEST_F(ItemTransitionsTest, completingBeginsAFollowUpForTheCellsPublishedMeanwhile) {
+TEST_F(ItemTransitionsTest, CompletingBeginsAFollowUpForTheCellsPublishedMeanwhile) {
     LogCapture capture;
     transitions_.begin(cells({1}), cells({1, 2}), true, std::nullopt);
     const std::uint64_t generation = transitions_.generation();
@@ -101,7 +101,7 @@ TEST_F(ItemTransitionsTest, completingBeginsAFollowUpForTheCellsPublishedMeanwhi
     EXPECT_TRUE(transitions_.arrivingItemIDs().empty());
 }
 
-TEST_F(ItemTransitionsTest, aReorderOnlyAdvancesThePresentationStep) {
+TEST_F(ItemTransitionsTest, AReorderOnlyAdvancesThePresentationStep) {
     transitions_.begin(cells({1, 2}), cells({2, 1}), true, std::nullopt);
     EXPECT_EQ(transitions_.presentationAnimationStep(), 1U);
     EXPECT_EQ(transitions_.generation(), 0U);
@@ -111,7 +111,7 @@ TEST_F(ItemTransitionsTest, aReorderOnlyAdvancesThePresentationStep) {
     EXPECT_EQ(assignments_, 0);
 }
 
-TEST_F(ItemTransitionsTest, changesThatDoNotAnimateStillDropTheHeldTransitionAndUseUpSuppressions) {
+TEST_F(ItemTransitionsTest, ChangesThatDoNotAnimateStillDropTheHeldTransitionAndUseUpSuppressions) {
     transitions_.begin(cells({1}), cells({1, 2}), true, std::nullopt);
     transitions_.suppressItemTransitions({uuidNumber(3)});
     transitions_.begin(cells({1, 2}), cells({1, 2, 3}), true, std::nullopt);
@@ -126,7 +126,7 @@ TEST_F(ItemTransitionsTest, changesThatDoNotAnimateStillDropTheHeldTransitionAnd
     EXPECT_EQ(transitions_.generation(), 4U);
 }
 
-TEST_F(ItemTransitionsTest, refreshedCellsShowTheirDecorationWithoutChangingWhatMoves) {
+TEST_F(ItemTransitionsTest, RefreshedCellsShowTheirDecorationWithoutChangingWhatMoves) {
     transitions_.begin(cells({1}), cells({1, 2}), true, std::nullopt);
     const int before = assignments_;
     transitions_.refreshCells(cells({1, 2}));
@@ -138,7 +138,7 @@ TEST_F(ItemTransitionsTest, refreshedCellsShowTheirDecorationWithoutChangingWhat
     EXPECT_EQ(assignments_, before + 1);
 }
 
-TEST(MergeDepartingItems, putsEachDepartingCellBackAtItsEarlierIndexOrTheEnd) {
+TEST(MergeDepartingItems, PutsEachDepartingCellBackAtItsEarlierIndexOrTheEnd) {
     EXPECT_EQ(names(ItemTransitions::mergeDepartingItems(cells({1, 2, 3, 4}), cells({1}), {idOf(2), idOf(4)})),
               (Names{"A", "B", "D"}));
     EXPECT_EQ(names(ItemTransitions::mergeDepartingItems(cells({1, 2, 3}), cells({2}), {idOf(1), idOf(3)})),

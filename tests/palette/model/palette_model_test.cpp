@@ -48,7 +48,7 @@ private:
     bool armPending_ = false;
 };
 
-TEST_F(PaletteModelCells, aNewModelHasItsCellsComputedOnceWithoutAnimation) {
+TEST_F(PaletteModelCells, ANewModelHasItsCellsComputedOnceWithoutAnimation) {
     PaletteConfiguration palette = makePalette({folder(1, "A"), folder(2, "B")});
     auto model = makeModel(palette);
     model->setResolvedItems({resolvedItem(palette.items[0]), resolvedItem(palette.items[1])});
@@ -62,7 +62,7 @@ TEST_F(PaletteModelCells, aNewModelHasItsCellsComputedOnceWithoutAnimation) {
     EXPECT_EQ(fresh->displayRecordID(), displayRecordID_);
 }
 
-TEST_F(PaletteModelCells, aConfigurationChangeRecomputesExactlyOnceAndIsWrittenBack) {
+TEST_F(PaletteModelCells, AConfigurationChangeRecomputesExactlyOnceAndIsWrittenBack) {
     PaletteConfiguration palette = makePalette({folder(1, "A")});
     auto model = makeModel(palette);
     model->setResolvedItems({resolvedItem(palette.items[0])});
@@ -86,7 +86,7 @@ TEST_F(PaletteModelCells, aConfigurationChangeRecomputesExactlyOnceAndIsWrittenB
     EXPECT_EQ(storedPalette()->items.size(), 2U);
 }
 
-TEST_F(PaletteModelCells, anEqualConfigurationNotifiesNobodyButStillReacts) {
+TEST_F(PaletteModelCells, AnEqualConfigurationNotifiesNobodyButStillReacts) {
     PaletteConfiguration palette = makePalette({folder(1, "A")});
     auto model = makeModel(palette);
     NotificationCounter configuration([&] { model->configuration(); });
@@ -100,7 +100,7 @@ TEST_F(PaletteModelCells, anEqualConfigurationNotifiesNobodyButStillReacts) {
     EXPECT_GT(model->previews().applicationPositionPreviewRevision(), revision);
 }
 
-TEST_F(PaletteModelCells, aConfigurationTheStoreReconcilesIsReconciledOnceAndTerminates) {
+TEST_F(PaletteModelCells, AConfigurationTheStoreReconcilesIsReconciledOnceAndTerminates) {
     // The application-wide exclusion removes the pinned application; the store's answer is assigned
     // inside the reaction, which stops there, so the palette is laid out once.
     GlobalSettings global = store_->global();
@@ -122,7 +122,7 @@ TEST_F(PaletteModelCells, aConfigurationTheStoreReconcilesIsReconciledOnceAndTer
     EXPECT_EQ(ownership_->configuration->items.size(), 1U);
 }
 
-TEST_F(PaletteModelCells, editModeReconciliationWritesTheDisplayedPositionsOnceAndTerminates) {
+TEST_F(PaletteModelCells, EditModeReconciliationWritesTheDisplayedPositionsOnceAndTerminates) {
     // A claim stored at 3 shows first of one cell: in edit mode its stored position becomes 1.
     PaletteConfiguration palette = makePalette();
     palette.runningApplicationPositions = {{"com.example.claim", 3}};
@@ -147,7 +147,7 @@ TEST_F(PaletteModelCells, editModeReconciliationWritesTheDisplayedPositionsOnceA
     EXPECT_EQ(configuration.count(), 1);
 }
 
-TEST_F(PaletteModelCells, deferredRecomputationStillReconcilesRecordsAndWritesBack) {
+TEST_F(PaletteModelCells, DeferredRecomputationStillReconcilesRecordsAndWritesBack) {
     PaletteConfiguration palette = makePalette({folder(1, "A")});
     auto model = makeModel(palette);
     model->setResolvedItems({resolvedItem(palette.items[0])});
@@ -166,7 +166,7 @@ TEST_F(PaletteModelCells, deferredRecomputationStillReconcilesRecordsAndWritesBa
     EXPECT_EQ(names(model->presentationItems()), (Names{"A", "Trash"}));
 }
 
-TEST_F(PaletteModelCells, anExternalUpdateThatNeedsNoReconciliationIsNotWrittenBack) {
+TEST_F(PaletteModelCells, AnExternalUpdateThatNeedsNoReconciliationIsNotWrittenBack) {
     PaletteConfiguration palette = makePalette({folder(1, "A")});
     auto model = makeModel(palette);
     PaletteConfiguration pushed = model->configuration();
@@ -179,7 +179,7 @@ TEST_F(PaletteModelCells, anExternalUpdateThatNeedsNoReconciliationIsNotWrittenB
     EXPECT_EQ(model->configuration().name, "Pushed");
 }
 
-TEST_F(PaletteModelCells, addedItemsGrowInUnlessSuppressed) {
+TEST_F(PaletteModelCells, AddedItemsGrowInUnlessSuppressed) {
     PaletteConfiguration palette = makePalette({folder(1, "A")});
     auto model = makeModel(palette);
     model->setResolvedItems({resolvedItem(palette.items[0])});
@@ -204,7 +204,7 @@ TEST_F(PaletteModelCells, addedItemsGrowInUnlessSuppressed) {
     EXPECT_TRUE(model->itemTransitionChange()->animatedItemIDs.empty());
 }
 
-TEST_F(PaletteModelCells, enteringEditModeAnimatesOnlyTheCellsEditModeShows) {
+TEST_F(PaletteModelCells, EnteringEditModeAnimatesOnlyTheCellsEditModeShows) {
     PaletteConfiguration palette = makePalette({folder(1, "A")});
     palette.runningApplicationPositions = {{"com.example.saved", 1}};
     auto model = makeModel(palette);
@@ -219,7 +219,7 @@ TEST_F(PaletteModelCells, enteringEditModeAnimatesOnlyTheCellsEditModeShows) {
     EXPECT_EQ(transition->transitioningItemIDs, (PresentationItemIDs{CellID::applicationBundle("com.example.saved")}));
 }
 
-TEST_F(PaletteModelCells, leavingEditModeResetsTheEditingStateAndThePopover) {
+TEST_F(PaletteModelCells, LeavingEditModeResetsTheEditingStateAndThePopover) {
     auto model = makeModel(makePalette());
     model->markFirstLaunchPalette();
     model->setEditingMode(EditingMode::plain());
@@ -238,7 +238,7 @@ TEST_F(PaletteModelCells, leavingEditModeResetsTheEditingStateAndThePopover) {
     EXPECT_FALSE(model->showsItemRemovalButtons());
 }
 
-TEST_F(PaletteModelCells, cellsAreDecoratedWithCustomizationsExtensionsAndShortcutAvailability) {
+TEST_F(PaletteModelCells, CellsAreDecoratedWithCustomizationsExtensionsAndShortcutAvailability) {
     PaletteItem shortcut = pinnedItem(2, PaletteItemKind::shortcut);
     shortcut.shortcut = ShortcutReference{"S1", "Morning"};
     PaletteConfiguration palette = makePalette({folder(1, "A"), shortcut});
@@ -259,7 +259,7 @@ TEST_F(PaletteModelCells, cellsAreDecoratedWithCustomizationsExtensionsAndShortc
     EXPECT_TRUE(cells[1].shortcutIsUnavailable);
 }
 
-TEST_F(PaletteModelCells, anApplicationWhoseIdentityIsPendingKeepsItsCustomizationButNoTarget) {
+TEST_F(PaletteModelCells, AnApplicationWhoseIdentityIsPendingKeepsItsCustomizationButNoTarget) {
     PaletteConfiguration palette = makePalette({pinnedItem(1, PaletteItemKind::app, "Mail")});
     store_->storeItemCustomization(testing::makeApplicationCustomization(
         5, ApplicationCustomizationIdentifier::bundleIdentifier("com.example.mail"), "Post"));
@@ -273,7 +273,7 @@ TEST_F(PaletteModelCells, anApplicationWhoseIdentityIsPendingKeepsItsCustomizati
     EXPECT_EQ(cell.displayTitle(), "Post");
 }
 
-TEST_F(PaletteModelCells, injectedCellsReplaceEachOtherAndAnEmptyListRemovesThem) {
+TEST_F(PaletteModelCells, InjectedCellsReplaceEachOtherAndAnEmptyListRemovesThem) {
     auto model = makeModel(makePalette({pinnedItem(1, PaletteItemKind::trash)}));
     model->setAdditionalSectionItems({windowCell(1, "Report")}, 1);
     EXPECT_EQ(names(model->presentationItems()), (Names{"window:Report", "Trash"}));
@@ -289,7 +289,7 @@ TEST_F(PaletteModelCells, injectedCellsReplaceEachOtherAndAnEmptyListRemovesThem
     EXPECT_TRUE(model->hiddenMinimizedWindowArtwork().empty());
 }
 
-TEST_F(PaletteModelCells, anExpiredReplacementRecomputesLiveModelsOnly) {
+TEST_F(PaletteModelCells, AnExpiredReplacementRecomputesLiveModelsOnly) {
     PaletteConfiguration palette = makePalette();
     auto model = makeModel(palette);
     const int snapshotsBefore = ownership_->snapshots;
@@ -311,7 +311,7 @@ using namespace test_support;
 
 class PaletteModelWindowQueries : public PaletteModelTest {};
 
-TEST_F(PaletteModelWindowQueries, visibilityFollowsThePresentationFullScreenGameModeAndDockConflicts) {
+TEST_F(PaletteModelWindowQueries, VisibilityFollowsThePresentationFullScreenGameModeAndDockConflicts) {
     PaletteConfiguration palette = makePalette();
     palette.visibility = PaletteVisibility::show;
     palette.hideDuringGameMode = false;
@@ -346,7 +346,7 @@ TEST_F(PaletteModelWindowQueries, visibilityFollowsThePresentationFullScreenGame
     EXPECT_TRUE(model->isSuppressed());
 }
 
-TEST_F(PaletteModelWindowQueries, initialResolutionPollingAndTransitionQueries) {
+TEST_F(PaletteModelWindowQueries, InitialResolutionPollingAndTransitionQueries) {
     auto bare =
         makeModel(makePalette({pinnedItem(1, PaletteItemKind::divider), pinnedItem(2, PaletteItemKind::trash)}));
     EXPECT_FALSE(bare->isAwaitingInitialItemResolution());
@@ -367,7 +367,7 @@ TEST_F(PaletteModelWindowQueries, initialResolutionPollingAndTransitionQueries) 
     EXPECT_FALSE(model->needsMinimizedWindowPolling());
 }
 
-TEST_F(PaletteModelWindowQueries, applicationsWithAPendingIdentityAreListed) {
+TEST_F(PaletteModelWindowQueries, ApplicationsWithAPendingIdentityAreListed) {
     PaletteConfiguration palette =
         makePalette({pinnedItem(1, PaletteItemKind::app, "Mail"), pinnedItem(2, PaletteItemKind::app, "Notes")});
     auto model = makeModel(palette);
@@ -377,7 +377,7 @@ TEST_F(PaletteModelWindowQueries, applicationsWithAPendingIdentityAreListed) {
     EXPECT_EQ(names(model->applicationItemsWithPendingCustomization()), (Names{"Mail"}));
 }
 
-TEST_F(PaletteModelWindowQueries, requestsForAFileComeOneAtATimeAndAreClearedByTheirOwnIdentifier) {
+TEST_F(PaletteModelWindowQueries, RequestsForAFileComeOneAtATimeAndAreClearedByTheirOwnIdentifier) {
     PaletteItem volume = pinnedItem(1, PaletteItemKind::volume, "Backup");
     volume.volume = VolumeReference{};
     volume.volume->name = "Backup Disk";
@@ -405,7 +405,7 @@ TEST_F(PaletteModelWindowQueries, requestsForAFileComeOneAtATimeAndAreClearedByT
     EXPECT_EQ(model->requests().itemFileSelectionRequest()->purpose, ItemFileSelectionRequest::Purpose::replaceItem);
 }
 
-TEST_F(PaletteModelWindowQueries, theFirstLaunchPopoverShowsOnceAndTogglesOnlyWhileEditing) {
+TEST_F(PaletteModelWindowQueries, TheFirstLaunchPopoverShowsOnceAndTogglesOnlyWhileEditing) {
     auto model = makeModel(makePalette());
     model->markFirstLaunchPalette();
     model->requests().setShowsFirstLaunchPopover(false);
@@ -418,7 +418,7 @@ TEST_F(PaletteModelWindowQueries, theFirstLaunchPopoverShowsOnceAndTogglesOnlyWh
     EXPECT_FALSE(model->requests().showsFirstLaunchPopover());
 }
 
-TEST_F(PaletteModelWindowQueries, aSharedIconSizeIsCommittedByTheDisplayThatOwnsIt) {
+TEST_F(PaletteModelWindowQueries, ASharedIconSizeIsCommittedByTheDisplayThatOwnsIt) {
     PaletteConfiguration palette = makePalette();
     palette.varyByDisplay = {PaletteDisplayAttribute::position};
     palette.displayMode = PaletteDisplayMode::everyDisplay;
@@ -456,7 +456,7 @@ TEST_F(PaletteModelWindowQueries, aSharedIconSizeIsCommittedByTheDisplayThatOwns
     EXPECT_TRUE(other->beginIconSizing());
 }
 
-TEST_F(PaletteModelWindowQueries, aResizePlacementIsKeptOnlyWhenThePositionVariesByDisplay) {
+TEST_F(PaletteModelWindowQueries, AResizePlacementIsKeptOnlyWhenThePositionVariesByDisplay) {
     const ResolutionKey key(1440, 900, 2);
     PalettePlacement placement;
     placement.offset = 42;
@@ -473,7 +473,7 @@ TEST_F(PaletteModelWindowQueries, aResizePlacementIsKeptOnlyWhenThePositionVarie
     EXPECT_EQ(varying->configuration().placements.at(key).offset, 42);
 }
 
-TEST_F(PaletteModelWindowQueries, aNewEdgeIsStoredAndTheRenderedMetricsFollowIt) {
+TEST_F(PaletteModelWindowQueries, ANewEdgeIsStoredAndTheRenderedMetricsFollowIt) {
     auto model = makeModel(makePalette());
     model->setEdge(PaletteEdge::left);
     EXPECT_EQ(model->configuration().edge, PaletteEdge::left);

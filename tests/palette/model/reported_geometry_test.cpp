@@ -9,7 +9,7 @@
 namespace zelmar {
 namespace {
 
-TEST(ReportedGeometry, theSameReportTwiceNotifiesOnce) {
+TEST(ReportedGeometry, TheSameReportTwiceNotifiesOnce) {
     ReportedGeometry geometry;
     int notified = 0;
     auto tracking = withObservationTracking([&] { geometry.renderedMetrics(); }, [&] { ++notified; });
@@ -20,7 +20,7 @@ TEST(ReportedGeometry, theSameReportTwiceNotifiesOnce) {
     EXPECT_EQ(geometry.renderedMetrics()->runtimeScale(), 2);
 }
 
-TEST(ReportedGeometry, theSolverResultIsStoredAndNotANumberAlwaysNotifies) {
+TEST(ReportedGeometry, TheSolverResultIsStoredAndNotANumberAlwaysNotifies) {
     ReportedGeometry geometry;
     ResolvedPalette resolved;
     resolved.anchor = PaletteAnchor::center;
@@ -38,7 +38,7 @@ TEST(ReportedGeometry, theSolverResultIsStoredAndNotANumberAlwaysNotifies) {
     EXPECT_EQ(notified, 1);
 }
 
-TEST(ReportedGeometry, theContentAlignmentIsClampedAndNonFiniteValuesAreIgnored) {
+TEST(ReportedGeometry, TheContentAlignmentIsClampedAndNonFiniteValuesAreIgnored) {
     ReportedGeometry geometry;
     geometry.setContentLengthAlignment(1.7);
     EXPECT_EQ(geometry.contentLengthAlignment(), 1);

@@ -34,12 +34,13 @@ protected:
     const RunningApplicationDescriptor& r2() const { return ownership_->runningApplications[1]; }
 };
 
-TEST_F(KeepingRunningApplication, theThirdOfFiveCandidatesBecomesThePinnedItemInThirdPlace) {
+TEST_F(KeepingRunningApplication, TheThirdOfFiveCandidatesBecomesThePinnedItemInThirdPlace) {
     auto model = makeRunningPalette(1);
     ASSERT_EQ(names(model->presentationItems()), (Names{"A", "run:R1", "run:R2", "run:R3", "B"}));
     EXPECT_TRUE(model->canKeepRunningApplication(r2()));
 
-    EXPECT_TRUE(model->keepRunningApplication(r2(), newItem(), Url::fileURL("/Applications/R2.app", true)));
+    EXPECT_TRUE(model->keepRunningApplication(r2(), newItem(),
+                                              Url::fileURL("/Applications/R2.app", DirectoryHint::isDirectory)));
 
     const auto& items = model->configuration().items;
     ASSERT_EQ(items.size(), 3U);
@@ -56,11 +57,12 @@ TEST_F(KeepingRunningApplication, theThirdOfFiveCandidatesBecomesThePinnedItemIn
     EXPECT_FALSE(model->canKeepRunningApplication(r2()));
 }
 
-TEST_F(KeepingRunningApplication, aTrailingLayoutCountsThePositionFromTheEnd) {
+TEST_F(KeepingRunningApplication, ATrailingLayoutCountsThePositionFromTheEnd) {
     auto model = makeRunningPalette(-1);
     ASSERT_EQ(names(model->presentationItems()), (Names{"A", "run:R3", "run:R2", "run:R1", "B"}));
 
-    EXPECT_TRUE(model->keepRunningApplication(r2(), newItem(), Url::fileURL("/Applications/R2.app", true)));
+    EXPECT_TRUE(model->keepRunningApplication(r2(), newItem(),
+                                              Url::fileURL("/Applications/R2.app", DirectoryHint::isDirectory)));
 
     const auto stored = std::ranges::find(model->configuration().items, uuidNumber(9), &PaletteItem::id);
     ASSERT_NE(stored, model->configuration().items.end());
@@ -68,11 +70,12 @@ TEST_F(KeepingRunningApplication, aTrailingLayoutCountsThePositionFromTheEnd) {
     EXPECT_EQ(names(model->presentationItems()), (Names{"A", "run:R3", "R2", "run:R1", "B"}));
 }
 
-TEST_F(KeepingRunningApplication, aClaimKeepsTheSideOfItsOwnPositionAndLosesItsClaim) {
+TEST_F(KeepingRunningApplication, AClaimKeepsTheSideOfItsOwnPositionAndLosesItsClaim) {
     auto model = makeRunningPalette(1, {{"com.example.R2", -2}});
     ASSERT_EQ(names(model->presentationItems()), (Names{"A", "run:R1", "run:R3", "run:R2", "B"}));
 
-    EXPECT_TRUE(model->keepRunningApplication(r2(), newItem(), Url::fileURL("/Applications/R2.app", true)));
+    EXPECT_TRUE(model->keepRunningApplication(r2(), newItem(),
+                                              Url::fileURL("/Applications/R2.app", DirectoryHint::isDirectory)));
 
     const auto stored = std::ranges::find(model->configuration().items, uuidNumber(9), &PaletteItem::id);
     ASSERT_NE(stored, model->configuration().items.end());
@@ -81,15 +84,17 @@ TEST_F(KeepingRunningApplication, aClaimKeepsTheSideOfItsOwnPositionAndLosesItsC
     EXPECT_EQ(names(model->presentationItems()), (Names{"A", "run:R1", "run:R3", "R2", "B"}));
 }
 
-TEST_F(KeepingRunningApplication, applicationsThatAreNotShownAloneAreRefused) {
+TEST_F(KeepingRunningApplication, ApplicationsThatAreNotShownAloneAreRefused) {
     auto model = makeRunningPalette(1);
     RunningApplicationDescriptor anonymous = r2();
     anonymous.id.bundleIdentifier.reset();
     EXPECT_FALSE(model->canKeepRunningApplication(anonymous));
-    EXPECT_FALSE(model->keepRunningApplication(anonymous, newItem(), Url::fileURL("/Applications/R2.app", true)));
+    EXPECT_FALSE(model->keepRunningApplication(anonymous, newItem(),
+                                               Url::fileURL("/Applications/R2.app", DirectoryHint::isDirectory)));
     RunningApplicationDescriptor elsewhere = r2();
     elsewhere.id.processIdentifier = 999;
-    EXPECT_FALSE(model->keepRunningApplication(elsewhere, newItem(), Url::fileURL("/Applications/R2.app", true)));
+    EXPECT_FALSE(model->keepRunningApplication(elsewhere, newItem(),
+                                               Url::fileURL("/Applications/R2.app", DirectoryHint::isDirectory)));
     EXPECT_EQ(model->configuration().items.size(), 2U);
 }
 

@@ -20,7 +20,7 @@ public:
     std::vector<Url> mountedVolumeURLs() const override {
         std::vector<Url> urls;
         for (const auto& [path, info] : table) {
-            urls.push_back(Url::fileURL(path, true));
+            urls.push_back(Url::fileURL(path, DirectoryHint::isDirectory));
         }
         return urls;
     }
@@ -34,7 +34,7 @@ public:
             points.push_back(point);
         }
         auto found = longestMountPoint(points, path);
-        return found ? std::optional<Url>(Url::fileURL(*found, true)) : std::nullopt;
+        return found ? std::optional<Url>(Url::fileURL(*found, DirectoryHint::isDirectory)) : std::nullopt;
     }
     Expected<std::size_t, int> mountCount() const override { return table.size(); }
     Expected<std::vector<MountTableEntry>, int> readMounts(std::size_t) const override { return {}; }

@@ -7,7 +7,7 @@ namespace {
 
 TEST(LinuxSecurityScopedAccess, AlwaysGrantsAndCountsPerPath) {
     LinuxSecurityScopedAccess access;
-    const Url folder = Url::fileURL("/srv/data", true);
+    const Url folder = Url::fileURL("/srv/data", DirectoryHint::isDirectory);
     EXPECT_TRUE(access.start(folder));
     EXPECT_TRUE(access.start(folder));
     access.stop(folder);

@@ -33,7 +33,7 @@ private:
     std::optional<std::string> old_;
 };
 
-TEST(LinuxSystemInfoFolders, applicationSupportIsTheUsersDataFolderAndHoldsTheGroupContainers) {
+TEST(LinuxSystemInfoFolders, ApplicationSupportIsTheUsersDataFolderAndHoldsTheGroupContainers) {
     const LinuxSystemInfo system;
     {
         ScopedEnvironment data("XDG_DATA_HOME", "/data/home");
@@ -45,7 +45,7 @@ TEST(LinuxSystemInfoFolders, applicationSupportIsTheUsersDataFolderAndHoldsTheGr
     EXPECT_EQ(system.applicationSupport(), *system.homeDirectory() / ".local" / "share");
 }
 
-TEST(LinuxSystemInfoFolders, aGroupIdentifierNeverLeavesTheContainersFolder) {
+TEST(LinuxSystemInfoFolders, AGroupIdentifierNeverLeavesTheContainersFolder) {
     const LinuxSystemInfo system;
     for (const char* identifier : {"", ".", "..", "group/../../etc", "/etc"}) {
         EXPECT_FALSE(system.appGroupContainer(identifier)) << identifier;

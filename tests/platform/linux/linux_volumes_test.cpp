@@ -71,7 +71,7 @@ protected:
 
 TEST_F(LinuxVolumesTest, InspectsVolumeRootsWithTheirIdentity) {
     LinuxVolumes volumes(main, options);
-    auto disk = volumes.inspect(Url::fileURL((folder / "disk").string(), true));
+    auto disk = volumes.inspect(Url::fileURL((folder / "disk").string(), DirectoryHint::isDirectory));
     ASSERT_TRUE(disk);
     EXPECT_TRUE(disk->isVolume);
     EXPECT_EQ(disk->uuid, "1234-ABCD");
@@ -80,17 +80,17 @@ TEST_F(LinuxVolumesTest, InspectsVolumeRootsWithTheirIdentity) {
     EXPECT_EQ(disk->isRootFileSystem, false);
     EXPECT_EQ(disk->remountURL, std::nullopt);
 
-    auto share = volumes.inspect(Url::fileURL((folder / "share").string(), true));
+    auto share = volumes.inspect(Url::fileURL((folder / "share").string(), DirectoryHint::isDirectory));
     ASSERT_TRUE(share);
     EXPECT_EQ(share->fsTypeName, "smbfs");
     EXPECT_EQ(share->isLocal, false);
     EXPECT_EQ(share->remountURL->absoluteString(), "smb://server/Share");
     EXPECT_EQ(share->localizedName, "share");
 
-    auto inner = volumes.inspect(Url::fileURL((folder / "disk/inner").string(), true));
+    auto inner = volumes.inspect(Url::fileURL((folder / "disk/inner").string(), DirectoryHint::isDirectory));
     ASSERT_TRUE(inner);
     EXPECT_EQ(*inner, VolumeInfo{});
-    auto missing = volumes.inspect(Url::fileURL((folder / "gone").string(), true));
+    auto missing = volumes.inspect(Url::fileURL((folder / "gone").string(), DirectoryHint::isDirectory));
     ASSERT_FALSE(missing);
     EXPECT_TRUE(missing.error().is(ErrorDomain::posix, ENOENT));
 }
@@ -133,7 +133,7 @@ TEST(LinuxVolumesNotices, ChangesBecomeMountAndUnmountNotices) {
 TEST(LinuxVolumesHost, TheRootFileSystemIsAVolume) {
     ManualExecutor main;
     LinuxVolumes volumes(main);
-    auto root = volumes.inspect(Url::fileURL("/", true));
+    auto root = volumes.inspect(Url::fileURL("/", DirectoryHint::isDirectory));
     ASSERT_TRUE(root);
     EXPECT_TRUE(root->isVolume);
     EXPECT_EQ(root->isRootFileSystem, true);

@@ -5,7 +5,7 @@
 namespace zelmar::platform {
 namespace {
 
-TEST(InputEventTest, typeNumbersAndMasksAreThePlatformsOwn) {
+TEST(InputEventTest, TypeNumbersAndMasksAreThePlatformsOwn) {
     EXPECT_EQ(static_cast<int>(EventType::leftMouseDragged), 6);
     EXPECT_EQ(static_cast<int>(EventType::scrollWheel), 22);
     EXPECT_EQ(static_cast<int>(EventType::otherMouseDragged), 27);
@@ -18,7 +18,7 @@ TEST(InputEventTest, typeNumbersAndMasksAreThePlatformsOwn) {
     EXPECT_EQ(eventTypeName(static_cast<EventType>(99)), "unknown");
 }
 
-TEST(InputEventTest, modifierFlagsKeepOnlyTheFourKeys) {
+TEST(InputEventTest, ModifierFlagsKeepOnlyTheFourKeys) {
     EXPECT_EQ(ModifierFlags::keyMask, 0x1E0000U);
     const ModifierFlags flags{ModifierFlags::command | ModifierFlags::shift | ModifierFlags::capsLock |
                               ModifierFlags::numericPad | ModifierFlags::function};
@@ -29,7 +29,7 @@ TEST(InputEventTest, modifierFlagsKeepOnlyTheFourKeys) {
     EXPECT_EQ(ModifierFlags{}.description(), "");
 }
 
-TEST(InputEventTest, describesWhatMattersForItsType) {
+TEST(InputEventTest, DescribesWhatMattersForItsType) {
     InputEvent click;
     click.type = EventType::leftMouseDown;
     click.eventNumber = 3;

@@ -19,7 +19,7 @@ TEST_F(ApplicationLaunchFeedbackRunningTest, ALaunchingProcessInTheListIsDiscove
     begin(url);
     const int changesBefore = launchChanges_.count();
 
-    deliver({descriptor(url, 200, true, afterRegistration(1s))});
+    deliver({descriptor({.bundleURL = url, .pid = 200, .launchDate = afterRegistration(1s)})});
 
     const auto* entry = launch(url);
     ASSERT_NE(entry, nullptr);
@@ -41,20 +41,23 @@ TEST_F(ApplicationLaunchFeedbackRunningTest, TheListDecidesTheFateOfAnEntry) {
     } cases[] = {
         {"undiscovered, not listed yet", false, std::nullopt, true},
         {"discovered, then gone", true, std::nullopt, false},
-        {"discovered, then finished launching", true, descriptor(url, 200, false, afterRegistration(1s)), false},
-        {"undiscovered, listed as finished", false, descriptor(url, 200, false, afterRegistration(1s)), false},
+        {"discovered, then finished launching", true,
+         descriptor({.bundleURL = url, .pid = 200, .isLaunching = false, .launchDate = afterRegistration(1s)}), false},
+        {"undiscovered, listed as finished", false,
+         descriptor({.bundleURL = url, .pid = 200, .isLaunching = false, .launchDate = afterRegistration(1s)}), false},
         {"discovered, then without live process", true,
-         descriptor(url, 200, true, afterRegistration(1s), /*hasLiveProcess=*/false), false},
-        {"discovered, then another process of the bundle", true, descriptor(url, 201, true, afterRegistration(1s)),
+         descriptor({.bundleURL = url, .pid = 200, .launchDate = afterRegistration(1s), .hasLiveProcess = false}),
          false},
-        {"discovered, then the same pid launched again", true, descriptor(url, 200, true, afterRegistration(5s)),
-         false},
-        {"discovered, then listed without launch date", true, descriptor(url, 200, true, std::nullopt), true},
+        {"discovered, then another process of the bundle", true,
+         descriptor({.bundleURL = url, .pid = 201, .launchDate = afterRegistration(1s)}), false},
+        {"discovered, then the same pid launched again", true,
+         descriptor({.bundleURL = url, .pid = 200, .launchDate = afterRegistration(5s)}), false},
+        {"discovered, then listed without launch date", true, descriptor({.bundleURL = url, .pid = 200}), true},
     };
     for (const auto& c : cases) {
         const auto request = begin(url);
         if (c.discoveredFirst) {
-            deliver({descriptor(url, 200, true, afterRegistration(1s))});
+            deliver({descriptor({.bundleURL = url, .pid = 200, .launchDate = afterRegistration(1s)})});
         }
 
         deliver(c.next ? std::vector{*c.next} : std::vector<RunningApplicationDescriptor>{});
@@ -67,9 +70,9 @@ TEST_F(ApplicationLaunchFeedbackRunningTest, TheListDecidesTheFateOfAnEntry) {
 TEST_F(ApplicationLaunchFeedbackRunningTest, AProcessListedWithoutLaunchDateKeepsTheObservedDate) {
     const Url url = bundle("A.app");
     begin(url);
-    deliver({descriptor(url, 200, true, afterRegistration(1s))});
+    deliver({descriptor({.bundleURL = url, .pid = 200, .launchDate = afterRegistration(1s)})});
 
-    deliver({descriptor(url, 200, true, std::nullopt)});
+    deliver({descriptor({.bundleURL = url, .pid = 200})});
 
     ASSERT_NE(launch(url), nullptr);
     EXPECT_EQ(launch(url)->observedProcess->launchDate, afterRegistration(1s));
@@ -84,7 +87,8 @@ TEST_F(ApplicationLaunchFeedbackRunningTest, AProcessLaunchedTooLateIsNotTheRequ
         const Url url = bundle("A.app");
         const auto request = begin(url);
 
-        deliver({descriptor(url, 200, true, afterRegistration(c.launchedAfterRegistration))});
+        deliver(
+            {descriptor({.bundleURL = url, .pid = 200, .launchDate = afterRegistration(c.launchedAfterRegistration)})});
 
         EXPECT_EQ(launch(url) != nullptr, c.kept) << c.launchedAfterRegistration.count();
         feedback_->endLaunch(request);
@@ -94,7 +98,7 @@ TEST_F(ApplicationLaunchFeedbackRunningTest, AProcessLaunchedTooLateIsNotTheRequ
 TEST_F(ApplicationLaunchFeedbackRunningTest, BundlesMatchThroughSymbolicLinksAndNeverWithoutAURL) {
     const Url url = bundle("A.app");
     std::filesystem::create_directory_symlink(folder_ / "A.app", folder_ / "Link.app");
-    const Url throughLink = Url::fileURL((folder_ / "Link.app").string(), true);
+    const Url throughLink = Url::fileURL((folder_ / "Link.app").string(), DirectoryHint::isDirectory);
     const struct {
         const char* name;
         std::optional<Url> listedURL;
@@ -108,7 +112,7 @@ TEST_F(ApplicationLaunchFeedbackRunningTest, BundlesMatchThroughSymbolicLinksAnd
     for (const auto& c : cases) {
         const auto request = begin(url);
 
-        deliver({descriptor(c.listedURL, 200, true, afterRegistration(1s))});
+        deliver({descriptor({.bundleURL = c.listedURL, .pid = 200, .launchDate = afterRegistration(1s)})});
 
         EXPECT_EQ(launch(url)->hasBeenDiscovered, c.discovered) << c.name;
         feedback_->endLaunch(request);
@@ -119,9 +123,10 @@ TEST_F(ApplicationLaunchFeedbackRunningTest, TheFirstMatchingLiveProcessInListOr
     const Url url = bundle("A.app");
     begin(url);
 
-    deliver({descriptor(bundle("B.app"), 100, true, afterRegistration(1s)),
-             descriptor(url, 300, true, afterRegistration(1s), /*hasLiveProcess=*/false),
-             descriptor(url, 200, true, afterRegistration(2s)), descriptor(url, 201, true, afterRegistration(3s))});
+    deliver({descriptor({.bundleURL = bundle("B.app"), .pid = 100, .launchDate = afterRegistration(1s)}),
+             descriptor({.bundleURL = url, .pid = 300, .launchDate = afterRegistration(1s), .hasLiveProcess = false}),
+             descriptor({.bundleURL = url, .pid = 200, .launchDate = afterRegistration(2s)}),
+             descriptor({.bundleURL = url, .pid = 201, .launchDate = afterRegistration(3s)})});
 
     EXPECT_EQ(launch(url)->observedProcess->processIdentifier, 200);
 }
@@ -129,7 +134,7 @@ TEST_F(ApplicationLaunchFeedbackRunningTest, TheFirstMatchingLiveProcessInListOr
 TEST_F(ApplicationLaunchFeedbackRunningTest, AnUndiscoveredLaunchIsSettledAtTheTimeLimit) {
     const Url url = bundle("A.app");
     begin(url);
-    deliver({descriptor(bundle("B.app"), 100, true, afterRegistration(1s))});
+    deliver({descriptor({.bundleURL = bundle("B.app"), .pid = 100, .launchDate = afterRegistration(1s)})});
 
     clock_.advance(Feedback::timeLimit, main_);
     deliver({});
@@ -155,7 +160,7 @@ TEST_F(ApplicationLaunchFeedbackRunningTest, AttachingAnotherProcessThanTheDisco
     for (const auto& c : cases) {
         const Url url = bundle("A.app");
         const auto request = begin(url);
-        deliver({descriptor(url, 200, true, afterRegistration(1s))});
+        deliver({descriptor({.bundleURL = url, .pid = 200, .launchDate = afterRegistration(1s)})});
 
         feedback_->attachOpenedApplication(application(c.pid, c.launchDate), request);
 
@@ -174,10 +179,12 @@ TEST_F(ApplicationLaunchFeedbackRunningTest, AnAttachedApplicationIsFollowedInTh
     const auto request = begin(url);
     feedback_->attachOpenedApplication(application(200, afterRegistration(1s)), request);
 
-    deliver({descriptor(url, 100, true, afterRegistration(1s)), descriptor(url, 200, true, afterRegistration(1s))});
+    deliver({descriptor({.bundleURL = url, .pid = 100, .launchDate = afterRegistration(1s)}),
+             descriptor({.bundleURL = url, .pid = 200, .launchDate = afterRegistration(1s)})});
     EXPECT_TRUE(launch(url)->hasBeenDiscovered);
 
-    deliver({descriptor(url, 100, true, afterRegistration(1s)), descriptor(url, 200, false, afterRegistration(1s))});
+    deliver({descriptor({.bundleURL = url, .pid = 100, .launchDate = afterRegistration(1s)}),
+             descriptor({.bundleURL = url, .pid = 200, .isLaunching = false, .launchDate = afterRegistration(1s)})});
     EXPECT_EQ(launch(url), nullptr);
     EXPECT_EQ(activeObservations(), 0u);
 }
@@ -189,9 +196,10 @@ TEST_F(ApplicationLaunchFeedbackRunningTest, EveryLaunchIsFollowedOnItsOwn) {
     begin(a);
     begin(b);
     begin(c);
-    deliver({descriptor(a, 100, true, afterRegistration(1s)), descriptor(b, 200, true, afterRegistration(1s))});
+    deliver({descriptor({.bundleURL = a, .pid = 100, .launchDate = afterRegistration(1s)}),
+             descriptor({.bundleURL = b, .pid = 200, .launchDate = afterRegistration(1s)})});
 
-    deliver({descriptor(b, 200, false, afterRegistration(1s))});
+    deliver({descriptor({.bundleURL = b, .pid = 200, .isLaunching = false, .launchDate = afterRegistration(1s)})});
 
     EXPECT_EQ(launch(a), nullptr);
     EXPECT_EQ(launch(b), nullptr);
@@ -200,31 +208,30 @@ TEST_F(ApplicationLaunchFeedbackRunningTest, EveryLaunchIsFollowedOnItsOwn) {
 }
 
 TEST_F(ApplicationLaunchFeedbackRunningTest, LaunchesStartingTogetherGetStaggeredDelays) {
-    auto app = [](std::int32_t pid, bool isLaunching) {
-        return descriptor(std::nullopt, pid, isLaunching, std::nullopt);
-    };
+    auto launching = [](std::int32_t pid) { return descriptor({.pid = pid}); };
+    auto finished = [](std::int32_t pid) { return descriptor({.pid = pid, .isLaunching = false}); };
     randomDelay_ = 0.12;
 
-    deliver({app(1, false), app(2, true), app(3, true)});
-    EXPECT_EQ(feedback_->animationDelay(app(2, true).id), 0.0);
-    EXPECT_EQ(feedback_->animationDelay(app(3, true).id), 0.12);
-    EXPECT_EQ(feedback_->animationDelay(app(1, false).id), 0.0);
+    deliver({finished(1), launching(2), launching(3)});
+    EXPECT_EQ(feedback_->animationDelay(launching(2).id), 0.0);
+    EXPECT_EQ(feedback_->animationDelay(launching(3).id), 0.12);
+    EXPECT_EQ(feedback_->animationDelay(finished(1).id), 0.0);
     EXPECT_EQ(randomDelayCalls_, 1);
     EXPECT_EQ(delayChanges_.count(), 1);
 
     randomDelay_ = 0.07;
-    deliver({app(2, true), app(3, true), app(4, true)});
-    EXPECT_EQ(feedback_->animationDelay(app(3, true).id), 0.12);
-    EXPECT_EQ(feedback_->animationDelay(app(4, true).id), 0.0);
+    deliver({launching(2), launching(3), launching(4)});
+    EXPECT_EQ(feedback_->animationDelay(launching(3).id), 0.12);
+    EXPECT_EQ(feedback_->animationDelay(launching(4).id), 0.0);
     EXPECT_EQ(delayChanges_.count(), 2);
 
-    deliver({app(2, true), app(3, true), app(4, true)});
+    deliver({launching(2), launching(3), launching(4)});
     EXPECT_EQ(delayChanges_.count(), 2);
     EXPECT_EQ(randomDelayCalls_, 1);
 
-    deliver({app(2, true), app(3, false), app(4, true)});
+    deliver({launching(2), finished(3), launching(4)});
     EXPECT_EQ(feedback_->animationDelays().size(), 2u);
-    EXPECT_EQ(feedback_->animationDelay(app(3, true).id), 0.0);
+    EXPECT_EQ(feedback_->animationDelay(launching(3).id), 0.0);
     EXPECT_EQ(delayChanges_.count(), 3);
 
     EXPECT_EQ(feedback_->animationDelay(std::nullopt), 0.0);
@@ -236,7 +243,7 @@ TEST_F(ApplicationLaunchFeedbackRunningTest, TheSystemDelayIsDrawnFromFiftyToOne
     const auto feedback = Feedback::make(environment);
     std::vector<RunningApplicationDescriptor> launching;
     for (std::int32_t pid = 1; pid <= 200; ++pid) {
-        launching.push_back(descriptor(std::nullopt, pid, true, std::nullopt));
+        launching.push_back(descriptor({.pid = pid}));
     }
 
     feedback->updateRunningApplications(launching);

@@ -32,7 +32,9 @@ protected:
         return pid ? host.runningApplications->runningApplication(*pid) : nullptr;
     }
 
-    Url notesURL() const { return Url::fileURL(world->apps().bundle("com.example.Notes")->path.string(), true); }
+    Url notesURL() const {
+        return Url::fileURL(world->apps().bundle("com.example.Notes")->path.string(), DirectoryHint::isDirectory);
+    }
 
     std::shared_ptr<ApplicationLaunchFeedback> feedback;
 };

@@ -30,8 +30,11 @@ TEST_F(ApplicationLaunchFeedbackTest, ABundleReachedThroughAParentFolderComponen
     bundle("Other");
     const auto request = begin(url);
 
-    EXPECT_EQ(feedback_->beginLaunch(Url::fileURL(folder_.path().string() + "/Other/../A.app", true)), std::nullopt);
-    EXPECT_EQ(feedback_->beginLaunch(Url::fileURL(folder_.path().string() + "/./A.app", true)), std::nullopt);
+    EXPECT_EQ(
+        feedback_->beginLaunch(Url::fileURL(folder_.path().string() + "/Other/../A.app", DirectoryHint::isDirectory)),
+        std::nullopt);
+    EXPECT_EQ(feedback_->beginLaunch(Url::fileURL(folder_.path().string() + "/./A.app", DirectoryHint::isDirectory)),
+              std::nullopt);
 
     ASSERT_EQ(feedback_->launches().size(), 1u);
     EXPECT_EQ(launch(url)->request.id, request.id);
@@ -204,8 +207,8 @@ TEST_F(ApplicationLaunchFeedbackTest, QueriesWithoutATrackedLaunchAnswerTheFallb
         EXPECT_EQ(feedback_->isLaunchingApplication(std::nullopt, fallback), fallback);
         EXPECT_EQ(feedback_->isLaunchingApplication(untracked, fallback), fallback);
     }
-    EXPECT_TRUE(
-        feedback_->isLaunchingApplication(Url::fileURL(folder_.path().string() + "/B.app/../A.app", true), false));
+    EXPECT_TRUE(feedback_->isLaunchingApplication(
+        Url::fileURL(folder_.path().string() + "/B.app/../A.app", DirectoryHint::isDirectory), false));
 }
 
 TEST_F(ApplicationLaunchFeedbackTest, AttachingAnApplicationLaunchedTooLateEndsTheLaunch) {

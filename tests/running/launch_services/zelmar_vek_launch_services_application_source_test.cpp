@@ -89,8 +89,8 @@ TEST_F(LaunchServicesSourceTest, ASnapshotDescribesEveryRunningProcess) {
     EXPECT_EQ(record->processIdentifier, firstPid);
     EXPECT_EQ(record->bundleIdentifier, process.bundleIdentifier);
     EXPECT_EQ(record->localizedName, *process.localizedName);
-    EXPECT_EQ(record->bundleURL, Url::fileURL(process.bundlePath->string(), true));
-    EXPECT_EQ(record->executableURL, Url::fileURL(process.executablePath->string(), false));
+    EXPECT_EQ(record->bundleURL, Url::fileURL(process.bundlePath->string(), DirectoryHint::isDirectory));
+    EXPECT_EQ(record->executableURL, Url::fileURL(process.executablePath->string(), DirectoryHint::notDirectory));
     EXPECT_EQ(record->coalitionIdentifier, static_cast<std::uint64_t>(firstPid));
     EXPECT_EQ(record->wantsAttention, false);
     EXPECT_EQ(callCount("PrivateApplicationServices.copyApplicationInformation"), records->size());

@@ -185,51 +185,53 @@ protected:
     RegistryDiagnosticsBook book;
 };
 
-ReconciledApplication reconciled(std::uint32_t serialLowPart, bool withRecord, bool withMetadata,
-                                 std::int32_t pid = 100) {
+// Where an application was seen: in the Launch Services registry, in the workspace, or in both.
+enum class SeenIn { registry, workspace, both };
+
+ReconciledApplication reconciled(std::uint32_t serialLowPart, SeenIn seenIn, std::int32_t pid = 100) {
     ReconciledApplication application;
     application.identity = {"com.example.app", pid, RunningApplicationSerialNumber{0, serialLowPart}, std::nullopt};
-    if (withRecord) {
+    if (seenIn != SeenIn::workspace) {
         application.record = registryRecord(serialLowPart, RunningApplicationType::foreground(), 100);
     }
-    if (withMetadata) {
+    if (seenIn != SeenIn::registry) {
         application.metadata = testing::metadataOf(testing::workspaceApplication(pid, "com.example.app"));
     }
     return application;
 }
 
 TEST_F(RegistrySummaryTest, APlainFirstSightingIsQuietAndAnUnpairedOneIsLoggedOnce) {
-    EXPECT_TRUE(log({reconciled(1, true, true)}).empty());
+    EXPECT_TRUE(log({reconciled(1, SeenIn::both)}).empty());
 
     const std::vector<std::string> expected{
         "Application registry reconciliation changed for App 2, bundle com.example.app, ASN 0:2: registryPID=100 "
         "publicPID=0 privateRecord=true publicRecord=false background=false, previous unobserved"};
-    EXPECT_EQ(log({reconciled(1, true, true), reconciled(2, true, false)}), expected);
-    EXPECT_TRUE(log({reconciled(1, true, true), reconciled(2, true, false)}).empty());
+    EXPECT_EQ(log({reconciled(1, SeenIn::both), reconciled(2, SeenIn::registry)}), expected);
+    EXPECT_TRUE(log({reconciled(1, SeenIn::both), reconciled(2, SeenIn::registry)}).empty());
 }
 
 TEST_F(RegistrySummaryTest, AChangedSummaryIsLoggedWithThePreviousOne) {
-    log({reconciled(1, true, true)});
+    log({reconciled(1, SeenIn::both)});
     const std::vector<std::string> expected{
         "Application registry reconciliation changed for App 1, bundle com.example.app, ASN 0:1: registryPID=100 "
         "publicPID=0 privateRecord=true publicRecord=false background=false, previous registryPID=100 publicPID=100 "
         "privateRecord=true publicRecord=true background=false"};
-    EXPECT_EQ(log({reconciled(1, true, false)}), expected);
+    EXPECT_EQ(log({reconciled(1, SeenIn::registry)}), expected);
 }
 
 TEST_F(RegistrySummaryTest, UnusualFirstSightingsAreLogged) {
-    ReconciledApplication background = reconciled(1, true, true);
+    ReconciledApplication background = reconciled(1, SeenIn::both);
     background.record->isRunningInBackground = true;
     EXPECT_EQ(log({background}).size(), 1u);
-    EXPECT_EQ(log({reconciled(2, true, true, 101)}).size(), 1u);
-    EXPECT_EQ(log({reconciled(3, false, true)}).size(), 1u);
+    EXPECT_EQ(log({reconciled(2, SeenIn::both, 101)}).size(), 1u);
+    EXPECT_EQ(log({reconciled(3, SeenIn::workspace)}).size(), 1u);
 }
 
 TEST_F(RegistrySummaryTest, ASerialNumberMissingFromAPassIsForgotten) {
-    log({reconciled(1, true, false)});
+    log({reconciled(1, SeenIn::registry)});
     log({});
     EXPECT_TRUE(book.reconciliationDiagnostics.empty());
-    EXPECT_EQ(log({reconciled(1, true, false)}).size(), 1u);
+    EXPECT_EQ(log({reconciled(1, SeenIn::registry)}).size(), 1u);
 }
 
 } // namespace

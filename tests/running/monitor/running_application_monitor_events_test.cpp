@@ -45,7 +45,7 @@ TEST_F(RunningApplicationMonitorEventsTest, AVolumeNoticeDropsTheCachesBeforeThe
     monitor->savedApplication("com.example.Notes");
 
     platform::VolumeNotice mounted;
-    mounted.volumeURL = Url::fileURL("/Volumes/Backup", true);
+    mounted.volumeURL = Url::fileURL("/Volumes/Backup", DirectoryHint::isDirectory);
     world->volumes().postNotice(mounted);
     runUntilRefreshIsPending();
     EXPECT_EQ(monitor->metadataCache().size(), 0u);

@@ -157,7 +157,9 @@ TEST_F(LiveRunningApplicationOperationsTest, TheWorkspaceFallbackActivatesAllWin
 TEST_F(LiveRunningApplicationOperationsTest, ARefusedFrontProcessFallsBackToTheWorkspace) {
     const RunningApplicationRef mail = running("com.example.Mail");
     const std::string pid = std::to_string(mail->processIdentifier);
-    world->faults().on("PrivateApplicationServices.SetFrontProcessWithOptions", pid).fail(Error::osStatus(-600));
+    world->faults()
+        .on("PrivateApplicationServices.SetFrontProcessWithOptions", pid)
+        .fail(Error::osStatus(platform::procNotFound));
     LogCapture log;
 
     EXPECT_TRUE(operations.activateByProcessIdentifier(mail, true));
@@ -234,7 +236,9 @@ TEST_F(LiveRunningApplicationOperationsTest, OpeningLaunchesTheBundleAndAnswersI
     ASSERT_NE(notes, nullptr);
     auto result = std::make_shared<std::optional<Expected<RunningApplicationRef, Error>>>();
     auto handle =
-        spawn(executor, collect(operations.openApplicationHandler(Url::fileURL(notes->path.string(), true)), result));
+        spawn(executor,
+              collect(operations.openApplicationHandler(Url::fileURL(notes->path.string(), DirectoryHint::isDirectory)),
+                      result));
     executor.runUntilIdle();
     ASSERT_TRUE(handle.isFinished());
     ASSERT_TRUE(result->has_value() && result->value().has_value());

@@ -58,9 +58,18 @@ protected:
         return {{{kMain, Rect(0, 0, 1440, 900), 24}}, std::move(pids), interval};
     }
 
-    static RunningApplicationWindow window(std::uint32_t id, bool visible, std::optional<bool> isOpen = std::nullopt) {
-        return {id, 7, Rect(100, 100, 800, 600), visible, 0, isOpen};
+    // Window 40 of process 7 on the main display: on screen, off it, or reported closed by a source.
+    static RunningApplicationWindow windowOnMain(bool isVisible, std::optional<bool> isOpen) {
+        return {.id = 40,
+                .processIdentifier = 7,
+                .frame = Rect(100, 100, 800, 600),
+                .isVisible = isVisible,
+                .layer = 0,
+                .isOpen = isOpen};
     }
+    static RunningApplicationWindow onScreenWindow() { return windowOnMain(true, std::nullopt); }
+    static RunningApplicationWindow offScreenWindow() { return windowOnMain(false, std::nullopt); }
+    static RunningApplicationWindow closedWindow() { return windowOnMain(false, false); }
 
     std::map<std::int32_t, bool> onMain() const {
         return monitor->snapshot().value().processVisibilityByDisplayRecordID.at(kMain);
@@ -74,8 +83,8 @@ protected:
     std::shared_ptr<RunningApplicationWindowMonitor> monitor;
 };
 
-TEST_F(WindowMonitorTest, pollsAtOnceThenThreeTimesASecondApartThenEveryInterval) {
-    source->current = {window(40, true)};
+TEST_F(WindowMonitorTest, PollsAtOnceThenThreeTimesASecondApartThenEveryInterval) {
+    source->current = {onScreenWindow()};
     monitor->updatePolling(configuration(10));
     EXPECT_TRUE(monitor->isPolling());
     EXPECT_FALSE(monitor->snapshot());
@@ -92,7 +101,7 @@ TEST_F(WindowMonitorTest, pollsAtOnceThenThreeTimesASecondApartThenEveryInterval
     }
 }
 
-TEST_F(WindowMonitorTest, anEqualConfigurationKeepsTheRunningPollAndItsWarmUp) {
+TEST_F(WindowMonitorTest, AnEqualConfigurationKeepsTheRunningPollAndItsWarmUp) {
     monitor->updatePolling(configuration(1));
     executor.runUntilIdle();
     advance(1s);
@@ -119,7 +128,7 @@ struct IntervalCase {
     const char* logged;
 };
 
-TEST_F(WindowMonitorTest, repairsTheIntervalAndLogsTheRepair) {
+TEST_F(WindowMonitorTest, RepairsTheIntervalAndLogsTheRepair) {
     const IntervalCase cases[] = {{std::numeric_limits<double>::quiet_NaN(), 10, "Invalid running-application window"},
                                   {std::numeric_limits<double>::infinity(), 10, "Invalid running-application window"},
                                   {0.25, 1, "is outside"},
@@ -139,7 +148,7 @@ TEST_F(WindowMonitorTest, repairsTheIntervalAndLogsTheRepair) {
     }
 }
 
-TEST_F(WindowMonitorTest, aRefreshCutsTheWaitShortAndSeveralGiveOnePoll) {
+TEST_F(WindowMonitorTest, ARefreshCutsTheWaitShortAndSeveralGiveOnePoll) {
     monitor->requestRefresh();
     executor.runUntilIdle();
     EXPECT_EQ(source->reads, 0);
@@ -159,7 +168,7 @@ TEST_F(WindowMonitorTest, aRefreshCutsTheWaitShortAndSeveralGiveOnePoll) {
     EXPECT_EQ(source->reads, 6);
 }
 
-TEST_F(WindowMonitorTest, aRefreshDuringAFetchPollsAgainRightAfterIt) {
+TEST_F(WindowMonitorTest, ARefreshDuringAFetchPollsAgainRightAfterIt) {
     source->fetchTime = 500ms;
     monitor->updatePolling(configuration());
     executor.runUntilIdle();
@@ -174,9 +183,9 @@ TEST_F(WindowMonitorTest, aRefreshDuringAFetchPollsAgainRightAfterIt) {
     }
 }
 
-TEST_F(WindowMonitorTest, aFetchOfAReplacedConfigurationIsNotPublished) {
+TEST_F(WindowMonitorTest, AFetchOfAReplacedConfigurationIsNotPublished) {
     const Uuid side = Uuid::fromString("00000000-0000-0000-0000-0000000000B2").value();
-    source->current = {window(40, true)};
+    source->current = {onScreenWindow()};
     source->fetchTime = 500ms;
     monitor->updatePolling(configuration());
     executor.runUntilIdle();
@@ -193,8 +202,8 @@ TEST_F(WindowMonitorTest, aFetchOfAReplacedConfigurationIsNotPublished) {
     EXPECT_EQ(source->reads, 3);
 }
 
-TEST_F(WindowMonitorTest, publishesOnlyAChangedSnapshot) {
-    source->current = {window(40, true)};
+TEST_F(WindowMonitorTest, PublishesOnlyAChangedSnapshot) {
+    source->current = {onScreenWindow()};
     monitor->updatePolling(configuration());
     executor.runUntilIdle();
 
@@ -205,14 +214,14 @@ TEST_F(WindowMonitorTest, publishesOnlyAChangedSnapshot) {
     EXPECT_EQ(source->reads, 2);
     EXPECT_EQ(notifications, 0);
 
-    source->current = {window(40, false, false)};
+    source->current = {closedWindow()};
     advance(1s);
     EXPECT_EQ(notifications, 1);
     EXPECT_TRUE(onMain().empty());
 }
 
-TEST_F(WindowMonitorTest, stoppingClearsTheSnapshotButKeepsTheWindowsSeenOnScreen) {
-    source->current = {window(40, true)};
+TEST_F(WindowMonitorTest, StoppingClearsTheSnapshotButKeepsTheWindowsSeenOnScreen) {
+    source->current = {onScreenWindow()};
     monitor->updatePolling(configuration());
     executor.runUntilIdle();
 
@@ -224,14 +233,14 @@ TEST_F(WindowMonitorTest, stoppingClearsTheSnapshotButKeepsTheWindowsSeenOnScree
     EXPECT_EQ(source->reads, 1);
     EXPECT_EQ(monitor->windowIDsObservedVisible(), (std::set<std::uint32_t>{40}));
 
-    source->current = {window(40, false)};
+    source->current = {offScreenWindow()};
     monitor->updatePolling(configuration());
     executor.runUntilIdle();
     EXPECT_EQ(onMain(), (std::map<std::int32_t, bool>{{7, false}}));
 }
 
-TEST_F(WindowMonitorTest, anEmptyWindowListEmptiesEveryDisplay) {
-    source->current = {window(40, true)};
+TEST_F(WindowMonitorTest, AnEmptyWindowListEmptiesEveryDisplay) {
+    source->current = {onScreenWindow()};
     monitor->updatePolling(configuration());
     executor.runUntilIdle();
     source->current.clear();
@@ -240,7 +249,7 @@ TEST_F(WindowMonitorTest, anEmptyWindowListEmptiesEveryDisplay) {
     EXPECT_EQ(monitor->snapshot()->processVisibilityByDisplayRecordID.size(), 1U);
 }
 
-TEST_F(WindowMonitorTest, releasingTheMonitorEndsItsPolling) {
+TEST_F(WindowMonitorTest, ReleasingTheMonitorEndsItsPolling) {
     monitor->updatePolling(configuration());
     executor.runUntilIdle();
     monitor.reset();

@@ -85,7 +85,7 @@ protected:
     std::shared_ptr<RunningApplicationWindowSourcing> source;
 };
 
-TEST_F(SimulatedWindowSourceTest, listsWindowsFrontToBackWithTheirOwnersAndFrames) {
+TEST_F(SimulatedWindowSourceTest, ListsWindowsFrontToBackWithTheirOwnersAndFrames) {
     const auto back = open(browser, Rect(100, 100, 800, 600));
     const auto front = open(mail, Rect(1500, 200, 600, 400));
     const std::vector<RunningApplicationWindow> windows = read();
@@ -95,7 +95,7 @@ TEST_F(SimulatedWindowSourceTest, listsWindowsFrontToBackWithTheirOwnersAndFrame
     EXPECT_EQ(windows[1].processIdentifier, browser);
 }
 
-TEST_F(SimulatedWindowSourceTest, settlesOffScreenWindowsFromTheAccessibilityWindowList) {
+TEST_F(SimulatedWindowSourceTest, SettlesOffScreenWindowsFromTheAccessibilityWindowList) {
     const auto minimized = open(browser, Rect(100, 100, 800, 600));
     const auto orderedOut = open(browser, Rect(200, 100, 800, 600));
     const auto hidden = open(mail, Rect(300, 100, 800, 600));
@@ -108,7 +108,7 @@ TEST_F(SimulatedWindowSourceTest, settlesOffScreenWindowsFromTheAccessibilityWin
     EXPECT_EQ(isOpen(hidden), std::nullopt);
 }
 
-TEST_F(SimulatedWindowSourceTest, leavesWindowsOfOwnAndNonRegularProcessesUnsettled) {
+TEST_F(SimulatedWindowSourceTest, LeavesWindowsOfOwnAndNonRegularProcessesUnsettled) {
     const auto own = open(terminal, Rect(100, 100, 800, 600), false);
     const auto accessory = open(browser, Rect(100, 100, 800, 600), false);
     ASSERT_TRUE(world->apps().setActivationPolicy(browser, platform::ActivationPolicy::accessory));
@@ -116,7 +116,7 @@ TEST_F(SimulatedWindowSourceTest, leavesWindowsOfOwnAndNonRegularProcessesUnsett
     EXPECT_EQ(isOpen(accessory), std::nullopt);
 }
 
-TEST_F(SimulatedWindowSourceTest, aProcessThatFailsAccessibilityKeepsItsWindowsAndIsLoggedOncePerFailure) {
+TEST_F(SimulatedWindowSourceTest, AProcessThatFailsAccessibilityKeepsItsWindowsAndIsLoggedOncePerFailure) {
     const auto failing = open(browser, Rect(100, 100, 800, 600), false);
     const auto answering = open(mail, Rect(100, 100, 800, 600), false);
     world->faults()
@@ -132,7 +132,7 @@ TEST_F(SimulatedWindowSourceTest, aProcessThatFailsAccessibilityKeepsItsWindowsA
                                " is unavailable: reading AXWindows failed with AXError -25204");
 }
 
-TEST_F(SimulatedWindowSourceTest, withoutTrustOrWindowNumbersTheListPassesUnchanged) {
+TEST_F(SimulatedWindowSourceTest, WithoutTrustOrWindowNumbersTheListPassesUnchanged) {
     const auto window = open(browser, Rect(100, 100, 800, 600), false);
     world->windows().setTrusted(false);
     EXPECT_EQ(isOpen(window), std::nullopt);
@@ -148,7 +148,7 @@ TEST_F(SimulatedWindowSourceTest, withoutTrustOrWindowNumbersTheListPassesUnchan
             "Accessibility window validation is unavailable because _AXUIElementGetWindow could not be resolved"});
 }
 
-TEST_F(SimulatedWindowSourceTest, anUnreadableWindowListReadsEmptyAndIsLogged) {
+TEST_F(SimulatedWindowSourceTest, AnUnreadableWindowListReadsEmptyAndIsLogged) {
     open(browser, Rect(100, 100, 800, 600));
     world->faults().on("WindowServer.copyWindowInfo").fail(Error{});
     LogCapture logs;
@@ -174,7 +174,7 @@ protected:
     std::shared_ptr<RunningApplicationWindowMonitor> monitor;
 };
 
-TEST_F(SimulatedWindowMonitorTest, showsEachProcessOnTheDisplaysItsWindowsAreOn) {
+TEST_F(SimulatedWindowMonitorTest, ShowsEachProcessOnTheDisplaysItsWindowsAreOn) {
     open(browser, Rect(100, 100, 800, 600));
     const auto minimized = open(mail, Rect(1600, 100, 800, 600));
     open(mail, Rect(200, 200, 800, 600));
@@ -186,7 +186,7 @@ TEST_F(SimulatedWindowMonitorTest, showsEachProcessOnTheDisplaysItsWindowsAreOn)
     EXPECT_EQ(on(kSide), (Presence{{mail, false}}));
 }
 
-TEST_F(SimulatedWindowMonitorTest, aHiddenApplicationStaysPresentWhereItWasSeen) {
+TEST_F(SimulatedWindowMonitorTest, AHiddenApplicationStaysPresentWhereItWasSeen) {
     open(mail, Rect(100, 100, 800, 600));
     monitor->updatePolling(RunningApplicationWindowPollingConfiguration{kDisplays, {mail}, 10});
     executor.runUntilIdle();
@@ -197,7 +197,7 @@ TEST_F(SimulatedWindowMonitorTest, aHiddenApplicationStaysPresentWhereItWasSeen)
     EXPECT_EQ(on(kMain), (Presence{{mail, false}}));
 }
 
-TEST_F(SimulatedWindowMonitorTest, anApplicationThatQuitsBetweenPollsLeavesTheSnapshot) {
+TEST_F(SimulatedWindowMonitorTest, AnApplicationThatQuitsBetweenPollsLeavesTheSnapshot) {
     open(browser, Rect(100, 100, 800, 600));
     open(mail, Rect(1600, 100, 800, 600));
     monitor->updatePolling(RunningApplicationWindowPollingConfiguration{kDisplays, {browser, mail}, 10});

@@ -20,9 +20,17 @@ const std::vector<RunningApplicationWindowDisplay> kDisplays{
     {kSide, Rect(1440, 0, 1920, 1080), 0},
 };
 
-RunningApplicationWindow window(std::int32_t pid, Rect frame, bool visible, std::optional<bool> isOpen = std::nullopt,
-                                std::optional<std::uint32_t> id = std::nullopt) {
-    return {id, pid, frame, visible, 0, isOpen};
+// What a window test names; the rest keeps the defaults of a visible window of process 7.
+struct WindowFields {
+    std::int32_t pid = 7;
+    Rect frame{};
+    bool isVisible = true;
+    std::optional<bool> isOpen{};
+    std::optional<std::uint32_t> id{};
+};
+
+RunningApplicationWindow window(const WindowFields& fields) {
+    return {fields.id, fields.pid, fields.frame, fields.isVisible, 0, fields.isOpen};
 }
 
 struct PresenceCase {
@@ -34,7 +42,7 @@ struct PresenceCase {
 
 class PresenceRuleTest : public ::testing::TestWithParam<PresenceCase> {};
 
-TEST_P(PresenceRuleTest, recordsTheWindowOnlyWhereItCounts) {
+TEST_P(PresenceRuleTest, RecordsTheWindowOnlyWhereItCounts) {
     std::set<std::uint32_t> observed;
     const RunningApplicationWindowSnapshot snapshot =
         makeRunningApplicationWindowSnapshot({GetParam().window}, kDisplays, observed);
@@ -47,33 +55,42 @@ TEST_P(PresenceRuleTest, recordsTheWindowOnlyWhereItCounts) {
 INSTANTIATE_TEST_SUITE_P(
     Windows, PresenceRuleTest,
     ::testing::Values(
-        PresenceCase{"visibleOnMain", window(7, Rect(100, 100, 800, 600), true), {{7, true}}, {}},
-        PresenceCase{"threePointsWide", window(7, Rect(100, 100, 3, 600), true), {}, {}},
-        PresenceCase{"threePointsTall", window(7, Rect(100, 100, 600, 3), true), {}, {}},
-        PresenceCase{"processZero", window(0, Rect(100, 100, 800, 600), true), {}, {}},
+        PresenceCase{"visibleOnMain", window({.frame = Rect(100, 100, 800, 600)}), {{7, true}}, {}},
+        PresenceCase{"threePointsWide", window({.frame = Rect(100, 100, 3, 600)}), {}, {}},
+        PresenceCase{"threePointsTall", window({.frame = Rect(100, 100, 600, 3)}), {}, {}},
+        PresenceCase{"processZero", window({.pid = 0, .frame = Rect(100, 100, 800, 600)}), {}, {}},
         // 9 points on the main display: too little of a wide window, enough of a narrow one.
-        PresenceCase{"nineOfAHundredPoints", window(7, Rect(1431, 100, 100, 600), true), {}, {{7, true}}},
-        PresenceCase{"nineOfSixteenPoints", window(7, Rect(1431, 100, 16, 600), true), {{7, true}}, {}},
-        PresenceCase{"spanningBothDisplays", window(7, Rect(1000, 100, 1000, 600), true), {{7, true}}, {{7, true}}},
-        PresenceCase{"menuBarHighStripAtTop", window(7, Rect(0, 0, 300, 26), true), {}, {}},
-        PresenceCase{"tallerWindowAtTop", window(7, Rect(0, 0, 300, 27), true), {{7, true}}, {}},
+        PresenceCase{"nineOfAHundredPoints", window({.frame = Rect(1431, 100, 100, 600)}), {}, {{7, true}}},
+        PresenceCase{"nineOfSixteenPoints", window({.frame = Rect(1431, 100, 16, 600)}), {{7, true}}, {}},
+        PresenceCase{"spanningBothDisplays", window({.frame = Rect(1000, 100, 1000, 600)}), {{7, true}}, {{7, true}}},
+        PresenceCase{"menuBarHighStripAtTop", window({.frame = Rect(0, 0, 300, 26)}), {}, {}},
+        PresenceCase{"tallerWindowAtTop", window({.frame = Rect(0, 0, 300, 27)}), {{7, true}}, {}},
+        PresenceCase{"stripAtTopOfMenuBarlessDisplayOffScreen",
+                     window({.frame = Rect(1440, 0, 1920, 32), .isVisible = false, .isOpen = true}),
+                     {},
+                     {}},
         PresenceCase{
-            "stripAtTopOfMenuBarlessDisplayOffScreen", window(7, Rect(1440, 0, 1920, 32), false, true), {}, {}},
-        PresenceCase{
-            "stripAtTopOfMenuBarlessDisplayOnScreen", window(7, Rect(1440, 0, 1920, 32), true), {}, {{7, true}}},
+            "stripAtTopOfMenuBarlessDisplayOnScreen", window({.frame = Rect(1440, 0, 1920, 32)}), {}, {{7, true}}},
         PresenceCase{"tallerStripOfMenuBarlessDisplayOffScreen",
-                     window(7, Rect(1440, 0, 1920, 33), false, true),
+                     window({.frame = Rect(1440, 0, 1920, 33), .isVisible = false, .isOpen = true}),
                      {},
                      {{7, false}}},
-        PresenceCase{"offScreenKnownOpen", window(7, Rect(100, 100, 800, 600), false, true), {{7, false}}, {}},
-        PresenceCase{"offScreenKnownClosed", window(7, Rect(100, 100, 800, 600), false, false), {}, {}},
-        PresenceCase{"offScreenNeverSeen", window(7, Rect(100, 100, 800, 600), false, std::nullopt, 40), {}, {}},
-        PresenceCase{"onNoDisplay", window(7, Rect(5000, 100, 800, 600), true), {}, {}}),
+        PresenceCase{"offScreenKnownOpen",
+                     window({.frame = Rect(100, 100, 800, 600), .isVisible = false, .isOpen = true}),
+                     {{7, false}},
+                     {}},
+        PresenceCase{"offScreenKnownClosed",
+                     window({.frame = Rect(100, 100, 800, 600), .isVisible = false, .isOpen = false}),
+                     {},
+                     {}},
+        PresenceCase{
+            "offScreenNeverSeen", window({.frame = Rect(100, 100, 800, 600), .isVisible = false, .id = 40}), {}, {}},
+        PresenceCase{"onNoDisplay", window({.frame = Rect(5000, 100, 800, 600)}), {}, {}}),
     [](const auto& info) { return info.param.name; });
 
-TEST(PresenceRule, oneWindowOnScreenMakesTheProcessVisibleInEitherOrder) {
-    const auto onScreen = window(7, Rect(100, 100, 400, 300), true);
-    const auto offScreen = window(7, Rect(600, 100, 400, 300), false, true);
+TEST(PresenceRule, OneWindowOnScreenMakesTheProcessVisibleInEitherOrder) {
+    const auto onScreen = window({.frame = Rect(100, 100, 400, 300)});
+    const auto offScreen = window({.frame = Rect(600, 100, 400, 300), .isVisible = false, .isOpen = true});
     for (const auto& windows : {std::vector{onScreen, offScreen}, std::vector{offScreen, onScreen}}) {
         std::set<std::uint32_t> observed;
         EXPECT_EQ(makeRunningApplicationWindowSnapshot(windows, kDisplays, observed)
@@ -86,7 +103,7 @@ TEST(PresenceRule, oneWindowOnScreenMakesTheProcessVisibleInEitherOrder) {
               (Presence{{7, false}}));
 }
 
-TEST(PresenceRule, aWindowSeenOnScreenCountsUntilASourceReportsItClosed) {
+TEST(PresenceRule, AWindowSeenOnScreenCountsUntilASourceReportsItClosed) {
     std::set<std::uint32_t> observed;
     const Rect frame(100, 100, 800, 600);
     const auto onMain = [&](const RunningApplicationWindow& w) {
@@ -94,49 +111,50 @@ TEST(PresenceRule, aWindowSeenOnScreenCountsUntilASourceReportsItClosed) {
             .processVisibilityByDisplayRecordID.at(kMain);
     };
 
-    EXPECT_EQ(onMain(window(7, frame, true, std::nullopt, 40)), (Presence{{7, true}}));
+    EXPECT_EQ(onMain(window({.frame = frame, .id = 40})), (Presence{{7, true}}));
     EXPECT_EQ(observed, (std::set<std::uint32_t>{40}));
-    EXPECT_EQ(onMain(window(7, frame, false, std::nullopt, 40)), (Presence{{7, false}}));
-    EXPECT_EQ(onMain(window(7, frame, false, false, 40)), Presence{});
+    EXPECT_EQ(onMain(window({.frame = frame, .isVisible = false, .id = 40})), (Presence{{7, false}}));
+    EXPECT_EQ(onMain(window({.frame = frame, .isVisible = false, .isOpen = false, .id = 40})), Presence{});
     EXPECT_TRUE(observed.empty());
-    EXPECT_EQ(onMain(window(7, frame, false, std::nullopt, 40)), Presence{});
+    EXPECT_EQ(onMain(window({.frame = frame, .isVisible = false, .id = 40})), Presence{});
 }
 
-TEST(PresenceRule, noDisplaysGiveAnEmptySnapshotButStillRememberWindows) {
+TEST(PresenceRule, NoDisplaysGiveAnEmptySnapshotButStillRememberWindows) {
     std::set<std::uint32_t> observed;
     const auto snapshot =
-        makeRunningApplicationWindowSnapshot({window(7, Rect(0, 100, 400, 300), true, std::nullopt, 9)}, {}, observed);
+        makeRunningApplicationWindowSnapshot({window({.frame = Rect(0, 100, 400, 300), .id = 9})}, {}, observed);
     EXPECT_TRUE(snapshot.processVisibilityByDisplayRecordID.empty());
     EXPECT_EQ(observed, (std::set<std::uint32_t>{9}));
 }
 
-TEST(PresenceRule, theMemoryPastItsLimitKeepsOnlyWindowsThatStillExist) {
+TEST(PresenceRule, TheMemoryPastItsLimitKeepsOnlyWindowsThatStillExist) {
     std::set<std::uint32_t> observed;
     for (std::uint32_t id = 1000; observed.size() <= kObservedVisibleWindowLimit; ++id) {
         observed.insert(id);
     }
     const std::set<std::uint32_t> atLimit(observed.begin(), std::next(observed.begin(), kObservedVisibleWindowLimit));
     std::set<std::uint32_t> untouched = atLimit;
-    (void)makeRunningApplicationWindowSnapshot({window(7, Rect(0, 100, 400, 300), false, std::nullopt, 1000)},
-                                               kDisplays, untouched);
+    (void)makeRunningApplicationWindowSnapshot(
+        {window({.frame = Rect(0, 100, 400, 300), .isVisible = false, .id = 1000})}, kDisplays, untouched);
     EXPECT_EQ(untouched, atLimit);
 
-    (void)makeRunningApplicationWindowSnapshot({window(7, Rect(0, 100, 400, 300), false, std::nullopt, 1000),
-                                                window(8, Rect(0, 100, 400, 300), true, std::nullopt, 5)},
-                                               kDisplays, observed);
+    (void)makeRunningApplicationWindowSnapshot(
+        {window({.frame = Rect(0, 100, 400, 300), .isVisible = false, .id = 1000}),
+         window({.pid = 8, .frame = Rect(0, 100, 400, 300), .id = 5})},
+        kDisplays, observed);
     EXPECT_EQ(observed, (std::set<std::uint32_t>{5, 1000}));
 }
 
-TEST(PresenceRule, aDisplayRecordListedTwiceCountsWithItsFirstFrame) {
+TEST(PresenceRule, ADisplayRecordListedTwiceCountsWithItsFirstFrame) {
     const std::vector<RunningApplicationWindowDisplay> twice{{kMain, Rect(0, 0, 1440, 900), 24},
                                                              {kMain, Rect(1440, 0, 1920, 1080), 0}};
     std::set<std::uint32_t> observed;
     const auto snapshot =
-        makeRunningApplicationWindowSnapshot({window(7, Rect(1600, 100, 400, 300), true)}, twice, observed);
+        makeRunningApplicationWindowSnapshot({window({.frame = Rect(1600, 100, 400, 300)})}, twice, observed);
     EXPECT_EQ(snapshot.processVisibilityByDisplayRecordID.at(kMain), Presence{});
 }
 
-TEST(MonitoredProcessIdentifiers, keepsLiveForegroundProcessesOnly) {
+TEST(MonitoredProcessIdentifiers, KeepsLiveForegroundProcessesOnly) {
     std::vector<RunningApplicationDescriptor> descriptors(3);
     descriptors[0].id.processIdentifier = 10;
     descriptors[0].hasLiveProcess = true;
@@ -156,7 +174,7 @@ PlistValue entry(std::initializer_list<PlistDictionary::Entry> entries) {
     return PlistValue::dictionary(entries);
 }
 
-TEST(CoreGraphicsWindowList, readsCompleteEntriesAndSkipsThoseWithoutBoundsOrOwner) {
+TEST(CoreGraphicsWindowList, ReadsCompleteEntriesAndSkipsThoseWithoutBoundsOrOwner) {
     const std::vector<PlistValue> entries{
         entry({{"kCGWindowNumber", 31},
                {"kCGWindowOwnerPID", 500},

@@ -33,8 +33,8 @@ protected:
     std::unique_ptr<ZelmarStore> store_;
 };
 
-TEST_F(ClaimEvidenceOrderTest, ofOtherwiseEqualApplicationsTheOneWithoutABundleLocationIsRecorded) {
-    const Url location = Url::fileURL("/Applications/X.app", true);
+TEST_F(ClaimEvidenceOrderTest, OfOtherwiseEqualApplicationsTheOneWithoutABundleLocationIsRecorded) {
+    const Url location = Url::fileURL("/Applications/X.app", DirectoryHint::isDirectory);
 
     EXPECT_TRUE(
         store_->updateRunningApplicationClaimEvidence({runningX("com.a.app", location), runningX("com.a.app")}));
@@ -42,7 +42,7 @@ TEST_F(ClaimEvidenceOrderTest, ofOtherwiseEqualApplicationsTheOneWithoutABundleL
     EXPECT_EQ(metadata(), (ClaimMetadata{{kClaimOfX, {"com.a.app", "X", std::nullopt}}}));
 }
 
-TEST_F(ClaimEvidenceOrderTest, aSavedDescriptorIsKeptWhenDifferentEvidenceArrives) {
+TEST_F(ClaimEvidenceOrderTest, ASavedDescriptorIsKeptWhenDifferentEvidenceArrives) {
     store_->updateRunningApplicationClaimEvidence({runningX("com.b.app")});
     ASSERT_EQ(metadata(), (ClaimMetadata{{kClaimOfX, {"com.b.app", "X", std::nullopt}}}));
 

@@ -34,7 +34,7 @@ protected:
     std::unique_ptr<ZelmarStore> store_;
 };
 
-TEST_F(StoreClaimEvidenceTest, ofApplicationsSharingACustomIdentifierTheOneSortingFirstIsRecorded) {
+TEST_F(StoreClaimEvidenceTest, OfApplicationsSharingACustomIdentifierTheOneSortingFirstIsRecorded) {
     EXPECT_TRUE(store_->updateRunningApplicationClaimEvidence(
         {running("com.b.app", "X"), running("com.a.app", "X"), running("Com.c.app", "Y")}));
 
@@ -43,13 +43,13 @@ TEST_F(StoreClaimEvidenceTest, ofApplicationsSharingACustomIdentifierTheOneSorti
     EXPECT_TRUE(metadata(2).empty());
 }
 
-TEST_F(StoreClaimEvidenceTest, evidenceIsOrderedCaseSensitively) {
+TEST_F(StoreClaimEvidenceTest, EvidenceIsOrderedCaseSensitively) {
     store_->updateRunningApplicationClaimEvidence({running("com.a.app", "X"), running("Com.b.app", "X")});
 
     EXPECT_EQ(metadata(1), (ClaimMetadata{{kClaimOfX, {"Com.b.app", "X", std::nullopt}}}));
 }
 
-TEST_F(StoreClaimEvidenceTest, applicationsWithoutACustomIdentifierOrBundleIdentifierGiveNoEvidence) {
+TEST_F(StoreClaimEvidenceTest, ApplicationsWithoutACustomIdentifierOrBundleIdentifierGiveNoEvidence) {
     RunningApplicationDescriptor pending = running("com.a.app", std::nullopt);
     pending.applicationCustomizationOverride = ApplicationCustomizationOverride::pending();
 
@@ -60,7 +60,7 @@ TEST_F(StoreClaimEvidenceTest, applicationsWithoutACustomIdentifierOrBundleIdent
     EXPECT_TRUE(store_->dirtyDomains().empty());
 }
 
-TEST_F(StoreClaimEvidenceTest, theSameApplicationsTwiceChangeNothingTheSecondTime) {
+TEST_F(StoreClaimEvidenceTest, TheSameApplicationsTwiceChangeNothingTheSecondTime) {
     EXPECT_TRUE(store_->updateRunningApplicationClaimEvidence({running("com.a.app", "X")}));
     store_->flushPendingWrites();
     std::vector<PaletteConfiguration> edited = store_->palettes();
@@ -72,7 +72,7 @@ TEST_F(StoreClaimEvidenceTest, theSameApplicationsTwiceChangeNothingTheSecondTim
     EXPECT_TRUE(store_->dirtyDomains().empty());
 }
 
-TEST_F(StoreClaimEvidenceTest, aNonAsciiCustomIdentifierIsClaimedUnderTheBase64OfItsUtf8Bytes) {
+TEST_F(StoreClaimEvidenceTest, ANonAsciiCustomIdentifierIsClaimedUnderTheBase64OfItsUtf8Bytes) {
     PaletteConfiguration palette = *store_->palette(uuidNumber(2));
     palette.runningApplicationPositions = {{"customAppId:Q2Fmw6k=", 1}};
     store_->updatePalette(palette);

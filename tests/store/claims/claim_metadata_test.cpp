@@ -17,7 +17,7 @@ PaletteConfiguration paletteAwaitingMetadata() {
     return palette;
 }
 
-TEST(ClaimMetadataReports, aForgottenPaletteHasItsIssuesReportedAgain) {
+TEST(ClaimMetadataReports, AForgottenPaletteHasItsIssuesReportedAgain) {
     LogCapture capture;
     ClaimMetadataReports reports;
     const PaletteConfiguration palette = paletteAwaitingMetadata();
@@ -34,7 +34,7 @@ TEST(ClaimMetadataReports, aForgottenPaletteHasItsIssuesReportedAgain) {
     EXPECT_EQ(capture.messages("storage"), (std::vector<std::string>{line, line}));
 }
 
-TEST(ClaimMetadataPruning, onlyEntriesForKeysThatStillHaveAPositionStay) {
+TEST(ClaimMetadataPruning, OnlyEntriesForKeysThatStillHaveAPositionStay) {
     PaletteConfiguration palette = paletteAwaitingMetadata();
     palette.runningApplicationClaimMetadata = {{kCustomKey, {"com.example.custom", "Custom", {}}},
                                                {"customAppId:T3RoZXI=", {"com.example.other", "Other", {}}}};

@@ -40,7 +40,7 @@ protected:
     LogCapture capture_;
 };
 
-TEST_F(ApplicationCustomizationNormalizationTest, emptyInputGivesNothingAndLogsNothing) {
+TEST_F(ApplicationCustomizationNormalizationTest, EmptyInputGivesNothingAndLogsNothing) {
     const auto result = normalize({});
 
     EXPECT_TRUE(result.customizations.empty());
@@ -48,7 +48,7 @@ TEST_F(ApplicationCustomizationNormalizationTest, emptyInputGivesNothingAndLogsN
     EXPECT_TRUE(capture_.messages().empty());
 }
 
-TEST_F(ApplicationCustomizationNormalizationTest, normalRecordsComeBackOrderedByIDUnchanged) {
+TEST_F(ApplicationCustomizationNormalizationTest, NormalRecordsComeBackOrderedByIDUnchanged) {
     const auto first = withAliases(makeApplicationCustomization(1, kBundleX), {kSigned, kDocument});
     const auto second = makeApplicationCustomization(2, kPath);
     const auto third = makeApplicationCustomization(3, kBundleY);
@@ -60,7 +60,7 @@ TEST_F(ApplicationCustomizationNormalizationTest, normalRecordsComeBackOrderedBy
     EXPECT_TRUE(capture_.messages().empty());
 }
 
-TEST_F(ApplicationCustomizationNormalizationTest, duplicatesFoldIntoTheSmallestIDWhoseValuesWin) {
+TEST_F(ApplicationCustomizationNormalizationTest, DuplicatesFoldIntoTheSmallestIDWhoseValuesWin) {
     auto kept = makeApplicationCustomization(1, kBundleX, "Kept");
     kept.lightIcon = icon(1);
     kept.explicitlyClearedFields = {ItemCustomizationField::darkIcon};
@@ -86,7 +86,7 @@ TEST_F(ApplicationCustomizationNormalizationTest, duplicatesFoldIntoTheSmallestI
     EXPECT_EQ(capture_.messages("storage"), std::vector<std::string>{std::string(kNormalizedLine)});
 }
 
-TEST_F(ApplicationCustomizationNormalizationTest, anAliasThatAnotherRecordIsKeyedByIsDropped) {
+TEST_F(ApplicationCustomizationNormalizationTest, AnAliasThatAnotherRecordIsKeyedByIsDropped) {
     const auto bundle = withAliases(makeApplicationCustomization(1, kBundleX), {kSigned});
     const auto signedRecord = makeApplicationCustomization(2, kSigned);
 
@@ -98,7 +98,7 @@ TEST_F(ApplicationCustomizationNormalizationTest, anAliasThatAnotherRecordIsKeye
     EXPECT_TRUE(result.changed);
 }
 
-TEST_F(ApplicationCustomizationNormalizationTest, anAliasThatTwoRecordsClaimIsDroppedFromBoth) {
+TEST_F(ApplicationCustomizationNormalizationTest, AnAliasThatTwoRecordsClaimIsDroppedFromBoth) {
     const auto x = withAliases(makeApplicationCustomization(1, kBundleX), {kDocument});
     const auto y = withAliases(makeApplicationCustomization(2, kBundleY), {kDocument});
 
@@ -109,7 +109,7 @@ TEST_F(ApplicationCustomizationNormalizationTest, anAliasThatTwoRecordsClaimIsDr
     EXPECT_TRUE(result.customizations[1].applicationIdentityAliases.empty());
 }
 
-TEST_F(ApplicationCustomizationNormalizationTest, aRecordWhoseOnlyContentWasAnAmbiguousAliasIsDropped) {
+TEST_F(ApplicationCustomizationNormalizationTest, ARecordWhoseOnlyContentWasAnAmbiguousAliasIsDropped) {
     const auto named = makeApplicationCustomization(1, kBundleX);
     const auto aliasOnly = withAliases(makeApplicationCustomization(2, kBundleY, std::nullopt), {kSigned});
     const auto claimant = makeApplicationCustomization(3, kSigned);
@@ -130,7 +130,7 @@ struct AliasCase {
 class AliasStrengthTest : public ApplicationCustomizationNormalizationTest,
                           public ::testing::WithParamInterface<AliasCase> {};
 
-TEST_P(AliasStrengthTest, onlyAliasesNoStrongerThanTheOwnIdentitySurvive) {
+TEST_P(AliasStrengthTest, OnlyAliasesNoStrongerThanTheOwnIdentitySurvive) {
     const AliasCase& c = GetParam();
     const auto stored = withAliases(makeApplicationCustomization(1, c.own), c.stored);
 
@@ -168,7 +168,7 @@ struct ProvenanceCase {
 class ProvenanceTest : public ApplicationCustomizationNormalizationTest,
                        public ::testing::WithParamInterface<ProvenanceCase> {};
 
-TEST_P(ProvenanceTest, aProvenanceStaysOnlyWhereItNamesTheRecordsOwnPath) {
+TEST_P(ProvenanceTest, AProvenanceStaysOnlyWhereItNamesTheRecordsOwnPath) {
     const ProvenanceCase& c = GetParam();
     auto stored = makeApplicationCustomization(1, c.own);
     stored.runningApplicationProvenance = makeProvenance(c.sourcePath);
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(ApplicationCustomizationNormalization, ProvenanceTest,
                                                           false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ApplicationCustomizationNormalizationTest, aKeptPathRecordTakesItsDuplicatesMatchingProvenance) {
+TEST_F(ApplicationCustomizationNormalizationTest, AKeptPathRecordTakesItsDuplicatesMatchingProvenance) {
     const auto kept = makeApplicationCustomization(1, kPath);
     auto later = makeApplicationCustomization(2, kPath);
     later.runningApplicationProvenance = makeProvenance("/Applications/X.app");
@@ -200,7 +200,7 @@ TEST_F(ApplicationCustomizationNormalizationTest, aKeptPathRecordTakesItsDuplica
     EXPECT_EQ(result.customizations[0].runningApplicationProvenance, makeProvenance("/Applications/X.app"));
 }
 
-TEST_F(ApplicationCustomizationNormalizationTest, aDuplicatesAliasesJoinTheKeptRecordUnlessAmbiguous) {
+TEST_F(ApplicationCustomizationNormalizationTest, ADuplicatesAliasesJoinTheKeptRecordUnlessAmbiguous) {
     const auto kept = withAliases(makeApplicationCustomization(1, kBundleX), {kDocument});
     const auto later = withAliases(makeApplicationCustomization(2, kBundleX), {kSigned, kOtherDocument});
     const auto claimant = makeApplicationCustomization(3, kOtherDocument);

@@ -13,7 +13,7 @@ using Write = RecordingDefaultsBackend::Write;
 
 class StoreWritesTest : public LoadedStoreTest {};
 
-TEST_F(StoreWritesTest, marksWithinTheDelayCoalesceIntoOneWriteAfterTheLastInWriteOrder) {
+TEST_F(StoreWritesTest, MarksWithinTheDelayCoalesceIntoOneWriteAfterTheLastInWriteOrder) {
     const Domain marks[] = {Domain::palettes, Domain::displays, Domain::palettes, Domain::palettes, Domain::palettes};
     for (const Domain domain : marks) {
         store_->markDirty({domain});
@@ -29,7 +29,7 @@ TEST_F(StoreWritesTest, marksWithinTheDelayCoalesceIntoOneWriteAfterTheLastInWri
     EXPECT_FALSE(store_->hasScheduledWrite());
 }
 
-TEST_F(StoreWritesTest, aBurstOfAThousandEditsWritesEachChangedDomainExactlyOnce) {
+TEST_F(StoreWritesTest, ABurstOfAThousandEditsWritesEachChangedDomainExactlyOnce) {
     for (int edit = 0; edit < 1000; ++edit) {
         std::vector<PaletteConfiguration> palettes{makePalette(1, "Edit " + std::to_string(edit))};
         store_->setPalettes(std::move(palettes));
@@ -47,7 +47,7 @@ TEST_F(StoreWritesTest, aBurstOfAThousandEditsWritesEachChangedDomainExactlyOnce
     EXPECT_EQ(decodePlist<PaletteConfiguration>(storedEntry("palettes", uuidNumber(1))).name, "Edit 999");
 }
 
-TEST_F(StoreWritesTest, flushWritesAtOnceAndTheCancelledWriteNeverFollows) {
+TEST_F(StoreWritesTest, FlushWritesAtOnceAndTheCancelledWriteNeverFollows) {
     store_->markDirty({Domain::displays});
     store_->flushPendingWrites();
     EXPECT_EQ(backend_->writtenKeys(), std::vector<std::string>{"displays"});
@@ -58,7 +58,7 @@ TEST_F(StoreWritesTest, flushWritesAtOnceAndTheCancelledWriteNeverFollows) {
     EXPECT_EQ(backend_->writes.size(), 1u);
 }
 
-TEST_F(StoreWritesTest, allDomainsAreWrittenInWriteOrderInsideOneBatch) {
+TEST_F(StoreWritesTest, AllDomainsAreWrittenInWriteOrderInsideOneBatch) {
     store_->markDirty({ZelmarStore::allDomains.begin(), ZelmarStore::allDomains.end()});
     advance(500ms);
 
@@ -72,7 +72,7 @@ TEST_F(StoreWritesTest, allDomainsAreWrittenInWriteOrderInsideOneBatch) {
     EXPECT_EQ(backend_->object("paletteTemplates"), PlistValue(PlistDictionary{}));
 }
 
-TEST_F(StoreWritesTest, equalAssignmentsNotifyNobodyAndSettersNeverMarkDirty) {
+TEST_F(StoreWritesTest, EqualAssignmentsNotifyNobodyAndSettersNeverMarkDirty) {
     store_->setPalettes({makePalette(1)});
     int notifications = 0;
     auto handle = withObservationTracking([&] { (void)store_->palettes(); }, [&] { ++notifications; });
@@ -87,7 +87,7 @@ TEST_F(StoreWritesTest, equalAssignmentsNotifyNobodyAndSettersNeverMarkDirty) {
     EXPECT_EQ(store_->dirtyDomains(), ZelmarStore::DomainSet{Domain::global});
 }
 
-TEST_F(StoreTest, withoutASchedulerDirtyDomainsWaitForAFlush) {
+TEST_F(StoreTest, WithoutASchedulerDirtyDomainsWaitForAFlush) {
     ZelmarStore::Configuration configuration;
     configuration.backend = backend_;
     auto store = ZelmarStore::load(std::move(configuration));
@@ -98,14 +98,14 @@ TEST_F(StoreTest, withoutASchedulerDirtyDomainsWaitForAFlush) {
     EXPECT_EQ(backend_->writtenKeys(), std::vector<std::string>{"displays"});
 }
 
-TEST_F(StoreWritesTest, aStoreReleasedBeforeTheDelayWritesNothing) {
+TEST_F(StoreWritesTest, AStoreReleasedBeforeTheDelayWritesNothing) {
     store_->markDirty({Domain::palettes});
     store_.reset();
     advance(1s);
     EXPECT_TRUE(backend_->writes.empty());
 }
 
-TEST_F(StoreWritesTest, aPaletteThatCannotBeEncodedKeepsItsStoredEntryWhileTheOthersAreWritten) {
+TEST_F(StoreWritesTest, APaletteThatCannotBeEncodedKeepsItsStoredEntryWhileTheOthersAreWritten) {
     store_->setPalettes({makePalette(1, "Kept"), makePalette(2, "Old")});
     store_->flushPendingWrites();
     store_->markDirty({Domain::palettes});

@@ -37,7 +37,7 @@ PlistDictionary legacyFolderItem(int number) {
     return item;
 }
 
-TEST_F(StoreTest, migrationsWriteInTwoBatchesVisitingPalettesThenTemplatesThenPresets) {
+TEST_F(StoreTest, MigrationsWriteInTwoBatchesVisitingPalettesThenTemplatesThenPresets) {
     PlistDictionary palette = storedRecord(makePalette(1));
     palette.set("items", PlistArray{legacyFolderItem(50)});
     palette.set("runningApplicationFilterBundleIdentifiers", PlistArray{});
@@ -72,7 +72,7 @@ TEST_F(StoreTest, migrationsWriteInTwoBatchesVisitingPalettesThenTemplatesThenPr
     EXPECT_TRUE(backend_->writes.empty());
 }
 
-TEST_F(StoreTest, everyRepairedDomainIsWrittenBackOnceInTheFixedOrderAndTheNextLoadWritesNothing) {
+TEST_F(StoreTest, EveryRepairedDomainIsWrittenBackOnceInTheFixedOrderAndTheNextLoadWritesNothing) {
     GlobalSettings global;
     global.excludedRunningApplicationBundleIdentifiers = {"com.example.mail"};
     backend_->preset("global", encodePlist(global));
@@ -112,7 +112,7 @@ TEST_F(StoreTest, everyRepairedDomainIsWrittenBackOnceInTheFixedOrderAndTheNextL
     EXPECT_EQ(again->itemCustomizations(), store->itemCustomizations());
 }
 
-TEST_F(StoreTest, itemCustomizationsLoadInIdentifierOrderWhateverTheirStoredKeys) {
+TEST_F(StoreTest, ItemCustomizationsLoadInIdentifierOrderWhateverTheirStoredKeys) {
     backend_->preset("itemCustomizations", PlistDictionary{{"A", encodePlist(customApplicationCustomization(3))},
                                                            {"B", encodePlist(customApplicationCustomization(1))},
                                                            {"C", encodePlist(customApplicationCustomization(2))}});
@@ -126,7 +126,7 @@ TEST_F(StoreTest, itemCustomizationsLoadInIdentifierOrderWhateverTheirStoredKeys
     EXPECT_TRUE(backend_->writes.empty());
 }
 
-TEST_F(StoreTest, onlyAStoredBooleanFalseEndsTheFirstLaunch) {
+TEST_F(StoreTest, OnlyAStoredBooleanFalseEndsTheFirstLaunch) {
     const struct {
         const char* name;
         std::optional<PlistValue> stored;

@@ -4,7 +4,7 @@
 #include "store/defaults/user_defaults_backend.h"
 #include "store/zelmar_store.h"
 #include "support/store_fixture.h"
-#include "support/store_temporary_folder.h"
+#include "support/temporary_folder.h"
 
 #include "foundation/logging/log_sink.h"
 #include "platform/linux/file_preferences.h"
@@ -22,12 +22,9 @@ namespace {
 
 using platform::linux_host::FilePreferences;
 using platform::linux_host::PreferenceFile;
+using test_support::TemporaryFolder;
 
 const std::string kDomain(platform::kReleaseBundleIdentifier);
-
-Uuid fixtureID(const char* tail) {
-    return *Uuid::fromString(std::string("00000000-0000-0000-0000-") + tail);
-}
 
 std::string readBytes(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -45,7 +42,6 @@ template <typename R, typename F> auto collect(const std::vector<R>& records, F 
 class DamagedDefaultsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(folder_.path());
         std::filesystem::copy_file(
             std::filesystem::path(ZELMAR_TEST_FIXTURES) / "store/fixtures/damaged_defaults.plist", file());
     }
@@ -100,14 +96,14 @@ const std::vector<std::string> kReadingLines{
     "Could not decode displayMode for palette 00000000-0000-0000-0000-0000000000A2:",
 };
 
-TEST_F(DamagedDefaultsTest, loadsWhatItCanRepairsWithLogLinesAndWritesBackOnlyTheRepairs) {
+TEST_F(DamagedDefaultsTest, LoadsWhatItCanRepairsWithLogLinesAndWritesBackOnlyTheRepairs) {
     LogCapture capture;
     const auto store = loadStore();
 
     EXPECT_TRUE(store->isFirstLaunch());
     EXPECT_EQ(store->global(), GlobalSettings{});
     EXPECT_EQ(collect(store->displayRecords(), [](const auto& record) { return record.id; }),
-              std::vector<Uuid>{fixtureID("0000000000F1")});
+              std::vector<Uuid>{uuidNumber(0xF1)});
     EXPECT_EQ(collect(store->palettes(), [](const auto& palette) { return palette.name; }),
               (std::vector<std::string>{"Work", "Home"}));
     EXPECT_EQ(store->palettes()[1].displayMode, PaletteDisplayMode::thisDisplay);
@@ -115,15 +111,15 @@ TEST_F(DamagedDefaultsTest, loadsWhatItCanRepairsWithLogLinesAndWritesBackOnlyTh
               (std::vector<std::string>{"Palette", "Travel", "work", "Work 2"}));
     EXPECT_EQ(collect(store->appearancePresets(), [](const auto& preset) { return preset.name; }),
               (std::vector<std::string>{"Ocean", "ocean 2", "Forest", "Dock 2", "My Appearance Preset"}));
-    EXPECT_EQ(collect(store->itemCustomizations(), [](const auto& customization) { return customization.id; }),
-              (std::vector<Uuid>{fixtureID("0000000000E1"), fixtureID("0000000000E2"), fixtureID("0000000000E4"),
-                                 fixtureID("0000000000E7"), fixtureID("0000000000E9")}));
+    EXPECT_EQ(
+        collect(store->itemCustomizations(), [](const auto& customization) { return customization.id; }),
+        (std::vector<Uuid>{uuidNumber(0xE1), uuidNumber(0xE2), uuidNumber(0xE4), uuidNumber(0xE7), uuidNumber(0xE9)}));
     // Moved with its item to the only palette that holds it now.
     EXPECT_EQ(store->itemCustomizations()[1].target,
-              ItemCustomizationTarget::paletteItem(fixtureID("0000000000A2"), fixtureID("0000000000B3")));
+              ItemCustomizationTarget::paletteItem(uuidNumber(0xA2), uuidNumber(0xB3)));
     // The palette that cannot be read now still holds the item: its customization stays.
     EXPECT_EQ(store->itemCustomizations()[2].target,
-              ItemCustomizationTarget::paletteItem(fixtureID("0000000000A3"), fixtureID("0000000000B4")));
+              ItemCustomizationTarget::paletteItem(uuidNumber(0xA3), uuidNumber(0xB4)));
 
     std::vector<std::string> expected = kReadingLines;
     const std::vector<std::string> repairs{
@@ -161,13 +157,13 @@ TEST_F(DamagedDefaultsTest, loadsWhatItCanRepairsWithLogLinesAndWritesBackOnlyTh
     // Repairs are in the file, and nothing that could not be read is lost.
     const PlistDictionary customizations = stored("itemCustomizations");
     EXPECT_EQ(customizations.keys(),
-              (std::vector<std::string>{fixtureID("0000000000E1").uuidString(), fixtureID("0000000000E2").uuidString(),
-                                        fixtureID("0000000000E4").uuidString(), fixtureID("0000000000E7").uuidString(),
-                                        fixtureID("0000000000E9").uuidString(), "broken-customization"}));
-    EXPECT_EQ(storedName("paletteTemplates", fixtureID("0000000000C1")), "Work 2");
-    EXPECT_EQ(storedName("paletteTemplates", fixtureID("0000000000C3")), "Travel");
-    EXPECT_EQ(storedName("appearancePresets", fixtureID("0000000000D4")), "My Appearance Preset");
-    EXPECT_TRUE(stored("appearancePresets").contains(fixtureID("0000000000D6").uuidString()));
+              (std::vector<std::string>{uuidNumber(0xE1).uuidString(), uuidNumber(0xE2).uuidString(),
+                                        uuidNumber(0xE4).uuidString(), uuidNumber(0xE7).uuidString(),
+                                        uuidNumber(0xE9).uuidString(), "broken-customization"}));
+    EXPECT_EQ(storedName("paletteTemplates", uuidNumber(0xC1)), "Work 2");
+    EXPECT_EQ(storedName("paletteTemplates", uuidNumber(0xC3)), "Travel");
+    EXPECT_EQ(storedName("appearancePresets", uuidNumber(0xD4)), "My Appearance Preset");
+    EXPECT_TRUE(stored("appearancePresets").contains(uuidNumber(0xD6).uuidString()));
     const PlistDictionary palettes = stored("palettes");
     for (const char* key : {"00000000-0000-0000-0000-0000000000A3", "WRONG-KIND", "home-palette"}) {
         EXPECT_TRUE(palettes.contains(key)) << key;
@@ -183,7 +179,7 @@ TEST_F(DamagedDefaultsTest, loadsWhatItCanRepairsWithLogLinesAndWritesBackOnlyTh
     EXPECT_EQ(*file->find("global"), PlistValue("damaged"));
 }
 
-TEST_F(DamagedDefaultsTest, aSecondLoadOfTheRepairedFileWritesNothing) {
+TEST_F(DamagedDefaultsTest, ASecondLoadOfTheRepairedFileWritesNothing) {
     const auto first = loadStore();
     const std::string repaired = readBytes(file());
     const auto modified = std::filesystem::last_write_time(file());

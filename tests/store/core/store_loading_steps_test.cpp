@@ -51,7 +51,7 @@ private:
     std::optional<std::string> previous_;
 };
 
-TEST_F(StoreTest, anEmptyDomainIsAFirstLaunchWithDefaultsAndWritesNothing) {
+TEST_F(StoreTest, AnEmptyDomainIsAFirstLaunchWithDefaultsAndWritesNothing) {
     const auto store = loadStore();
     EXPECT_TRUE(store->isFirstLaunch());
     EXPECT_TRUE(store->firstLaunchIsPending());
@@ -66,7 +66,7 @@ TEST_F(StoreTest, anEmptyDomainIsAFirstLaunchWithDefaultsAndWritesNothing) {
     EXPECT_FALSE(completed->firstLaunchIsPending());
 }
 
-TEST_F(StoreTest, firstLaunchCompletionIsPersistedUnlessUnderTheTestHarnessOrToldOtherwise) {
+TEST_F(StoreTest, FirstLaunchCompletionIsPersistedUnlessUnderTheTestHarnessOrToldOtherwise) {
     const auto load = [&](std::optional<bool> persists) {
         ZelmarStore::Configuration configuration;
         configuration.backend = backend_;
@@ -83,7 +83,7 @@ TEST_F(StoreTest, firstLaunchCompletionIsPersistedUnlessUnderTheTestHarnessOrTol
     EXPECT_FALSE(load(false));
 }
 
-TEST_F(StoreTest, recordsLoadInIdentifierOrderWhateverTheirStoredKeys) {
+TEST_F(StoreTest, RecordsLoadInIdentifierOrderWhateverTheirStoredKeys) {
     backend_->preset("palettes", PlistDictionary{{"A", encodePlist(makePalette(2))},
                                                  {"B", encodePlist(makePalette(1))},
                                                  {"C", encodePlist(makePalette(3))}});
@@ -100,7 +100,7 @@ TEST_F(StoreTest, recordsLoadInIdentifierOrderWhateverTheirStoredKeys) {
     EXPECT_TRUE(backend_->writes.empty());
 }
 
-TEST_F(StoreTest, anOlderCopyUnderALaterKeyNeverReplacesAnEntryOfANewerVersion) {
+TEST_F(StoreTest, AnOlderCopyUnderALaterKeyNeverReplacesAnEntryOfANewerVersion) {
     PlistDictionary newer = *encodePlist(makePalette(1, "Newer")).asDictionary();
     newer.set("schemaVersion", 99);
     const std::string key = uuidNumber(1).uuidString();
@@ -118,7 +118,7 @@ TEST_F(StoreTest, anOlderCopyUnderALaterKeyNeverReplacesAnEntryOfANewerVersion) 
     EXPECT_EQ(storedEntries("palettes"), (PlistDictionary{{key, newer}}));
 }
 
-TEST_F(StoreTest, entryKeysCompareInTheirComposedForm) {
+TEST_F(StoreTest, EntryKeysCompareInTheirComposedForm) {
     // Decomposed, "e" and a combining accent sort before "f"; composed, "é" sorts after it.
     backend_->preset("palettes", PlistDictionary{{"e\u0301", encodePlist(makePalette(1, "Accented key"))},
                                                  {"f", encodePlist(makePalette(1, "Plain key"))}});
@@ -129,7 +129,7 @@ TEST_F(StoreTest, entryKeysCompareInTheirComposedForm) {
               std::vector<std::string>{"Skipping duplicate PaletteConfiguration id in entry e\u0301"});
 }
 
-TEST_F(StoreTest, palettesAreWrittenBackAtTheEndOnlyWhenNormalizationChangedThem) {
+TEST_F(StoreTest, PalettesAreWrittenBackAtTheEndOnlyWhenNormalizationChangedThem) {
     GlobalSettings global;
     global.excludedRunningApplicationBundleIdentifiers = {"com.example.mail"};
     backend_->preset("global", encodePlist(global));
@@ -149,7 +149,7 @@ TEST_F(StoreTest, palettesAreWrittenBackAtTheEndOnlyWhenNormalizationChangedThem
     EXPECT_TRUE(backend_->writes.empty());
 }
 
-TEST_F(StoreTest, clashingAndBlankTemplateNamesAreMadeUniqueAndWrittenBack) {
+TEST_F(StoreTest, ClashingAndBlankTemplateNamesAreMadeUniqueAndWrittenBack) {
     const struct {
         std::vector<PaletteTemplate> stored;
         std::vector<std::string> loaded;
@@ -185,7 +185,7 @@ TEST_F(StoreTest, clashingAndBlankTemplateNamesAreMadeUniqueAndWrittenBack) {
     }
 }
 
-TEST_F(StoreTest, presetNamesAreRepairedValidOnesFirstAndKeepWithinTheLimit) {
+TEST_F(StoreTest, PresetNamesAreRepairedValidOnesFirstAndKeepWithinTheLimit) {
     const std::string eighty(80, 'o');
     const std::string cutAtSpace = std::string(77, 'p') + " pp";
     const struct {
@@ -208,7 +208,7 @@ TEST_F(StoreTest, presetNamesAreRepairedValidOnesFirstAndKeepWithinTheLimit) {
     }
 }
 
-TEST_F(StoreTest, presetsPrecedeByValidNameThenIdentifier) {
+TEST_F(StoreTest, PresetsPrecedeByValidNameThenIdentifier) {
     const std::vector<AppearancePreset> presets{makePreset(3, "Default"), makePreset(1, ""), makePreset(2, "Ocean"),
                                                 makePreset(4, std::string(81, 'x'))};
     std::vector<AppearancePreset> sorted = presets;
@@ -216,7 +216,7 @@ TEST_F(StoreTest, presetsPrecedeByValidNameThenIdentifier) {
     EXPECT_EQ(names(sorted), (std::vector<std::string>{"Ocean", "", "Default", std::string(81, 'x')}));
 }
 
-TEST_F(StoreTest, customizationsOfItemsInSeveralOtherPalettesAreRemovedAndRepeatedTargetsKeepTheSmallestId) {
+TEST_F(StoreTest, CustomizationsOfItemsInSeveralOtherPalettesAreRemovedAndRepeatedTargetsKeepTheSmallestId) {
     PaletteConfiguration first = makePalette(1);
     PaletteConfiguration second = makePalette(2);
     first.items =

@@ -13,7 +13,7 @@ PlistValue storedPalette(int number, std::string name = "Palette") {
     return encodePlist(makePalette(number, std::move(name)));
 }
 
-TEST_F(StoreTest, entriesLoadInKeyOrderAndTheSmallestKeyOfAnIdWins) {
+TEST_F(StoreTest, EntriesLoadInKeyOrderAndTheSmallestKeyOfAnIdWins) {
     const std::string id = uuidNumber(1).uuidString();
     backend_->preset("palettes", PlistDictionary{{"b-lower", storedPalette(1, "Lower key")},
                                                  {"ZZZ", storedPalette(1, "Upper key")},
@@ -35,7 +35,7 @@ TEST_F(StoreTest, entriesLoadInKeyOrderAndTheSmallestKeyOfAnIdWins) {
     EXPECT_EQ(stored.keys(), (std::vector<std::string>{id, uuidNumber(2).uuidString()}));
 }
 
-TEST_F(StoreTest, unreadableEntriesAreLoggedKeptAndWrittenBackWithEveryWrite) {
+TEST_F(StoreTest, UnreadableEntriesAreLoggedKeptAndWrittenBackWithEveryWrite) {
     const PlistValue newerVersion(PlistDictionary{{"id", uuidNumber(7).uuidString()}, {"schemaVersion", 3}});
     backend_->preset("palettes", PlistDictionary{{"NEWER", newerVersion}, {"OK", storedPalette(1)}});
     LogCapture capture;
@@ -57,7 +57,7 @@ TEST_F(StoreTest, unreadableEntriesAreLoggedKeptAndWrittenBackWithEveryWrite) {
     EXPECT_EQ(storedEntries("palettes").keys(), (std::vector<std::string>{uuidNumber(5).uuidString(), "NEWER"}));
 }
 
-TEST_F(StoreTest, deletingTheLastRecordWritesAnEmptyDictionary) {
+TEST_F(StoreTest, DeletingTheLastRecordWritesAnEmptyDictionary) {
     backend_->preset("displays", PlistDictionary{{"X", encodePlist(makeDisplay(3))}});
     const auto store = loadStore();
     store->setDisplayRecords({});
@@ -66,7 +66,7 @@ TEST_F(StoreTest, deletingTheLastRecordWritesAnEmptyDictionary) {
     EXPECT_EQ(backend_->object("displays"), PlistValue(PlistDictionary{}));
 }
 
-TEST_F(StoreTest, unreadableFirstLaunchAndGlobalAreLoggedAndReadAsAbsent) {
+TEST_F(StoreTest, UnreadableFirstLaunchAndGlobalAreLoggedAndReadAsAbsent) {
     backend_->preset("firstLaunch", "no");
     backend_->preset("global", PlistArray{});
     LogCapture capture;
@@ -87,7 +87,7 @@ TEST_F(StoreTest, unreadableFirstLaunchAndGlobalAreLoggedAndReadAsAbsent) {
     EXPECT_FALSE(loadStore()->isFirstLaunch());
 }
 
-TEST_F(StoreTest, migrationsRemoveOnlyTheLegacyKeys) {
+TEST_F(StoreTest, MigrationsRemoveOnlyTheLegacyKeys) {
     PlistDictionary palette = *storedPalette(1).asDictionary();
     palette.set("itemContextMenuIncludesPaletteActions", true);
     palette.set("items", PlistArray{PlistDictionary{{"kind", "folder"}, {"folderContentsSort", "name"}}, "odd"});
@@ -122,7 +122,7 @@ TEST_F(StoreTest, migrationsRemoveOnlyTheLegacyKeys) {
                                                      {"appearance", PlistDictionary{{"material", "glass"}}}}}}));
 }
 
-TEST_F(StoreTest, loadingNormalizesPresetNamesAndDisallowedDockMaterialsAndWritesThemBack) {
+TEST_F(StoreTest, LoadingNormalizesPresetNamesAndDisallowedDockMaterialsAndWritesThemBack) {
     AppearancePreset preset;
     preset.id = uuidNumber(4);
     preset.name = "  " + std::string(100, 'n') + " ";

@@ -48,7 +48,7 @@ protected:
     }
 };
 
-TEST_F(StoreApplicationIdentityTest, relocatingInPlaceStoresAMatchingProvenanceAndClearsWithoutOne) {
+TEST_F(StoreApplicationIdentityTest, RelocatingInPlaceStoresAMatchingProvenanceAndClearsWithoutOne) {
     auto customization = makeApplicationCustomization(1, kNewPath);
     customization.runningApplicationProvenance = provenance(5, std::nullopt);
     seed({customization});
@@ -61,7 +61,7 @@ TEST_F(StoreApplicationIdentityTest, relocatingInPlaceStoresAMatchingProvenanceA
     EXPECT_TRUE(capture_.messages().empty());
 }
 
-TEST_F(StoreApplicationIdentityTest, relocationRefusesNonPathTargetsAndAMismatchedProvenanceBeforeLookingUp) {
+TEST_F(StoreApplicationIdentityTest, RelocationRefusesNonPathTargetsAndAMismatchedProvenanceBeforeLookingUp) {
     seed({makeApplicationCustomization(1, kOldPath)});
     const auto before = stored();
 
@@ -79,7 +79,7 @@ TEST_F(StoreApplicationIdentityTest, relocationRefusesNonPathTargetsAndAMismatch
     EXPECT_TRUE(store_->dirtyDomains().empty());
 }
 
-TEST_F(StoreApplicationIdentityTest, movingToAFreePathKeysByTheStrongestIdentityAndDropsBothPaths) {
+TEST_F(StoreApplicationIdentityTest, MovingToAFreePathKeysByTheStrongestIdentityAndDropsBothPaths) {
     seed({withAliases(makeApplicationCustomization(1, kOldPath), {kBundleX}), makeApplicationCustomization(2, kSigned),
           makeApplicationCustomization(3, Identifier::filePath("/Applications/Plain.app"))});
 
@@ -95,7 +95,7 @@ TEST_F(StoreApplicationIdentityTest, movingToAFreePathKeysByTheStrongestIdentity
     expectMarkedWithoutWriting();
 }
 
-TEST_F(StoreApplicationIdentityTest, relocatingAcrossTwoBundleIdentifiersDetachesBothPathsAndRefuses) {
+TEST_F(StoreApplicationIdentityTest, RelocatingAcrossTwoBundleIdentifiersDetachesBothPathsAndRefuses) {
     seed({withAliases(makeApplicationCustomization(1, kOldPath), {kBundleX}),
           withAliases(makeApplicationCustomization(2, kNewPath), {kBundleY, kSigned})});
 
@@ -111,7 +111,7 @@ TEST_F(StoreApplicationIdentityTest, relocatingAcrossTwoBundleIdentifiersDetache
     expectMarkedWithoutWriting();
 }
 
-TEST_F(StoreApplicationIdentityTest, aConflictingPathWithNothingElseToBeKeyedByKeepsItsTarget) {
+TEST_F(StoreApplicationIdentityTest, AConflictingPathWithNothingElseToBeKeyedByKeepsItsTarget) {
     // Stored aliases are read without the bundle identifier test, so one record may name two.
     seed({makeApplicationCustomization(1, kOldPath),
           withAliases(makeApplicationCustomization(2, kNewPath), {kBundleX, kBundleY})});
@@ -123,7 +123,7 @@ TEST_F(StoreApplicationIdentityTest, aConflictingPathWithNothingElseToBeKeyedByK
     EXPECT_TRUE(stored()[1].applicationIdentityAliases.empty());
 }
 
-TEST_F(StoreApplicationIdentityTest, aProvenProcessMergesIntoTheDestinationWhoseValuesWin) {
+TEST_F(StoreApplicationIdentityTest, AProvenProcessMergesIntoTheDestinationWhoseValuesWin) {
     auto source = withAliases(makeApplicationCustomization(1, kOldPath, "Source"), {kSigned});
     source.allIcon = CustomIconAssetReference{uuidNumber(70), CustomIconAssetFormat::png, false};
     auto destination = makeApplicationCustomization(2, kNewPath, std::nullopt);
@@ -157,7 +157,7 @@ struct ProofCase {
 
 class RelocationProofTest : public StoreApplicationIdentityTest, public ::testing::WithParamInterface<ProofCase> {};
 
-TEST_P(RelocationProofTest, theSameProcessIsProvenBySerialNumberElseByLaunchDate) {
+TEST_P(RelocationProofTest, TheSameProcessIsProvenBySerialNumberElseByLaunchDate) {
     const ProofCase& c = GetParam();
     auto destination = makeApplicationCustomization(2, kNewPath, "Destination");
     destination.runningApplicationProvenance = provenance(5, c.storedSerial);
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ProofCase{"noSerialsAndNoCommonDate", std::nullopt, std::nullopt, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(StoreApplicationIdentityTest, anUnprovenDestinationCustomizationIsReplacedByTheMovedOneAtTheEnd) {
+TEST_F(StoreApplicationIdentityTest, AnUnprovenDestinationCustomizationIsReplacedByTheMovedOneAtTheEnd) {
     auto destination = makeApplicationCustomization(1, kNewPath, "Stale");
     destination.existingIconSquircleScales = {{"all", true}};
     seed({destination, makeApplicationCustomization(2, kOldPath, "Moved"), makeApplicationCustomization(3, kBundleY)});
@@ -204,7 +204,7 @@ TEST_F(StoreApplicationIdentityTest, anUnprovenDestinationCustomizationIsReplace
                                        "application:path:/Applications/X.app to application:path:/Volumes/Apps/X.app"});
 }
 
-TEST_F(StoreApplicationIdentityTest, linkingMergesUnderTheBundleIdentifierWithTheSignedCodeAsAlias) {
+TEST_F(StoreApplicationIdentityTest, LinkingMergesUnderTheBundleIdentifierWithTheSignedCodeAsAlias) {
     auto source = makeApplicationCustomization(1, kSigned, "Signed");
     source.lightIcon = CustomIconAssetReference{uuidNumber(71), CustomIconAssetFormat::icns, false};
     seed({source, makeApplicationCustomization(2, kBundleX, "Bundle")});
@@ -223,7 +223,7 @@ TEST_F(StoreApplicationIdentityTest, linkingMergesUnderTheBundleIdentifierWithTh
     expectMarkedWithoutWriting();
 }
 
-TEST_F(StoreApplicationIdentityTest, linkingWithoutADestinationCustomizationRekeysInPlaceSilently) {
+TEST_F(StoreApplicationIdentityTest, LinkingWithoutADestinationCustomizationRekeysInPlaceSilently) {
     seed({makeApplicationCustomization(1, kBundleY), makeApplicationCustomization(2, kDocument)});
 
     EXPECT_TRUE(store_->linkApplicationCustomizations(app(kDocument), app(kSigned)));
@@ -235,7 +235,7 @@ TEST_F(StoreApplicationIdentityTest, linkingWithoutADestinationCustomizationReke
     EXPECT_FALSE(store_->linkApplicationCustomizations(app(kOldPath), app(kOldPath)));
 }
 
-TEST_F(StoreApplicationIdentityTest, linkingAcrossTwoBundleIdentifiersDetachesOnlyTheWeakerIdentity) {
+TEST_F(StoreApplicationIdentityTest, LinkingAcrossTwoBundleIdentifiersDetachesOnlyTheWeakerIdentity) {
     seed({withAliases(makeApplicationCustomization(1, kBundleX), {kSigned}),
           withAliases(makeApplicationCustomization(2, kBundleY), {kDocument})});
 
@@ -249,7 +249,7 @@ TEST_F(StoreApplicationIdentityTest, linkingAcrossTwoBundleIdentifiersDetachesOn
                                        "application:bundle:com.example.y"});
 }
 
-TEST_F(StoreApplicationIdentityTest, aCustomizationLeftEmptyByDetachingIsRemoved) {
+TEST_F(StoreApplicationIdentityTest, ACustomizationLeftEmptyByDetachingIsRemoved) {
     seed({withAliases(makeApplicationCustomization(1, kBundleX, std::nullopt), {kDocument}),
           makeApplicationCustomization(2, kBundleY)});
 
@@ -260,7 +260,7 @@ TEST_F(StoreApplicationIdentityTest, aCustomizationLeftEmptyByDetachingIsRemoved
     expectMarkedWithoutWriting();
 }
 
-TEST_F(StoreApplicationIdentityTest, linkingToAPathChangesNothing) {
+TEST_F(StoreApplicationIdentityTest, LinkingToAPathChangesNothing) {
     seed({makeApplicationCustomization(1, kSigned)});
     const auto before = stored();
 
@@ -272,7 +272,7 @@ TEST_F(StoreApplicationIdentityTest, linkingToAPathChangesNothing) {
     EXPECT_TRUE(store_->dirtyDomains().empty());
 }
 
-TEST_F(StoreApplicationIdentityTest, anItemsCustomizationMovesToAnotherPaletteKeepingItsFields) {
+TEST_F(StoreApplicationIdentityTest, AnItemsCustomizationMovesToAnotherPaletteKeepingItsFields) {
     auto moving = makeItemCustomization(1, uuidNumber(100), uuidNumber(5));
     moving.customLabel = FolderLabelColor::red;
     moving.existingIconSquircleScales = {{"dark", true}};
@@ -287,7 +287,7 @@ TEST_F(StoreApplicationIdentityTest, anItemsCustomizationMovesToAnotherPaletteKe
     expectMarkedWithoutWriting();
 }
 
-TEST_F(StoreApplicationIdentityTest, retargetingOntoAnExistingItemCustomizationMergesIntoIt) {
+TEST_F(StoreApplicationIdentityTest, RetargetingOntoAnExistingItemCustomizationMergesIntoIt) {
     auto source = makeItemCustomization(1, uuidNumber(100), uuidNumber(5));
     source.customLabel = FolderLabelColor::purple;
     seed({source, makeItemCustomization(2, uuidNumber(200), uuidNumber(5))});
@@ -312,7 +312,7 @@ struct RefusalCase {
 
 class RetargetRefusalTest : public StoreApplicationIdentityTest, public ::testing::WithParamInterface<RefusalCase> {};
 
-TEST_P(RetargetRefusalTest, refusedPairsLogAndChangeNothing) {
+TEST_P(RetargetRefusalTest, RefusedPairsLogAndChangeNothing) {
     const RefusalCase& c = GetParam();
     seed({makeApplicationCustomization(1, kBundleX), makeItemCustomization(2, uuidNumber(100), uuidNumber(5)),
           customApplicationCustomization(3)});
@@ -340,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"itemToCustomApplication", item(100, 5), Target::customApplication("other"), kIncompatible}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(StoreApplicationIdentityTest, retargetingAPathToSignedCodeKeysByItsBundleIdentifierAlias) {
+TEST_F(StoreApplicationIdentityTest, RetargetingAPathToSignedCodeKeysByItsBundleIdentifierAlias) {
     seed({withAliases(makeApplicationCustomization(1, kOldPath), {kBundleX})});
 
     EXPECT_TRUE(store_->retargetItemCustomization(app(kOldPath), app(kSigned)));
@@ -350,7 +350,7 @@ TEST_F(StoreApplicationIdentityTest, retargetingAPathToSignedCodeKeysByItsBundle
     expectMarkedWithoutWriting();
 }
 
-TEST_F(StoreApplicationIdentityTest, aDestinationHeldAsAnAliasOfTheSourceRekeysItInPlaceWithoutAMerge) {
+TEST_F(StoreApplicationIdentityTest, ADestinationHeldAsAnAliasOfTheSourceRekeysItInPlaceWithoutAMerge) {
     const Identifier otherSigned = Identifier::signedCode("TEAM", "com.example.z");
     seed({withAliases(makeApplicationCustomization(1, kOldPath), {kSigned}), makeApplicationCustomization(2, kBundleY),
           withAliases(makeApplicationCustomization(3, kDocument), {otherSigned})});
@@ -369,7 +369,7 @@ TEST_F(StoreApplicationIdentityTest, aDestinationHeldAsAnAliasOfTheSourceRekeysI
     expectMarkedWithoutWriting();
 }
 
-TEST_F(StoreApplicationIdentityTest, retargetingAPathAcrossTwoBundleIdentifiersDetachesAndRefuses) {
+TEST_F(StoreApplicationIdentityTest, RetargetingAPathAcrossTwoBundleIdentifiersDetachesAndRefuses) {
     seed({withAliases(makeApplicationCustomization(1, kOldPath), {kBundleX}),
           withAliases(makeApplicationCustomization(2, kBundleY), {kSigned})});
 
@@ -383,7 +383,7 @@ TEST_F(StoreApplicationIdentityTest, retargetingAPathAcrossTwoBundleIdentifiersD
                                        "application:signed:TEAM:com.example.x"});
 }
 
-TEST_F(StoreApplicationIdentityTest, withoutASourceCustomizationNothingIsLoggedOrChanged) {
+TEST_F(StoreApplicationIdentityTest, WithoutASourceCustomizationNothingIsLoggedOrChanged) {
     seed({makeItemCustomization(2, uuidNumber(100), uuidNumber(5))});
 
     EXPECT_FALSE(store_->retargetItemCustomization(app(kBundleX), item(100, 6)));

@@ -21,9 +21,8 @@ ItemCustomizationTarget appTarget(const Identifier& identifier) {
     return ItemCustomizationTarget::application(identifier);
 }
 
-CustomIconAssetReference icon(int number, CustomIconAssetFormat format = CustomIconAssetFormat::png,
-                              bool squircle = false) {
-    return {uuidNumber(700 + number), format, squircle};
+CustomIconAssetReference icon(int number, CustomIconAssetFormat format = CustomIconAssetFormat::png) {
+    return {.id = uuidNumber(700 + number), .format = format};
 }
 
 class StoreCustomizationsTest : public CustomizationStoreTest {
@@ -37,7 +36,7 @@ protected:
     }
 };
 
-TEST_F(StoreCustomizationsTest, lookupFindsTheFirstTargetOrAliasMatchInListOrder) {
+TEST_F(StoreCustomizationsTest, LookupFindsTheFirstTargetOrAliasMatchInListOrder) {
     auto aliased = makeApplicationCustomization(11, kBundle);
     aliased.applicationIdentityAliases = {kSigned};
     seed({makeItemCustomization(10, kPalette, uuidNumber(5)), aliased, makeApplicationCustomization(12, kSigned)});
@@ -49,7 +48,7 @@ TEST_F(StoreCustomizationsTest, lookupFindsTheFirstTargetOrAliasMatchInListOrder
     EXPECT_EQ(store_->findItemCustomization(itemTarget(6)), std::nullopt);
 }
 
-TEST_F(StoreCustomizationsTest, storingReplacesInPlaceAppendsNewTargetsAndMarksOnlyCustomizations) {
+TEST_F(StoreCustomizationsTest, StoringReplacesInPlaceAppendsNewTargetsAndMarksOnlyCustomizations) {
     seed({makeItemCustomization(10, kPalette, uuidNumber(5)), makeItemCustomization(11, kPalette, uuidNumber(6))});
     auto renamed = makeItemCustomization(10, kPalette, uuidNumber(5));
     renamed.customName = "Renamed";
@@ -63,7 +62,7 @@ TEST_F(StoreCustomizationsTest, storingReplacesInPlaceAppendsNewTargetsAndMarksO
     EXPECT_EQ(store_->dirtyDomains(), ZelmarStore::DomainSet{Domain::itemCustomizations});
 }
 
-TEST_F(StoreCustomizationsTest, storingAnEqualCustomizationChangesNothingAndNotifiesNobody) {
+TEST_F(StoreCustomizationsTest, StoringAnEqualCustomizationChangesNothingAndNotifiesNobody) {
     const auto stored = makeItemCustomization(10, kPalette, uuidNumber(5));
     seed({stored});
     int notifications = 0;
@@ -75,7 +74,7 @@ TEST_F(StoreCustomizationsTest, storingAnEqualCustomizationChangesNothingAndNoti
     EXPECT_TRUE(store_->dirtyDomains().empty());
 }
 
-TEST_F(StoreCustomizationsTest, aNewTargetUnderATakenIDIsRefusedWithALogLine) {
+TEST_F(StoreCustomizationsTest, ANewTargetUnderATakenIDIsRefusedWithALogLine) {
     seed({makeItemCustomization(10, kPalette, uuidNumber(5))});
 
     EXPECT_EQ(store_->storeItemCustomization(makeItemCustomization(10, kPalette, uuidNumber(6))), std::nullopt);
@@ -86,7 +85,7 @@ TEST_F(StoreCustomizationsTest, aNewTargetUnderATakenIDIsRefusedWithALogLine) {
     EXPECT_TRUE(store_->dirtyDomains().empty());
 }
 
-TEST_F(StoreCustomizationsTest, anEmptyCustomizationRemovesTheTargetsOneOrChangesNothing) {
+TEST_F(StoreCustomizationsTest, AnEmptyCustomizationRemovesTheTargetsOneOrChangesNothing) {
     seed({makeItemCustomization(10, kPalette, uuidNumber(5))});
     auto emptied = makeItemCustomization(10, kPalette, uuidNumber(5));
     emptied.customName.reset();
@@ -100,7 +99,7 @@ TEST_F(StoreCustomizationsTest, anEmptyCustomizationRemovesTheTargetsOneOrChange
     EXPECT_EQ(store_->dirtyDomains(), ZelmarStore::DomainSet{Domain::itemCustomizations});
 }
 
-TEST_F(StoreCustomizationsTest, anEmptyCustomizationForAnAliasLeavesTheCustomizationHoldingTheAlias) {
+TEST_F(StoreCustomizationsTest, AnEmptyCustomizationForAnAliasLeavesTheCustomizationHoldingTheAlias) {
     auto aliased = makeApplicationCustomization(11, kBundle);
     aliased.applicationIdentityAliases = {kSigned};
     seed({aliased});
@@ -112,7 +111,7 @@ TEST_F(StoreCustomizationsTest, anEmptyCustomizationForAnAliasLeavesTheCustomiza
     EXPECT_TRUE(store_->dirtyDomains().empty());
 }
 
-TEST_F(StoreCustomizationsTest, removingFindsAliasesAndMarksOnlyWhenSomethingWentAway) {
+TEST_F(StoreCustomizationsTest, RemovingFindsAliasesAndMarksOnlyWhenSomethingWentAway) {
     auto aliased = makeApplicationCustomization(11, kBundle);
     aliased.applicationIdentityAliases = {kSigned};
     seed({makeItemCustomization(10, kPalette, uuidNumber(5)), aliased});
@@ -124,7 +123,7 @@ TEST_F(StoreCustomizationsTest, removingFindsAliasesAndMarksOnlyWhenSomethingWen
     EXPECT_EQ(store_->dirtyDomains(), ZelmarStore::DomainSet{Domain::itemCustomizations});
 }
 
-TEST_F(StoreCustomizationsTest, clearingTheOnlyNameRemovesAnItemsCustomizationButRecordsAnApplicationsClear) {
+TEST_F(StoreCustomizationsTest, ClearingTheOnlyNameRemovesAnItemsCustomizationButRecordsAnApplicationsClear) {
     seed({makeItemCustomization(10, kPalette, uuidNumber(5)), makeApplicationCustomization(11, kBundle)});
 
     EXPECT_EQ(store_->setCustomName("", itemTarget(5)), std::nullopt);
@@ -136,7 +135,7 @@ TEST_F(StoreCustomizationsTest, clearingTheOnlyNameRemovesAnItemsCustomizationBu
     EXPECT_EQ(store_->itemCustomizations(), std::vector{*application});
 }
 
-TEST_F(StoreCustomizationsTest, namingStartsAFreshCustomizationAndANewNameLiftsTheClear) {
+TEST_F(StoreCustomizationsTest, NamingStartsAFreshCustomizationAndANewNameLiftsTheClear) {
     auto cleared = makeApplicationCustomization(11, kBundle, std::nullopt);
     cleared.explicitlyClearedFields = {ItemCustomizationField::customName, ItemCustomizationField::darkIcon};
     seed({cleared});
@@ -154,7 +153,7 @@ TEST_F(StoreCustomizationsTest, namingStartsAFreshCustomizationAndANewNameLiftsT
     EXPECT_TRUE(backend_->writes.empty());
 }
 
-TEST_F(StoreCustomizationsTest, aGivenProvenanceStaysOnlyOnItsOwnPathAndNoneLeavesTheStoredOne) {
+TEST_F(StoreCustomizationsTest, AGivenProvenanceStaysOnlyOnItsOwnPathAndNoneLeavesTheStoredOne) {
     auto pathCustomization = makeApplicationCustomization(11, kPath);
     pathCustomization.runningApplicationProvenance = makeProvenance("/Applications/Mail.app");
     seed({pathCustomization});
@@ -168,7 +167,7 @@ TEST_F(StoreCustomizationsTest, aGivenProvenanceStaysOnlyOnItsOwnPathAndNoneLeav
     EXPECT_EQ(mismatched->runningApplicationProvenance, std::nullopt);
 }
 
-TEST_F(StoreCustomizationsTest, labelsAreForPaletteItemsOnly) {
+TEST_F(StoreCustomizationsTest, LabelsAreForPaletteItemsOnly) {
     for (const auto& target : {appTarget(kBundle), ItemCustomizationTarget::customApplication("custom")}) {
         EXPECT_EQ(store_->setCustomLabel(std::nullopt, target), std::nullopt);
     }
@@ -182,7 +181,7 @@ TEST_F(StoreCustomizationsTest, labelsAreForPaletteItemsOnly) {
     EXPECT_EQ(store_->itemCustomizations().size(), 1u);
 }
 
-TEST_F(StoreCustomizationsTest, squircleScaleOfTheOwnIconIsWrittenAtOnce) {
+TEST_F(StoreCustomizationsTest, SquircleScaleOfTheOwnIconIsWrittenAtOnce) {
     EXPECT_EQ(store_->setSquircleScale(SquircleScaling::off, itemTarget(5), Appearance::dark), std::nullopt);
     EXPECT_TRUE(backend_->writes.empty());
 
@@ -195,7 +194,7 @@ TEST_F(StoreCustomizationsTest, squircleScaleOfTheOwnIconIsWrittenAtOnce) {
     EXPECT_NE(storedEntries("itemCustomizations").find(scaled->id.uuidString()), nullptr);
 }
 
-TEST_F(StoreCustomizationsTest, squircleScaleOfACustomIconChangesItsReference) {
+TEST_F(StoreCustomizationsTest, SquircleScaleOfACustomIconChangesItsReference) {
     auto customization = makeItemCustomization(10, kPalette, uuidNumber(5));
     customization.allIcon = icon(1);
     customization.existingIconSquircleScales = {{"all", true}};
@@ -204,11 +203,13 @@ TEST_F(StoreCustomizationsTest, squircleScaleOfACustomIconChangesItsReference) {
     const auto scaled = store_->setSquircleScale(SquircleScaling::on, itemTarget(5), Appearance::all);
 
     ASSERT_TRUE(scaled);
-    EXPECT_EQ(scaled->allIcon, icon(1, CustomIconAssetFormat::png, true));
+    CustomIconAssetReference squircled = icon(1);
+    squircled.squircleScale = true;
+    EXPECT_EQ(scaled->allIcon, squircled);
     EXPECT_EQ(scaled->existingIconSquircleScales, (std::map<std::string, bool>{{"all", true}}));
 }
 
-TEST_F(StoreCustomizationsTest, anIconComposerDocumentIsNeverScaled) {
+TEST_F(StoreCustomizationsTest, AnIconComposerDocumentIsNeverScaled) {
     auto customization = makeApplicationCustomization(11, kBundle);
     customization.lightIcon = icon(2, CustomIconAssetFormat::icon);
     seed({customization});
@@ -218,7 +219,7 @@ TEST_F(StoreCustomizationsTest, anIconComposerDocumentIsNeverScaled) {
     EXPECT_TRUE(backend_->writes.empty());
 }
 
-TEST_F(StoreCustomizationsTest, iconsAreSetAndClearedWithTheClearRecordedForApplications) {
+TEST_F(StoreCustomizationsTest, IconsAreSetAndClearedWithTheClearRecordedForApplications) {
     EXPECT_EQ(store_->setItemCustomization(std::nullopt, appTarget(kBundle), Appearance::dark), std::nullopt);
     EXPECT_TRUE(backend_->writes.empty());
 
@@ -232,7 +233,7 @@ TEST_F(StoreCustomizationsTest, iconsAreSetAndClearedWithTheClearRecordedForAppl
     EXPECT_EQ(backend_->writtenKeys(), (std::vector<std::string>{"itemCustomizations", "itemCustomizations"}));
 }
 
-TEST_F(StoreCustomizationsTest, clearingAnItemsOnlyIconRemovesItsCustomization) {
+TEST_F(StoreCustomizationsTest, ClearingAnItemsOnlyIconRemovesItsCustomization) {
     auto customization = makeItemCustomization(10, kPalette, uuidNumber(5));
     customization.customName.reset();
     customization.allIcon = icon(1);
@@ -243,7 +244,7 @@ TEST_F(StoreCustomizationsTest, clearingAnItemsOnlyIconRemovesItsCustomization) 
     EXPECT_EQ(backend_->writtenKeys(), std::vector<std::string>{"itemCustomizations"});
 }
 
-TEST_F(StoreCustomizationsTest, installingKeepsOnlyCustomizationsOfThePalettesOwnItemsAndWritesAtOnce) {
+TEST_F(StoreCustomizationsTest, InstallingKeepsOnlyCustomizationsOfThePalettesOwnItemsAndWritesAtOnce) {
     PaletteConfiguration palette = makePalette(1);
     palette.items = {PaletteItem::makeDivider(uuidNumber(5)), PaletteItem::makeDivider(uuidNumber(6))};
     store_->setPalettes({palette});
@@ -260,7 +261,7 @@ TEST_F(StoreCustomizationsTest, installingKeepsOnlyCustomizationsOfThePalettesOw
     EXPECT_TRUE(store_->dirtyDomains().empty());
 }
 
-TEST_F(StoreCustomizationsTest, installingForAnUnknownPaletteStoresAndWritesNothing) {
+TEST_F(StoreCustomizationsTest, InstallingForAnUnknownPaletteStoresAndWritesNothing) {
     store_->installPaletteItemCustomizations({makeItemCustomization(20, kPalette, uuidNumber(6))}, kPalette);
 
     EXPECT_TRUE(store_->itemCustomizations().empty());

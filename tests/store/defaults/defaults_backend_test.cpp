@@ -8,14 +8,14 @@
 #include "platform/linux/file_preferences.h"
 #include "platform/linux/preference_file.h"
 #include "support/recording_defaults_backend.h"
-#include "support/store_temporary_folder.h"
+#include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
 namespace zelmar {
 namespace {
 
-TEST(NestedDefaults, readsThroughDictionariesAndAnswersNothingForOtherShapes) {
+TEST(NestedDefaults, ReadsThroughDictionariesAndAnswersNothingForOtherShapes) {
     TransientDefaultsBackend backend;
     backend.set("palettes", PlistValue(PlistDictionary{{"A", PlistDictionary{{"items", PlistArray{1, 2}}}}}));
     backend.set("displays", PlistValue("not a dictionary"));
@@ -27,7 +27,7 @@ TEST(NestedDefaults, readsThroughDictionariesAndAnswersNothingForOtherShapes) {
     EXPECT_EQ(defaults.value({}), std::nullopt);
 }
 
-TEST(NestedDefaults, deepWritesRebuildTheTopLevelDictionaryAndKeepEmptiedOnes) {
+TEST(NestedDefaults, DeepWritesRebuildTheTopLevelDictionaryAndKeepEmptiedOnes) {
     TransientDefaultsBackend backend;
     backend.set("palettes", PlistValue(PlistDictionary{{"A", "text"}, {"B", PlistDictionary{{"x", 1}}}}));
     const NestedDefaults defaults(backend);
@@ -44,7 +44,7 @@ TEST(NestedDefaults, deepWritesRebuildTheTopLevelDictionaryAndKeepEmptiedOnes) {
     EXPECT_EQ(backend.object("fresh"), std::nullopt);
 }
 
-TEST(NestedDefaults, eachPathShapeReadsAndWritesWhatTheLayoutPromises) {
+TEST(NestedDefaults, EachPathShapeReadsAndWritesWhatTheLayoutPromises) {
     using Write = testing::RecordingDefaultsBackend::Write;
     const PlistDictionary emptiedParent{{"K", PlistDictionary{{"items", 1}}}};
     const struct {
@@ -92,12 +92,12 @@ TEST(NestedDefaults, eachPathShapeReadsAndWritesWhatTheLayoutPromises) {
     EXPECT_EQ(defaults.value({"displays"}), std::nullopt);
 }
 
-TEST(PlistCoding, aPlainBooleanEncodesAsABooleanNotADictionary) {
+TEST(PlistCoding, APlainBooleanEncodesAsABooleanNotADictionary) {
     EXPECT_EQ(encodePlist(true), PlistValue(true));
     EXPECT_EQ(decodePlist<bool>(PlistValue(false)), false);
 }
 
-TEST(DefaultsBackend, batchesRunTheBlockOnceAndPassItsResultOn) {
+TEST(DefaultsBackend, BatchesRunTheBlockOnceAndPassItsResultOn) {
     TransientDefaultsBackend backend;
     int runs = 0;
     const int result = backend.performBatch([&] {
@@ -113,11 +113,11 @@ TEST(DefaultsBackend, batchesRunTheBlockOnceAndPassItsResultOn) {
 
 class UserDefaultsBackendTest : public ::testing::Test {
 protected:
-    testing::TemporaryFolder folder_;
+    test_support::TemporaryFolder folder_;
     ManualExecutor main_;
 };
 
-TEST_F(UserDefaultsBackendTest, writesItsKeysIntoTheDomainFileAndLeavesOtherKeysAlone) {
+TEST_F(UserDefaultsBackendTest, WritesItsKeysIntoTheDomainFileAndLeavesOtherKeysAlone) {
     const platform::linux_host::PreferenceFile file(folder_.path(), "co.orvento.Zelmar");
     ASSERT_TRUE(file.store(PlistDictionary{{"SUEnableAutomaticChecks", true}, {"palettes", PlistDictionary{}}}));
 

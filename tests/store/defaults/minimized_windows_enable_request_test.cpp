@@ -10,8 +10,13 @@
 namespace zelmar::testing {
 namespace {
 
-MinimizedWindowsEnableRequest request(int number, int palette, bool hasConsent, bool isImported) {
-    return {uuidNumber(number), uuidNumber(palette), hasConsent, isImported};
+struct RequestFlags {
+    bool hasConsent = false;
+    bool isImported = false;
+};
+
+MinimizedWindowsEnableRequest request(int number, int palette, RequestFlags flags = {}) {
+    return {uuidNumber(number), uuidNumber(palette), flags.hasConsent, flags.isImported};
 }
 
 std::string json(const MinimizedWindowsEnableRequest& value) {
@@ -30,38 +35,40 @@ protected:
     TransientDefaultsBackend defaults_;
 };
 
-TEST(MinimizedWindowsEnableRequest, codesExactlyItsFourKeysAndReadsBackEqual) {
-    const MinimizedWindowsEnableRequest original = request(1, 2, true, false);
+TEST(MinimizedWindowsEnableRequest, CodesExactlyItsFourKeysAndReadsBackEqual) {
+    const MinimizedWindowsEnableRequest original = request(1, 2, {.hasConsent = true});
     const PlistValue coded = encodePlist(original);
     EXPECT_EQ(coded.asDictionary()->keys(), (std::vector<std::string>{"id", "paletteID", "hasConsent", "isImported"}));
     EXPECT_EQ(json(original), "{\"id\":\"00000000-0000-0000-0000-000000000001\",\"paletteID\":\"00000000-0000-0000-"
                               "0000-000000000002\",\"hasConsent\":true,\"isImported\":false}");
     EXPECT_EQ(decodePlist<MinimizedWindowsEnableRequest>(coded), original);
-    EXPECT_NE(request(1, 2, false, false), original);
+    EXPECT_NE(request(1, 2), original);
 }
 
-TEST(MinimizedWindowsEnableRequest, anExtraKeyIsReadAndNotWrittenAgainWhileAMissingOneFails) {
-    PlistDictionary extra = *encodePlist(request(1, 2, false, true)).asDictionary();
+TEST(MinimizedWindowsEnableRequest, AnExtraKeyIsReadAndNotWrittenAgainWhileAMissingOneFails) {
+    PlistDictionary extra = *encodePlist(request(1, 2, {.isImported = true})).asDictionary();
     extra.set("origin", "import");
-    EXPECT_EQ(encodePlist(decodePlist<MinimizedWindowsEnableRequest>(extra)), encodePlist(request(1, 2, false, true)));
+    EXPECT_EQ(encodePlist(decodePlist<MinimizedWindowsEnableRequest>(extra)),
+              encodePlist(request(1, 2, {.isImported = true})));
 
     for (const char* key : {"id", "paletteID", "hasConsent", "isImported"}) {
-        PlistDictionary missing = *encodePlist(request(1, 2, true, true)).asDictionary();
+        PlistDictionary missing = *encodePlist(request(1, 2, {.hasConsent = true, .isImported = true})).asDictionary();
         missing.erase(key);
         EXPECT_THROW(decodePlist<MinimizedWindowsEnableRequest>(missing), DecodingError) << key;
     }
-    PlistDictionary badUuid = *encodePlist(request(1, 2, true, true)).asDictionary();
+    PlistDictionary badUuid = *encodePlist(request(1, 2, {.hasConsent = true, .isImported = true})).asDictionary();
     badUuid.set("paletteID", "not-a-uuid");
     EXPECT_THROW(decodePlist<MinimizedWindowsEnableRequest>(badUuid), DecodingError);
 }
 
-TEST_F(PendingEnableRequestsTest, aBadRequestCostsOnlyItselfAndOnlyConsentedOrImportedOnesStay) {
-    store("[" + json(request(1, 10, true, false)) + ",{\"id\":\"00000000-0000-0000-0000-000000000002\"}," +
-          json(request(3, 11, false, false)) + "," + json(request(4, 12, false, true)) + "," +
-          json(request(5, 10, true, true)) + "]");
+TEST_F(PendingEnableRequestsTest, ABadRequestCostsOnlyItselfAndOnlyConsentedOrImportedOnesStay) {
+    store("[" + json(request(1, 10, {.hasConsent = true})) + ",{\"id\":\"00000000-0000-0000-0000-000000000002\"}," +
+          json(request(3, 11)) + "," + json(request(4, 12, {.isImported = true})) + "," +
+          json(request(5, 10, {.hasConsent = true, .isImported = true})) + "]");
     LogCapture capture;
 
-    EXPECT_EQ(read(), (std::vector{request(5, 10, true, true), request(4, 12, false, true)}));
+    EXPECT_EQ(read(), (std::vector{request(5, 10, {.hasConsent = true, .isImported = true}),
+                                   request(4, 12, {.isImported = true})}));
     const auto messages = capture.messages("app");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].starts_with("Could not decode minimized-window permission intent: ")) << messages[0];
@@ -70,7 +77,7 @@ TEST_F(PendingEnableRequestsTest, aBadRequestCostsOnlyItselfAndOnlyConsentedOrIm
     EXPECT_EQ(capture.entries().at(0).subsystem, "co.orvento.Zelmar");
 }
 
-TEST_F(PendingEnableRequestsTest, storedValuesThatAreNoArrayReadAsNothingWithALogLine) {
+TEST_F(PendingEnableRequestsTest, StoredValuesThatAreNoArrayReadAsNothingWithALogLine) {
     for (const std::string_view stored : {"not json", "{\"id\":1}", "7"}) {
         store(stored);
         LogCapture capture;
@@ -83,10 +90,10 @@ TEST_F(PendingEnableRequestsTest, storedValuesThatAreNoArrayReadAsNothingWithALo
     EXPECT_EQ(capture.messages("app").size(), 1u);
 }
 
-TEST_F(PendingEnableRequestsTest, writtenRequestsReadBackAndAnEmptyListRemovesTheKey) {
+TEST_F(PendingEnableRequestsTest, WrittenRequestsReadBackAndAnEmptyListRemovesTheKey) {
     LogCapture capture;
     EXPECT_TRUE(read().empty());
-    const std::vector requests{request(1, 10, true, false), request(2, 11, false, true)};
+    const std::vector requests{request(1, 10, {.hasConsent = true}), request(2, 11, {.isImported = true})};
     writePendingMinimizedWindowsEnableRequests(defaults_, requests);
     ASSERT_TRUE(defaults_.object(kMinimizedWindowsPendingEnableRequestsKey)->asData());
     EXPECT_EQ(read(), requests);

@@ -1,7 +1,7 @@
 #include "store/defaults/user_defaults_backend.h"
 #include "store/zelmar_store.h"
 #include "support/store_fixture.h"
-#include "support/store_temporary_folder.h"
+#include "support/temporary_folder.h"
 
 #include "foundation/logging/log_sink.h"
 #include "platform/linux/file_preferences.h"
@@ -24,6 +24,7 @@ namespace {
 
 using platform::linux_host::FilePreferences;
 using platform::linux_host::PreferenceFile;
+using test_support::TemporaryFolder;
 
 const std::string kDomain(platform::kReleaseBundleIdentifier);
 
@@ -52,7 +53,7 @@ PlistDictionary entry(const PlistDictionary& file, std::string_view key) {
     return value && value->asDictionary() ? *value->asDictionary() : PlistDictionary{};
 }
 
-TEST_F(UserDefaultsStoreTest, aDamagedDefaultsFileLoadsWhatItCanAndTheNextWriteLosesNothing) {
+TEST_F(UserDefaultsStoreTest, ADamagedDefaultsFileLoadsWhatItCanAndTheNextWriteLosesNothing) {
     PaletteConfiguration good = makePalette(1, "Good");
     PlistDictionary nanPalette =
         *encodePlist(makePalette(2, std::string(90, 'x') + "e\u0301👩‍👩‍👧")).asDictionary();
@@ -121,7 +122,7 @@ TEST_F(UserDefaultsStoreTest, aDamagedDefaultsFileLoadsWhatItCanAndTheNextWriteL
 }
 
 // A process killed at any point of a write leaves the old or the new file, never a damaged one.
-TEST_F(UserDefaultsStoreTest, aWriterKilledAtRandomPointsNeverLeavesADamagedFile) {
+TEST_F(UserDefaultsStoreTest, AWriterKilledAtRandomPointsNeverLeavesADamagedFile) {
     const TemporaryFolder folder(TemporaryFolder::memoryBackedBase());
     std::vector<PlistValue> versions;
     for (int version = 0; version < 3; ++version) {

@@ -23,7 +23,7 @@ protected:
     std::unique_ptr<ZelmarStore> store_;
 };
 
-TEST_F(StoreDisplayNamesTest, renamingStoresTheTrimmedNameUnlessItIsTheOneAlreadyShown) {
+TEST_F(StoreDisplayNamesTest, RenamingStoresTheTrimmedNameUnlessItIsTheOneAlreadyShown) {
     struct Case {
         std::size_t record;
         std::string name;
@@ -48,7 +48,7 @@ TEST_F(StoreDisplayNamesTest, renamingStoresTheTrimmedNameUnlessItIsTheOneAlread
     }
 }
 
-TEST_F(StoreDisplayNamesTest, anUnknownRecordIsNotRenamedAndIsNamedByItsId) {
+TEST_F(StoreDisplayNamesTest, AnUnknownRecordIsNotRenamedAndIsNamedByItsId) {
     LogCapture capture;
     EXPECT_FALSE(store_->renameDisplayRecord(uuidNumber(7), "Anything"));
     EXPECT_EQ(capture.messages("storage"),
@@ -57,7 +57,7 @@ TEST_F(StoreDisplayNamesTest, anUnknownRecordIsNotRenamedAndIsNamedByItsId) {
     EXPECT_EQ(store_->displayName(uuidNumber(7)), uuidNumber(7).uuidString());
 }
 
-TEST_F(StoreDisplayNamesTest, displaysOfTheSameNameAreToldApartByTheirIds) {
+TEST_F(StoreDisplayNamesTest, DisplaysOfTheSameNameAreToldApartByTheirIds) {
     const ScopedLocale locale{"en_US"};
     DisplayRecord twin = makeDisplay(3, "Studio Display");
     twin.id = *Uuid::fromString("00000000-0000-4000-8000-000000000001");
@@ -73,7 +73,7 @@ TEST_F(StoreDisplayNamesTest, displaysOfTheSameNameAreToldApartByTheirIds) {
     EXPECT_EQ(store_->displayName(uuidNumber(2)), "Desk");
 }
 
-TEST_F(StoreTest, savingADisplayRecordChangesOnlyWhatDiffers) {
+TEST_F(StoreTest, SavingADisplayRecordChangesOnlyWhatDiffers) {
     backend_->preset("displays",
                      PlistDictionary{{"A", encodePlist(makeDisplay(1))}, {"B", encodePlist(makeDisplay(2))}});
     const auto store = loadStore();

@@ -34,7 +34,7 @@ protected:
     std::unique_ptr<ZelmarStore> store_;
 };
 
-TEST_F(StoreForgetDisplayTest, aPaletteLeftWithoutDisplaysIsDeletedWithItsCustomizations) {
+TEST_F(StoreForgetDisplayTest, APaletteLeftWithoutDisplaysIsDeletedWithItsCustomizations) {
     store_->setPalettes({paletteOn(1, PaletteDisplayMode::thisDisplay, kDisplayA, {}),
                          paletteOn(2, PaletteDisplayMode::multipleDisplays, kDisplayA, {}),
                          paletteOn(3, PaletteDisplayMode::thisDisplay, kDisplayB, {})});
@@ -51,7 +51,7 @@ TEST_F(StoreForgetDisplayTest, aPaletteLeftWithoutDisplaysIsDeletedWithItsCustom
               (ZelmarStore::DomainSet{Domain::displays, Domain::palettes, Domain::itemCustomizations}));
 }
 
-TEST_F(StoreForgetDisplayTest, aPaletteOnSeveralDisplaysLosesTheForgottenOne) {
+TEST_F(StoreForgetDisplayTest, APaletteOnSeveralDisplaysLosesTheForgottenOne) {
     store_->setPalettes({paletteOn(1, PaletteDisplayMode::multipleDisplays, kDisplayA, {kDisplayA, kDisplayB})});
 
     store_->forgetDisplayRecord(kDisplayA);
@@ -63,7 +63,7 @@ TEST_F(StoreForgetDisplayTest, aPaletteOnSeveralDisplaysLosesTheForgottenOne) {
     EXPECT_TRUE(palette.displayConfigurations.contains(PaletteConfiguration::displayKey(kDisplayB)));
 }
 
-TEST_F(StoreForgetDisplayTest, anEveryDisplayPaletteMovesItsSingleDisplayToTheSmallestRemainingRecord) {
+TEST_F(StoreForgetDisplayTest, AnEveryDisplayPaletteMovesItsSingleDisplayToTheSmallestRemainingRecord) {
     store_->setPalettes({paletteOn(1, PaletteDisplayMode::everyDisplay, kDisplayA, {})});
 
     store_->forgetDisplayRecord(kDisplayA);
@@ -75,7 +75,7 @@ TEST_F(StoreForgetDisplayTest, anEveryDisplayPaletteMovesItsSingleDisplayToTheSm
     EXPECT_EQ(store_->palettes()[0].singleDisplayRecordID, kDisplayC);
 }
 
-TEST_F(StoreForgetDisplayTest, anUnknownIdStillMarksDisplaysAndChangesNoPalette) {
+TEST_F(StoreForgetDisplayTest, AnUnknownIdStillMarksDisplaysAndChangesNoPalette) {
     const std::vector<PaletteConfiguration> palettes{
         paletteOn(1, PaletteDisplayMode::multipleDisplays, kDisplayA, {kDisplayA, kDisplayB})};
     store_->setPalettes(palettes);
@@ -87,7 +87,7 @@ TEST_F(StoreForgetDisplayTest, anUnknownIdStillMarksDisplaysAndChangesNoPalette)
     EXPECT_EQ(store_->dirtyDomains(), ZelmarStore::DomainSet{Domain::displays});
 }
 
-TEST_F(StoreForgetDisplayTest, theDisplayDirectoryListsThePalettesShownOnADisplay) {
+TEST_F(StoreForgetDisplayTest, TheDisplayDirectoryListsThePalettesShownOnADisplay) {
     store_->setPalettes({paletteOn(1, PaletteDisplayMode::thisDisplay, kDisplayA, {}),
                          paletteOn(2, PaletteDisplayMode::everyDisplay, kDisplayB, {}),
                          paletteOn(3, PaletteDisplayMode::thisDisplay, kDisplayB, {})});

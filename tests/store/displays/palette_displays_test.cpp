@@ -29,7 +29,7 @@ protected:
     LogCapture capture_;
 };
 
-TEST_F(StorePaletteDisplaysTest, addingASingleDisplayPaletteToAnotherDisplayMakesItAMultipleDisplayPalette) {
+TEST_F(StorePaletteDisplaysTest, AddingASingleDisplayPaletteToAnotherDisplayMakesItAMultipleDisplayPalette) {
     EXPECT_TRUE(store_->addPaletteToDisplay(kPalette, kDisplayB, kDisplayA));
 
     const PaletteConfiguration palette = stored();
@@ -39,7 +39,7 @@ TEST_F(StorePaletteDisplaysTest, addingASingleDisplayPaletteToAnotherDisplayMake
     EXPECT_EQ(store_->dirtyDomains(), ZelmarStore::DomainSet{Domain::palettes});
 }
 
-TEST_F(StorePaletteDisplaysTest, addingWhereThePaletteIsAlreadyShownStoresNothing) {
+TEST_F(StorePaletteDisplaysTest, AddingWhereThePaletteIsAlreadyShownStoresNothing) {
     EXPECT_TRUE(store_->addPaletteToDisplay(kPalette, kDisplayA, kDisplayA));
     PaletteConfiguration everywhere = stored();
     everywhere.displayMode = PaletteDisplayMode::everyDisplay;
@@ -50,7 +50,7 @@ TEST_F(StorePaletteDisplaysTest, addingWhereThePaletteIsAlreadyShownStoresNothin
     EXPECT_TRUE(storageLines().empty());
 }
 
-TEST_F(StorePaletteDisplaysTest, refusalsAreLoggedAndChangeNothing) {
+TEST_F(StorePaletteDisplaysTest, RefusalsAreLoggedAndChangeNothing) {
     const PaletteConfiguration before = stored();
     const std::string palette = kPalette.uuidString();
     const std::string a = kDisplayA.uuidString();
@@ -81,7 +81,7 @@ TEST_F(StorePaletteDisplaysTest, refusalsAreLoggedAndChangeNothing) {
     EXPECT_TRUE(store_->dirtyDomains().empty());
 }
 
-TEST_F(StorePaletteDisplaysTest, removingTheLastDisplayWithConfirmationDeletesThePaletteAndItsCustomizations) {
+TEST_F(StorePaletteDisplaysTest, RemovingTheLastDisplayWithConfirmationDeletesThePaletteAndItsCustomizations) {
     store_->setItemCustomizations({makeItemCustomization(11, kPalette, uuidNumber(111)),
                                    makeItemCustomization(12, uuidNumber(2), uuidNumber(112)),
                                    makeItemCustomization(13, kPalette, uuidNumber(113))});
@@ -94,14 +94,14 @@ TEST_F(StorePaletteDisplaysTest, removingTheLastDisplayWithConfirmationDeletesTh
     EXPECT_EQ(store_->dirtyDomains(), (ZelmarStore::DomainSet{Domain::palettes, Domain::itemCustomizations}));
 }
 
-TEST_F(StorePaletteDisplaysTest, removingOneOfSeveralDisplaysKeepsThePalette) {
+TEST_F(StorePaletteDisplaysTest, RemovingOneOfSeveralDisplaysKeepsThePalette) {
     ASSERT_TRUE(store_->addPaletteToDisplay(kPalette, kDisplayB, kDisplayA));
 
     EXPECT_TRUE(store_->removeDisplayFromPalette(kPalette, kDisplayA, PaletteDeletion::unconfirmed));
     EXPECT_EQ(stored().targetDisplayRecordIDs(), std::set<Uuid>{kDisplayB});
 }
 
-TEST_F(StorePaletteDisplaysTest, removingADisplayFromAnEveryDisplayPaletteIsRefused) {
+TEST_F(StorePaletteDisplaysTest, RemovingADisplayFromAnEveryDisplayPaletteIsRefused) {
     PaletteConfiguration everywhere = stored();
     everywhere.displayMode = PaletteDisplayMode::everyDisplay;
     store_->setPalettes({everywhere});
@@ -112,7 +112,7 @@ TEST_F(StorePaletteDisplaysTest, removingADisplayFromAnEveryDisplayPaletteIsRefu
     EXPECT_TRUE(store_->palette(kPalette));
 }
 
-TEST_F(StorePaletteDisplaysTest, unassigningTheSourceDisplayItselfChangesNothing) {
+TEST_F(StorePaletteDisplaysTest, UnassigningTheSourceDisplayItselfChangesNothing) {
     ASSERT_TRUE(store_->addPaletteToDisplay(kPalette, kDisplayB, kDisplayA));
     const PaletteConfiguration before = stored();
 
@@ -123,7 +123,7 @@ TEST_F(StorePaletteDisplaysTest, unassigningTheSourceDisplayItselfChangesNothing
     EXPECT_EQ(stored().multipleDisplayRecordIDs, std::set<Uuid>{kDisplayA});
 }
 
-TEST_F(StorePaletteDisplaysTest, choosingThisDisplayFromAnInstanceMakesItsDisplayTheSingleOne) {
+TEST_F(StorePaletteDisplaysTest, ChoosingThisDisplayFromAnInstanceMakesItsDisplayTheSingleOne) {
     store_->setPaletteDisplayMode(PaletteDisplayMode::thisDisplay, kPalette, kDisplayB);
 
     EXPECT_EQ(stored().displayMode, PaletteDisplayMode::thisDisplay);

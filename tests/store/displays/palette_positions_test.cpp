@@ -48,7 +48,7 @@ protected:
     std::unique_ptr<ZelmarStore> store_;
 };
 
-TEST_F(StorePositionsTest, savingTheSamePlacementTwiceSavesOnceWhetherOrNotPositionVaries) {
+TEST_F(StorePositionsTest, SavingTheSamePlacementTwiceSavesOnceWhetherOrNotPositionVaries) {
     for (const bool varies : {true, false}) {
         SCOPED_TRACE(varies);
         storePalette(varies);
@@ -57,7 +57,7 @@ TEST_F(StorePositionsTest, savingTheSamePlacementTwiceSavesOnceWhetherOrNotPosit
     }
 }
 
-TEST_F(StorePositionsTest, sharedPlacementsStayWithTheDisplayWhereEachWasSaved) {
+TEST_F(StorePositionsTest, SharedPlacementsStayWithTheDisplayWhereEachWasSaved) {
     storePalette(false);
     save(10, kDisplayA);
     save(20, kDisplayB);
@@ -76,7 +76,7 @@ TEST_F(StorePositionsTest, sharedPlacementsStayWithTheDisplayWhereEachWasSaved) 
     EXPECT_EQ(sharedOn(kDisplayA)->position.edge, PaletteEdge::left);
 }
 
-TEST_F(StorePositionsTest, theFirstRelativePlacementWithAReferenceAnchorIsAdoptedOnce) {
+TEST_F(StorePositionsTest, TheFirstRelativePlacementWithAReferenceAnchorIsAdoptedOnce) {
     storePalette(false);
     const PaletteRelativePlacement first{PaletteAnchor::center, 0.25, PaletteAnchor::cornerMin};
     const PaletteRelativePlacement second{PaletteAnchor::center, 0.75, PaletteAnchor::cornerMax};
@@ -87,7 +87,7 @@ TEST_F(StorePositionsTest, theFirstRelativePlacementWithAReferenceAnchorIsAdopte
     EXPECT_EQ(sharedOn(kDisplayA)->position.relativePlacement, second);
 }
 
-TEST_F(StorePositionsTest, positioningASharedPaletteLeavesOnlyTheMovedDisplaysSharedPosition) {
+TEST_F(StorePositionsTest, PositioningASharedPaletteLeavesOnlyTheMovedDisplaysSharedPosition) {
     storePalette(false);
     save(10, kDisplayA);
     save(20, kDisplayB);
@@ -102,7 +102,7 @@ TEST_F(StorePositionsTest, positioningASharedPaletteLeavesOnlyTheMovedDisplaysSh
     EXPECT_EQ(stored().edge, PaletteEdge::top);
 }
 
-TEST_F(StorePositionsTest, instancesAreValidOnlyOnDisplaysThePaletteIsShownOn) {
+TEST_F(StorePositionsTest, InstancesAreValidOnlyOnDisplaysThePaletteIsShownOn) {
     store_->setPalettes({makePalette(1)});
     LogCapture capture;
     const std::string id = uuidNumber(1).uuidString();

@@ -65,7 +65,7 @@ protected:
     std::unique_ptr<ZelmarStore> store_;
 };
 
-TEST(EffectiveExcludedApplicationIdentifiers, unitesTheListsTheFilterModeCountsLowerCasedWithoutEmptyEntries) {
+TEST(EffectiveExcludedApplicationIdentifiers, UnitesTheListsTheFilterModeCountsLowerCasedWithoutEmptyEntries) {
     struct Case {
         const char* name;
         RunningApplicationFilterMode mode;
@@ -92,7 +92,7 @@ TEST(EffectiveExcludedApplicationIdentifiers, unitesTheListsTheFilterModeCountsL
     }
 }
 
-TEST_F(StoreExclusionTest, onlyApplicationItemsAreTestedAndNothingResolvesWhileNothingIsExcluded) {
+TEST_F(StoreExclusionTest, OnlyApplicationItemsAreTestedAndNothingResolvesWhileNothingIsExcluded) {
     const PaletteConfiguration palette = makePalette(1);
     EXPECT_FALSE(store_->excludesApplicationItem(appItem(11, "/Applications/Mail.app"), palette));
 
@@ -104,7 +104,7 @@ TEST_F(StoreExclusionTest, onlyApplicationItemsAreTestedAndNothingResolvesWhileN
     EXPECT_TRUE(store_->excludesApplicationItem(appItem(11, "/Applications/Mail.app"), palette));
 }
 
-TEST_F(StoreExclusionTest, aPaletteInIncludeModeExcludesOnlyByTheGlobalList) {
+TEST_F(StoreExclusionTest, APaletteInIncludeModeExcludesOnlyByTheGlobalList) {
     PaletteConfiguration palette = makePalette(1);
     palette.runningApplicationFilterMode = RunningApplicationFilterMode::include;
     palette.excludedRunningApplicationBundleIdentifiers = {"com.example.notes"};
@@ -114,7 +114,7 @@ TEST_F(StoreExclusionTest, aPaletteInIncludeModeExcludesOnlyByTheGlobalList) {
     EXPECT_TRUE(store_->excludesApplicationItem(appItem(11, "/Applications/Notes.app"), palette));
 }
 
-TEST_F(StoreExclusionTest, aBundleIdentifierIdentityMatchesWithoutTheResolverAndOtherIdentitiesAskIt) {
+TEST_F(StoreExclusionTest, ABundleIdentifierIdentityMatchesWithoutTheResolverAndOtherIdentitiesAskIt) {
     excludeGlobally({"com.example.own"});
     PaletteItem own = appItem(11, "/Applications/Own.app");
     own.applicationCustomizationIdentifier = ApplicationCustomizationIdentifier::bundleIdentifier("com.example.own");
@@ -127,7 +127,7 @@ TEST_F(StoreExclusionTest, aBundleIdentifierIdentityMatchesWithoutTheResolverAnd
     EXPECT_EQ(resolutions("/Applications/Mail.app"), 1);
 }
 
-TEST_F(StoreExclusionTest, aFoundIdentityIsAskedForOncePerPathAndBookmark) {
+TEST_F(StoreExclusionTest, AFoundIdentityIsAskedForOncePerPathAndBookmark) {
     excludeGlobally({"com.example.mail"});
     const PaletteConfiguration palette = makePalette(1);
 
@@ -140,7 +140,7 @@ TEST_F(StoreExclusionTest, aFoundIdentityIsAskedForOncePerPathAndBookmark) {
     EXPECT_EQ(resolutions("/Applications/Mail.app"), 2);
 }
 
-TEST_F(StoreExclusionTest, anApplicationNotFoundYetIsAskedForAgainAndExcludedOnceItIsFound) {
+TEST_F(StoreExclusionTest, AnApplicationNotFoundYetIsAskedForAgainAndExcludedOnceItIsFound) {
     excludeGlobally({"com.example.away"});
     const PaletteConfiguration palette = makePalette(1);
     const PaletteItem away = appItem(11, "/Volumes/External/Away.app");
@@ -156,7 +156,7 @@ TEST_F(StoreExclusionTest, anApplicationNotFoundYetIsAskedForAgainAndExcludedOnc
     EXPECT_EQ(resolutions(away.path), 3);
 }
 
-TEST_F(StoreExclusionTest, aKnownBundleIdentifierReplacesTheRecordedOne) {
+TEST_F(StoreExclusionTest, AKnownBundleIdentifierReplacesTheRecordedOne) {
     const PaletteItem mail = appItem(11, "/Applications/Mail.app");
     EXPECT_EQ(store_->applicationExclusionIdentity(mail), "com.example.Mail");
     EXPECT_EQ(store_->applicationExclusionIdentity(mail, "com.example.newmail"), "com.example.newmail");
@@ -164,7 +164,7 @@ TEST_F(StoreExclusionTest, aKnownBundleIdentifierReplacesTheRecordedOne) {
     EXPECT_EQ(resolutions(mail.path), 1);
 }
 
-TEST_F(StoreExclusionTest, withoutExclusionsAPaletteOnlyGainsClaimEvidenceAndDeferredExclusions) {
+TEST_F(StoreExclusionTest, WithoutExclusionsAPaletteOnlyGainsClaimEvidenceAndDeferredExclusions) {
     PaletteConfiguration palette = makePalette(1);
     palette.runningApplicationFilterMode = RunningApplicationFilterMode::include;
     palette.excludedRunningApplicationBundleIdentifiers = {"com.example.mail"};
@@ -185,7 +185,7 @@ TEST_F(StoreExclusionTest, withoutExclusionsAPaletteOnlyGainsClaimEvidenceAndDef
     EXPECT_EQ(resolutions("/Applications/Mail.app"), 0);
 }
 
-TEST_F(StoreExclusionTest, aCustomPositionWithoutMetadataRemembersTheExclusionForLater) {
+TEST_F(StoreExclusionTest, ACustomPositionWithoutMetadataRemembersTheExclusionForLater) {
     PaletteConfiguration palette = makePalette(1);
     palette.runningApplicationPositions = {{kCustomKey, 2}};
     excludeGlobally({"com.example.Custom"});
@@ -204,7 +204,7 @@ TEST_F(StoreExclusionTest, aCustomPositionWithoutMetadataRemembersTheExclusionFo
     EXPECT_TRUE(result.deferredRunningApplicationClaimExclusions.empty());
 }
 
-TEST_F(StoreExclusionTest, anExcludedIdentifierThatMatchesNothingLeavesThePaletteAsItWas) {
+TEST_F(StoreExclusionTest, AnExcludedIdentifierThatMatchesNothingLeavesThePaletteAsItWas) {
     PaletteConfiguration palette = makePalette(1);
     PaletteItem notes = appItem(11, "/Applications/Notes.app");
     notes.savedPosition = 7;
@@ -230,7 +230,7 @@ protected:
     }
 };
 
-TEST_F(StoreExclusionLayoutTest, withoutAPlacementRemovingAMiddleItemKeepsTheOthersInOrderAndTheirPositions) {
+TEST_F(StoreExclusionLayoutTest, WithoutAPlacementRemovingAMiddleItemKeepsTheOthersInOrderAndTheirPositions) {
     PaletteConfiguration palette = paletteWithMail();
     store_->setPalettes({palette});
     store_->setItemCustomizations({makeItemCustomization(21, palette.id, uuidNumber(12))});
@@ -248,7 +248,7 @@ TEST_F(StoreExclusionLayoutTest, withoutAPlacementRemovingAMiddleItemKeepsTheOth
     EXPECT_EQ(resolutions("/Applications/Notes.app"), 1);
 }
 
-TEST_F(StoreExclusionLayoutTest, aSavedCustomApplicationWhoseClaimIsExcludedGoesWithItsPosition) {
+TEST_F(StoreExclusionLayoutTest, ASavedCustomApplicationWhoseClaimIsExcludedGoesWithItsPosition) {
     PaletteConfiguration palette = paletteWithMail();
     palette.runningApplicationPositions.emplace(kCustomKey, 1);
     palette.runningApplicationClaimMetadata = {{kCustomKey, {"com.example.custom", "Custom", std::nullopt}}};
@@ -261,7 +261,7 @@ TEST_F(StoreExclusionLayoutTest, aSavedCustomApplicationWhoseClaimIsExcludedGoes
     EXPECT_EQ(itemIDs(result), itemIDs(palette));
 }
 
-TEST_F(StoreExclusionLayoutTest, resolvedItemsTellBundleIdentifiersWithoutAskingTheResolver) {
+TEST_F(StoreExclusionLayoutTest, ResolvedItemsTellBundleIdentifiersWithoutAskingTheResolver) {
     PaletteConfiguration palette = paletteWithMail();
     palette.items[1].path = "/Volumes/Away/Mail.app";
     ResolvedItem mail{palette.items[1], Url::fileURL(palette.items[1].path)};
@@ -287,7 +287,7 @@ PalettePresentationItem runningCell(std::string bundleIdentifier) {
             PalettePresentationItemID::runningApplication(application.id)};
 }
 
-TEST_F(StoreExclusionLayoutTest, anInstalledPlacementIsReappliedWithoutTheExcludedRunningApplication) {
+TEST_F(StoreExclusionLayoutTest, AnInstalledPlacementIsReappliedWithoutTheExcludedRunningApplication) {
     PaletteConfiguration palette = makePalette(1);
     palette.items = {folderItem(11, "/Users/me/Documents"), folderItem(12, "/Users/me/Music")};
     palette.runningApplicationPositions = {{"com.example.notes", 2}};

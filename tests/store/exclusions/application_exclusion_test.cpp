@@ -5,7 +5,7 @@
 namespace zelmar {
 namespace {
 
-TEST(ApplicationExclusionItemReference, theSamePathWithAnotherBookmarkIsAnotherReference) {
+TEST(ApplicationExclusionItemReference, TheSamePathWithAnotherBookmarkIsAnotherReference) {
     PaletteItem item = PaletteItem::makeBareItem(Uuid::random(), PaletteItemKind::app);
     item.path = "/Applications/Mail.app";
     const auto withoutBookmark = ApplicationExclusionItemReference::of(item);

@@ -43,7 +43,7 @@ protected:
     LogCapture capture_;
 };
 
-TEST_F(StoreAddPaletteTest, aDuplicateIdOrAnUnrelatedDisplayRecordIsRefused) {
+TEST_F(StoreAddPaletteTest, ADuplicateIdOrAnUnrelatedDisplayRecordIsRefused) {
     const auto before = store_->palettes();
     store_->addPalette(makePalette(2), std::nullopt, {});
     store_->addPalette(reservingPalette(9, PaletteDisplayMode::thisDisplay, {kDisplayA}), makeDisplay(0xB), {});
@@ -57,7 +57,7 @@ TEST_F(StoreAddPaletteTest, aDuplicateIdOrAnUnrelatedDisplayRecordIsRefused) {
     EXPECT_TRUE(store_->dirtyDomains().empty());
 }
 
-TEST_F(StoreAddPaletteTest, aNewDisplayRecordIsRegisteredOnceAndAnEveryDisplayPaletteAcceptsAnyRecord) {
+TEST_F(StoreAddPaletteTest, ANewDisplayRecordIsRegisteredOnceAndAnEveryDisplayPaletteAcceptsAnyRecord) {
     store_->addPalette(reservingPalette(8, PaletteDisplayMode::thisDisplay, {kDisplayA}), makeDisplay(0xA), {});
     EXPECT_EQ(store_->dirtyDomains(), ZelmarStore::DomainSet{Domain::palettes});
 
@@ -69,7 +69,7 @@ TEST_F(StoreAddPaletteTest, aNewDisplayRecordIsRegisteredOnceAndAnEveryDisplayPa
     EXPECT_EQ(reservations(), (std::vector<bool>(5, true)));
 }
 
-TEST_F(StoreAddPaletteTest, aReservingPaletteTakesTheReservationOfPalettesOnItsReservationDisplays) {
+TEST_F(StoreAddPaletteTest, AReservingPaletteTakesTheReservationOfPalettesOnItsReservationDisplays) {
     struct Case {
         std::set<Uuid> reservationDisplays;
         std::vector<bool> reservations;
@@ -100,7 +100,7 @@ TEST_F(StoreAddPaletteTest, aReservingPaletteTakesTheReservationOfPalettesOnItsR
     }
 }
 
-TEST_F(StoreAddPaletteTest, withoutReservationOrReservationDisplaysNothingIsCleared) {
+TEST_F(StoreAddPaletteTest, WithoutReservationOrReservationDisplaysNothingIsCleared) {
     PaletteConfiguration modest = reservingPalette(8, PaletteDisplayMode::everyDisplay, {kDisplayA});
     modest.reserveSpaceInMacOS = false;
     store_->addPalette(modest, std::nullopt, {kDisplayA});

@@ -37,7 +37,7 @@ protected:
     LogCapture capture_;
 };
 
-TEST_F(StoreSpaceReservationTest, aSwitchToAutoHideAnywhereTheEditConcernsGivesUpTheReservation) {
+TEST_F(StoreSpaceReservationTest, ASwitchToAutoHideAnywhereTheEditConcernsGivesUpTheReservation) {
     struct Case {
         const char* name;
         std::function<void(PaletteConfiguration&)> prepareStored;
@@ -87,7 +87,7 @@ TEST_F(StoreSpaceReservationTest, aSwitchToAutoHideAnywhereTheEditConcernsGivesU
     }
 }
 
-TEST_F(StoreSpaceReservationTest, withoutAReservationTheEditIsStoredAsMadeAndNothingIsLogged) {
+TEST_F(StoreSpaceReservationTest, WithoutAReservationTheEditIsStoredAsMadeAndNothingIsLogged) {
     PaletteConfiguration stored = reservingPalette();
     stored.reserveSpaceInMacOS = false;
     store_->setPalettes({stored});
@@ -100,7 +100,7 @@ TEST_F(StoreSpaceReservationTest, withoutAReservationTheEditIsStoredAsMadeAndNot
     EXPECT_TRUE(capture_.messages("storage").empty());
 }
 
-TEST_F(StoreSpaceReservationTest, turningAutoHideOffNeverTurnsTheReservationBackOn) {
+TEST_F(StoreSpaceReservationTest, TurningAutoHideOffNeverTurnsTheReservationBackOn) {
     PaletteConfiguration stored = reservingPalette();
     stored.reserveSpaceInMacOS = false;
     stored.visibility = PaletteVisibility::autoHide;

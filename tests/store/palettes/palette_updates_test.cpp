@@ -30,7 +30,7 @@ protected:
     LogCapture capture_;
 };
 
-TEST_F(StorePaletteUpdateTest, anEqualFreshCopyStoresNothingAndNotifiesNobody) {
+TEST_F(StorePaletteUpdateTest, AnEqualFreshCopyStoresNothingAndNotifiesNobody) {
     int notifications = 0;
     auto handle = withObservationTracking([&] { (void)store_->palettes(); }, [&] { ++notifications; });
     PaletteConfiguration copy = makePalette(1);
@@ -43,7 +43,7 @@ TEST_F(StorePaletteUpdateTest, anEqualFreshCopyStoresNothingAndNotifiesNobody) {
     EXPECT_TRUE(storageLines().empty());
 }
 
-TEST_F(StorePaletteUpdateTest, anUnknownPaletteIsLoggedAndChangesNothing) {
+TEST_F(StorePaletteUpdateTest, AnUnknownPaletteIsLoggedAndChangesNothing) {
     store_->updatePalette(makePalette(3, "Stranger"));
 
     EXPECT_EQ(storageLines(),
@@ -52,7 +52,7 @@ TEST_F(StorePaletteUpdateTest, anUnknownPaletteIsLoggedAndChangesNothing) {
     EXPECT_TRUE(store_->dirtyDomains().empty());
 }
 
-TEST_F(StorePaletteUpdateTest, aRemovedItemLosesItsFirstCustomizationBeforeThePaletteChanges) {
+TEST_F(StorePaletteUpdateTest, ARemovedItemLosesItsFirstCustomizationBeforeThePaletteChanges) {
     bool paletteStillHadItem = false;
     auto handle = withObservationTracking([&] { (void)store_->itemCustomizations(); },
                                           [&] { paletteStillHadItem = store_->palettes()[0].items.size() == 2; });
@@ -69,7 +69,7 @@ TEST_F(StorePaletteUpdateTest, aRemovedItemLosesItsFirstCustomizationBeforeThePa
     EXPECT_EQ(store_->dirtyDomains(), (ZelmarStore::DomainSet{Domain::palettes, Domain::itemCustomizations}));
 }
 
-TEST_F(StorePaletteUpdateTest, anItemTheCallerAddsButTheExclusionsRemoveLosesItsCustomizationToo) {
+TEST_F(StorePaletteUpdateTest, AnItemTheCallerAddsButTheExclusionsRemoveLosesItsCustomizationToo) {
     GlobalSettings global = store_->global();
     global.excludedRunningApplicationBundleIdentifiers = {"com.example.mail"};
     store_->setGlobal(global);
@@ -92,7 +92,7 @@ TEST_F(StorePaletteUpdateTest, anItemTheCallerAddsButTheExclusionsRemoveLosesIts
     EXPECT_EQ(store_->dirtyDomains(), ZelmarStore::DomainSet{Domain::itemCustomizations});
 }
 
-TEST_F(StorePaletteUpdateTest, startingToAutoHideGivesUpSpaceReservationAndLogsOnce) {
+TEST_F(StorePaletteUpdateTest, StartingToAutoHideGivesUpSpaceReservationAndLogsOnce) {
     PaletteConfiguration reserving = *store_->palette(uuidNumber(1));
     reserving.reserveSpaceInMacOS = true;
     store_->updatePalette(reserving);
@@ -112,7 +112,7 @@ TEST_F(StorePaletteUpdateTest, startingToAutoHideGivesUpSpaceReservationAndLogsO
                                        " because visibility changed to Auto-Hide"});
 }
 
-TEST_F(StorePaletteUpdateTest, claimMetadataIssuesAreLoggedOnceAndClaimDataWithoutPositionsIsPruned) {
+TEST_F(StorePaletteUpdateTest, ClaimMetadataIssuesAreLoggedOnceAndClaimDataWithoutPositionsIsPruned) {
     PaletteConfiguration palette = *store_->palette(uuidNumber(1));
     palette.runningApplicationPositions = {{kCustomKey, 1}};
     palette.runningApplicationClaimMetadata = {{"customAppId:T3RoZXI=", {"com.example.other", "Other", {}}}};
@@ -143,7 +143,7 @@ TEST_F(StorePaletteUpdateTest, claimMetadataIssuesAreLoggedOnceAndClaimDataWitho
             "Palette " + id + " is awaiting native bundle metadata for custom application position " + kCustomKey}));
 }
 
-TEST_F(StorePaletteUpdateTest, changingTheOrderOfGlobalExclusionsReappliesEveryPaletteAndAnEqualValueDoesNot) {
+TEST_F(StorePaletteUpdateTest, ChangingTheOrderOfGlobalExclusionsReappliesEveryPaletteAndAnEqualValueDoesNot) {
     PaletteConfiguration stale = makePalette(2);
     stale.runningApplicationClaimMetadata = {{kCustomKey, {"com.example.custom", "Custom", {}}}};
     std::vector<PaletteConfiguration> palettes = store_->palettes();
@@ -175,14 +175,14 @@ RunningApplicationDescriptor runningCustomApplication(std::string bundleIdentifi
     return application;
 }
 
-TEST_F(StorePaletteUpdateTest, claimEvidenceOfRunningApplicationsFillsMissingMetadataWithoutReplacingSavedOnes) {
+TEST_F(StorePaletteUpdateTest, ClaimEvidenceOfRunningApplicationsFillsMissingMetadataWithoutReplacingSavedOnes) {
     PaletteConfiguration waiting = *store_->palette(uuidNumber(1));
     waiting.runningApplicationPositions = {{kCustomKey, 1}};
     PaletteConfiguration saved = *store_->palette(uuidNumber(2));
     saved.runningApplicationPositions = {{kCustomKey, 1}};
     saved.runningApplicationClaimMetadata = {{kCustomKey, {"com.example.saved", "Saved", {}}}};
     store_->setPalettes({waiting, saved});
-    const auto located = Url::fileURL("/Applications/Custom.app", true);
+    const auto located = Url::fileURL("/Applications/Custom.app", DirectoryHint::isDirectory);
     RunningApplicationDescriptor uncustomized = runningCustomApplication("com.example.plain", std::nullopt);
     uncustomized.applicationCustomizationOverride = ApplicationCustomizationOverride::pending();
 
@@ -200,7 +200,7 @@ TEST_F(StorePaletteUpdateTest, claimEvidenceOfRunningApplicationsFillsMissingMet
     EXPECT_FALSE(store_->updateRunningApplicationClaimEvidence({}));
 }
 
-TEST_F(StoreTest, palettesForADisplayAreThoseTargetingItAndTheEveryDisplayOnes) {
+TEST_F(StoreTest, PalettesForADisplayAreThoseTargetingItAndTheEveryDisplayOnes) {
     PaletteConfiguration here = makePalette(1);
     here.singleDisplayRecordID = uuidNumber(10);
     PaletteConfiguration everywhere = makePalette(2);

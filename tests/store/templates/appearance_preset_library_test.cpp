@@ -12,7 +12,7 @@ protected:
     LogCapture capture_;
 };
 
-TEST_F(StoreAppearancePresetsTest, appearancePresetsAreSavedTrimmedAndRemovedByTheCoalescedWrite) {
+TEST_F(StoreAppearancePresetsTest, AppearancePresetsAreSavedTrimmedAndRemovedByTheCoalescedWrite) {
     const auto preset = store_->saveAppearancePreset("  Evening ", PaletteAppearance{});
     ASSERT_TRUE(preset);
     EXPECT_EQ(preset->name, "Evening");

@@ -34,7 +34,7 @@ protected:
     LogCapture capture_;
 };
 
-TEST_F(StoreTemplatesTest, savingTakesTheCustomizationsOfThePalettesItemsAndWritesAtOnce) {
+TEST_F(StoreTemplatesTest, SavingTakesTheCustomizationsOfThePalettesItemsAndWritesAtOnce) {
     ASSERT_EQ(work_.itemCustomizations.size(), 1u);
     EXPECT_EQ(work_.itemCustomizations[0].id, uuidNumber(21));
 
@@ -45,7 +45,7 @@ TEST_F(StoreTemplatesTest, savingTakesTheCustomizationsOfThePalettesItemsAndWrit
     EXPECT_FALSE(store_->hasScheduledWrite());
 }
 
-TEST_F(StoreTemplatesTest, aReplacementKeepsTheIdAndMovesToTheEnd) {
+TEST_F(StoreTemplatesTest, AReplacementKeepsTheIdAndMovesToTheEnd) {
     store_->savePaletteTemplate("Home", palette_, std::nullopt);
     PaletteConfiguration changed = palette_;
     changed.hideDuringGameMode = !changed.hideDuringGameMode;
@@ -58,7 +58,7 @@ TEST_F(StoreTemplatesTest, aReplacementKeepsTheIdAndMovesToTheEnd) {
     EXPECT_NE(replaced->settings, work_.settings);
 }
 
-TEST_F(StoreTemplatesTest, namesThatAreBlankTooLongOrTakenAreRefused) {
+TEST_F(StoreTemplatesTest, NamesThatAreBlankTooLongOrTakenAreRefused) {
     const std::string eighty(80, 'n');
     const auto before = store_->paletteTemplates();
     const std::string tooLong = std::string(80, 'e') + "\u0301\U0001F1F8\U0001F1EA";
@@ -82,13 +82,13 @@ TEST_F(StoreTemplatesTest, namesThatAreBlankTooLongOrTakenAreRefused) {
     EXPECT_EQ(templateNames().back(), eighty);
 }
 
-TEST_F(StoreTemplatesTest, renamingToItsOwnNameInAnotherCaseIsAccepted) {
+TEST_F(StoreTemplatesTest, RenamingToItsOwnNameInAnotherCaseIsAccepted) {
     EXPECT_TRUE(store_->renamePaletteTemplate(work_.id, "WORK"));
     EXPECT_EQ(templateNames(), std::vector<std::string>{"WORK"});
     EXPECT_EQ(backend_->writtenKeys(), std::vector<std::string>{"paletteTemplates"});
 }
 
-TEST_F(StoreTemplatesTest, removingNothingStillNotifiesAndWrites) {
+TEST_F(StoreTemplatesTest, RemovingNothingStillNotifiesAndWrites) {
     int notifications = 0;
     auto handle = withObservationTracking([&] { (void)store_->paletteTemplates(); }, [&] { ++notifications; });
 
@@ -100,7 +100,7 @@ TEST_F(StoreTemplatesTest, removingNothingStillNotifiesAndWrites) {
     EXPECT_TRUE(store_->paletteTemplates().empty());
 }
 
-TEST_F(StoreTemplatesTest, importedTemplatesGetNewIdsAndFreeNames) {
+TEST_F(StoreTemplatesTest, ImportedTemplatesGetNewIdsAndFreeNames) {
     const auto imported = store_->importPaletteTemplates({work_, work_});
 
     ASSERT_EQ(imported.size(), 2u);
@@ -110,7 +110,7 @@ TEST_F(StoreTemplatesTest, importedTemplatesGetNewIdsAndFreeNames) {
     EXPECT_EQ(imported[1].itemCustomizations, work_.itemCustomizations);
 }
 
-TEST_F(StoreTemplatesTest, referencedIconAssetsComeFromCustomizationsAndTemplates) {
+TEST_F(StoreTemplatesTest, ReferencedIconAssetsComeFromCustomizationsAndTemplates) {
     const CustomIconAssetReference light{uuidNumber(31)};
     const CustomIconAssetReference dark{uuidNumber(32), CustomIconAssetFormat::png, true};
     auto customizations = store_->itemCustomizations();

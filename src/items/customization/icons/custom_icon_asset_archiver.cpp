@@ -118,7 +118,7 @@ Expected<std::map<std::string, Bytes>, Error> CustomIconAssetArchiver::packageFi
         }
         const auto type = status->mode & S_IFMT;
         if (type == S_IFDIR) {
-            auto nested = packageFiles(Url::fileURL(path, true));
+            auto nested = packageFiles(Url::fileURL(path, DirectoryHint::isDirectory));
             if (!nested) {
                 return unexpected(nested.error());
             }
@@ -181,7 +181,7 @@ CustomIconAssetArchiver::importArchivedAsset(const CustomIconArchiveAsset& asset
         return unexpected(invalidArchive(asset.id.uuidString()));
     }
     const Url staging = store_.rootDirectoryURL().appendingPathComponent(
-        std::string(kArchiveStagingPrefix) + Uuid::random().uuidString(), true);
+        std::string(kArchiveStagingPrefix) + Uuid::random().uuidString(), DirectoryHint::isDirectory);
     if (auto created = fileSystem_.makeDirectories(staging.path()); !created) {
         return unexpected(created.error());
     }
@@ -203,7 +203,7 @@ CustomIconAssetArchiver::importFromStaging(const CustomIconArchiveAsset& asset, 
     if (auto written = writeNewFile(fileSystem_, source, bytes->second); !written) {
         return unexpected(written.error());
     }
-    return store_.importAssetOnContext(Url::fileURL(source, false), true);
+    return store_.importAssetOnContext(Url::fileURL(source, DirectoryHint::notDirectory), true);
 }
 
 Expected<CustomIconAssetReference, Error>
@@ -228,7 +228,7 @@ CustomIconAssetArchiver::importArchivedPackage(const CustomIconArchiveAsset& ass
     if (auto written = asset.renderings->write(portable, fileSystem_, imageCodec_); !written) {
         return unexpected(written.error());
     }
-    auto reference = store_.importAssetOnContext(Url::fileURL(source, true), true);
+    auto reference = store_.importAssetOnContext(Url::fileURL(source, DirectoryHint::isDirectory), true);
     if (!reference) {
         return reference;
     }

@@ -36,7 +36,7 @@ Expected<bool, Error> isValidIconPackage(const Url& package, const platform::Fil
     if (!tree || !*tree) {
         return tree;
     }
-    const Url document = package.appendingPathComponent(kIconDocumentName, false);
+    const Url document = package.appendingPathComponent(kIconDocumentName, DirectoryHint::notDirectory);
     auto type = fileType(document.path(), fileSystem);
     if (!type) {
         return false;
@@ -83,10 +83,10 @@ Url customIconStorageDirectory(const std::string& bundleIdentifier,
                                kAppGroupIdentifier);
         base = userApplicationSupport;
     }
-    return Url::fileURL(base.string(), true)
-        .appendingPathComponent(bundleIdentifier, true)
-        .appendingPathComponent("Custom Item Icons", true)
-        .appendingPathComponent("v1", true);
+    return Url::fileURL(base.string(), DirectoryHint::isDirectory)
+        .appendingPathComponent(bundleIdentifier, DirectoryHint::isDirectory)
+        .appendingPathComponent("Custom Item Icons", DirectoryHint::isDirectory)
+        .appendingPathComponent("v1", DirectoryHint::isDirectory);
 }
 
 Url customIconStorageDirectory(const std::string& bundleIdentifier, const platform::SystemInfo& system) {
@@ -103,7 +103,8 @@ std::string customIconAssetFileStem(const Uuid& id) {
 
 Url customIconAssetURL(const CustomIconAssetReference& reference, const Url& rootDirectoryURL) {
     const std::string name = customIconAssetFileStem(reference.id) + "." + std::string(extensionOf(reference.format));
-    return rootDirectoryURL.appendingPathComponent(name, reference.format == CustomIconAssetFormat::icon);
+    return rootDirectoryURL.appendingPathComponent(name,
+                                                   directoryHint(reference.format == CustomIconAssetFormat::icon));
 }
 
 Expected<CustomIconAssetFormat, Error> detectCustomIconAssetFormat(const Url& source, bool allowIconComposer) {
@@ -158,13 +159,14 @@ Expected<bool, Error> containsOnlyFilesAndDirectories(const Url& folder, const p
         return unexpected(children.error());
     }
     for (const auto& name : *children) {
-        const Url child = folder.appendingPathComponent(name, false);
+        const Url child = folder.appendingPathComponent(name, DirectoryHint::notDirectory);
         auto childType = fileType(child.path(), fileSystem);
         if (!childType) {
             return unexpected(childType.error());
         }
         if (*childType == S_IFDIR) {
-            auto nested = containsOnlyFilesAndDirectories(folder.appendingPathComponent(name, true), fileSystem);
+            auto nested = containsOnlyFilesAndDirectories(
+                folder.appendingPathComponent(name, DirectoryHint::isDirectory), fileSystem);
             if (!nested || !*nested) {
                 return nested;
             }

@@ -73,15 +73,17 @@ Url CustomIconAssetStore::assetURL(const CustomIconAssetReference& reference) co
 }
 
 Url CustomIconAssetStore::renderingFolderURL(const Uuid& id) const {
-    return rootDirectoryURL_.appendingPathComponent(customIconAssetFileStem(id), true);
+    return rootDirectoryURL_.appendingPathComponent(customIconAssetFileStem(id), DirectoryHint::isDirectory);
 }
 
 Url CustomIconAssetStore::renderingDirectoryURL(const CustomIconAssetReference& reference, int osMajorVersion) const {
-    return renderingFolderURL(reference.id).appendingPathComponent("macOS" + std::to_string(osMajorVersion), true);
+    return renderingFolderURL(reference.id)
+        .appendingPathComponent("macOS" + std::to_string(osMajorVersion), DirectoryHint::isDirectory);
 }
 
 Url CustomIconAssetStore::portableRenderingDirectoryURL(const CustomIconAssetReference& reference) const {
-    return renderingFolderURL(reference.id).appendingPathComponent(kPortableRenderingFolderName, true);
+    return renderingFolderURL(reference.id)
+        .appendingPathComponent(kPortableRenderingFolderName, DirectoryHint::isDirectory);
 }
 
 bool CustomIconAssetStore::exists(const Url& url) const {
@@ -138,8 +140,9 @@ Expected<CustomIconAssetReference, Error> CustomIconAssetStore::importAssetOnCon
     }
     const CustomIconAssetReference reference{Uuid::random(), *format, false};
     const Url destination = assetURL(reference);
-    const Url staging = rootDirectoryURL_.appendingPathComponent(
-        std::string(kImportStagingPrefix) + Uuid::random().uuidString(), *format == CustomIconAssetFormat::icon);
+    const Url staging =
+        rootDirectoryURL_.appendingPathComponent(std::string(kImportStagingPrefix) + Uuid::random().uuidString(),
+                                                 directoryHint(*format == CustomIconAssetFormat::icon));
 
     auto imported = stageAndMove(source, reference, staging, destination);
     if (imported) {
@@ -229,7 +232,7 @@ std::vector<Url> CustomIconAssetStore::renderingFoldersToTry(const CustomIconAss
                              portableRenderingDirectoryURL(reference)};
     const std::size_t preferred = folders.size();
     for (const auto& [version, name] : candidates) {
-        Url url = renderingFolderURL(reference.id).appendingPathComponent(name, true);
+        Url url = renderingFolderURL(reference.id).appendingPathComponent(name, DirectoryHint::isDirectory);
         if (std::find(folders.begin(), folders.begin() + static_cast<std::ptrdiff_t>(preferred), url) ==
             folders.begin() + static_cast<std::ptrdiff_t>(preferred)) {
             folders.push_back(std::move(url));
@@ -289,7 +292,7 @@ Expected<void, Error> CustomIconAssetStore::sweepAssetDirectory(const References
     }
     const std::vector<std::string> iconFolders = iconPackageRenderingFolders(*names);
     for (const auto& name : *names) {
-        const Url child = rootDirectoryURL_.appendingPathComponent(name, false);
+        const Url child = rootDirectoryURL_.appendingPathComponent(name, DirectoryHint::notDirectory);
         if (protectedPaths.contains(child)) {
             continue;
         }
@@ -313,7 +316,8 @@ std::vector<std::string>
 CustomIconAssetStore::iconPackageRenderingFolders(const std::vector<std::string>& names) const {
     std::vector<std::string> iconFolders;
     for (const auto& name : names) {
-        const auto reference = referenceForAssetFile(rootDirectoryURL_.appendingPathComponent(name, false));
+        const auto reference =
+            referenceForAssetFile(rootDirectoryURL_.appendingPathComponent(name, DirectoryHint::notDirectory));
         if (reference && reference->format == CustomIconAssetFormat::icon) {
             iconFolders.push_back(renderingFolderURL(reference->id).path());
         }
@@ -323,7 +327,7 @@ CustomIconAssetStore::iconPackageRenderingFolders(const std::vector<std::string>
 
 Expected<bool, Error> CustomIconAssetStore::isDisposableEntry(const std::string& name,
                                                               const std::vector<std::string>& iconFolders) const {
-    const Url child = rootDirectoryURL_.appendingPathComponent(name, false);
+    const Url child = rootDirectoryURL_.appendingPathComponent(name, DirectoryHint::notDirectory);
     auto status = fileSystem_->stat(child.path(), platform::StatLinks::noFollow);
     if (!status) {
         Loggers::storage.error("Could not inspect custom-icon cleanup candidate %{public}s: %{public}@", child.path(),

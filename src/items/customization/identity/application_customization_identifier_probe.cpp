@@ -78,8 +78,9 @@ Evidence ApplicationIdentityInspector::collectEvidence(const Url& bundleURL, Sig
 }
 
 Evidence::BundleIdentifierInspection ApplicationIdentityInspector::inspectBundleIdentifier(const Url& bundleURL) const {
-    const std::string infoPath =
-        bundleURL.appendingPathComponent("Contents", true).appendingPathComponent("Info.plist", false).path();
+    const std::string infoPath = bundleURL.appendingPathComponent("Contents", DirectoryHint::isDirectory)
+                                     .appendingPathComponent("Info.plist", DirectoryHint::notDirectory)
+                                     .path();
     const Expected<Bytes, Error> data = fileSystem_->readFile(infoPath, kInfoPlistLimit);
     if (!data) {
         if (!isFileNotFoundError(data.error())) {

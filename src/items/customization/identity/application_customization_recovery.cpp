@@ -104,7 +104,7 @@ Url State::canonicalFileURL(const Url& url) const {
     const Url standardized = url.isFileURL() ? url.standardized() : Url::fileURL(url.path()).standardized();
     const std::string resolved =
         environment.resolvingSymlinks ? environment.resolvingSymlinks(standardized.path()) : standardized.path();
-    return Url::fileURL(resolved, standardized.hasDirectoryPath());
+    return Url::fileURL(resolved, directoryHint(standardized.hasDirectoryPath()));
 }
 
 std::optional<Url> State::sourceURLFor(const std::optional<Url>& inputURL) const {

@@ -71,7 +71,7 @@ Task<DirectMoveResult> moveItemsDirectly(std::vector<Url> items, Url folder, std
     DirectMoveResult result;
     std::optional<FileMoveConflictChoice> remembered;
     for (const auto& source : items) {
-        const Url destination = folder.appendingPathComponent(source.lastPathComponent(), false);
+        const Url destination = folder.appendingPathComponent(source.lastPathComponent(), DirectoryHint::notDirectory);
         auto moved = co_await attemptMove(environment, operations, source, destination);
         if (moved) {
             continue;

@@ -49,10 +49,10 @@ std::vector<std::string> DirectMoveDirectoryPolicy::rememberedDirectories() cons
 std::vector<Url> DirectMoveDirectoryPolicy::candidates() const {
     std::vector<Url> list;
     for (const char* name : kBuiltInFolders) {
-        list.push_back(homeDirectory_.appendingPathComponent(name, true));
+        list.push_back(homeDirectory_.appendingPathComponent(name, DirectoryHint::isDirectory));
     }
     for (const auto& path : rememberedDirectories()) {
-        list.push_back(Url::fileURL(path, true));
+        list.push_back(Url::fileURL(path, DirectoryHint::isDirectory));
     }
     return list;
 }

@@ -61,7 +61,10 @@ bool entryUnchanged(const platform::FileSystem& files, const Url& url, const std
 
 std::string canonicalPath(const platform::FileSystem& files, const Url& url) {
     const std::string folder = files.resolvingSymlinks(url.deletingLastPathComponent().path());
-    return Url::fileURL(folder, true).appendingPathComponent(url.lastPathComponent(), false).standardized().path();
+    return Url::fileURL(folder, DirectoryHint::isDirectory)
+        .appendingPathComponent(url.lastPathComponent(), DirectoryHint::notDirectory)
+        .standardized()
+        .path();
 }
 
 } // namespace

@@ -105,7 +105,7 @@ Expected<void, FileOperationFailure> moveKeepingBoth(const platform::FileSystem&
         if (!candidate) {
             return unexpected(FileOperationFailure{candidate.error()});
         }
-        const Url candidateURL = folder.appendingPathComponent(*candidate, false);
+        const Url candidateURL = folder.appendingPathComponent(*candidate, DirectoryHint::notDirectory);
         auto moved = FileMoveAttempt::perform(files, source, candidateURL, operation);
         if (moved) {
             return {};

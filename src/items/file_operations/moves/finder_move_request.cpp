@@ -16,7 +16,6 @@ using Origin = FinderMoveFailure::Origin;
 using Outcome = FinderMoveRequest::Outcome;
 
 constexpr std::string_view kFinder = "com.apple.finder";
-constexpr std::int64_t errAEEventFailed = -10000;
 
 Outcome cancelled() {
     return unexpected(FinderTransferFailure{Error::cancelled()});
@@ -121,8 +120,9 @@ Task<Outcome> FinderMoveRequest::performOnMain(std::shared_ptr<FinderMoveRequest
     }
     const std::int32_t returnID = event.returnID;
     if (self->pending_.contains(returnID)) {
-        co_return failed(Error::osStatus(errAEEventFailed, "The Finder request identifier is already in use."), false,
-                         Origin::preparation);
+        co_return failed(
+            Error::osStatus(platform::errAEEventFailed, "The Finder request identifier is already in use."), false,
+            Origin::preparation);
     }
     // The serial keeps a late cancellation from ending a newer request that reuses the return ID.
     const std::uint64_t serial = self->nextSerial_++;

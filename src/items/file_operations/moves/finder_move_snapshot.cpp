@@ -91,7 +91,8 @@ FinderMoveInspection FinderMoveInspection::make(const platform::FileSystem& file
                                                 const Url& folder) {
     FinderMoveInspection inspection;
     for (const auto& source : sources) {
-        Item item{source, folder.appendingPathComponent(source.lastPathComponent(), false), {}, {}, {}};
+        Item item{
+            source, folder.appendingPathComponent(source.lastPathComponent(), DirectoryHint::notDirectory), {}, {}, {}};
         if (isSameDirectoryEntry(files, item.source, item.destination)) {
             continue;
         }

@@ -37,7 +37,7 @@ std::vector<FileTransferIssue> FileMoveRecoveryReview::recoveryIssues(const Uuid
     std::vector<Url> records;
     for (const auto& name : *names) {
         if (hasJsonExtension(name)) {
-            records.push_back(root_.appendingPathComponent(name, false));
+            records.push_back(root_.appendingPathComponent(name, DirectoryHint::notDirectory));
         }
     }
     std::sort(records.begin(), records.end(), [](const Url& a, const Url& b) { return a.path() < b.path(); });

@@ -138,7 +138,7 @@ Expected<std::optional<FileMoveEntryIdentity>, Error> FileMoveEntryIdentity::rea
 }
 
 Url FileMoveRecoveryRecord::retainedItem() const {
-    return directory.appendingPathComponent(destination.lastPathComponent(), false);
+    return directory.appendingPathComponent(destination.lastPathComponent(), DirectoryHint::notDirectory);
 }
 
 std::string FileMoveRecoveryRecord::encoded() const {
@@ -207,9 +207,9 @@ Expected<FileMoveRecoveryRecord, Error> FileMoveRecoveryRecord::decode(std::stri
 
 Url FileMoveRecoveryStore::sharedRoot(const std::string& applicationSupportPath,
                                       const std::optional<std::string>& bundleIdentifier) {
-    return Url::fileURL(applicationSupportPath, true)
-        .appendingPathComponent(bundleIdentifier.value_or("co.orvento.ZelmarVek.dev"), true)
-        .appendingPathComponent("File Move Recovery", true);
+    return Url::fileURL(applicationSupportPath, DirectoryHint::isDirectory)
+        .appendingPathComponent(bundleIdentifier.value_or("co.orvento.ZelmarVek.dev"), DirectoryHint::isDirectory)
+        .appendingPathComponent("File Move Recovery", DirectoryHint::isDirectory);
 }
 
 Uuid FileMoveRecoveryStore::sessionID() {
@@ -222,14 +222,14 @@ std::vector<FileTransferIssue> FileMoveRecoveryStore::recoveryIssues(const Uuid&
 }
 
 Url FileMoveRecoveryStore::recordURL(const FileMoveRecoveryRecord& record) const {
-    return root_.appendingPathComponent(record.id.uuidString() + ".json", false);
+    return root_.appendingPathComponent(record.id.uuidString() + ".json", DirectoryHint::notDirectory);
 }
 
 Expected<Url, Error> FileMoveRecoveryStore::makeStagingFolder(const Url& parent) const {
     for (std::int64_t n = 1;; ++n) {
         const std::string name =
             n == 1 ? std::string(kStagingFolderName) : std::string(kStagingFolderName) + " " + std::to_string(n);
-        const Url candidate = parent.appendingPathComponent(name, true);
+        const Url candidate = parent.appendingPathComponent(name, DirectoryHint::isDirectory);
         auto made = files_->makeDirectory(candidate.path(), 0700);
         if (made) {
             return candidate;

@@ -2,6 +2,7 @@
 
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/world.h"
+#include "platform/status_codes.h"
 
 #include <string>
 
@@ -10,7 +11,6 @@ namespace zelmar::platform::sim {
 namespace {
 
 constexpr std::string_view kFacility = "PrivateApplicationServices";
-constexpr std::int32_t kNoSuchProcessStatus = -600;
 constexpr std::int32_t kParameterErrorStatus = -50;
 // The one window-server connection of this process.
 constexpr std::int32_t kMainConnection = 0x5a17;
@@ -31,14 +31,14 @@ std::optional<SimProcessManager::Symbol> SimProcessManager::applicationServicesS
     if (name == "GetProcessForPID") {
         return Symbol(private_pm::GetProcessForPID([weak](std::int32_t pid, private_pm::ProcessSerialNumber& psn) {
             auto self = weak.lock();
-            return self ? self->processForPid(pid, psn) : kNoSuchProcessStatus;
+            return self ? self->processForPid(pid, psn) : procNotFound;
         }));
     }
     if (name == "SetFrontProcessWithOptions") {
         return Symbol(private_pm::SetFrontProcessWithOptions(
             [weak](const private_pm::ProcessSerialNumber& psn, std::uint32_t options) {
                 auto self = weak.lock();
-                return self ? self->setFrontProcess(psn, options) : kNoSuchProcessStatus;
+                return self ? self->setFrontProcess(psn, options) : procNotFound;
             }));
     }
     return std::nullopt;
@@ -70,7 +70,7 @@ std::int32_t SimProcessManager::processForPid(Pid pid, private_pm::ProcessSerial
     }
     std::lock_guard lock(mutex_);
     if (pid <= 0 || !knownProcesses_.contains(pid)) {
-        return kNoSuchProcessStatus;
+        return procNotFound;
     }
     serialNumber = {0, static_cast<std::uint32_t>(pid)};
     return 0;
@@ -84,7 +84,7 @@ std::int32_t SimProcessManager::setFrontProcess(const private_pm::ProcessSerialN
             world_.faults().take("PrivateApplicationServices.SetFrontProcessWithOptions", std::to_string(pid))) {
         status = faultStatus(*fault);
     } else if (serialNumber.highPart != 0 || !world_.apps().bringToFront(pid)) {
-        status = kNoSuchProcessStatus;
+        status = procNotFound;
     }
     world_.calls().record(kFacility, "SetFrontProcessWithOptions", {std::to_string(pid), std::to_string(options)},
                           std::to_string(status));

@@ -133,7 +133,7 @@ std::optional<Url> SimWorkspace::urlForApplication(std::string_view bundleIdenti
     if (bundle == nullptr) {
         return std::nullopt;
     }
-    return Url::fileURL(bundle->path.string(), true);
+    return Url::fileURL(bundle->path.string(), DirectoryHint::isDirectory);
 }
 
 Image SimWorkspace::iconForFile(const std::string& path) const {

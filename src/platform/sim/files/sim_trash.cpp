@@ -6,7 +6,7 @@
 namespace zelmar::platform::sim {
 
 std::optional<Url> SimTrash::trashDirectory() const {
-    return Url::fileURL(world_.trashFolder().string(), true);
+    return Url::fileURL(world_.trashFolder().string(), DirectoryHint::isDirectory);
 }
 
 void SimTrash::recycle(std::vector<Url> urls, TrashRecycleCompletion completion) {

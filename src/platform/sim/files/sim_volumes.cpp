@@ -47,7 +47,7 @@ std::optional<Url> SimVolumes::mountPoint(const std::string& path) const {
         points.push_back(url.path());
     }
     const auto found = longestMountPoint(points, Url::fileURL(path).standardized().path());
-    return found ? std::optional<Url>(Url::fileURL(*found, true)) : std::nullopt;
+    return found ? std::optional<Url>(Url::fileURL(*found, DirectoryHint::isDirectory)) : std::nullopt;
 }
 
 Expected<std::size_t, int> SimVolumes::mountCount() const {

@@ -90,7 +90,7 @@ Expected<Url, Error> WorldVolumes::mount(SimVolume volume) {
         std::erase_if(known_, [&](const SimVolume& other) { return other.name == volume.name || other == volume; });
         mounted_.push_back(volume);
     }
-    const Url url = Url::fileURL(path.string(), true);
+    const Url url = Url::fileURL(path.string(), DirectoryHint::isDirectory);
     post(VolumeNotice{VolumeNoticeKind::didMount, url, std::nullopt, std::nullopt});
     return url;
 }
@@ -129,7 +129,8 @@ Expected<void, Error> WorldVolumes::unmount(const std::string& name) {
     if (Expected<void, Error> moved = moveFolder(path, storagePath(*volume)); !moved) {
         return moved;
     }
-    post(VolumeNotice{VolumeNoticeKind::didUnmount, Url::fileURL(path.string(), true), std::nullopt, std::nullopt});
+    post(VolumeNotice{VolumeNoticeKind::didUnmount, Url::fileURL(path.string(), DirectoryHint::isDirectory),
+                      std::nullopt, std::nullopt});
     return {};
 }
 
@@ -152,8 +153,9 @@ Expected<Url, Error> WorldVolumes::rename(const std::string& name, const std::st
         }
         found->name = newName;
     }
-    const Url url = Url::fileURL(to.string(), true);
-    post(VolumeNotice{VolumeNoticeKind::didRenameVolume, url, std::nullopt, Url::fileURL(from.string(), true)});
+    const Url url = Url::fileURL(to.string(), DirectoryHint::isDirectory);
+    post(VolumeNotice{VolumeNoticeKind::didRenameVolume, url, std::nullopt,
+                      Url::fileURL(from.string(), DirectoryHint::isDirectory)});
     return url;
 }
 
@@ -205,7 +207,7 @@ std::optional<SimVolume> WorldVolumes::volumeAt(const std::string& path) const {
 std::vector<Url> WorldVolumes::mountedVolumeURLs() const {
     std::vector<Url> urls;
     for (const SimVolume& volume : mounted()) {
-        urls.push_back(Url::fileURL(mountPath(volume).string(), true));
+        urls.push_back(Url::fileURL(mountPath(volume).string(), DirectoryHint::isDirectory));
     }
     return urls;
 }

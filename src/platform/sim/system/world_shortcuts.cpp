@@ -9,7 +9,6 @@ namespace zelmar::platform::sim {
 
 namespace {
 
-constexpr std::int64_t kEventFailed = -10000;
 constexpr std::string_view kShortcutPrefix = "shortcut id ";
 constexpr std::string_view kFolderPrefix = "folder of ";
 
@@ -213,7 +212,7 @@ std::optional<ScriptingValue> WorldShortcuts::property(const ScriptingObject& ob
         return numericName ? ScriptingValue(std::int64_t{12}) : ScriptingValue(found->name);
     case ShortcutsCodes::folder:
         if (unreadableFolders_.contains(found->identifier)) {
-            failure = Error::osStatus(kEventFailed, "The folder could not be read.");
+            failure = Error::osStatus(errAEEventFailed, "The folder could not be read.");
             return std::nullopt;
         }
         return found->folder ? std::optional<ScriptingValue>(ScriptingObject{std::string(kFolderPrefix) + identifier})

@@ -109,7 +109,7 @@ RunningApplicationIdentityProbe::overBundleEvidence(BundleEvidence initialEviden
         if (!standardized.isFileURL()) {
             return standardized;
         }
-        return Url::fileURL(resolve(standardized.path()), standardized.hasDirectoryPath());
+        return Url::fileURL(resolve(standardized.path()), directoryHint(standardized.hasDirectoryPath()));
     };
     // A probe that offers no full inspection is asked for its quick one again.
     made.evidence = inspectedOperation(fullEvidence ? std::move(fullEvidence) : initialEvidence);

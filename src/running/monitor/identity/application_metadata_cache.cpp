@@ -7,8 +7,8 @@ namespace zelmar {
 
 namespace {
 
-std::optional<Url> fileURL(const std::optional<std::filesystem::path>& path, bool isDirectory) {
-    return path ? std::optional(Url::fileURL(path->string(), isDirectory)) : std::nullopt;
+std::optional<Url> fileURL(const std::optional<std::filesystem::path>& path, DirectoryHint hint) {
+    return path ? std::optional(Url::fileURL(path->string(), hint)) : std::nullopt;
 }
 
 } // namespace
@@ -25,8 +25,8 @@ ApplicationMetadata ApplicationMetadataCache::read(const platform::RunningApplic
                                  processIdentifier,
                                  application->bundleIdentifier,
                                  application->localizedName,
-                                 fileURL(application->bundlePath, true),
-                                 fileURL(application->executablePath, false),
+                                 fileURL(application->bundlePath, DirectoryHint::isDirectory),
+                                 fileURL(application->executablePath, DirectoryHint::notDirectory),
                                  application->launchDate};
     // An application that is still starting lacks some of these; it is read again next time.
     if (metadata.bundleIdentifier && metadata.localizedName && metadata.bundleURL && metadata.launchDate) {

@@ -51,12 +51,11 @@ LaunchServicesBackend::Pass LaunchServicesBackend::beginPass(std::optional<Recor
 
 std::vector<ReconciledApplication> LaunchServicesBackend::reconcile(const Pass& pass,
                                                                     RegistryReconciliationContext& context,
-                                                                    std::uint64_t baseline,
-                                                                    bool takesAttentionFromRecords) {
+                                                                    std::optional<std::uint64_t> attentionBaseline) {
     std::vector<ReconciledApplication> reconciled = reconcileRegistryRecords(pass.eligibleRecords, pairings_, context);
     attention_.forget(pairings_.terminatedApplicationSerialNumbers);
-    if (takesAttentionFromRecords && pass.isFresh) {
-        attention_.applySnapshot(pass.allRecords, pass.eligibleRecords, reconciled, baseline,
+    if (attentionBaseline && pass.isFresh) {
+        attention_.applySnapshot(pass.allRecords, pass.eligibleRecords, reconciled, *attentionBaseline,
                                  pairings_.terminatedApplicationSerialNumbers);
     }
     return reconciled;

@@ -56,10 +56,10 @@ public:
                                                                          bool wantsAttention);
     Pass beginPass(std::optional<Records> records);
     // Pairs the pass's eligible records with workspace objects and updates attention: the terminated
-    // serial numbers lose theirs, and a fresh snapshot taken at `baseline` gives its flags when
-    // `takesAttentionFromRecords`.
+    // serial numbers lose theirs, and a fresh snapshot gives its flags when `attentionBaseline` names
+    // the attention revision it was taken at.
     std::vector<ReconciledApplication> reconcile(const Pass& pass, RegistryReconciliationContext& context,
-                                                 std::uint64_t baseline, bool takesAttentionFromRecords);
+                                                 std::optional<std::uint64_t> attentionBaseline);
     void logChanges(const std::vector<ReconciledApplication>& reconciled) {
         logRegistryReconciliationChanges(reconciled, diagnostics_);
     }

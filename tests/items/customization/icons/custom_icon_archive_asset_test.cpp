@@ -14,7 +14,7 @@ struct LayoutCase {
 
 class ArchiveAssetLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
-TEST_P(ArchiveAssetLayoutTest, imagesAreOneUnnamedFileAndPackagesStayInsideThemselves) {
+TEST_P(ArchiveAssetLayoutTest, ImagesAreOneUnnamedFileAndPackagesStayInsideThemselves) {
     const LayoutCase& c = GetParam();
     CustomIconArchiveAsset asset;
     asset.format = c.format;

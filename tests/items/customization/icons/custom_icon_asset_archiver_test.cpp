@@ -1,6 +1,7 @@
 #include "items/customization/icons/custom_icon_asset_archiver.h"
 
 #include "support/custom_icon_asset_fixture.h"
+#include "support/uuids.h"
 
 #include "items/customization/templates/palette_template_document_error.h"
 #include "model/customization/icon_composer_variant.h"
@@ -51,11 +52,11 @@ protected:
     }
 
     static CustomIconArchiveAsset imageAsset(const std::string& id, Format format, Bytes bytes) {
-        return CustomIconArchiveAsset{*Uuid::fromString(id), format, {{"", std::move(bytes)}}, std::nullopt};
+        return CustomIconArchiveAsset{test_support::uuidFromString(id), format, {{"", std::move(bytes)}}, std::nullopt};
     }
 
     static CustomIconArchiveAsset packageAsset(const std::string& id, std::optional<IconComposerRenderSet> renders) {
-        return CustomIconArchiveAsset{*Uuid::fromString(id),
+        return CustomIconArchiveAsset{test_support::uuidFromString(id),
                                       Format::icon,
                                       {{"icon.json", toBytes("{}")}, {"Assets/a.png", pngBytes()}},
                                       std::move(renders)};
@@ -80,7 +81,7 @@ protected:
 const char* const kFirstID = "11111111-1111-4111-8111-111111111111";
 const char* const kSecondID = "22222222-2222-4222-8222-222222222222";
 
-TEST_F(CustomIconAssetArchiveTest, anEmptySetArchivesToNothingWithoutALogLine) {
+TEST_F(CustomIconAssetArchiveTest, AnEmptySetArchivesToNothingWithoutALogLine) {
     auto archived = run(store->archiveAssets({}, 26));
 
     ASSERT_TRUE(archived);
@@ -88,7 +89,7 @@ TEST_F(CustomIconAssetArchiveTest, anEmptySetArchivesToNothingWithoutALogLine) {
     EXPECT_TRUE(logLines().empty());
 }
 
-TEST_F(CustomIconAssetArchiveTest, assetsRoundTripThroughAnArchiveUnderNewIDs) {
+TEST_F(CustomIconAssetArchiveTest, AssetsRoundTripThroughAnArchiveUnderNewIDs) {
     const auto png = importImage("photo.png", pngBytes());
     const auto icns = importImage("family.icns", icnsBytes());
     const auto icon = importPackage("logo.icon", true);
@@ -143,7 +144,7 @@ TEST_F(CustomIconAssetArchiveTest, assetsRoundTripThroughAnArchiveUnderNewIDs) {
     }
 }
 
-TEST_F(CustomIconAssetArchiveTest, oneIDUnderTwoFormatsIsRefused) {
+TEST_F(CustomIconAssetArchiveTest, OneIDUnderTwoFormatsIsRefused) {
     const auto png = importImage("photo.png", pngBytes());
 
     auto archived = run(store->archiveAssets({png, CustomIconAssetReference{png.id, Format::icns, false}}, 26));
@@ -154,7 +155,7 @@ TEST_F(CustomIconAssetArchiveTest, oneIDUnderTwoFormatsIsRefused) {
     EXPECT_TRUE(logLines().back().starts_with("Could not archive custom-icon assets: "));
 }
 
-TEST_F(CustomIconAssetArchiveTest, anIconComposerAssetNeedsACompleteRenderSet) {
+TEST_F(CustomIconAssetArchiveTest, AnIconComposerAssetNeedsACompleteRenderSet) {
     const auto icon = importPackage("logo.icon", false);
     const auto incomplete = std::filesystem::path(store->renderingDirectoryURL(icon, 26).path());
     writeFile(incomplete / "Default.png", pngBytes());
@@ -170,7 +171,7 @@ TEST_F(CustomIconAssetArchiveTest, anIconComposerAssetNeedsACompleteRenderSet) {
     EXPECT_TRUE(lines[1].starts_with("Could not archive custom-icon assets: "));
 }
 
-TEST_F(CustomIconAssetArchiveTest, aDeletedImagePassesTheFileSystemsFailureOn) {
+TEST_F(CustomIconAssetArchiveTest, ADeletedImagePassesTheFileSystemsFailureOn) {
     const auto kept = importImage("kept.png", pngBytes());
     const auto png = importImage("photo.png", pngBytes());
     std::filesystem::remove(store->assetURL(png).path());
@@ -183,7 +184,7 @@ TEST_F(CustomIconAssetArchiveTest, aDeletedImagePassesTheFileSystemsFailureOn) {
     EXPECT_TRUE(logLines().back().starts_with("Could not archive custom-icon assets: "));
 }
 
-TEST_F(CustomIconAssetArchiveTest, packageFilesRefusesAnythingButFilesAndFolders) {
+TEST_F(CustomIconAssetArchiveTest, PackageFilesRefusesAnythingButFilesAndFolders) {
     const Url package = writePackage("logo.icon", "{}");
     writeFile(std::filesystem::path(package.path()) / "Assets" / "deep" / "a.png", pngBytes());
     const auto link = std::filesystem::path(package.path()) / "Assets" / "link.png";
@@ -200,14 +201,14 @@ TEST_F(CustomIconAssetArchiveTest, packageFilesRefusesAnythingButFilesAndFolders
               (CustomIconAssetStoreError{StoreErrorKind::invalidArchive, link.string()}));
 }
 
-TEST_F(CustomIconAssetArchiveTest, aPackageIsWrittenFileByFileBeforeItIsChecked) {
+TEST_F(CustomIconAssetArchiveTest, APackageIsWrittenFileByFileBeforeItIsChecked) {
     auto restored = restore({packageAsset(kFirstID, renderSet())});
 
     ASSERT_TRUE(restored) << restored.error().debugDescription();
     const auto package = std::filesystem::path(store->assetURL(restored->begin()->second).path());
     EXPECT_TRUE(std::filesystem::is_directory(package / "Assets"));
-    EXPECT_EQ(readFile(Url::fileURL((package / "Assets" / "a.png").string(), false)), pngBytes());
-    EXPECT_EQ(readFile(Url::fileURL((package / "icon.json").string(), false)), toBytes("{}"));
+    EXPECT_EQ(readFile(Url::fileURL((package / "Assets" / "a.png").string(), DirectoryHint::notDirectory)), pngBytes());
+    EXPECT_EQ(readFile(Url::fileURL((package / "icon.json").string(), DirectoryHint::notDirectory)), toBytes("{}"));
 }
 
 // Archives that must be refused whole, with nothing left in the custom icon folder.
@@ -220,7 +221,7 @@ struct RefusedArchive {
 
 class RefusedArchiveTest : public CustomIconAssetArchiveTest, public ::testing::WithParamInterface<RefusedArchive> {};
 
-TEST_P(RefusedArchiveTest, leavesNoAssetBehind) {
+TEST_P(RefusedArchiveTest, LeavesNoAssetBehind) {
     const RefusedArchive& c = GetParam();
 
     auto restored = restore(c.assets);
@@ -274,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                        true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CustomIconAssetArchiveTest, cancellationBeforeTheSecondAssetRollsTheFirstBack) {
+TEST_F(CustomIconAssetArchiveTest, CancellationBeforeTheSecondAssetRollsTheFirstBack) {
     int checks = 0;
     auto restored = CustomIconAssetArchiver(*store).importArchivedAssets(
         {imageAsset(kFirstID, Format::png, pngBytes()), imageAsset(kSecondID, Format::icns, icnsBytes())},
@@ -285,7 +286,7 @@ TEST_F(CustomIconAssetArchiveTest, cancellationBeforeTheSecondAssetRollsTheFirst
     EXPECT_EQ(storedNames(), std::set<std::string>{});
 }
 
-TEST_F(CustomIconAssetArchiveTest, aCancelledTaskRestoresNothing) {
+TEST_F(CustomIconAssetArchiveTest, ACancelledTaskRestoresNothing) {
     TaskHandle<void> handle;
     auto result = start(store->importArchivedAssets({imageAsset(kFirstID, Format::png, pngBytes())}), &handle);
     handle.cancel();
@@ -300,7 +301,7 @@ TEST_F(CustomIconAssetArchiveTest, aCancelledTaskRestoresNothing) {
 // The second asset of a list fails at one step; the first, already in place, goes again.
 class InterruptedRestoreTest : public CustomIconAssetArchiveTest, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(InterruptedRestoreTest, removesTheAssetsAlreadyRestored) {
+TEST_P(InterruptedRestoreTest, RemovesTheAssetsAlreadyRestored) {
     const std::string operation = GetParam();
     const std::string staging = rootPath().string() + "/.import-";
     bool armed = false;
@@ -322,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(CustomIconAssetRestore, InterruptedRestoreTest,
                          ::testing::Values("makeDirectories", "writeAtomically", "copyItem", "listDirectory",
                                            "renameExclusive"));
 
-TEST_F(CustomIconAssetArchiveTest, aPortableSetThatCannotMoveTakesItsPackageAlong) {
+TEST_F(CustomIconAssetArchiveTest, APortableSetThatCannotMoveTakesItsPackageAlong) {
     faultyFiles.setBeforeOperation([&](const std::string& op, const std::string& path) {
         if (op == "renameExclusive" && !path.ends_with("/portable")) {
             faultyFiles.fail("renameExclusive", rootPath().string(), EXDEV, 1);
@@ -336,7 +337,7 @@ TEST_F(CustomIconAssetArchiveTest, aPortableSetThatCannotMoveTakesItsPackageAlon
     EXPECT_EQ(storedNames(), std::set<std::string>{});
 }
 
-TEST_F(CustomIconAssetArchiveTest, aStagingFolderThatStaysIsLoggedAndTheImportStands) {
+TEST_F(CustomIconAssetArchiveTest, AStagingFolderThatStaysIsLoggedAndTheImportStands) {
     faultyFiles.fail("removeItem", rootPath().string() + "/.import-", EACCES, 1);
 
     auto restored = restore({imageAsset(kFirstID, Format::png, pngBytes())});

@@ -47,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(CustomIconAssetRenderingsTest, theRunningVersionsSetIsReadFirst) {
+TEST_F(CustomIconAssetRenderingsTest, TheRunningVersionsSetIsReadFirst) {
     writeManifestSet("macOS26");
     writeManifestSet("macOS27");
 
@@ -60,7 +60,7 @@ TEST_F(CustomIconAssetRenderingsTest, theRunningVersionsSetIsReadFirst) {
     EXPECT_TRUE(logLines().empty());
 }
 
-TEST_F(CustomIconAssetRenderingsTest, thenPortableThenNewestFirstAndNonCanonicalNamesNever) {
+TEST_F(CustomIconAssetRenderingsTest, ThenPortableThenNewestFirstAndNonCanonicalNamesNever) {
     for (const char* name : {"macOS25", "macOS026", "macOS0", "macOS", "portable", "macOS26"}) {
         std::filesystem::create_directories(renderingFolder() / name / "broken");
     }
@@ -71,7 +71,7 @@ TEST_F(CustomIconAssetRenderingsTest, thenPortableThenNewestFirstAndNonCanonical
     EXPECT_EQ(ignoredFolders(), (std::vector<std::string>{"portable", "macOS26", "macOS25"}));
 }
 
-TEST_F(CustomIconAssetRenderingsTest, anIncompleteFolderIsPassedOverForTheNextComplete) {
+TEST_F(CustomIconAssetRenderingsTest, AnIncompleteFolderIsPassedOverForTheNextComplete) {
     writeManifestSet("macOS26");
     std::filesystem::remove(renderingFolder() / "macOS26" / "Dark.png");
     writeManifestSet("macOS25");
@@ -84,7 +84,7 @@ TEST_F(CustomIconAssetRenderingsTest, anIncompleteFolderIsPassedOverForTheNextCo
     EXPECT_EQ(ignoredFolders(), std::vector<std::string>{"macOS26"});
 }
 
-TEST_F(CustomIconAssetRenderingsTest, aFolderHoldingALinkIsNeverRead) {
+TEST_F(CustomIconAssetRenderingsTest, AFolderHoldingALinkIsNeverRead) {
     writeManifestSet("macOS26");
     std::filesystem::create_symlink("/etc/passwd", renderingFolder() / "macOS26" / "extra");
 
@@ -92,12 +92,12 @@ TEST_F(CustomIconAssetRenderingsTest, aFolderHoldingALinkIsNeverRead) {
     EXPECT_EQ(ignoredFolders(), std::vector<std::string>{"macOS26"});
 }
 
-TEST_F(CustomIconAssetRenderingsTest, anAssetWithoutRenderingsAnswersNothingQuietly) {
+TEST_F(CustomIconAssetRenderingsTest, AnAssetWithoutRenderingsAnswersNothingQuietly) {
     EXPECT_FALSE(find(26));
     EXPECT_TRUE(logLines().empty());
 }
 
-TEST_F(CustomIconAssetRenderingsTest, anUnlistableRenderingFolderIsLogged) {
+TEST_F(CustomIconAssetRenderingsTest, AnUnlistableRenderingFolderIsLogged) {
     std::filesystem::create_directories(renderingFolder());
     faultyFiles.fail("listDirectory", renderingFolder().string(), EACCES);
 

@@ -12,7 +12,7 @@ using Format = CustomIconAssetFormat;
 
 class CustomIconAssetImportTest : public testing::CustomIconAssetTest {};
 
-TEST_F(CustomIconAssetImportTest, aPNGBecomesAnAssetNamedByAFreshLowerCaseIdWithTheSourceBalancedAccess) {
+TEST_F(CustomIconAssetImportTest, APNGBecomesAnAssetNamedByAFreshLowerCaseIdWithTheSourceBalancedAccess) {
     const Url source = writeSource("photo.png", pngBytes());
 
     auto reference = run(store->importAsset(source, false));
@@ -26,7 +26,7 @@ TEST_F(CustomIconAssetImportTest, aPNGBecomesAnAssetNamedByAFreshLowerCaseIdWith
     EXPECT_TRUE(logLines().empty());
 }
 
-TEST_F(CustomIconAssetImportTest, theStoreMayGoAwayWhileAnImportWaitsOnItsContext) {
+TEST_F(CustomIconAssetImportTest, TheStoreMayGoAwayWhileAnImportWaitsOnItsContext) {
     const Url source = writeSource("photo.png", pngBytes());
     auto imported = start(store->importAsset(source, false));
     main.runUntilIdle();
@@ -40,7 +40,7 @@ TEST_F(CustomIconAssetImportTest, theStoreMayGoAwayWhileAnImportWaitsOnItsContex
     EXPECT_TRUE(std::filesystem::exists(folder / (customIconAssetFileStem((**imported)->id) + ".png")));
 }
 
-TEST_F(CustomIconAssetImportTest, anICNSSourceWithAnUpperCaseExtensionIsAccepted) {
+TEST_F(CustomIconAssetImportTest, AnICNSSourceWithAnUpperCaseExtensionIsAccepted) {
     auto reference = run(store->importAsset(writeSource("App.ICNS", icnsBytes()), false));
 
     ASSERT_TRUE(reference) << reference.error().debugDescription();
@@ -48,7 +48,7 @@ TEST_F(CustomIconAssetImportTest, anICNSSourceWithAnUpperCaseExtensionIsAccepted
     EXPECT_TRUE(std::filesystem::is_regular_file(store->assetURL(*reference).path()));
 }
 
-TEST_F(CustomIconAssetImportTest, twoImportsOfOneFileGiveTwoAssets) {
+TEST_F(CustomIconAssetImportTest, TwoImportsOfOneFileGiveTwoAssets) {
     const Url source = writeSource("photo.png", pngBytes());
 
     auto first = run(store->importAsset(source, false));
@@ -59,7 +59,7 @@ TEST_F(CustomIconAssetImportTest, twoImportsOfOneFileGiveTwoAssets) {
     EXPECT_EQ(rootEntries().size(), 2U);
 }
 
-TEST_F(CustomIconAssetImportTest, accessThatDoesNotStartIsNeitherRequiredNorStopped) {
+TEST_F(CustomIconAssetImportTest, AccessThatDoesNotStartIsNeitherRequiredNorStopped) {
     grantsAccess = false;
     const Url source = writeSource("photo.png", pngBytes());
 
@@ -71,15 +71,15 @@ struct RejectedImport {
     const char* name;
     const char* fileName;
     enum class Content { jpeg, icnsBytes, emptyFile, jsonArray, malformedJSON, noDocument, link, plainFile } content;
-    bool allowIconComposer;
-    Kind kind;
-    bool logsDecodeFailure;
+    bool allowIconComposer = true;
+    Kind kind = Kind::invalidIconPackage;
+    bool logsDecodeFailure = false;
 };
+using Content = RejectedImport::Content;
 
 class RejectedImportTest : public testing::CustomIconAssetTest, public ::testing::WithParamInterface<RejectedImport> {
 protected:
     Url writeRejectedSource(const RejectedImport& c) const {
-        using Content = RejectedImport::Content;
         switch (c.content) {
         case Content::jpeg:
             return writeSource(c.fileName, Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 'J', 'F', 'I', 'F'});
@@ -105,7 +105,7 @@ protected:
     }
 };
 
-TEST_P(RejectedImportTest, failsWithTheSourcePathAndLeavesOnlyTheRootFolder) {
+TEST_P(RejectedImportTest, FailsWithTheSourcePathAndLeavesOnlyTheRootFolder) {
     const RejectedImport& c = GetParam();
     const Url source = writeRejectedSource(c);
     const std::string destinationPrefix = "Could not import custom-icon asset from " + source.path() + " to ";
@@ -135,27 +135,41 @@ TEST_P(RejectedImportTest, failsWithTheSourcePathAndLeavesOnlyTheRootFolder) {
 INSTANTIATE_TEST_SUITE_P(
     CustomIconAssetImport, RejectedImportTest,
     ::testing::Values(
-        RejectedImport{"jpegNamedPNG", "photo.png", RejectedImport::Content::jpeg, false, Kind::invalidImage, false},
-        RejectedImport{"icnsNamedPNG", "photo.png", RejectedImport::Content::icnsBytes, false, Kind::invalidImage,
-                       false},
-        RejectedImport{"emptyICNS", "App.icns", RejectedImport::Content::emptyFile, false, Kind::invalidImage, false},
-        RejectedImport{"unknownExtension", "photo.jpg", RejectedImport::Content::jpeg, true, Kind::unsupportedFormat,
-                       false},
-        RejectedImport{"iconNotAllowed", "logo.icon", RejectedImport::Content::jsonArray, false,
-                       Kind::unsupportedFormat, false},
-        RejectedImport{"documentNotAnObject", "logo.icon", RejectedImport::Content::jsonArray, true,
-                       Kind::invalidIconPackage, false},
-        RejectedImport{"malformedDocument", "logo.icon", RejectedImport::Content::malformedJSON, true,
-                       Kind::invalidIconPackage, true},
-        RejectedImport{"noDocument", "logo.icon", RejectedImport::Content::noDocument, true, Kind::invalidIconPackage,
-                       false},
-        RejectedImport{"linkInPackage", "logo.icon", RejectedImport::Content::link, true, Kind::invalidIconPackage,
-                       false},
-        RejectedImport{"plainFileNamedIcon", "logo.icon", RejectedImport::Content::plainFile, true,
-                       Kind::invalidIconPackage, false}),
+        RejectedImport{.name = "jpegNamedPNG",
+                       .fileName = "photo.png",
+                       .content = Content::jpeg,
+                       .allowIconComposer = false,
+                       .kind = Kind::invalidImage},
+        RejectedImport{.name = "icnsNamedPNG",
+                       .fileName = "photo.png",
+                       .content = Content::icnsBytes,
+                       .allowIconComposer = false,
+                       .kind = Kind::invalidImage},
+        RejectedImport{.name = "emptyICNS",
+                       .fileName = "App.icns",
+                       .content = Content::emptyFile,
+                       .allowIconComposer = false,
+                       .kind = Kind::invalidImage},
+        RejectedImport{.name = "unknownExtension",
+                       .fileName = "photo.jpg",
+                       .content = Content::jpeg,
+                       .kind = Kind::unsupportedFormat},
+        RejectedImport{.name = "iconNotAllowed",
+                       .fileName = "logo.icon",
+                       .content = Content::jsonArray,
+                       .allowIconComposer = false,
+                       .kind = Kind::unsupportedFormat},
+        RejectedImport{.name = "documentNotAnObject", .fileName = "logo.icon", .content = Content::jsonArray},
+        RejectedImport{.name = "malformedDocument",
+                       .fileName = "logo.icon",
+                       .content = Content::malformedJSON,
+                       .logsDecodeFailure = true},
+        RejectedImport{.name = "noDocument", .fileName = "logo.icon", .content = Content::noDocument},
+        RejectedImport{.name = "linkInPackage", .fileName = "logo.icon", .content = Content::link},
+        RejectedImport{.name = "plainFileNamedIcon", .fileName = "logo.icon", .content = Content::plainFile}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CustomIconAssetImportTest, anIconComposerPackageIsCopiedWholeUnderItsId) {
+TEST_F(CustomIconAssetImportTest, AnIconComposerPackageIsCopiedWholeUnderItsId) {
     const Url source = writePackage("logo.icon", "{\"groups\": []}");
     std::filesystem::create_directories(source.path() + "/Assets");
     writeFile(source.path() + "/Assets/layer.png", pngBytes());
@@ -180,7 +194,7 @@ struct InterruptedImport {
 class InterruptedImportTest : public testing::CustomIconAssetTest,
                               public ::testing::WithParamInterface<InterruptedImport> {};
 
-TEST_P(InterruptedImportTest, leavesNothingBehindAndReportsTheFileSystemsError) {
+TEST_P(InterruptedImportTest, LeavesNothingBehindAndReportsTheFileSystemsError) {
     const InterruptedImport& c = GetParam();
     const Url source = c.icon ? writePackage("logo.icon", "{}") : writeSource("photo.png", pngBytes());
     faultyFiles.fail(c.operation, rootPath().string(), EIO);
@@ -203,19 +217,19 @@ INSTANTIATE_TEST_SUITE_P(
                       InterruptedImport{"renameExclusive", true}),
     [](const auto& info) { return std::string(info.param.operation) + (info.param.icon ? "Package" : "Image"); });
 
-TEST_F(CustomIconAssetImportTest, aLinkedImageIsStoredAsTheFileItNames) {
+TEST_F(CustomIconAssetImportTest, ALinkedImageIsStoredAsTheFileItNames) {
     const Url target = writeSource("photo.png", pngBytes());
     const auto link = root.path() / "sources" / "link.png";
     std::filesystem::create_symlink(target.path(), link);
 
-    auto reference = run(store->importAsset(Url::fileURL(link.string(), false), false));
+    auto reference = run(store->importAsset(Url::fileURL(link.string(), DirectoryHint::notDirectory), false));
 
     ASSERT_TRUE(reference) << reference.error().debugDescription();
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(store->assetURL(*reference).path())));
     EXPECT_EQ(readFile(store->assetURL(*reference)), pngBytes());
 }
 
-TEST_F(CustomIconAssetImportTest, aFolderNamedLikeAnImageIsRefusedWithoutCopyingIt) {
+TEST_F(CustomIconAssetImportTest, AFolderNamedLikeAnImageIsRefusedWithoutCopyingIt) {
     const Url folder = writePackage("album.png", "{}");
 
     auto result = run(store->importAsset(folder, false));
@@ -226,7 +240,7 @@ TEST_F(CustomIconAssetImportTest, aFolderNamedLikeAnImageIsRefusedWithoutCopying
     EXPECT_EQ(accessCalls.size(), 2U);
 }
 
-TEST_F(CustomIconAssetImportTest, anItemThatTakesTheAssetsNameMeanwhileIsNeverReplaced) {
+TEST_F(CustomIconAssetImportTest, AnItemThatTakesTheAssetsNameMeanwhileIsNeverReplaced) {
     const Url source = writeSource("photo.png", pngBytes());
     std::string claimed;
     faultyFiles.setBeforeOperation([&claimed](const std::string& operation, const std::string& path) {
@@ -244,7 +258,7 @@ TEST_F(CustomIconAssetImportTest, anItemThatTakesTheAssetsNameMeanwhileIsNeverRe
     EXPECT_EQ(rootEntries(), std::set<std::string>{std::filesystem::path(claimed).filename().string()});
 }
 
-TEST_F(CustomIconAssetImportTest, aStagingEntryThatCannotBeRemovedIsLoggedAndTheImportFailureStands) {
+TEST_F(CustomIconAssetImportTest, AStagingEntryThatCannotBeRemovedIsLoggedAndTheImportFailureStands) {
     const Url source = writeSource("photo.png", Bytes{1, 2, 3});
     faultyFiles.fail("removeItem", rootPath().string() + "/.import-", EACCES);
 
@@ -263,7 +277,7 @@ TEST_F(CustomIconAssetImportTest, aStagingEntryThatCannotBeRemovedIsLoggedAndThe
     EXPECT_TRUE(rootEntries().empty());
 }
 
-TEST_F(CustomIconAssetImportTest, theApplicationsStoreLivesInTheAppGroupUnderTheBundleIdentifier) {
+TEST_F(CustomIconAssetImportTest, TheApplicationsStoreLivesInTheAppGroupUnderTheBundleIdentifier) {
     const auto application = CustomIconAssetStore::makeForApplication(host, nullptr);
     const std::string bundleIdentifier = host.systemInfo->mainBundle().identifierOrDevelopment();
 
@@ -275,12 +289,14 @@ TEST_F(CustomIconAssetImportTest, theApplicationsStoreLivesInTheAppGroupUnderThe
     EXPECT_FALSE(std::filesystem::exists(application->rootDirectoryURL().path())) << "nothing is made up front";
 }
 
-TEST(CustomIconAssetFiles, assetFileNamesReadBackInEitherCase) {
+TEST(CustomIconAssetFiles, AssetFileNamesReadBackInEitherCase) {
     const Uuid id = *Uuid::fromString("6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8");
-    const Url root = Url::fileURL("/icons", true);
-    EXPECT_EQ(referenceForAssetFile(root.appendingPathComponent("6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8.PNG", false)),
+    const Url root = Url::fileURL("/icons", DirectoryHint::isDirectory);
+    EXPECT_EQ(referenceForAssetFile(
+                  root.appendingPathComponent("6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8.PNG", DirectoryHint::notDirectory)),
               (CustomIconAssetReference{id, Format::png, false}));
-    EXPECT_EQ(referenceForAssetFile(root.appendingPathComponent("6f1c2a3b-4d5e-4f60-8172-93a4b5c6d7e8.icon", true)),
+    EXPECT_EQ(referenceForAssetFile(
+                  root.appendingPathComponent("6f1c2a3b-4d5e-4f60-8172-93a4b5c6d7e8.icon", DirectoryHint::isDirectory)),
               (CustomIconAssetReference{id, Format::icon, false}));
     EXPECT_FALSE(referenceForAssetFile(root.appendingPathComponent("6f1c2a3b-4d5e-4f60-8172-93a4b5c6d7e8.jpg")));
     EXPECT_FALSE(referenceForAssetFile(root.appendingPathComponent("notes.png")));
@@ -293,7 +309,7 @@ TEST(CustomIconAssetFiles, assetFileNamesReadBackInEitherCase) {
               "file:///icons/6f1c2a3b-4d5e-4f60-8172-93a4b5c6d7e8.icns");
 }
 
-TEST(CustomIconAssetFiles, renderingFolderNamesAreCanonicalVersions) {
+TEST(CustomIconAssetFiles, RenderingFolderNamesAreCanonicalVersions) {
     EXPECT_EQ(renderingFolderVersion("macOS26"), 26);
     EXPECT_EQ(renderingFolderVersion("macOS1"), 1);
     for (const char* name : {"macOS", "macOS0", "macOS026", "macOS+5", "macOS-1", "macOS26a", "macos26", "portable",
@@ -302,7 +318,7 @@ TEST(CustomIconAssetFiles, renderingFolderNamesAreCanonicalVersions) {
     }
 }
 
-TEST(CustomIconAssetFiles, theStorageFolderFallsBackToTheUsersApplicationSupportWithALogLine) {
+TEST(CustomIconAssetFiles, TheStorageFolderFallsBackToTheUsersApplicationSupportWithALogLine) {
     LogCapture logs;
     EXPECT_EQ(customIconStorageDirectory("co.orvento.ZelmarVek",
                                          std::filesystem::path("/group/Library/Application "

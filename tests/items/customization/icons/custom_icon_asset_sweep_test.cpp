@@ -26,7 +26,7 @@ protected:
     bool present(const std::string& name) const { return std::filesystem::exists(rootPath() / name); }
 };
 
-TEST_F(CustomIconAssetSweepTest, withoutReferencesRemovesStagingAssetsAndRenderingsAndLeavesTheRest) {
+TEST_F(CustomIconAssetSweepTest, WithoutReferencesRemovesStagingAssetsAndRenderingsAndLeavesTheRest) {
     const std::string png = std::string(kPNG) + ".png";
     file(".import-" + std::string(kOther));
     folder(".import-ABC/inner");
@@ -50,7 +50,7 @@ TEST_F(CustomIconAssetSweepTest, withoutReferencesRemovesStagingAssetsAndRenderi
     EXPECT_TRUE(logLines().empty());
 }
 
-TEST_F(CustomIconAssetSweepTest, anEmptyRenderingFolderGoesWithItsUnreferencedPackage) {
+TEST_F(CustomIconAssetSweepTest, AnEmptyRenderingFolderGoesWithItsUnreferencedPackage) {
     folder(std::string(kIcon) + ".icon");
     folder(kIcon);
 
@@ -59,7 +59,7 @@ TEST_F(CustomIconAssetSweepTest, anEmptyRenderingFolderGoesWithItsUnreferencedPa
     EXPECT_TRUE(rootEntries().empty());
 }
 
-TEST_F(CustomIconAssetSweepTest, referencedAssetsAndTheirRenderingsStayWhateverTheCaseOfTheirNames) {
+TEST_F(CustomIconAssetSweepTest, ReferencedAssetsAndTheirRenderingsStayWhateverTheCaseOfTheirNames) {
     const std::string upperPNG = "AAAAAAAA-1111-4111-8111-111111111111.PNG";
     const std::string upperRenderings = "CCCCCCCC-3333-4333-8333-333333333333";
     file(upperPNG);
@@ -76,13 +76,13 @@ TEST_F(CustomIconAssetSweepTest, referencedAssetsAndTheirRenderingsStayWhateverT
                                                     std::string(kLoose) + ".icon"}));
 }
 
-TEST_F(CustomIconAssetSweepTest, withoutARootFolderEverySweepSucceeds) {
+TEST_F(CustomIconAssetSweepTest, WithoutARootFolderEverySweepSucceeds) {
     ASSERT_TRUE(run(store->cleanUpAssets({})));
     EXPECT_FALSE(std::filesystem::exists(rootPath()));
     EXPECT_TRUE(logLines().empty());
 }
 
-TEST_F(CustomIconAssetSweepTest, anUnlistableRootFailsTheSweepWithALogLine) {
+TEST_F(CustomIconAssetSweepTest, AnUnlistableRootFailsTheSweepWithALogLine) {
     folder("");
     faultyFiles.fail("listDirectory", rootPath().string(), EACCES);
 
@@ -94,7 +94,7 @@ TEST_F(CustomIconAssetSweepTest, anUnlistableRootFailsTheSweepWithALogLine) {
     EXPECT_TRUE(logLines()[0].starts_with("Could not enumerate custom-icon asset directory " + rootPath().string()));
 }
 
-TEST_F(CustomIconAssetSweepTest, anEntryThatCannotBeInspectedStaysAndTheSweepGoesOn) {
+TEST_F(CustomIconAssetSweepTest, AnEntryThatCannotBeInspectedStaysAndTheSweepGoesOn) {
     file(std::string(kPNG) + ".png");
     file(std::string(kICNS) + ".icns");
     faultyFiles.fail("stat", (rootPath() / kPNG).string(), EIO);
@@ -106,7 +106,7 @@ TEST_F(CustomIconAssetSweepTest, anEntryThatCannotBeInspectedStaysAndTheSweepGoe
     EXPECT_TRUE(logLines()[0].starts_with("Could not inspect custom-icon cleanup candidate"));
 }
 
-TEST_F(CustomIconAssetSweepTest, aFailedRemovalStopsTheSweep) {
+TEST_F(CustomIconAssetSweepTest, AFailedRemovalStopsTheSweep) {
     file(std::string(kPNG) + ".png");
     faultyFiles.fail("removeItem", rootPath().string(), EPERM);
 
@@ -118,7 +118,7 @@ TEST_F(CustomIconAssetSweepTest, aFailedRemovalStopsTheSweep) {
     EXPECT_TRUE(logLines()[0].starts_with("Could not remove unreferenced custom-icon asset"));
 }
 
-TEST_F(CustomIconAssetSweepTest, anUnlistableUUIDFolderStopsTheSweep) {
+TEST_F(CustomIconAssetSweepTest, AnUnlistableUUIDFolderStopsTheSweep) {
     folder(kOther);
     faultyFiles.fail("listDirectory", (rootPath() / kOther).string(), EACCES);
 
@@ -127,7 +127,7 @@ TEST_F(CustomIconAssetSweepTest, anUnlistableUUIDFolderStopsTheSweep) {
     EXPECT_TRUE(logLines()[0].starts_with("Could not inspect custom-icon render cleanup directory"));
 }
 
-TEST_F(CustomIconAssetSweepTest, removingAnIconComposerAssetTakesItsRenderingsAndMissingFilesAreFine) {
+TEST_F(CustomIconAssetSweepTest, RemovingAnIconComposerAssetTakesItsRenderingsAndMissingFilesAreFine) {
     folder(std::string(kIcon) + ".icon/Assets");
     folder(std::string(kIcon) + "/portable");
     file(std::string(kPNG) + ".png");
@@ -140,7 +140,7 @@ TEST_F(CustomIconAssetSweepTest, removingAnIconComposerAssetTakesItsRenderingsAn
     EXPECT_TRUE(logLines().empty());
 }
 
-TEST_F(CustomIconAssetSweepTest, aFailedRemovalIsLoggedAndLeavesTheRenderingsAlone) {
+TEST_F(CustomIconAssetSweepTest, AFailedRemovalIsLoggedAndLeavesTheRenderingsAlone) {
     folder(std::string(kIcon) + ".icon");
     folder(std::string(kIcon) + "/portable");
     faultyFiles.fail("removeItem", (rootPath() / kIcon).string() + ".icon", EBUSY);
@@ -153,7 +153,7 @@ TEST_F(CustomIconAssetSweepTest, aFailedRemovalIsLoggedAndLeavesTheRenderingsAlo
     EXPECT_TRUE(logLines()[0].starts_with("Could not remove custom-icon asset " + (rootPath() / kIcon).string()));
 }
 
-TEST_F(CustomIconAssetSweepTest, renderingFoldersAreNamedByTheAssetsLowerCaseId) {
+TEST_F(CustomIconAssetSweepTest, RenderingFoldersAreNamedByTheAssetsLowerCaseId) {
     const auto icon = reference(kIcon, Format::icon);
     EXPECT_EQ(store->renderingDirectoryURL(icon, 26).path(), (rootPath() / kIcon / "macOS26").string());
     EXPECT_EQ(store->portableRenderingDirectoryURL(icon).path(), (rootPath() / kIcon / "portable").string());

@@ -61,7 +61,7 @@ protected:
 
     std::shared_ptr<Cache::Entry> startedEntry(const std::string& path) {
         auto entry = cache_.findOrCreateEntry(Cache::RunningApplicationKey{path});
-        entry->startRead(Url::fileURL(path, true), std::nullopt, cache_);
+        entry->startRead(Url::fileURL(path, DirectoryHint::isDirectory), std::nullopt, cache_);
         return entry;
     }
 
@@ -73,7 +73,7 @@ protected:
     Cache cache_;
 };
 
-TEST_F(CustomAppIdentifierCacheTest, onlyTextThatIsNotBlankIsAnIdentifierAndItIsKeptAsStored) {
+TEST_F(CustomAppIdentifierCacheTest, OnlyTextThatIsNotBlankIsAnIdentifierAndItIsKeptAsStored) {
     struct Case {
         const char* name;
         Expected<std::optional<Bytes>, Error> attribute;
@@ -96,7 +96,7 @@ TEST_F(CustomAppIdentifierCacheTest, onlyTextThatIsNotBlankIsAnIdentifierAndItIs
         LogCapture capture;
         attributes_.insert_or_assign("/Apps/X.app", c.attribute);
 
-        EXPECT_EQ(cache_.readIdentifier(Url::fileURL("/Apps/X.app", true)), c.identifier);
+        EXPECT_EQ(cache_.readIdentifier(Url::fileURL("/Apps/X.app", DirectoryHint::isDirectory)), c.identifier);
 
         if (!c.attribute) {
             ASSERT_EQ(capture.messages("items").size(), 1u);
@@ -109,7 +109,7 @@ TEST_F(CustomAppIdentifierCacheTest, onlyTextThatIsNotBlankIsAnIdentifierAndItIs
     }
 }
 
-TEST_F(CustomAppIdentifierCacheTest, aReadThatTimesOutAnswersWithoutIdentifierThenFinishesLate) {
+TEST_F(CustomAppIdentifierCacheTest, AReadThatTimesOutAnswersWithoutIdentifierThenFinishesLate) {
     LogCapture capture;
     attributes_.insert_or_assign("/Apps/Slow.app", std::optional(bytes("slow-tools")));
     const auto entry = startedEntry("/Apps/Slow.app");
@@ -145,7 +145,7 @@ TEST_F(CustomAppIdentifierCacheTest, aReadThatTimesOutAnswersWithoutIdentifierTh
     EXPECT_EQ(capture.messages("items").size(), 1u);
 }
 
-TEST_F(CustomAppIdentifierCacheTest, aWaiterWokenByTheTimeOutGetsAResultThatArrivedBeforeItsTurn) {
+TEST_F(CustomAppIdentifierCacheTest, AWaiterWokenByTheTimeOutGetsAResultThatArrivedBeforeItsTurn) {
     attributes_.insert_or_assign("/Apps/Close.app", std::optional(bytes("close-call")));
     const auto entry = startedEntry("/Apps/Close.app");
     const auto usable = start(entry->resultIfStarted());
@@ -162,7 +162,7 @@ TEST_F(CustomAppIdentifierCacheTest, aWaiterWokenByTheTimeOutGetsAResultThatArri
     EXPECT_EQ(**usable, Result(Cache::ReadResult{"close-call"}));
 }
 
-TEST_F(CustomAppIdentifierCacheTest, aReadDroppedUnrunAtQuitStillAnswersItsWaiters) {
+TEST_F(CustomAppIdentifierCacheTest, AReadDroppedUnrunAtQuitStillAnswersItsWaiters) {
     const std::string path = "/Applications/Mail.app";
     const std::shared_ptr<Cache::Entry> entry = startedEntry(path);
     const auto waiting = start(entry->finalResultIfStarted());
@@ -177,7 +177,7 @@ TEST_F(CustomAppIdentifierCacheTest, aReadDroppedUnrunAtQuitStillAnswersItsWaite
     EXPECT_THAT(readPaths_, IsEmpty());
 }
 
-TEST_F(CustomAppIdentifierCacheTest, aWaiterWhoseAnswerIsDroppedUndeliveredGetsNothing) {
+TEST_F(CustomAppIdentifierCacheTest, AWaiterWhoseAnswerIsDroppedUndeliveredGetsNothing) {
     ManualExecutor tasks;
     auto waiting = std::make_shared<std::optional<Result>>();
     std::vector<Cache::Job> reads;
@@ -189,7 +189,7 @@ TEST_F(CustomAppIdentifierCacheTest, aWaiterWhoseAnswerIsDroppedUndeliveredGetsN
                     },
                     clock_, completion);
         const auto entry = cache.findOrCreateEntry(Cache::RunningApplicationKey{"/Applications/Mail.app"});
-        entry->startRead(Url::fileURL("/Applications/Mail.app", true), std::nullopt, cache);
+        entry->startRead(Url::fileURL("/Applications/Mail.app", DirectoryHint::isDirectory), std::nullopt, cache);
         spawn(tasks, capture(entry->finalResultIfStarted(), waiting));
         tasks.runUntilIdle();
         for (Cache::Job& job : std::exchange(reads, {})) {
@@ -202,7 +202,7 @@ TEST_F(CustomAppIdentifierCacheTest, aWaiterWhoseAnswerIsDroppedUndeliveredGetsN
     EXPECT_EQ(**waiting, std::nullopt);
 }
 
-TEST_F(CustomAppIdentifierCacheTest, aReadThatFinishesInTimeLeavesTheTimeOutNothingToDo) {
+TEST_F(CustomAppIdentifierCacheTest, AReadThatFinishesInTimeLeavesTheTimeOutNothingToDo) {
     LogCapture capture;
     attributes_.insert_or_assign("/Apps/Quick.app", std::optional(bytes("quick")));
     const auto entry = startedEntry("/Apps/Quick.app");
@@ -219,9 +219,9 @@ TEST_F(CustomAppIdentifierCacheTest, aReadThatFinishesInTimeLeavesTheTimeOutNoth
     entry->waitUntilReady();
 }
 
-TEST_F(CustomAppIdentifierCacheTest, eachKeyIsReadOnceWhateverStateItIsIn) {
+TEST_F(CustomAppIdentifierCacheTest, EachKeyIsReadOnceWhateverStateItIsIn) {
     const auto entry = startedEntry("/Apps/Once.app");
-    const Url url = Url::fileURL("/Apps/Once.app", true);
+    const Url url = Url::fileURL("/Apps/Once.app", DirectoryHint::isDirectory);
     entry->startRead(url, std::nullopt, cache_);
     EXPECT_EQ(pendingReads_.size(), 1u);
 
@@ -237,7 +237,7 @@ TEST_F(CustomAppIdentifierCacheTest, eachKeyIsReadOnceWhateverStateItIsIn) {
     EXPECT_THAT(readPaths_, ElementsAre("/Apps/Once.app"));
 }
 
-TEST_F(CustomAppIdentifierCacheTest, waitsOnAnUnreadEntryAnswerNothingAndStartNoRead) {
+TEST_F(CustomAppIdentifierCacheTest, WaitsOnAnUnreadEntryAnswerNothingAndStartNoRead) {
     const auto entry = cache_.findOrCreateEntry(Cache::ItemKey{Uuid::random()});
 
     EXPECT_EQ(**start(entry->resultIfStarted()), std::nullopt);
@@ -250,7 +250,7 @@ TEST_F(CustomAppIdentifierCacheTest, waitsOnAnUnreadEntryAnswerNothingAndStartNo
     EXPECT_EQ(entry->customizationOverride(Unread::noReadPossible), ApplicationCustomizationOverride::fallback());
 }
 
-TEST_F(CustomAppIdentifierCacheTest, theAccessBracketsTheReadOnlyWhenItWasGranted) {
+TEST_F(CustomAppIdentifierCacheTest, TheAccessBracketsTheReadOnlyWhenItWasGranted) {
     for (const bool granted : {false, true}) {
         SCOPED_TRACE(granted);
         std::vector<std::string> calls;
@@ -261,7 +261,7 @@ TEST_F(CustomAppIdentifierCacheTest, theAccessBracketsTheReadOnlyWhenItWasGrante
                                             [&](const Url& url) { calls.push_back("stop " + url.path()); }};
         readPaths_.clear();
         const auto entry = cache_.findOrCreateEntry(Cache::ItemKey{Uuid::random()});
-        entry->startRead(Url::fileURL("/Apps/Item.app", true), access, cache_);
+        entry->startRead(Url::fileURL("/Apps/Item.app", DirectoryHint::isDirectory), access, cache_);
         EXPECT_THAT(calls, IsEmpty());
 
         runReads();
@@ -275,9 +275,10 @@ TEST_F(CustomAppIdentifierCacheTest, theAccessBracketsTheReadOnlyWhenItWasGrante
     }
 }
 
-TEST_F(CustomAppIdentifierCacheTest, runningApplicationsAreKeyedByTheirStandardizedBundle) {
+TEST_F(CustomAppIdentifierCacheTest, RunningApplicationsAreKeyedByTheirStandardizedBundle) {
     attributes_.insert_or_assign("/Apps/Tool.app", std::optional(bytes("tools")));
-    const auto first = start(cache_.identifierForRunningApplication(Url::fileURL("/Apps/./Tool.app", true), {}));
+    const auto first =
+        start(cache_.identifierForRunningApplication(Url::fileURL("/Apps/./Tool.app", DirectoryHint::isDirectory), {}));
     const auto second = start(
         cache_.identifierForRunningApplication(std::nullopt, Url::fileURL("/Apps/x/../Tool.app/Contents/MacOS/Tool")));
     const auto notAnApp =
@@ -289,13 +290,15 @@ TEST_F(CustomAppIdentifierCacheTest, runningApplicationsAreKeyedByTheirStandardi
     EXPECT_EQ(**second, "tools");
     EXPECT_EQ(**notAnApp, std::nullopt);
     EXPECT_THAT(readPaths_, ElementsAre("/Apps/Tool.app"));
-    EXPECT_EQ(cache_.entryForRunningApplication(Url::fileURL("/Apps/Tool.app", true))->snapshot().state,
-              State::completed);
+    EXPECT_EQ(
+        cache_.entryForRunningApplication(Url::fileURL("/Apps/Tool.app", DirectoryHint::isDirectory))->snapshot().state,
+        State::completed);
 }
 
-TEST_F(CustomAppIdentifierCacheTest, anItemAndARunningApplicationOfOneBundleAreReadSeparately) {
+TEST_F(CustomAppIdentifierCacheTest, AnItemAndARunningApplicationOfOneBundleAreReadSeparately) {
     const Cache::Key item = Cache::ItemKey{Uuid::random()};
-    cache_.findOrCreateEntry(item)->startRead(Url::fileURL("/Apps/Both.app", true), std::nullopt, cache_);
+    cache_.findOrCreateEntry(item)->startRead(Url::fileURL("/Apps/Both.app", DirectoryHint::isDirectory), std::nullopt,
+                                              cache_);
     startedEntry("/Apps/Both.app");
     runReads();
     EXPECT_THAT(readPaths_, ElementsAre("/Apps/Both.app", "/Apps/Both.app"));
@@ -303,7 +306,7 @@ TEST_F(CustomAppIdentifierCacheTest, anItemAndARunningApplicationOfOneBundleAreR
     cache_.removeEntry(item);
     const auto fresh = cache_.findOrCreateEntry(item);
     EXPECT_EQ(fresh->snapshot().state, State::unread);
-    fresh->startRead(Url::fileURL("/Apps/Both.app", true), std::nullopt, cache_);
+    fresh->startRead(Url::fileURL("/Apps/Both.app", DirectoryHint::isDirectory), std::nullopt, cache_);
     runReads();
     EXPECT_EQ(readPaths_.size(), 3u);
 }

@@ -52,7 +52,7 @@ protected:
         if (info) {
             EXPECT_TRUE(writePlistFile(path / "Contents" / "Info.plist", *info, PlistFormat::xml));
         }
-        return Url::fileURL(path.string(), true);
+        return Url::fileURL(path.string(), DirectoryHint::isDirectory);
     }
     static PlistValue infoNaming(PlistValue identifier) {
         return PlistValue::dictionary({{"CFBundleIdentifier", std::move(identifier)}});
@@ -74,7 +74,7 @@ protected:
     ApplicationCustomizationIdentifierProbe probe_;
 };
 
-TEST_F(IdentifierProbeTest, theBundleIdentifierIsReadTrimmedAndLowerCased) {
+TEST_F(IdentifierProbeTest, TheBundleIdentifierIsReadTrimmedAndLowerCased) {
     LogCapture capture;
     const Url url = bundle("Mail.app", infoNaming(PlistValue(" Com.Example.MAIL\n")));
 
@@ -90,7 +90,7 @@ TEST_F(IdentifierProbeTest, theBundleIdentifierIsReadTrimmedAndLowerCased) {
     EXPECT_THAT(capture.messages("items"), IsEmpty());
 }
 
-TEST_F(IdentifierProbeTest, aMissingOrUnusableBundleIdentifierIsAbsentWithoutALogLine) {
+TEST_F(IdentifierProbeTest, AMissingOrUnusableBundleIdentifierIsAbsentWithoutALogLine) {
     LogCapture capture;
     const std::pair<const char*, std::optional<PlistValue>> cases[] = {
         {"no Info.plist", std::nullopt},
@@ -106,7 +106,7 @@ TEST_F(IdentifierProbeTest, aMissingOrUnusableBundleIdentifierIsAbsentWithoutALo
     EXPECT_THAT(capture.messages("items"), IsEmpty());
 }
 
-TEST_F(IdentifierProbeTest, anUnreadableInfoPlistIsIndeterminateAndLogged) {
+TEST_F(IdentifierProbeTest, AnUnreadableInfoPlistIsIndeterminateAndLogged) {
     LogCapture capture;
     const Url array = bundle("Array.app", PlistValue::array({PlistValue("com.example.mail")}));
     const Url garbage = bundle("Garbage.app");
@@ -123,7 +123,7 @@ TEST_F(IdentifierProbeTest, anUnreadableInfoPlistIsIndeterminateAndLogged) {
                                                    garbage.path() + "/Contents/Info.plist: "));
 }
 
-TEST_F(IdentifierProbeTest, withoutBundleIdentifierTheSignatureDecides) {
+TEST_F(IdentifierProbeTest, WithoutBundleIdentifierTheSignatureDecides) {
     const Url url = bundle("Signed.app");
     sign(url, "TEAM123");
 
@@ -143,7 +143,7 @@ TEST_F(IdentifierProbeTest, withoutBundleIdentifierTheSignatureDecides) {
     EXPECT_EQ(full->bundleIdentifierInspection, Evidence::BundleIdentifierInspection::absent());
 }
 
-TEST_F(IdentifierProbeTest, unsignedAndTeamlessCodeHaveNoSigningIdentity) {
+TEST_F(IdentifierProbeTest, UnsignedAndTeamlessCodeHaveNoSigningIdentity) {
     LogCapture capture;
     const Url unsignedApp = bundle("Unsigned.app");
     const Url adHoc = bundle("AdHoc.app");
@@ -165,7 +165,7 @@ struct StatusCase {
     const char* logLine; // with %s for the path, or empty
 };
 
-TEST_F(IdentifierProbeTest, signingStatusesAreAbsentOnlyWhenDefinitive) {
+TEST_F(IdentifierProbeTest, SigningStatusesAreAbsentOnlyWhenDefinitive) {
     const StatusCase cases[] = {
         {"CodeSigning.checkValidity", -67062, Evidence::SigningIdentityInspection::absent(), ""},
         {"CodeSigning.checkValidity", -67061, Evidence::SigningIdentityInspection::absent(),
@@ -198,7 +198,7 @@ TEST_F(IdentifierProbeTest, signingStatusesAreAbsentOnlyWhenDefinitive) {
     }
 }
 
-TEST_F(IdentifierProbeTest, definitiveFailuresAreExactlyTheListedStatuses) {
+TEST_F(IdentifierProbeTest, DefinitiveFailuresAreExactlyTheListedStatuses) {
     EXPECT_TRUE(Inspector::isDefinitiveSigningFailure(-67062));
     EXPECT_TRUE(Inspector::isDefinitiveSigningFailure(-66993));
     EXPECT_FALSE(Inspector::isDefinitiveSigningFailure(0));
@@ -206,7 +206,7 @@ TEST_F(IdentifierProbeTest, definitiveFailuresAreExactlyTheListedStatuses) {
     EXPECT_FALSE(Inspector::isDefinitiveSigningFailure(platform::kCodeSigningUntrusted));
 }
 
-TEST_F(IdentifierProbeTest, aVolumeWithoutUUIDFallsBackToThePath) {
+TEST_F(IdentifierProbeTest, AVolumeWithoutUUIDFallsBackToThePath) {
     // A network share reports no volume UUID.
     sim::SimVolume volume;
     volume.name = "Share";
@@ -219,7 +219,8 @@ TEST_F(IdentifierProbeTest, aVolumeWithoutUUIDFallsBackToThePath) {
     const std::filesystem::path link = root_ / "Link.app";
     std::filesystem::create_directory_symlink(app, link);
 
-    const std::optional<Evidence> evidence = probe_.evidence(Url::fileURL((root_ / "." / "Link.app").string(), true));
+    const std::optional<Evidence> evidence =
+        probe_.evidence(Url::fileURL((root_ / "." / "Link.app").string(), DirectoryHint::isDirectory));
 
     ASSERT_TRUE(evidence);
     EXPECT_EQ(evidence->fileIdentityInspection, Evidence::FileIdentityInspection::absent());
@@ -229,9 +230,9 @@ TEST_F(IdentifierProbeTest, aVolumeWithoutUUIDFallsBackToThePath) {
               Identifier::filePath(app.string()));
 }
 
-TEST_F(IdentifierProbeTest, aMissingBundleStillHasItsPathButItsFileIdentityIsOpen) {
+TEST_F(IdentifierProbeTest, AMissingBundleStillHasItsPathButItsFileIdentityIsOpen) {
     LogCapture capture;
-    const Url gone = Url::fileURL((root_ / "Applications" / "Gone.app").string(), true);
+    const Url gone = Url::fileURL((root_ / "Applications" / "Gone.app").string(), DirectoryHint::isDirectory);
 
     const std::optional<Evidence> evidence = probe_.initialEvidence(gone);
 
@@ -242,7 +243,7 @@ TEST_F(IdentifierProbeTest, aMissingBundleStillHasItsPathButItsFileIdentityIsOpe
     EXPECT_EQ(capture.messages("items").size(), 1u);
 }
 
-TEST(ApplicationIdentityInspector, fileNotFoundErrors) {
+TEST(ApplicationIdentityInspector, FileNotFoundErrors) {
     EXPECT_TRUE(Inspector::isFileNotFoundError(Error::cocoa(CocoaError::fileReadNoSuchFile)));
     EXPECT_TRUE(Inspector::isFileNotFoundError(Error::cocoa(CocoaError::fileNoSuchFile)));
     EXPECT_TRUE(Inspector::isFileNotFoundError(Error::posix(ENOENT)));

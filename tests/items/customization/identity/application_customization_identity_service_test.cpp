@@ -113,7 +113,12 @@ class VolumeChangeTest : public IdentityServiceTest, public ::testing::WithParam
 TEST_P(VolumeChangeTest, ProcessesOnAChangedVolumeAreComputedAgain) {
     const RunningApplicationDescriptor tool = makeRunningTool(kToolBundle, GetParam().bundlePath);
     service_->updateRunningApplications({tool});
-    VolumeChange change{Url::fileURL("/Volumes/Apps", true), std::nullopt, true, std::nullopt, true, std::nullopt};
+    VolumeChange change{Url::fileURL("/Volumes/Apps", DirectoryHint::isDirectory),
+                        std::nullopt,
+                        true,
+                        std::nullopt,
+                        true,
+                        std::nullopt};
     service_->volumesDidChange({change});
     service_->updateRunningApplications({tool});
 

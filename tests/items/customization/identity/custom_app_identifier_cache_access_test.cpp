@@ -44,8 +44,8 @@ protected:
     std::shared_ptr<CustomAppIdentifierCacheAccess> access_ = makeCustomAppIdentifierCacheAccess(cache_);
 };
 
-TEST_F(CustomAppIdentifierCacheAccessTest, theTrackerSeesTheSharedCachesEntriesAndAnswers) {
-    const Url bundle = Url::fileURL("/Apps/Tool.app", true);
+TEST_F(CustomAppIdentifierCacheAccessTest, TheTrackerSeesTheSharedCachesEntriesAndAnswers) {
+    const Url bundle = Url::fileURL("/Apps/Tool.app", DirectoryHint::isDirectory);
     const auto entry = access_->entryForRunningApplication(bundle);
     EXPECT_EQ(entry->snapshot().state, State::unread);
 
@@ -70,7 +70,7 @@ TEST_F(CustomAppIdentifierCacheAccessTest, theTrackerSeesTheSharedCachesEntriesA
     EXPECT_EQ(cache_->entryForRunningApplication(bundle)->snapshot().state, Cache::Entry::State::completed);
 }
 
-TEST_F(CustomAppIdentifierCacheAccessTest, aProcessWithoutApplicationBundleHasNoAnswer) {
+TEST_F(CustomAppIdentifierCacheAccessTest, AProcessWithoutApplicationBundleHasNoAnswer) {
     const auto answer = run(access_->readRunningApplicationIdentifier(std::nullopt, Url::fileURL("/usr/bin/tool")));
     ASSERT_TRUE(*answer);
     EXPECT_EQ(**answer, std::nullopt);

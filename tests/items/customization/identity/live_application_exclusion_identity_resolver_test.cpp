@@ -19,7 +19,8 @@ protected:
         bookmarks.resolve =
             [this](std::span<const std::uint8_t> bookmark) -> Expected<platform::BookmarkResolution, Error> {
             if (bookmark.size() == 1 && bookmark[0] == 1) {
-                return platform::BookmarkResolution{Url::fileURL("/Applications/Moved.app", true), true};
+                return platform::BookmarkResolution{Url::fileURL("/Applications/Moved.app", DirectoryHint::isDirectory),
+                                                    true};
             }
             return unexpected(bookmarkFailure_);
         };
@@ -63,7 +64,7 @@ protected:
     LogCapture capture_;
 };
 
-TEST_F(LiveResolverTest, aResolvedBookmarkIsReadUnderSecurityScopedAccess) {
+TEST_F(LiveResolverTest, AResolvedBookmarkIsReadUnderSecurityScopedAccess) {
     EXPECT_EQ(resolver().bundleIdentifier(app("/Applications/Old.app", Bytes{1})), "com.example.moved");
     EXPECT_EQ(probed_, std::vector<std::string>{"/Applications/Moved.app"});
     EXPECT_EQ(started_, probed_);
@@ -71,7 +72,7 @@ TEST_F(LiveResolverTest, aResolvedBookmarkIsReadUnderSecurityScopedAccess) {
     EXPECT_TRUE(capture_.entries().empty());
 }
 
-TEST_F(LiveResolverTest, aBookmarkThatDoesNotResolveIsLoggedAndThePathIsReadInstead) {
+TEST_F(LiveResolverTest, ABookmarkThatDoesNotResolveIsLoggedAndThePathIsReadInstead) {
     EXPECT_EQ(resolver().bundleIdentifier(app("/Applications/Mail.app", Bytes{2})), "com.example.mail");
     EXPECT_EQ(probed_, std::vector<std::string>{"/Applications/Mail.app"});
     const std::vector<LogEntry> entries = capture_.entries();
@@ -82,7 +83,7 @@ TEST_F(LiveResolverTest, aBookmarkThatDoesNotResolveIsLoggedAndThePathIsReadInst
                                       bookmarkFailure_.debugDescription());
 }
 
-TEST_F(LiveResolverTest, withoutAUsableLocationNothingIsRead) {
+TEST_F(LiveResolverTest, WithoutAUsableLocationNothingIsRead) {
     canAccessPaths_ = false;
     EXPECT_EQ(resolver().bundleIdentifier(app("/Applications/Mail.app")), std::nullopt);
     EXPECT_EQ(resolver().bundleIdentifier(app("/Applications/Mail.app", Bytes{2})), std::nullopt);
@@ -90,7 +91,7 @@ TEST_F(LiveResolverTest, withoutAUsableLocationNothingIsRead) {
     EXPECT_TRUE(started_.empty());
 }
 
-TEST_F(LiveResolverTest, onlyABundleIdentifierIdentityAnswersAndAccessNotStartedIsNotStopped) {
+TEST_F(LiveResolverTest, OnlyABundleIdentifierIdentityAnswersAndAccessNotStartedIsNotStopped) {
     grantsAccess_ = false;
     const ApplicationExclusionIdentityResolver live = resolver();
     EXPECT_EQ(live.bundleIdentifier(app("/Applications/Signed.app")), std::nullopt);
@@ -100,7 +101,7 @@ TEST_F(LiveResolverTest, onlyABundleIdentifierIdentityAnswersAndAccessNotStarted
     EXPECT_TRUE(stopped_.empty());
 }
 
-TEST_F(StoreTest, aBookmarkThatNoLongerResolvesIsLoggedOnlyTheFirstTimeItsApplicationIsTested) {
+TEST_F(StoreTest, ABookmarkThatNoLongerResolvesIsLoggedOnlyTheFirstTimeItsApplicationIsTested) {
     LogCapture capture;
     int probes = 0;
     BookmarkServices bookmarks;

@@ -84,7 +84,7 @@ PlistArray& images(PlistDictionary& manifest) {
     return *assetRecord(manifest, 1).find("renderings")->asDictionary()->find("images")->asArray();
 }
 
-TEST(PaletteTemplateArchiveFormat, customIconsRoundTripAsNamedFiles) {
+TEST(PaletteTemplateArchiveFormat, CustomIconsRoundTripAsNamedFiles) {
     const auto archive = customIconArchive();
 
     const auto data = PaletteTemplateZIP::encode(archive, codec());
@@ -116,7 +116,7 @@ TEST(PaletteTemplateArchiveFormat, customIconsRoundTripAsNamedFiles) {
     EXPECT_EQ(PaletteTemplateZIP::decode(edited(archive, [](auto&, auto&) {}), codec()), archive);
 }
 
-TEST(PaletteTemplateArchiveFormat, theWriterAlwaysWritesTheAssetListAndTheReaderNeedsIt) {
+TEST(PaletteTemplateArchiveFormat, TheWriterAlwaysWritesTheAssetListAndTheReaderNeedsIt) {
     const auto archive = shortcutArchive({std::nullopt});
     const auto entries = entriesOf(*PaletteTemplateZIP::encode(archive, codec()));
     EXPECT_EQ(*manifestOf(entries).find("iconAssets"), PlistValue::array());
@@ -128,7 +128,7 @@ TEST(PaletteTemplateArchiveFormat, theWriterAlwaysWritesTheAssetListAndTheReader
     EXPECT_EQ(PaletteTemplateDocumentError::fromError(decoded.error()), PaletteTemplateDocumentError::invalidArchive());
 }
 
-TEST(PaletteTemplateArchiveFormat, aNewerVersionIsRefusedBeforeAnythingElse) {
+TEST(PaletteTemplateArchiveFormat, ANewerVersionIsRefusedBeforeAnythingElse) {
     const auto data = edited(customIconArchive(), [](PlistDictionary& manifest, auto&) {
         manifest.set("version", PlistValue(std::int64_t{2}));
         manifest.erase("iconAssets");
@@ -149,7 +149,7 @@ struct DamagedManifest {
 
 class PaletteTemplateArchiveDamage : public ::testing::TestWithParam<DamagedManifest> {};
 
-TEST_P(PaletteTemplateArchiveDamage, isAnInvalidArchive) {
+TEST_P(PaletteTemplateArchiveDamage, IsAnInvalidArchive) {
     const auto decoded = PaletteTemplateZIP::decode(edited(customIconArchive(), GetParam().change), codec());
 
     ASSERT_FALSE(decoded);
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                         }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PaletteTemplateArchiveFormat, aTiffAssetCannotBeACustomIcon) {
+TEST(PaletteTemplateArchiveFormat, ATiffAssetCannotBeACustomIcon) {
     const auto data = edited(customIconArchive(), [](PlistDictionary& manifest, PaletteTemplateZIP::Entries& entries) {
         const std::string path = "icons/" + lowercased(kPNGAsset.uuidString()) + "/icon.tiff";
         assetRecord(manifest, 0) = *record(kPNGAsset, "tiff", path).asDictionary();
@@ -206,7 +206,7 @@ TEST(PaletteTemplateArchiveFormat, aTiffAssetCannotBeACustomIcon) {
     EXPECT_EQ(PaletteTemplateDocumentError::fromError(decoded.error()), PaletteTemplateDocumentError::invalidArchive());
 }
 
-TEST(PaletteTemplateArchiveFormat, identicalArtworkIsStoredOnceAndComesBack) {
+TEST(PaletteTemplateArchiveFormat, IdenticalArtworkIsStoredOnceAndComesBack) {
     const auto archive = shortcutArchive({smallPNG(5), smallPNG(5), smallPNG(6)});
 
     const auto data = PaletteTemplateZIP::encode(archive, codec());
@@ -219,7 +219,7 @@ TEST(PaletteTemplateArchiveFormat, identicalArtworkIsStoredOnceAndComesBack) {
     EXPECT_EQ(PaletteTemplateZIP::decode(*data, codec()), archive);
 }
 
-TEST(PaletteTemplateArchiveFormat, artworkThatIsNoImageIsLeftOutWithALogLine) {
+TEST(PaletteTemplateArchiveFormat, ArtworkThatIsNoImageIsLeftOutWithALogLine) {
     LogCapture logs;
     const auto data = PaletteTemplateZIP::encode(shortcutArchive({Bytes{1, 2, 3}}), codec());
 
@@ -233,7 +233,7 @@ TEST(PaletteTemplateArchiveFormat, artworkThatIsNoImageIsLeftOutWithALogLine) {
     EXPECT_FALSE(decoded->templates[0].settings.items[0].shortcut->iconData);
 }
 
-TEST(PaletteTemplateArchiveFormat, aDanglingArtworkReferenceIsInvalid) {
+TEST(PaletteTemplateArchiveFormat, ADanglingArtworkReferenceIsInvalid) {
     auto archive = shortcutArchive({std::nullopt});
     const auto data = edited(archive, [](PlistDictionary& manifest, auto&) {
         firstItem(manifest).find("shortcut")->asDictionary()->set("iconAssetID", Uuid::random().uuidString());
@@ -245,7 +245,7 @@ TEST(PaletteTemplateArchiveFormat, aDanglingArtworkReferenceIsInvalid) {
     EXPECT_EQ(PaletteTemplateDocumentError::fromError(decoded.error()), PaletteTemplateDocumentError::invalidArchive());
 }
 
-TEST(PaletteTemplateArchiveFormat, anIconComposerAssetWithoutRenderingsCannotBeWritten) {
+TEST(PaletteTemplateArchiveFormat, AnIconComposerAssetWithoutRenderingsCannotBeWritten) {
     auto archive = customIconArchive();
     archive.iconAssets[1].renderings.reset();
 

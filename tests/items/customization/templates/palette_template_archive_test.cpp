@@ -54,7 +54,7 @@ struct ValidationCase {
 
 class PaletteTemplateArchiveValidation : public ::testing::TestWithParam<ValidationCase> {};
 
-TEST_P(PaletteTemplateArchiveValidation, stopsAtTheFirstBrokenRule) {
+TEST_P(PaletteTemplateArchiveValidation, StopsAtTheFirstBrokenRule) {
     const ValidationCase& c = GetParam();
     Archive archive = Archive::valid();
     c.change(archive);
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                        std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PaletteTemplateArchive, aCancelledTaskEndsTheValidationBeforeTheFirstAsset) {
+TEST(PaletteTemplateArchive, ACancelledTaskEndsTheValidationBeforeTheFirstAsset) {
     const Archive archive = Archive::valid();
 
     const auto result =
@@ -147,7 +147,7 @@ TEST(PaletteTemplateArchive, aCancelledTaskEndsTheValidationBeforeTheFirstAsset)
     EXPECT_TRUE(isCancellation(result.error()));
 }
 
-TEST(PaletteTemplateArchive, theArchiveOfChosenTemplatesKeepsOnlyTheAssetsTheyUse) {
+TEST(PaletteTemplateArchive, TheArchiveOfChosenTemplatesKeepsOnlyTheAssetsTheyUse) {
     Archive archive = Archive::valid();
     const CustomIconArchiveAsset unused{Uuid::random(), Format::icns, {{"", Bytes{2}}}, std::nullopt};
     archive.assets = {unused, archive.assets.front(), unused, archive.assets.front()};

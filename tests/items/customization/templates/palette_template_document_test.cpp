@@ -78,7 +78,9 @@ protected:
         return std::move(**out);
     }
 
-    Url fileURL(const std::string& name) const { return Url::fileURL((folder.path() / name).string(), false); }
+    Url fileURL(const std::string& name) const {
+        return Url::fileURL((folder.path() / name).string(), DirectoryHint::notDirectory);
+    }
 
     void writeFile(const std::string& name, const Bytes& bytes) const {
         std::ofstream(folder.path() / name, std::ios::binary)

@@ -24,14 +24,15 @@ protected:
             access = DirectMoveDirectoryPolicy::RememberedDirectories{
                 [this] { return stored_; }, [this](std::vector<std::string> list) { stored_ = std::move(list); }};
         }
-        return std::make_shared<DirectMoveDirectoryPolicy>(url("home", true), std::move(access),
+        return std::make_shared<DirectMoveDirectoryPolicy>(url("home", DirectoryHint::isDirectory), std::move(access),
                                                            DirectMoveEnvironment{&files_, &main_});
     }
     bool allows(const std::shared_ptr<DirectMoveDirectoryPolicy>& policy, const std::string& folder) {
-        return run(DirectMoveDirectoryPolicy::allowsDirectMove(policy, url(folder, true)));
+        return run(DirectMoveDirectoryPolicy::allowsDirectMove(policy, url(folder, DirectoryHint::isDirectory)));
     }
     void remember(const std::shared_ptr<DirectMoveDirectoryPolicy>& policy, const std::string& folder) {
-        spawn(main_, DirectMoveDirectoryPolicy::rememberDirectMoveDirectory(policy, url(folder, true)));
+        spawn(main_,
+              DirectMoveDirectoryPolicy::rememberDirectMoveDirectory(policy, url(folder, DirectoryHint::isDirectory)));
         main_.runUntilIdle();
     }
 

@@ -101,7 +101,7 @@ private:
 
 FileTransferIssue issue(std::string message, std::optional<Url> record = std::nullopt,
                         FileTransferIssue::Kind kind = FileTransferIssue::Kind::direct,
-                        Url destination = Url::fileURL("/Users/u/Documents/a.txt", false)) {
+                        Url destination = Url::fileURL("/Users/u/Documents/a.txt", DirectoryHint::notDirectory)) {
     return FileTransferIssue{Uuid::random(),    kind,  std::move(destination), std::nullopt,
                              std::move(record), false, std::move(message),     "details"};
 }
@@ -249,9 +249,9 @@ TEST_F(FileMoveConflictPresenterTest, AnOpenConflictAnswersStopWhenThePresenterG
 }
 
 TEST_F(FileMoveConflictPresenterTest, EachIssueKeyGetsOneWindowForTheWholeProcess) {
-    const Url record = Url::fileURL("/registry/one.json", false);
-    const Url sameRecord = Url::fileURL("/registry/./one.json", false);
-    const Url destination = Url::fileURL("/Users/u/b.txt", false);
+    const Url record = Url::fileURL("/registry/one.json", DirectoryHint::notDirectory);
+    const Url sameRecord = Url::fileURL("/registry/./one.json", DirectoryHint::notDirectory);
+    const Url destination = Url::fileURL("/Users/u/b.txt", DirectoryHint::notDirectory);
     presenter_->presentIssues({issue("first", record), issue("second", sameRecord),
                                issue("interrupted", std::nullopt, FileTransferIssue::Kind::interrupted, destination),
                                issue("again", std::nullopt, FileTransferIssue::Kind::interrupted, destination),
@@ -284,7 +284,7 @@ TEST_F(FileMoveConflictPresenterTest, RevealDisarmsTheLateFinderDeadlineAndRevea
     auto done = presenter_->beginFinderItemAction(FinderActivation::activatesFinder);
     ASSERT_TRUE(done);
     (*done)();
-    issueWindows_[0]->actions.revealItems({Url::fileURL("/Users/u/Recovery", true)});
+    issueWindows_[0]->actions.revealItems({Url::fileURL("/Users/u/Recovery", DirectoryHint::isDirectory)});
     EXPECT_EQ(log_.events.back(), "reveal /Users/u/Recovery");
 
     clock_.advance(1s);

@@ -116,7 +116,7 @@ TEST_F(FileMoveConflictTest, UnreadableNameLimitFallsBackTo255WithALogLine) {
     makeFolder("to");
     files_.fail("nameMax", path("to"), EIO);
     LogCapture capture;
-    EXPECT_EQ(fileNameLengthLimit(files_, url("to", true)), 255u);
+    EXPECT_EQ(fileNameLengthLimit(files_, url("to", DirectoryHint::isDirectory)), 255u);
     EXPECT_EQ(capture.messages("items"),
               std::vector<std::string>{"Could not determine the file name length limit in " + path("to") +
                                        ". pathconf returned -1, errno " + std::to_string(EIO) + ". Using 255 bytes"});

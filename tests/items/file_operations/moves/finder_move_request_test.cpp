@@ -104,8 +104,11 @@ TEST_F(FinderMoveRequestTest, ErrorInTheAnswerFailsWithItsCodeAndText) {
         bool outcomeIsUnknown;
     };
     const Case cases[] = {
-        {-609, "Connection is invalid.", true}, {-1712, std::nullopt, true},  {-600, std::nullopt, true},
-        {-50, "Parameter error.", false},       {-1743, std::nullopt, false},
+        {kConnectionInvalidStatus, "Connection is invalid.", true},
+        {platform::errAETimeout, std::nullopt, true},
+        {platform::procNotFound, std::nullopt, true},
+        {-50, "Parameter error.", false},
+        {platform::errAEEventNotPermitted, std::nullopt, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.errn);
@@ -133,7 +136,7 @@ TEST_F(FinderMoveRequestTest, SecondRequestWithAPendingReturnIDFailsWithoutSendi
     const FinderMoveFailure& failure = moveFailure(second);
     EXPECT_EQ(failure.origin, Origin::preparation);
     EXPECT_FALSE(failure.outcomeIsUnknown);
-    EXPECT_TRUE(failure.underlyingError.is(ErrorDomain::osStatus, -10000));
+    EXPECT_TRUE(failure.underlyingError.is(ErrorDomain::osStatus, platform::errAEEventFailed));
     EXPECT_EQ(failure.localizedDescription(), "The Finder request identifier is already in use.");
     EXPECT_EQ(sent_.size(), 1u);
     EXPECT_FALSE(first);
@@ -156,7 +159,7 @@ TEST_F(FinderMoveRequestTest, NoAnswerWithinTheTimeoutIsAnUnknownOutcomeAndALate
     const FinderMoveFailure& failure = moveFailure(result);
     EXPECT_EQ(failure.origin, Origin::observation);
     EXPECT_TRUE(failure.outcomeIsUnknown);
-    EXPECT_TRUE(failure.underlyingError.is(ErrorDomain::osStatus, -1712));
+    EXPECT_TRUE(failure.underlyingError.is(ErrorDomain::osStatus, platform::errAETimeout));
     EXPECT_EQ(failure.localizedDescription(),
               "Finder has not confirmed the operation's outcome. It may still be processing the request.");
 
@@ -184,7 +187,7 @@ TEST_F(FinderMoveRequestTest, FinderQuittingFailsEveryPendingRequest) {
         const FinderMoveFailure& failure = moveFailure(result);
         EXPECT_EQ(failure.origin, Origin::observation);
         EXPECT_TRUE(failure.outcomeIsUnknown);
-        EXPECT_TRUE(failure.underlyingError.is(ErrorDomain::osStatus, -600));
+        EXPECT_TRUE(failure.underlyingError.is(ErrorDomain::osStatus, platform::procNotFound));
         EXPECT_EQ(failure.localizedDescription(), "Finder quit before confirming the operation's outcome.");
     }
     EXPECT_EQ(request_->pendingCount(), 0u);
@@ -222,8 +225,11 @@ TEST_F(FinderMoveRequestTest, FailedSendingSaysWhetherTheFinderMayHaveActed) {
         bool outcomeIsUnknown;
     };
     const Case cases[] = {
-        {Error::osStatus(-1712), true}, {Error::osStatus(-609), true},  {Error::osStatus(-1743), false},
-        {Error::posix(EACCES), false},  {Error::osStatus(-128), false},
+        {Error::osStatus(platform::errAETimeout), true},
+        {Error::osStatus(kConnectionInvalidStatus), true},
+        {Error::osStatus(platform::errAEEventNotPermitted), false},
+        {Error::posix(EACCES), false},
+        {Error::osStatus(kUserCanceledErr), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error.debugDescription());
@@ -285,20 +291,20 @@ TEST(FinderFailureClassification, UnknownOutcomesAndCancellationsAreNeverDefinit
     };
     const Case cases[] = {
         {FinderMoveFailure{Error::posix(EACCES), false, Origin::reply}, true, false},
-        {FinderMoveFailure{Error::osStatus(-1712), false, Origin::reply}, false, false},
+        {FinderMoveFailure{Error::osStatus(platform::errAETimeout), false, Origin::reply}, false, false},
         {FinderMoveFailure{Error::osStatus(-50), true, Origin::delivery}, false, false},
-        {FinderMoveFailure{Error::osStatus(-128), false, Origin::reply}, false, true},
-        {Error::osStatus(-600), false, false},
+        {FinderMoveFailure{Error::osStatus(kUserCanceledErr), false, Origin::reply}, false, true},
+        {Error::osStatus(platform::procNotFound), false, false},
         {Error::cancelled(), false, true},
         {Error::cocoa(3072), false, true},
         {Error::cocoa(4), true, false},
-        {Error::osStatus(-1743), true, false},
+        {Error::osStatus(platform::errAEEventNotPermitted), true, false},
         {Error::osStatus(platform::errAETimeout), false, false},
-        {Error::osStatus(-609), false, false},
-        {Error::osStatus(-128), false, true},
+        {Error::osStatus(kConnectionInvalidStatus), false, false},
+        {Error::osStatus(kUserCanceledErr), false, true},
         {Error::posix(EACCES), true, false},
         {FinderMoveFailure{Error::posix(EACCES), true, Origin::delivery}, false, false},
-        {FinderMoveFailure{Error::osStatus(-1743), false, Origin::reply}, true, false},
+        {FinderMoveFailure{Error::osStatus(platform::errAEEventNotPermitted), false, Origin::reply}, true, false},
         {FinderMoveFailure{Error::posix(EIO).withUnderlying(Error::cancelled()), false, Origin::delivery}, false, true},
     };
     for (const Case& c : cases) {

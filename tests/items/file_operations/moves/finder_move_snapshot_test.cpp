@@ -21,7 +21,7 @@ protected:
         for (const auto& name : names) {
             sources.push_back(url(name));
         }
-        return FinderMoveInspection::make(files_, sources, url("to", true));
+        return FinderMoveInspection::make(files_, sources, url("to", DirectoryHint::isDirectory));
     }
     // The reason line of an issue: its details after the two paths.
     static std::string reason(const FileTransferIssue& issue) {

@@ -90,25 +90,35 @@ protected:
         write("in/b", "B");
         makeFolder("to");
     }
-    FolderTransferRequest makeRequest(std::vector<std::string> moves, std::vector<std::string> copies, bool directFirst,
-                                      bool fallsBack) {
-        FolderTransferRequest request{{}, {}, url("to", true), 0, fallsBack, directFirst};
-        for (const auto& name : moves) {
+    // The items a test moves and copies into "to", by name, and how the transfer goes about it.
+    struct Transfer {
+        std::vector<std::string> moves{};
+        std::vector<std::string> copies{};
+        bool attemptsDirectMovesFirst = false;
+        bool fallsBackToDirectMoves = true;
+    };
+
+    FolderTransferRequest makeRequest(const Transfer& wanted) {
+        FolderTransferRequest request{.moveSources = {},
+                                      .copySources = {},
+                                      .destination = url("to", DirectoryHint::isDirectory),
+                                      .fallsBackToDirectMoves = wanted.fallsBackToDirectMoves,
+                                      .attemptsDirectMovesFirst = wanted.attemptsDirectMovesFirst};
+        for (const auto& name : wanted.moves) {
             request.moveSources.push_back(url(name));
         }
-        for (const auto& name : copies) {
+        for (const auto& name : wanted.copies) {
             request.copySources.push_back(url(name));
         }
-        request.itemCount = static_cast<std::int64_t>(moves.size() + copies.size());
+        request.itemCount = static_cast<std::int64_t>(wanted.moves.size() + wanted.copies.size());
         return request;
     }
     Task<Expected<void, FileTransferError>> transferTask(FolderTransferRequest request) {
         return transferItemsIntoFolder(std::move(request), policy_, operations_,
                                        DirectMoveEnvironment{&files_, &main_});
     }
-    Expected<void, FileTransferError> transfer(std::vector<std::string> moves, std::vector<std::string> copies,
-                                               bool directFirst, bool fallsBack = true) {
-        return run(transferTask(makeRequest(std::move(moves), std::move(copies), directFirst, fallsBack)));
+    Expected<void, FileTransferError> transfer(const Transfer& wanted) {
+        return run(transferTask(makeRequest(wanted)));
     }
 
     ManualClock clock_;
@@ -117,23 +127,23 @@ protected:
         FinderMoveRequest::make(main_, clock_, FinderMoveRequest::Handlers{finder_.get(), {}},
                                 FinderMoveRequest::kDefaultReplyTimeout, FinderMoveRequest::sendingThrough(finder_));
     std::shared_ptr<DirectMoveDirectoryPolicy> policy_ = std::make_shared<DirectMoveDirectoryPolicy>(
-        url("home", true), std::nullopt, DirectMoveEnvironment{&files_, &main_});
+        url("home", DirectoryHint::isDirectory), std::nullopt, DirectMoveEnvironment{&files_, &main_});
 };
 
 TEST_F(FolderTransferTest, NothingToDoMakesNoRequest) {
-    EXPECT_TRUE(transfer({}, {}, false));
+    EXPECT_TRUE(transfer({}));
     EXPECT_TRUE(finder_->sent.empty());
     EXPECT_TRUE(reported_.empty());
 }
 
 TEST_F(FolderTransferTest, FinderMoveAndCopyEventsCarryTheItemsAndTheFolder) {
     finder_->replies = {finderReply(0)};
-    EXPECT_TRUE(transfer({"in/a"}, {"in/b"}, false));
+    EXPECT_TRUE(transfer({.moves = {"in/a"}, .copies = {"in/b"}}));
     ASSERT_EQ(finder_->sent.size(), 2u);
     const auto& move = finder_->sent[0];
     EXPECT_EQ(platform::fourCharCodeText(move.eventID), "move");
     EXPECT_EQ(move.targetBundleIdentifier, "com.apple.finder");
-    EXPECT_EQ(move.parameter(platform::fourCharCode("insh"))->asFileURL(), url("to", true));
+    EXPECT_EQ(move.parameter(platform::fourCharCode("insh"))->asFileURL(), url("to", DirectoryHint::isDirectory));
     EXPECT_EQ(move.parameter(platform::AECodes::directObject)->elements()->at(0).asFileURL(), url("in/a"));
     EXPECT_EQ(platform::fourCharCodeText(finder_->sent[1].eventID), "clon");
 }
@@ -141,7 +151,7 @@ TEST_F(FolderTransferTest, FinderMoveAndCopyEventsCarryTheItemsAndTheFolder) {
 TEST_F(FolderTransferTest, DefiniteFinderFailureFallsBackToDirectMovesAndRemembersTheFolder) {
     finder_->replies = {finderReply(-1743)};
     LogCapture capture;
-    EXPECT_TRUE(transfer({"in/a", "in/b"}, {}, false));
+    EXPECT_TRUE(transfer({.moves = {"in/a", "in/b"}}));
     EXPECT_EQ(read("to/a"), "A");
     EXPECT_EQ(read("to/b"), "B");
     EXPECT_EQ(policy_->rememberedDirectories(), std::vector<std::string>{path("to")});
@@ -157,7 +167,7 @@ TEST_F(FolderTransferTest, DefiniteFinderFailureFallsBackToDirectMovesAndRemembe
 TEST_F(FolderTransferTest, FallbackHandingItemsBackReportsOneFinderIssue) {
     finder_->replies = {finderReply(-1743)};
     files_.fail("renameExclusive", path("in/b"), EXDEV);
-    auto result = transfer({"in/a", "in/b"}, {}, false);
+    auto result = transfer({.moves = {"in/a", "in/b"}});
     ASSERT_FALSE(result);
     ASSERT_EQ(result.error().issues.size(), 1u);
     const auto& issue = result.error().issues[0];
@@ -172,7 +182,7 @@ TEST_F(FolderTransferTest, FallbackHandingItemsBackReportsOneFinderIssue) {
 TEST_F(FolderTransferTest, ItemsTheFinderMovedBeforeFailingNeedNothingMore) {
     finder_->replies = {finderReply(-1743)};
     finder_->beforeReply = [this] { std::filesystem::rename(path("in/a"), path("to/a")); };
-    EXPECT_TRUE(transfer({"in/a", "in/b"}, {}, false));
+    EXPECT_TRUE(transfer({.moves = {"in/a", "in/b"}}));
     EXPECT_TRUE(reported_.empty());
     EXPECT_EQ(read("to/a"), "A");
     EXPECT_EQ(read("to/b"), "B");
@@ -181,7 +191,7 @@ TEST_F(FolderTransferTest, ItemsTheFinderMovedBeforeFailingNeedNothingMore) {
 TEST_F(FolderTransferTest, ItemsChangedByAFailedFinderMoveAreNotMovedAgain) {
     finder_->replies = {finderReply(-1743)};
     finder_->beforeReply = [this] { write("in/a", "changed"); };
-    auto result = transfer({"in/a", "in/b"}, {}, false);
+    auto result = transfer({.moves = {"in/a", "in/b"}});
     ASSERT_FALSE(result);
     ASSERT_EQ(result.error().issues.size(), 1u);
     EXPECT_EQ(result.error().issues[0].kind, Kind::uncertain);
@@ -194,7 +204,7 @@ TEST_F(FolderTransferTest, ItemsChangedByAFailedFinderMoveAreNotMovedAgain) {
 TEST_F(FolderTransferTest, ItemAlreadyInTheFolderIsNotAskedOfTheFinder) {
     write("to/c", "C");
     finder_->replies = {finderReply(0)};
-    EXPECT_TRUE(transfer({"to/c", "in/a"}, {}, false));
+    EXPECT_TRUE(transfer({.moves = {"to/c", "in/a"}}));
     ASSERT_EQ(finder_->sent.size(), 1u);
     const auto* items = finder_->sent[0].parameter(platform::AECodes::directObject)->elements();
     ASSERT_EQ(items->size(), 1u);
@@ -205,7 +215,7 @@ TEST_F(FolderTransferTest, UnansweredFinderMoveTimesOutAsUncertainWithoutFallbac
     finder_->replies = {finderReply(0)};
     finder_->answers = false;
     std::optional<Expected<void, FileTransferError>> result;
-    spawn(main_, test_support::storeResult(transferTask(makeRequest({"in/a", "in/b"}, {}, false, true)), &result));
+    spawn(main_, test_support::storeResult(transferTask(makeRequest({.moves = {"in/a", "in/b"}})), &result));
     main_.runUntilIdle();
     clock_.advance(FinderMoveRequest::kDefaultReplyTimeout - std::chrono::seconds(1));
     main_.runUntilIdle();
@@ -226,7 +236,7 @@ TEST_F(FolderTransferTest, UnansweredFinderMoveTimesOutAsUncertainWithoutFallbac
 TEST_F(FolderTransferTest, CancelledMoveSkipsTheCopiesSilently) {
     finder_->replies = {finderReply(-128)};
     LogCapture capture;
-    EXPECT_TRUE(transfer({"in/a"}, {"in/b"}, false));
+    EXPECT_TRUE(transfer({.moves = {"in/a"}, .copies = {"in/b"}}));
     EXPECT_EQ(finder_->sent.size(), 1u);
     ASSERT_EQ(loggedAboveDebug(capture).size(), 1u);
     EXPECT_EQ(loggedAboveDebug(capture)[0].level, LogLevel::info);
@@ -236,7 +246,7 @@ TEST_F(FolderTransferTest, DirectFirstHandsLeftoversToTheFinderAndReportsCopyFai
     files_.fail("renameExclusive", path("in/a"), EXDEV);
     finder_->replies = {finderReply(0)};
     finder_->copyFailure = Error::osStatus(platform::procNotFound, "Finder is not running");
-    auto result = transfer({"in/a", "in/b"}, {"in/b"}, true);
+    auto result = transfer({.moves = {"in/a", "in/b"}, .copies = {"in/b"}, .attemptsDirectMovesFirst = true});
     ASSERT_FALSE(result);
     ASSERT_EQ(finder_->sent.size(), 2u);
     EXPECT_EQ(finder_->sent[0].parameter(platform::AECodes::directObject)->elements()->size(), 1u);
@@ -248,7 +258,7 @@ TEST_F(FolderTransferTest, DirectFirstHandsLeftoversToTheFinderAndReportsCopyFai
 TEST_F(FolderTransferTest, StopInADirectFirstConflictEndsEverything) {
     write("to/a", "old");
     conflicts_.answers = {{FileMoveConflictChoice::stop, false}};
-    EXPECT_TRUE(transfer({"in/a"}, {"in/b"}, true));
+    EXPECT_TRUE(transfer({.moves = {"in/a"}, .copies = {"in/b"}, .attemptsDirectMovesFirst = true}));
     EXPECT_TRUE(finder_->sent.empty());
 }
 

@@ -29,7 +29,8 @@ protected:
     }
     Expected<void, FileTransferError> transfer(std::vector<Url> moves, std::vector<Url> copies) {
         const auto count = static_cast<std::int64_t>(moves.size() + copies.size());
-        FolderTransferRequest request{std::move(moves), std::move(copies), url("to", true), count, true, false};
+        FolderTransferRequest request{
+            std::move(moves), std::move(copies), url("to", DirectoryHint::isDirectory), count, true, false};
         return run(
             transferItemsIntoFolder(std::move(request), policy_, operations_, DirectMoveEnvironment{&files_, &main_}));
     }
@@ -39,7 +40,7 @@ protected:
     platform::Host host_;
     std::shared_ptr<FinderMoveRequest> request_;
     std::shared_ptr<DirectMoveDirectoryPolicy> policy_ = std::make_shared<DirectMoveDirectoryPolicy>(
-        url("home", true), std::nullopt, DirectMoveEnvironment{&files_, &main_});
+        url("home", DirectoryHint::isDirectory), std::nullopt, DirectMoveEnvironment{&files_, &main_});
 };
 
 TEST_F(SimFinderTransferTest, FinderMovesAndCopiesIntoTheFolder) {
@@ -61,8 +62,9 @@ TEST_F(SimFinderTransferTest, SlowAnswerIsAwaitedAndAMissingOneTimesOut) {
     world_->finder().setAnswerDelivery(std::chrono::seconds(30));
     std::optional<Expected<void, FinderTransferFailure>> moved;
     spawn(main_,
-          test_support::storeResult(
-              operations_.transferItemsInFinder({url("in/a")}, url("to", true), ItemDropOperation::move), &moved));
+          test_support::storeResult(operations_.transferItemsInFinder(
+                                        {url("in/a")}, url("to", DirectoryHint::isDirectory), ItemDropOperation::move),
+                                    &moved));
     main_.runUntilIdle();
     EXPECT_EQ(read("to/a"), "A");
     EXPECT_FALSE(moved);
@@ -74,8 +76,9 @@ TEST_F(SimFinderTransferTest, SlowAnswerIsAwaitedAndAMissingOneTimesOut) {
     world_->finder().setAnswerDelivery(std::nullopt);
     moved.reset();
     spawn(main_,
-          test_support::storeResult(
-              operations_.transferItemsInFinder({url("in/b")}, url("to", true), ItemDropOperation::move), &moved));
+          test_support::storeResult(operations_.transferItemsInFinder(
+                                        {url("in/b")}, url("to", DirectoryHint::isDirectory), ItemDropOperation::move),
+                                    &moved));
     main_.runUntilIdle();
     clock_.advance(FinderMoveRequest::kDefaultReplyTimeout);
     main_.runUntilIdle();

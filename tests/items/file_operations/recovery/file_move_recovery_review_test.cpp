@@ -33,7 +33,7 @@ protected:
         return FileMoveRecoveryReview(store_.root(), files_).recoveryIssues(otherSession_);
     }
 
-    FileMoveRecoveryStore store_{Url::fileURL(path("registry"), true), files_};
+    FileMoveRecoveryStore store_{Url::fileURL(path("registry"), DirectoryHint::isDirectory), files_};
     Uuid otherSession_ = Uuid::random();
 };
 

@@ -34,12 +34,12 @@ protected:
         return names;
     }
 
-    FileMoveRecoveryStore store_{Url::fileURL(path("registry"), true), files_};
+    FileMoveRecoveryStore store_{Url::fileURL(path("registry"), DirectoryHint::isDirectory), files_};
 };
 
 TEST_F(FileMoveRecoveryStoreTest, PrepareMakesAPrivateStagingFolderAndADurableRecord) {
     const auto record = prepared();
-    EXPECT_EQ(record.directory, url("dst/Zelmar Vek Recovery", true));
+    EXPECT_EQ(record.directory, url("dst/Zelmar Vek Recovery", DirectoryHint::isDirectory));
     EXPECT_EQ(record.phase, Phase::prepared);
     EXPECT_EQ(record.sessionID, FileMoveRecoveryStore::sessionID());
     struct stat info {};
@@ -54,7 +54,7 @@ TEST_F(FileMoveRecoveryStoreTest, PrepareMakesAPrivateStagingFolderAndADurableRe
 TEST_F(FileMoveRecoveryStoreTest, TakenStagingNamesAreSkippedFilesToo) {
     makeFolder("dst/Zelmar Vek Recovery");
     write("dst/Zelmar Vek Recovery 2", "a file");
-    EXPECT_EQ(prepared().directory, url("dst/Zelmar Vek Recovery 3", true));
+    EXPECT_EQ(prepared().directory, url("dst/Zelmar Vek Recovery 3", DirectoryHint::isDirectory));
 }
 
 TEST_F(FileMoveRecoveryStoreTest, PrepareFailuresLeaveNothingBehind) {
@@ -130,7 +130,7 @@ TEST(FileMoveRecoveryRecordCoding, DamagedOrForgedRecordsAreRefused) {
                                                Uuid::random(),
                                                Url::fileURL("/a/src"),
                                                Url::fileURL("/b/dst"),
-                                               Url::fileURL("/b/Zelmar Vek Recovery 2", true),
+                                               Url::fileURL("/b/Zelmar Vek Recovery 2", DirectoryHint::isDirectory),
                                                {1, 2, S_IFREG, 3, 4},
                                                {5, 6, S_IFREG, 7, 8},
                                                {9, 10, S_IFDIR, 11, 12},

@@ -70,7 +70,7 @@ protected:
         return false;
     }
 
-    FileMoveRecoveryStore store_{Url::fileURL(path("registry"), true), files_};
+    FileMoveRecoveryStore store_{Url::fileURL(path("registry"), DirectoryHint::isDirectory), files_};
     std::function<void(int)> afterExclusiveMove_;
     int exclusiveMoves_ = 0;
     int recordWrites_ = 0;
@@ -94,27 +94,35 @@ TEST_F(FileReplacementTest, RefusesToReplaceItselfBeforeTouchingAnything) {
     EXPECT_TRUE(registryEmpty());
 }
 
-TEST_F(FileReplacementTest, KindsARenameCannotSwapGoThroughTheRecoveryFolder) {
-    struct Case {
-        const char* name;
-        bool sourceIsFolder;
-        bool destinationIsFolder;
-    };
-    for (const Case& c : {Case{"folder over folder", true, true}, Case{"file over folder", false, true},
-                          Case{"folder over file", true, false}}) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(path("src"));
-        std::filesystem::remove_all(path("dst"));
-        write(c.sourceIsFolder ? "src/item/new.txt" : "src/item", "new");
-        write(c.destinationIsFolder ? "dst/item/old.txt" : "dst/item", "old");
-        ASSERT_TRUE(replace());
-        EXPECT_EQ(read(c.sourceIsFolder ? "dst/item/new.txt" : "dst/item"), "new");
-        EXPECT_FALSE(exists("dst/item/old.txt"));
-        EXPECT_FALSE(exists("src/item"));
-        EXPECT_FALSE(exists(std::string(kRecovery)));
-        EXPECT_TRUE(registryEmpty());
-    }
+// Pairs of kinds that a plain rename cannot swap.
+struct UnswappableKinds {
+    const char* name;
+    bool sourceIsFolder;
+    bool destinationIsFolder;
+
+    friend void PrintTo(const UnswappableKinds& c, std::ostream* os) { *os << c.name; }
+};
+
+class UnswappableKindsTest : public FileReplacementTest, public ::testing::WithParamInterface<UnswappableKinds> {};
+
+TEST_P(UnswappableKindsTest, GoThroughTheRecoveryFolder) {
+    const UnswappableKinds& c = GetParam();
+    write(c.sourceIsFolder ? "src/item/new.txt" : "src/item", "new");
+    write(c.destinationIsFolder ? "dst/item/old.txt" : "dst/item", "old");
+    ASSERT_TRUE(replace());
+    EXPECT_EQ(read(c.sourceIsFolder ? "dst/item/new.txt" : "dst/item"), "new");
+    EXPECT_FALSE(exists("dst/item/old.txt"));
+    EXPECT_FALSE(exists("src/item"));
+    EXPECT_FALSE(exists(std::string(kRecovery)));
+    EXPECT_TRUE(registryEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    FileReplacement, UnswappableKindsTest,
+    ::testing::Values(UnswappableKinds{.name = "FolderOverFolder", .sourceIsFolder = true, .destinationIsFolder = true},
+                      UnswappableKinds{.name = "FileOverFolder", .sourceIsFolder = false, .destinationIsFolder = true},
+                      UnswappableKinds{.name = "FolderOverFile", .sourceIsFolder = true, .destinationIsFolder = false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileReplacementTest, TwoLinksOfOneFileSkipThePlainRename) {
     write("src/item", "same");
@@ -181,42 +189,50 @@ TEST_F(FileReplacementTest, RestoredOriginalWhoseFolderStaysIsACleanupIssueThatM
     EXPECT_EQ(read("dst/item/old.txt"), "old");
 }
 
-TEST_F(FileReplacementTest, OriginalThatCannotGoBackStaysInTheRecoveryFolder) {
-    struct Case {
-        int restoreError;
-        Kind kind;
-        std::string_view message;
-    };
-    const Case cases[] = {
-        {EACCES, Kind::recovery,
-         "The replacement failed and the original could not be restored. The retained item is in the recovery "
-         "folder."},
-        {EIO, Kind::uncertain,
-         "The replacement failed and restoration could not be confirmed. Review the destination and recovery folder "
-         "before trying again."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.restoreError);
-        std::filesystem::remove_all(path("src"));
-        std::filesystem::remove_all(path("dst"));
-        files_.clearFaults();
-        makeFolders();
-        files_.fail("renameExclusive", path("src/item"), EXDEV);
-        files_.fail("renameExclusive", path(std::string(kRecovery) + "/item"), c.restoreError);
-        auto result = replace();
-        ASSERT_FALSE(result);
-        const FileTransferIssue& issue = issueOf(result);
-        EXPECT_EQ(issue.kind, c.kind);
-        EXPECT_EQ(issue.message, c.message);
-        EXPECT_TRUE(issue.details.ends_with(Error::posix(EXDEV).localizedDescription() + "\n" +
-                                            Error::posix(c.restoreError).localizedDescription()));
-        EXPECT_EQ(read(std::string(kRecovery) + "/item/old.txt"), "old");
-        EXPECT_EQ(read("src/item/new.txt"), "new");
-        ASSERT_TRUE(issue.recoveryRecordURL);
-        EXPECT_TRUE(std::filesystem::exists(issue.recoveryRecordURL->path()));
-        std::filesystem::remove_all(path("registry"));
-    }
+// A restore of the original that fails after a failed installation, and what the issue then says.
+struct FailedRestore {
+    const char* name;
+    int restoreError;
+    Kind kind;
+    std::string_view message;
+
+    friend void PrintTo(const FailedRestore& c, std::ostream* os) { *os << c.name; }
+};
+
+class FailedRestoreTest : public FileReplacementTest, public ::testing::WithParamInterface<FailedRestore> {};
+
+TEST_P(FailedRestoreTest, OriginalThatCannotGoBackStaysInTheRecoveryFolder) {
+    const FailedRestore& c = GetParam();
+    makeFolders();
+    files_.fail("renameExclusive", path("src/item"), EXDEV);
+    files_.fail("renameExclusive", path(std::string(kRecovery) + "/item"), c.restoreError);
+    auto result = replace();
+    ASSERT_FALSE(result);
+    const FileTransferIssue& issue = issueOf(result);
+    EXPECT_EQ(issue.kind, c.kind);
+    EXPECT_EQ(issue.message, c.message);
+    EXPECT_TRUE(issue.details.ends_with(Error::posix(EXDEV).localizedDescription() + "\n" +
+                                        Error::posix(c.restoreError).localizedDescription()));
+    EXPECT_EQ(read(std::string(kRecovery) + "/item/old.txt"), "old");
+    EXPECT_EQ(read("src/item/new.txt"), "new");
+    ASSERT_TRUE(issue.recoveryRecordURL);
+    EXPECT_TRUE(std::filesystem::exists(issue.recoveryRecordURL->path()));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    FileReplacement, FailedRestoreTest,
+    ::testing::Values(
+        FailedRestore{.name = "Refused",
+                      .restoreError = EACCES,
+                      .kind = Kind::recovery,
+                      .message = "The replacement failed and the original could not be restored. The retained item "
+                                 "is in the recovery folder."},
+        FailedRestore{.name = "Unconfirmed",
+                      .restoreError = EIO,
+                      .kind = Kind::uncertain,
+                      .message = "The replacement failed and restoration could not be confirmed. Review the "
+                                 "destination and recovery folder before trying again."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileReplacementTest, SourceRemovedBeforeInstallationLeavesTheOriginalRecordedAside) {
     makeFolders();
@@ -238,64 +254,77 @@ TEST_F(FileReplacementTest, SourceRemovedBeforeInstallationLeavesTheOriginalReco
 
 // A check that finds the locations changed is ESTALE; what it means depends on how far the
 // replacement got.
-TEST_F(FileReplacementTest, ChangedLocationsAreReportedByThePhaseReached) {
-    struct Case {
-        const char* name;
-        std::function<void()> tamper;
-        std::string_view message;
-        FileMoveRecoveryRecord::Phase phase;
-    };
-    const Case cases[] = {
-        {"object at the retained location",
-         [this] { beforeRecordWrite(1, [this] { write("dst/Zelmar Vek Recovery/item", "x"); }); },
-         "The original could not be safely prepared for replacement. Review the recovery folder before trying again.",
-         FileMoveRecoveryRecord::Phase::prepared},
-        {"source swapped while the installing phase is written",
-         [this] {
-             beforeRecordWrite(2, [this] {
-                 std::filesystem::remove_all(path("src/item"));
-                 write("src/item/other.txt", "other");
-             });
-         },
-         "The replacement's outcome could not be confirmed. The retained original has been left in the recovery "
-         "folder.",
-         FileMoveRecoveryRecord::Phase::installing},
-        {"source reappearing after installation",
-         [this] {
-             afterExclusiveMove_ = [this](int call) {
-                 if (call == 2) {
-                     write("src/item", "again");
-                 }
-             };
-         },
-         "The replacement's final locations changed before they could be confirmed. Review the retained original "
-         "before trying again.",
-         FileMoveRecoveryRecord::Phase::installing},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(path("src"));
-        std::filesystem::remove_all(path("dst"));
-        std::filesystem::remove_all(path("registry"));
-        files_.setBeforeOperation({});
-        afterExclusiveMove_ = {};
-        exclusiveMoves_ = 0;
-        recordWrites_ = 0;
-        makeFolders();
-        c.tamper();
-        auto result = replace();
-        ASSERT_FALSE(result);
-        const FileTransferIssue& issue = issueOf(result);
-        EXPECT_EQ(issue.kind, Kind::uncertain);
-        EXPECT_EQ(issue.message, c.message);
-        EXPECT_TRUE(issue.details.ends_with(Error::posix(ESTALE).localizedDescription()));
-        EXPECT_TRUE(issue.details.starts_with("Source: " + path("src/item") + "\nDestination: " + path("dst/item") +
-                                              "\nRecovery folder: " + path(std::string(kRecovery)) + "\n"));
-        ASSERT_EQ(records().size(), 1u);
-        EXPECT_EQ(records()[0].phase, c.phase);
-        EXPECT_EQ(issue.id, records()[0].id);
+enum class Tamper { occupyRetainedLocation, swapSourceWhileInstallingIsRecorded, bringSourceBackAfterInstallation };
+
+struct ChangedLocations {
+    const char* name;
+    Tamper tamper;
+    std::string_view message;
+    FileMoveRecoveryRecord::Phase phase;
+
+    friend void PrintTo(const ChangedLocations& c, std::ostream* os) { *os << c.name; }
+};
+
+class ChangedLocationsTest : public FileReplacementTest, public ::testing::WithParamInterface<ChangedLocations> {
+protected:
+    void tamper(Tamper how) {
+        switch (how) {
+        case Tamper::occupyRetainedLocation:
+            beforeRecordWrite(1, [this] { write("dst/Zelmar Vek Recovery/item", "x"); });
+            return;
+        case Tamper::swapSourceWhileInstallingIsRecorded:
+            beforeRecordWrite(2, [this] {
+                std::filesystem::remove_all(path("src/item"));
+                write("src/item/other.txt", "other");
+            });
+            return;
+        case Tamper::bringSourceBackAfterInstallation:
+            afterExclusiveMove_ = [this](int call) {
+                if (call == 2) {
+                    write("src/item", "again");
+                }
+            };
+            return;
+        }
     }
+};
+
+TEST_P(ChangedLocationsTest, AreReportedByThePhaseReached) {
+    const ChangedLocations& c = GetParam();
+    makeFolders();
+    tamper(c.tamper);
+    auto result = replace();
+    ASSERT_FALSE(result);
+    const FileTransferIssue& issue = issueOf(result);
+    EXPECT_EQ(issue.kind, Kind::uncertain);
+    EXPECT_EQ(issue.message, c.message);
+    EXPECT_TRUE(issue.details.ends_with(Error::posix(ESTALE).localizedDescription()));
+    EXPECT_TRUE(issue.details.starts_with("Source: " + path("src/item") + "\nDestination: " + path("dst/item") +
+                                          "\nRecovery folder: " + path(std::string(kRecovery)) + "\n"));
+    ASSERT_EQ(records().size(), 1u);
+    EXPECT_EQ(records()[0].phase, c.phase);
+    EXPECT_EQ(issue.id, records()[0].id);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    FileReplacement, ChangedLocationsTest,
+    ::testing::Values(
+        ChangedLocations{.name = "ObjectAtTheRetainedLocation",
+                         .tamper = Tamper::occupyRetainedLocation,
+                         .message = "The original could not be safely prepared for replacement. Review the recovery "
+                                    "folder before trying again.",
+                         .phase = FileMoveRecoveryRecord::Phase::prepared},
+        ChangedLocations{.name = "SourceSwappedWhileTheInstallingPhaseIsWritten",
+                         .tamper = Tamper::swapSourceWhileInstallingIsRecorded,
+                         .message = "The replacement's outcome could not be confirmed. The retained original has "
+                                    "been left in the recovery folder.",
+                         .phase = FileMoveRecoveryRecord::Phase::installing},
+        ChangedLocations{.name = "SourceReappearingAfterInstallation",
+                         .tamper = Tamper::bringSourceBackAfterInstallation,
+                         .message = "The replacement's final locations changed before they could be confirmed. "
+                                    "Review the retained original before trying again.",
+                         .phase = FileMoveRecoveryRecord::Phase::installing}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileReplacementTest, UnremovableOriginalAfterInstallationIsALeftoverIssue) {
     makeFolders();
@@ -326,67 +355,97 @@ TEST_F(FileReplacementTest, ReadOnlyFolderFailsBeforeAnythingMoves) {
 
 // A child process replaces a folder and is killed right before one step; the review of a later
 // run must then find both items and report the interrupted replacement.
-TEST_F(FileReplacementTest, KilledAtEveryStepLosesNothingAndIsReported) {
-    struct Stop {
-        const char* operation;
-        std::string target;
-        int occurrence;
-        bool originalAside;
-    };
-    const std::string recovery = path(std::string(kRecovery));
-    const Stop stops[] = {
-        {"renameExclusive", path("dst/item"), 1, false}, {"writeAtomically", path("registry"), 2, true},
-        {"renameExclusive", path("src/item"), 1, true},  {"writeAtomically", path("registry"), 3, true},
-        {"removeItem", recovery + "/item", 1, true},     {"removeDirectory", recovery, 1, false},
-    };
-    for (const Stop& stop : stops) {
-        SCOPED_TRACE(std::string(stop.operation) + " " + std::to_string(stop.occurrence));
-        std::filesystem::remove_all(path("src"));
-        std::filesystem::remove_all(path("dst"));
-        std::filesystem::remove_all(path("registry"));
-        makeFolders();
+struct KillPoint {
+    const char* name;
+    const char* operation;
+    // The target, under the test's folder, whose path the operation's starts with.
+    std::string target;
+    int occurrence;
+    bool originalAside;
 
-        int reached[2];
-        ASSERT_EQ(::pipe(reached), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(reached[0]);
-            int seen = 0;
-            files_.setBeforeOperation([&](const std::string& operation, const std::string& target) {
-                if (operation == stop.operation && target.starts_with(stop.target) && ++seen == stop.occurrence) {
-                    const char byte = 1;
-                    [[maybe_unused]] const auto written = ::write(reached[1], &byte, 1);
-                    for (;;) {
-                        ::pause();
-                    }
-                }
-            });
-            [[maybe_unused]] const auto ignored = replace();
-            ::_exit(0);
-        }
-        ::close(reached[1]);
-        char byte = 0;
-        ASSERT_EQ(::read(reached[0], &byte, 1), 1);
+    friend void PrintTo(const KillPoint& c, std::ostream* os) { *os << c.name; }
+};
+
+class KilledReplacementTest : public FileReplacementTest, public ::testing::WithParamInterface<KillPoint> {};
+
+TEST_P(KilledReplacementTest, LosesNothingAndIsReported) {
+    const KillPoint& stop = GetParam();
+    const std::string stopTarget = path(stop.target);
+    makeFolders();
+
+    int reached[2];
+    ASSERT_EQ(::pipe(reached), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
         ::close(reached[0]);
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        int seen = 0;
+        files_.setBeforeOperation([&](const std::string& operation, const std::string& target) {
+            if (operation == stop.operation && target.starts_with(stopTarget) && ++seen == stop.occurrence) {
+                const char byte = 1;
+                [[maybe_unused]] const auto written = ::write(reached[1], &byte, 1);
+                for (;;) {
+                    ::pause();
+                }
+            }
+        });
+        [[maybe_unused]] const auto ignored = replace();
+        ::_exit(0);
+    }
+    ::close(reached[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(reached[0], &byte, 1), 1);
+    ::close(reached[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
 
-        EXPECT_TRUE(read("src/item/new.txt") == "new" || read("dst/item/new.txt") == "new");
-        const bool originalKept =
-            read("dst/item/old.txt") == "old" || read(std::string(kRecovery) + "/item/old.txt") == "old";
-        EXPECT_TRUE(originalKept || std::string(stop.operation) == "removeDirectory");
-        const auto issues = store_.recoveryIssues(Uuid::random());
-        ASSERT_EQ(issues.size(), 1u);
-        EXPECT_EQ(issues[0].kind, Kind::interrupted);
-        EXPECT_EQ(issues[0].destination, url("dst/item"));
-        if (stop.originalAside) {
-            EXPECT_EQ(issues[0].recoveryURL, url(std::string(kRecovery) + "/item"));
-        }
+    EXPECT_TRUE(read("src/item/new.txt") == "new" || read("dst/item/new.txt") == "new");
+    const bool originalKept =
+        read("dst/item/old.txt") == "old" || read(std::string(kRecovery) + "/item/old.txt") == "old";
+    EXPECT_TRUE(originalKept || std::string(stop.operation) == "removeDirectory");
+    const auto issues = store_.recoveryIssues(Uuid::random());
+    ASSERT_EQ(issues.size(), 1u);
+    EXPECT_EQ(issues[0].kind, Kind::interrupted);
+    EXPECT_EQ(issues[0].destination, url("dst/item"));
+    if (stop.originalAside) {
+        EXPECT_EQ(issues[0].recoveryURL, url(std::string(kRecovery) + "/item"));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(FileReplacement, KilledReplacementTest,
+                         ::testing::Values(KillPoint{.name = "SettingTheOriginalAside",
+                                                     .operation = "renameExclusive",
+                                                     .target = "dst/item",
+                                                     .occurrence = 1,
+                                                     .originalAside = false},
+                                           KillPoint{.name = "RecordingTheInstallingPhase",
+                                                     .operation = "writeAtomically",
+                                                     .target = "registry",
+                                                     .occurrence = 2,
+                                                     .originalAside = true},
+                                           KillPoint{.name = "InstallingTheReplacement",
+                                                     .operation = "renameExclusive",
+                                                     .target = "src/item",
+                                                     .occurrence = 1,
+                                                     .originalAside = true},
+                                           KillPoint{.name = "RecordingTheInstalledPhase",
+                                                     .operation = "writeAtomically",
+                                                     .target = "registry",
+                                                     .occurrence = 3,
+                                                     .originalAside = true},
+                                           KillPoint{.name = "RemovingTheOriginal",
+                                                     .operation = "removeItem",
+                                                     .target = std::string(kRecovery) + "/item",
+                                                     .occurrence = 1,
+                                                     .originalAside = true},
+                                           KillPoint{.name = "RemovingTheRecoveryFolder",
+                                                     .operation = "removeDirectory",
+                                                     .target = std::string(kRecovery),
+                                                     .occurrence = 1,
+                                                     .originalAside = false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IndeterminateFileErrorTest, ClassifiesByTheUnderlyingErrorFirst) {
     struct Case {

@@ -27,7 +27,7 @@ protected:
                                        Uuid::random(),
                                        url("src/item.txt"),
                                        url("dst/item.txt"),
-                                       url("dst/Zelmar Vek Recovery", true),
+                                       url("dst/Zelmar Vek Recovery", DirectoryHint::isDirectory),
                                        {},
                                        {},
                                        {},
@@ -39,7 +39,7 @@ protected:
         return prepared ? std::string() : prepared.error().localizedDescription();
     }
 
-    FileMoveRecoveryStore store_{Url::fileURL(path("registry"), true), files_};
+    FileMoveRecoveryStore store_{Url::fileURL(path("registry"), DirectoryHint::isDirectory), files_};
 };
 
 TEST_F(RecoveryRegistryFolderTest, TheFolderIsMadePrivateToTheUser) {

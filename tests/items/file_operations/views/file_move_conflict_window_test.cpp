@@ -42,9 +42,9 @@ protected:
     }
 
     std::unique_ptr<FileMoveConflictWindowController> open(std::int64_t itemCount, std::string name = "Report.pdf") {
-        FileMoveConflict conflict{Url::fileURL("/Users/u/Desktop/" + name, false),
-                                  Url::fileURL("/Users/u/Documents/" + name, false), itemCount, std::nullopt,
-                                  std::nullopt};
+        FileMoveConflict conflict{Url::fileURL("/Users/u/Desktop/" + name, DirectoryHint::notDirectory),
+                                  Url::fileURL("/Users/u/Documents/" + name, DirectoryHint::notDirectory), itemCount,
+                                  std::nullopt, std::nullopt};
         auto window = std::make_unique<FileMoveConflictWindowController>(
             conflict,
             [this](FileMoveConflictWindow& answered, FileMoveConflictResolution resolution) {
@@ -150,8 +150,8 @@ TEST_F(FileMoveConflictWindowTest, KeepBothTitleFollowsOption) {
 }
 
 TEST_F(FileMoveConflictWindowTest, TheStandardMonitorReadsTheAltKeyFromKeyEvents) {
-    FileMoveConflict conflict{Url::fileURL("/a/x.txt", false), Url::fileURL("/b/x.txt", false), 1, std::nullopt,
-                              std::nullopt};
+    FileMoveConflict conflict{Url::fileURL("/a/x.txt", DirectoryHint::notDirectory),
+                              Url::fileURL("/b/x.txt", DirectoryHint::notDirectory), 1, std::nullopt, std::nullopt};
     auto environment =
         FileMoveConflictWindowController::standardEnvironment([](const std::string&) { return QImage(); });
     environment.optionKeyIsDown = [] { return false; };

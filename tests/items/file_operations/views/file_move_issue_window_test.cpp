@@ -18,9 +18,9 @@
 namespace zelmar {
 namespace {
 
-const Url kRecord = Url::fileURL("/registry/7F0C.json", false);
-const Url kDestination = Url::fileURL("/Users/u/Documents/Report.pdf", false);
-const Url kRecovery = Url::fileURL("/Users/u/Documents/Zelmar Vek Recovery", true);
+const Url kRecord = Url::fileURL("/registry/7F0C.json", DirectoryHint::notDirectory);
+const Url kDestination = Url::fileURL("/Users/u/Documents/Report.pdf", DirectoryHint::notDirectory);
+const Url kRecovery = Url::fileURL("/Users/u/Documents/Zelmar Vek Recovery", DirectoryHint::isDirectory);
 const std::string kHint = "Mark as Resolved stops future reminders and leaves your files unchanged.";
 
 FileTransferIssue issue(std::optional<Url> record, std::optional<Url> recovery = std::nullopt,
@@ -194,7 +194,7 @@ TEST_F(FileMoveIssueWindowTest, UpdatesOnlyWithTheSameIssueKeyAndKeepsTheTopLeft
     window->window().move(100, 120);
     const int height = window->window().height();
 
-    auto foreign = issue(Url::fileURL("/registry/other.json", false));
+    auto foreign = issue(Url::fileURL("/registry/other.json", DirectoryHint::notDirectory));
     foreign.message = "Other";
     window->update(foreign);
     EXPECT_EQ(window->messageLabel().text(), "A file replacement was interrupted.");

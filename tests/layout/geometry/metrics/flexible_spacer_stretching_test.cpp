@@ -10,8 +10,8 @@ namespace zelmar {
 namespace {
 
 using test_support::metricsOfLength;
-using test_support::paletteID;
 using test_support::solverInput;
+using test_support::uuidNumber;
 
 // A flexible spacer, a 64-point icon and another flexible spacer, `spacing` apart: at scale 1 the
 // body is 128 + 2 × spacing long.
@@ -27,8 +27,18 @@ PaletteMetrics stretchingMetrics(double spacing, double margin = 8) {
     return PaletteMetrics(inputs);
 }
 
-ResolvedPalette resolvedAt(std::uint8_t number, double offset, double scale = 1, bool overlapAllowed = false) {
-    return {paletteID(number), PaletteEdge::top, PaletteAnchor::free, offset, scale, false, overlapAllowed, 0};
+ResolvedPalette resolvedAt(std::uint8_t number, double offset, double scale = 1) {
+    return {.id = uuidNumber(number),
+            .edge = PaletteEdge::top,
+            .anchor = PaletteAnchor::free,
+            .resolvedOffset = offset,
+            .runtimeScale = scale};
+}
+
+ResolvedPalette overlappingAt(std::uint8_t number, double offset) {
+    ResolvedPalette palette = resolvedAt(number, offset);
+    palette.overlapAllowed = true;
+    return palette;
 }
 
 TEST(FlexibleSpacerStretching, EdgesWithoutFlexibleSpacersAreUnchanged) {
@@ -77,11 +87,11 @@ TEST(FlexibleSpacerStretching, StretchingNeighboursMeetHalfway) {
 TEST(FlexibleSpacerStretching, PalettesThatMayOverlapAreNeitherStretchedNorShared) {
     const std::vector inputs{solverInput(1, PaletteEdge::top, PaletteAnchor::free, stretchingMetrics(136, 10)),
                              solverInput(2, PaletteEdge::top, PaletteAnchor::free, stretchingMetrics(136, 10))};
-    const std::vector<ResolvedPalette> result = distributeFlexibleSpace(
-        {resolvedAt(1, 100), resolvedAt(2, 900, 1, true)}, inputs, EdgeCornerExclusions::none(), 2000);
+    const std::vector<ResolvedPalette> result = distributeFlexibleSpace({resolvedAt(1, 100), overlappingAt(2, 900)},
+                                                                        inputs, EdgeCornerExclusions::none(), 2000);
     // The first stops one gap before the second's unstretched span.
     EXPECT_EQ(result[0].flexibleSpacerExtraLength, (std::floor(890.0 - 10) - 400) / 2);
-    EXPECT_EQ(result[1], resolvedAt(2, 900, 1, true));
+    EXPECT_EQ(result[1], overlappingAt(2, 900));
 }
 
 TEST(FlexibleSpacerStretching, OverlappingSpansAreLeftAlone) {

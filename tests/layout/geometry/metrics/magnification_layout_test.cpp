@@ -11,14 +11,19 @@ namespace {
 using Kind = PaletteLayoutItemKind;
 
 // 64-point icons with padding 8: cells 72 long and 80 thick.
-PaletteMetrics metrics(bool horizontal = true, bool showNames = false) {
+struct Shape {
+    bool isHorizontal = true;
+    bool showNames = false;
+};
+
+PaletteMetrics metrics(Shape shape = {}) {
     PaletteMetricsInputs inputs;
     inputs.itemCount = 4;
     inputs.iconSize = 64;
     inputs.iconPadding = 8;
     inputs.endPaddingPercent = 0;
-    inputs.isHorizontal = horizontal;
-    inputs.showNames = showNames;
+    inputs.isHorizontal = shape.isHorizontal;
+    inputs.showNames = shape.showNames;
     inputs.nameTextSize = 10;
     return PaletteMetrics(inputs);
 }
@@ -113,7 +118,7 @@ TEST(MagnificationLayout, TheSpreadPaletteStaysInTheVisibleRange) {
 }
 
 TEST(MagnificationLayout, IconsGrowAwayFromTheirEdgeAndNamesFollow) {
-    const PaletteMetrics named = metrics(true, true);
+    const PaletteMetrics named = metrics({.showNames = true});
     const std::vector cells{Rect(964, 0, 72, 95)};
     const auto build = [&](PaletteEdge edge, const PaletteMetrics& palette, const std::vector<Rect>& frames) {
         return PaletteMagnificationLayout::build(frames, {}, palette, edge, Point{1000, 1000}, kBackground, 1, 1,
@@ -129,7 +134,7 @@ TEST(MagnificationLayout, IconsGrowAwayFromTheirEdgeAndNamesFollow) {
     // Grown, the hit area takes in the name.
     EXPECT_TRUE(bottom.hitCell.contains(*bottom.nameFrame));
 
-    const PaletteMetrics vertical = metrics(false, true);
+    const PaletteMetrics vertical = metrics({.isHorizontal = false, .showNames = true});
     const std::vector sideCells{Rect(0, 964, 80, 100)};
     const auto buildSide = [&](PaletteEdge edge) {
         return PaletteMagnificationLayout::build(sideCells, {}, vertical, edge, Point{40, 1000}, kBackground, 1, 1,
@@ -149,7 +154,7 @@ TEST(MagnificationLayout, SpacersAndDividersMoveButNeverGrow) {
     const std::vector kinds{Kind::item(), Kind::divider(), Kind::spacer(PaletteSpacerKind::regular)};
     const std::vector cells{Rect(964, 0, 72, 80), Rect(1092, 0, 72, 80), Rect(1220, 0, 72, 80)};
     const PaletteMagnificationLayout layout = PaletteMagnificationLayout::build(
-        cells, kinds, metrics(true, true), PaletteEdge::bottom, kPointer, kBackground, 1, 1, std::nullopt);
+        cells, kinds, metrics({.showNames = true}), PaletteEdge::bottom, kPointer, kBackground, 1, 1, std::nullopt);
     for (std::size_t index = 1; index < 3; ++index) {
         const PaletteMagnifiedItem& item = layout.items[index];
         EXPECT_EQ(item.iconFrame.width(), 64);
@@ -159,8 +164,8 @@ TEST(MagnificationLayout, SpacersAndDividersMoveButNeverGrow) {
     }
     // On a vertical palette their square is centred in the moved cell.
     const PaletteMagnificationLayout side = PaletteMagnificationLayout::build(
-        std::vector{Rect(0, 500, 80, 30)}, std::vector{Kind::divider()}, metrics(false), PaletteEdge::left,
-        Point{40, 0}, Rect(0, 0, 80, 1000), 1, 1, std::nullopt);
+        std::vector{Rect(0, 500, 80, 30)}, std::vector{Kind::divider()}, metrics({.isHorizontal = false}),
+        PaletteEdge::left, Point{40, 0}, Rect(0, 0, 80, 1000), 1, 1, std::nullopt);
     EXPECT_EQ(side.items[0].iconFrame.midX(), 40);
     EXPECT_EQ(side.items[0].iconFrame.midY(), side.items[0].labelCell.midY());
 }

@@ -14,8 +14,9 @@ namespace {
 
 using test_support::displayOfSize;
 using test_support::metricsOfLength;
-using test_support::paletteID;
+using test_support::Run;
 using test_support::solverInput;
+using test_support::uuidNumber;
 
 std::vector<Uuid> ids(const std::vector<ResolvedPalette>& result) {
     std::vector<Uuid> order;
@@ -27,7 +28,7 @@ std::vector<Uuid> ids(const std::vector<ResolvedPalette>& result) {
 
 const ResolvedPalette& find(const std::vector<ResolvedPalette>& result, std::uint8_t number) {
     const auto found = std::find_if(result.begin(), result.end(),
-                                    [&](const ResolvedPalette& palette) { return palette.id == paletteID(number); });
+                                    [&](const ResolvedPalette& palette) { return palette.id == uuidNumber(number); });
     EXPECT_NE(found, result.end());
     return *found;
 }
@@ -39,7 +40,7 @@ SolverInput ignoring(SolverInput input) {
 
 TEST(DisplayLayoutResolution, ResultsComeEdgeByEdge) {
     const PaletteMetrics horizontal = metricsOfLength(300);
-    const PaletteMetrics vertical = metricsOfLength(300, 8, false);
+    const PaletteMetrics vertical = metricsOfLength(300, 8, Run::vertical);
     const std::vector inputs{
         solverInput(1, PaletteEdge::right, PaletteAnchor::center, vertical),
         ignoring(solverInput(2, PaletteEdge::left, PaletteAnchor::center, vertical)),
@@ -52,15 +53,15 @@ TEST(DisplayLayoutResolution, ResultsComeEdgeByEdge) {
     };
     const std::vector<ResolvedPalette> result = resolvePaletteLayout(inputs, displayOfSize(1440, 900));
     // Bottom (in solving order), top, conflict-ignoring horizontals, left, right, conflict-ignoring sides.
-    EXPECT_EQ(ids(result), (std::vector{paletteID(7), paletteID(6), paletteID(3), paletteID(4), paletteID(8),
-                                        paletteID(5), paletteID(1), paletteID(2)}));
+    EXPECT_EQ(ids(result), (std::vector{uuidNumber(7), uuidNumber(6), uuidNumber(3), uuidNumber(4), uuidNumber(8),
+                                        uuidNumber(5), uuidNumber(1), uuidNumber(2)}));
     EXPECT_EQ(resolvePaletteLayout(std::vector{inputs[2]}, displayOfSize(1440, 900)).size(), 1u);
 }
 
 TEST(DisplayLayoutResolution, HorizontalPalettesClaimTheCornersOfTheSideEdges) {
     const std::vector inputs{
         solverInput(1, PaletteEdge::bottom, PaletteAnchor::cornerMin, metricsOfLength(300)),
-        solverInput(2, PaletteEdge::left, PaletteAnchor::cornerMin, metricsOfLength(300, 8, false))};
+        solverInput(2, PaletteEdge::left, PaletteAnchor::cornerMin, metricsOfLength(300, 8, Run::vertical))};
     const std::vector<ResolvedPalette> result = resolvePaletteLayout(inputs, displayOfSize(1440, 900));
     // Thickness 64 and an 8-point band, plus the larger margin.
     EXPECT_EQ(find(result, 2).resolvedOffset, 64 + 8 + 8);
@@ -70,7 +71,7 @@ TEST(DisplayLayoutResolution, HorizontalPalettesClaimTheCornersOfTheSideEdges) {
     // A conflict-ignoring side palette is placed as if alone: not bumped, free to overlap.
     std::vector alone = inputs;
     alone.push_back(
-        ignoring(solverInput(3, PaletteEdge::left, PaletteAnchor::cornerMin, metricsOfLength(300, 8, false))));
+        ignoring(solverInput(3, PaletteEdge::left, PaletteAnchor::cornerMin, metricsOfLength(300, 8, Run::vertical))));
     const std::vector<ResolvedPalette> withAlone = resolvePaletteLayout(alone, displayOfSize(1440, 900));
     EXPECT_EQ(find(withAlone, 3).resolvedOffset, 8);
     EXPECT_FALSE(find(withAlone, 3).isBumpedFromCorner);
@@ -89,8 +90,8 @@ TEST(DisplayLayoutResolution, StretchingBottomPalettesClaimTheCornersTheyReach) 
                                   PaletteLayoutItemKind::spacer(PaletteSpacerKind::flexible)};
     const std::vector inputs{
         solverInput(1, PaletteEdge::bottom, PaletteAnchor::center, PaletteMetrics(stretching)),
-        solverInput(2, PaletteEdge::left, PaletteAnchor::cornerMin, metricsOfLength(300, 8, false)),
-        solverInput(3, PaletteEdge::right, PaletteAnchor::cornerMin, metricsOfLength(300, 8, false))};
+        solverInput(2, PaletteEdge::left, PaletteAnchor::cornerMin, metricsOfLength(300, 8, Run::vertical)),
+        solverInput(3, PaletteEdge::right, PaletteAnchor::cornerMin, metricsOfLength(300, 8, Run::vertical))};
     const std::vector<ResolvedPalette> result = resolvePaletteLayout(inputs, displayOfSize(1440, 900));
     // Stretched, it starts within its margin of the left end and so claims that corner; its own
     // unstretched length does not reach the right end, which stays free.
@@ -103,12 +104,14 @@ TEST(DisplayLayoutResolution, StretchingBottomPalettesClaimTheCornersTheyReach) 
 TEST(DisplayLayoutResolution, SideEdgesFollowTheResultsSoFar) {
     const std::vector inputs{
         solverInput(1, PaletteEdge::bottom, PaletteAnchor::cornerMin, metricsOfLength(300)),
-        solverInput(2, PaletteEdge::left, PaletteAnchor::cornerMin, metricsOfLength(300, 8, false))};
-    const ResolvedPalette earlierSide{paletteID(9), PaletteEdge::right, PaletteAnchor::free, 40, 1, false, false, 0};
-    const ResolvedPalette bottom{paletteID(1), PaletteEdge::bottom, PaletteAnchor::cornerMin, 8, 1, false, false, 0};
+        solverInput(2, PaletteEdge::left, PaletteAnchor::cornerMin, metricsOfLength(300, 8, Run::vertical))};
+    const ResolvedPalette earlierSide{
+        .id = uuidNumber(9), .edge = PaletteEdge::right, .anchor = PaletteAnchor::free, .resolvedOffset = 40};
+    const ResolvedPalette bottom{
+        .id = uuidNumber(1), .edge = PaletteEdge::bottom, .anchor = PaletteAnchor::cornerMin, .resolvedOffset = 8};
     const std::vector<ResolvedPalette> result =
         resolveSideEdgeLayouts(inputs, displayOfSize(1440, 900), {earlierSide, bottom});
-    EXPECT_EQ(ids(result), (std::vector{paletteID(9), paletteID(1), paletteID(2)}));
+    EXPECT_EQ(ids(result), (std::vector{uuidNumber(9), uuidNumber(1), uuidNumber(2)}));
     EXPECT_EQ(result[2].resolvedOffset, 80);
     // Without a result so far the bottom palette claims nothing.
     EXPECT_EQ(resolveSideEdgeLayouts(inputs, displayOfSize(1440, 900), {}).back().resolvedOffset, 8);
@@ -141,8 +144,9 @@ TEST(DisplayLayoutResolution, BadDisplaysAndPaletteSizesStillResolve) {
 
 TEST(DisplayLayoutResolutionCache, RepeatsAnswerFromTheCacheUntilSomethingChanges) {
     const std::vector inputs{
-        solverInput(2, PaletteEdge::left, PaletteAnchor::cornerMin, metricsOfLength(300, 8, false))};
-    const ResolvedPalette bottom{paletteID(1), PaletteEdge::bottom, PaletteAnchor::cornerMin, 8, 1, false, false, 0};
+        solverInput(2, PaletteEdge::left, PaletteAnchor::cornerMin, metricsOfLength(300, 8, Run::vertical))};
+    const ResolvedPalette bottom{
+        .id = uuidNumber(1), .edge = PaletteEdge::bottom, .anchor = PaletteAnchor::cornerMin, .resolvedOffset = 8};
     DisplayLayoutResolutionCache cache;
     const DisplaySnapshot display = displayOfSize(1440, 900);
     const std::vector<ResolvedPalette> first = cache.resolve(inputs, display, {bottom});

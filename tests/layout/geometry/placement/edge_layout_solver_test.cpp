@@ -11,12 +11,12 @@ namespace {
 
 using test_support::fixedInput;
 using test_support::metricsOfLength;
-using test_support::paletteID;
 using test_support::solverInput;
+using test_support::uuidNumber;
 
 const ResolvedPalette& find(const std::vector<ResolvedPalette>& result, std::uint8_t number) {
     const auto found = std::find_if(result.begin(), result.end(),
-                                    [&](const ResolvedPalette& palette) { return palette.id == paletteID(number); });
+                                    [&](const ResolvedPalette& palette) { return palette.id == uuidNumber(number); });
     EXPECT_NE(found, result.end());
     return *found;
 }
@@ -35,8 +35,11 @@ TEST(EdgeLayoutSolver, ALonePaletteKeepsItsAnchoredOffset) {
     input.maximumRuntimeScale = 0.5;
     const std::vector<ResolvedPalette> result = solveEdge(std::vector{input}, EdgeCornerExclusions::none(), 1000);
     ASSERT_EQ(result.size(), 1u);
-    EXPECT_EQ(result[0],
-              (ResolvedPalette{paletteID(1), PaletteEdge::top, PaletteAnchor::cornerMin, 8, 0.5, false, false, 0}));
+    EXPECT_EQ(result[0], (ResolvedPalette{.id = uuidNumber(1),
+                                          .edge = PaletteEdge::top,
+                                          .anchor = PaletteAnchor::cornerMin,
+                                          .resolvedOffset = 8,
+                                          .runtimeScale = 0.5}));
     // A maximum below the minimum scale counts as the minimum.
     input.maximumRuntimeScale = 0.1;
     EXPECT_EQ(solveEdge(std::vector{input}, EdgeCornerExclusions::none(), 1000)[0].runtimeScale, 0.25);
@@ -76,11 +79,11 @@ TEST(EdgeLayoutSolver, OrdersByCentreThenAnchorThenIdentifier) {
     // Centres 400.0001 and 400.0002 are one point of the grid: cornerMin sorts first.
     EXPECT_EQ(attemptOrder({fixedInput(1, PaletteEdge::top, PaletteAnchor::cornerMax, metrics, 250.0001),
                             fixedInput(2, PaletteEdge::top, PaletteAnchor::cornerMin, metrics, 250.0002)}),
-              (std::vector{paletteID(2), paletteID(1)}));
+              (std::vector{uuidNumber(2), uuidNumber(1)}));
     // center and free rank alike: the smaller identifier first.
     EXPECT_EQ(attemptOrder({fixedInput(4, PaletteEdge::top, PaletteAnchor::center, metrics, 250),
                             fixedInput(3, PaletteEdge::top, PaletteAnchor::free, metrics, 250)}),
-              (std::vector{paletteID(3), paletteID(4)}));
+              (std::vector{uuidNumber(3), uuidNumber(4)}));
 }
 
 TEST(EdgeLayoutSolver, TheOrderIsStrictSoInputOrderDoesNotMatter) {
@@ -90,7 +93,7 @@ TEST(EdgeLayoutSolver, TheOrderIsStrictSoInputOrderDoesNotMatter) {
     std::vector inputs{fixedInput(1, PaletteEdge::top, PaletteAnchor::cornerMax, metrics, 250),
                        fixedInput(2, PaletteEdge::top, PaletteAnchor::center, metrics, 250.0008),
                        fixedInput(3, PaletteEdge::top, PaletteAnchor::cornerMin, metrics, 250.0016)};
-    const std::vector expected{paletteID(1), paletteID(2), paletteID(3)};
+    const std::vector expected{uuidNumber(1), uuidNumber(2), uuidNumber(3)};
     std::sort(inputs.begin(), inputs.end(), [](const SolverInput& a, const SolverInput& b) { return a.id < b.id; });
     do {
         EXPECT_EQ(attemptOrder(inputs), expected);

@@ -11,6 +11,7 @@ namespace {
 
 using test_support::displayOfSize;
 using test_support::metricsOfLength;
+using test_support::Run;
 
 PaletteMetrics smallIcons(double margin, bool horizontal = true) {
     PaletteMetricsInputs inputs;
@@ -84,7 +85,7 @@ TEST(PaletteFrameSolution, BodyFramesAndAlignments) {
     EXPECT_EQ(bodyFrame(horizontal, 500, 100, std::numeric_limits<double>::quiet_NaN()), Rect(100, 18, 300, 64));
     EXPECT_EQ(bodyFrame(horizontal, 500, 100, -1), Rect(0, 18, 300, 64));
     EXPECT_EQ(bodyFrame(horizontal, 500, 100, 2), Rect(200, 18, 300, 64));
-    const PaletteMetrics vertical = metricsOfLength(300, 8, false);
+    const PaletteMetrics vertical = metricsOfLength(300, 8, Run::vertical);
     EXPECT_EQ(bodyFrame(vertical, 100, 500, 1), Rect(18, 0, 64, 300));
     EXPECT_EQ(bodyFrame(vertical, 100, 500, 0), Rect(18, 200, 64, 300));
 

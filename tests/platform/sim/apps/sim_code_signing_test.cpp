@@ -46,7 +46,7 @@ protected:
     SimCodeSigning signing_{*world_};
 };
 
-TEST_F(SimCodeSigningTest, theStandInManifestDecidesValidityAndIdentifiers) {
+TEST_F(SimCodeSigningTest, TheStandInManifestDecidesValidityAndIdentifiers) {
     const std::string developer = bundle("Developer.app");
     ASSERT_TRUE(writeCodeSignatureStandIn(developer, {"com.example.dev", "TEAM123", "developer", {}}));
     const std::string adHoc = bundle("AdHoc.app");
@@ -70,7 +70,7 @@ TEST_F(SimCodeSigningTest, theStandInManifestDecidesValidityAndIdentifiers) {
     EXPECT_EQ(check(damaged).validity, kCodeSigningHashMismatch);
 }
 
-TEST_F(SimCodeSigningTest, faultRulesReplaceTheStatusForOnePath) {
+TEST_F(SimCodeSigningTest, FaultRulesReplaceTheStatusForOnePath) {
     const std::string path = bundle("Faulty.app");
     world_->faults().on("CodeSigning.createStaticCode", path).fail(Error::osStatus(-67049));
 

@@ -31,7 +31,9 @@ protected:
         return std::move(**out);
     }
 
-    Url bundleURL(std::string_view macPath) const { return Url::fileURL(world->hostPath(macPath).string(), true); }
+    Url bundleURL(std::string_view macPath) const {
+        return Url::fileURL(world->hostPath(macPath).string(), DirectoryHint::isDirectory);
+    }
 
     Expected<RunningApplicationRef, Error> openApplication(const Url& url, bool activates = true) {
         ApplicationOpenOptions options;
@@ -62,7 +64,7 @@ TEST_F(SimWorkspaceTest, OpeningAnApplicationLaunchesItOrAnswersItsRunningInstan
 TEST_F(SimWorkspaceTest, AnApplicationFoundThroughALinkIsTheInstalledOne) {
     const std::filesystem::path link = world->homeDirectory() / "Notes link.app";
     std::filesystem::create_directory_symlink(world->hostPath("/Applications/Notes.app"), link);
-    const auto opened = openApplication(Url::fileURL(link.string(), true));
+    const auto opened = openApplication(Url::fileURL(link.string(), DirectoryHint::isDirectory));
     ASSERT_TRUE(opened.has_value());
     EXPECT_EQ((*opened)->bundleIdentifier, "com.example.Notes");
 }
@@ -91,10 +93,10 @@ TEST_F(SimWorkspaceTest, OpeningFailsForACancelAMissingBundleAndACancelledTask) 
 TEST_F(SimWorkspaceTest, TheAwaitedOpenFailsWithTheRulesError) {
     const Url url = Url::fileURL(write("a.txt").string());
     EXPECT_TRUE(run(host.workspace->open(url, WorkspaceOpenOptions{})).has_value());
-    world->faults().on("Workspace.open", url.absoluteString()).fail(Error::cocoa(kWorkspaceFeatureUnsupported));
+    world->faults().on("Workspace.open", url.absoluteString()).fail(Error::cocoa(CocoaError::featureUnsupported));
     const auto refused = run(host.workspace->open(url, WorkspaceOpenOptions{}));
     ASSERT_FALSE(refused.has_value());
-    EXPECT_TRUE(refused.error().is(ErrorDomain::cocoa, kWorkspaceFeatureUnsupported));
+    EXPECT_TRUE(refused.error().is(ErrorDomain::cocoa, CocoaError::featureUnsupported));
     EXPECT_EQ(world->calls().count("Workspace.open"), 2U);
 }
 
@@ -169,7 +171,8 @@ TEST_F(SimWorkspaceTest, RecyclingMovesWhatItCanAndNamesTheFirstFailure) {
     ASSERT_TRUE(answer->second.has_value());
     EXPECT_TRUE(answer->second->is(ErrorDomain::posix, EACCES));
     EXPECT_TRUE(std::filesystem::exists(b));
-    EXPECT_EQ(host.trash->trashDirectory()->path(), Url::fileURL(world->trashFolder().string(), true).path());
+    EXPECT_EQ(host.trash->trashDirectory()->path(),
+              Url::fileURL(world->trashFolder().string(), DirectoryHint::isDirectory).path());
 }
 
 TEST_F(SimWorkspaceTest, ApplicationActionsActOnTheirProcessUnlessRefused) {

@@ -24,7 +24,7 @@ protected:
 };
 
 TEST_F(SimVolumesTest, TheStartupDiskAndScenarioVolumesAreMountedFromTheStart) {
-    auto root = host.volumes->inspect(Url::fileURL(world->root().string(), true));
+    auto root = host.volumes->inspect(Url::fileURL(world->root().string(), DirectoryHint::isDirectory));
     ASSERT_TRUE(root);
     EXPECT_TRUE(root->isVolume);
     EXPECT_EQ(root->isRootFileSystem, true);
@@ -116,7 +116,7 @@ TEST_F(SimVolumesTest, NetworkSharesMountAsScriptedOnTheWorldClock) {
 
 TEST_F(SimVolumesTest, TheFinderMountsFromABookmarkAndEjects) {
     ASSERT_TRUE(world->volumes().mount({.name = "Photos", .uuid = "P-UUID"}));
-    auto bookmark = host.bookmarks->create(Url::fileURL(volumePath("Photos"), true), 0, true);
+    auto bookmark = host.bookmarks->create(Url::fileURL(volumePath("Photos"), DirectoryHint::isDirectory), 0, true);
     ASSERT_TRUE(bookmark);
     ASSERT_TRUE(world->volumes().unmount("Photos"));
     EXPECT_FALSE(host.bookmarks->resolve(*bookmark, kBookmarkResolutionWithoutMounting));
@@ -128,14 +128,15 @@ TEST_F(SimVolumesTest, TheFinderMountsFromABookmarkAndEjects) {
     EXPECT_EQ(world->finder().opened(), std::vector<std::string>{volumePath("Photos")});
 
     AppleEvent eject{fourCharCode("fndr"), fourCharCode("ejct"), "com.apple.finder", -1, 0, {}};
-    eject.setParameter(AECodes::directObject, *AppleEventDescriptor::fileURL(Url::fileURL(volumePath("Photos"), true)));
+    eject.setParameter(AECodes::directObject,
+                       *AppleEventDescriptor::fileURL(Url::fileURL(volumePath("Photos"), DirectoryHint::isDirectory)));
     ASSERT_TRUE(host.appleEvents->send(eject, 0x61, -1));
     EXPECT_FALSE(std::filesystem::exists(volumePath("Photos")));
 
-    world->faults().on("AppleEvents.send", "com.apple.finder").fail(Error::osStatus(-600));
+    world->faults().on("AppleEvents.send", "com.apple.finder").fail(Error::osStatus(procNotFound));
     auto refused = host.appleEvents->send(eject, 0x61, -1);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().code, -600);
+    EXPECT_EQ(refused.error().code, procNotFound);
     EXPECT_EQ(world->calls().named("AppleEvents.send").back().arguments,
               (std::vector<std::string>{"fndr/ejct", "com.apple.finder", "97", "-1"}));
 }
@@ -143,7 +144,8 @@ TEST_F(SimVolumesTest, TheFinderMountsFromABookmarkAndEjects) {
 TEST_F(SimVolumesTest, BookmarkResolutionMayMountAKnownVolume) {
     ASSERT_TRUE(world->volumes().mount({.name = "Backup", .uuid = "B-UUID"}));
     std::filesystem::create_directories(volumePath("Backup") + "/Docs");
-    auto bookmark = host.bookmarks->create(Url::fileURL(volumePath("Backup") + "/Docs", true), 0, false);
+    auto bookmark =
+        host.bookmarks->create(Url::fileURL(volumePath("Backup") + "/Docs", DirectoryHint::isDirectory), 0, false);
     ASSERT_TRUE(world->volumes().unmount("Backup"));
     auto resolved = host.bookmarks->resolve(*bookmark, 0);
     ASSERT_TRUE(resolved) << resolved.error().description;
@@ -157,7 +159,7 @@ TEST_F(SimVolumesTest, BookmarkResolutionMayMountAKnownVolume) {
 }
 
 TEST_F(SimVolumesTest, SecurityScopedAccessIsCountedPerPathAndCanBeDenied) {
-    const Url documents = Url::fileURL((world->homeDirectory() / "Documents").string(), true);
+    const Url documents = Url::fileURL((world->homeDirectory() / "Documents").string(), DirectoryHint::isDirectory);
     EXPECT_TRUE(host.securityScopedAccess->start(documents));
     world->faults().on("SecurityScopedAccess.start", documents.path());
     EXPECT_FALSE(host.securityScopedAccess->start(documents));

@@ -24,7 +24,7 @@ protected:
     }
 };
 
-TEST_F(SimWindowServerTest, entriesCarryTheWindowServerKeysWithTheirTypes) {
+TEST_F(SimWindowServerTest, EntriesCarryTheWindowServerKeysWithTheirTypes) {
     const WindowNumber number = world->windows().open(browser(), {Rect(10, 20, 300, 200), true, 3, "Start"});
     const std::vector<PlistValue> entries = list();
     ASSERT_EQ(entries.size(), 1U);
@@ -39,7 +39,7 @@ TEST_F(SimWindowServerTest, entriesCarryTheWindowServerKeysWithTheirTypes) {
     EXPECT_EQ(bounds.find("Height")->asNumber(), 200);
 }
 
-TEST_F(SimWindowServerTest, minimizedHiddenAndOrderedOutWindowsAreOffScreen) {
+TEST_F(SimWindowServerTest, MinimizedHiddenAndOrderedOutWindowsAreOffScreen) {
     const WindowNumber minimized = world->windows().open(browser(), at(Rect(0, 100, 300, 200)));
     const WindowNumber orderedOut = world->windows().open(browser(), at(Rect(0, 100, 300, 200)));
     world->windows().setMinimized(minimized, true);
@@ -52,7 +52,7 @@ TEST_F(SimWindowServerTest, minimizedHiddenAndOrderedOutWindowsAreOffScreen) {
     EXPECT_TRUE(list(WindowListScope::onScreenOnly).empty());
 }
 
-TEST_F(SimWindowServerTest, windowsOfAQuitProcessLeaveAndAFaultAnswersNoList) {
+TEST_F(SimWindowServerTest, WindowsOfAQuitProcessLeaveAndAFaultAnswersNoList) {
     const Pid pid = browser();
     world->windows().open(pid, at(Rect(0, 100, 300, 200)));
     ASSERT_TRUE(world->apps().quit(pid));

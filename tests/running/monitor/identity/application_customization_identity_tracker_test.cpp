@@ -25,8 +25,8 @@ using BundleInspection = ApplicationCustomizationInspection<std::string>;
 using FileInspection = ApplicationCustomizationInspection<ApplicationCustomizationFileIdentity>;
 using SigningInspection = ApplicationCustomizationInspection<ApplicationCustomizationSigningIdentity>;
 
-const Url kMail = Url::fileURL("/Applications/Mail.app", true);
-const Url kTool = Url::fileURL("/Applications/Tool.app", true);
+const Url kMail = Url::fileURL("/Applications/Mail.app", DirectoryHint::isDirectory);
+const Url kTool = Url::fileURL("/Applications/Tool.app", DirectoryHint::isDirectory);
 const WallDate kLaunched = WallDate(std::chrono::seconds(1'800'000'000));
 
 RunningApplicationIdentity identity(platform::Pid pid, std::optional<std::string> bundleIdentifier = std::nullopt) {
@@ -207,11 +207,12 @@ TEST(ResolveApplicationBundleURL, PrefersTheBundleThenTheEnclosingApplicationFol
         std::optional<Url> executable;
         std::optional<Url> expected;
     };
-    const Url odd = Url::fileURL("/opt/tools/../bin/tool", false);
+    const Url odd = Url::fileURL("/opt/tools/../bin/tool", DirectoryHint::notDirectory);
     const Case cases[] = {
-        {"bundle given", kMail, Url::fileURL("/elsewhere/tool", false), kMail},
-        {"executable in a capitalized bundle", std::nullopt, Url::fileURL("/Apps/Big.APP/Contents/MacOS/big", false),
-         Url::fileURL("/Apps/Big.APP/", true)},
+        {"bundle given", kMail, Url::fileURL("/elsewhere/tool", DirectoryHint::notDirectory), kMail},
+        {"executable in a capitalized bundle", std::nullopt,
+         Url::fileURL("/Apps/Big.APP/Contents/MacOS/big", DirectoryHint::notDirectory),
+         Url::fileURL("/Apps/Big.APP/", DirectoryHint::isDirectory)},
         {"executable in no bundle", std::nullopt, odd, odd},
         {"neither", std::nullopt, std::nullopt, std::nullopt},
     };
@@ -280,18 +281,19 @@ TEST(RunningApplicationIdentityProbe, BundleProbeNamesItsBundleIdentifierAsInspe
         bundles.initialEvidence, bundles.evidence,
         [](const std::string& path) { return path == "/Links/Mail.app" ? "/Applications/Mail.app" : path; });
 
-    const Url source = probe.sourceURL(Url::fileURL("/Links/./Mail.app", true));
+    const Url source = probe.sourceURL(Url::fileURL("/Links/./Mail.app", DirectoryHint::isDirectory));
     EXPECT_EQ(source.path(), "/Applications/Mail.app");
     const std::optional<Evidence> named = probe.initialEvidence(source);
     ASSERT_TRUE(named);
     EXPECT_EQ(named->bundleIdentifierInspection, BundleInspection::identified("com.example.mail"));
     EXPECT_TRUE(named->isConclusive());
 
-    const std::optional<Evidence> bare = probe.initialEvidence(Url::fileURL("/Applications/Bare.app", true));
+    const std::optional<Evidence> bare =
+        probe.initialEvidence(Url::fileURL("/Applications/Bare.app", DirectoryHint::isDirectory));
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->identifier, std::nullopt);
     EXPECT_TRUE(bare->bundleIdentifierInspection.isAbsent());
-    EXPECT_EQ(probe.initialEvidence(Url::fileURL("/nowhere", false)), std::nullopt);
+    EXPECT_EQ(probe.initialEvidence(Url::fileURL("/nowhere", DirectoryHint::notDirectory)), std::nullopt);
 }
 
 TEST(RunningApplicationIdentityProbe, BundleProbeRunsTheFullInspectionAndKeepsAStrongerIdentityItCouldNotRuleOut) {
@@ -310,7 +312,7 @@ TEST(RunningApplicationIdentityProbe, BundleProbeRunsTheFullInspectionAndKeepsAS
     };
     const RunningApplicationIdentityProbe probe = RunningApplicationIdentityProbe::overBundleEvidence(
         bundles.initialEvidence, bundles.evidence, [](const std::string& p) { return p; });
-    const Url url = Url::fileURL("/Applications/Tool.app", true);
+    const Url url = Url::fileURL("/Applications/Tool.app", DirectoryHint::isDirectory);
 
     const std::optional<Evidence> full = probe.evidence(url);
     ASSERT_TRUE(full);
@@ -351,7 +353,7 @@ TEST_F(ApplicationCustomizationIdentityTrackerTest, IdentifierIsComputedOncePerL
     EXPECT_EQ(initialProbes, 1);
 
     // Replaced and relaunched: a new launch date asks again.
-    initialEvidence[kTool.path()] = pathEvidence(Url::fileURL("/Applications/Tool 2.app", true));
+    initialEvidence[kTool.path()] = pathEvidence(Url::fileURL("/Applications/Tool 2.app", DirectoryHint::isDirectory));
     EXPECT_EQ(identifierOf(identity(1), kTool, kLaunched + 60s), Identifier::filePath("/Applications/Tool 2.app"));
     EXPECT_EQ(initialProbes, 2);
     // Moved: another location asks again.
@@ -493,7 +495,7 @@ TEST_F(ApplicationCustomizationIdentityTrackerTest, DestroyedTrackerLeavesItsIns
 
 TEST_F(ApplicationCustomizationIdentityTrackerTest, OverrideIsPendingWhileReadingThenResolvedInPlace) {
     publish(kMail, std::nullopt);
-    publish(std::nullopt, Url::fileURL("/Applications/Mail.app/Contents/MacOS/Mail", false));
+    publish(std::nullopt, Url::fileURL("/Applications/Mail.app/Contents/MacOS/Mail", DirectoryHint::notDirectory));
     publish(kTool, std::nullopt);
     customAppIdentifiers->entry(kMail.path())->result.identifier = "custom.mail";
 
@@ -533,9 +535,9 @@ TEST_F(ApplicationCustomizationIdentityTrackerTest, TimedOutReadFallsBackUntilIt
 }
 
 TEST_F(ApplicationCustomizationIdentityTrackerTest, ExecutableOutsideABundleFallsBack) {
-    EXPECT_EQ(
-        tracker->applicationCustomizationOverrideForApplication(std::nullopt, Url::fileURL("/usr/bin/tool", false)),
-        Override::fallback());
+    EXPECT_EQ(tracker->applicationCustomizationOverrideForApplication(
+                  std::nullopt, Url::fileURL("/usr/bin/tool", DirectoryHint::notDirectory)),
+              Override::fallback());
     EXPECT_EQ(tracker->customAppIdentifierTaskCount(), 0u);
 }
 
@@ -558,8 +560,8 @@ TEST_F(ApplicationCustomizationIdentityTrackerTest, StopCancelsReadsAndTheirUpda
 
 TEST_F(ApplicationCustomizationIdentityTrackerTest, OverrideIsAppliedOnlyWhenTheListChanges) {
     publish(kMail, std::nullopt);
-    tracker->applyApplicationCustomizationOverride(Override::resolved("x"),
-                                                   Url::fileURL("/Applications/./Mail.app", true));
+    tracker->applyApplicationCustomizationOverride(
+        Override::resolved("x"), Url::fileURL("/Applications/./Mail.app", DirectoryHint::isDirectory));
     EXPECT_EQ(applications[0].applicationCustomizationOverride, Override::resolved("x"));
     tracker->applyApplicationCustomizationOverride(Override::resolved("x"), kMail);
     EXPECT_EQ(assignments, 1);

@@ -32,8 +32,9 @@ TEST(ApplicationMetadataCacheTest, TheMetadataCarriesTheObjectsLocationsAsFileUR
     const ApplicationMetadata metadata = cache.read(object, 7010);
 
     EXPECT_EQ(metadata.application, object);
-    EXPECT_EQ(metadata.bundleURL, Url::fileURL("/Applications/com.example.Sample.app", true));
-    EXPECT_EQ(metadata.executableURL, Url::fileURL("/Applications/com.example.Sample.app/Contents/MacOS/main", false));
+    EXPECT_EQ(metadata.bundleURL, Url::fileURL("/Applications/com.example.Sample.app", DirectoryHint::isDirectory));
+    EXPECT_EQ(metadata.executableURL,
+              Url::fileURL("/Applications/com.example.Sample.app/Contents/MacOS/main", DirectoryHint::notDirectory));
     EXPECT_EQ(metadata.launchDate, object->launchDate);
 }
 

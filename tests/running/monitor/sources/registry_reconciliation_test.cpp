@@ -25,7 +25,7 @@ LaunchServicesRunningApplicationRecord bundledRecord(std::uint32_t lowPart, std:
                                                      const std::string& bundleIdentifier) {
     LaunchServicesRunningApplicationRecord record =
         registryRecord(lowPart, RunningApplicationType::foreground(), pid, bundleIdentifier);
-    record.bundleURL = Url::fileURL("/Applications/" + bundleIdentifier + ".app", true);
+    record.bundleURL = Url::fileURL("/Applications/" + bundleIdentifier + ".app", DirectoryHint::isDirectory);
     return record;
 }
 
@@ -269,7 +269,7 @@ TEST(RegistryMatchRules, ProcessMatch) {
     const auto recordWith = [](std::optional<std::string> bundle, std::optional<std::string> executable) {
         auto record = registryRecord(1, RunningApplicationType::foreground(), 100, std::move(bundle));
         if (executable) {
-            record.executableURL = Url::fileURL(*executable, false);
+            record.executableURL = Url::fileURL(*executable, DirectoryHint::notDirectory);
         }
         return record;
     };
@@ -308,7 +308,7 @@ TEST(RegistryMatchRules, BundleMatch) {
     EXPECT_TRUE(matchesByBundle(testing::metadataOf(mail), record));
 
     auto elsewhere = record;
-    elsewhere.bundleURL = Url::fileURL("/Users/me/Applications/com.example.mail.app", true);
+    elsewhere.bundleURL = Url::fileURL("/Users/me/Applications/com.example.mail.app", DirectoryHint::isDirectory);
     EXPECT_FALSE(matchesByBundle(testing::metadataOf(mail), elsewhere));
 
     auto withoutURL = record;
