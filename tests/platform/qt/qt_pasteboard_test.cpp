@@ -13,7 +13,7 @@ namespace {
 
 PasteboardItem fileItem(const std::string& path) {
     PasteboardItem item;
-    item.setString(PasteboardType::fileURL, Url::fileURL(path, false).absoluteString());
+    item.setString(PasteboardType::fileURL, Url::fileURL(path, DirectoryHint::notDirectory).absoluteString());
     return item;
 }
 
@@ -55,7 +55,7 @@ TEST_F(QtPasteboardTest, WhatAnotherApplicationCopiedReadsAsOneItemPerURL) {
     EXPECT_EQ(items[0].types(),
               (std::vector<std::string>{std::string(PasteboardType::fileURL), std::string(PasteboardType::string)}));
     EXPECT_EQ(items[1].types(), (std::vector<std::string>{std::string(PasteboardType::url)}));
-    EXPECT_EQ(pasteboard.readFileURLs(true), (std::vector{Url::fileURL("/tmp/a b.png", false)}));
+    EXPECT_EQ(pasteboard.readFileURLs(true), (std::vector{Url::fileURL("/tmp/a b.png", DirectoryHint::notDirectory)}));
     EXPECT_EQ(pasteboard.readFileURLs(false).size(), 2u);
     EXPECT_EQ(pasteboard.string(), "two things");
 

@@ -285,7 +285,7 @@ TEST_F(DragEngineTest, FilesLeavingTheApplicationGoToTheSystemDrag) {
     ASSERT_EQ(user().systemDrag().records().size(), 1u);
     const sim::SystemDragRecord& handed = user().systemDrag().records()[0];
     EXPECT_EQ(handed.allowed, DragOperation::copy | DragOperation::move);
-    EXPECT_EQ(handed.fileURLs, (std::vector{Url::fileURL("/Users/me/Documents", true)}));
+    EXPECT_EQ(handed.fileURLs, (std::vector{Url::fileURL("/Users/me/Documents", DirectoryHint::isDirectory)}));
     EXPECT_EQ(handed.location, (Point{150, 400}));
     EXPECT_EQ(log, (std::vector<std::string>{"willBegin (132,52)", "movedTo (150,50)", "left entered 4",
                                              "movedTo (150,400)", "left exited", "endedAt (900,500) 16"}));
@@ -344,7 +344,8 @@ TEST_F(DragEngineTest, DragsFromOtherApplicationsReachTheDestinationsWithoutASou
     EXPECT_EQ(log, (std::vector<std::string>{"left entered 21", "left updated 21", "left exited", "left entered 21",
                                              "left perform (70,50)", "left conclude"}));
     EXPECT_FALSE(leftPalette.inProcess);
-    EXPECT_EQ(leftPalette.fileURLs, (std::vector{Url::fileURL("/Users/me/Downloads/report.pdf", false)}));
+    EXPECT_EQ(leftPalette.fileURLs,
+              (std::vector{Url::fileURL("/Users/me/Downloads/report.pdf", DirectoryHint::notDirectory)}));
 }
 
 TEST_F(DragEngineTest, OnlyMatchingTypesMakeADestinationAndAGoneOneHearsNothingMore) {

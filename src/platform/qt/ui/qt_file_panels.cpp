@@ -59,7 +59,8 @@ void finishWhenDone(QFileDialog& dialog, QtFilePanels::SettingsFactory settings,
                          if (result == QDialog::Accepted) {
                              answer.response = kModalResponseOK;
                              for (const QString& path : dialog.selectedFiles()) {
-                                 answer.urls.push_back(Url::fileURL(path.toStdString(), QFileInfo(path).isDir()));
+                                 answer.urls.push_back(
+                                     Url::fileURL(path.toStdString(), directoryHint(QFileInfo(path).isDir())));
                              }
                          }
                          if (!identifier.empty()) {

@@ -74,7 +74,7 @@ TEST(QtDropReceiver, AnotherApplicationsFilesDropOnTheDestinationUnderThePointer
 
     EXPECT_EQ(destination.calls, (std::vector<std::string>{"entered", "perform"}));
     EXPECT_EQ(destination.sourceMask, DragOperation::copy | DragOperation::move | DragOperation::generic);
-    EXPECT_EQ(destination.urls, (std::vector{Url::fileURL("/home/me/notes.txt", false)}));
+    EXPECT_EQ(destination.urls, (std::vector{Url::fileURL("/home/me/notes.txt", DirectoryHint::notDirectory)}));
     EXPECT_FALSE(destination.inProcess);
 }
 

@@ -40,7 +40,7 @@ TEST_F(QtFilePanelsTest, AChosenFileAnswersOKWithItsURLAtALaterTurn) {
     options.title = "Choose an Icon";
     options.prompt = "Choose";
     options.allowedContentTypes = {std::string(ContentType::png), std::string(ContentType::icns)};
-    options.directoryURL = Url::fileURL((folder / "Icons").string(), true);
+    options.directoryURL = Url::fileURL((folder / "Icons").string(), DirectoryHint::isDirectory);
     auto panel = panels.beginOpenPanel(options, record);
     ASSERT_TRUE(panel.has_value());
     QFileDialog* dialog = opened(*panel).dialog();
@@ -56,7 +56,8 @@ TEST_F(QtFilePanelsTest, AChosenFileAnswersOKWithItsURLAtALaterTurn) {
     test_support::settle();
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].response, kModalResponseOK);
-    EXPECT_EQ(results[0].urls, (std::vector{Url::fileURL((folder / "Icons" / "star.png").string(), false)}));
+    EXPECT_EQ(results[0].urls,
+              (std::vector{Url::fileURL((folder / "Icons" / "star.png").string(), DirectoryHint::notDirectory)}));
 }
 
 TEST_F(QtFilePanelsTest, CancellingAnswersOnceWithNothing) {
@@ -74,7 +75,7 @@ TEST_F(QtFilePanelsTest, ApplicationsAreSeveralFoldersAndThePanelRemembersWhereI
     options.canChooseDirectories = true;
     options.allowsMultipleSelection = true;
     options.allowedContentTypes = {std::string(ContentType::applicationBundle)};
-    options.directoryURL = Url::fileURL(folder.path().string(), true);
+    options.directoryURL = Url::fileURL(folder.path().string(), DirectoryHint::isDirectory);
     options.identifier = "Zelmar.ItemCustomization.Icon";
     auto panel = panels.beginOpenPanel(options, record);
     QFileDialog* dialog = opened(*panel).dialog();
@@ -102,7 +103,7 @@ TEST_F(QtFilePanelsTest, TheSavePanelProposesTheNameAndItsExtension) {
     SavePanelOptions options;
     options.nameFieldStringValue = "Palettes.zelmarvekpalettes";
     options.allowedContentTypes = {std::string(ContentType::palettes)};
-    options.directoryURL = Url::fileURL(folder.path().string(), true);
+    options.directoryURL = Url::fileURL(folder.path().string(), DirectoryHint::isDirectory);
     auto panel = panels.beginSavePanel(options, record);
     QFileDialog* dialog = opened(*panel).dialog();
     ASSERT_NE(dialog, nullptr);
@@ -112,7 +113,8 @@ TEST_F(QtFilePanelsTest, TheSavePanelProposesTheNameAndItsExtension) {
     test_support::settle();
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].response, kModalResponseOK);
-    EXPECT_EQ(results[0].urls, (std::vector{Url::fileURL((folder / "Palettes.zelmarvekpalettes").string(), false)}));
+    EXPECT_EQ(results[0].urls, (std::vector{Url::fileURL((folder / "Palettes.zelmarvekpalettes").string(),
+                                                         DirectoryHint::notDirectory)}));
 }
 
 TEST(NameFiltersForContentTypes, OnlyTypesWithAnExtensionFilter) {

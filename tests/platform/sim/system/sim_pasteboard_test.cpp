@@ -17,7 +17,8 @@ std::vector<PasteboardItem> dragItems(const Pasteboard& pasteboard) {
         R"({"itemID":"0D8F7B2E-1C4A-4B8E-9F3D-2A6C5E7B9D10","sourcePaletteID":"5A1E3C7D-9B2F-4E6A-8C0D-1F3B5D7E9A2C"})";
     item.setData(PasteboardType::paletteItem, Bytes(payload.begin(), payload.end()));
     PasteboardItem file = pasteboard.makeItem();
-    file.setString(PasteboardType::fileURL, Url::fileURL("/Users/u/Documents/Notes.txt", false).absoluteString());
+    file.setString(PasteboardType::fileURL,
+                   Url::fileURL("/Users/u/Documents/Notes.txt", DirectoryHint::notDirectory).absoluteString());
     file.setString(PasteboardType::string, "Notes.txt");
     return {item, file};
 }
@@ -31,7 +32,7 @@ TEST_F(SimPasteboardTest, ItemsOfEveryTypeRoundTrip) {
                                         "co.orvento.zelmar.application-position", "co.orvento.zelmar.palette-item",
                                         "public.file-url", "public.utf8-plain-text"}));
     EXPECT_EQ(host.pasteboard->readFileURLs(true),
-              std::vector<Url>{Url::fileURL("/Users/u/Documents/Notes.txt", false)});
+              std::vector<Url>{Url::fileURL("/Users/u/Documents/Notes.txt", DirectoryHint::notDirectory)});
     EXPECT_EQ(host.pasteboard->string(), "Notes.txt");
     EXPECT_EQ(world->calls().named("Pasteboard.writeItems").at(0).arguments.at(1),
               "public.file-url,public.utf8-plain-text");

@@ -24,7 +24,7 @@ protected:
 };
 
 TEST_F(SimFilePanelsTest, AScriptedChoiceAnswersTheNextPanelAtItsNextTurn) {
-    const Url icon = Url::fileURL("/Users/u/Pictures/icon.png", false);
+    const Url icon = Url::fileURL("/Users/u/Pictures/icon.png", DirectoryHint::notDirectory);
     world->ui().choose({icon});
     auto panel = host.filePanels->beginOpenPanel(iconOptions(), record());
     ASSERT_TRUE(panel.has_value());
@@ -47,7 +47,7 @@ TEST_F(SimFilePanelsTest, AWaitingPanelIsAnsweredWhenTheUserActs) {
     EXPECT_TRUE(world->ui().hasOpenPanel());
 
     world->ui().cancelPanel();
-    const Url target = Url::fileURL("/Users/u/Desktop/Palettes.zelmarvekpalettes", false);
+    const Url target = Url::fileURL("/Users/u/Desktop/Palettes.zelmarvekpalettes", DirectoryHint::notDirectory);
     world->ui().choose({target});
     executor.runUntilIdle();
     EXPECT_EQ(results, (std::vector<FilePanelResult>{{kModalResponseCancel, {}}, {kModalResponseOK, {target}}}));
@@ -59,7 +59,7 @@ TEST_F(SimFilePanelsTest, CancellingEndsThePanelOnce) {
     auto panel = host.filePanels->beginOpenPanel(iconOptions(), record());
     (*panel)->cancel();
     (*panel)->cancel();
-    world->ui().choose({Url::fileURL("/late.png", false)});
+    world->ui().choose({Url::fileURL("/late.png", DirectoryHint::notDirectory)});
     executor.runUntilIdle();
     EXPECT_EQ(results, (std::vector<FilePanelResult>{{kModalResponseCancel, {}}}));
     // The late choice waits for the next panel.
