@@ -2,9 +2,9 @@
 
 #include "support/program_environment.h"
 
-#include "support/amplifying_plist.h"
-#include "support/file_replacements.h"
-#include "support/qt_application.h"
+#include "support/store/amplifying_plist.h"
+#include "support/items/file_replacements.h"
+#include "support/qt/qt_application.h"
 #include "support/temporary_folder.h"
 
 #include "model/palettes/global_settings.h"

@@ -2,7 +2,7 @@
 
 #include "support/program_environment.h"
 
-#include "support/qt_application.h"
+#include "support/qt/qt_application.h"
 #include "support/temporary_folder.h"
 
 #include "platform/qt/qt_main_executor.h"

@@ -1,7 +1,7 @@
 #include "app/stored_direct_move_directories.h"
 
 #include "store/defaults/defaults_backend.h"
-#include "support/transfer_fixture.h"
+#include "support/items/transfer_fixture.h"
 
 namespace zelmar {
 namespace {

@@ -1,6 +1,6 @@
 #include "display/display_directory.h"
 
-#include "support/memory_display_record_store.h"
+#include "support/store/memory_display_record_store.h"
 #include "support/uuids.h"
 
 #include "foundation/logging/log_sink.h"

@@ -6,9 +6,9 @@
 #include "display/display_directory.h"
 #include "display/dock_reservation_environment.h"
 
-#include "support/memory_display_record_store.h"
+#include "support/store/memory_display_record_store.h"
 
-#include "support/sim_world_fixture.h"
+#include "support/sim/sim_world_fixture.h"
 
 #include "platform/sim/dock/sim_dock_private.h"
 #include "platform/sim/windows/world_displays.h"

@@ -1,7 +1,7 @@
 #include "display/dock_geometry.h"
 #include "display/dock_position_monitor.h"
 
-#include "support/sim_world_fixture.h"
+#include "support/sim/sim_world_fixture.h"
 
 #include "platform/sim/dock/sim_dock_private.h"
 #include "platform/sim/dock/world_dock.h"

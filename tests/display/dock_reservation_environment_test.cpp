@@ -1,6 +1,6 @@
 #include "display/dock_reservation_environment.h"
 
-#include "support/sim_world_fixture.h"
+#include "support/sim/sim_world_fixture.h"
 
 #include "platform/sim/dock/sim_dock_private.h"
 #include "platform/sim/windows/world_displays.h"

@@ -2,7 +2,7 @@
 
 #include "model/placement/resolution_key.h"
 
-#include "support/sim_world_fixture.h"
+#include "support/sim/sim_world_fixture.h"
 
 #include "platform/sim/windows/world_displays.h"
 

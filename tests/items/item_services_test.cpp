@@ -1,6 +1,6 @@
 #include "items/item_services.h"
 
-#include "support/sim_services_fixture.h"
+#include "support/sim/sim_services_fixture.h"
 
 #include "platform/sim/files/world_volumes.h"
 #include "platform/sim/system/world_shortcuts.h"

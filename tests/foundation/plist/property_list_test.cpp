@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/atomic_file.h"
-#include "support/amplifying_plist.h"
+#include "support/store/amplifying_plist.h"
 #include "support/temporary_folder.h"
 
 namespace zelmar {

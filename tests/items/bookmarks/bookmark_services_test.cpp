@@ -5,7 +5,7 @@
 #include "platform/sim/scenario.h"
 #include "platform/sim/sim_host.h"
 #include "platform/sim/world.h"
-#include "support/empty_world.h"
+#include "support/sim/empty_world.h"
 #include "support/file_fixture.h"
 
 namespace zelmar {

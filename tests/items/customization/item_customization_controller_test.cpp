@@ -1,6 +1,6 @@
 #include "items/customization/item_customization_controller.h"
 
-#include "support/asset_mutation_fixture.h"
+#include "support/items/asset_mutation_fixture.h"
 
 #include "foundation/async/continuation.h"
 

@@ -1,6 +1,6 @@
 #include "items/customization/palette_template_transfer.h"
 
-#include "support/asset_mutation_fixture.h"
+#include "support/items/asset_mutation_fixture.h"
 
 #include "foundation/logging/log_sink.h"
 

@@ -2,7 +2,7 @@
 #include "items/file_operations/standard_file_operations.h"
 
 #include "support/file_fixture.h"
-#include "support/listed_applications.h"
+#include "support/sim/listed_applications.h"
 
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/async/spawn.h"

@@ -6,7 +6,7 @@
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/sim_host.h"
 #include "platform/sim/world.h"
-#include "support/transfer_fixture.h"
+#include "support/items/transfer_fixture.h"
 
 #include <gmock/gmock.h>
 

@@ -2,8 +2,8 @@
 
 #include "items/file_operations/recovery/recovery_registry_folder.h"
 
-#include "support/listed_applications.h"
-#include "support/sim_services_fixture.h"
+#include "support/sim/listed_applications.h"
+#include "support/sim/sim_services_fixture.h"
 
 #include "platform/sim/files/world_volumes.h"
 

@@ -1,6 +1,6 @@
 #include "items/shortcuts/shortcut_artwork_cache.h"
 
-#include "support/sim_services_fixture.h"
+#include "support/sim/sim_services_fixture.h"
 
 #include "foundation/async/continuation.h"
 

@@ -1,6 +1,6 @@
 #include "items/shortcuts/shortcut_item_action.h"
 
-#include "support/sim_services_fixture.h"
+#include "support/sim/sim_services_fixture.h"
 
 #include "items/shortcuts/shortcut_scripting.h"
 #include "platform/sim/system/world_shortcuts.h"

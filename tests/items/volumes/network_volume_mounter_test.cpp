@@ -1,6 +1,6 @@
 #include "items/volumes/network_volume_mounter.h"
 
-#include "support/sim_services_fixture.h"
+#include "support/sim/sim_services_fixture.h"
 
 #include "platform/sim/files/world_servers.h"
 

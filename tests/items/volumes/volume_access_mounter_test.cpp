@@ -1,6 +1,6 @@
 #include "items/volumes/volume_access_mounter.h"
 
-#include "support/sim_services_fixture.h"
+#include "support/sim/sim_services_fixture.h"
 
 #include "model/items/item_action_error.h"
 

@@ -1,6 +1,6 @@
 #include "items/volumes/volume_capture.h"
 
-#include "support/sim_services_fixture.h"
+#include "support/sim/sim_services_fixture.h"
 
 #include "platform/sim/files/world_volumes.h"
 

@@ -1,6 +1,6 @@
 #include "items/volumes/volume_item_action.h"
 
-#include "support/sim_services_fixture.h"
+#include "support/sim/sim_services_fixture.h"
 
 #include "foundation/async/continuation.h"
 #include "platform/sim/files/world_finder.h"

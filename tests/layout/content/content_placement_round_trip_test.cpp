@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "foundation/logging/log_sink.h"
-#include "support/palette_content_fixtures.h"
+#include "support/palette/palette_content_fixtures.h"
 
 namespace zelmar {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/palette_content_fixtures.h"
+#include "support/palette/palette_content_fixtures.h"
 
 namespace zelmar {
 namespace {

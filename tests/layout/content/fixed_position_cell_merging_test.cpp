@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/logging/log_sink.h"
-#include "support/palette_content_fixtures.h"
+#include "support/palette/palette_content_fixtures.h"
 
 namespace zelmar {
 namespace {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "model/palettes/palette_configuration.h"
-#include "support/stored_form_outcomes.h"
+#include "support/store/stored_form_outcomes.h"
 
 namespace zelmar {
 namespace {

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "model/templates/palette_template.h"
-#include "support/stored_form_outcomes.h"
+#include "support/store/stored_form_outcomes.h"
 
 namespace zelmar {
 namespace {

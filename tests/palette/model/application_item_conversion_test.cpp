@@ -4,7 +4,7 @@
 
 #include "foundation/logging/log_sink.h"
 #include "palette/model/palette_model.h"
-#include "support/palette_model_fixture.h"
+#include "support/palette/palette_model_fixture.h"
 
 namespace zelmar {
 namespace {

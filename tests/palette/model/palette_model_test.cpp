@@ -5,7 +5,7 @@
 #include "foundation/logging/log_sink.h"
 #include "foundation/observation/observation_tracking.h"
 #include "store/zelmar_store.h"
-#include "support/palette_model_fixture.h"
+#include "support/palette/palette_model_fixture.h"
 
 namespace zelmar {
 namespace {

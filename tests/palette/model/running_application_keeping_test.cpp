@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "palette/model/palette_model.h"
-#include "support/palette_model_fixture.h"
+#include "support/palette/palette_model_fixture.h"
 
 namespace zelmar {
 namespace {

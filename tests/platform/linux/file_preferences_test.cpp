@@ -2,7 +2,7 @@
 
 #include "platform/linux/folder_watch.h"
 
-#include "support/amplifying_plist.h"
+#include "support/store/amplifying_plist.h"
 #include "support/temporary_folder.h"
 
 #include "foundation/async/executors/manual_executor.h"

@@ -1,7 +1,7 @@
 #include "platform/qt/qt_main_executor.h"
 
 #include "support/fault_capture.h"
-#include "support/qt_application.h"
+#include "support/qt/qt_application.h"
 
 #include "foundation/async/executors/main_thread.h"
 #include "foundation/async/executors/serial_queue.h"

@@ -1,6 +1,6 @@
 #include "platform/qt/qt_pasteboard.h"
 
-#include "support/qt_application.h"
+#include "support/qt/qt_application.h"
 
 #include <QClipboard>
 #include <QMimeData>

@@ -1,6 +1,6 @@
 #include "platform/qt/qt_screens.h"
 
-#include "support/qt_application.h"
+#include "support/qt/qt_application.h"
 
 #include "foundation/uuid.h"
 

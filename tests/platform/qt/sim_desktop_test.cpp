@@ -1,7 +1,7 @@
 #include "platform/qt/sim_desktop.h"
 
-#include "support/qt_application.h"
-#include "support/sim_world_fixture.h"
+#include "support/qt/qt_application.h"
+#include "support/sim/sim_world_fixture.h"
 
 #include "platform/sim/desktop_scene.h"
 #include "platform/sim/dock/world_dock.h"

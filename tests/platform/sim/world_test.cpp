@@ -1,6 +1,6 @@
-#include "support/sim_world_fixture.h"
+#include "support/sim/sim_world_fixture.h"
 
-#include "support/file_replacements.h"
+#include "support/items/file_replacements.h"
 
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/dock/world_dock.h"

@@ -1,4 +1,4 @@
-#include "support/application_launch_feedback_fixture.h"
+#include "support/running/application_launch_feedback_fixture.h"
 
 #include <gmock/gmock.h>
 

@@ -1,7 +1,7 @@
 #include "running/launch/application_launch_feedback.h"
 
 #include "platform/sim/apps/world_apps.h"
-#include "support/sim_world_fixture.h"
+#include "support/sim/sim_world_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "running/launch/launch_ordinals.h"
 
-#include "support/monitor_pass_fixtures.h"
+#include "support/running/monitor_pass_fixtures.h"
 
 #include <gtest/gtest.h>
 

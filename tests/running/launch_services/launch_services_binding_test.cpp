@@ -1,6 +1,6 @@
 #include "running/launch_services/launch_services_binding.h"
 
-#include "support/launch_services_registry_fixture.h"
+#include "support/running/launch_services_registry_fixture.h"
 
 #include <cerrno>
 

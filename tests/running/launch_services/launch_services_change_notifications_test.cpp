@@ -2,7 +2,7 @@
 
 #include "platform/sim/apps/world_apps.h"
 
-#include "support/launch_services_registry_fixture.h"
+#include "support/running/launch_services_registry_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

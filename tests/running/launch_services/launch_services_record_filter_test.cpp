@@ -1,6 +1,6 @@
 #include "running/launch_services/launch_services_record_filter.h"
 
-#include "support/launch_services_record_fixtures.h"
+#include "support/running/launch_services_record_fixtures.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "running/monitor/running_application_attention_book.h"
 
-#include "support/launch_services_record_fixtures.h"
+#include "support/running/launch_services_record_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "foundation/logging/log_sink.h"
 #include "foundation/logging/loggers.h"
-#include "support/launch_services_record_fixtures.h"
-#include "support/monitor_pass_fixtures.h"
+#include "support/running/launch_services_record_fixtures.h"
+#include "support/running/monitor_pass_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "support/running_application_monitor_fixture.h"
+#include "support/running/running_application_monitor_fixture.h"
 
-#include "support/launch_services_record_fixtures.h"
+#include "support/running/launch_services_record_fixtures.h"
 
 #include <gmock/gmock.h>
 

@@ -1,4 +1,4 @@
-#include "support/running_application_monitor_fixture.h"
+#include "support/running/running_application_monitor_fixture.h"
 
 #include <gmock/gmock.h>
 

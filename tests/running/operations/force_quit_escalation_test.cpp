@@ -2,9 +2,9 @@
 
 #include "running/operations/live_running_application_operations.h"
 
-#include "support/live_operations_facilities.h"
+#include "support/running/live_operations_facilities.h"
 
-#include "support/sim_world_fixture.h"
+#include "support/sim/sim_world_fixture.h"
 
 #include "platform/sim/apps/world_apps.h"
 

@@ -3,7 +3,7 @@
 
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/windows/world_windows.h"
-#include "support/sim_world_fixture.h"
+#include "support/sim/sim_world_fixture.h"
 
 #include "foundation/logging/log_sink.h"
 

@@ -1,7 +1,7 @@
 // The order in which running applications' claim evidence reaches a palette, and what a palette
 // that already saved a descriptor does with later evidence.
 
-#include "support/store_fixture.h"
+#include "support/store/store_fixture.h"
 
 namespace zelmar::testing {
 namespace {

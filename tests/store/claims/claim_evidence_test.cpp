@@ -1,4 +1,4 @@
-#include "support/store_fixture.h"
+#include "support/store/store_fixture.h"
 
 namespace zelmar::testing {
 namespace {

@@ -1,7 +1,7 @@
 #include "store/claims/claim_metadata.h"
 
 #include "foundation/logging/log_sink.h"
-#include "support/store_fixture.h"
+#include "support/store/store_fixture.h"
 
 #include <gtest/gtest.h>
 

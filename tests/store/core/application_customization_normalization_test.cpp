@@ -1,7 +1,7 @@
 #include "store/zelmar_store.h"
 
 #include "foundation/logging/log_sink.h"
-#include "support/customization_store_fixture.h"
+#include "support/store/customization_store_fixture.h"
 
 #include <gtest/gtest.h>
 

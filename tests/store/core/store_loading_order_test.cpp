@@ -2,7 +2,7 @@
 // writes, the fixed order of the write-backs when every kind of repair is due, the records' order
 // whatever their stored keys, and how a stored "firstLaunch" of each shape reads.
 
-#include "support/store_fixture.h"
+#include "support/store/store_fixture.h"
 
 #include "foundation/logging/log_sink.h"
 

@@ -1,7 +1,7 @@
 // The steps of loading one by one: first launch, processing orders, and each repair with what it
 // logs and writes back.
 
-#include "support/store_fixture.h"
+#include "support/store/store_fixture.h"
 
 #include "foundation/logging/log_sink.h"
 

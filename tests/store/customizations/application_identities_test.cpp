@@ -1,4 +1,4 @@
-#include "support/customization_store_fixture.h"
+#include "support/store/customization_store_fixture.h"
 
 namespace zelmar::testing {
 namespace {

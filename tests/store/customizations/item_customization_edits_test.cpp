@@ -1,4 +1,4 @@
-#include "support/customization_store_fixture.h"
+#include "support/store/customization_store_fixture.h"
 
 #include "foundation/observation/observation_tracking.h"
 

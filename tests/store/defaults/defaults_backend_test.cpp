@@ -7,7 +7,7 @@
 #include "foundation/coding/keyed_encoder.h"
 #include "platform/linux/file_preferences.h"
 #include "platform/linux/preference_file.h"
-#include "support/recording_defaults_backend.h"
+#include "support/store/recording_defaults_backend.h"
 #include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>

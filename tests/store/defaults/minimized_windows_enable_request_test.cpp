@@ -3,7 +3,7 @@
 #include "foundation/json.h"
 #include "foundation/logging/log_sink.h"
 #include "store/defaults/defaults_backend.h"
-#include "support/store_fixture.h"
+#include "support/store/store_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "store/defaults/user_defaults_backend.h"
 #include "store/zelmar_store.h"
-#include "support/store_fixture.h"
+#include "support/store/store_fixture.h"
 #include "support/temporary_folder.h"
 
 #include "foundation/logging/log_sink.h"

@@ -1,4 +1,4 @@
-#include "support/store_fixture.h"
+#include "support/store/store_fixture.h"
 
 #include "model/applications/application_grouping_identifier.h"
 

@@ -1,4 +1,4 @@
-#include "support/store_fixture.h"
+#include "support/store/store_fixture.h"
 
 #include "foundation/logging/log_sink.h"
 

@@ -1,6 +1,6 @@
 #include "ui/animation/animator.h"
 
-#include "support/animation_clock.h"
+#include "support/qt/animation_clock.h"
 #include "support/fault_capture.h"
 
 #include <gtest/gtest.h>

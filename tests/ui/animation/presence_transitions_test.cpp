@@ -1,6 +1,6 @@
 #include "ui/animation/presence_transitions.h"
 
-#include "support/animation_clock.h"
+#include "support/qt/animation_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ui/drawing/blending.h"
 
-#include "support/golden_image.h"
-#include "support/qt_application.h"
+#include "support/qt/golden_image.h"
+#include "support/qt/qt_application.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "ui/drawing/dashed_stroke.h"
 
-#include "support/qt_application.h"
+#include "support/qt/qt_application.h"
 
 #include <QImage>
 #include <QPainter>

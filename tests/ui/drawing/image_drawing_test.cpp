@@ -1,6 +1,6 @@
 #include "ui/drawing/image_drawing.h"
 
-#include "support/qt_application.h"
+#include "support/qt/qt_application.h"
 
 #include <QPainter>
 

@@ -2,8 +2,8 @@
 
 #include "ui/views/observed_widget.h"
 
-#include "support/fake_system_appearance.h"
-#include "support/qt_application.h"
+#include "support/qt/fake_system_appearance.h"
+#include "support/qt/qt_application.h"
 
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"

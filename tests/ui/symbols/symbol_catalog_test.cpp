@@ -1,6 +1,6 @@
 #include "ui/symbols/symbol_catalog.h"
 
-#include "support/qt_application.h"
+#include "support/qt/qt_application.h"
 
 #include <QPainter>
 

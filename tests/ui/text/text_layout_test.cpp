@@ -3,7 +3,7 @@
 #include "platform/qt/qt_text_measurement.h"
 #include "platform/sim/system/sim_text_measurement.h"
 
-#include "support/qt_application.h"
+#include "support/qt/qt_application.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "ui/views/disabled_reasons.h"
 
-#include "support/qt_application.h"
+#include "support/qt/qt_application.h"
 
 #include <QCoreApplication>
 #include <QHelpEvent>

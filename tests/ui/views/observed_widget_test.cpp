@@ -2,8 +2,8 @@
 
 #include "ui/animation/animated_value.h"
 
-#include "support/animation_clock.h"
-#include "support/qt_application.h"
+#include "support/qt/animation_clock.h"
+#include "support/qt/qt_application.h"
 
 #include "foundation/observation/observed.h"
 

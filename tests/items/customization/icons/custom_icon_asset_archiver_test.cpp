@@ -1,6 +1,6 @@
 #include "items/customization/icons/custom_icon_asset_archiver.h"
 
-#include "support/custom_icon_asset_fixture.h"
+#include "support/items/custom_icon_asset_fixture.h"
 #include "support/uuids.h"
 
 #include "items/customization/templates/palette_template_document_error.h"

@@ -1,6 +1,6 @@
 #include "items/customization/icons/custom_icon_asset_store.h"
 
-#include "support/custom_icon_asset_fixture.h"
+#include "support/items/custom_icon_asset_fixture.h"
 
 #include "model/customization/icon_composer_variant.h"
 

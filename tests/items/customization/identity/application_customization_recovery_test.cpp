@@ -1,4 +1,4 @@
-#include "support/identity_service_fixture.h"
+#include "support/store/identity_service_fixture.h"
 
 namespace zelmar::testing {
 namespace {

@@ -1,7 +1,7 @@
 #include "items/customization/identity/live_application_exclusion_identity_resolver.h"
 
 #include "foundation/logging/log_sink.h"
-#include "support/store_fixture.h"
+#include "support/store/store_fixture.h"
 
 #include <gtest/gtest.h>
 

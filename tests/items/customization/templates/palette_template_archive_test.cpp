@@ -2,7 +2,7 @@
 
 #include "items/customization/templates/palette_template_document_error.h"
 
-#include "support/palette_template_archive_fixture.h"
+#include "support/items/palette_template_archive_fixture.h"
 
 #include <gtest/gtest.h>
 

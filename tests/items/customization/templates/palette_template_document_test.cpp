@@ -8,7 +8,7 @@
 #include "platform/linux/linux_file_system.h"
 #include "platform/sim/files/sim_file_system.h"
 
-#include "support/palette_template_archive_fixture.h"
+#include "support/items/palette_template_archive_fixture.h"
 #include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>

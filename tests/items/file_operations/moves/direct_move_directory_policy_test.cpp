@@ -1,7 +1,7 @@
 #include "items/file_operations/moves/direct_move_directory_policy.h"
 
 #include "foundation/logging/log_sink.h"
-#include "support/transfer_fixture.h"
+#include "support/items/transfer_fixture.h"
 
 #include <cerrno>
 #include <filesystem>

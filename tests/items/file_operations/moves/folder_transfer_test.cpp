@@ -4,7 +4,7 @@
 #include "foundation/logging/log_sink.h"
 #include "items/file_operations/moves/finder_transfer.h"
 #include "items/file_operations/standard_file_operations.h"
-#include "support/transfer_fixture.h"
+#include "support/items/transfer_fixture.h"
 
 #include <cerrno>
 #include <deque>

@@ -1,7 +1,7 @@
 #include "items/file_operations/views/file_move_conflict_window.h"
 
 #include "foundation/logging/log_sink.h"
-#include "support/qt_application.h"
+#include "support/qt/qt_application.h"
 
 #include <QApplication>
 #include <QCheckBox>

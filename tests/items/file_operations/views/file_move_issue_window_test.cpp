@@ -2,7 +2,7 @@
 
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/logging/log_sink.h"
-#include "support/qt_application.h"
+#include "support/qt/qt_application.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -7,7 +7,7 @@
 
 #include "foundation/logging/log_sink.h"
 #include "layout/geometry/metrics/palette_cell_geometry.h"
-#include "support/sim_name_line_breaker.h"
+#include "support/sim/sim_name_line_breaker.h"
 
 namespace zelmar {
 namespace {

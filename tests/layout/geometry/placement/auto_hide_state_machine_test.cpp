@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/palette_metrics_fixtures.h"
+#include "support/palette/palette_metrics_fixtures.h"
 
 namespace zelmar {
 namespace {

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "layout/geometry/placement/display_layout_resolution_cache.h"
-#include "support/palette_metrics_fixtures.h"
+#include "support/palette/palette_metrics_fixtures.h"
 
 namespace zelmar {
 namespace {

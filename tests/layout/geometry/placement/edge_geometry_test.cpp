@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "foundation/logging/log_sink.h"
-#include "support/palette_metrics_fixtures.h"
+#include "support/palette/palette_metrics_fixtures.h"
 
 namespace zelmar {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "support/palette_metrics_fixtures.h"
+#include "support/palette/palette_metrics_fixtures.h"
 
 namespace zelmar {
 namespace {

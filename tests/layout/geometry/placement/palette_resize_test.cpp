@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "layout/geometry/placement/runtime_scale_search.h"
-#include "support/palette_metrics_fixtures.h"
-#include "support/sim_name_line_breaker.h"
+#include "support/palette/palette_metrics_fixtures.h"
+#include "support/sim/sim_name_line_breaker.h"
 
 namespace zelmar {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "support/palette_metrics_fixtures.h"
+#include "support/palette/palette_metrics_fixtures.h"
 
 namespace zelmar {
 namespace {

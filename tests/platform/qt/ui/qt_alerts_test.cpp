@@ -1,7 +1,7 @@
 #include "platform/qt/ui/qt_alerts.h"
 
-#include "support/qt_application.h"
-#include "support/qt_user.h"
+#include "support/qt/qt_application.h"
+#include "support/qt/qt_user.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -2,8 +2,8 @@
 
 #include "platform/ui/drag_engine.h"
 
-#include "support/qt_application.h"
-#include "support/qt_user.h"
+#include "support/qt/qt_application.h"
+#include "support/qt/qt_user.h"
 
 #include <QMouseEvent>
 #include <QScreen>

@@ -3,7 +3,7 @@
 #include "platform/qt/ui/qt_drag_surface.h"
 #include "platform/qt/ui/qt_system_drag.h"
 
-#include "support/qt_application.h"
+#include "support/qt/qt_application.h"
 
 #include <QDropEvent>
 #include <QMimeData>

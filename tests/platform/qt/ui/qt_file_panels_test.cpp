@@ -1,7 +1,7 @@
 #include "platform/qt/ui/qt_file_panels.h"
 
-#include "support/qt_application.h"
-#include "support/qt_user.h"
+#include "support/qt/qt_application.h"
+#include "support/qt/qt_user.h"
 #include "support/temporary_folder.h"
 
 #include <QAbstractItemView>

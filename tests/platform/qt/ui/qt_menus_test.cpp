@@ -2,9 +2,9 @@
 
 #include "platform/qt/qt_screens.h"
 
-#include "support/qt_application.h"
-#include "support/qt_user.h"
-#include "support/recording_menu_delegate.h"
+#include "support/qt/qt_application.h"
+#include "support/qt/qt_user.h"
+#include "support/qt/recording_menu_delegate.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -2,7 +2,7 @@
 
 #include "platform/qt/qt_image.h"
 
-#include "support/qt_application.h"
+#include "support/qt/qt_application.h"
 
 #include <gtest/gtest.h>
 

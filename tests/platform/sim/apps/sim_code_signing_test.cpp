@@ -1,6 +1,6 @@
 #include "platform/sim/apps/sim_code_signing.h"
 
-#include "support/empty_world.h"
+#include "support/sim/empty_world.h"
 
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"

@@ -2,7 +2,7 @@
 
 #include "platform/sim/apps/world_apps.h"
 
-#include "support/sim_world_fixture.h"
+#include "support/sim/sim_world_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

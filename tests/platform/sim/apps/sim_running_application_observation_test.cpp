@@ -1,4 +1,4 @@
-#include "support/sim_world_fixture.h"
+#include "support/sim/sim_world_fixture.h"
 
 #include "platform/sim/apps/world_apps.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/system/sim_pasteboard.h"
-#include "support/sim_world_fixture.h"
+#include "support/sim/sim_world_fixture.h"
 
 #include "foundation/async/spawn.h"
 #include "foundation/plist/property_list.h"

@@ -1,4 +1,4 @@
-#include "support/sim_world_fixture.h"
+#include "support/sim/sim_world_fixture.h"
 
 #include "platform/sim/files/world_finder.h"
 #include "platform/sim/files/world_servers.h"

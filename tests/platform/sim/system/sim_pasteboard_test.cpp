@@ -1,6 +1,6 @@
 #include "platform/sim/system/sim_pasteboard.h"
 
-#include "support/sim_world_fixture.h"
+#include "support/sim/sim_world_fixture.h"
 
 #include <gtest/gtest.h>
 

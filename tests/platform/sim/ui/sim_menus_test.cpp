@@ -1,7 +1,7 @@
 #include "platform/sim/ui/world_user_interface.h"
 
-#include "support/recording_menu_delegate.h"
-#include "support/sim_world_fixture.h"
+#include "support/qt/recording_menu_delegate.h"
+#include "support/sim/sim_world_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/sim/ui/world_user_interface.h"
 
-#include "support/sim_world_fixture.h"
+#include "support/sim/sim_world_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "support/sim_world_fixture.h"
+#include "support/sim/sim_world_fixture.h"
 
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/windows/world_displays.h"

@@ -1,6 +1,6 @@
 #include "running/monitor/identity/application_metadata_cache.h"
 
-#include "support/monitor_pass_fixtures.h"
+#include "support/running/monitor_pass_fixtures.h"
 
 #include <gtest/gtest.h>
 

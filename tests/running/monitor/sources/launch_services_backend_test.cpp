@@ -1,7 +1,7 @@
 #include "running/monitor/sources/launch_services_backend.h"
 
 #include "foundation/logging/log_sink.h"
-#include "support/launch_services_record_fixtures.h"
+#include "support/running/launch_services_record_fixtures.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "running/monitor/sources/registry_reconciliation.h"
 
-#include "support/launch_services_record_fixtures.h"
-#include "support/monitor_pass_fixtures.h"
+#include "support/running/launch_services_record_fixtures.h"
+#include "support/running/monitor_pass_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "running/monitor/sources/workspace_application_observations.h"
 
 #include "foundation/async/executors/manual_executor.h"
-#include "support/monitor_pass_fixtures.h"
+#include "support/running/monitor_pass_fixtures.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

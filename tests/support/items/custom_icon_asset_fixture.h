@@ -6,7 +6,7 @@
 
 #include "items/customization/icons/custom_icon_asset_store.h"
 
-#include "support/sim_services_fixture.h"
+#include "support/sim/sim_services_fixture.h"
 
 #include "platform/linux/linux_file_system.h"
 #include "platform/linux/linux_image_codec.h"

@@ -5,8 +5,8 @@
 
 #include "running/monitor/running_application_monitor.h"
 
-#include "support/monitor_identity_doubles.h"
-#include "support/sim_world_fixture.h"
+#include "support/running/monitor_identity_doubles.h"
+#include "support/sim/sim_world_fixture.h"
 
 #include "foundation/async/clocks/sleep.h"
 #include "foundation/logging/log_sink.h"

@@ -16,7 +16,7 @@
 #include "foundation/async/spawn.h"
 #include "foundation/logging/log_sink.h"
 #include "foundation/text/text.h"
-#include "support/empty_world.h"
+#include "support/sim/empty_world.h"
 
 #include <gtest/gtest.h>
 

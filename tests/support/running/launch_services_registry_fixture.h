@@ -5,7 +5,7 @@
 
 #include "platform/sim/apps/sim_private_application_services.h"
 
-#include "support/sim_world_fixture.h"
+#include "support/sim/sim_world_fixture.h"
 
 #include "foundation/logging/log_sink.h"
 #include "foundation/logging/loggers.h"

@@ -14,8 +14,8 @@
 
 #include "layout/content/fresh_application_ownership.h"
 #include "palette/model/palette_model.h"
-#include "support/palette_content_fixtures.h"
-#include "support/store_fixture.h"
+#include "support/palette/palette_content_fixtures.h"
+#include "support/store/store_fixture.h"
 
 namespace zelmar::test_support {
 

@@ -3,7 +3,7 @@
 // An identity service over a loaded store, with a manual inspection executor, a probe whose
 // answers and calls the test controls, and descriptors of running processes.
 
-#include "support/customization_store_fixture.h"
+#include "support/store/customization_store_fixture.h"
 
 #include "items/customization/identity/application_customization_identity_service.h"
 

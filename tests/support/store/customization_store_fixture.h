@@ -3,7 +3,7 @@
 // A loaded store for item customization tests: customizations are seeded as if they had been
 // loaded (nothing dirty, nothing written), and log lines are captured.
 
-#include "support/store_fixture.h"
+#include "support/store/store_fixture.h"
 
 #include "foundation/logging/log_sink.h"
 

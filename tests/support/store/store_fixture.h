@@ -7,7 +7,7 @@
 
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
-#include "support/recording_defaults_backend.h"
+#include "support/store/recording_defaults_backend.h"
 #include "support/uuids.h"
 
 #include <gtest/gtest.h>
