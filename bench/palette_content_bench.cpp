@@ -9,14 +9,27 @@
 //   the running applications itself.
 // - "ContentPlacementWriteBack": one move outside edit mode written back into a copy of the
 //   configuration, as the palette model writes it (the copy included).
+// - "PaletteModelConfigurationChange": the same palette in a palette model on a loaded store; one
+//   configuration change (a pinned item moved one place and back on the next run) end to end:
+//   reconciliation through the store, the ownership snapshot, the layout, decoration, the item
+//   transition and the write-back for the model's display.
 // Times are in microseconds.
 
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <memory>
+
+#include "foundation/async/clocks/manual_clock.h"
+#include "foundation/async/executors/manual_executor.h"
+
 #include "layout/content/fresh_application_ownership.h"
 #include "layout/content/palette_content_layout.h"
 #include "layout/content/palette_content_placement.h"
-#include "support/palette_content_fixtures.h"
+#include "store/zelmar_store.h"
+#include "support/palette/palette_content_fixtures.h"
+#include "support/palette/palette_model_doubles.h"
+#include "support/store/recording_defaults_backend.h"
 
 namespace {
 
@@ -133,6 +146,47 @@ void ContentPlacementWriteBack(benchmark::State& state) {
     }
 }
 BENCHMARK(ContentPlacementWriteBack)->Unit(benchmark::kMicrosecond);
+
+void PaletteModelConfigurationChange(benchmark::State& state) {
+    ManualExecutor main;
+    ManualClock clock;
+    ZelmarStore::Configuration storeConfiguration;
+    storeConfiguration.backend = std::make_shared<testing::RecordingDefaultsBackend>();
+    storeConfiguration.writeScheduler = ZelmarStore::defaultWriteScheduler(main, clock);
+    const auto store = ZelmarStore::load(std::move(storeConfiguration));
+    main.runUntilIdle();
+
+    Palette palette = makePalette();
+    palette.configuration.id = uuidNumber(1);
+    palette.configuration.singleDisplayRecordID = uuidNumber(700);
+    store->setPalettes({palette.configuration});
+    const auto ownership = std::make_shared<RecordingOwnership>();
+    ownership->runningApplications = palette.sources.runningApplications;
+    PaletteModelServices services;
+    services.store = store.get();
+    services.presentation = std::make_shared<PalettePresentation>();
+    services.applicationOwnership = ownership;
+    services.iconSizingState = std::make_shared<TableIconSizing>();
+    services.displayName = [](const Url& url) { return url.lastPathComponent(); };
+    const auto model = PaletteModel::create(palette.configuration, std::move(services));
+    model->setAvailableRunningApplications(palette.sources.runningApplications);
+    model->setAvailableHandoffActivity(palette.sources.handoffActivity);
+    model->setResolvedItems(palette.resolved);
+    main.runUntilIdle();
+
+    PaletteConfiguration moved = model->configuration();
+    std::swap(moved.items[10], moved.items[11]);
+    const std::array<PaletteConfiguration, 2> configurations{moved, model->configuration()};
+    std::size_t next = 0;
+    for (auto _ : state) {
+        model->setConfiguration(configurations[next]);
+        next = 1 - next;
+        main.runUntilIdle();
+        benchmark::DoNotOptimize(model->presentationItems().size());
+    }
+    state.counters["cells"] = static_cast<double>(model->presentationItems().size());
+}
+BENCHMARK(PaletteModelConfigurationChange)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
