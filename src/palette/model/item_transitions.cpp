@@ -181,6 +181,16 @@ void ItemTransitions::refreshCells(const Cells& cells) {
     for (const Cell& cell : cells) {
         byID.try_emplace(cell.id, &cell);
     }
+    // Most recomputations change nothing a transition shows; only then is it copied.
+    const auto differs = [&](const Cells& list) {
+        return std::ranges::any_of(list, [&](const Cell& cell) {
+            const auto found = byID.find(cell.id);
+            return found != byID.end() && !(*found->second == cell);
+        });
+    };
+    if (!differs(held->items) && !differs(held->targetItems)) {
+        return;
+    }
     ItemTransitionPresentation refreshed = *held;
     const auto replace = [&](Cells& list) {
         for (Cell& cell : list) {

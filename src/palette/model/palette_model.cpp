@@ -242,17 +242,26 @@ void PaletteModel::recomputePresentation(RecomputeOptions options) {
     const bool suppressed = suppressesNextPresentationAnimation_;
     suppressesNextPresentationAnimation_ = false;
     const Cells oldCells = presentationItems();
+    // The shown cells are the layout's without its hidden ones, decorated; each is copied once.
     const auto layOut = [this](PaletteContentLayout& layout) {
         layout = layoutPresentationItems(configuration(), std::nullopt, {});
-        return decoratePresentationItems(presentationItemsExcludingIDs(layout.items, layout.hiddenItemIDs));
+        Cells cells;
+        cells.reserve(layout.items.size());
+        for (const Cell& cell : layout.items) {
+            if (!layout.hiddenItemIDs.contains(cell.id)) {
+                cells.push_back(decoratePresentationItem(cell));
+            }
+        }
+        return cells;
     };
     PaletteContentLayout layout;
-    Cells newCells = layOut(layout);
-    if (reconcileDisplayedPositions(newCells, options.persistsReconciledPositions)) {
-        newCells = layOut(layout);
+    Cells laidOut = layOut(layout);
+    if (reconcileDisplayedPositions(laidOut, options.persistsReconciledPositions)) {
+        laidOut = layOut(layout);
     }
     contentLayout_ = std::move(layout);
-    presentationItems_.set(newCells);
+    presentationItems_.set(std::move(laidOut));
+    const Cells& newCells = presentationItems();
     if (suppressed && transitions_.presentation()) {
         transitions_.cancel();
     }
@@ -317,7 +326,7 @@ PaletteModel::layoutPresentationItems(const PaletteConfiguration& configuration,
                                       const std::optional<SectionItems>& sectionItems,
                                       const std::vector<DividerApplicationConversion>& conversions) {
     const PaletteConfiguration& own = this->configuration();
-    const std::vector<ResolvedItem> ownResolved = resolvedItemsForPaletteItems(own.items);
+    std::vector<ResolvedItem> ownResolved = resolvedItemsForPaletteItems(own.items);
     PaletteApplicationOwnershipSnapshot snapshot = ownership_->recordResolvedItems(own, ownResolved);
     std::vector<ResolvedItem> resolved;
     if (!conversions.empty()) {
@@ -327,7 +336,7 @@ PaletteModel::layoutPresentationItems(const PaletteConfiguration& configuration,
         }
         resolved = resolvedItemsForPaletteItems(configuration.items, converted);
     } else if (configuration.items == own.items) {
-        resolved = ownResolved;
+        resolved = std::move(ownResolved);
     } else {
         resolved = resolvedItemsForPaletteItems(configuration.items);
     }
@@ -357,13 +366,13 @@ PaletteModel::layoutPresentationItems(const PaletteConfiguration& configuration,
 
 PaletteModel::Cell PaletteModel::decoratePresentationItem(const Cell& cell) const {
     const auto target = cell.makeCustomizationTarget(configuration().id);
-    Cell decorated = cell;
+    Cell decorated = cell.withShortcutAvailability(unavailableShortcutIDs());
     decorated.customization = target ? store_.findItemCustomization(*target) : std::nullopt;
     decorated.customizationTarget =
         cell.customApplicationIdentifier().kind == ApplicationCustomizationOverride::Kind::pending ? std::nullopt
                                                                                                    : target;
     decorated.hideAllFileNameExtensions = store_.global().hideAllFileNameExtensions;
-    return decorated.withShortcutAvailability(unavailableShortcutIDs());
+    return decorated;
 }
 
 PaletteModel::Cells PaletteModel::decoratePresentationItems(const Cells& cells) const {
