@@ -272,8 +272,10 @@ public:
         previews_.startRunningApplicationPositionPreview(*this, backingItemID, itemID);
     }
     void updateRunningApplicationPositionPreview(std::int64_t position, const std::string& claimKey,
-                                                 const std::optional<CellID>& itemID, std::int64_t index) {
-        previews_.updateRunningApplicationPositionPreview(*this, position, claimKey, itemID, index);
+                                                 const std::optional<CellID>& itemID, std::int64_t index,
+                                                 bool derivesIndexFromPosition = false) {
+        previews_.updateRunningApplicationPositionPreview(*this, position, claimKey, itemID, index,
+                                                          derivesIndexFromPosition);
     }
     bool endRunningApplicationPositionPreview(bool commit);
     void startPaletteItemApplicationPositionPreview(const CellID& cellID) {

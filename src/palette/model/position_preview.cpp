@@ -69,6 +69,38 @@ std::int64_t boundaryInsertionIndex(const std::vector<PalettePresentationItemID>
     return count;
 }
 
+std::int64_t gapIndexForApplicationPosition(const std::vector<PalettePresentationItem>& cells,
+                                            std::int64_t runningApplicationSection, std::int64_t position,
+                                            const PresentationItemIDs& excludedItemIDs) {
+    const auto dividers = std::ranges::count_if(cells, [](const Cell& cell) { return cell.isDivider(); });
+    const std::int64_t section = std::clamp<std::int64_t>(runningApplicationSection, 1, dividers + 1);
+    std::int64_t current = 1;
+    std::int64_t start = 0;
+    std::vector<std::int64_t> counted;
+    for (std::size_t index = 0; index < cells.size(); ++index) {
+        const Cell& cell = cells[index];
+        const auto at = static_cast<std::int64_t>(index);
+        if (cell.isDivider()) {
+            if (++current == section) {
+                start = at + 1;
+            }
+        } else if (current == section && !cell.isHandoff() && !excludedItemIDs.contains(cell.id)) {
+            counted.push_back(at);
+        }
+    }
+    const auto count = static_cast<std::int64_t>(counted.size());
+    std::int64_t before = count;
+    if (position > 0) {
+        before = std::min(position - 1, count);
+    } else if (position < 0) {
+        before = count - std::min(-(position + 1), count);
+    }
+    if (before < count) {
+        return counted[static_cast<std::size_t>(before)];
+    }
+    return count > 0 ? counted.back() + 1 : start;
+}
+
 void PositionPreview::replaceIntent(std::optional<ApplicationPositionPreviewIntent> intent) {
     const bool changed = intent_ != intent;
     intent_ = std::move(intent);
@@ -107,7 +139,8 @@ void PositionPreview::startRunningApplicationPositionPreview(Context& model, con
 
 void PositionPreview::updateRunningApplicationPositionPreview(Context& model, std::int64_t position,
                                                               const std::string& claimKey,
-                                                              const std::optional<CellID>& itemID, std::int64_t index) {
+                                                              const std::optional<CellID>& itemID, std::int64_t index,
+                                                              bool derivesIndexFromPosition) {
     if (!runningApplicationPositionPreviewBase_) {
         return;
     }
@@ -139,6 +172,13 @@ void PositionPreview::updateRunningApplicationPositionPreview(Context& model, st
     }
     captureRunningApplicationPositionPreviewSource(model, *dragged);
     runningApplicationPositionPreviewItemID_ = dragged;
+    if (derivesIndexFromPosition) {
+        std::vector<Cell> others;
+        std::ranges::copy_if(model.displayedPresentationItems(), std::back_inserter(others),
+                             [&](const Cell& shown) { return shown.id != *dragged; });
+        index = gapIndexForApplicationPosition(others, model.configuration().runningApplicationSection, position,
+                                               model.contentLayout().placementExcludedItemIDs);
+    }
     ApplicationPreviewBoundary boundary = applicationPreviewBoundary(model, index, dragged, {});
     replaceIntent(ApplicationPositionPreviewIntent{dragged, claimKey, position, std::move(boundary), {}});
     refreshApplicationPositionPreview(model);
@@ -245,10 +285,13 @@ std::optional<ApplicationPositions> PositionPreview::endPaletteItemApplicationPo
     if (runningApplicationPositionPreviewBase_) {
         return std::nullopt;
     }
+    // Only a dragged pinned cell with a calculation has positions for the drop to store; the
+    // snapshot is the calculation the user saw.
     std::optional<ApplicationPositions> previewed;
-    if (commit && runningApplicationPositionPreview_.get()) {
-        refreshApplicationPositionPreview(model);
-        previewed = runningApplicationPositionPreview_.get();
+    if (commit && paletteItemApplicationPositionPreviewItemID_) {
+        if (const auto& calculation = applicationPositionPreviewSnapshot(model).calculation) {
+            previewed = calculation->configuration.runningApplicationPositions;
+        }
     }
     endApplicationPositionPreview();
     return previewed;

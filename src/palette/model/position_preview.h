@@ -36,6 +36,16 @@ namespace zelmar {
 std::int64_t boundaryInsertionIndex(const std::vector<PalettePresentationItemID>& ids,
                                     const ApplicationPreviewBoundary& boundary);
 
+// The gap among `cells` (the displayed cells without the dragged one) where an application holding
+// `position` would sit: in the configuration's running-application section, counting its cells
+// without the Handoff cell and `excludedItemIDs`, from the leading end for a positive position and
+// from the trailing end for a negative one (-1 is after the last). Magnitudes beyond the section
+// stop at its ends; position 0 gives the end of the section; the section is clamped to those the
+// cells have.
+std::int64_t gapIndexForApplicationPosition(const std::vector<PalettePresentationItem>& cells,
+                                            std::int64_t runningApplicationSection, std::int64_t position,
+                                            const PresentationItemIDs& excludedItemIDs);
+
 // What the previews read of their model.
 class PositionPreviewContext {
 public:
@@ -75,8 +85,11 @@ public:
     // Running-application drags.
     void startRunningApplicationPositionPreview(Context& model, const std::optional<Uuid>& backingItemID,
                                                 const std::optional<CellID>& itemID);
+    // `derivesIndexFromPosition`: the gap is where `position` falls in the running-application
+    // section (see gapIndexForApplicationPosition) instead of `index`.
     void updateRunningApplicationPositionPreview(Context& model, std::int64_t position, const std::string& claimKey,
-                                                 const std::optional<CellID>& itemID, std::int64_t index);
+                                                 const std::optional<CellID>& itemID, std::int64_t index,
+                                                 bool derivesIndexFromPosition = false);
     // Ends the drag; with `commit` stores the calculated configuration. True when it committed one.
     bool endRunningApplicationPositionPreview(Context& model, bool commit);
     void clearRunningApplicationPositionIntent(Context& model);
