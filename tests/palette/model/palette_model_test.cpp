@@ -483,5 +483,52 @@ TEST_F(PaletteModelWindowQueries, ANewEdgeIsStoredAndTheRenderedMetricsFollowIt)
     EXPECT_EQ(model->layoutMetrics(), *model->geometry().renderedMetrics());
 }
 
+class PaletteModelState : public PaletteModelTest {};
+
+TEST_F(PaletteModelState, ANewModelStartsWithItsInitialValuesAndItsCellsComputed) {
+    PaletteConfiguration palette = makePalette({pinnedItem(1, PaletteItemKind::folder, "A")});
+    auto model = makeModel(palette);
+
+    EXPECT_TRUE(model->isVisibleForTooltips());
+    EXPECT_EQ(model->geometry().currentAnchor(), PaletteAnchor::free);
+    EXPECT_EQ(model->dockConflict().nameTextShade(), NameTextShade::light);
+    EXPECT_EQ(model->geometry().contentLengthAlignment(), 0.5);
+    EXPECT_EQ(model->geometry().runtimeScale(), 1.0);
+    EXPECT_FALSE(model->isEditing());
+    EXPECT_EQ(model->presentationItems().size(), 1U);
+
+    palette.singleDisplayRecordID = uuidNumber(701);
+    auto other = makeModel(palette);
+    EXPECT_EQ(other->id(), model->id());
+    EXPECT_NE(other->displayRecordID(), model->displayRecordID());
+}
+
+TEST_F(PaletteModelState, OnlyADifferentSetOfUnavailableShortcutsRecomputesAndItDoesNotAnimate) {
+    PaletteConfiguration palette = makePalette({pinnedItem(1, PaletteItemKind::folder, "A")});
+    auto model = makeModel(palette);
+    const int before = ownership_->snapshots;
+
+    model->setUnavailableShortcutIDs({});
+    EXPECT_EQ(ownership_->snapshots, before);
+    model->setUnavailableShortcutIDs({"shortcut"});
+    EXPECT_EQ(ownership_->snapshots, before + 1);
+    EXPECT_FALSE(model->itemTransitions().presentation());
+}
+
+TEST_F(PaletteModelState, LeavingNoEditModeForNoneResetsThePointerButKeepsTheFirstLaunchPopover) {
+    auto model = makeModel(makePalette());
+    model->markFirstLaunchPalette();
+    model->setPointerIsInsideWindow(true);
+
+    model->setEditingMode(std::nullopt);
+
+    EXPECT_FALSE(model->pointerIsInsideWindow());
+    EXPECT_TRUE(model->requests().showsFirstLaunchPopover());
+
+    model->setEditingMode(EditingMode::plain());
+    model->setEditingMode(std::nullopt);
+    EXPECT_FALSE(model->requests().showsFirstLaunchPopover());
+}
+
 } // namespace
 } // namespace zelmar
