@@ -58,7 +58,9 @@ std::vector<PaletteLayoutItemKind> cellKinds(const PaletteModelMetricsInputs& in
     if (inputs.transientCellDelta > 0) {
         kinds.insert(kinds.end(), static_cast<std::size_t>(inputs.transientCellDelta), PaletteLayoutItemKind::item());
     } else if (inputs.transientCellDelta < 0) {
-        const auto removed = std::min<std::size_t>(static_cast<std::size_t>(-inputs.transientCellDelta), kinds.size());
+        // Negated one step in, so that the smallest delta does not overflow.
+        const auto magnitude = static_cast<std::size_t>(-(inputs.transientCellDelta + 1)) + 1;
+        const auto removed = std::min(magnitude, kinds.size());
         kinds.erase(kinds.end() - static_cast<std::ptrdiff_t>(removed), kinds.end());
     }
     return kinds;
