@@ -19,15 +19,8 @@ protected:
             makePalette({pinnedItem(1, PaletteItemKind::folder, "A"), pinnedItem(2, PaletteItemKind::divider),
                          pinnedItem(3, PaletteItemKind::folder, "B")});
         palette.runningApplicationSection = 1;
-        for (int number = 1; number <= 2; ++number) {
-            const std::string name = "R" + std::to_string(number);
-            ownership_->runningApplications.push_back(
-                runningApplication("com.example." + name, 100 + number, static_cast<std::uint64_t>(number), name));
-        }
-        auto model = makeModel(palette);
-        model->setAvailableRunningApplications(ownership_->runningApplications);
-        model->setResolvedItems(
-            {resolvedItem(palette.items[0]), resolvedItem(palette.items[1]), resolvedItem(palette.items[2])});
+        runApplications(2);
+        auto model = makeResolvedModel(palette);
         if (editing) {
             model->setEditingMode(EditingMode::plain());
         }

@@ -19,15 +19,8 @@ protected:
             {pinnedItem(1, PaletteItemKind::folder, "A", 1), pinnedItem(2, PaletteItemKind::folder, "B", -1)});
         palette.runningApplicationLayoutStartPosition = 1;
         palette.runningApplicationPositions = std::move(positions);
-        for (int number = 1; number <= 3; ++number) {
-            const std::string name = "R" + std::to_string(number);
-            ownership_->runningApplications.push_back(
-                runningApplication("com.example." + name, 100 + number, static_cast<std::uint64_t>(number), name));
-        }
-        auto model = makeModel(palette);
-        model->setAvailableRunningApplications(ownership_->runningApplications);
-        model->setResolvedItems({resolvedItem(palette.items[0]), resolvedItem(palette.items[1])});
-        return model;
+        runApplications(3);
+        return makeResolvedModel(palette);
     }
 
     CellID running(int number) const {
@@ -85,7 +78,6 @@ TEST_F(PositionPreviewTest, EndingARunningApplicationDragReportsWhetherItCommitt
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        ownership_->runningApplications.clear();
         auto model = makeRunningPalette();
         if (test.starts) {
             model->startRunningApplicationPositionPreview(std::nullopt, running(3));

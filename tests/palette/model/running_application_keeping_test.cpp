@@ -19,15 +19,8 @@ protected:
             {pinnedItem(1, PaletteItemKind::folder, "A", 1), pinnedItem(2, PaletteItemKind::folder, "B", -1)});
         palette.runningApplicationLayoutStartPosition = layoutStartPosition;
         palette.runningApplicationPositions = std::move(positions);
-        for (int number = 1; number <= 3; ++number) {
-            const std::string name = "R" + std::to_string(number);
-            ownership_->runningApplications.push_back(
-                runningApplication("com.example." + name, 100 + number, static_cast<std::uint64_t>(number), name));
-        }
-        auto model = makeModel(palette);
-        model->setAvailableRunningApplications(ownership_->runningApplications);
-        model->setResolvedItems({resolvedItem(palette.items[0]), resolvedItem(palette.items[1])});
-        return model;
+        runApplications(3);
+        return makeResolvedModel(palette);
     }
 
     PaletteItem newItem() const { return pinnedItem(9, PaletteItemKind::app, "R2"); }

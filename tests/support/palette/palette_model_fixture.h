@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "palette/model/palette_model.h"
@@ -40,6 +41,29 @@ protected:
         services.iconSizingState = iconSizing_;
         services.displayName = [](const Url& url) { return url.deletingPathExtension().lastPathComponent(); };
         return PaletteModel::create(std::move(palette), std::move(services));
+    }
+
+    // Runs R1 … R`count` ("com.example.R<n>", process 100 + n, the n-th launch) beside the palette,
+    // in place of the applications that ran before.
+    void runApplications(int count) {
+        ownership_->runningApplications.clear();
+        for (int number = 1; number <= count; ++number) {
+            const std::string name = "R" + std::to_string(number);
+            ownership_->runningApplications.push_back(
+                runningApplication("com.example." + name, 100 + number, static_cast<std::uint64_t>(number), name));
+        }
+    }
+
+    // A model of `palette` showing the running applications, with every pinned item resolved.
+    std::shared_ptr<PaletteModel> makeResolvedModel(const PaletteConfiguration& palette) {
+        auto model = makeModel(palette);
+        model->setAvailableRunningApplications(ownership_->runningApplications);
+        std::vector<ResolvedItem> resolved;
+        for (const PaletteItem& item : palette.items) {
+            resolved.push_back(resolvedItem(item));
+        }
+        model->setResolvedItems(std::move(resolved));
+        return model;
     }
 
     std::optional<PaletteConfiguration> storedPalette() const { return store_->palette(testing::uuidNumber(1)); }
