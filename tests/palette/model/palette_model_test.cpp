@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "foundation/logging/log_sink.h"
 #include "foundation/observation/observation_tracking.h"
 #include "store/zelmar_store.h"
@@ -308,6 +310,39 @@ namespace zelmar {
 namespace {
 
 using namespace test_support;
+
+// Stored palettes can hold anything: the model lays them out, reconciles and writes them back in
+// and out of edit mode without crashing, looping or showing two cells with one identifier.
+TEST_F(PaletteModelCells, BadStoredInputIsLaidOutWithUniqueCellsInAndOutOfEditMode) {
+    LogCapture logs;
+    PaletteItem repeated = folder(1, "A", 0);
+    PaletteConfiguration palette =
+        makePalette({repeated, repeated, folder(2, "B", 2'000'000), pinnedItem(3, PaletteItemKind::divider),
+                     folder(4, "C", std::numeric_limits<std::int64_t>::min())});
+    palette.runningApplicationSection = 99;
+    palette.minimizedWindowSection = -5;
+    palette.runningApplicationPositions = {
+        {"com.example.far", 5'000'000}, {"COM.EXAMPLE.FAR", -1}, {"customAppId:%%%", 3}, {"com.example.zero", 0}};
+    for (int index = 0; index < 500; ++index) {
+        ownership_->runningApplications.push_back(runningApplication("com.example.same" + std::to_string(index % 7),
+                                                                     1000 + index,
+                                                                     static_cast<std::uint64_t>(index + 1), "Same"));
+    }
+    auto model = makeModel(palette);
+    model->setAvailableRunningApplications(ownership_->runningApplications);
+    model->setResolvedItems(
+        {resolvedItem(palette.items[0]), resolvedItem(palette.items[2]), resolvedItem(palette.items[4])});
+
+    for (const std::optional<EditingMode> mode : {std::optional(EditingMode::plain()), std::optional<EditingMode>()}) {
+        model->setEditingMode(mode);
+        PresentationItemIDs ids;
+        for (const Cell& cell : model->presentationItems()) {
+            EXPECT_TRUE(ids.insert(cell.id).second) << cell.id.description();
+        }
+        EXPECT_GT(model->presentationItems().size(), 3U);
+    }
+    EXPECT_FALSE(logs.messages().empty());
+}
 
 class PaletteModelWindowQueries : public PaletteModelTest {};
 
