@@ -317,8 +317,10 @@ TEST_F(PaletteModelCells, BadStoredInputIsLaidOutWithUniqueCellsInAndOutOfEditMo
     LogCapture logs;
     PaletteItem repeated = folder(1, "A", 0);
     PaletteConfiguration palette =
-        makePalette({repeated, repeated, folder(2, "B", 2'000'000), pinnedItem(3, PaletteItemKind::divider),
+        makePalette({repeated, folder(2, "B", 2'000'000), pinnedItem(3, PaletteItemKind::divider),
                      folder(4, "C", std::numeric_limits<std::int64_t>::min())});
+    // Stored as read, past the fixture's clean-up.
+    palette.items.push_back(repeated);
     palette.runningApplicationSection = 99;
     palette.minimizedWindowSection = -5;
     palette.runningApplicationPositions = {
@@ -330,8 +332,11 @@ TEST_F(PaletteModelCells, BadStoredInputIsLaidOutWithUniqueCellsInAndOutOfEditMo
     }
     auto model = makeModel(palette);
     model->setAvailableRunningApplications(ownership_->runningApplications);
-    model->setResolvedItems(
-        {resolvedItem(palette.items[0]), resolvedItem(palette.items[2]), resolvedItem(palette.items[4])});
+    std::vector<ResolvedItem> resolved;
+    for (const PaletteItem& item : palette.items) {
+        resolved.push_back(resolvedItem(item));
+    }
+    model->setResolvedItems(resolved);
 
     for (const std::optional<EditingMode> mode : {std::optional(EditingMode::plain()), std::optional<EditingMode>()}) {
         model->setEditingMode(mode);
