@@ -13,6 +13,8 @@
 //   configuration change (a pinned item moved one place and back on the next run) end to end:
 //   reconciliation through the store, the ownership snapshot, the layout, decoration, the item
 //   transition and the write-back for the model's display.
+// - "PaletteModelStoreReconciliation": the store's reconciliation of that palette alone, with the
+//   model's content placement, as the model asks for it on every configuration change.
 // Times are in microseconds.
 
 #include <benchmark/benchmark.h>
@@ -147,46 +149,71 @@ void ContentPlacementWriteBack(benchmark::State& state) {
 }
 BENCHMARK(ContentPlacementWriteBack)->Unit(benchmark::kMicrosecond);
 
-void PaletteModelConfigurationChange(benchmark::State& state) {
+// The benchmark palette in a palette model on a loaded store, with its applications running.
+class ModelFixture {
+public:
+    ModelFixture() {
+        ZelmarStore::Configuration storeConfiguration;
+        storeConfiguration.backend = std::make_shared<testing::RecordingDefaultsBackend>();
+        storeConfiguration.writeScheduler = ZelmarStore::defaultWriteScheduler(main, clock_);
+        store = ZelmarStore::load(std::move(storeConfiguration));
+        main.runUntilIdle();
+
+        palette.configuration.id = uuidNumber(1);
+        palette.configuration.singleDisplayRecordID = uuidNumber(700);
+        store->setPalettes({palette.configuration});
+        const auto ownership = std::make_shared<RecordingOwnership>();
+        ownership->runningApplications = palette.sources.runningApplications;
+        PaletteModelServices services;
+        services.store = store.get();
+        services.presentation = std::make_shared<PalettePresentation>();
+        services.applicationOwnership = ownership;
+        services.iconSizingState = std::make_shared<TableIconSizing>();
+        services.displayName = [](const Url& url) { return url.lastPathComponent(); };
+        model = PaletteModel::create(palette.configuration, std::move(services));
+        model->setAvailableRunningApplications(palette.sources.runningApplications);
+        model->setAvailableHandoffActivity(palette.sources.handoffActivity);
+        model->setResolvedItems(palette.resolved);
+        main.runUntilIdle();
+    }
+
     ManualExecutor main;
-    ManualClock clock;
-    ZelmarStore::Configuration storeConfiguration;
-    storeConfiguration.backend = std::make_shared<testing::RecordingDefaultsBackend>();
-    storeConfiguration.writeScheduler = ZelmarStore::defaultWriteScheduler(main, clock);
-    const auto store = ZelmarStore::load(std::move(storeConfiguration));
-    main.runUntilIdle();
-
     Palette palette = makePalette();
-    palette.configuration.id = uuidNumber(1);
-    palette.configuration.singleDisplayRecordID = uuidNumber(700);
-    store->setPalettes({palette.configuration});
-    const auto ownership = std::make_shared<RecordingOwnership>();
-    ownership->runningApplications = palette.sources.runningApplications;
-    PaletteModelServices services;
-    services.store = store.get();
-    services.presentation = std::make_shared<PalettePresentation>();
-    services.applicationOwnership = ownership;
-    services.iconSizingState = std::make_shared<TableIconSizing>();
-    services.displayName = [](const Url& url) { return url.lastPathComponent(); };
-    const auto model = PaletteModel::create(palette.configuration, std::move(services));
-    model->setAvailableRunningApplications(palette.sources.runningApplications);
-    model->setAvailableHandoffActivity(palette.sources.handoffActivity);
-    model->setResolvedItems(palette.resolved);
-    main.runUntilIdle();
+    std::unique_ptr<ZelmarStore> store;
+    std::shared_ptr<PaletteModel> model;
 
-    PaletteConfiguration moved = model->configuration();
+private:
+    ManualClock clock_;
+};
+
+void PaletteModelConfigurationChange(benchmark::State& state) {
+    ModelFixture fixture;
+    PaletteModel& model = *fixture.model;
+    PaletteConfiguration moved = model.configuration();
     std::swap(moved.items[10], moved.items[11]);
-    const std::array<PaletteConfiguration, 2> configurations{moved, model->configuration()};
+    const std::array<PaletteConfiguration, 2> configurations{moved, model.configuration()};
     std::size_t next = 0;
     for (auto _ : state) {
-        model->setConfiguration(configurations[next]);
+        model.setConfiguration(configurations[next]);
         next = 1 - next;
-        main.runUntilIdle();
-        benchmark::DoNotOptimize(model->presentationItems().size());
+        fixture.main.runUntilIdle();
+        benchmark::DoNotOptimize(model.presentationItems().size());
     }
-    state.counters["cells"] = static_cast<double>(model->presentationItems().size());
+    state.counters["cells"] = static_cast<double>(model.presentationItems().size());
 }
 BENCHMARK(PaletteModelConfigurationChange)->Unit(benchmark::kMicrosecond);
+
+// The store's reconciliation alone, as the model asks for it on each configuration change.
+void PaletteModelStoreReconciliation(benchmark::State& state) {
+    ModelFixture fixture;
+    const PaletteModel& model = *fixture.model;
+    for (auto _ : state) {
+        PaletteConfiguration reconciled = fixture.store->applyApplicationExclusions(
+            model.configuration(), model.makeContentPlacement(), model.resolvedItems());
+        benchmark::DoNotOptimize(reconciled);
+    }
+}
+BENCHMARK(PaletteModelStoreReconciliation)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -255,13 +255,14 @@ void PaletteModel::recomputePresentation(RecomputeOptions options) {
         return cells;
     };
     PaletteContentLayout layout;
-    Cells laidOut = layOut(layout);
-    if (reconcileDisplayedPositions(laidOut, options.persistsReconciledPositions)) {
-        laidOut = layOut(layout);
+    Cells newCells = layOut(layout);
+    if (reconcileDisplayedPositions(newCells, options.persistsReconciledPositions)) {
+        newCells = layOut(layout);
     }
     contentLayout_ = std::move(layout);
-    presentationItems_.set(std::move(laidOut));
-    const Cells& newCells = presentationItems();
+    // A copy: observers told of the new cells may recompute again before the transition below
+    // has read these.
+    presentationItems_.set(newCells);
     if (suppressed && transitions_.presentation()) {
         transitions_.cancel();
     }
