@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/async/cancellation.h"
+#include "foundation/async/clocks/sleep.h"
 #include "foundation/logging/loggers.h"
 #include "foundation/text/text.h"
 #include "model/applications/application_identity_matching.h"
@@ -48,6 +49,13 @@ std::shared_ptr<PaletteApplicationOwnershipState> PaletteApplicationOwnershipSta
                                                                                            SleepUntil sleepUntil) {
     return std::shared_ptr<PaletteApplicationOwnershipState>(
         new PaletteApplicationOwnershipState(main, std::move(now), std::move(sleepUntil)));
+}
+
+std::shared_ptr<PaletteApplicationOwnershipState> PaletteApplicationOwnershipState::create(Executor& main,
+                                                                                           Clock& clock) {
+    return create(
+        main, [&clock] { return clock.continuousNow().time_since_epoch(); },
+        [&clock](MonotonicInstant deadline) { return sleepUntil(clock, ContinuousInstant(deadline)); });
 }
 
 PaletteApplicationOwnershipState::PaletteApplicationOwnershipState(Executor& main, Now now, SleepUntil sleepUntil)

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/async/clocks/clock.h"
 #include "foundation/async/executors/executor.h"
 #include "foundation/async/spawn.h"
 #include "foundation/async/task.h"
@@ -42,6 +43,9 @@ public:
 
     // `main` is the main executor the deadline task runs on; it outlives the state.
     static std::shared_ptr<PaletteApplicationOwnershipState> create(Executor& main, Now now, SleepUntil sleepUntil);
+    // The application's form: reads and sleeps on `clock`'s continuous timeline, with no tolerance.
+    // The clock outlives the state.
+    static std::shared_ptr<PaletteApplicationOwnershipState> create(Executor& main, Clock& clock);
     ~PaletteApplicationOwnershipState() override;
 
     std::uint64_t revision() const override { return revision_; }

@@ -220,6 +220,41 @@ TEST_F(OwnershipPass, ExplicitAssignmentsMoveAnApplicationBetweenSlots) {
     EXPECT_EQ(claimHolder("COM.example.notes"), 10);
 }
 
+TEST_F(OwnershipPass, AnInstanceThatCouldNotBeMatchedBeforeMayFillAnUnchangedItemOnceItMatches) {
+    pinNotes(1);
+    launch(10, 1).applicationCustomizationOverride = ApplicationCustomizationOverride::pending();
+    pass();
+    EXPECT_EQ(itemHolder(1), std::nullopt);
+    process(10).applicationCustomizationOverride = ApplicationCustomizationOverride::resolved();
+    pass();
+    EXPECT_EQ(itemHolder(1), 10);
+}
+
+TEST_F(OwnershipPass, AClaimHolderMovesIntoAPinnedItemOnceItRunsFromThatItemsPath) {
+    pinNotes(1);
+    resolved[0].applicationCustomizationOverride = ApplicationCustomizationOverride::pending();
+    configuration.runningApplicationPositions = {{kNotes, 1}};
+    launch(10, 1);
+    pass();
+    EXPECT_EQ(claimHolder(kNotes), 10) << "an item without a group hides no claim";
+    EXPECT_EQ(itemHolder(1), std::nullopt);
+
+    process(10).bundleURL = Url::fileURL("/Items/Notes.app", DirectoryHint::isDirectory);
+    pass();
+    EXPECT_EQ(itemHolder(1), 10);
+    EXPECT_EQ(claimHolder(kNotes), std::nullopt);
+}
+
+TEST_F(OwnershipPass, AnAssignmentToANonCanonicalCustomKeyKeepsTheKeyAsWritten) {
+    configuration.runningApplicationPositions = {{"customAppId:Tm90ZXM", 1}};
+    const RunningApplicationDescriptor& notes = launch(10, 1);
+    const auto other = RunningApplicationLifetime::of(runningApplication(kNotes, 99, 9, "Notes"));
+    ownership.pendingReplacements.emplace(Placement::claim("customappid:tm90zxm"), PendingReplacement{other, {}, {}});
+    ownership.assignApplicationToClaim(notes, "customAppId:Tm90ZXM");
+    EXPECT_TRUE(ownership.pendingReplacements.empty());
+    EXPECT_EQ(claimHolder("customAppId:Tm90ZXM"), 10);
+}
+
 TEST_F(OwnershipPass, NothingRunningOrNothingConfiguredEmptiesTheMemory) {
     pinNotes(1);
     configuration.runningApplicationPositions = {{"com.example.mail", 1}};

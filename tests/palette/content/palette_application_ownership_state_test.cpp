@@ -28,14 +28,12 @@ protected:
     }
 
     std::shared_ptr<PaletteApplicationOwnershipState> makeState() {
+        if (!sleepFailure) {
+            return PaletteApplicationOwnershipState::create(executor, clock);
+        }
         return PaletteApplicationOwnershipState::create(
             executor, [this] { return clock.continuousNow().time_since_epoch(); },
-            [this](MonotonicInstant deadline) -> Task<void> {
-                if (sleepFailure) {
-                    return failingSleep();
-                }
-                return sleepUntil(clock, ContinuousInstant(deadline));
-            });
+            [](MonotonicInstant) { return failingSleep(); });
     }
 
     static Task<void> failingSleep() {
