@@ -2,6 +2,7 @@
 
 #include "foundation/async/cancellation.h"
 #include "foundation/logging/loggers.h"
+#include "foundation/text/localized_strings.h"
 #include "foundation/text/text.h"
 #include "items/customization/uncommitted_asset.h"
 #include "model/items/palette_item_list.h"
@@ -14,7 +15,6 @@ namespace zelmar {
 
 namespace {
 
-constexpr const char* kPaletteFallbackName = "Palette";
 constexpr const char* kEveryDisplayTitle = "Every Display";
 constexpr const char* kMultipleDisplaysTitle = "Multiple Displays";
 
@@ -135,7 +135,7 @@ bool PaletteTemplateTransfer::exportsAsSameTemplate(const PaletteConfiguration& 
 PaletteTemplate PaletteTemplateTransfer::makeExportTemplate(const PaletteConfiguration& palette) const {
     std::string name = normalizedName(palette.name, kPaletteTemplateNameLimit);
     if (name.empty()) {
-        name = kPaletteFallbackName;
+        name = localizedString("Palette");
     }
     PaletteTemplate exported;
     exported.id = Uuid::random();
@@ -230,10 +230,10 @@ PaletteTemplateTransfer::templateExportSections(const Uuid& editorDisplayRecordI
             section.title = group.displayName;
             break;
         case PaletteTemplateExportSection::ID::Kind::everyDisplay:
-            section.title = kEveryDisplayTitle;
+            section.title = localizedString(kEveryDisplayTitle);
             break;
         case PaletteTemplateExportSection::ID::Kind::multipleDisplays:
-            section.title = kMultipleDisplaysTitle;
+            section.title = localizedString(kMultipleDisplaysTitle);
             break;
         }
         sections.push_back(std::move(section));

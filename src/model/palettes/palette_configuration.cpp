@@ -133,7 +133,7 @@ auto ownFieldsButName(const PaletteConfiguration& c) {
                     c.displayConfigurations, c.relativePlacement, c.edge, c.placements, c.retainedStoredValues);
 }
 
-static_assert(sizeof(PaletteConfiguration) == sizeof(PaletteSettings) + 432,
+static_assert(sizeof(PaletteConfiguration) == sizeof(PaletteSettings) + 456,
               "a field of PaletteConfiguration is missing from its equality");
 
 // Display resolution ------------------------------------------------------------------------------

@@ -1,8 +1,10 @@
 #include "model/palettes/palette_presentation_item.h"
 
 #include "foundation/coding/raw_value.h"
+#include "foundation/text/localized_strings.h"
 #include "foundation/text/text.h"
 #include "foundation/text/utf.h"
+#include "model/items/palette_spacer_kind.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -281,22 +283,90 @@ std::optional<Url> PalettePresentationItem::applicationURL() const {
 }
 
 std::string PalettePresentationItem::defaultTitle() const {
+    return std::visit(
+        [this](const auto& value) -> std::string {
+            using Value = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<Value, File>) {
+                const ResolvedItem& resolved = value.resolved;
+                if (resolved.item.kind == PaletteItemKind::volume) {
+                    return resolved.item.volume ? resolved.item.volume->name : resolved.displayName;
+                }
+                return nameHidingExtension(resolved.displayName, resolved.url);
+            } else if constexpr (std::is_same_v<Value, Divider>) {
+                return "Divider";
+            } else if constexpr (std::is_same_v<Value, Spacer>) {
+                const auto kind = fromRawValue<PaletteSpacerKind>(value.item.kind.rawValue);
+                return localizedString(kind ? title(*kind) : "Spacer");
+            } else if constexpr (std::is_same_v<Value, Trash>) {
+                return "Trash";
+            } else if constexpr (std::is_same_v<Value, Shortcut>) {
+                return value.item.shortcut ? value.item.shortcut->name : localizedString("Shortcut");
+            } else if constexpr (std::is_same_v<Value, RunningApplication>) {
+                if (const auto& backing = value.backingItem) {
+                    const bool isVolume = backing->item.kind == PaletteItemKind::volume && backing->item.volume;
+                    return nameHidingExtension(isVolume ? backing->item.volume->name : backing->displayName,
+                                               backing->url);
+                }
+                const auto& application = value.application;
+                return nameHidingExtension(application.localizedName,
+                                           application.bundleURL ? application.bundleURL : application.executableURL);
+            } else if constexpr (std::is_same_v<Value, SavedApplication>) {
+                return nameHidingExtension(value.descriptor.localizedName, value.descriptor.bundleURL);
+            } else if constexpr (std::is_same_v<Value, Handoff>) {
+                return nameHidingExtension(value.descriptor.applicationName, value.descriptor.applicationBundleURL);
+            } else {
+                const auto& window = value.descriptor;
+                return window.title.empty() ? window.applicationName : window.applicationName + " — " + window.title;
+            }
+        },
+        content);
+}
+
+std::string PalettePresentationItem::nameHidingExtension(const std::string& name, const std::optional<Url>& url) const {
+    if (!hideAllFileNameExtensions || !url || !url->isFileURL()) {
+        return name;
+    }
+    const std::string extension = url->pathExtension();
+    if (extension.empty()) {
+        return name;
+    }
+    const std::string suffix = "." + extension;
+    if (graphemeCount(suffix) >= graphemeCount(name) || !name.ends_with(suffix)) {
+        return name;
+    }
+    if (name == url->deletingPathExtension().lastPathComponent()) {
+        return name;
+    }
+    return name.substr(0, name.size() - suffix.size());
+}
+
+bool PalettePresentationItem::isDimmed() const {
+    if (isSavedApplication()) {
+        return true;
+    }
+    const ResolvedItem* resolved = resolvedItem();
+    return resolved && resolved->item.kind == PaletteItemKind::volume &&
+           resolved->status == ResolvedItem::Status::unmounted && resolved->item.hideWhenNotMounted;
+}
+
+bool PalettePresentationItem::isFinder() const {
+    std::optional<std::string> bundleIdentifier;
     if (const auto* file = std::get_if<File>(&content)) {
-        return file->resolved.displayName;
+        if (file->resolved.item.kind == PaletteItemKind::app) {
+            bundleIdentifier = file->resolved.applicationBundleIdentifier;
+        }
+    } else if (const auto* running = std::get_if<RunningApplication>(&content)) {
+        bundleIdentifier = running->application.id.bundleIdentifier;
+    } else if (const auto* saved = std::get_if<SavedApplication>(&content)) {
+        bundleIdentifier = saved->descriptor.bundleIdentifier;
     }
-    if (const auto* running = std::get_if<RunningApplication>(&content)) {
-        return running->application.localizedName;
-    }
-    if (const auto* saved = std::get_if<SavedApplication>(&content)) {
-        return saved->descriptor.localizedName;
-    }
-    if (const auto* handoff = std::get_if<Handoff>(&content)) {
-        return handoff->descriptor.applicationName;
-    }
-    if (const auto* window = std::get_if<MinimizedWindow>(&content)) {
-        return window->descriptor.title;
-    }
-    return {};
+    constexpr std::string_view finder = "com.apple.finder";
+    return bundleIdentifier && (*bundleIdentifier == finder || lowercased(*bundleIdentifier) == finder);
+}
+
+bool PalettePresentationItem::isCustomizable() const {
+    return customizationTarget.has_value() ||
+           customApplicationIdentifier().kind == ApplicationCustomizationOverride::Kind::pending;
 }
 
 std::string PalettePresentationItem::uncustomizedTitle() const {
@@ -325,8 +395,8 @@ std::optional<ItemCustomizationTarget> PalettePresentationItem::makeCustomizatio
                               : std::nullopt) {
             return target;
         }
-        if (resolved.item.kind == PaletteItemKind::app && resolved.item.applicationCustomizationIdentifier) {
-            return ItemCustomizationTarget::application(*resolved.item.applicationCustomizationIdentifier);
+        if (auto identity = resolved.item.resolvedApplicationCustomizationIdentifier()) {
+            return ItemCustomizationTarget::application(std::move(*identity));
         }
         return ItemCustomizationTarget::paletteItem(paletteID, resolved.item.id);
     }

@@ -171,7 +171,17 @@ struct PalettePresentationItem {
     std::optional<ApplicationGroupingIdentifier> applicationGroupingIdentifier() const;
     // A pinned item stands behind the cell, or it has a claim key and a settled identity.
     bool isPinnedOrClaimed() const;
+    // The content's own name: a file's name (a volume's stored name), the divider, spacer, Trash or
+    // Shortcut title, an application's name, a minimized window's "application — title".
     std::string defaultTitle() const;
+    // `name` without the extension of `url`, when the cell hides extensions and the name shows it.
+    std::string nameHidingExtension(const std::string& name, const std::optional<Url>& url) const;
+    // A saved application; an unmounted volume that hides when not mounted.
+    bool isDimmed() const;
+    // The application's bundle identifier is the Finder's (letter case aside).
+    bool isFinder() const;
+    // The cell has a customization target, or will have one once its custom identifier is read.
+    bool isCustomizable() const;
     // The default title; a Handoff cell adds the device it comes from (" from iPhone").
     std::string uncustomizedTitle() const;
     // The customization's name when it has one, else the uncustomized title.

@@ -1,8 +1,8 @@
 #pragma once
 
 // PaletteRetainedStoredValues: the stored elements a palette could not read when it was read
-// element by element (display overrides, fixed positions, bundle-identifier lists, items,
-// placements), kept as they were stored so that writing the palette puts them back and a value
+// element by element (display overrides, fixed positions, saved applications, bundle-identifier
+// lists, items, placements), kept as they were stored so that writing the palette puts them back and a value
 // written by a newer version survives this version's read and write.
 
 #include "foundation/coding/retained_elements.h"
@@ -13,6 +13,7 @@ namespace zelmar {
 struct PaletteRetainedStoredValues {
     RetainedEntries displayConfigurations;
     RetainedEntries runningApplicationPositions;
+    RetainedEntries runningApplicationClaimMetadata;
     RetainedElements hideNotificationBadgesForBundleIdentifiers;
     RetainedElements includedRunningApplicationBundleIdentifiers;
     RetainedElements excludedRunningApplicationBundleIdentifiers;

@@ -26,6 +26,9 @@ enum class Palette {
     logged,      // an unreadable value takes the default with a line naming the key and the palette
     timing,      // as decodeAutoHideTiming reads
     elementwise, // element by element; each unreadable element is skipped with a line and kept aside
+    // a dictionary element by element as `elementwise`; any other value as `logged`, so that one bad
+    // entry costs only itself
+    loggedElementwise,
 };
 
 // How a template reads a setting.
@@ -34,6 +37,9 @@ enum class Template {
     optional, // a missing value takes the default; an unreadable one fails the template
     lenient,  // a missing or unreadable value takes the default, an unreadable one with a line
     timing,   // as decodeAutoHideTiming reads
+    // a dictionary element by element, each unreadable entry skipped with a line; any other value
+    // as `lenient`
+    lenientElementwise,
 };
 
 // The element type a palette names when it skips an unreadable element; only lists and
@@ -42,6 +48,7 @@ template <typename E> constexpr std::string_view kElementTypeName = {};
 template <> constexpr std::string_view kElementTypeName<std::string> = "String";
 template <> constexpr std::string_view kElementTypeName<std::int64_t> = "Int";
 template <> constexpr std::string_view kElementTypeName<PaletteItem> = "PaletteItem";
+template <> constexpr std::string_view kElementTypeName<SavedApplicationDescriptor> = "SavedApplicationDescriptor";
 
 template <typename T> constexpr bool kReadsElementwise = false;
 template <typename E> constexpr bool kReadsElementwise<std::vector<E>> = !kElementTypeName<E>.empty();
@@ -81,6 +88,16 @@ Setting<T> elementwiseRow(std::string_view key, T Owner::*member, KeptAside<T> R
     static_assert(kReadsElementwise<T>);
     Setting<T> setting = row(key, member, T{}, Palette::elementwise, Template::required);
     setting.keptAside = keptAside;
+    return setting;
+}
+
+// A dictionary a palette and a template read entry by entry when it is one, and as a whole value
+// (logged and defaulted when unreadable) when it is not.
+template <typename T, typename Owner>
+Setting<T> entrywiseRow(std::string_view key, T Owner::*member, KeptAside<T> Retained::*keptAside) {
+    Setting<T> setting = elementwiseRow(key, member, keptAside);
+    setting.onPalette = Palette::loggedElementwise;
+    setting.inTemplate = Template::lenientElementwise;
     return setting;
 }
 
@@ -176,8 +193,8 @@ const auto& runningApplicationSettings() {
         elementwiseRow("runningApplicationPositions", &S::runningApplicationPositions,
                        &Retained::runningApplicationPositions)
             .within(fixedPositionsRange),
-        row("runningApplicationClaimMetadata", &S::runningApplicationClaimMetadata, ClaimMetadata{}, Palette::logged,
-            Template::lenient),
+        entrywiseRow("runningApplicationClaimMetadata", &S::runningApplicationClaimMetadata,
+                     &Retained::runningApplicationClaimMetadata),
         row("deferredRunningApplicationClaimExclusions", &S::deferredRunningApplicationClaimExclusions,
             ClaimExclusions{}, Palette::logged, Template::lenient),
         row("showsRunningApplicationIndicators", &S::showsRunningApplicationIndicators, true, Palette::silent,
@@ -278,6 +295,11 @@ template <typename T> void bringIntoRange(const Setting<T>& setting, PaletteSett
     }
 }
 
+bool isDictionary(const KeyedDecoder& decoder, std::string_view key) {
+    const PlistValue* value = decoder.rawValue(key);
+    return value && value->asDictionary();
+}
+
 template <typename T> T readElementwise(const KeyedDecoder& decoder, std::string_view key, KeptAside<T>& keptAside) {
     if constexpr (coding_detail::IsMap<T>::value) {
         using Value = typename T::mapped_type;
@@ -314,6 +336,15 @@ void readOnPalette(const Setting<T>& setting, const KeyedDecoder& decoder, Palet
             value = readElementwise<T>(decoder, setting.key, retained.*setting.keptAside);
         }
         break;
+    case Palette::loggedElementwise:
+        if constexpr (kReadsElementwise<T>) {
+            if (isDictionary(decoder, setting.key)) {
+                value = readElementwise<T>(decoder, setting.key, retained.*setting.keptAside);
+            } else {
+                value = decodePaletteValue(decoder, setting.key, setting.defaultValue, paletteID);
+            }
+        }
+        break;
     }
     bringIntoRange(setting, settings);
 }
@@ -327,6 +358,15 @@ template <typename T> void readInTemplate(const Setting<T>& setting, const Keyed
     case Template::optional:
         value = decoder.decodeIfPresent<T>(setting.key).value_or(setting.defaultValue);
         break;
+    case Template::lenientElementwise:
+        if constexpr (kReadsElementwise<T>) {
+            if (isDictionary(decoder, setting.key)) {
+                KeptAside<T> dropped; // a template is rewritten from what it read
+                value = readElementwise<T>(decoder, setting.key, dropped);
+                break;
+            }
+        }
+        [[fallthrough]];
     case Template::lenient:
         value =
             decoder.decodeOptionalIgnoringErrors<T>(setting.key, "PaletteTemplateSettings." + std::string(setting.key))

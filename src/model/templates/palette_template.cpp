@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "foundation/text/localized_strings.h"
 #include "foundation/text/text.h"
 #include "model/placement/normalized_name.h"
 
@@ -54,7 +55,7 @@ bool PaletteTemplate::isNameTaken(std::string_view name, const std::vector<Palet
 std::string PaletteTemplate::uniqueName(std::string_view name, const std::vector<PaletteTemplate>& templates) {
     std::string base = normalizedTemplateName(name);
     if (base.empty()) {
-        base = "Palette";
+        base = localizedString("Palette");
     }
     if (!isNameTaken(base, templates)) {
         return base;

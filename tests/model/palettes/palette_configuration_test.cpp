@@ -233,6 +233,26 @@ TEST(PaletteConfigurationCoding, OneUnreadableItemCostsOnlyThatItemAndIsWrittenB
     EXPECT_EQ(read(written), palette);
 }
 
+TEST(PaletteConfigurationCoding, OneUnreadableSavedApplicationCostsOnlyItsOwnEntryAndIsWrittenBack) {
+    LogCapture capture;
+    const PlistValue broken = PlistValue::dictionary({{"bundleIdentifier", "com.example.broken"}});
+    const PlistValue stored = storedPalette(
+        {{"runningApplicationClaimMetadata",
+          PlistValue::dictionary({{"com.example.mail", PlistValue::dictionary({{"bundleIdentifier", "com.example.mail"},
+                                                                               {"localizedName", "Mail"}})},
+                                  {"com.example.broken", broken}})}});
+    const PaletteConfiguration palette = read(stored);
+    EXPECT_EQ(palette.runningApplicationClaimMetadata,
+              (ClaimMetadata{{"com.example.mail", {"com.example.mail", "Mail", std::nullopt}}}));
+    ASSERT_EQ(capture.messages("storage").size(), 1u);
+    EXPECT_TRUE(capture.messages("storage")[0].starts_with(
+        "Skipping unreadable SavedApplicationDescriptor at runningApplicationClaimMetadata.com.example.broken: "));
+
+    const PlistValue written = encodePlist(palette);
+    EXPECT_EQ(*written.find("runningApplicationClaimMetadata")->asDictionary()->find("com.example.broken"), broken);
+    EXPECT_EQ(read(written), palette);
+}
+
 TEST(PaletteConfigurationCoding, UnreadableListAndMapElementsSurviveAWrite) {
     LogCapture capture;
     const PlistValue badPlacement = PlistValue("left");

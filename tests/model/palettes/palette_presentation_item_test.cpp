@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/text/localized_strings.h"
+
 #include <unordered_set>
 
 namespace zelmar {
@@ -102,11 +104,93 @@ TEST(PalettePresentationItem, TheHandoffCellAndMinimizedWindowsHaveNoPinnedItemO
     EXPECT_TRUE(handoff.isHandoff());
 
     ZelmarVekMinimizedWindowDescriptor window;
+    window.applicationName = "Pages";
     window.title = "Report";
     const Cell minimized{Cell::MinimizedWindow{window}, CellID::minimizedWindow(window.id)};
     EXPECT_EQ(minimized.paletteItem(), std::nullopt);
     EXPECT_TRUE(minimized.isMinimizedWindow());
-    EXPECT_EQ(minimized.defaultTitle(), "Report");
+    EXPECT_EQ(minimized.defaultTitle(), "Pages — Report");
+    window.title.clear();
+    EXPECT_EQ((Cell{Cell::MinimizedWindow{window}, CellID::minimizedWindow(window.id)}.defaultTitle()), "Pages");
+}
+
+TEST(PalettePresentationItem, PinnedItemCellsHaveTheirOwnTitlesThroughTheStringTable) {
+    const LocalizedStringTable previous = setLocalizedStringTable({{"Shortcut", "Kurzbefehl"}});
+    const auto cell = [](const PaletteItem& item) {
+        if (item.kind == PaletteItemKind::divider) {
+            return Cell{Cell::Divider{item}, CellID::paletteItem(item.id)};
+        }
+        if (item.kind == PaletteItemKind::trash) {
+            return Cell{Cell::Trash{item}, CellID::paletteItem(item.id)};
+        }
+        if (item.kind == PaletteItemKind::shortcut) {
+            return Cell{Cell::Shortcut{item}, CellID::paletteItem(item.id)};
+        }
+        return Cell{Cell::Spacer{item}, CellID::paletteItem(item.id)};
+    };
+    PaletteItem named = PaletteItem::makeShortcut(itemID, ShortcutReference{});
+    named.shortcut->name = "Morning";
+    PaletteItem bare = PaletteItem::makeBareItem(itemID, PaletteItemKind::shortcut);
+    EXPECT_EQ(cell(PaletteItem::makeDivider(itemID)).defaultTitle(), "Divider");
+    EXPECT_EQ(cell(PaletteItem::makeTrash(itemID)).defaultTitle(), "Trash");
+    EXPECT_EQ(cell(PaletteItem::makeSpacer(PaletteSpacerKind::small, itemID)).defaultTitle(), "Spacer (Small)");
+    EXPECT_EQ(cell(PaletteItem::makeSpacer(PaletteSpacerKind::flexible, itemID)).defaultTitle(), "Spacer (Flexible)");
+    EXPECT_EQ(cell(named).defaultTitle(), "Morning");
+    EXPECT_EQ(cell(bare).defaultTitle(), "Kurzbefehl");
+    EXPECT_TRUE(cell(bare).withShortcutAvailability({}).shortcutIsUnavailable);
+    setLocalizedStringTable(previous);
+}
+
+TEST(PalettePresentationItem, HiddenExtensionsLeaveNamesThatDoNotShowThem) {
+    struct Case {
+        const char* displayName;
+        const char* path;
+        bool hides;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"Report.pdf", "/Docs/Report.pdf", true, "Report"},
+        {"Report.pdf", "/Docs/Report.pdf", false, "Report.pdf"},
+        {"Projects", "/Docs/Projects", true, "Projects"},
+        {".pdf", "/Docs/.pdf", true, ".pdf"},
+        {"Archive.tar", "/Docs/Archive.tar.tar", true, "Archive.tar"},
+    };
+    for (const Case& c : cases) {
+        PaletteItem item = PaletteItem::makeBareItem(itemID, PaletteItemKind("file"));
+        item.path = c.path;
+        ResolvedItem resolved{item, Url::fileURL(c.path)};
+        resolved.displayName = c.displayName;
+        Cell file{Cell::File{resolved}, CellID::paletteItem(itemID)};
+        file.hideAllFileNameExtensions = c.hides;
+        EXPECT_EQ(file.defaultTitle(), c.title) << c.path;
+    }
+    PaletteItem volume = PaletteItem::makeBareItem(itemID, PaletteItemKind::volume);
+    volume.volume = VolumeReference{};
+    volume.volume->name = "Backup.2024";
+    volume.hideWhenNotMounted = true;
+    ResolvedItem unmounted{volume, Url::fileURL("/Volumes/Backup.2024")};
+    unmounted.status = ResolvedItem::Status::unmounted;
+    Cell volumeCell{Cell::File{unmounted}, CellID::paletteItem(itemID)};
+    volumeCell.hideAllFileNameExtensions = true;
+    EXPECT_EQ(volumeCell.defaultTitle(), "Backup.2024");
+    EXPECT_TRUE(volumeCell.isDimmed());
+}
+
+TEST(PalettePresentationItem, TwoProcessesOfOneApplicationHaveDistinctCellIdentifiers) {
+    EXPECT_NE(CellID::runningApplication(application("com.example.notes", 10).id),
+              CellID::runningApplication(application("com.example.notes", 11).id));
+}
+
+TEST(PalettePresentationItem, TheFinderIsRecognisedByItsOwnBundleIdentifierOnly) {
+    const Cell saved{Cell::SavedApplication{{"COM.APPLE.FINDER", "Finder", std::nullopt}},
+                     CellID::applicationBundle("com.apple.finder")};
+    EXPECT_TRUE(saved.isFinder());
+    EXPECT_TRUE(saved.isDimmed());
+    const Cell anonymous{
+        Cell::RunningApplication{application(std::nullopt, 10),
+                                 resolvedApplication("com.apple.finder", ApplicationCustomizationOverride::resolved())},
+        CellID::paletteItem(itemID)};
+    EXPECT_FALSE(anonymous.isFinder());
 }
 
 TEST(PalettePresentationItem, TitlesAddTheHandoffDeviceAndPreferTheCustomName) {

@@ -1,0 +1,483 @@
+#include "model/ownership/palette_application_ownership.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "foundation/text/text.h"
+#include "model/applications/application_identity_matching.h"
+
+namespace zelmar {
+
+namespace {
+
+using Identifier = ApplicationGroupingIdentifier;
+using Lifetimes = std::vector<RunningApplicationLifetime>;
+
+bool equalIgnoringCase(const std::string& a, const std::string& b) {
+    return a == b || lowercased(a) == lowercased(b);
+}
+
+template <typename K, typename V> const V* entry(const std::map<K, V>& map, const K& key) {
+    const auto found = map.find(key);
+    return found == map.end() ? nullptr : &found->second;
+}
+
+template <typename K, typename V> bool agreeOn(const std::map<K, V>& a, const std::map<K, V>& b, const K& key) {
+    const V* first = entry(a, key);
+    const V* second = entry(b, key);
+    return !first || !second || *first == *second;
+}
+
+// The item tables of one pass.
+struct ItemTables {
+    std::map<Uuid, std::string> bundleIdentifiers;
+    std::map<Uuid, Identifier> groups;
+    std::map<Uuid, std::string> bundlePaths;
+};
+
+std::optional<Identifier> itemGroup(const ResolvedItem& item) {
+    if (!item.applicationCustomizationOverride.isSettled()) {
+        return std::nullopt;
+    }
+    return Identifier::make(item.applicationBundleIdentifier, item.applicationCustomizationOverride);
+}
+
+std::optional<std::string> itemBundlePath(const ResolvedItem& item) {
+    const std::string* iconPath = item.iconSource ? std::get_if<std::string>(&*item.iconSource) : nullptr;
+    const Url location = iconPath ? Url::fileURL(*iconPath) : item.url;
+    return location.isFileURL() ? std::optional(location.standardized().path()) : std::nullopt;
+}
+
+// One pass, with its working sets.
+class Pass {
+public:
+    Pass(PaletteApplicationOwnership& ownership, const PaletteConfiguration& configuration,
+         const std::vector<ResolvedItem>& resolvedItems, const std::vector<RunningApplicationDescriptor>& running,
+         MonotonicInstant now, bool releasing)
+        : ownership_(ownership), old_(ownership.snapshot), configuration_(configuration), sorted_(running), now_(now),
+          releasing_(releasing) {
+        std::stable_sort(sorted_.begin(), sorted_.end(), precedesInLaunchOrder);
+        findVisibleApplications();
+        findApplicationItems(resolvedItems);
+        findClaims();
+    }
+
+    PaletteApplicationOwnershipSnapshot run() {
+        dropReplacementsOfLostSlots();
+        keepItemHolders();
+        keepClaimHolders();
+        replaceForItems();
+        replaceForClaims();
+        findReservedAndEligible();
+        fillItems();
+        fillClaims();
+        seedPendingReplacements();
+        return remember();
+    }
+
+private:
+    using Application = RunningApplicationDescriptor;
+
+    void findVisibleApplications() {
+        for (const auto& [old, replacement] : old_.supersededBackgroundApplications) {
+            const bool lingers = std::any_of(sorted_.begin(), sorted_.end(), [&](const Application& application) {
+                return application.isRunningInBackground && old.matches(application);
+            });
+            if (lingers) {
+                superseded_.emplace(old, replacement);
+            }
+        }
+        for (const Application& application : sorted_) {
+            const bool hidden = application.isRunningInBackground &&
+                                std::any_of(superseded_.begin(), superseded_.end(),
+                                            [&](const auto& kept) { return kept.first.matches(application); });
+            if (!hidden) {
+                visible_.push_back(&application);
+            }
+        }
+        for (const Application* application : visible_) {
+            if (!previousDescriptor(*application)) {
+                arrivals_.push_back(application);
+            }
+        }
+    }
+
+    // The first previous descriptor that is the same launch as `application`.
+    const Application* previousDescriptor(const Application& application) const {
+        for (const Application& previous : ownership_.previousApplications) {
+            if (RunningApplicationLifetime::of(previous).matches(application)) {
+                return &previous;
+            }
+        }
+        return nullptr;
+    }
+
+    void findApplicationItems(const std::vector<ResolvedItem>& resolvedItems) {
+        std::unordered_map<Uuid, std::size_t> configured;
+        for (std::size_t index = 0; index < configuration_.items.size(); ++index) {
+            configured.try_emplace(configuration_.items[index].id, index);
+        }
+        std::vector<std::pair<std::size_t, const ResolvedItem*>> ranked;
+        for (std::size_t index = 0; index < resolvedItems.size(); ++index) {
+            const ResolvedItem& item = resolvedItems[index];
+            if (item.item.kind != PaletteItemKind::app || !item.applicationBundleIdentifier) {
+                continue;
+            }
+            const auto found = configured.find(item.item.id);
+            ranked.emplace_back(found != configured.end() ? found->second : configuration_.items.size() + index, &item);
+        }
+        std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [rank, item] : ranked) {
+            const Uuid& id = item->item.id;
+            if (!tables_.bundleIdentifiers.try_emplace(id, *item->applicationBundleIdentifier).second) {
+                continue; // a repeated identifier counts once
+            }
+            items_.push_back(item);
+            if (auto group = itemGroup(*item)) {
+                tables_.groups.insert_or_assign(id, std::move(*group));
+            }
+            if (auto path = itemBundlePath(*item)) {
+                tables_.bundlePaths.insert_or_assign(id, std::move(*path));
+            }
+        }
+    }
+
+    void findClaims() {
+        for (const auto& [key, position] : configuration_.runningApplicationPositions) {
+            const Identifier group = Identifier::fromClaimKey(key);
+            const bool pinned = std::any_of(tables_.groups.begin(), tables_.groups.end(),
+                                            [&](const auto& itemGroup) { return itemGroup.second == group; });
+            if (!pinned) {
+                claims_.push_back(key);
+            }
+        }
+        std::stable_sort(claims_.begin(), claims_.end(), plainStringLess);
+    }
+
+    void dropReplacementsOfLostSlots() {
+        std::set<PaletteApplicationOwnership::Placement> slots;
+        for (const ResolvedItem* item : items_) {
+            slots.insert(ApplicationOwnershipPlacement::item(item->item.id));
+        }
+        for (const std::string& claim : claims_) {
+            slots.insert(claimPlacement(claim));
+        }
+        std::erase_if(ownership_.pendingReplacements,
+                      [&](const auto& pending) { return !slots.contains(pending.first); });
+    }
+
+    static ApplicationOwnershipPlacement claimPlacement(const std::string& claimKey) {
+        return ApplicationOwnershipPlacement::claim(Identifier::normalizedClaimKey(claimKey));
+    }
+
+    bool claim(const Application& application) { return claimed_.insert(application.id).second; }
+
+    void keepItemHolders() {
+        for (const ResolvedItem* item : items_) {
+            const RunningApplicationLifetime* holder = entry(old_.applicationItemHolders, item->item.id);
+            const Application* application = holder ? firstMatching(visible_, *holder) : nullptr;
+            if (!application) {
+                continue;
+            }
+            if (differsFromRunningApplication(*item, *application) == true) {
+                changedItems_.insert(item->item.id);
+            } else if (claim(*application)) {
+                itemHolders_.insert_or_assign(item->item.id, RunningApplicationLifetime::of(*application));
+            }
+        }
+    }
+
+    void keepClaimHolders() {
+        for (const std::string& key : claims_) {
+            const auto holder = claimHolder(key, old_.customClaimHolders);
+            const Application* application = holder ? firstMatching(visible_, *holder) : nullptr;
+            if (!application) {
+                continue;
+            }
+            const Identifier group = Identifier::fromClaimKey(key);
+            if (differsFromRunningApplication(group, *application, false) == true) {
+                changedClaims_.insert(Identifier::normalizedClaimKey(key));
+                continue;
+            }
+            if (!claim(*application)) {
+                continue;
+            }
+            if (const ResolvedItem* item = transferTarget(group, *application)) {
+                itemHolders_.insert_or_assign(item->item.id, RunningApplicationLifetime::of(*application));
+            } else {
+                claimHolders_.insert_or_assign(key, RunningApplicationLifetime::of(*application));
+            }
+        }
+    }
+
+    // The pinned item a bundle claim's holder moves into, now that it runs from that item's path.
+    const ResolvedItem* transferTarget(const Identifier& group, const Application& application) const {
+        const auto& bundle = application.id.bundleIdentifier;
+        if (group.isCustom() || !application.hasLiveProcess || !bundle || !equalIgnoringCase(*bundle, group.text())) {
+            return nullptr;
+        }
+        for (const ResolvedItem* item : items_) {
+            if (passesTransferTest(*item, application)) {
+                return item;
+            }
+        }
+        return nullptr;
+    }
+
+    bool passesTransferTest(const ResolvedItem& item, const Application& application) const {
+        const Uuid& id = item.item.id;
+        if (old_.applicationItemHolders.contains(id) || itemHolders_.contains(id) ||
+            ownership_.pendingReplacements.contains(ApplicationOwnershipPlacement::item(id)) ||
+            !isSameApplicationBundle(item, application)) {
+            return false;
+        }
+        const std::string* known = entry(ownership_.knownItems, id);
+        const std::string* current = entry(tables_.bundleIdentifiers, id);
+        if (known && current && !equalIgnoringCase(*known, *current)) {
+            return false;
+        }
+        if (!agreeOn(ownership_.knownItemGroups, tables_.groups, id) ||
+            !agreeOn(ownership_.knownItemBundlePaths, tables_.bundlePaths, id)) {
+            return false;
+        }
+        const Application* previous = previousDescriptor(application);
+        return previous && !isSameApplicationBundle(item, *previous);
+    }
+
+    ReplacementPassContext context() { return {visible_, arrivals_, claimed_, now_, releasing_, released_}; }
+
+    void takeOver(const AcceptedReplacement& accepted) {
+        superseded_.insert_or_assign(accepted.owner, RunningApplicationLifetime::of(*accepted.application));
+        claimed_.insert(accepted.application->id);
+    }
+
+    void replaceForItems() {
+        for (const ResolvedItem* item : items_) {
+            const Uuid& id = item->item.id;
+            const RunningApplicationLifetime* holder = entry(old_.applicationItemHolders, id);
+            const ReplacementSlot slot{ApplicationOwnershipPlacement::item(id),
+                                       holder ? std::optional(*holder) : std::nullopt,
+                                       *item->applicationBundleIdentifier, item, std::nullopt};
+            if (const auto accepted = decideReplacement(ownership_.pendingReplacements, slot, context())) {
+                itemHolders_.insert_or_assign(id, RunningApplicationLifetime::of(*accepted->application));
+                takeOver(*accepted);
+            }
+        }
+    }
+
+    void replaceForClaims() {
+        for (const std::string& key : claims_) {
+            const auto holder = claimHolder(key, old_.customClaimHolders);
+            auto bundle = holder ? holder->identity.bundleIdentifier : std::nullopt;
+            if (!bundle) {
+                bundle = claimBundleIdentifier(key);
+            }
+            if (!bundle) {
+                continue;
+            }
+            const ReplacementSlot slot{claimPlacement(key), holder, *bundle, nullptr, key};
+            if (const auto accepted = decideReplacement(ownership_.pendingReplacements, slot, context())) {
+                claimHolders_.insert_or_assign(key, RunningApplicationLifetime::of(*accepted->application));
+                takeOver(*accepted);
+            }
+        }
+    }
+
+    std::optional<std::string> claimBundleIdentifier(const std::string& key) const {
+        if (!Identifier::fromClaimKey(key).isCustom()) {
+            return lowercased(key);
+        }
+        return configuration_.savedApplicationBundleIdentifier(key);
+    }
+
+    void findReservedAndEligible() {
+        Lifetimes reserved;
+        for (const auto& [placement, pending] : ownership_.pendingReplacements) {
+            const auto lifetimes = pending.reservedLifetimes();
+            reserved.insert(reserved.end(), lifetimes.begin(), lifetimes.end());
+        }
+        ClaimedIdentities arrivals;
+        for (const Application* arrival : arrivals_) {
+            arrivals.insert(arrival->id);
+        }
+        for (const Application* application : visible_) {
+            const auto matchedBy = [&](const Lifetimes& lifetimes) {
+                return std::any_of(lifetimes.begin(), lifetimes.end(),
+                                   [&](const auto& lifetime) { return lifetime.matches(*application); });
+            };
+            if (matchedBy(reserved)) {
+                reserved_.insert(application->id);
+            }
+            if (arrivals.contains(application->id) || matchedBy(released_)) {
+                eligible_.insert(application->id);
+            }
+        }
+    }
+
+    bool isAvailable(const Application& application) const {
+        return !claimed_.contains(application.id) && !reserved_.contains(application.id);
+    }
+
+    // Whether only eligible applications, and those that did not fit the slot before, are offered.
+    template <typename FittedBefore>
+    bool isOffered(const Application& application, bool restricted, FittedBefore fittedBefore) const {
+        if (!restricted || eligible_.contains(application.id)) {
+            return true;
+        }
+        const Application* previous = previousDescriptor(application);
+        return previous && !fittedBefore(*previous);
+    }
+
+    void fillItems() {
+        for (const ResolvedItem* item : items_) {
+            const Uuid& id = item->item.id;
+            if (itemHolders_.contains(id)) {
+                continue;
+            }
+            const std::string* known = entry(ownership_.knownItems, id);
+            const Identifier* knownGroup = entry(ownership_.knownItemGroups, id);
+            const Identifier* group = entry(tables_.groups, id);
+            const bool sameGroup = knownGroup && group ? *knownGroup == *group : !knownGroup && !group;
+            const bool restricted = known && equalIgnoringCase(*known, *item->applicationBundleIdentifier) &&
+                                    sameGroup && !changedItems_.contains(id);
+            const auto fits = [&](const Application& application) {
+                return differsFromRunningApplication(*item, application) == false;
+            };
+            for (const Application* application : visible_) {
+                if (isOffered(*application, restricted, fits) && fits(*application) && isAvailable(*application)) {
+                    claim(*application);
+                    itemHolders_.insert_or_assign(id, RunningApplicationLifetime::of(*application));
+                    break;
+                }
+            }
+        }
+    }
+
+    void fillClaims() {
+        for (const std::string& key : claims_) {
+            if (claimHolders_.contains(key)) {
+                continue;
+            }
+            const Identifier group = Identifier::fromClaimKey(key);
+            const std::string normalized = Identifier::normalizedClaimKey(key);
+            const bool restricted = ownership_.knownClaims.contains(normalized) && !changedClaims_.contains(normalized);
+            const auto fits = [&](const Application& application) {
+                return differsFromRunningApplication(group, application, true) == false;
+            };
+            for (const Application* application : visible_) {
+                if (isOffered(*application, restricted, fits) && fits(*application) && isAvailable(*application)) {
+                    claim(*application);
+                    claimHolders_.insert_or_assign(key, RunningApplicationLifetime::of(*application));
+                    break;
+                }
+            }
+        }
+    }
+
+    void seedPendingReplacement(const ApplicationOwnershipPlacement& placement,
+                                const RunningApplicationLifetime& holder) {
+        if (ownership_.pendingReplacements.contains(placement)) {
+            return;
+        }
+        const Application* application = firstMatching(visible_, holder);
+        if (application && application->isRunningInBackground) {
+            ownership_.pendingReplacements.emplace(placement,
+                                                   PendingReplacement{RunningApplicationLifetime::of(*application),
+                                                                      standardizedBundlePath(application->bundleURL),
+                                                                      {}});
+        }
+    }
+
+    void seedPendingReplacements() {
+        for (const ResolvedItem* item : items_) {
+            if (const RunningApplicationLifetime* holder = entry(itemHolders_, item->item.id)) {
+                seedPendingReplacement(ApplicationOwnershipPlacement::item(item->item.id), *holder);
+            }
+        }
+        for (const std::string& key : claims_) {
+            if (const RunningApplicationLifetime* holder = entry(claimHolders_, key)) {
+                seedPendingReplacement(claimPlacement(key), *holder);
+            }
+        }
+    }
+
+    PaletteApplicationOwnershipSnapshot remember() {
+        PaletteApplicationOwnershipSnapshot result;
+        result.customClaimHolders = std::move(claimHolders_);
+        result.applicationItemHolders = std::move(itemHolders_);
+        result.supersededBackgroundApplications = std::move(superseded_);
+        ownership_.knownClaims.clear();
+        for (const std::string& key : claims_) {
+            ownership_.knownClaims.insert(Identifier::normalizedClaimKey(key));
+        }
+        ownership_.knownItems = std::move(tables_.bundleIdentifiers);
+        ownership_.knownItemGroups = std::move(tables_.groups);
+        ownership_.knownItemBundlePaths = std::move(tables_.bundlePaths);
+        ownership_.previousApplications = std::move(sorted_);
+        return result;
+    }
+
+    PaletteApplicationOwnership& ownership_;
+    const PaletteApplicationOwnershipSnapshot old_;
+    const PaletteConfiguration& configuration_;
+    std::vector<Application> sorted_;
+    const MonotonicInstant now_;
+    const bool releasing_;
+
+    std::unordered_map<RunningApplicationLifetime, RunningApplicationLifetime> superseded_;
+    ApplicationRefs visible_;
+    ApplicationRefs arrivals_;
+    std::vector<const ResolvedItem*> items_;
+    ItemTables tables_;
+    std::vector<std::string> claims_;
+
+    ClaimedIdentities claimed_;
+    ClaimedIdentities reserved_;
+    ClaimedIdentities eligible_;
+    std::set<Uuid> changedItems_;
+    std::set<std::string> changedClaims_;
+    Lifetimes released_;
+    std::map<Uuid, RunningApplicationLifetime> itemHolders_;
+    ClaimHolders claimHolders_;
+};
+
+} // namespace
+
+const PaletteApplicationOwnershipSnapshot& PaletteApplicationOwnership::resolve(
+    const PaletteConfiguration& configuration, const std::vector<ResolvedItem>& resolvedItems,
+    const std::vector<RunningApplicationDescriptor>& running, MonotonicInstant now, bool releasesExpiredReservations) {
+    snapshot = Pass(*this, configuration, resolvedItems, running, now, releasesExpiredReservations).run();
+    return snapshot;
+}
+
+void PaletteApplicationOwnership::forgetHoldersOf(const RunningApplicationDescriptor& application) {
+    std::erase_if(pendingReplacements, [&](const auto& pending) { return pending.second.owner.matches(application); });
+    std::erase_if(snapshot.applicationItemHolders,
+                  [&](const auto& holder) { return holder.second.matches(application); });
+    std::erase_if(snapshot.customClaimHolders, [&](const auto& holder) { return holder.second.matches(application); });
+}
+
+void PaletteApplicationOwnership::assignApplicationToItem(const RunningApplicationDescriptor& application,
+                                                          const Uuid& itemID) {
+    pendingReplacements.erase(Placement::item(itemID));
+    forgetHoldersOf(application);
+    snapshot.applicationItemHolders.insert_or_assign(itemID, RunningApplicationLifetime::of(application));
+}
+
+void PaletteApplicationOwnership::assignApplicationToClaim(const RunningApplicationDescriptor& application,
+                                                           const std::string& claimKey) {
+    pendingReplacements.erase(Placement::claim(ApplicationGroupingIdentifier::normalizedClaimKey(claimKey)));
+    forgetHoldersOf(application);
+    snapshot.customClaimHolders.insert_or_assign(claimKey, RunningApplicationLifetime::of(application));
+}
+
+std::vector<PaletteApplicationOwnership::Placement>
+PaletteApplicationOwnership::claimPlacements(const std::set<std::string>& claimKeys) {
+    std::vector<Placement> placements;
+    for (const std::string& key : claimKeys) {
+        placements.push_back(Placement::claim(ApplicationGroupingIdentifier::normalizedClaimKey(key)));
+    }
+    return placements;
+}
+
+} // namespace zelmar

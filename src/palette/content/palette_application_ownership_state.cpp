@@ -1,0 +1,339 @@
+#include "palette/content/palette_application_ownership_state.h"
+
+#include <algorithm>
+
+#include "foundation/async/cancellation.h"
+#include "foundation/async/clocks/sleep.h"
+#include "foundation/logging/loggers.h"
+#include "foundation/text/text.h"
+#include "model/applications/application_identity_matching.h"
+#include "model/ownership/pinned_application_item.h"
+
+namespace zelmar {
+
+namespace {
+
+using Items = std::map<Uuid, PaletteItem>;
+
+// The first item of each identifier wins, so repeated identifiers cannot fail anything.
+Items itemsByIdentifier(const std::optional<PaletteConfiguration>& configuration) {
+    Items items;
+    if (configuration) {
+        for (const PaletteItem& item : configuration->items) {
+            items.try_emplace(item.id, item);
+        }
+    }
+    return items;
+}
+
+const PaletteItem* find(const Items& items, const Uuid& id) {
+    const auto found = items.find(id);
+    return found == items.end() ? nullptr : &found->second;
+}
+
+bool isBundleIdentifierKind(const std::optional<ApplicationCustomizationIdentifier>& identifier) {
+    return identifier && identifier->kind() == ApplicationCustomizationIdentifier::Kind::bundleIdentifier;
+}
+
+bool equalIgnoringCase(const std::string& a, const std::string& b) {
+    return a == b || lowercased(a) == lowercased(b);
+}
+
+std::string describe(MonotonicInstant instant) {
+    return std::to_string(std::chrono::duration<double>(instant).count()) + " s";
+}
+
+} // namespace
+
+std::shared_ptr<PaletteApplicationOwnershipState> PaletteApplicationOwnershipState::create(Executor& main, Now now,
+                                                                                           SleepUntil sleepUntil) {
+    return std::shared_ptr<PaletteApplicationOwnershipState>(
+        new PaletteApplicationOwnershipState(main, std::move(now), std::move(sleepUntil)));
+}
+
+std::shared_ptr<PaletteApplicationOwnershipState> PaletteApplicationOwnershipState::create(Executor& main,
+                                                                                           Clock& clock) {
+    return create(
+        main, [&clock] { return clock.continuousNow().time_since_epoch(); },
+        [&clock](MonotonicInstant deadline) { return sleepUntil(clock, ContinuousInstant(deadline)); });
+}
+
+PaletteApplicationOwnershipState::PaletteApplicationOwnershipState(Executor& main, Now now, SleepUntil sleepUntil)
+    : main_(main), now_(std::move(now)), sleepUntil_(std::move(sleepUntil)) {}
+
+PaletteApplicationOwnershipState::~PaletteApplicationOwnershipState() {
+    deadlineTask_.cancel();
+}
+
+PaletteApplicationOwnershipSnapshot
+PaletteApplicationOwnershipState::snapshot(std::optional<MonotonicInstant> releaseAt) {
+    dropGoneObservers();
+    if (!configuration_) {
+        return policy_.snapshot;
+    }
+    std::vector<ResolvedItem> applications;
+    for (const PaletteItem& item : configuration_->items) {
+        if (item.kind == PaletteItemKind::app) {
+            applications.push_back(resolvedApplication(item));
+        }
+    }
+    const MonotonicInstant instant = releaseAt ? *releaseAt : now_();
+    PaletteApplicationOwnershipSnapshot result =
+        policy_.resolve(*configuration_, applications, runningApplications_, instant, releaseAt.has_value());
+    rescheduleReplacementDeadline();
+    return result;
+}
+
+void PaletteApplicationOwnershipState::applyConfiguration(const PaletteConfiguration& configuration) {
+    ++revision_;
+    const Items oldItems = itemsByIdentifier(configuration_);
+    configuration_ = configuration;
+    const Items newItems = itemsByIdentifier(configuration_);
+    forgetChangedItems(oldItems, newItems);
+    std::erase_if(resolvedApplications_, [&](const auto& entry) {
+        const PaletteItem* item = find(newItems, entry.first);
+        return !item || !isSameApplicationItem(entry.second.item, *item);
+    });
+    std::erase_if(assignedItemBundles_, [&](const auto& entry) {
+        const PaletteItem* item = find(newItems, entry.first);
+        const PaletteItem* old = find(oldItems, entry.first);
+        return !item || item->kind != PaletteItemKind::app || (old && !isSameApplicationItem(*old, *item));
+    });
+    snapshot();
+}
+
+void PaletteApplicationOwnershipState::forgetChangedItems(const Items& oldItems, const Items& newItems) {
+    for (const auto& [id, old] : oldItems) {
+        const PaletteItem* item = find(newItems, id);
+        const auto placement = PaletteApplicationOwnership::Placement::item(id);
+        if (!item || applicationIdentityDiffers(old, *item)) {
+            policy_.pendingReplacements.erase(placement);
+            policy_.snapshot.applicationItemHolders.erase(id);
+            policy_.knownItems.erase(id);
+            policy_.knownItemGroups.erase(id);
+            policy_.knownItemBundlePaths.erase(id);
+        } else if (!isSameApplicationItem(old, *item)) {
+            policy_.pendingReplacements.erase(placement);
+        }
+    }
+}
+
+void PaletteApplicationOwnershipState::adoptConfigurationIfNeeded(const PaletteConfiguration& configuration) {
+    if (!configuration_) {
+        applyConfiguration(configuration);
+    }
+}
+
+PaletteApplicationOwnershipSnapshot
+PaletteApplicationOwnershipState::updateRunningApplications(std::vector<RunningApplicationDescriptor> running) {
+    ++revision_;
+    runningApplications_ = std::move(running);
+    return snapshot();
+}
+
+void PaletteApplicationOwnershipState::assignApplicationToItem(const RunningApplicationDescriptor& application,
+                                                               const Uuid& itemID) {
+    ++revision_;
+    if (application.id.bundleIdentifier) {
+        assignedItemBundles_.insert_or_assign(itemID, *application.id.bundleIdentifier);
+    }
+    policy_.assignApplicationToItem(application, itemID);
+    rescheduleReplacementDeadline();
+}
+
+void PaletteApplicationOwnershipState::assignApplicationToClaim(const RunningApplicationDescriptor& application,
+                                                                const std::string& claimKey) {
+    ++revision_;
+    policy_.assignApplicationToClaim(application, claimKey);
+    rescheduleReplacementDeadline();
+}
+
+PaletteApplicationOwnershipSnapshot
+PaletteApplicationOwnershipState::recordResolvedItems(const PaletteConfiguration& configuration,
+                                                      const std::vector<ResolvedItem>& resolvedItems) {
+    adoptConfigurationIfNeeded(configuration);
+    const Items configured = itemsByIdentifier(configuration_);
+    const PaletteApplicationOwnershipSnapshot before = policy_.snapshot;
+    bool cacheChanged = false;
+    for (const ResolvedItem& resolved : resolvedItems) {
+        const PaletteItem* item = find(configured, resolved.item.id);
+        if (resolved.item.kind != PaletteItemKind::app || !item || !isSameApplicationItem(resolved.item, *item)) {
+            continue;
+        }
+        const auto cached = resolvedApplications_.find(item->id);
+        if (!resolved.applicationBundleIdentifier && cached != resolvedApplications_.end() &&
+            cached->second.applicationBundleIdentifier) {
+            continue; // a resolution without a bundle identifier never replaces one that had it
+        }
+        ResolvedItem record = resolved;
+        record.item = *item;
+        if (cached == resolvedApplications_.end() || cached->second != record) {
+            resolvedApplications_.insert_or_assign(item->id, std::move(record));
+            cacheChanged = true;
+        }
+    }
+    PaletteApplicationOwnershipSnapshot result = snapshot();
+    if (cacheChanged || result != before) {
+        ++revision_;
+    }
+    return result;
+}
+
+std::vector<ResolvedItem>
+PaletteApplicationOwnershipState::completeResolvedItems(std::vector<ResolvedItem> resolvedItems) const {
+    if (!configuration_) {
+        return resolvedItems;
+    }
+    const Items configured = itemsByIdentifier(configuration_);
+    for (ResolvedItem& resolved : resolvedItems) {
+        const PaletteItem* item = find(configured, resolved.item.id);
+        if (resolved.item.kind != PaletteItemKind::app || resolved.applicationBundleIdentifier || !item ||
+            !isSameApplicationItem(resolved.item, *item)) {
+            continue;
+        }
+        const auto cached = resolvedApplications_.find(item->id);
+        const ResolvedItem* cache = cached == resolvedApplications_.end() ? nullptr : &cached->second;
+        resolved.applicationBundleIdentifier =
+            cache && cache->applicationBundleIdentifier ? cache->applicationBundleIdentifier : bundleIdentifier(*item);
+        if (cache && resolved.applicationCustomizationOverride == ApplicationCustomizationOverride::pending() &&
+            cache->applicationCustomizationOverride != ApplicationCustomizationOverride::pending()) {
+            resolved.applicationCustomizationOverride = cache->applicationCustomizationOverride;
+        }
+    }
+    return resolvedItems;
+}
+
+ResolvedItem PaletteApplicationOwnershipState::resolvedApplication(const PaletteItem& item) const {
+    ResolvedItem result = placeholder(item);
+    if (const auto cached = resolvedApplications_.find(item.id); cached != resolvedApplications_.end()) {
+        result = cached->second;
+        result.item = item;
+    }
+    if (!result.applicationBundleIdentifier) {
+        result.applicationBundleIdentifier = bundleIdentifier(item);
+    }
+    return result;
+}
+
+ResolvedItem PaletteApplicationOwnershipState::placeholder(const PaletteItem& item) const {
+    ResolvedItem result{item, Url::fileURL(item.path)};
+    result.status = ResolvedItem::Status::missing;
+    if (item.volume) {
+        result.displayName = item.volume->name;
+    } else {
+        result.displayName = displayName_ ? displayName_(result.url.path()) : result.url.lastPathComponent();
+    }
+    result.applicationCustomizationOverride = ApplicationCustomizationOverride::pending();
+    return result;
+}
+
+std::optional<std::string> PaletteApplicationOwnershipState::bundleIdentifier(const PaletteItem& item) const {
+    if (const auto assigned = assignedItemBundles_.find(item.id); assigned != assignedItemBundles_.end()) {
+        return assigned->second;
+    }
+    if (!isBundleIdentifierKind(item.applicationCustomizationIdentifier)) {
+        const auto& holders = policy_.snapshot.applicationItemHolders;
+        const auto holder = holders.find(item.id);
+        return holder == holders.end() ? std::nullopt : holder->second.identity.bundleIdentifier;
+    }
+    const std::string& bundle = item.applicationCustomizationIdentifier->value();
+    for (const RunningApplicationDescriptor& application : runningApplications_) {
+        if (application.id.bundleIdentifier && equalIgnoringCase(*application.id.bundleIdentifier, bundle)) {
+            return application.id.bundleIdentifier;
+        }
+    }
+    if (!configuration_) {
+        return bundle;
+    }
+    std::vector<std::string> keys;
+    for (const auto& [key, position] : configuration_->runningApplicationPositions) {
+        keys.push_back(key);
+    }
+    std::stable_sort(keys.begin(), keys.end(), plainStringLess);
+    for (const std::string& key : keys) {
+        std::optional<std::string> candidate = key;
+        if (ApplicationGroupingIdentifier::fromClaimKey(key).isCustom()) {
+            const auto saved = configuration_->savedApplicationDescriptor(key);
+            candidate = saved ? std::optional(saved->bundleIdentifier) : std::nullopt;
+        }
+        if (candidate && equalIgnoringCase(*candidate, bundle)) {
+            return candidate;
+        }
+    }
+    return bundle;
+}
+
+void PaletteApplicationOwnershipState::addReplacementExpiryObserver(std::weak_ptr<const void> owner,
+                                                                    std::function<void()> notify) {
+    dropGoneObservers();
+    const void* identity = owner.lock().get();
+    if (identity) {
+        expiryObservers_.insert_or_assign(identity, ExpiryObserver{std::move(owner), std::move(notify)});
+    }
+}
+
+void PaletteApplicationOwnershipState::dropGoneObservers() {
+    std::erase_if(expiryObservers_, [](const auto& entry) { return entry.second.observer.expired(); });
+}
+
+void PaletteApplicationOwnershipState::rescheduleReplacementDeadline() {
+    const auto earliest = policy_.earliestReservationDeadline();
+    if (earliest == scheduledDeadline_) {
+        return;
+    }
+    std::exchange(deadlineTask_, {}).cancel();
+    scheduledDeadline_ = earliest;
+    if (!earliest) {
+        return;
+    }
+    std::string label = configuration_ ? configuration_->id.uuidString() : "unknown";
+    deadlineTask_ =
+        spawn(main_, waitForReplacementDeadline(weak_from_this(), sleepUntil_, *earliest, std::move(label)));
+}
+
+Task<void>
+PaletteApplicationOwnershipState::waitForReplacementDeadline(std::weak_ptr<PaletteApplicationOwnershipState> weak,
+                                                             SleepUntil sleepUntil, MonotonicInstant deadline,
+                                                             std::string label) {
+    try {
+        co_await sleepUntil(deadline);
+    } catch (const CancellationError&) {
+        co_return;
+    } catch (const std::exception& failure) {
+        Loggers::app.error("Failed to wait for application replacement metadata in palette %{public}s until "
+                           "%{public}s: %{public}@. Releasing expired reservations",
+                           label, describe(deadline), std::string(failure.what()));
+    }
+    if (currentTaskIsCancelled()) {
+        co_return;
+    }
+    if (const auto self = weak.lock()) {
+        self->expire(deadline);
+    }
+}
+
+void PaletteApplicationOwnershipState::expire(MonotonicInstant deadline) {
+    if (scheduledDeadline_ != deadline) {
+        return;
+    }
+    deadlineTask_ = {};
+    scheduledDeadline_.reset();
+    const PaletteApplicationOwnershipSnapshot before = policy_.snapshot;
+    const MonotonicInstant reading = now_();
+    const PaletteApplicationOwnershipSnapshot after = snapshot(std::max(deadline, reading));
+    if (after == before) {
+        return;
+    }
+    ++revision_;
+    std::vector<std::function<void()>> notifications;
+    for (const auto& [identity, observer] : expiryObservers_) {
+        if (!observer.observer.expired()) {
+            notifications.push_back(observer.notify);
+        }
+    }
+    for (const auto& notify : notifications) {
+        notify();
+    }
+}
+
+} // namespace zelmar
