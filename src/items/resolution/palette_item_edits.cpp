@@ -3,13 +3,11 @@
 #include "model/items/palette_item_list.h"
 
 #include <algorithm>
-#include <set>
 
 namespace zelmar {
 
 void dropRepeatedItemsAndClampSections(PaletteConfiguration& palette) {
-    std::set<Uuid> seen;
-    std::erase_if(palette.items, [&seen](const PaletteItem& item) { return !seen.insert(item.id).second; });
+    palette.items = uniquePaletteItems(std::move(palette.items));
     const std::int64_t sections = paletteSectionCount(palette.items);
     if (palette.minimizedWindowSection) {
         palette.minimizedWindowSection = std::min(sections, std::max<std::int64_t>(*palette.minimizedWindowSection, 1));
