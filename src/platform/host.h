@@ -12,8 +12,11 @@
 #include "platform/apps/workspace.h"
 #include "platform/dock/core_animation_filters.h"
 #include "platform/dock/dock_private.h"
+#include "platform/files/alias_files.h"
 #include "platform/files/bookmarks.h"
+#include "platform/files/bundles.h"
 #include "platform/files/extended_attributes.h"
+#include "platform/files/file_metadata.h"
 #include "platform/files/file_system.h"
 #include "platform/files/network_mounts.h"
 #include "platform/files/security_scoped_access.h"
@@ -55,6 +58,9 @@ struct Host {
     std::shared_ptr<FileSystem> fileSystem;
     std::shared_ptr<Volumes> volumes;
     std::shared_ptr<Bookmarks> bookmarks;
+    std::shared_ptr<AliasFiles> aliasFiles;
+    std::shared_ptr<FileMetadata> fileMetadata;
+    std::shared_ptr<Bundles> bundles;
     std::shared_ptr<SecurityScopedAccess> securityScopedAccess;
     std::shared_ptr<NetworkMounts> networkMounts;
     std::shared_ptr<AppleEvents> appleEvents;

@@ -171,6 +171,8 @@ public:
     void setPaletteContentPlacement(ContentPlacementProvider provider) {
         exclusions_.setPaletteContentPlacement(std::move(provider));
     }
+    // The installed provider of a palette's current cells; empty until the application model installs one.
+    const ContentPlacementProvider& paletteContentPlacement() const { return exclusions_.paletteContentPlacement(); }
 
     // Displays a palette is shown on (PaletteDisplays).
     void setPaletteDisplayMode(PaletteDisplayMode mode, const Uuid& paletteID, const Uuid& displayRecordID) {

@@ -2,13 +2,15 @@
 
 // ResolvedItem: what resolving a palette item found on this run: where its target is, whether it
 // is available, where its icon comes from and, for applications, their bundle and customization
-// identity. Rebuilt on every resolution; never stored.
+// identity. Rebuilt on every resolution; never stored. A plain value: copied freely, compared
+// field by field; its queries are pure and safe from any thread.
 
 #include <optional>
 #include <string>
 #include <variant>
 
 #include "foundation/url.h"
+#include "model/items/application_customization_identity.h"
 #include "model/items/application_customization_override.h"
 #include "model/items/palette_item.h"
 
@@ -35,14 +37,25 @@ struct ResolvedItem {
     // The name the cell shows.
     std::string displayName = {};
     std::optional<IconSource> iconSource = std::nullopt;
-    std::optional<std::string> applicationBundleIdentifier = std::nullopt;
-    ApplicationCustomizationOverride applicationCustomizationOverride = {};
+    // Where the item's volume mounts from again, as recorded for it.
     std::optional<Url> volumeRemountURL = std::nullopt;
+    std::optional<std::string> applicationBundleIdentifier = std::nullopt;
+    // The application declares itself an agent or background-only application.
+    bool applicationLaunchesInBackground = false;
+    std::optional<ApplicationCustomizationIdentifier> applicationCustomizationIdentifier = std::nullopt;
+    // Values built outside resolution (provisional cells, tests) start settled; the resolver sets
+    // `pending` on everything it builds.
+    ApplicationCustomizationOverride applicationCustomizationOverride = {};
+    // Only for alias files whose target is, or was recorded as, a folder.
     std::optional<FolderAliasTarget> folderAliasTarget = std::nullopt;
+    // Where the item's stored alias-target bookmark led.
     std::optional<Url> folderAliasTargetBookmarkURL = std::nullopt;
+    // Set by the owner of the item once mounting its volume failed; never by resolution.
+    bool mountAttemptFailed = false;
 
-    // The folder whose contents the item shows: only for a resolved item; the reachable alias
-    // target, else the item's own location for folders and volumes.
+    // The folder whose contents the item stands for: only for a resolved item; an alias answers
+    // its target when reachable and nothing when not (before its own kind is looked at), else
+    // folders and volumes answer their own location.
     std::optional<Url> folderContentsURL() const {
         if (status != Status::resolved) {
             return std::nullopt;
@@ -51,11 +64,27 @@ struct ResolvedItem {
             if (const Url* target = std::get_if<Url>(&*folderAliasTarget)) {
                 return *target;
             }
+            return std::nullopt;
         }
         if (item.kind == PaletteItemKind::folder || item.kind == PaletteItemKind::volume) {
             return url;
         }
         return std::nullopt;
+    }
+
+    // Folders, volumes and folder aliases behave as folders, reachable or not.
+    bool isFolderLike() const {
+        return item.kind == PaletteItemKind::folder || item.kind == PaletteItemKind::volume ||
+               folderAliasTarget.has_value();
+    }
+
+    // Shown dimmed: missing, and no remount address to try or a mount that already failed.
+    bool isUnavailable() const { return status == Status::missing && (!volumeRemountURL || mountAttemptFailed); }
+
+    ResolvedItem withItem(PaletteItem newItem) const {
+        ResolvedItem copy = *this;
+        copy.item = std::move(newItem);
+        return copy;
     }
 
     bool operator==(const ResolvedItem&) const = default;

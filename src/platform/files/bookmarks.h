@@ -54,6 +54,12 @@ public:
     virtual Expected<Bytes, Error> create(const Url& url, std::uint64_t options, bool includesRemountURL) = 0;
     virtual Expected<BookmarkResolution, Error> resolve(std::span<const std::uint8_t> data, std::uint64_t options) = 0;
     virtual RecordedVolumeInfo recordedVolumeInfo(std::span<const std::uint8_t> data) const = 0;
+    // Whether the data recorded a folder, read without resolving it; nothing when it cannot be
+    // read or does not say.
+    virtual std::optional<bool> recordedIsDirectory(std::span<const std::uint8_t> data) const {
+        (void)data;
+        return std::nullopt;
+    }
 };
 
 } // namespace zelmar::platform

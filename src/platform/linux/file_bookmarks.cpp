@@ -239,3 +239,12 @@ RecordedVolumeInfo FileBookmarks::recordedVolumeInfo(std::span<const std::uint8_
 }
 
 } // namespace zelmar::platform::linux_host
+
+namespace zelmar::platform::linux_host {
+
+std::optional<bool> FileBookmarks::recordedIsDirectory(std::span<const std::uint8_t> data) const {
+    auto record = parseRecord(data);
+    return record ? std::optional<bool>(record->isDirectory) : std::nullopt;
+}
+
+} // namespace zelmar::platform::linux_host

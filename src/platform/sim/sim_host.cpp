@@ -1,6 +1,7 @@
 #include "platform/sim/sim_host.h"
 
 #include "platform/linux/linux_extended_attributes.h"
+#include "platform/linux/linux_file_metadata.h"
 #include "platform/linux/linux_file_system.h"
 #include "platform/sim/apps/sim_code_signing.h"
 #include "platform/sim/apps/sim_private_application_services.h"
@@ -47,6 +48,10 @@ Host makeHost(World& world) {
     host.fileSystem = std::make_shared<linux_host::LinuxFileSystem>();
     host.volumes = std::make_shared<SimVolumes>(world);
     host.bookmarks = std::make_shared<SimBookmarks>(world);
+    // The simulated disk is the real one, so its metadata, bundles and alias files are the host's.
+    host.aliasFiles = std::make_shared<linux_host::LinuxAliasFiles>(host.fileSystem, host.bookmarks);
+    host.fileMetadata = std::make_shared<linux_host::LinuxFileMetadata>(host.fileSystem, host.volumes, host.aliasFiles);
+    host.bundles = std::make_shared<linux_host::LinuxBundles>(host.fileSystem);
     host.securityScopedAccess = std::make_shared<SimSecurityScopedAccess>(world);
     host.networkMounts = std::make_shared<SimNetworkMounts>(world);
     host.appleEvents = std::make_shared<SimAppleEvents>(world);

@@ -56,6 +56,7 @@ public:
     void setPaletteContentPlacement(ContentPlacementProvider provider) {
         paletteContentPlacement_ = std::move(provider);
     }
+    const ContentPlacementProvider& paletteContentPlacement() const { return paletteContentPlacement_; }
 
 private:
     const Observed<GlobalSettings>& global_;

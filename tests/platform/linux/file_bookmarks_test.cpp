@@ -1,5 +1,6 @@
 #include "platform/linux/file_bookmarks.h"
 
+#include "support/platform/table_volumes.h"
 #include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -12,37 +13,7 @@ namespace {
 
 using test_support::TemporaryFolder;
 
-// Volumes as a table: a mount point per volume, with its values.
-class TableVolumes final : public Volumes {
-public:
-    std::map<std::string, VolumeInfo> table;
-
-    std::vector<Url> mountedVolumeURLs() const override {
-        std::vector<Url> urls;
-        for (const auto& [path, info] : table) {
-            urls.push_back(Url::fileURL(path, DirectoryHint::isDirectory));
-        }
-        return urls;
-    }
-    Expected<VolumeInfo, Error> inspect(const Url& url) const override {
-        auto found = table.find(url.path());
-        return found == table.end() ? VolumeInfo{} : found->second;
-    }
-    std::optional<Url> mountPoint(const std::string& path) const override {
-        std::vector<std::string> points;
-        for (const auto& [point, info] : table) {
-            points.push_back(point);
-        }
-        auto found = longestMountPoint(points, path);
-        return found ? std::optional<Url>(Url::fileURL(*found, DirectoryHint::isDirectory)) : std::nullopt;
-    }
-    Expected<std::size_t, int> mountCount() const override { return table.size(); }
-    Expected<std::vector<MountTableEntry>, int> readMounts(std::size_t) const override { return {}; }
-    Signal<const VolumeNotice&>& notices() override { return notices_; }
-
-private:
-    Signal<const VolumeNotice&> notices_;
-};
+using test_support::TableVolumes;
 
 class FileBookmarksTest : public ::testing::Test {
 protected:

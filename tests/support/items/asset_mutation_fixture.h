@@ -3,8 +3,8 @@
 // The custom icon asset fixture with a loaded settings store and the asset-mutation gate that the
 // item customization controller and the template transfer share.
 
-#include "support/items/custom_icon_asset_fixture.h"
 #include "support/fault_capture.h"
+#include "support/items/custom_icon_asset_fixture.h"
 #include "support/store/recording_defaults_backend.h"
 #include "support/store/store_fixture.h"
 

@@ -40,4 +40,8 @@ RecordedVolumeInfo SimBookmarks::recordedVolumeInfo(std::span<const std::uint8_t
     return files_.recordedVolumeInfo(data);
 }
 
+std::optional<bool> SimBookmarks::recordedIsDirectory(std::span<const std::uint8_t> data) const {
+    return files_.recordedIsDirectory(data);
+}
+
 } // namespace zelmar::platform::sim

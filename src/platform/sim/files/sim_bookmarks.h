@@ -20,6 +20,7 @@ public:
     Expected<Bytes, Error> create(const Url& url, std::uint64_t options, bool includesRemountURL) override;
     Expected<BookmarkResolution, Error> resolve(std::span<const std::uint8_t> data, std::uint64_t options) override;
     RecordedVolumeInfo recordedVolumeInfo(std::span<const std::uint8_t> data) const override;
+    std::optional<bool> recordedIsDirectory(std::span<const std::uint8_t> data) const override;
 
 private:
     World& world_;

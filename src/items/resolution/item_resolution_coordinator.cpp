@@ -1,0 +1,701 @@
+#include "items/resolution/item_resolution_coordinator.h"
+
+#include "foundation/async/cancellation.h"
+#include "foundation/async/cancellation_handler.h"
+#include "foundation/async/continuation.h"
+#include "foundation/async/perform_on_queue.h"
+#include "items/resolution/palette_item_edits.h"
+
+#include <algorithm>
+
+namespace zelmar {
+
+namespace {
+
+using D = ItemResolutionDiagnostics;
+using State = ApplicationCustomAppIdentifierCache::Entry::State;
+
+bool isResolvable(const PaletteItem& item) {
+    static constexpr std::string_view kSkipped[] = {PaletteItemKind::divider,     PaletteItemKind::spacer,
+                                                    PaletteItemKind::smallSpacer, PaletteItemKind::flexibleSpacer,
+                                                    PaletteItemKind::trash,       PaletteItemKind::shortcut};
+    return std::none_of(std::begin(kSkipped), std::end(kSkipped),
+                        [&item](std::string_view kind) { return item.kind == kind; });
+}
+
+const PaletteItem* firstItem(const PaletteConfiguration& palette, const Uuid& id) {
+    auto found = std::find_if(palette.items.begin(), palette.items.end(),
+                              [&id](const PaletteItem& item) { return item.id == id; });
+    return found == palette.items.end() ? nullptr : &*found;
+}
+
+ApplicationCustomizationOverride overrideOfState(const ApplicationCustomAppIdentifierCache::Entry::Snapshot& snapshot) {
+    switch (snapshot.state) {
+    case State::completed:
+        return ApplicationCustomizationOverride::resolved(snapshot.result ? snapshot.result->identifier : std::nullopt);
+    case State::timedOut:
+        return ApplicationCustomizationOverride::fallback();
+    case State::unread:
+    case State::reading:
+        break;
+    }
+    return ApplicationCustomizationOverride::pending();
+}
+
+} // namespace
+
+struct ItemResolutionCoordinator::Waiter {
+    Trigger trigger;
+    Continuation<std::optional<Results>> continuation;
+    ResultsCallback onProgress;
+    ResultsCallback onCompletion;
+};
+
+struct ItemResolutionCoordinator::Pass {
+    std::vector<PaletteItem> items;
+    std::optional<std::set<Uuid>> itemIDs;
+    std::uint64_t generation = 0;
+    std::map<Uuid, ResolvedItem> results;
+    std::map<Uuid, Uuid> operationIDs;
+    std::map<Uuid, Waiter> waiters;
+};
+
+struct ItemResolutionCoordinator::Operation {
+    PaletteItem item;
+    ResolutionAdmission admission;
+    bool isRunning = false;
+    D::Context context;
+    std::optional<D::Caller> followUpCaller;
+};
+
+struct ItemResolutionCoordinator::Observation {
+    std::shared_ptr<Entry> entry;
+    TaskHandle<void> task;
+};
+
+std::shared_ptr<ItemResolutionCoordinator> ItemResolutionCoordinator::create(Dependencies dependencies) {
+    return std::shared_ptr<ItemResolutionCoordinator>(new ItemResolutionCoordinator(std::move(dependencies)));
+}
+
+ItemResolutionCoordinator::ItemResolutionCoordinator(Dependencies dependencies)
+    : store_(*dependencies.store), resolver_(std::move(dependencies.resolver)),
+      bookmarks_(std::move(dependencies.bookmarks)),
+      resolveCustomization_(std::move(dependencies.resolveCustomization)),
+      diagnostics_(std::move(dependencies.diagnostics)), main_(*dependencies.main),
+      background_(*dependencies.background) {}
+
+ItemResolutionCoordinator::~ItemResolutionCoordinator() {
+    for (auto& [id, task] : operationTasks_) {
+        task.cancel();
+    }
+    for (auto& [id, observation] : customAppIdentifierObservations_) {
+        observation.task.cancel();
+    }
+    // No waiter may be left suspended for ever.
+    for (auto& [paletteID, pass] : resolutionPasses_) {
+        for (auto& [requestID, waiter] : pass.waiters) {
+            waiter.continuation.resume(std::nullopt);
+        }
+    }
+}
+
+std::vector<PaletteItem> ItemResolutionCoordinator::resolvableItems(const PaletteConfiguration& palette) {
+    std::vector<PaletteItem> items;
+    std::copy_if(palette.items.begin(), palette.items.end(), std::back_inserter(items), isResolvable);
+    return items;
+}
+
+PaletteItem ItemResolutionCoordinator::resolutionIdentity(PaletteItem item) {
+    item.savedPosition = 0;
+    item.hideWhenNotMounted = false;
+    item.folderContentsSettings = {};
+    item.folderContentsStyle.reset();
+    item.folderIconStyle = FolderIconStyle::automatic;
+    return item;
+}
+
+std::uint64_t ItemResolutionCoordinator::generation(const Uuid& paletteID) const {
+    auto found = resolutionGenerationByPaletteID_.find(paletteID);
+    return found == resolutionGenerationByPaletteID_.end() ? 0 : found->second;
+}
+
+std::size_t ItemResolutionCoordinator::runningOperationCount() const {
+    return static_cast<std::size_t>(std::count_if(resolutionOperations_.begin(), resolutionOperations_.end(),
+                                                  [](const auto& entry) { return entry.second.isRunning; }));
+}
+
+// MARK: Requests and passes
+
+Task<std::optional<ItemResolutionCoordinator::Results>>
+ItemResolutionCoordinator::resolveItems(std::weak_ptr<ItemResolutionCoordinator> coordinator, Uuid paletteID,
+                                        std::optional<std::set<Uuid>> refreshing, Results reusing, bool forceRefresh,
+                                        Trigger trigger, ResultsCallback onProgress, ResultsCallback onCompletion) {
+    const Uuid requestID = Uuid::random();
+    Executor* main = nullptr;
+    if (auto strong = coordinator.lock()) {
+        main = &strong->main_;
+    } else {
+        co_return std::nullopt;
+    }
+    // The handler may run on any thread: it only asks the main executor to drop the waiter.
+    const auto onCancel = [coordinator, paletteID, requestID, main] {
+        main->post([coordinator, paletteID, requestID] {
+            if (auto strong = coordinator.lock()) {
+                strong->cancelResolutionWaiter(paletteID, requestID);
+            }
+        });
+    };
+    co_return co_await withCancellationHandler(
+        awaitResolutionPass(coordinator, paletteID, std::move(refreshing), std::move(reusing), forceRefresh, trigger,
+                            std::move(onProgress), std::move(onCompletion), requestID),
+        onCancel);
+}
+
+Task<std::optional<ItemResolutionCoordinator::Results>>
+ItemResolutionCoordinator::awaitResolutionPass(std::weak_ptr<ItemResolutionCoordinator> coordinator, Uuid paletteID,
+                                               std::optional<std::set<Uuid>> refreshing, Results reusing,
+                                               bool forceRefresh, Trigger trigger, ResultsCallback onProgress,
+                                               ResultsCallback onCompletion, Uuid requestID) {
+    co_return co_await withCheckedContinuation<std::optional<Results>>(
+        [&](Continuation<std::optional<Results>> continuation) {
+            auto strong = coordinator.lock();
+            if (!strong || currentTaskIsCancelled()) {
+                continuation.resume(std::nullopt);
+                return;
+            }
+            strong->beginResolutionPass(paletteID, refreshing, reusing, forceRefresh, requestID,
+                                        Waiter{trigger, continuation, onProgress, onCompletion});
+        });
+}
+
+void ItemResolutionCoordinator::beginResolutionPass(const Uuid& paletteID,
+                                                    const std::optional<std::set<Uuid>>& refreshing,
+                                                    const Results& reusing, bool forceRefresh, const Uuid& requestID,
+                                                    Waiter waiter) {
+    const std::optional<PaletteConfiguration> palette = store_.palette(paletteID);
+    if (!palette) {
+        waiter.continuation.resume(Results{});
+        return;
+    }
+    const std::vector<PaletteItem> items = resolvableItems(*palette);
+    std::optional<Pass> previous;
+    if (auto found = resolutionPasses_.find(paletteID); found != resolutionPasses_.end()) {
+        previous = found->second;
+    }
+    if (!forceRefresh && previous) {
+        auto generation = resolutionGenerationByPaletteID_.find(paletteID);
+        const bool covers =
+            !previous->itemIDs || (refreshing && std::includes(previous->itemIDs->begin(), previous->itemIDs->end(),
+                                                               refreshing->begin(), refreshing->end()));
+        if (generation != resolutionGenerationByPaletteID_.end() && generation->second == previous->generation &&
+            previous->items == items && covers) {
+            Pass& pass = resolutionPasses_.at(paletteID);
+            const D::Caller caller{paletteID, requestID, pass.generation, waiter.trigger};
+            pass.waiters.insert_or_assign(requestID, std::move(waiter));
+            emitJoinEvents(pass, caller);
+            return;
+        }
+    }
+    std::optional<std::set<Uuid>> refreshSet = refreshing;
+    if (previous) {
+        if (!previous->itemIDs || !refreshing) {
+            refreshSet.reset();
+        } else {
+            refreshSet->insert(previous->itemIDs->begin(), previous->itemIDs->end());
+        }
+    }
+    cancelResolution(paletteID);
+    const std::uint64_t generation = resolutionGenerationByPaletteID_[paletteID];
+
+    std::map<Uuid, ResolvedItem> reuse;
+    for (const ResolvedItem& result : reusing) {
+        reuse.insert_or_assign(result.item.id, result);
+    }
+    if (previous) {
+        for (const auto& [id, result] : previous->results) {
+            reuse.insert_or_assign(id, result);
+        }
+    }
+    const D::Caller caller{paletteID, requestID, generation, waiter.trigger};
+    Pass pass{items, refreshSet, generation, {}, {}, {}};
+    pass.waiters.insert_or_assign(requestID, std::move(waiter));
+    for (const PaletteItem& stored : items) {
+        const PaletteItem identity = resolutionIdentity(stored);
+        std::optional<ResolvedItem> reused;
+        if (auto found = reuse.find(stored.id);
+            found != reuse.end() && resolutionIdentity(found->second.item) == identity) {
+            reused = found->second.withItem(stored);
+            pass.results.insert_or_assign(stored.id, *reused);
+        }
+        if (refreshSet && !refreshSet->contains(stored.id) && reused) {
+            continue;
+        }
+        const bool fresh = forceRefresh && (!refreshing || refreshing->contains(stored.id));
+        const bool needsOperation = !previous || previous->operationIDs.contains(stored.id) ||
+                                    !previous->results.contains(stored.id) || !reused;
+        if (fresh || needsOperation) {
+            associateItem(pass, stored, fresh, caller);
+        }
+    }
+    resolutionPasses_.insert_or_assign(paletteID, std::move(pass));
+    publishResolutionProgress(paletteID);
+    startQueuedResolutionOperations();
+}
+
+void ItemResolutionCoordinator::associateItem(Pass& pass, const PaletteItem& stored, bool fresh,
+                                              const D::Caller& caller) {
+    const PaletteItem identity = resolutionIdentity(stored);
+    auto found = std::find_if(resolutionOperations_.begin(), resolutionOperations_.end(),
+                              [&identity](const auto& entry) { return entry.second.item == identity; });
+    D::Admission admission = D::Admission::new_;
+    Uuid operationID;
+    if (found == resolutionOperations_.end()) {
+        operationID = Uuid::random();
+        Operation operation{identity, ResolutionAdmission::of(identity, bookmarks_.recordedVolumeInfo), false,
+                            D::Context{operationID, 1, D::Purpose::background, caller}, std::nullopt};
+        resolutionOperations_.insert_or_assign(operationID, std::move(operation));
+        queuedResolutionIDs_.push_back(operationID);
+    } else {
+        operationID = found->first;
+        admission = D::Admission::shared;
+        if (fresh && found->second.isRunning) {
+            admission = D::Admission::followUp;
+            if (!found->second.followUpCaller) {
+                found->second.followUpCaller = caller;
+            }
+        }
+    }
+    pass.operationIDs.insert_or_assign(stored.id, operationID);
+    if (diagnostics_.emit) {
+        diagnostics_.emit({D::Associated{*effectiveContext(operationID), stored.id, caller, admission}});
+    }
+}
+
+std::optional<D::Context> ItemResolutionCoordinator::effectiveContext(const Uuid& operationID) const {
+    auto found = resolutionOperations_.find(operationID);
+    if (found == resolutionOperations_.end()) {
+        return std::nullopt;
+    }
+    const Operation& operation = found->second;
+    if (operation.followUpCaller) {
+        return D::Context{operationID, operation.context.attempt + 1, D::Purpose::background, operation.followUpCaller};
+    }
+    return operation.context;
+}
+
+void ItemResolutionCoordinator::cancelResolution(const Uuid& paletteID) {
+    ++resolutionGenerationByPaletteID_[paletteID];
+    auto found = resolutionPasses_.find(paletteID);
+    if (found == resolutionPasses_.end()) {
+        return;
+    }
+    Pass removed = std::move(found->second);
+    resolutionPasses_.erase(found);
+    for (auto& [requestID, waiter] : removed.waiters) {
+        emitWaiterEndEvents(removed, D::Caller{paletteID, requestID, removed.generation, waiter.trigger}, false);
+        waiter.continuation.resume(std::nullopt);
+    }
+    pruneQueuedResolutionOperations();
+}
+
+void ItemResolutionCoordinator::cancelResolutionWaiter(const Uuid& paletteID, const Uuid& requestID) {
+    auto found = resolutionPasses_.find(paletteID);
+    if (found == resolutionPasses_.end()) {
+        return;
+    }
+    auto waiter = found->second.waiters.find(requestID);
+    if (waiter == found->second.waiters.end()) {
+        return;
+    }
+    Waiter removed = std::move(waiter->second);
+    found->second.waiters.erase(waiter);
+    emitWaiterEndEvents(found->second, D::Caller{paletteID, requestID, found->second.generation, removed.trigger},
+                        true);
+    removed.continuation.resume(std::nullopt);
+    if (found->second.waiters.empty()) {
+        cancelResolution(paletteID);
+    }
+    startQueuedResolutionOperations();
+}
+
+void ItemResolutionCoordinator::publishResolutionProgress(const Uuid& paletteID) {
+    auto found = resolutionPasses_.find(paletteID);
+    if (found == resolutionPasses_.end() || generation(paletteID) != found->second.generation ||
+        !resolutionGenerationByPaletteID_.contains(paletteID)) {
+        return;
+    }
+    const Pass pass = found->second;
+    Results ordered;
+    for (const PaletteItem& item : pass.items) {
+        if (auto result = pass.results.find(item.id); result != pass.results.end()) {
+            ordered.push_back(result->second);
+        }
+    }
+    const bool inProgress = !pass.operationIDs.empty();
+    for (const auto& [requestID, waiter] : pass.waiters) {
+        auto current = resolutionPasses_.find(paletteID);
+        if (current == resolutionPasses_.end() || current->second.generation != pass.generation ||
+            !current->second.waiters.contains(requestID)) {
+            continue;
+        }
+        const std::optional<PaletteConfiguration> palette = store_.palette(paletteID);
+        if (!palette || resolvableItems(*palette) != pass.items) {
+            cancelResolution(paletteID);
+            return;
+        }
+        const ResultsCallback& callback = inProgress ? waiter.onProgress : waiter.onCompletion;
+        if (callback) {
+            callback(ordered);
+        }
+    }
+    if (inProgress) {
+        return;
+    }
+    auto current = resolutionPasses_.find(paletteID);
+    if (current == resolutionPasses_.end() || current->second.generation != pass.generation) {
+        return;
+    }
+    Pass done = std::move(current->second);
+    resolutionPasses_.erase(current);
+    for (auto& [requestID, waiter] : done.waiters) {
+        waiter.continuation.resume(ordered);
+    }
+}
+
+void ItemResolutionCoordinator::emitJoinEvents(const Pass& pass, const D::Caller& caller) const {
+    if (!diagnostics_.emit) {
+        return;
+    }
+    for (const auto& [itemID, operationID] : pass.operationIDs) {
+        if (std::optional<D::Context> context = effectiveContext(operationID)) {
+            diagnostics_.emit({D::Associated{*context, itemID, caller, D::Admission::shared}});
+        }
+    }
+}
+
+void ItemResolutionCoordinator::emitWaiterEndEvents(const Pass& pass, const D::Caller& caller, bool cancelled) const {
+    if (!diagnostics_.emit) {
+        return;
+    }
+    for (const auto& [itemID, operationID] : pass.operationIDs) {
+        std::optional<D::Context> context = effectiveContext(operationID);
+        if (!context) {
+            if (auto completing = completingResolutionContexts_.find(operationID);
+                completing != completingResolutionContexts_.end()) {
+                context = completing->second;
+            }
+        }
+        if (!context) {
+            continue;
+        }
+        if (cancelled) {
+            diagnostics_.emit({D::Cancelled{*context, itemID, caller}});
+        } else {
+            diagnostics_.emit({D::Discarded{*context, itemID, caller}});
+        }
+    }
+}
+
+std::set<Uuid> ItemResolutionCoordinator::itemIDsAffectedByVolumeChanges(const std::vector<VolumeChange>& changes,
+                                                                         const Uuid& paletteID,
+                                                                         const Results& resolvedItems) const {
+    std::map<Uuid, ResolvedItem> byID;
+    for (const ResolvedItem& resolved : resolvedItems) {
+        byID.insert_or_assign(resolved.item.id, resolved);
+    }
+    const std::optional<PaletteConfiguration> palette = store_.palette(paletteID);
+    if (!palette) {
+        return {};
+    }
+    std::set<Uuid> affected;
+    for (const PaletteItem& item : resolvableItems(*palette)) {
+        auto found = byID.find(item.id);
+        const std::optional<ResolvedItem> resolution =
+            found == byID.end() ? std::nullopt : std::optional<ResolvedItem>(found->second);
+        if (std::any_of(changes.begin(), changes.end(), [&](const VolumeChange& change) {
+                return change.affectsItem(item, resolution, bookmarks_.recordedVolumeInfo);
+            })) {
+            affected.insert(item.id);
+        }
+    }
+    return affected;
+}
+
+// MARK: Operations
+
+void ItemResolutionCoordinator::pruneQueuedResolutionOperations() {
+    std::set<Uuid> wanted;
+    for (const auto& [paletteID, pass] : resolutionPasses_) {
+        for (const auto& [itemID, operationID] : pass.operationIDs) {
+            wanted.insert(operationID);
+        }
+    }
+    std::erase_if(queuedResolutionIDs_, [&](const Uuid& id) {
+        if (wanted.contains(id)) {
+            return false;
+        }
+        auto found = resolutionOperations_.find(id);
+        if (found != resolutionOperations_.end() && !found->second.isRunning) {
+            resolutionOperations_.erase(found);
+        }
+        return true;
+    });
+}
+
+void ItemResolutionCoordinator::startQueuedResolutionOperations() {
+    pruneQueuedResolutionOperations();
+    for (const bool local : {true, false}) {
+        std::size_t running = 0;
+        std::set<ResolutionNetworkGroup> busy;
+        for (const auto& [id, operation] : resolutionOperations_) {
+            if (operation.isRunning && operation.admission.isLocal() == local) {
+                ++running;
+                busy.insert(operation.admission.networkGroups.begin(), operation.admission.networkGroups.end());
+            }
+        }
+        while (running < 2) {
+            auto next = std::find_if(queuedResolutionIDs_.begin(), queuedResolutionIDs_.end(), [&](const Uuid& id) {
+                auto found = resolutionOperations_.find(id);
+                if (found == resolutionOperations_.end() || found->second.admission.isLocal() != local) {
+                    return false;
+                }
+                const auto& groups = found->second.admission.networkGroups;
+                return std::none_of(groups.begin(), groups.end(),
+                                    [&busy](const ResolutionNetworkGroup& group) { return busy.contains(group); });
+            });
+            if (next == queuedResolutionIDs_.end()) {
+                break;
+            }
+            const Uuid operationID = *next;
+            queuedResolutionIDs_.erase(next);
+            Operation& operation = resolutionOperations_.at(operationID);
+            operation.isRunning = true;
+            busy.insert(operation.admission.networkGroups.begin(), operation.admission.networkGroups.end());
+            std::shared_ptr<Entry> entry =
+                operation.item.kind == PaletteItemKind::app ? cacheEntry(operation.item.id) : nullptr;
+            operationTasks_.insert_or_assign(
+                operationID, spawn(main_,
+                                   runResolutionOperation(weak_from_this(), operationID, operation.item,
+                                                          operation.context, resolver_, std::move(entry), &background_),
+                                   TaskPriority::utility));
+            ++running;
+        }
+    }
+}
+
+Task<void> ItemResolutionCoordinator::runResolutionOperation(std::weak_ptr<ItemResolutionCoordinator> coordinator,
+                                                             Uuid operationID, PaletteItem item, D::Context context,
+                                                             ItemResolver resolver, std::shared_ptr<Entry> entry,
+                                                             Executor* background) {
+    std::function<ItemResolution()> work = [item, context, resolver, entry] {
+        return resolver.resolve(item, context, entry, true);
+    };
+    ItemResolution resolution = co_await performOnQueue<ItemResolution>(background, std::move(work));
+    if (entry &&
+        resolution.resolvedItem.applicationCustomizationOverride == ApplicationCustomizationOverride::pending()) {
+        if (co_await entry->resultIfStarted()) {
+            resolution.resolvedItem.applicationCustomizationOverride = overrideOfState(entry->snapshot());
+        }
+    }
+    if (auto strong = coordinator.lock()) {
+        strong->completeResolutionOperation(operationID, std::move(resolution), entry);
+    }
+    if (auto strong = coordinator.lock(); strong && entry) {
+        strong->followCustomAppIdentifier(item.id, entry);
+    }
+}
+
+// MARK: Completion
+
+void ItemResolutionCoordinator::completeResolutionOperation(const Uuid& operationID, ItemResolution resolution,
+                                                            const std::shared_ptr<Entry>& entry) {
+    auto found = resolutionOperations_.find(operationID);
+    if (found == resolutionOperations_.end()) {
+        return;
+    }
+    std::vector<Uuid> collected;
+    for (const auto& [paletteID, pass] : resolutionPasses_) {
+        if (std::any_of(pass.operationIDs.begin(), pass.operationIDs.end(),
+                        [&](const auto& entry) { return entry.second == operationID; })) {
+            collected.push_back(paletteID);
+        }
+    }
+    Operation& operation = found->second;
+    if (operation.followUpCaller && !collected.empty()) {
+        operation.context =
+            D::Context{operationID, operation.context.attempt + 1, D::Purpose::background, operation.followUpCaller};
+        operation.isRunning = false;
+        operation.followUpCaller.reset();
+        queuedResolutionIDs_.push_back(operationID);
+        startQueuedResolutionOperations();
+        return;
+    }
+    const Operation completed = std::move(operation);
+    resolutionOperations_.erase(found);
+    completingResolutionContexts_.insert_or_assign(operationID, completed.context);
+    for (const Uuid& paletteID : collected) {
+        publish(paletteID, completed, resolution, entry);
+    }
+    startQueuedResolutionOperations();
+    completingResolutionContexts_.erase(operationID);
+}
+
+void ItemResolutionCoordinator::publish(const Uuid& paletteID, const Operation& operation,
+                                        const ItemResolution& resolution, const std::shared_ptr<Entry>& entry) {
+    auto pass = resolutionPasses_.find(paletteID);
+    if (pass == resolutionPasses_.end() || !resolutionGenerationByPaletteID_.contains(paletteID) ||
+        generation(paletteID) != pass->second.generation) {
+        cancelResolution(paletteID);
+        return;
+    }
+    const std::uint64_t passGeneration = pass->second.generation;
+    const std::optional<PaletteConfiguration> palette = store_.palette(paletteID);
+    const PaletteItem* stored = palette ? firstItem(*palette, operation.item.id) : nullptr;
+    if (!stored || !(resolutionIdentity(*stored) == operation.item)) {
+        cancelResolution(paletteID);
+        return;
+    }
+    ResolvedItem resolved = resolution.resolvedItem;
+    std::optional<PaletteItem> updated = resolution.updatedItem;
+    if (entry) {
+        const auto first = entry->snapshot();
+        if (first.state != State::unread && first.state != State::reading) {
+            resolved.applicationCustomizationOverride = overrideOfState(entry->snapshot());
+        }
+    }
+    if (!updated && !stored->applicationCustomizationMigrationSources.empty()) {
+        updated = *stored;
+    }
+    if (updated) {
+        updated->savedPosition = stored->savedPosition;
+        updated->hideWhenNotMounted = stored->hideWhenNotMounted;
+        updated->folderContentsSettings = stored->folderContentsSettings;
+        updated->folderContentsStyle = stored->folderContentsStyle;
+        updated->folderIconStyle = stored->folderIconStyle;
+        saveResolvedItem(*updated, paletteID, resolution.applicationIdentityContinuityIsProven,
+                         resolution.applicationCustomizationIdentityEvidence);
+    }
+    const std::optional<PaletteConfiguration> saved = store_.palette(paletteID);
+    const PaletteItem* refreshed = saved ? firstItem(*saved, operation.item.id) : nullptr;
+    if (!refreshed) {
+        cancelResolution(paletteID);
+        return;
+    }
+    pass = resolutionPasses_.find(paletteID);
+    if (pass == resolutionPasses_.end() || pass->second.generation != passGeneration) {
+        return;
+    }
+    // Waiters that joined while the item was saved stay with the pass.
+    Pass& current = pass->second;
+    current.results.insert_or_assign(refreshed->id, resolved.withItem(*refreshed));
+    current.operationIDs.erase(refreshed->id);
+    auto element = std::find_if(current.items.begin(), current.items.end(),
+                                [&](const PaletteItem& item) { return item.id == refreshed->id; });
+    if (element != current.items.end()) {
+        *element = *refreshed;
+    }
+    publishResolutionProgress(paletteID);
+}
+
+void ItemResolutionCoordinator::saveResolvedItem(const PaletteItem& item, const Uuid& paletteID,
+                                                 bool continuityIsProven, const std::optional<Evidence>& evidence) {
+    std::optional<PaletteConfiguration> palette = store_.palette(paletteID);
+    if (!palette) {
+        return;
+    }
+    auto found = std::find_if(palette->items.begin(), palette->items.end(),
+                              [&](const PaletteItem& element) { return element.id == item.id; });
+    if (found == palette->items.end()) {
+        return;
+    }
+    *found = resolveCustomization_
+                 ? resolveCustomization_(*found, item, continuityIsProven, continuityIsProven, evidence)
+                 : item;
+    dropRepeatedItemsAndClampSections(*palette);
+    store_.updatePalette(*std::move(palette));
+    store_.flushPendingWrites();
+}
+
+// MARK: Custom application identifiers
+
+std::shared_ptr<ItemResolutionCoordinator::Entry> ItemResolutionCoordinator::cacheEntry(const Uuid& itemID) const {
+    return resolver_.customAppIdentifiers
+               ? resolver_.customAppIdentifiers->findOrCreateEntry(ApplicationCustomAppIdentifierCache::ItemKey{itemID})
+               : nullptr;
+}
+
+void ItemResolutionCoordinator::followCustomAppIdentifier(const Uuid& itemID, const std::shared_ptr<Entry>& entry) {
+    if (cacheEntry(itemID) != entry) {
+        return;
+    }
+    const State state = entry->snapshot().state;
+    if (state == State::unread || state == State::reading) {
+        return;
+    }
+    const auto second = entry->snapshot();
+    if (second.state == State::completed) {
+        if (auto found = customAppIdentifierObservations_.find(itemID);
+            found != customAppIdentifierObservations_.end()) {
+            found->second.task.cancel();
+            customAppIdentifierObservations_.erase(found);
+        }
+        applyCustomAppIdentifier(second.result ? second.result->identifier : std::nullopt, itemID);
+        return;
+    }
+    if (auto found = customAppIdentifierObservations_.find(itemID); found != customAppIdentifierObservations_.end()) {
+        if (found->second.entry == entry) {
+            return;
+        }
+        found->second.task.cancel();
+    }
+    customAppIdentifierObservations_.insert_or_assign(
+        itemID, Observation{entry, spawn(main_, observeCustomAppIdentifier(weak_from_this(), itemID, entry))});
+}
+
+Task<void> ItemResolutionCoordinator::observeCustomAppIdentifier(std::weak_ptr<ItemResolutionCoordinator> coordinator,
+                                                                 Uuid itemID, std::shared_ptr<Entry> entry) {
+    const std::optional<ApplicationCustomAppIdentifierCache::ReadResult> result =
+        co_await entry->finalResultIfStarted();
+    if (!result || currentTaskIsCancelled()) {
+        co_return;
+    }
+    auto strong = coordinator.lock();
+    if (!strong) {
+        co_return;
+    }
+    strong->customAppIdentifierObservations_.erase(itemID);
+    if (strong->cacheEntry(itemID) == entry) {
+        strong->applyCustomAppIdentifier(result->identifier, itemID);
+    }
+}
+
+void ItemResolutionCoordinator::applyCustomAppIdentifier(const std::optional<std::string>& identifier,
+                                                         const Uuid& itemID) {
+    const auto& palettes = store_.palettes();
+    const bool known = std::any_of(palettes.begin(), palettes.end(), [&](const PaletteConfiguration& palette) {
+        const PaletteItem* item = firstItem(palette, itemID);
+        return item && item->kind == PaletteItemKind::app;
+    });
+    if (!known) {
+        return;
+    }
+    const ApplicationCustomizationOverride resolved = ApplicationCustomizationOverride::resolved(identifier);
+    std::vector<Uuid> paletteIDs;
+    for (const auto& [paletteID, pass] : resolutionPasses_) {
+        paletteIDs.push_back(paletteID);
+    }
+    for (const Uuid& paletteID : paletteIDs) {
+        auto pass = resolutionPasses_.find(paletteID);
+        if (pass == resolutionPasses_.end()) {
+            continue;
+        }
+        if (auto result = pass->second.results.find(itemID); result != pass->second.results.end()) {
+            result->second.applicationCustomizationOverride = resolved;
+        }
+    }
+    if (onOverrideChanged_) {
+        onOverrideChanged_(itemID, resolved);
+    }
+}
+
+} // namespace zelmar

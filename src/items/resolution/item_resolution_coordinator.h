@@ -1,0 +1,155 @@
+#pragma once
+
+// ItemResolutionCoordinator: the resolution side of the item store. Turns requests for a
+// palette's resolved items into generation-numbered passes (one per palette) that later requests
+// join or supersede, reusing results the caller or a superseded pass already hold; hands single
+// items to shared operations that run at most two local and two network resolutions at once
+// (never two for one server group) on the background executor; and publishes each finished
+// resolution into the passes that wait for it, saving what it changed in the stored item.
+//
+// - Main thread only, except the resolver call of a running operation, which runs on the
+//   background executor with copies of its inputs; its result comes back on the main executor.
+// - A palette's generation rises by one with every cancellation and every new pass; every step
+//   after a callback or a completion checks that its pass still carries the current generation.
+// - Every waiter is resumed exactly once: with the results on completion, with nothing on
+//   cancellation, supersession or the coordinator's destruction. Callbacks run synchronously on
+//   the main thread and may start or cancel resolutions.
+// - Operation and observation tasks hold the coordinator weakly; destroying it cancels them, and a
+//   resolution still running on the background executor finishes without publishing anything.
+// - The custom identifier cache's lock is taken only around finding an entry, an entry's lock only
+//   around reading its state, never both.
+
+#include "foundation/async/executors/executor.h"
+#include "foundation/async/spawn.h"
+#include "foundation/async/task.h"
+#include "items/resolution/item_resolver.h"
+#include "items/resolution/resolution_admission.h"
+#include "items/volumes/volume_change.h"
+#include "store/zelmar_store.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace zelmar {
+
+class ItemResolutionCoordinator : public std::enable_shared_from_this<ItemResolutionCoordinator> {
+public:
+    using Results = std::vector<ResolvedItem>;
+    using ResultsCallback = std::function<void(const Results&)>;
+    using Trigger = ItemResolutionDiagnostics::Trigger;
+    using Evidence = ApplicationCustomizationIdentityEvidence;
+    // The customization identity service's continuation of an item's identity on save.
+    using ResolveCustomization =
+        std::function<PaletteItem(const PaletteItem& stored, PaletteItem updated, bool continuityIsProven,
+                                  bool recordsDestinationPath, const std::optional<Evidence>& evidence)>;
+    using OverrideChanged = std::function<void(const Uuid& itemID, const ApplicationCustomizationOverride&)>;
+
+    struct Dependencies {
+        ZelmarStore* store = nullptr;
+        ItemResolver resolver;
+        // Its `recordedVolumeInfo` decides admissions and volume-change refreshes.
+        BookmarkServices bookmarks;
+        ResolveCustomization resolveCustomization;
+        ItemResolutionDiagnostics diagnostics;
+        Executor* main = nullptr;
+        Executor* background = nullptr;
+    };
+
+    // The store and both executors must outlive the coordinator.
+    static std::shared_ptr<ItemResolutionCoordinator> create(Dependencies dependencies);
+    ~ItemResolutionCoordinator();
+    ItemResolutionCoordinator(const ItemResolutionCoordinator&) = delete;
+    ItemResolutionCoordinator& operator=(const ItemResolutionCoordinator&) = delete;
+
+    // The palette's resolvable items resolved, in palette order: nothing when the request was
+    // cancelled or superseded (or the coordinator is gone), empty for an unknown palette.
+    static Task<std::optional<Results>> resolveItems(std::weak_ptr<ItemResolutionCoordinator> coordinator,
+                                                     Uuid paletteID, std::optional<std::set<Uuid>> refreshing,
+                                                     Results reusing, bool forceRefresh, Trigger trigger,
+                                                     ResultsCallback onProgress, ResultsCallback onCompletion);
+    void cancelResolution(const Uuid& paletteID);
+    std::set<Uuid> itemIDsAffectedByVolumeChanges(const std::vector<VolumeChange>& changes, const Uuid& paletteID,
+                                                  const Results& resolvedItems) const;
+
+    std::uint64_t generation(const Uuid& paletteID) const;
+    const ItemResolver& resolver() const { return resolver_; }
+    void setOnApplicationCustomizationOverrideChanged(OverrideChanged callback) {
+        onOverrideChanged_ = std::move(callback);
+    }
+
+    // For tests and diagnostics: how many operations run, and how many wait.
+    std::size_t runningOperationCount() const;
+    std::size_t queuedOperationCount() const { return queuedResolutionIDs_.size(); }
+
+    // Items that take part in resolution: all but dividers, spacers, the Trash and Shortcuts.
+    static std::vector<PaletteItem> resolvableItems(const PaletteConfiguration& palette);
+    // The item with its five presentation-only fields reset.
+    static PaletteItem resolutionIdentity(PaletteItem item);
+
+private:
+    using Entry = ApplicationCustomAppIdentifierCache::Entry;
+    struct Waiter;
+    struct Pass;
+    struct Operation;
+    struct Observation;
+
+    explicit ItemResolutionCoordinator(Dependencies dependencies);
+
+    static Task<std::optional<Results>> awaitResolutionPass(std::weak_ptr<ItemResolutionCoordinator> coordinator,
+                                                            Uuid paletteID, std::optional<std::set<Uuid>> refreshing,
+                                                            Results reusing, bool forceRefresh, Trigger trigger,
+                                                            ResultsCallback onProgress, ResultsCallback onCompletion,
+                                                            Uuid requestID);
+    void beginResolutionPass(const Uuid& paletteID, const std::optional<std::set<Uuid>>& refreshing,
+                             const Results& reusing, bool forceRefresh, const Uuid& requestID, Waiter waiter);
+    void associateItem(Pass& pass, const PaletteItem& stored, bool fresh,
+                       const ItemResolutionDiagnostics::Caller& caller);
+    void cancelResolutionWaiter(const Uuid& paletteID, const Uuid& requestID);
+    void publishResolutionProgress(const Uuid& paletteID);
+    void emitJoinEvents(const Pass& pass, const ItemResolutionDiagnostics::Caller& caller) const;
+    void emitWaiterEndEvents(const Pass& pass, const ItemResolutionDiagnostics::Caller& caller, bool cancelled) const;
+    std::optional<ItemResolutionDiagnostics::Context> effectiveContext(const Uuid& operationID) const;
+
+    void startQueuedResolutionOperations();
+    void pruneQueuedResolutionOperations();
+    static Task<void> runResolutionOperation(std::weak_ptr<ItemResolutionCoordinator> coordinator, Uuid operationID,
+                                             PaletteItem item, ItemResolutionDiagnostics::Context context,
+                                             ItemResolver resolver, std::shared_ptr<Entry> entry, Executor* background);
+
+    void completeResolutionOperation(const Uuid& operationID, ItemResolution resolution,
+                                     const std::shared_ptr<Entry>& entry);
+    void publish(const Uuid& paletteID, const Operation& operation, const ItemResolution& resolution,
+                 const std::shared_ptr<Entry>& entry);
+    void saveResolvedItem(const PaletteItem& item, const Uuid& paletteID, bool continuityIsProven,
+                          const std::optional<Evidence>& evidence);
+    void followCustomAppIdentifier(const Uuid& itemID, const std::shared_ptr<Entry>& entry);
+    static Task<void> observeCustomAppIdentifier(std::weak_ptr<ItemResolutionCoordinator> coordinator, Uuid itemID,
+                                                 std::shared_ptr<Entry> entry);
+    void applyCustomAppIdentifier(const std::optional<std::string>& identifier, const Uuid& itemID);
+    std::shared_ptr<Entry> cacheEntry(const Uuid& itemID) const;
+
+    ZelmarStore& store_;
+    ItemResolver resolver_;
+    BookmarkServices bookmarks_;
+    ResolveCustomization resolveCustomization_;
+    ItemResolutionDiagnostics diagnostics_;
+    Executor& main_;
+    Executor& background_;
+    OverrideChanged onOverrideChanged_;
+
+    std::map<Uuid, std::uint64_t> resolutionGenerationByPaletteID_;
+    std::map<Uuid, Pass> resolutionPasses_;
+    std::map<Uuid, Operation> resolutionOperations_;
+    std::map<Uuid, ItemResolutionDiagnostics::Context> completingResolutionContexts_;
+    std::vector<Uuid> queuedResolutionIDs_;
+    std::map<Uuid, Observation> customAppIdentifierObservations_;
+    // Running operation tasks, cancelled when the coordinator goes away.
+    std::map<Uuid, TaskHandle<void>> operationTasks_;
+};
+
+} // namespace zelmar

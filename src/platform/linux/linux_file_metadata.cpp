@@ -1,0 +1,201 @@
+#include "platform/linux/linux_file_metadata.h"
+
+#include "foundation/plist/property_list.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zelmar::platform::linux_host {
+
+namespace {
+
+constexpr std::string_view kAliasMarker = "ZVAL";
+constexpr std::size_t kMaxAliasFileSize = 64 * 1024;
+constexpr std::size_t kInfoPlistLimit = 1024 * 1024;
+
+constexpr std::array<std::string_view, 18> kPackageExtensions = {
+    "app",   "bundle",   "framework", "plugin",      "pkg",        "mpkg",          "rtfd", "kext",  "xpc",
+    "appex", "prefpane", "saver",     "qlgenerator", "mdimporter", "photoslibrary", "key",  "pages", "numbers"};
+
+Error notFound(const std::string& path) {
+    return Error::cocoa(CocoaError::fileNoSuchFile, "The alias's target could not be found.", path);
+}
+
+std::string lowercased(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// The contents of a marker alias file, or nothing when the file at `path` is no such file. Opened
+// without following links and without blocking, so a FIFO swapped in cannot hang the reader.
+std::optional<Bytes> aliasFileContents(const std::string& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) {
+        return std::nullopt;
+    }
+    struct stat info {};
+    std::optional<Bytes> contents;
+    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<std::size_t>(info.st_size) >= kAliasMarker.size() &&
+        static_cast<std::size_t>(info.st_size) <= kMaxAliasFileSize) {
+        Bytes buffer(static_cast<std::size_t>(info.st_size));
+        std::size_t filled = 0;
+        while (filled < buffer.size()) {
+            const ssize_t count = ::read(descriptor, buffer.data() + filled, buffer.size() - filled);
+            if (count <= 0) {
+                break;
+            }
+            filled += static_cast<std::size_t>(count);
+        }
+        buffer.resize(filled);
+        if (buffer.size() >= kAliasMarker.size() &&
+            std::equal(kAliasMarker.begin(), kAliasMarker.end(), buffer.begin())) {
+            contents = Bytes(buffer.begin() + static_cast<std::ptrdiff_t>(kAliasMarker.size()), buffer.end());
+        }
+    }
+    ::close(descriptor);
+    return contents;
+}
+
+DirectoryHint hintFor(bool isDirectory) {
+    return isDirectory ? DirectoryHint::isDirectory : DirectoryHint::notDirectory;
+}
+
+} // namespace
+
+LinuxAliasFiles::LinuxAliasFiles(std::shared_ptr<FileSystem> fileSystem, std::shared_ptr<Bookmarks> bookmarks)
+    : fileSystem_(std::move(fileSystem)), bookmarks_(std::move(bookmarks)) {}
+
+Expected<bool, Error> LinuxAliasFiles::isAliasFile(const Url& url) const {
+    const Expected<FileStatus, Error> status = fileSystem_->stat(url.path(), StatLinks::noFollow);
+    if (!status) {
+        return unexpected(status.error());
+    }
+    if (S_ISLNK(status->mode)) {
+        return true;
+    }
+    return S_ISREG(status->mode) && aliasFileContents(url.path()).has_value();
+}
+
+Expected<Url, Error> LinuxAliasFiles::resolve(const Url& url, std::uint64_t options) const {
+    const std::string path = url.path();
+    const Expected<FileStatus, Error> status = fileSystem_->stat(path, StatLinks::noFollow);
+    if (!status) {
+        return unexpected(status.error());
+    }
+    if (S_ISLNK(status->mode)) {
+        // Loops and dangling links both fail here.
+        const Expected<FileStatus, Error> target = fileSystem_->stat(path, StatLinks::follow);
+        char resolved[PATH_MAX];
+        if (!target || ::realpath(path.c_str(), resolved) == nullptr) {
+            return unexpected(notFound(path));
+        }
+        return Url::fileURL(resolved, hintFor(S_ISDIR(target->mode)));
+    }
+    const std::optional<Bytes> data = S_ISREG(status->mode) ? aliasFileContents(path) : std::nullopt;
+    if (!data) {
+        return unexpected(Error::cocoa(CocoaError::fileReadUnknown, "The file is not an alias.", path));
+    }
+    auto resolution = bookmarks_->resolve(*data, options);
+    if (!resolution) {
+        return unexpected(resolution.error());
+    }
+    return resolution->url;
+}
+
+Expected<Bytes, Error> LinuxAliasFiles::bookmarkData(const Url& url) const {
+    const std::string path = url.path();
+    const Expected<FileStatus, Error> status = fileSystem_->stat(path, StatLinks::noFollow);
+    if (!status) {
+        return unexpected(status.error());
+    }
+    if (S_ISLNK(status->mode)) {
+        auto target = resolve(url, 0);
+        if (!target) {
+            return unexpected(target.error());
+        }
+        return bookmarks_->create(*target, kBookmarkCreationWithoutImplicitSecurityScope, true);
+    }
+    if (std::optional<Bytes> data = S_ISREG(status->mode) ? aliasFileContents(path) : std::nullopt) {
+        return *std::move(data);
+    }
+    return unexpected(Error::cocoa(CocoaError::fileReadUnknown, "The file is not an alias.", path));
+}
+
+Expected<void, Error> LinuxAliasFiles::createAliasFile(const Url& at, std::span<const std::uint8_t> bookmark) {
+    Bytes contents(kAliasMarker.size() + bookmark.size());
+    std::copy(kAliasMarker.begin(), kAliasMarker.end(), contents.begin());
+    std::copy(bookmark.begin(), bookmark.end(), contents.begin() + static_cast<std::ptrdiff_t>(kAliasMarker.size()));
+    return fileSystem_->writeAtomically(at.path(), contents);
+}
+
+LinuxFileMetadata::LinuxFileMetadata(std::shared_ptr<const FileSystem> fileSystem,
+                                     std::shared_ptr<const Volumes> volumes,
+                                     std::shared_ptr<const AliasFiles> aliasFiles)
+    : fileSystem_(std::move(fileSystem)), volumes_(std::move(volumes)), aliasFiles_(std::move(aliasFiles)) {}
+
+Expected<FileResourceValues, Error> LinuxFileMetadata::resourceValues(const Url& url) const {
+    const std::string path = url.standardized().path();
+    const Expected<FileStatus, Error> link = fileSystem_->stat(path, StatLinks::noFollow);
+    if (!link) {
+        return unexpected(link.error());
+    }
+    FileResourceValues values;
+    values.isSymbolicLink = S_ISLNK(link->mode);
+    // As on the Mac, the kind flags describe what a link leads to; a dangling link is a file.
+    const Expected<FileStatus, Error> target = fileSystem_->stat(path, StatLinks::follow);
+    const std::uint32_t mode = target ? target->mode : link->mode;
+    values.isDirectory = S_ISDIR(mode);
+    values.isRegularFile = S_ISREG(mode);
+    const std::string extension = lowercased(url.pathExtension());
+    const bool isApplication = *values.isDirectory && extension == "app" &&
+                               fileSystem_->stat(path + "/Contents/Info.plist", StatLinks::follow).has_value();
+    values.isApplication = isApplication;
+    values.isPackage = *values.isDirectory && std::find(kPackageExtensions.begin(), kPackageExtensions.end(),
+                                                        extension) != kPackageExtensions.end();
+    const std::optional<Url> mountPoint = volumes_->mountPoint(path);
+    values.isVolume = mountPoint && mountPoint->standardized().path() == path;
+    if (const Expected<bool, Error> alias = aliasFiles_->isAliasFile(url)) {
+        values.isAliasFile = *alias;
+    }
+    return values;
+}
+
+std::string LinuxFileMetadata::displayName(const std::string& path) const {
+    const Url url = Url::fileURL(path);
+    if (url.standardized().path() == "/") {
+        if (const Expected<VolumeInfo, Error> volume = volumes_->inspect(Url::fileURL("/", DirectoryHint::isDirectory));
+            volume && volume->localizedName && !volume->localizedName->empty()) {
+            return *volume->localizedName;
+        }
+        return "/";
+    }
+    if (lowercased(url.pathExtension()) == "app") {
+        return url.deletingPathExtension().lastPathComponent();
+    }
+    return url.lastPathComponent();
+}
+
+LinuxBundles::LinuxBundles(std::shared_ptr<const FileSystem> fileSystem) : fileSystem_(std::move(fileSystem)) {}
+
+std::optional<Bundle> LinuxBundles::open(const Url& url) const {
+    const std::string infoPath = url.standardized().path() + "/Contents/Info.plist";
+    const Expected<Bytes, Error> data = fileSystem_->readFile(infoPath, kInfoPlistLimit);
+    if (!data) {
+        return std::nullopt;
+    }
+    Expected<PlistValue, Error> info = readPlist(*data);
+    if (!info || !info->isDictionary()) {
+        return std::nullopt;
+    }
+    return Bundle{url, *std::move(info)};
+}
+
+} // namespace zelmar::platform::linux_host

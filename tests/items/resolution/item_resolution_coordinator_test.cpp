@@ -1,0 +1,287 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "foundation/async/executors/concurrent_queue.h"
+#include "support/items/item_store_fixture.h"
+
+#include <chrono>
+#include <latch>
+#include <thread>
+
+namespace zelmar::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using D = ItemResolutionDiagnostics;
+
+class ItemResolutionPassTest : public ItemStoreTest {
+protected:
+    std::vector<D::Admission> admissions() const {
+        std::vector<D::Admission> found;
+        std::lock_guard lock(disk_.mutex);
+        for (const auto& event : disk_.events) {
+            if (const auto* associated = std::get_if<D::Associated>(&event.value)) {
+                found.push_back(associated->admission);
+            }
+        }
+        return found;
+    }
+    template <typename Event> std::size_t count() const {
+        std::lock_guard lock(disk_.mutex);
+        return static_cast<std::size_t>(std::count_if(disk_.events.begin(), disk_.events.end(), [](const auto& event) {
+            return std::holds_alternative<Event>(event.value);
+        }));
+    }
+    ItemResolutionCoordinator& coordinator() { return itemStore_->resolution(); }
+};
+
+TEST_F(ItemResolutionPassTest, AnUnknownPaletteGivesAnEmptyListAndAPaletteOfDividersCompletesAtOnce) {
+    EXPECT_EQ(request(uuidNumber(77))->results, ItemStore::Results{});
+    const auto palette =
+        addPalette(1, {PaletteItem::makeDivider(uuidNumber(10)), PaletteItem::makeTrash(uuidNumber(11))});
+    const auto outcome = request(palette.id);
+    EXPECT_TRUE(outcome->delivered);
+    EXPECT_EQ(outcome->results, ItemStore::Results{});
+    EXPECT_EQ(outcome->completions.size(), 1u);
+}
+
+TEST_F(ItemResolutionPassTest, ResultsComeBackInPaletteOrderWithProgressOnTheWay) {
+    const auto palette = addPalette(1, {fileItem(10, "/Users/alex/A.txt"), PaletteItem::makeDivider(uuidNumber(11)),
+                                        fileItem(12, "/Users/alex/B.txt")});
+    const auto outcome = request(palette.id);
+    EXPECT_FALSE(outcome->delivered);
+    EXPECT_EQ(coordinator().generation(palette.id), 1u);
+    settle();
+    ASSERT_TRUE(outcome->results.has_value());
+    EXPECT_THAT(paths(*outcome->results), ElementsAre("/Users/alex/A.txt", "/Users/alex/B.txt"));
+    EXPECT_EQ(outcome->progress.size(), 2u);
+    EXPECT_EQ(outcome->completions.size(), 1u);
+}
+
+TEST_F(ItemResolutionPassTest, AnUnforcedSecondRequestJoinsAndBothReceiveTheSameResults) {
+    const auto palette = addPalette(1, {fileItem(10, "/Users/alex/A.txt")});
+    const auto first = request(palette.id);
+    const auto second = request(palette.id);
+    EXPECT_EQ(coordinator().generation(palette.id), 1u);
+    settle();
+    ASSERT_TRUE(first->results && second->results);
+    EXPECT_EQ(*first->results, *second->results);
+    EXPECT_THAT(admissions(), ElementsAre(D::Admission::new_, D::Admission::shared));
+    EXPECT_EQ(disk_.completed().size(), 1u);
+}
+
+TEST_F(ItemResolutionPassTest, AForcedRequestSupersedesTheRunningPassAndFollowsUpItsItem) {
+    const auto palette = addPalette(1, {fileItem(10, "/Users/alex/A.txt")});
+    const auto first = request(palette.id);
+    const auto forced = request(palette.id, true);
+    EXPECT_TRUE(first->delivered);
+    EXPECT_EQ(first->results, std::nullopt);
+    EXPECT_EQ(count<D::Discarded>(), 1u);
+    EXPECT_THAT(admissions(), ElementsAre(D::Admission::new_, D::Admission::followUp));
+    settle();
+    ASSERT_TRUE(forced->results.has_value());
+    // The running resolution was dropped and the item resolved a second time.
+    EXPECT_EQ(disk_.completed().size(), 2u);
+    EXPECT_EQ(disk_.completed().back().context.attempt, 2);
+}
+
+TEST_F(ItemResolutionPassTest, AnEditWhileAPassRunsGivesEveryWaiterNothingAndPublishesNothing) {
+    const auto palette = addPalette(1, {fileItem(10, "/Users/alex/A.txt"), fileItem(11, "/Users/alex/B.txt")});
+    const auto outcome = request(palette.id);
+    const std::size_t progressBefore = outcome->progress.size();
+    itemStore_->removeItem(uuidNumber(11), palette.id);
+    main_.runUntilIdle();
+    EXPECT_TRUE(outcome->delivered);
+    EXPECT_EQ(outcome->results, std::nullopt);
+    EXPECT_EQ(coordinator().generation(palette.id), 2u);
+    settle();
+    EXPECT_EQ(outcome->progress.size(), progressBefore);
+    EXPECT_TRUE(outcome->completions.empty());
+}
+
+TEST_F(ItemResolutionPassTest, CancellingOneOfTwoWaitersLeavesTheOtherToComplete) {
+    const auto palette = addPalette(1, {fileItem(10, "/Users/alex/A.txt")});
+    const auto first = request(palette.id);
+    const auto second = request(palette.id);
+    handles_[0].cancel();
+    main_.runUntilIdle();
+    EXPECT_TRUE(first->delivered);
+    EXPECT_EQ(first->results, std::nullopt);
+    EXPECT_EQ(count<D::Cancelled>(), 1u);
+    settle();
+    EXPECT_TRUE(second->results.has_value());
+}
+
+TEST_F(ItemResolutionPassTest, ReusedResultsDifferingOnlyInPresentationAreKeptWithTheCurrentItem) {
+    PaletteItem a = fileItem(10, "/Users/alex/A.txt");
+    PaletteItem b = fileItem(11, "/Users/alex/B.txt");
+    const auto palette = addPalette(1, {a, b});
+    ResolvedItem oldA{palette.items[0], Url::fileURL(a.path)};
+    oldA.item.folderIconStyle = FolderIconStyle::empty;
+    ResolvedItem oldB{palette.items[1], Url::fileURL(b.path)};
+    oldB.item.path = "/Users/alex/Elsewhere.txt";
+    const auto outcome = request(palette.id, false, std::set<Uuid>{}, {oldA, oldB});
+    ASSERT_EQ(outcome->progress.size(), 1u);
+    EXPECT_EQ(outcome->progress[0].size(), 1u);
+    EXPECT_EQ(outcome->progress[0][0].item, palette.items[0]);
+    settle();
+    EXPECT_EQ(disk_.completed().size(), 1u);
+}
+
+TEST_F(ItemResolutionPassTest, AFinishedResolutionIsSavedAndKeepsSettingsChangedMeanwhile) {
+    disk_.paths.insert("/Users/alex/Archive/A.txt");
+    disk_.resolving.insert_or_assign("a",
+                                     platform::BookmarkResolution{Url::fileURL("/Users/alex/Archive/A.txt"), false});
+    PaletteItem a = fileItem(10, "/Users/alex/A.txt");
+    a.bookmark = test_support::bookmarkOf("a");
+    const auto palette = addPalette(1, {a});
+    const auto outcome = request(palette.id);
+    PaletteConfiguration changed = *store_->palette(palette.id);
+    changed.items[0].folderIconStyle = FolderIconStyle::full;
+    store_->updatePalette(changed);
+    settle();
+    ASSERT_TRUE(outcome->results.has_value());
+    const PaletteItem saved = store_->palette(palette.id)->items[0];
+    EXPECT_EQ(saved.path, "/Users/alex/Archive/A.txt");
+    EXPECT_EQ(saved.folderIconStyle, FolderIconStyle::full);
+    EXPECT_EQ((*outcome->results)[0].item, saved);
+}
+
+TEST_F(ItemResolutionPassTest, LocalOperationsRunTwoAtATimeInQueueOrder) {
+    std::vector<PaletteItem> items;
+    for (int number = 10; number < 15; ++number) {
+        PaletteItem item = fileItem(number, "/Users/alex/" + std::to_string(number));
+        item.bookmark = test_support::bookmarkOf(item.path);
+        items.push_back(item);
+    }
+    const auto palette = addPalette(1, items);
+    const auto outcome = request(palette.id);
+    EXPECT_EQ(coordinator().runningOperationCount(), 2u);
+    EXPECT_EQ(coordinator().queuedOperationCount(), 3u);
+    background_.runOne();
+    main_.runUntilIdle();
+    EXPECT_EQ(coordinator().runningOperationCount(), 2u);
+    EXPECT_EQ(coordinator().queuedOperationCount(), 2u);
+    settle();
+    const auto done = disk_.completed();
+    ASSERT_EQ(done.size(), 5u);
+    EXPECT_EQ(done[2].path, "/Users/alex/12");
+    EXPECT_TRUE(outcome->results.has_value());
+}
+
+TEST_F(ItemResolutionPassTest, OneServerRunsOneOperationWhileAnotherServerRunsBeside) {
+    const auto onServer = [this](int number, std::string server) {
+        PaletteItem item = fileItem(number, "/Volumes/" + std::to_string(number));
+        item.bookmark = test_support::bookmarkOf(item.path);
+        disk_.recorded[item.path] = {false, Url::parse("smb://" + server + "/Share").value()};
+        return item;
+    };
+    PaletteItem unknown = fileItem(13, "/Users/alex/NoBookmark");
+    const auto palette = addPalette(1, {onServer(10, "NAS."), onServer(11, "nas"), onServer(12, "other"), unknown});
+    request(palette.id);
+    // The two spellings of one server share a group: 11 waits, 12 runs beside 10, and 13 (no
+    // locality) waits for a network slot.
+    EXPECT_EQ(coordinator().runningOperationCount(), 2u);
+    background_.runOne();
+    main_.runUntilIdle();
+    settle();
+    const auto done = disk_.completed();
+    ASSERT_EQ(done.size(), 4u);
+    EXPECT_EQ(done[0].path, "/Volumes/10");
+    EXPECT_EQ(done[1].path, "/Volumes/12");
+}
+
+TEST(ResolutionAdmissionTest, FollowsRecordedVolumesAndRemountAddresses) {
+    struct Case {
+        const char* name;
+        std::optional<platform::RecordedVolumeInfo> bookmark;
+        std::optional<VolumeReference> volume;
+        std::set<ResolutionNetworkGroup> groups;
+    };
+    const auto smb = [](std::string text) { return Url::parse(text).value(); };
+    const Case cases[] = {
+        {"LocalBookmark", platform::RecordedVolumeInfo{true, std::nullopt}, std::nullopt, {}},
+        {"NetworkBookmark",
+         platform::RecordedVolumeInfo{false, smb("smb://Server.Example./Share")},
+         std::nullopt,
+         {ResolutionNetworkGroup::named("server.example")}},
+        {"NetworkWithoutServer",
+         platform::RecordedVolumeInfo{false, std::nullopt},
+         std::nullopt,
+         {ResolutionNetworkGroup::unknown()}},
+        {"NothingRecorded", std::nullopt, std::nullopt, {ResolutionNetworkGroup::unknown()}},
+        {"StartupDisk",
+         std::nullopt,
+         VolumeReference{"Disk", std::nullopt, std::nullopt, std::nullopt, std::nullopt, true},
+         {}},
+        {"VolumeRemountNamesTheServer",
+         platform::RecordedVolumeInfo{true, std::nullopt},
+         VolumeReference{"Share", std::nullopt, "smb://NAS/Share"},
+         {ResolutionNetworkGroup::named("nas")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaletteItem item = PaletteItem::makeBareItem(uuidNumber(1), PaletteItemKind::file);
+        if (c.bookmark) {
+            item.bookmark = test_support::bookmarkOf("b");
+        }
+        item.volume = c.volume;
+        const auto info = c.bookmark.value_or(platform::RecordedVolumeInfo{});
+        EXPECT_EQ(ResolutionAdmission::of(item, [&](std::span<const std::uint8_t>) { return info; }).networkGroups,
+                  c.groups);
+    }
+}
+
+TEST_F(ItemResolutionPassTest, DestroyingTheStoreMidPassEndsItsWaitersAndTasksSafely) {
+    const auto palette = addPalette(1, {fileItem(10, "/Users/alex/A.txt"), fileItem(11, "/Users/alex/B.txt")});
+    const auto outcome = request(palette.id);
+    background_.runOne();
+    itemStore_.reset();
+    settle();
+    EXPECT_TRUE(outcome->delivered);
+    EXPECT_EQ(outcome->results, std::nullopt);
+    EXPECT_EQ(store_->palette(palette.id)->items.size(), 2u);
+}
+
+TEST_F(ItemResolutionPassTest, ASlowVolumeNeverStopsTheMainExecutor) {
+    std::latch entered(1);
+    std::latch release(1);
+    disk_.paths.insert("/Volumes/Slow/File");
+    ConcurrentQueue queue("slow volume", 2);
+    {
+        ItemStore::Dependencies slow;
+        slow.resolution.store = store_.get();
+        slow.resolution.resolver = disk_.resolver();
+        slow.resolution.resolver.fileExistence.exists = [&](const Url&) {
+            entered.count_down();
+            release.wait();
+            return true;
+        };
+        slow.resolution.main = &main_;
+        slow.resolution.background = &queue;
+        itemStore_ = std::make_unique<ItemStore>(std::move(slow));
+    }
+    PaletteItem item = PaletteItem::makeBareItem(uuidNumber(10), PaletteItemKind::file);
+    item.path = "/Volumes/Slow/File";
+    const auto palette = addPalette(1, {item});
+    const auto outcome = request(palette.id);
+    entered.wait();
+    int turns = 0;
+    for (int job = 0; job < 3; ++job) {
+        main_.post([&turns] { ++turns; });
+    }
+    main_.runUntilIdle();
+    EXPECT_EQ(turns, 3);
+    EXPECT_FALSE(outcome->delivered);
+    release.count_down();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!outcome->delivered && std::chrono::steady_clock::now() < deadline) {
+        main_.runUntilIdle();
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(outcome->results.has_value());
+    itemStore_.reset();
+}
+
+} // namespace
+} // namespace zelmar::testing
