@@ -40,6 +40,8 @@ struct ResolvedItem {
     std::optional<Url> volumeRemountURL = std::nullopt;
     std::optional<FolderAliasTarget> folderAliasTarget = std::nullopt;
     std::optional<Url> folderAliasTargetBookmarkURL = std::nullopt;
+    // The most recent attempt to mount the item's volume failed (kept until the item resolves).
+    bool mountAttemptFailed = false;
 
     // The folder whose contents the item shows: only for a resolved item; the reachable alias
     // target, else the item's own location for folders and volumes.

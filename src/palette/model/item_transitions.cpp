@@ -196,6 +196,19 @@ void ItemTransitions::refreshCells(const Cells& cells) {
     }
 }
 
+void ItemTransitions::decorateCells(const std::function<Cells(const Cells&)>& decorate) {
+    const auto& held = presentation_.get();
+    if (!held) {
+        return;
+    }
+    ItemTransitionPresentation decorated = *held;
+    decorated.items = decorate(held->items);
+    decorated.targetItems = decorate(held->targetItems);
+    if (decorated.items != held->items || decorated.targetItems != held->targetItems) {
+        assign(std::move(decorated));
+    }
+}
+
 ItemTransitions::Cells ItemTransitions::mergeDepartingItems(const Cells& previousItems, const Cells& newItems,
                                                             const PresentationItemIDs& departures) {
     Cells result = newItems;
