@@ -200,8 +200,8 @@ protected:
     }
 
     static PaletteConfiguration palette(int number, std::string name, const Uuid& display) {
-        PaletteConfiguration configuration = testing::makePalette(number, std::move(name));
-        configuration.singleDisplayRecordID = display;
+        PaletteConfiguration configuration = PaletteConfiguration::makeNew(name, display);
+        configuration.id = uuidNumber(number);
         return configuration;
     }
 
