@@ -6,7 +6,10 @@
 #include "central/placement_synchronization.h"
 #include "display/display_directory.h"
 #include "display/dock_position_monitor.h"
+#include "foundation/logging/loggers.h"
+#include "foundation/observation/observation_tracking.h"
 #include "foundation/observation/observe.h"
+#include "model/palettes/unique_palette_name.h"
 #include "running/monitor/running_application_monitor.h"
 #include "running/windows/running_application_window_monitor.h"
 #include "store/zelmar_store.h"
@@ -42,7 +45,11 @@ ZelmarModel::ZelmarModel(Private, ZelmarModelEnvironment environment)
       applicationCustomizationIdentities_(environment.applicationCustomizationIdentities),
       applicationLaunchFeedback_(environment.applicationLaunchFeedback),
       displayName_(std::move(environment.displayName)), nameLineBreaker_(std::move(environment.nameLineBreaker)),
-      supportsFolderIconState_(environment.supportsFolderIconState) {}
+      supportsFolderIconState_(environment.supportsFolderIconState),
+      creation_(store_, displayDirectory_, [this](const Uuid& paletteID, const Uuid& displayID) {
+          const std::shared_ptr<PaletteModel> model = paletteModel(paletteID, displayID);
+          return model ? std::optional(model->computeMetrics()) : std::nullopt;
+      }) {}
 
 ZelmarModel::~ZelmarModel() {
     if (dockPositionMonitor_ != nullptr) {
@@ -436,6 +443,140 @@ void ZelmarModel::reportContextMenuTracking(const Uuid& paletteID, const std::op
     const std::shared_ptr<PaletteModel> model = paletteModel(paletteID, displayRecordID);
     if (model && onPaletteContextMenuTracking) {
         onPaletteContextMenuTracking(PaletteInstanceID{model->id(), model->displayRecordID()}, isOpen);
+    }
+}
+
+std::optional<PaletteConfiguration>
+ZelmarModel::firstLaunchPaletteCandidate(const std::vector<platform::DisplayID>& preferredDisplayNumbers) const {
+    std::vector<DisplayDirectory::AttachedDisplay> eligible;
+    for (const auto& display : displayDirectory_.attachedDisplays()) {
+        if (std::any_of(store_.displayRecords().begin(), store_.displayRecords().end(),
+                        [&](const DisplayRecord& record) { return record.id == display.id(); })) {
+            eligible.push_back(display);
+        }
+    }
+    std::vector<DisplayDirectory::AttachedDisplay> ordered;
+    const auto take = [&](const auto& matches) {
+        const auto found = std::find_if(eligible.begin(), eligible.end(), matches);
+        if (found != eligible.end()) {
+            ordered.push_back(*found);
+            eligible.erase(found);
+        }
+    };
+    for (const platform::DisplayID number : preferredDisplayNumbers) {
+        take([&](const auto& display) { return display.snapshot.directDisplayID == number; });
+    }
+    ordered.insert(ordered.end(), eligible.begin(), eligible.end());
+
+    for (const auto& display : ordered) {
+        const std::vector<PaletteConfiguration> palettes = store_.palettesForDisplay(display.id());
+        const ResolutionKey resolution(display.snapshot.frame.size.width, display.snapshot.frame.size.height,
+                                       display.snapshot.scale);
+        const auto anchor = [&](const PaletteConfiguration& palette) -> std::optional<PaletteAnchor> {
+            if (const auto placement = palette.placements.find(resolution); placement != palette.placements.end()) {
+                return placement->second.anchor;
+            }
+            return palette.relativePlacement ? std::optional(palette.relativePlacement->anchor) : std::nullopt;
+        };
+        for (const PaletteEdge edge : {PaletteEdge::bottom, PaletteEdge::left, PaletteEdge::right, PaletteEdge::top}) {
+            std::vector<PaletteConfiguration> group;
+            std::copy_if(palettes.begin(), palettes.end(), std::back_inserter(group),
+                         [&](const auto& palette) { return palette.edge == edge; });
+            if (group.empty()) {
+                continue;
+            }
+            const auto centred = std::find_if(group.begin(), group.end(), [&](const auto& palette) {
+                return anchor(palette) == PaletteAnchor::center;
+            });
+            return centred != group.end() ? *centred : group.front();
+        }
+    }
+    return std::nullopt;
+}
+
+PaletteConfiguration ZelmarModel::makeFirstLaunchPalette(const DisplayDirectory::AttachedDisplay& display,
+                                                         PaletteEdge dockEdge) {
+    const PalettePreset& preset = PalettePreset::empty();
+    std::set<std::string> names;
+    for (const PaletteConfiguration& palette : store_.palettesForDisplay(display.id())) {
+        names.insert(palette.name);
+    }
+    const std::vector<PreferredPaletteLocation> candidates =
+        dockEdge == PaletteEdge::bottom
+            ? std::vector<PreferredPaletteLocation>{{PaletteEdge::bottom, PaletteAnchor::cornerMin},
+                                                    {PaletteEdge::bottom, PaletteAnchor::cornerMax}}
+            : std::vector<PreferredPaletteLocation>{{PaletteEdge::bottom, PaletteAnchor::center}};
+    return creation_.makePaletteFromPreset(uniquePaletteName(preset.defaultPaletteName, names), display.id(), preset,
+                                           candidates);
+}
+
+void ZelmarModel::beginEditingPalette(PaletteModel& model) {
+    const PaletteModels table = paletteModels();
+    for (const auto& other : table) {
+        if (other.get() != &model && other->displayRecordID() == model.displayRecordID() && other->editingMode() &&
+            other->editingMode()->kind == EditingMode::Kind::plain) {
+            other->setEditingMode(std::nullopt);
+        }
+    }
+    model.setEditingMode(EditingMode::plain());
+}
+
+bool ZelmarModel::beginFirstLaunchExperience(const Uuid& paletteID) {
+    const std::shared_ptr<PaletteModel> model = paletteModel(paletteID);
+    if (!model) {
+        Loggers::windows.error("Could not begin the first-launch experience for missing palette %{public}s",
+                               paletteID.uuidString());
+        return false;
+    }
+    if (model->requests().isFirstLaunchPalette()) {
+        return true;
+    }
+    model->markFirstLaunchPalette();
+    beginEditingPalette(*model);
+    if (hasPresentedPalettesEditor || !model->configuration().items.empty() || !model->presentationItems().empty()) {
+        requestEditPalette(model->id(), model->displayRecordID());
+    } else {
+        deferredFirstLaunchPaletteID_.set(PaletteInstanceID{model->id(), model->displayRecordID()});
+        resumeDeferredFirstLaunch();
+    }
+    return true;
+}
+
+void ZelmarModel::resumeDeferredFirstLaunch() {
+    const std::optional<PaletteInstanceID> deferred = deferredFirstLaunchPaletteID();
+    if (!deferred) {
+        deferredFirstLaunchObservation_ = {};
+        return;
+    }
+    enum class Outcome { giveUp, wait, open };
+    Outcome outcome = Outcome::giveUp;
+    deferredFirstLaunchObservation_ = withObservationTracking(
+        [&] {
+            const std::shared_ptr<PaletteModel> model = paletteModel(deferred->paletteID, deferred->displayRecordID);
+            if (!model || !model->isEditing()) {
+                outcome = Outcome::giveUp;
+            } else if (model->requests().showsFirstLaunchPopover() && model->configuration().items.empty() &&
+                       model->presentationItems().empty()) {
+                outcome = Outcome::wait;
+            } else {
+                outcome = Outcome::open;
+            }
+        },
+        [this, weak = weak_from_this()] {
+            // Checked again once the change that fired is complete, never inside its setter.
+            mainExecutor_.post([weak] {
+                if (const auto self = weak.lock()) {
+                    self->resumeDeferredFirstLaunch();
+                }
+            });
+        });
+    if (outcome == Outcome::wait) {
+        return;
+    }
+    deferredFirstLaunchObservation_ = {};
+    deferredFirstLaunchPaletteID_.set(std::nullopt);
+    if (outcome == Outcome::open) {
+        requestEditPalette(deferred->paletteID, deferred->displayRecordID);
     }
 }
 

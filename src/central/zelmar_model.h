@@ -28,6 +28,7 @@
 
 #include "central/application_delivery.h"
 #include "central/central_monitors.h"
+#include "central/palette_creation.h"
 #include "central/palette_states.h"
 #include "central/resolution_delivery.h"
 #include "foundation/async/executors/executor.h"
@@ -138,6 +139,32 @@ public:
     std::function<void(const std::set<std::string>&)> onItemIconSourcesChanged;
     void refreshPresentationDecorations();
 
+    // New palettes; the caller synchronizes afterwards.
+    PaletteCreation& paletteCreation() { return creation_; }
+    PaletteConfiguration makePaletteFromPreset(std::string_view name, const Uuid& displayRecordID,
+                                               const PalettePreset& preset,
+                                               const std::vector<PreferredPaletteLocation>& candidates) {
+        return creation_.makePaletteFromPreset(name, displayRecordID, preset, candidates);
+    }
+    PaletteConfiguration makePaletteFromDockImport(std::string_view name, const Uuid& displayRecordID,
+                                                   const ZelmarVekDockImport& dockImport, double dockTileSize,
+                                                   bool replacesMacOSDock) {
+        return creation_.makePaletteFromDockImport(name, displayRecordID, dockImport, dockTileSize, replacesMacOSDock);
+    }
+
+    // The first launch: which stored palette to introduce, a new one when there is none, and the
+    // start of the experience (edit mode, then the editor, deferred while the palette is empty).
+    std::optional<PaletteConfiguration>
+    firstLaunchPaletteCandidate(const std::vector<platform::DisplayID>& preferredDisplayNumbers) const;
+    PaletteConfiguration makeFirstLaunchPalette(const DisplayDirectory::AttachedDisplay& display, PaletteEdge dockEdge);
+    bool beginFirstLaunchExperience(const Uuid& paletteID);
+    const std::optional<PaletteInstanceID>& deferredFirstLaunchPaletteID() const {
+        return deferredFirstLaunchPaletteID_.get();
+    }
+    bool hasPresentedPalettesEditor = false;
+    // Plain edit mode for one model; other palettes on its display leave plain edit mode.
+    void beginEditingPalette(PaletteModel& model);
+
     // Services to the palette models and requests from their views.
     void reloadStoredPaletteConfiguration(const Uuid& paletteID);
     bool mayReconcileApplicationPositions(const PaletteModel& model) const;
@@ -155,6 +182,7 @@ private:
                                                    const std::shared_ptr<PaletteOwnershipState>& ownership,
                                                    const std::shared_ptr<IconSizingAccess>& iconSizing);
     void applyIconSettings(bool showsTrash);
+    void resumeDeferredFirstLaunch();
     ApplicationDeliveryContext deliveryContext();
 
     ZelmarStore& store_;
@@ -187,6 +215,9 @@ private:
     Observed<std::set<std::string>> unavailableShortcutIDs_;
     ResolutionDelivery resolution_;
     ApplicationDelivery delivery_;
+    PaletteCreation creation_;
+    Observed<std::optional<PaletteInstanceID>> deferredFirstLaunchPaletteID_;
+    ObservationHandle deferredFirstLaunchObservation_;
 
     ObservationHandle storeObservation_;
     ObservationHandle displaysObservation_;
