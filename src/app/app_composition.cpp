@@ -1,5 +1,7 @@
 #include "app/app_composition.h"
 
+#include "central/fresh_palette_states.h"
+
 #include "display/dock_geometry.h"
 #include "items/customization/identity/custom_app_identifier_cache_access.h"
 #include "items/customization/identity/live_application_exclusion_identity_resolver.h"
@@ -105,6 +107,7 @@ std::unique_ptr<AppComposition> AppComposition::create(const platform::Host& hos
     composition->composeFileOperations(host, mainExecutor, clock);
     composition->composeCustomAppIdentifiers(host, clock);
     composition->composeRunningApplications(host, mainExecutor, clock);
+    composition->composeCentralModel(mainExecutor);
     return composition;
 }
 
@@ -179,6 +182,11 @@ void AppComposition::composeRunningApplications(const platform::Host& host, Main
         store_->global().usePrivateLaunchServicesApplicationMonitoring);
 }
 
+void AppComposition::composeCentralModel(MainExecutor& mainExecutor) {
+    zelmarModel_ = ZelmarModel::create(ZelmarModelEnvironment(*store_, *displayDirectory_, *runningApplicationMonitor_,
+                                                              mainExecutor, std::make_shared<FreshPaletteStates>()));
+}
+
 void AppComposition::startWatchingDisplays(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock) {
     reservationEnvironment_ = std::make_unique<ZelmarVekDockReservationEnvironment>(
         ScreenSource::live(*host.screens), liveNativeAccess(*host.dockPrivate, *host.screens));
@@ -207,6 +215,8 @@ void AppComposition::prepareToQuit() {
     preparedToQuit_ = true;
     exclusionsObservation_ = {};
     exclusionIdentityInvalidations_.clear();
+    // The central model would start the monitor again on the next change it sees.
+    zelmarModel_.reset();
     displayWatcher_->stop();
     runningApplicationMonitor_->stopMonitoring();
     store_->flushPendingWrites();

@@ -12,6 +12,9 @@
 //   every volume mount.
 // - `runningApplicationMonitor` is the one monitor of running applications, built stopped with the
 //   stored backend preference; whoever needs running applications starts and stops it.
+// - `zelmarModel` is the central model: one palette model per palette and display, kept in step
+//   with the store, the displays and the running applications (it starts and stops the monitor).
+//   Until the remembering ownership state is composed in, its palettes use FreshPaletteStates.
 // - `customAppIdentifiers` is the one cache of custom application identifiers; the monitor reads
 //   through it, and every later holder gets this same instance.
 // - The store finds exclusion identities through ExclusionIdentityFailures: an application that
@@ -25,6 +28,7 @@
 
 #include "app/exclusion_identity_failures.h"
 #include "app/store_display_records.h"
+#include "central/zelmar_model.h"
 #include "display/display_change_watcher.h"
 #include "display/display_directory.h"
 #include "display/dock_reservation_environment.h"
@@ -63,6 +67,7 @@ public:
         return customAppIdentifiers_;
     }
     const ExclusionIdentityFailures& exclusionIdentityFailures() const { return *exclusionIdentityFailures_; }
+    ZelmarModel& zelmarModel() { return *zelmarModel_; }
 
     // Emitted each time a screen change has settled and reached the display directory.
     Signal<>& displaysSettled() { return displaysSettled_; }
@@ -76,6 +81,7 @@ private:
     void composeFileOperations(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock);
     void composeCustomAppIdentifiers(const platform::Host& host, Clock& clock);
     void composeRunningApplications(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock);
+    void composeCentralModel(MainExecutor& mainExecutor);
 
     std::shared_ptr<ExclusionIdentityFailures> exclusionIdentityFailures_;
     std::unique_ptr<ZelmarStore> store_;
@@ -99,6 +105,7 @@ private:
     // Registry snapshots and customization inspections run here, away from the main thread.
     std::unique_ptr<ConcurrentQueue> runningWork_;
     std::shared_ptr<RunningApplicationMonitor> runningApplicationMonitor_;
+    std::shared_ptr<ZelmarModel> zelmarModel_;
     Signal<> displaysSettled_;
     bool preparedToQuit_ = false;
 };

@@ -206,15 +206,36 @@ void ItemTransitions::refreshCells(const Cells& cells) {
     }
 }
 
+void ItemTransitions::decorateCells(const std::function<Cells(const Cells&)>& decorate) {
+    const auto& held = presentation_.get();
+    if (!held) {
+        return;
+    }
+    ItemTransitionPresentation decorated = *held;
+    decorated.items = decorate(held->items);
+    decorated.targetItems = decorate(held->targetItems);
+    if (decorated.items != held->items || decorated.targetItems != held->targetItems) {
+        assign(std::move(decorated));
+    }
+}
+
 ItemTransitions::Cells ItemTransitions::mergeDepartingItems(const Cells& previousItems, const Cells& newItems,
                                                             const PresentationItemIDs& departures) {
-    Cells result = newItems;
+    // Each departing cell goes back to its old index, or to the end when the list is shorter by
+    // then; built in one pass, since inserting one by one is quadratic in long lists.
+    Cells result;
+    result.reserve(newItems.size() + departures.size());
+    auto next = newItems.begin();
     for (std::size_t index = 0; index < previousItems.size(); ++index) {
-        if (departures.contains(previousItems[index].id)) {
-            const std::size_t at = std::min(index, result.size());
-            result.insert(result.begin() + static_cast<std::ptrdiff_t>(at), previousItems[index]);
+        if (!departures.contains(previousItems[index].id)) {
+            continue;
         }
+        while (result.size() < index && next != newItems.end()) {
+            result.push_back(*next++);
+        }
+        result.push_back(previousItems[index]);
     }
+    result.insert(result.end(), next, newItems.end());
     return result;
 }
 

@@ -54,6 +54,9 @@ public:
     // Shows the current decoration of the given cells in the transition, without changing which
     // cells move.
     void refreshCells(const Cells& cells);
+    // Passes the running transition's two cell lists through `decorate`; stores the result only
+    // when either list changed.
+    void decorateCells(const std::function<Cells(const Cells&)>& decorate);
 
     // The cells after a change with the departing earlier cells put back, each at the smaller of
     // its earlier index and the result's length at that point.

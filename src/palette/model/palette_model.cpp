@@ -385,6 +385,14 @@ PaletteModel::Cells PaletteModel::decoratePresentationItems(const Cells& cells) 
     return decorated;
 }
 
+void PaletteModel::refreshPresentationDecorations() {
+    Cells decorated = decoratePresentationItems(presentationItems());
+    if (decorated != presentationItems()) {
+        presentationItems_.set(std::move(decorated));
+    }
+    transitions_.decorateCells([this](const Cells& cells) { return decoratePresentationItems(cells); });
+}
+
 bool PaletteModel::isPlacementCandidate(const Cell& cell) const {
     if (contentLayout_.placementExcludedItemIDs.contains(cell.id) || cell.isHandoff()) {
         return false;

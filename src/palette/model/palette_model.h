@@ -112,14 +112,24 @@ public:
     void setAvailableRunningApplications(std::vector<RunningApplicationDescriptor> applications) {
         availableRunningApplications_ = std::move(applications);
     }
+    const std::map<std::string, SavedApplicationDescriptor>& savedApplications() const { return savedApplications_; }
     void setSavedApplications(std::map<std::string, SavedApplicationDescriptor> applications) {
         savedApplications_ = std::move(applications);
+    }
+    const std::set<std::string>& globallyExcludedRunningApplicationBundleIdentifiers() const {
+        return globallyExcludedRunningApplicationBundleIdentifiers_;
     }
     void setGloballyExcludedRunningApplicationBundleIdentifiers(std::set<std::string> bundleIdentifiers) {
         globallyExcludedRunningApplicationBundleIdentifiers_ = std::move(bundleIdentifiers);
     }
+    const std::optional<std::set<std::int32_t>>& displayFilteredRunningApplicationProcessIdentifiers() const {
+        return displayFilteredRunningApplicationProcessIdentifiers_;
+    }
     void setDisplayFilteredRunningApplicationProcessIdentifiers(std::optional<std::set<std::int32_t>> processes) {
         displayFilteredRunningApplicationProcessIdentifiers_ = std::move(processes);
+    }
+    const std::optional<HandoffActivityDescriptor>& availableHandoffActivity() const {
+        return availableHandoffActivity_;
     }
     void setAvailableHandoffActivity(std::optional<HandoffActivityDescriptor> activity) {
         availableHandoffActivity_ = std::move(activity);
@@ -186,6 +196,9 @@ public:
                                                  const std::vector<DividerApplicationConversion>& conversions);
     Cell decoratePresentationItem(const Cell& cell) const;
     Cells decoratePresentationItems(const Cells& cells) const;
+    // Decorates the published cells and those of a running transition again (customization,
+    // extensions, Shortcut availability); each list is replaced only when a cell changed.
+    void refreshPresentationDecorations();
     bool isPlacementCandidate(const Cell& cell) const;
     static bool isUnbackedRunningApplicationCell(const Cell& cell, const RunningApplicationIdentity& identity);
     Cells runningApplicationSectionItems() const;

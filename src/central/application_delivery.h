@@ -1,0 +1,96 @@
+#pragma once
+
+// ApplicationDelivery: the one road by which running applications, saved applications, the Handoff
+// item, the global exclusions and the per-display process filter reach the palette models. Each
+// pass also decides which system monitors run (running applications, window polling, the Dock
+// mirror's demand), keeps every ownership state current and reports application icons to redraw.
+//
+// - A palette model whose inputs are all unchanged is left alone (no recomputation); every
+//   ownership state still counts one revision per pass.
+// - When recording the claim evidence changed a stored palette, the pass stops and asks for a
+//   synchronization instead, which delivers again; no model receives the old inputs.
+// - Window-list frames are flipped against the primary display (the one whose frame origin is
+//   0,0), not against whichever display happens to be listed first.
+// Main thread only. It keeps the display scopes of the previous pass and the icon sources seen.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "display/display_directory.h"
+#include "model/applications/running_application_descriptor.h"
+#include "model/palettes/handoff_activity_descriptor.h"
+#include "model/placement/palette_instance_id.h"
+#include "model/placement/running_application_behavior.h"
+#include "running/windows/running_application_window.h"
+
+namespace zelmar {
+
+class PaletteModel;
+class PaletteOwnershipState;
+class ZelmarStore;
+class RunningApplicationMonitoring;
+class RunningApplicationWindowMonitoring;
+class DockBadgeMonitoring;
+class ApplicationCustomizationIdentityService;
+class ApplicationLaunchFeedback;
+
+struct ApplicationDeliveryContext {
+    const std::vector<std::shared_ptr<PaletteModel>>& paletteModels;
+    const std::map<Uuid, std::shared_ptr<PaletteOwnershipState>>& ownershipByPalette;
+    ZelmarStore& store;
+    const DisplayDirectory& displayDirectory;
+    RunningApplicationMonitoring& runningApplicationMonitor;
+    RunningApplicationWindowMonitoring* windowMonitor;
+    DockBadgeMonitoring& dockBadgeMonitor;
+    ApplicationCustomizationIdentityService* applicationCustomizationIdentities;
+    ApplicationLaunchFeedback* applicationLaunchFeedback;
+    std::function<bool()> hasSpaceReservingPaletteOnAttachedDisplay;
+    // Runs the palette-model synchronization with the pass's two flags.
+    std::function<void(bool, bool)> synchronize;
+    const std::function<void(const std::set<std::string>&)>& onApplicationIconSourcesChanged;
+};
+
+class ApplicationDelivery {
+public:
+    void deliver(const ApplicationDeliveryContext& context, bool animated, bool refreshingApplicationIconSources);
+
+    const std::optional<std::map<PaletteInstanceID, RunningApplicationDisplayScope>>& displayScopes() const {
+        return displayScopes_;
+    }
+
+    // The bundle identifiers whose application icon source changed since the previous call (a new
+    // identity, a moved bundle or executable, another Handoff application); the first call only
+    // records.
+    std::set<std::string> applicationIconSourceChanges(const std::vector<RunningApplicationDescriptor>& applications,
+                                                       const std::optional<HandoffActivityDescriptor>& handoff);
+
+    // One entry per attached display, with frames in window-list space (top left origin).
+    static std::vector<RunningApplicationWindowDisplay>
+    windowDisplays(const std::vector<DisplayDirectory::AttachedDisplay>& displays);
+
+private:
+    struct IconSource {
+        RunningApplicationIdentity identity;
+        std::optional<Url> bundleURL;
+        std::optional<Url> executableURL;
+
+        bool operator==(const IconSource&) const = default;
+    };
+    struct HandoffSource {
+        std::optional<std::string> bundleIdentifier;
+        std::optional<Url> bundleURL;
+
+        bool operator==(const HandoffSource&) const = default;
+    };
+
+    std::optional<std::map<PaletteInstanceID, RunningApplicationDisplayScope>> displayScopes_;
+    std::optional<std::map<std::string, IconSource>> iconSources_;
+    std::optional<HandoffSource> handoffSource_;
+};
+
+} // namespace zelmar

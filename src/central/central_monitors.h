@@ -1,0 +1,80 @@
+#pragma once
+
+// The system monitors the central model switches on and off for its palettes, as it sees them.
+// Each is small so that the monitor that really measures the thing can satisfy it; until one is
+// given, the central model uses an inert stand-in (Inactive…), which never observes anything.
+// Main thread only.
+
+#include <functional>
+#include <optional>
+
+#include "model/palettes/handoff_activity_descriptor.h"
+
+namespace zelmar {
+
+// Game Mode: observed only while some palette hides during it.
+class GameModeMonitoring {
+public:
+    virtual ~GameModeMonitoring() = default;
+    // Stopping also reports Game Mode as off.
+    virtual void setOnChange(std::function<void()> onChange) = 0;
+    virtual void setMonitoring(bool monitoring) = 0;
+    virtual bool isActive() const = 0;
+};
+
+// The Dock mirror: notification badges and the Handoff item, read only while a palette shows them.
+class DockBadgeMonitoring {
+public:
+    virtual ~DockBadgeMonitoring() = default;
+    virtual void setReconciliationInterval(double seconds) = 0;
+    virtual void setDemand(bool badges, bool handoff) = 0;
+    virtual std::optional<HandoffActivityDescriptor> handoffActivity() const = 0;
+};
+
+// The Trash's full or empty state: watched only while some palette shows the Trash.
+class TrashStateMonitoring {
+public:
+    virtual ~TrashStateMonitoring() = default;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+};
+
+// The icon caches' share of the global settings.
+class FolderIconStateConfiguring {
+public:
+    virtual ~FolderIconStateConfiguring() = default;
+    virtual void setNeverShowFullFolder(bool never) = 0;
+};
+
+class ItemIconPresentationConfiguring : public FolderIconStateConfiguring {
+public:
+    virtual void setChooseLargestAppIconImage(bool choose) = 0;
+    virtual void setNeverShowFullTrash(bool never) = 0;
+};
+
+class InactiveGameMode final : public GameModeMonitoring {
+public:
+    void setOnChange(std::function<void()>) override {}
+    void setMonitoring(bool monitoring) override { isMonitoring = monitoring; }
+    bool isActive() const override { return false; }
+
+    bool isMonitoring = false;
+};
+
+// No Dock mirror: no badges and no Handoff item.
+class InactiveDockBadges final : public DockBadgeMonitoring {
+public:
+    void setReconciliationInterval(double) override {}
+    void setDemand(bool, bool) override {}
+    std::optional<HandoffActivityDescriptor> handoffActivity() const override { return std::nullopt; }
+};
+
+class InactiveTrashState final : public TrashStateMonitoring {
+public:
+    void start() override { isRunning = true; }
+    void stop() override { isRunning = false; }
+
+    bool isRunning = false;
+};
+
+} // namespace zelmar

@@ -1,0 +1,80 @@
+#pragma once
+
+// PaletteCreation: new palettes from a built-in preset or from the items of the macOS Dock, given
+// their appearance and minimized-window defaults, placed on their display where they cover none
+// of the palettes already there, and added to the store. The caller synchronizes the palette
+// models afterwards; creation only writes the store.
+//
+// - A replacement for the macOS Dock hides the Dock (and sets its auto-hide delay) only once the
+//   store has really taken the new palette: a refused palette leaves the Dock as it was, so the
+//   user is never left without a Dock.
+// - Occupied frames are those of the palettes shown on the display that do not ignore palette
+//   conflicts, solved together as the window coordination solves them.
+// Main thread only.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "display/display_directory.h"
+#include "layout/geometry/metrics/palette_metrics.h"
+#include "layout/geometry/placement/preferred_palette_location.h"
+#include "model/palettes/palette_configuration.h"
+#include "model/templates/palette_preset.h"
+
+namespace zelmar {
+
+class ZelmarStore;
+
+// The macOS Dock's items as they are imported into a new palette. A stand-in for the Dock
+// preference control's own record: its applications first, then its other items.
+struct ZelmarVekDockImport {
+    std::vector<PaletteItem> applications;
+    std::vector<PaletteItem> otherItems;
+    std::optional<double> tileSize;
+    PreferredPaletteLocation location;
+
+    void apply(PaletteConfiguration& configuration) const;
+};
+
+class PaletteCreation {
+public:
+    // The metrics of a palette on a display when it has a model there.
+    using ModelMetrics = std::function<std::optional<PaletteMetrics>(const Uuid& paletteID, const Uuid& displayID)>;
+
+    PaletteCreation(ZelmarStore& store, const DisplayDirectory& displayDirectory, ModelMetrics modelMetrics);
+
+    PaletteConfiguration makePaletteFromPreset(std::string_view name, const Uuid& displayRecordID,
+                                               const PalettePreset& preset,
+                                               const std::vector<PreferredPaletteLocation>& candidates);
+    PaletteConfiguration makePaletteFromDockImport(std::string_view name, const Uuid& displayRecordID,
+                                                   const ZelmarVekDockImport& dockImport, double dockTileSize,
+                                                   bool replacesMacOSDock);
+
+    std::vector<OccupiedPaletteFrame> occupiedPaletteFrames(const Uuid& displayRecordID,
+                                                            const DisplaySnapshot& snapshot) const;
+    // The metrics of a configuration that has no palette model.
+    static PaletteMetrics configurationMetrics(const PaletteConfiguration& configuration);
+    // The Dock tile size the screens' reserved strips imply, or `fallback`.
+    double effectiveDockTileSize(double fallback) const;
+
+    // The minimized-window animation a new Dock palette takes; installed by the application core.
+    std::function<std::optional<MinimizedWindowAnimation>()> minimizedWindowAnimationForNewPalette;
+    std::function<PaletteConfiguration(PaletteConfiguration)> prepareMinimizedWindowsForNewPalette =
+        [](PaletteConfiguration configuration) { return configuration; };
+
+private:
+    void applyMinimizedWindowDefaults(PaletteConfiguration& configuration, PalettePreset::ID preset,
+                                      const Uuid& displayRecordID) const;
+    void place(PaletteConfiguration& configuration, const Uuid& displayRecordID,
+               const std::vector<PreferredPaletteLocation>& candidates, const EdgeAppearanceProvider& appearance) const;
+    std::set<Uuid> attachedDisplayRecordIDs() const;
+
+    ZelmarStore& store_;
+    const DisplayDirectory& displayDirectory_;
+    ModelMetrics modelMetrics_;
+};
+
+} // namespace zelmar

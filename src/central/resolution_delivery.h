@@ -1,0 +1,53 @@
+#pragma once
+
+// ResolutionDelivery: how item-resolution results reach the palette models of a palette, with the
+// memory of failed volume mounts. A mount failure marks the item until a result reports it
+// resolved: unresolved results carry the mark whatever the resolver said.
+//
+// - `apply` hands one adjusted list to every model of the palette (one per display), after the
+//   icon sources that changed against the palette's first model were reported; results for a
+//   palette without models only update the failure memory.
+// - Assigning resolved items always runs a model's update, even when the list is equal.
+// Main thread only.
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/uuid.h"
+#include "model/items/resolved_item.h"
+
+namespace zelmar {
+
+class PaletteModel;
+
+class ResolutionDelivery {
+public:
+    using Models = std::vector<std::shared_ptr<PaletteModel>>;
+    using IconSourcesChanged = std::function<void(const std::set<std::string>&)>;
+
+    const std::set<Uuid>& failedMountItemIDs() const { return failedMountItemIDs_; }
+    // Keeps only failures of items some palette still holds.
+    void keepFailuresOf(const std::set<Uuid>& itemIDs);
+
+    void apply(const Models& models, std::vector<ResolvedItem> resolvedItems, const Uuid& paletteID, bool animated,
+               bool isFinal, const IconSourcesChanged& onItemIconSourcesChanged);
+    void markMountAttemptFailed(const Models& models, const Uuid& itemID);
+    static void applyApplicationCustomizationOverride(const Models& models, const Uuid& itemID,
+                                                      const ApplicationCustomizationOverride& value);
+
+    // The standardized icon-source paths of items whose icon may have changed between two
+    // resolutions of one palette; volumes are left to their own refresh.
+    static std::set<std::string> changedItemIconSources(const std::vector<ResolvedItem>& previous,
+                                                        const std::vector<ResolvedItem>& current);
+    // The path an item's icon is drawn from: its icon-source path, else its location; none for
+    // the generic folder icon.
+    static std::optional<std::string> iconSourcePath(const ResolvedItem& item);
+
+private:
+    std::set<Uuid> failedMountItemIDs_;
+};
+
+} // namespace zelmar

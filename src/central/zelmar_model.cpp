@@ -1,0 +1,583 @@
+#include "central/zelmar_model.h"
+
+#include <algorithm>
+
+#include "central/palette_visibility.h"
+#include "central/placement_synchronization.h"
+#include "display/display_directory.h"
+#include "display/dock_position_monitor.h"
+#include "foundation/logging/loggers.h"
+#include "foundation/observation/observation_tracking.h"
+#include "foundation/observation/observe.h"
+#include "model/palettes/unique_palette_name.h"
+#include "running/monitor/running_application_monitor.h"
+#include "running/windows/running_application_window_monitor.h"
+#include "store/zelmar_store.h"
+
+namespace zelmar {
+
+namespace {
+
+template <typename T, typename Inert> T* orInert(T* given, Inert& inert) {
+    return given != nullptr ? given : &inert;
+}
+
+} // namespace
+
+std::shared_ptr<ZelmarModel> ZelmarModel::create(ZelmarModelEnvironment environment) {
+    auto model = std::make_shared<ZelmarModel>(Private{}, std::move(environment));
+    model->synchronizePaletteModels(false, false);
+    model->startObserving();
+    return model;
+}
+
+ZelmarModel::ZelmarModel(Private, ZelmarModelEnvironment environment)
+    : store_(environment.store), displayDirectory_(environment.displayDirectory),
+      runningApplicationMonitor_(environment.runningApplicationMonitor), mainExecutor_(environment.mainExecutor),
+      paletteStates_(std::move(environment.paletteStates)),
+      palettePresentation_(std::move(environment.palettePresentation)), windowMonitor_(environment.windowMonitor),
+      dockPositionMonitor_(environment.dockPositionMonitor),
+      gameModeMonitor_(orInert(environment.gameModeMonitor, inactiveGameMode_)),
+      dockBadgeMonitor_(orInert(environment.dockBadgeMonitor, inactiveDockBadges_)),
+      trashStateMonitor_(orInert(environment.trashStateMonitor, inactiveTrashState_)),
+      iconPresentation_(environment.iconPresentation),
+      folderContentsIconPresentation_(environment.folderContentsIconPresentation),
+      applicationCustomizationIdentities_(environment.applicationCustomizationIdentities),
+      applicationLaunchFeedback_(environment.applicationLaunchFeedback),
+      displayName_(std::move(environment.displayName)), nameLineBreaker_(std::move(environment.nameLineBreaker)),
+      supportsFolderIconState_(environment.supportsFolderIconState),
+      creation_(store_, displayDirectory_, [this](const Uuid& paletteID, const Uuid& displayID) {
+          const std::shared_ptr<PaletteModel> model = paletteModel(paletteID, displayID);
+          return model ? std::optional(model->computeMetrics()) : std::nullopt;
+      }) {}
+
+ZelmarModel::~ZelmarModel() {
+    if (dockPositionMonitor_ != nullptr) {
+        dockPositionMonitor_->setOnChange({});
+    }
+    gameModeMonitor_->setOnChange({});
+}
+
+void ZelmarModel::startObserving() {
+    const std::weak_ptr<ZelmarModel> weak = weak_from_this();
+    if (dockPositionMonitor_ != nullptr) {
+        dockPositionMonitor_->setOnChange([weak] {
+            if (const auto self = weak.lock()) {
+                self->updateDockGeometry();
+            }
+        });
+    }
+    gameModeMonitor_->setOnChange([weak] {
+        if (const auto self = weak.lock()) {
+            self->updateGameModeState();
+        }
+    });
+    storeObservation_ = observe(
+        mainExecutor_,
+        [this] {
+            store_.palettes();
+            store_.global();
+            store_.displayRecords();
+        },
+        [this] { synchronizePaletteModels(true, false); });
+    displaysObservation_ = observe(
+        mainExecutor_, [this] { displayDirectory_.attachedDisplays(); },
+        [this] {
+            updateDockGeometry();
+            deliverApplicationsToPalettes(true, false);
+        });
+    applicationsObservation_ = observe(
+        mainExecutor_,
+        [this] {
+            runningApplicationMonitor_.applications();
+            dockBadgeMonitor_->handoffActivity();
+            if (windowMonitor_ != nullptr) {
+                windowMonitor_->snapshot();
+            }
+        },
+        [this] { deliverApplicationsToPalettes(true, false); });
+}
+
+bool ZelmarModel::orderPaletteModels(const PaletteModel& a, const PaletteModel& b) {
+    const std::string paletteA = a.id().uuidString();
+    const std::string paletteB = b.id().uuidString();
+    if (paletteA != paletteB) {
+        return paletteA < paletteB;
+    }
+    return a.displayRecordID().uuidString() < b.displayRecordID().uuidString();
+}
+
+std::shared_ptr<PaletteModel> ZelmarModel::makePaletteModel(const PaletteConfiguration& configuration,
+                                                            const std::shared_ptr<PaletteOwnershipState>& ownership,
+                                                            const std::shared_ptr<IconSizingAccess>& iconSizing) {
+    PaletteModelServices services;
+    services.store = &store_;
+    services.presentation = palettePresentation_;
+    services.applicationOwnership = ownership;
+    services.iconSizingState = iconSizing;
+    services.displayName = displayName_;
+    services.nameLineBreaker = nameLineBreaker_;
+    std::shared_ptr<PaletteModel> model = PaletteModel::create(configuration, std::move(services));
+    const std::weak_ptr<ZelmarModel> weak = weak_from_this();
+    const Uuid paletteID = configuration.id;
+    model->setDidCommitIconSizing([weak, paletteID] {
+        if (const auto self = weak.lock()) {
+            self->reloadStoredPaletteConfiguration(paletteID);
+        }
+    });
+    model->setDidEndIconSizing([weak] {
+        if (const auto self = weak.lock(); self && self->didEndIconSizing) {
+            self->didEndIconSizing();
+        }
+    });
+    model->setMayReconcileApplicationPositions([weak, weakModel = std::weak_ptr<PaletteModel>(model)] {
+        const auto self = weak.lock();
+        const auto palette = weakModel.lock();
+        return self && palette && self->mayReconcileApplicationPositions(*palette);
+    });
+    return model;
+}
+
+void ZelmarModel::synchronizePaletteModels(bool animated, bool refreshingApplicationIconSources) {
+    store_.updateRunningApplicationClaimEvidence(runningApplicationMonitor_.applications());
+
+    PaletteModels working = paletteModels();
+    std::set<PaletteInstanceID> desired;
+    std::set<Uuid> displayRecordIDs;
+    for (const DisplayRecord& record : store_.displayRecords()) {
+        displayRecordIDs.insert(record.id);
+    }
+    // A copy: a model that takes a new configuration may write the store.
+    const std::vector<PaletteConfiguration> palettes = store_.palettes();
+    std::set<Uuid> paletteIDs;
+    for (const PaletteConfiguration& palette : palettes) {
+        paletteIDs.insert(palette.id);
+    }
+    std::erase_if(applicationOwnershipByPalette_, [&](const auto& entry) { return !paletteIDs.contains(entry.first); });
+    std::erase_if(iconSizingStatesByPalette_, [&](const auto& entry) { return !paletteIDs.contains(entry.first); });
+
+    bool added = false;
+    for (const PaletteConfiguration& palette : palettes) {
+        auto& iconSizing = iconSizingStatesByPalette_[palette.id];
+        if (!iconSizing) {
+            iconSizing = paletteStates_->makeIconSizingState();
+        }
+        auto& ownership = applicationOwnershipByPalette_[palette.id];
+        if (!ownership) {
+            ownership = paletteStates_->makeOwnershipState();
+        }
+        ownership->applyConfiguration(palette);
+        const std::set<Uuid> targets = palette.displayMode == PaletteDisplayMode::everyDisplay
+                                           ? displayRecordIDs
+                                           : palette.targetDisplayRecordIDs();
+        for (const Uuid& target : targets) {
+            PaletteConfiguration configuration = palette.resolvedForDisplay(target);
+            desired.insert({palette.id, target});
+            const auto found = std::find_if(working.begin(), working.end(), [&](const auto& model) {
+                return model->id() == palette.id && model->displayRecordID() == target;
+            });
+            if (found != working.end()) {
+                if ((*found)->configuration() != configuration) {
+                    (*found)->setIsApplyingExternalUpdate(true);
+                    (*found)->setConfiguration(std::move(configuration));
+                    (*found)->setIsApplyingExternalUpdate(false);
+                }
+                continue;
+            }
+            std::shared_ptr<PaletteModel> model = makePaletteModel(configuration, ownership, iconSizing);
+            // A new display of a palette shows what its siblings resolved at once, without animating.
+            const auto sibling = std::find_if(working.begin(), working.end(), [&](const auto& candidate) {
+                return candidate->id() == palette.id && candidate->hasCompletedInitialItemResolution();
+            });
+            if (sibling != working.end()) {
+                model->setSuppressesNextPresentationAnimation(true);
+                model->setResolvedItems((*sibling)->resolvedItems());
+                model->setHasCompletedInitialItemResolution(true);
+            }
+            working.push_back(std::move(model));
+            added = true;
+        }
+    }
+
+    const std::size_t countBeforeRemoval = working.size();
+    std::erase_if(working, [&](const auto& model) {
+        return !desired.contains(PaletteInstanceID{model->id(), model->displayRecordID()});
+    });
+    if (working.size() != countBeforeRemoval || added) {
+        std::sort(working.begin(), working.end(),
+                  [](const auto& a, const auto& b) { return orderPaletteModels(*a, *b); });
+        paletteModels_.setAlwaysNotify(working);
+    }
+
+    std::set<Uuid> itemIDs;
+    bool showsTrash = false;
+    for (const auto& model : working) {
+        model->setUnavailableShortcutIDs(unavailableShortcutIDs());
+        for (const PaletteItem& item : model->configuration().items) {
+            itemIDs.insert(item.id);
+            showsTrash = showsTrash || item.kind == PaletteItemKind::trash;
+        }
+    }
+    resolution_.keepFailuresOf(itemIDs);
+    applyIconSettings(showsTrash);
+    updateDockGeometry();
+    updateGameModeState();
+    deliverApplicationsToPalettes(animated, refreshingApplicationIconSources);
+    refreshPresentationDecorations();
+}
+
+void ZelmarModel::applyIconSettings(bool showsTrash) {
+    const GlobalSettings& global = store_.global();
+    const bool neverShowFullFolder = supportsFolderIconState_ && global.neverShowFullFolder;
+    if (iconPresentation_ != nullptr) {
+        iconPresentation_->setChooseLargestAppIconImage(global.chooseLargestAppIconImage);
+        iconPresentation_->setNeverShowFullFolder(neverShowFullFolder);
+    }
+    if (folderContentsIconPresentation_ != nullptr) {
+        folderContentsIconPresentation_->setNeverShowFullFolder(neverShowFullFolder);
+    }
+    if (iconPresentation_ != nullptr) {
+        iconPresentation_->setNeverShowFullTrash(global.neverShowFullTrash);
+    }
+    if (showsTrash) {
+        trashStateMonitor_->start();
+    } else {
+        trashStateMonitor_->stop();
+    }
+}
+
+std::shared_ptr<PaletteModel> ZelmarModel::paletteModel(const Uuid& paletteID,
+                                                        const std::optional<Uuid>& displayRecordID) const {
+    for (const auto& model : paletteModels()) {
+        if (model->id() == paletteID && (!displayRecordID || model->displayRecordID() == *displayRecordID)) {
+            return model;
+        }
+    }
+    return nullptr;
+}
+
+ZelmarModel::PaletteModels ZelmarModel::paletteModelsOnDisplay(const Uuid& displayRecordID) const {
+    PaletteModels models;
+    std::copy_if(paletteModels().begin(), paletteModels().end(), std::back_inserter(models),
+                 [&](const auto& model) { return model->displayRecordID() == displayRecordID; });
+    return models;
+}
+
+ZelmarModel::PaletteModels ZelmarModel::attachedPaletteModels() const {
+    std::set<Uuid> attached;
+    for (const auto& display : displayDirectory_.attachedDisplays()) {
+        attached.insert(display.id());
+    }
+    PaletteModels models;
+    std::copy_if(paletteModels().begin(), paletteModels().end(), std::back_inserter(models),
+                 [&](const auto& model) { return attached.contains(model->displayRecordID()); });
+    return models;
+}
+
+std::shared_ptr<PaletteOwnershipState> ZelmarModel::applicationOwnership(const Uuid& paletteID) const {
+    const auto found = applicationOwnershipByPalette_.find(paletteID);
+    return found != applicationOwnershipByPalette_.end() ? found->second : nullptr;
+}
+
+std::shared_ptr<IconSizingAccess> ZelmarModel::iconSizingState(const Uuid& paletteID) const {
+    const auto found = iconSizingStatesByPalette_.find(paletteID);
+    return found != iconSizingStatesByPalette_.end() ? found->second : nullptr;
+}
+
+void ZelmarModel::setUnavailableShortcutIDs(std::set<std::string> shortcutIDs) {
+    unavailableShortcutIDs_.set(std::move(shortcutIDs));
+}
+
+ApplicationDeliveryContext ZelmarModel::deliveryContext() {
+    return {paletteModels(),
+            applicationOwnershipByPalette_,
+            store_,
+            displayDirectory_,
+            runningApplicationMonitor_,
+            windowMonitor_,
+            *dockBadgeMonitor_,
+            applicationCustomizationIdentities_,
+            applicationLaunchFeedback_,
+            [this] { return hasSpaceReservingPaletteOnAttachedDisplay(); },
+            [this](bool animated, bool refreshing) { synchronizePaletteModels(animated, refreshing); },
+            onApplicationIconSourcesChanged};
+}
+
+void ZelmarModel::deliverApplicationsToPalettes(bool animated, bool refreshingApplicationIconSources) {
+    delivery_.deliver(deliveryContext(), animated, refreshingApplicationIconSources);
+}
+
+std::size_t ZelmarModel::setVisibilityOfPalettesNamed(PaletteVisibility visibility,
+                                                      const std::vector<std::string>& names) {
+    const std::size_t matched = storeVisibilityOfPalettesNamed(store_, visibility, names);
+    if (matched > 0) {
+        store_.flushPendingWrites();
+        synchronizePaletteModels(true, false);
+    }
+    return matched;
+}
+
+bool ZelmarModel::hasSpaceReservingPaletteOnAttachedDisplay() const {
+    std::set<Uuid> attached;
+    for (const auto& display : displayDirectory_.attachedDisplays()) {
+        attached.insert(display.id());
+    }
+    return hasSpaceReservingPalette(store_, attached);
+}
+
+void ZelmarModel::synchronizeResolvedPlacement(const PalettePlacement& placement,
+                                               const std::optional<PaletteRelativePlacement>& relativePlacement,
+                                               const PaletteInstanceID& instance, const ResolutionKey& resolution) {
+    zelmar::synchronizeResolvedPlacement(store_, paletteModels(), placement, relativePlacement, instance, resolution);
+}
+
+void ZelmarModel::applyResolvedItems(std::vector<ResolvedItem> resolvedItems, const Uuid& paletteID, bool animated,
+                                     bool isFinal) {
+    resolution_.apply(paletteModels(), std::move(resolvedItems), paletteID, animated, isFinal,
+                      onItemIconSourcesChanged);
+    refreshPresentationDecorations();
+}
+
+void ZelmarModel::markMountAttemptFailed(const Uuid& itemID) {
+    resolution_.markMountAttemptFailed(paletteModels(), itemID);
+}
+
+void ZelmarModel::applyApplicationCustomizationOverride(const Uuid& itemID,
+                                                        const ApplicationCustomizationOverride& value) {
+    ResolutionDelivery::applyApplicationCustomizationOverride(paletteModels(), itemID, value);
+}
+
+std::function<void(std::vector<ResolvedItem>)> ZelmarModel::resolutionHandler(const Uuid& paletteID, bool animated,
+                                                                              bool isFinal) {
+    return [weak = weak_from_this(), paletteID, animated, isFinal](std::vector<ResolvedItem> resolvedItems) {
+        if (const auto self = weak.lock()) {
+            self->applyResolvedItems(std::move(resolvedItems), paletteID, animated, isFinal);
+        }
+    };
+}
+
+void ZelmarModel::refreshPresentationDecorations() {
+    const PaletteModels table = paletteModels();
+    for (const auto& model : table) {
+        model->refreshPresentationDecorations();
+    }
+}
+
+void ZelmarModel::reloadStoredPaletteConfiguration(const Uuid& paletteID) {
+    const std::optional<PaletteConfiguration> stored = store_.palette(paletteID);
+    if (!stored) {
+        return;
+    }
+    const PaletteModels table = paletteModels();
+    for (const auto& model : table) {
+        if (model->id() == paletteID) {
+            applyStoredConfiguration(*model, *stored);
+        }
+    }
+}
+
+bool ZelmarModel::mayReconcileApplicationPositions(const PaletteModel& model) const {
+    for (const auto& candidate : paletteModels()) {
+        if (candidate->id() == model.id() && candidate->isEditing()) {
+            return candidate.get() == &model;
+        }
+    }
+    return false;
+}
+
+void ZelmarModel::updateDockGeometry() {
+    const auto needsGeometry = [](const PaletteConfiguration& configuration) {
+        return !configuration.reserveSpaceInMacOS &&
+               configuration.dockConflictBehavior != PaletteDockConflictBehavior::none;
+    };
+    std::set<Uuid> needed;
+    for (const auto& model : paletteModels()) {
+        if (needsGeometry(model->configuration())) {
+            needed.insert(model->displayRecordID());
+        }
+    }
+    std::map<Uuid, DockGeometry> geometries;
+    if (dockPositionMonitor_ != nullptr) {
+        dockPositionMonitor_->setMonitoring(!needed.empty());
+        for (const auto& display : displayDirectory_.attachedDisplays()) {
+            if (needed.contains(display.id())) {
+                if (std::optional<DockGeometry> geometry = dockPositionMonitor_->currentGeometry(display.snapshot)) {
+                    geometries.emplace(display.id(), *geometry);
+                }
+            }
+        }
+    }
+    const PaletteModels table = paletteModels();
+    for (const auto& model : table) {
+        std::optional<DockGeometry> geometry;
+        if (const auto found = geometries.find(model->displayRecordID());
+            found != geometries.end() && needsGeometry(model->configuration())) {
+            geometry = found->second;
+        }
+        if (model->dockConflict().dockGeometry() != geometry) {
+            model->dockConflict().setDockGeometry(std::move(geometry));
+        }
+    }
+}
+
+void ZelmarModel::updateGameModeState() {
+    const auto& models = paletteModels();
+    gameModeMonitor_->setMonitoring(std::any_of(
+        models.begin(), models.end(), [](const auto& model) { return model->configuration().hideDuringGameMode; }));
+    const bool active = gameModeMonitor_->isActive();
+    const PaletteModels table = models;
+    for (const auto& model : table) {
+        model->dockConflict().setIsGameModeActive(active);
+    }
+}
+
+void ZelmarModel::requestEditPalette(const Uuid& paletteID, const std::optional<Uuid>& displayRecordID) {
+    const std::shared_ptr<PaletteModel> model = paletteModel(paletteID, displayRecordID);
+    if (model && onEditPaletteRequested) {
+        onEditPaletteRequested(PaletteInstanceID{model->id(), model->displayRecordID()});
+    }
+}
+
+void ZelmarModel::reportContextMenuTracking(const Uuid& paletteID, const std::optional<Uuid>& displayRecordID,
+                                            bool isOpen) {
+    const std::shared_ptr<PaletteModel> model = paletteModel(paletteID, displayRecordID);
+    if (model && onPaletteContextMenuTracking) {
+        onPaletteContextMenuTracking(PaletteInstanceID{model->id(), model->displayRecordID()}, isOpen);
+    }
+}
+
+std::optional<PaletteConfiguration>
+ZelmarModel::firstLaunchPaletteCandidate(const std::vector<platform::DisplayID>& preferredDisplayNumbers) const {
+    std::vector<DisplayDirectory::AttachedDisplay> eligible;
+    for (const auto& display : displayDirectory_.attachedDisplays()) {
+        if (std::any_of(store_.displayRecords().begin(), store_.displayRecords().end(),
+                        [&](const DisplayRecord& record) { return record.id == display.id(); })) {
+            eligible.push_back(display);
+        }
+    }
+    std::vector<DisplayDirectory::AttachedDisplay> ordered;
+    const auto take = [&](const auto& matches) {
+        const auto found = std::find_if(eligible.begin(), eligible.end(), matches);
+        if (found != eligible.end()) {
+            ordered.push_back(*found);
+            eligible.erase(found);
+        }
+    };
+    for (const platform::DisplayID number : preferredDisplayNumbers) {
+        take([&](const auto& display) { return display.snapshot.directDisplayID == number; });
+    }
+    ordered.insert(ordered.end(), eligible.begin(), eligible.end());
+
+    for (const auto& display : ordered) {
+        const std::vector<PaletteConfiguration> palettes = store_.palettesForDisplay(display.id());
+        const ResolutionKey resolution(display.snapshot.frame.size.width, display.snapshot.frame.size.height,
+                                       display.snapshot.scale);
+        const auto anchor = [&](const PaletteConfiguration& palette) -> std::optional<PaletteAnchor> {
+            if (const auto placement = palette.placements.find(resolution); placement != palette.placements.end()) {
+                return placement->second.anchor;
+            }
+            return palette.relativePlacement ? std::optional(palette.relativePlacement->anchor) : std::nullopt;
+        };
+        for (const PaletteEdge edge : {PaletteEdge::bottom, PaletteEdge::left, PaletteEdge::right, PaletteEdge::top}) {
+            std::vector<PaletteConfiguration> group;
+            std::copy_if(palettes.begin(), palettes.end(), std::back_inserter(group),
+                         [&](const auto& palette) { return palette.edge == edge; });
+            if (group.empty()) {
+                continue;
+            }
+            const auto centred = std::find_if(group.begin(), group.end(), [&](const auto& palette) {
+                return anchor(palette) == PaletteAnchor::center;
+            });
+            return centred != group.end() ? *centred : group.front();
+        }
+    }
+    return std::nullopt;
+}
+
+PaletteConfiguration ZelmarModel::makeFirstLaunchPalette(const DisplayDirectory::AttachedDisplay& display,
+                                                         PaletteEdge dockEdge) {
+    const PalettePreset& preset = PalettePreset::empty();
+    std::set<std::string> names;
+    for (const PaletteConfiguration& palette : store_.palettesForDisplay(display.id())) {
+        names.insert(palette.name);
+    }
+    const std::vector<PreferredPaletteLocation> candidates =
+        dockEdge == PaletteEdge::bottom
+            ? std::vector<PreferredPaletteLocation>{{PaletteEdge::bottom, PaletteAnchor::cornerMin},
+                                                    {PaletteEdge::bottom, PaletteAnchor::cornerMax}}
+            : std::vector<PreferredPaletteLocation>{{PaletteEdge::bottom, PaletteAnchor::center}};
+    return creation_.makePaletteFromPreset(uniquePaletteName(preset.defaultPaletteName, names), display.id(), preset,
+                                           candidates);
+}
+
+void ZelmarModel::beginEditingPalette(PaletteModel& model) {
+    const PaletteModels table = paletteModels();
+    for (const auto& other : table) {
+        if (other.get() != &model && other->displayRecordID() == model.displayRecordID() && other->editingMode() &&
+            other->editingMode()->kind == EditingMode::Kind::plain) {
+            other->setEditingMode(std::nullopt);
+        }
+    }
+    model.setEditingMode(EditingMode::plain());
+}
+
+bool ZelmarModel::beginFirstLaunchExperience(const Uuid& paletteID) {
+    const std::shared_ptr<PaletteModel> model = paletteModel(paletteID);
+    if (!model) {
+        Loggers::windows.error("Could not begin the first-launch experience for missing palette %{public}s",
+                               paletteID.uuidString());
+        return false;
+    }
+    if (model->requests().isFirstLaunchPalette()) {
+        return true;
+    }
+    model->markFirstLaunchPalette();
+    beginEditingPalette(*model);
+    if (hasPresentedPalettesEditor || !model->configuration().items.empty() || !model->presentationItems().empty()) {
+        requestEditPalette(model->id(), model->displayRecordID());
+    } else {
+        deferredFirstLaunchPaletteID_.set(PaletteInstanceID{model->id(), model->displayRecordID()});
+        resumeDeferredFirstLaunch();
+    }
+    return true;
+}
+
+void ZelmarModel::resumeDeferredFirstLaunch() {
+    const std::optional<PaletteInstanceID> deferred = deferredFirstLaunchPaletteID();
+    if (!deferred) {
+        deferredFirstLaunchObservation_ = {};
+        return;
+    }
+    enum class Outcome { giveUp, wait, open };
+    Outcome outcome = Outcome::giveUp;
+    deferredFirstLaunchObservation_ = withObservationTracking(
+        [&] {
+            const std::shared_ptr<PaletteModel> model = paletteModel(deferred->paletteID, deferred->displayRecordID);
+            if (!model || !model->isEditing()) {
+                outcome = Outcome::giveUp;
+            } else if (model->requests().showsFirstLaunchPopover() && model->configuration().items.empty() &&
+                       model->presentationItems().empty()) {
+                outcome = Outcome::wait;
+            } else {
+                outcome = Outcome::open;
+            }
+        },
+        [this, weak = weak_from_this()] {
+            // Checked again once the change that fired is complete, never inside its setter.
+            mainExecutor_.post([weak] {
+                if (const auto self = weak.lock()) {
+                    self->resumeDeferredFirstLaunch();
+                }
+            });
+        });
+    if (outcome == Outcome::wait) {
+        return;
+    }
+    deferredFirstLaunchObservation_ = {};
+    deferredFirstLaunchPaletteID_.set(std::nullopt);
+    if (outcome == Outcome::open) {
+        requestEditPalette(deferred->paletteID, deferred->displayRecordID);
+    }
+}
+
+} // namespace zelmar

@@ -1,0 +1,227 @@
+#pragma once
+
+// ZelmarModel: the central model. It keeps exactly one PaletteModel for every stored palette on
+// every display record the palette targets (attached or not), and one ownership state and one
+// icon-sizing state per palette, shared by that palette's models. It keeps them in step with the
+// store, the displays and the running applications, and delivers item-resolution results.
+//
+// - `create` synchronizes once (not animated) and then observes the store's palettes, global
+//   settings and display records (each change synchronizes, animated), the attached displays (Dock
+//   geometry, then delivery) and the running applications, the Handoff item and the window
+//   snapshot (delivery). Observation stops when the model is destroyed.
+// - `paletteModels` is replaced only as a whole, and each replacement notifies; it is ordered by
+//   the text of the palette identifier, then of the display record identifier. A configuration
+//   change never rebuilds a model: the model takes its new per-display configuration in place.
+// - Per-palette states live from the first synchronization that sees the palette until the first
+//   one after its deletion, so a palette moved between displays keeps them.
+// - Callbacks it installs on palette models hold it weakly and do nothing once it is gone.
+// Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "central/application_delivery.h"
+#include "central/central_monitors.h"
+#include "central/palette_creation.h"
+#include "central/palette_states.h"
+#include "central/resolution_delivery.h"
+#include "foundation/async/executors/executor.h"
+#include "foundation/observation/observation_handle.h"
+#include "foundation/observation/observed.h"
+#include "model/placement/palette_instance_id.h"
+#include "model/placement/resolution_key.h"
+#include "palette/model/palette_model.h"
+
+namespace zelmar {
+
+class ZelmarStore;
+class DisplayDirectory;
+class DockPositionMonitoring;
+class RunningApplicationMonitoring;
+class RunningApplicationWindowMonitoring;
+class ApplicationCustomizationIdentityService;
+class ApplicationLaunchFeedback;
+
+// What the central model is built over. References and pointers must outlive it; a missing
+// monitor is replaced by an inert one.
+struct ZelmarModelEnvironment {
+    ZelmarModelEnvironment(ZelmarStore& store, DisplayDirectory& displayDirectory,
+                           RunningApplicationMonitoring& runningApplicationMonitor, Executor& mainExecutor,
+                           std::shared_ptr<PaletteStateFactory> paletteStates)
+        : store(store), displayDirectory(displayDirectory), runningApplicationMonitor(runningApplicationMonitor),
+          mainExecutor(mainExecutor), paletteStates(std::move(paletteStates)) {}
+
+    ZelmarStore& store;
+    DisplayDirectory& displayDirectory;
+    RunningApplicationMonitoring& runningApplicationMonitor;
+    Executor& mainExecutor;
+    std::shared_ptr<PaletteStateFactory> paletteStates;
+    std::shared_ptr<PalettePresentation> palettePresentation = std::make_shared<PalettePresentation>();
+    RunningApplicationWindowMonitoring* windowMonitor = nullptr;
+    DockPositionMonitoring* dockPositionMonitor = nullptr;
+    GameModeMonitoring* gameModeMonitor = nullptr;
+    DockBadgeMonitoring* dockBadgeMonitor = nullptr;
+    TrashStateMonitoring* trashStateMonitor = nullptr;
+    ItemIconPresentationConfiguring* iconPresentation = nullptr;
+    FolderIconStateConfiguring* folderContentsIconPresentation = nullptr;
+    ApplicationCustomizationIdentityService* applicationCustomizationIdentities = nullptr;
+    ApplicationLaunchFeedback* applicationLaunchFeedback = nullptr;
+    PathDisplayName displayName;
+    std::shared_ptr<const NameLineBreaker> nameLineBreaker;
+    bool supportsFolderIconState = true;
+};
+
+class ZelmarModel : public std::enable_shared_from_this<ZelmarModel> {
+    struct Private {};
+
+public:
+    using PaletteModels = std::vector<std::shared_ptr<PaletteModel>>;
+
+    static std::shared_ptr<ZelmarModel> create(ZelmarModelEnvironment environment);
+    ZelmarModel(Private, ZelmarModelEnvironment environment);
+    ~ZelmarModel();
+    ZelmarModel(const ZelmarModel&) = delete;
+    ZelmarModel& operator=(const ZelmarModel&) = delete;
+
+    // The palette-model table.
+    const PaletteModels& paletteModels() const { return paletteModels_.get(); }
+    void synchronizePaletteModels(bool animated, bool refreshingApplicationIconSources);
+    // The first model of the palette in table order, on the display record when one is given.
+    std::shared_ptr<PaletteModel> paletteModel(const Uuid& paletteID,
+                                               const std::optional<Uuid>& displayRecordID = std::nullopt) const;
+    PaletteModels paletteModelsOnDisplay(const Uuid& displayRecordID) const;
+    PaletteModels attachedPaletteModels() const;
+    static bool orderPaletteModels(const PaletteModel& a, const PaletteModel& b);
+    std::shared_ptr<PaletteOwnershipState> applicationOwnership(const Uuid& paletteID) const;
+    std::shared_ptr<IconSizingAccess> iconSizingState(const Uuid& paletteID) const;
+    const std::map<Uuid, std::shared_ptr<PaletteOwnershipState>>& applicationOwnershipByPalette() const {
+        return applicationOwnershipByPalette_;
+    }
+
+    // Shortcut availability, mirrored into every palette model.
+    const std::set<std::string>& unavailableShortcutIDs() const { return unavailableShortcutIDs_.get(); }
+    void setUnavailableShortcutIDs(std::set<std::string> shortcutIDs);
+
+    // Running applications, saved applications and the Handoff item.
+    void deliverApplicationsToPalettes(bool animated, bool refreshingApplicationIconSources);
+    const std::optional<std::map<PaletteInstanceID, RunningApplicationDisplayScope>>&
+    runningApplicationDisplayScopesByPaletteID() const {
+        return delivery_.displayScopes();
+    }
+    // Asked to redraw the icons of applications whose icon source changed.
+    std::function<void(const std::set<std::string>&)> onApplicationIconSourcesChanged;
+
+    // Visibility by name and the screenshot-protection demand.
+    std::size_t setVisibilityOfPalettesNamed(PaletteVisibility visibility, const std::vector<std::string>& names);
+    bool hasSpaceReservingPaletteOnAttachedDisplay() const;
+
+    // A placement the window coordination resolved becomes the stored one.
+    void synchronizeResolvedPlacement(const PalettePlacement& placement,
+                                      const std::optional<PaletteRelativePlacement>& relativePlacement,
+                                      const PaletteInstanceID& instance, const ResolutionKey& resolution);
+
+    // Item-resolution results.
+    void applyResolvedItems(std::vector<ResolvedItem> resolvedItems, const Uuid& paletteID, bool animated,
+                            bool isFinal);
+    void markMountAttemptFailed(const Uuid& itemID);
+    void applyApplicationCustomizationOverride(const Uuid& itemID, const ApplicationCustomizationOverride& value);
+    const std::set<Uuid>& failedMountItemIDs() const { return resolution_.failedMountItemIDs(); }
+    // The handlers a resolution pass reports through; they drop results once the model is gone.
+    std::function<void(std::vector<ResolvedItem>)> resolutionHandler(const Uuid& paletteID, bool animated,
+                                                                     bool isFinal);
+    // Receives file paths whose icons are stale.
+    std::function<void(const std::set<std::string>&)> onItemIconSourcesChanged;
+    void refreshPresentationDecorations();
+
+    // New palettes; the caller synchronizes afterwards.
+    PaletteCreation& paletteCreation() { return creation_; }
+    PaletteConfiguration makePaletteFromPreset(std::string_view name, const Uuid& displayRecordID,
+                                               const PalettePreset& preset,
+                                               const std::vector<PreferredPaletteLocation>& candidates) {
+        return creation_.makePaletteFromPreset(name, displayRecordID, preset, candidates);
+    }
+    PaletteConfiguration makePaletteFromDockImport(std::string_view name, const Uuid& displayRecordID,
+                                                   const ZelmarVekDockImport& dockImport, double dockTileSize,
+                                                   bool replacesMacOSDock) {
+        return creation_.makePaletteFromDockImport(name, displayRecordID, dockImport, dockTileSize, replacesMacOSDock);
+    }
+
+    // The first launch: which stored palette to introduce, a new one when there is none, and the
+    // start of the experience (edit mode, then the editor, deferred while the palette is empty).
+    std::optional<PaletteConfiguration>
+    firstLaunchPaletteCandidate(const std::vector<platform::DisplayID>& preferredDisplayNumbers) const;
+    PaletteConfiguration makeFirstLaunchPalette(const DisplayDirectory::AttachedDisplay& display, PaletteEdge dockEdge);
+    bool beginFirstLaunchExperience(const Uuid& paletteID);
+    const std::optional<PaletteInstanceID>& deferredFirstLaunchPaletteID() const {
+        return deferredFirstLaunchPaletteID_.get();
+    }
+    bool hasPresentedPalettesEditor = false;
+    // Plain edit mode for one model; other palettes on its display leave plain edit mode.
+    void beginEditingPalette(PaletteModel& model);
+
+    // Services to the palette models and requests from their views.
+    void reloadStoredPaletteConfiguration(const Uuid& paletteID);
+    bool mayReconcileApplicationPositions(const PaletteModel& model) const;
+    void updateDockGeometry();
+    void updateGameModeState();
+    void requestEditPalette(const Uuid& paletteID, const std::optional<Uuid>& displayRecordID = std::nullopt);
+    void reportContextMenuTracking(const Uuid& paletteID, const std::optional<Uuid>& displayRecordID, bool isOpen);
+    std::function<void(const PaletteInstanceID&)> onEditPaletteRequested;
+    std::function<void(const PaletteInstanceID&, bool)> onPaletteContextMenuTracking;
+    std::function<void()> didEndIconSizing;
+
+private:
+    void startObserving();
+    std::shared_ptr<PaletteModel> makePaletteModel(const PaletteConfiguration& configuration,
+                                                   const std::shared_ptr<PaletteOwnershipState>& ownership,
+                                                   const std::shared_ptr<IconSizingAccess>& iconSizing);
+    void applyIconSettings(bool showsTrash);
+    void resumeDeferredFirstLaunch();
+    ApplicationDeliveryContext deliveryContext();
+
+    ZelmarStore& store_;
+    DisplayDirectory& displayDirectory_;
+    RunningApplicationMonitoring& runningApplicationMonitor_;
+    Executor& mainExecutor_;
+    std::shared_ptr<PaletteStateFactory> paletteStates_;
+    std::shared_ptr<PalettePresentation> palettePresentation_;
+    RunningApplicationWindowMonitoring* windowMonitor_;
+    DockPositionMonitoring* dockPositionMonitor_;
+    GameModeMonitoring* gameModeMonitor_;
+    DockBadgeMonitoring* dockBadgeMonitor_;
+    TrashStateMonitoring* trashStateMonitor_;
+    ItemIconPresentationConfiguring* iconPresentation_;
+    FolderIconStateConfiguring* folderContentsIconPresentation_;
+    ApplicationCustomizationIdentityService* applicationCustomizationIdentities_;
+    ApplicationLaunchFeedback* applicationLaunchFeedback_;
+    PathDisplayName displayName_;
+    std::shared_ptr<const NameLineBreaker> nameLineBreaker_;
+    bool supportsFolderIconState_;
+
+    // Inert stand-ins for the monitors the environment did not give.
+    InactiveGameMode inactiveGameMode_;
+    InactiveDockBadges inactiveDockBadges_;
+    InactiveTrashState inactiveTrashState_;
+
+    Observed<PaletteModels> paletteModels_;
+    std::map<Uuid, std::shared_ptr<PaletteOwnershipState>> applicationOwnershipByPalette_;
+    std::map<Uuid, std::shared_ptr<IconSizingAccess>> iconSizingStatesByPalette_;
+    Observed<std::set<std::string>> unavailableShortcutIDs_;
+    ResolutionDelivery resolution_;
+    ApplicationDelivery delivery_;
+    PaletteCreation creation_;
+    Observed<std::optional<PaletteInstanceID>> deferredFirstLaunchPaletteID_;
+    ObservationHandle deferredFirstLaunchObservation_;
+
+    ObservationHandle storeObservation_;
+    ObservationHandle displaysObservation_;
+    ObservationHandle applicationsObservation_;
+};
+
+} // namespace zelmar

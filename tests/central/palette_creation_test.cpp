@@ -1,0 +1,167 @@
+// New palettes (presets, the macOS Dock) and the first-launch palette.
+
+#include "support/central/central_model_fixture.h"
+
+#include "foundation/logging/log_sink.h"
+
+#include <gtest/gtest.h>
+
+namespace zelmar {
+namespace {
+
+using test_support::uuidNumber;
+
+class PaletteCreationTest : public test_support::CentralModelTest {
+protected:
+    void SetUp() override {
+        CentralModelTest::SetUp();
+        builtInID = recordOf(1);
+        studioID = recordOf(2);
+    }
+
+    static ResolutionKey resolutionOf(const DisplaySnapshot& snapshot) {
+        return ResolutionKey(snapshot.frame.size.width, snapshot.frame.size.height, snapshot.scale);
+    }
+
+    ZelmarVekDockImport dockImport() const {
+        ZelmarVekDockImport imported;
+        imported.applications = {applicationItem(101, "Browser"), applicationItem(102, "Mail")};
+        imported.tileSize = 48;
+        imported.location = {PaletteEdge::bottom, PaletteAnchor::center};
+        return imported;
+    }
+
+    Uuid builtInID;
+    Uuid studioID;
+};
+
+TEST_F(PaletteCreationTest, APresetPaletteAloneOnItsDisplayTakesItsFirstCandidate) {
+    makeModel();
+    const PaletteConfiguration created = model->makePaletteFromPreset(
+        "New", studioID, PalettePreset::empty(), {{PaletteEdge::bottom, PaletteAnchor::cornerMax}});
+    const std::optional<PaletteConfiguration> stored = store->palette(created.id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->edge, PaletteEdge::bottom);
+    EXPECT_EQ(stored->resolvedForDisplay(studioID).placements.at(resolutionOf(studio())).anchor,
+              PaletteAnchor::cornerMax);
+}
+
+TEST_F(PaletteCreationTest, MetricsWithoutAModelRoundTheMarginToWholePoints) {
+    for (const auto& [margin, expected] : {std::pair{7.5, 8.0}, {7.4, 7.0}, {-0.5, -1.0}}) {
+        PaletteConfiguration configuration = palette(1, "Apps", builtInID);
+        configuration.appearance.margin = margin;
+        EXPECT_EQ(PaletteCreation::configurationMetrics(configuration).margin, expected) << margin;
+    }
+}
+
+TEST_F(PaletteCreationTest, AReplacementDockHidesTheMacOSDockOnlyOnceItIsStoredOnAnAttachedDisplay) {
+    makeModel();
+    model->makePaletteFromDockImport("Dock", builtInID, dockImport(), 48, true);
+    EXPECT_TRUE(store->global().hideMacOSDock);
+    EXPECT_TRUE(store->global().overrideMacOSDockAutoHideDelay);
+    EXPECT_EQ(store->global().macOSDockAutoHideDelay, 999);
+}
+
+TEST_F(PaletteCreationTest, AReplacementDockOnADetachedDisplayLeavesTheMacOSDockAlone) {
+    attach({builtIn()});
+    makeModel();
+    LogCapture capture;
+    const PaletteConfiguration created = model->makePaletteFromDockImport("Dock", studioID, dockImport(), 48, true);
+    EXPECT_TRUE(store->palette(created.id)) << "the palette is still saved";
+    EXPECT_FALSE(store->global().hideMacOSDock);
+    EXPECT_EQ(capture.messages("dock"),
+              std::vector<std::string>{"Could not place replacement Dock palette " + created.id.uuidString() +
+                                       " on display " + studioID.uuidString() +
+                                       " because it is not attached. Saved the palette without changing existing "
+                                       "reservation requests or global Dock hiding and delay settings."});
+}
+
+TEST_F(PaletteCreationTest, AReplacementDockTheStoreRefusesLeavesTheMacOSDockVisible) {
+    store->setPalettes({palette(1, "Existing", builtInID)});
+    makeModel();
+    // The application core's hook hands back a configuration the store already holds.
+    model->paletteCreation().prepareMinimizedWindowsForNewPalette = [](PaletteConfiguration configuration) {
+        configuration.id = uuidNumber(1);
+        return configuration;
+    };
+    model->makePaletteFromDockImport("Dock", builtInID, dockImport(), 48, true);
+    EXPECT_EQ(store->palettes().size(), 1u);
+    EXPECT_FALSE(store->global().hideMacOSDock);
+    EXPECT_FALSE(store->global().overrideMacOSDockAutoHideDelay);
+}
+
+TEST_F(PaletteCreationTest, ASecondDockPaletteDoesNotAnimateMinimizedWindowsTwice) {
+    PaletteConfiguration animating = palette(1, "Animating", builtInID);
+    animating.showsMinimizedWindows = true;
+    animating.animatesMinimizedWindows = true;
+    store->setPalettes({animating});
+    makeModel();
+    const PaletteConfiguration onSame = model->makePaletteFromPreset("Dock", builtInID, PalettePreset::dock(),
+                                                                     {PalettePreset::dock().preferredLocation});
+    const PaletteConfiguration onOther = model->makePaletteFromPreset("Dock", studioID, PalettePreset::dock(),
+                                                                      {PalettePreset::dock().preferredLocation});
+    EXPECT_FALSE(store->palette(onSame.id)->animatesMinimizedWindows);
+    EXPECT_TRUE(store->palette(onOther.id)->animatesMinimizedWindows);
+}
+
+TEST_F(PaletteCreationTest, TheFirstLaunchIntroducesThePreferredDisplaysBottomPalette) {
+    PaletteConfiguration centred = palette(1, "Centred", builtInID);
+    centred.relativePlacement = PaletteRelativePlacement{PaletteAnchor::center, 0.5, std::nullopt};
+    PaletteConfiguration corner = palette(2, "Corner", studioID);
+    corner.relativePlacement = PaletteRelativePlacement{PaletteAnchor::cornerMin, 0, std::nullopt};
+    PaletteConfiguration leftCentred = palette(3, "Left", studioID);
+    leftCentred.edge = PaletteEdge::left;
+    leftCentred.relativePlacement = PaletteRelativePlacement{PaletteAnchor::center, 0.5, std::nullopt};
+    store->setPalettes({centred, corner, leftCentred});
+    makeModel();
+    EXPECT_EQ(model->firstLaunchPaletteCandidate({2, 1})->id, uuidNumber(2))
+        << "the main screen comes first, and only its bottom group counts";
+    EXPECT_EQ(model->firstLaunchPaletteCandidate({1})->id, uuidNumber(1));
+    store->setPalettes({});
+    EXPECT_FALSE(model->firstLaunchPaletteCandidate({1, 2}));
+}
+
+TEST_F(PaletteCreationTest, TheFirstLaunchPaletteTakesAFreeNameOnItsDisplay) {
+    store->setPalettes({palette(1, "Palette", builtInID)});
+    makeModel();
+    const auto& displays = directory->attachedDisplays();
+    const PaletteConfiguration onBuiltIn = model->makeFirstLaunchPalette(displays[0], PaletteEdge::bottom);
+    const PaletteConfiguration onStudio = model->makeFirstLaunchPalette(displays[1], PaletteEdge::left);
+    EXPECT_NE(onBuiltIn.name, "Palette");
+    EXPECT_EQ(onStudio.name, "Palette");
+    EXPECT_EQ(store->palette(onStudio.id)->resolvedForDisplay(studioID).placements.at(resolutionOf(studio())).anchor,
+              PaletteAnchor::center);
+}
+
+TEST_F(PaletteCreationTest, TheFirstLaunchExperienceDefersTheEditorUntilTheEmptyPaletteShowsItems) {
+    store->setPalettes({palette(1, "Empty", builtInID), palette(2, "Other", builtInID)});
+    makeModel();
+    std::vector<PaletteInstanceID> edits;
+    model->onEditPaletteRequested = [&](const PaletteInstanceID& instance) { edits.push_back(instance); };
+    model->paletteModel(uuidNumber(2))->setEditingMode(EditingMode::plain());
+
+    LogCapture capture;
+    EXPECT_FALSE(model->beginFirstLaunchExperience(uuidNumber(9)));
+    EXPECT_EQ(capture.messages("windows"),
+              std::vector<std::string>{"Could not begin the first-launch experience for missing palette " +
+                                       uuidNumber(9).uuidString()});
+
+    EXPECT_TRUE(model->beginFirstLaunchExperience(uuidNumber(1)));
+    EXPECT_TRUE(model->paletteModel(uuidNumber(1))->isEditing());
+    EXPECT_FALSE(model->paletteModel(uuidNumber(2))->isEditing()) << "one palette in plain edit mode per display";
+    EXPECT_EQ(model->deferredFirstLaunchPaletteID(), (PaletteInstanceID{uuidNumber(1), builtInID}));
+    EXPECT_TRUE(edits.empty());
+
+    PaletteConfiguration filled = *store->palette(uuidNumber(1));
+    filled.items = {applicationItem(101, "Browser")};
+    filled.clampSectionsToItems();
+    store->updatePalette(filled);
+    executor.runUntilIdle();
+    EXPECT_EQ(edits, (std::vector<PaletteInstanceID>{{uuidNumber(1), builtInID}}));
+    EXPECT_FALSE(model->deferredFirstLaunchPaletteID());
+    EXPECT_TRUE(model->beginFirstLaunchExperience(uuidNumber(1)));
+    EXPECT_EQ(edits.size(), 1u) << "a second start changes nothing";
+}
+
+} // namespace
+} // namespace zelmar
