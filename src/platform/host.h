@@ -33,6 +33,7 @@
 #include "platform/ui/status_item.h"
 #include "platform/windows/accessibility.h"
 #include "platform/windows/screens.h"
+#include "platform/windows/window_registry.h"
 #include "platform/windows/window_server.h"
 
 #include "foundation/async/clocks/clock.h"
@@ -69,6 +70,7 @@ struct Host {
     std::shared_ptr<Pasteboard> pasteboard;
     std::shared_ptr<CodeSigning> codeSigning;
     std::shared_ptr<WindowServer> windowServer;
+    std::shared_ptr<WindowRegistry> windowRegistry;
     std::shared_ptr<Accessibility> accessibility;
     std::shared_ptr<Menus> menus;
     std::shared_ptr<StatusBar> statusBar;

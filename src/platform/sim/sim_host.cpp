@@ -28,6 +28,7 @@
 #include "platform/sim/ui/world_user_interface.h"
 #include "platform/sim/windows/sim_accessibility.h"
 #include "platform/sim/windows/sim_screens.h"
+#include "platform/sim/windows/sim_window_registry.h"
 #include "platform/sim/windows/sim_window_server.h"
 #include "platform/sim/world.h"
 #include "platform/ui/drag_engine.h"
@@ -61,6 +62,7 @@ Host makeHost(World& world) {
     host.pasteboard = std::make_shared<SimPasteboard>(world);
     host.codeSigning = std::make_shared<SimCodeSigning>(world);
     host.windowServer = std::make_shared<SimWindowServer>(world);
+    host.windowRegistry = std::make_shared<SimWindowRegistry>(world);
     host.accessibility = std::make_shared<SimAccessibility>(world);
     host.menus = std::make_shared<SimMenus>(world, host.screens);
     host.statusBar = std::make_shared<SimStatusBar>(world, host.menus, host.screens);
