@@ -19,6 +19,9 @@
 #include "platform/files/security_scoped_access.h"
 #include "platform/files/trash.h"
 #include "platform/files/volumes.h"
+#include "platform/input/event_loop.h"
+#include "platform/input/event_taps.h"
+#include "platform/input/pointer_input.h"
 #include "platform/system/apple_events.h"
 #include "platform/system/image_codec.h"
 #include "platform/system/pasteboard.h"
@@ -71,6 +74,10 @@ struct Host {
     std::shared_ptr<CodeSigning> codeSigning;
     std::shared_ptr<WindowServer> windowServer;
     std::shared_ptr<WindowRegistry> windowRegistry;
+    // One object serves both: our end of the event stream.
+    std::shared_ptr<PointerInput> pointerInput;
+    std::shared_ptr<EventLoop> eventLoop;
+    std::shared_ptr<EventTaps> eventTaps;
     std::shared_ptr<Accessibility> accessibility;
     std::shared_ptr<Menus> menus;
     std::shared_ptr<StatusBar> statusBar;

@@ -1,5 +1,6 @@
 #include "platform/sim/sim_host.h"
 
+#include "platform/input/input_dispatcher.h"
 #include "platform/linux/linux_extended_attributes.h"
 #include "platform/linux/linux_file_system.h"
 #include "platform/sim/apps/sim_code_signing.h"
@@ -14,6 +15,8 @@
 #include "platform/sim/files/sim_security_scoped_access.h"
 #include "platform/sim/files/sim_trash.h"
 #include "platform/sim/files/sim_volumes.h"
+#include "platform/sim/input/sim_event_taps.h"
+#include "platform/sim/input/world_input.h"
 #include "platform/sim/system/sim_apple_events.h"
 #include "platform/sim/system/sim_image_codec.h"
 #include "platform/sim/system/sim_pasteboard.h"
@@ -63,6 +66,14 @@ Host makeHost(World& world) {
     host.codeSigning = std::make_shared<SimCodeSigning>(world);
     host.windowServer = std::make_shared<SimWindowServer>(world);
     host.windowRegistry = std::make_shared<SimWindowRegistry>(world);
+    auto input = std::make_shared<InputDispatcher>(
+        world.mainExecutor(), world.clock(), [&world, lifetime = world.lifetime()](MonitorKind kind) {
+            return lifetime.expired() || !world.input().takeMonitorFailure(kind);
+        });
+    world.input().attach(input);
+    host.pointerInput = input;
+    host.eventLoop = input;
+    host.eventTaps = std::make_shared<SimEventTaps>(world);
     host.accessibility = std::make_shared<SimAccessibility>(world);
     host.menus = std::make_shared<SimMenus>(world, host.screens);
     host.statusBar = std::make_shared<SimStatusBar>(world, host.menus, host.screens);
