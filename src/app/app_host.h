@@ -19,6 +19,8 @@
 #include "app/instance_lock.h"
 #include "platform/host.h"
 #include "platform/linux/linux_system_info.h"
+#include "platform/qt/input/qt_input_bridge.h"
+#include "platform/qt/input/qt_nested_loop_driver.h"
 #include "platform/qt/qt_screens.h"
 #include "platform/qt/ui/qt_drag_surface.h"
 #include "platform/qt/ui/qt_system_drag.h"
@@ -69,6 +71,9 @@ private:
     // Outlive every panel, the drag image's included.
     std::shared_ptr<platform::WindowRegistry> windowRegistry_;
     std::unique_ptr<platform::qt::QtWindowStack> windowStack_;
+    // Tracking loops nest in Qt's loop; the real pointer and keyboard feed the window server.
+    std::unique_ptr<platform::qt::QtNestedLoopDriver> loopDriver_;
+    std::unique_ptr<platform::qt::QtInputBridge> inputBridge_;
     // Declared before the host and the engine, which borrow them.
     std::unique_ptr<platform::qt::QtDragSurface> dragSurface_;
     std::unique_ptr<platform::qt::QtSystemDrag> systemDrag_;

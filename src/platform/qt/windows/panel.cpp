@@ -2,6 +2,8 @@
 
 #include "platform/qt/qt_screens.h"
 
+#include <QEvent>
+
 #include <algorithm>
 
 namespace zelmar::platform::qt {
@@ -35,11 +37,18 @@ Panel::Panel(QtWindowStack& stack, std::unique_ptr<QWidget> widget, PanelStyle s
         widget_->setAttribute(Qt::WA_ShowWithoutActivating);
     }
     applyFlags();
+    state_.title = widget_->windowTitle().toStdString();
+    if (widget_->isVisible()) {
+        state_.isVisible = true;
+        state_.frame = appKitRectFromQt(widget_->geometry());
+    }
     number_ = stack_.registry().registerWindow(state_);
     stack_.add(number_, *widget_);
+    widget_->installEventFilter(this);
 }
 
 Panel::~Panel() {
+    widget_->removeEventFilter(this);
     if (parent_ != nullptr) {
         parent_->removeChildWindow(*this);
     }
@@ -155,11 +164,48 @@ void Panel::sendEvent(const InputEvent& event) {
     }
 }
 
+bool Panel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == widget_.get()) {
+        OwnWindowState seen = state_;
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+            seen.frame = appKitRectFromQt(widget_->geometry());
+            break;
+        case QEvent::Show:
+            seen.isVisible = true;
+            seen.frame = appKitRectFromQt(widget_->geometry());
+            break;
+        case QEvent::Hide:
+            seen.isVisible = false;
+            break;
+        case QEvent::WindowTitleChange:
+            seen.title = widget_->windowTitle().toStdString();
+            break;
+        default:
+            break;
+        }
+        // What the panel set itself is already there; only changes made elsewhere are new.
+        if (seen != state_) {
+            const bool shown = seen.isVisible && !state_.isVisible;
+            state_ = seen;
+            publish();
+            if (shown) {
+                stack_.registry().order(number_, WindowOrdering::above);
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void Panel::publish() {
     stack_.registry().update(number_, state_);
 }
 
 void Panel::applyFlags() {
+    if (style_ == PanelStyle::keepsOwnFlags) {
+        return;
+    }
     const Qt::WindowFlags flags = flagsFor(style_, state_);
     if (widget_->windowFlags() == flags) {
         return;

@@ -5,7 +5,9 @@
 //
 // - By default it is borderless and non-activating: frameless, a tool window that takes no focus and
 //   is shown without activating, so a click on it leaves the application inactive. A titled panel
-//   has a frame and may become key.
+//   has a frame and may become key; an adopted window keeps the flags its widget was made with.
+// - Moves, resizes, shows and hides of the Qt window (the user's, or its own code's) are mirrored
+//   into the registry too.
 // - State (level, frame in AppKit space, alpha, ignoresMouseEvents, collection behaviour,
 //   visibility) is set here and written through to the registry at once; the Qt window follows:
 //   geometry, opacity, input transparency, and its stacking through the QtWindowStack.
@@ -31,9 +33,9 @@
 
 namespace zelmar::platform::qt {
 
-enum class PanelStyle : std::uint8_t { borderlessNonActivating, titled };
+enum class PanelStyle : std::uint8_t { borderlessNonActivating, titled, keepsOwnFlags };
 
-class Panel {
+class Panel final : public QObject {
 public:
     explicit Panel(QtWindowStack& stack, PanelStyle style = PanelStyle::borderlessNonActivating);
     // Adopts `widget` as the panel's window (its flags are set here).
@@ -76,6 +78,9 @@ public:
 
     void setEventHandler(std::function<void(const InputEvent&)> handler) { eventHandler_ = std::move(handler); }
     void sendEvent(const InputEvent& event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void publish();
