@@ -91,7 +91,7 @@ std::optional<FileMoveRecoveryStore> recoveryStoreFor(const platform::Host& host
 } // namespace
 
 std::unique_ptr<AppComposition> AppComposition::create(const platform::Host& host, MainExecutor& mainExecutor,
-                                                       Clock& clock) {
+                                                       Clock& clock, platform::qt::QtWindowStack* windows) {
     std::unique_ptr<AppComposition> composition(new AppComposition());
     composition->exclusionIdentityFailures_ = liveExclusionIdentityFailures(host);
     ZelmarStore::Configuration configuration = storeConfiguration(
@@ -104,7 +104,7 @@ std::unique_ptr<AppComposition> AppComposition::create(const platform::Host& hos
     composition->displayRecords_ = std::make_unique<StoreDisplayRecords>(*composition->store_);
     composition->displayDirectory_ = std::make_unique<DisplayDirectory>(*composition->displayRecords_);
     composition->startWatchingDisplays(host, mainExecutor, clock);
-    composition->composeFileOperations(host, mainExecutor, clock);
+    composition->composeFileOperations(host, mainExecutor, clock, windows);
     composition->composeCustomAppIdentifiers(host, clock);
     composition->composeRunningApplications(host, mainExecutor, clock);
     composition->composeCentralModel(mainExecutor);
@@ -125,7 +125,8 @@ void AppComposition::forgetExclusionIdentityFailuresOnChanges(const platform::Ho
         mainExecutor, [this] { exclusionIdentityFailures_->noteExclusions(effectiveExclusions(*store_)); }, [] {});
 }
 
-void AppComposition::composeFileOperations(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock) {
+void AppComposition::composeFileOperations(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock,
+                                           platform::qt::QtWindowStack* windows) {
     itemQueues_ = std::make_unique<OwnedItemServiceQueues>();
     fileWork_ =
         std::make_unique<ConcurrentQueue>("co.orvento.Zelmar.file-operations", 4, QualityOfService::userInitiated);
@@ -134,7 +135,8 @@ void AppComposition::composeFileOperations(const platform::Host& host, MainExecu
         workspace->revealInFileViewer(std::move(urls));
     };
     conflictPresenter_ = FileMoveConflictPresenter::create(
-        mainExecutor, *fileWork_, *host.volumes, makeFileMoveWindowFactory(mainExecutor, *fileWork_, *host.workspace),
+        mainExecutor, *fileWork_, *host.volumes,
+        makeFileMoveWindowFactory(mainExecutor, *fileWork_, *host.workspace, *host.pointerInput, windows),
         FileMoveConflictPresenter::standardOperations(*host.runningApplications, clock, ::getpid(), activateOwnWindows,
                                                       reveal));
     FileOperationsSources sources;

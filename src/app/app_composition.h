@@ -39,6 +39,7 @@
 #include "store/zelmar_store.h"
 
 #include "platform/host.h"
+#include "platform/qt/windows/qt_window_stack.h"
 
 #include "foundation/observation/observation_handle.h"
 #include "foundation/observation/signal.h"
@@ -50,7 +51,9 @@ namespace zelmar::app {
 
 class AppComposition {
 public:
-    static std::unique_ptr<AppComposition> create(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock);
+    // `windows`: where our windows register (the application's window stack); none in tests.
+    static std::unique_ptr<AppComposition> create(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock,
+                                                  platform::qt::QtWindowStack* windows = nullptr);
     ~AppComposition();
     AppComposition(const AppComposition&) = delete;
     AppComposition& operator=(const AppComposition&) = delete;
@@ -78,7 +81,8 @@ private:
     AppComposition() = default;
     void startWatchingDisplays(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock);
     void forgetExclusionIdentityFailuresOnChanges(const platform::Host& host, MainExecutor& mainExecutor);
-    void composeFileOperations(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock);
+    void composeFileOperations(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock,
+                               platform::qt::QtWindowStack* windows);
     void composeCustomAppIdentifiers(const platform::Host& host, Clock& clock);
     void composeRunningApplications(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock);
     void composeCentralModel(MainExecutor& mainExecutor);

@@ -1,5 +1,6 @@
 #include "app/app_host.h"
 
+#include "platform/input/input_dispatcher.h"
 #include "platform/qt/qt_pasteboard.h"
 #include "platform/qt/ui/qt_alerts.h"
 #include "platform/qt/ui/qt_drag_surface.h"
@@ -105,9 +106,21 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
     app->host_.alerts = std::make_shared<platform::qt::QtAlerts>();
     app->host_.filePanels = std::make_shared<platform::qt::QtFilePanels>();
     // Drags run on the real pointer; files leave for the user's other applications.
-    app->dragSurface_ = std::make_unique<platform::qt::QtDragSurface>();
+    // Our windows stand in the simulated window server beside the other applications' windows.
+    app->windowRegistry_ = app->host_.windowRegistry;
+    app->windowStack_ = std::make_unique<platform::qt::QtWindowStack>(*app->windowRegistry_);
+    app->loopDriver_ = std::make_unique<platform::qt::QtNestedLoopDriver>(clock);
+    if (auto dispatcher = std::dynamic_pointer_cast<platform::InputDispatcher>(app->host_.eventLoop)) {
+        dispatcher->setLoopDriver(app->loopDriver_.get());
+    }
+    app->inputBridge_ = std::make_unique<platform::qt::QtInputBridge>(*app->world_);
+    app->dragSurface_ = std::make_unique<platform::qt::QtDragSurface>(*app->windowStack_);
     app->systemDrag_ = std::make_unique<platform::qt::QtSystemDrag>();
-    app->dragEngine_ = std::make_shared<platform::DragEngine>(*app->dragSurface_, *app->systemDrag_);
+    app->dragEngine_ = std::make_shared<platform::DragEngine>(
+        *app->dragSurface_, *app->systemDrag_,
+        [server = app->host_.windowServer, registry = app->windowRegistry_](Point location) {
+            return platform::ownWindowAt(*server, *registry, location);
+        });
     app->host_.dragSessions = app->dragEngine_;
     app->mirrorScreens();
     app->screensChanged_ =

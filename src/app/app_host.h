@@ -19,9 +19,12 @@
 #include "app/instance_lock.h"
 #include "platform/host.h"
 #include "platform/linux/linux_system_info.h"
+#include "platform/qt/input/qt_input_bridge.h"
+#include "platform/qt/input/qt_nested_loop_driver.h"
 #include "platform/qt/qt_screens.h"
 #include "platform/qt/ui/qt_drag_surface.h"
 #include "platform/qt/ui/qt_system_drag.h"
+#include "platform/qt/windows/qt_window_stack.h"
 #include "platform/sim/world.h"
 #include "platform/ui/drag_engine.h"
 
@@ -44,6 +47,8 @@ public:
     const platform::Host& host() const { return host_; }
     platform::sim::World& world() { return *world_; }
     platform::DragEngine& dragEngine() { return *dragEngine_; }
+    // Where our Qt windows (panels) register and are stacked as the window registry says.
+    platform::qt::QtWindowStack& windowStack() { return *windowStack_; }
     // The folder the World was built in.
     const std::filesystem::path& worldRoot() const { return worldRoot_; }
     // Where the Worlds' folders are made: `$XDG_CACHE_HOME/zelmarvek`.
@@ -63,6 +68,12 @@ private:
     std::filesystem::path worldRoot_;
     std::unique_ptr<platform::sim::World> world_;
     std::unique_ptr<platform::qt::QtScreens> screens_;
+    // Outlive every panel, the drag image's included.
+    std::shared_ptr<platform::WindowRegistry> windowRegistry_;
+    std::unique_ptr<platform::qt::QtWindowStack> windowStack_;
+    // Tracking loops nest in Qt's loop; the real pointer and keyboard feed the window server.
+    std::unique_ptr<platform::qt::QtNestedLoopDriver> loopDriver_;
+    std::unique_ptr<platform::qt::QtInputBridge> inputBridge_;
     // Declared before the host and the engine, which borrow them.
     std::unique_ptr<platform::qt::QtDragSurface> dragSurface_;
     std::unique_ptr<platform::qt::QtSystemDrag> systemDrag_;

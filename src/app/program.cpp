@@ -51,7 +51,7 @@ Expected<Program::Startup, Error> Program::start() {
     const platform::BundleInfo bundle = appHost_->host().systemInfo->mainBundle();
     Loggers::app.notice("Starting %{public}s %{public}s (%{public}s)", bundle.displayName, bundle.shortVersion,
                         bundle.build);
-    composition_ = AppComposition::create(appHost_->host(), mainExecutor_, clock_);
+    composition_ = AppComposition::create(appHost_->host(), mainExecutor_, clock_, &appHost_->windowStack());
 
     if (environmentValue("ZELMAR_SIM_DESKTOP") == "1") {
         desktop_ = std::make_unique<platform::qt::SimDesktop>(appHost_->world());

@@ -22,6 +22,9 @@
 #include "platform/files/security_scoped_access.h"
 #include "platform/files/trash.h"
 #include "platform/files/volumes.h"
+#include "platform/input/event_loop.h"
+#include "platform/input/event_taps.h"
+#include "platform/input/pointer_input.h"
 #include "platform/system/apple_events.h"
 #include "platform/system/image_codec.h"
 #include "platform/system/pasteboard.h"
@@ -36,6 +39,7 @@
 #include "platform/ui/status_item.h"
 #include "platform/windows/accessibility.h"
 #include "platform/windows/screens.h"
+#include "platform/windows/window_registry.h"
 #include "platform/windows/window_server.h"
 
 #include "foundation/async/clocks/clock.h"
@@ -75,6 +79,11 @@ struct Host {
     std::shared_ptr<Pasteboard> pasteboard;
     std::shared_ptr<CodeSigning> codeSigning;
     std::shared_ptr<WindowServer> windowServer;
+    std::shared_ptr<WindowRegistry> windowRegistry;
+    // One object serves both: our end of the event stream.
+    std::shared_ptr<PointerInput> pointerInput;
+    std::shared_ptr<EventLoop> eventLoop;
+    std::shared_ptr<EventTaps> eventTaps;
     std::shared_ptr<Accessibility> accessibility;
     std::shared_ptr<Menus> menus;
     std::shared_ptr<StatusBar> statusBar;

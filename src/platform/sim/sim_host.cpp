@@ -1,5 +1,6 @@
 #include "platform/sim/sim_host.h"
 
+#include "platform/input/input_dispatcher.h"
 #include "platform/linux/linux_extended_attributes.h"
 #include "platform/linux/linux_file_metadata.h"
 #include "platform/linux/linux_file_system.h"
@@ -15,6 +16,8 @@
 #include "platform/sim/files/sim_security_scoped_access.h"
 #include "platform/sim/files/sim_trash.h"
 #include "platform/sim/files/sim_volumes.h"
+#include "platform/sim/input/sim_event_taps.h"
+#include "platform/sim/input/world_input.h"
 #include "platform/sim/system/sim_apple_events.h"
 #include "platform/sim/system/sim_image_codec.h"
 #include "platform/sim/system/sim_pasteboard.h"
@@ -29,6 +32,7 @@
 #include "platform/sim/ui/world_user_interface.h"
 #include "platform/sim/windows/sim_accessibility.h"
 #include "platform/sim/windows/sim_screens.h"
+#include "platform/sim/windows/sim_window_registry.h"
 #include "platform/sim/windows/sim_window_server.h"
 #include "platform/sim/world.h"
 #include "platform/ui/drag_engine.h"
@@ -66,6 +70,15 @@ Host makeHost(World& world) {
     host.pasteboard = std::make_shared<SimPasteboard>(world);
     host.codeSigning = std::make_shared<SimCodeSigning>(world);
     host.windowServer = std::make_shared<SimWindowServer>(world);
+    host.windowRegistry = std::make_shared<SimWindowRegistry>(world);
+    auto input = std::make_shared<InputDispatcher>(
+        world.mainExecutor(), world.clock(), [&world, lifetime = world.lifetime()](MonitorKind kind) {
+            return lifetime.expired() || !world.input().takeMonitorFailure(kind);
+        });
+    world.input().attach(input);
+    host.pointerInput = input;
+    host.eventLoop = input;
+    host.eventTaps = std::make_shared<SimEventTaps>(world);
     host.accessibility = std::make_shared<SimAccessibility>(world);
     host.menus = std::make_shared<SimMenus>(world, host.screens);
     host.statusBar = std::make_shared<SimStatusBar>(world, host.menus, host.screens);

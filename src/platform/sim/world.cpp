@@ -1,5 +1,7 @@
 #include "platform/sim/world.h"
 
+#include "platform/sim/input/world_input.h"
+
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/files/world_finder.h"
@@ -88,6 +90,7 @@ World::World(const Scenario& scenario, WorldOptions options)
     finder_ = std::make_unique<WorldFinder>(*this);
     windows_ = std::make_unique<WorldWindows>(*this);
     ui_ = std::make_unique<WorldUserInterface>(*this);
+    input_ = std::make_unique<WorldInput>(*this);
 }
 
 World::~World() {

@@ -44,6 +44,7 @@ class WorldAppearance;
 class WorldDisplays;
 class WorldDock;
 class WorldFinder;
+class WorldInput;
 class WorldPreferences;
 class WorldServers;
 class WorldShortcuts;
@@ -87,6 +88,7 @@ public:
     WorldFinder& finder() { return *finder_; }
     WorldWindows& windows() { return *windows_; }
     WorldUserInterface& ui() { return *ui_; }
+    WorldInput& input() { return *input_; }
     // Security-scoped access claims and returns, per path (any thread).
     AccessCounts& accessCounts() { return accessCounts_; }
     Faults& faults() { return faults_; }
@@ -154,6 +156,7 @@ private:
     std::unique_ptr<WorldFinder> finder_;
     std::unique_ptr<WorldWindows> windows_;
     std::unique_ptr<WorldUserInterface> ui_;
+    std::unique_ptr<WorldInput> input_;
     AccessCounts accessCounts_;
 };
 

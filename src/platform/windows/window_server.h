@@ -8,8 +8,19 @@
 //   dictionary {X, Y, Width, Height}, on-screen flag (Boolean or number), layer, names and alpha.
 // - No list at all (the server could not be asked) is nothing, which callers report as a failure;
 //   an empty list is a valid answer.
+// - `windowNumberAt` and `windowNumbers` answer for every window, ours and other applications',
+//   from the same registry as the list: the frontmost on-screen window under an AppKit point that
+//   takes mouse events (searching behind `below` when it is not 0), and the on-screen windows front
+//   to back.
+// - Window levels are the platform's numbers: `windowLevel(key)` is constant.
 
+#include "platform/identifiers.h"
+
+#include "foundation/geometry.h"
 #include "foundation/plist/plist_value.h"
+
+#include <cstdint>
+#include <limits>
 
 #include <optional>
 #include <string_view>
@@ -33,11 +44,46 @@ struct WindowListOptions {
     bool excludeDesktop = false;
 };
 
+// The keys of the window levels the system code names, with the platform's key numbers.
+enum class WindowLevelKey : std::uint8_t {
+    desktop = 2,
+    normal = 4,
+    dock = 7,
+    status = 9,
+    modalPanel = 10,
+    popUpMenu = 11,
+};
+
+// The level of a key: desktop INT32_MIN+21, normal 0, Dock 20, status 25, modal panel 8, pop-up menu 101.
+constexpr std::int32_t windowLevel(WindowLevelKey key) {
+    switch (key) {
+    case WindowLevelKey::desktop:
+        return std::numeric_limits<std::int32_t>::min() + 21;
+    case WindowLevelKey::normal:
+        return 0;
+    case WindowLevelKey::dock:
+        return 20;
+    case WindowLevelKey::status:
+        return 25;
+    case WindowLevelKey::modalPanel:
+        return 8;
+    case WindowLevelKey::popUpMenu:
+        return 101;
+    }
+    return 0;
+}
+
+enum class WindowNumberScope { ownApplication, allApplications };
+
 class WindowServer {
 public:
     virtual ~WindowServer() = default;
 
     virtual std::optional<std::vector<PlistValue>> copyWindowInfo(WindowListOptions options) const = 0;
+    // 0 when no window takes mouse events there.
+    virtual WindowNumber windowNumberAt(Point location, WindowNumber below = 0) const = 0;
+    // Nothing when the server could not be asked.
+    virtual std::optional<std::vector<WindowNumber>> windowNumbers(WindowNumberScope scope) const = 0;
 };
 
 } // namespace zelmar::platform

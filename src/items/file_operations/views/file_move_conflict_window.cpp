@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <utility>
+#include <vector>
 
 namespace zelmar {
 namespace {
@@ -59,24 +60,25 @@ private:
     std::function<void()> escape_;
 };
 
-class ApplicationModifierMonitor final : public QObject, public ModifierMonitor {
+// Modifier changes from the pointer input's monitors: ours and other applications'.
+class EventModifierMonitor final : public ModifierMonitor {
 public:
-    explicit ApplicationModifierMonitor(std::function<void(bool)> handler) : handler_(std::move(handler)) {
-        qApp->installEventFilter(this);
-    }
-    ~ApplicationModifierMonitor() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-            handler_(static_cast<QKeyEvent*>(event)->modifiers().testFlag(Qt::AltModifier));
+    EventModifierMonitor(platform::PointerInput& input, std::vector<platform::MonitorToken> tokens)
+        : input_(input), tokens_(std::move(tokens)) {}
+    ~EventModifierMonitor() override {
+        for (const platform::MonitorToken token : tokens_) {
+            input_.removeMonitor(token);
         }
-        return QObject::eventFilter(watched, event);
     }
 
 private:
-    std::function<void(bool)> handler_;
+    platform::PointerInput& input_;
+    std::vector<platform::MonitorToken> tokens_;
 };
+
+bool optionIn(const platform::InputEvent& event) {
+    return event.modifierFlags.contains(platform::ModifierFlags::option);
+}
 
 QPushButton* makeButton(const QString& title, QWidget* parent) {
     auto* button = new QPushButton(title, parent);
@@ -89,13 +91,31 @@ QPushButton* makeButton(const QString& title, QWidget* parent) {
 } // namespace
 
 FileMoveConflictWindowController::Environment
-FileMoveConflictWindowController::standardEnvironment(std::function<QImage(const std::string& path)> iconForFile) {
+FileMoveConflictWindowController::standardEnvironment(platform::PointerInput& input,
+                                                      std::function<QImage(const std::string& path)> iconForFile,
+                                                      platform::qt::QtWindowStack* windows) {
     Environment environment;
-    environment.optionKeyIsDown = [] { return QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier); };
-    environment.installModifierMonitor = [](std::function<void(bool)> handler) -> std::unique_ptr<ModifierMonitor> {
-        return std::make_unique<ApplicationModifierMonitor>(std::move(handler));
+    environment.optionKeyIsDown = [&input] { return input.modifierFlags().contains(platform::ModifierFlags::option); };
+    environment.installModifierMonitor =
+        [&input](std::function<void(bool)> handler) -> std::unique_ptr<ModifierMonitor> {
+        const platform::EventMask mask = platform::eventMask(platform::EventType::flagsChanged);
+        const auto local = input.addLocalMonitor(mask, [handler](const platform::InputEvent& event) {
+            handler(optionIn(event));
+            return std::optional(event);
+        });
+        if (!local) {
+            return nullptr;
+        }
+        std::vector<platform::MonitorToken> tokens{*local};
+        // Without the global half, changes made while another application is active go unseen.
+        if (const auto global = input.addGlobalMonitor(
+                mask, [handler](const platform::InputEvent& event) { handler(optionIn(event)); })) {
+            tokens.push_back(*global);
+        }
+        return std::make_unique<EventModifierMonitor>(input, std::move(tokens));
     };
     environment.iconForFile = std::move(iconForFile);
+    environment.windows = windows;
     return environment;
 }
 
@@ -103,11 +123,16 @@ FileMoveConflictWindowController::FileMoveConflictWindowController(FileMoveConfl
                                                                    FileMoveConflictCompletion completion,
                                                                    Environment environment)
     : conflict_(std::move(conflict)), environment_(std::move(environment)), completion_(std::move(completion)) {
-    window_ = std::make_unique<ConflictWindowWidget>([this] { finish(FileMoveConflictChoice::stop); },
-                                                     [this] { updateKeepBothTitle(environment_.optionKeyIsDown()); },
-                                                     [this] { stopButton_->click(); });
+    ownedWindow_ = std::make_unique<ConflictWindowWidget>(
+        [this] { finish(FileMoveConflictChoice::stop); },
+        [this] { updateKeepBothTitle(environment_.optionKeyIsDown()); }, [this] { stopButton_->click(); });
+    window_ = ownedWindow_.get();
     window_->setWindowTitle(QStringLiteral("File Conflict"));
     buildContent();
+    if (environment_.windows != nullptr) {
+        panel_ = std::make_unique<platform::qt::Panel>(*environment_.windows, std::move(ownedWindow_),
+                                                       platform::qt::PanelStyle::keepsOwnFlags);
+    }
 }
 
 FileMoveConflictWindowController::~FileMoveConflictWindowController() {
@@ -115,7 +140,7 @@ FileMoveConflictWindowController::~FileMoveConflictWindowController() {
 }
 
 void FileMoveConflictWindowController::buildContent() {
-    auto* iconContainer = new QWidget(window_.get());
+    auto* iconContainer = new QWidget(window_);
     iconContainer->setFixedSize(36, 36);
     auto* icon = new QLabel(iconContainer);
     icon->setGeometry(0, 0, 32, 32);
@@ -125,7 +150,7 @@ void FileMoveConflictWindowController::buildContent() {
     badge->setGeometry(18, 18, 18, 18);
     badge->setPixmap(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(18, 18));
 
-    messageLabel_ = new QLabel(QString::fromStdString(conflict_.message()), window_.get());
+    messageLabel_ = new QLabel(QString::fromStdString(conflict_.message()), window_);
     messageLabel_->setWordWrap(true);
     messageLabel_->setFixedWidth(kMessageWidth);
     messageLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
@@ -136,12 +161,12 @@ void FileMoveConflictWindowController::buildContent() {
     topRow->addWidget(messageLabel_, 0, Qt::AlignTop);
     topRow->addStretch();
 
-    applyToAllButton_ = new QCheckBox(QStringLiteral("Apply to All"), window_.get());
+    applyToAllButton_ = new QCheckBox(QStringLiteral("Apply to All"), window_);
     applyToAllButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     applyToAllButton_->setVisible(conflict_.itemCount >= 2);
-    keepBothButton_ = makeButton(QStringLiteral("Keep Both"), window_.get());
-    stopButton_ = makeButton(QStringLiteral("Stop"), window_.get());
-    replaceButton_ = makeButton(QStringLiteral("Replace"), window_.get());
+    keepBothButton_ = makeButton(QStringLiteral("Keep Both"), window_);
+    stopButton_ = makeButton(QStringLiteral("Stop"), window_);
+    replaceButton_ = makeButton(QStringLiteral("Replace"), window_);
     QObject::connect(keepBothButton_, &QPushButton::clicked, [this] { keepBothOrSkip(); });
     QObject::connect(stopButton_, &QPushButton::clicked, [this] { stop(); });
     QObject::connect(replaceButton_, &QPushButton::clicked, [this] { replace(); });
@@ -154,7 +179,7 @@ void FileMoveConflictWindowController::buildContent() {
         buttonRow->addWidget(button, 0, Qt::AlignVCenter);
     }
 
-    auto* mainStack = new QVBoxLayout(window_.get());
+    auto* mainStack = new QVBoxLayout(window_);
     mainStack->setContentsMargins(kLeadingInset, kTopInset, kWindowWidth - kLeadingInset - kButtonRowWidth,
                                   kBottomInset);
     mainStack->setSpacing(16);

@@ -10,11 +10,16 @@
 //   the transfer holds two items or more.
 // - The title of "Keep Both" follows Option at creation, at each bring-forward, when the window
 //   becomes active and on every modifier change the monitor reports; the choice at the click
-//   follows the real modifier state, monitor or not.
+//   follows the real modifier state, monitor or not. The standard monitor is a pair of event
+//   monitors for modifier changes, in our application and in others.
+// - Given a window stack, the window stands in the window registry (as a Panel keeping its own
+//   title bar), so the window list and "window at point" know it.
 // - Do not destroy the controller from inside its own completion; the presenter drops it in a
 //   later turn. Main thread only.
 
 #include "items/file_operations/moves/file_move_conflict_presenter.h"
+#include "platform/input/pointer_input.h"
+#include "platform/qt/windows/panel.h"
 
 #include <QImage>
 
@@ -44,9 +49,14 @@ public:
         // monitor cannot be installed.
         std::function<std::unique_ptr<ModifierMonitor>(std::function<void(bool)>)> installModifierMonitor;
         std::function<QImage(const std::string& path)> iconForFile;
+        // Where the window registers; none leaves it unregistered.
+        platform::qt::QtWindowStack* windows = nullptr;
     };
-    // Qt's modifier state and an application-wide event filter; icons from `iconForFile`.
-    static Environment standardEnvironment(std::function<QImage(const std::string& path)> iconForFile);
+    // The pointer input's modifier state and flags-changed monitors; icons from `iconForFile`.
+    // `input` (and `windows`, when given) outlive every window made.
+    static Environment standardEnvironment(platform::PointerInput& input,
+                                           std::function<QImage(const std::string& path)> iconForFile,
+                                           platform::qt::QtWindowStack* windows = nullptr);
 
     FileMoveConflictWindowController(FileMoveConflict conflict, FileMoveConflictCompletion completion,
                                      Environment environment);
@@ -68,6 +78,8 @@ public:
     QPushButton& replaceButton() const { return *replaceButton_; }
     QLabel& messageLabel() const { return *messageLabel_; }
     bool hasModifierMonitor() const { return modifierMonitor_ != nullptr; }
+    // The window's panel in the registry; null without a window stack.
+    platform::qt::Panel* panel() const { return panel_.get(); }
 
 private:
     void buildContent();
@@ -76,7 +88,9 @@ private:
 
     FileMoveConflict conflict_;
     Environment environment_;
-    std::unique_ptr<QWidget> window_;
+    std::unique_ptr<QWidget> ownedWindow_;
+    std::unique_ptr<platform::qt::Panel> panel_;
+    QWidget* window_ = nullptr;
     QLabel* messageLabel_ = nullptr;
     QPushButton* keepBothButton_ = nullptr;
     QCheckBox* applyToAllButton_ = nullptr;

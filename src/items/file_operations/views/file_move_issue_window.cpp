@@ -77,18 +77,23 @@ void useSecondaryColor(QWidget& widget) {
 
 FileMoveIssueWindowController::FileMoveIssueWindowController(FileTransferIssue issue,
                                                              FileMoveIssueWindowActions actions, Executor& main,
-                                                             Executor& background)
+                                                             Executor& background, platform::qt::QtWindowStack* windows)
     : issue_(std::move(issue)), actions_(std::move(actions)), main_(main), background_(background),
       lifetime_(std::make_shared<Lifetime>(Lifetime{this})) {
-    window_ = std::make_unique<IssueWindowWidget>([this] { return !isResolving_; }, [this] { finish(); },
-                                                  [this] {
-                                                      if (okButton_->isEnabled()) {
-                                                          okButton_->click();
-                                                      }
-                                                  });
+    ownedWindow_ = std::make_unique<IssueWindowWidget>([this] { return !isResolving_; }, [this] { finish(); },
+                                                       [this] {
+                                                           if (okButton_->isEnabled()) {
+                                                               okButton_->click();
+                                                           }
+                                                       });
+    window_ = ownedWindow_.get();
     window_->setWindowTitle(QStringLiteral("File Transfer Needs Attention"));
     buildContent();
     refresh();
+    if (windows != nullptr) {
+        panel_ = std::make_unique<platform::qt::Panel>(*windows, std::move(ownedWindow_),
+                                                       platform::qt::PanelStyle::keepsOwnFlags);
+    }
     if (auto* screen = QGuiApplication::primaryScreen()) {
         QRect frame = window_->geometry();
         frame.moveCenter(screen->availableGeometry().center());
@@ -99,12 +104,12 @@ FileMoveIssueWindowController::FileMoveIssueWindowController(FileTransferIssue i
 FileMoveIssueWindowController::~FileMoveIssueWindowController() = default;
 
 void FileMoveIssueWindowController::buildContent() {
-    auto* symbol = new QLabel(window_.get());
+    auto* symbol = new QLabel(window_);
     symbol->setPixmap(
         QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(kSymbolSize, kSymbolSize));
     symbol->setFixedSize(kSymbolSize, kSymbolSize);
 
-    messageLabel_ = makeWrappingLabel(window_.get());
+    messageLabel_ = makeWrappingLabel(window_);
     QFont headline = messageLabel_->font();
     headline.setBold(true);
     messageLabel_->setFont(headline);
@@ -112,7 +117,7 @@ void FileMoveIssueWindowController::buildContent() {
     detailsLabel_ = makeWrappingLabel(nullptr);
     detailsLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     useSecondaryColor(*detailsLabel_);
-    detailsArea_ = new QScrollArea(window_.get());
+    detailsArea_ = new QScrollArea(window_);
     detailsArea_->setFrameShape(QFrame::NoFrame);
     detailsArea_->setWidgetResizable(true);
     detailsArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -128,9 +133,9 @@ void FileMoveIssueWindowController::buildContent() {
     header->addWidget(symbol, 0, Qt::AlignTop);
     header->addLayout(column, 1);
 
-    statusLabel_ = makeWrappingLabel(window_.get());
+    statusLabel_ = makeWrappingLabel(window_);
     statusLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    progressRow_ = new QWidget(window_.get());
+    progressRow_ = new QWidget(window_);
     auto* progress = new QHBoxLayout(progressRow_);
     progress->setContentsMargins(0, 0, 0, 0);
     progress->setSpacing(8);
@@ -143,9 +148,9 @@ void FileMoveIssueWindowController::buildContent() {
     progress->addWidget(spinner, 0, Qt::AlignVCenter);
     progress->addWidget(progressText, 1, Qt::AlignVCenter);
 
-    resolveButton_ = new QPushButton(QStringLiteral("Mark as Resolved"), window_.get());
-    revealButton_ = new QPushButton(QStringLiteral("Show in Finder"), window_.get());
-    okButton_ = new QPushButton(QStringLiteral("OK"), window_.get());
+    resolveButton_ = new QPushButton(QStringLiteral("Mark as Resolved"), window_);
+    revealButton_ = new QPushButton(QStringLiteral("Show in Finder"), window_);
+    okButton_ = new QPushButton(QStringLiteral("OK"), window_);
     okButton_->setMinimumWidth(60 + 2 * okButton_->style()->pixelMetric(QStyle::PM_ButtonMargin));
     for (auto* button : {resolveButton_, revealButton_, okButton_}) {
         button->setAutoDefault(false);
@@ -160,7 +165,7 @@ void FileMoveIssueWindowController::buildContent() {
     buttons->addWidget(revealButton_, 0, Qt::AlignVCenter);
     buttons->addWidget(okButton_, 0, Qt::AlignVCenter);
 
-    auto* content = new QVBoxLayout(window_.get());
+    auto* content = new QVBoxLayout(window_);
     content->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     content->setSpacing(20);
     content->addLayout(header);

@@ -15,9 +15,12 @@
 // - The completion is called at most once, after the window closed. An update is taken only when
 //   its issue key equals the shown issue's. Work that outlives the controller does nothing.
 //   Main thread only; the presenter destroys the controller in a later turn than its completion.
+// - Given a window stack (which outlives it), the window stands in the window registry as a Panel
+//   keeping its own title bar.
 
 #include "foundation/async/executors/executor.h"
 #include "items/file_operations/moves/file_move_conflict_presenter.h"
+#include "platform/qt/windows/panel.h"
 
 #include <memory>
 #include <optional>
@@ -34,7 +37,7 @@ class FileMoveIssueWindowController final : public FileMoveIssueWindow {
 public:
     // `main` and `background` outlive the controller.
     FileMoveIssueWindowController(FileTransferIssue issue, FileMoveIssueWindowActions actions, Executor& main,
-                                  Executor& background);
+                                  Executor& background, platform::qt::QtWindowStack* windows = nullptr);
     ~FileMoveIssueWindowController() override;
     FileMoveIssueWindowController(const FileMoveIssueWindowController&) = delete;
     FileMoveIssueWindowController& operator=(const FileMoveIssueWindowController&) = delete;
@@ -81,7 +84,9 @@ private:
     bool isResolving_ = false;
     std::optional<std::string> resolutionError_;
     std::shared_ptr<Lifetime> lifetime_;
-    std::unique_ptr<QWidget> window_;
+    std::unique_ptr<QWidget> ownedWindow_;
+    std::unique_ptr<platform::qt::Panel> panel_;
+    QWidget* window_ = nullptr;
     QLabel* messageLabel_ = nullptr;
     QLabel* detailsLabel_ = nullptr;
     QScrollArea* detailsArea_ = nullptr;

@@ -23,16 +23,20 @@ QImage toQImage(const Image& image) {
     return copy;
 }
 
-FileMoveWindowFactory makeFileMoveWindowFactory(Executor& main, Executor& background, platform::Workspace& workspace) {
+FileMoveWindowFactory makeFileMoveWindowFactory(Executor& main, Executor& background, platform::Workspace& workspace,
+                                                platform::PointerInput& input, platform::qt::QtWindowStack* windows) {
     FileMoveWindowFactory factory;
-    factory.makeConflictWindow = [&workspace](FileMoveConflict conflict, FileMoveConflictCompletion completion) {
+    factory.makeConflictWindow = [&workspace, &input, windows](FileMoveConflict conflict,
+                                                               FileMoveConflictCompletion completion) {
         auto environment = FileMoveConflictWindowController::standardEnvironment(
-            [&workspace](const std::string& path) { return toQImage(workspace.iconForFile(path)); });
+            input, [&workspace](const std::string& path) { return toQImage(workspace.iconForFile(path)); }, windows);
         return std::make_unique<FileMoveConflictWindowController>(std::move(conflict), std::move(completion),
                                                                   std::move(environment));
     };
-    factory.makeIssueWindow = [&main, &background](FileTransferIssue issue, FileMoveIssueWindowActions actions) {
-        return std::make_unique<FileMoveIssueWindowController>(std::move(issue), std::move(actions), main, background);
+    factory.makeIssueWindow = [&main, &background, windows](FileTransferIssue issue,
+                                                            FileMoveIssueWindowActions actions) {
+        return std::make_unique<FileMoveIssueWindowController>(std::move(issue), std::move(actions), main, background,
+                                                               windows);
     };
     return factory;
 }

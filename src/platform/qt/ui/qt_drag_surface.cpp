@@ -133,7 +133,16 @@ void DragImageWindow::paintEvent(QPaintEvent*) {
 }
 
 QtDragSurface::QtDragSurface(int slideMilliseconds)
-    : slideMilliseconds_(slideMilliseconds), window_(std::make_unique<DragImageWindow>()) {}
+    : slideMilliseconds_(slideMilliseconds), ownedWindow_(std::make_unique<DragImageWindow>()),
+      window_(ownedWindow_.get()) {}
+
+QtDragSurface::QtDragSurface(QtWindowStack& stack, int slideMilliseconds) : slideMilliseconds_(slideMilliseconds) {
+    auto window = std::make_unique<DragImageWindow>();
+    window_ = window.get();
+    panel_ = std::make_unique<Panel>(stack, std::move(window));
+    panel_->setLevel(kDraggingLevel);
+    panel_->setIgnoresMouseEvents(true);
+}
 
 QtDragSurface::~QtDragSurface() {
     end();
@@ -146,7 +155,11 @@ bool QtDragSurface::isGrabbing() const {
 void QtDragSurface::begin(std::vector<DragImageLayer> layers, Rect frame, EventHandler onEvent) {
     stopSliding();
     setImage(std::move(layers), frame);
-    window_->show();
+    if (panel_) {
+        panel_->orderFront();
+    } else {
+        window_->show();
+    }
     grab_ = std::make_unique<Grab>(*window_, std::move(onEvent));
 }
 
@@ -156,25 +169,33 @@ void QtDragSurface::setImage(std::vector<DragImageLayer> layers, Rect frame) {
 }
 
 void QtDragSurface::move(Rect frame) {
-    window_->setGeometry(qtRectFromAppKit(frame));
+    place(frame);
+}
+
+void QtDragSurface::place(Rect frame) {
+    if (panel_) {
+        panel_->setFrame(frame);
+    } else {
+        window_->setGeometry(qtRectFromAppKit(frame));
+    }
 }
 
 void QtDragSurface::slideBack(Rect frame, std::function<void()> done) {
     stopSliding();
     grab_.reset();
-    auto* slide = new QVariantAnimation(window_.get());
+    auto* slide = new QVariantAnimation(window_);
     const QRect target = qtRectFromAppKit(frame);
     slide->setStartValue(window_->geometry());
+    const Rect targetFrame = frame;
     slide->setEndValue(target);
     slide->setDuration(slideMilliseconds_);
     slide->setEasingCurve(QEasingCurve::OutCubic);
-    QObject::connect(slide, &QVariantAnimation::valueChanged, window_.get(),
-                     [window = window_.get()](const QVariant& value) { window->setGeometry(value.toRect()); });
-    QObject::connect(slide, &QVariantAnimation::finished, window_.get(),
-                     [window = window_.get(), target, done = std::move(done)] {
-                         window->setGeometry(target);
-                         done();
-                     });
+    QObject::connect(slide, &QVariantAnimation::valueChanged, window_,
+                     [window = window_](const QVariant& value) { window->setGeometry(value.toRect()); });
+    QObject::connect(slide, &QVariantAnimation::finished, window_, [this, targetFrame, done = std::move(done)] {
+        place(targetFrame);
+        done();
+    });
     slide_ = slide;
     slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -182,7 +203,11 @@ void QtDragSurface::slideBack(Rect frame, std::function<void()> done) {
 void QtDragSurface::end() {
     stopSliding();
     grab_.reset();
-    window_->hide();
+    if (panel_) {
+        panel_->orderOut();
+    } else {
+        window_->hide();
+    }
     window_->setLayers({});
 }
 

@@ -10,8 +10,11 @@
 //   with AppKit locations and the modifier flags held; Escape is a key-down and a change of the
 //   modifier keys a flags-changed event. The grabbed events reach no other widget.
 // - A slide-back animates the window's geometry (ease-out) and calls its `done` when it is there.
+// - Given a window stack, the image window is a Panel at the dragging level that ignores the mouse,
+//   so the window registry lists it and "window at point" looks through it.
 // Main thread only; construct it after the application object.
 
+#include "platform/qt/windows/panel.h"
 #include "platform/ui/drag_surface.h"
 
 #include <QPointer>
@@ -45,6 +48,7 @@ class QtDragSurface final : public DragSurface {
 public:
     // `slideMilliseconds`: how long a slide-back takes.
     explicit QtDragSurface(int slideMilliseconds = 250);
+    explicit QtDragSurface(QtWindowStack& stack, int slideMilliseconds = 250);
     ~QtDragSurface() override;
     QtDragSurface(const QtDragSurface&) = delete;
     QtDragSurface& operator=(const QtDragSurface&) = delete;
@@ -56,15 +60,23 @@ public:
     void end() override;
 
     DragImageWindow& window() { return *window_; }
+    // The panel the image window stands in; null without a window stack.
+    Panel* panel() const { return panel_.get(); }
     bool isGrabbing() const;
 
     class Grab;
 
+    // The platform's dragging window level.
+    static constexpr std::int32_t kDraggingLevel = 500;
+
 private:
     void stopSliding();
+    void place(Rect frame);
 
     int slideMilliseconds_;
-    std::unique_ptr<DragImageWindow> window_;
+    std::unique_ptr<DragImageWindow> ownedWindow_;
+    std::unique_ptr<Panel> panel_;
+    DragImageWindow* window_ = nullptr;
     std::unique_ptr<Grab> grab_;
     QPointer<QVariantAnimation> slide_;
 };

@@ -23,8 +23,8 @@ PlistValue entryOf(const SimWindow& window, const std::optional<std::string>& ow
     entry.set(std::string(kCGWindowName), PlistValue(window.title));
     entry.set(std::string(kCGWindowBounds), PlistValue(std::move(bounds)));
     entry.set(std::string(kCGWindowIsOnscreen), PlistValue(window.onScreen));
-    entry.set(std::string(kCGWindowLayer), PlistValue(static_cast<std::int64_t>(window.layer)));
-    entry.set(std::string(kCGWindowAlpha), PlistValue(1.0));
+    entry.set(std::string(kCGWindowLayer), PlistValue(static_cast<std::int64_t>(window.level)));
+    entry.set(std::string(kCGWindowAlpha), PlistValue(window.alpha));
     return PlistValue(std::move(entry));
 }
 
@@ -42,10 +42,29 @@ std::optional<std::vector<PlistValue>> SimWindowServer::copyWindowInfo(WindowLis
             continue;
         }
         const auto owner = world_.apps().process(window.owner);
-        entries.push_back(entryOf(window, owner ? owner->localizedName : std::nullopt));
+        std::optional<std::string> ownerName = owner ? owner->localizedName : std::nullopt;
+        if (window.owner == world_.windows().ownPid()) {
+            ownerName = world_.mainBundle().displayName;
+        }
+        entries.push_back(entryOf(window, ownerName));
     }
     world_.calls().record("WindowServer", "copyWindowInfo", {scope}, std::to_string(entries.size()));
     return entries;
+}
+
+WindowNumber SimWindowServer::windowNumberAt(Point location, WindowNumber below) const {
+    return world_.windows().windowAtAppKitPoint(location, below);
+}
+
+std::optional<std::vector<WindowNumber>> SimWindowServer::windowNumbers(WindowNumberScope scope) const {
+    const WorldWindows& windows = world_.windows();
+    std::vector<WindowNumber> numbers;
+    for (const SimWindow& window : windows.list()) {
+        if (window.onScreen && (scope == WindowNumberScope::allApplications || window.owner == windows.ownPid())) {
+            numbers.push_back(window.number);
+        }
+    }
+    return numbers;
 }
 
 } // namespace zelmar::platform::sim

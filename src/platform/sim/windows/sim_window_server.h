@@ -3,7 +3,7 @@
 // SimWindowServer: the window list of the simulated Mac (WorldWindows), front to back, with every
 // key of a real entry: number, owner pid and name, title, bounds, on-screen flag, layer and alpha.
 // A fault rule on "WindowServer.copyWindowInfo" (any action) makes the call answer no list. Every
-// call is logged.
+// call is logged. `windowNumberAt` and `windowNumbers` read the same registry.
 
 #include "platform/windows/window_server.h"
 
@@ -16,6 +16,8 @@ public:
     explicit SimWindowServer(World& world) : world_(world) {}
 
     std::optional<std::vector<PlistValue>> copyWindowInfo(WindowListOptions options) const override;
+    WindowNumber windowNumberAt(Point location, WindowNumber below = 0) const override;
+    std::optional<std::vector<WindowNumber>> windowNumbers(WindowNumberScope scope) const override;
 
 private:
     World& world_;

@@ -1,6 +1,7 @@
 #include "platform/sim/windows/world_windows.h"
 
 #include "platform/sim/apps/world_apps.h"
+#include "platform/sim/windows/world_displays.h"
 #include "platform/sim/world.h"
 
 #include <algorithm>
@@ -12,7 +13,9 @@ WindowNumber WorldWindows::open(Pid owner, const SimWindowOptions& options) {
         return 0;
     }
     const WindowNumber number = nextNumber_++;
-    windows_.insert(windows_.begin(), Entry{number, owner, options, false});
+    windows_.push_back(Entry{number, owner, options, false, 0, SimOrdering::above});
+    place(number, SimOrdering::above);
+    noteOrderChange();
     return number;
 }
 
@@ -23,15 +26,47 @@ bool WorldWindows::close(WindowNumber number) {
         return false;
     }
     windows_.erase(found);
+    // Its children stay, as windows of their own.
+    for (Entry& entry : windows_) {
+        if (entry.parent == number) {
+            entry.parent = 0;
+        }
+    }
+    noteOrderChange();
     return true;
 }
 
 bool WorldWindows::setFrame(WindowNumber number, Rect frame) {
-    return modify(number, [frame](Entry& entry) { entry.options.frame = frame; });
+    const Entry* entry = find(number);
+    if (entry == nullptr || !isRunning(entry->owner)) {
+        return false;
+    }
+    const double dx = frame.origin.x - entry->options.frame.origin.x;
+    const double dy = frame.origin.y - entry->options.frame.origin.y;
+    modify(number, [frame](Entry& changed) { changed.options.frame = frame; });
+    // Children follow their parent's moves, and theirs follow them.
+    std::vector<WindowNumber> parents{number};
+    while (!parents.empty()) {
+        const WindowNumber parent = parents.back();
+        parents.pop_back();
+        for (Entry& child : windows_) {
+            if (child.parent == parent) {
+                child.options.frame.origin.x += dx;
+                child.options.frame.origin.y += dy;
+                parents.push_back(child.number);
+            }
+        }
+    }
+    noteOrderChange();
+    return true;
 }
 
 bool WorldWindows::setOnScreen(WindowNumber number, bool onScreen) {
-    return modify(number, [onScreen](Entry& entry) { entry.options.onScreen = onScreen; });
+    const bool changed = modify(number, [onScreen](Entry& entry) { entry.options.onScreen = onScreen; });
+    if (changed) {
+        noteOrderChange();
+    }
+    return changed;
 }
 
 bool WorldWindows::setMinimized(WindowNumber number, bool minimized) {
@@ -50,7 +85,110 @@ bool WorldWindows::setApplicationHidden(Pid pid, bool hidden) {
     return true;
 }
 
+bool WorldWindows::setLevel(WindowNumber number, std::int32_t level) {
+    if (!modify(number, [level](Entry& entry) { entry.options.level = level; })) {
+        return false;
+    }
+    place(number, SimOrdering::above);
+    noteOrderChange();
+    return true;
+}
+
+bool WorldWindows::setAlpha(WindowNumber number, double alpha) {
+    return modify(number, [alpha](Entry& entry) { entry.options.alpha = alpha; });
+}
+
+bool WorldWindows::setIgnoresMouseEvents(WindowNumber number, bool ignores) {
+    return modify(number, [ignores](Entry& entry) { entry.options.ignoresMouseEvents = ignores; });
+}
+
+bool WorldWindows::setCollectionBehavior(WindowNumber number, std::uint64_t behavior) {
+    return modify(number, [behavior](Entry& entry) { entry.options.collectionBehavior = behavior; });
+}
+
+bool WorldWindows::setTitle(WindowNumber number, std::string title) {
+    return modify(number, [&title](Entry& entry) { entry.options.title = std::move(title); });
+}
+
+bool WorldWindows::update(WindowNumber number, const SimWindowOptions& options) {
+    const Entry* entry = find(number);
+    if (entry == nullptr || !isRunning(entry->owner)) {
+        return false;
+    }
+    const SimWindowOptions before = entry->options;
+    if (before.frame != options.frame) {
+        setFrame(number, options.frame);
+    }
+    modify(number, [&options](Entry& changed) {
+        const Rect frame = changed.options.frame;
+        changed.options = options;
+        changed.options.frame = frame;
+    });
+    if (before.level != options.level) {
+        place(number, SimOrdering::above);
+    }
+    if (before.level != options.level || before.onScreen != options.onScreen) {
+        noteOrderChange();
+    }
+    return true;
+}
+
+bool WorldWindows::order(WindowNumber number, SimOrdering ordering, WindowNumber relativeTo) {
+    Entry* entry = find(number);
+    if (entry == nullptr || !isRunning(entry->owner)) {
+        return false;
+    }
+    entry->options.onScreen = true;
+    const Entry* relative = relativeTo != 0 ? find(relativeTo) : nullptr;
+    if (entry->parent != 0 || relative == nullptr || relative->parent != 0 ||
+        relative->options.level != entry->options.level || relativeTo == number) {
+        if (entry->parent == 0) {
+            place(number, ordering);
+        }
+        noteOrderChange();
+        return true;
+    }
+    Entry moved = *entry;
+    windows_.erase(windows_.begin() + (entry - windows_.data()));
+    const auto at = std::find_if(windows_.begin(), windows_.end(),
+                                 [relativeTo](const Entry& candidate) { return candidate.number == relativeTo; });
+    windows_.insert(ordering == SimOrdering::above ? at : at + 1, std::move(moved));
+    noteOrderChange();
+    return true;
+}
+
+bool WorldWindows::addChild(WindowNumber parent, WindowNumber child, SimOrdering ordering) {
+    const Entry* parentEntry = find(parent);
+    const Entry* childEntry = find(child);
+    if (parentEntry == nullptr || childEntry == nullptr || parent == child || isAncestor(child, parent) ||
+        (childEntry->parent != 0 && childEntry->parent != parent)) {
+        return false;
+    }
+    // The latest child added above stands frontmost; the first added below stands nearest.
+    Entry moved = *childEntry;
+    moved.parent = parent;
+    moved.childOrdering = ordering;
+    windows_.erase(windows_.begin() + (childEntry - windows_.data()));
+    windows_.push_back(std::move(moved));
+    noteOrderChange();
+    return true;
+}
+
+bool WorldWindows::removeChild(WindowNumber parent, WindowNumber child) {
+    Entry* entry = find(child);
+    if (entry == nullptr || entry->parent != parent || parent == 0) {
+        return false;
+    }
+    entry->parent = 0;
+    place(child, SimOrdering::above);
+    noteOrderChange();
+    return true;
+}
+
 bool WorldWindows::isRunning(Pid pid) const {
+    if (pid == ownPid_) {
+        return true;
+    }
     const auto process = world_.apps().process(pid);
     return process && !process->isTerminated;
 }
@@ -58,36 +196,123 @@ bool WorldWindows::isRunning(Pid pid) const {
 std::vector<SimWindow> WorldWindows::list() const {
     std::vector<SimWindow> result;
     for (const Entry& entry : windows_) {
-        if (isRunning(entry.owner)) {
-            result.push_back(view(entry));
+        if (entry.parent == 0 && isRunning(entry.owner)) {
+            appendExpanded(entry, true, result);
         }
     }
     return result;
 }
 
 std::optional<SimWindow> WorldWindows::window(WindowNumber number) const {
-    for (const Entry& entry : windows_) {
-        if (entry.number == number && isRunning(entry.owner)) {
-            return view(entry);
+    for (SimWindow& window : list()) {
+        if (window.number == number) {
+            return std::move(window);
         }
     }
     return std::nullopt;
 }
 
+WindowNumber WorldWindows::windowAt(Point point, WindowNumber below) const {
+    bool searching = below == 0;
+    for (const SimWindow& window : list()) {
+        if (!searching) {
+            searching = window.number == below;
+            continue;
+        }
+        if (window.onScreen && !window.ignoresMouseEvents && window.frame.contains(point)) {
+            return window.number;
+        }
+    }
+    return 0;
+}
+
+WindowNumber WorldWindows::windowAtAppKitPoint(Point point, WindowNumber below) const {
+    return windowAt(windowServerPointFromAppKit(point, primaryHeight()), below);
+}
+
+double WorldWindows::primaryHeight() const {
+    const auto& displays = world_.displays().list();
+    return displays.empty() ? 0 : displays.front().frame.size.height;
+}
+
+WorldWindows::Entry* WorldWindows::find(WindowNumber number) {
+    const auto found =
+        std::find_if(windows_.begin(), windows_.end(), [number](const Entry& entry) { return entry.number == number; });
+    return found == windows_.end() ? nullptr : &*found;
+}
+
+const WorldWindows::Entry* WorldWindows::find(WindowNumber number) const {
+    return const_cast<WorldWindows*>(this)->find(number);
+}
+
 bool WorldWindows::modify(WindowNumber number, const std::function<void(Entry&)>& change) {
-    for (Entry& entry : windows_) {
-        if (entry.number == number && isRunning(entry.owner)) {
-            change(entry);
+    Entry* entry = find(number);
+    if (entry == nullptr || !isRunning(entry->owner)) {
+        return false;
+    }
+    change(*entry);
+    return true;
+}
+
+void WorldWindows::place(WindowNumber number, SimOrdering ordering) {
+    Entry* entry = find(number);
+    Entry moved = *entry;
+    windows_.erase(windows_.begin() + (entry - windows_.data()));
+    const std::int32_t level = moved.options.level;
+    auto at = windows_.end();
+    if (ordering == SimOrdering::above) {
+        at = std::find_if(windows_.begin(), windows_.end(),
+                          [level](const Entry& other) { return other.parent == 0 && other.options.level <= level; });
+    } else {
+        at = std::find_if(windows_.begin(), windows_.end(),
+                          [level](const Entry& other) { return other.parent == 0 && other.options.level < level; });
+    }
+    windows_.insert(at, std::move(moved));
+}
+
+void WorldWindows::appendExpanded(const Entry& entry, bool parentOnScreen, std::vector<SimWindow>& into) const {
+    const SimWindow self = view(entry, parentOnScreen);
+    for (auto child = windows_.rbegin(); child != windows_.rend(); ++child) {
+        if (child->parent == entry.number && child->childOrdering == SimOrdering::above) {
+            appendExpanded(*child, self.onScreen, into);
+        }
+    }
+    into.push_back(self);
+    for (const Entry& child : windows_) {
+        if (child.parent == entry.number && child.childOrdering == SimOrdering::below) {
+            appendExpanded(child, self.onScreen, into);
+        }
+    }
+}
+
+SimWindow WorldWindows::view(const Entry& entry, bool parentOnScreen) const {
+    const bool onScreen =
+        parentOnScreen && entry.options.onScreen && !entry.minimized && !isApplicationHidden(entry.owner);
+    return {entry.number,
+            entry.owner,
+            entry.options.frame,
+            onScreen,
+            entry.minimized,
+            entry.options.level,
+            entry.options.title,
+            entry.options.alpha,
+            entry.options.ignoresMouseEvents,
+            entry.options.collectionBehavior,
+            entry.options.nonActivating,
+            entry.parent};
+}
+
+bool WorldWindows::isAncestor(WindowNumber candidate, WindowNumber of) const {
+    for (const Entry* entry = find(of); entry != nullptr && entry->parent != 0; entry = find(entry->parent)) {
+        if (entry->parent == candidate) {
             return true;
         }
     }
     return false;
 }
 
-SimWindow WorldWindows::view(const Entry& entry) const {
-    const bool onScreen = entry.options.onScreen && !entry.minimized && !isApplicationHidden(entry.owner);
-    return {entry.number,    entry.owner,         entry.options.frame, onScreen,
-            entry.minimized, entry.options.layer, entry.options.title};
+void WorldWindows::noteOrderChange() {
+    orderChanged_.emit();
 }
 
 } // namespace zelmar::platform::sim

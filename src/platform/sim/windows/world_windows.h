@@ -1,14 +1,22 @@
 #pragma once
 
-// WorldWindows: the windows of the simulated Mac's running applications, as the window server and
-// Accessibility see them, and the Accessibility trust of this program.
+// WorldWindows: the window server's registry of the simulated Mac: every window, other
+// applications' and our own, as the window server, Accessibility and pointer input see them.
 //
-// - `open` gives a running process a window in front of every other, with a fresh window number;
-//   the list runs front to back. Frames are in window-list space (top left of the primary
-//   display, y down).
+// - Order: the list runs front to back. Windows stand in their level (higher levels in front), and
+//   within a level in the order they were last ordered front or back. `open` puts a window at the
+//   front of its level, with a fresh window number. Frames are in window-list space (top left of
+//   the primary display, y down); AppKit frames are converted with the primary display's height.
+// - Child windows stand directly above or below their parent, whatever their own level: they move
+//   with it when its frame changes, and are off screen while it is. A window has one parent at most.
+// - Window at point: the frontmost on-screen window whose frame holds the point, skipping windows
+//   that ignore mouse events.
 // - A minimized window is off screen but still one of its application's Accessibility windows. A
 //   hidden application's windows are all off screen, and its Accessibility window list is empty.
-// - Windows of a process that is no longer running leave the list at once.
+// - Windows of a process that is no longer running leave the list at once. Our own process (see
+//   `ownPid`) always runs: its windows are the ones our Qt glue registers.
+// - `orderChanged` is emitted at once (not posted) after a change of order, level, visibility or
+//   frame, so the glue can keep real windows stacked as the registry says.
 // - Trust and the private window-number entry point can be taken away, to reach the callers'
 //   fallbacks.
 // Main thread only, as the rest of the World.
@@ -16,6 +24,7 @@
 #include "platform/identifiers.h"
 
 #include "foundation/geometry.h"
+#include "foundation/observation/signal.h"
 
 #include <cstdint>
 #include <functional>
@@ -31,19 +40,32 @@ class World;
 struct SimWindowOptions {
     Rect frame;
     bool onScreen = true;
-    std::int32_t layer = 0;
+    std::int32_t level = 0;
     std::string title;
+    double alpha = 1;
+    bool ignoresMouseEvents = false;
+    std::uint64_t collectionBehavior = 0;
+    // A click on it does not activate its application (a non-activating panel).
+    bool nonActivating = false;
 };
+
+enum class SimOrdering : std::int8_t { below = -1, above = 1 };
 
 struct SimWindow {
     WindowNumber number = 0;
     Pid owner = 0;
     Rect frame;
-    // As the window server reports it: shown, not minimized and its application not hidden.
+    // As the window server reports it: shown, not minimized, its application not hidden and its
+    // parent (if any) on screen.
     bool onScreen = false;
     bool minimized = false;
-    std::int32_t layer = 0;
+    std::int32_t level = 0;
     std::string title;
+    double alpha = 1;
+    bool ignoresMouseEvents = false;
+    std::uint64_t collectionBehavior = 0;
+    bool nonActivating = false;
+    WindowNumber parent = 0;
 };
 
 class WorldWindows {
@@ -58,17 +80,50 @@ public:
     bool setOnScreen(WindowNumber number, bool onScreen);
     bool setMinimized(WindowNumber number, bool minimized);
     bool setApplicationHidden(Pid pid, bool hidden);
+    // Moves the window to the new level, at the front of it.
+    bool setLevel(WindowNumber number, std::int32_t level);
+    bool setAlpha(WindowNumber number, double alpha);
+    bool setIgnoresMouseEvents(WindowNumber number, bool ignores);
+    bool setCollectionBehavior(WindowNumber number, std::uint64_t behavior);
+    bool setTitle(WindowNumber number, std::string title);
+    // Every option at once (frame, level, visibility …); a level change reorders as `setLevel`.
+    bool update(WindowNumber number, const SimWindowOptions& options);
+    // Directly above or below `relativeTo` when it stands in the same level; at the front or back
+    // of the window's own level otherwise (and when `relativeTo` is 0). Shows the window.
+    bool order(WindowNumber number, SimOrdering ordering, WindowNumber relativeTo = 0);
+    // Makes `child` a child of `parent`, standing above or below it; false for an unknown window,
+    // a window made its own ancestor, or a child of another parent.
+    bool addChild(WindowNumber parent, WindowNumber child, SimOrdering ordering);
+    bool removeChild(WindowNumber parent, WindowNumber child);
 
     bool isApplicationHidden(Pid pid) const { return hidden_.contains(pid); }
     bool isRunning(Pid pid) const;
     // The windows of running processes, front to back.
     std::vector<SimWindow> list() const;
     std::optional<SimWindow> window(WindowNumber number) const;
+    // The frontmost window at `point` (window-list space) that takes mouse events, searching
+    // behind window `below` when it is not 0; 0 when none.
+    WindowNumber windowAt(Point point, WindowNumber below = 0) const;
+    // The same for an AppKit point.
+    WindowNumber windowAtAppKitPoint(Point point, WindowNumber below = 0) const;
+    // The primary display's height, which flips between the two spaces.
+    double primaryHeight() const;
+
+    // Our own process, whose windows the Qt glue registers, and whether it is the active one.
+    Pid ownPid() const { return ownPid_; }
+    bool isOwnApplicationActive() const { return ownActive_; }
+    void setOwnApplicationActive(bool active) { ownActive_ = active; }
+
+    const Signal<>& orderChanged() const { return orderChanged_; }
+    Signal<>& orderChanged() { return orderChanged_; }
 
     bool isTrusted() const { return trusted_; }
     void setTrusted(bool trusted) { trusted_ = trusted; }
     bool isWindowNumberResolvable() const { return windowNumberResolvable_; }
     void setWindowNumberResolvable(bool resolvable) { windowNumberResolvable_ = resolvable; }
+
+    // The pid our own process has in every World.
+    static constexpr Pid kOwnPid = 300;
 
 private:
     struct Entry {
@@ -76,19 +131,31 @@ private:
         Pid owner = 0;
         SimWindowOptions options;
         bool minimized = false;
+        WindowNumber parent = 0;
+        SimOrdering childOrdering = SimOrdering::above;
     };
 
+    Entry* find(WindowNumber number);
+    const Entry* find(WindowNumber number) const;
     // Applies `change` to the window when it exists; false otherwise.
     bool modify(WindowNumber number, const std::function<void(Entry&)>& change);
-    SimWindow view(const Entry& entry) const;
+    // Takes the window out of the order and puts it back at the front (or back) of its level.
+    void place(WindowNumber number, SimOrdering ordering);
+    void appendExpanded(const Entry& entry, bool parentOnScreen, std::vector<SimWindow>& into) const;
+    SimWindow view(const Entry& entry, bool parentOnScreen) const;
+    bool isAncestor(WindowNumber candidate, WindowNumber of) const;
+    void noteOrderChange();
 
     World& world_;
-    // Front to back.
+    // Every window; the order of the ones without a parent is front to back.
     std::vector<Entry> windows_;
     std::set<Pid> hidden_;
     WindowNumber nextNumber_ = 100;
+    Pid ownPid_ = kOwnPid;
+    bool ownActive_ = false;
     bool trusted_ = true;
     bool windowNumberResolvable_ = true;
+    Signal<> orderChanged_;
 };
 
 } // namespace zelmar::platform::sim

@@ -1,4 +1,8 @@
 #include "items/file_operations/views/file_move_conflict_window.h"
+#include "platform/qt/input/qt_input_bridge.h"
+#include "platform/sim/input/world_input.h"
+#include "platform/sim/windows/world_windows.h"
+#include "support/sim/sim_world_fixture.h"
 
 #include "foundation/logging/log_sink.h"
 #include "support/qt/qt_application.h"
@@ -8,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -149,23 +154,6 @@ TEST_F(FileMoveConflictWindowTest, KeepBothTitleFollowsOption) {
     EXPECT_EQ(window->keepBothButton().text(), "Skip");
 }
 
-TEST_F(FileMoveConflictWindowTest, TheStandardMonitorReadsTheAltKeyFromKeyEvents) {
-    FileMoveConflict conflict{Url::fileURL("/a/x.txt", DirectoryHint::notDirectory),
-                              Url::fileURL("/b/x.txt", DirectoryHint::notDirectory), 1, std::nullopt, std::nullopt};
-    auto environment =
-        FileMoveConflictWindowController::standardEnvironment([](const std::string&) { return QImage(); });
-    environment.optionKeyIsDown = [] { return false; };
-    FileMoveConflictWindowController window(
-        conflict, [](FileMoveConflictWindow&, FileMoveConflictResolution) {}, environment);
-    window.bringForward();
-    // Key events of a modifier key carry the modifiers from before the key changed them.
-    press(window.window(), Qt::Key_Alt, Qt::NoModifier);
-    EXPECT_EQ(window.keepBothButton().text(), "Skip");
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
-    QApplication::sendEvent(&window.window(), &release);
-    EXPECT_EQ(window.keepBothButton().text(), "Keep Both");
-}
-
 TEST_F(FileMoveConflictWindowTest, WithoutAMonitorTheClickStillFollowsTheRealModifierState) {
     monitorFails_ = true;
     LogCapture log;
@@ -191,6 +179,62 @@ TEST_F(FileMoveConflictWindowTest, ALongMessageMakesTheWindowTallerNotWider) {
 TEST_F(FileMoveConflictWindowTest, DestroyingAnUnansweredWindowAnswersStop) {
     open(1).reset();
     EXPECT_EQ(answers_, (std::vector<FileMoveConflictResolution>{{Choice::stop, false}}));
+}
+
+// The standard environment on a simulated Mac: Option comes from the pointer input's monitors,
+// whichever application is active, and from real keys through the Qt bridge.
+class StandardConflictEnvironmentTest : public platform::sim::SimWorldTest {
+protected:
+    void SetUp() override {
+        test_support::qtApplication();
+        platform::sim::SimWorldTest::SetUp();
+        stack = std::make_unique<platform::qt::QtWindowStack>(*host.windowRegistry);
+    }
+    void TearDown() override { stack.reset(); }
+
+    std::unique_ptr<FileMoveConflictWindowController> open() {
+        FileMoveConflict conflict{Url::fileURL("/a/x.txt", DirectoryHint::notDirectory),
+                                  Url::fileURL("/b/x.txt", DirectoryHint::notDirectory), 1, std::nullopt, std::nullopt};
+        auto window = std::make_unique<FileMoveConflictWindowController>(
+            conflict, [this](FileMoveConflictWindow&, FileMoveConflictResolution r) { answers.push_back(r.choice); },
+            FileMoveConflictWindowController::standardEnvironment(
+                *host.pointerInput, [](const std::string&) { return QImage(); }, stack.get()));
+        window->bringForward();
+        return window;
+    }
+
+    std::unique_ptr<platform::qt::QtWindowStack> stack;
+    std::vector<Choice> answers;
+};
+
+TEST_F(StandardConflictEnvironmentTest, OptionFollowsTheMonitorsInEveryApplicationAndTheWindowIsRegistered) {
+    auto window = open();
+    ASSERT_TRUE(window->hasModifierMonitor());
+    ASSERT_NE(window->panel(), nullptr);
+    EXPECT_TRUE(world->windows().window(window->panel()->windowNumber())->onScreen);
+
+    using platform::ModifierFlags;
+    // Another application is active: the global monitor hears the change.
+    world->input().setModifiers(ModifierFlags{ModifierFlags::option});
+    EXPECT_EQ(window->keepBothButton().text(), "Skip");
+    // We are active: the local one does.
+    world->windows().setOwnApplicationActive(true);
+    world->input().setModifiers(ModifierFlags{});
+    EXPECT_EQ(window->keepBothButton().text(), "Keep Both");
+
+    // A real Alt key, through the bridge into the window server.
+    platform::qt::QtInputBridge bridge(*world);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier);
+    QApplication::sendEvent(window->window().windowHandle(), &press);
+    EXPECT_EQ(window->keepBothButton().text(), "Skip");
+    window->keepBothOrSkip();
+    EXPECT_EQ(answers, std::vector<Choice>{Choice::skip});
+}
+
+TEST_F(StandardConflictEnvironmentTest, AMonitorThatCannotBeInstalledLeavesTheWindowWithoutOne) {
+    world->input().failMonitor(platform::MonitorKind::local);
+    auto window = open();
+    EXPECT_FALSE(window->hasModifierMonitor());
 }
 
 } // namespace

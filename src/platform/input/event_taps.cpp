@@ -1,0 +1,50 @@
+#include "platform/input/event_taps.h"
+
+namespace zelmar::platform {
+
+std::int64_t TapEvent::integerField(TapEventField field) const {
+    if (const auto found = extra_.find(field); found != extra_.end()) {
+        return found->second;
+    }
+    switch (field) {
+    case TapEventField::clickState:
+        return event_.clickCount;
+    case TapEventField::button:
+        return event_.buttonNumber;
+    case TapEventField::autorepeat:
+        return event_.isARepeat ? 1 : 0;
+    case TapEventField::keyCode:
+        return event_.keyCode;
+    case TapEventField::windowNumber:
+    case TapEventField::windowUnderPointer:
+    case TapEventField::windowUnderPointerThatCanHandle:
+        return event_.windowNumber;
+    case TapEventField::targetPid:
+    case TapEventField::keyboardType:
+    case TapEventField::userData:
+        return 0;
+    }
+    return 0;
+}
+
+void TapEvent::setIntegerField(TapEventField field, std::int64_t value) {
+    switch (field) {
+    case TapEventField::clickState:
+        event_.clickCount = static_cast<int>(value);
+        return;
+    case TapEventField::button:
+        event_.buttonNumber = static_cast<int>(value);
+        return;
+    case TapEventField::autorepeat:
+        event_.isARepeat = value != 0;
+        return;
+    case TapEventField::keyCode:
+        event_.keyCode = static_cast<std::uint16_t>(value);
+        return;
+    default:
+        extra_[field] = value;
+        return;
+    }
+}
+
+} // namespace zelmar::platform

@@ -1,0 +1,343 @@
+#include "platform/input/input_dispatcher.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace zelmar::platform {
+
+namespace {
+
+std::uint32_t buttonBit(int buttonNumber) {
+    return buttonNumber >= 0 && buttonNumber < 32 ? 1U << static_cast<unsigned>(buttonNumber) : 0;
+}
+
+InputEvent trackingEvent(const InputEvent& source, EventType type, WindowNumber window, TrackingAreaNumber area) {
+    InputEvent event;
+    event.type = type;
+    event.eventNumber = source.eventNumber;
+    event.timestamp = source.timestamp;
+    event.windowNumber = window;
+    event.location = source.location;
+    event.locationInWindow = source.locationInWindow;
+    event.modifierFlags = source.modifierFlags;
+    event.trackingNumber = area;
+    return event;
+}
+
+} // namespace
+
+InputDispatcher::InputDispatcher(Executor& main, Clock& clock, MonitorGate monitorGate)
+    : main_(main), clock_(clock), monitorGate_(std::move(monitorGate)) {}
+
+InputDispatcher::~InputDispatcher() = default;
+
+void InputDispatcher::deliverLocal(const InputEvent& event) {
+    noteState(event);
+    updateTrackingAreas(event);
+    std::optional<InputEvent> passed = event;
+    // A handler may add or remove monitors; each runs only while it is still installed.
+    const std::vector<Monitor> monitors = monitors_;
+    for (const Monitor& monitor : monitors) {
+        if (!passed) {
+            break;
+        }
+        const bool installed = std::any_of(monitors_.begin(), monitors_.end(),
+                                           [&monitor](const Monitor& m) { return m.token == monitor.token; });
+        if (installed && monitor.kind == MonitorKind::local && maskMatches(monitor.mask, passed->type)) {
+            passed = monitor.local(*passed);
+        }
+    }
+    if (passed) {
+        enqueue(std::move(*passed), false);
+    }
+}
+
+void InputDispatcher::deliverGlobal(const InputEvent& event) {
+    noteState(event);
+    updateTrackingAreas(event);
+    const std::vector<Monitor> monitors = monitors_;
+    for (const Monitor& monitor : monitors) {
+        const bool installed = std::any_of(monitors_.begin(), monitors_.end(),
+                                           [&monitor](const Monitor& m) { return m.token == monitor.token; });
+        if (installed && monitor.kind == MonitorKind::global && maskMatches(monitor.mask, event.type)) {
+            monitor.global(event);
+        }
+    }
+}
+
+std::optional<MonitorToken> InputDispatcher::addLocalMonitor(EventMask mask, LocalHandler handler) {
+    if (monitorGate_ && !monitorGate_(MonitorKind::local)) {
+        return std::nullopt;
+    }
+    monitors_.push_back(Monitor{nextToken_, MonitorKind::local, mask, std::move(handler), {}});
+    return nextToken_++;
+}
+
+std::optional<MonitorToken> InputDispatcher::addGlobalMonitor(EventMask mask, GlobalHandler handler) {
+    if (monitorGate_ && !monitorGate_(MonitorKind::global)) {
+        return std::nullopt;
+    }
+    monitors_.push_back(Monitor{nextToken_, MonitorKind::global, mask, {}, std::move(handler)});
+    return nextToken_++;
+}
+
+void InputDispatcher::removeMonitor(MonitorToken token) {
+    std::erase_if(monitors_, [token](const Monitor& monitor) { return monitor.token == token; });
+}
+
+TrackingAreaNumber InputDispatcher::addTrackingArea(WindowNumber window, Rect rect, std::uint32_t options,
+                                                    EventHandler owner) {
+    const TrackingAreaNumber number = nextArea_++;
+    areas_[number] = Area{window, rect, options, std::move(owner), false};
+    return number;
+}
+
+void InputDispatcher::removeTrackingArea(TrackingAreaNumber number) {
+    areas_.erase(number);
+}
+
+void InputDispatcher::setCursor(Cursor cursor) {
+    cursors_.back() = cursor;
+}
+
+void InputDispatcher::pushCursor(Cursor cursor) {
+    cursors_.push_back(cursor);
+    ++pushedCursors_;
+}
+
+void InputDispatcher::popCursor() {
+    if (cursors_.size() > 1) {
+        cursors_.pop_back();
+        pushedCursors_ -= pushedCursors_ > 0 ? 1 : 0;
+    }
+}
+
+void InputDispatcher::restoreCursorIfPushed() {
+    if (pushedCursors_ > 0) {
+        popCursor();
+    }
+}
+
+void InputDispatcher::setWindowHandler(WindowNumber window, EventHandler handler) {
+    if (handler) {
+        windowHandlers_[window] = std::move(handler);
+    } else {
+        windowHandlers_.erase(window);
+    }
+}
+
+std::optional<InputEvent> InputDispatcher::nextEvent(EventMask mask, std::optional<Instant> until, RunLoopMode mode,
+                                                     bool dequeue) {
+    enterMode(mode);
+    waiting_.push_back(mask);
+    std::optional<InputEvent> answer;
+    while (true) {
+        const auto found = std::find_if(queue_.begin(), queue_.end(),
+                                        [mask](const InputEvent& event) { return maskMatches(mask, event.type); });
+        if (found != queue_.end()) {
+            answer = *found;
+            if (dequeue) {
+                queue_.erase(found);
+            }
+            break;
+        }
+        if (driver_ == nullptr || (until && clock_.now() >= *until)) {
+            break;
+        }
+        if (driver_->run(until) != NestedLoopDriver::Result::woken) {
+            break;
+        }
+    }
+    waiting_.pop_back();
+    leaveMode();
+    if (answer) {
+        current_ = answer;
+    }
+    return answer;
+}
+
+void InputDispatcher::postEvent(InputEvent event, bool atStart) {
+    enqueue(std::move(event), atStart);
+}
+
+void InputDispatcher::trackEvents(EventMask mask, std::optional<Duration> timeout, RunLoopMode mode,
+                                  TrackHandler handler) {
+    const std::optional<Instant> deadline = timeout ? std::optional(clock_.now() + *timeout) : std::nullopt;
+    bool stop = false;
+    while (!stop) {
+        const std::optional<InputEvent> event = nextEvent(mask, deadline, mode);
+        handler(event, stop);
+        if (!event) {
+            break;
+        }
+    }
+}
+
+void InputDispatcher::performInDefaultMode(Job job) {
+    post([this, job = std::move(job)]() mutable {
+        if (currentMode() == RunLoopMode::defaultMode) {
+            job();
+        } else {
+            deferredJobs_.push_back(std::move(job));
+        }
+    });
+}
+
+Timer InputDispatcher::addTimer(Instant fireDate, Job job, RunLoopModes modes) {
+    return clock_.schedule(fireDate, main_,
+                           [this, alive = std::weak_ptr(alive_), job = std::move(job), modes]() mutable {
+                               if (alive.expired()) {
+                                   return;
+                               }
+                               if (modes.contains(currentMode())) {
+                                   job();
+                               } else {
+                                   deferredTimers_.push_back({modes, std::move(job)});
+                               }
+                           });
+}
+
+EventLoop::TrackingScope InputDispatcher::enterEventTracking() {
+    enterMode(RunLoopMode::eventTracking);
+    return TrackingScope([this, alive = std::weak_ptr(alive_)] {
+        if (!alive.expired()) {
+            leaveMode();
+        }
+    });
+}
+
+void InputDispatcher::noteState(const InputEvent& event) {
+    current_ = event;
+    flags_ = event.modifierFlags;
+    if (isPointerEvent(event.type)) {
+        location_ = event.location;
+    }
+    if (isMouseDown(event.type)) {
+        buttons_ |= buttonBit(event.buttonNumber);
+    } else if (isMouseUp(event.type)) {
+        buttons_ &= ~buttonBit(event.buttonNumber);
+    }
+}
+
+void InputDispatcher::updateTrackingAreas(const InputEvent& event) {
+    if (!isPointerMotion(event.type) && !isMouseDown(event.type) && !isMouseUp(event.type)) {
+        return;
+    }
+    std::vector<TrackingAreaNumber> numbers;
+    for (const auto& [number, area] : areas_) {
+        numbers.push_back(number);
+    }
+    for (const TrackingAreaNumber number : numbers) {
+        const auto found = areas_.find(number);
+        if (found == areas_.end()) {
+            continue;
+        }
+        Area& area = found->second;
+        const bool inside = event.windowNumber == area.window && area.rect.contains(event.locationInWindow);
+        const EventHandler owner = area.owner;
+        if (inside != area.inside) {
+            area.inside = inside;
+            if ((area.options & TrackingAreaOptions::mouseEnteredAndExited) != 0) {
+                owner(trackingEvent(event, inside ? EventType::mouseEntered : EventType::mouseExited, area.window,
+                                    number));
+            }
+            if (inside && areas_.contains(number) && (area.options & TrackingAreaOptions::cursorUpdate) != 0) {
+                owner(trackingEvent(event, EventType::cursorUpdate, area.window, number));
+            }
+        } else if (inside && isPointerMotion(event.type) && (area.options & TrackingAreaOptions::mouseMoved) != 0 &&
+                   (event.type == EventType::mouseMoved ||
+                    (area.options & TrackingAreaOptions::enabledDuringMouseDrag) != 0)) {
+            owner(trackingEvent(event, EventType::mouseMoved, area.window, number));
+        }
+    }
+}
+
+void InputDispatcher::enqueue(InputEvent event, bool atStart) {
+    if (atStart) {
+        queue_.push_front(std::move(event));
+    } else {
+        queue_.push_back(std::move(event));
+    }
+    // Inside a tracking loop or a menu, events wait for the loop (or for its end).
+    if (!modes_.empty()) {
+        if (!waiting_.empty() && driver_ != nullptr &&
+            std::any_of(queue_.begin(), queue_.end(), [mask = waiting_.back()](const InputEvent& queued) {
+                return maskMatches(mask, queued.type);
+            })) {
+            driver_->wake();
+        }
+        return;
+    }
+    drain();
+}
+
+void InputDispatcher::drain() {
+    // A handler that starts a tracking loop takes the queue over until the loop ends; the outer
+    // drain then goes on with what is left.
+    if (draining_) {
+        return;
+    }
+    draining_ = true;
+    while (!queue_.empty() && modes_.empty()) {
+        InputEvent event = std::move(queue_.front());
+        queue_.pop_front();
+        current_ = event;
+        const auto handler = windowHandlers_.find(event.windowNumber);
+        if (handler != windowHandlers_.end()) {
+            const EventHandler call = handler->second;
+            call(event);
+        }
+    }
+    draining_ = false;
+}
+
+void InputDispatcher::enterMode(RunLoopMode mode) {
+    modes_.push_back(mode);
+}
+
+void InputDispatcher::leaveMode() {
+    modes_.pop_back();
+    runDeferred();
+    if (modes_.empty() && !queue_.empty()) {
+        post([this] { drain(); });
+    }
+}
+
+void InputDispatcher::runDeferred() {
+    const RunLoopMode mode = currentMode();
+    std::vector<Job> due;
+    if (mode == RunLoopMode::defaultMode) {
+        due = std::exchange(deferredJobs_, {});
+    }
+    std::vector<DeferredTimer> waiting;
+    for (DeferredTimer& timer : deferredTimers_) {
+        if (timer.modes.contains(mode)) {
+            due.push_back(std::move(timer.job));
+        } else {
+            waiting.push_back(std::move(timer));
+        }
+    }
+    deferredTimers_ = std::move(waiting);
+    // They run in a later turn, in the order they waited, and wait again if a loop starts first.
+    for (Job& job : due) {
+        post([this, job = std::move(job), mode]() mutable {
+            if (currentMode() == mode) {
+                job();
+            } else if (mode == RunLoopMode::defaultMode) {
+                deferredJobs_.push_back(std::move(job));
+            } else {
+                deferredTimers_.push_back({mode, std::move(job)});
+            }
+        });
+    }
+}
+
+void InputDispatcher::post(Job job) {
+    main_.post([alive = std::weak_ptr(alive_), job = std::move(job)]() mutable {
+        if (!alive.expired()) {
+            job();
+        }
+    });
+}
+
+} // namespace zelmar::platform

@@ -1,0 +1,143 @@
+#pragma once
+
+// InputDispatcher: our application's end of the event stream. The window server (the simulated
+// Mac's input source, fed by the real pointer and keyboard in the application) hands it every event
+// meant for us and every event meant for another application; it keeps the pointer state, runs the
+// monitors and tracking areas, queues events for our windows and runs the nested tracking loops and
+// run-loop modes of EventLoop over that queue (pointer_input.h and event_loop.h hold the contracts).
+//
+// - Without a nested-loop driver (tests on a manual executor), `nextEvent` answers only what is
+//   already queued; the application sets the Qt driver.
+// - `monitorGate` answers whether a monitor of a kind may be installed (the sim's fault switch).
+// Main thread only. Work it posts does nothing once it is gone.
+
+#include "platform/input/event_loop.h"
+#include "platform/input/pointer_input.h"
+
+#include "foundation/async/clocks/clock.h"
+#include "foundation/async/executors/executor.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace zelmar::platform {
+
+enum class MonitorKind : std::uint8_t { local, global };
+
+// What the window server calls to hand events to our process.
+class InputSink {
+public:
+    virtual ~InputSink() = default;
+    // An event meant for us: for one of our windows, or a key event while we are active.
+    virtual void deliverLocal(const InputEvent& event) = 0;
+    // An event meant for another application.
+    virtual void deliverGlobal(const InputEvent& event) = 0;
+};
+
+class InputDispatcher final : public PointerInput, public EventLoop, public InputSink {
+public:
+    using MonitorGate = std::function<bool(MonitorKind)>;
+
+    InputDispatcher(Executor& main, Clock& clock, MonitorGate monitorGate = {});
+    ~InputDispatcher() override;
+    InputDispatcher(const InputDispatcher&) = delete;
+    InputDispatcher& operator=(const InputDispatcher&) = delete;
+
+    void setLoopDriver(NestedLoopDriver* driver) { driver_ = driver; }
+
+    // InputSink
+    void deliverLocal(const InputEvent& event) override;
+    void deliverGlobal(const InputEvent& event) override;
+
+    // PointerInput
+    Point mouseLocation() const override { return location_; }
+    std::uint32_t pressedMouseButtons() const override { return buttons_; }
+    ModifierFlags modifierFlags() const override { return flags_; }
+    std::optional<InputEvent> currentEvent() const override { return current_; }
+    std::optional<MonitorToken> addLocalMonitor(EventMask mask, LocalHandler handler) override;
+    std::optional<MonitorToken> addGlobalMonitor(EventMask mask, GlobalHandler handler) override;
+    void removeMonitor(MonitorToken token) override;
+    TrackingAreaNumber addTrackingArea(WindowNumber window, Rect rect, std::uint32_t options,
+                                       EventHandler owner) override;
+    void removeTrackingArea(TrackingAreaNumber number) override;
+    void setCursor(Cursor cursor) override;
+    void pushCursor(Cursor cursor) override;
+    void popCursor() override;
+    void restoreCursorIfPushed() override;
+    Cursor currentCursor() const override { return cursors_.back(); }
+    void setWindowHandler(WindowNumber window, EventHandler handler) override;
+
+    // EventLoop
+    std::optional<InputEvent> nextEvent(EventMask mask, std::optional<Instant> until, RunLoopMode mode,
+                                        bool dequeue = true) override;
+    void postEvent(InputEvent event, bool atStart) override;
+    void trackEvents(EventMask mask, std::optional<Duration> timeout, RunLoopMode mode, TrackHandler handler) override;
+    void performInDefaultMode(Job job) override;
+    Timer addTimer(Instant fireDate, Job job, RunLoopModes modes) override;
+    RunLoopMode currentMode() const override { return modes_.empty() ? RunLoopMode::defaultMode : modes_.back(); }
+    TrackingScope enterEventTracking() override;
+
+    // How many events wait for our windows.
+    std::size_t queuedEventCount() const { return queue_.size(); }
+
+private:
+    struct Monitor {
+        MonitorToken token = 0;
+        MonitorKind kind = MonitorKind::local;
+        EventMask mask = 0;
+        LocalHandler local;
+        GlobalHandler global;
+    };
+    struct Area {
+        WindowNumber window = 0;
+        Rect rect;
+        std::uint32_t options = 0;
+        EventHandler owner;
+        bool inside = false;
+    };
+    struct DeferredTimer {
+        RunLoopModes modes;
+        Job job;
+    };
+
+    void noteState(const InputEvent& event);
+    void updateTrackingAreas(const InputEvent& event);
+    void enqueue(InputEvent event, bool atStart);
+    void drain();
+    void enterMode(RunLoopMode mode);
+    void leaveMode();
+    void runDeferred();
+    // Runs `job` on the main executor unless the dispatcher is gone by then.
+    void post(Job job);
+
+    Executor& main_;
+    Clock& clock_;
+    MonitorGate monitorGate_;
+    NestedLoopDriver* driver_ = nullptr;
+
+    Point location_;
+    std::uint32_t buttons_ = 0;
+    ModifierFlags flags_;
+    std::optional<InputEvent> current_;
+
+    std::vector<Monitor> monitors_;
+    MonitorToken nextToken_ = 1;
+    std::map<TrackingAreaNumber, Area> areas_;
+    TrackingAreaNumber nextArea_ = 1;
+    std::vector<Cursor> cursors_{Cursor::arrow};
+    std::size_t pushedCursors_ = 0;
+    std::map<WindowNumber, EventHandler> windowHandlers_;
+
+    std::deque<InputEvent> queue_;
+    bool draining_ = false;
+    // The masks of the nested loops waiting for events, innermost last.
+    std::vector<EventMask> waiting_;
+    std::vector<RunLoopMode> modes_;
+    std::vector<Job> deferredJobs_;
+    std::vector<DeferredTimer> deferredTimers_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace zelmar::platform

@@ -1,0 +1,130 @@
+#include "platform/qt/input/qt_input_bridge.h"
+
+#include "platform/qt/qt_modifier_flags.h"
+#include "platform/qt/qt_screens.h"
+#include "platform/sim/input/world_input.h"
+#include "platform/sim/world.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <array>
+#include <utility>
+
+namespace zelmar::platform::qt {
+
+namespace {
+
+int macButton(Qt::MouseButton button) {
+    return button == Qt::LeftButton    ? MouseButton::left
+           : button == Qt::RightButton ? MouseButton::right
+                                       : MouseButton::middle;
+}
+
+// The flag a modifier key itself stands for: Qt may report a modifier's own press or release
+// with the state from before it.
+std::uint64_t flagOfModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+        return ModifierFlags::shift;
+    case Qt::Key_Control:
+        return ModifierFlags::control;
+    case Qt::Key_Alt:
+        return ModifierFlags::option;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+        return ModifierFlags::command;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+std::optional<std::uint16_t> macKeyCodeFromQt(int key) {
+    constexpr std::array<std::pair<int, std::uint16_t>, 20> kKeys{{
+        {Qt::Key_Return, KeyCode::returnKey},
+        {Qt::Key_Enter, KeyCode::keypadEnter},
+        {Qt::Key_Tab, KeyCode::tab},
+        {Qt::Key_Space, KeyCode::space},
+        {Qt::Key_Backspace, KeyCode::deleteKey},
+        {Qt::Key_Escape, KeyCode::escape},
+        {Qt::Key_Home, KeyCode::home},
+        {Qt::Key_PageUp, KeyCode::pageUp},
+        {Qt::Key_Delete, KeyCode::forwardDelete},
+        {Qt::Key_End, KeyCode::end},
+        {Qt::Key_PageDown, KeyCode::pageDown},
+        {Qt::Key_Left, KeyCode::leftArrow},
+        {Qt::Key_Right, KeyCode::rightArrow},
+        {Qt::Key_Down, KeyCode::downArrow},
+        {Qt::Key_Up, KeyCode::upArrow},
+        {Qt::Key_M, KeyCode::m},
+        {Qt::Key_2, KeyCode::two},
+        {Qt::Key_3, KeyCode::three},
+        {Qt::Key_4, KeyCode::four},
+        {Qt::Key_5, KeyCode::five},
+    }};
+    for (const auto& [qtKey, code] : kKeys) {
+        if (qtKey == key) {
+            return code;
+        }
+    }
+    return std::nullopt;
+}
+
+QtInputBridge::QtInputBridge(sim::World& world) : world_(world) {
+    qApp->installEventFilter(this);
+}
+
+QtInputBridge::~QtInputBridge() {
+    qApp->removeEventFilter(this);
+}
+
+bool QtInputBridge::eventFilter(QObject* watched, QEvent* event) {
+    // Qt hands an input event to the native window and then to the widget in it: only the
+    // window's copy is taken, once.
+    if (!watched->isWindowType()) {
+        return QObject::eventFilter(watched, event);
+    }
+    sim::WorldInput& input = world_.input();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove: {
+        const auto& mouse = static_cast<const QMouseEvent&>(*event);
+        input.setModifiers(ModifierFlags{modifierFlagsFromQt(mouse.modifiers())});
+        const Point location = appKitPointFromQt(mouse.globalPosition());
+        if (location != input.location()) {
+            input.move(location);
+        }
+        if (event->type() == QEvent::MouseButtonRelease) {
+            input.release(macButton(mouse.button()));
+        } else if (event->type() != QEvent::MouseMove) {
+            input.press(macButton(mouse.button()));
+        }
+        break;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        std::uint64_t flags = modifierFlagsFromQt(key.modifiers());
+        const std::uint64_t own = flagOfModifierKey(key.key());
+        flags = event->type() == QEvent::KeyPress ? flags | own : flags & ~own;
+        input.setModifiers(ModifierFlags{flags});
+        if (event->type() == QEvent::KeyPress) {
+            if (const auto code = macKeyCodeFromQt(key.key())) {
+                input.key(*code, key.text().toStdString());
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace zelmar::platform::qt

@@ -1,0 +1,42 @@
+#pragma once
+
+// QtInputBridge: the real pointer and keyboard, fed into the simulated window server as its
+// hardware, so that our windows, monitors, tracking areas and taps see real input through the one
+// event stream.
+//
+// - An application-wide event filter turns Qt's mouse presses, releases and moves over our windows
+//   (global position, AppKit space), key presses (Mac key codes) and modifier changes (Ctrl is
+//   Control, Alt is Option, Super is Command) into the input source's controls. A Control-click
+//   then arrives as a secondary click, as the window server makes it.
+// - It observes only: Qt's widgets still get their events.
+// Main thread only; construct it after the application object, drop it before the World.
+
+#include <QObject>
+
+#include <cstdint>
+#include <optional>
+
+namespace zelmar::platform::sim {
+class World;
+}
+
+namespace zelmar::platform::qt {
+
+// The Mac key code of a Qt key, when the system code names it.
+std::optional<std::uint16_t> macKeyCodeFromQt(int key);
+
+class QtInputBridge final : public QObject {
+public:
+    explicit QtInputBridge(sim::World& world);
+    ~QtInputBridge() override;
+    QtInputBridge(const QtInputBridge&) = delete;
+    QtInputBridge& operator=(const QtInputBridge&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    sim::World& world_;
+};
+
+} // namespace zelmar::platform::qt

@@ -1,0 +1,227 @@
+#include "platform/qt/windows/panel.h"
+
+#include "platform/qt/qt_screens.h"
+
+#include <QEvent>
+
+#include <algorithm>
+
+namespace zelmar::platform::qt {
+
+namespace {
+
+Qt::WindowFlags flagsFor(PanelStyle style, const OwnWindowState& state) {
+    Qt::WindowFlags flags = style == PanelStyle::titled
+                                ? Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                                : Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
+    if (state.isNonActivating) {
+        flags |= Qt::WindowDoesNotAcceptFocus;
+    }
+    if (state.level > 0) {
+        flags |= Qt::WindowStaysOnTopHint;
+    }
+    if (state.ignoresMouseEvents) {
+        flags |= Qt::WindowTransparentForInput;
+    }
+    return flags;
+}
+
+} // namespace
+
+Panel::Panel(QtWindowStack& stack, PanelStyle style) : Panel(stack, std::make_unique<QWidget>(), style) {}
+
+Panel::Panel(QtWindowStack& stack, std::unique_ptr<QWidget> widget, PanelStyle style)
+    : stack_(stack), widget_(std::move(widget)), style_(style) {
+    state_.isNonActivating = style == PanelStyle::borderlessNonActivating;
+    if (state_.isNonActivating) {
+        widget_->setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+    applyFlags();
+    state_.title = widget_->windowTitle().toStdString();
+    if (widget_->isVisible()) {
+        state_.isVisible = true;
+        state_.frame = appKitRectFromQt(widget_->geometry());
+    }
+    number_ = stack_.registry().registerWindow(state_);
+    stack_.add(number_, *widget_);
+    widget_->installEventFilter(this);
+}
+
+Panel::~Panel() {
+    widget_->removeEventFilter(this);
+    if (parent_ != nullptr) {
+        parent_->removeChildWindow(*this);
+    }
+    for (Panel* child : std::vector<Panel*>(children_)) {
+        removeChildWindow(*child);
+    }
+    stack_.remove(number_);
+    stack_.registry().unregisterWindow(number_);
+}
+
+void Panel::setLevel(std::int32_t level) {
+    if (level == state_.level) {
+        return;
+    }
+    state_.level = level;
+    applyFlags();
+    publish();
+    levelChanged_.emit();
+}
+
+void Panel::setFrame(Rect frame) {
+    const double dx = frame.origin.x - state_.frame.origin.x;
+    const double dy = frame.origin.y - state_.frame.origin.y;
+    state_.frame = frame;
+    widget_->setGeometry(qtRectFromAppKit(frame));
+    publish();
+    for (Panel* child : children_) {
+        Rect moved = child->frame();
+        moved.origin.x += dx;
+        moved.origin.y += dy;
+        child->setFrame(moved);
+    }
+}
+
+void Panel::setAlphaValue(double alpha) {
+    state_.alpha = alpha;
+    widget_->setWindowOpacity(alpha);
+    publish();
+}
+
+void Panel::setIgnoresMouseEvents(bool ignores) {
+    if (ignores == state_.ignoresMouseEvents) {
+        return;
+    }
+    state_.ignoresMouseEvents = ignores;
+    applyFlags();
+    publish();
+}
+
+void Panel::setCollectionBehavior(std::uint64_t behavior) {
+    state_.collectionBehavior = behavior;
+    publish();
+}
+
+void Panel::setTitle(std::string title) {
+    widget_->setWindowTitle(QString::fromStdString(title));
+    state_.title = std::move(title);
+    publish();
+}
+
+void Panel::orderFront() {
+    order(WindowOrdering::above, 0);
+}
+
+void Panel::orderBack() {
+    order(WindowOrdering::below, 0);
+}
+
+void Panel::order(WindowOrdering ordering, WindowNumber relativeTo) {
+    state_.isVisible = true;
+    show();
+    publish();
+    stack_.registry().order(number_, ordering, relativeTo);
+}
+
+void Panel::orderOut() {
+    if (!state_.isVisible) {
+        return;
+    }
+    state_.isVisible = false;
+    widget_->hide();
+    publish();
+}
+
+bool Panel::addChildWindow(Panel& child, WindowOrdering ordering) {
+    if (!stack_.registry().addChildWindow(number_, child.number_, ordering)) {
+        return false;
+    }
+    if (child.parent_ != nullptr && child.parent_ != this) {
+        child.parent_->removeChildWindow(child);
+    }
+    child.parent_ = this;
+    if (std::find(children_.begin(), children_.end(), &child) == children_.end()) {
+        children_.push_back(&child);
+    }
+    stack_.restack();
+    return true;
+}
+
+void Panel::removeChildWindow(Panel& child) {
+    const auto found = std::find(children_.begin(), children_.end(), &child);
+    if (found == children_.end()) {
+        return;
+    }
+    children_.erase(found);
+    child.parent_ = nullptr;
+    stack_.registry().removeChildWindow(number_, child.number_);
+}
+
+void Panel::sendEvent(const InputEvent& event) {
+    if (eventHandler_) {
+        eventHandler_(event);
+    }
+}
+
+bool Panel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == widget_.get()) {
+        OwnWindowState seen = state_;
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+            seen.frame = appKitRectFromQt(widget_->geometry());
+            break;
+        case QEvent::Show:
+            seen.isVisible = true;
+            seen.frame = appKitRectFromQt(widget_->geometry());
+            break;
+        case QEvent::Hide:
+            seen.isVisible = false;
+            break;
+        case QEvent::WindowTitleChange:
+            seen.title = widget_->windowTitle().toStdString();
+            break;
+        default:
+            break;
+        }
+        // What the panel set itself is already there; only changes made elsewhere are new.
+        if (seen != state_) {
+            const bool shown = seen.isVisible && !state_.isVisible;
+            state_ = seen;
+            publish();
+            if (shown) {
+                stack_.registry().order(number_, WindowOrdering::above);
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Panel::publish() {
+    stack_.registry().update(number_, state_);
+}
+
+void Panel::applyFlags() {
+    if (style_ == PanelStyle::keepsOwnFlags) {
+        return;
+    }
+    const Qt::WindowFlags flags = flagsFor(style_, state_);
+    if (widget_->windowFlags() == flags) {
+        return;
+    }
+    // Changing a window's flags hides it; a shown panel is shown again.
+    const bool shown = widget_->isVisible();
+    widget_->setWindowFlags(flags);
+    if (shown) {
+        show();
+    }
+}
+
+void Panel::show() {
+    if (!widget_->isVisible()) {
+        widget_->show();
+    }
+}
+
+} // namespace zelmar::platform::qt

@@ -1,0 +1,101 @@
+#pragma once
+
+// Panel: one of our windows (the platform's NSPanel surface): a Qt window that stands in the window
+// registry beside every other application's windows and mirrors its state there.
+//
+// - By default it is borderless and non-activating: frameless, a tool window that takes no focus and
+//   is shown without activating, so a click on it leaves the application inactive. A titled panel
+//   has a frame and may become key; an adopted window keeps the flags its widget was made with.
+// - Moves, resizes, shows and hides of the Qt window (the user's, or its own code's) are mirrored
+//   into the registry too.
+// - State (level, frame in AppKit space, alpha, ignoresMouseEvents, collection behaviour,
+//   visibility) is set here and written through to the registry at once; the Qt window follows:
+//   geometry, opacity, input transparency, and its stacking through the QtWindowStack.
+// - Ordering: `orderFront` shows it at the front of its level, `orderBack` at the back, `order`
+//   relative to another window (ours or, in the sim, another application's), `orderOut` hides it.
+// - Child windows stand above or below their parent and move with it; a child panel must not
+//   outlive its parent's registration (destroying either detaches them).
+// - `levelChanged` fires after the level changes. Events for the panel arrive through `sendEvent`,
+//   which calls the handler set with `setEventHandler` (the platform's sendEvent: hook).
+// Main thread only; the stack outlives the panel.
+
+#include "platform/qt/windows/qt_window_stack.h"
+#include "platform/windows/input_event.h"
+#include "platform/windows/window_registry.h"
+
+#include "foundation/observation/signal.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zelmar::platform::qt {
+
+enum class PanelStyle : std::uint8_t { borderlessNonActivating, titled, keepsOwnFlags };
+
+class Panel final : public QObject {
+public:
+    explicit Panel(QtWindowStack& stack, PanelStyle style = PanelStyle::borderlessNonActivating);
+    // Adopts `widget` as the panel's window (its flags are set here).
+    Panel(QtWindowStack& stack, std::unique_ptr<QWidget> widget,
+          PanelStyle style = PanelStyle::borderlessNonActivating);
+    ~Panel();
+    Panel(const Panel&) = delete;
+    Panel& operator=(const Panel&) = delete;
+
+    WindowNumber windowNumber() const { return number_; }
+    QWidget& widget() const { return *widget_; }
+    const OwnWindowState& state() const { return state_; }
+
+    std::int32_t level() const { return state_.level; }
+    void setLevel(std::int32_t level);
+    Rect frame() const { return state_.frame; }
+    void setFrame(Rect frame);
+    double alphaValue() const { return state_.alpha; }
+    void setAlphaValue(double alpha);
+    bool ignoresMouseEvents() const { return state_.ignoresMouseEvents; }
+    void setIgnoresMouseEvents(bool ignores);
+    std::uint64_t collectionBehavior() const { return state_.collectionBehavior; }
+    void setCollectionBehavior(std::uint64_t behavior);
+    void setTitle(std::string title);
+    bool isVisible() const { return state_.isVisible; }
+    bool isNonActivating() const { return state_.isNonActivating; }
+
+    void orderFront();
+    // Shows the panel in front even while the application is inactive (all panels may).
+    void orderFrontRegardless() { orderFront(); }
+    void orderBack();
+    void order(WindowOrdering ordering, WindowNumber relativeTo);
+    void orderOut();
+
+    bool addChildWindow(Panel& child, WindowOrdering ordering);
+    void removeChildWindow(Panel& child);
+    Panel* parentWindow() const { return parent_; }
+
+    Signal<>& levelChanged() { return levelChanged_; }
+
+    void setEventHandler(std::function<void(const InputEvent&)> handler) { eventHandler_ = std::move(handler); }
+    void sendEvent(const InputEvent& event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void publish();
+    void applyFlags();
+    void show();
+
+    QtWindowStack& stack_;
+    std::unique_ptr<QWidget> widget_;
+    PanelStyle style_;
+    OwnWindowState state_;
+    WindowNumber number_ = 0;
+    Panel* parent_ = nullptr;
+    std::vector<Panel*> children_;
+    Signal<> levelChanged_;
+    std::function<void(const InputEvent&)> eventHandler_;
+};
+
+} // namespace zelmar::platform::qt

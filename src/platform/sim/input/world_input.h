@@ -1,0 +1,95 @@
+#pragma once
+
+// WorldInput: the simulated Mac's pointer and keyboard, and the window server's routing of their
+// events to applications.
+//
+// - Controls move the pointer, press and release buttons, drag along a path, type keys, change the
+//   modifier keys and scroll. Each makes one event (or a few) as the hardware would, stamped by
+//   the window server: an event number (counting mouse-downs; other events carry the current
+//   one), a timestamp on the uptime clock, click counts (within 0.5 s and 4 points of the last
+//   press of the same button), the window under the pointer (the pressed window while a button is
+//   held) and the location in it.
+// - A Control-click is a secondary click: the left button pressed with Control becomes a right
+//   mouse-down, and its drags and mouse-up follow, carrying the Control flag.
+// - A mouse-down activates the window's application, except on a non-activating panel; a key
+//   event goes to the active application.
+// - Then the taps (WorldTaps) see the event; what they let by goes to our process (the attached
+//   InputSink) when it is meant for one of our windows or we are active, else to the other
+//   application, which our global monitors hear about.
+// - `log` keeps every routed event with its target and whether a tap swallowed it.
+// - `failMonitor` makes the next monitor of a kind fail to install.
+// Main thread only.
+
+#include "platform/input/input_dispatcher.h"
+#include "platform/sim/input/world_taps.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zelmar::platform::sim {
+
+class World;
+
+class WorldInput {
+public:
+    struct Delivery {
+        InputEvent event;
+        Pid target = 0;
+        bool swallowed = false;
+    };
+
+    explicit WorldInput(World& world);
+
+    // Our process, while it lives.
+    void attach(std::weak_ptr<InputSink> ours) { ours_ = std::move(ours); }
+
+    void move(Point location);
+    void press(int button = MouseButton::left);
+    void release(int button = MouseButton::left);
+    void click(Point location, int button = MouseButton::left);
+    // Presses at the first point, drags through the others and releases at the last.
+    void drag(const std::vector<Point>& path, int button = MouseButton::left);
+    // A key-down and its key-up.
+    void key(std::uint16_t keyCode, std::string characters = {});
+    void setModifiers(ModifierFlags flags);
+    void scroll(double deltaX, double deltaY);
+    // An event posted to one process (by a tap's owner); our own process's reaches our windows.
+    bool postToPid(InputEvent event, Pid pid);
+
+    void failMonitor(MonitorKind kind) { ++monitorFailures_[static_cast<int>(kind)]; }
+    bool takeMonitorFailure(MonitorKind kind);
+
+    Point location() const { return location_; }
+    ModifierFlags modifiers() const { return flags_; }
+    const std::vector<Delivery>& log() const { return log_; }
+    WorldTaps& taps() { return taps_; }
+
+private:
+    InputEvent makeEvent(EventType type) const;
+    void stampPointer(InputEvent& event);
+    void route(InputEvent event, Pid target);
+    Pid keyTarget() const;
+
+    World& world_;
+    WorldTaps taps_;
+    std::weak_ptr<InputSink> ours_;
+    Point location_;
+    ModifierFlags flags_;
+    std::uint32_t buttons_ = 0;
+    // The window that was pressed, while a button is held: it gets the drags and the mouse-up.
+    WindowNumber grabbed_ = 0;
+    bool controlClick_ = false;
+    std::int64_t mouseNumber_ = 0;
+    std::int64_t keyNumber_ = 0;
+    struct LastPress {
+        int button = -1;
+        double timestamp = 0;
+        Point location;
+        int clickCount = 0;
+    } lastPress_;
+    int monitorFailures_[2] = {0, 0};
+    std::vector<Delivery> log_;
+};
+
+} // namespace zelmar::platform::sim

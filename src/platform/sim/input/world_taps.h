@@ -1,0 +1,105 @@
+#pragma once
+
+// WorldTaps: the event taps of the simulated window server. Every event the input source makes
+// runs through them before it reaches an application: first the taps of the target process, then
+// the session taps from head to tail, then the annotated-session taps.
+//
+// - A tap hears an event when it is enabled, installed on a run loop, and its mask holds the type.
+//   Its callback runs on that loop's thread (inline for the main loop) while the window server
+//   waits, so the order of events is kept. An active filter may change the event or swallow it;
+//   a listen-only tap's answer is ignored.
+// - A callback that takes longer than the limit on the World's clock disables its tap, which then
+//   hears kTapDisabledByTimeout; `disable` does the same by hand, for either notice. Re-enabling
+//   fails while `failReenable` has failures left.
+// - `records` keep, per tap and event, what happened: passed, changed, swallowed or a notice.
+// Creation, installing and enabling are safe from any thread (a callback may re-enable its own
+// tap); `process` and the controls are for the main thread.
+
+#include "platform/input/event_taps.h"
+
+#include "foundation/async/clocks/clock.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zelmar::platform::sim {
+
+class World;
+
+class SimTap final : public EventTap {
+public:
+    SimTap(std::uint64_t number, TapOptions options, EventTaps::Callback callback)
+        : number_(number), options_(options), callback_(std::move(callback)) {}
+
+    std::uint64_t number() const { return number_; }
+    const TapOptions& options() const { return options_; }
+
+private:
+    friend class WorldTaps;
+    std::uint64_t number_;
+    TapOptions options_;
+    EventTaps::Callback callback_;
+    std::atomic<bool> enabled_{true};
+    std::atomic<bool> valid_{true};
+    std::atomic<bool> installed_{false};
+    // Null with `installed_`: the main thread.
+    std::shared_ptr<RunLoop> loop_;
+};
+
+class WorldTaps {
+public:
+    enum class Outcome { passed, changed, swallowed, notice };
+    struct Record {
+        std::uint64_t tap = 0;
+        std::uint32_t type = 0;
+        Outcome outcome = Outcome::passed;
+        std::int64_t eventNumber = 0;
+    };
+
+    explicit WorldTaps(World& world) : world_(world) {}
+
+    std::shared_ptr<EventTap> create(TapOptions options, EventTaps::Callback callback);
+    bool install(const std::shared_ptr<EventTap>& tap, std::shared_ptr<RunLoop> loop);
+    bool enable(const std::shared_ptr<EventTap>& tap, bool enabled);
+    bool isEnabled(const std::shared_ptr<EventTap>& tap) const;
+    void invalidate(const std::shared_ptr<EventTap>& tap);
+
+    // Runs `event`, meant for `target`, through the taps; nothing when one swallowed it.
+    std::optional<InputEvent> process(InputEvent event, Pid target);
+    // Only the taps of `target` (an event posted to one process).
+    std::optional<InputEvent> processForPid(InputEvent event, Pid target);
+
+    // Controls.
+    void failCreate(int times) { failCreate_ += times; }
+    void failSource(int times) { failSource_ += times; }
+    void failReenable(int times) { failReenable_ += times; }
+    void setCallbackLimit(std::optional<Duration> limit) { callbackLimit_ = limit; }
+    void setSecureInput(bool on) { secureInput_ = on; }
+    bool isSecureInput() const { return secureInput_; }
+    // Disables a tap and sends it the notice (kTapDisabledByTimeout or kTapDisabledByUserInput).
+    void disable(const std::shared_ptr<EventTap>& tap, std::uint32_t notice);
+
+    std::vector<Record> records() const;
+
+private:
+    std::optional<InputEvent> runThrough(InputEvent event, Pid target, bool processTapsOnly);
+    // Calls the tap's callback on its thread and waits for the answer.
+    TapVerdict call(SimTap& tap, std::uint32_t type, TapEvent& event);
+    void record(Record record);
+
+    World& world_;
+    mutable std::mutex mutex_;
+    // Head to tail.
+    std::vector<std::shared_ptr<SimTap>> taps_;
+    std::vector<Record> records_;
+    std::uint64_t nextNumber_ = 1;
+    std::atomic<int> failCreate_{0};
+    std::atomic<int> failSource_{0};
+    std::atomic<int> failReenable_{0};
+    std::optional<Duration> callbackLimit_;
+    bool secureInput_ = false;
+};
+
+} // namespace zelmar::platform::sim

@@ -1,0 +1,122 @@
+#include "platform/qt/qt_screens.h"
+#include "platform/qt/windows/panel.h"
+#include "platform/sim/windows/world_windows.h"
+#include "support/qt/qt_application.h"
+#include "support/sim/sim_world_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+namespace zelmar::platform::qt {
+namespace {
+
+class PanelTest : public sim::SimWorldTest {
+protected:
+    void SetUp() override {
+        test_support::qtApplication();
+        sim::SimWorldTest::SetUp();
+        stack = std::make_unique<QtWindowStack>(*host.windowRegistry);
+    }
+    void TearDown() override { stack.reset(); }
+
+    std::optional<sim::SimWindow> registered(const Panel& panel) {
+        return world->windows().window(panel.windowNumber());
+    }
+
+    std::unique_ptr<QtWindowStack> stack;
+};
+
+TEST_F(PanelTest, APanelMirrorsItsStateIntoTheRegistryAndItsQtWindow) {
+    std::optional<WindowNumber> number;
+    {
+        Panel panel(*stack);
+        number = panel.windowNumber();
+        ASSERT_NE(*number, 0U);
+        EXPECT_FALSE(registered(panel)->onScreen);
+
+        panel.setLevel(windowLevel(WindowLevelKey::dock));
+        panel.setFrame(Rect(100, 50, 200, 80));
+        panel.setAlphaValue(0.75);
+        panel.setCollectionBehavior(0x40219);
+        panel.setIgnoresMouseEvents(true);
+        panel.orderFront();
+
+        const sim::SimWindow window = *registered(panel);
+        EXPECT_EQ(window.owner, host.windowRegistry->ownPid());
+        EXPECT_EQ(window.level, 20);
+        EXPECT_EQ(appKitRectFromWindowServer(window.frame, world->windows().primaryHeight()), Rect(100, 50, 200, 80));
+        EXPECT_EQ(window.alpha, 0.75);
+        EXPECT_EQ(window.collectionBehavior, 0x40219U);
+        EXPECT_TRUE(window.ignoresMouseEvents);
+        EXPECT_TRUE(window.nonActivating);
+        EXPECT_TRUE(window.onScreen);
+
+        EXPECT_TRUE(panel.widget().isVisible());
+        EXPECT_EQ(panel.widget().geometry(), qtRectFromAppKit(Rect(100, 50, 200, 80)));
+        EXPECT_NEAR(panel.widget().windowOpacity(), 0.75, 1.0 / 255);
+        EXPECT_TRUE(panel.widget().windowFlags().testFlag(Qt::WindowTransparentForInput));
+        EXPECT_TRUE(panel.widget().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+        panel.orderOut();
+        EXPECT_FALSE(registered(panel)->onScreen);
+        EXPECT_FALSE(panel.widget().isVisible());
+    }
+    EXPECT_FALSE(world->windows().window(*number));
+}
+
+TEST_F(PanelTest, OrderingFollowsLevelsAndRestacksTheQtWindows) {
+    Panel low(*stack), high(*stack), middle(*stack);
+    low.setLevel(0);
+    high.setLevel(windowLevel(WindowLevelKey::popUpMenu));
+    middle.setLevel(windowLevel(WindowLevelKey::dock));
+    for (Panel* panel : {&low, &high, &middle}) {
+        panel->setFrame(Rect(0, 0, 100, 100));
+        panel->orderFront();
+    }
+    const int restacks = stack->restackCount();
+    EXPECT_EQ(host.windowRegistry->ownWindowsFrontToBack(),
+              (std::vector{high.windowNumber(), middle.windowNumber(), low.windowNumber()}));
+    EXPECT_EQ(host.windowServer->windowNumberAt(Point(50, 50)), high.windowNumber());
+
+    low.orderFront();
+    EXPECT_GT(stack->restackCount(), restacks);
+    EXPECT_EQ(host.windowServer->windowNumberAt(Point(50, 50)), high.windowNumber());
+    high.setLevel(-1);
+    EXPECT_EQ(host.windowServer->windowNumberAt(Point(50, 50)), middle.windowNumber());
+}
+
+TEST_F(PanelTest, ChildPanelsMoveWithTheirParentAndDetachWhenEitherGoes) {
+    Panel parent(*stack);
+    parent.setFrame(Rect(0, 0, 300, 100));
+    auto child = std::make_unique<Panel>(*stack);
+    child->setFrame(Rect(10, 110, 50, 20));
+    parent.orderFront();
+    child->orderFront();
+    ASSERT_TRUE(parent.addChildWindow(*child, WindowOrdering::above));
+    EXPECT_EQ(child->parentWindow(), &parent);
+
+    parent.setFrame(Rect(100, 20, 300, 100));
+    EXPECT_EQ(child->frame(), Rect(110, 130, 50, 20));
+    EXPECT_EQ(child->widget().geometry(), qtRectFromAppKit(Rect(110, 130, 50, 20)));
+    EXPECT_EQ(registered(*child)->parent, parent.windowNumber());
+
+    child.reset();
+    parent.setFrame(Rect(0, 0, 300, 100));
+    EXPECT_EQ(host.windowRegistry->ownWindowsFrontToBack(), std::vector{parent.windowNumber()});
+}
+
+// The offscreen platform activates every window it shows; under X11 the flags keep it inactive
+// (the demonstration under Xvfb checks that).
+TEST_F(PanelTest, ANonActivatingPanelAsksToShowWithoutBecomingActive) {
+    Panel panel(*stack);
+    EXPECT_TRUE(panel.widget().windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(panel.widget().testAttribute(Qt::WA_ShowWithoutActivating));
+
+    Panel titled(*stack, PanelStyle::titled);
+    EXPECT_FALSE(titled.isNonActivating());
+    EXPECT_FALSE(titled.widget().windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+}
+
+} // namespace
+} // namespace zelmar::platform::qt

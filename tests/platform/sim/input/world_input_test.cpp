@@ -1,0 +1,307 @@
+#include "platform/input/input_dispatcher.h"
+#include "platform/sim/apps/world_apps.h"
+#include "platform/sim/input/world_input.h"
+#include "platform/sim/windows/world_windows.h"
+#include "support/sim/sim_world_fixture.h"
+
+#include "foundation/async/executors/run_loop_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace zelmar::platform::sim {
+namespace {
+
+using namespace std::chrono_literals;
+
+class WorldInputTest : public SimWorldTest {
+protected:
+    void SetUp() override {
+        SimWorldTest::SetUp();
+        input().move(Point(900, 800));
+    }
+
+    WorldInput& input() { return world->input(); }
+    Pid browser() { return world->apps().process("com.example.Browser")->processIdentifier; }
+
+    WindowNumber own(std::int32_t level, Rect frame, bool nonActivating = true) {
+        OwnWindowState state;
+        state.level = level;
+        state.frame = frame;
+        state.isNonActivating = nonActivating;
+        const WindowNumber number = host.windowRegistry->registerWindow(state);
+        host.windowRegistry->order(number, WindowOrdering::above);
+        host.pointerInput->setWindowHandler(number, [this](const InputEvent& event) { seen.push_back(event); });
+        return number;
+    }
+
+    WindowNumber foreign(Rect appKitFrame) {
+        SimWindowOptions options;
+        options.frame = windowServerRectFromAppKit(appKitFrame, world->windows().primaryHeight());
+        return world->windows().open(browser(), options);
+    }
+
+    std::vector<InputEvent> seen;
+};
+
+TEST_F(WorldInputTest, EventsCarryNumbersTimestampsClickCountsAndTheirWindow) {
+    const WindowNumber panel = own(20, Rect(100, 100, 200, 100));
+    input().move(Point(150, 120));
+    input().click(Point(150, 120));
+    clock.advance(300ms);
+    input().click(Point(152, 121));
+    clock.advance(600ms);
+    input().click(Point(152, 121));
+
+    std::vector<std::tuple<EventType, std::int64_t, int>> got;
+    for (const InputEvent& event : seen) {
+        got.emplace_back(event.type, event.eventNumber, event.clickCount);
+        EXPECT_EQ(event.windowNumber, panel);
+    }
+    using T = EventType;
+    EXPECT_EQ(got, (std::vector<std::tuple<EventType, std::int64_t, int>>{{T::mouseMoved, 0, 0},
+                                                                          {T::leftMouseDown, 1, 1},
+                                                                          {T::leftMouseUp, 1, 1},
+                                                                          {T::mouseMoved, 1, 0},
+                                                                          {T::leftMouseDown, 2, 2},
+                                                                          {T::leftMouseUp, 2, 2},
+                                                                          {T::leftMouseDown, 3, 1},
+                                                                          {T::leftMouseUp, 3, 1}}));
+    EXPECT_EQ(seen[1].locationInWindow, Point(50, 20));
+    EXPECT_NEAR(seen[4].timestamp - seen[1].timestamp, 0.3, 1e-9);
+    EXPECT_EQ(host.pointerInput->mouseLocation(), Point(152, 121));
+    EXPECT_EQ(host.pointerInput->pressedMouseButtons(), 0U);
+}
+
+TEST_F(WorldInputTest, AControlClickIsASecondaryClickThatKeepsTheControlFlag) {
+    own(20, Rect(100, 100, 200, 100));
+    input().move(Point(150, 120));
+    seen.clear();
+    input().setModifiers(ModifierFlags{ModifierFlags::control});
+    input().drag({Point(150, 120), Point(160, 130)});
+    ASSERT_EQ(seen.size(), 3U);
+    EXPECT_EQ(seen[0].type, EventType::rightMouseDown);
+    EXPECT_EQ(seen[0].buttonNumber, MouseButton::right);
+    EXPECT_EQ(seen[1].type, EventType::rightMouseDragged);
+    EXPECT_EQ(seen[2].type, EventType::rightMouseUp);
+    for (const InputEvent& event : seen) {
+        EXPECT_TRUE(event.modifierFlags.contains(ModifierFlags::control));
+    }
+}
+
+TEST_F(WorldInputTest, AClickOnANonActivatingPanelLeavesTheApplicationInactive) {
+    const WindowNumber panel = own(20, Rect(100, 100, 200, 100));
+    const WindowNumber window = own(0, Rect(400, 100, 200, 100), false);
+    const WindowNumber other = foreign(Rect(700, 100, 200, 100));
+    ASSERT_NE(other, 0U);
+    struct Case {
+        Point at;
+        bool active;
+    };
+    const Case cases[] = {{Point(150, 150), false},
+                          {Point(450, 150), true},
+                          {Point(150, 150), true},
+                          {Point(750, 150), false},
+                          {Point(150, 150), false}};
+    for (const Case& c : cases) {
+        input().click(c.at);
+        EXPECT_EQ(host.windowRegistry->isApplicationActive(), c.active) << c.at.description();
+    }
+    EXPECT_EQ(world->apps().frontmost()->processIdentifier, browser());
+    EXPECT_NE(panel, window);
+}
+
+TEST_F(WorldInputTest, MonitorsSeeTheirSideOfTheStreamAndMayFailToInstall) {
+    const WindowNumber panel = own(20, Rect(100, 100, 200, 100));
+    foreign(Rect(400, 100, 200, 100));
+    std::vector<std::string> heard;
+    const auto local =
+        host.pointerInput->addLocalMonitor(eventMask(EventType::leftMouseDown), [&](const InputEvent& e) {
+            heard.push_back("local " + std::string(eventTypeName(e.type)));
+            // Swallows the third press.
+            return e.eventNumber == 3 ? std::nullopt : std::optional(e);
+        });
+    const auto global = host.pointerInput->addGlobalMonitor(
+        eventMask({EventType::leftMouseDown, EventType::leftMouseUp}),
+        [&](const InputEvent& e) { heard.push_back("global " + std::string(eventTypeName(e.type))); });
+    ASSERT_TRUE(local && global);
+
+    input().click(Point(150, 150));
+    input().click(Point(450, 150));
+    input().click(Point(150, 150));
+    EXPECT_EQ(heard, (std::vector<std::string>{"local leftMouseDown", "global leftMouseDown", "global leftMouseUp",
+                                               "local leftMouseDown"}));
+    // The swallowed press never reached the panel; its mouse-up did.
+    const auto downs = std::count_if(seen.begin(), seen.end(), [panel](const InputEvent& e) {
+        return e.type == EventType::leftMouseDown && e.windowNumber == panel;
+    });
+    EXPECT_EQ(downs, 1);
+
+    host.pointerInput->removeMonitor(*global);
+    input().failMonitor(MonitorKind::global);
+    EXPECT_FALSE(host.pointerInput->addGlobalMonitor(kAnyEventMask, [](const InputEvent&) {}));
+    EXPECT_TRUE(host.pointerInput->addGlobalMonitor(kAnyEventMask, [](const InputEvent&) {}));
+}
+
+TEST_F(WorldInputTest, TrackingAreasHearEnterMoveCursorUpdateAndExitInOrder) {
+    const WindowNumber panel = own(20, Rect(100, 100, 200, 100));
+    std::vector<std::string> heard;
+    const TrackingAreaNumber area = host.pointerInput->addTrackingArea(
+        panel, Rect(0, 0, 100, 100),
+        TrackingAreaOptions::mouseEnteredAndExited | TrackingAreaOptions::mouseMoved |
+            TrackingAreaOptions::cursorUpdate,
+        [&](const InputEvent& e) {
+            heard.push_back(std::string(eventTypeName(e.type)) + " " + std::to_string(e.trackingNumber));
+        });
+    const std::string n = std::to_string(area);
+    input().move(Point(50, 150));
+    input().move(Point(150, 150));
+    input().move(Point(160, 150));
+    input().drag({Point(170, 150), Point(180, 150)});
+    input().move(Point(250, 150));
+    EXPECT_EQ(heard, (std::vector<std::string>{"mouseEntered " + n, "cursorUpdate " + n, "mouseMoved " + n,
+                                               "mouseMoved " + n, "mouseExited " + n}));
+}
+
+TEST_F(WorldInputTest, CursorsNestAndRestoreOnlyWhatWasPushed) {
+    host.pointerInput->setCursor(Cursor::openHand);
+    host.pointerInput->pushCursor(Cursor::closedHand);
+    EXPECT_EQ(host.pointerInput->currentCursor(), Cursor::closedHand);
+    host.pointerInput->restoreCursorIfPushed();
+    EXPECT_EQ(host.pointerInput->currentCursor(), Cursor::openHand);
+    host.pointerInput->restoreCursorIfPushed();
+    EXPECT_EQ(host.pointerInput->currentCursor(), Cursor::openHand);
+}
+
+TEST_F(WorldInputTest, DefaultModeWorkWaitsWhileTrackingAndQueuedEventsWaitForNextEvent) {
+    const WindowNumber panel = own(20, Rect(100, 100, 200, 100));
+    std::vector<std::string> order;
+    {
+        const EventLoop::TrackingScope tracking = host.eventLoop->enterEventTracking();
+        host.eventLoop->performInDefaultMode([&] { order.push_back("default"); });
+        const Timer timer = host.eventLoop->addTimer(
+            clock.now() + 1s, [&] { order.push_back("tracking timer"); }, RunLoopMode::eventTracking);
+        clock.advance(1s);
+        executor.runUntilIdle();
+        EXPECT_EQ(order, std::vector<std::string>{"tracking timer"});
+    }
+    executor.runUntilIdle();
+    EXPECT_EQ(order, (std::vector<std::string>{"tracking timer", "default"}));
+
+    // Our own events, one posted at the start, come out in order; the rest stay queued.
+    InputEvent posted;
+    posted.type = EventType::leftMouseUp;
+    posted.windowNumber = panel;
+    InputEvent first = posted;
+    first.type = EventType::keyDown;
+    const auto tracking = host.eventLoop->enterEventTracking();
+    host.eventLoop->postEvent(posted, false);
+    host.eventLoop->postEvent(first, true);
+    const auto next =
+        host.eventLoop->nextEvent(eventMask(EventType::leftMouseUp), clock.now(), RunLoopMode::eventTracking);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->type, EventType::leftMouseUp);
+    EXPECT_FALSE(host.eventLoop->nextEvent(eventMask(EventType::leftMouseUp), clock.now(), RunLoopMode::eventTracking));
+}
+
+class WorldTapsTest : public WorldInputTest {
+protected:
+    std::shared_ptr<EventTap> tap(TapOptions options, EventTaps::Callback callback) {
+        auto made = host.eventTaps->createTap(options, std::move(callback));
+        EXPECT_TRUE(made);
+        EXPECT_TRUE(host.eventTaps->addToRunLoop(made, thread.runLoop()));
+        return made;
+    }
+
+    RunLoopThread thread{"Zelmar Vek Event Tap"};
+};
+
+TEST_F(WorldTapsTest, TapsRunOnTheirThreadInOrderAndAnActiveFilterCanSwallow) {
+    own(20, Rect(100, 100, 200, 100));
+    std::vector<std::string> heard;
+    std::atomic<bool> onTapThread = true;
+    const auto listener = tap({TapLocation::session, 0, TapPlacement::tail, TapOption::listenOnly, kAnyEventMask},
+                              [&](std::uint32_t type, TapEvent&) {
+                                  onTapThread = onTapThread && thread.isCurrent();
+                                  heard.push_back("listen " + std::to_string(type));
+                                  return TapVerdict::swallow;
+                              });
+    const auto filter =
+        tap({TapLocation::process, host.windowRegistry->ownPid(), TapPlacement::head, TapOption::activeFilter,
+             eventMask(EventType::leftMouseDown)},
+            [&](std::uint32_t type, TapEvent& event) {
+                heard.push_back("filter " + std::to_string(type));
+                return event.integerField(TapEventField::clickState) == 2 ? TapVerdict::swallow : TapVerdict::pass;
+            });
+    input().move(Point(150, 150));
+    input().click(Point(150, 150));
+    input().click(Point(150, 150));
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"listen 5", "filter 1", "listen 1", "listen 2", "filter 1", "listen 2"}));
+    EXPECT_TRUE(onTapThread);
+    // The listen-only tap's answer was ignored; the double click's press was swallowed.
+    std::vector<EventType> types;
+    for (const InputEvent& event : seen) {
+        types.push_back(event.type);
+    }
+    EXPECT_EQ(types, (std::vector{EventType::mouseMoved, EventType::leftMouseDown, EventType::leftMouseUp,
+                                  EventType::leftMouseUp}));
+    EXPECT_NE(listener, filter);
+}
+
+TEST_F(WorldTapsTest, ATapDisabledByTimeoutIsReenabledAndAFailedReenableIsReported) {
+    input().taps().setCallbackLimit(100ms);
+    std::vector<std::uint32_t> notices;
+    std::vector<bool> reenabled;
+    std::atomic<int> events = 0;
+    bool slow = true;
+    std::shared_ptr<EventTap> handle;
+    handle = tap({TapLocation::session, 0, TapPlacement::head, TapOption::listenOnly, kAnyEventMask},
+                 [&](std::uint32_t type, TapEvent&) {
+                     if (type == kTapDisabledByTimeout || type == kTapDisabledByUserInput) {
+                         notices.push_back(type);
+                         reenabled.push_back(host.eventTaps->enable(handle, true));
+                     } else {
+                         ++events;
+                         if (std::exchange(slow, false)) {
+                             clock.advance(200ms);
+                         }
+                     }
+                     return TapVerdict::pass;
+                 });
+    input().move(Point(10, 10));
+    EXPECT_EQ(notices, std::vector<std::uint32_t>{kTapDisabledByTimeout});
+    EXPECT_TRUE(host.eventTaps->isEnabled(handle));
+    input().move(Point(20, 10));
+    EXPECT_EQ(events, 2);
+
+    input().taps().failReenable(1);
+    input().taps().disable(handle, kTapDisabledByUserInput);
+    EXPECT_EQ(notices, (std::vector<std::uint32_t>{kTapDisabledByTimeout, kTapDisabledByUserInput}));
+    EXPECT_EQ(reenabled, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(host.eventTaps->isEnabled(handle));
+    EXPECT_TRUE(host.eventTaps->enable(handle, true));
+}
+
+TEST_F(WorldTapsTest, CreationAndSourceFailuresAnswerNothingAndPostingReachesOurWindow) {
+    input().taps().failCreate(1);
+    EXPECT_FALSE(host.eventTaps->createTap({}, [](std::uint32_t, TapEvent&) { return TapVerdict::pass; }));
+    const auto made = host.eventTaps->createTap({}, [](std::uint32_t, TapEvent&) { return TapVerdict::pass; });
+    input().taps().failSource(1);
+    EXPECT_FALSE(host.eventTaps->addToRunLoop(made, thread.runLoop()));
+
+    const WindowNumber panel = own(20, Rect(100, 100, 200, 100));
+    InputEvent event;
+    event.type = EventType::keyDown;
+    event.keyCode = KeyCode::escape;
+    event.windowNumber = panel;
+    EXPECT_TRUE(host.eventTaps->postToPid(event, host.windowRegistry->ownPid()));
+    ASSERT_EQ(seen.size(), 1U);
+    EXPECT_EQ(seen[0].keyCode, KeyCode::escape);
+    EXPECT_EQ(seen[0].sourcePid, host.windowRegistry->ownPid());
+}
+
+} // namespace
+} // namespace zelmar::platform::sim
