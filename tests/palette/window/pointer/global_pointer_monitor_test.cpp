@@ -195,6 +195,9 @@ TEST_F(GlobalPointerMonitorTest, ASampleAsksTheWindowServerOncePerPointAndOncePe
 
 class GlobalPointerMonitorBackgroundTest : public GlobalPointerMonitorTest {
 protected:
+    // The monitor's taps go with it, and they belong to `taps`.
+    ~GlobalPointerMonitorBackgroundTest() override { monitor.reset(); }
+
     BackgroundPointerEvent tapEvent(std::uint32_t type, Point location, std::uint64_t nanoseconds) {
         return BackgroundPointerEvent{type, location, 0, nanoseconds, 0, 1, 7};
     }
