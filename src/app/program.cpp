@@ -1,6 +1,9 @@
 #include "app/program.h"
 
+#include "app/core/crash_report_setup.h"
+
 #include "platform/linux/linux_system_info.h"
+#include "platform/linux/local_crash_reporter.h"
 
 #include "foundation/atomic_file.h"
 #include "foundation/logging/loggers.h"
@@ -51,6 +54,7 @@ Expected<Program::Startup, Error> Program::start() {
     const platform::BundleInfo bundle = appHost_->host().systemInfo->mainBundle();
     Loggers::app.notice("Starting %{public}s %{public}s (%{public}s)", bundle.displayName, bundle.shortVersion,
                         bundle.build);
+    startCrashReporting();
     composition_ = AppComposition::create(appHost_->host(), mainExecutor_, clock_, &appHost_->windowStack());
 
     if (environmentValue("ZELMAR_SIM_DESKTOP") == "1") {
@@ -60,6 +64,20 @@ Expected<Program::Startup, Error> Program::start() {
     }
     reportStartProgress();
     return Startup::started;
+}
+
+void Program::startCrashReporting() {
+    const platform::Host& host = appHost_->host();
+    const platform::SystemInfo& system = *host.systemInfo;
+    const ProductIdentity product = ProductIdentity::from(system.mainBundle());
+    // Reports stay on this machine: the local reporter writes them beside the product's other data.
+    auto reporter = std::make_shared<platform::linux_host::LocalCrashReporter>(
+        system.applicationSupport() / product.bundleIdentifier / "Crash Reports");
+    const auto home = system.homeDirectory();
+    const auto user = system.userName();
+    app::startCrashReporting(
+        {system.isTestHost(), product, user ? *user : std::string(), home ? home->string() : std::string()},
+        *host.preferences->domain(product.bundleIdentifier), reporter);
 }
 
 bool Program::claimSettingsFolder() {

@@ -56,6 +56,8 @@ public:
 private:
     // False when another program holds the settings folder.
     bool claimSettingsFolder();
+    // Release builds outside a test host report crashes; see crash_report_setup.h.
+    void startCrashReporting();
     void quit(const char* reason);
     void reportStartProgress();
     void writeReadyFile() const;

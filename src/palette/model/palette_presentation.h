@@ -17,6 +17,10 @@ class PalettePresentation {
 public:
     PalettePresentationMode mode() const { return mode_.get(); }
     void setMode(PalettePresentationMode mode) { mode_.set(mode); }
+    // The given mode, or back to normal when it is already in force.
+    void toggleMode(PalettePresentationMode mode) {
+        setMode(this->mode() == mode ? PalettePresentationMode::normal : mode);
+    }
     const std::set<Uuid>& fullScreenDisplayRecordIDs() const { return fullScreenDisplayRecordIDs_.get(); }
     void setFullScreenDisplayRecordIDs(std::set<Uuid> displayRecordIDs) {
         fullScreenDisplayRecordIDs_.set(std::move(displayRecordIDs));
