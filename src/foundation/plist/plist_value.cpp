@@ -1,6 +1,7 @@
 #include "foundation/plist/plist_value.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -192,14 +193,79 @@ bool PlistDictionary::operator==(const PlistDictionary& other) const {
 // MARK: PlistValue
 
 PlistValue::PlistValue() = default;
-PlistValue::PlistValue(PlistDictionary dictionary) : storage_(std::move(dictionary)) {}
-PlistValue::PlistValue(PlistArray array) : storage_(std::move(array)) {}
+PlistValue::PlistValue(PlistDictionary dictionary)
+    : storage_(std::make_shared<PlistDictionary>(std::move(dictionary))) {}
+PlistValue::PlistValue(PlistArray array) : storage_(std::make_shared<PlistArray>(std::move(array))) {}
 PlistValue::PlistValue(std::string string) : storage_(std::move(string)) {}
 PlistValue::PlistValue(std::string_view string) : storage_(std::string(string)) {}
 PlistValue::PlistValue(const char* string) : storage_(std::string(string)) {}
 PlistValue::PlistValue(double real) : storage_(real) {}
 PlistValue::PlistValue(PlistDate date) : storage_(date) {}
-PlistValue::PlistValue(Bytes data) : storage_(std::move(data)) {}
+PlistValue::PlistValue(Bytes data) : storage_(std::make_shared<const Bytes>(std::move(data))) {}
+
+template <typename T> T& PlistValue::owned(std::shared_ptr<T>& shared) {
+    if (!shared) {
+        shared = std::make_shared<T>();
+    } else if (shared.use_count() > 1) {
+        shared = std::make_shared<T>(*shared);
+    } else {
+        // The last other owner may have just let go on another thread: what it read happens
+        // before what this one writes.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    return *shared;
+}
+
+namespace {
+const PlistDictionary& emptyDictionary() {
+    static const PlistDictionary empty;
+    return empty;
+}
+} // namespace
+
+const PlistDictionary* PlistValue::asDictionary() const {
+    const auto* shared = std::get_if<SharedDictionary>(&storage_);
+    if (!shared) {
+        return nullptr;
+    }
+    return *shared ? shared->get() : &emptyDictionary();
+}
+
+PlistDictionary* PlistValue::asDictionary() {
+    auto* shared = std::get_if<SharedDictionary>(&storage_);
+    return shared ? &owned(*shared) : nullptr;
+}
+
+const PlistArray* PlistValue::asArray() const {
+    const auto* shared = std::get_if<SharedArray>(&storage_);
+    return shared ? shared->get() : nullptr;
+}
+
+PlistArray* PlistValue::asArray() {
+    auto* shared = std::get_if<SharedArray>(&storage_);
+    return shared ? &owned(*shared) : nullptr;
+}
+
+const Bytes* PlistValue::asData() const {
+    const auto* shared = std::get_if<SharedData>(&storage_);
+    return shared ? shared->get() : nullptr;
+}
+
+bool PlistValue::sharesNodeWith(const PlistValue& other) const {
+    if (storage_.index() != other.storage_.index()) {
+        return false;
+    }
+    if (const auto* mine = std::get_if<SharedDictionary>(&storage_)) {
+        return mine->get() == std::get<SharedDictionary>(other.storage_).get();
+    }
+    if (const auto* mine = std::get_if<SharedArray>(&storage_)) {
+        return mine->get() == std::get<SharedArray>(other.storage_).get();
+    }
+    if (const auto* mine = std::get_if<SharedData>(&storage_)) {
+        return mine->get() == std::get<SharedData>(other.storage_).get();
+    }
+    return false;
+}
 
 PlistValue PlistValue::dictionary(std::initializer_list<PlistDictionary::Entry> entries) {
     return PlistValue(PlistDictionary(entries));
@@ -280,17 +346,17 @@ PlistValue* PlistValue::find(std::string_view key) {
 
 PlistValue& PlistValue::set(std::string key, PlistValue value) {
     if (!isDictionary()) {
-        storage_ = PlistDictionary();
+        storage_ = SharedDictionary();
     }
-    std::get<PlistDictionary>(storage_).set(std::move(key), std::move(value));
+    asDictionary()->set(std::move(key), std::move(value));
     return *this;
 }
 
 PlistValue& PlistValue::append(PlistValue value) {
     if (!isArray()) {
-        storage_ = PlistArray();
+        storage_ = std::make_shared<PlistArray>();
     }
-    std::get<PlistArray>(storage_).push_back(std::move(value));
+    asArray()->push_back(std::move(value));
     return *this;
 }
 
@@ -298,7 +364,16 @@ bool PlistValue::operator==(const PlistValue& other) const {
     if (kind() != other.kind()) {
         return false;
     }
+    if (sharesNodeWith(other)) {
+        return true;
+    }
     switch (kind()) {
+    case PlistKind::dictionary:
+        return *asDictionary() == *other.asDictionary();
+    case PlistKind::array:
+        return *asArray() == *other.asArray();
+    case PlistKind::data:
+        return *asData() == *other.asData();
     case PlistKind::integer:
         if (isUnsignedInteger() == other.isUnsignedInteger()) {
             return storage_ == other.storage_;
@@ -318,9 +393,12 @@ bool PlistValue::operator==(const PlistValue& other) const {
 std::string PlistValue::summary() const {
     constexpr std::size_t kMaxText = 40;
     struct Visitor {
-        std::string operator()(const PlistDictionary& value) const {
-            return fmt::format("{{{} {}}}", value.size(), value.size() == 1 ? "entry" : "entries");
+        std::string operator()(const SharedDictionary& shared) const {
+            const std::size_t size = shared ? shared->size() : 0;
+            return fmt::format("{{{} {}}}", size, size == 1 ? "entry" : "entries");
         }
+        std::string operator()(const SharedArray& shared) const { return (*this)(*shared); }
+        std::string operator()(const SharedData& shared) const { return (*this)(*shared); }
         std::string operator()(const PlistArray& value) const {
             return fmt::format("[{} {}]", value.size(), value.size() == 1 ? "element" : "elements");
         }

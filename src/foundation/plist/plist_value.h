@@ -11,6 +11,11 @@
 //   hold each key once: setting an existing key replaces its value in place.
 // - Dates are system_clock time points; files keep them as seconds since 2001-01-01 UTC.
 //
+// Dictionaries, arrays and data are shared between copies and copied only when a copy is changed
+// (copy on write, one level at a time), so copying a value of any size costs a few counter updates
+// and reading a stored tree never duplicates it. Values follow the usual thread rule: one value
+// (object) is used by one thread at a time, and copies of it may go to other threads freely.
+//
 // Equality is deep and follows the kinds:
 // - Values of different kinds are never equal. In particular the integer 2 and the real 2.0
 //   differ, so that equal values are written identically.
@@ -24,6 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -142,12 +148,16 @@ public:
     bool isData() const { return kind() == PlistKind::data; }
 
     // Accessors answer nothing (nullptr or nullopt) when the value is of another kind.
-    const PlistDictionary* asDictionary() const { return std::get_if<PlistDictionary>(&storage_); }
-    PlistDictionary* asDictionary() { return std::get_if<PlistDictionary>(&storage_); }
-    const PlistArray* asArray() const { return std::get_if<PlistArray>(&storage_); }
-    PlistArray* asArray() { return std::get_if<PlistArray>(&storage_); }
+    // The mutable forms first make the node this value's own (see above); read through a const
+    // value to share.
+    const PlistDictionary* asDictionary() const;
+    PlistDictionary* asDictionary();
+    const PlistArray* asArray() const;
+    PlistArray* asArray();
     const std::string* asString() const { return std::get_if<std::string>(&storage_); }
-    const Bytes* asData() const { return std::get_if<Bytes>(&storage_); }
+    const Bytes* asData() const;
+    // Whether both are the very same shared node (then they are equal without looking inside).
+    bool sharesNodeWith(const PlistValue& other) const;
     std::optional<bool> asBool() const;
     std::optional<PlistDate> asDate() const;
     // The real value of a real only.
@@ -174,7 +184,16 @@ public:
     std::string summary() const;
 
 private:
-    std::variant<PlistDictionary, PlistArray, std::string, std::int64_t, std::uint64_t, double, bool, PlistDate, Bytes>
+    // A null dictionary is the empty one, so that default values allocate nothing.
+    using SharedDictionary = std::shared_ptr<PlistDictionary>;
+    using SharedArray = std::shared_ptr<PlistArray>;
+    using SharedData = std::shared_ptr<const Bytes>;
+
+    // The node of `shared` for writing: this value's own, copied first when other values share it.
+    template <typename T> static T& owned(std::shared_ptr<T>& shared);
+
+    std::variant<SharedDictionary, SharedArray, std::string, std::int64_t, std::uint64_t, double, bool, PlistDate,
+                 SharedData>
         storage_;
 };
 

@@ -125,7 +125,8 @@ template <typename R>
 bool StoreCore::writeEntries(StoreDomain domain, const Observed<std::vector<R>>& property, std::string_view type) {
     const KeyPath keyPath{std::string(storeDomainKey(domain))};
     EncodedEntries encoded = encodeStoredEntries(
-        property.get(), [&] { return defaults_.value(keyPath); }, unreadableEntries(domain), keyPath, type);
+        property.get(), [&] { return defaults_.value(keyPath); }, unreadableEntries(domain), keyPath, type,
+        &std::get<EncodedRecords<R>>(encodedRecords_));
     defaults_.setValue(PlistValue(std::move(encoded.entries)), keyPath);
     return encoded.isComplete;
 }

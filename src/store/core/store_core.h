@@ -9,7 +9,8 @@
 //   one backend batch. `flushPendingWrites` writes at once and cancels the scheduled write. Between
 //   `beginLoading` and `endLoading` marks are ignored: loading writes what it repairs itself.
 //   Destroying the core cancels the scheduled write; unflushed changes are then lost.
-// - Each entry domain is written as one dictionary keyed by record id. A record that cannot be
+// - Each entry domain is written as one dictionary keyed by record id; a record equal to the one
+//   the previous write encoded keeps that stored form (stored_entries.h). A record that cannot be
 //   encoded keeps its previously stored entry and leaves the domain dirty so that the next write
 //   tries again; entries that could not be read at load (`decodeEntries`) are written back
 //   unchanged with every write of their domain (stored_entries.h).
@@ -29,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <tuple>
 
 namespace zelmar {
 
@@ -102,6 +104,10 @@ private:
     StoreDomainSet dirtyDomains_;
     CancelWrite cancelPendingWrite_;
     std::map<StoreDomain, RetainedEntries> unreadableEntries_;
+    // What the last write of each entry domain encoded, so the next one encodes only what changed.
+    std::tuple<EncodedRecords<DisplayRecord>, EncodedRecords<PaletteConfiguration>, EncodedRecords<AppearancePreset>,
+               EncodedRecords<PaletteTemplate>, EncodedRecords<ItemCustomization>>
+        encodedRecords_;
     ObservedDomains domains_;
     // Held weakly by scheduled writes, so a write that fires after the core is gone does nothing.
     std::shared_ptr<StoreCore*> lifetime_;

@@ -15,7 +15,11 @@
 // Writing (`encodeStoredEntries`) encodes record by record under the key made from each record's id
 // (a later record with the same id replaces an earlier one). A record that cannot be encoded, or
 // whose stored form a binary property list cannot hold, is logged ("Could not encode …") and its
-// previously stored entry is kept, so one bad record costs only itself. The unreadable entries
+// previously stored entry is kept, so one bad record costs only itself. Given an
+// `EncodedRecords` memory, a record equal to the one it last encoded under the same key takes the
+// stored form made then instead of being encoded again (only its record's equality decides, so
+// a canonically equivalent rewrite of a name keeps the form first stored); the memory then holds
+// exactly the records just written. The unreadable entries
 // kept at load go back under their own keys unless a record now holds that key, so entries written
 // by a newer version or damaged in a way a later version may repair survive every write.
 
@@ -30,6 +34,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zelmar {
@@ -45,6 +51,17 @@ struct EncodedEntries {
     PlistDictionary entries;
     // False when a record could not be encoded and its previous entry stands in for it.
     bool isComplete = true;
+};
+
+// The stored form last made for each record of an entry domain, by entry key, with the record it
+// was made from. Holds shared nodes (plist_value.h): the forms cost no memory beside the stored
+// values they are.
+template <typename R> struct EncodedRecords {
+    struct Encoded {
+        R record;
+        PlistValue value;
+    };
+    std::unordered_map<std::string, Encoded> byKey;
 };
 
 namespace stored_entries_detail {
@@ -107,16 +124,34 @@ DecodedEntries<R> decodeStoredEntries(const std::optional<PlistValue>& stored, c
 template <typename R>
 EncodedEntries
 encodeStoredEntries(const std::vector<R>& records, const std::function<std::optional<PlistValue>()>& readPrevious,
-                    const RetainedEntries& unreadable, const KeyPath& keyPath, std::string_view typeName) {
+                    const RetainedEntries& unreadable, const KeyPath& keyPath, std::string_view typeName,
+                    EncodedRecords<R>* memory = nullptr) {
     using namespace stored_entries_detail;
     // The stored dictionary is needed only when a record fails, which is rare: read it then, once.
     std::optional<std::optional<PlistValue>> previous;
     const std::string pathText = joinedKeyPath(keyPath) + ".";
     EncodedEntries result;
     result.entries.reserve(records.size() + unreadable.size());
+    std::unordered_map<std::string, typename EncodedRecords<R>::Encoded> written;
     for (const R& record : records) {
         std::string key = record.id.uuidString();
+        if (memory) {
+            if (const auto again = written.find(key); again != written.end() && again->second.record == record) {
+                result.entries.set(std::move(key), again->second.value);
+                continue;
+            }
+            if (const auto found = memory->byKey.find(key);
+                found != memory->byKey.end() && found->second.record == record) {
+                result.entries.set(key, found->second.value);
+                written.insert_or_assign(std::move(key), std::move(found->second));
+                memory->byKey.erase(found);
+                continue;
+            }
+        }
         if (auto value = storableValue([&] { return encodePlist(record); }, typeName, pathText + key)) {
+            if (memory) {
+                written.insert_or_assign(key, typename EncodedRecords<R>::Encoded{record, *value});
+            }
             result.entries.set(std::move(key), std::move(*value));
             continue;
         }
@@ -124,13 +159,16 @@ encodeStoredEntries(const std::vector<R>& records, const std::function<std::opti
         if (!previous) {
             previous = readPrevious();
         }
-        const PlistDictionary* previousEntries = *previous ? (*previous)->asDictionary() : nullptr;
+        const PlistDictionary* previousEntries = *previous ? std::as_const(**previous).asDictionary() : nullptr;
         const PlistValue* kept = previousEntries ? previousEntries->find(key) : nullptr;
         if (kept) {
             result.entries.set(std::move(key), *kept);
         } else {
             result.entries.erase(key);
         }
+    }
+    if (memory) {
+        memory->byKey = std::move(written);
     }
     if (!unreadable.empty()) {
         result.entries =

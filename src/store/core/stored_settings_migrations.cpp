@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 namespace zelmar {
 
@@ -29,12 +30,15 @@ std::vector<std::string> sortedKeys(const PlistDictionary& dictionary) {
     return keys;
 }
 
-// The dictionary at `path` below `dictionary`, when every step is one.
-PlistDictionary* nestedDictionary(PlistDictionary& dictionary, const KeyPath& path) {
-    PlistDictionary* current = &dictionary;
+// Stored values share their nodes with the preference domain's copy (plist_value.h), and writing
+// through a value copies the nodes on its path. So each migration first looks through const
+// access and takes the writing path only for the entries and items it changes.
+
+// The value at `path` below `value`, when every step is a dictionary.
+const PlistValue* nestedValue(const PlistValue& value, const KeyPath& path) {
+    const PlistValue* current = &value;
     for (const std::string& component : path) {
-        PlistValue* next = current->find(component);
-        current = next ? next->asDictionary() : nullptr;
+        current = current->find(component);
         if (!current) {
             return nullptr;
         }
@@ -42,67 +46,84 @@ PlistDictionary* nestedDictionary(PlistDictionary& dictionary, const KeyPath& pa
     return current;
 }
 
+PlistValue* nestedValue(PlistValue& value, const KeyPath& path) {
+    PlistValue* current = &value;
+    for (const std::string& component : path) {
+        current = current->find(component);
+        if (!current) {
+            return nullptr;
+        }
+    }
+    return current;
+}
+
+bool holdsFolderContentsSort(const PlistValue& item) {
+    return item.find("folderContentsSort") != nullptr;
+}
+
 // Answers whether an item changed.
 bool removeFolderContentsSort(StoredRoots& roots, const ItemListLocation& location) {
     std::optional<PlistValue>& root = roots.values[std::string(location.root)];
-    PlistDictionary* entries = root ? root->asDictionary() : nullptr;
+    const PlistDictionary* entries = root ? std::as_const(*root).asDictionary() : nullptr;
     if (!entries) {
         return false;
     }
-    const KeyPath containerPath(location.itemsPath.begin(), location.itemsPath.end() - 1);
-    const std::string& itemsKey = location.itemsPath.back();
     bool changed = false;
     for (const std::string& entryKey : sortedKeys(*entries)) {
-        PlistDictionary* entry = entries->find(entryKey)->asDictionary();
-        PlistDictionary* container = entry ? nestedDictionary(*entry, containerPath) : nullptr;
-        PlistValue* items = container ? container->find(itemsKey) : nullptr;
-        PlistArray* array = items ? items->asArray() : nullptr;
-        if (!array) {
+        const PlistValue* items = nestedValue(*std::as_const(*root).find(entryKey), location.itemsPath);
+        const PlistArray* array = items ? items->asArray() : nullptr;
+        if (!array || std::none_of(array->begin(), array->end(), holdsFolderContentsSort)) {
             continue;
         }
-        for (PlistValue& item : *array) {
-            if (PlistDictionary* dictionary = item.asDictionary()) {
-                changed = dictionary->erase("folderContentsSort") || changed;
+        for (PlistValue& item : *nestedValue(*root->find(entryKey), location.itemsPath)->asArray()) {
+            if (holdsFolderContentsSort(std::as_const(item))) {
+                item.asDictionary()->erase("folderContentsSort");
             }
         }
+        changed = true;
     }
     return changed;
 }
 
-// Removes the legacy keys from one entry's settings; answers whether anything was removed.
-bool removeLegacyKeys(PlistDictionary& settings, LegacyKeys legacyKeys) {
-    bool changed = false;
+bool holdsLegacyKeys(const PlistValue& settings, LegacyKeys legacyKeys) {
+    if (legacyKeys == LegacyKeys::remove &&
+        std::ranges::any_of(kLegacyPaletteKeys, [&](std::string_view key) { return settings.find(key) != nullptr; })) {
+        return true;
+    }
+    const PlistValue* appearance = settings.find("appearance");
+    return appearance && appearance->find("iconPaddingPercent") != nullptr;
+}
+
+// Removes the legacy keys from one entry's settings.
+void removeLegacyKeys(PlistDictionary& settings, LegacyKeys legacyKeys) {
     if (legacyKeys == LegacyKeys::remove) {
         for (const std::string_view key : kLegacyPaletteKeys) {
-            changed = settings.erase(key) || changed;
+            settings.erase(key);
         }
     }
     if (PlistValue* appearance = settings.find("appearance")) {
         if (PlistDictionary* dictionary = appearance->asDictionary()) {
-            changed = dictionary->erase("iconPaddingPercent") || changed;
+            dictionary->erase("iconPaddingPercent");
         }
     }
-    return changed;
 }
 
 // Answers whether an entry changed.
 bool migrateStoredEntries(StoredRoots& roots, std::string_view key, SettingsPlace place, LegacyKeys legacyKeys) {
     std::optional<PlistValue>& stored = roots.values[std::string(key)];
-    PlistDictionary* entries = stored ? stored->asDictionary() : nullptr;
+    const PlistDictionary* entries = stored ? std::as_const(*stored).asDictionary() : nullptr;
     if (!entries) {
         return false;
     }
+    const KeyPath settingsPath = place == SettingsPlace::underSettings ? KeyPath{"settings"} : KeyPath{};
     bool changed = false;
     for (const std::string& entryKey : sortedKeys(*entries)) {
-        PlistDictionary* entry = entries->find(entryKey)->asDictionary();
-        PlistDictionary* settings = entry;
-        if (entry && place == SettingsPlace::underSettings) {
-            PlistValue* nested = entry->find("settings");
-            settings = nested ? nested->asDictionary() : nullptr;
+        const PlistValue* settings = nestedValue(*std::as_const(*stored).find(entryKey), settingsPath);
+        if (!settings || !settings->isDictionary() || !holdsLegacyKeys(*settings, legacyKeys)) {
+            continue;
         }
-        if (settings) {
-            changed = removeLegacyKeys(*settings, legacyKeys) || changed;
-        }
+        removeLegacyKeys(*nestedValue(*stored->find(entryKey), settingsPath)->asDictionary(), legacyKeys);
+        changed = true;
     }
     return changed;
 }
