@@ -227,27 +227,33 @@ void InputDispatcher::updateTrackingAreas(const InputEvent& event) {
     for (const auto& [number, area] : areas_) {
         numbers.push_back(number);
     }
-    for (const TrackingAreaNumber number : numbers) {
-        const auto found = areas_.find(number);
-        if (found == areas_.end()) {
-            continue;
-        }
-        Area& area = found->second;
-        const bool inside = event.windowNumber == area.window && area.rect.contains(event.locationInWindow);
-        const EventHandler owner = area.owner;
-        if (inside != area.inside) {
-            area.inside = inside;
-            if ((area.options & TrackingAreaOptions::mouseEnteredAndExited) != 0) {
-                owner(trackingEvent(event, inside ? EventType::mouseEntered : EventType::mouseExited, area.window,
-                                    number));
+    // Every area the pointer left hears so before any area it came into.
+    for (const bool entering : {false, true}) {
+        for (const TrackingAreaNumber number : numbers) {
+            const auto found = areas_.find(number);
+            if (found == areas_.end()) {
+                continue;
             }
-            if (inside && areas_.contains(number) && (area.options & TrackingAreaOptions::cursorUpdate) != 0) {
-                owner(trackingEvent(event, EventType::cursorUpdate, area.window, number));
+            Area& area = found->second;
+            const bool inside = event.windowNumber == area.window && area.rect.contains(event.locationInWindow);
+            if (inside != entering) {
+                continue;
             }
-        } else if (inside && isPointerMotion(event.type) && (area.options & TrackingAreaOptions::mouseMoved) != 0 &&
-                   (event.type == EventType::mouseMoved ||
-                    (area.options & TrackingAreaOptions::enabledDuringMouseDrag) != 0)) {
-            owner(trackingEvent(event, EventType::mouseMoved, area.window, number));
+            const EventHandler owner = area.owner;
+            if (inside != area.inside) {
+                area.inside = inside;
+                if ((area.options & TrackingAreaOptions::mouseEnteredAndExited) != 0) {
+                    owner(trackingEvent(event, inside ? EventType::mouseEntered : EventType::mouseExited, area.window,
+                                        number));
+                }
+                if (inside && areas_.contains(number) && (area.options & TrackingAreaOptions::cursorUpdate) != 0) {
+                    owner(trackingEvent(event, EventType::cursorUpdate, area.window, number));
+                }
+            } else if (inside && isPointerMotion(event.type) && (area.options & TrackingAreaOptions::mouseMoved) != 0 &&
+                       (event.type == EventType::mouseMoved ||
+                        (area.options & TrackingAreaOptions::enabledDuringMouseDrag) != 0)) {
+                owner(trackingEvent(event, EventType::mouseMoved, area.window, number));
+            }
         }
     }
 }
