@@ -100,7 +100,7 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
 
     app->screens_ = std::make_unique<platform::qt::QtScreens>();
     // Menus, the status item, alerts and file panels are the user's, on the real screens.
-    auto menus = std::make_shared<platform::qt::QtMenus>(*app->screens_);
+    auto menus = std::make_shared<platform::qt::QtMenus>(*app->screens_, app->host_.eventLoop.get());
     app->host_.statusBar = std::make_shared<platform::qt::QtStatusBar>(*menus);
     app->host_.menus = std::move(menus);
     app->host_.alerts = std::make_shared<platform::qt::QtAlerts>();
