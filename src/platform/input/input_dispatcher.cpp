@@ -98,17 +98,26 @@ void InputDispatcher::removeTrackingArea(TrackingAreaNumber number) {
 
 void InputDispatcher::setCursor(Cursor cursor) {
     cursors_.back() = cursor;
+    noteCursor();
 }
 
 void InputDispatcher::pushCursor(Cursor cursor) {
     cursors_.push_back(cursor);
     ++pushedCursors_;
+    noteCursor();
 }
 
 void InputDispatcher::popCursor() {
     if (cursors_.size() > 1) {
         cursors_.pop_back();
         pushedCursors_ -= pushedCursors_ > 0 ? 1 : 0;
+        noteCursor();
+    }
+}
+
+void InputDispatcher::noteCursor() {
+    if (cursorSink_) {
+        cursorSink_(cursors_.back());
     }
 }
 
