@@ -41,9 +41,8 @@ void InputDispatcher::deliverLocal(const InputEvent& event) {
         if (!passed) {
             break;
         }
-        const bool installed = std::any_of(monitors_.begin(), monitors_.end(),
-                                           [&monitor](const Monitor& m) { return m.token == monitor.token; });
-        if (installed && monitor.kind == MonitorKind::local && maskMatches(monitor.mask, passed->type)) {
+        if (isInstalled(monitor.token) && monitor.kind == MonitorKind::local &&
+            maskMatches(monitor.mask, passed->type)) {
             passed = monitor.local(*passed);
         }
     }
@@ -57,9 +56,8 @@ void InputDispatcher::deliverGlobal(const InputEvent& event) {
     updateTrackingAreas(event);
     const std::vector<Monitor> monitors = monitors_;
     for (const Monitor& monitor : monitors) {
-        const bool installed = std::any_of(monitors_.begin(), monitors_.end(),
-                                           [&monitor](const Monitor& m) { return m.token == monitor.token; });
-        if (installed && monitor.kind == MonitorKind::global && maskMatches(monitor.mask, event.type)) {
+        if (isInstalled(monitor.token) && monitor.kind == MonitorKind::global &&
+            maskMatches(monitor.mask, event.type)) {
             monitor.global(event);
         }
     }
@@ -79,6 +77,10 @@ std::optional<MonitorToken> InputDispatcher::addGlobalMonitor(EventMask mask, Gl
     }
     monitors_.push_back(Monitor{nextToken_, MonitorKind::global, mask, {}, std::move(handler)});
     return nextToken_++;
+}
+
+bool InputDispatcher::isInstalled(MonitorToken token) const {
+    return std::any_of(monitors_.begin(), monitors_.end(), [token](const Monitor& m) { return m.token == token; });
 }
 
 void InputDispatcher::removeMonitor(MonitorToken token) {

@@ -104,6 +104,8 @@ private:
         Job job;
     };
 
+    // A monitor runs only while it is still installed: a handler may remove others.
+    bool isInstalled(MonitorToken token) const;
     void noteState(const InputEvent& event);
     void updateTrackingAreas(const InputEvent& event);
     void enqueue(InputEvent event, bool atStart);
