@@ -111,6 +111,22 @@ TEST_F(WorldInputTest, AClickOnANonActivatingPanelLeavesTheApplicationInactive) 
     }
     EXPECT_EQ(world->apps().frontmost()->processIdentifier, browser());
     EXPECT_NE(panel, window);
+
+    // The clicked panel takes keys although the application stays inactive; hidden, it gives them up.
+    input().click(Point(750, 150));
+    seen.clear();
+    input().key(KeyCode::escape);
+    EXPECT_TRUE(seen.empty());
+    input().click(Point(150, 150));
+    seen.clear();
+    input().key(KeyCode::escape);
+    ASSERT_EQ(seen.size(), 2U);
+    EXPECT_EQ(seen[0].type, EventType::keyDown);
+    EXPECT_EQ(seen[0].windowNumber, panel);
+    world->windows().setOnScreen(panel, false);
+    seen.clear();
+    input().key(KeyCode::escape);
+    EXPECT_TRUE(seen.empty());
 }
 
 TEST_F(WorldInputTest, MonitorsSeeTheirSideOfTheStreamAndMayFailToInstall) {
