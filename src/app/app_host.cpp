@@ -1,6 +1,7 @@
 #include "app/app_host.h"
 
 #include "platform/input/input_dispatcher.h"
+#include "platform/qt/input/qt_cursors.h"
 #include "platform/qt/qt_pasteboard.h"
 #include "platform/qt/ui/qt_alerts.h"
 #include "platform/qt/ui/qt_drag_surface.h"
@@ -100,7 +101,7 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
 
     app->screens_ = std::make_unique<platform::qt::QtScreens>();
     // Menus, the status item, alerts and file panels are the user's, on the real screens.
-    auto menus = std::make_shared<platform::qt::QtMenus>(*app->screens_);
+    auto menus = std::make_shared<platform::qt::QtMenus>(*app->screens_, app->host_.eventLoop.get());
     app->host_.statusBar = std::make_shared<platform::qt::QtStatusBar>(*menus);
     app->host_.menus = std::move(menus);
     app->host_.alerts = std::make_shared<platform::qt::QtAlerts>();
@@ -112,6 +113,7 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
     app->loopDriver_ = std::make_unique<platform::qt::QtNestedLoopDriver>(clock);
     if (auto dispatcher = std::dynamic_pointer_cast<platform::InputDispatcher>(app->host_.eventLoop)) {
         dispatcher->setLoopDriver(app->loopDriver_.get());
+        dispatcher->setCursorSink(platform::qt::showCursor);
     }
     app->inputBridge_ = std::make_unique<platform::qt::QtInputBridge>(*app->world_);
     app->dragSurface_ = std::make_unique<platform::qt::QtDragSurface>(*app->windowStack_);

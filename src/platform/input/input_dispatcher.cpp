@@ -41,9 +41,8 @@ void InputDispatcher::deliverLocal(const InputEvent& event) {
         if (!passed) {
             break;
         }
-        const bool installed = std::any_of(monitors_.begin(), monitors_.end(),
-                                           [&monitor](const Monitor& m) { return m.token == monitor.token; });
-        if (installed && monitor.kind == MonitorKind::local && maskMatches(monitor.mask, passed->type)) {
+        if (isInstalled(monitor.token) && monitor.kind == MonitorKind::local &&
+            maskMatches(monitor.mask, passed->type)) {
             passed = monitor.local(*passed);
         }
     }
@@ -57,9 +56,8 @@ void InputDispatcher::deliverGlobal(const InputEvent& event) {
     updateTrackingAreas(event);
     const std::vector<Monitor> monitors = monitors_;
     for (const Monitor& monitor : monitors) {
-        const bool installed = std::any_of(monitors_.begin(), monitors_.end(),
-                                           [&monitor](const Monitor& m) { return m.token == monitor.token; });
-        if (installed && monitor.kind == MonitorKind::global && maskMatches(monitor.mask, event.type)) {
+        if (isInstalled(monitor.token) && monitor.kind == MonitorKind::global &&
+            maskMatches(monitor.mask, event.type)) {
             monitor.global(event);
         }
     }
@@ -81,6 +79,10 @@ std::optional<MonitorToken> InputDispatcher::addGlobalMonitor(EventMask mask, Gl
     return nextToken_++;
 }
 
+bool InputDispatcher::isInstalled(MonitorToken token) const {
+    return std::any_of(monitors_.begin(), monitors_.end(), [token](const Monitor& m) { return m.token == token; });
+}
+
 void InputDispatcher::removeMonitor(MonitorToken token) {
     std::erase_if(monitors_, [token](const Monitor& monitor) { return monitor.token == token; });
 }
@@ -98,17 +100,26 @@ void InputDispatcher::removeTrackingArea(TrackingAreaNumber number) {
 
 void InputDispatcher::setCursor(Cursor cursor) {
     cursors_.back() = cursor;
+    noteCursor();
 }
 
 void InputDispatcher::pushCursor(Cursor cursor) {
     cursors_.push_back(cursor);
     ++pushedCursors_;
+    noteCursor();
 }
 
 void InputDispatcher::popCursor() {
     if (cursors_.size() > 1) {
         cursors_.pop_back();
         pushedCursors_ -= pushedCursors_ > 0 ? 1 : 0;
+        noteCursor();
+    }
+}
+
+void InputDispatcher::noteCursor() {
+    if (cursorSink_) {
+        cursorSink_(cursors_.back());
     }
 }
 
@@ -227,27 +238,33 @@ void InputDispatcher::updateTrackingAreas(const InputEvent& event) {
     for (const auto& [number, area] : areas_) {
         numbers.push_back(number);
     }
-    for (const TrackingAreaNumber number : numbers) {
-        const auto found = areas_.find(number);
-        if (found == areas_.end()) {
-            continue;
-        }
-        Area& area = found->second;
-        const bool inside = event.windowNumber == area.window && area.rect.contains(event.locationInWindow);
-        const EventHandler owner = area.owner;
-        if (inside != area.inside) {
-            area.inside = inside;
-            if ((area.options & TrackingAreaOptions::mouseEnteredAndExited) != 0) {
-                owner(trackingEvent(event, inside ? EventType::mouseEntered : EventType::mouseExited, area.window,
-                                    number));
+    // Every area the pointer left hears so before any area it came into.
+    for (const bool entering : {false, true}) {
+        for (const TrackingAreaNumber number : numbers) {
+            const auto found = areas_.find(number);
+            if (found == areas_.end()) {
+                continue;
             }
-            if (inside && areas_.contains(number) && (area.options & TrackingAreaOptions::cursorUpdate) != 0) {
-                owner(trackingEvent(event, EventType::cursorUpdate, area.window, number));
+            Area& area = found->second;
+            const bool inside = event.windowNumber == area.window && area.rect.contains(event.locationInWindow);
+            if (inside != entering) {
+                continue;
             }
-        } else if (inside && isPointerMotion(event.type) && (area.options & TrackingAreaOptions::mouseMoved) != 0 &&
-                   (event.type == EventType::mouseMoved ||
-                    (area.options & TrackingAreaOptions::enabledDuringMouseDrag) != 0)) {
-            owner(trackingEvent(event, EventType::mouseMoved, area.window, number));
+            const EventHandler owner = area.owner;
+            if (inside != area.inside) {
+                area.inside = inside;
+                if ((area.options & TrackingAreaOptions::mouseEnteredAndExited) != 0) {
+                    owner(trackingEvent(event, inside ? EventType::mouseEntered : EventType::mouseExited, area.window,
+                                        number));
+                }
+                if (inside && areas_.contains(number) && (area.options & TrackingAreaOptions::cursorUpdate) != 0) {
+                    owner(trackingEvent(event, EventType::cursorUpdate, area.window, number));
+                }
+            } else if (inside && isPointerMotion(event.type) && (area.options & TrackingAreaOptions::mouseMoved) != 0 &&
+                       (event.type == EventType::mouseMoved ||
+                        (area.options & TrackingAreaOptions::enabledDuringMouseDrag) != 0)) {
+                owner(trackingEvent(event, EventType::mouseMoved, area.window, number));
+            }
         }
     }
 }

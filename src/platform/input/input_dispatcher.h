@@ -46,6 +46,8 @@ public:
     InputDispatcher& operator=(const InputDispatcher&) = delete;
 
     void setLoopDriver(NestedLoopDriver* driver) { driver_ = driver; }
+    // Told the cursor in force after every change (the real screen's cursor, in the application).
+    void setCursorSink(std::function<void(Cursor)> sink) { cursorSink_ = std::move(sink); }
 
     // InputSink
     void deliverLocal(const InputEvent& event) override;
@@ -102,6 +104,8 @@ private:
         Job job;
     };
 
+    // A monitor runs only while it is still installed: a handler may remove others.
+    bool isInstalled(MonitorToken token) const;
     void noteState(const InputEvent& event);
     void updateTrackingAreas(const InputEvent& event);
     void enqueue(InputEvent event, bool atStart);
@@ -109,6 +113,7 @@ private:
     void enterMode(RunLoopMode mode);
     void leaveMode();
     void runDeferred();
+    void noteCursor();
     // Runs `job` on the main executor unless the dispatcher is gone by then.
     void post(Job job);
 
@@ -116,6 +121,7 @@ private:
     Clock& clock_;
     MonitorGate monitorGate_;
     NestedLoopDriver* driver_ = nullptr;
+    std::function<void(Cursor)> cursorSink_;
 
     Point location_;
     std::uint32_t buttons_ = 0;

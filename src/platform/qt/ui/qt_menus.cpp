@@ -153,7 +153,7 @@ void QtMenus::Presentation::fill(QMenu& target, Menu& menu) {
     }
 }
 
-QtMenus::QtMenus(const Screens& screens) : screens_(screens) {}
+QtMenus::QtMenus(const Screens& screens, EventLoop* eventLoop) : screens_(screens), eventLoop_(eventLoop) {}
 
 QtMenus::~QtMenus() = default;
 
@@ -182,7 +182,12 @@ std::shared_ptr<MenuItem> QtMenus::popUp(Menu& menu, Point topLeft) {
     qmenu.installEventFilter(&onShow);
 
     open_[&menu] = &presentation;
+    std::optional<EventLoop::TrackingScope> tracking;
+    if (eventLoop_ != nullptr) {
+        tracking.emplace(eventLoop_->enterEventTracking());
+    }
     const QAction* chosenAction = qmenu.exec(qtRectFromAppKit(frame).topLeft());
+    tracking.reset();
     open_.erase(&menu);
 
     std::shared_ptr<MenuItem> chosen;

@@ -15,6 +15,7 @@
 // - Titles show as written (an ampersand is no mnemonic); indentation steps are leading spaces.
 // Main thread only; construct it after the application object.
 
+#include "platform/input/event_loop.h"
 #include "platform/ui/menus.h"
 #include "platform/windows/screens.h"
 
@@ -28,7 +29,9 @@ namespace zelmar::platform::qt {
 class QtMenus final : public Menus {
 public:
     // `screens`: where menus may show (AppKit space); borrowed for the facility's life.
-    explicit QtMenus(const Screens& screens);
+    // With an event loop, a shown menu holds it in the eventTracking mode, so default-mode work
+    // waits for the menu to close.
+    explicit QtMenus(const Screens& screens, EventLoop* eventLoop = nullptr);
     ~QtMenus() override;
     QtMenus(const QtMenus&) = delete;
     QtMenus& operator=(const QtMenus&) = delete;
@@ -46,6 +49,7 @@ public:
 
 private:
     const Screens& screens_;
+    EventLoop* eventLoop_;
     std::map<const Menu*, Presentation*> open_;
 };
 

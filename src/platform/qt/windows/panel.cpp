@@ -31,7 +31,7 @@ Qt::WindowFlags flagsFor(PanelStyle style, const OwnWindowState& state) {
 Panel::Panel(QtWindowStack& stack, PanelStyle style) : Panel(stack, std::make_unique<QWidget>(), style) {}
 
 Panel::Panel(QtWindowStack& stack, std::unique_ptr<QWidget> widget, PanelStyle style)
-    : stack_(stack), widget_(std::move(widget)), style_(style) {
+    : stack_(stack), stackAlive_(stack.lifetime()), widget_(std::move(widget)), style_(style) {
     state_.isNonActivating = style == PanelStyle::borderlessNonActivating;
     if (state_.isNonActivating) {
         widget_->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -55,8 +55,14 @@ Panel::~Panel() {
     for (Panel* child : std::vector<Panel*>(children_)) {
         removeChildWindow(*child);
     }
-    stack_.remove(number_);
-    stack_.registry().unregisterWindow(number_);
+    if (WindowRegistry* registry = this->registry()) {
+        stack_.remove(number_);
+        registry->unregisterWindow(number_);
+    }
+}
+
+WindowRegistry* Panel::registry() const {
+    return stackAlive_.expired() ? nullptr : &stack_.registry();
 }
 
 void Panel::setLevel(std::int32_t level) {
@@ -121,7 +127,9 @@ void Panel::order(WindowOrdering ordering, WindowNumber relativeTo) {
     state_.isVisible = true;
     show();
     publish();
-    stack_.registry().order(number_, ordering, relativeTo);
+    if (WindowRegistry* registry = this->registry()) {
+        registry->order(number_, ordering, relativeTo);
+    }
 }
 
 void Panel::orderOut() {
@@ -134,7 +142,8 @@ void Panel::orderOut() {
 }
 
 bool Panel::addChildWindow(Panel& child, WindowOrdering ordering) {
-    if (!stack_.registry().addChildWindow(number_, child.number_, ordering)) {
+    WindowRegistry* registry = this->registry();
+    if (registry == nullptr || !registry->addChildWindow(number_, child.number_, ordering)) {
         return false;
     }
     if (child.parent_ != nullptr && child.parent_ != this) {
@@ -155,7 +164,9 @@ void Panel::removeChildWindow(Panel& child) {
     }
     children_.erase(found);
     child.parent_ = nullptr;
-    stack_.registry().removeChildWindow(number_, child.number_);
+    if (WindowRegistry* registry = this->registry()) {
+        registry->removeChildWindow(number_, child.number_);
+    }
 }
 
 void Panel::sendEvent(const InputEvent& event) {
@@ -190,8 +201,8 @@ bool Panel::eventFilter(QObject* watched, QEvent* event) {
             const bool shown = seen.isVisible && !state_.isVisible;
             state_ = seen;
             publish();
-            if (shown) {
-                stack_.registry().order(number_, WindowOrdering::above);
+            if (WindowRegistry* registry = this->registry(); registry != nullptr && shown) {
+                registry->order(number_, WindowOrdering::above);
             }
         }
     }
@@ -199,7 +210,9 @@ bool Panel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Panel::publish() {
-    stack_.registry().update(number_, state_);
+    if (WindowRegistry* registry = this->registry()) {
+        registry->update(number_, state_);
+    }
 }
 
 void Panel::applyFlags() {

@@ -17,7 +17,8 @@
 //   outlive its parent's registration (destroying either detaches them).
 // - `levelChanged` fires after the level changes. Events for the panel arrive through `sendEvent`,
 //   which calls the handler set with `setEventHandler` (the platform's sendEvent: hook).
-// Main thread only; the stack outlives the panel.
+// Main thread only. A panel that outlives its stack (and with it the registry) only drives its Qt
+// window from then on.
 
 #include "platform/qt/windows/qt_window_stack.h"
 #include "platform/windows/input_event.h"
@@ -84,10 +85,13 @@ protected:
 
 private:
     void publish();
+    // The registry, while the stack lives.
+    WindowRegistry* registry() const;
     void applyFlags();
     void show();
 
     QtWindowStack& stack_;
+    std::weak_ptr<bool> stackAlive_;
     std::unique_ptr<QWidget> widget_;
     PanelStyle style_;
     OwnWindowState state_;

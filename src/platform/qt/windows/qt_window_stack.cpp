@@ -1,9 +1,11 @@
 #include "platform/qt/windows/qt_window_stack.h"
 
+#include <QGuiApplication>
+
 namespace zelmar::platform::qt {
 
-QtWindowStack::QtWindowStack(WindowRegistry& registry)
-    : registry_(registry), orderChanged_(registry.orderChanged().connect([this] { restack(); })) {}
+QtWindowStack::QtWindowStack(WindowRegistry& registry, const WindowServer* server)
+    : registry_(registry), server_(server), orderChanged_(registry.orderChanged().connect([this] { restack(); })) {}
 
 QtWindowStack::~QtWindowStack() = default;
 
@@ -26,10 +28,15 @@ void QtWindowStack::restack() {
         return;
     }
     restacking_ = true;
-    const std::vector<WindowNumber> order = registry_.ownWindowsFrontToBack();
+    // The offscreen platform has no stacking (and says so for every raise).
+    const bool stacks = QGuiApplication::platformName() != QStringLiteral("offscreen");
+    const std::vector<WindowNumber> order =
+        server_ != nullptr
+            ? server_->windowNumbers(WindowNumberScope::allApplications).value_or(std::vector<WindowNumber>{})
+            : registry_.ownWindowsFrontToBack();
     for (auto number = order.rbegin(); number != order.rend(); ++number) {
         QWidget* widget = window(*number);
-        if (widget != nullptr && widget->isVisible()) {
+        if (stacks && widget != nullptr && widget->isVisible()) {
             widget->raise();
         }
     }

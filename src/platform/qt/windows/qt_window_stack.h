@@ -5,10 +5,13 @@
 // - Every Panel registers its widget here under its window number. When the registry's order
 //   changes, the shown windows are raised from back to front, so the frontmost in the registry
 //   ends on top (on X11 and Xvfb; a desktop's window manager may still place them otherwise).
+// - With a window server, every shown window that has a Qt window here is stacked, other
+//   applications' stand-ins (in demonstrations) included, in the server's front-to-back order.
 // - `restack` can also be called directly; it is idempotent.
 // Main thread only; it outlives the panels registered with it.
 
 #include "platform/windows/window_registry.h"
+#include "platform/windows/window_server.h"
 
 #include "foundation/observation/signal.h"
 
@@ -16,17 +19,21 @@
 #include <QWidget>
 
 #include <map>
+#include <memory>
 
 namespace zelmar::platform::qt {
 
 class QtWindowStack {
 public:
-    explicit QtWindowStack(WindowRegistry& registry);
+    explicit QtWindowStack(WindowRegistry& registry, const WindowServer* server = nullptr);
     ~QtWindowStack();
     QtWindowStack(const QtWindowStack&) = delete;
     QtWindowStack& operator=(const QtWindowStack&) = delete;
 
     WindowRegistry& registry() const { return registry_; }
+    // Expires with the stack: windows that outlive it (in jobs dropped at shutdown) leave the
+    // registry alone then.
+    std::weak_ptr<bool> lifetime() const { return alive_; }
 
     void add(WindowNumber number, QWidget& window);
     void remove(WindowNumber number);
@@ -38,9 +45,11 @@ public:
 
 private:
     WindowRegistry& registry_;
+    const WindowServer* server_;
     std::map<WindowNumber, QPointer<QWidget>> windows_;
     Connection orderChanged_;
     int restackCount_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool restacking_ = false;
 };
 

@@ -76,10 +76,12 @@ void WorldInput::press(int button) {
     WorldWindows& windows = world_.windows();
     if (const auto window = windows.window(event.windowNumber)) {
         if (window->owner == windows.ownPid()) {
+            keyWindow_ = window->number;
             if (!window->nonActivating) {
                 windows.setOwnApplicationActive(true);
             }
         } else {
+            keyWindow_ = 0;
             windows.setOwnApplicationActive(false);
             world_.apps().bringToFront(window->owner);
         }
@@ -136,6 +138,7 @@ void WorldInput::key(std::uint16_t keyCode, std::string characters) {
         event.charactersIgnoringModifiers = characters;
         event.location = location_;
         event.locationInWindow = location_;
+        event.windowNumber = keyWindow();
         route(event, keyTarget());
     }
 }
@@ -149,6 +152,7 @@ void WorldInput::setModifiers(ModifierFlags flags) {
     event.eventNumber = keyNumber_;
     event.location = location_;
     event.locationInWindow = location_;
+    event.windowNumber = keyWindow();
     route(event, keyTarget());
 }
 
@@ -230,9 +234,14 @@ void WorldInput::route(InputEvent event, Pid target) {
     }
 }
 
+WindowNumber WorldInput::keyWindow() const {
+    const auto window = world_.windows().window(keyWindow_);
+    return window && window->onScreen ? keyWindow_ : 0;
+}
+
 Pid WorldInput::keyTarget() const {
     const WorldWindows& windows = world_.windows();
-    if (windows.isOwnApplicationActive()) {
+    if (keyWindow() != 0 || windows.isOwnApplicationActive()) {
         return windows.ownPid();
     }
     const auto front = world_.apps().frontmost();

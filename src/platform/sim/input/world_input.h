@@ -11,8 +11,10 @@
 //   held) and the location in it.
 // - A Control-click is a secondary click: the left button pressed with Control becomes a right
 //   mouse-down, and its drags and mouse-up follow, carrying the Control flag.
-// - A mouse-down activates the window's application, except on a non-activating panel; a key
-//   event goes to the active application.
+// - A mouse-down activates the window's application, except on a non-activating panel. A
+//   mouse-down on one of our windows makes it the key window (a non-activating panel too, as such
+//   panels take keys without activating); key events go to our key window while it is shown, else
+//   to the active application.
 // - Then the taps (WorldTaps) see the event; what they let by goes to our process (the attached
 //   InputSink) when it is meant for one of our windows or we are active, else to the other
 //   application, which our global monitors hear about.
@@ -70,6 +72,8 @@ private:
     void stampPointer(InputEvent& event);
     void route(InputEvent event, Pid target);
     Pid keyTarget() const;
+    // Our key window while it is on screen; 0 otherwise.
+    WindowNumber keyWindow() const;
 
     World& world_;
     WorldTaps taps_;
@@ -79,6 +83,7 @@ private:
     std::uint32_t buttons_ = 0;
     // The window that was pressed, while a button is held: it gets the drags and the mouse-up.
     WindowNumber grabbed_ = 0;
+    WindowNumber keyWindow_ = 0;
     bool controlClick_ = false;
     std::int64_t mouseNumber_ = 0;
     std::int64_t keyNumber_ = 0;

@@ -1,4 +1,5 @@
 #include "platform/input/input_dispatcher.h"
+#include "platform/qt/input/qt_cursors.h"
 #include "platform/qt/input/qt_input_bridge.h"
 #include "platform/qt/input/qt_nested_loop_driver.h"
 #include "platform/qt/qt_main_executor.h"
@@ -7,7 +8,9 @@
 #include "foundation/async/clocks/manual_clock.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -96,6 +99,18 @@ TEST_F(QtNestedLoopDriverTest, ATrackingLoopStartedInATimerEndsAtAQuitRequest) {
     QCoreApplication::exec();
     EXPECT_EQ(order, (std::vector<std::string>{"tracking-mode timer", "quit requested", "tracking ended early",
                                                "timer returned in default mode"}));
+}
+
+TEST_F(QtNestedLoopDriverTest, TheCursorStackShowsOnTheScreenAndTheArrowClearsIt) {
+    dispatcher->setCursorSink(showCursor);
+    dispatcher->setCursor(Cursor::openHand);
+    dispatcher->pushCursor(Cursor::closedHand);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::ClosedHandCursor);
+    dispatcher->restoreCursorIfPushed();
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::OpenHandCursor);
+    dispatcher->setCursor(Cursor::arrow);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST(QtKeyCodes, QtKeysMapToTheMacKeyCodesTheSystemCodeNames) {

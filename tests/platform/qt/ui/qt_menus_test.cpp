@@ -1,16 +1,22 @@
 #include "platform/qt/ui/qt_menus.h"
 
+#include "platform/input/input_dispatcher.h"
+#include "platform/qt/qt_main_executor.h"
 #include "platform/qt/qt_screens.h"
+
+#include "foundation/async/clocks/manual_clock.h"
 
 #include "support/qt/qt_application.h"
 #include "support/qt/qt_user.h"
 #include "support/qt/recording_menu_delegate.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMenu>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -207,6 +213,32 @@ TEST_F(QtMenusTest, TheWindowIsMovedAtTheFirstPassBeforeItIsShown) {
     bool late = false;
     menus.performOnFirstTrackingPass(*menu, [&] { late = true; });
     EXPECT_FALSE(late);
+}
+
+// Work queued for the default mode while a menu is open waits until it has closed.
+TEST_F(QtMenusTest, AnOpenMenuHoldsTheEventLoopInTheTrackingMode) {
+    QtMainExecutor executor;
+    ManualClock clock;
+    InputDispatcher loop(executor, clock);
+    QtMenus tracking{screens, &loop};
+    RecordingDelegate delegate(log);
+    auto menu = makeMenu("Palette", delegate);
+    whenOpen([&] {
+        log.push_back(loop.currentMode() == RunLoopMode::eventTracking ? "open in tracking mode" : "open in default");
+        loop.performInDefaultMode([&] { log.push_back("default-mode work"); });
+        executor.post([&] {
+            QMenu* open = tracking.openQMenu(*menu);
+            ASSERT_NE(open, nullptr);
+            pressKey(*open, Qt::Key_Escape);
+        });
+    });
+    EXPECT_EQ(tracking.popUp(*menu, Point{100, 500}), nullptr);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "default-mode work"), 0);
+    QEventLoop wait;
+    loop.performInDefaultMode([&] { wait.exit(); });
+    wait.exec();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "open in tracking mode"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "default-mode work"), 1);
 }
 
 } // namespace

@@ -106,6 +106,18 @@ TEST_F(PanelTest, ChildPanelsMoveWithTheirParentAndDetachWhenEitherGoes) {
     EXPECT_EQ(host.windowRegistry->ownWindowsFrontToBack(), std::vector{parent.windowNumber()});
 }
 
+TEST_F(PanelTest, APanelThatOutlivesItsStackLeavesTheRegistryAlone) {
+    auto panel = std::make_unique<Panel>(*stack);
+    const WindowNumber number = panel->windowNumber();
+    stack.reset();
+    panel->setFrame(Rect(0, 0, 50, 50));
+    panel->orderFront();
+    EXPECT_TRUE(panel->widget().isVisible());
+    panel.reset();
+    // Still listed: nothing reached the registry once the stack was gone.
+    EXPECT_TRUE(world->windows().window(number));
+}
+
 // The offscreen platform activates every window it shows; under X11 the flags keep it inactive
 // (the demonstration under Xvfb checks that).
 TEST_F(PanelTest, ANonActivatingPanelAsksToShowWithoutBecomingActive) {

@@ -111,6 +111,22 @@ TEST_F(WorldInputTest, AClickOnANonActivatingPanelLeavesTheApplicationInactive) 
     }
     EXPECT_EQ(world->apps().frontmost()->processIdentifier, browser());
     EXPECT_NE(panel, window);
+
+    // The clicked panel takes keys although the application stays inactive; hidden, it gives them up.
+    input().click(Point(750, 150));
+    seen.clear();
+    input().key(KeyCode::escape);
+    EXPECT_TRUE(seen.empty());
+    input().click(Point(150, 150));
+    seen.clear();
+    input().key(KeyCode::escape);
+    ASSERT_EQ(seen.size(), 2U);
+    EXPECT_EQ(seen[0].type, EventType::keyDown);
+    EXPECT_EQ(seen[0].windowNumber, panel);
+    world->windows().setOnScreen(panel, false);
+    seen.clear();
+    input().key(KeyCode::escape);
+    EXPECT_TRUE(seen.empty());
 }
 
 TEST_F(WorldInputTest, MonitorsSeeTheirSideOfTheStreamAndMayFailToInstall) {
@@ -221,11 +237,14 @@ protected:
 TEST_F(WorldTapsTest, TapsRunOnTheirThreadInOrderAndAnActiveFilterCanSwallow) {
     own(20, Rect(100, 100, 200, 100));
     std::vector<std::string> heard;
+    std::vector<std::uint32_t> onMain;
     std::atomic<bool> onTapThread = true;
     const auto listener = tap({TapLocation::session, 0, TapPlacement::tail, TapOption::listenOnly, kAnyEventMask},
                               [&](std::uint32_t type, TapEvent&) {
                                   onTapThread = onTapThread && thread.isCurrent();
                                   heard.push_back("listen " + std::to_string(type));
+                                  // What the main thread wants to know hops there.
+                                  executor.post([&, type] { onMain.push_back(type); });
                                   return TapVerdict::swallow;
                               });
     const auto filter =
@@ -241,6 +260,9 @@ TEST_F(WorldTapsTest, TapsRunOnTheirThreadInOrderAndAnActiveFilterCanSwallow) {
     EXPECT_EQ(heard,
               (std::vector<std::string>{"listen 5", "filter 1", "listen 1", "listen 2", "filter 1", "listen 2"}));
     EXPECT_TRUE(onTapThread);
+    EXPECT_TRUE(onMain.empty());
+    executor.runUntilIdle();
+    EXPECT_EQ(onMain, (std::vector<std::uint32_t>{5, 1, 2, 2}));
     // The listen-only tap's answer was ignored; the double click's press was swallowed.
     std::vector<EventType> types;
     for (const InputEvent& event : seen) {
