@@ -74,6 +74,8 @@ public:
 
     bool isInstalled() const { return statusItem_ != nullptr; }
     const std::shared_ptr<platform::StatusItem>& statusItem() const { return statusItem_; }
+    // The presentation the icon follows now; null before `install` and after `stop`.
+    PalettePresentation* presentation() const { return presentation_; }
 
     static const char* imageName(PalettePresentationMode mode);
 
