@@ -11,6 +11,8 @@
 //   activation away from a menu-bar-only application gives the application's windows back.
 // Main thread only. Every system call is an injected operation, so each can be stood in for.
 
+#include "app/core/activation_policy.h"
+
 #include "palette/model/palette_presentation.h"
 
 #include "platform/ui/menu.h"
@@ -36,7 +38,7 @@ public:
         bool isSecondary = false;
     };
 
-    enum class ActivationPolicy { regular, accessory, prohibited };
+    using ActivationPolicy = app::ActivationPolicy;
 
     struct ActivationContext {
         ActivationPolicy policy = ActivationPolicy::regular;
