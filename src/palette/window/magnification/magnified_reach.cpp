@@ -38,6 +38,26 @@ double magnificationDrawingOutset(double iconSize) {
     return reach < 0 || outset < 0 || std::isnan(outset) ? 0 : outset;
 }
 
+bool isInMagnificationRegion(Point point, const MagnificationRegionInputs& inputs) {
+    if (inputs.transitionScreenFrame && !inputs.transitionScreenFrame->contains(point)) {
+        return false;
+    }
+    if (inputs.marginBand.contains(point)) {
+        return true;
+    }
+    const Rect background = inputs.pointerIsMagnifying && inputs.magnifiedBackgroundFrame
+                                ? *inputs.magnifiedBackgroundFrame
+                                : inputs.backgroundFrame;
+    const double reach = inputs.pointerIsMagnifying ? magnifiedReach(inputs.iconSize, inputs.magnificationAmount) : 5.0;
+    if (extendTowardInterior(background, inputs.edge, reach).contains(point)) {
+        return true;
+    }
+    if (inputs.pointerIsMagnifying && inputs.magnifiedMarginFrame && inputs.magnifiedMarginFrame->contains(point)) {
+        return true;
+    }
+    return inputs.magnifiedEditFrame && inputs.magnifiedEditFrame->contains(point);
+}
+
 std::vector<Rect> pointerInterestRegions(const PointerInterestInputs& inputs) {
     std::vector<Rect> regions;
     Rect palette = inputs.paletteFrame.unionWith(inputs.interactionFrame);

@@ -24,6 +24,27 @@ Rect extendTowardInterior(const Rect& rect, PaletteEdge edge, double reach);
 // times the full magnified reach (320 points for a 48-point icon), never negative.
 double magnificationDrawingOutset(double iconSize);
 
+struct MagnificationRegionInputs {
+    // Screen space. The slide's display frame during an auto-hide transition.
+    std::optional<Rect> transitionScreenFrame;
+    Rect backgroundFrame;
+    Rect marginBand;
+    // The pointer is over the palette now (the magnification pointer has a current point).
+    bool pointerIsMagnifying = false;
+    std::optional<Rect> magnifiedBackgroundFrame;
+    std::optional<Rect> magnifiedMarginFrame;
+    // Only while the palette is being edited.
+    std::optional<Rect> magnifiedEditFrame;
+    PaletteEdge edge = PaletteEdge::bottom;
+    double iconSize = 0;
+    double magnificationAmount = 1;
+};
+
+// Whether a screen point lies where the palette magnifies: its margin band, its background (the
+// magnified one while magnifying) grown by the reach (5 points while not magnifying), the magnified
+// margin while magnifying, or the magnified edit frame while editing.
+bool isInMagnificationRegion(Point point, const MagnificationRegionInputs& inputs);
+
 struct PointerInterestInputs {
     // The panel's presented frame, or the slide's target frame during an auto-hide transition.
     Rect paletteFrame;

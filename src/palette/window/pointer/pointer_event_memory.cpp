@@ -14,6 +14,16 @@ std::string_view pointerEventSourceName(PointerEventSource source) {
     return "local monitor";
 }
 
+bool isPointerButtonHeld(std::optional<platform::EventType> type, bool isDraggingPalette,
+                         std::uint32_t pressedMouseButtons) {
+    using platform::EventType;
+    if (isDraggingPalette || pressedMouseButtons != 0) {
+        return true;
+    }
+    return type == EventType::leftMouseDragged || type == EventType::rightMouseDragged ||
+           type == EventType::otherMouseDragged;
+}
+
 std::optional<PointerEventKey> PointerEventKey::of(const platform::InputEvent& event) {
     using platform::EventType;
     if (event.type != EventType::mouseMoved && event.type != EventType::leftMouseDragged &&

@@ -42,6 +42,12 @@ struct PointerEventKey {
     static std::optional<PointerEventKey> of(const platform::InputEvent& event);
 };
 
+// The pressed-button rule: a whole-palette drag or any pressed button holds; with none pressed, only
+// a dragged event type does. `type` is the event's, else the hover sample's; `pressedMouseButtons`
+// the global sample's, else the platform's.
+bool isPointerButtonHeld(std::optional<platform::EventType> type, bool isDraggingPalette,
+                         std::uint32_t pressedMouseButtons);
+
 class PointerEventMemory {
 public:
     struct Arrival {

@@ -38,6 +38,31 @@ TEST(MagnifiedReach, TheDrawingOutsetIsFourFullReaches) {
     EXPECT_EQ(magnificationDrawingOutset(std::numeric_limits<double>::quiet_NaN()), 0);
 }
 
+TEST(MagnificationRegion, ReachesFivePointsUntilThePointerMagnifiesAndStaysOnTheSlidingDisplay) {
+    MagnificationRegionInputs inputs;
+    inputs.backgroundFrame = Rect(100, 0, 400, 60);
+    inputs.marginBand = Rect(90, 0, 420, 10);
+    inputs.iconSize = 48;
+    struct Case {
+        Point point;
+        bool magnifying;
+        bool inside;
+    };
+    const Case cases[] = {
+        {{95, 5}, false, true},   {{300, 64}, false, true},  {{300, 66}, false, false},
+        {{300, 139}, true, true}, {{300, 141}, true, false}, {{50, 30}, false, false},
+    };
+    for (const Case& entry : cases) {
+        inputs.pointerIsMagnifying = entry.magnifying;
+        EXPECT_EQ(isInMagnificationRegion(entry.point, inputs), entry.inside) << entry.point.x << "," << entry.point.y;
+    }
+    inputs.transitionScreenFrame = Rect(0, 20, 1440, 880);
+    EXPECT_FALSE(isInMagnificationRegion({95, 5}, inputs));
+    inputs.transitionScreenFrame.reset();
+    inputs.magnifiedEditFrame = Rect(0, 0, 60, 60);
+    EXPECT_TRUE(isInMagnificationRegion({50, 30}, inputs));
+}
+
 TEST(PointerInterestRegions, APlainPaletteHasOneRegionAndEmptyRectanglesAreDropped) {
     PointerInterestInputs inputs;
     inputs.paletteFrame = Rect(100, 0, 400, 80);

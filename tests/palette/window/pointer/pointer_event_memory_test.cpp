@@ -79,5 +79,13 @@ TEST(PointerEventMemory, ButtonEventsAndGlobalEventsNeverBecomePending) {
     EXPECT_EQ(pointerEventSourceName(PointerEventSource::trackingArea), "tracking area");
 }
 
+TEST(PointerButtonHeld, ADragOrAPressedButtonHoldsAndNothingElse) {
+    EXPECT_FALSE(isPointerButtonHeld(std::nullopt, false, 0));
+    EXPECT_FALSE(isPointerButtonHeld(EventType::mouseMoved, false, 0));
+    EXPECT_TRUE(isPointerButtonHeld(EventType::otherMouseDragged, false, 0));
+    EXPECT_TRUE(isPointerButtonHeld(EventType::mouseMoved, false, 2));
+    EXPECT_TRUE(isPointerButtonHeld(std::nullopt, true, 0));
+}
+
 } // namespace
 } // namespace zelmar
