@@ -58,6 +58,13 @@ bool isInMagnificationRegion(Point point, const MagnificationRegionInputs& input
     return inputs.magnifiedEditFrame && inputs.magnifiedEditFrame->contains(point);
 }
 
+bool passesClicksThrough(Point point, bool hitsInteractiveContent, const std::optional<Rect>& transitionScreenFrame) {
+    if (!hitsInteractiveContent) {
+        return true;
+    }
+    return transitionScreenFrame && !transitionScreenFrame->contains(point);
+}
+
 std::vector<Rect> pointerInterestRegions(const PointerInterestInputs& inputs) {
     std::vector<Rect> regions;
     Rect palette = inputs.paletteFrame.unionWith(inputs.interactionFrame);

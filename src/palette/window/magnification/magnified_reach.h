@@ -45,6 +45,10 @@ struct MagnificationRegionInputs {
 // margin while magnifying, or the magnified edit frame while editing.
 bool isInMagnificationRegion(Point point, const MagnificationRegionInputs& inputs);
 
+// Whether the panel lets a click at a screen point through its drawing space: always over empty
+// space; over its interactive content only during a slide, where the point is off the display.
+bool passesClicksThrough(Point point, bool hitsInteractiveContent, const std::optional<Rect>& transitionScreenFrame);
+
 struct PointerInterestInputs {
     // The panel's presented frame, or the slide's target frame during an auto-hide transition.
     Rect paletteFrame;

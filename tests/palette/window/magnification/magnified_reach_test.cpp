@@ -63,6 +63,14 @@ TEST(MagnificationRegion, ReachesFivePointsUntilThePointerMagnifiesAndStaysOnThe
     EXPECT_TRUE(isInMagnificationRegion({50, 30}, inputs));
 }
 
+TEST(ClickThrough, EmptyDrawingSpaceLetsClicksThroughAndContentOnlyOffTheSlidingDisplay) {
+    const Rect display(0, 0, 1440, 900);
+    EXPECT_TRUE(passesClicksThrough({10, 10}, false, std::nullopt));
+    EXPECT_FALSE(passesClicksThrough({10, 10}, true, std::nullopt));
+    EXPECT_FALSE(passesClicksThrough({10, 10}, true, display));
+    EXPECT_TRUE(passesClicksThrough({10, -10}, true, display));
+}
+
 TEST(PointerInterestRegions, APlainPaletteHasOneRegionAndEmptyRectanglesAreDropped) {
     PointerInterestInputs inputs;
     inputs.paletteFrame = Rect(100, 0, 400, 80);
