@@ -11,6 +11,8 @@
 //   activation away from a menu-bar-only application gives the application's windows back.
 // Main thread only. Every system call is an injected operation, so each can be stood in for.
 
+#include "app/core/activation_policy.h"
+
 #include "palette/model/palette_presentation.h"
 
 #include "platform/ui/menu.h"
@@ -36,7 +38,7 @@ public:
         bool isSecondary = false;
     };
 
-    enum class ActivationPolicy { regular, accessory, prohibited };
+    using ActivationPolicy = app::ActivationPolicy;
 
     struct ActivationContext {
         ActivationPolicy policy = ActivationPolicy::regular;
@@ -74,6 +76,8 @@ public:
 
     bool isInstalled() const { return statusItem_ != nullptr; }
     const std::shared_ptr<platform::StatusItem>& statusItem() const { return statusItem_; }
+    // The presentation the icon follows now; null before `install` and after `stop`.
+    PalettePresentation* presentation() const { return presentation_; }
 
     static const char* imageName(PalettePresentationMode mode);
 

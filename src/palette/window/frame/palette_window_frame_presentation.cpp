@@ -1,0 +1,107 @@
+#include "palette/window/frame/palette_window_frame_presentation.h"
+
+namespace zelmar {
+
+std::shared_ptr<PaletteWindowFramePresentation> PaletteWindowFramePresentation::create(Executor& mainExecutor) {
+    return std::shared_ptr<PaletteWindowFramePresentation>(new PaletteWindowFramePresentation(mainExecutor));
+}
+
+void PaletteWindowFramePresentation::setMagnificationPoint(std::optional<Point> point) {
+    const MagnificationPointer& now = magnificationPointer_.get();
+    if (!point) {
+        if (now.current) {
+            magnificationPointer_.set(MagnificationPointer{std::nullopt, now.anchor});
+        }
+        return;
+    }
+    if (now.current == point) {
+        return;
+    }
+    magnificationPointer_.set(MagnificationPointer{point, point});
+}
+
+void PaletteWindowFramePresentation::publishTargetFrame(Rect envelopeFrame, Rect targetFrame,
+                                                        std::optional<ui::Animation> animation) {
+    ++revision_;
+    const bool animated = animation.has_value();
+    if (animated) {
+        completionRevision_ = revision_;
+    } else {
+        completionRevision_.reset();
+        presentedGeometry_.reset();
+        hasPresentedMagnification_ = false;
+    }
+    viewport_.set(PaletteWindowViewport{revision_, envelopeFrame, targetFrame, std::move(animation), !animated});
+    scheduleGeometryDelivery();
+}
+
+void PaletteWindowFramePresentation::adjustEnvelope(Rect envelopeFrame) {
+    std::optional<PaletteWindowViewport> current = viewport_.get();
+    if (!current || current->envelopeFrame == envelopeFrame) {
+        return;
+    }
+    current->envelopeFrame = envelopeFrame;
+    viewport_.set(std::move(current));
+    scheduleGeometryDelivery();
+}
+
+bool PaletteWindowFramePresentation::consumeCompletion(std::uint64_t revision) {
+    const auto& current = viewport_.get();
+    if (completionRevision_ != revision || !current || current->revision != revision) {
+        return false;
+    }
+    completionRevision_.reset();
+    return true;
+}
+
+void PaletteWindowFramePresentation::reportPresentedGeometry(const PalettePresentedWindowGeometry& geometry,
+                                                             std::uint64_t revision) {
+    const auto& current = viewport_.get();
+    if (!current || current->revision != revision || presentedGeometry_ == geometry) {
+        return;
+    }
+    presentedGeometry_ = geometry;
+    hasPresentedMagnification_ = geometry.magnifiedBackgroundFrame.has_value();
+    if (onGeometryReported) {
+        onGeometryReported(geometry);
+    }
+    scheduleGeometryDelivery();
+}
+
+void PaletteWindowFramePresentation::scheduleGeometryDelivery() {
+    geometryDeliveryPending_ = true;
+    ensureGeometryDeliveryTask();
+}
+
+void PaletteWindowFramePresentation::ensureGeometryDeliveryTask() {
+    if (geometryDeliveryScheduled_) {
+        return;
+    }
+    geometryDeliveryScheduled_ = true;
+    mainExecutor_.post([weakSelf = weak_from_this()] {
+        if (const auto self = weakSelf.lock()) {
+            self->deliverGeometry();
+        }
+    });
+}
+
+void PaletteWindowFramePresentation::deliverGeometry() {
+    if (geometryDeliveryPending_) {
+        geometryDeliveryPending_ = false;
+        if (onGeometryChanged) {
+            onGeometryChanged();
+        }
+        if (tooltipPointerDidChange) {
+            tooltipPointerDidChange();
+        }
+    }
+    geometryDeliveryScheduled_ = false;
+    if (deliverTooltipRequest) {
+        deliverTooltipRequest();
+    }
+    if (geometryDeliveryPending_) {
+        ensureGeometryDeliveryTask();
+    }
+}
+
+} // namespace zelmar

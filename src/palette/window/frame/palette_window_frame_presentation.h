@@ -1,0 +1,108 @@
+#pragma once
+
+// PaletteWindowFramePresentation: the meeting point of one palette window, which moves and resizes,
+// and the palette content, which animates inside it.
+//
+// - The window publishes a PaletteWindowViewport, numbered by a revision, for every new target
+//   frame; the content's animation completion for a revision is accepted only while that revision
+//   is still the newest (`consumeCompletion`).
+// - The views report the geometry they laid out for a revision; reports for older revisions and
+//   repeats are ignored. Any number of reports and viewport changes within one main-executor turn
+//   lead to one `onGeometryChanged`.
+// - `viewport`, `magnificationPointer`, `drawingScreenFrame` and `autoHideTransitionScreenFrame` are
+//   observed and notify only on real changes.
+// Main thread only. The delivery it posts holds it weakly.
+
+#include "palette/window/frame/palette_presented_window_geometry.h"
+
+#include "ui/animation/animation.h"
+
+#include "foundation/async/executors/executor.h"
+#include "foundation/geometry.h"
+#include "foundation/observation/observed.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zelmar {
+
+struct PaletteWindowViewport {
+    std::uint64_t revision = 0;
+    // Screen space: what the window covers while the content moves, and the palette's own frame.
+    Rect envelopeFrame;
+    Rect targetFrame;
+    std::optional<ui::Animation> animation;
+    bool suppressesContentAnimation = false;
+
+    bool operator==(const PaletteWindowViewport&) const = default;
+};
+
+class PaletteWindowFramePresentation : public std::enable_shared_from_this<PaletteWindowFramePresentation> {
+public:
+    struct MagnificationPointer {
+        // Where the pointer is over the palette; empty when it is not over it.
+        std::optional<Point> current;
+        // The last point it had, kept so the magnification relaxes from where it left.
+        std::optional<Point> anchor;
+
+        bool operator==(const MagnificationPointer&) const = default;
+    };
+
+    static std::shared_ptr<PaletteWindowFramePresentation> create(Executor& mainExecutor);
+
+    const std::optional<PaletteWindowViewport>& viewport() const { return viewport_.get(); }
+    void setViewport(std::optional<PaletteWindowViewport> viewport) { viewport_.set(std::move(viewport)); }
+    const MagnificationPointer& magnificationPointer() const { return magnificationPointer_.get(); }
+    void setMagnificationPoint(std::optional<Point> point);
+    const std::optional<Rect>& drawingScreenFrame() const { return drawingScreenFrame_.get(); }
+    void setDrawingScreenFrame(std::optional<Rect> frame) { drawingScreenFrame_.set(frame); }
+    const std::optional<Rect>& autoHideTransitionScreenFrame() const { return autoHideTransitionScreenFrame_.get(); }
+    void setAutoHideTransitionScreenFrame(std::optional<Rect> frame) { autoHideTransitionScreenFrame_.set(frame); }
+
+    // The window's side: a new viewport for a new target frame. An animated change waits for the
+    // content's completion; an immediate one (no animation) makes the content jump and drops the
+    // presented geometry.
+    void publishTargetFrame(Rect envelopeFrame, Rect targetFrame, std::optional<ui::Animation> animation);
+    // Replaces only the current viewport's envelope, keeping its revision.
+    void adjustEnvelope(Rect envelopeFrame);
+    bool consumeCompletion(std::uint64_t revision);
+
+    void reportPresentedGeometry(const PalettePresentedWindowGeometry& geometry, std::uint64_t revision);
+    void scheduleGeometryDelivery();
+    void ensureGeometryDeliveryTask();
+
+    const std::optional<PalettePresentedWindowGeometry>& presentedGeometry() const { return presentedGeometry_; }
+    bool hasPresentedMagnification() const { return hasPresentedMagnification_; }
+    std::uint64_t revision() const { return revision_; }
+    std::optional<std::uint64_t> completionRevision() const { return completionRevision_; }
+    void clearCompletionRevision() { completionRevision_.reset(); }
+
+    std::optional<Point> tooltipPointerInScreen;
+
+    std::function<void(const PalettePresentedWindowGeometry&)> onGeometryReported;
+    std::function<void()> onGeometryChanged;
+    // The tooltip side's hooks, run by each delivery (after a change, and every time).
+    std::function<void()> tooltipPointerDidChange;
+    std::function<void()> deliverTooltipRequest;
+
+private:
+    explicit PaletteWindowFramePresentation(Executor& mainExecutor) : mainExecutor_(mainExecutor) {}
+
+    void deliverGeometry();
+
+    Executor& mainExecutor_;
+    Observed<std::optional<PaletteWindowViewport>> viewport_;
+    Observed<MagnificationPointer> magnificationPointer_;
+    Observed<std::optional<Rect>> drawingScreenFrame_;
+    Observed<std::optional<Rect>> autoHideTransitionScreenFrame_;
+    std::optional<PalettePresentedWindowGeometry> presentedGeometry_;
+    bool hasPresentedMagnification_ = false;
+    std::uint64_t revision_ = 0;
+    std::optional<std::uint64_t> completionRevision_;
+    bool geometryDeliveryScheduled_ = false;
+    bool geometryDeliveryPending_ = false;
+};
+
+} // namespace zelmar
