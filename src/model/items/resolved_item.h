@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "foundation/url.h"
+#include "model/items/application_customization_identity.h"
 #include "model/items/application_customization_override.h"
 #include "model/items/palette_item.h"
 
@@ -40,6 +41,12 @@ struct ResolvedItem {
     std::optional<Url> volumeRemountURL = std::nullopt;
     std::optional<FolderAliasTarget> folderAliasTarget = std::nullopt;
     std::optional<Url> folderAliasTargetBookmarkURL = std::nullopt;
+    // An application item whose application runs without a Dock presence.
+    bool applicationLaunchesInBackground = false;
+    // The identity under which an application item's customizations are kept, as resolution found it.
+    std::optional<ApplicationCustomizationIdentifier> applicationCustomizationIdentifier = std::nullopt;
+    // Mounting the item's volume was tried and failed; set by the central model.
+    bool mountAttemptFailed = false;
 
     // The folder whose contents the item shows: only for a resolved item; the reachable alias
     // target, else the item's own location for folders and volumes.
