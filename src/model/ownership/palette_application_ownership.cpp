@@ -57,6 +57,7 @@ public:
         : ownership_(ownership), old_(ownership.snapshot), configuration_(configuration), sorted_(running), now_(now),
           releasing_(releasing) {
         std::stable_sort(sorted_.begin(), sorted_.end(), precedesInLaunchOrder);
+        indexPreviousApplications();
         findVisibleApplications();
         findApplicationItems(resolvedItems);
         findClaims();
@@ -102,14 +103,25 @@ private:
         }
     }
 
-    // The first previous descriptor that is the same launch as `application`.
+    // The first previous descriptor that is the same launch as `application`. Only descriptors of
+    // the same launch ordinal can match, so they are looked up by it.
     const Application* previousDescriptor(const Application& application) const {
-        for (const Application& previous : ownership_.previousApplications) {
-            if (RunningApplicationLifetime::of(previous).matches(application)) {
-                return &previous;
+        const auto bucket = previousByOrdinal_.find(application.launchOrdinal);
+        if (bucket == previousByOrdinal_.end()) {
+            return nullptr;
+        }
+        for (const Application* previous : bucket->second) {
+            if (RunningApplicationLifetime::of(*previous).matches(application)) {
+                return previous;
             }
         }
         return nullptr;
+    }
+
+    void indexPreviousApplications() {
+        for (const Application& previous : ownership_.previousApplications) {
+            previousByOrdinal_[previous.launchOrdinal].push_back(&previous);
+        }
     }
 
     void findApplicationItems(const std::vector<ResolvedItem>& resolvedItems) {
@@ -344,7 +356,7 @@ private:
                 return differsFromRunningApplication(*item, application) == false;
             };
             for (const Application* application : visible_) {
-                if (isOffered(*application, restricted, fits) && fits(*application) && isAvailable(*application)) {
+                if (isAvailable(*application) && fits(*application) && isOffered(*application, restricted, fits)) {
                     claim(*application);
                     itemHolders_.insert_or_assign(id, RunningApplicationLifetime::of(*application));
                     break;
@@ -365,7 +377,7 @@ private:
                 return differsFromRunningApplication(group, application, true) == false;
             };
             for (const Application* application : visible_) {
-                if (isOffered(*application, restricted, fits) && fits(*application) && isAvailable(*application)) {
+                if (isAvailable(*application) && fits(*application) && isOffered(*application, restricted, fits)) {
                     claim(*application);
                     claimHolders_.insert_or_assign(key, RunningApplicationLifetime::of(*application));
                     break;
@@ -424,6 +436,7 @@ private:
     const MonotonicInstant now_;
     const bool releasing_;
 
+    std::unordered_map<std::uint64_t, std::vector<const Application*>> previousByOrdinal_;
     std::unordered_map<RunningApplicationLifetime, RunningApplicationLifetime> superseded_;
     ApplicationRefs visible_;
     ApplicationRefs arrivals_;

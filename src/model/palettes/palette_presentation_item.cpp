@@ -395,6 +395,9 @@ std::optional<ItemCustomizationTarget> PalettePresentationItem::makeCustomizatio
                               : std::nullopt) {
             return target;
         }
+        if (resolved.applicationCustomizationIdentifier) {
+            return ItemCustomizationTarget::application(*resolved.applicationCustomizationIdentifier);
+        }
         if (auto identity = resolved.item.resolvedApplicationCustomizationIdentifier()) {
             return ItemCustomizationTarget::application(std::move(*identity));
         }

@@ -145,8 +145,10 @@ TEST_F(OwnershipState, AnEarlierReservationReplacesTheWaitingTaskAndTheLastOneEn
     state->updateRunningApplications(running);
     EXPECT_EQ(state->scheduledReplacementDeadline(), first) << "a later deadline does not replace the earlier";
 
+    const std::uint64_t revision = state->revision();
     state->assignApplicationToItem(process(20), uuidNumber(1));
     state->assignApplicationToItem(process(30), uuidNumber(2));
+    EXPECT_EQ(state->revision(), revision + 2);
     EXPECT_EQ(state->scheduledReplacementDeadline(), std::nullopt);
 }
 
