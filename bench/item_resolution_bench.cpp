@@ -54,9 +54,10 @@ struct ResolutionFixture {
     std::optional<ItemStore::Results> run(std::optional<std::set<Uuid>> refreshing, ItemStore::Results reusing,
                                           bool force) {
         std::optional<ItemStore::Results> out;
-        auto handle = spawn(main, collect(itemStore->resolveItems(paletteID, std::move(refreshing), std::move(reusing),
-                                                                  force, ItemResolutionDiagnostics::Trigger::directoryChange),
-                                          &out));
+        auto handle =
+            spawn(main, collect(itemStore->resolveItems(paletteID, std::move(refreshing), std::move(reusing), force,
+                                                        ItemResolutionDiagnostics::Trigger::directoryChange),
+                                &out));
         while (!main.isIdle() || !background.isIdle()) {
             background.runUntilIdle();
             main.runUntilIdle();

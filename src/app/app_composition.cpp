@@ -200,10 +200,9 @@ void AppComposition::composeItemStore(const platform::Host& host, MainExecutor& 
                                                           customAppIdentifiers_, itemServices_.volumeProbe);
     dependencies.resolution.bookmarks = itemServices_.bookmarks;
     dependencies.resolution.resolveCustomization =
-        [identities = customizationIdentities_.get()](const PaletteItem& stored, PaletteItem updated,
-                                                      bool continuityIsProven, bool recordsDestinationPath,
-                                                      const std::optional<ApplicationCustomizationIdentityEvidence>&
-                                                          evidence) {
+        [identities = customizationIdentities_.get()](
+            const PaletteItem& stored, PaletteItem updated, bool continuityIsProven, bool recordsDestinationPath,
+            const std::optional<ApplicationCustomizationIdentityEvidence>& evidence) {
             return identities->resolveCustomization(stored, std::move(updated), continuityIsProven,
                                                     recordsDestinationPath, evidence);
         };
