@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_fixtures.h"
+#include "foundation/async/clocks/manual_clock.h"
+#include "foundation/async/executors/manual_executor.h"
 #include "foundation/async/spawn.h"
 #include "items/resolution/item_store.h"
 #include "support/items/resolver_doubles.h"
