@@ -107,6 +107,7 @@ std::unique_ptr<AppComposition> AppComposition::create(const platform::Host& hos
     composition->composeFileOperations(host, mainExecutor, clock, windows);
     composition->composeCustomAppIdentifiers(host, clock);
     composition->composeRunningApplications(host, mainExecutor, clock);
+    composition->composeItemStore(host, mainExecutor);
     composition->composeCentralModel(mainExecutor);
     return composition;
 }
@@ -184,6 +185,40 @@ void AppComposition::composeRunningApplications(const platform::Host& host, Main
         store_->global().usePrivateLaunchServicesApplicationMonitoring);
 }
 
+void AppComposition::composeItemStore(const platform::Host& host, MainExecutor& mainExecutor) {
+    itemResolutionWork_ =
+        std::make_unique<ConcurrentQueue>("co.orvento.Zelmar.item-resolution", 4, QualityOfService::utility);
+    const ApplicationCustomizationIdentifierProbe probe = ApplicationCustomizationIdentifierProbe::live(host);
+    ApplicationCustomizationIdentityService::Environment environment;
+    environment.main = &mainExecutor;
+    environment.inspection = runningWork_.get();
+    environment.resolveApplicationBundleURL = &RunningApplicationMonitor::resolveApplicationBundleURL;
+    environment.resolvingSymlinks = [fileSystem = host.fileSystem](const std::string& path) {
+        return fileSystem->resolvingSymlinks(path);
+    };
+    customizationIdentities_ =
+        std::make_unique<ApplicationCustomizationIdentityService>(*store_, probe, std::move(environment));
+
+    ItemStore::Dependencies dependencies;
+    dependencies.resolution.store = store_.get();
+    dependencies.resolution.resolver = ItemResolver::live(host, itemServices_.access, itemServices_.bookmarks, probe,
+                                                          customAppIdentifiers_, itemServices_.volumeProbe);
+    dependencies.resolution.bookmarks = itemServices_.bookmarks;
+    dependencies.resolution.resolveCustomization =
+        [identities = customizationIdentities_.get()](
+            const PaletteItem& stored, PaletteItem updated, bool continuityIsProven, bool recordsDestinationPath,
+            const std::optional<ApplicationCustomizationIdentityEvidence>& evidence) {
+            return identities->resolveCustomization(stored, std::move(updated), continuityIsProven,
+                                                    recordsDestinationPath, evidence);
+        };
+    dependencies.resolution.diagnostics = ItemResolutionDiagnostics::live();
+    dependencies.resolution.main = &mainExecutor;
+    dependencies.resolution.background = itemResolutionWork_.get();
+    dependencies.access = itemServices_.access;
+    dependencies.fileOperations = itemServices_.fileOperations;
+    dependencies.kindProbe = FileKindProbe::resourceValueKind(host.fileMetadata);
+    dependencies.applicationIdentifierProbe = probe;
+    itemStore_ = std::make_unique<ItemStore>(std::move(dependencies));
 void AppComposition::composeCentralModel(MainExecutor& mainExecutor) {
     zelmarModel_ = ZelmarModel::create(ZelmarModelEnvironment(*store_, *displayDirectory_, *runningApplicationMonitor_,
                                                               mainExecutor, std::make_shared<FreshPaletteStates>()));

@@ -22,6 +22,9 @@
 //   some palette's effective exclusions changed (noticed one main-executor turn after the change).
 //   No platform notice reports an installation; a newly installed application counts once it
 //   launches.
+// - `itemStore` makes and edits pinned items and resolves them; its resolutions run on their own
+//   queue (at most two local and two network ones at a time) and finish on the main executor. Its
+//   identity service keeps application customizations attached when items are saved.
 // - `prepareToQuit` stops watching and writes every pending settings change at once; the
 //   destructor does the same when the caller did not.
 // Main thread only; the host, executor and clock outlive the composition.
@@ -33,8 +36,10 @@
 #include "display/display_directory.h"
 #include "display/dock_reservation_environment.h"
 #include "items/customization/identity/application_custom_app_identifier_cache.h"
+#include "items/customization/identity/application_customization_identity_service.h"
 #include "items/file_operations/moves/file_move_conflict_presenter.h"
 #include "items/item_services.h"
+#include "items/resolution/item_store.h"
 #include "running/monitor/running_application_monitor.h"
 #include "store/zelmar_store.h"
 
@@ -70,6 +75,7 @@ public:
         return customAppIdentifiers_;
     }
     const ExclusionIdentityFailures& exclusionIdentityFailures() const { return *exclusionIdentityFailures_; }
+    ItemStore& itemStore() { return *itemStore_; }
     ZelmarModel& zelmarModel() { return *zelmarModel_; }
 
     // Emitted each time a screen change has settled and reached the display directory.
@@ -85,6 +91,7 @@ private:
                                platform::qt::QtWindowStack* windows);
     void composeCustomAppIdentifiers(const platform::Host& host, Clock& clock);
     void composeRunningApplications(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock);
+    void composeItemStore(const platform::Host& host, MainExecutor& mainExecutor);
     void composeCentralModel(MainExecutor& mainExecutor);
 
     std::shared_ptr<ExclusionIdentityFailures> exclusionIdentityFailures_;
@@ -109,6 +116,10 @@ private:
     // Registry snapshots and customization inspections run here, away from the main thread.
     std::unique_ptr<ConcurrentQueue> runningWork_;
     std::shared_ptr<RunningApplicationMonitor> runningApplicationMonitor_;
+    // Resolver calls run here; the queue outlives the store whose operations it runs.
+    std::unique_ptr<ConcurrentQueue> itemResolutionWork_;
+    std::unique_ptr<ApplicationCustomizationIdentityService> customizationIdentities_;
+    std::unique_ptr<ItemStore> itemStore_;
     std::shared_ptr<ZelmarModel> zelmarModel_;
     Signal<> displaysSettled_;
     bool preparedToQuit_ = false;

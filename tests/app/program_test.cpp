@@ -11,6 +11,7 @@
 #include "platform/sim/files/world_volumes.h"
 
 #include "foundation/async/clocks/manual_clock.h"
+#include "foundation/async/spawn.h"
 #include "foundation/logging/log_sink.h"
 
 #include <QGuiApplication>
@@ -201,6 +202,36 @@ TEST_F(ProgramTest, AnApplicationThatCannotBeFoundIsLookedForAgainOnlyAfterSomet
                             }),
               1)
         << "one line for one application and cause";
+
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+Task<void> keepResolution(Task<std::optional<ItemStore::Results>> request,
+                          std::shared_ptr<std::optional<ItemStore::Results>> out) {
+    *out = co_await std::move(request);
+}
+
+TEST_F(ProgramTest, TheItemStoreAddsAndResolvesAFileOffTheMainThread) {
+    ASSERT_TRUE(program.start().has_value());
+    AppComposition& composition = *program.composition();
+    PaletteConfiguration palette = PaletteConfiguration::makeNew("Items", Uuid::random());
+    composition.store().addPalette(palette, std::nullopt, {});
+    const std::filesystem::path file = folder.path() / "Notes.txt";
+    std::ofstream(file) << "notes";
+    const auto added = composition.itemStore().addItems({Url::fileURL(file.string())}, palette.id, 0);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_TRUE(added[0].bookmark.has_value());
+
+    auto results = std::make_shared<std::optional<ItemStore::Results>>();
+    auto handle = spawn(
+        executor, keepResolution(composition.itemStore().resolveItems(palette.id, std::nullopt, {}, false,
+                                                                      ItemResolutionDiagnostics::Trigger::initial),
+                                 results));
+    ASSERT_TRUE(runEventsUntil([&] { return results->has_value(); }));
+    ASSERT_EQ((*results)->size(), 1u);
+    EXPECT_EQ((**results)[0].status, ResolvedItem::Status::resolved);
+    EXPECT_EQ((**results)[0].displayName, "Notes.txt");
 
     QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);

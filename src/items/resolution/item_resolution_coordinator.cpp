@@ -29,6 +29,21 @@ const PaletteItem* firstItem(const PaletteConfiguration& palette, const Uuid& id
     return found == palette.items.end() ? nullptr : &*found;
 }
 
+// Whether the palette's resolvable items are exactly `items`, compared in place.
+bool hasResolvableItems(const PaletteConfiguration& palette, const std::vector<PaletteItem>& items) {
+    auto expected = items.begin();
+    for (const PaletteItem& item : palette.items) {
+        if (!isResolvable(item)) {
+            continue;
+        }
+        if (expected == items.end() || !(*expected == item)) {
+            return false;
+        }
+        ++expected;
+    }
+    return expected == items.end();
+}
+
 ApplicationCustomizationOverride overrideOfState(const ApplicationCustomAppIdentifierCache::Entry::Snapshot& snapshot) {
     switch (snapshot.state) {
     case State::completed:
@@ -112,6 +127,13 @@ PaletteItem ItemResolutionCoordinator::resolutionIdentity(PaletteItem item) {
     item.folderContentsStyle.reset();
     item.folderIconStyle = FolderIconStyle::automatic;
     return item;
+}
+
+const PaletteConfiguration* ItemResolutionCoordinator::storedPalette(const Uuid& paletteID) const {
+    const auto& palettes = store_.palettes();
+    auto found = std::find_if(palettes.begin(), palettes.end(),
+                              [&paletteID](const PaletteConfiguration& palette) { return palette.id == paletteID; });
+    return found == palettes.end() ? nullptr : &*found;
 }
 
 std::uint64_t ItemResolutionCoordinator::generation(const Uuid& paletteID) const {
@@ -320,31 +342,42 @@ void ItemResolutionCoordinator::cancelResolutionWaiter(const Uuid& paletteID, co
 
 void ItemResolutionCoordinator::publishResolutionProgress(const Uuid& paletteID) {
     auto found = resolutionPasses_.find(paletteID);
-    if (found == resolutionPasses_.end() || generation(paletteID) != found->second.generation ||
-        !resolutionGenerationByPaletteID_.contains(paletteID)) {
+    if (found == resolutionPasses_.end() || !resolutionGenerationByPaletteID_.contains(paletteID) ||
+        generation(paletteID) != found->second.generation) {
         return;
     }
-    const Pass pass = found->second;
-    Results ordered;
-    for (const PaletteItem& item : pass.items) {
-        if (auto result = pass.results.find(item.id); result != pass.results.end()) {
-            ordered.push_back(result->second);
+    // Only what the callbacks may change is copied: a pass holds every item and result.
+    const std::uint64_t passGeneration = found->second.generation;
+    const bool inProgress = !found->second.operationIDs.empty();
+    const std::vector<std::pair<Uuid, Waiter>> waiters(found->second.waiters.begin(), found->second.waiters.end());
+    const bool anyCallback = std::any_of(waiters.begin(), waiters.end(), [inProgress](const auto& entry) {
+        return static_cast<bool>(inProgress ? entry.second.onProgress : entry.second.onCompletion);
+    });
+    const auto orderedResults = [this, &paletteID] {
+        const Pass& pass = resolutionPasses_.at(paletteID);
+        Results ordered;
+        ordered.reserve(pass.results.size());
+        for (const PaletteItem& item : pass.items) {
+            if (auto result = pass.results.find(item.id); result != pass.results.end()) {
+                ordered.push_back(result->second);
+            }
         }
-    }
-    const bool inProgress = !pass.operationIDs.empty();
-    for (const auto& [requestID, waiter] : pass.waiters) {
+        return ordered;
+    };
+    const Results ordered = anyCallback || !inProgress ? orderedResults() : Results{};
+    for (const auto& [requestID, waiter] : waiters) {
         auto current = resolutionPasses_.find(paletteID);
-        if (current == resolutionPasses_.end() || current->second.generation != pass.generation ||
+        if (current == resolutionPasses_.end() || current->second.generation != passGeneration ||
             !current->second.waiters.contains(requestID)) {
             continue;
         }
-        const std::optional<PaletteConfiguration> palette = store_.palette(paletteID);
-        if (!palette || resolvableItems(*palette) != pass.items) {
+        // Within one generation the pass's items change only to the stored items themselves.
+        const PaletteConfiguration* palette = storedPalette(paletteID);
+        if (!palette || !hasResolvableItems(*palette, current->second.items)) {
             cancelResolution(paletteID);
             return;
         }
-        const ResultsCallback& callback = inProgress ? waiter.onProgress : waiter.onCompletion;
-        if (callback) {
+        if (const ResultsCallback& callback = inProgress ? waiter.onProgress : waiter.onCompletion) {
             callback(ordered);
         }
     }
@@ -352,7 +385,7 @@ void ItemResolutionCoordinator::publishResolutionProgress(const Uuid& paletteID)
         return;
     }
     auto current = resolutionPasses_.find(paletteID);
-    if (current == resolutionPasses_.end() || current->second.generation != pass.generation) {
+    if (current == resolutionPasses_.end() || current->second.generation != passGeneration) {
         return;
     }
     Pass done = std::move(current->second);
@@ -549,12 +582,15 @@ void ItemResolutionCoordinator::publish(const Uuid& paletteID, const Operation& 
         return;
     }
     const std::uint64_t passGeneration = pass->second.generation;
-    const std::optional<PaletteConfiguration> palette = store_.palette(paletteID);
-    const PaletteItem* stored = palette ? firstItem(*palette, operation.item.id) : nullptr;
-    if (!stored || !(resolutionIdentity(*stored) == operation.item)) {
+    const PaletteConfiguration* palette = storedPalette(paletteID);
+    const PaletteItem* found = palette ? firstItem(*palette, operation.item.id) : nullptr;
+    if (!found || !(resolutionIdentity(*found) == operation.item)) {
         cancelResolution(paletteID);
         return;
     }
+    // The store may replace its palettes while saving: keep the stored item itself.
+    const PaletteItem storedItem = *found;
+    const PaletteItem* stored = &storedItem;
     ResolvedItem resolved = resolution.resolvedItem;
     std::optional<PaletteItem> updated = resolution.updatedItem;
     if (entry) {
@@ -575,12 +611,14 @@ void ItemResolutionCoordinator::publish(const Uuid& paletteID, const Operation& 
         saveResolvedItem(*updated, paletteID, resolution.applicationIdentityContinuityIsProven,
                          resolution.applicationCustomizationIdentityEvidence);
     }
-    const std::optional<PaletteConfiguration> saved = store_.palette(paletteID);
-    const PaletteItem* refreshed = saved ? firstItem(*saved, operation.item.id) : nullptr;
-    if (!refreshed) {
+    const PaletteConfiguration* saved = storedPalette(paletteID);
+    const PaletteItem* refreshedInStore = saved ? firstItem(*saved, operation.item.id) : nullptr;
+    if (!refreshedInStore) {
         cancelResolution(paletteID);
         return;
     }
+    const PaletteItem refreshedItem = *refreshedInStore;
+    const PaletteItem* refreshed = &refreshedItem;
     pass = resolutionPasses_.find(paletteID);
     if (pass == resolutionPasses_.end() || pass->second.generation != passGeneration) {
         return;

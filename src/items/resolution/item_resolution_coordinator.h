@@ -132,6 +132,8 @@ private:
                                                  std::shared_ptr<Entry> entry);
     void applyCustomAppIdentifier(const std::optional<std::string>& identifier, const Uuid& itemID);
     std::shared_ptr<Entry> cacheEntry(const Uuid& itemID) const;
+    // The stored palette, read in place; valid until the store changes.
+    const PaletteConfiguration* storedPalette(const Uuid& paletteID) const;
 
     ZelmarStore& store_;
     ItemResolver resolver_;

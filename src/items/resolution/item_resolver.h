@@ -97,6 +97,13 @@ struct ItemResolver {
     URLInspectionProbe inspection;
     std::function<bool(const Url&, const Url&)> fileURLsReferToSameItem;
 
+    // The resolver the application runs with: the host's files, volumes, alias files and bundles,
+    // and the given access, bookmarks, identity probe, identifier cache and volume probe.
+    static ItemResolver live(const platform::Host& host, SecurityScopedResourceAccess access,
+                             BookmarkServices bookmarks, ApplicationCustomizationIdentifierProbe probe,
+                             std::shared_ptr<ApplicationCustomAppIdentifierCache> customAppIdentifiers,
+                             VolumeItemProbe volumeProbe);
+
     ItemResolution resolve(const PaletteItem& item, const ItemResolutionDiagnostics::Context& context,
                            std::shared_ptr<Entry> customAppIdentifierEntry, bool readsCustomAppIdentifier) const;
     // `resolve` without a cache entry and without reading the custom identifier, with the initial

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <filesystem>
 
 namespace zelmar::platform::linux_host {
 
@@ -129,6 +130,44 @@ std::optional<struct stat> statPath(const std::string& path) {
     return info;
 }
 
+// A file moved within its volume: searched for by its identity (device and inode) outward from its
+// recorded folder, up to the volume's root, without following links or crossing into other
+// devices, and over a bounded number of entries so that a large volume cannot stall a resolution.
+constexpr std::size_t kMaxMoveSearchEntries = 20000;
+
+std::optional<std::string> findMovedFile(const Record& record) {
+    namespace fs = std::filesystem;
+    const auto volume = statPath(record.volumePath);
+    if (!volume || static_cast<std::uint64_t>(volume->st_dev) != record.device) {
+        return std::nullopt;
+    }
+    std::size_t visited = 0;
+    const fs::path root(record.volumePath);
+    for (fs::path folder = fs::path(record.path).parent_path();; folder = folder.parent_path()) {
+        std::error_code error;
+        fs::recursive_directory_iterator entries(folder, fs::directory_options::skip_permission_denied, error);
+        for (; !error && entries != fs::recursive_directory_iterator(); entries.increment(error)) {
+            if (++visited > kMaxMoveSearchEntries) {
+                return std::nullopt;
+            }
+            struct stat info {};
+            if (::lstat(entries->path().c_str(), &info) != 0) {
+                continue;
+            }
+            if (static_cast<std::uint64_t>(info.st_dev) != record.device) {
+                entries.disable_recursion_pending();
+                continue;
+            }
+            if (static_cast<std::uint64_t>(info.st_ino) == record.inode) {
+                return entries->path().string();
+            }
+        }
+        if (folder == root || folder == folder.parent_path() || folder.string().size() <= root.string().size()) {
+            return std::nullopt;
+        }
+    }
+}
+
 std::optional<Url> parsedURL(const std::optional<std::string>& text) {
     if (!text) {
         return std::nullopt;
@@ -201,6 +240,9 @@ Expected<BookmarkResolution, Error> FileBookmarks::resolve(std::span<const std::
     };
     if (auto found = recordedFile()) {
         return *found;
+    }
+    if (const std::optional<std::string> moved = findMovedFile(*record)) {
+        return BookmarkResolution{Url::fileURL(*moved, directoryHint(record->isDirectory)), true};
     }
     const auto atPath = statPath(record->path);
     if (record->volumeUUID) {

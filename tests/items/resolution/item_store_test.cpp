@@ -170,5 +170,23 @@ TEST_F(ItemStoreEditTest, AddingAnAliasToAReachableFolderStoresTheTargetsBookmar
     EXPECT_EQ(itemStore_->saveFolderAliasTargetAccess(added[0], palette.id), added[0]);
 }
 
+TEST_F(ItemStoreEditTest, ABatchHoldingAnExcludedApplicationIsRefusedWhole) {
+    GlobalSettings global = store_->global();
+    global.excludedRunningApplicationBundleIdentifiers = {"com.example.blocked"};
+    store_->setGlobal(global);
+    disk_.evidence = ApplicationCustomizationIdentityEvidence{
+        ApplicationCustomizationIdentifier::bundleIdentifier("com.example.blocked")};
+    const auto palette = addPalette(1, {fileItem(10, "/Users/alex/A")});
+    disk_.paths.insert("/Users/alex/B");
+    disk_.paths.insert("/Applications/Blocked.app");
+    const auto added = itemStore_->addItems(
+        {Url::fileURL("/Users/alex/B"), Url::fileURL("/Applications/Blocked.app"), Url::fileURL("/Users/alex/B")},
+        palette.id, 0);
+    EXPECT_TRUE(added.empty());
+    EXPECT_EQ(store_->palette(palette.id)->items.size(), 1u);
+    EXPECT_THAT(log.messages("items"), ElementsAre("Rejected item batch containing an excluded app for palette "
+                                                   "00000000-0000-0000-0000-000000000001"));
+}
+
 } // namespace
 } // namespace zelmar::testing
