@@ -91,8 +91,9 @@ void PaletteModel::configurationDidChange(const PaletteConfiguration& previous) 
         return;
     }
     const PaletteConfiguration starting = configuration();
+    const PaletteContentPlacement placement = makeContentPlacement();
     const PaletteConfiguration reconciled =
-        store_.applyApplicationExclusions(configuration(), makeContentPlacement(), resolvedItems());
+        store_.applyApplicationExclusions(configuration(), &placement, resolvedItems());
     if (reconciled != configuration()) {
         isReconcilingApplicationPositions_ = true;
         setConfiguration(reconciled);
@@ -115,8 +116,8 @@ void PaletteModel::setResolvedItems(std::vector<ResolvedItem> resolvedItems) {
 
 void PaletteModel::resolvedItemsDidChange() {
     dropPreviewCaches();
-    PaletteConfiguration reconciled =
-        store_.applyApplicationExclusions(configuration(), makeContentPlacement(), resolvedItems());
+    const PaletteContentPlacement placement = makeContentPlacement();
+    PaletteConfiguration reconciled = store_.applyApplicationExclusions(configuration(), &placement, resolvedItems());
     if (reconciled != configuration()) {
         setConfiguration(std::move(reconciled));
     }
