@@ -24,10 +24,10 @@ struct KnownItems {
     void learnFromCell(const Cell& cell) {
         const ResolvedItem* resolved = nullptr;
         std::optional<std::string> bundleIdentifier;
-        if (const auto* file = std::get_if<Cell::File>(&cell.content)) {
+        if (const auto* file = std::get_if<Cell::File>(&cell.content.value())) {
             resolved = &file->resolved;
             bundleIdentifier = resolved->applicationBundleIdentifier;
-        } else if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content)) {
+        } else if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value())) {
             if (running->backingItem) {
                 resolved = &*running->backingItem;
                 bundleIdentifier = resolved->applicationBundleIdentifier ? resolved->applicationBundleIdentifier
@@ -89,7 +89,7 @@ struct Exclusions {
         const auto item = cell.paletteItem();
         const auto claimKey = cell.effectiveApplicationClaimKey();
         return (item && removedItemIDs.contains(item->id)) ||
-               (std::holds_alternative<Cell::SavedApplication>(cell.content) && claimKey &&
+               (std::holds_alternative<Cell::SavedApplication>(cell.content.value()) && claimKey &&
                 claimKeys.contains(ApplicationGroupingIdentifier::normalizedClaimKey(*claimKey))) ||
                excludesApplicationCell(cell);
     }
