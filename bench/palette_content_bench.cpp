@@ -208,8 +208,9 @@ void PaletteModelStoreReconciliation(benchmark::State& state) {
     ModelFixture fixture;
     const PaletteModel& model = *fixture.model;
     for (auto _ : state) {
-        PaletteConfiguration reconciled = fixture.store->applyApplicationExclusions(
-            model.configuration(), model.makeContentPlacement(), model.resolvedItems());
+        const PaletteContentPlacement placement = model.makeContentPlacement();
+        PaletteConfiguration reconciled =
+            fixture.store->applyApplicationExclusions(model.configuration(), &placement, model.resolvedItems());
         benchmark::DoNotOptimize(reconciled);
     }
 }

@@ -160,6 +160,11 @@ public:
                                                     const std::vector<ResolvedItem>& items = {}) {
         return exclusions_.applyApplicationExclusions(std::move(palette), contentPlacement, items);
     }
+    PaletteConfiguration applyApplicationExclusions(PaletteConfiguration palette,
+                                                    const PaletteContentPlacement* contentPlacement,
+                                                    const std::vector<ResolvedItem>& items) {
+        return exclusions_.applyApplicationExclusions(std::move(palette), contentPlacement, items);
+    }
     std::optional<std::string>
     applicationExclusionIdentity(const PaletteItem& item,
                                  const std::optional<std::string>& knownBundleIdentifier = {}) {

@@ -5,7 +5,7 @@ namespace zelmar {
 namespace {
 
 const ShortcutReference* shortcutReference(const PalettePresentationItem& cell) {
-    const auto* shortcut = std::get_if<PalettePresentationItem::Shortcut>(&cell.content);
+    const auto* shortcut = std::get_if<PalettePresentationItem::Shortcut>(&cell.content.value());
     return shortcut != nullptr && shortcut->item.shortcut ? &*shortcut->item.shortcut : nullptr;
 }
 

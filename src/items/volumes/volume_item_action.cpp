@@ -83,10 +83,10 @@ Task<Expected<void, Error>> performCommand(Command command, ItemActionContext co
 } // namespace
 
 std::optional<ResolvedItem> resolvedItemOfCell(const PalettePresentationItem& cell) {
-    if (const auto* file = std::get_if<PalettePresentationItem::File>(&cell.content)) {
+    if (const auto* file = std::get_if<PalettePresentationItem::File>(&cell.content.value())) {
         return file->resolved;
     }
-    if (const auto* running = std::get_if<PalettePresentationItem::RunningApplication>(&cell.content)) {
+    if (const auto* running = std::get_if<PalettePresentationItem::RunningApplication>(&cell.content.value())) {
         return running->backingItem;
     }
     return std::nullopt;

@@ -22,7 +22,7 @@ std::optional<std::string> pinnedCellClaimKey(const Cell& cell) {
     if (cell.applicationClaimKey) {
         return cell.applicationClaimKey;
     }
-    const auto* running = std::get_if<Cell::RunningApplication>(&cell.content);
+    const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value());
     if (running && !running->application.applicationCustomizationOverride.isSettled()) {
         return std::nullopt;
     }
@@ -39,10 +39,10 @@ std::optional<std::string> pinnedCellClaimKey(const Cell& cell) {
 } // namespace
 
 bool isPinnableRuntimeCell(const PalettePresentationItem& cell) {
-    if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content)) {
+    if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value())) {
         return running->application.id.bundleIdentifier && isFileLocation(running->application.bundleURL);
     }
-    if (const auto* saved = std::get_if<Cell::SavedApplication>(&cell.content)) {
+    if (const auto* saved = std::get_if<Cell::SavedApplication>(&cell.content.value())) {
         return isFileLocation(saved->descriptor.bundleURL);
     }
     return false;
@@ -82,8 +82,8 @@ std::optional<DividerSectionAssignment> dividerSectionAssignment(std::int64_t ga
             }
             const bool isLastSection = number + 1 == sections.size();
             for (auto cell = firstWindow; cell != section.end(); ++cell) {
-                const bool trashEndsPalette =
-                    isLastSection && cell + 1 == section.end() && std::holds_alternative<Cell::Trash>((*cell)->content);
+                const bool trashEndsPalette = isLastSection && cell + 1 == section.end() &&
+                                              std::holds_alternative<Cell::Trash>((*cell)->content.value());
                 if (!(*cell)->isMinimizedWindow() && !trashEndsPalette) {
                     return std::nullopt;
                 }

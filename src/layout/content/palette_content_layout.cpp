@@ -122,7 +122,8 @@ public:
     void appendInjected(const std::vector<const Cell*>& cells, std::size_t sectionStart, bool isLastSection) {
         std::optional<Cell> trash;
         auto& items = layout_.items;
-        if (isLastSection && items.size() > sectionStart && std::holds_alternative<Cell::Trash>(items.back().content)) {
+        if (isLastSection && items.size() > sectionStart &&
+            std::holds_alternative<Cell::Trash>(items.back().content.value())) {
             trash = std::move(items.back());
             items.pop_back();
         }

@@ -36,8 +36,8 @@ std::unordered_set<std::size_t> takenRunningCells(const std::vector<const Cell*>
                                                   const std::vector<std::size_t>& newApplications,
                                                   std::vector<std::size_t> running) {
     std::ranges::stable_sort(running, [&](std::size_t a, std::size_t b) {
-        return precedesInLaunchOrder(std::get<Cell::RunningApplication>(cells[a]->content).application,
-                                     std::get<Cell::RunningApplication>(cells[b]->content).application);
+        return precedesInLaunchOrder(std::get<Cell::RunningApplication>(cells[a]->content.value()).application,
+                                     std::get<Cell::RunningApplication>(cells[b]->content.value()).application);
     });
     std::unordered_set<std::size_t> taken;
     std::unordered_set<std::size_t> matched;
@@ -50,7 +50,7 @@ std::unordered_set<std::size_t> takenRunningCells(const std::vector<const Cell*>
             if (taken.contains(candidate)) {
                 continue;
             }
-            const auto& application = std::get<Cell::RunningApplication>(cells[candidate]->content).application;
+            const auto& application = std::get<Cell::RunningApplication>(cells[candidate]->content.value()).application;
             const auto location = standardizedApplicationBundleURL(application.bundleURL, application.executableURL);
             if (location && location->isFileURL() && location->path() == *path) {
                 taken.insert(candidate);
@@ -69,7 +69,7 @@ std::unordered_set<std::size_t> takenRunningCells(const std::vector<const Cell*>
             continue;
         }
         for (const std::size_t candidate : running) {
-            const auto& application = std::get<Cell::RunningApplication>(cells[candidate]->content).application;
+            const auto& application = std::get<Cell::RunningApplication>(cells[candidate]->content.value()).application;
             if (taken.contains(candidate) || !application.applicationCustomizationOverride.isSettled()) {
                 continue;
             }

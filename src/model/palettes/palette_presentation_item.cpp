@@ -182,7 +182,7 @@ const PaletteItem* PalettePresentationItem::pinnedItem() const {
                 return nullptr;
             }
         },
-        content);
+        content.value());
 }
 
 std::optional<PaletteItem> PalettePresentationItem::paletteItem() const {
@@ -191,10 +191,10 @@ std::optional<PaletteItem> PalettePresentationItem::paletteItem() const {
 }
 
 const ResolvedItem* PalettePresentationItem::resolvedItem() const {
-    if (const auto* file = std::get_if<File>(&content)) {
+    if (const auto* file = std::get_if<File>(&content.value())) {
         return &file->resolved;
     }
-    if (const auto* running = std::get_if<RunningApplication>(&content)) {
+    if (const auto* running = std::get_if<RunningApplication>(&content.value())) {
         return running->backingItem ? &*running->backingItem : nullptr;
     }
     return nullptr;
@@ -205,21 +205,21 @@ bool PalettePresentationItem::isRunningOrSavedApplication() const {
 }
 
 std::optional<std::string> PalettePresentationItem::applicationBundleIdentifier() const {
-    if (const auto* running = std::get_if<RunningApplication>(&content)) {
+    if (const auto* running = std::get_if<RunningApplication>(&content.value())) {
         return running->application.id.bundleIdentifier;
     }
-    if (const auto* saved = std::get_if<SavedApplication>(&content)) {
+    if (const auto* saved = std::get_if<SavedApplication>(&content.value())) {
         return saved->descriptor.bundleIdentifier;
     }
     return std::nullopt;
 }
 
 ApplicationCustomizationOverride PalettePresentationItem::customApplicationIdentifier() const {
-    if (const auto* file = std::get_if<File>(&content)) {
+    if (const auto* file = std::get_if<File>(&content.value())) {
         return file->resolved.item.kind == PaletteItemKind::app ? file->resolved.applicationCustomizationOverride
                                                                 : ApplicationCustomizationOverride::resolved();
     }
-    if (const auto* running = std::get_if<RunningApplication>(&content)) {
+    if (const auto* running = std::get_if<RunningApplication>(&content.value())) {
         return running->backingItem ? running->backingItem->applicationCustomizationOverride
                                     : running->application.applicationCustomizationOverride;
     }
@@ -237,12 +237,12 @@ std::optional<ApplicationGroupingIdentifier> PalettePresentationItem::applicatio
         return Identifier::fromClaimKey(*applicationClaimKey);
     }
     const bool carriesApplication =
-        isRunningOrSavedApplication() ||
-        (std::holds_alternative<File>(content) && std::get<File>(content).resolved.item.kind == PaletteItemKind::app);
+        isRunningOrSavedApplication() || (std::holds_alternative<File>(content.value()) &&
+                                          std::get<File>(content.value()).resolved.item.kind == PaletteItemKind::app);
     if (!carriesApplication) {
         return std::nullopt;
     }
-    return Identifier::make(contentBundleIdentifier(content), customApplicationIdentifier());
+    return Identifier::make(contentBundleIdentifier(content.value()), customApplicationIdentifier());
 }
 
 std::optional<std::string> PalettePresentationItem::effectiveApplicationClaimKey() const {
@@ -253,7 +253,7 @@ std::optional<std::string> PalettePresentationItem::effectiveApplicationClaimKey
     if (!identity) {
         return std::nullopt;
     }
-    return identity->isCustom() ? std::optional(identity->claimKey()) : contentBundleIdentifier(content);
+    return identity->isCustom() ? std::optional(identity->claimKey()) : contentBundleIdentifier(content.value());
 }
 
 bool PalettePresentationItem::isPinnedOrClaimed() const {
@@ -267,16 +267,16 @@ bool PalettePresentationItem::isPinnedOrClaimed() const {
 }
 
 std::optional<Url> PalettePresentationItem::applicationURL() const {
-    if (const auto* file = std::get_if<File>(&content)) {
+    if (const auto* file = std::get_if<File>(&content.value())) {
         return isResolvedApplication(file->resolved) ? std::optional(file->resolved.url) : std::nullopt;
     }
-    if (const auto* running = std::get_if<RunningApplication>(&content)) {
+    if (const auto* running = std::get_if<RunningApplication>(&content.value())) {
         if (running->application.bundleURL) {
             return running->application.bundleURL;
         }
         return running->backingItem ? std::optional(running->backingItem->url) : std::nullopt;
     }
-    if (const auto* saved = std::get_if<SavedApplication>(&content)) {
+    if (const auto* saved = std::get_if<SavedApplication>(&content.value())) {
         return saved->descriptor.bundleURL;
     }
     return std::nullopt;
@@ -319,7 +319,7 @@ std::string PalettePresentationItem::defaultTitle() const {
                 return window.title.empty() ? window.applicationName : window.applicationName + " — " + window.title;
             }
         },
-        content);
+        content.value());
 }
 
 std::string PalettePresentationItem::nameHidingExtension(const std::string& name, const std::optional<Url>& url) const {
@@ -351,13 +351,13 @@ bool PalettePresentationItem::isDimmed() const {
 
 bool PalettePresentationItem::isFinder() const {
     std::optional<std::string> bundleIdentifier;
-    if (const auto* file = std::get_if<File>(&content)) {
+    if (const auto* file = std::get_if<File>(&content.value())) {
         if (file->resolved.item.kind == PaletteItemKind::app) {
             bundleIdentifier = file->resolved.applicationBundleIdentifier;
         }
-    } else if (const auto* running = std::get_if<RunningApplication>(&content)) {
+    } else if (const auto* running = std::get_if<RunningApplication>(&content.value())) {
         bundleIdentifier = running->application.id.bundleIdentifier;
-    } else if (const auto* saved = std::get_if<SavedApplication>(&content)) {
+    } else if (const auto* saved = std::get_if<SavedApplication>(&content.value())) {
         bundleIdentifier = saved->descriptor.bundleIdentifier;
     }
     constexpr std::string_view finder = "com.apple.finder";
@@ -370,7 +370,7 @@ bool PalettePresentationItem::isCustomizable() const {
 }
 
 std::string PalettePresentationItem::uncustomizedTitle() const {
-    if (const auto* handoff = std::get_if<Handoff>(&content)) {
+    if (const auto* handoff = std::get_if<Handoff>(&content.value())) {
         return defaultTitle() + " from " + std::string(sourceDeviceWord(handoff->descriptor.sourceDevice));
     }
     return defaultTitle();
@@ -388,7 +388,7 @@ std::optional<ItemCustomizationTarget> PalettePresentationItem::makeCustomizatio
     if (const std::string* custom = override.nonEmptyCustomIdentifier()) {
         return ItemCustomizationTarget::customApplication(*custom);
     }
-    if (const auto* file = std::get_if<File>(&content)) {
+    if (const auto* file = std::get_if<File>(&content.value())) {
         const ResolvedItem& resolved = file->resolved;
         if (auto target = resolved.applicationBundleIdentifier
                               ? applicationTarget(std::string_view(*resolved.applicationBundleIdentifier))
@@ -403,13 +403,13 @@ std::optional<ItemCustomizationTarget> PalettePresentationItem::makeCustomizatio
         }
         return ItemCustomizationTarget::paletteItem(paletteID, resolved.item.id);
     }
-    if (const auto* trash = std::get_if<Trash>(&content)) {
+    if (const auto* trash = std::get_if<Trash>(&content.value())) {
         return ItemCustomizationTarget::paletteItem(paletteID, trash->item.id);
     }
-    if (const auto* shortcut = std::get_if<Shortcut>(&content)) {
+    if (const auto* shortcut = std::get_if<Shortcut>(&content.value())) {
         return ItemCustomizationTarget::paletteItem(paletteID, shortcut->item.id);
     }
-    if (const auto* running = std::get_if<RunningApplication>(&content)) {
+    if (const auto* running = std::get_if<RunningApplication>(&content.value())) {
         if (running->application.applicationCustomizationIdentifier) {
             return ItemCustomizationTarget::application(*running->application.applicationCustomizationIdentifier);
         }
@@ -419,10 +419,10 @@ std::optional<ItemCustomizationTarget> PalettePresentationItem::makeCustomizatio
         const auto& bundle = running->application.id.bundleIdentifier;
         return bundle ? applicationTarget(std::string_view(*bundle)) : std::nullopt;
     }
-    if (const auto* saved = std::get_if<SavedApplication>(&content)) {
+    if (const auto* saved = std::get_if<SavedApplication>(&content.value())) {
         return applicationTarget(std::string_view(saved->descriptor.bundleIdentifier));
     }
-    if (const auto* handoff = std::get_if<Handoff>(&content)) {
+    if (const auto* handoff = std::get_if<Handoff>(&content.value())) {
         const auto& bundle = handoff->descriptor.applicationBundleIdentifier;
         return bundle ? applicationTarget(std::string_view(*bundle)) : std::nullopt;
     }
@@ -432,7 +432,7 @@ std::optional<ItemCustomizationTarget> PalettePresentationItem::makeCustomizatio
 PalettePresentationItem
 PalettePresentationItem::withShortcutAvailability(const std::set<std::string>& unavailableShortcutIDs) const {
     PalettePresentationItem copy = *this;
-    const auto* shortcut = std::get_if<Shortcut>(&content);
+    const auto* shortcut = std::get_if<Shortcut>(&content.value());
     copy.shortcutIsUnavailable =
         shortcut && (!shortcut->item.shortcut || unavailableShortcutIDs.contains(shortcut->item.shortcut->id));
     return copy;
@@ -456,8 +456,8 @@ std::string PalettePresentationItem::diagnosticDescription() const {
             parts.push_back("iconPath=" + quoted(*iconPath));
         }
     }
-    const auto* handoff = std::get_if<Handoff>(&content);
-    std::optional<std::string> bundleIdentifier = contentBundleIdentifier(content);
+    const auto* handoff = std::get_if<Handoff>(&content.value());
+    std::optional<std::string> bundleIdentifier = contentBundleIdentifier(content.value());
     if (!bundleIdentifier && item && item->applicationCustomizationIdentifier &&
         item->applicationCustomizationIdentifier->kind() ==
             ApplicationCustomizationIdentifier::Kind::bundleIdentifier) {
@@ -473,7 +473,7 @@ std::string PalettePresentationItem::diagnosticDescription() const {
     if (bundleURL && !(resolved && resolved->url.path() == bundleURL->path())) {
         parts.push_back("bundlePath=" + quoted(bundleURL->path()));
     }
-    if (const auto* running = std::get_if<RunningApplication>(&content)) {
+    if (const auto* running = std::get_if<RunningApplication>(&content.value())) {
         parts.push_back(fmt::format("pid={}", running->application.id.processIdentifier));
         parts.push_back(fmt::format("launchOrdinal={}", running->application.launchOrdinal));
         if (running->application.executableURL) {
@@ -490,7 +490,7 @@ std::string PalettePresentationItem::diagnosticDescription() const {
             }
         }
     }
-    return fmt::format("{} [{}]", contentLabel(content), fmt::join(parts, ", "));
+    return fmt::format("{} [{}]", contentLabel(content.value()), fmt::join(parts, ", "));
 }
 
 } // namespace zelmar

@@ -21,6 +21,7 @@
 #include <string>
 #include <variant>
 
+#include "foundation/shared_value.h"
 #include "foundation/url.h"
 #include "foundation/uuid.h"
 #include "model/applications/application_grouping_identifier.h"
@@ -130,7 +131,9 @@ struct PalettePresentationItem {
     using Content = std::variant<File, Divider, Spacer, Trash, Shortcut, RunningApplication, SavedApplication, Handoff,
                                  MinimizedWindow>;
 
-    Content content;
+    // Shared between copies of the cell: cell lists are copied on every recomputation and the
+    // content (a resolution, an application) is most of a cell. `content.edit()` to change it.
+    SharedValue<Content> content;
     PalettePresentationItemID id = {};
     std::optional<std::int64_t> fixedApplicationPosition = std::nullopt;
     std::optional<std::string> applicationClaimKey = std::nullopt;
@@ -150,11 +153,11 @@ struct PalettePresentationItem {
     // A file cell's resolved item, a running application's backing item; null otherwise.
     const ResolvedItem* resolvedItem() const;
     bool isRunningOrSavedApplication() const;
-    bool isRunningApplication() const { return std::holds_alternative<RunningApplication>(content); }
-    bool isSavedApplication() const { return std::holds_alternative<SavedApplication>(content); }
-    bool isHandoff() const { return std::holds_alternative<Handoff>(content); }
-    bool isMinimizedWindow() const { return std::holds_alternative<MinimizedWindow>(content); }
-    bool isDivider() const { return std::holds_alternative<Divider>(content); }
+    bool isRunningApplication() const { return std::holds_alternative<RunningApplication>(content.value()); }
+    bool isSavedApplication() const { return std::holds_alternative<SavedApplication>(content.value()); }
+    bool isHandoff() const { return std::holds_alternative<Handoff>(content.value()); }
+    bool isMinimizedWindow() const { return std::holds_alternative<MinimizedWindow>(content.value()); }
+    bool isDivider() const { return std::holds_alternative<Divider>(content.value()); }
     // A running application's bundle identifier, a saved application's; nothing for other cells.
     std::optional<std::string> applicationBundleIdentifier() const;
     // The explicit claim key, else the custom claim key of a custom application, else the bundle

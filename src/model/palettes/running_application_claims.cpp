@@ -18,16 +18,16 @@ using Cell = PalettePresentationItem;
 
 // The bundle identifier an application cell carries; nothing for other cells.
 std::optional<std::string> cellBundleIdentifier(const Cell& cell) {
-    if (const auto* file = std::get_if<Cell::File>(&cell.content)) {
+    if (const auto* file = std::get_if<Cell::File>(&cell.content.value())) {
         return file->resolved.applicationBundleIdentifier;
     }
-    if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content)) {
+    if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value())) {
         if (running->application.id.bundleIdentifier) {
             return running->application.id.bundleIdentifier;
         }
         return running->backingItem ? running->backingItem->applicationBundleIdentifier : std::nullopt;
     }
-    if (const auto* saved = std::get_if<Cell::SavedApplication>(&cell.content)) {
+    if (const auto* saved = std::get_if<Cell::SavedApplication>(&cell.content.value())) {
         return saved->descriptor.bundleIdentifier;
     }
     return std::nullopt;
@@ -35,10 +35,10 @@ std::optional<std::string> cellBundleIdentifier(const Cell& cell) {
 
 // The resolved item whose icon path tells an application cell's bundle location.
 const ResolvedItem* cellResolvedItem(const Cell& cell) {
-    if (const auto* file = std::get_if<Cell::File>(&cell.content)) {
+    if (const auto* file = std::get_if<Cell::File>(&cell.content.value())) {
         return &file->resolved;
     }
-    if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content)) {
+    if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value())) {
         return running->backingItem ? &*running->backingItem : nullptr;
     }
     return nullptr;
@@ -55,11 +55,11 @@ std::optional<Url> cellBundleURL(const Cell& cell) {
 
 // Whether the cell's customization identity is still unsettled, for running and application cells.
 bool hasUnsettledIdentity(const Cell& cell) {
-    if (const auto* file = std::get_if<Cell::File>(&cell.content)) {
+    if (const auto* file = std::get_if<Cell::File>(&cell.content.value())) {
         return file->resolved.item.kind == PaletteItemKind::app &&
                !file->resolved.applicationCustomizationOverride.isSettled();
     }
-    if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content)) {
+    if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value())) {
         const auto& override = running->backingItem ? running->backingItem->applicationCustomizationOverride
                                                     : running->application.applicationCustomizationOverride;
         return !override.isSettled();

@@ -37,7 +37,7 @@ configurationConvertingApplicationItem(const ApplicationItemConversionInputs& in
         return std::nullopt;
     }
     const Cell& cell = **found;
-    const auto* running = std::get_if<Cell::RunningApplication>(&cell.content);
+    const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value());
     if (!running || (!cell.applicationClaimKey && !cell.customApplicationIdentifier().isSettled())) {
         return std::nullopt;
     }

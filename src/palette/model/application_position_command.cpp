@@ -23,8 +23,8 @@ bool showsSameApplication(const PalettePresentationItem& item, const PalettePres
     if (item.hasPaletteItem() || (item.applicationClaimKey && current.applicationClaimKey)) {
         return true;
     }
-    const auto* was = std::get_if<Cell::RunningApplication>(&item.content);
-    const auto* now = std::get_if<Cell::RunningApplication>(&current.content);
+    const auto* was = std::get_if<Cell::RunningApplication>(&item.content.value());
+    const auto* now = std::get_if<Cell::RunningApplication>(&current.content.value());
     return was && now && RunningApplicationLifetime::of(was->application).matches(now->application);
 }
 

@@ -40,7 +40,7 @@ struct ConvertedApplication {
 };
 
 std::optional<ConvertedApplication> applicationOf(const Cell& cell) {
-    if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content)) {
+    if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value())) {
         std::optional<Url> url = running->application.bundleURL;
         if (!url && running->backingItem) {
             url = running->backingItem->url;
@@ -50,7 +50,7 @@ std::optional<ConvertedApplication> applicationOf(const Cell& cell) {
         }
         return ConvertedApplication{*running->application.id.bundleIdentifier, *url};
     }
-    if (const auto* saved = std::get_if<Cell::SavedApplication>(&cell.content)) {
+    if (const auto* saved = std::get_if<Cell::SavedApplication>(&cell.content.value())) {
         if (!saved->descriptor.bundleURL) {
             return std::nullopt;
         }

@@ -91,8 +91,9 @@ void PaletteModel::configurationDidChange(const PaletteConfiguration& previous) 
         return;
     }
     const PaletteConfiguration starting = configuration();
+    const PaletteContentPlacement placement = makeContentPlacement();
     const PaletteConfiguration reconciled =
-        store_.applyApplicationExclusions(configuration(), makeContentPlacement(), resolvedItems());
+        store_.applyApplicationExclusions(configuration(), &placement, resolvedItems());
     if (reconciled != configuration()) {
         isReconcilingApplicationPositions_ = true;
         setConfiguration(reconciled);
@@ -115,8 +116,8 @@ void PaletteModel::setResolvedItems(std::vector<ResolvedItem> resolvedItems) {
 
 void PaletteModel::resolvedItemsDidChange() {
     dropPreviewCaches();
-    PaletteConfiguration reconciled =
-        store_.applyApplicationExclusions(configuration(), makeContentPlacement(), resolvedItems());
+    const PaletteContentPlacement placement = makeContentPlacement();
+    PaletteConfiguration reconciled = store_.applyApplicationExclusions(configuration(), &placement, resolvedItems());
     if (reconciled != configuration()) {
         setConfiguration(std::move(reconciled));
     }
@@ -346,7 +347,7 @@ PaletteModel::layoutPresentationItems(const PaletteConfiguration& configuration,
         if (const auto key = conversion.presentation.effectiveApplicationClaimKey()) {
             eraseEquivalentClaimKeys(snapshot.customClaimHolders, *key);
         }
-        if (const auto* running = std::get_if<Cell::RunningApplication>(&conversion.presentation.content)) {
+        if (const auto* running = std::get_if<Cell::RunningApplication>(&conversion.presentation.content.value())) {
             snapshot.applicationItemHolders.insert_or_assign(conversion.resolvedItem.item.id,
                                                              RunningApplicationLifetime::of(running->application));
         }
@@ -401,7 +402,7 @@ bool PaletteModel::isPlacementCandidate(const Cell& cell) const {
 }
 
 bool PaletteModel::isUnbackedRunningApplicationCell(const Cell& cell, const RunningApplicationIdentity& identity) {
-    const auto* running = std::get_if<Cell::RunningApplication>(&cell.content);
+    const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value());
     return running && !running->backingItem && running->application.id == identity;
 }
 
@@ -652,13 +653,13 @@ PaletteModel::Cells PaletteModel::applicationItemsWithPendingCustomization() con
     };
     Cells pending;
     for (const Cell& cell : displayedPresentationItems()) {
-        if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content)) {
+        if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value())) {
             const auto& override = running->backingItem ? running->backingItem->applicationCustomizationOverride
                                                         : running->application.applicationCustomizationOverride;
             if (isPending(override)) {
                 pending.push_back(cell);
             }
-        } else if (const auto* file = std::get_if<Cell::File>(&cell.content);
+        } else if (const auto* file = std::get_if<Cell::File>(&cell.content.value());
                    file && file->resolved.item.kind == PaletteItemKind::app &&
                    isPending(file->resolved.applicationCustomizationOverride)) {
             pending.push_back(cell);
@@ -832,7 +833,7 @@ bool PaletteModel::convertApplicationItemToRunningApplication(const Uuid& itemID
                                                               std::optional<std::int64_t> fixedPosition,
                                                               ItemStoreAccess& itemStore) {
     const Cell* cell = cellShowingItem(contentLayout_.items, itemID);
-    const auto* running = cell ? std::get_if<Cell::RunningApplication>(&cell->content) : nullptr;
+    const auto* running = cell ? std::get_if<Cell::RunningApplication>(&cell->content.value()) : nullptr;
     const auto key = running && !hasUnsettledIdentity(*cell) ? cell->effectiveApplicationClaimKey() : std::nullopt;
     auto candidate = key ? configurationConvertingApplicationItem(itemID, fixedPosition) : std::nullopt;
     if (!candidate) {
@@ -888,7 +889,7 @@ bool PaletteModel::moveDivider(const Uuid& dividerID, std::int64_t insertionInde
     suppressItemTransitions(newItems);
     suppressesNextPresentationAnimation_ = true;
     for (const DividerApplicationConversion& conversion : placement->applicationConversions) {
-        if (const auto* running = std::get_if<Cell::RunningApplication>(&conversion.presentation.content)) {
+        if (const auto* running = std::get_if<Cell::RunningApplication>(&conversion.presentation.content.value())) {
             ownership_->assignApplicationToItem(running->application, conversion.resolvedItem.item.id);
         }
     }

@@ -26,7 +26,7 @@ bool isUnnamed(const Cell& cell) {
     if (cell.isDivider()) {
         return true;
     }
-    const auto* spacer = std::get_if<Cell::Spacer>(&cell.content);
+    const auto* spacer = std::get_if<Cell::Spacer>(&cell.content.value());
     return spacer && spacerKind(spacer->item.kind);
 }
 

@@ -198,7 +198,7 @@ void PositionPreview::captureRunningApplicationPositionPreviewSource(const Conte
         return;
     }
     std::optional<RunningApplicationLifetime> lifetime;
-    if (const auto* running = std::get_if<Cell::RunningApplication>(&cell->content)) {
+    if (const auto* running = std::get_if<Cell::RunningApplication>(&cell->content.value())) {
         lifetime = RunningApplicationLifetime::of(running->application);
     }
     runningApplicationPositionPreviewSource_ = RunningApplicationPositionPreviewSource{
@@ -486,7 +486,7 @@ PositionPreview::applicationPositionPreviewCalculation(Context& model) {
             !Identifier::claimKeysAreEquivalent(*intent.bundleIdentifier, source->claimKey)) {
             return std::nullopt;
         }
-        const auto* running = std::get_if<Cell::RunningApplication>(&dragged->content);
+        const auto* running = std::get_if<Cell::RunningApplication>(&dragged->content.value());
         const bool sameClaim = source->wasFixedClaim && dragged->applicationClaimKey;
         const bool sameLaunch = source->lifetime && running && source->lifetime->matches(running->application);
         if (!sameClaim && !sameLaunch) {

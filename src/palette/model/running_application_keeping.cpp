@@ -14,7 +14,7 @@ using Cell = PalettePresentationItem;
 using Identifier = ApplicationGroupingIdentifier;
 
 bool showsUnbacked(const Cell& cell, const RunningApplicationIdentity& identity) {
-    const auto* running = std::get_if<Cell::RunningApplication>(&cell.content);
+    const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value());
     return running && !running->backingItem && running->application.id == identity;
 }
 

@@ -24,10 +24,10 @@ struct KnownItems {
     void learnFromCell(const Cell& cell) {
         const ResolvedItem* resolved = nullptr;
         std::optional<std::string> bundleIdentifier;
-        if (const auto* file = std::get_if<Cell::File>(&cell.content)) {
+        if (const auto* file = std::get_if<Cell::File>(&cell.content.value())) {
             resolved = &file->resolved;
             bundleIdentifier = resolved->applicationBundleIdentifier;
-        } else if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content)) {
+        } else if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value())) {
             if (running->backingItem) {
                 resolved = &*running->backingItem;
                 bundleIdentifier = resolved->applicationBundleIdentifier ? resolved->applicationBundleIdentifier
@@ -89,14 +89,14 @@ struct Exclusions {
         const auto item = cell.paletteItem();
         const auto claimKey = cell.effectiveApplicationClaimKey();
         return (item && removedItemIDs.contains(item->id)) ||
-               (std::holds_alternative<Cell::SavedApplication>(cell.content) && claimKey &&
+               (std::holds_alternative<Cell::SavedApplication>(cell.content.value()) && claimKey &&
                 claimKeys.contains(ApplicationGroupingIdentifier::normalizedClaimKey(*claimKey))) ||
                excludesApplicationCell(cell);
     }
 };
 
 // The cells that stay, with what the old placement knew about editing and positions.
-PaletteContentPlacement keptPlacement(const std::vector<Cell>& cells, const std::optional<PaletteContentPlacement>& old,
+PaletteContentPlacement keptPlacement(const std::vector<Cell>& cells, const PaletteContentPlacement* old,
                                       const Exclusions& exclusions) {
     PaletteContentPlacement kept;
     std::ranges::copy_if(cells, std::back_inserter(kept.items),
@@ -108,6 +108,21 @@ PaletteContentPlacement keptPlacement(const std::vector<Cell>& cells, const std:
         kept.movedItemID = old->movedItemID;
     }
     return kept;
+}
+
+// The file cells of the resolved items that can tell a custom application's saved descriptor: an
+// application item's cell has a custom identity exactly when its resolution carries a custom
+// identifier; no other file cell has one. Only those are made, so that a palette of many pinned
+// items is not copied on every reconciliation.
+std::vector<Cell> customApplicationFileCells(const std::vector<ResolvedItem>& items) {
+    std::vector<Cell> cells;
+    for (const ResolvedItem& resolved : items) {
+        if (resolved.item.kind == PaletteItemKind::app &&
+            resolved.applicationCustomizationOverride.nonEmptyCustomIdentifier()) {
+            cells.push_back(Cell{Cell::File{resolved}, CellID::paletteItem(resolved.item.id)});
+        }
+    }
+    return cells;
 }
 
 // The palette's own cells as editing shows them without running applications, for a palette that
@@ -160,19 +175,21 @@ ApplicationExclusionFilter::ApplicationExclusionFilter(const Observed<GlobalSett
 
 PaletteConfiguration
 ApplicationExclusionFilter::applyApplicationExclusions(PaletteConfiguration palette,
-                                                       const std::optional<PaletteContentPlacement>& contentPlacement,
+                                                       const PaletteContentPlacement* contentPlacement,
                                                        const std::vector<ResolvedItem>& items) {
-    std::optional<PaletteContentPlacement> placement = contentPlacement;
+    // The placement is read where it is; only the provider's is held here.
+    std::optional<PaletteContentPlacement> provided;
+    const PaletteContentPlacement* placement = contentPlacement;
     if (!placement && paletteContentPlacement_) {
-        placement = paletteContentPlacement_(palette);
+        provided = paletteContentPlacement_(palette);
+        placement = provided ? &*provided : nullptr;
     }
     PaletteConfiguration working = std::move(palette);
     evidence_.recordInto(working);
-    std::vector<Cell> cells = placement ? placement->items : std::vector<Cell>{};
-    for (const ResolvedItem& resolved : items) {
-        cells.push_back(Cell{Cell::File{resolved}, CellID::paletteItem(resolved.item.id)});
+    if (placement) {
+        working.recordSavedApplications(placement->items);
     }
-    working.recordSavedApplications(cells);
+    working.recordSavedApplications(customApplicationFileCells(items));
 
     Exclusions exclusions;
     exclusions.identifiers =
@@ -183,8 +200,10 @@ ApplicationExclusionFilter::applyApplicationExclusions(PaletteConfiguration pale
     }
 
     KnownItems known;
-    for (const Cell& cell : placement ? placement->items : std::vector<Cell>{}) {
-        known.learnFromCell(cell);
+    if (placement) {
+        for (const Cell& cell : placement->items) {
+            known.learnFromCell(cell);
+        }
     }
     for (const ResolvedItem& resolved : items) {
         known.learnFromResolvedItem(resolved);
@@ -207,8 +226,14 @@ ApplicationExclusionFilter::applyApplicationExclusions(PaletteConfiguration pale
     if (!showsExcludedCell && result == working) {
         return working;
     }
-    keptPlacement(placement ? placement->items : layoutCells(working, known), placement, exclusions)
-        .applyToConfiguration(result);
+    const auto keep = [&](const std::vector<Cell>& cells) {
+        keptPlacement(cells, placement, exclusions).applyToConfiguration(result);
+    };
+    if (placement) {
+        keep(placement->items);
+    } else {
+        keep(layoutCells(working, known));
+    }
     pruneClaimData(result);
     return result;
 }

@@ -41,7 +41,14 @@ public:
 
     PaletteConfiguration applyApplicationExclusions(PaletteConfiguration palette,
                                                     const std::optional<PaletteContentPlacement>& contentPlacement = {},
-                                                    const std::vector<ResolvedItem>& items = {});
+                                                    const std::vector<ResolvedItem>& items = {}) {
+        return applyApplicationExclusions(std::move(palette), contentPlacement ? &*contentPlacement : nullptr, items);
+    }
+    // The same with a placement the caller keeps (null for none); nothing of it is copied, so a
+    // palette model can reconcile on every configuration change.
+    PaletteConfiguration applyApplicationExclusions(PaletteConfiguration palette,
+                                                    const PaletteContentPlacement* contentPlacement,
+                                                    const std::vector<ResolvedItem>& items);
     // The bundle identifier by which a pinned item is matched against exclusions: the known one
     // (remembered for the item's path and bookmark), the item's own bundle-identifier identity,
     // else what the resolver finds. A found identity is asked for once per path and bookmark; when

@@ -83,7 +83,7 @@ TEST_F(VolumeItemActionTest, AvailabilityFollowsTheResolution) {
 }
 
 TEST_F(VolumeItemActionTest, RunningApplicationCellsActThroughTheirBackingItem) {
-    const auto file = std::get<PalettePresentationItem::File>(cell(Status::resolved).content);
+    const auto file = std::get<PalettePresentationItem::File>(cell(Status::resolved).content.value());
     const PalettePresentationItem backed{PalettePresentationItem::RunningApplication{{}, file.resolved}};
     const PalettePresentationItem bare{PalettePresentationItem::RunningApplication{{}, std::nullopt}};
     EXPECT_TRUE(VolumeItemAction(Command::eject).isAvailable(backed));

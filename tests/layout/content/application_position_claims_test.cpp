@@ -95,7 +95,7 @@ TEST(PinnedApplicationClaimKey, OnlySettledPinnedApplicationsHoldAClaim) {
     const Cell custom =
         fileCell(resolvedItem(app, "com.example.mail", ApplicationCustomizationOverride::resolved("Mine")));
     Cell running = runningCell(runningApplication("com.example.mail", 10, 1, "Mail"));
-    std::get<Cell::RunningApplication>(running.content).backingItem =
+    std::get<Cell::RunningApplication>(running.content.edit()).backingItem =
         resolvedItem(app, "com.example.mail", ApplicationCustomizationOverride::fallback());
 
     EXPECT_EQ(pinnedApplicationClaimKey(settled), "com.example.mail");

@@ -142,20 +142,20 @@ TEST(PaletteContentPlacementPlacedItems, ProvisionalCellsFollowTheirKindAndBorro
     const auto displayName = [](const Url& url) { return "Shown " + url.lastPathComponent(); };
 
     const Cell folder = placement.provisionalCell(pinnedItem(2, PaletteItemKind::folder, "Docs"), displayName);
-    const auto& folderItem = std::get<Cell::File>(folder.content).resolved;
+    const auto& folderItem = std::get<Cell::File>(folder.content.value()).resolved;
     EXPECT_EQ(folderItem.displayName, "Shown Docs");
     EXPECT_EQ(folderItem.applicationCustomizationOverride, ApplicationCustomizationOverride::pending());
 
     const Cell application = placement.provisionalCell(pinnedItem(3, PaletteItemKind::app, "Mail"));
-    const auto& applicationItem = std::get<Cell::File>(application.content).resolved;
+    const auto& applicationItem = std::get<Cell::File>(application.content.value()).resolved;
     EXPECT_EQ(applicationItem.displayName, "Mail.app");
     EXPECT_EQ(applicationItem.applicationBundleIdentifier, "com.example.mail");
     EXPECT_EQ(applicationItem.applicationCustomizationOverride, ApplicationCustomizationOverride::resolved("Custom"));
 
     EXPECT_TRUE(std::holds_alternative<Cell::Divider>(
-        placement.provisionalCell(pinnedItem(4, PaletteItemKind::divider)).content));
-    EXPECT_TRUE(
-        std::holds_alternative<Cell::Trash>(placement.provisionalCell(pinnedItem(5, PaletteItemKind::trash)).content));
+        placement.provisionalCell(pinnedItem(4, PaletteItemKind::divider)).content.value()));
+    EXPECT_TRUE(std::holds_alternative<Cell::Trash>(
+        placement.provisionalCell(pinnedItem(5, PaletteItemKind::trash)).content.value()));
 }
 
 TEST(PaletteContentPlacementWriteBack, ItemsTakeTheCellOrderInTheirSlotsAndTheirPlaceFromTheirSide) {

@@ -104,7 +104,7 @@ TEST_F(RunningApplicationSection, AClaimShowsItsHolderElseASavedApplicationFromT
         sources.isEditing = true;
         const std::vector<Cell> cells = section();
         ASSERT_FALSE(cells.empty()) << testCase.name;
-        const auto* saved = std::get_if<Cell::SavedApplication>(&cells.front().content);
+        const auto* saved = std::get_if<Cell::SavedApplication>(&cells.front().content.value());
         ASSERT_TRUE(saved) << testCase.name;
         EXPECT_EQ(saved->descriptor, testCase.expected) << testCase.name;
         EXPECT_EQ(cells.front().id, CellID::applicationBundle("com.example.tool")) << testCase.name;
@@ -117,7 +117,7 @@ TEST_F(RunningApplicationSection, AClaimShowsItsHolderElseASavedApplicationFromT
     holders.emplace("com.example.tool", RunningApplicationLifetime::of(other));
     const std::vector<Cell> held = section();
     ASSERT_EQ(held.size(), 1u);
-    EXPECT_EQ(std::get<Cell::RunningApplication>(held.front().content).application, other);
+    EXPECT_EQ(std::get<Cell::RunningApplication>(held.front().content.value()).application, other);
     EXPECT_EQ(held.front().id, CellID::applicationBundle("com.example.tool"));
 }
 

@@ -131,7 +131,7 @@ TEST(SavedApplicationRecording, CustomApplicationsWithFixedPositionsAreRemembere
     palette.recordSavedApplications({cell});
     EXPECT_TRUE(palette.runningApplicationClaimMetadata.empty());
 
-    auto& runningCell = std::get<PalettePresentationItem::RunningApplication>(cell.content);
+    auto& runningCell = std::get<PalettePresentationItem::RunningApplication>(cell.content.edit());
     runningCell.backingItem->applicationCustomizationOverride = Override::resolved("Tool ID");
     palette.recordSavedApplications({cell});
     const auto saved = palette.savedApplicationDescriptor(key);

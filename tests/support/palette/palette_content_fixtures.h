@@ -108,28 +108,29 @@ inline Cell handoffCell(const std::string& name = "Notes") {
 }
 
 inline std::string cellName(const Cell& cell) {
-    if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content); running && !running->backingItem) {
+    if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value());
+        running && !running->backingItem) {
         return "run:" + running->application.localizedName;
     }
-    if (const auto* saved = std::get_if<Cell::SavedApplication>(&cell.content)) {
+    if (const auto* saved = std::get_if<Cell::SavedApplication>(&cell.content.value())) {
         return "saved:" + saved->descriptor.bundleIdentifier;
     }
     if (cell.isHandoff()) {
         return "handoff";
     }
-    if (const auto* window = std::get_if<Cell::MinimizedWindow>(&cell.content)) {
+    if (const auto* window = std::get_if<Cell::MinimizedWindow>(&cell.content.value())) {
         return "window:" + window->descriptor.title;
     }
-    if (std::holds_alternative<Cell::Divider>(cell.content)) {
+    if (std::holds_alternative<Cell::Divider>(cell.content.value())) {
         return "|";
     }
-    if (std::holds_alternative<Cell::Spacer>(cell.content)) {
+    if (std::holds_alternative<Cell::Spacer>(cell.content.value())) {
         return "_";
     }
-    if (std::holds_alternative<Cell::Trash>(cell.content)) {
+    if (std::holds_alternative<Cell::Trash>(cell.content.value())) {
         return "Trash";
     }
-    if (std::holds_alternative<Cell::Shortcut>(cell.content)) {
+    if (std::holds_alternative<Cell::Shortcut>(cell.content.value())) {
         return "Shortcut";
     }
     return Url::fileURL(cell.pinnedItem()->path).deletingPathExtension().lastPathComponent();
