@@ -9,6 +9,7 @@
 #include "foundation/logging/loggers.h"
 #include "foundation/observation/observation_tracking.h"
 #include "foundation/observation/observe.h"
+#include "items/customization/identity/application_customization_identity_service.h"
 #include "model/palettes/unique_palette_name.h"
 #include "running/monitor/running_application_monitor.h"
 #include "running/windows/running_application_window_monitor.h"
@@ -26,6 +27,24 @@ template <typename T, typename Inert> T* orInert(T* given, Inert& inert) {
 
 std::shared_ptr<ZelmarModel> ZelmarModel::create(ZelmarModelEnvironment environment) {
     auto model = std::make_shared<ZelmarModel>(Private{}, std::move(environment));
+    const std::weak_ptr<ZelmarModel> weak = model;
+    ItemRefresh::Context context;
+    context.paletteModels = [weak] { return weak.lock() ? weak.lock()->paletteModels() : PaletteModels{}; };
+    context.resultHandler = [weak](const Uuid& paletteID, bool isFinal) -> ItemRefresh::Handler {
+        const auto self = weak.lock();
+        return self ? self->resolutionHandler(paletteID, true, isFinal) : ItemRefresh::Handler([](auto) {});
+    };
+    context.onItemIconSourcesChanged = [weak](const std::set<std::string>& paths) {
+        if (const auto self = weak.lock(); self && self->onItemIconSourcesChanged) {
+            self->onItemIconSourcesChanged(paths);
+        }
+    };
+    context.invalidateApplicationIdentities = [weak] {
+        if (const auto self = weak.lock()) {
+            self->invalidateApplicationIdentities();
+        }
+    };
+    model->refresh_ = std::make_shared<ItemRefresh>(model->mainExecutor_, model->itemStore_, std::move(context));
     model->synchronizePaletteModels(false, false);
     model->startObserving();
     return model;
@@ -46,10 +65,12 @@ ZelmarModel::ZelmarModel(Private, ZelmarModelEnvironment environment)
       applicationLaunchFeedback_(environment.applicationLaunchFeedback),
       displayName_(std::move(environment.displayName)), nameLineBreaker_(std::move(environment.nameLineBreaker)),
       supportsFolderIconState_(environment.supportsFolderIconState),
-      creation_(store_, displayDirectory_, [this](const Uuid& paletteID, const Uuid& displayID) {
-          const std::shared_ptr<PaletteModel> model = paletteModel(paletteID, displayID);
-          return model ? std::optional(model->computeMetrics()) : std::nullopt;
-      }) {}
+      creation_(store_, displayDirectory_,
+                [this](const Uuid& paletteID, const Uuid& displayID) {
+                    const std::shared_ptr<PaletteModel> model = paletteModel(paletteID, displayID);
+                    return model ? std::optional(model->computeMetrics()) : std::nullopt;
+                }),
+      itemStore_(std::move(environment.itemStore)) {}
 
 ZelmarModel::~ZelmarModel() {
     if (dockPositionMonitor_ != nullptr) {
@@ -224,6 +245,18 @@ void ZelmarModel::synchronizePaletteModels(bool animated, bool refreshingApplica
     updateGameModeState();
     deliverApplicationsToPalettes(animated, refreshingApplicationIconSources);
     refreshPresentationDecorations();
+}
+
+void ZelmarModel::invalidateApplicationIdentities() {
+    runningApplicationMonitor_.invalidateApplicationCaches();
+    if (applicationCustomizationIdentities_ != nullptr) {
+        std::unordered_set<RunningApplicationIdentity> identities;
+        for (const RunningApplicationDescriptor& application : runningApplicationMonitor_.applications()) {
+            identities.insert(application.id);
+        }
+        applicationCustomizationIdentities_->invalidateIdentities(identities);
+        applicationCustomizationIdentities_->updateRunningApplications(runningApplicationMonitor_.applications());
+    }
 }
 
 void ZelmarModel::applyIconSettings(bool showsTrash) {

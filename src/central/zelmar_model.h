@@ -28,6 +28,7 @@
 
 #include "central/application_delivery.h"
 #include "central/central_monitors.h"
+#include "central/item_refresh.h"
 #include "central/palette_creation.h"
 #include "central/palette_states.h"
 #include "central/resolution_delivery.h"
@@ -72,6 +73,8 @@ struct ZelmarModelEnvironment {
     FolderIconStateConfiguring* folderContentsIconPresentation = nullptr;
     ApplicationCustomizationIdentityService* applicationCustomizationIdentities = nullptr;
     ApplicationLaunchFeedback* applicationLaunchFeedback = nullptr;
+    // Without an item store nothing is resolved again.
+    std::shared_ptr<ItemResolving> itemStore;
     PathDisplayName displayName;
     std::shared_ptr<const NameLineBreaker> nameLineBreaker;
     bool supportsFolderIconState = true;
@@ -139,6 +142,21 @@ public:
     std::function<void(const std::set<std::string>&)> onItemIconSourcesChanged;
     void refreshPresentationDecorations();
 
+    // Items resolved again after outside changes; each returns when its passes have finished.
+    Task<void> reresolvePalette(Uuid paletteID, std::optional<std::set<Uuid>> itemIDs, ItemResolutionTrigger trigger) {
+        return ItemRefresh::reresolvePalette(refresh_, paletteID, std::move(itemIDs), trigger);
+    }
+    Task<void> refreshApplicationCustomizationIdentities(ItemResolutionTrigger trigger) {
+        return ItemRefresh::refreshApplicationCustomizationIdentities(refresh_, trigger);
+    }
+    Task<void> refreshItemsAtPath(std::string path) {
+        return ItemRefresh::refreshItemsAtPath(refresh_, std::move(path));
+    }
+    Task<void> handleVolumeChange(VolumeChange change) {
+        return ItemRefresh::handleVolumeChange(refresh_, std::move(change));
+    }
+    const ItemRefresh& itemRefresh() const { return *refresh_; }
+
     // New palettes; the caller synchronizes afterwards.
     PaletteCreation& paletteCreation() { return creation_; }
     PaletteConfiguration makePaletteFromPreset(std::string_view name, const Uuid& displayRecordID,
@@ -183,6 +201,7 @@ private:
                                                    const std::shared_ptr<IconSizingAccess>& iconSizing);
     void applyIconSettings(bool showsTrash);
     void resumeDeferredFirstLaunch();
+    void invalidateApplicationIdentities();
     ApplicationDeliveryContext deliveryContext();
 
     ZelmarStore& store_;
@@ -216,6 +235,8 @@ private:
     ResolutionDelivery resolution_;
     ApplicationDelivery delivery_;
     PaletteCreation creation_;
+    std::shared_ptr<ItemResolving> itemStore_;
+    std::shared_ptr<ItemRefresh> refresh_;
     Observed<std::optional<PaletteInstanceID>> deferredFirstLaunchPaletteID_;
     ObservationHandle deferredFirstLaunchObservation_;
 
