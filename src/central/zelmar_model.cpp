@@ -59,6 +59,7 @@ ZelmarModel::ZelmarModel(Private, ZelmarModelEnvironment environment)
       gameModeMonitor_(orInert(environment.gameModeMonitor, inactiveGameMode_)),
       dockBadgeMonitor_(orInert(environment.dockBadgeMonitor, inactiveDockBadges_)),
       trashStateMonitor_(orInert(environment.trashStateMonitor, inactiveTrashState_)),
+      displayScopeSelection_(orInert(environment.displayScopeSelection, immediateDisplayScopeSelection_)),
       iconPresentation_(environment.iconPresentation),
       folderContentsIconPresentation_(environment.folderContentsIconPresentation),
       applicationCustomizationIdentities_(environment.applicationCustomizationIdentities),
@@ -338,6 +339,32 @@ ApplicationDeliveryContext ZelmarModel::deliveryContext() {
 
 void ZelmarModel::deliverApplicationsToPalettes(bool animated, bool refreshingApplicationIconSources) {
     delivery_.deliver(deliveryContext(), animated, refreshingApplicationIconSources);
+}
+
+void ZelmarModel::requestRunningApplicationDisplayScope(RunningApplicationDisplayScope scope,
+                                                        const PaletteInstanceID& instance) {
+    const std::shared_ptr<PaletteModel> model = paletteModel(instance.paletteID, instance.displayRecordID);
+    if (!model) {
+        return;
+    }
+    // Permission may arrive much later: by then the palette model may be gone or replaced.
+    const std::weak_ptr<PaletteModel> weakModel = model;
+    auto reader = [weak = weak_from_this(), weakModel, instance]() -> std::optional<RunningApplicationDisplayScope> {
+        const auto self = weak.lock();
+        const auto palette = weakModel.lock();
+        if (!self || !palette || self->paletteModel(instance.paletteID, instance.displayRecordID) != palette) {
+            return std::nullopt;
+        }
+        return palette->configuration().runningApplicationDisplayScope;
+    };
+    auto applier = [weakModel](RunningApplicationDisplayScope newScope) {
+        if (const auto palette = weakModel.lock()) {
+            PaletteConfiguration changed = palette->configuration();
+            changed.runningApplicationDisplayScope = newScope;
+            palette->setConfiguration(std::move(changed));
+        }
+    };
+    displayScopeSelection_->request(scope, model->configuration().id, std::move(reader), std::move(applier));
 }
 
 std::size_t ZelmarModel::setVisibilityOfPalettesNamed(PaletteVisibility visibility,

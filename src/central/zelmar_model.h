@@ -69,6 +69,7 @@ struct ZelmarModelEnvironment {
     GameModeMonitoring* gameModeMonitor = nullptr;
     DockBadgeMonitoring* dockBadgeMonitor = nullptr;
     TrashStateMonitoring* trashStateMonitor = nullptr;
+    DisplayScopeSelection* displayScopeSelection = nullptr;
     ItemIconPresentationConfiguring* iconPresentation = nullptr;
     FolderIconStateConfiguring* folderContentsIconPresentation = nullptr;
     ApplicationCustomizationIdentityService* applicationCustomizationIdentities = nullptr;
@@ -117,6 +118,9 @@ public:
     runningApplicationDisplayScopesByPaletteID() const {
         return delivery_.displayScopes();
     }
+    // A palette editor's request for another display scope of running applications; the next
+    // delivery filters by it.
+    void requestRunningApplicationDisplayScope(RunningApplicationDisplayScope scope, const PaletteInstanceID& instance);
     // Asked to redraw the icons of applications whose icon source changed.
     std::function<void(const std::set<std::string>&)> onApplicationIconSourcesChanged;
 
@@ -215,6 +219,7 @@ private:
     GameModeMonitoring* gameModeMonitor_;
     DockBadgeMonitoring* dockBadgeMonitor_;
     TrashStateMonitoring* trashStateMonitor_;
+    DisplayScopeSelection* displayScopeSelection_;
     ItemIconPresentationConfiguring* iconPresentation_;
     FolderIconStateConfiguring* folderContentsIconPresentation_;
     ApplicationCustomizationIdentityService* applicationCustomizationIdentities_;
@@ -227,6 +232,7 @@ private:
     InactiveGameMode inactiveGameMode_;
     InactiveDockBadges inactiveDockBadges_;
     InactiveTrashState inactiveTrashState_;
+    ImmediateDisplayScopeSelection immediateDisplayScopeSelection_;
 
     Observed<PaletteModels> paletteModels_;
     std::map<Uuid, std::shared_ptr<PaletteOwnershipState>> applicationOwnershipByPalette_;
