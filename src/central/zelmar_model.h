@@ -32,6 +32,7 @@
 #include "central/palette_creation.h"
 #include "central/palette_states.h"
 #include "central/resolution_delivery.h"
+#include "central/shortcut_state.h"
 #include "foundation/async/executors/executor.h"
 #include "foundation/observation/observation_handle.h"
 #include "foundation/observation/observed.h"
@@ -111,6 +112,9 @@ public:
     // Shortcut availability, mirrored into every palette model.
     const std::set<std::string>& unavailableShortcutIDs() const { return unavailableShortcutIDs_.get(); }
     void setUnavailableShortcutIDs(std::set<std::string> shortcutIDs);
+
+    ShortcutState& shortcuts() { return shortcuts_; }
+    const ShortcutState& shortcuts() const { return shortcuts_; }
 
     // Running applications, saved applications and the Handoff item.
     void deliverApplicationsToPalettes(bool animated, bool refreshingApplicationIconSources);
@@ -238,6 +242,7 @@ private:
     std::map<Uuid, std::shared_ptr<PaletteOwnershipState>> applicationOwnershipByPalette_;
     std::map<Uuid, std::shared_ptr<IconSizingAccess>> iconSizingStatesByPalette_;
     Observed<std::set<std::string>> unavailableShortcutIDs_;
+    ShortcutState shortcuts_;
     ResolutionDelivery resolution_;
     ApplicationDelivery delivery_;
     PaletteCreation creation_;
