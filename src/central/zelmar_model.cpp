@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "central/first_launch_palette.h"
 #include "central/palette_visibility.h"
 #include "central/placement_synchronization.h"
 #include "display/display_directory.h"
@@ -10,7 +11,6 @@
 #include "foundation/observation/observation_tracking.h"
 #include "foundation/observation/observe.h"
 #include "items/customization/identity/application_customization_identity_service.h"
-#include "model/palettes/unique_palette_name.h"
 #include "running/monitor/running_application_monitor.h"
 #include "running/windows/running_application_window_monitor.h"
 #include "store/zelmar_store.h"
@@ -508,66 +508,14 @@ void ZelmarModel::reportContextMenuTracking(const Uuid& paletteID, const std::op
 
 std::optional<PaletteConfiguration>
 ZelmarModel::firstLaunchPaletteCandidate(const std::vector<platform::DisplayID>& preferredDisplayNumbers) const {
-    std::vector<DisplayDirectory::AttachedDisplay> eligible;
-    for (const auto& display : displayDirectory_.attachedDisplays()) {
-        if (std::any_of(store_.displayRecords().begin(), store_.displayRecords().end(),
-                        [&](const DisplayRecord& record) { return record.id == display.id(); })) {
-            eligible.push_back(display);
-        }
-    }
-    std::vector<DisplayDirectory::AttachedDisplay> ordered;
-    const auto take = [&](const auto& matches) {
-        const auto found = std::find_if(eligible.begin(), eligible.end(), matches);
-        if (found != eligible.end()) {
-            ordered.push_back(*found);
-            eligible.erase(found);
-        }
-    };
-    for (const platform::DisplayID number : preferredDisplayNumbers) {
-        take([&](const auto& display) { return display.snapshot.directDisplayID == number; });
-    }
-    ordered.insert(ordered.end(), eligible.begin(), eligible.end());
-
-    for (const auto& display : ordered) {
-        const std::vector<PaletteConfiguration> palettes = store_.palettesForDisplay(display.id());
-        const ResolutionKey resolution(display.snapshot.frame.size.width, display.snapshot.frame.size.height,
-                                       display.snapshot.scale);
-        const auto anchor = [&](const PaletteConfiguration& palette) -> std::optional<PaletteAnchor> {
-            if (const auto placement = palette.placements.find(resolution); placement != palette.placements.end()) {
-                return placement->second.anchor;
-            }
-            return palette.relativePlacement ? std::optional(palette.relativePlacement->anchor) : std::nullopt;
-        };
-        for (const PaletteEdge edge : {PaletteEdge::bottom, PaletteEdge::left, PaletteEdge::right, PaletteEdge::top}) {
-            std::vector<PaletteConfiguration> group;
-            std::copy_if(palettes.begin(), palettes.end(), std::back_inserter(group),
-                         [&](const auto& palette) { return palette.edge == edge; });
-            if (group.empty()) {
-                continue;
-            }
-            const auto centred = std::find_if(group.begin(), group.end(), [&](const auto& palette) {
-                return anchor(palette) == PaletteAnchor::center;
-            });
-            return centred != group.end() ? *centred : group.front();
-        }
-    }
-    return std::nullopt;
+    return zelmar::firstLaunchPaletteCandidate(store_, displayDirectory_, preferredDisplayNumbers);
 }
 
 PaletteConfiguration ZelmarModel::makeFirstLaunchPalette(const DisplayDirectory::AttachedDisplay& display,
                                                          PaletteEdge dockEdge) {
     const PalettePreset& preset = PalettePreset::empty();
-    std::set<std::string> names;
-    for (const PaletteConfiguration& palette : store_.palettesForDisplay(display.id())) {
-        names.insert(palette.name);
-    }
-    const std::vector<PreferredPaletteLocation> candidates =
-        dockEdge == PaletteEdge::bottom
-            ? std::vector<PreferredPaletteLocation>{{PaletteEdge::bottom, PaletteAnchor::cornerMin},
-                                                    {PaletteEdge::bottom, PaletteAnchor::cornerMax}}
-            : std::vector<PreferredPaletteLocation>{{PaletteEdge::bottom, PaletteAnchor::center}};
-    return creation_.makePaletteFromPreset(uniquePaletteName(preset.defaultPaletteName, names), display.id(), preset,
-                                           candidates);
+    return creation_.makePaletteFromPreset(firstLaunchPaletteName(store_, display.id(), preset), display.id(), preset,
+                                           firstLaunchPaletteLocations(dockEdge));
 }
 
 void ZelmarModel::beginEditingPalette(PaletteModel& model) {
