@@ -8,7 +8,9 @@
 #include <functional>
 #include <optional>
 
+#include "foundation/uuid.h"
 #include "model/palettes/handoff_activity_descriptor.h"
+#include "model/placement/running_application_behavior.h"
 
 namespace zelmar {
 
@@ -50,6 +52,29 @@ class ItemIconPresentationConfiguring : public FolderIconStateConfiguring {
 public:
     virtual void setChooseLargestAppIconImage(bool choose) = 0;
     virtual void setNeverShowFullTrash(bool never) = 0;
+};
+
+// Applies a palette's running-application display scope: `all` at once, the others once the
+// permission they need is granted. The reader yields the palette's current scope, or nothing when
+// the palette is gone (then nothing is applied); the applier stores the new scope.
+class DisplayScopeSelection {
+public:
+    using Reader = std::function<std::optional<RunningApplicationDisplayScope>()>;
+    using Applier = std::function<void(RunningApplicationDisplayScope)>;
+
+    virtual ~DisplayScopeSelection() = default;
+    virtual void request(RunningApplicationDisplayScope scope, const Uuid& paletteID, Reader currentScope,
+                         Applier apply) = 0;
+};
+
+// Without a permission gate every scope applies at once.
+class ImmediateDisplayScopeSelection final : public DisplayScopeSelection {
+public:
+    void request(RunningApplicationDisplayScope scope, const Uuid&, Reader currentScope, Applier apply) override {
+        if (currentScope()) {
+            apply(scope);
+        }
+    }
 };
 
 class InactiveGameMode final : public GameModeMonitoring {

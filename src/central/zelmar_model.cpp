@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "central/first_launch_palette.h"
 #include "central/palette_visibility.h"
 #include "central/placement_synchronization.h"
 #include "display/display_directory.h"
@@ -9,7 +10,7 @@
 #include "foundation/logging/loggers.h"
 #include "foundation/observation/observation_tracking.h"
 #include "foundation/observation/observe.h"
-#include "model/palettes/unique_palette_name.h"
+#include "items/customization/identity/application_customization_identity_service.h"
 #include "running/monitor/running_application_monitor.h"
 #include "running/windows/running_application_window_monitor.h"
 #include "store/zelmar_store.h"
@@ -26,6 +27,24 @@ template <typename T, typename Inert> T* orInert(T* given, Inert& inert) {
 
 std::shared_ptr<ZelmarModel> ZelmarModel::create(ZelmarModelEnvironment environment) {
     auto model = std::make_shared<ZelmarModel>(Private{}, std::move(environment));
+    const std::weak_ptr<ZelmarModel> weak = model;
+    ItemRefresh::Context context;
+    context.paletteModels = [weak] { return weak.lock() ? weak.lock()->paletteModels() : PaletteModels{}; };
+    context.resultHandler = [weak](const Uuid& paletteID, bool isFinal) -> ItemRefresh::Handler {
+        const auto self = weak.lock();
+        return self ? self->resolutionHandler(paletteID, true, isFinal) : ItemRefresh::Handler([](auto) {});
+    };
+    context.onItemIconSourcesChanged = [weak](const std::set<std::string>& paths) {
+        if (const auto self = weak.lock(); self && self->onItemIconSourcesChanged) {
+            self->onItemIconSourcesChanged(paths);
+        }
+    };
+    context.invalidateApplicationIdentities = [weak] {
+        if (const auto self = weak.lock()) {
+            self->invalidateApplicationIdentities();
+        }
+    };
+    model->refresh_ = std::make_shared<ItemRefresh>(model->mainExecutor_, model->itemStore_, std::move(context));
     model->synchronizePaletteModels(false, false);
     model->startObserving();
     return model;
@@ -40,16 +59,19 @@ ZelmarModel::ZelmarModel(Private, ZelmarModelEnvironment environment)
       gameModeMonitor_(orInert(environment.gameModeMonitor, inactiveGameMode_)),
       dockBadgeMonitor_(orInert(environment.dockBadgeMonitor, inactiveDockBadges_)),
       trashStateMonitor_(orInert(environment.trashStateMonitor, inactiveTrashState_)),
+      displayScopeSelection_(orInert(environment.displayScopeSelection, immediateDisplayScopeSelection_)),
       iconPresentation_(environment.iconPresentation),
       folderContentsIconPresentation_(environment.folderContentsIconPresentation),
       applicationCustomizationIdentities_(environment.applicationCustomizationIdentities),
       applicationLaunchFeedback_(environment.applicationLaunchFeedback),
       displayName_(std::move(environment.displayName)), nameLineBreaker_(std::move(environment.nameLineBreaker)),
       supportsFolderIconState_(environment.supportsFolderIconState),
-      creation_(store_, displayDirectory_, [this](const Uuid& paletteID, const Uuid& displayID) {
-          const std::shared_ptr<PaletteModel> model = paletteModel(paletteID, displayID);
-          return model ? std::optional(model->computeMetrics()) : std::nullopt;
-      }) {}
+      creation_(store_, displayDirectory_,
+                [this](const Uuid& paletteID, const Uuid& displayID) {
+                    const std::shared_ptr<PaletteModel> model = paletteModel(paletteID, displayID);
+                    return model ? std::optional(model->computeMetrics()) : std::nullopt;
+                }),
+      itemStore_(std::move(environment.itemStore)) {}
 
 ZelmarModel::~ZelmarModel() {
     if (dockPositionMonitor_ != nullptr) {
@@ -226,6 +248,18 @@ void ZelmarModel::synchronizePaletteModels(bool animated, bool refreshingApplica
     refreshPresentationDecorations();
 }
 
+void ZelmarModel::invalidateApplicationIdentities() {
+    runningApplicationMonitor_.invalidateApplicationCaches();
+    if (applicationCustomizationIdentities_ != nullptr) {
+        std::unordered_set<RunningApplicationIdentity> identities;
+        for (const RunningApplicationDescriptor& application : runningApplicationMonitor_.applications()) {
+            identities.insert(application.id);
+        }
+        applicationCustomizationIdentities_->invalidateIdentities(identities);
+        applicationCustomizationIdentities_->updateRunningApplications(runningApplicationMonitor_.applications());
+    }
+}
+
 void ZelmarModel::applyIconSettings(bool showsTrash) {
     const GlobalSettings& global = store_.global();
     const bool neverShowFullFolder = supportsFolderIconState_ && global.neverShowFullFolder;
@@ -305,6 +339,32 @@ ApplicationDeliveryContext ZelmarModel::deliveryContext() {
 
 void ZelmarModel::deliverApplicationsToPalettes(bool animated, bool refreshingApplicationIconSources) {
     delivery_.deliver(deliveryContext(), animated, refreshingApplicationIconSources);
+}
+
+void ZelmarModel::requestRunningApplicationDisplayScope(RunningApplicationDisplayScope scope,
+                                                        const PaletteInstanceID& instance) {
+    const std::shared_ptr<PaletteModel> model = paletteModel(instance.paletteID, instance.displayRecordID);
+    if (!model) {
+        return;
+    }
+    // Permission may arrive much later: by then the palette model may be gone or replaced.
+    const std::weak_ptr<PaletteModel> weakModel = model;
+    auto reader = [weak = weak_from_this(), weakModel, instance]() -> std::optional<RunningApplicationDisplayScope> {
+        const auto self = weak.lock();
+        const auto palette = weakModel.lock();
+        if (!self || !palette || self->paletteModel(instance.paletteID, instance.displayRecordID) != palette) {
+            return std::nullopt;
+        }
+        return palette->configuration().runningApplicationDisplayScope;
+    };
+    auto applier = [weakModel](RunningApplicationDisplayScope newScope) {
+        if (const auto palette = weakModel.lock()) {
+            PaletteConfiguration changed = palette->configuration();
+            changed.runningApplicationDisplayScope = newScope;
+            palette->setConfiguration(std::move(changed));
+        }
+    };
+    displayScopeSelection_->request(scope, model->configuration().id, std::move(reader), std::move(applier));
 }
 
 std::size_t ZelmarModel::setVisibilityOfPalettesNamed(PaletteVisibility visibility,
@@ -448,66 +508,14 @@ void ZelmarModel::reportContextMenuTracking(const Uuid& paletteID, const std::op
 
 std::optional<PaletteConfiguration>
 ZelmarModel::firstLaunchPaletteCandidate(const std::vector<platform::DisplayID>& preferredDisplayNumbers) const {
-    std::vector<DisplayDirectory::AttachedDisplay> eligible;
-    for (const auto& display : displayDirectory_.attachedDisplays()) {
-        if (std::any_of(store_.displayRecords().begin(), store_.displayRecords().end(),
-                        [&](const DisplayRecord& record) { return record.id == display.id(); })) {
-            eligible.push_back(display);
-        }
-    }
-    std::vector<DisplayDirectory::AttachedDisplay> ordered;
-    const auto take = [&](const auto& matches) {
-        const auto found = std::find_if(eligible.begin(), eligible.end(), matches);
-        if (found != eligible.end()) {
-            ordered.push_back(*found);
-            eligible.erase(found);
-        }
-    };
-    for (const platform::DisplayID number : preferredDisplayNumbers) {
-        take([&](const auto& display) { return display.snapshot.directDisplayID == number; });
-    }
-    ordered.insert(ordered.end(), eligible.begin(), eligible.end());
-
-    for (const auto& display : ordered) {
-        const std::vector<PaletteConfiguration> palettes = store_.palettesForDisplay(display.id());
-        const ResolutionKey resolution(display.snapshot.frame.size.width, display.snapshot.frame.size.height,
-                                       display.snapshot.scale);
-        const auto anchor = [&](const PaletteConfiguration& palette) -> std::optional<PaletteAnchor> {
-            if (const auto placement = palette.placements.find(resolution); placement != palette.placements.end()) {
-                return placement->second.anchor;
-            }
-            return palette.relativePlacement ? std::optional(palette.relativePlacement->anchor) : std::nullopt;
-        };
-        for (const PaletteEdge edge : {PaletteEdge::bottom, PaletteEdge::left, PaletteEdge::right, PaletteEdge::top}) {
-            std::vector<PaletteConfiguration> group;
-            std::copy_if(palettes.begin(), palettes.end(), std::back_inserter(group),
-                         [&](const auto& palette) { return palette.edge == edge; });
-            if (group.empty()) {
-                continue;
-            }
-            const auto centred = std::find_if(group.begin(), group.end(), [&](const auto& palette) {
-                return anchor(palette) == PaletteAnchor::center;
-            });
-            return centred != group.end() ? *centred : group.front();
-        }
-    }
-    return std::nullopt;
+    return zelmar::firstLaunchPaletteCandidate(store_, displayDirectory_, preferredDisplayNumbers);
 }
 
 PaletteConfiguration ZelmarModel::makeFirstLaunchPalette(const DisplayDirectory::AttachedDisplay& display,
                                                          PaletteEdge dockEdge) {
     const PalettePreset& preset = PalettePreset::empty();
-    std::set<std::string> names;
-    for (const PaletteConfiguration& palette : store_.palettesForDisplay(display.id())) {
-        names.insert(palette.name);
-    }
-    const std::vector<PreferredPaletteLocation> candidates =
-        dockEdge == PaletteEdge::bottom
-            ? std::vector<PreferredPaletteLocation>{{PaletteEdge::bottom, PaletteAnchor::cornerMin},
-                                                    {PaletteEdge::bottom, PaletteAnchor::cornerMax}}
-            : std::vector<PreferredPaletteLocation>{{PaletteEdge::bottom, PaletteAnchor::center}};
-    return creation_.makePaletteFromPreset(uniquePaletteName(preset.defaultPaletteName, names), display.id(), preset,
-                                           candidates);
+    return creation_.makePaletteFromPreset(firstLaunchPaletteName(store_, display.id(), preset), display.id(), preset,
+                                           firstLaunchPaletteLocations(dockEdge));
 }
 
 void ZelmarModel::beginEditingPalette(PaletteModel& model) {

@@ -28,9 +28,11 @@
 
 #include "central/application_delivery.h"
 #include "central/central_monitors.h"
+#include "central/item_refresh.h"
 #include "central/palette_creation.h"
 #include "central/palette_states.h"
 #include "central/resolution_delivery.h"
+#include "central/shortcut_state.h"
 #include "foundation/async/executors/executor.h"
 #include "foundation/observation/observation_handle.h"
 #include "foundation/observation/observed.h"
@@ -68,10 +70,13 @@ struct ZelmarModelEnvironment {
     GameModeMonitoring* gameModeMonitor = nullptr;
     DockBadgeMonitoring* dockBadgeMonitor = nullptr;
     TrashStateMonitoring* trashStateMonitor = nullptr;
+    DisplayScopeSelection* displayScopeSelection = nullptr;
     ItemIconPresentationConfiguring* iconPresentation = nullptr;
     FolderIconStateConfiguring* folderContentsIconPresentation = nullptr;
     ApplicationCustomizationIdentityService* applicationCustomizationIdentities = nullptr;
     ApplicationLaunchFeedback* applicationLaunchFeedback = nullptr;
+    // Without an item store nothing is resolved again.
+    std::shared_ptr<ItemResolving> itemStore;
     PathDisplayName displayName;
     std::shared_ptr<const NameLineBreaker> nameLineBreaker;
     bool supportsFolderIconState = true;
@@ -108,12 +113,18 @@ public:
     const std::set<std::string>& unavailableShortcutIDs() const { return unavailableShortcutIDs_.get(); }
     void setUnavailableShortcutIDs(std::set<std::string> shortcutIDs);
 
+    ShortcutState& shortcuts() { return shortcuts_; }
+    const ShortcutState& shortcuts() const { return shortcuts_; }
+
     // Running applications, saved applications and the Handoff item.
     void deliverApplicationsToPalettes(bool animated, bool refreshingApplicationIconSources);
     const std::optional<std::map<PaletteInstanceID, RunningApplicationDisplayScope>>&
     runningApplicationDisplayScopesByPaletteID() const {
         return delivery_.displayScopes();
     }
+    // A palette editor's request for another display scope of running applications; the next
+    // delivery filters by it.
+    void requestRunningApplicationDisplayScope(RunningApplicationDisplayScope scope, const PaletteInstanceID& instance);
     // Asked to redraw the icons of applications whose icon source changed.
     std::function<void(const std::set<std::string>&)> onApplicationIconSourcesChanged;
 
@@ -138,6 +149,21 @@ public:
     // Receives file paths whose icons are stale.
     std::function<void(const std::set<std::string>&)> onItemIconSourcesChanged;
     void refreshPresentationDecorations();
+
+    // Items resolved again after outside changes; each returns when its passes have finished.
+    Task<void> reresolvePalette(Uuid paletteID, std::optional<std::set<Uuid>> itemIDs, ItemResolutionTrigger trigger) {
+        return ItemRefresh::reresolvePalette(refresh_, paletteID, std::move(itemIDs), trigger);
+    }
+    Task<void> refreshApplicationCustomizationIdentities(ItemResolutionTrigger trigger) {
+        return ItemRefresh::refreshApplicationCustomizationIdentities(refresh_, trigger);
+    }
+    Task<void> refreshItemsAtPath(std::string path) {
+        return ItemRefresh::refreshItemsAtPath(refresh_, std::move(path));
+    }
+    Task<void> handleVolumeChange(VolumeChange change) {
+        return ItemRefresh::handleVolumeChange(refresh_, std::move(change));
+    }
+    const ItemRefresh& itemRefresh() const { return *refresh_; }
 
     // New palettes; the caller synchronizes afterwards.
     PaletteCreation& paletteCreation() { return creation_; }
@@ -183,6 +209,7 @@ private:
                                                    const std::shared_ptr<IconSizingAccess>& iconSizing);
     void applyIconSettings(bool showsTrash);
     void resumeDeferredFirstLaunch();
+    void invalidateApplicationIdentities();
     ApplicationDeliveryContext deliveryContext();
 
     ZelmarStore& store_;
@@ -196,6 +223,7 @@ private:
     GameModeMonitoring* gameModeMonitor_;
     DockBadgeMonitoring* dockBadgeMonitor_;
     TrashStateMonitoring* trashStateMonitor_;
+    DisplayScopeSelection* displayScopeSelection_;
     ItemIconPresentationConfiguring* iconPresentation_;
     FolderIconStateConfiguring* folderContentsIconPresentation_;
     ApplicationCustomizationIdentityService* applicationCustomizationIdentities_;
@@ -208,14 +236,18 @@ private:
     InactiveGameMode inactiveGameMode_;
     InactiveDockBadges inactiveDockBadges_;
     InactiveTrashState inactiveTrashState_;
+    ImmediateDisplayScopeSelection immediateDisplayScopeSelection_;
 
     Observed<PaletteModels> paletteModels_;
     std::map<Uuid, std::shared_ptr<PaletteOwnershipState>> applicationOwnershipByPalette_;
     std::map<Uuid, std::shared_ptr<IconSizingAccess>> iconSizingStatesByPalette_;
     Observed<std::set<std::string>> unavailableShortcutIDs_;
+    ShortcutState shortcuts_;
     ResolutionDelivery resolution_;
     ApplicationDelivery delivery_;
     PaletteCreation creation_;
+    std::shared_ptr<ItemResolving> itemStore_;
+    std::shared_ptr<ItemRefresh> refresh_;
     Observed<std::optional<PaletteInstanceID>> deferredFirstLaunchPaletteID_;
     ObservationHandle deferredFirstLaunchObservation_;
 

@@ -184,6 +184,34 @@ TEST_F(ZelmarModelTest, AScopeChangeOfAnExistingPaletteRefreshesTheWindowsAtOnce
     EXPECT_EQ(windowMonitor.refreshRequests, 1);
 }
 
+TEST_F(ZelmarModelTest, AScopeRequestAppliesOnlyToThePaletteModelItWasMadeFor) {
+    struct HeldSelection final : DisplayScopeSelection {
+        void request(RunningApplicationDisplayScope scope, const Uuid&, Reader reader, Applier applier) override {
+            held.emplace_back(scope, std::move(reader), std::move(applier));
+        }
+        std::vector<std::tuple<RunningApplicationDisplayScope, Reader, Applier>> held;
+    } selection;
+    PaletteConfiguration apps = palette(1, "Apps", builtInID);
+    apps.includesRunningApplications = true;
+    storePalettes({apps});
+    ZelmarModelEnvironment environment(*store, *directory, *monitor, executor, std::make_shared<FreshPaletteStates>());
+    environment.displayScopeSelection = &selection;
+    model = ZelmarModel::create(std::move(environment));
+    model->requestRunningApplicationDisplayScope(RunningApplicationDisplayScope::onThisDisplay,
+                                                 {uuidNumber(1), studioID});
+    EXPECT_TRUE(selection.held.empty()) << "no model on that display";
+    model->requestRunningApplicationDisplayScope(RunningApplicationDisplayScope::onThisDisplay,
+                                                 {uuidNumber(1), builtInID});
+    ASSERT_EQ(selection.held.size(), 1u);
+    auto& [scope, reader, applier] = selection.held.front();
+    EXPECT_EQ(reader(), RunningApplicationDisplayScope::all);
+    applier(scope);
+    EXPECT_EQ(model->paletteModel(uuidNumber(1))->configuration().runningApplicationDisplayScope,
+              RunningApplicationDisplayScope::onThisDisplay);
+    storePalettes({});
+    EXPECT_EQ(reader(), std::nullopt) << "the palette model is gone";
+}
+
 TEST_F(ZelmarModelTest, WithoutPalettesNothingIsMonitored) {
     makeModel();
     EXPECT_FALSE(monitor->isMonitoring());

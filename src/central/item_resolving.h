@@ -1,0 +1,58 @@
+#pragma once
+
+// ItemResolving: what the central model asks of the item store when items must be resolved again.
+// The item store satisfies it; the central model reaches it only through this interface.
+//
+// - `resolveItems` runs one pass for a palette (all of its items, or the given ones), reusing the
+//   given resolutions where nothing changed; results arrive through `onProgress` and
+//   `onCompletion` on the main thread before the task ends. Cancelling the awaiting task cancels
+//   the pass.
+// - `affectedItemIDs` names the items of a palette that volume changes affect.
+// Main thread only.
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "foundation/async/task.h"
+#include "foundation/uuid.h"
+#include "items/volumes/volume_change.h"
+#include "model/items/resolved_item.h"
+
+namespace zelmar {
+
+// Why a pass runs; the item store logs it with the pass.
+enum class ItemResolutionTrigger {
+    requested,
+    initial,
+    configuration,
+    directoryChange,
+    volumeChange,
+    userAction,
+    primaryAction,
+    dropTargetMount,
+    contextMenuAction,
+    authorization
+};
+
+struct ItemResolutionRequest {
+    Uuid paletteID;
+    std::optional<std::set<Uuid>> itemIDs;
+    std::vector<ResolvedItem> reusableItems;
+    bool forcesRefresh = true;
+    ItemResolutionTrigger trigger = ItemResolutionTrigger::requested;
+    std::function<void(std::vector<ResolvedItem>)> onProgress;
+    std::function<void(std::vector<ResolvedItem>)> onCompletion;
+};
+
+class ItemResolving {
+public:
+    virtual ~ItemResolving() = default;
+
+    virtual Task<std::vector<ResolvedItem>> resolveItems(ItemResolutionRequest request) = 0;
+    virtual std::set<Uuid> affectedItemIDs(const std::vector<VolumeChange>& changes, const Uuid& paletteID,
+                                           const std::vector<ResolvedItem>& resolvedItems) = 0;
+};
+
+} // namespace zelmar
