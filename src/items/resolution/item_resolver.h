@@ -111,7 +111,7 @@ struct ItemResolver {
     ItemResolution resolveWithInitialEvidence(const PaletteItem& item,
                                               const ItemResolutionDiagnostics::Context& context) const;
 
-    // The roads; each one is told in its own file.
+    // The roads, called from `resolve` and from one another.
     ItemResolution resolveStoredItem(const PaletteItem& item, ResolutionTrace& trace) const;
     ItemResolution resolveWithTemplateImportFallbacks(const PaletteItem& stored, ResolutionTrace& trace) const;
     std::optional<ItemResolution> mapImportedItem(const PaletteItem& item, ResolutionTrace& trace) const;
