@@ -219,6 +219,8 @@ void AppComposition::composeItemStore(const platform::Host& host, MainExecutor& 
     dependencies.kindProbe = FileKindProbe::resourceValueKind(host.fileMetadata);
     dependencies.applicationIdentifierProbe = probe;
     itemStore_ = std::make_unique<ItemStore>(std::move(dependencies));
+}
+
 void AppComposition::composeCentralModel(MainExecutor& mainExecutor) {
     zelmarModel_ = ZelmarModel::create(ZelmarModelEnvironment(*store_, *displayDirectory_, *runningApplicationMonitor_,
                                                               mainExecutor, std::make_shared<FreshPaletteStates>()));
