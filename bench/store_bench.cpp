@@ -187,9 +187,7 @@ void StoreWriteOneChangedDomain(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["writer_ms"] = benchmark::Counter(writerMilliseconds, benchmark::Counter::kAvgIterations);
-    state.PauseTiming();
     fixture.close(std::move(store));
-    state.ResumeTiming();
 }
 BENCHMARK(StoreWriteOneChangedDomain)->Unit(benchmark::kMillisecond);
 
@@ -204,9 +202,7 @@ void StoreFlushOneChangedDomain(benchmark::State& state) {
         store->markDirty({ZelmarStore::Domain::palettes});
         store->flushPendingWrites();
     }
-    state.PauseTiming();
     fixture.close(std::move(store));
-    state.ResumeTiming();
 }
 BENCHMARK(StoreFlushOneChangedDomain)->Unit(benchmark::kMillisecond);
 

@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <csignal>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sys/resource.h>
 
 namespace zelmar::platform::linux_host {
 namespace {
@@ -101,16 +101,21 @@ TEST_F(FilePreferencesWriterTest, AFlushWritesAtOnceAndTheQueuedWriteFindsNothin
 }
 
 TEST_F(FilePreferencesWriterTest, AFailedWriteKeepsTheValueAndTheNextWriteRetriesIt) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root writes into read-only folders";
-    }
     domain->setValue("displays", 1);
     writer.runUntilIdle();
     LogCapture log;
-    ::chmod(folder.path().c_str(), 0555);
-    domain->setValue("palettes", "kept");
-    writer.runUntilIdle();
-    ::chmod(folder.path().c_str(), 0755);
+    {
+        // A full disk while the writer writes: no file may grow at all.
+        rlimit previous{};
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        const rlimit none{0, previous.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+        domain->setValue("palettes", "kept");
+        writer.runUntilIdle();
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, signal);
+    }
 
     const std::vector<std::string> logged = log.messages("storage");
     ASSERT_EQ(logged.size(), 1u);
