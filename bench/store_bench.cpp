@@ -1,11 +1,17 @@
 // Cost of the settings store against the real defaults file: a store of 20 palettes of 200 items,
 // 500 item customizations, 30 palette templates and 20 appearance presets, saved once into the
-// application's binary property-list preference file. "StoreFullLoad" reads and decodes all of it
-// into a new store; "StoreWriteOneChangedDomain" writes the palettes domain after one palette
-// changed (the whole file is rewritten atomically, as every write is). Times are in milliseconds.
+// application's binary property-list preference file (about 6 MB). Times are in milliseconds.
+// - "StoreFullLoad" reads and decodes all of it into a new store (what a start does).
+// - "StoreWriteOneChangedDomain" is the coalesced write after one palette changed, as the program
+//   runs it: its time is what the main thread spends; the file is written by the preferences'
+//   writer queue, and "writer_ms" is how long the writer took after the main thread handed over.
+// - "StoreFlushOneChangedDomain" is the same change flushed: the main thread waits for the file.
+// Releasing a loaded store is left out of every figure.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -14,6 +20,7 @@
 #include "bench/bench_fixtures.h"
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
+#include "foundation/async/executors/serial_queue.h"
 #include "platform/linux/file_preferences.h"
 #include "store/defaults/user_defaults_backend.h"
 #include "store/zelmar_store.h"
@@ -86,23 +93,46 @@ public:
         store->setAppearancePresets(std::move(presets));
         store->markDirty({ZelmarStore::allDomains.begin(), ZelmarStore::allDomains.end()});
         store->flushPendingWrites();
+        // The program's start benchmark (bench/start_bench.py) starts the program on this file.
+        if (const char* copy = std::getenv("ZELMAR_STORE_BENCH_SETTINGS")) {
+            std::filesystem::copy_file(folder_ / (std::string(kDomain) + ".plist"), copy,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
     }
     ~StoreFixture() { std::filesystem::remove_all(folder_); }
 
     // A store loaded from the file through fresh preferences, so nothing is read from memory.
+    // Give the previous store back to `close` first, so that releasing it is not counted.
     std::unique_ptr<ZelmarStore> open() {
-        preferences_ = std::make_unique<platform::linux_host::FilePreferences>(folder_, main_);
+        preferences_ =
+            std::make_unique<platform::linux_host::FilePreferences>(folder_, main_, AtomicWriteOptions{}, &writer_);
+        domain_ = preferences_->domain(kDomain);
         ZelmarStore::Configuration configuration;
-        configuration.backend = std::make_shared<UserDefaultsBackend>(preferences_->domain(kDomain));
+        configuration.backend = std::make_shared<UserDefaultsBackend>(domain_);
         configuration.writeScheduler = ZelmarStore::defaultWriteScheduler(main_, clock_);
         return ZelmarStore::load(std::move(configuration));
     }
+    void close(std::unique_ptr<ZelmarStore> store) {
+        store.reset();
+        domain_.reset();
+        preferences_.reset();
+    }
+
+    // Lets the coalescing delay pass, so the scheduled write runs on the main thread.
+    void runScheduledWrite() {
+        clock_.advance(ZelmarStore::defaultWriteCoalescingDelay);
+        main_.runUntilIdle();
+    }
+    // Waits until the writer has stored what it was handed.
+    void waitForWriter() { static_cast<void>(domain_->synchronize()); }
 
 private:
     std::filesystem::path folder_;
     ManualExecutor main_;
     ManualClock clock_;
+    SerialQueue writer_{"preferences writer"};
     std::unique_ptr<platform::linux_host::FilePreferences> preferences_;
+    std::shared_ptr<platform::PreferenceDomain> domain_;
 };
 
 StoreFixture& fixture() {
@@ -115,24 +145,66 @@ void StoreFullLoad(benchmark::State& state) {
     for (auto _ : state) {
         auto loaded = store.open();
         benchmark::DoNotOptimize(loaded->palettes().size());
+        state.PauseTiming();
+        store.close(std::move(loaded));
+        state.ResumeTiming();
     }
 }
 BENCHMARK(StoreFullLoad)->Unit(benchmark::kMillisecond);
 
+// Renames the first palette, outside the timing.
+void changeOnePalette(ZelmarStore& store, int revision) {
+    std::vector<PaletteConfiguration> palettes = store.palettes();
+    palettes[0].name = "Renamed " + std::to_string(revision);
+    store.setPalettes(std::move(palettes));
+}
+
 void StoreWriteOneChangedDomain(benchmark::State& state) {
-    auto store = fixture().open();
+    StoreFixture& fixture = ::fixture();
+    auto store = fixture.open();
+    int revision = 0;
+    // The first write after a load encodes every record of the domain once; later ones only what
+    // changed. Shown apart, measured before the loop.
+    const auto firstWrite = std::chrono::steady_clock::now();
+    changeOnePalette(*store, ++revision);
+    store->markDirty({ZelmarStore::Domain::palettes});
+    fixture.runScheduledWrite();
+    state.counters["first_write_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - firstWrite).count();
+    fixture.waitForWriter();
+    double writerMilliseconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        changeOnePalette(*store, ++revision);
+        state.ResumeTiming();
+        store->markDirty({ZelmarStore::Domain::palettes});
+        fixture.runScheduledWrite();
+        state.PauseTiming();
+        const auto handedOver = std::chrono::steady_clock::now();
+        fixture.waitForWriter();
+        writerMilliseconds +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - handedOver).count();
+        state.ResumeTiming();
+    }
+    state.counters["writer_ms"] = benchmark::Counter(writerMilliseconds, benchmark::Counter::kAvgIterations);
+    fixture.close(std::move(store));
+}
+BENCHMARK(StoreWriteOneChangedDomain)->Unit(benchmark::kMillisecond);
+
+void StoreFlushOneChangedDomain(benchmark::State& state) {
+    StoreFixture& fixture = ::fixture();
+    auto store = fixture.open();
     int revision = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<PaletteConfiguration> palettes = store->palettes();
-        palettes[0].name = "Renamed " + std::to_string(++revision);
-        store->setPalettes(std::move(palettes));
+        changeOnePalette(*store, ++revision);
         state.ResumeTiming();
         store->markDirty({ZelmarStore::Domain::palettes});
         store->flushPendingWrites();
     }
+    fixture.close(std::move(store));
 }
-BENCHMARK(StoreWriteOneChangedDomain)->Unit(benchmark::kMillisecond);
+BENCHMARK(StoreFlushOneChangedDomain)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -82,6 +82,7 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
     options.mainExecutor = &mainExecutor;
     options.clock = &clock;
     options.preferencesFolder = app->realHost_.preferencesFolder();
+    options.preferencesWriter = &app->preferencesWriter_;
     options.mainBundle = app->realHost_.mainBundle();
     options.environment = processEnvironment();
     options.wallClockStart = std::chrono::system_clock::now();

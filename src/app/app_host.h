@@ -29,6 +29,7 @@
 #include "platform/ui/drag_engine.h"
 
 #include "foundation/async/clocks/clock.h"
+#include "foundation/async/executors/serial_queue.h"
 #include "foundation/observation/signal.h"
 
 #include <filesystem>
@@ -66,6 +67,8 @@ private:
     // Declared before the World: released only once the World is gone.
     std::optional<InstanceLock> worldLock_;
     std::filesystem::path worldRoot_;
+    // Writes this program's preference files off the main thread; outlives the World that uses it.
+    SerialQueue preferencesWriter_{"preferences writer", QualityOfService::utility};
     std::unique_ptr<platform::sim::World> world_;
     std::unique_ptr<platform::qt::QtScreens> screens_;
     // Outlive every panel, the drag image's included.

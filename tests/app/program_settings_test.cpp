@@ -2,14 +2,15 @@
 
 #include "support/program_environment.h"
 
-#include "support/store/amplifying_plist.h"
 #include "support/items/file_replacements.h"
 #include "support/qt/qt_application.h"
+#include "support/store/amplifying_plist.h"
 #include "support/temporary_folder.h"
 
 #include "model/palettes/global_settings.h"
 #include "platform/linux/linux_system_info.h"
 #include "platform/qt/qt_main_executor.h"
+#include "platform/sim/system/world_prefs.h"
 
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/atomic_file.h"
@@ -124,7 +125,12 @@ TEST(ProgramSettings, AStartRepairsDamagedSettingsAndFillsTheDocksDomainWithOneW
 
     test_support::FileReplacements replacements(files.folder);
     std::map<std::string, int> duringStart;
-    runOnce([&](Program&) { duringStart = replacements.take(); });
+    runOnce([&](Program& program) {
+        // The settings file is written by the preferences' writer queue: count once it is done.
+        const std::string domain = platform::linux_host::LinuxSystemInfo().mainBundle().identifierOrDevelopment();
+        static_cast<void>(program.appHost()->world().prefs().store().domain(domain)->synchronize());
+        duringStart = replacements.take();
+    });
     EXPECT_EQ(duringStart[files.settings.filename().string()], 1);
     EXPECT_EQ(duringStart[files.dock.filename().string()], 1);
 }

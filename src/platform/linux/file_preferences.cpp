@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <sys/stat.h>
 #include <vector>
 
@@ -19,8 +19,9 @@ using Changes = std::vector<PreferenceChange>;
 
 struct FilePreferences::DomainState : std::enable_shared_from_this<DomainState> {
     DomainState(std::string domainName, const std::filesystem::path& folder, MainExecutor& main,
-                AtomicWriteOptions options)
-        : name(std::move(domainName)), file(folder, name), mainExecutor(main), writeOptions(std::move(options)) {
+                AtomicWriteOptions options, Executor* writerQueue)
+        : name(std::move(domainName)), file(folder, name), mainExecutor(main), writeOptions(std::move(options)),
+          writer(writerQueue) {
         if (!PreferenceFile::isValidDomainName(name)) {
             invalidName = Error::posix(EINVAL, "Not a valid preference domain name: " + name);
         }
@@ -30,6 +31,11 @@ struct FilePreferences::DomainState : std::enable_shared_from_this<DomainState> 
     Changes reloadLocked() {
         // Every writer replaces the file by rename, so an unchanged identity means nobody wrote it
         // since we last read or stored it, and `values` already holds its contents plus ours.
+        // While this process replaces the file itself, what changes is its own doing; other writers'
+        // changes are merged by the next reload.
+        if (writing) {
+            return {};
+        }
         const std::optional<FileStamp> stamp = stampOf(file.path());
         if (stamp && knownStamp && *stamp == *knownStamp && !readError) {
             return {};
@@ -44,7 +50,7 @@ struct FilePreferences::DomainState : std::enable_shared_from_this<DomainState> 
         } else {
             noteReadErrorLocked(std::move(loaded).error());
         }
-        for (const std::string& key : pendingKeys) {
+        for (const auto& [key, revision] : pendingKeys) {
             if (const PlistValue* value = values.find(key)) {
                 next.set(key, *value);
             } else {
@@ -57,8 +63,11 @@ struct FilePreferences::DomainState : std::enable_shared_from_this<DomainState> 
     }
 
     // Stores the merged values, first moving a damaged file aside; a failure keeps the keys
-    // pending for the next write.
-    void storeLocked() {
+    // pending for the next write. One write runs at a time: a later one waits for it. The file
+    // is written outside the lock, from a snapshot that shares the values' nodes, so readers and
+    // writers of the values never wait for the disk.
+    void storeLocked(std::unique_lock<std::mutex>& lock) {
+        writeEnded.wait(lock, [this] { return !writing; });
         if (pendingKeys.empty()) {
             return;
         }
@@ -68,15 +77,64 @@ struct FilePreferences::DomainState : std::enable_shared_from_this<DomainState> 
                 return;
             }
         }
-        Expected<void, Error> stored = file.store(values, writeOptions);
+        const PlistDictionary snapshot = values;
+        const std::uint64_t snapshotRevision = revision;
+        writing = true;
+        lock.unlock();
+        Expected<void, Error> stored = file.store(snapshot, writeOptions);
+        const std::optional<FileStamp> stamp = stored ? stampOf(file.path()) : std::nullopt;
+        lock.lock();
+        writing = false;
+        writeEnded.notify_all();
         if (stored) {
-            pendingKeys.clear();
+            // Keys changed again while the file was written stay pending for the next write.
+            std::erase_if(pendingKeys, [&](const auto& pending) { return pending.second <= snapshotRevision; });
             writeError.reset();
-            knownStamp = stampOf(file.path());
+            knownStamp = stamp;
         } else {
             failWriteLocked(std::move(stored).error());
             knownStamp.reset();
         }
+    }
+
+    // Stores now without a writer queue; with one, hands the store to it unless one is queued and
+    // not yet started (that one takes the newest values when it starts).
+    void requestStoreLocked(std::unique_lock<std::mutex>& lock) {
+        if (writer == nullptr) {
+            storeLocked(lock);
+            return;
+        }
+        if (writeQueued || pendingKeys.empty()) {
+            return;
+        }
+        writeQueued = true;
+        writer->post([weak = weak_from_this()] {
+            if (const std::shared_ptr<DomainState> state = weak.lock()) {
+                state->runQueuedStore();
+            }
+        });
+    }
+
+    // The writer queue's turn: merges other writers' changes and stores, unless a flush already
+    // took the queued store over.
+    void runQueuedStore() {
+        Changes changes;
+        {
+            std::unique_lock lock(mutex);
+            if (!writeQueued) {
+                return;
+            }
+            writeQueued = false;
+            changes = reloadLocked();
+            storeLocked(lock);
+        }
+        deliver(std::move(changes));
+    }
+
+    // A flush: takes over a queued store, waits for a running one and stores what is pending.
+    void storeNowLocked(std::unique_lock<std::mutex>& lock) {
+        writeQueued = false;
+        storeLocked(lock);
     }
 
     // One line when reading starts to fail or fails for another reason, not one per attempt.
@@ -115,17 +173,18 @@ struct FilePreferences::DomainState : std::enable_shared_from_this<DomainState> 
     }
 
     // The last chance before the process ends: what still cannot be written is named in the log.
-    void storeBeforeQuittingLocked() {
+    void storeBeforeQuittingLocked(std::unique_lock<std::mutex>& lock) {
+        writeEnded.wait(lock, [this] { return !writing; });
         if (pendingKeys.empty()) {
             return;
         }
         reloadLocked();
-        storeLocked();
+        storeNowLocked(lock);
         if (pendingKeys.empty()) {
             return;
         }
         std::string keys;
-        for (const std::string& key : pendingKeys) {
+        for (const auto& [key, revision] : pendingKeys) {
             keys += (keys.empty() ? "" : ", ") + key;
         }
         Loggers::storage.error("Quitting with unwritten preferences %{public}s (%{public}s) for %{public}s", name, keys,
@@ -190,9 +249,19 @@ struct FilePreferences::DomainState : std::enable_shared_from_this<DomainState> 
     const AtomicWriteOptions writeOptions;
     std::optional<Error> invalidName;
 
+    // Where the file is written; none: on the thread that writes the values.
+    Executor* const writer;
+
     std::mutex mutex;
     PlistDictionary values;
-    std::set<std::string, std::less<>> pendingKeys;
+    // The keys this process changed and has not stored yet, each with the revision of its last change.
+    std::map<std::string, std::uint64_t, std::less<>> pendingKeys;
+    std::uint64_t revision = 0;
+    // A store is queued on the writer and not yet started.
+    bool writeQueued = false;
+    // A store is writing the file (outside the lock).
+    bool writing = false;
+    std::condition_variable writeEnded;
     std::optional<Error> readError;
     std::optional<Error> writeError;
     std::optional<FileStamp> knownStamp;
@@ -226,7 +295,7 @@ public:
     void setValue(std::string_view key, std::optional<PlistValue> value) override {
         Changes changes;
         {
-            const std::lock_guard lock(state_->mutex);
+            std::unique_lock lock(state_->mutex);
             const PlistValue* current = state_->values.find(key);
             std::optional<PlistValue> old = current ? std::optional<PlistValue>(*current) : std::nullopt;
             if (value) {
@@ -234,14 +303,14 @@ public:
             } else {
                 state_->values.erase(key);
             }
-            state_->pendingKeys.emplace(key);
+            state_->pendingKeys.insert_or_assign(std::string(key), ++state_->revision);
             if (!samePreferenceValue(old, value)) {
                 changes.push_back({std::string(key), std::move(old), std::move(value)});
             }
             Changes merged = state_->reloadLocked();
             changes.insert(changes.end(), merged.begin(), merged.end());
             if (state_->batchDepth == 0) {
-                state_->storeLocked();
+                state_->requestStoreLocked(lock);
             }
         }
         state_->deliver(std::move(changes));
@@ -256,9 +325,9 @@ public:
         struct EndBatch {
             FilePreferences::DomainState& state;
             ~EndBatch() {
-                const std::lock_guard lock(state.mutex);
+                std::unique_lock lock(state.mutex);
                 if (--state.batchDepth == 0) {
-                    state.storeLocked();
+                    state.requestStoreLocked(lock);
                 }
             }
         } endBatch{*state_};
@@ -269,9 +338,9 @@ public:
         Changes changes;
         Expected<void, Error> result;
         {
-            const std::lock_guard lock(state_->mutex);
+            std::unique_lock lock(state_->mutex);
             changes = state_->reloadLocked();
-            state_->storeLocked();
+            state_->storeNowLocked(lock);
             if (state_->readError) {
                 result = unexpected(*state_->readError);
             } else if (!state_->pendingKeys.empty() && state_->writeError) {
@@ -317,15 +386,16 @@ private:
 } // namespace
 
 FilePreferences::FilePreferences(std::filesystem::path folder, MainExecutor& mainExecutor,
-                                 AtomicWriteOptions writeOptions)
-    : folder_(std::move(folder)), mainExecutor_(mainExecutor), writeOptions_(std::move(writeOptions)) {}
+                                 AtomicWriteOptions writeOptions, Executor* writer)
+    : folder_(std::move(folder)), mainExecutor_(mainExecutor), writeOptions_(std::move(writeOptions)), writer_(writer) {
+}
 
 FilePreferences::~FilePreferences() {
     watch_.reset();
     const std::lock_guard lock(mutex_);
     for (const auto& [name, state] : domains_) {
-        const std::lock_guard stateLock(state->mutex);
-        state->storeBeforeQuittingLocked();
+        std::unique_lock stateLock(state->mutex);
+        state->storeBeforeQuittingLocked(stateLock);
     }
 }
 
@@ -333,7 +403,7 @@ std::shared_ptr<PreferenceDomain> FilePreferences::domain(std::string_view name)
     const std::lock_guard lock(mutex_);
     auto found = domains_.find(name);
     if (found == domains_.end()) {
-        auto state = std::make_shared<DomainState>(std::string(name), folder_, mainExecutor_, writeOptions_);
+        auto state = std::make_shared<DomainState>(std::string(name), folder_, mainExecutor_, writeOptions_, writer_);
         if (!state->invalidName) {
             for (const std::filesystem::path& removed : state->file.removeStaleTemporaryFiles()) {
                 Loggers::storage.notice("Removed stale temporary preferences file %{public}s", removed.string());
@@ -367,9 +437,9 @@ void FilePreferences::refreshFromStorage() {
     for (const std::shared_ptr<DomainState>& state : states) {
         Changes changes;
         {
-            const std::lock_guard lock(state->mutex);
+            std::unique_lock lock(state->mutex);
             changes = state->reloadLocked();
-            state->storeLocked();
+            state->requestStoreLocked(lock);
         }
         state->deliver(std::move(changes));
     }

@@ -16,6 +16,12 @@
 //   program quits) it tries once more and logs the keys it still could not write.
 // - The first use of a domain removes the temporary files that killed writers left beside its
 //   file.
+// - With a writer queue, `setValue` and the end of a batch change the values in memory and hand
+//   the file write to the queue; they never wait for the disk. The queue writes the newest values
+//   when its turn comes, so writes stay in order and a newer state supersedes one not yet
+//   written. `synchronize` and the destructor (quitting) wait for a running write and store what
+//   is pending at once. A failed write keeps its keys pending as without a queue. The queue must
+//   outlive the FilePreferences. Without one, every write stores the file before it returns.
 // Created and destroyed on the main thread; domains may outlive it (their changes then go
 // unreported).
 
@@ -35,7 +41,8 @@ namespace zelmar::platform::linux_host {
 class FilePreferences final : public Preferences {
 public:
     // `writeOptions` reach every atomic write (tests use its hook to stop a write half-way).
-    FilePreferences(std::filesystem::path folder, MainExecutor& mainExecutor, AtomicWriteOptions writeOptions = {});
+    FilePreferences(std::filesystem::path folder, MainExecutor& mainExecutor, AtomicWriteOptions writeOptions = {},
+                    Executor* writer = nullptr);
     ~FilePreferences() override;
     FilePreferences(const FilePreferences&) = delete;
     FilePreferences& operator=(const FilePreferences&) = delete;
@@ -58,6 +65,7 @@ private:
     std::filesystem::path folder_;
     MainExecutor& mainExecutor_;
     AtomicWriteOptions writeOptions_;
+    Executor* writer_;
     std::mutex mutex_;
     std::map<std::string, std::shared_ptr<DomainState>, std::less<>> domains_;
     std::unique_ptr<FolderWatch> watch_;

@@ -79,7 +79,8 @@ World::World(const Scenario& scenario, WorldOptions options)
       environment_(std::move(options.environment)), bootSessionUUID_(options.bootSessionUUID.value_or(Uuid::random())),
       calls_(clock_) {
     prefs_ = std::make_unique<WorldPreferences>(
-        *this, options.preferencesFolder.value_or(homeDirectory() / "Library" / "Preferences"));
+        *this, options.preferencesFolder.value_or(homeDirectory() / "Library" / "Preferences"),
+        options.preferencesWriter);
     appearance_ = std::make_unique<WorldAppearance>(*this, scenario.appearance);
     apps_ = std::make_unique<WorldApps>(*this);
     displays_ = std::make_unique<WorldDisplays>(*this);

@@ -61,6 +61,9 @@ struct WorldOptions {
     Clock* clock = nullptr;
     // Where preference domains live; default: the user's Library/Preferences in the root.
     std::optional<std::filesystem::path> preferencesFolder;
+    // Where this program's preference files are written (file_preferences.h); default: at once, on
+    // the thread that writes the values.
+    Executor* preferencesWriter = nullptr;
     // This program's bundle; default: a development bundle with no files.
     std::optional<BundleInfo> mainBundle;
     // The environment the program sees; default: empty.

@@ -76,7 +76,20 @@ void StoreCore::flushPendingWrites() {
         cancelPendingWrite_();
         cancelPendingWrite_ = nullptr;
     }
+    const StoreDomainSet flushed = dirtyDomains_;
     writeDirtyDomainsInBatch();
+    // A flush ends when the backend has stored it (a backend that writes in the background
+    // finishes first). What it could not store stays dirty, so the next write tries again.
+    if (!backend_->synchronize() && !flushed.empty()) {
+        std::string names;
+        for (const StoreDomain domain : storeWriteOrder) {
+            if (flushed.contains(domain)) {
+                names += (names.empty() ? "" : ", ") + std::string(storeDomainKey(domain));
+            }
+        }
+        Loggers::storage.error("Could not store %{public}s; kept in memory for the next write", names);
+        dirtyDomains_.insert(flushed.begin(), flushed.end());
+    }
 }
 
 void StoreCore::writeDirtyDomainsInBatch() {

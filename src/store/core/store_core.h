@@ -6,7 +6,9 @@
 // - Confined to the main thread; its operations never throw and never wait.
 // - `markDirty` records the domains an operation changed. One write of all dirty domains follows
 //   `writeCoalescingDelay` after the last mark (a trailing debounce), in `storeWriteOrder`, inside
-//   one backend batch. `flushPendingWrites` writes at once and cancels the scheduled write. Between
+//   one backend batch; a backend may store the batch in the background. `flushPendingWrites` writes
+//   at once, cancels the scheduled write and waits until the backend has stored everything
+//   (`synchronize`); when it could not, the flushed domains stay dirty. Between
 //   `beginLoading` and `endLoading` marks are ignored: loading writes what it repairs itself.
 //   Destroying the core cancels the scheduled write; unflushed changes are then lost.
 // - Each entry domain is written as one dictionary keyed by record id; a record equal to the one

@@ -122,10 +122,10 @@ DecodedEntries<R> decodeStoredEntries(const std::optional<PlistValue>& stored, c
 }
 
 template <typename R>
-EncodedEntries
-encodeStoredEntries(const std::vector<R>& records, const std::function<std::optional<PlistValue>()>& readPrevious,
-                    const RetainedEntries& unreadable, const KeyPath& keyPath, std::string_view typeName,
-                    EncodedRecords<R>* memory = nullptr) {
+EncodedEntries encodeStoredEntries(const std::vector<R>& records,
+                                   const std::function<std::optional<PlistValue>()>& readPrevious,
+                                   const RetainedEntries& unreadable, const KeyPath& keyPath, std::string_view typeName,
+                                   EncodedRecords<R>* memory = nullptr) {
     using namespace stored_entries_detail;
     // The stored dictionary is needed only when a record fails, which is rare: read it then, once.
     std::optional<std::optional<PlistValue>> previous;

@@ -47,6 +47,25 @@ TEST_F(StoreWritesTest, ABurstOfAThousandEditsWritesEachChangedDomainExactlyOnce
     EXPECT_EQ(decodePlist<PaletteConfiguration>(storedEntry("palettes", uuidNumber(1))).name, "Edit 999");
 }
 
+TEST_F(StoreWritesTest, AFlushWaitsForTheBackendAndKeepsWhatItCouldNotStoreDirty) {
+    backend_->synchronizeSucceeds = false;
+    LogCapture log;
+    store_->markDirty({Domain::palettes, Domain::displays});
+    store_->flushPendingWrites();
+    EXPECT_EQ(backend_->synchronizations, 1);
+    EXPECT_EQ(store_->dirtyDomains(), (ZelmarStore::DomainSet{Domain::displays, Domain::palettes}));
+    EXPECT_EQ(log.messages("storage"),
+              std::vector<std::string>{"Could not store displays, palettes; kept in memory for the next write"});
+
+    // The next write takes them along.
+    backend_->synchronizeSucceeds = true;
+    backend_->writes.clear();
+    store_->markDirty({Domain::itemCustomizations});
+    advance(500ms);
+    EXPECT_EQ(backend_->writtenKeys(), (std::vector<std::string>{"displays", "itemCustomizations", "palettes"}));
+    EXPECT_TRUE(store_->dirtyDomains().empty());
+}
+
 TEST_F(StoreWritesTest, FlushWritesAtOnceAndTheCancelledWriteNeverFollows) {
     store_->markDirty({Domain::displays});
     store_->flushPendingWrites();

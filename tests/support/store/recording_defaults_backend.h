@@ -27,7 +27,10 @@ public:
         writes.push_back({std::string(key), depth_ > 0 ? batches : 0});
         values_.removeObject(key);
     }
-    bool synchronize() override { return true; }
+    bool synchronize() override {
+        ++synchronizations;
+        return synchronizeSucceeds;
+    }
 
     // Stores without recording, to prepare what a test loads.
     void preset(std::string_view key, PlistValue value) { values_.set(key, std::move(value)); }
@@ -41,6 +44,9 @@ public:
 
     std::vector<Write> writes;
     int batches = 0;
+    int synchronizations = 0;
+    // False stands for a backend that cannot store what it was given (a full disk).
+    bool synchronizeSucceeds = true;
 
 protected:
     void runBatch(const std::function<void()>& block) override {

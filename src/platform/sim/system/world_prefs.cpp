@@ -7,9 +7,9 @@
 
 namespace zelmar::platform::sim {
 
-WorldPreferences::WorldPreferences(World& world, std::filesystem::path folder)
-    : world_(world), folder_(std::move(folder)),
-      store_(std::make_unique<linux_host::FilePreferences>(folder_, world.mainExecutor())),
+WorldPreferences::WorldPreferences(World& world, std::filesystem::path folder, Executor* writer)
+    : world_(world), folder_(std::move(folder)), store_(std::make_unique<linux_host::FilePreferences>(
+                                                     folder_, world.mainExecutor(), AtomicWriteOptions{}, writer)),
       others_(std::make_unique<linux_host::FilePreferences>(folder_, world.mainExecutor())) {}
 
 void WorldPreferences::setExternal(std::string_view domain, std::string_view key, std::optional<PlistValue> value) {

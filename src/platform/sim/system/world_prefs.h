@@ -30,7 +30,8 @@ class World;
 
 class WorldPreferences {
 public:
-    WorldPreferences(World& world, std::filesystem::path folder);
+    // `writer`: where this program's files are written (file_preferences.h); none: at once.
+    WorldPreferences(World& world, std::filesystem::path folder, Executor* writer = nullptr);
 
     const std::filesystem::path& folder() const { return folder_; }
     linux_host::FilePreferences& store() { return *store_; }

@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Start-to-ready time and resident memory of the program, median of 10 starts, with the settings
+file of bench/store_bench.cpp (20 palettes of 200 items, about 6 MB) and with no settings at all.
+
+Each start gets fresh settings and cache folders, runs on Qt's offscreen platform and is timed
+from launch until it writes "ready" to its ready file (its event loop runs, the settings are
+loaded); the resident memory is read then. SIGTERM ends it, and it must quit with 0 (pending
+settings written first).
+
+Usage: bench/start_bench.py [--build build/default] [--runs 10]
+"""
+
+import argparse
+import os
+import plistlib
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def resident_kilobytes(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def start_once(app, settings_file, identifier):
+    with tempfile.TemporaryDirectory(prefix="zelmar-start-bench-") as root:
+        config = os.path.join(root, "config")
+        os.makedirs(os.path.join(config, "zelmarvek"))
+        if settings_file:
+            shutil.copy(settings_file, os.path.join(config, "zelmarvek", identifier + ".plist"))
+        runtime = os.path.join(root, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        ready = os.path.join(root, "ready")
+        environment = dict(os.environ, XDG_CONFIG_HOME=config, XDG_CACHE_HOME=os.path.join(root, "cache"),
+                           XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="offscreen", ZELMAR_READY_FILE=ready)
+        environment.pop("ZELMAR_SIM_DESKTOP", None)
+        started = time.monotonic()
+        process = subprocess.Popen([app], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            while True:
+                if process.poll() is not None:
+                    raise RuntimeError(f"the program ended early with {process.returncode}")
+                try:
+                    with open(ready) as file:
+                        if "ready" in file.read().split():
+                            break
+                except FileNotFoundError:
+                    pass
+                if time.monotonic() - started > 60:
+                    raise RuntimeError("the program did not get ready within 60 seconds")
+                time.sleep(0.001)
+            elapsed = time.monotonic() - started
+            rss = resident_kilobytes(process.pid)
+        finally:
+            process.send_signal(signal.SIGTERM)
+            code = process.wait(timeout=60)
+        if code != 0:
+            raise RuntimeError(f"the program quit with {code}")
+        return elapsed * 1000, rss / 1024
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    parser.add_argument("--build", default=os.path.join(root, "build", "default"))
+    parser.add_argument("--runs", type=int, default=10)
+    arguments = parser.parse_args()
+
+    bundle = os.path.join(arguments.build, "ZelmarVek.app", "Contents")
+    app = os.path.join(bundle, "MacOS", "ZelmarVek")
+    with open(os.path.join(bundle, "Info.plist"), "rb") as info:
+        identifier = plistlib.load(info)["CFBundleIdentifier"]
+
+    with tempfile.TemporaryDirectory(prefix="zelmar-start-bench-settings-") as folder:
+        settings = os.path.join(folder, "settings.plist")
+        subprocess.run([os.path.join(arguments.build, "bench", "store_bench"), "--benchmark_filter=StoreFullLoad",
+                        "--benchmark_min_time=0.01"], env=dict(os.environ, ZELMAR_STORE_BENCH_SETTINGS=settings),
+                       check=True, stdout=subprocess.DEVNULL)
+        size = os.path.getsize(settings) / (1024 * 1024)
+        for label, file in (("no settings", None), (f"benchmark settings ({size:.1f} MB)", settings)):
+            runs = [start_once(app, file, identifier) for _ in range(arguments.runs)]
+            times = [run[0] for run in runs]
+            memory = [run[1] for run in runs]
+            print(f"{label}: start to ready median {statistics.median(times):.0f} ms "
+                  f"(min {min(times):.0f}, max {max(times):.0f}); resident memory median "
+                  f"{statistics.median(memory):.1f} MB (min {min(memory):.1f}, max {max(memory):.1f})")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
