@@ -17,7 +17,7 @@
 #include "bench/bench_fixtures.h"
 #include "layout/geometry/placement/display_layout_resolution.h"
 #include "layout/geometry/placement/palette_frame_solution.h"
-#include "support/sim_name_line_breaker.h"
+#include "support/sim/sim_name_line_breaker.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "layout/content/fresh_application_ownership.h"
 #include "layout/content/palette_content_layout.h"
 #include "layout/content/palette_content_placement.h"
-#include "support/palette_content_fixtures.h"
+#include "support/palette/palette_content_fixtures.h"
 
 namespace {
 

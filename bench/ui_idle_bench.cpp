@@ -9,7 +9,7 @@
 #include "ui/animation/animated_value.h"
 #include "ui/views/observed_widget.h"
 
-#include "support/qt_application.h"
+#include "support/qt/qt_application.h"
 
 #include "platform/qt/qt_main_executor.h"
 

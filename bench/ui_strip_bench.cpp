@@ -12,7 +12,7 @@
 #include "ui/symbols/symbol_catalog.h"
 #include "ui/views/observed_widget.h"
 
-#include "support/qt_application.h"
+#include "support/qt/qt_application.h"
 
 #include "layout/geometry/metrics/magnification_layout.h"
 #include "layout/geometry/metrics/palette_metrics.h"

@@ -39,6 +39,7 @@ Program::~Program() {
     }
     delegate_.reset();
     appHost_.reset();
+    queues_.reset();
 }
 
 Expected<Program::Startup, Error> Program::start() {
@@ -51,7 +52,8 @@ Expected<Program::Startup, Error> Program::start() {
         return unexpected(std::move(host).error());
     }
     appHost_ = std::move(*host);
-    delegate_ = std::make_unique<AppDelegate>(appHost_->host(), mainExecutor_, clock_);
+    queues_ = std::make_shared<AppQueues>();
+    delegate_ = std::make_unique<AppDelegate>(appHost_->host(), mainExecutor_, clock_, queues_);
     platform::Application& application = *appHost_->host().application;
     application.setDelegate(delegate_.get());
     delegate_->willFinishLaunching();

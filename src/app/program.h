@@ -69,6 +69,7 @@ private:
     QAction quitAction_;
     std::unique_ptr<QuitSignals> quitSignals_;
     std::unique_ptr<AppHost> appHost_;
+    std::shared_ptr<AppQueues> queues_;
     std::unique_ptr<AppDelegate> delegate_;
     std::unique_ptr<platform::qt::SimDesktop> desktop_;
     std::string readyFile_;

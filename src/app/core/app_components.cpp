@@ -122,12 +122,21 @@ std::function<void()> activateOwnWindows(const platform::Host& host) {
 
 } // namespace
 
+AppQueues::AppQueues()
+    : fileWork("co.orvento.Zelmar.file-operations", 4, QualityOfService::userInitiated),
+      customAppIdentifierCompletion("co.orvento.Zelmar.custom-app-identifier-completion", QualityOfService::utility),
+      customAppIdentifierReads("co.orvento.Zelmar.custom-app-identifier-reads", 4, QualityOfService::utility),
+      runningWork("co.orvento.Zelmar.running-applications", 2, QualityOfService::utility),
+      assetWork(std::make_shared<SerialQueue>("co.orvento.Zelmar.custom-icon-assets", QualityOfService::utility)) {}
+
 std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     const platform::Host& host = *inputs.host;
     MainExecutor& main = *inputs.mainExecutor;
     std::unique_ptr<AppComponents> components(new AppComponents());
     AppComponents& c = *components;
     c.isTestHost = host.systemInfo->isTestHost();
+    c.queues = inputs.queues ? inputs.queues : std::make_shared<AppQueues>();
+    AppQueues& queues = *c.queues;
 
     logComposing("icon appearance theme observer");
     c.iconAppearanceThemeObserver = std::make_unique<stand_in::IconAppearanceThemeObserver>();
@@ -139,8 +148,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     logComposing("item services");
     c.composeItemServices(inputs);
     logComposing("item customization controller");
-    c.assetWork = std::make_shared<SerialQueue>("co.orvento.Zelmar.custom-icon-assets", QualityOfService::utility);
-    c.assetStore = CustomIconAssetStore::makeForApplication(host, c.assetWork);
+    c.assetStore = CustomIconAssetStore::makeForApplication(host, queues.assetWork);
     ItemCustomizationControllerServices services;
     services.prepareForAssetCleanup = iconComposerLetsGo;
     services.iconComposerToolAvailable = [] { return false; };
@@ -156,7 +164,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     if (const std::optional<Url> home = homeFolderURL(host)) {
         c.directMovePolicy =
             std::make_shared<DirectMoveDirectoryPolicy>(*home, storedDirectMoveDirectories(*c.store),
-                                                        DirectMoveEnvironment{host.fileSystem.get(), c.fileWork.get()});
+                                                        DirectMoveEnvironment{host.fileSystem.get(), &queues.fileWork});
     }
     c.composeReservation(inputs);
     c.composeRunningApplications(inputs);
@@ -169,7 +177,8 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.wallpaperSampler = std::make_unique<stand_in::WallpaperSampler>();
     logComposing("central model");
     c.modelIdentityService = std::make_unique<ApplicationCustomizationIdentityService>(
-        *c.store, ApplicationCustomizationIdentifierProbe::live(host), identityEnvironment(host, main, *c.runningWork));
+        *c.store, ApplicationCustomizationIdentifierProbe::live(host),
+        identityEnvironment(host, main, queues.runningWork));
     c.model = std::make_unique<stand_in::CentralModelLink>(*c.store, *c.displayDirectory);
     logComposing("palette window coordinator");
     c.coordinator = std::make_unique<stand_in::PaletteWindowCoordinator>();
@@ -233,15 +242,13 @@ void AppComponents::composeStore(const Inputs& inputs) {
 void AppComponents::composeItemServices(const Inputs& inputs) {
     const platform::Host& host = *inputs.host;
     MainExecutor& main = *inputs.mainExecutor;
-    itemQueues = std::make_unique<OwnedItemServiceQueues>();
-    fileWork =
-        std::make_unique<ConcurrentQueue>("co.orvento.Zelmar.file-operations", 4, QualityOfService::userInitiated);
+    ConcurrentQueue& fileWork = queues->fileWork;
     recoveryStore = recoveryStoreFor(host);
     const auto reveal = [workspace = host.workspace](std::vector<Url> urls) {
         workspace->revealInFileViewer(std::move(urls));
     };
     conflictPresenter = FileMoveConflictPresenter::create(
-        main, *fileWork, *host.volumes, makeFileMoveWindowFactory(main, *fileWork, *host.workspace),
+        main, fileWork, *host.volumes, makeFileMoveWindowFactory(main, fileWork, *host.workspace),
         FileMoveConflictPresenter::standardOperations(*host.runningApplications, *inputs.clock, ::getpid(),
                                                       activateOwnWindows(host), reveal));
     FileOperationsSources sources;
@@ -249,18 +256,14 @@ void AppComponents::composeItemServices(const Inputs& inputs) {
         FinderMoveRequest::makeDefault(main, *inputs.clock, host.appleEvents, *host.runningApplications);
     sources.resolveMoveConflict = conflictPresenter->resolveMoveConflictOperation();
     sources.reportTransferIssues = conflictPresenter->reportTransferIssuesOperation();
-    itemServices = ItemServices::make(host, itemQueues->queues(), std::move(sources), recoveryStore);
+    itemServices = ItemServices::make(host, queues->items.queues(), std::move(sources), recoveryStore);
 
-    customAppIdentifierCompletion =
-        std::make_unique<SerialQueue>("co.orvento.Zelmar.custom-app-identifier-completion", QualityOfService::utility);
-    customAppIdentifierReads = std::make_unique<ConcurrentQueue>("co.orvento.Zelmar.custom-app-identifier-reads", 4,
-                                                                 QualityOfService::utility);
-    customAppIdentifiers = ApplicationCustomAppIdentifierCache::live(host.extendedAttributes, *customAppIdentifierReads,
-                                                                     *inputs.clock, *customAppIdentifierCompletion);
-    runningWork =
-        std::make_unique<ConcurrentQueue>("co.orvento.Zelmar.running-applications", 2, QualityOfService::utility);
+    customAppIdentifiers =
+        ApplicationCustomAppIdentifierCache::live(host.extendedAttributes, queues->customAppIdentifierReads,
+                                                  *inputs.clock, queues->customAppIdentifierCompletion);
     itemIdentityService = std::make_unique<ApplicationCustomizationIdentityService>(
-        *store, ApplicationCustomizationIdentifierProbe::live(host), identityEnvironment(host, main, *runningWork));
+        *store, ApplicationCustomizationIdentifierProbe::live(host),
+        identityEnvironment(host, main, queues->runningWork));
 }
 
 void AppComponents::composeReservation(const Inputs& inputs) {
@@ -281,7 +284,7 @@ void AppComponents::composeRunningApplications(const Inputs& inputs) {
     logComposing("running-application monitor");
     RunningApplicationMonitorHooks hooks = defaultRunningApplicationMonitorHooks(
         *host.runningApplications, main, *inputs.clock,
-        launchServicesApplicationSourceFactory(*host.privateApplicationServices, main, *runningWork),
+        launchServicesApplicationSourceFactory(*host.privateApplicationServices, main, queues->runningWork),
         [workspace = host.workspace](const std::string& bundleIdentifier) {
             return workspace->urlForApplication(bundleIdentifier);
         });
@@ -290,7 +293,7 @@ void AppComponents::composeRunningApplications(const Inputs& inputs) {
         *host.runningApplications,
         *host.volumes,
         main,
-        *runningWork,
+        queues->runningWork,
         ownBundleIdentifier(*host.systemInfo),
         makeCustomAppIdentifierCacheAccess(customAppIdentifiers),
         RunningApplicationIdentityProbe::overBundleEvidence(
@@ -316,13 +319,14 @@ void AppComponents::composeRunningApplications(const Inputs& inputs) {
         std::make_unique<RunningApplicationOperations>(makeLiveRunningApplicationOperations(std::move(facilities)));
     logComposing("window monitor");
     ZelmarVekRunningApplicationWindowSource::Dependencies dependencies;
-    dependencies.inner = std::make_shared<CoreGraphicsRunningApplicationWindowSource>(host.windowServer, *runningWork);
+    dependencies.inner =
+        std::make_shared<CoreGraphicsRunningApplicationWindowSource>(host.windowServer, queues->runningWork);
     dependencies.accessibility = host.accessibility;
     dependencies.runningApplications = host.runningApplications;
-    dependencies.queue = runningWork.get();
+    dependencies.queue = &queues->runningWork;
     dependencies.ownProcessIdentifier = static_cast<platform::Pid>(::getpid());
     windowMonitor = RunningApplicationWindowMonitor::create(
-        main, *runningWork, std::make_shared<ZelmarVekRunningApplicationWindowSource>(std::move(dependencies)),
+        main, queues->runningWork, std::make_shared<ZelmarVekRunningApplicationWindowSource>(std::move(dependencies)),
         RunningApplicationWindowMonitor::continuousSleep(*inputs.clock));
 }
 

@@ -57,11 +57,29 @@
 
 namespace zelmar::app {
 
+// The work queues of the components. Tasks of a component may still hop onto them after the
+// component is gone, so they belong to whoever outlives every controller: the program (or the test)
+// that runs the main executor.
+struct AppQueues {
+    AppQueues();
+
+    OwnedItemServiceQueues items;
+    ConcurrentQueue fileWork;
+    // Custom application identifiers are read on their own queue; answers run on the completion
+    // queue, which outlives the reads.
+    SerialQueue customAppIdentifierCompletion;
+    ConcurrentQueue customAppIdentifierReads;
+    // Registry snapshots, bundle inspections and window reads run here, away from the main thread.
+    ConcurrentQueue runningWork;
+    std::shared_ptr<SerialQueue> assetWork;
+};
+
 struct AppComponents {
     struct Inputs {
         const platform::Host* host = nullptr;
         MainExecutor* mainExecutor = nullptr;
         Clock* clock = nullptr;
+        std::shared_ptr<AppQueues> queues;
         std::shared_ptr<DefaultsBackend> backend;
         // Where a new Dock preference controller saves the Dock's values; persistent, so that what
         // it changed can be given back after a crash.
@@ -77,6 +95,7 @@ struct AppComponents {
     AppComponents& operator=(const AppComponents&) = delete;
 
     bool isTestHost = false;
+    std::shared_ptr<AppQueues> queues;
     std::unique_ptr<stand_in::IconAppearanceThemeObserver> iconAppearanceThemeObserver;
     std::shared_ptr<ExclusionIdentityFailures> exclusionIdentityFailures;
     std::unique_ptr<ZelmarStore> store;
@@ -84,21 +103,12 @@ struct AppComponents {
     ObservationHandle exclusionsObservation;
     std::unique_ptr<StoreDisplayRecords> displayRecords;
     std::unique_ptr<DisplayDirectory> displayDirectory;
-    // The queues outlive the services and the presenter that run work on them.
-    std::unique_ptr<OwnedItemServiceQueues> itemQueues;
-    std::unique_ptr<ConcurrentQueue> fileWork;
     std::optional<FileMoveRecoveryStore> recoveryStore;
     std::shared_ptr<FileMoveConflictPresenter> conflictPresenter;
     ItemServices itemServices;
-    // Custom application identifiers are read on their own queue; answers run on the completion
-    // queue, which outlives the reads. One cache serves every holder.
-    std::unique_ptr<SerialQueue> customAppIdentifierCompletion;
-    std::unique_ptr<ConcurrentQueue> customAppIdentifierReads;
+    // One cache serves every holder.
     std::shared_ptr<ApplicationCustomAppIdentifierCache> customAppIdentifiers;
-    // Registry snapshots, bundle inspections and window reads run here, away from the main thread.
-    std::unique_ptr<ConcurrentQueue> runningWork;
     std::unique_ptr<ApplicationCustomizationIdentityService> itemIdentityService;
-    std::shared_ptr<SerialQueue> assetWork;
     std::unique_ptr<CustomIconAssetStore> assetStore;
     std::shared_ptr<ItemCustomizationController> itemCustomizationController;
     std::unique_ptr<stand_in::ParavelCoordination> paravelCoordination;

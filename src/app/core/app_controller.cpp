@@ -37,6 +37,7 @@ std::shared_ptr<AppController> AppController::create(Inputs inputs) {
     composition.host = inputs.host;
     composition.mainExecutor = inputs.mainExecutor;
     composition.clock = inputs.clock;
+    composition.queues = inputs.queues;
     composition.backend = inputs.backend;
     composition.dockSettingsBackend = inputs.dockSettingsBackend;
     if (inputs.previousController) {

@@ -38,6 +38,8 @@ public:
         const platform::Host* host = nullptr;
         MainExecutor* mainExecutor = nullptr;
         Clock* clock = nullptr;
+        // Shared by every controller of the run; made for this one when absent.
+        std::shared_ptr<AppQueues> queues;
         std::shared_ptr<DefaultsBackend> backend;
         // Where a new Dock preference controller keeps the Dock values it saved: the persistent
         // defaults, also for a controller on an in-memory backend.

@@ -25,14 +25,16 @@ std::string lowercased(std::string text) {
 } // namespace
 
 AppDelegate::AppDelegate(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock,
-                         ImportWindowOpener openImportWindow)
-    : host_(host), mainExecutor_(mainExecutor), clock_(clock), openImportWindow_(std::move(openImportWindow)) {
+                         std::shared_ptr<AppQueues> queues, ImportWindowOpener openImportWindow)
+    : host_(host), mainExecutor_(mainExecutor), clock_(clock), queues_(std::move(queues)),
+      openImportWindow_(std::move(openImportWindow)) {
     userDefaults_ = std::make_shared<UserDefaultsBackend>(
         host_.preferences->domain(host_.systemInfo->mainBundle().identifierOrDevelopment()));
     AppController::Inputs inputs;
     inputs.host = &host_;
     inputs.mainExecutor = &mainExecutor_;
     inputs.clock = &clock_;
+    inputs.queues = queues_;
     inputs.backend = std::make_shared<TransientDefaultsBackend>();
     inputs.dockSettingsBackend = userDefaults_;
     controller_.set(AppController::create(std::move(inputs)));
@@ -64,6 +66,7 @@ void AppDelegate::buildController() {
     inputs.host = &host_;
     inputs.mainExecutor = &mainExecutor_;
     inputs.clock = &clock_;
+    inputs.queues = queues_;
     inputs.backend = userDefaults_;
     inputs.dockSettingsBackend = userDefaults_;
     inputs.previousController = controller();

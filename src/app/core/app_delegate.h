@@ -42,7 +42,8 @@ public:
     using ImportWindowOpener = std::function<void(const Url& document, ItemCustomizationController& customizations,
                                                   std::function<void()> onClose)>;
 
-    AppDelegate(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock,
+    // `queues` outlive the delegate and every task that may still hop onto them.
+    AppDelegate(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock, std::shared_ptr<AppQueues> queues,
                 ImportWindowOpener openImportWindow = {});
     ~AppDelegate() override;
     AppDelegate(const AppDelegate&) = delete;
@@ -74,6 +75,7 @@ private:
     const platform::Host& host_;
     MainExecutor& mainExecutor_;
     Clock& clock_;
+    std::shared_ptr<AppQueues> queues_;
     ImportWindowOpener openImportWindow_;
     // The user's defaults, shared by the real controller's store and every Dock preference controller.
     std::shared_ptr<DefaultsBackend> userDefaults_;
