@@ -66,7 +66,7 @@ void storeThreePalettes(const platform::Host& host, ManualExecutor& executor, Ma
         palettes.push_back(std::move(configuration));
     }
     seeding->store().setPalettes(std::move(palettes));
-    seeding->store().flushPendingWrites();
+    seeding->store().writeDomain(StoreDomain::palettes);
     executor.runUntilIdle();
 }
 
@@ -78,7 +78,6 @@ void BM_ColdStartWithThreePalettes(benchmark::State& state) {
         ScratchFolder root;
         ManualExecutor executor;
         ManualClock clock;
-        const auto queues = std::make_shared<app::AppQueues>();
         platform::sim::WorldOptions options;
         options.root = root.path() / "mac";
         options.fixturesFolder = ZELMAR_SIM_FIXTURES;
@@ -87,6 +86,8 @@ void BM_ColdStartWithThreePalettes(benchmark::State& state) {
         std::unique_ptr<platform::sim::World> world =
             std::move(*platform::sim::World::create(platform::sim::defaultScenario(), std::move(options)));
         const platform::Host host = platform::sim::makeHost(*world);
+        // Declared after the World: their threads are joined while what they read still exists.
+        const auto queues = std::make_shared<app::AppQueues>();
         storeThreePalettes(host, executor, clock, queues);
 
         const auto begin = std::chrono::steady_clock::now();

@@ -18,6 +18,8 @@
 
 #include <unistd.h>
 
+#include <future>
+
 namespace zelmar::app {
 
 namespace {
@@ -128,6 +130,13 @@ AppQueues::AppQueues()
       customAppIdentifierReads("co.orvento.Zelmar.custom-app-identifier-reads", 4, QualityOfService::utility),
       runningWork("co.orvento.Zelmar.running-applications", 2, QualityOfService::utility),
       assetWork(std::make_shared<SerialQueue>("co.orvento.Zelmar.custom-icon-assets", QualityOfService::utility)) {}
+
+AppQueues::~AppQueues() {
+    std::promise<void> drained;
+    std::future<void> done = drained.get_future();
+    assetWork->post([&drained] { drained.set_value(); });
+    done.wait();
+}
 
 std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     const platform::Host& host = *inputs.host;

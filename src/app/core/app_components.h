@@ -62,6 +62,11 @@ namespace zelmar::app {
 // that runs the main executor.
 struct AppQueues {
     AppQueues();
+    // Waits until the asset queue has run what was posted to it: the asset store's copies also hold
+    // that queue, and the last of them must not be released on the queue's own thread.
+    ~AppQueues();
+    AppQueues(const AppQueues&) = delete;
+    AppQueues& operator=(const AppQueues&) = delete;
 
     OwnedItemServiceQueues items;
     ConcurrentQueue fileWork;

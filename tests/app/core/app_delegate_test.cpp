@@ -123,12 +123,20 @@ TEST_F(AppDelegateTest, APaletteThatReservesSpaceHoldsThePaletteWindowsBackUntil
         inputs.backend = std::make_shared<UserDefaultsBackend>(host.preferences->domain(appDomain()));
         inputs.dockSettingsBackend = inputs.backend;
         std::shared_ptr<AppController> seeding = AppController::create(inputs);
-        PaletteConfiguration palette = PaletteConfiguration::makeNew("Reserving", Uuid::random());
+        DisplayRecord display;
+        display.id = Uuid::random();
+        display.displayID = "1";
+        display.name = "Display";
+        PaletteConfiguration palette = PaletteConfiguration::makeNew("Reserving", display.id);
         palette.reserveSpaceInMacOS = true;
+        seeding->store().setDisplayRecords({display});
         seeding->store().setPalettes({palette});
-        seeding->store().flushPendingWrites();
+        seeding->store().writeDomain(StoreDomain::displays);
+        seeding->store().writeDomain(StoreDomain::palettes);
     }
     launch();
+    ASSERT_EQ(controller().store().palettes().size(), 1u);
+    ASSERT_TRUE(controller().store().palettes().front().reserveSpaceInMacOS);
     const std::vector<std::string> started = steps("Starting");
     const auto holdBack = std::find(started.begin(), started.end(), "palette hold-back");
     ASSERT_NE(holdBack, started.end());
