@@ -132,6 +132,64 @@ TEST_F(ControllerCallbacksTest, UnsettledScreensWithdrawThePalettesAndTheSettleB
     EXPECT_EQ(components().editorWindows->showRequests, 0) << "no editor had been presented";
 }
 
+TEST_F(ControllerCallbacksTest, ReservationCandidatesFollowThePresentationAndFullScreenRules) {
+    using Mode = stand_in::PresentationMode;
+    using FullScreen = GlobalSettings::FullScreenBehavior;
+    launch();
+    const std::vector<DisplaySnapshot> snapshots = components().reservationEnvironment->adjustedSnapshots();
+    std::set<std::string> confirmed;
+    for (const DisplaySnapshot& snapshot : snapshots) {
+        confirmed.insert(snapshot.snapshotID());
+    }
+    components().displayDirectory->applySnapshots(snapshots, confirmed);
+    ASSERT_FALSE(components().displayDirectory->attachedDisplays().empty());
+    const DisplayDirectory::AttachedDisplay display = components().displayDirectory->attachedDisplays().front();
+    PaletteConfiguration palette = PaletteConfiguration::makeNew("Bottom", display.id());
+    palette.visibility = PaletteVisibility::show;
+    palette.reserveSpaceInMacOS = true;
+    controller().store().setPalettes({palette});
+    const PaletteInstanceID instance{palette.id, display.id()};
+    const auto candidates = [&] { return components().spaceReservation->candidates(); };
+    EXPECT_TRUE(candidates().empty()) << "no candidate before its first layout";
+    components().coordinator->windowControllers[instance].currentSolution =
+        stand_in::LayoutSolution{Rect(100, 0, 400, 80), Rect(10, 5, 380, 70)};
+
+    struct Case {
+        const char* name;
+        Mode mode;
+        bool fullScreen;
+        FullScreen behavior;
+        std::optional<PaletteVisibility> expected;
+    };
+    const Case cases[] = {
+        {"normal", Mode::normal, false, FullScreen::hide, PaletteVisibility::show},
+        {"hidden presentation", Mode::hidden, false, FullScreen::autoHide, std::nullopt},
+        {"auto-hidden presentation", Mode::autoHidden, false, FullScreen::hide, PaletteVisibility::autoHide},
+        {"full screen, hide", Mode::normal, true, FullScreen::hide, std::nullopt},
+        {"full screen, auto-hide", Mode::normal, true, FullScreen::autoHide, PaletteVisibility::autoHide},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        stand_in::PalettePresentation& presentation = components().model->palettePresentation();
+        presentation.mode = test.mode;
+        presentation.fullScreenDisplayIDs = test.fullScreen ? std::set<Uuid>{display.id()} : std::set<Uuid>{};
+        GlobalSettings global = controller().store().global();
+        global.fullScreenBehavior = test.behavior;
+        controller().store().setGlobal(global);
+        const auto found = candidates();
+        ASSERT_EQ(found.size(), test.expected ? 1u : 0u);
+        if (test.expected) {
+            EXPECT_EQ(found.front().visibility, *test.expected);
+            EXPECT_EQ(found.front().instanceID, instance);
+            EXPECT_EQ(found.front().displayID, display.snapshot.directDisplayID);
+            EXPECT_EQ(found.front().backgroundFrame, Rect(110, 5, 380, 70)) << "in screen coordinates";
+        }
+    }
+    EXPECT_EQ(components().spaceReservation->maskDisplayIDs(palette.id),
+              std::vector<platform::DisplayID>{display.snapshot.directDisplayID});
+    EXPECT_TRUE(components().spaceReservation->maskDisplayIDs(Uuid::random()).empty());
+}
+
 TEST_F(ControllerCallbacksTest, APopoverForAPaletteWithoutAWindowIsLogged) {
     launch();
     const PaletteInstanceID instance{Uuid::random(), Uuid::random()};
