@@ -175,5 +175,71 @@ TEST_F(AppControllerTest, OwnActivationArrangesWindowsOnlyForTheCompanionInClass
     }
 }
 
+TEST_F(AppControllerTest, TheAccessibilityWarningShowsTheDockIconOnlyWhileItIsUp) {
+    launch();
+    world->calls().clear();
+    controller().showAccessibilityWarning();
+
+    std::vector<std::string> sequence;
+    for (const platform::sim::Call& call : world->calls().all()) {
+        if (call.name() == "Application.setActivationPolicy" || call.name() == "Alerts.runModal") {
+            sequence.push_back(call.name() + " " + call.arguments.front());
+        }
+    }
+    EXPECT_EQ(sequence, (std::vector<std::string>{"Application.setActivationPolicy regular",
+                                                  "Alerts.runModal Accessibility Access Is Not Enabled",
+                                                  "Application.setActivationPolicy accessory"}));
+    EXPECT_TRUE(controller().dockIconRequirements().empty());
+}
+
+TEST_F(AppControllerTest, ThemeChangesBeforeTheRefreshRunsLeadToOneRefresh) {
+    launch();
+    stand_in::ItemIconCache& icons = *components().iconCache;
+    const int invalidations = icons.iconInvalidations;
+    const int refreshes = components().coordinator->layoutRefreshes;
+    for (int post = 0; post < 3; ++post) {
+        host.distributedNotifications->post("AppleInterfaceThemeChangedNotification");
+    }
+    executor.runUntilIdle();
+    EXPECT_EQ(icons.iconInvalidations - invalidations, 1);
+    EXPECT_EQ(components().coordinator->layoutRefreshes - refreshes, 1);
+
+    controller().stop();
+    host.distributedNotifications->post("AppleInterfaceThemeChangedNotification");
+    executor.runUntilIdle();
+    EXPECT_EQ(icons.iconInvalidations - invalidations, 1) << "stopped observers hear nothing";
+}
+
+TEST_F(AppControllerTest, OnlyTheShortcutsApplicationLeavingTheFrontRefreshesShortcutsInAnyLetterCase) {
+    launch();
+    stand_in::CentralModelLink& model = *components().model;
+    const int refreshes = model.shortcutRefreshes;
+    for (const char* identifier : {"COM.apple.Shortcuts", "com.apple.finder"}) {
+        auto application = std::make_shared<platform::RunningApplication>();
+        application->processIdentifier = 700;
+        application->bundleIdentifier = identifier;
+        host.runningApplications->applicationMessages().didDeactivate.emit(application);
+    }
+    executor.runUntilIdle();
+    EXPECT_EQ(model.shortcutRefreshes - refreshes, 1);
+}
+
+TEST_F(AppControllerTest, TheWallpaperPollRefreshesTheLayoutOnlyWhenACaptureSourceChanged) {
+    launch();
+    stand_in::PaletteWindowCoordinator& coordinator = *components().coordinator;
+    const int refreshes = coordinator.layoutRefreshes;
+    clock.advance(std::chrono::seconds(60));
+    executor.runUntilIdle();
+    EXPECT_EQ(coordinator.layoutRefreshes, refreshes) << "nothing changed";
+
+    components().wallpaperSampler->captureSourcesChanged = true;
+    clock.advance(std::chrono::seconds(59));
+    executor.runUntilIdle();
+    EXPECT_EQ(coordinator.layoutRefreshes, refreshes) << "not before the minute is up";
+    clock.advance(std::chrono::seconds(1));
+    executor.runUntilIdle();
+    EXPECT_EQ(coordinator.layoutRefreshes, refreshes + 1);
+}
+
 } // namespace
 } // namespace zelmar::app
