@@ -253,12 +253,9 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
             }
         }
     };
-    model.onFolderContentsRequested = [weak](const PaletteInstanceID& instance, const std::string& itemID, const Url&) {
-        const std::shared_ptr<AppController> controller = weak.lock();
-        if (controller && !controller->components().coordinator->windowController(instance)) {
-            Loggers::windows.debug("No palette window shows folder contents for %{public}s", itemID);
-        }
-    };
+    // Folder contents sessions and own-icon requests need the central model's cells; until it is
+    // composed here, both requests are dropped.
+    model.onFolderContentsRequested = [](const PaletteInstanceID&, const std::string&, const Url&) {};
     model.onPaletteItemCustomizationRequested = [weak](const PaletteInstanceID& instance, const std::string&) {
         const std::shared_ptr<AppController> controller = weak.lock();
         if (controller && !controller->components().coordinator->windowController(instance)) {
@@ -266,11 +263,7 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
                                    instance.paletteID.uuidString() + " on " + instance.displayRecordID.uuidString());
         }
     };
-    model.onSquircleJailbreakRequested = [weak](const PaletteInstanceID&, const std::string&, const Url&) {
-        if (weak.expired()) {
-            return;
-        }
-    };
+    model.onSquircleJailbreakRequested = [](const PaletteInstanceID&, const std::string&, const Url&) {};
     model.onAppActivationHandled = whileAliveDo(
         weak, [](AppController& controller) { controller.components().paravelCoordination->sendActivationHandled(); });
     c.coordinator->onParavelPaletteFramesChanged = [weak](const std::vector<Rect>& frames) {
