@@ -25,5 +25,7 @@ function(zelmar_add_tests name)
         "env;QT_QPA_PLATFORM=offscreen;XCTestConfigurationFilePath=ctest;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
     gtest_discover_tests(${name}
         TEST_PREFIX "${ARG_PREFIX}"
+        # Listing the tests of a sanitizer build can take seconds on a busy machine.
+        DISCOVERY_TIMEOUT 120
         DISCOVERY_MODE PRE_TEST)
 endfunction()
