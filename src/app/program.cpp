@@ -42,7 +42,7 @@ Program::~Program() {
     queues_.reset();
 }
 
-Expected<Program::Startup, Error> Program::start() {
+Expected<Program::Startup, Error> Program::start(std::vector<Url> documents) {
     if (!claimSettingsFolder()) {
         return Startup::alreadyRunning;
     }
@@ -57,6 +57,9 @@ Expected<Program::Startup, Error> Program::start() {
     platform::Application& application = *appHost_->host().application;
     application.setDelegate(delegate_.get());
     delegate_->willFinishLaunching();
+    if (!documents.empty()) {
+        delegate_->openURLs(documents);
+    }
     delegate_->didFinishLaunching();
 
     if (environmentValue("ZELMAR_SIM_DESKTOP") == "1") {

@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zelmar::app {
 
@@ -44,7 +45,9 @@ public:
     static constexpr const char* kInstanceLockName = "instance.lock";
 
     // Builds the host and shows what the run shows; the error when the host cannot be built.
-    Expected<Startup, Error> start();
+    // `documents` are the files the program was asked to open (its command-line arguments); they
+    // reach the delegate before launching finishes, as documents opened with the application do.
+    Expected<Startup, Error> start(std::vector<Url> documents = {});
 
     // The application's Quit command.
     QAction& quitAction() { return quitAction_; }

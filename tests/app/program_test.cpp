@@ -89,6 +89,17 @@ TEST_F(ProgramTest, TheSimulatedMacMirrorsTheRealScreens) {
     EXPECT_EQ(program.appHost()->host().systemInfo->preferencesFolder(), folder / "config" / "zelmarvek");
 }
 
+TEST_F(ProgramTest, TemplateDocumentsNamedAtStartOpenOnceTheApplicationHasStarted) {
+    ASSERT_TRUE(program.start({Url::fileURL((folder / "Team.zelmarvekpalettes").string())}).has_value());
+    ASSERT_NE(program.delegate(), nullptr);
+    EXPECT_TRUE(program.delegate()->hasStartedController());
+    EXPECT_TRUE(program.delegate()->pendingPaletteTemplateURLs().empty());
+    EXPECT_EQ(program.delegate()->openImportWindowCount(), 1u);
+
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
 TEST_F(ProgramTest, TheAttachedDisplaysGetRecordsAtStart) {
     ASSERT_TRUE(program.start().has_value());
     ASSERT_NE(program.delegate(), nullptr);
