@@ -59,6 +59,10 @@ public:
     const std::shared_ptr<AppController>& controller() const { return controller_.get(); }
     Observed<std::shared_ptr<AppController>>& observedController() { return controller_; }
     bool hasStartedController() const { return started_; }
+    // The central model's presentation of the palettes; none until the real controller is installed.
+    const stand_in::PalettePresentation* activePalettePresentation() const {
+        return installed_ ? &controller()->components().model->palettePresentation() : nullptr;
+    }
     bool isTerminating() const { return isTerminating_.get(); }
     const std::vector<Url>& pendingPaletteTemplateURLs() const { return pendingPaletteTemplateURLs_; }
     std::size_t openImportWindowCount() const { return paletteTemplateImportWindows_.size(); }

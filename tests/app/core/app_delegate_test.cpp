@@ -92,6 +92,7 @@ TEST_F(AppDelegateTest, TheProvisionalAndTheRealControllerAreComposedAndOnlyTheR
     EXPECT_EQ(steps("Composing"), kCompositionOrder) << "the provisional controller, before launching finishes";
     EXPECT_TRUE(steps("Starting").empty()) << "the provisional controller is never started";
     const std::shared_ptr<AppController> provisional = launched.controller();
+    EXPECT_EQ(launched.activePalettePresentation(), nullptr);
 
     application().finishLaunching();
     executor.runUntilIdle();
@@ -99,6 +100,7 @@ TEST_F(AppDelegateTest, TheProvisionalAndTheRealControllerAreComposedAndOnlyTheR
     EXPECT_EQ(steps("Composing"), twice(kCompositionOrder));
     EXPECT_EQ(steps("Starting"), kStartOrder);
     EXPECT_TRUE(launched.hasStartedController());
+    EXPECT_NE(launched.activePalettePresentation(), nullptr);
     EXPECT_NE(launched.controller(), provisional);
     EXPECT_EQ(&controller().dockSettings(), &provisional->dockSettings()) << "taken over";
     EXPECT_EQ(components().updater, provisional->components().updater) << "taken over";
