@@ -190,6 +190,28 @@ TEST_F(ControllerCallbacksTest, ReservationCandidatesFollowThePresentationAndFul
     EXPECT_TRUE(components().spaceReservation->maskDisplayIDs(Uuid::random()).empty());
 }
 
+TEST_F(ControllerCallbacksTest, TheFirstSettleOnAStoredDisplayCompletesTheFirstLaunchOnceItsPaletteBegins) {
+    launch();
+    ZelmarStore& store = controller().store();
+    ASSERT_TRUE(store.isFirstLaunch() && store.firstLaunchIsPending());
+    const std::vector<DisplaySnapshot> snapshots = components().reservationEnvironment->adjustedSnapshots();
+    DisplaySettleResult unconfirmed{snapshots, DisplaySettleResult::Outcome::ready, {}};
+    components().watcher->onScreensSettled(unconfirmed);
+    EXPECT_TRUE(store.firstLaunchIsPending()) << "no display has a stored record yet";
+
+    DisplaySettleResult confirmed = unconfirmed;
+    for (const DisplaySnapshot& snapshot : snapshots) {
+        confirmed.confirmedSnapshotIDs.insert(snapshot.snapshotID());
+    }
+    components().watcher->onScreensSettled(confirmed);
+    EXPECT_TRUE(store.firstLaunchIsPending()) << "no first palette could begin";
+
+    const Uuid record = components().displayDirectory->attachedDisplays().front().id();
+    store.setPalettes({PaletteConfiguration::makeNew("First", record)});
+    components().watcher->onScreensSettled(confirmed);
+    EXPECT_FALSE(store.firstLaunchIsPending());
+}
+
 TEST_F(ControllerCallbacksTest, APopoverForAPaletteWithoutAWindowIsLogged) {
     launch();
     const PaletteInstanceID instance{Uuid::random(), Uuid::random()};
