@@ -89,10 +89,21 @@ TEST_F(ProgramTest, TheSimulatedMacMirrorsTheRealScreens) {
     EXPECT_EQ(program.appHost()->host().systemInfo->preferencesFolder(), folder / "config" / "zelmarvek");
 }
 
+TEST_F(ProgramTest, TemplateDocumentsNamedAtStartOpenOnceTheApplicationHasStarted) {
+    ASSERT_TRUE(program.start({Url::fileURL((folder / "Team.zelmarvekpalettes").string())}).has_value());
+    ASSERT_NE(program.delegate(), nullptr);
+    EXPECT_TRUE(program.delegate()->hasStartedController());
+    EXPECT_TRUE(program.delegate()->pendingPaletteTemplateURLs().empty());
+    EXPECT_EQ(program.delegate()->openImportWindowCount(), 1u);
+
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
 TEST_F(ProgramTest, TheAttachedDisplaysGetRecordsAtStart) {
     ASSERT_TRUE(program.start().has_value());
-    ASSERT_NE(program.composition(), nullptr);
-    const auto& attached = program.composition()->displayDirectory().attachedDisplays();
+    ASSERT_NE(program.delegate(), nullptr);
+    const auto& attached = program.delegate()->controller()->components().displayDirectory->attachedDisplays();
     // The screens settle on the program's clock: within the watcher's settle limit.
     for (int step = 0; step < 12 && attached.empty(); ++step) {
         QCoreApplication::processEvents();
@@ -104,17 +115,18 @@ TEST_F(ProgramTest, TheAttachedDisplaysGetRecordsAtStart) {
 
     ASSERT_EQ(attached.size(), program.appHost()->host().screens->screens().size());
     for (const auto& display : attached) {
-        EXPECT_FALSE(program.composition()->displayDirectory().hasStoredRecord(display.id()))
+        EXPECT_FALSE(program.delegate()->controller()->components().displayDirectory->hasStoredRecord(display.id()))
             << "a new display is stored only once it stayed attached";
     }
 }
 
 TEST_F(ProgramTest, EveryVolumeMountReviewsTheRecoveryRecordsAgain) {
     ASSERT_TRUE(program.start().has_value());
-    AppComposition& composition = *program.composition();
-    EXPECT_TRUE(composition.fileOperations().recycleItems && composition.fileOperations().resolveMoveConflict);
-    FileMoveConflictPresenter& presenter = composition.conflictPresenter();
-    const std::filesystem::path records = composition.recoveryStore()->root().path();
+    AppComponents& composition = program.delegate()->controller()->components();
+    EXPECT_TRUE(composition.itemServices.fileOperations.recycleItems &&
+                composition.itemServices.fileOperations.resolveMoveConflict);
+    FileMoveConflictPresenter& presenter = *composition.conflictPresenter;
+    const std::filesystem::path records = composition.recoveryStore->root().path();
     platform::sim::WorldVolumes& volumes = program.appHost()->world().volumes();
     const auto leaveRecordAndMount = [&](const std::string& record, const std::string& volume) {
         std::filesystem::create_directories(records);
@@ -134,10 +146,14 @@ TEST_F(ProgramTest, EveryVolumeMountReviewsTheRecoveryRecordsAgain) {
 
 TEST_F(ProgramTest, TheRunningApplicationMonitorListsTheSimulatedMacsApplicationsOnceStarted) {
     ASSERT_TRUE(program.start().has_value());
-    RunningApplicationMonitor& monitor = program.composition()->runningApplicationMonitor();
+    AppComponents& composition = program.delegate()->controller()->components();
+    RunningApplicationMonitor& monitor = *composition.runningApplicationMonitor;
     EXPECT_FALSE(monitor.isMonitoring()) << "nothing needs running applications before a palette does";
-    EXPECT_TRUE(monitor.prefersPrivateLaunchServicesApplicationMonitoring()) << "the stored setting's default";
+    EXPECT_FALSE(monitor.prefersPrivateLaunchServicesApplicationMonitoring())
+        << "built not preferring it; whoever takes the monitor over applies the stored setting";
 
+    monitor.setPrefersPrivateLaunchServicesApplicationMonitoring(
+        composition.store->global().usePrivateLaunchServicesApplicationMonitoring);
     monitor.startMonitoring();
     EXPECT_EQ(monitor.applicationMonitoringBackend(), RunningApplicationMonitoringBackend::privateLaunchServices);
     const auto listsFinder = [&] {
@@ -154,8 +170,8 @@ TEST_F(ProgramTest, TheRunningApplicationMonitorListsTheSimulatedMacsApplication
 
 TEST_F(ProgramTest, AnApplicationThatCannotBeFoundIsLookedForAgainOnlyAfterSomethingThatCouldChangeTheAnswer) {
     ASSERT_TRUE(program.start().has_value());
-    AppComposition& composition = *program.composition();
-    ZelmarStore& store = composition.store();
+    AppComponents& composition = program.delegate()->controller()->components();
+    ZelmarStore& store = *composition.store;
     platform::sim::World& world = program.appHost()->world();
     // Pinned from a volume that is away: the bookmark cannot be resolved, the path leads nowhere.
     PaletteItem away = PaletteItem::makeBareItem(Uuid::random(), PaletteItemKind::app);
@@ -177,7 +193,7 @@ TEST_F(ProgramTest, AnApplicationThatCannotBeFoundIsLookedForAgainOnlyAfterSomet
         }
         return lookups() - before;
     };
-    const auto failuresForgotten = [&] { return composition.exclusionIdentityFailures().failureCount() == 0; };
+    const auto failuresForgotten = [&] { return composition.exclusionIdentityFailures->failureCount() == 0; };
 
     excludeGlobally("com.example.Excluded");
     EXPECT_EQ(updatesLookUpOnce(), 0u) << "the failure of the first update is kept";
