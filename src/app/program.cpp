@@ -40,7 +40,11 @@ Program::~Program() {
     if (appHost_) {
         appHost_->host().application->setDelegate(nullptr);
     }
+    // Jobs already posted may hold our windows (a finished file-move window, say); they run while
+    // the window stack and the components they reach still exist, not after.
+    QCoreApplication::sendPostedEvents();
     delegate_.reset();
+    QCoreApplication::sendPostedEvents();
     appHost_.reset();
     queues_.reset();
 }

@@ -149,8 +149,9 @@ TEST_F(ProgramTest, TheRunningApplicationMonitorListsTheSimulatedMacsApplication
     AppComponents& composition = program.delegate()->controller()->components();
     RunningApplicationMonitor& monitor = *composition.runningApplicationMonitor;
     EXPECT_FALSE(monitor.isMonitoring()) << "nothing needs running applications before a palette does";
-    EXPECT_FALSE(monitor.prefersPrivateLaunchServicesApplicationMonitoring())
-        << "built not preferring it; whoever takes the monitor over applies the stored setting";
+    EXPECT_EQ(monitor.prefersPrivateLaunchServicesApplicationMonitoring(),
+              composition.store->global().usePrivateLaunchServicesApplicationMonitoring)
+        << "built not preferring it; the central model applies the stored setting";
 
     monitor.setPrefersPrivateLaunchServicesApplicationMonitoring(
         composition.store->global().usePrivateLaunchServicesApplicationMonitoring);

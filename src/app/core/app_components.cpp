@@ -28,6 +28,25 @@ namespace {
 
 constexpr Duration kWriteCoalescingDelay = std::chrono::milliseconds(500);
 
+// Until the Shortcuts library is composed, Shortcut items answer that the service is unavailable.
+Task<Expected<void, Error>> shortcutsUnavailable(std::string) {
+    co_return unexpected(toError(ShortcutServiceError::unavailable));
+}
+Task<Expected<Url, Error>> shortcutEditURLUnavailable(std::string) {
+    co_return unexpected(toError(ShortcutServiceError::unavailable));
+}
+
+std::function<ItemActionContext(const PalettePresentationItem&)> itemActionContexts(const platform::Host& host,
+                                                                                    const ItemServices& services) {
+    return [&services, workspace = host.workspace](const PalettePresentationItem& cell) {
+        ShortcutService shortcuts;
+        shortcuts.run = shortcutsUnavailable;
+        shortcuts.editURL = shortcutEditURLUnavailable;
+        return ItemActionContext{cell, std::move(shortcuts), services.access, services.fileOperations,
+                                 [workspace](const Url& url) { return workspace->open(url); }};
+    };
+}
+
 void logComposing(std::string_view component) {
     Loggers::app.debug("Composing %{public}s", component);
 }
@@ -194,6 +213,14 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
                                    std::make_shared<FreshPaletteStates>());
     central.windowMonitor = c.windowMonitor.get();
     central.applicationCustomizationIdentities = c.modelIdentityService.get();
+    central.runningApplicationOperations = *c.runningApplicationOperations;
+    central.clock = inputs.clock;
+    central.revealInFinder = [workspace = host.workspace](const Url& url) { workspace->revealInFileViewer({url}); };
+    central.itemActionContext = itemActionContexts(host, c.itemServices);
+    central.beginFinderItemAction = [presenter = c.conflictPresenter](bool activatesFinder) {
+        return presenter->beginFinderItemAction(activatesFinder ? FinderActivation::activatesFinder
+                                                                : FinderActivation::leavesActivation);
+    };
     c.zelmarModel = ZelmarModel::create(std::move(central));
     c.model = std::make_unique<stand_in::CentralModelLink>(*c.store, *c.displayDirectory, c.zelmarModel.get());
     logComposing("palette window coordinator");

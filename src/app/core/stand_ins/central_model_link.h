@@ -168,6 +168,11 @@ private:
                 onPaletteContextMenuTracking(instance, isOpen);
             }
         };
+        central_->onAppActivationHandled = [this] {
+            if (onAppActivationHandled) {
+                onAppActivationHandled();
+            }
+        };
         central_->onItemIconSourcesChanged = [this](const std::set<std::string>& paths) {
             if (onItemIconSourcesChanged) {
                 onItemIconSourcesChanged(paths);
