@@ -24,6 +24,10 @@ Task<Expected<Application, Error>> openAs(Application opened) {
     co_return opened;
 }
 
+Task<Expected<void, Error>> stopRefused(RunningApplicationDescriptor) {
+    co_return unexpected(Error::cocoa(CocoaError::featureUnsupported, "Another stop is in progress"));
+}
+
 class RunningApplicationActionsTest : public ::testing::Test {
 protected:
     RunningApplicationActionsTest() {
@@ -255,6 +259,33 @@ TEST_F(RunningApplicationActionsTest, TerminationWithoutARecordIsRefused) {
     EXPECT_FALSE(actions->terminateRunningApplication(Termination::quit, descriptor));
     EXPECT_TRUE(test_support::logContains(log, "Cannot terminate Mail, bundle co.example.mail"));
     EXPECT_EQ(activationNotices, 0);
+}
+
+TEST_F(RunningApplicationActionsTest, BackgroundApplicationsOpenByBundleURLAndStopByASNOnlyWhenMarked) {
+    operations.stopRunningInBackgroundHandler = stopRefused;
+    operations.openApplicationHandler = [this](Url url) {
+        openedPaths.push_back(url.path());
+        return openAs(record);
+    };
+    auto actions = makeActions();
+    EXPECT_FALSE(actions->openBackgroundApplication(descriptor));
+    EXPECT_FALSE(actions->stopBackgroundApplication(descriptor));
+    EXPECT_TRUE(test_support::logContains(log, "Refused to open running application Mail"));
+    EXPECT_TRUE(test_support::logContains(log, "Refused to stop running application Mail"));
+
+    descriptor.isRunningInBackground = true;
+    EXPECT_FALSE(actions->stopBackgroundApplication(descriptor)) << "no serial number";
+    ASSERT_TRUE(actions->openBackgroundApplication(descriptor)) << "a bundle URL is enough to open";
+    main.runUntilIdle();
+    EXPECT_EQ(openedPaths, (std::vector<std::string>{"/Applications/Mail.app"}));
+
+    descriptor.bundleURL.reset();
+    descriptor.id.applicationSerialNumber = RunningApplicationSerialNumber{3, 14};
+    EXPECT_FALSE(actions->openBackgroundApplication(descriptor));
+    ASSERT_TRUE(actions->stopBackgroundApplication(descriptor)) << "a serial number is enough to stop";
+    main.runUntilIdle();
+    EXPECT_TRUE(test_support::logContains(log, "Could not stop background application Mail, ASN 3:14: "));
+    EXPECT_EQ(activationNotices, 2);
 }
 
 } // namespace

@@ -313,7 +313,7 @@ Task<void> RunningApplicationActions::reopen(std::weak_ptr<RunningApplicationAct
     }
     const RunningApplicationOperations operations = self->environment_.operations;
     self.reset();
-    Expected<Application, Error> opened = co_await operations.openApplicationHandler(*url);
+    const std::optional<Application> opened = co_await openApplication(operations, *url, descriptor, "reopen");
     self = weak.lock();
     if (!self) {
         co_return;
@@ -324,11 +324,87 @@ Task<void> RunningApplicationActions::reopen(std::weak_ptr<RunningApplicationAct
         }
         co_return;
     }
-    Loggers::items.error("Failed to %{public}s %{public}s at %{public}s: %{public}@", std::string_view("reopen"),
-                         describeRunningApplication(descriptor), url->path(), opened.error());
     if (hasLiveProcess(application)) {
         self->activateRunningApplication(application, descriptor, allWindows);
     }
+}
+
+Task<std::optional<RunningApplicationActions::Application>>
+RunningApplicationActions::openApplication(RunningApplicationOperations operations, Url url,
+                                           RunningApplicationDescriptor descriptor, std::string verb) {
+    Expected<Application, Error> opened = co_await operations.openApplicationHandler(url);
+    if (!opened) {
+        Loggers::items.error("Failed to %{public}s %{public}s at %{public}s: %{public}@", verb,
+                             describeRunningApplication(descriptor), url.path(), opened.error());
+        co_return std::nullopt;
+    }
+    co_return *opened;
+}
+
+RunningApplicationActions::Pending
+RunningApplicationActions::openBackgroundApplication(const RunningApplicationDescriptor& descriptor) {
+    if (!descriptor.isRunningInBackground) {
+        Loggers::items.error("Refused to open running application %{public}s as a background application because its "
+                             "descriptor is not marked as running in background",
+                             descriptor.localizedName);
+        return std::nullopt;
+    }
+    if (!descriptor.bundleURL) {
+        Loggers::items.error("Failed to open background application %{public}s with pid %{public}d because "
+                             "LaunchServices provided no bundle URL",
+                             descriptor.localizedName, descriptor.id.processIdentifier);
+        return std::nullopt;
+    }
+    if (onAppActivationHandled) {
+        onAppActivationHandled();
+    }
+    return spawn(*environment_.mainExecutor,
+                 openInBackground(environment_.operations, *descriptor.bundleURL, descriptor));
+}
+
+Task<void> RunningApplicationActions::openInBackground(RunningApplicationOperations operations, Url url,
+                                                       RunningApplicationDescriptor descriptor) {
+    co_await openApplication(std::move(operations), std::move(url), std::move(descriptor), "open");
+}
+
+RunningApplicationActions::Pending
+RunningApplicationActions::stopBackgroundApplication(const RunningApplicationDescriptor& descriptor) {
+    if (!descriptor.isRunningInBackground) {
+        Loggers::items.error("Refused to stop running application %{public}s as a background application because its "
+                             "descriptor is not marked as running in background",
+                             descriptor.localizedName);
+        return std::nullopt;
+    }
+    if (!descriptor.id.applicationSerialNumber) {
+        Loggers::items.error("Failed to stop background application %{public}s with pid %{public}d because "
+                             "LaunchServices provided no ASN",
+                             descriptor.localizedName, descriptor.id.processIdentifier);
+        return std::nullopt;
+    }
+    if (onAppActivationHandled) {
+        onAppActivationHandled();
+    }
+    return spawn(*environment_.mainExecutor, stopInBackground(environment_.operations, descriptor));
+}
+
+Task<void> RunningApplicationActions::stopInBackground(RunningApplicationOperations operations,
+                                                       RunningApplicationDescriptor descriptor) {
+    Expected<void, Error> stopped;
+    try {
+        stopped = co_await operations.stopRunningInBackground(descriptor);
+    } catch (const CancellationError&) {
+        stopped = unexpected(Error::cancelled());
+    }
+    if (stopped) {
+        co_return;
+    }
+    if (stopped.error().domain == ErrorDomain::task) {
+        Loggers::items.debug("Cancelled waiting to stop background application %{public}s", descriptor.localizedName);
+        co_return;
+    }
+    const RunningApplicationSerialNumber serial = *descriptor.id.applicationSerialNumber;
+    Loggers::items.error("Could not stop background application %{public}s, ASN %{public}u:%{public}u: %{public}@",
+                         descriptor.localizedName, serial.highPart, serial.lowPart, stopped.error());
 }
 
 } // namespace zelmar

@@ -85,6 +85,10 @@ public:
     void hideApplicationsBeforeClick(RunningApplicationClickAction action, const RunningApplicationIdentity& clicked);
     bool activateRunningApplication(const Application& application, const RunningApplicationDescriptor& descriptor,
                                     bool allWindows);
+    // Applications that run in the background: refused unless the descriptor is marked so; opening
+    // needs its bundle URL, stopping its serial number.
+    Pending openBackgroundApplication(const RunningApplicationDescriptor& descriptor);
+    Pending stopBackgroundApplication(const RunningApplicationDescriptor& descriptor);
 
     const RunningApplicationOperations& operations() const { return environment_.operations; }
 
@@ -99,6 +103,13 @@ private:
 
     static Task<void> reopen(std::weak_ptr<RunningApplicationActions> weak, Application application,
                              RunningApplicationDescriptor descriptor, bool allWindows);
+    // Opens the application at `url`; a failure is logged with `verb` and answers nothing.
+    static Task<std::optional<Application>> openApplication(RunningApplicationOperations operations, Url url,
+                                                            RunningApplicationDescriptor descriptor, std::string verb);
+    static Task<void> openInBackground(RunningApplicationOperations operations, Url url,
+                                       RunningApplicationDescriptor descriptor);
+    static Task<void> stopInBackground(RunningApplicationOperations operations,
+                                       RunningApplicationDescriptor descriptor);
     static Task<void> escalateAfterGracePeriod(std::weak_ptr<RunningApplicationActions> weak,
                                                RunningApplicationOperations operations, Application application,
                                                platform::Pid processIdentifier, std::string localizedName,
