@@ -2,6 +2,7 @@
 
 #include "platform/input/input_dispatcher.h"
 #include "platform/qt/input/qt_cursors.h"
+#include "platform/qt/qt_application.h"
 #include "platform/qt/qt_pasteboard.h"
 #include "platform/qt/ui/qt_alerts.h"
 #include "platform/qt/ui/qt_drag_surface.h"
@@ -125,6 +126,7 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
             return platform::ownWindowAt(*server, *registry, location);
         });
     app->host_.dragSessions = app->dragEngine_;
+    app->host_.application = std::make_shared<platform::qt::QtApplication>();
     app->mirrorScreens();
     app->screensChanged_ =
         app->screens_->screenParametersChanged().connect([raw = app.get()] { raw->mirrorScreens(); });

@@ -9,6 +9,9 @@
 
 #include <QApplication>
 
+#include <filesystem>
+#include <vector>
+
 int main(int argc, char** argv) {
     // A quit request during start-up waits for the handler the Program installs.
     zelmar::app::QuitSignals::holdUntilHandled();
@@ -19,8 +22,13 @@ int main(int argc, char** argv) {
     zelmar::platform::qt::QtMainExecutor mainExecutor;
     zelmar::SystemClock clock;
 
+    // Files named on the command line are documents opened with the application.
+    std::vector<zelmar::Url> documents;
+    for (int argument = 1; argument < argc; ++argument) {
+        documents.push_back(zelmar::Url::fileURL(std::filesystem::absolute(argv[argument]).string()));
+    }
     zelmar::app::Program program(mainExecutor, clock);
-    const auto started = program.start();
+    const auto started = program.start(std::move(documents));
     if (!started) {
         return 1;
     }

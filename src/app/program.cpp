@@ -37,11 +37,19 @@ Program::Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::fi
 
 Program::~Program() {
     desktop_.reset();
-    composition_.reset();
+    if (appHost_) {
+        appHost_->host().application->setDelegate(nullptr);
+    }
+    // Jobs already posted may hold our windows (a finished file-move window, say); they run while
+    // the window stack and the components they reach still exist, not after.
+    QCoreApplication::sendPostedEvents();
+    delegate_.reset();
+    QCoreApplication::sendPostedEvents();
     appHost_.reset();
+    queues_.reset();
 }
 
-Expected<Program::Startup, Error> Program::start() {
+Expected<Program::Startup, Error> Program::start(std::vector<Url> documents) {
     if (!claimSettingsFolder()) {
         return Startup::alreadyRunning;
     }
@@ -51,11 +59,18 @@ Expected<Program::Startup, Error> Program::start() {
         return unexpected(std::move(host).error());
     }
     appHost_ = std::move(*host);
-    const platform::BundleInfo bundle = appHost_->host().systemInfo->mainBundle();
-    Loggers::app.notice("Starting %{public}s %{public}s (%{public}s)", bundle.displayName, bundle.shortVersion,
-                        bundle.build);
+    // Before the first controller, so that a crash while composing is reported too.
     startCrashReporting();
-    composition_ = AppComposition::create(appHost_->host(), mainExecutor_, clock_, &appHost_->windowStack());
+    queues_ = std::make_shared<AppQueues>();
+    delegate_ = std::make_unique<AppDelegate>(appHost_->host(), mainExecutor_, clock_, queues_,
+                                              AppDelegate::ImportWindowOpener{}, &appHost_->windowStack());
+    platform::Application& application = *appHost_->host().application;
+    application.setDelegate(delegate_.get());
+    delegate_->willFinishLaunching();
+    if (!documents.empty()) {
+        delegate_->openURLs(documents);
+    }
+    delegate_->didFinishLaunching();
 
     if (environmentValue("ZELMAR_SIM_DESKTOP") == "1") {
         desktop_ = std::make_unique<platform::qt::SimDesktop>(appHost_->world());
@@ -101,10 +116,11 @@ bool Program::claimSettingsFolder() {
 
 void Program::quit(const char* reason) {
     Loggers::app.notice("Quitting on %{public}s", std::string_view(reason));
-    if (composition_) {
-        composition_->prepareToQuit();
+    if (appHost_) {
+        appHost_->host().application->terminate();
+    } else {
+        QCoreApplication::quit();
     }
-    QCoreApplication::quit();
 }
 
 void Program::reportStartProgress() {
@@ -114,7 +130,7 @@ void Program::reportStartProgress() {
     }
     // The timers belong to the Quit action, so none fires after the program is gone.
     QTimer::singleShot(0, &quitAction_, [this] { writeReadyFile(); });
-    settledConnection_ = composition_->displaysSettled().connect([this] {
+    settledConnection_ = delegate_->controller()->components().displaysSettled.connect([this] {
         settledConnection_.disconnect();
         // After the events the settled displays queued, their paints among them.
         QTimer::singleShot(0, &quitAction_, [this] {

@@ -1,9 +1,10 @@
 #pragma once
 
 // Program: the ZelmarVek application shell. It makes the platform the system runs on (AppHost),
-// logs the version and build, loads the settings and follows the displays (AppComposition), shows the simulated desktop
-// in visible runs without a real desktop, and quits cleanly on the Quit command (Command-Q), on SIGTERM and on SIGINT,
-// writing pending settings first.
+// hands the launch to the application delegate (AppDelegate, which builds and starts the application controller), shows
+// the simulated desktop in visible runs without a real desktop, and quits through the application object on the Quit
+// command (Command-Q), on SIGTERM and on SIGINT: the delegate stops the controller, writes pending settings and gives
+// the Dock back first.
 //
 // - The simulated desktop is shown when the environment variable ZELMAR_SIM_DESKTOP is "1";
 //   scripts/run sets it when it starts a virtual screen (Xvfb), where no real desktop exists.
@@ -16,8 +17,8 @@
 //   anything; the caller then ends with success.
 // Construct it after the QApplication and the main executor; `start`, then run the event loop.
 
-#include "app/app_composition.h"
 #include "app/app_host.h"
+#include "app/core/app_delegate.h"
 #include "app/instance_lock.h"
 #include "app/quit_signals.h"
 
@@ -28,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zelmar::app {
 
@@ -43,14 +45,16 @@ public:
     static constexpr const char* kInstanceLockName = "instance.lock";
 
     // Builds the host and shows what the run shows; the error when the host cannot be built.
-    Expected<Startup, Error> start();
+    // `documents` are the files the program was asked to open (its command-line arguments); they
+    // reach the delegate before launching finishes, as documents opened with the application do.
+    Expected<Startup, Error> start(std::vector<Url> documents = {});
 
     // The application's Quit command.
     QAction& quitAction() { return quitAction_; }
     const AppHost* appHost() const { return appHost_.get(); }
     AppHost* appHost() { return appHost_.get(); }
-    // The model parts; none before `start` succeeded.
-    AppComposition* composition() { return composition_.get(); }
+    // The application delegate; none before `start` succeeded.
+    AppDelegate* delegate() { return delegate_.get(); }
     const platform::qt::SimDesktop* desktop() const { return desktop_.get(); }
 
 private:
@@ -70,7 +74,8 @@ private:
     QAction quitAction_;
     std::unique_ptr<QuitSignals> quitSignals_;
     std::unique_ptr<AppHost> appHost_;
-    std::unique_ptr<AppComposition> composition_;
+    std::shared_ptr<AppQueues> queues_;
+    std::unique_ptr<AppDelegate> delegate_;
     std::unique_ptr<platform::qt::SimDesktop> desktop_;
     std::string readyFile_;
     bool settled_ = false;

@@ -71,7 +71,87 @@ ZelmarModel::ZelmarModel(Private, ZelmarModelEnvironment environment)
                     const std::shared_ptr<PaletteModel> model = paletteModel(paletteID, displayID);
                     return model ? std::optional(model->computeMetrics()) : std::nullopt;
                 }),
-      itemStore_(std::move(environment.itemStore)) {}
+      itemStore_(std::move(environment.itemStore)) {
+    composeActions(environment);
+}
+
+void ZelmarModel::composeActions(ZelmarModelEnvironment& environment) {
+    beginFinderItemAction_ = std::move(environment.beginFinderItemAction);
+    RunningApplicationActions::Environment running;
+    running.operations = std::move(environment.runningApplicationOperations);
+    running.liveApplication = [&monitor = runningApplicationMonitor_](const RunningApplicationDescriptor& descriptor) {
+        return monitor.liveApplication(descriptor);
+    };
+    running.mainExecutor = &mainExecutor_;
+    running.clock = environment.clock;
+    running.revealInFinder = std::move(environment.revealInFinder);
+    runningApplicationActions_ = RunningApplicationActions::create(std::move(running));
+    // The actions live exactly as long as the model, so they may call back through `this`.
+    runningApplicationActions_->onAppActivationHandled = [this] {
+        if (onAppActivationHandled) {
+            onAppActivationHandled();
+        }
+    };
+
+    ShortcutActions::Environment shortcuts;
+    shortcuts.mainExecutor = &mainExecutor_;
+    shortcuts.makeContext =
+        environment.itemActionContext
+            ? std::move(environment.itemActionContext)
+            : [](const PalettePresentationItem& cell) {
+                  return ItemActionContext{
+                      cell, ShortcutService{}, SecurityScopedResourceAccess{}, FileOperations{}, {}};
+              };
+    shortcuts.showFailure = [this](const Uuid& paletteID, const std::optional<Uuid>& displayRecordID,
+                                   ShortcutActionFailure failure) {
+        if (const std::shared_ptr<PaletteModel> model = paletteModel(paletteID, displayRecordID)) {
+            model->requests().setShortcutFailure(std::move(failure));
+        }
+    };
+    shortcuts.markUnavailable = [this](const std::string& shortcutID) {
+        std::set<std::string> unavailable = unavailableShortcutIDs();
+        unavailable.insert(shortcutID);
+        setUnavailableShortcutIDs(std::move(unavailable));
+        synchronizePaletteModels(true, false);
+    };
+    shortcutActions_ = ShortcutActions::create(std::move(shortcuts));
+}
+
+bool ZelmarModel::handleRunningApplicationClick(const PalettePresentationItem& cell, const PaletteInstanceID& instance,
+                                                std::uint64_t modifierFlags) {
+    const auto* running = std::get_if<PalettePresentationItem::RunningApplication>(&cell.content.value());
+    if (!running) {
+        return false;
+    }
+    const std::shared_ptr<PaletteModel> model = paletteModel(instance.paletteID, instance.displayRecordID);
+    if (!model) {
+        Loggers::items.error("Cannot perform primary action for %{public}s because palette %{public}s is unavailable",
+                             describeRunningApplication(running->application), instance.paletteID.uuidString());
+        return true;
+    }
+    std::function<void()> finderCompletion;
+    if (cell.isFinder() && beginFinderItemAction_) {
+        const RunningApplicationClickAction action =
+            runningApplicationClickActionFor(model->configuration(), modifierFlags);
+        const bool activatesFinder = action == RunningApplicationClickAction::showAllWindows ||
+                                     action == RunningApplicationClickAction::activate ||
+                                     action == RunningApplicationClickAction::reopen ||
+                                     action == RunningApplicationClickAction::reopenAndShowAll ||
+                                     action == RunningApplicationClickAction::revealInFinder;
+        if (std::optional<std::function<void()>> completion = beginFinderItemAction_(activatesFinder)) {
+            finderCompletion = std::move(*completion);
+        }
+    }
+    runningApplicationActions_->handleClick(model->configuration(), running->application, modifierFlags,
+                                            std::move(finderCompletion));
+    return true;
+}
+
+TaskHandle<void> ZelmarModel::performShortcutAction(ShortcutContextMenuCommand command,
+                                                    const PalettePresentationItem& cell, const Uuid& paletteID,
+                                                    const std::optional<Uuid>& displayRecordID) {
+    return shortcutActions_->performShortcutAction(command, cell, paletteID, displayRecordID);
+}
 
 ZelmarModel::~ZelmarModel() {
     if (dockPositionMonitor_ != nullptr) {

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "central/actions/running_application_actions.h"
+#include "central/actions/shortcut_actions.h"
 #include "central/application_delivery.h"
 #include "central/central_monitors.h"
 #include "central/item_refresh.h"
@@ -80,6 +82,16 @@ struct ZelmarModelEnvironment {
     PathDisplayName displayName;
     std::shared_ptr<const NameLineBreaker> nameLineBreaker;
     bool supportsFolderIconState = true;
+    // What the actions on running applications and items go through. The default operations refuse
+    // everything; without a clock a Force Quit is not escalated.
+    RunningApplicationOperations runningApplicationOperations;
+    Clock* clock = nullptr;
+    std::function<void(const Url&)> revealInFinder;
+    // The services an item action gets for a cell; none of them when not given.
+    std::function<ItemActionContext(const PalettePresentationItem&)> itemActionContext;
+    // Brackets an action aimed at the Finder (true when it brings the Finder forward); answers the
+    // completion to call once the action has ended, if any.
+    std::function<std::optional<std::function<void()>>(bool activatesFinder)> beginFinderItemAction;
 };
 
 class ZelmarModel : public std::enable_shared_from_this<ZelmarModel> {
@@ -202,7 +214,20 @@ public:
     std::function<void(const PaletteInstanceID&, bool)> onPaletteContextMenuTracking;
     std::function<void()> didEndIconSizing;
 
+    // Actions on running applications. A click on a running-application cell answers true, also
+    // when nothing could be done; every other cell answers false.
+    bool handleRunningApplicationClick(const PalettePresentationItem& cell, const PaletteInstanceID& instance,
+                                       std::uint64_t modifierFlags);
+    RunningApplicationActions& runningApplicationActions() { return *runningApplicationActions_; }
+    // Shortcut cells: run or edit, one run of a shortcut at a time.
+    TaskHandle<void> performShortcutAction(ShortcutContextMenuCommand command, const PalettePresentationItem& cell,
+                                           const Uuid& paletteID, const std::optional<Uuid>& displayRecordID);
+    const std::set<std::string>& runningShortcutIDs() const { return shortcutActions_->runningShortcutIDs(); }
+    // Told whenever one of the model's actions activates another application.
+    std::function<void()> onAppActivationHandled;
+
 private:
+    void composeActions(ZelmarModelEnvironment& environment);
     void startObserving();
     std::shared_ptr<PaletteModel> makePaletteModel(const PaletteConfiguration& configuration,
                                                    const std::shared_ptr<PaletteOwnershipState>& ownership,
@@ -250,6 +275,10 @@ private:
     std::shared_ptr<ItemRefresh> refresh_;
     Observed<std::optional<PaletteInstanceID>> deferredFirstLaunchPaletteID_;
     ObservationHandle deferredFirstLaunchObservation_;
+
+    std::shared_ptr<RunningApplicationActions> runningApplicationActions_;
+    std::shared_ptr<ShortcutActions> shortcutActions_;
+    std::function<std::optional<std::function<void()>>(bool)> beginFinderItemAction_;
 
     ObservationHandle storeObservation_;
     ObservationHandle displaysObservation_;

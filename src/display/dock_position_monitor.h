@@ -49,6 +49,7 @@ public:
     std::optional<DockGeometry> currentGeometry(const DisplaySnapshot& snapshot) override;
 
     bool isMonitoring() const { return eventHandler_.has_value(); }
+    bool hasChangeHandler() const { return static_cast<bool>(onChange_); }
 
 private:
     struct HandlerContext {

@@ -5,6 +5,7 @@
 // and Linux facilities. The executor and clock are borrowed and outlive every user of the host.
 // Later facilities join as further members; a member may be null only where a host documents it.
 
+#include "platform/apps/application.h"
 #include "platform/apps/code_signing.h"
 #include "platform/apps/private_application_services.h"
 #include "platform/apps/process_control.h"
@@ -26,6 +27,7 @@
 #include "platform/input/event_taps.h"
 #include "platform/input/pointer_input.h"
 #include "platform/system/apple_events.h"
+#include "platform/system/distributed_notifications.h"
 #include "platform/system/image_codec.h"
 #include "platform/system/pasteboard.h"
 #include "platform/system/preferences.h"
@@ -90,6 +92,8 @@ struct Host {
     std::shared_ptr<Alerts> alerts;
     std::shared_ptr<FilePanels> filePanels;
     std::shared_ptr<DragSessions> dragSessions;
+    std::shared_ptr<Application> application;
+    std::shared_ptr<DistributedNotifications> distributedNotifications;
 };
 
 } // namespace zelmar::platform

@@ -179,9 +179,9 @@ TEST(ProgramSettings, AHostileSettingsFileIsLoggedAndKeptAsABackupAndTheSettings
 
             // The user changes a setting during the run.
             const std::vector<std::string> logged = runOnce([](Program& program) {
-                GlobalSettings global = program.composition()->store().global();
+                GlobalSettings global = program.delegate()->controller()->store().global();
                 global.hideAllFileNameExtensions = true;
-                program.composition()->store().setGlobal(global);
+                program.delegate()->controller()->store().setGlobal(global);
             });
             std::filesystem::path backup = target;
             backup += ".damaged-1";
@@ -196,7 +196,7 @@ TEST(ProgramSettings, AHostileSettingsFileIsLoggedAndKeptAsABackupAndTheSettings
 
             bool changeKept = false;
             const std::vector<std::string> nextRun = runOnce([&changeKept](Program& program) {
-                changeKept = program.composition()->store().global().hideAllFileNameExtensions;
+                changeKept = program.delegate()->controller()->store().global().hideAllFileNameExtensions;
             });
             EXPECT_TRUE(changeKept) << "the change reached the disk";
             EXPECT_FALSE(anyStartsWith(nextRun, "Could not read preferences"));

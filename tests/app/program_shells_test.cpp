@@ -6,6 +6,8 @@
 
 #include "foundation/plist/property_list.h"
 
+#include "platform/system/system_info.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -41,8 +43,12 @@ struct Child {
 Child spawn(const std::filesystem::path& program, const std::vector<std::string>& extraEnvironment,
             const std::filesystem::path& errorLog) {
     std::vector<std::string> environment(extraEnvironment);
+    // The programs run as the user runs them, not as a test host.
+    const std::string testHostMarker = std::string(platform::kTestHostEnvironmentVariable) + "=";
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        environment.emplace_back(*entry);
+        if (!std::string_view(*entry).starts_with(testHostMarker)) {
+            environment.emplace_back(*entry);
+        }
     }
     std::vector<char*> envp;
     for (std::string& entry : environment) {

@@ -90,10 +90,21 @@ TEST_F(ProgramTest, TheSimulatedMacMirrorsTheRealScreens) {
     EXPECT_EQ(program.appHost()->host().systemInfo->preferencesFolder(), folder / "config" / "zelmarvek");
 }
 
+TEST_F(ProgramTest, TemplateDocumentsNamedAtStartOpenOnceTheApplicationHasStarted) {
+    ASSERT_TRUE(program.start({Url::fileURL((folder / "Team.zelmarvekpalettes").string())}).has_value());
+    ASSERT_NE(program.delegate(), nullptr);
+    EXPECT_TRUE(program.delegate()->hasStartedController());
+    EXPECT_TRUE(program.delegate()->pendingPaletteTemplateURLs().empty());
+    EXPECT_EQ(program.delegate()->openImportWindowCount(), 1u);
+
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
 TEST_F(ProgramTest, TheAttachedDisplaysGetRecordsAtStart) {
     ASSERT_TRUE(program.start().has_value());
-    ASSERT_NE(program.composition(), nullptr);
-    const auto& attached = program.composition()->displayDirectory().attachedDisplays();
+    ASSERT_NE(program.delegate(), nullptr);
+    const auto& attached = program.delegate()->controller()->components().displayDirectory->attachedDisplays();
     // The screens settle on the program's clock: within the watcher's settle limit.
     for (int step = 0; step < 12 && attached.empty(); ++step) {
         QCoreApplication::processEvents();
@@ -105,17 +116,18 @@ TEST_F(ProgramTest, TheAttachedDisplaysGetRecordsAtStart) {
 
     ASSERT_EQ(attached.size(), program.appHost()->host().screens->screens().size());
     for (const auto& display : attached) {
-        EXPECT_FALSE(program.composition()->displayDirectory().hasStoredRecord(display.id()))
+        EXPECT_FALSE(program.delegate()->controller()->components().displayDirectory->hasStoredRecord(display.id()))
             << "a new display is stored only once it stayed attached";
     }
 }
 
 TEST_F(ProgramTest, EveryVolumeMountReviewsTheRecoveryRecordsAgain) {
     ASSERT_TRUE(program.start().has_value());
-    AppComposition& composition = *program.composition();
-    EXPECT_TRUE(composition.fileOperations().recycleItems && composition.fileOperations().resolveMoveConflict);
-    FileMoveConflictPresenter& presenter = composition.conflictPresenter();
-    const std::filesystem::path records = composition.recoveryStore()->root().path();
+    AppComponents& composition = program.delegate()->controller()->components();
+    EXPECT_TRUE(composition.itemServices.fileOperations.recycleItems &&
+                composition.itemServices.fileOperations.resolveMoveConflict);
+    FileMoveConflictPresenter& presenter = *composition.conflictPresenter;
+    const std::filesystem::path records = composition.recoveryStore->root().path();
     platform::sim::WorldVolumes& volumes = program.appHost()->world().volumes();
     const auto leaveRecordAndMount = [&](const std::string& record, const std::string& volume) {
         std::filesystem::create_directories(records);
@@ -135,10 +147,15 @@ TEST_F(ProgramTest, EveryVolumeMountReviewsTheRecoveryRecordsAgain) {
 
 TEST_F(ProgramTest, TheRunningApplicationMonitorListsTheSimulatedMacsApplicationsOnceStarted) {
     ASSERT_TRUE(program.start().has_value());
-    RunningApplicationMonitor& monitor = program.composition()->runningApplicationMonitor();
+    AppComponents& composition = program.delegate()->controller()->components();
+    RunningApplicationMonitor& monitor = *composition.runningApplicationMonitor;
     EXPECT_FALSE(monitor.isMonitoring()) << "nothing needs running applications before a palette does";
-    EXPECT_TRUE(monitor.prefersPrivateLaunchServicesApplicationMonitoring()) << "the stored setting's default";
+    EXPECT_EQ(monitor.prefersPrivateLaunchServicesApplicationMonitoring(),
+              composition.store->global().usePrivateLaunchServicesApplicationMonitoring)
+        << "built not preferring it; the central model applies the stored setting";
 
+    monitor.setPrefersPrivateLaunchServicesApplicationMonitoring(
+        composition.store->global().usePrivateLaunchServicesApplicationMonitoring);
     monitor.startMonitoring();
     EXPECT_EQ(monitor.applicationMonitoringBackend(), RunningApplicationMonitoringBackend::privateLaunchServices);
     const auto listsFinder = [&] {
@@ -155,8 +172,8 @@ TEST_F(ProgramTest, TheRunningApplicationMonitorListsTheSimulatedMacsApplication
 
 TEST_F(ProgramTest, AnApplicationThatCannotBeFoundIsLookedForAgainOnlyAfterSomethingThatCouldChangeTheAnswer) {
     ASSERT_TRUE(program.start().has_value());
-    AppComposition& composition = *program.composition();
-    ZelmarStore& store = composition.store();
+    AppComponents& composition = program.delegate()->controller()->components();
+    ZelmarStore& store = *composition.store;
     platform::sim::World& world = program.appHost()->world();
     // Pinned from a volume that is away: the bookmark cannot be resolved, the path leads nowhere.
     PaletteItem away = PaletteItem::makeBareItem(Uuid::random(), PaletteItemKind::app);
@@ -178,7 +195,7 @@ TEST_F(ProgramTest, AnApplicationThatCannotBeFoundIsLookedForAgainOnlyAfterSomet
         }
         return lookups() - before;
     };
-    const auto failuresForgotten = [&] { return composition.exclusionIdentityFailures().failureCount() == 0; };
+    const auto failuresForgotten = [&] { return composition.exclusionIdentityFailures->failureCount() == 0; };
 
     excludeGlobally("com.example.Excluded");
     EXPECT_EQ(updatesLookUpOnce(), 0u) << "the failure of the first update is kept";
@@ -214,20 +231,20 @@ Task<void> keepResolution(Task<std::optional<ItemStore::Results>> request,
 
 TEST_F(ProgramTest, TheItemStoreAddsAndResolvesAFileOffTheMainThread) {
     ASSERT_TRUE(program.start().has_value());
-    AppComposition& composition = *program.composition();
+    AppComponents& composition = program.delegate()->controller()->components();
     PaletteConfiguration palette = PaletteConfiguration::makeNew("Items", Uuid::random());
-    composition.store().addPalette(palette, std::nullopt, {});
+    composition.store->addPalette(palette, std::nullopt, {});
     const std::filesystem::path file = folder.path() / "Notes.txt";
     std::ofstream(file) << "notes";
-    const auto added = composition.itemStore().addItems({Url::fileURL(file.string())}, palette.id, 0);
+    const auto added = composition.itemStore->addItems({Url::fileURL(file.string())}, palette.id, 0);
     ASSERT_EQ(added.size(), 1u);
     EXPECT_TRUE(added[0].bookmark.has_value());
 
     auto results = std::make_shared<std::optional<ItemStore::Results>>();
-    auto handle = spawn(
-        executor, keepResolution(composition.itemStore().resolveItems(palette.id, std::nullopt, {}, false,
-                                                                      ItemResolutionDiagnostics::Trigger::initial),
-                                 results));
+    auto handle =
+        spawn(executor, keepResolution(composition.itemStore->resolveItems(palette.id, std::nullopt, {}, false,
+                                                                           ItemResolutionDiagnostics::Trigger::initial),
+                                       results));
     ASSERT_TRUE(runEventsUntil([&] { return results->has_value(); }));
     ASSERT_EQ((*results)->size(), 1u);
     EXPECT_EQ((**results)[0].status, ResolvedItem::Status::resolved);

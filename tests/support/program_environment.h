@@ -1,7 +1,8 @@
 #pragma once
 
-// The program's folders pointed into a temporary folder, with the simulated desktop shown, for
-// one test; the previous environment comes back afterwards.
+// The program's folders pointed into a temporary folder, with the simulated desktop shown and the
+// test-host marker removed (the program runs as the user runs it), for one test; the previous
+// environment comes back afterwards.
 
 #include "support/temporary_folder.h"
 
@@ -20,6 +21,7 @@ public:
         set("XDG_CACHE_HOME", (folder / "cache").string());
         set("ZELMAR_SIM_DESKTOP", "1");
         set("ZELMAR_READY_FILE", (folder / "ready").string());
+        unset("XCTestConfigurationFilePath");
     }
     ~ProgramEnvironment() {
         for (const auto& [name, value] : saved_) {
@@ -28,6 +30,11 @@ public:
     }
 
 private:
+    void unset(const std::string& name) {
+        const char* old = std::getenv(name.c_str());
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        ::unsetenv(name.c_str());
+    }
     void set(const std::string& name, const std::string& value) {
         const char* old = std::getenv(name.c_str());
         saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);

@@ -9,8 +9,9 @@
 // - `runningApplications()` lists in launch order, oldest first.
 // - `runningApplicationsChanged` is emitted on the main thread after a launch, a quit or a change of
 //   the frontmost application, once the list reflects it.
-// - `applicationMessages()` are the workspace's typed launch and termination messages, emitted on
-//   the main thread. `observe` reports later changes of one property of one record on the main
+// - `applicationMessages()` are the workspace's typed messages about applications (launch,
+//   termination, activation, deactivation, hiding, unhiding) and the change of the active Space,
+//   emitted on the main thread after the change. `observe` reports later changes of one property of one record on the main
 //   thread until its Connection goes. A facility without these reports never emits them.
 // - `activate`, `hide`, `unhide`, `terminate` and `forceTerminate` act at once and answer whether the
 //   application took the action; the list and the record follow once the change is announced.
@@ -54,12 +55,24 @@ using RunningApplicationRef = std::shared_ptr<const RunningApplication>;
 bool isSameApplication(const RunningApplication& a, const RunningApplication& b);
 
 // The properties of a record that `RunningApplications::observe` reports.
-enum class RunningApplicationProperty { activationPolicy, isTerminated, processIdentifier, isFinishedLaunching };
+enum class RunningApplicationProperty {
+    activationPolicy,
+    isTerminated,
+    processIdentifier,
+    isFinishedLaunching,
+    isActive,
+    isHidden
+};
 
 struct ApplicationMessages {
     Signal<> willLaunch;
     Signal<const RunningApplicationRef&> didLaunch;
     Signal<const RunningApplicationRef&> didTerminate;
+    Signal<const RunningApplicationRef&> didActivate;
+    Signal<const RunningApplicationRef&> didDeactivate;
+    Signal<const RunningApplicationRef&> didHide;
+    Signal<const RunningApplicationRef&> didUnhide;
+    Signal<> activeSpaceDidChange;
 };
 
 // Options of `RunningApplications::activate`, combined as bits.
@@ -77,6 +90,8 @@ public:
     virtual RunningApplicationRef runningApplication(Pid pid) const = 0;
     virtual RunningApplicationRef frontmostApplication() const = 0;
     virtual Signal<>& runningApplicationsChanged() = 0;
+    // This program's own record; none where the system keeps none.
+    virtual RunningApplicationRef currentApplication() const { return nullptr; }
 
     // The running applications whose bundle identifier is exactly `bundleIdentifier`.
     std::vector<RunningApplicationRef> runningApplications(std::string_view bundleIdentifier) const;

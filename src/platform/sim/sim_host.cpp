@@ -31,6 +31,8 @@
 #include "platform/sim/ui/sim_status_bar.h"
 #include "platform/sim/ui/world_user_interface.h"
 #include "platform/sim/windows/sim_accessibility.h"
+#include "platform/sim/apps/sim_application.h"
+#include "platform/sim/system/sim_distributed_notifications.h"
 #include "platform/sim/windows/sim_screens.h"
 #include "platform/sim/windows/sim_window_registry.h"
 #include "platform/sim/windows/sim_window_server.h"
@@ -87,6 +89,8 @@ Host makeHost(World& world) {
     auto drags = std::make_shared<DragEngine>(world.ui().drags().surface(), world.ui().drags().systemDrag());
     world.ui().drags().attach(drags);
     host.dragSessions = std::move(drags);
+    host.application = std::make_shared<SimApplication>(world);
+    host.distributedNotifications = std::make_shared<SimDistributedNotifications>(world);
     return host;
 }
 

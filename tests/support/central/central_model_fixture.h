@@ -186,6 +186,9 @@ protected:
         return {};
     }
 
+    // Changes the environment of the next model, before it is created.
+    std::function<void(ZelmarModelEnvironment&)> configureEnvironment;
+
     void makeModel() {
         ZelmarModelEnvironment environment(*store, *directory, *monitor, executor,
                                            std::make_shared<FreshPaletteStates>());
@@ -195,6 +198,10 @@ protected:
         environment.dockBadgeMonitor = &dockBadges;
         environment.trashStateMonitor = &trash;
         environment.displayName = [](const Url& url) { return url.deletingPathExtension().lastPathComponent(); };
+        environment.clock = &clock;
+        if (configureEnvironment) {
+            configureEnvironment(environment);
+        }
         model = ZelmarModel::create(std::move(environment));
         executor.runUntilIdle();
     }

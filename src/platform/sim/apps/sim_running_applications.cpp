@@ -14,6 +14,10 @@ RunningApplicationRef SimRunningApplications::runningApplication(Pid pid) const 
     return world_.apps().process(pid);
 }
 
+RunningApplicationRef SimRunningApplications::currentApplication() const {
+    return world_.apps().self();
+}
+
 RunningApplicationRef SimRunningApplications::frontmostApplication() const {
     return world_.apps().frontmost();
 }
@@ -83,8 +87,7 @@ bool SimRunningApplications::activate(const RunningApplicationRef& application, 
 bool SimRunningApplications::hide(const RunningApplicationRef& application) {
     bool dropped = false;
     const auto process = actedOn(application, "hide", dropped);
-    if (process && !dropped && !process->isHidden) {
-        process->isHidden = true;
+    if (process && !dropped && world_.apps().setHidden(process, true)) {
         world_.post(world_.apps().changed());
     }
     return logged(application, "hide", process != nullptr);
@@ -93,8 +96,7 @@ bool SimRunningApplications::hide(const RunningApplicationRef& application) {
 bool SimRunningApplications::unhide(const RunningApplicationRef& application) {
     bool dropped = false;
     const auto process = actedOn(application, "unhide", dropped);
-    if (process && !dropped && process->isHidden) {
-        process->isHidden = false;
+    if (process && !dropped && world_.apps().setHidden(process, false)) {
         world_.post(world_.apps().changed());
     }
     return logged(application, "unhide", process != nullptr);

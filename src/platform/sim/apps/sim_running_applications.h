@@ -24,6 +24,7 @@ public:
     std::vector<RunningApplicationRef> runningApplications() const override;
     RunningApplicationRef runningApplication(Pid pid) const override;
     RunningApplicationRef frontmostApplication() const override;
+    RunningApplicationRef currentApplication() const override;
     Signal<>& runningApplicationsChanged() override;
     ApplicationMessages& applicationMessages() override;
     Connection observe(const RunningApplicationRef& application, RunningApplicationProperty property,

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <unistd.h>
+
 namespace zelmar::platform::sim {
 
 namespace {
@@ -211,13 +213,43 @@ std::shared_ptr<RunningApplication> WorldApps::frontmost() const {
 }
 
 void WorldApps::activate(const std::shared_ptr<RunningApplication>& application) {
-    if (const std::shared_ptr<RunningApplication> previous = frontmost()) {
+    const std::shared_ptr<RunningApplication> previous = frontmost();
+    if (previous && previous != application) {
         previous->isActive = false;
+        postMessage(messages_.didDeactivate, previous);
+        postPropertyChange(previous, RunningApplicationProperty::isActive);
     }
     std::erase(activationOrder_, application->processIdentifier);
     activationOrder_.push_back(application->processIdentifier);
+    const bool wasActive = application->isActive;
     application->isActive = true;
-    application->isHidden = false;
+    setHidden(application, false);
+    if (!wasActive) {
+        postMessage(messages_.didActivate, application);
+        postPropertyChange(application, RunningApplicationProperty::isActive);
+    }
+}
+
+bool WorldApps::setHidden(const std::shared_ptr<RunningApplication>& application, bool hidden) {
+    if (application->isHidden == hidden) {
+        return false;
+    }
+    application->isHidden = hidden;
+    postMessage(hidden ? messages_.didHide : messages_.didUnhide, application);
+    postPropertyChange(application, RunningApplicationProperty::isHidden);
+    return true;
+}
+
+std::shared_ptr<const RunningApplication> WorldApps::self() {
+    if (!self_) {
+        self_ = std::make_shared<RunningApplication>();
+        self_->processIdentifier = static_cast<Pid>(::getpid());
+        self_->bundleIdentifier = world_.mainBundle().identifier;
+        self_->localizedName = world_.mainBundle().displayName;
+        self_->isFinishedLaunching = true;
+        self_->activationPolicy = ActivationPolicy::accessory;
+    }
+    return self_;
 }
 
 void WorldApps::postMessage(Signal<const RunningApplicationRef&>& message,

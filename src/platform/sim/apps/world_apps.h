@@ -9,7 +9,9 @@
 //   never reach a real process); an application that already runs answers its pid. Records follow
 //   the bundle: name, paths, activation policy (LSUIElement: accessory, LSBackgroundOnly:
 //   prohibited, else regular), launch date from the World's clock.
-// - The frontmost application is the last one activated that still runs.
+// - The frontmost application is the last one activated that still runs. Activation announces the
+//   deactivation of the previous one and the activation as messages and property notices; so do
+//   hiding and unhiding.
 // - `changed` is emitted (posted) after every launch, quit and activation.
 // - The workspace's application messages (will-launch and did-launch at a launch, did-terminate at
 //   a quit) and the property notices of one process are posted the same way, after the change.
@@ -72,6 +74,10 @@ public:
     std::shared_ptr<RunningApplication> process(Pid pid) const;
     std::shared_ptr<RunningApplication> process(std::string_view bundleIdentifier) const;
     std::shared_ptr<RunningApplication> frontmost() const;
+    // Hides or shows a process, announcing the change; false when it already was so.
+    bool setHidden(const std::shared_ptr<RunningApplication>& application, bool hidden);
+    // This program's own record: the real process, kept out of the simulated process table.
+    std::shared_ptr<const RunningApplication> self();
 
     const Signal<>& changed() const { return changed_; }
     Signal<>& changed() { return changed_; }
@@ -88,6 +94,7 @@ private:
     World& world_;
     std::vector<AppBundle> bundles_;
     std::vector<std::shared_ptr<RunningApplication>> running_;
+    std::shared_ptr<RunningApplication> self_;
     // Pids in activation order, most recent last.
     std::vector<Pid> activationOrder_;
     Pid nextPid_ = 400;

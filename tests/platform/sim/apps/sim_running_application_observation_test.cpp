@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace zelmar::platform::sim {
@@ -92,6 +93,73 @@ TEST_F(SimRunningApplicationObservationTest, ADroppedObservationHearsNothingMore
     ASSERT_TRUE(world->apps().setActivationPolicy(browser->processIdentifier, ActivationPolicy::accessory));
     executor.runUntilIdle();
     EXPECT_THAT(events, IsEmpty());
+}
+
+} // namespace
+} // namespace zelmar::platform::sim
+
+namespace zelmar::platform::sim {
+namespace {
+
+class SimActivationNoticesTest : public SimWorldTest {
+protected:
+    void SetUp() override {
+        SimWorldTest::SetUp();
+        ApplicationMessages& messages = host.runningApplications->applicationMessages();
+        const std::pair<Signal<const RunningApplicationRef&>*, const char*> notices[] = {
+            {&messages.didActivate, "didActivate"},
+            {&messages.didDeactivate, "didDeactivate"},
+            {&messages.didHide, "didHide"},
+            {&messages.didUnhide, "didUnhide"},
+        };
+        for (const auto& [signal, name] : notices) {
+            connections.add(signal->connect([this, name = std::string(name)](const RunningApplicationRef& application) {
+                events.push_back(name + " " + application->bundleIdentifier.value_or(""));
+            }));
+        }
+    }
+
+    RunningApplicationRef launched(const char* identifier) {
+        const auto pid = world->apps().launch(identifier);
+        EXPECT_TRUE(pid.has_value());
+        executor.runUntilIdle();
+        return host.runningApplications->runningApplication(pid.value_or(0));
+    }
+
+    std::vector<std::string> events;
+    ScopedConnections connections;
+};
+
+TEST_F(SimActivationNoticesTest, ActivatingDeactivatesThePreviousApplicationAndHidingIsAnnouncedOnce) {
+    const RunningApplicationRef notes = launched("com.example.Notes");
+    const RunningApplicationRef mail = launched("com.example.Mail");
+    ASSERT_TRUE(notes && mail);
+    bool activeChanged = false;
+    connections.add(host.runningApplications->observe(mail, RunningApplicationProperty::isActive,
+                                                      [&activeChanged] { activeChanged = true; }));
+
+    ASSERT_TRUE(host.runningApplications->activate(notes, ActivationOptions::none));
+    ASSERT_TRUE(host.runningApplications->activate(mail, ActivationOptions::none));
+    EXPECT_THAT(events, IsEmpty()) << "announced through the main executor";
+    executor.runUntilIdle();
+    EXPECT_TRUE(activeChanged);
+    ASSERT_TRUE(host.runningApplications->hide(notes));
+    ASSERT_TRUE(host.runningApplications->hide(notes));
+    ASSERT_TRUE(host.runningApplications->unhide(notes));
+    executor.runUntilIdle();
+    EXPECT_THAT(events, ElementsAre("didDeactivate com.apple.finder", "didActivate com.example.Notes",
+                                    "didDeactivate com.example.Notes", "didActivate com.example.Mail",
+                                    "didHide com.example.Notes", "didUnhide com.example.Notes"));
+}
+
+TEST_F(SimActivationNoticesTest, TheCurrentApplicationIsThisProcessOutsideTheProcessTable) {
+    const RunningApplicationRef self = host.runningApplications->currentApplication();
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->processIdentifier, static_cast<Pid>(::getpid()));
+    EXPECT_EQ(self, host.runningApplications->currentApplication()) << "one record for the run";
+    for (const RunningApplicationRef& listed : host.runningApplications->runningApplications()) {
+        EXPECT_NE(listed, self);
+    }
 }
 
 } // namespace

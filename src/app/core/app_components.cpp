@@ -1,0 +1,426 @@
+#include "app/core/app_components.h"
+
+#include "central/fresh_palette_states.h"
+
+#include "app/stored_direct_move_directories.h"
+
+#include "display/dock_geometry.h"
+#include "items/customization/identity/custom_app_identifier_cache_access.h"
+#include "items/customization/identity/live_application_exclusion_identity_resolver.h"
+#include "items/file_operations/moves/finder_move_request.h"
+#include "items/file_operations/recovery/recovery_registry_folder.h"
+#include "items/file_operations/views/file_move_window_factory.h"
+#include "items/resolution/item_store.h"
+#include "running/monitor/identity/own_bundle_identifier.h"
+#include "running/operations/live_running_application_operations.h"
+#include "running/windows/running_application_window_source.h"
+#include "running/windows/zelmar_vek_running_application_window_source.h"
+
+#include "foundation/logging/loggers.h"
+#include "foundation/observation/observe.h"
+
+#include <unistd.h>
+
+#include <future>
+
+namespace zelmar::app {
+
+namespace {
+
+constexpr Duration kWriteCoalescingDelay = std::chrono::milliseconds(500);
+
+// Until the Shortcuts library is composed, Shortcut items answer that the service is unavailable.
+Task<Expected<void, Error>> shortcutsUnavailable(std::string) {
+    co_return unexpected(toError(ShortcutServiceError::unavailable));
+}
+Task<Expected<Url, Error>> shortcutEditURLUnavailable(std::string) {
+    co_return unexpected(toError(ShortcutServiceError::unavailable));
+}
+
+std::function<ItemActionContext(const PalettePresentationItem&)> itemActionContexts(const platform::Host& host,
+                                                                                    const ItemServices& services) {
+    return [&services, workspace = host.workspace](const PalettePresentationItem& cell) {
+        ShortcutService shortcuts;
+        shortcuts.run = shortcutsUnavailable;
+        shortcuts.editURL = shortcutEditURLUnavailable;
+        return ItemActionContext{cell, std::move(shortcuts), services.access, services.fileOperations,
+                                 [workspace](const Url& url) { return workspace->open(url); }};
+    };
+}
+
+void logComposing(std::string_view component) {
+    Loggers::app.debug("Composing %{public}s", component);
+}
+
+ZelmarStore::Configuration storeConfiguration(const AppComponents::Inputs& inputs,
+                                              ApplicationExclusionIdentityResolver exclusionIdentityResolver) {
+    ZelmarStore::Configuration configuration;
+    configuration.backend = inputs.backend;
+    configuration.writeCoalescingDelay = kWriteCoalescingDelay;
+    configuration.writeScheduler = ZelmarStore::defaultWriteScheduler(*inputs.mainExecutor, *inputs.clock);
+    configuration.homeFolder = [systemInfo = inputs.host->systemInfo]() -> std::optional<Url> {
+        Expected<std::filesystem::path, Error> home = systemInfo->homeDirectory();
+        return home ? std::optional<Url>(Url::fileURL(home->string(), DirectoryHint::isDirectory)) : std::nullopt;
+    };
+    configuration.applicationExclusionIdentityResolver = std::move(exclusionIdentityResolver);
+    return configuration;
+}
+
+// The live resolver behind a memory of the applications it could not find; the memory resolves
+// bookmarks itself and hands the live resolver plain paths.
+std::shared_ptr<ExclusionIdentityFailures> liveExclusionIdentityFailures(const platform::Host& host) {
+    const BookmarkServices bookmarks = BookmarkServices::standard(host.bookmarks, true);
+    return std::make_shared<ExclusionIdentityFailures>(
+        bookmarks, liveApplicationExclusionIdentityResolver(
+                       bookmarks, SecurityScopedResourceAccess::system(host.securityScopedAccess),
+                       ApplicationCustomizationIdentifierProbe::live(host)));
+}
+
+// The palettes that exclude applications, with what they exclude.
+ExclusionIdentityFailures::Exclusions effectiveExclusions(const ZelmarStore& store) {
+    ExclusionIdentityFailures::Exclusions exclusions;
+    for (const PaletteConfiguration& palette : store.palettes()) {
+        std::set<std::string> excluded = effectiveExcludedApplicationIdentifiers(
+            palette, store.global().excludedRunningApplicationBundleIdentifiers);
+        if (!excluded.empty()) {
+            exclusions.emplace(palette.id, std::move(excluded));
+        }
+    }
+    return exclusions;
+}
+
+// None without a home folder: records then have no private place, and crash-safe moves are refused.
+std::optional<FileMoveRecoveryStore> recoveryStoreFor(const platform::Host& host) {
+    const Expected<std::filesystem::path, Error> home = host.systemInfo->homeDirectory();
+    const std::optional<Url> registry =
+        recoveryRegistryFolder(home ? std::optional(*home) : std::nullopt, host.systemInfo->mainBundle().identifier);
+    if (!registry) {
+        Loggers::items.error("Crash-safe moves are unavailable without a home folder: %{public}@",
+                             home ? recoveryRegistryUnavailable() : home.error());
+        return std::nullopt;
+    }
+    return FileMoveRecoveryStore(*registry, *host.fileSystem);
+}
+
+std::optional<Url> homeFolderURL(const platform::Host& host) {
+    const Expected<std::filesystem::path, Error> home = host.systemInfo->homeDirectory();
+    return home ? std::optional<Url>(Url::fileURL(home->string(), DirectoryHint::isDirectory)) : std::nullopt;
+}
+
+ApplicationCustomizationIdentityService::Environment identityEnvironment(const platform::Host& host, MainExecutor& main,
+                                                                         Executor& inspection) {
+    ApplicationCustomizationIdentityService::Environment environment;
+    environment.main = &main;
+    environment.inspection = &inspection;
+    environment.resolveApplicationBundleURL = [](const std::optional<Url>& bundleURL,
+                                                 const std::optional<Url>& executableURL) -> std::optional<Url> {
+        return bundleURL ? bundleURL : executableURL;
+    };
+    environment.resolvingSymlinks = [fileSystem = host.fileSystem](const std::string& path) {
+        return fileSystem->resolvingSymlinks(path);
+    };
+    return environment;
+}
+
+Task<void> iconComposerLetsGo(CustomIconAssetReference, ItemCustomizationController::References) {
+    co_return;
+}
+
+// Stopping applications that run in the background needs the Dock's menu, which nothing drives yet.
+Task<Expected<void, Error>> refuseBackgroundStop(RunningApplicationDescriptor) {
+    co_return unexpected(Error::cocoa(3328));
+}
+
+Task<Expected<Url, Error>> noUnmaskedIconFile(Url) {
+    co_return unexpected(Error::cocoa(4));
+}
+
+// Brings this program's windows in front of the other applications' ones.
+std::function<void()> activateOwnWindows(const platform::Host& host) {
+    return [application = host.application] {
+        if (application) {
+            application->activate(true);
+        }
+    };
+}
+
+} // namespace
+
+AppQueues::AppQueues()
+    : fileWork("co.orvento.Zelmar.file-operations", 4, QualityOfService::userInitiated),
+      customAppIdentifierCompletion("co.orvento.Zelmar.custom-app-identifier-completion", QualityOfService::utility),
+      customAppIdentifierReads("co.orvento.Zelmar.custom-app-identifier-reads", 4, QualityOfService::utility),
+      runningWork("co.orvento.Zelmar.running-applications", 2, QualityOfService::utility),
+      itemResolution("co.orvento.Zelmar.item-resolution", 4, QualityOfService::utility),
+      assetWork(std::make_shared<SerialQueue>("co.orvento.Zelmar.custom-icon-assets", QualityOfService::utility)) {}
+
+AppQueues::~AppQueues() {
+    std::promise<void> drained;
+    std::future<void> done = drained.get_future();
+    assetWork->post([&drained] { drained.set_value(); });
+    done.wait();
+}
+
+std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
+    const platform::Host& host = *inputs.host;
+    MainExecutor& main = *inputs.mainExecutor;
+    std::unique_ptr<AppComponents> components(new AppComponents());
+    AppComponents& c = *components;
+    c.isTestHost = host.systemInfo->isTestHost();
+    c.queues = inputs.queues ? inputs.queues : std::make_shared<AppQueues>();
+    AppQueues& queues = *c.queues;
+
+    logComposing("icon appearance theme observer");
+    c.iconAppearanceThemeObserver = std::make_unique<stand_in::IconAppearanceThemeObserver>();
+    logComposing("settings store");
+    c.composeStore(inputs);
+    logComposing("display directory");
+    c.displayRecords = std::make_unique<StoreDisplayRecords>(*c.store);
+    c.displayDirectory = std::make_unique<DisplayDirectory>(*c.displayRecords);
+    logComposing("item services");
+    c.composeItemServices(inputs);
+    logComposing("item customization controller");
+    c.assetStore = CustomIconAssetStore::makeForApplication(host, queues.assetWork);
+    ItemCustomizationControllerServices services;
+    services.prepareForAssetCleanup = iconComposerLetsGo;
+    services.iconComposerToolAvailable = [] { return false; };
+    services.unmaskedIconFileURL = noUnmaskedIconFile;
+    c.itemCustomizationController = ItemCustomizationController::create(
+        *c.assetStore, *c.store, main, std::make_shared<AssetMutationGate>(), std::move(services));
+    logComposing("companion coordination");
+    c.paravelCoordination =
+        std::make_unique<stand_in::ParavelCoordination>(*host.preferences, *host.distributedNotifications);
+    logComposing("Trash monitor");
+    c.trashStateMonitor = std::make_unique<stand_in::TrashStateMonitor>();
+    logComposing("direct-move policy");
+    if (const std::optional<Url> home = homeFolderURL(host)) {
+        c.directMovePolicy =
+            std::make_shared<DirectMoveDirectoryPolicy>(*home, storedDirectMoveDirectories(*c.store),
+                                                        DirectMoveEnvironment{host.fileSystem.get(), &queues.fileWork});
+    }
+    c.composeReservation(inputs);
+    c.composeRunningApplications(inputs);
+    logComposing("Game Mode monitor");
+    c.gameModeMonitor = std::make_unique<stand_in::GameModeMonitor>();
+    logComposing("icon caches");
+    c.iconCache = std::make_unique<stand_in::ItemIconCache>();
+    c.folderContentsIconCache = std::make_unique<stand_in::FolderContentsIconCache>();
+    c.iconComposerCustomIcons = std::make_unique<stand_in::IconComposerCustomIcons>();
+    c.wallpaperSampler = std::make_unique<stand_in::WallpaperSampler>();
+    logComposing("central model");
+    c.modelIdentityService = std::make_unique<ApplicationCustomizationIdentityService>(
+        *c.store, ApplicationCustomizationIdentifierProbe::live(host),
+        identityEnvironment(host, main, queues.runningWork));
+    ZelmarModelEnvironment central(*c.store, *c.displayDirectory, *c.runningApplicationMonitor, main,
+                                   std::make_shared<FreshPaletteStates>());
+    central.windowMonitor = c.windowMonitor.get();
+    central.applicationCustomizationIdentities = c.modelIdentityService.get();
+    central.runningApplicationOperations = *c.runningApplicationOperations;
+    central.clock = inputs.clock;
+    central.revealInFinder = [workspace = host.workspace](const Url& url) { workspace->revealInFileViewer({url}); };
+    central.itemActionContext = itemActionContexts(host, c.itemServices);
+    central.beginFinderItemAction = [presenter = c.conflictPresenter](bool activatesFinder) {
+        return presenter->beginFinderItemAction(activatesFinder ? FinderActivation::activatesFinder
+                                                                : FinderActivation::leavesActivation);
+    };
+    c.zelmarModel = ZelmarModel::create(std::move(central));
+    c.model = std::make_unique<stand_in::CentralModelLink>(*c.store, *c.displayDirectory, c.zelmarModel.get());
+    logComposing("palette window coordinator");
+    c.coordinator = std::make_unique<stand_in::PaletteWindowCoordinator>();
+    logComposing("display change watcher");
+    // The watcher measures the screens as palettes will see them: with a reserved Dock strip
+    // given back to the visible frame.
+    ScreenSource adjusted{[environment = c.reservationEnvironment.get()] { return environment->adjustedSnapshots(); }};
+    c.watcher =
+        DisplayChangeWatcher::create(std::move(adjusted), host.screens->screenParametersChanged(), main, *inputs.clock);
+    logComposing("editor windows controller");
+    c.editorWindows = std::make_unique<stand_in::PalettesEditorWindowsController>();
+    logComposing("Dock preference controller");
+    c.dockSettings = inputs.dockSettings
+                         ? inputs.dockSettings
+                         : std::make_shared<stand_in::DockSettingsController>(
+                               inputs.dockSettingsBackend, host.preferences->domain(platform::PreferenceDomains::dock));
+    logComposing("Dock position monitor, display selection and pointer monitor");
+    c.dockPositionMonitor = std::make_unique<DockPositionMonitor>(liveNativeAccess(*host.dockPrivate, *host.screens),
+                                                                  *host.dockPrivate, *host.screens, main);
+    c.dockDisplaySelection = std::make_unique<stand_in::DockDisplaySelection>();
+    c.pointerMonitor = std::make_unique<stand_in::SpaceReservationPointerMonitor>();
+    logComposing("space reservation");
+    c.spaceReservation = std::make_unique<stand_in::DockReservationCoordinator>(main);
+    logComposing("screenshot protection");
+    c.screenshotProtection = std::make_unique<stand_in::ScreenshotCoordinator>(main);
+    c.accessibilityPermissionHook = std::make_unique<stand_in::AccessibilityPermissionHook>();
+    c.minimizedWindowsEnableCoordinator = std::make_unique<stand_in::MinimizedWindowsEnableCoordinator>();
+    if (!c.isTestHost) {
+        logComposing("minimized-window hooks");
+        c.backgroundStopCoordinator = std::make_unique<stand_in::BackgroundStopCoordinator>();
+    }
+    logComposing("updater");
+    c.updater = inputs.updater
+                    ? inputs.updater
+                    : std::make_shared<stand_in::Updater>(host.systemInfo->mainBundle().identifierOrDevelopment());
+    return components;
+}
+
+void AppComponents::releaseCentralModel() {
+    // First: the central model would start the running-application monitor again on the next
+    // change it sees.
+    if (model) {
+        model->detachModel();
+    }
+    zelmarModel.reset();
+}
+
+void AppComponents::composeStore(const Inputs& inputs) {
+    const platform::Host& host = *inputs.host;
+    exclusionIdentityFailures = liveExclusionIdentityFailures(host);
+    ZelmarStore::Configuration configuration =
+        storeConfiguration(inputs, ExclusionIdentityFailures::resolver(exclusionIdentityFailures));
+    // The load's migrations and repairs reach the settings file as one write: a start cut short
+    // leaves the old settings or all of the repairs, never a part of them.
+    inputs.backend->performBatch([&] { store = ZelmarStore::load(std::move(configuration)); });
+
+    ExclusionIdentityFailures* failures = exclusionIdentityFailures.get();
+    exclusionIdentityInvalidations += host.volumes->notices().connect([failures](const platform::VolumeNotice& notice) {
+        if (notice.kind == platform::VolumeNoticeKind::didMount) {
+            failures->forgetFailures();
+        }
+    });
+    exclusionIdentityInvalidations += host.runningApplications->applicationMessages().didLaunch.connect(
+        [failures](const platform::RunningApplicationRef&) { failures->forgetFailures(); });
+    exclusionsObservation = observe(
+        *inputs.mainExecutor, [this] { exclusionIdentityFailures->noteExclusions(effectiveExclusions(*store)); },
+        [] {});
+}
+
+void AppComponents::composeItemServices(const Inputs& inputs) {
+    const platform::Host& host = *inputs.host;
+    MainExecutor& main = *inputs.mainExecutor;
+    ConcurrentQueue& fileWork = queues->fileWork;
+    recoveryStore = recoveryStoreFor(host);
+    const auto reveal = [workspace = host.workspace](std::vector<Url> urls) {
+        workspace->revealInFileViewer(std::move(urls));
+    };
+    conflictPresenter = FileMoveConflictPresenter::create(
+        main, fileWork, *host.volumes,
+        makeFileMoveWindowFactory(main, fileWork, *host.workspace, *host.pointerInput, inputs.windows),
+        FileMoveConflictPresenter::standardOperations(*host.runningApplications, *inputs.clock, ::getpid(),
+                                                      activateOwnWindows(host), reveal));
+    FileOperationsSources sources;
+    sources.finderMoveRequest =
+        FinderMoveRequest::makeDefault(main, *inputs.clock, host.appleEvents, *host.runningApplications);
+    sources.resolveMoveConflict = conflictPresenter->resolveMoveConflictOperation();
+    sources.reportTransferIssues = conflictPresenter->reportTransferIssuesOperation();
+    itemServices = ItemServices::make(host, queues->items.queues(), std::move(sources), recoveryStore);
+
+    customAppIdentifiers =
+        ApplicationCustomAppIdentifierCache::live(host.extendedAttributes, queues->customAppIdentifierReads,
+                                                  *inputs.clock, queues->customAppIdentifierCompletion);
+    itemIdentityService = std::make_unique<ApplicationCustomizationIdentityService>(
+        *store, ApplicationCustomizationIdentifierProbe::live(host),
+        identityEnvironment(host, main, queues->runningWork));
+    composeItemStore(host, main);
+}
+
+void AppComponents::composeItemStore(const platform::Host& host, MainExecutor& main) {
+    logComposing("item store");
+    const ApplicationCustomizationIdentifierProbe probe = ApplicationCustomizationIdentifierProbe::live(host);
+    ItemStore::Dependencies dependencies;
+    dependencies.resolution.store = store.get();
+    dependencies.resolution.resolver = ItemResolver::live(host, itemServices.access, itemServices.bookmarks, probe,
+                                                          customAppIdentifiers, itemServices.volumeProbe);
+    dependencies.resolution.bookmarks = itemServices.bookmarks;
+    dependencies.resolution.resolveCustomization =
+        [identities = itemIdentityService.get()](
+            const PaletteItem& stored, PaletteItem updated, bool continuityIsProven, bool recordsDestinationPath,
+            const std::optional<ApplicationCustomizationIdentityEvidence>& evidence) {
+            return identities->resolveCustomization(stored, std::move(updated), continuityIsProven,
+                                                    recordsDestinationPath, evidence);
+        };
+    dependencies.resolution.diagnostics = ItemResolutionDiagnostics::live();
+    dependencies.resolution.main = &main;
+    dependencies.resolution.background = &queues->itemResolution;
+    dependencies.access = itemServices.access;
+    dependencies.fileOperations = itemServices.fileOperations;
+    dependencies.kindProbe = FileKindProbe::resourceValueKind(host.fileMetadata);
+    dependencies.applicationIdentifierProbe = probe;
+    itemStore = std::make_unique<ItemStore>(std::move(dependencies));
+}
+
+void AppComponents::composeReservation(const Inputs& inputs) {
+    const platform::Host& host = *inputs.host;
+    logComposing("Dock reservation environment");
+    reservationEnvironment = std::make_unique<ZelmarVekDockReservationEnvironment>(
+        ScreenSource::live(*host.screens), liveNativeAccess(*host.dockPrivate, *host.screens));
+    logComposing("reservation Dock monitor");
+    reservationDockMonitor = std::make_unique<ZelmarVekReservationDockMonitor>(
+        std::make_unique<DockPositionMonitor>(liveNativeAccess(*host.dockPrivate, *host.screens), *host.dockPrivate,
+                                              *host.screens, *inputs.mainExecutor),
+        *reservationEnvironment);
+}
+
+void AppComponents::composeRunningApplications(const Inputs& inputs) {
+    const platform::Host& host = *inputs.host;
+    MainExecutor& main = *inputs.mainExecutor;
+    logComposing("running-application monitor");
+    RunningApplicationMonitorHooks hooks = defaultRunningApplicationMonitorHooks(
+        *host.runningApplications, main, *inputs.clock,
+        launchServicesApplicationSourceFactory(*host.privateApplicationServices, main, queues->runningWork),
+        [workspace = host.workspace](const std::string& bundleIdentifier) {
+            return workspace->urlForApplication(bundleIdentifier);
+        });
+    const ApplicationCustomizationIdentifierProbe bundleProbe = ApplicationCustomizationIdentifierProbe::live(host);
+    RunningApplicationMonitorEnvironment environment{
+        *host.runningApplications,
+        *host.volumes,
+        main,
+        queues->runningWork,
+        ownBundleIdentifier(*host.systemInfo),
+        makeCustomAppIdentifierCacheAccess(customAppIdentifiers),
+        RunningApplicationIdentityProbe::overBundleEvidence(
+            bundleProbe.initialEvidence, bundleProbe.evidence,
+            [fileSystem = host.fileSystem](const std::string& path) { return fileSystem->resolvingSymlinks(path); })};
+    // Built not preferring private application monitoring; the central model applies the stored
+    // preference when it takes the monitor over.
+    runningApplicationMonitor = RunningApplicationMonitor::create(std::move(environment), std::move(hooks));
+    logComposing("running-application operations");
+    LiveRunningApplicationOperationsFacilities facilities;
+    facilities.runningApplications = host.runningApplications;
+    facilities.workspace = host.workspace;
+    facilities.privateApplicationServices = host.privateApplicationServices;
+    facilities.processControl = host.processControl;
+    facilities.mainExecutor = &main;
+    facilities.isCurrentApplication =
+        [pid = static_cast<platform::Pid>(::getpid())](const platform::RunningApplication& application) {
+            return application.processIdentifier == pid;
+        };
+    facilities.yieldActivationToApplication = [](const platform::RunningApplicationRef&) {};
+    facilities.stopRunningInBackground = refuseBackgroundStop;
+    runningApplicationOperations =
+        std::make_unique<RunningApplicationOperations>(makeLiveRunningApplicationOperations(std::move(facilities)));
+    logComposing("window monitor");
+    ZelmarVekRunningApplicationWindowSource::Dependencies dependencies;
+    dependencies.inner =
+        std::make_shared<CoreGraphicsRunningApplicationWindowSource>(host.windowServer, queues->runningWork);
+    dependencies.accessibility = host.accessibility;
+    dependencies.runningApplications = host.runningApplications;
+    dependencies.queue = &queues->runningWork;
+    dependencies.ownProcessIdentifier = static_cast<platform::Pid>(::getpid());
+    windowMonitor = RunningApplicationWindowMonitor::create(
+        main, queues->runningWork, std::make_shared<ZelmarVekRunningApplicationWindowSource>(std::move(dependencies)),
+        RunningApplicationWindowMonitor::continuousSleep(*inputs.clock));
+}
+
+AppComponents::~AppComponents() {
+    releaseCentralModel();
+    exclusionsObservation = {};
+    exclusionIdentityInvalidations.clear();
+    if (watcher) {
+        watcher->stop();
+    }
+    if (runningApplicationMonitor) {
+        runningApplicationMonitor->stopMonitoring();
+    }
+}
+
+} // namespace zelmar::app

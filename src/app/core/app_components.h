@@ -1,0 +1,174 @@
+#pragma once
+
+// AppComponents: every long-lived object of the application, composed in one fixed order over the
+// platform (`compose`), each step logged at debug level in the "app" category as
+// "Composing <component>". The application controller owns them and binds their callbacks.
+//
+// Order: icon appearance theme observer; settings store (0.5 s write coalescing, exclusion
+// identities through ExclusionIdentityFailures); display directory; item services with the
+// file-operations record, the conflict presenter, the custom-identifier cache and an identity
+// service; item customization controller; companion coordination; Trash monitor; direct-move
+// policy; Dock reservation environment; reservation Dock monitor; running-
+// application monitor (private monitoring not preferred), operations and window monitor; Game Mode
+// monitor; icon caches; central model; palette window coordinator; display change watcher; editor
+// windows; Dock preference controller (taken over from a previous controller when one is given);
+// Dock position monitor, display selection and pointer monitor; space reservation; screenshot
+// protection; minimized-window hooks (not in a test host); updater (taken over likewise).
+//
+// - Nothing here starts: the controller's start does. The watcher's screens are the reservation
+//   environment's adjusted snapshots.
+// - Components of subsystems not built yet are stand-ins (app/core/stand_ins) with the same roles.
+// Main thread only; the host, executor and clock outlive the components.
+
+#include "app/core/stand_ins/central_model_link.h"
+#include "app/core/stand_ins/companion.h"
+#include "app/core/stand_ins/dock_reservation.h"
+#include "app/core/stand_ins/dock_settings_controller.h"
+#include "app/core/stand_ins/icons.h"
+#include "app/core/stand_ins/palette_windows.h"
+#include "app/core/stand_ins/presentation.h"
+#include "app/core/stand_ins/system_services.h"
+#include "app/exclusion_identity_failures.h"
+#include "app/store_display_records.h"
+
+#include "display/display_change_watcher.h"
+#include "display/display_directory.h"
+#include "display/dock_position_monitor.h"
+#include "display/dock_reservation_environment.h"
+#include "items/customization/icons/custom_icon_asset_store.h"
+#include "items/customization/identity/application_custom_app_identifier_cache.h"
+#include "items/customization/identity/application_customization_identity_service.h"
+#include "items/customization/item_customization_controller.h"
+#include "items/file_operations/moves/direct_move_directory_policy.h"
+#include "items/file_operations/moves/file_move_conflict_presenter.h"
+#include "items/item_services.h"
+#include "items/resolution/item_store.h"
+#include "running/monitor/running_application_monitor.h"
+#include "running/operations/running_application_operations.h"
+#include "running/windows/running_application_window_monitor.h"
+#include "store/zelmar_store.h"
+
+#include "platform/host.h"
+
+#include "foundation/observation/observation_handle.h"
+#include "foundation/observation/signal.h"
+
+#include <memory>
+#include <optional>
+
+namespace zelmar::platform::qt {
+class QtWindowStack;
+}
+
+namespace zelmar::app {
+
+// The work queues of the components. Tasks of a component may still hop onto them after the
+// component is gone, so they belong to whoever outlives every controller: the program (or the test)
+// that runs the main executor.
+struct AppQueues {
+    AppQueues();
+    // Waits until the asset queue has run what was posted to it: the asset store's copies also hold
+    // that queue, and the last of them must not be released on the queue's own thread.
+    ~AppQueues();
+    AppQueues(const AppQueues&) = delete;
+    AppQueues& operator=(const AppQueues&) = delete;
+
+    OwnedItemServiceQueues items;
+    ConcurrentQueue fileWork;
+    // Custom application identifiers are read on their own queue; answers run on the completion
+    // queue, which outlives the reads.
+    SerialQueue customAppIdentifierCompletion;
+    ConcurrentQueue customAppIdentifierReads;
+    // Registry snapshots, bundle inspections and window reads run here, away from the main thread.
+    ConcurrentQueue runningWork;
+    // Resolver calls of the item store; the queue outlives the store whose operations it runs.
+    ConcurrentQueue itemResolution;
+    std::shared_ptr<SerialQueue> assetWork;
+};
+
+struct AppComponents {
+    struct Inputs {
+        const platform::Host* host = nullptr;
+        MainExecutor* mainExecutor = nullptr;
+        Clock* clock = nullptr;
+        std::shared_ptr<AppQueues> queues;
+        // Where our windows register (the application's window stack); none in tests.
+        platform::qt::QtWindowStack* windows = nullptr;
+        std::shared_ptr<DefaultsBackend> backend;
+        // Where a new Dock preference controller saves the Dock's values; persistent, so that what
+        // it changed can be given back after a crash.
+        std::shared_ptr<DefaultsBackend> dockSettingsBackend;
+        // Taken over from a previous controller; made anew when absent.
+        std::shared_ptr<stand_in::DockSettingsController> dockSettings;
+        std::shared_ptr<stand_in::Updater> updater;
+    };
+
+    static std::unique_ptr<AppComponents> compose(Inputs inputs);
+    // Releases the central model, first of all at termination.
+    void releaseCentralModel();
+    ~AppComponents();
+    AppComponents(const AppComponents&) = delete;
+    AppComponents& operator=(const AppComponents&) = delete;
+
+    bool isTestHost = false;
+    std::shared_ptr<AppQueues> queues;
+    std::unique_ptr<stand_in::IconAppearanceThemeObserver> iconAppearanceThemeObserver;
+    std::shared_ptr<ExclusionIdentityFailures> exclusionIdentityFailures;
+    std::unique_ptr<ZelmarStore> store;
+    ScopedConnections exclusionIdentityInvalidations;
+    ObservationHandle exclusionsObservation;
+    std::unique_ptr<StoreDisplayRecords> displayRecords;
+    std::unique_ptr<DisplayDirectory> displayDirectory;
+    std::optional<FileMoveRecoveryStore> recoveryStore;
+    std::shared_ptr<FileMoveConflictPresenter> conflictPresenter;
+    ItemServices itemServices;
+    // One cache serves every holder.
+    std::shared_ptr<ApplicationCustomAppIdentifierCache> customAppIdentifiers;
+    std::unique_ptr<ApplicationCustomizationIdentityService> itemIdentityService;
+    // Adds, moves and resolves the items of palettes.
+    std::unique_ptr<ItemStore> itemStore;
+    std::unique_ptr<CustomIconAssetStore> assetStore;
+    std::shared_ptr<ItemCustomizationController> itemCustomizationController;
+    std::unique_ptr<stand_in::ParavelCoordination> paravelCoordination;
+    std::unique_ptr<stand_in::TrashStateMonitor> trashStateMonitor;
+    std::shared_ptr<DirectMoveDirectoryPolicy> directMovePolicy;
+    std::unique_ptr<ZelmarVekDockReservationEnvironment> reservationEnvironment;
+    std::unique_ptr<ZelmarVekReservationDockMonitor> reservationDockMonitor;
+    std::shared_ptr<RunningApplicationMonitor> runningApplicationMonitor;
+    std::unique_ptr<RunningApplicationOperations> runningApplicationOperations;
+    std::shared_ptr<RunningApplicationWindowMonitor> windowMonitor;
+    std::unique_ptr<ApplicationCustomizationIdentityService> modelIdentityService;
+    std::unique_ptr<stand_in::GameModeMonitor> gameModeMonitor;
+    std::unique_ptr<stand_in::ItemIconCache> iconCache;
+    std::unique_ptr<stand_in::FolderContentsIconCache> folderContentsIconCache;
+    std::unique_ptr<stand_in::IconComposerCustomIcons> iconComposerCustomIcons;
+    std::unique_ptr<stand_in::WallpaperSampler> wallpaperSampler;
+    // The central model; `model` is the controller's link to it.
+    std::shared_ptr<ZelmarModel> zelmarModel;
+    std::unique_ptr<stand_in::CentralModelLink> model;
+    std::unique_ptr<stand_in::PaletteWindowCoordinator> coordinator;
+    std::shared_ptr<DisplayChangeWatcher> watcher;
+    std::unique_ptr<stand_in::PalettesEditorWindowsController> editorWindows;
+    std::shared_ptr<stand_in::DockSettingsController> dockSettings;
+    std::unique_ptr<DockPositionMonitor> dockPositionMonitor;
+    std::unique_ptr<stand_in::DockDisplaySelection> dockDisplaySelection;
+    std::unique_ptr<stand_in::SpaceReservationPointerMonitor> pointerMonitor;
+    std::unique_ptr<stand_in::DockReservationCoordinator> spaceReservation;
+    std::unique_ptr<stand_in::ScreenshotCoordinator> screenshotProtection;
+    std::unique_ptr<stand_in::BackgroundStopCoordinator> backgroundStopCoordinator;
+    std::unique_ptr<stand_in::MinimizedWindowsEnableCoordinator> minimizedWindowsEnableCoordinator;
+    std::unique_ptr<stand_in::AccessibilityPermissionHook> accessibilityPermissionHook;
+    std::shared_ptr<stand_in::Updater> updater;
+    // Emitted each time a screen change has settled and reached the display directory.
+    Signal<> displaysSettled;
+
+private:
+    AppComponents() = default;
+    void composeStore(const Inputs& inputs);
+    void composeItemServices(const Inputs& inputs);
+    void composeItemStore(const platform::Host& host, MainExecutor& main);
+    void composeRunningApplications(const Inputs& inputs);
+    void composeReservation(const Inputs& inputs);
+};
+
+} // namespace zelmar::app

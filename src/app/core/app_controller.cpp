@@ -1,0 +1,554 @@
+#include "app/core/app_controller.h"
+
+#include "app/core/controller_callbacks.h"
+
+#include "foundation/async/cancellation.h"
+#include "foundation/async/clocks/sleep.h"
+#include "foundation/logging/loggers.h"
+#include "foundation/observation/observe.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace zelmar::app {
+
+namespace {
+
+constexpr Duration kWallpaperPollInterval = std::chrono::seconds(60);
+
+void logStarting(std::string_view step) {
+    Loggers::app.debug("Starting %{public}s", step);
+}
+
+void logStopping(std::string_view step) {
+    Loggers::app.debug("Stopping %{public}s", step);
+}
+
+bool equalsIgnoringASCIICase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+} // namespace
+
+std::shared_ptr<AppController> AppController::create(Inputs inputs) {
+    AppComponents::Inputs composition;
+    composition.host = inputs.host;
+    composition.mainExecutor = inputs.mainExecutor;
+    composition.clock = inputs.clock;
+    composition.queues = inputs.queues;
+    composition.windows = inputs.windows;
+    composition.backend = inputs.backend;
+    composition.dockSettingsBackend = inputs.dockSettingsBackend;
+    if (inputs.previousController) {
+        composition.dockSettings = inputs.previousController->components_->dockSettings;
+        composition.updater = inputs.previousController->components_->updater;
+    }
+    std::shared_ptr<AppController> controller(
+        new AppController(inputs, AppComponents::compose(std::move(composition))));
+    Loggers::app.debug("Composing %{public}s", std::string_view("callbacks"));
+    bindControllerCallbacks(controller);
+    return controller;
+}
+
+AppController::AppController(Inputs& inputs, std::unique_ptr<AppComponents> components)
+    : host_(*inputs.host), mainExecutor_(*inputs.mainExecutor), clock_(*inputs.clock),
+      components_(std::move(components)), dockIconRequirements_(std::move(inputs.dockIconRequirements)) {
+    if (inputs.previousController) {
+        dockIconRequirements_.insert(inputs.previousController->dockIconRequirements_.begin(),
+                                     inputs.previousController->dockIconRequirements_.end());
+    }
+    updateActivationPolicy_ =
+        inputs.updateActivationPolicy
+            ? std::move(inputs.updateActivationPolicy)
+            : [application = host_.application](platform::ActivationPolicy policy) {
+                  if (!application || application->activationPolicy() == policy) {
+                      return;
+                  }
+                  if (!application->setActivationPolicy(policy)) {
+                      Loggers::app.error("Changing the application activation policy to %{public}s failed",
+                                         platform::rawValue(policy));
+                  }
+              };
+    invalidateIconAppearance_ =
+        inputs.invalidateIconAppearance
+            ? std::move(inputs.invalidateIconAppearance)
+            : [icons = components_->iconCache.get(), folders = components_->folderContentsIconCache.get()] {
+                  icons->invalidateAll();
+                  folders->invalidate();
+              };
+}
+
+AppController::~AppController() {
+    if (systemPresentationMonitor_) {
+        systemPresentationMonitor_->stop();
+    }
+    stopThemeChangeObserver();
+    components_->iconAppearanceThemeObserver->stop();
+    if (wallpaperPollTask_) {
+        wallpaperPollTask_->cancel();
+    }
+    if (terminationTask_) {
+        terminationTask_->cancel();
+    }
+}
+
+void AppController::start() {
+    if (stoppedForTermination_) {
+        return;
+    }
+    AppComponents& c = *components_;
+    const bool testHost = host_.systemInfo->isTestHost();
+    logStarting("custom-icon clean-up");
+    c.itemCustomizationController->startInitialAssetCleanup();
+    if (!testHost) {
+        logStarting("system presentation monitor");
+        fullScreenProbe_ = std::make_unique<stand_in::FullScreenSpaceProbe>();
+        systemPresentationMonitor_ = std::make_unique<stand_in::SystemPresentationMonitor>();
+        systemPresentationMonitor_->start();
+        macOSDockSettingsAreActive_ = true;
+        if (!c.screenshotProtection->isActive()) {
+            logStarting("screenshot protection");
+            c.screenshotProtection->start();
+        }
+        logStarting("Dock settings observation");
+        armDockSettingsObservation();
+    }
+    logStarting("Accessibility permission hook");
+    c.accessibilityPermissionHook->setDockIconRequired = [weak = weak_from_this()](bool required) {
+        if (const std::shared_ptr<AppController> controller = weak.lock()) {
+            controller->setDockIconRequirement(DockIconRequirement::accessibilityPermission, required);
+        }
+    };
+    logStarting("icon-document support");
+    c.iconComposerCustomIcons->didChange = [weak = weak_from_this()] {
+        if (const std::shared_ptr<AppController> controller = weak.lock()) {
+            controller->components_->iconCache->invalidateCustomIcons();
+            controller->components_->coordinator->refreshLayout(true);
+        }
+    };
+    c.iconComposerCustomIcons->start();
+    logStarting("icon-source and volume observers");
+    installIconSourceObservers();
+    logStarting("Shortcuts observers");
+    installShortcutsObservers();
+    logStarting("companion coordination");
+    c.paravelCoordination->start();
+    logStarting("activation policy");
+    applyActivationPolicy();
+    const auto reserves = [](const PaletteConfiguration& palette) { return palette.reserveSpaceInMacOS; };
+    if (!testHost && std::any_of(c.store->palettes().begin(), c.store->palettes().end(), reserves)) {
+        logStarting("palette hold-back");
+        holdPalettesBack();
+    }
+    logStarting("palette window coordinator");
+    c.coordinator->start();
+    logStarting("display change watcher");
+    c.watcher->start();
+    logStarting("appearance observers");
+    startThemeChangeObserver();
+    wallpaperPollTask_ = spawn(mainExecutor_, pollWallpaper(weak_from_this(), &clock_));
+    logStarting("icon appearance observer");
+    c.iconAppearanceThemeObserver->stop();
+    c.iconAppearanceThemeObserver->callback = [weak = weak_from_this()] {
+        if (const std::shared_ptr<AppController> controller = weak.lock()) {
+            controller->invalidateIconAppearance_();
+            controller->components_->coordinator->refreshLayout(true);
+        }
+    };
+    c.iconAppearanceThemeObserver->observe(*host_.preferences->domain(platform::PreferenceDomains::global),
+                                           mainExecutor_);
+    if (!testHost) {
+        logStarting("file-move recovery review");
+        if (c.recoveryStore) {
+            c.conflictPresenter->startRecoveryReview(*c.recoveryStore);
+        }
+        logStarting("palette accessibility monitor");
+        paletteAccessibilityMonitor_ = std::make_unique<stand_in::PaletteAccessibilityMonitor>();
+        paletteAccessibilityMonitor_->showWarning = [weak = weak_from_this()] {
+            if (const std::shared_ptr<AppController> controller = weak.lock()) {
+                controller->showAccessibilityWarning();
+            }
+        };
+        paletteAccessibilityMonitor_->accessGranted = [weak = weak_from_this()] {
+            if (const std::shared_ptr<AppController> controller = weak.lock()) {
+                controller->handleAccessibilityGranted();
+            }
+        };
+        armPaletteAccessibilityObservation();
+        logStarting("minimization coordinator");
+        minimizationCoordinator_ = std::make_unique<stand_in::MinimizationCoordinator>();
+        minimizationCoordinator_->start();
+        logStarting("Dock reservation coordinator");
+        c.spaceReservation->start(c.coordinator->isInitialPresentationDeferred);
+    }
+}
+
+void AppController::armDockSettingsObservation() {
+    dockSettingsObservation_ = observe(
+        mainExecutor_,
+        [this] {
+            if (macOSDockSettingsAreActive_) {
+                // A refusal while the application terminates is expected; nothing else is reported here.
+                (void)components_->dockSettings->apply(components_->store->global());
+            }
+        },
+        [] {});
+}
+
+void AppController::armPaletteAccessibilityObservation() {
+    paletteAccessibilityObservation_ = observe(
+        mainExecutor_,
+        [this] {
+            if (paletteAccessibilityMonitor_) {
+                (void)components_->store->palettes();
+                (void)components_->displayDirectory->attachedDisplays();
+                paletteAccessibilityMonitor_->update();
+            }
+        },
+        [] {});
+}
+
+void AppController::installIconSourceObservers() {
+    AppComponents& c = *components_;
+    c.model->onItemIconSourcesChanged = [cache = c.iconCache.get()](const std::set<std::string>& paths) {
+        cache->invalidateItemIconSources(paths);
+    };
+    c.model->onApplicationIconSourcesChanged = [cache = c.iconCache.get()](const std::set<std::string>& identifiers) {
+        cache->invalidateApplicationIconSources(identifiers);
+    };
+    directoryIconObservation_ = observe(
+        mainExecutor_, [cache = c.iconCache.get()] { (void)cache->directoryIconDidChange.get(); },
+        [this] {
+            if (const std::optional<std::string>& path = components_->iconCache->directoryIconDidChange.get()) {
+                components_->model->refreshItemsAtPath(*path);
+            }
+        });
+    volumeObservers_ += host_.volumes->notices().connect([weak = weak_from_this()](const platform::VolumeNotice&) {
+        const std::shared_ptr<AppController> controller = weak.lock();
+        if (!controller) {
+            return;
+        }
+        controller->mainExecutor_.post([weak] {
+            if (const std::shared_ptr<AppController> alive = weak.lock()) {
+                alive->components_->model->volumesDidChange();
+            }
+        });
+    });
+}
+
+void AppController::installShortcutsObservers() {
+    const std::weak_ptr<AppController> weak = weak_from_this();
+    if (host_.application) {
+        metadataObservers_ += host_.application->didBecomeActive().connect([this, weak] {
+            mainExecutor_.post([weak] {
+                if (const std::shared_ptr<AppController> controller = weak.lock()) {
+                    controller->components_->model->deliverApplicationsToPalettes();
+                    controller->components_->model->refreshShortcutsIfNeeded();
+                }
+            });
+        });
+    }
+    metadataObservers_ += host_.runningApplications->applicationMessages().didDeactivate.connect(
+        [this, weak](const platform::RunningApplicationRef& application) {
+            if (!application || !application->bundleIdentifier ||
+                !equalsIgnoringASCIICase(*application->bundleIdentifier, "com.apple.shortcuts")) {
+                return;
+            }
+            mainExecutor_.post([weak] {
+                if (const std::shared_ptr<AppController> controller = weak.lock()) {
+                    controller->components_->model->refreshShortcutsIfNeeded();
+                }
+            });
+        });
+    mainExecutor_.post([weak] {
+        if (const std::shared_ptr<AppController> controller = weak.lock()) {
+            controller->components_->model->refreshShortcutsIfNeeded();
+        }
+    });
+}
+
+void AppController::holdPalettesBack() {
+    stand_in::PaletteWindowCoordinator& coordinator = *components_->coordinator;
+    if (!coordinator.isInitialPresentationDeferred) {
+        coordinator.isInitialPresentationDeferred = true;
+        coordinator.withdrawAllWindows();
+    }
+    coordinator.isWaitingForDisplayConfiguration = true;
+    coordinator.withdrawAllWindows();
+}
+
+void AppController::startThemeChangeObserver() {
+    stopThemeChangeObserver();
+    if (stoppedForTermination_ || !host_.distributedNotifications) {
+        return;
+    }
+    themeChangeObserver_ =
+        host_.distributedNotifications->observe(platform::NotificationCenterKind::distributed,
+                                                "AppleInterfaceThemeChangedNotification", [weak = weak_from_this()] {
+                                                    if (const std::shared_ptr<AppController> controller = weak.lock()) {
+                                                        controller->scheduleSystemAppearanceRefresh();
+                                                    }
+                                                });
+}
+
+void AppController::stopThemeChangeObserver() {
+    themeChangeObserver_.disconnect();
+    if (systemAppearanceRefreshTask_) {
+        systemAppearanceRefreshTask_->cancel();
+        systemAppearanceRefreshTask_.reset();
+    }
+}
+
+void AppController::scheduleSystemAppearanceRefresh() {
+    if (systemAppearanceRefreshTask_) {
+        systemAppearanceRefreshTask_->cancel();
+    }
+    systemAppearanceRefreshTask_ = spawn(mainExecutor_, [](std::weak_ptr<AppController> weak) -> Task<void> {
+        const std::shared_ptr<AppController> controller = weak.lock();
+        if (controller && !currentTaskIsCancelled()) {
+            controller->invalidateIconAppearance_();
+            controller->components_->coordinator->refreshLayout(true);
+        }
+        co_return;
+    }(weak_from_this()));
+}
+
+Task<void> AppController::pollWallpaper(std::weak_ptr<AppController> weak, Clock* clock) {
+    while (!currentTaskIsCancelled()) {
+        try {
+            co_await sleepFor(*clock, kWallpaperPollInterval);
+        } catch (const CancellationError&) {
+            co_return;
+        }
+        const std::shared_ptr<AppController> controller = weak.lock();
+        if (!controller || currentTaskIsCancelled()) {
+            co_return;
+        }
+        if (controller->components_->wallpaperSampler->invalidateChangedCaptureSources()) {
+            controller->components_->coordinator->refreshLayout(true);
+        }
+    }
+}
+
+void AppController::setDockIconRequirement(DockIconRequirement requirement, bool isActive) {
+    if (isActive) {
+        dockIconRequirements_.insert(requirement);
+    } else {
+        dockIconRequirements_.erase(requirement);
+    }
+    applyActivationPolicy();
+}
+
+void AppController::applyActivationPolicy() {
+    const bool showsDockIcon = store().global().showDockIcon || !dockIconRequirements_.empty();
+    updateActivationPolicy_(showsDockIcon ? platform::ActivationPolicy::regular
+                                          : platform::ActivationPolicy::accessory);
+}
+
+void AppController::setShowDockIcon(bool show) {
+    GlobalSettings global = store().global();
+    global.showDockIcon = show;
+    store().setGlobal(std::move(global));
+    applyActivationPolicy();
+}
+
+void AppController::showAccessibilityWarning() {
+    setDockIconRequirement(DockIconRequirement::accessibilityWarning, true);
+    platform::Alert alert;
+    alert.style = platform::AlertStyle::warning;
+    alert.messageText = "Accessibility Access Is Not Enabled";
+    alert.informativeText = "Without Accessibility access, some palette features may not work as expected. Your "
+                            "palette settings have not been changed. You can enable Accessibility access in System "
+                            "Settings.";
+    alert.buttons = {"OK"};
+    if (host_.application) {
+        host_.application->activate(true);
+    }
+    const std::weak_ptr<AppController> weak = weak_from_this();
+    host_.alerts->runModal(alert);
+    if (const std::shared_ptr<AppController> controller = weak.lock()) {
+        controller->setDockIconRequirement(DockIconRequirement::accessibilityWarning, false);
+    }
+}
+
+void AppController::handleAccessibilityGranted() {
+    components_->model->refreshWindowMonitorSoon();
+    if (components_->model->badgeDemand().any()) {
+        components_->model->updateBadgeObservation();
+    }
+}
+
+void AppController::completeFirstLaunch() {
+    ZelmarStore& settings = store();
+    if (!settings.isFirstLaunch() || !settings.firstLaunchIsPending()) {
+        return;
+    }
+    std::set<Uuid> stored;
+    for (const DisplayRecord& record : settings.displayRecords()) {
+        stored.insert(record.id);
+    }
+    for (const DisplayDirectory::AttachedDisplay& display : components_->displayDirectory->attachedDisplays()) {
+        if (!stored.contains(display.id())) {
+            continue;
+        }
+        if (!components_->model->beginFirstLaunchExperience({display.snapshot.directDisplayID})) {
+            return;
+        }
+        if (!settings.isFirstLaunch() || !settings.firstLaunchIsPending()) {
+            return;
+        }
+        settings.flushPendingWrites();
+        if (settings.persistsFirstLaunchCompletion()) {
+            settings.writeValue(false, {"firstLaunch"});
+        }
+        settings.setFirstLaunchIsPending(false);
+        return;
+    }
+}
+
+void AppController::handleOwnActivation() {
+    AppComponents& c = *components_;
+    c.screenshotProtection->refreshAfterActivation();
+    if (minimizationCoordinator_ && minimizationCoordinator_->isActive()) {
+        minimizationCoordinator_->refreshPermissions();
+        c.dockSettings->validateMinimization();
+        minimizationCoordinator_->update();
+    }
+    if (c.model->badgeDemand().any()) {
+        c.model->updateBadgeObservation();
+    }
+    if (!c.paravelCoordination->isParavelRunning) {
+        Loggers::coordination.debug("Ignoring my own activation because Paravel is not running");
+        return;
+    }
+    const std::string aboutTitle = "About " + host_.systemInfo->mainBundle().displayName;
+    long count = 0;
+    for (const platform::ApplicationWindow& window :
+         host_.application ? host_.application->windows() : std::vector<platform::ApplicationWindow>{}) {
+        const bool counts = window.identifier.starts_with("about") || window.title == aboutTitle ||
+                            window.identifier.find("Settings") != std::string::npos ||
+                            window.title.ends_with("Settings");
+        count += window.isVisible && counts ? 1 : 0;
+    }
+    count += static_cast<long>(c.editorWindows->windowsByRecordID.size());
+    Loggers::coordination.debug("Currently showing at least %{public}ld window(s)", count);
+    if (count < 2) {
+        return;
+    }
+    const std::int64_t behavior = c.paravelCoordination->behavior();
+    if (behavior == 1) {
+        Loggers::coordination.debug(
+            "Bringing all windows to the front because Paravel is running and is in classic mode");
+        if (host_.application) {
+            host_.application->arrangeInFront();
+        }
+    } else if (behavior == 2) {
+        Loggers::coordination.debug("Ignoring my own activation because Paravel is not set to classic mode");
+    } else {
+        Loggers::coordination.fault("Could not convert Paravel behavior value %{public}ld",
+                                    static_cast<long>(behavior));
+    }
+}
+
+void AppController::showPalettesEditors() {
+    components_->editorWindows->showEditors(stand_in::EditorPresentation::allDisplays, true);
+}
+
+void AppController::stop() {
+    if (stoppedForTermination_) {
+        return;
+    }
+    stoppedForTermination_ = true;
+    AppComponents& c = *components_;
+    logStopping("appearance observers");
+    stopThemeChangeObserver();
+    c.iconAppearanceThemeObserver->stop();
+    if (wallpaperPollTask_) {
+        wallpaperPollTask_->cancel();
+        wallpaperPollTask_.reset();
+    }
+    logStopping("companion coordination");
+    c.paravelCoordination->stop();
+    logStopping("Shortcuts observers");
+    metadataObservers_.clear();
+    logStopping("Trash monitor");
+    c.trashStateMonitor->stopMonitoring();
+    c.dockSettings->terminationPreparationStarted = true;
+    logStopping("screenshot protection");
+    c.screenshotProtection->stop();
+    logStopping("space reservation");
+    c.spaceReservation->stop(true);
+    if (systemPresentationMonitor_) {
+        logStopping("system presentation monitor");
+        systemPresentationMonitor_->stop();
+        systemPresentationMonitor_.reset();
+    }
+    macOSDockSettingsAreActive_ = false;
+    dockSettingsObservation_ = {};
+    if (minimizationCoordinator_) {
+        logStopping("minimization coordinator");
+        minimizationCoordinator_->stop();
+        minimizationCoordinator_.reset();
+    }
+    logStopping("badge monitor");
+    c.model->shutDownBadgeMonitor();
+    logStopping("icon-document support");
+    c.iconComposerCustomIcons->stop();
+    logStopping("icon-size interactions");
+    c.coordinator->endIconSizeInteractions();
+    logStopping("settings store");
+    c.store->flushPendingWrites();
+}
+
+bool AppController::prepareForTermination(std::function<void()> completion) {
+    if (host_.systemInfo->isTestHost()) {
+        stop();
+        return true;
+    }
+    stop();
+    AppComponents& c = *components_;
+    // The stand-ins' reservation and screenshot protection always exist, so the answer always
+    // waits for their concealment first.
+    c.spaceReservation->stop(true);
+    terminationTask_ = spawn(mainExecutor_, finishPreparation(weak_from_this(), c.spaceReservation->stoppingTask,
+                                                              c.screenshotProtection->transition, c.dockSettings,
+                                                              std::move(completion)));
+    return false;
+}
+
+Task<void> AppController::finishPreparation(std::weak_ptr<AppController> weak, std::optional<TaskHandle<bool>> stopping,
+                                            std::optional<TaskHandle<void>> transition,
+                                            std::shared_ptr<stand_in::DockSettingsController> dockSettings,
+                                            std::function<void()> completion) {
+    bool concealed = true;
+    if (stopping) {
+        concealed = co_await *stopping;
+    } else if (const std::shared_ptr<AppController> controller = weak.lock()) {
+        concealed = !controller->components_->spaceReservation->hasMask;
+    }
+    if (!concealed) {
+        Loggers::dock.error("Could not finish Dock reservation concealment before termination. Continuing with Dock "
+                            "preference recovery.");
+    }
+    if (transition) {
+        co_await *transition;
+    }
+    if (dockSettings->prepareForTermination(completion)) {
+        completion();
+    }
+}
+
+void AppController::finishTermination() {
+    components_->releaseCentralModel();
+    stop();
+    if (!host_.systemInfo->isTestHost()) {
+        components_->dockSettings->finishTermination();
+    }
+    // The program ends now: nothing needs the screens or the running applications any more.
+    components_->watcher->stop();
+    components_->runningApplicationMonitor->stopMonitoring();
+}
+
+} // namespace zelmar::app

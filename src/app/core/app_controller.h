@@ -1,0 +1,134 @@
+#pragma once
+
+// AppController: the application controller. Its construction composes every long-lived component
+// (AppComponents, in the written order) and binds the callbacks between them (bindControllerCallbacks);
+// `start` brings them up once, in order; `prepareForTermination` and `finishTermination` take them
+// down in two phases and give the Dock back.
+//
+// - A controller built with a previous one takes over that one's Dock preference controller,
+//   updater and Dock-icon requirements, and nothing else.
+// - `start` logs each step at debug level in the "app" category as "Starting <step>", `stop` as
+//   "Stopping <step>". Steps that act on the system (presentation monitor, screenshot protection,
+//   Dock settings observation, holding palettes back, file-move review, accessibility monitor,
+//   minimization coordinator, space reservation) are skipped in a test host.
+// - `stop` runs once; afterwards `start` does nothing. `prepareForTermination` answers whether the
+//   program may quit now; when it answers false it calls `completion` exactly once, later, on the
+//   main thread, after the reservation's concealment and the screenshot transition have been
+//   awaited and the Dock preferences are restored. `finishTermination` stops what still runs and
+//   restores the Dock preferences synchronously.
+// - The activation policy is regular while the "showDockIcon" setting is on or any requirement is
+//   held, accessory otherwise.
+// - Callbacks and tasks hold the controller weakly: the controller is owned through a shared_ptr.
+// Main thread only.
+
+#include "app/core/app_components.h"
+#include "app/core/dock_icon_requirement.h"
+
+#include "foundation/async/spawn.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zelmar::app {
+
+class AppController : public std::enable_shared_from_this<AppController> {
+public:
+    struct Inputs {
+        const platform::Host* host = nullptr;
+        MainExecutor* mainExecutor = nullptr;
+        Clock* clock = nullptr;
+        // Shared by every controller of the run; made for this one when absent.
+        std::shared_ptr<AppQueues> queues;
+        // Where our windows register; none in tests.
+        platform::qt::QtWindowStack* windows = nullptr;
+        std::shared_ptr<DefaultsBackend> backend;
+        // Where a new Dock preference controller keeps the Dock values it saved: the persistent
+        // defaults, also for a controller on an in-memory backend.
+        std::shared_ptr<DefaultsBackend> dockSettingsBackend;
+        DockIconRequirements dockIconRequirements;
+        std::shared_ptr<AppController> previousController;
+        std::function<void(platform::ActivationPolicy)> updateActivationPolicy;
+        std::function<void()> invalidateIconAppearance;
+    };
+
+    static std::shared_ptr<AppController> create(Inputs inputs);
+    ~AppController();
+    AppController(const AppController&) = delete;
+    AppController& operator=(const AppController&) = delete;
+
+    AppComponents& components() { return *components_; }
+    const AppComponents& components() const { return *components_; }
+    ZelmarStore& store() { return *components_->store; }
+    stand_in::DockSettingsController& dockSettings() { return *components_->dockSettings; }
+    const platform::Host& host() const { return host_; }
+    MainExecutor& mainExecutor() const { return mainExecutor_; }
+
+    void start();
+    void stop();
+    bool prepareForTermination(std::function<void()> completion);
+    void finishTermination();
+    bool isStoppedForTermination() const { return stoppedForTermination_; }
+
+    const DockIconRequirements& dockIconRequirements() const { return dockIconRequirements_; }
+    void setDockIconRequirement(DockIconRequirement requirement, bool isActive);
+    void applyActivationPolicy();
+    void setShowDockIcon(bool show);
+    const std::function<void(platform::ActivationPolicy)>& updateActivationPolicy() const {
+        return updateActivationPolicy_;
+    }
+    const std::function<void()>& invalidateIconAppearance() const { return invalidateIconAppearance_; }
+
+    void handleOwnActivation();
+    void showAccessibilityWarning();
+    void handleAccessibilityGranted();
+    void scheduleSystemAppearanceRefresh();
+    void completeFirstLaunch();
+    void showPalettesEditors();
+
+    bool macOSDockSettingsAreActive() const { return macOSDockSettingsAreActive_; }
+    bool hasSystemPresentationMonitor() const { return systemPresentationMonitor_ != nullptr; }
+    bool hasMinimizationCoordinator() const { return minimizationCoordinator_ != nullptr; }
+    stand_in::MinimizationCoordinator* minimizationCoordinator() { return minimizationCoordinator_.get(); }
+    stand_in::PaletteAccessibilityMonitor* paletteAccessibilityMonitor() { return paletteAccessibilityMonitor_.get(); }
+
+private:
+    AppController(Inputs& inputs, std::unique_ptr<AppComponents> components);
+    void armDockSettingsObservation();
+    void armPaletteAccessibilityObservation();
+    void startThemeChangeObserver();
+    void stopThemeChangeObserver();
+    void installIconSourceObservers();
+    void installShortcutsObservers();
+    void holdPalettesBack();
+    static Task<void> pollWallpaper(std::weak_ptr<AppController> weak, Clock* clock);
+    static Task<void> finishPreparation(std::weak_ptr<AppController> weak, std::optional<TaskHandle<bool>> stopping,
+                                        std::optional<TaskHandle<void>> transition,
+                                        std::shared_ptr<stand_in::DockSettingsController> dockSettings,
+                                        std::function<void()> completion);
+
+    const platform::Host& host_;
+    MainExecutor& mainExecutor_;
+    Clock& clock_;
+    std::unique_ptr<AppComponents> components_;
+    DockIconRequirements dockIconRequirements_;
+    std::function<void(platform::ActivationPolicy)> updateActivationPolicy_;
+    std::function<void()> invalidateIconAppearance_;
+    bool stoppedForTermination_ = false;
+    bool macOSDockSettingsAreActive_ = false;
+    std::unique_ptr<stand_in::FullScreenSpaceProbe> fullScreenProbe_;
+    std::unique_ptr<stand_in::SystemPresentationMonitor> systemPresentationMonitor_;
+    std::unique_ptr<stand_in::PaletteAccessibilityMonitor> paletteAccessibilityMonitor_;
+    std::unique_ptr<stand_in::MinimizationCoordinator> minimizationCoordinator_;
+    ObservationHandle dockSettingsObservation_;
+    ObservationHandle paletteAccessibilityObservation_;
+    Connection themeChangeObserver_;
+    std::optional<TaskHandle<void>> systemAppearanceRefreshTask_;
+    std::optional<TaskHandle<void>> wallpaperPollTask_;
+    std::optional<TaskHandle<void>> terminationTask_;
+    ScopedConnections volumeObservers_;
+    ScopedConnections metadataObservers_;
+    ObservationHandle directoryIconObservation_;
+};
+
+} // namespace zelmar::app

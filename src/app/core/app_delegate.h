@@ -1,0 +1,100 @@
+#pragma once
+
+// AppDelegate: the application delegate. It owns the application controller for the whole run and
+// decides when it is replaced, started and stopped.
+//
+// - Construction builds a provisional controller on in-memory settings (never started), so there is
+//   always a model to read. Its Dock preference controller already keeps its saved Dock values in
+//   the user's defaults: the real controller takes that controller over, and values it saved must
+//   survive a crash.
+// - When launching has finished (outside a test host): the Dock leftovers of an interrupted run are
+//   given back, the updater starts, then the real controller is built on the user's defaults
+//   (taking over the provisional one's Dock preference controller, updater and Dock-icon
+//   requirements) and started; queued template documents then open, and with
+//   "ZELMAR_SHOW_EDITORS" exactly "1" the editors open one second later.
+// - Documents: files with the extension "zelmarvekpalettes" (any case) queue until the real
+//   controller is installed and then open in import windows; anything else is logged and dropped.
+// - Termination: a quit request stops the controller and answers "later" until the Dock is given
+//   back; the final pass stops what still runs and restores the Dock synchronously. Once
+//   terminating, no controller is built or started.
+// Main thread only; the host, executor and clock outlive the delegate.
+
+#include "app/core/app_controller.h"
+
+#include "platform/apps/application.h"
+#include "platform/host.h"
+
+#include "foundation/observation/observed.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zelmar::app {
+
+enum class SettingsTab { general, apps, advanced };
+
+class AppDelegate final : public platform::ApplicationDelegate {
+public:
+    // Opens an import window for a template document; the window calls `onClose` when it closes.
+    using ImportWindowOpener = std::function<void(const Url& document, ItemCustomizationController& customizations,
+                                                  std::function<void()> onClose)>;
+
+    // `queues` outlive the delegate and every task that may still hop onto them.
+    AppDelegate(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock, std::shared_ptr<AppQueues> queues,
+                ImportWindowOpener openImportWindow = {}, platform::qt::QtWindowStack* windows = nullptr);
+    ~AppDelegate() override;
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    void willFinishLaunching() override {}
+    void didFinishLaunching() override;
+    void openURLs(const std::vector<Url>& urls) override;
+    void didBecomeActive() override;
+    platform::TerminateReply shouldTerminate() override;
+    void willTerminate() override;
+
+    const std::shared_ptr<AppController>& controller() const { return controller_.get(); }
+    Observed<std::shared_ptr<AppController>>& observedController() { return controller_; }
+    bool hasStartedController() const { return started_; }
+    // The central model's presentation of the palettes; none until the real controller is installed.
+    const stand_in::PalettePresentation* activePalettePresentation() const {
+        return installed_ ? &controller()->components().model->palettePresentation() : nullptr;
+    }
+    bool isTerminating() const { return isTerminating_.get(); }
+    const std::vector<Url>& pendingPaletteTemplateURLs() const { return pendingPaletteTemplateURLs_; }
+    std::size_t openImportWindowCount() const { return paletteTemplateImportWindows_.size(); }
+    SettingsTab selectedSettingsTab() const { return selectedSettingsTab_.get(); }
+    std::int64_t settingsPresentationRequest() const { return settingsPresentationRequest_.get(); }
+    void presentPermissionSettings();
+
+private:
+    void buildController();
+    void startController();
+    void openPendingPaletteTemplateImports();
+    static Task<void> showEditorsLater(std::weak_ptr<AppController> weak, Clock* clock);
+
+    const platform::Host& host_;
+    MainExecutor& mainExecutor_;
+    Clock& clock_;
+    std::shared_ptr<AppQueues> queues_;
+    ImportWindowOpener openImportWindow_;
+    // Where our windows register; none in tests.
+    platform::qt::QtWindowStack* windows_;
+    // The user's defaults, shared by the real controller's store and every Dock preference controller.
+    std::shared_ptr<DefaultsBackend> userDefaults_;
+    Observed<std::shared_ptr<AppController>> controller_;
+    std::map<Uuid, Url> paletteTemplateImportWindows_;
+    std::vector<Url> pendingPaletteTemplateURLs_;
+    Observed<SettingsTab> selectedSettingsTab_{SettingsTab::general};
+    Observed<std::int64_t> settingsPresentationRequest_{0};
+    Observed<bool> isTerminating_{false};
+    bool installed_ = false;
+    bool started_ = false;
+    std::optional<TaskHandle<void>> showEditorsTask_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace zelmar::app

@@ -1,0 +1,339 @@
+#include "app/core/controller_callbacks.h"
+
+#include "foundation/logging/loggers.h"
+
+#include <map>
+
+namespace zelmar::app {
+
+namespace {
+
+using stand_in::PresentationMode;
+
+// A callback body that runs with the controller's components while the controller lives, and
+// answers `fallback` once it is gone.
+template <typename Result, typename Body>
+std::function<Result()> whileAlive(const std::weak_ptr<AppController>& weak, Result fallback, Body body) {
+    return [weak, fallback, body]() -> Result {
+        const std::shared_ptr<AppController> controller = weak.lock();
+        return controller ? body(*controller) : fallback;
+    };
+}
+
+template <typename Body> std::function<void()> whileAliveDo(const std::weak_ptr<AppController>& weak, Body body) {
+    return [weak, body] {
+        if (const std::shared_ptr<AppController> controller = weak.lock()) {
+            body(*controller);
+        }
+    };
+}
+
+std::optional<std::string> dockPositionName(DockPosition position) {
+    switch (position) {
+    case DockPosition::top:
+        return "top";
+    case DockPosition::bottom:
+        return "bottom";
+    case DockPosition::left:
+        return "left";
+    case DockPosition::right:
+        return "right";
+    }
+    return std::nullopt;
+}
+
+void onScreensUnsettled(AppController& controller) {
+    AppComponents& c = controller.components();
+    c.coordinator->isWaitingForDisplayConfiguration = true;
+    c.coordinator->withdrawAllWindows();
+    c.spaceReservation->setNeedsUpdate();
+}
+
+void onScreensSettled(AppController& controller, const DisplaySettleResult& result) {
+    AppComponents& c = controller.components();
+    c.displayDirectory->applySnapshots(result.snapshots, result.confirmedSnapshotIDs);
+    c.coordinator->resumeAfterDisplayConfiguration();
+    c.spaceReservation->setNeedsUpdate();
+    controller.completeFirstLaunch();
+    if (c.editorWindows->presentation) {
+        c.editorWindows->showEditors(*c.editorWindows->presentation, c.editorWindows->windowsByRecordID.empty());
+    }
+    // A confirmation pass only stores records of displays that had settled before.
+    if (result.outcome != DisplaySettleResult::Outcome::confirmation) {
+        c.displaysSettled.emit();
+    }
+}
+
+void bindDisplayCallbacks(const std::weak_ptr<AppController>& weak, AppComponents& c) {
+    c.coordinator->contextMenuReservationDockPosition =
+        [weak](platform::DisplayID display) -> std::optional<std::string> {
+        const std::shared_ptr<AppController> controller = weak.lock();
+        if (!controller || !controller->components().reservationEnvironment->isActive()) {
+            return std::nullopt;
+        }
+        for (const DisplayDirectory::AttachedDisplay& attached :
+             controller->components().displayDirectory->attachedDisplays()) {
+            if (attached.snapshot.directDisplayID == display) {
+                const std::optional<DockGeometry> geometry =
+                    controller->components().reservationDockMonitor->currentGeometry(attached.snapshot);
+                return geometry ? dockPositionName(geometry->position) : std::nullopt;
+            }
+        }
+        return std::nullopt;
+    };
+    c.reservationEnvironment->onMaskFramesChange = [weak](const std::vector<Rect>& frames) {
+        if (const std::shared_ptr<AppController> controller = weak.lock()) {
+            controller->components().coordinator->dockMaskFrames = frames;
+        }
+    };
+    c.reservationEnvironment->onChange = whileAliveDo(weak, [](AppController& controller) {
+        controller.components().watcher->screensChanged();
+        controller.components().reservationDockMonitor->notifyChange();
+    });
+    c.model->didEndIconSizing =
+        whileAliveDo(weak, [](AppController& controller) { controller.components().editorWindows->refitWindows(); });
+}
+
+void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppComponents& c) {
+    stand_in::DockReservationCoordinator& reservation = *c.spaceReservation;
+    reservation.candidates =
+        whileAlive(weak, std::vector<stand_in::ReservationCandidate>{},
+                   [](AppController& controller) { return reservationCandidates(controller.components()); });
+    reservation.maskDisplayIDs = [weak](const Uuid& paletteID) {
+        std::vector<platform::DisplayID> displays;
+        const std::shared_ptr<AppController> controller = weak.lock();
+        if (!controller) {
+            return displays;
+        }
+        std::set<Uuid> records;
+        for (const stand_in::PaletteInstance& instance : controller->components().model->paletteInstances()) {
+            if (instance.configuration.id == paletteID) {
+                records.insert(instance.instanceID.displayRecordID);
+            }
+        }
+        for (const auto& attached : controller->components().displayDirectory->attachedDisplays()) {
+            if (records.contains(attached.id())) {
+                displays.push_back(attached.snapshot.directDisplayID);
+            }
+        }
+        return displays;
+    };
+    reservation.snapshots = whileAlive(weak, std::vector<DisplaySnapshot>{}, [](AppController& controller) {
+        std::vector<DisplaySnapshot> snapshots;
+        for (const auto& attached : controller.components().displayDirectory->attachedDisplays()) {
+            snapshots.push_back(attached.snapshot);
+        }
+        return snapshots;
+    });
+    reservation.screenshotDemand = whileAlive(
+        weak, false, [](AppController& controller) { return controller.components().model->screenshotDemand(); });
+    reservation.initialLayoutIsReady = whileAlive(weak, true, [](AppController& controller) {
+        const stand_in::PaletteWindowCoordinator& coordinator = *controller.components().coordinator;
+        return !coordinator.isWaitingForDisplayConfiguration && coordinator.initialIconPreparationTasks.empty();
+    });
+    reservation.liveSizingInstanceIDs = whileAlive(weak, std::set<PaletteInstanceID>{}, [](AppController& controller) {
+        std::set<PaletteInstanceID> instances;
+        for (const stand_in::PaletteInstance& instance : controller.components().model->paletteInstances()) {
+            if (instance.isSizingLive) {
+                instances.insert(instance.instanceID);
+            }
+        }
+        return instances;
+    });
+    reservation.editingInstanceIDs = whileAlive(weak, std::set<PaletteInstanceID>{}, [](AppController& controller) {
+        std::set<PaletteInstanceID> instances;
+        for (const stand_in::PaletteInstance& instance : controller.components().model->paletteInstances()) {
+            if (instance.isEditing) {
+                instances.insert(instance.instanceID);
+            }
+        }
+        return instances;
+    });
+    c.dockPositionMonitor->setOnChange(whileAliveDo(
+        weak, [](AppController& controller) { controller.components().spaceReservation->dockPositionChanged(); }));
+    c.dockDisplaySelection->onChange = whileAliveDo(
+        weak, [](AppController& controller) { controller.components().spaceReservation->dockPositionChanged(); });
+    c.pointerMonitor->onChange = [weak](Point location) {
+        if (const std::shared_ptr<AppController> controller = weak.lock()) {
+            controller->components().dockDisplaySelection->pointerMoved(location);
+        }
+    };
+    reservation.onInitialPreparationCompleted = whileAliveDo(weak, [](AppController& controller) {
+        controller.components().coordinator->setInitialPresentationDeferred(false);
+    });
+}
+
+void bindScreenshotAndMinimization(const std::weak_ptr<AppController>& weak, AppComponents& c) {
+    c.screenshotProtection->demand = c.spaceReservation->screenshotDemand;
+    c.screenshotProtection->applications = [weak] {
+        std::vector<std::int32_t> pids;
+        const std::shared_ptr<AppController> controller = weak.lock();
+        if (!controller) {
+            return pids;
+        }
+        for (const platform::RunningApplicationRef& application :
+             controller->host().runningApplications->runningApplications()) {
+            if (!application->isTerminated && application->processIdentifier >= 1) {
+                pids.push_back(application->processIdentifier);
+            }
+        }
+        return pids;
+    };
+    c.coordinator->onSpaceReservationGeometryChanged = whileAliveDo(
+        weak, [](AppController& controller) { controller.components().spaceReservation->setNeedsUpdate(); });
+    if (c.backgroundStopCoordinator) {
+        c.backgroundStopCoordinator->withDockMenuConcealed = [](std::function<Task<void>()> operation) {
+            return operation();
+        };
+        c.model->minimizedWindowAnimationForNewPalette =
+            whileAlive(weak, stand_in::MinimizedWindowAnimation::genie, [](AppController& controller) {
+                controller.dockSettings().refreshDefaultAnimation();
+                return controller.dockSettings().defaultMinimizedWindowAnimation;
+            });
+        c.model->prepareMinimizedWindowsForNewPalette =
+            [gate = c.minimizedWindowsEnableCoordinator.get()](PaletteConfiguration configuration) {
+                return gate->gateImportedConfiguration(std::move(configuration));
+            };
+    }
+    c.updater->onDockIconRequirementChanged = [weak](bool required) {
+        if (const std::shared_ptr<AppController> controller = weak.lock()) {
+            controller->setDockIconRequirement(DockIconRequirement::updateSession, required);
+        }
+    };
+}
+
+void bindWatcherAndEditors(const std::weak_ptr<AppController>& weak, AppComponents& c) {
+    c.watcher->persistenceCandidates = whileAlive(weak, std::vector<DisplaySnapshot>{}, [](AppController& controller) {
+        return controller.components().displayDirectory->unsavedSnapshots();
+    });
+    c.watcher->onPersistenceConfirmationAbandoned = whileAliveDo(weak, [](AppController& controller) {
+        stand_in::PalettesEditorWindowsController& editors = *controller.components().editorWindows;
+        if (editors.windowsByRecordID.empty()) {
+            editors.presentation.reset();
+        }
+    });
+    c.watcher->onScreensUnsettled = whileAliveDo(weak, onScreensUnsettled);
+    c.watcher->onScreensSettled = [weak](const DisplaySettleResult& result) {
+        if (const std::shared_ptr<AppController> controller = weak.lock()) {
+            onScreensSettled(*controller, result);
+        }
+    };
+    c.editorWindows->onEditorsClosed =
+        whileAliveDo(weak, [](AppController& controller) { controller.store().flushPendingWrites(); });
+    stand_in::CentralModelLink& model = *c.model;
+    model.onEndEditingRequested =
+        whileAliveDo(weak, [](AppController& controller) { controller.components().editorWindows->closeAllEditors(); });
+    model.onToggleEditingRequested = [weak](const PaletteInstanceID& instance) {
+        if (const std::shared_ptr<AppController> controller = weak.lock()) {
+            controller->components().editorWindows->toggleEditing(instance);
+        }
+    };
+    model.onRaiseEditorsRequested = whileAliveDo(weak, [](AppController& controller) {
+        if (!controller.components().editorWindows->windowsByRecordID.empty()) {
+            controller.components().editorWindows->raiseEditors();
+        }
+    });
+    model.onEditPaletteRequested = [weak](const PaletteInstanceID& instance) {
+        if (const std::shared_ptr<AppController> controller = weak.lock()) {
+            controller->components().editorWindows->editPalette(instance);
+        }
+    };
+    model.isPalettesEditorOpen = [weak](const Uuid& displayRecordID) {
+        const std::shared_ptr<AppController> controller = weak.lock();
+        return controller && controller->components().editorWindows->windowsByRecordID.contains(displayRecordID);
+    };
+}
+
+void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& c) {
+    stand_in::CentralModelLink& model = *c.model;
+    model.onPaletteContextMenuTracking = [weak](const PaletteInstanceID& instance, bool isOpen) {
+        if (const std::shared_ptr<AppController> controller = weak.lock()) {
+            if (stand_in::PaletteWindow* window = controller->components().coordinator->windowController(instance)) {
+                window->isContextMenuOpen = isOpen;
+            }
+        }
+    };
+    // Folder contents sessions and own-icon requests need the central model's cells; until it is
+    // composed here, both requests are dropped.
+    model.onFolderContentsRequested = [](const PaletteInstanceID&, const std::string&, const Url&) {};
+    model.onPaletteItemCustomizationRequested = [weak](const PaletteInstanceID& instance, const std::string&) {
+        const std::shared_ptr<AppController> controller = weak.lock();
+        if (controller && !controller->components().coordinator->windowController(instance)) {
+            Loggers::windows.error("Could not show an item-customization popover for missing palette window %{public}s",
+                                   instance.paletteID.uuidString() + " on " + instance.displayRecordID.uuidString());
+        }
+    };
+    model.onSquircleJailbreakRequested = [](const PaletteInstanceID&, const std::string&, const Url&) {};
+    model.onAppActivationHandled = whileAliveDo(
+        weak, [](AppController& controller) { controller.components().paravelCoordination->sendActivationHandled(); });
+    c.coordinator->onParavelPaletteFramesChanged = [weak](const std::vector<Rect>& frames) {
+        if (const std::shared_ptr<AppController> controller = weak.lock()) {
+            stand_in::ParavelCoordination& paravel = *controller->components().paravelCoordination;
+            paravel.currentFrameStrings = stand_in::ParavelCoordination::frameStrings(frames);
+            if (paravel.isParavelRunning) {
+                paravel.publishFrames();
+            }
+        }
+    };
+    c.coordinator->lastPublishedPaletteFrames.reset();
+    c.editorWindows->paletteExclusionFramesForDisplay = [weak](platform::DisplayID display) {
+        const std::shared_ptr<AppController> controller = weak.lock();
+        return controller ? controller->components().coordinator->paletteExclusionFrames(display) : std::vector<Rect>{};
+    };
+    c.editorWindows->makeEditorView = [weak](const Uuid& displayRecordID) {
+        return weak.expired() ? std::string() : "Palettes editor for " + displayRecordID.uuidString();
+    };
+}
+
+} // namespace
+
+std::vector<stand_in::ReservationCandidate> reservationCandidates(AppComponents& c) {
+    std::vector<stand_in::ReservationCandidate> candidates;
+    if (c.coordinator->isWaitingForDisplayConfiguration) {
+        return candidates;
+    }
+    std::map<Uuid, DisplaySnapshot> snapshots;
+    for (const auto& attached : c.displayDirectory->attachedDisplays()) {
+        snapshots.emplace(attached.id(), attached.snapshot);
+    }
+    const stand_in::PalettePresentation& presentation = c.model->palettePresentation();
+    const GlobalSettings::FullScreenBehavior fullScreen = c.store->global().fullScreenBehavior;
+    for (const stand_in::PaletteInstance& instance : c.model->paletteInstances()) {
+        const Uuid& record = instance.instanceID.displayRecordID;
+        const bool showsFullScreen = presentation.fullScreenDisplayIDs.contains(record);
+        const auto snapshot = snapshots.find(record);
+        stand_in::PaletteWindow* window = c.coordinator->windowController(instance.instanceID);
+        if (presentation.mode == PresentationMode::hidden ||
+            (instance.configuration.hideDuringGameMode && instance.isGameModeActive) ||
+            (showsFullScreen && fullScreen == GlobalSettings::FullScreenBehavior::hide) ||
+            snapshot == snapshots.end() || !window || !window->currentSolution) {
+            continue;
+        }
+        const bool autoHides = presentation.mode == PresentationMode::autoHidden ||
+                               (showsFullScreen && fullScreen == GlobalSettings::FullScreenBehavior::autoHide);
+        Rect background = window->currentSolution->backgroundFrame;
+        background.origin.x += window->currentSolution->windowFrame.origin.x;
+        background.origin.y += window->currentSolution->windowFrame.origin.y;
+        candidates.push_back({instance.instanceID, instance.configuration.name,
+                              instance.configuration.reserveSpaceInMacOS,
+                              autoHides ? PaletteVisibility::autoHide : instance.configuration.visibility,
+                              instance.configuration.appearance.iconSize, instance.configuration.edge,
+                              snapshot->second.directDisplayID, snapshot->second.frame, background});
+    }
+    return candidates;
+}
+
+void bindControllerCallbacks(const std::shared_ptr<AppController>& controller) {
+    const std::weak_ptr<AppController> weak = controller;
+    AppComponents& c = controller->components();
+    c.trashStateMonitor->stateDidChange = [cache = c.iconCache.get()](stand_in::TrashState state) {
+        cache->updateTrashState(state);
+    };
+    bindDisplayCallbacks(weak, c);
+    bindReservationProviders(weak, c);
+    bindScreenshotAndMinimization(weak, c);
+    bindWatcherAndEditors(weak, c);
+    bindModelRequests(weak, c);
+}
+
+} // namespace zelmar::app

@@ -1,0 +1,13 @@
+#pragma once
+
+// DockIconRequirement: a reason that keeps the Dock icon shown whatever the setting says.
+
+#include <set>
+
+namespace zelmar::app {
+
+enum class DockIconRequirement { accessibilityPermission, accessibilityWarning, updateSession };
+
+using DockIconRequirements = std::set<DockIconRequirement>;
+
+} // namespace zelmar::app

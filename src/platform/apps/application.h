@@ -1,0 +1,79 @@
+#pragma once
+
+// Application: this program's own application object, as the system's application delegate and
+// activation rules see it.
+//
+// - The delegate hears the launch (`willFinishLaunching`, `didFinishLaunching`), documents handed to
+//   the program (`openURLs`, possibly before launching has finished), its own activation, and the
+//   two halves of termination: `shouldTerminate` answers now, later or cancel; after "later" the
+//   program waits until `replyToShouldTerminate(true)` (false cancels the quit). `willTerminate` is
+//   the last call before the process ends. Closing the last window never quits the program.
+// - `setActivationPolicy` answers false when the system refuses the policy; the policy then stays
+//   as it was. A regular program shows a Dock tile, an accessory one only its menu-bar item.
+// - `windows` lists the program's own top-level windows with their identifier, title and
+//   visibility, for rules that count the windows on screen.
+// - `didBecomeActive` and `didResignActive` are emitted on the main thread after the change.
+// Main thread only; the delegate outlives its installation or is replaced by `setDelegate`.
+
+#include "platform/apps/running_applications.h"
+
+#include "foundation/observation/signal.h"
+#include "foundation/url.h"
+
+#include <string>
+#include <vector>
+
+namespace zelmar::platform {
+
+enum class TerminateReply { now, later, cancel };
+
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+
+    virtual void willFinishLaunching() {}
+    virtual void didFinishLaunching() = 0;
+    virtual void openURLs(const std::vector<Url>& urls) = 0;
+    virtual void didBecomeActive() {}
+    virtual TerminateReply shouldTerminate() = 0;
+    virtual void willTerminate() = 0;
+};
+
+struct ApplicationWindow {
+    std::string identifier;
+    std::string title;
+    bool isVisible = false;
+};
+
+std::string_view rawValue(ActivationPolicy policy);
+
+class Application {
+public:
+    virtual ~Application() = default;
+
+    virtual void setDelegate(ApplicationDelegate* delegate) = 0;
+
+    virtual ActivationPolicy activationPolicy() const = 0;
+    virtual bool setActivationPolicy(ActivationPolicy policy) = 0;
+
+    virtual bool isActive() const = 0;
+    virtual bool isHidden() const = 0;
+    // Brings the program forward; with `ignoringOtherApps` even while another program is active.
+    virtual void activate(bool ignoringOtherApps) = 0;
+    // Orders every window of the program in front, keeping their order.
+    virtual void arrangeInFront() = 0;
+    virtual std::vector<ApplicationWindow> windows() const = 0;
+
+    // Asks the delegate whether to quit, as the Quit command does.
+    virtual void terminate() = 0;
+    virtual void replyToShouldTerminate(bool terminate) = 0;
+
+    Signal<>& didBecomeActive() { return didBecomeActive_; }
+    Signal<>& didResignActive() { return didResignActive_; }
+
+private:
+    Signal<> didBecomeActive_;
+    Signal<> didResignActive_;
+};
+
+} // namespace zelmar::platform

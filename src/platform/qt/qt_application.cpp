@@ -1,0 +1,94 @@
+#include "platform/qt/qt_application.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace zelmar::platform::qt {
+
+QtApplication::QtApplication() {
+    stateConnection_ = QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [this](Qt::ApplicationState) {
+        if (isActive()) {
+            if (delegate_) {
+                delegate_->didBecomeActive();
+            }
+            didBecomeActive().emit();
+        } else {
+            didResignActive().emit();
+        }
+    });
+}
+
+QtApplication::~QtApplication() {
+    QObject::disconnect(stateConnection_);
+}
+
+bool QtApplication::setActivationPolicy(ActivationPolicy policy) {
+    policy_ = policy;
+    return true;
+}
+
+bool QtApplication::isActive() const {
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void QtApplication::activate(bool) {
+    QWidget* last = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible()) {
+            last = window;
+        }
+    }
+    if (last != nullptr) {
+        last->raise();
+        last->activateWindow();
+    }
+}
+
+void QtApplication::arrangeInFront() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible()) {
+            window->raise();
+        }
+    }
+}
+
+std::vector<ApplicationWindow> QtApplication::windows() const {
+    std::vector<ApplicationWindow> windows;
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        windows.push_back(
+            {window->objectName().toStdString(), window->windowTitle().toStdString(), window->isVisible()});
+    }
+    return windows;
+}
+
+void QtApplication::terminate() {
+    if (terminated_ || waitingForReply_) {
+        return;
+    }
+    const TerminateReply reply = delegate_ ? delegate_->shouldTerminate() : TerminateReply::now;
+    if (reply == TerminateReply::now) {
+        finishTermination();
+    } else if (reply == TerminateReply::later) {
+        waitingForReply_ = true;
+    }
+}
+
+void QtApplication::replyToShouldTerminate(bool terminate) {
+    if (!waitingForReply_) {
+        return;
+    }
+    waitingForReply_ = false;
+    if (terminate) {
+        finishTermination();
+    }
+}
+
+void QtApplication::finishTermination() {
+    terminated_ = true;
+    if (delegate_) {
+        delegate_->willTerminate();
+    }
+    QCoreApplication::quit();
+}
+
+} // namespace zelmar::platform::qt

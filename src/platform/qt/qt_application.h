@@ -1,0 +1,47 @@
+#pragma once
+
+// QtApplication: the Application facility on the running QApplication.
+//
+// - Activation follows Qt's application state; `activate` raises and activates the last visible
+//   top-level window. `arrangeInFront` raises every visible top-level window in stacking order.
+// - `terminate` asks the delegate; "now" runs `willTerminate` and quits the event loop, "later"
+//   waits for `replyToShouldTerminate`.
+// - Linux has no Dock: the activation policy is kept as state (the simulated Dock shows the tile).
+// - A window's identifier is its Qt object name.
+// Main thread only; create it after the QApplication.
+
+#include "platform/apps/application.h"
+
+#include <QMetaObject>
+
+namespace zelmar::platform::qt {
+
+class QtApplication final : public Application {
+public:
+    QtApplication();
+    ~QtApplication() override;
+    QtApplication(const QtApplication&) = delete;
+    QtApplication& operator=(const QtApplication&) = delete;
+
+    void setDelegate(ApplicationDelegate* delegate) override { delegate_ = delegate; }
+    ActivationPolicy activationPolicy() const override { return policy_; }
+    bool setActivationPolicy(ActivationPolicy policy) override;
+    bool isActive() const override;
+    bool isHidden() const override { return false; }
+    void activate(bool ignoringOtherApps) override;
+    void arrangeInFront() override;
+    std::vector<ApplicationWindow> windows() const override;
+    void terminate() override;
+    void replyToShouldTerminate(bool terminate) override;
+
+private:
+    void finishTermination();
+
+    ApplicationDelegate* delegate_ = nullptr;
+    ActivationPolicy policy_ = ActivationPolicy::regular;
+    bool waitingForReply_ = false;
+    bool terminated_ = false;
+    QMetaObject::Connection stateConnection_;
+};
+
+} // namespace zelmar::platform::qt

@@ -1,0 +1,88 @@
+#include "platform/sim/apps/sim_application.h"
+
+#include "platform/sim/world.h"
+
+namespace zelmar::platform::sim {
+
+bool SimApplication::setActivationPolicy(ActivationPolicy policy) {
+    const std::string name(rawValue(policy));
+    const bool refused = world_.faults().take("Application.setActivationPolicy", name).has_value();
+    if (!refused) {
+        policy_ = policy;
+    }
+    world_.calls().record("Application", "setActivationPolicy", {name}, refused ? "false" : "true");
+    return !refused;
+}
+
+void SimApplication::activate(bool ignoringOtherApps) {
+    world_.calls().record("Application", "activate", {ignoringOtherApps ? "ignoringOtherApps" : ""}, "");
+    becomeActive();
+}
+
+void SimApplication::arrangeInFront() {
+    world_.calls().record("Application", "arrangeInFront", {}, "");
+}
+
+void SimApplication::terminate() {
+    world_.calls().record("Application", "terminate", {}, "");
+    if (terminated_ || waitingForReply_) {
+        return;
+    }
+    const TerminateReply reply = delegate_ ? delegate_->shouldTerminate() : TerminateReply::now;
+    if (reply == TerminateReply::now) {
+        finishTermination();
+    } else if (reply == TerminateReply::later) {
+        waitingForReply_ = true;
+    }
+}
+
+void SimApplication::replyToShouldTerminate(bool terminate) {
+    world_.calls().record("Application", "replyToShouldTerminate", {terminate ? "true" : "false"}, "");
+    if (!waitingForReply_) {
+        return;
+    }
+    waitingForReply_ = false;
+    if (terminate) {
+        finishTermination();
+    }
+}
+
+void SimApplication::finishLaunching() {
+    if (delegate_) {
+        delegate_->willFinishLaunching();
+        delegate_->didFinishLaunching();
+    }
+}
+
+void SimApplication::open(const std::vector<Url>& urls) {
+    if (delegate_) {
+        delegate_->openURLs(urls);
+    }
+}
+
+void SimApplication::becomeActive() {
+    if (isActive_) {
+        return;
+    }
+    isActive_ = true;
+    if (delegate_) {
+        delegate_->didBecomeActive();
+    }
+    didBecomeActive().emit();
+}
+
+void SimApplication::resignActive() {
+    if (isActive_) {
+        isActive_ = false;
+        didResignActive().emit();
+    }
+}
+
+void SimApplication::finishTermination() {
+    terminated_ = true;
+    if (delegate_) {
+        delegate_->willTerminate();
+    }
+}
+
+} // namespace zelmar::platform::sim

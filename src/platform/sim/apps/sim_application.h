@@ -1,0 +1,55 @@
+#pragma once
+
+// SimApplication: this program's application object on the simulated Mac. Tests drive its
+// lifecycle as the system would: `finishLaunching`, `open`, `becomeActive`, `resignActive` and
+// `terminate` (the Quit command). Calls are recorded as "Application" in the World's call log.
+//
+// - `terminate` asks the delegate; "now" ends at once with `willTerminate`, "later" waits for
+//   `replyToShouldTerminate`. `hasTerminated` tells that `willTerminate` ran.
+// - A fault rule on "Application.setActivationPolicy" (argument: the policy) refuses the change.
+// - Windows are what the test sets with `setWindows`.
+// Main thread only; the World outlives it.
+
+#include "platform/apps/application.h"
+
+namespace zelmar::platform::sim {
+
+class World;
+
+class SimApplication final : public Application {
+public:
+    explicit SimApplication(World& world) : world_(world) {}
+
+    void setDelegate(ApplicationDelegate* delegate) override { delegate_ = delegate; }
+    ActivationPolicy activationPolicy() const override { return policy_; }
+    bool setActivationPolicy(ActivationPolicy policy) override;
+    bool isActive() const override { return isActive_; }
+    bool isHidden() const override { return false; }
+    void activate(bool ignoringOtherApps) override;
+    void arrangeInFront() override;
+    std::vector<ApplicationWindow> windows() const override { return windows_; }
+    void terminate() override;
+    void replyToShouldTerminate(bool terminate) override;
+
+    // The system's side.
+    void finishLaunching();
+    void open(const std::vector<Url>& urls);
+    void becomeActive();
+    void resignActive();
+    void setWindows(std::vector<ApplicationWindow> windows) { windows_ = std::move(windows); }
+    bool isWaitingForTerminationReply() const { return waitingForReply_; }
+    bool hasTerminated() const { return terminated_; }
+
+private:
+    void finishTermination();
+
+    World& world_;
+    ApplicationDelegate* delegate_ = nullptr;
+    ActivationPolicy policy_ = ActivationPolicy::regular;
+    bool isActive_ = false;
+    bool waitingForReply_ = false;
+    bool terminated_ = false;
+    std::vector<ApplicationWindow> windows_;
+};
+
+} // namespace zelmar::platform::sim

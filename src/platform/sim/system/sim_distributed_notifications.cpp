@@ -1,0 +1,41 @@
+#include "platform/sim/system/sim_distributed_notifications.h"
+
+#include "platform/sim/world.h"
+
+namespace zelmar::platform::sim {
+
+Connection SimDistributedNotifications::observe(NotificationCenterKind center, std::string name,
+                                                std::function<void()> onNotice) {
+    std::shared_ptr<Signal<>>& signal = signals_[Key{center, std::move(name)}];
+    if (!signal) {
+        signal = std::make_shared<Signal<>>();
+    }
+    return signal->connect(std::move(onNotice));
+}
+
+void SimDistributedNotifications::post(std::string_view name) {
+    world_.calls().record("DistributedNotifications", "post", {std::string(name)}, "");
+    deliver(NotificationCenterKind::distributed, name);
+}
+
+void SimDistributedNotifications::postDarwin(std::string_view name, std::uint64_t state) {
+    world_.calls().record("DistributedNotifications", "postDarwin", {std::string(name), std::to_string(state)}, "");
+    states_[std::string(name)] = state;
+    deliver(NotificationCenterKind::darwin, name);
+}
+
+std::uint64_t SimDistributedNotifications::darwinState(std::string_view name) const {
+    const auto found = states_.find(name);
+    return found == states_.end() ? 0 : found->second;
+}
+
+void SimDistributedNotifications::deliver(NotificationCenterKind center, std::string_view name) {
+    const auto found = signals_.find(Key{center, std::string(name)});
+    if (found == signals_.end()) {
+        return;
+    }
+    // The signal is shared with the job, so an observer list dropped meanwhile is still safe to emit.
+    world_.mainExecutor().post(world_.guarded([signal = found->second] { signal->emit(); }));
+}
+
+} // namespace zelmar::platform::sim

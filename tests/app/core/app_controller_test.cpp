@@ -1,0 +1,245 @@
+#include "support/app/app_core_fixture.h"
+
+#include "platform/sim/system/world_prefs.h"
+
+#include <gtest/gtest.h>
+
+namespace zelmar::app {
+namespace {
+
+using platform::ActivationPolicy;
+
+class AppControllerTest : public AppCoreTest {
+protected:
+    std::shared_ptr<AppController> makeController(std::shared_ptr<AppController> previous = {},
+                                                  DockIconRequirements requirements = {}) {
+        AppController::Inputs inputs;
+        inputs.host = &host;
+        inputs.mainExecutor = &executor;
+        inputs.clock = &clock;
+        inputs.queues = queues;
+        inputs.backend = std::make_shared<TransientDefaultsBackend>();
+        inputs.dockSettingsBackend = inputs.backend;
+        inputs.previousController = std::move(previous);
+        inputs.dockIconRequirements = std::move(requirements);
+        inputs.updateActivationPolicy = [this](ActivationPolicy policy) { policies.push_back(policy); };
+        return AppController::create(std::move(inputs));
+    }
+
+    std::vector<ActivationPolicy> policies;
+};
+
+TEST_F(AppControllerTest, TheDockIconShowsWhileTheSettingOrAnyRequirementAsksForIt) {
+    struct Case {
+        const char* name;
+        bool showDockIcon;
+        DockIconRequirements requirements;
+        ActivationPolicy expected;
+    };
+    const Case cases[] = {
+        {"neither", false, {}, ActivationPolicy::accessory},
+        {"the setting", true, {}, ActivationPolicy::regular},
+        {"an update", false, {DockIconRequirement::updateSession}, ActivationPolicy::regular},
+        {"two reasons",
+         false,
+         {DockIconRequirement::updateSession, DockIconRequirement::accessibilityPermission},
+         ActivationPolicy::regular},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        policies.clear();
+        std::shared_ptr<AppController> controller = makeController();
+        GlobalSettings global = controller->store().global();
+        global.showDockIcon = test.showDockIcon;
+        controller->store().setGlobal(global);
+        for (const DockIconRequirement requirement : test.requirements) {
+            controller->setDockIconRequirement(requirement, true);
+        }
+        controller->applyActivationPolicy();
+        EXPECT_EQ(policies.back(), test.expected);
+    }
+}
+
+TEST_F(AppControllerTest, ClearingOneOfTwoRequirementsKeepsTheDockIcon) {
+    std::shared_ptr<AppController> controller = makeController();
+    controller->setDockIconRequirement(DockIconRequirement::updateSession, true);
+    controller->setDockIconRequirement(DockIconRequirement::accessibilityPermission, true);
+    controller->setDockIconRequirement(DockIconRequirement::updateSession, false);
+    EXPECT_EQ(policies.back(), ActivationPolicy::regular);
+    controller->setDockIconRequirement(DockIconRequirement::accessibilityPermission, false);
+    EXPECT_EQ(policies.back(), ActivationPolicy::accessory);
+}
+
+TEST_F(AppControllerTest, TogglingTheDockIconTwiceWritesTheSettingEachTimeAndReturnsToTheFirstValue) {
+    std::shared_ptr<AppController> controller = makeController();
+    const bool first = controller->store().global().showDockIcon;
+    controller->setShowDockIcon(!controller->store().global().showDockIcon);
+    EXPECT_TRUE(controller->store().hasScheduledWrite());
+    controller->store().flushPendingWrites();
+    controller->setShowDockIcon(!controller->store().global().showDockIcon);
+    EXPECT_TRUE(controller->store().hasScheduledWrite());
+    EXPECT_EQ(controller->store().global().showDockIcon, first);
+    EXPECT_EQ(policies, (std::vector<ActivationPolicy>{ActivationPolicy::regular, ActivationPolicy::accessory}));
+}
+
+TEST_F(AppControllerTest, ARefusedPolicyIsLoggedAndAnUnchangedOneIsNotAskedForAgain) {
+    launch();
+    ASSERT_EQ(application().activationPolicy(), ActivationPolicy::accessory);
+    const std::size_t calls = world->calls().count("Application.setActivationPolicy");
+    controller().applyActivationPolicy();
+    EXPECT_EQ(world->calls().count("Application.setActivationPolicy"), calls) << "already accessory";
+
+    world->faults().on("Application.setActivationPolicy", "regular");
+    controller().setShowDockIcon(true);
+    EXPECT_EQ(application().activationPolicy(), ActivationPolicy::accessory);
+    std::vector<std::string> lines = log.messages("app");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Changing the application activation policy to regular failed"),
+              lines.end());
+    controller().setShowDockIcon(true);
+    EXPECT_EQ(application().activationPolicy(), ActivationPolicy::regular) << "the next change tries again";
+}
+
+TEST_F(AppControllerTest, TheRealControllerTakesOverTheDockControllerTheUpdaterAndTheRequirements) {
+    std::shared_ptr<AppController> provisional = makeController();
+    provisional->setDockIconRequirement(DockIconRequirement::accessibilityPermission, true);
+    std::shared_ptr<AppController> real = makeController(provisional, {DockIconRequirement::updateSession});
+    EXPECT_EQ(&real->dockSettings(), &provisional->dockSettings());
+    EXPECT_EQ(real->components().updater, provisional->components().updater);
+    EXPECT_EQ(real->dockIconRequirements(),
+              (DockIconRequirements{DockIconRequirement::accessibilityPermission, DockIconRequirement::updateSession}));
+
+    std::shared_ptr<AppController> fresh = makeController();
+    EXPECT_NE(&fresh->dockSettings(), &provisional->dockSettings());
+    EXPECT_FALSE(fresh->components().updater->isEnabled) << "the development identifier";
+}
+
+TEST_F(AppControllerTest, OwnActivationArrangesWindowsOnlyForTheCompanionInClassicModeWithTwoWindows) {
+    struct Case {
+        const char* name;
+        bool companionRuns;
+        std::vector<platform::ApplicationWindow> windows;
+        std::optional<std::int64_t> behavior;
+        std::vector<std::string> logged;
+        bool arranges;
+    };
+    const std::vector<platform::ApplicationWindow> settingsAndAbout = {{"com_settings_Settings", "Settings", true},
+                                                                       {"about-window", "About", true}};
+    const std::vector<Case> cases = {
+        {"not running",
+         false,
+         settingsAndAbout,
+         1,
+         {"Ignoring my own activation because Paravel is not running"},
+         false},
+        {"one window", true, {settingsAndAbout.front()}, 1, {"Currently showing at least 1 window(s)"}, false},
+        {"classic",
+         true,
+         settingsAndAbout,
+         1,
+         {"Currently showing at least 2 window(s)",
+          "Bringing all windows to the front because Paravel is running and is in classic mode"},
+         true},
+        {"not classic",
+         true,
+         settingsAndAbout,
+         2,
+         {"Currently showing at least 2 window(s)",
+          "Ignoring my own activation because Paravel is not set to classic mode"},
+         false},
+        {"unknown",
+         true,
+         settingsAndAbout,
+         3,
+         {"Currently showing at least 2 window(s)", "Could not convert Paravel behavior value 3"},
+         false},
+        {"missing",
+         true,
+         settingsAndAbout,
+         std::nullopt,
+         {"Currently showing at least 2 window(s)", "Could not convert Paravel behavior value 0"},
+         false},
+    };
+    launch();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        log.clear();
+        components().paravelCoordination->isParavelRunning = test.companionRuns;
+        application().setWindows(test.windows);
+        world->prefs().setExternal(stand_in::ParavelCoordination::kSuiteName, "paravelBehavior",
+                                   test.behavior ? std::optional<PlistValue>(*test.behavior) : std::nullopt);
+        executor.runUntilIdle();
+        const std::size_t arranged = world->calls().count("Application.arrangeInFront");
+        controller().handleOwnActivation();
+        EXPECT_EQ(log.messages("coordination"), test.logged);
+        EXPECT_EQ(world->calls().count("Application.arrangeInFront") - arranged, test.arranges ? 1u : 0u);
+    }
+}
+
+TEST_F(AppControllerTest, TheAccessibilityWarningShowsTheDockIconOnlyWhileItIsUp) {
+    launch();
+    world->calls().clear();
+    controller().showAccessibilityWarning();
+
+    std::vector<std::string> sequence;
+    for (const platform::sim::Call& call : world->calls().all()) {
+        if (call.name() == "Application.setActivationPolicy" || call.name() == "Alerts.runModal") {
+            sequence.push_back(call.name() + " " + call.arguments.front());
+        }
+    }
+    EXPECT_EQ(sequence, (std::vector<std::string>{"Application.setActivationPolicy regular",
+                                                  "Alerts.runModal Accessibility Access Is Not Enabled",
+                                                  "Application.setActivationPolicy accessory"}));
+    EXPECT_TRUE(controller().dockIconRequirements().empty());
+}
+
+TEST_F(AppControllerTest, ThemeChangesBeforeTheRefreshRunsLeadToOneRefresh) {
+    launch();
+    stand_in::ItemIconCache& icons = *components().iconCache;
+    const int invalidations = icons.iconInvalidations;
+    const int refreshes = components().coordinator->layoutRefreshes;
+    for (int post = 0; post < 3; ++post) {
+        host.distributedNotifications->post("AppleInterfaceThemeChangedNotification");
+    }
+    executor.runUntilIdle();
+    EXPECT_EQ(icons.iconInvalidations - invalidations, 1);
+    EXPECT_EQ(components().coordinator->layoutRefreshes - refreshes, 1);
+
+    controller().stop();
+    host.distributedNotifications->post("AppleInterfaceThemeChangedNotification");
+    executor.runUntilIdle();
+    EXPECT_EQ(icons.iconInvalidations - invalidations, 1) << "stopped observers hear nothing";
+}
+
+TEST_F(AppControllerTest, OnlyTheShortcutsApplicationLeavingTheFrontRefreshesShortcutsInAnyLetterCase) {
+    launch();
+    stand_in::CentralModelLink& model = *components().model;
+    const int refreshes = model.shortcutRefreshes;
+    for (const char* identifier : {"COM.apple.Shortcuts", "com.apple.finder"}) {
+        auto application = std::make_shared<platform::RunningApplication>();
+        application->processIdentifier = 700;
+        application->bundleIdentifier = identifier;
+        host.runningApplications->applicationMessages().didDeactivate.emit(application);
+    }
+    executor.runUntilIdle();
+    EXPECT_EQ(model.shortcutRefreshes - refreshes, 1);
+}
+
+TEST_F(AppControllerTest, TheWallpaperPollRefreshesTheLayoutOnlyWhenACaptureSourceChanged) {
+    launch();
+    stand_in::PaletteWindowCoordinator& coordinator = *components().coordinator;
+    const int refreshes = coordinator.layoutRefreshes;
+    clock.advance(std::chrono::seconds(60));
+    executor.runUntilIdle();
+    EXPECT_EQ(coordinator.layoutRefreshes, refreshes) << "nothing changed";
+
+    components().wallpaperSampler->captureSourcesChanged = true;
+    clock.advance(std::chrono::seconds(59));
+    executor.runUntilIdle();
+    EXPECT_EQ(coordinator.layoutRefreshes, refreshes) << "not before the minute is up";
+    clock.advance(std::chrono::seconds(1));
+    executor.runUntilIdle();
+    EXPECT_EQ(coordinator.layoutRefreshes, refreshes + 1);
+}
+
+} // namespace
+} // namespace zelmar::app

@@ -1,0 +1,330 @@
+#include "support/app/app_core_fixture.h"
+
+#include "platform/sim/system/world_prefs.h"
+#include "store/defaults/user_defaults_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace zelmar::app {
+namespace {
+
+const std::vector<std::string> kCompositionOrder = {
+    "icon appearance theme observer",
+    "settings store",
+    "display directory",
+    "item services",
+    "item customization controller",
+    "companion coordination",
+    "Trash monitor",
+    "direct-move policy",
+    "Dock reservation environment",
+    "reservation Dock monitor",
+    "running-application monitor",
+    "running-application operations",
+    "window monitor",
+    "Game Mode monitor",
+    "icon caches",
+    "central model",
+    "palette window coordinator",
+    "display change watcher",
+    "editor windows controller",
+    "Dock preference controller",
+    "Dock position monitor, display selection and pointer monitor",
+    "space reservation",
+    "screenshot protection",
+    "minimized-window hooks",
+    "updater",
+    "callbacks",
+};
+
+const std::vector<std::string> kStartOrder = {
+    "custom-icon clean-up",
+    "system presentation monitor",
+    "screenshot protection",
+    "Dock settings observation",
+    "Accessibility permission hook",
+    "icon-document support",
+    "icon-source and volume observers",
+    "Shortcuts observers",
+    "companion coordination",
+    "activation policy",
+    "palette window coordinator",
+    "display change watcher",
+    "appearance observers",
+    "icon appearance observer",
+    "file-move recovery review",
+    "palette accessibility monitor",
+    "minimization coordinator",
+    "Dock reservation coordinator",
+};
+
+const std::vector<std::string> kStopOrder = {
+    "appearance observers",  "companion coordination", "Shortcuts observers",         "Trash monitor",
+    "screenshot protection", "space reservation",      "system presentation monitor", "minimization coordinator",
+    "badge monitor",         "icon-document support",  "icon-size interactions",      "settings store",
+};
+
+std::vector<std::string> twice(const std::vector<std::string>& steps) {
+    std::vector<std::string> both = steps;
+    both.insert(both.end(), steps.begin(), steps.end());
+    return both;
+}
+
+class AppDelegateTest : public AppCoreTest {
+protected:
+    void hideTheDock(bool hide) {
+        GlobalSettings global = controller().store().global();
+        global.hideMacOSDock = hide;
+        controller().store().setGlobal(global);
+        executor.runUntilIdle();
+    }
+    std::optional<PlistValue> dockValue(std::string_view key) {
+        const PlistDictionary dock = world->prefs().readExternal(platform::PreferenceDomains::dock);
+        const PlistValue* value = dock.find(key);
+        return value ? std::optional<PlistValue>(*value) : std::nullopt;
+    }
+};
+
+TEST_F(AppDelegateTest, TheProvisionalAndTheRealControllerAreComposedAndOnlyTheRealOneStartsInOrder) {
+    AppDelegate& launched = makeDelegate();
+    EXPECT_EQ(steps("Composing"), kCompositionOrder) << "the provisional controller, before launching finishes";
+    EXPECT_TRUE(steps("Starting").empty()) << "the provisional controller is never started";
+    const std::shared_ptr<AppController> provisional = launched.controller();
+    EXPECT_EQ(launched.activePalettePresentation(), nullptr);
+
+    application().finishLaunching();
+    executor.runUntilIdle();
+
+    EXPECT_EQ(steps("Composing"), twice(kCompositionOrder));
+    EXPECT_EQ(steps("Starting"), kStartOrder);
+    EXPECT_TRUE(launched.hasStartedController());
+    EXPECT_NE(launched.activePalettePresentation(), nullptr);
+    EXPECT_NE(launched.controller(), provisional);
+    EXPECT_EQ(&controller().dockSettings(), &provisional->dockSettings()) << "taken over";
+    EXPECT_EQ(components().updater, provisional->components().updater) << "taken over";
+    EXPECT_EQ(components().updater->lifecycle.starts, 1);
+    EXPECT_EQ(provisional->components().coordinator->lifecycle.starts, 0);
+}
+
+TEST_F(AppDelegateTest, APaletteThatReservesSpaceHoldsThePaletteWindowsBackUntilTheReservationSettles) {
+    makeDelegate();
+    application().finishLaunching();
+    ASSERT_FALSE(components().spaceReservation->startedDeferred);
+    TearDown();
+    log.clear();
+
+    // The second run finds a palette that reserves space in the stored settings.
+    {
+        AppController::Inputs inputs;
+        inputs.host = &host;
+        inputs.mainExecutor = &executor;
+        inputs.clock = &clock;
+        inputs.queues = queues;
+        inputs.backend = std::make_shared<UserDefaultsBackend>(host.preferences->domain(appDomain()));
+        inputs.dockSettingsBackend = inputs.backend;
+        std::shared_ptr<AppController> seeding = AppController::create(inputs);
+        DisplayRecord display;
+        display.id = Uuid::random();
+        display.displayID = "1";
+        display.name = "Display";
+        PaletteConfiguration palette = PaletteConfiguration::makeNew("Reserving", display.id);
+        palette.reserveSpaceInMacOS = true;
+        seeding->store().setDisplayRecords({display});
+        seeding->store().setPalettes({palette});
+        seeding->store().writeDomain(StoreDomain::displays);
+        seeding->store().writeDomain(StoreDomain::palettes);
+    }
+    launch();
+    ASSERT_EQ(controller().store().palettes().size(), 1u);
+    ASSERT_TRUE(controller().store().palettes().front().reserveSpaceInMacOS);
+    const std::vector<std::string> started = steps("Starting");
+    const auto holdBack = std::find(started.begin(), started.end(), "palette hold-back");
+    ASSERT_NE(holdBack, started.end());
+    EXPECT_EQ(*(holdBack - 1), "activation policy");
+    EXPECT_EQ(*(holdBack + 1), "palette window coordinator");
+    EXPECT_TRUE(components().coordinator->isInitialPresentationDeferred);
+    EXPECT_TRUE(components().spaceReservation->startedDeferred);
+
+    components().spaceReservation->onInitialPreparationCompleted();
+    EXPECT_FALSE(components().coordinator->isInitialPresentationDeferred);
+}
+
+TEST_F(AppDelegateTest, QuittingStopsOnceWaitsForTheDockAndEndsWithTheFinalPass) {
+    launch();
+    hideTheDock(true);
+    ASSERT_EQ(dockValue("autohide"), PlistValue(true));
+
+    application().terminate();
+    EXPECT_TRUE(application().isWaitingForTerminationReply()) << "the Dock is given back first";
+    EXPECT_TRUE(delegate->isTerminating());
+    EXPECT_EQ(steps("Stopping"), kStopOrder);
+
+    executor.runUntilIdle();
+    EXPECT_TRUE(application().hasTerminated()) << "the completion let termination proceed";
+    EXPECT_EQ(steps("Stopping"), kStopOrder) << "the final pass stops nothing twice";
+    EXPECT_FALSE(dockValue("autohide").has_value() && *dockValue("autohide") == PlistValue(true));
+    EXPECT_FALSE(world->prefs().readExternal(appDomain()).contains("savedMacOSDockAutoHide"));
+    EXPECT_TRUE(log.messages("dock").empty());
+
+    controller().start();
+    EXPECT_EQ(steps("Starting").size(), kStartOrder.size()) << "a stopped controller never starts again";
+}
+
+TEST_F(AppDelegateTest, AReservationLeftUpIsLoggedAndTheDockPreferencesAreRestoredAllTheSame) {
+    launch();
+    hideTheDock(true);
+    components().spaceReservation->hasMask = true;
+    components().spaceReservation->concealmentSucceeds = false;
+    components().screenshotProtection->transitionOnStop = true;
+
+    application().terminate();
+    executor.runUntilIdle();
+
+    EXPECT_TRUE(application().hasTerminated());
+    EXPECT_EQ(log.messages("dock"), std::vector<std::string>{"Could not finish Dock reservation concealment before "
+                                                             "termination. Continuing with Dock preference recovery."});
+    EXPECT_NE(dockValue("autohide"), PlistValue(true));
+}
+
+TEST_F(AppDelegateTest, TheFinalPassAloneStopsEverythingAndRestoresTheDock) {
+    launch();
+    hideTheDock(true);
+
+    delegate->willTerminate();
+
+    EXPECT_EQ(steps("Stopping"), kStopOrder);
+    EXPECT_NE(dockValue("autohide"), PlistValue(true));
+    EXPECT_TRUE(delegate->isTerminating());
+}
+
+// Sees the Dock's domain change, and what the application's settings file holds on disk then.
+class DiskAtDockChange final : public platform::Preferences {
+public:
+    DiskAtDockChange(std::shared_ptr<platform::Preferences> inner, platform::sim::World& world, std::string appDomain)
+        : inner_(std::move(inner)), world_(world), appDomain_(std::move(appDomain)) {}
+
+    std::shared_ptr<platform::PreferenceDomain> domain(std::string_view name) override {
+        std::shared_ptr<platform::PreferenceDomain> domain = inner_->domain(name);
+        return name == platform::PreferenceDomains::dock ? std::make_shared<Spy>(std::move(domain), *this) : domain;
+    }
+    std::shared_ptr<platform::PreferenceDomain> suite(std::string_view name) override { return inner_->suite(name); }
+
+    // The settings file at each change of the Dock's domain.
+    std::vector<PlistDictionary> diskAtChanges;
+
+private:
+    class Spy final : public platform::PreferenceDomain {
+    public:
+        Spy(std::shared_ptr<platform::PreferenceDomain> inner, DiskAtDockChange& owner)
+            : inner_(std::move(inner)), owner_(owner) {}
+        const std::string& name() const override { return inner_->name(); }
+        std::optional<PlistValue> copyValue(std::string_view key) const override { return inner_->copyValue(key); }
+        Expected<PlistDictionary, Error> copyAll() const override { return inner_->copyAll(); }
+        void setValue(std::string_view key, std::optional<PlistValue> value) override {
+            owner_.diskAtChanges.push_back(owner_.world_.prefs().readExternal(owner_.appDomain_));
+            inner_->setValue(key, std::move(value));
+        }
+        Expected<void, Error> synchronize() override { return inner_->synchronize(); }
+        std::optional<Error> readError() const override { return inner_->readError(); }
+        Connection observe(std::vector<std::string> keys, platform::PreferenceObserveOptions options,
+                           Executor& executor, ChangeCallback callback) override {
+            return inner_->observe(std::move(keys), options, executor, std::move(callback));
+        }
+
+    private:
+        std::shared_ptr<platform::PreferenceDomain> inner_;
+        DiskAtDockChange& owner_;
+    };
+
+    std::shared_ptr<platform::Preferences> inner_;
+    platform::sim::World& world_;
+    std::string appDomain_;
+};
+
+TEST_F(AppDelegateTest, TheDockValuesAreOnDiskBeforeTheFirstDockChangeSoACrashLosesNothing) {
+    world->prefs().setExternal(platform::PreferenceDomains::dock, "autohide", PlistValue(false));
+    auto spy = std::make_shared<DiskAtDockChange>(host.preferences, *world, appDomain());
+    host.preferences = spy;
+    launch();
+
+    hideTheDock(true);
+    ASSERT_FALSE(spy->diskAtChanges.empty());
+    const PlistDictionary& disk = spy->diskAtChanges.front();
+    ASSERT_TRUE(disk.contains("savedMacOSDockAutoHide")) << "saved before the Dock changed";
+    EXPECT_EQ(*disk.find("savedMacOSDockAutoHide"),
+              PlistValue::dictionary({{"wasPresent", PlistValue(true)}, {"value", PlistValue(false)}}));
+    ASSERT_EQ(dockValue("autohide"), PlistValue(true));
+
+    // The program ends without quitting. The next run still knows the Dock's own value and gives
+    // it back when it quits.
+    application().setDelegate(nullptr);
+    delegate.reset();
+    executor.runUntilIdle();
+    launch();
+    application().terminate();
+    executor.runUntilIdle();
+    ASSERT_TRUE(application().hasTerminated());
+    EXPECT_EQ(dockValue("autohide"), PlistValue(false));
+    EXPECT_FALSE(world->prefs().readExternal(appDomain()).contains("savedMacOSDockAutoHide"));
+}
+
+TEST_F(AppDelegateTest, InATestHostFinishingTheLaunchOnlyMarksItAndQuittingIsImmediate) {
+    world->setEnvironment(std::string(platform::kTestHostEnvironmentVariable), "1");
+    AppDelegate& launched = launch();
+
+    EXPECT_EQ(steps("Composing"), [] {
+        std::vector<std::string> steps = kCompositionOrder;
+        std::erase(steps, "minimized-window hooks");
+        return steps;
+    }()) << "only the provisional controller";
+    EXPECT_FALSE(launched.hasStartedController());
+
+    application().terminate();
+    EXPECT_TRUE(application().hasTerminated());
+    EXPECT_TRUE(steps("Stopping").empty()) << "the final pass is skipped";
+}
+
+TEST_F(AppDelegateTest, TemplateDocumentsWaitForTheRealControllerAndOpenInArrivalOrder) {
+    std::vector<std::string> opened;
+    delegate = std::make_unique<AppDelegate>(host, executor, clock, queues,
+                                             [&opened](const Url& document, ItemCustomizationController&,
+                                                       std::function<void()>) { opened.push_back(document.path()); });
+    application().setDelegate(delegate.get());
+    application().open({Url::fileURL("/Users/a/One.zelmarvekpalettes"), Url::fileURL("/Users/a/Two.ZELMARVEKPALETTES"),
+                        *Url::parse("https://example.com/Three.zelmarvekpalettes"),
+                        Url::fileURL("/Users/a/Notes.txt")});
+    EXPECT_TRUE(opened.empty()) << "queued until the real controller exists";
+    EXPECT_EQ(delegate->pendingPaletteTemplateURLs().size(), 2u);
+    std::vector<std::string> refused = log.messages("app");
+    std::erase_if(refused, [](const std::string& line) { return line.find("unsupported") == std::string::npos; });
+    EXPECT_EQ(refused, (std::vector<std::string>{"Zelmar Vek received an unsupported URL with scheme https",
+                                                 "Zelmar Vek received an unsupported URL with scheme file"}));
+
+    application().finishLaunching();
+    EXPECT_EQ(opened, (std::vector<std::string>{"/Users/a/One.zelmarvekpalettes", "/Users/a/Two.ZELMARVEKPALETTES"}));
+    EXPECT_TRUE(delegate->pendingPaletteTemplateURLs().empty());
+    EXPECT_EQ(delegate->openImportWindowCount(), 2u);
+
+    application().open({Url::fileURL("/Users/a/Later.zelmarvekpalettes")});
+    EXPECT_EQ(opened.size(), 3u) << "opened at once while the application runs";
+}
+
+TEST_F(AppDelegateTest, TheEditorsOpenASecondAfterStartOnlyForExactlyOne) {
+    for (const std::string value : {"1", "true", "01"}) {
+        SCOPED_TRACE(value);
+        world->setEnvironment("ZELMAR_SHOW_EDITORS", value);
+        launch();
+        clock.advance(std::chrono::milliseconds(999));
+        executor.runUntilIdle();
+        EXPECT_EQ(components().editorWindows->showRequests, 0);
+        clock.advance(std::chrono::milliseconds(1));
+        executor.runUntilIdle();
+        EXPECT_EQ(components().editorWindows->showRequests, value == "1" ? 1 : 0);
+        TearDown();
+    }
+}
+
+} // namespace
+} // namespace zelmar::app

@@ -1,0 +1,237 @@
+#include "support/app/app_core_fixture.h"
+
+#include "app/core/controller_callbacks.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace zelmar::app {
+namespace {
+
+struct Binding {
+    const char* name;
+    std::function<bool(AppController&)> isBound;
+};
+
+// Every callback the composition binds, in the order it binds them.
+const std::vector<Binding> kBindings = {
+    {"Trash state", [](AppController& c) { return bool(c.components().trashStateMonitor->stateDidChange); }},
+    {"watcher screens", [](AppController& c) { return c.components().watcher != nullptr; }},
+    {"context-menu Dock position",
+     [](AppController& c) { return bool(c.components().coordinator->contextMenuReservationDockPosition); }},
+    {"mask frames", [](AppController& c) { return bool(c.components().reservationEnvironment->onMaskFramesChange); }},
+    {"reservation change", [](AppController& c) { return bool(c.components().reservationEnvironment->onChange); }},
+    {"icon sizing ended", [](AppController& c) { return bool(c.components().model->didEndIconSizing); }},
+    {"activation policy", [](AppController& c) { return bool(c.updateActivationPolicy()); }},
+    {"icon appearance", [](AppController& c) { return bool(c.invalidateIconAppearance()); }},
+    {"candidates", [](AppController& c) { return bool(c.components().spaceReservation->candidates); }},
+    {"mask displays", [](AppController& c) { return bool(c.components().spaceReservation->maskDisplayIDs); }},
+    {"snapshots", [](AppController& c) { return bool(c.components().spaceReservation->snapshots); }},
+    {"screenshot demand", [](AppController& c) { return bool(c.components().spaceReservation->screenshotDemand); }},
+    {"initial layout", [](AppController& c) { return bool(c.components().spaceReservation->initialLayoutIsReady); }},
+    {"live sizing", [](AppController& c) { return bool(c.components().spaceReservation->liveSizingInstanceIDs); }},
+    {"editing", [](AppController& c) { return bool(c.components().spaceReservation->editingInstanceIDs); }},
+    {"Dock position", [](AppController& c) { return c.components().dockPositionMonitor->hasChangeHandler(); }},
+    {"display selection", [](AppController& c) { return bool(c.components().dockDisplaySelection->onChange); }},
+    {"pointer", [](AppController& c) { return bool(c.components().pointerMonitor->onChange); }},
+    {"initial preparation",
+     [](AppController& c) { return bool(c.components().spaceReservation->onInitialPreparationCompleted); }},
+    {"screenshot protection demand",
+     [](AppController& c) { return bool(c.components().screenshotProtection->demand); }},
+    {"screenshot applications",
+     [](AppController& c) { return bool(c.components().screenshotProtection->applications); }},
+    {"reservation geometry",
+     [](AppController& c) { return bool(c.components().coordinator->onSpaceReservationGeometryChanged); }},
+    {"Dock menu concealed",
+     [](AppController& c) { return bool(c.components().backgroundStopCoordinator->withDockMenuConcealed); }},
+    {"minimize animation",
+     [](AppController& c) { return bool(c.components().model->minimizedWindowAnimationForNewPalette); }},
+    {"minimized windows gate",
+     [](AppController& c) { return bool(c.components().model->prepareMinimizedWindowsForNewPalette); }},
+    {"update session", [](AppController& c) { return bool(c.components().updater->onDockIconRequirementChanged); }},
+    {"persistence candidates", [](AppController& c) { return bool(c.components().watcher->persistenceCandidates); }},
+    {"persistence abandoned",
+     [](AppController& c) { return bool(c.components().watcher->onPersistenceConfirmationAbandoned); }},
+    {"screens unsettled", [](AppController& c) { return bool(c.components().watcher->onScreensUnsettled); }},
+    {"screens settled", [](AppController& c) { return bool(c.components().watcher->onScreensSettled); }},
+    {"editors closed", [](AppController& c) { return bool(c.components().editorWindows->onEditorsClosed); }},
+    {"end editing", [](AppController& c) { return bool(c.components().model->onEndEditingRequested); }},
+    {"toggle editing", [](AppController& c) { return bool(c.components().model->onToggleEditingRequested); }},
+    {"raise editors", [](AppController& c) { return bool(c.components().model->onRaiseEditorsRequested); }},
+    {"edit palette", [](AppController& c) { return bool(c.components().model->onEditPaletteRequested); }},
+    {"editor open", [](AppController& c) { return bool(c.components().model->isPalettesEditorOpen); }},
+    {"context menu tracking",
+     [](AppController& c) { return bool(c.components().model->onPaletteContextMenuTracking); }},
+    {"folder contents", [](AppController& c) { return bool(c.components().model->onFolderContentsRequested); }},
+    {"customization popover",
+     [](AppController& c) { return bool(c.components().model->onPaletteItemCustomizationRequested); }},
+    {"own icon request", [](AppController& c) { return bool(c.components().model->onSquircleJailbreakRequested); }},
+    {"activation handled", [](AppController& c) { return bool(c.components().model->onAppActivationHandled); }},
+    {"companion frames",
+     [](AppController& c) { return bool(c.components().coordinator->onParavelPaletteFramesChanged); }},
+    {"exclusion frames",
+     [](AppController& c) { return bool(c.components().editorWindows->paletteExclusionFramesForDisplay); }},
+    {"editor view", [](AppController& c) { return bool(c.components().editorWindows->makeEditorView); }},
+};
+
+class ControllerCallbacksTest : public AppCoreTest {};
+
+TEST_F(ControllerCallbacksTest, EveryCallbackOfTheCompositionIsBound) {
+    ASSERT_EQ(kBindings.size(), 44u);
+    launch();
+    for (const Binding& binding : kBindings) {
+        EXPECT_TRUE(binding.isBound(controller())) << binding.name;
+    }
+}
+
+TEST_F(ControllerCallbacksTest, CallbacksOfAControllerThatIsGoneAnswerTheNeutralValue) {
+    launch();
+    stand_in::DockReservationCoordinator& reservation = *components().spaceReservation;
+    stand_in::CentralModelLink& model = *components().model;
+    // The provisional controller is gone once the real one replaced it; its components are not.
+    AppController::Inputs inputs;
+    inputs.host = &host;
+    inputs.mainExecutor = &executor;
+    inputs.clock = &clock;
+    inputs.queues = queues;
+    inputs.backend = std::make_shared<TransientDefaultsBackend>();
+    inputs.dockSettingsBackend = inputs.backend;
+    std::shared_ptr<AppController> orphan = AppController::create(inputs);
+    AppComponents& components = orphan->components();
+    const auto candidates = components.spaceReservation->candidates;
+    const auto ready = components.spaceReservation->initialLayoutIsReady;
+    const auto editorOpen = components.model->isPalettesEditorOpen;
+    const auto animation = components.model->minimizedWindowAnimationForNewPalette;
+    orphan.reset();
+
+    EXPECT_TRUE(candidates().empty());
+    EXPECT_TRUE(ready());
+    EXPECT_FALSE(editorOpen(Uuid::random()));
+    EXPECT_EQ(animation(), stand_in::MinimizedWindowAnimation::genie);
+    EXPECT_TRUE(reservation.candidates) << "the live controller's callbacks stay";
+    EXPECT_TRUE(model.isPalettesEditorOpen);
+}
+
+TEST_F(ControllerCallbacksTest, UnsettledScreensWithdrawThePalettesAndTheSettleBringsThemBack) {
+    launch();
+    const PaletteInstanceID instance{Uuid::random(), Uuid::random()};
+    components().coordinator->windowControllers[instance].currentSolution =
+        stand_in::LayoutSolution{Rect(10, 0, 300, 80), Rect(5, 5, 290, 70)};
+
+    components().watcher->onScreensUnsettled();
+    EXPECT_TRUE(components().coordinator->isWaitingForDisplayConfiguration);
+    EXPECT_TRUE(components().coordinator->windowControllers[instance].isTemporarilyOrderedOut);
+    EXPECT_TRUE(components().spaceReservation->candidates().empty()) << "no candidates while reconfiguring";
+    EXPECT_FALSE(components().spaceReservation->initialLayoutIsReady());
+
+    components().watcher->onScreensSettled(DisplaySettleResult{});
+    EXPECT_FALSE(components().coordinator->isWaitingForDisplayConfiguration);
+    EXPECT_FALSE(components().coordinator->windowControllers[instance].isTemporarilyOrderedOut);
+    EXPECT_TRUE(components().spaceReservation->initialLayoutIsReady());
+    EXPECT_EQ(components().editorWindows->showRequests, 0) << "no editor had been presented";
+}
+
+TEST_F(ControllerCallbacksTest, ReservationCandidatesFollowThePresentationAndFullScreenRules) {
+    using Mode = stand_in::PresentationMode;
+    using FullScreen = GlobalSettings::FullScreenBehavior;
+    launch();
+    const std::vector<DisplaySnapshot> snapshots = components().reservationEnvironment->adjustedSnapshots();
+    std::set<std::string> confirmed;
+    for (const DisplaySnapshot& snapshot : snapshots) {
+        confirmed.insert(snapshot.snapshotID());
+    }
+    components().displayDirectory->applySnapshots(snapshots, confirmed);
+    ASSERT_FALSE(components().displayDirectory->attachedDisplays().empty());
+    const DisplayDirectory::AttachedDisplay display = components().displayDirectory->attachedDisplays().front();
+    PaletteConfiguration palette = PaletteConfiguration::makeNew("Bottom", display.id());
+    palette.visibility = PaletteVisibility::show;
+    palette.reserveSpaceInMacOS = true;
+    controller().store().setPalettes({palette});
+    executor.runUntilIdle(); // the central model follows the store
+    const PaletteInstanceID instance{palette.id, display.id()};
+    const auto candidates = [&] { return components().spaceReservation->candidates(); };
+    EXPECT_TRUE(candidates().empty()) << "no candidate before its first layout";
+    components().coordinator->windowControllers[instance].currentSolution =
+        stand_in::LayoutSolution{Rect(100, 0, 400, 80), Rect(10, 5, 380, 70)};
+
+    struct Case {
+        const char* name;
+        Mode mode;
+        bool fullScreen;
+        FullScreen behavior;
+        std::optional<PaletteVisibility> expected;
+    };
+    const Case cases[] = {
+        {"normal", Mode::normal, false, FullScreen::hide, PaletteVisibility::show},
+        {"hidden presentation", Mode::hidden, false, FullScreen::autoHide, std::nullopt},
+        {"auto-hidden presentation", Mode::autoHidden, false, FullScreen::hide, PaletteVisibility::autoHide},
+        {"full screen, hide", Mode::normal, true, FullScreen::hide, std::nullopt},
+        {"full screen, auto-hide", Mode::normal, true, FullScreen::autoHide, PaletteVisibility::autoHide},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        stand_in::PalettePresentation& presentation = components().model->palettePresentation();
+        presentation.mode = test.mode;
+        presentation.fullScreenDisplayIDs = test.fullScreen ? std::set<Uuid>{display.id()} : std::set<Uuid>{};
+        GlobalSettings global = controller().store().global();
+        global.fullScreenBehavior = test.behavior;
+        controller().store().setGlobal(global);
+        const auto found = candidates();
+        ASSERT_EQ(found.size(), test.expected ? 1u : 0u);
+        if (test.expected) {
+            EXPECT_EQ(found.front().visibility, *test.expected);
+            EXPECT_EQ(found.front().instanceID, instance);
+            EXPECT_EQ(found.front().displayID, display.snapshot.directDisplayID);
+            EXPECT_EQ(found.front().backgroundFrame, Rect(110, 5, 380, 70)) << "in screen coordinates";
+        }
+    }
+    EXPECT_EQ(components().spaceReservation->maskDisplayIDs(palette.id),
+              std::vector<platform::DisplayID>{display.snapshot.directDisplayID});
+    EXPECT_TRUE(components().spaceReservation->maskDisplayIDs(Uuid::random()).empty());
+}
+
+TEST_F(ControllerCallbacksTest, TheFirstSettleOnAStoredDisplayCompletesTheFirstLaunchOnceItsPaletteBegins) {
+    launch();
+    ZelmarStore& store = controller().store();
+    ASSERT_TRUE(store.isFirstLaunch() && store.firstLaunchIsPending());
+    const std::vector<DisplaySnapshot> snapshots = components().reservationEnvironment->adjustedSnapshots();
+    DisplaySettleResult unconfirmed{snapshots, DisplaySettleResult::Outcome::ready, {}};
+    components().watcher->onScreensSettled(unconfirmed);
+    EXPECT_TRUE(store.firstLaunchIsPending()) << "no display has a stored record yet";
+
+    DisplaySettleResult confirmed = unconfirmed;
+    for (const DisplaySnapshot& snapshot : snapshots) {
+        confirmed.confirmedSnapshotIDs.insert(snapshot.snapshotID());
+    }
+    components().watcher->onScreensSettled(confirmed);
+    EXPECT_TRUE(store.firstLaunchIsPending()) << "no first palette could begin";
+
+    const Uuid record = components().displayDirectory->attachedDisplays().front().id();
+    store.setPalettes({PaletteConfiguration::makeNew("First", record)});
+    executor.runUntilIdle(); // the central model follows the store
+    components().watcher->onScreensSettled(confirmed);
+    EXPECT_FALSE(store.firstLaunchIsPending());
+}
+
+TEST_F(ControllerCallbacksTest, APopoverForAPaletteWithoutAWindowIsLogged) {
+    launch();
+    const PaletteInstanceID instance{Uuid::random(), Uuid::random()};
+    components().model->onPaletteItemCustomizationRequested(instance, "item");
+    EXPECT_EQ(log.messages("windows"),
+              std::vector<std::string>{"Could not show an item-customization popover for missing palette window " +
+                                       instance.paletteID.uuidString() + " on " +
+                                       instance.displayRecordID.uuidString()});
+}
+
+TEST_F(ControllerCallbacksTest, TheUpdaterSessionKeepsTheDockIconWhileItIsPresented) {
+    launch();
+    ASSERT_EQ(application().activationPolicy(), platform::ActivationPolicy::accessory);
+    components().updater->onDockIconRequirementChanged(true);
+    EXPECT_EQ(application().activationPolicy(), platform::ActivationPolicy::regular);
+    components().updater->onDockIconRequirementChanged(false);
+    EXPECT_EQ(application().activationPolicy(), platform::ActivationPolicy::accessory);
+}
+
+} // namespace
+} // namespace zelmar::app

@@ -1,0 +1,97 @@
+// The central model's actions on its cells: clicks on running applications and Shortcut runs.
+
+#include "support/central/central_model_fixture.h"
+#include "support/foundation/log_contains.h"
+
+#include "foundation/logging/log_sink.h"
+
+#include <gtest/gtest.h>
+
+namespace zelmar {
+namespace {
+
+using test_support::uuidNumber;
+
+Task<Expected<void, Error>> failWith(Error error) {
+    co_return unexpected(std::move(error));
+}
+
+class CentralModelActionsTest : public test_support::CentralModelTest {
+protected:
+    void SetUp() override {
+        CentralModelTest::SetUp();
+        configureEnvironment = [this](ZelmarModelEnvironment& environment) {
+            environment.runningApplicationOperations.activateHandler =
+                [this](const platform::RunningApplicationRef& application, bool allWindows) {
+                    activated.emplace_back(application->processIdentifier, allWindows);
+                    return true;
+                };
+            environment.itemActionContext = [](const PalettePresentationItem& cell) {
+                ItemActionContext context{
+                    cell, ShortcutService{}, SecurityScopedResourceAccess{}, FileOperations{}, {}};
+                context.shortcutService.run = [](std::string) {
+                    return failWith(toError(ShortcutServiceError::missing));
+                };
+                return context;
+            };
+        };
+        PaletteConfiguration apps = palette(1, "Apps", recordOf(1));
+        apps.includesRunningApplications = true;
+        apps.runningApplicationClickAction = RunningApplicationClickAction::showAllWindows;
+        ShortcutReference reference{"shortcut-1", "Morning"};
+        apps.items = {PaletteItem::makeShortcut(uuidNumber(50), reference)};
+        apps.clampSectionsToItems();
+        store->setPalettes({apps});
+        executor.runUntilIdle();
+        makeModel();
+        model->onAppActivationHandled = [this] { ++activationNotices; };
+    }
+
+    std::optional<PalettePresentationItem> cellWhere(const std::function<bool(const PalettePresentationItem&)>& match) {
+        for (const PalettePresentationItem& cell : model->paletteModel(uuidNumber(1))->presentationItems()) {
+            if (match(cell)) {
+                return cell;
+            }
+        }
+        return std::nullopt;
+    }
+
+    LogCapture log;
+    std::vector<std::pair<platform::Pid, bool>> activated;
+    int activationNotices = 0;
+};
+
+TEST_F(CentralModelActionsTest, AClickOnARunningApplicationCellActivatesItAndOtherCellsAreNotHandled) {
+    const platform::Pid pid = launch("com.example.Browser");
+    const auto running = cellWhere([](const auto& cell) { return cell.isRunningApplication(); });
+    ASSERT_TRUE(running);
+    const PaletteInstanceID instance{uuidNumber(1), recordOf(1)};
+    EXPECT_TRUE(model->handleRunningApplicationClick(*running, instance, 0));
+    EXPECT_EQ(activated, (std::vector<std::pair<platform::Pid, bool>>{{pid, true}}));
+    EXPECT_EQ(activationNotices, 1);
+
+    const auto shortcut = cellWhere([](const auto& cell) { return !cell.isRunningApplication(); });
+    ASSERT_TRUE(shortcut);
+    EXPECT_FALSE(model->handleRunningApplicationClick(*shortcut, instance, 0));
+
+    EXPECT_TRUE(model->handleRunningApplicationClick(*running, {uuidNumber(9), recordOf(1)}, 0))
+        << "a click of a palette that went away still counts as handled";
+    EXPECT_TRUE(test_support::logContains(log, "because palette " + uuidNumber(9).uuidString() + " is unavailable"));
+    EXPECT_EQ(activated.size(), 1u);
+}
+
+TEST_F(CentralModelActionsTest, AShortcutTheServiceNoLongerKnowsIsMarkedAndItsFailureShownOnThePalette) {
+    const auto shortcut =
+        cellWhere([](const auto& cell) { return cell.paletteItem() && cell.paletteItem()->shortcut; });
+    ASSERT_TRUE(shortcut);
+    model->performShortcutAction(ShortcutContextMenuCommand::run, *shortcut, uuidNumber(1), recordOf(1));
+    executor.runUntilIdle();
+    EXPECT_EQ(model->unavailableShortcutIDs(), (std::set<std::string>{"shortcut-1"}));
+    const auto& failure = model->paletteModel(uuidNumber(1))->requests().shortcutFailure();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->itemID, uuidNumber(50));
+    EXPECT_TRUE(model->runningShortcutIDs().empty());
+}
+
+} // namespace
+} // namespace zelmar

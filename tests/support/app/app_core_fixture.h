@@ -1,0 +1,71 @@
+#pragma once
+
+// The application core on a simulated Mac: an application delegate on the World's host, launched
+// by the simulated application object, on the manual executor and clock. Helpers read the steps the
+// core logged ("Composing …", "Starting …", "Stopping …") and drive the executor.
+
+#include "support/sim/sim_world_fixture.h"
+
+#include "app/core/app_delegate.h"
+
+#include "platform/sim/apps/sim_application.h"
+
+#include "foundation/logging/log_sink.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelmar::app {
+
+class AppCoreTest : public platform::sim::SimWorldTest {
+protected:
+    void TearDown() override {
+        application().setDelegate(nullptr);
+        delegate.reset();
+        executor.runUntilIdle();
+    }
+
+    platform::sim::SimApplication& application() {
+        return static_cast<platform::sim::SimApplication&>(*host.application);
+    }
+
+    AppDelegate& makeDelegate() {
+        delegate = std::make_unique<AppDelegate>(host, executor, clock, queues);
+        application().setDelegate(delegate.get());
+        return *delegate;
+    }
+
+    AppDelegate& launch() {
+        makeDelegate();
+        application().finishLaunching();
+        executor.runUntilIdle();
+        return *delegate;
+    }
+
+    AppController& controller() { return *delegate->controller(); }
+    AppComponents& components() { return controller().components(); }
+
+    // The subjects of the debug "app" lines that begin with `verb` ("Composing", "Starting",
+    // "Stopping").
+    std::vector<std::string> steps(std::string_view verb) const {
+        std::vector<std::string> found;
+        const std::string prefix = std::string(verb) + " ";
+        for (const LogEntry& entry : log.entries()) {
+            if (entry.category == "app" && entry.level == LogLevel::debug && entry.message.starts_with(prefix)) {
+                found.push_back(entry.message.substr(prefix.size()));
+            }
+        }
+        return found;
+    }
+
+    std::string appDomain() const { return world->mainBundle().identifierOrDevelopment(); }
+
+    LogCapture log;
+    // Outlive the delegate: tasks of its components may still hop onto them in TearDown.
+    std::shared_ptr<AppQueues> queues = std::make_shared<AppQueues>();
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+} // namespace zelmar::app
