@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/store_display_records.h"
-#include "central/fresh_palette_states.h"
 #include "central/zelmar_model.h"
 #include "display/display_directory.h"
 #include "foundation/async/clocks/manual_clock.h"
@@ -116,7 +115,8 @@ void DeliverApplicationsToPalettes(benchmark::State& state) {
 
     ListedApplications monitor;
     monitor.set(lists[0]);
-    ZelmarModelEnvironment environment(*store, directory, monitor, executor, std::make_shared<FreshPaletteStates>());
+    ZelmarModelEnvironment environment(*store, directory, monitor, executor,
+                                       std::make_shared<PaletteStateFactory>(executor, clock));
     const std::shared_ptr<ZelmarModel> model = ZelmarModel::create(std::move(environment));
     for (auto& [paletteID, items] : resolved) {
         model->applyResolvedItems(items, paletteID, false, true);

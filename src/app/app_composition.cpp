@@ -1,7 +1,5 @@
 #include "app/app_composition.h"
 
-#include "central/fresh_palette_states.h"
-
 #include "display/dock_geometry.h"
 #include "items/customization/identity/custom_app_identifier_cache_access.h"
 #include "items/customization/identity/live_application_exclusion_identity_resolver.h"
@@ -108,7 +106,7 @@ std::unique_ptr<AppComposition> AppComposition::create(const platform::Host& hos
     composition->composeCustomAppIdentifiers(host, clock);
     composition->composeRunningApplications(host, mainExecutor, clock);
     composition->composeItemStore(host, mainExecutor);
-    composition->composeCentralModel(mainExecutor);
+    composition->composeCentralModel(mainExecutor, clock);
     return composition;
 }
 
@@ -221,9 +219,10 @@ void AppComposition::composeItemStore(const platform::Host& host, MainExecutor& 
     itemStore_ = std::make_unique<ItemStore>(std::move(dependencies));
 }
 
-void AppComposition::composeCentralModel(MainExecutor& mainExecutor) {
-    zelmarModel_ = ZelmarModel::create(ZelmarModelEnvironment(*store_, *displayDirectory_, *runningApplicationMonitor_,
-                                                              mainExecutor, std::make_shared<FreshPaletteStates>()));
+void AppComposition::composeCentralModel(MainExecutor& mainExecutor, Clock& clock) {
+    zelmarModel_ = ZelmarModel::create(
+        ZelmarModelEnvironment(*store_, *displayDirectory_, *runningApplicationMonitor_, mainExecutor,
+                               std::make_shared<PaletteStateFactory>(mainExecutor, clock)));
 }
 
 void AppComposition::startWatchingDisplays(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock) {

@@ -14,7 +14,7 @@
 //   stored backend preference; whoever needs running applications starts and stops it.
 // - `zelmarModel` is the central model: one palette model per palette and display, kept in step
 //   with the store, the displays and the running applications (it starts and stops the monitor).
-//   Until the remembering ownership state is composed in, its palettes use FreshPaletteStates.
+//   Each palette's ownership state holds a relaunched application's slot for 5 s on the clock.
 // - `customAppIdentifiers` is the one cache of custom application identifiers; the monitor reads
 //   through it, and every later holder gets this same instance.
 // - The store finds exclusion identities through ExclusionIdentityFailures: an application that
@@ -92,7 +92,7 @@ private:
     void composeCustomAppIdentifiers(const platform::Host& host, Clock& clock);
     void composeRunningApplications(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock);
     void composeItemStore(const platform::Host& host, MainExecutor& mainExecutor);
-    void composeCentralModel(MainExecutor& mainExecutor);
+    void composeCentralModel(MainExecutor& mainExecutor, Clock& clock);
 
     std::shared_ptr<ExclusionIdentityFailures> exclusionIdentityFailures_;
     std::unique_ptr<ZelmarStore> store_;

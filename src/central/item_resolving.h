@@ -17,24 +17,11 @@
 
 #include "foundation/async/task.h"
 #include "foundation/uuid.h"
+#include "items/item_resolution_trigger.h"
 #include "items/volumes/volume_change.h"
 #include "model/items/resolved_item.h"
 
 namespace zelmar {
-
-// Why a pass runs; the item store logs it with the pass.
-enum class ItemResolutionTrigger {
-    requested,
-    initial,
-    configuration,
-    directoryChange,
-    volumeChange,
-    userAction,
-    primaryAction,
-    dropTargetMount,
-    contextMenuAction,
-    authorization
-};
 
 struct ItemResolutionRequest {
     Uuid paletteID;

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "app/store_display_records.h"
-#include "central/fresh_palette_states.h"
 #include "central/zelmar_model.h"
 #include "display/display_directory.h"
 #include "display/dock_position_monitor.h"
@@ -188,7 +187,7 @@ protected:
 
     void makeModel() {
         ZelmarModelEnvironment environment(*store, *directory, *monitor, executor,
-                                           std::make_shared<FreshPaletteStates>());
+                                           std::make_shared<PaletteStateFactory>(executor, clock));
         environment.windowMonitor = &windowMonitor;
         environment.dockPositionMonitor = &dockPosition;
         environment.gameModeMonitor = &gameMode;
@@ -238,7 +237,7 @@ protected:
     }
 
     static std::string describe(const PalettePresentationItem& cell) {
-        if (const auto* running = std::get_if<PalettePresentationItem::RunningApplication>(&cell.content)) {
+        if (const auto* running = std::get_if<PalettePresentationItem::RunningApplication>(&cell.content.value())) {
             return running->application.localizedName + (running->backingItem ? "*" : "");
         }
         return cell.displayTitle();
