@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/store_display_records.h"
-#include "central/fresh_palette_states.h"
 #include "central/zelmar_model.h"
 #include "display/display_directory.h"
 #include "foundation/async/clocks/manual_clock.h"
@@ -19,6 +18,7 @@
 #include "foundation/logging/log_sink.h"
 #include "running/monitor/running_application_monitor.h"
 #include "store/zelmar_store.h"
+#include "support/central/listed_applications.h"
 #include "support/palette/palette_content_fixtures.h"
 #include "support/store/recording_defaults_backend.h"
 
@@ -26,35 +26,6 @@ namespace {
 
 using namespace zelmar;
 using namespace zelmar::test_support;
-
-// The running applications as a list the benchmark replaces.
-class ListedApplications final : public RunningApplicationMonitoring {
-public:
-    const std::vector<RunningApplicationDescriptor>& applications() const override { return applications_.get(); }
-    const std::vector<platform::RunningApplicationRef>& unfilteredApplicationObjects() const override {
-        return objects_;
-    }
-    void startMonitoring() override {}
-    void stopMonitoring() override {}
-    void setPrefersPrivateLaunchServicesApplicationMonitoring(bool) override {}
-    platform::RunningApplicationRef runningApplicationWithBundleIdentifier(const std::string&) const override {
-        return nullptr;
-    }
-    platform::RunningApplicationRef liveApplication(const RunningApplicationDescriptor&) const override {
-        return nullptr;
-    }
-    void scheduleRefresh() override {}
-    void invalidateApplicationCaches() override {}
-    SavedApplicationDescriptor savedApplication(const std::string& bundleIdentifier) override {
-        return {bundleIdentifier, bundleIdentifier, std::nullopt};
-    }
-
-    void set(std::vector<RunningApplicationDescriptor> applications) { applications_.set(std::move(applications)); }
-
-private:
-    Observed<std::vector<RunningApplicationDescriptor>> applications_;
-    std::vector<platform::RunningApplicationRef> objects_;
-};
 
 std::vector<RunningApplicationDescriptor> runningList(std::int32_t firstProcess) {
     std::vector<RunningApplicationDescriptor> list;
@@ -116,7 +87,8 @@ void DeliverApplicationsToPalettes(benchmark::State& state) {
 
     ListedApplications monitor;
     monitor.set(lists[0]);
-    ZelmarModelEnvironment environment(*store, directory, monitor, executor, std::make_shared<FreshPaletteStates>());
+    ZelmarModelEnvironment environment(*store, directory, monitor, executor,
+                                       std::make_shared<PaletteStateFactory>(executor, clock));
     const std::shared_ptr<ZelmarModel> model = ZelmarModel::create(std::move(environment));
     for (auto& [paletteID, items] : resolved) {
         model->applyResolvedItems(items, paletteID, false, true);

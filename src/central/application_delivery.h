@@ -31,7 +31,7 @@
 namespace zelmar {
 
 class PaletteModel;
-class PaletteOwnershipState;
+class PaletteApplicationOwnershipState;
 class ZelmarStore;
 class RunningApplicationMonitoring;
 class RunningApplicationWindowMonitoring;
@@ -41,7 +41,7 @@ class ApplicationLaunchFeedback;
 
 struct ApplicationDeliveryContext {
     const std::vector<std::shared_ptr<PaletteModel>>& paletteModels;
-    const std::map<Uuid, std::shared_ptr<PaletteOwnershipState>>& ownershipByPalette;
+    const std::map<Uuid, std::shared_ptr<PaletteApplicationOwnershipState>>& ownershipByPalette;
     ZelmarStore& store;
     const DisplayDirectory& displayDirectory;
     RunningApplicationMonitoring& runningApplicationMonitor;

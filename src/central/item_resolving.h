@@ -17,7 +17,7 @@
 
 #include "foundation/async/task.h"
 #include "foundation/uuid.h"
-#include "items/resolution/item_resolution_diagnostics.h"
+#include "items/item_resolution_trigger.h"
 #include "items/volumes/volume_change.h"
 #include "model/items/resolved_item.h"
 

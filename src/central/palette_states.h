@@ -1,36 +1,33 @@
 #pragma once
 
 // The per-palette states the central model creates once per stored palette and shares among the
-// palette's models: the application ownership state and the live icon-sizing state. The central
-// model only needs what is declared here; the composition root hands it a factory for the real
-// states (a stand-in, FreshPaletteStates, serves until they exist).
-//
-// - `updateRunningApplications` replaces the running applications the ownership state works on,
-//   counts its revision up by one and recomputes its result; it runs on every delivery, also
-//   when the list is unchanged.
-// Main thread only.
+// palette's models: the application ownership state (with its relaunch reservations, whose
+// deadline task runs on the main executor and sleeps on the clock) and the live icon-sizing state.
+// The executor and the clock outlive the factory and every state it made. Main thread only.
 
 #include <memory>
-#include <vector>
 
-#include "model/applications/running_application_descriptor.h"
-#include "palette/model/application_ownership_access.h"
-#include "palette/model/icon_sizing_access.h"
+#include "foundation/async/clocks/clock.h"
+#include "foundation/async/executors/executor.h"
+#include "palette/content/palette_application_ownership_state.h"
+#include "palette/content/palette_icon_sizing_state.h"
 
 namespace zelmar {
 
-class PaletteOwnershipState : public ApplicationOwnershipAccess {
-public:
-    virtual void updateRunningApplications(std::vector<RunningApplicationDescriptor> applications) = 0;
-    virtual const std::vector<RunningApplicationDescriptor>& runningApplications() const = 0;
-};
-
 class PaletteStateFactory {
 public:
-    virtual ~PaletteStateFactory() = default;
+    PaletteStateFactory(Executor& main, Clock& clock) : main_(main), clock_(clock) {}
 
-    virtual std::shared_ptr<PaletteOwnershipState> makeOwnershipState() = 0;
-    virtual std::shared_ptr<IconSizingAccess> makeIconSizingState() = 0;
+    std::shared_ptr<PaletteApplicationOwnershipState> makeOwnershipState() const {
+        return PaletteApplicationOwnershipState::create(main_, clock_);
+    }
+    std::shared_ptr<PaletteIconSizingState> makeIconSizingState() const {
+        return std::make_shared<PaletteIconSizingState>();
+    }
+
+private:
+    Executor& main_;
+    Clock& clock_;
 };
 
 } // namespace zelmar

@@ -209,9 +209,10 @@ bool ZelmarModel::orderPaletteModels(const PaletteModel& a, const PaletteModel& 
     return a.displayRecordID().uuidString() < b.displayRecordID().uuidString();
 }
 
-std::shared_ptr<PaletteModel> ZelmarModel::makePaletteModel(const PaletteConfiguration& configuration,
-                                                            const std::shared_ptr<PaletteOwnershipState>& ownership,
-                                                            const std::shared_ptr<IconSizingAccess>& iconSizing) {
+std::shared_ptr<PaletteModel>
+ZelmarModel::makePaletteModel(const PaletteConfiguration& configuration,
+                              const std::shared_ptr<PaletteApplicationOwnershipState>& ownership,
+                              const std::shared_ptr<IconSizingAccess>& iconSizing) {
     PaletteModelServices services;
     services.store = &store_;
     services.presentation = palettePresentation_;
@@ -267,6 +268,10 @@ void ZelmarModel::synchronizePaletteModels(bool animated, bool refreshingApplica
         auto& ownership = applicationOwnershipByPalette_[palette.id];
         if (!ownership) {
             ownership = paletteStates_->makeOwnershipState();
+            if (displayName_) {
+                ownership->setDisplayName(
+                    [name = displayName_](const std::string& path) { return name(Url::fileURL(path)); });
+            }
         }
         ownership->applyConfiguration(palette);
         const std::set<Uuid> targets = palette.displayMode == PaletteDisplayMode::everyDisplay
@@ -388,12 +393,12 @@ ZelmarModel::PaletteModels ZelmarModel::attachedPaletteModels() const {
     return models;
 }
 
-std::shared_ptr<PaletteOwnershipState> ZelmarModel::applicationOwnership(const Uuid& paletteID) const {
+std::shared_ptr<PaletteApplicationOwnershipState> ZelmarModel::applicationOwnership(const Uuid& paletteID) const {
     const auto found = applicationOwnershipByPalette_.find(paletteID);
     return found != applicationOwnershipByPalette_.end() ? found->second : nullptr;
 }
 
-std::shared_ptr<IconSizingAccess> ZelmarModel::iconSizingState(const Uuid& paletteID) const {
+std::shared_ptr<PaletteIconSizingState> ZelmarModel::iconSizingState(const Uuid& paletteID) const {
     const auto found = iconSizingStatesByPalette_.find(paletteID);
     return found != iconSizingStatesByPalette_.end() ? found->second : nullptr;
 }

@@ -115,9 +115,9 @@ public:
     PaletteModels paletteModelsOnDisplay(const Uuid& displayRecordID) const;
     PaletteModels attachedPaletteModels() const;
     static bool orderPaletteModels(const PaletteModel& a, const PaletteModel& b);
-    std::shared_ptr<PaletteOwnershipState> applicationOwnership(const Uuid& paletteID) const;
-    std::shared_ptr<IconSizingAccess> iconSizingState(const Uuid& paletteID) const;
-    const std::map<Uuid, std::shared_ptr<PaletteOwnershipState>>& applicationOwnershipByPalette() const {
+    std::shared_ptr<PaletteApplicationOwnershipState> applicationOwnership(const Uuid& paletteID) const;
+    std::shared_ptr<PaletteIconSizingState> iconSizingState(const Uuid& paletteID) const;
+    const std::map<Uuid, std::shared_ptr<PaletteApplicationOwnershipState>>& applicationOwnershipByPalette() const {
         return applicationOwnershipByPalette_;
     }
 
@@ -230,7 +230,7 @@ private:
     void composeActions(ZelmarModelEnvironment& environment);
     void startObserving();
     std::shared_ptr<PaletteModel> makePaletteModel(const PaletteConfiguration& configuration,
-                                                   const std::shared_ptr<PaletteOwnershipState>& ownership,
+                                                   const std::shared_ptr<PaletteApplicationOwnershipState>& ownership,
                                                    const std::shared_ptr<IconSizingAccess>& iconSizing);
     void applyIconSettings(bool showsTrash);
     void resumeDeferredFirstLaunch();
@@ -264,8 +264,8 @@ private:
     ImmediateDisplayScopeSelection immediateDisplayScopeSelection_;
 
     Observed<PaletteModels> paletteModels_;
-    std::map<Uuid, std::shared_ptr<PaletteOwnershipState>> applicationOwnershipByPalette_;
-    std::map<Uuid, std::shared_ptr<IconSizingAccess>> iconSizingStatesByPalette_;
+    std::map<Uuid, std::shared_ptr<PaletteApplicationOwnershipState>> applicationOwnershipByPalette_;
+    std::map<Uuid, std::shared_ptr<PaletteIconSizingState>> iconSizingStatesByPalette_;
     Observed<std::set<std::string>> unavailableShortcutIDs_;
     ShortcutState shortcuts_;
     ResolutionDelivery resolution_;

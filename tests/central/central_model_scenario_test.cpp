@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/central/listed_applications.h"
+#include "support/palette/palette_content_fixtures.h"
+
 namespace zelmar {
 namespace {
 
@@ -100,6 +103,103 @@ TEST_F(CentralModelScenarioTest, PalettesFollowLaunchesQuitsARelaunchAndADetache
                               {"Pins@Studio", {"Notes*", "Mail*"}}}))
         << "palettes keep their models on a stored display record that is not attached";
 }
+
+// A palette pins Notes twice. Its instance in the first item goes to the background and Notes is
+// launched again: the new instance is held for the first item's slot for 5 s, where plain launch
+// ordering would put it into the second item at once.
+class CentralModelRelaunchReservationTest : public test_support::CentralModelTest {
+protected:
+    static constexpr const char* kNotes = "com.example.Notes";
+
+    void SetUp() override {
+        CentralModelTest::SetUp();
+        builtInID = recordOf(1);
+        first = applicationItem(201, "Notes");
+        second = applicationItem(202, "Notes");
+        PaletteConfiguration pins = palette(4, "Pins", builtInID);
+        pins.includesRunningApplications = false;
+        pins.items = {first, second};
+        pins.clampSectionsToItems();
+        store->setPalettes({pins});
+        ZelmarModelEnvironment environment(*store, *directory, listed, executor,
+                                           std::make_shared<PaletteStateFactory>(executor, clock));
+        model = ZelmarModel::create(std::move(environment));
+        model->applyResolvedItems({resolvedApplication(first, kNotes), resolvedApplication(second, kNotes)},
+                                  uuidNumber(4), false, true);
+        executor.runUntilIdle();
+
+        // Notes runs in the first item, goes to the background, and is launched again; the new
+        // instance has no live process yet.
+        running = {test_support::runningApplication(kNotes, 10, 1, "Notes")};
+        deliver();
+        running[0].isRunningInBackground = true;
+        deliver();
+        running.push_back(test_support::runningApplication(kNotes, 20, 2, "Notes"));
+        running.back().hasLiveProcess = false;
+        deliver();
+    }
+
+    void TearDown() override {
+        model.reset();
+        CentralModelTest::TearDown();
+    }
+
+    void deliver() {
+        listed.set(running);
+        executor.runUntilIdle();
+    }
+
+    std::optional<std::int32_t> holder(const PaletteItem& item) const {
+        const auto& holders = model->applicationOwnership(uuidNumber(4))->policy().snapshot.applicationItemHolders;
+        const auto found = holders.find(item.id);
+        return found == holders.end() ? std::nullopt : std::optional(found->second.identity.processIdentifier);
+    }
+
+    Uuid builtInID;
+    PaletteItem first;
+    PaletteItem second;
+    test_support::ListedApplications listed;
+    std::vector<RunningApplicationDescriptor> running;
+};
+
+TEST_F(CentralModelRelaunchReservationTest, TheRelaunchIsHeldForItsSlotInsteadOfFillingTheNextItem) {
+    EXPECT_EQ(holder(first), 10);
+    EXPECT_EQ(holder(second), std::nullopt);
+    EXPECT_EQ(cells(uuidNumber(4), builtInID), (std::vector<std::string>{"Notes*", "Notes"}));
+}
+
+struct RelaunchCase {
+    const char* name;
+    std::chrono::milliseconds elapsed;
+    std::optional<std::int32_t> secondHolderBeforeQuit;
+    std::vector<std::string> cellsAfterQuit;
+};
+
+class CentralModelRelaunchDeadlineTest : public CentralModelRelaunchReservationTest,
+                                         public ::testing::WithParamInterface<RelaunchCase> {};
+
+// The new instance comes up and the old one quits: within the reservation the new one takes the
+// first item's slot; once the deadline passed it has been given the second item and stays there.
+TEST_P(CentralModelRelaunchDeadlineTest, TheNewInstanceTakesTheSlotOnlyWithinTheReservation) {
+    clock.advance(GetParam().elapsed, executor);
+    executor.runUntilIdle();
+    EXPECT_EQ(holder(first), 10);
+    EXPECT_EQ(holder(second), GetParam().secondHolderBeforeQuit);
+
+    running.erase(running.begin());
+    running[0].hasLiveProcess = true;
+    deliver();
+    EXPECT_EQ(cells(uuidNumber(4), builtInID), GetParam().cellsAfterQuit);
+    EXPECT_EQ(holder(GetParam().secondHolderBeforeQuit ? second : first), 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deadlines, CentralModelRelaunchDeadlineTest,
+    ::testing::Values(
+        RelaunchCase{"WithinTheReservation", std::chrono::milliseconds(4900), std::nullopt, {"Notes*", "Notes"}},
+        RelaunchCase{"AtTheDeadline", std::chrono::milliseconds(5000), 20, {"Notes", "Notes*"}},
+        RelaunchCase{"AfterTheDeadline", std::chrono::milliseconds(9000), 20, {"Notes", "Notes*"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace zelmar

@@ -53,7 +53,7 @@ protected:
 
     void makeModelWithStore() {
         ZelmarModelEnvironment environment(*store, *directory, *monitor, executor,
-                                           std::make_shared<FreshPaletteStates>());
+                                           std::make_shared<PaletteStateFactory>(executor, clock));
         environment.itemStore = itemStore;
         model = ZelmarModel::create(std::move(environment));
         executor.runUntilIdle();

@@ -194,7 +194,8 @@ TEST_F(ZelmarModelTest, AScopeRequestAppliesOnlyToThePaletteModelItWasMadeFor) {
     PaletteConfiguration apps = palette(1, "Apps", builtInID);
     apps.includesRunningApplications = true;
     storePalettes({apps});
-    ZelmarModelEnvironment environment(*store, *directory, *monitor, executor, std::make_shared<FreshPaletteStates>());
+    ZelmarModelEnvironment environment(*store, *directory, *monitor, executor,
+                                       std::make_shared<PaletteStateFactory>(executor, clock));
     environment.displayScopeSelection = &selection;
     model = ZelmarModel::create(std::move(environment));
     model->requestRunningApplicationDisplayScope(RunningApplicationDisplayScope::onThisDisplay,

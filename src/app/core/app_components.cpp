@@ -1,6 +1,6 @@
 #include "app/core/app_components.h"
 
-#include "central/fresh_palette_states.h"
+#include "central/palette_states.h"
 
 #include "app/stored_direct_move_directories.h"
 
@@ -212,7 +212,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
         *c.store, ApplicationCustomizationIdentifierProbe::live(host),
         identityEnvironment(host, main, queues.runningWork));
     ZelmarModelEnvironment central(*c.store, *c.displayDirectory, *c.runningApplicationMonitor, main,
-                                   std::make_shared<FreshPaletteStates>());
+                                   std::make_shared<PaletteStateFactory>(main, *inputs.clock));
     central.windowMonitor = c.windowMonitor.get();
     central.applicationCustomizationIdentities = c.modelIdentityService.get();
     central.runningApplicationOperations = *c.runningApplicationOperations;

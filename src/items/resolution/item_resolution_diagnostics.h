@@ -20,22 +20,12 @@
 #include <variant>
 #include <vector>
 
+#include "items/item_resolution_trigger.h"
+
 namespace zelmar {
 
 enum class ItemResolutionAdmission { new_, shared, followUp };
 enum class ItemResolutionPurpose { direct, background, authorization };
-enum class ItemResolutionTrigger {
-    requested,
-    initial,
-    configuration,
-    directoryChange,
-    volumeChange,
-    userAction,
-    primaryAction,
-    dropTargetMount,
-    contextMenuAction,
-    authorization
-};
 enum class ItemResolutionDisposition {
     bookmark,
     storedPath,

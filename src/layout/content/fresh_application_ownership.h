@@ -1,13 +1,13 @@
 #pragma once
 
-// The ownership a palette's running applications have when nothing is remembered yet: the first
-// pass of a palette's application ownership, for a layout that is given no snapshot.
+// The ownership a palette's running applications have when nothing is remembered yet, for a
+// layout that is given no snapshot: the first pass of PaletteApplicationOwnership, with no earlier
+// holders, reservations or explicit assignments.
 //
 // Running applications are offered in launch order. Each pinned application item (configuration
 // order; resolved items that are not configured after them) takes the earliest launch of its
-// application; then each claim (a fixed position whose application is not pinned, in plain string
-// order of its key) takes the earliest launch that is its application, an unsettled identity
-// counting by its bundle identifier. No launch holds two places, and nothing is superseded.
+// application; then each claim (a fixed position whose application is not pinned) takes the
+// earliest launch that is its application. No launch holds two places.
 
 #include <vector>
 

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "app/store_display_records.h"
-#include "central/fresh_palette_states.h"
 #include "central/zelmar_model.h"
 #include "display/display_directory.h"
 #include "display/dock_position_monitor.h"
@@ -191,7 +190,7 @@ protected:
 
     void makeModel() {
         ZelmarModelEnvironment environment(*store, *directory, *monitor, executor,
-                                           std::make_shared<FreshPaletteStates>());
+                                           std::make_shared<PaletteStateFactory>(executor, clock));
         environment.windowMonitor = &windowMonitor;
         environment.dockPositionMonitor = &dockPosition;
         environment.gameModeMonitor = &gameMode;
