@@ -323,7 +323,8 @@ void AppComponents::composeItemServices(const Inputs& inputs) {
 }
 
 void AppComponents::composeItemStore(const platform::Host& host, MainExecutor& main) {
-    logComposing("item store");
+    // Part of the "item services" step: the item store comes with the file operations, the
+    // identity service and the resolver.
     const ApplicationCustomizationIdentifierProbe probe = ApplicationCustomizationIdentifierProbe::live(host);
     ItemStore::Dependencies dependencies;
     dependencies.resolution.store = store.get();
