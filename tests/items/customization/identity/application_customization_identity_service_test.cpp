@@ -108,9 +108,9 @@ struct VolumeCase {
     bool matches;
 };
 
-class VolumeChangeTest : public IdentityServiceTest, public ::testing::WithParamInterface<VolumeCase> {};
+class IdentityServiceVolumeChangeTest : public IdentityServiceTest, public ::testing::WithParamInterface<VolumeCase> {};
 
-TEST_P(VolumeChangeTest, ProcessesOnAChangedVolumeAreComputedAgain) {
+TEST_P(IdentityServiceVolumeChangeTest, ProcessesOnAChangedVolumeAreComputedAgain) {
     const RunningApplicationDescriptor tool = makeRunningTool(kToolBundle, GetParam().bundlePath);
     service_->updateRunningApplications({tool});
     VolumeChange change{Url::fileURL("/Volumes/Apps", DirectoryHint::isDirectory),
@@ -125,7 +125,7 @@ TEST_P(VolumeChangeTest, ProcessesOnAChangedVolumeAreComputedAgain) {
     EXPECT_EQ(canonicalizations_, GetParam().matches ? 2 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, VolumeChangeTest,
+INSTANTIATE_TEST_SUITE_P(Paths, IdentityServiceVolumeChangeTest,
                          ::testing::Values(VolumeCase{"Inside", "/Volumes/Apps/Tool.app", true},
                                            VolumeCase{"TheVolumeItself", "/Volumes/Apps", true},
                                            VolumeCase{"Dotted", "/Volumes/Other/../Apps/Tool.app", true},
