@@ -14,8 +14,8 @@
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/logging/log_sink.h"
 #include "running/monitor/running_application_monitor.h"
-#include "support/sim/listed_applications.h"
 #include "support/running/monitor_identity_doubles.h"
+#include "support/sim/listed_applications.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 //   the frontmost application, once the list reflects it.
 // - `applicationMessages()` are the workspace's typed messages about applications (launch,
 //   termination, activation, deactivation, hiding, unhiding) and the change of the active Space,
-//   emitted on the main thread after the change. `observe` reports later changes of one property of one record on the main
-//   thread until its Connection goes. A facility without these reports never emits them.
+//   emitted on the main thread after the change. `observe` reports later changes of one property of one record on the
+//   main thread until its Connection goes. A facility without these reports never emits them.
 // - `activate`, `hide`, `unhide`, `terminate` and `forceTerminate` act at once and answer whether the
 //   application took the action; the list and the record follow once the change is announced.
 

@@ -5,8 +5,8 @@
 #include "platform/sim/scenario.h"
 #include "platform/sim/sim_host.h"
 #include "platform/sim/world.h"
-#include "support/sim/empty_world.h"
 #include "support/file_fixture.h"
+#include "support/sim/empty_world.h"
 
 namespace zelmar {
 namespace {

@@ -4,8 +4,8 @@
 #include "platform/sim/files/world_finder.h"
 #include "platform/sim/sim_host.h"
 #include "platform/sim/world.h"
-#include "support/sim/empty_world.h"
 #include "support/items/transfer_fixture.h"
+#include "support/sim/empty_world.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,8 +1,8 @@
 #include "items/file_operations/moves/file_move_conflict_presenter.h"
 
 #include "foundation/async/clocks/manual_clock.h"
-#include "support/sim/notice_only_volumes.h"
 #include "support/items/transfer_fixture.h"
+#include "support/sim/notice_only_volumes.h"
 
 #include <algorithm>
 #include <set>

@@ -1,7 +1,7 @@
 #include "items/file_operations/recovery/file_move_recovery_monitor.h"
 
-#include "support/sim/notice_only_volumes.h"
 #include "support/items/transfer_fixture.h"
+#include "support/sim/notice_only_volumes.h"
 
 #include <algorithm>
 
