@@ -5,7 +5,7 @@
 // records what the evidence supports. Items of other kinds lose every application identity they
 // carry. Pure apart from its log lines ("items", default level).
 
-#include "items/resolution/url_inspection.h"
+#include "items/resolution/location_facts.h"
 
 #include <optional>
 

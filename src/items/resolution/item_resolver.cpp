@@ -8,7 +8,7 @@
 #include "foundation/logging/loggers.h"
 #include "items/file_operations/alias_file_resolver.h"
 #include "items/resolution/application_identity_continuity.h"
-#include "items/resolution/url_inspection.h"
+#include "items/resolution/location_facts.h"
 #include "platform/files/file_url_location.h"
 #include "platform/host.h"
 

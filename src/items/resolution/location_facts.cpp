@@ -1,4 +1,4 @@
-#include "items/resolution/url_inspection.h"
+#include "items/resolution/location_facts.h"
 
 namespace zelmar {
 
