@@ -23,7 +23,7 @@
 
 #include "display/display_directory.h"
 #include "model/applications/running_application_descriptor.h"
-#include "model/palettes/handoff_activity_descriptor.h"
+#include "model/palettes/cells/handoff_activity_descriptor.h"
 #include "model/placement/palette_instance_id.h"
 #include "model/placement/running_application_behavior.h"
 #include "running/windows/running_application_window.h"

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "foundation/uuid.h"
-#include "model/palettes/handoff_activity_descriptor.h"
+#include "model/palettes/cells/handoff_activity_descriptor.h"
 #include "model/placement/running_application_behavior.h"
 
 namespace zelmar {

@@ -16,7 +16,7 @@
 #include "items/file_operations/file_operations.h"
 #include "items/shortcuts/shortcut_service.h"
 #include "model/items/item_action_error.h"
-#include "model/palettes/palette_presentation_item.h"
+#include "model/palettes/cells/palette_presentation_item.h"
 
 #include <functional>
 #include <string>

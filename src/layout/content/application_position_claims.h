@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "model/applications/application_grouping_identifier.h"
+#include "model/palettes/cells/palette_presentation_item.h"
 #include "model/palettes/palette_configuration.h"
-#include "model/palettes/palette_presentation_item.h"
 
 namespace zelmar {
 

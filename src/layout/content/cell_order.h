@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "model/palettes/palette_presentation_item.h"
+#include "model/palettes/cells/palette_presentation_item.h"
 
 namespace zelmar {
 

@@ -23,8 +23,8 @@
 #include <optional>
 #include <vector>
 
+#include "model/palettes/cells/palette_presentation_item.h"
 #include "model/palettes/palette_configuration.h"
-#include "model/palettes/palette_presentation_item.h"
 
 namespace zelmar {
 

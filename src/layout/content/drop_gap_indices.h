@@ -15,7 +15,7 @@
 #include <set>
 #include <vector>
 
-#include "model/palettes/palette_presentation_item.h"
+#include "model/palettes/cells/palette_presentation_item.h"
 
 namespace zelmar {
 

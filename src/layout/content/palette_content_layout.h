@@ -24,8 +24,8 @@
 #include "layout/content/content_layout_filters.h"
 #include "layout/content/palette_content_sources.h"
 #include "model/items/resolved_item.h"
+#include "model/palettes/cells/palette_presentation_item.h"
 #include "model/palettes/palette_configuration.h"
-#include "model/palettes/palette_presentation_item.h"
 
 namespace zelmar {
 

@@ -33,8 +33,8 @@
 #include "foundation/uuid.h"
 #include "layout/content/content_layout_filters.h"
 #include "model/items/palette_item.h"
+#include "model/palettes/cells/palette_presentation_item.h"
 #include "model/palettes/palette_configuration.h"
-#include "model/palettes/palette_presentation_item.h"
 
 namespace zelmar {
 

@@ -14,8 +14,8 @@
 #include "model/applications/palette_application_ownership_snapshot.h"
 #include "model/applications/running_application_descriptor.h"
 #include "model/applications/saved_application_descriptor.h"
-#include "model/palettes/handoff_activity_descriptor.h"
-#include "model/palettes/palette_presentation_item.h"
+#include "model/palettes/cells/handoff_activity_descriptor.h"
+#include "model/palettes/cells/palette_presentation_item.h"
 
 namespace zelmar {
 

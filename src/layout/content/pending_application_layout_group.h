@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "model/palettes/palette_presentation_item.h"
+#include "model/palettes/cells/palette_presentation_item.h"
 
 namespace zelmar {
 

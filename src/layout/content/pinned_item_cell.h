@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "model/items/palette_item.h"
-#include "model/palettes/palette_presentation_item.h"
+#include "model/palettes/cells/palette_presentation_item.h"
 
 namespace zelmar {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "layout/content/pending_application_layout_group.h"
-#include "model/palettes/palette_presentation_item.h"
+#include "model/palettes/cells/palette_presentation_item.h"
 
 namespace zelmar {
 

@@ -26,8 +26,8 @@
 #include "model/applications/running_application_descriptor.h"
 #include "model/applications/running_application_lifetime.h"
 #include "model/items/resolved_item.h"
+#include "model/palettes/cells/palette_presentation_item.h"
 #include "model/palettes/palette_configuration.h"
-#include "model/palettes/palette_presentation_item.h"
 
 namespace zelmar {
 

@@ -18,7 +18,7 @@
 
 #include "layout/content/palette_content_placement.h"
 #include "model/applications/application_grouping_identifier.h"
-#include "model/palettes/palette_presentation_item.h"
+#include "model/palettes/cells/palette_presentation_item.h"
 
 namespace zelmar {
 

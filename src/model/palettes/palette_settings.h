@@ -22,7 +22,7 @@
 
 #include "model/items/folder_contents_settings.h"
 #include "model/items/palette_item.h"
-#include "model/palettes/minimized_window_animation.h"
+#include "model/palettes/cells/minimized_window_animation.h"
 #include "model/palettes/palette_appearance.h"
 #include "model/palettes/running_application_claims.h"
 #include "model/placement/palette_display_settings.h"

@@ -18,7 +18,7 @@
 
 #include "model/applications/application_grouping_identifier.h"
 #include "model/applications/saved_application_descriptor.h"
-#include "model/palettes/palette_presentation_item.h"
+#include "model/palettes/cells/palette_presentation_item.h"
 
 namespace zelmar {
 

@@ -15,7 +15,7 @@
 #include "foundation/geometry.h"
 #include "model/customization/item_customization.h"
 #include "model/customization/running_application_customization_provenance.h"
-#include "model/palettes/palette_presentation_item.h"
+#include "model/palettes/cells/palette_presentation_item.h"
 
 namespace zelmar {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "model/palettes/palette_presentation_item.h"
+#include "model/palettes/cells/palette_presentation_item.h"
 
 namespace zelmar {
 

@@ -50,7 +50,7 @@
 #include "palette/model/item_transitions.h"
 #include "palette/model/palette_model_values.h"
 #include "palette/model/palette_presentation.h"
-#include "palette/model/position_preview.h"
+#include "palette/model/positions/position_preview.h"
 #include "palette/model/reported_geometry.h"
 
 namespace zelmar {

@@ -4,7 +4,7 @@
 
 #include "model/applications/fixed_application_positions.h"
 #include "model/items/palette_item_list.h"
-#include "palette/model/divider_placement.h"
+#include "palette/model/positions/divider_placement.h"
 
 namespace zelmar {
 

@@ -15,7 +15,7 @@
 #include "model/applications/running_application_descriptor.h"
 #include "model/items/palette_item.h"
 #include "model/items/resolved_item.h"
-#include "model/palettes/palette_presentation_item.h"
+#include "model/palettes/cells/palette_presentation_item.h"
 #include "support/uuids.h"
 
 namespace zelmar {

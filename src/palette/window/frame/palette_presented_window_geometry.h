@@ -5,7 +5,7 @@
 // This record holds the frames the window part reads; the views' own layout values (metrics, item
 // scales, gaps) stay with the views.
 
-#include "model/palettes/palette_presentation_item.h"
+#include "model/palettes/cells/palette_presentation_item.h"
 
 #include "foundation/geometry.h"
 #include "foundation/uuid.h"

@@ -26,8 +26,8 @@
 #include "foundation/observation/observed.h"
 #include "layout/content/palette_content_layout.h"
 #include "layout/content/palette_content_placement.h"
-#include "palette/model/application_position_badges.h"
 #include "palette/model/palette_model_values.h"
+#include "palette/model/positions/application_position_badges.h"
 
 namespace zelmar {
 

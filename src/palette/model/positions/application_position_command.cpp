@@ -1,4 +1,4 @@
-#include "palette/model/application_position_command.h"
+#include "palette/model/positions/application_position_command.h"
 
 #include <algorithm>
 

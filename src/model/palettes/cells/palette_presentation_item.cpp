@@ -1,4 +1,4 @@
-#include "model/palettes/palette_presentation_item.h"
+#include "model/palettes/cells/palette_presentation_item.h"
 
 #include "foundation/coding/raw_value.h"
 #include "foundation/text/localized_strings.h"

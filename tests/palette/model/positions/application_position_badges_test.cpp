@@ -1,4 +1,4 @@
-#include "palette/model/application_position_badges.h"
+#include "palette/model/positions/application_position_badges.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "model/palettes/zelmar_vek_minimized_window_descriptor.h"
+#include "model/palettes/cells/zelmar_vek_minimized_window_descriptor.h"
 
 #include <fmt/format.h>
 

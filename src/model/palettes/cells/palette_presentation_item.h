@@ -30,8 +30,8 @@
 #include "model/customization/item_customization.h"
 #include "model/items/palette_item.h"
 #include "model/items/resolved_item.h"
-#include "model/palettes/handoff_activity_descriptor.h"
-#include "model/palettes/zelmar_vek_minimized_window_descriptor.h"
+#include "model/palettes/cells/handoff_activity_descriptor.h"
+#include "model/palettes/cells/zelmar_vek_minimized_window_descriptor.h"
 
 namespace zelmar {
 

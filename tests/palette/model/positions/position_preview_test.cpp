@@ -1,4 +1,4 @@
-#include "palette/model/position_preview.h"
+#include "palette/model/positions/position_preview.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "palette/model/divider_placement.h"
+#include "palette/model/positions/divider_placement.h"
 
 #include <algorithm>
 #include <unordered_map>
