@@ -1,0 +1,145 @@
+#pragma once
+
+// PaletteWindowController: the object behind one palette on one display. It owns the palette's
+// panel (with its frame presentation and hosting view), the ghost window that catches the pointer
+// at the edge while the palette auto-hides, the snap-resistance window, the auto-hide driver and
+// the palette's subscription at the global pointer monitor. The coordinator creates one per
+// palette instance through the factory the composition root gives it, sets its callbacks, runs a
+// first update pass without animation (`applyLayoutSolution`), then `restoreWindows`; it calls
+// `destroy` before it drops the controller.
+//
+// - Nothing is shown by creation; `restoreWindows` orders the panel in.
+// - The controller talks back only through the `on…` callbacks; each may be empty.
+// - Every closure it hands to its windows, monitors and tasks holds it weakly and does nothing once
+//   it is gone; after `destroy` auto-hide events, subscription updates and callbacks change nothing.
+// - Availability: it acts on pointer events only while not being destroyed, not temporarily
+//   ordered out, the global presentation is not hidden and the model is not suppressed.
+// Main thread only.
+
+#include "palette/window/controller/palette_window_surfaces.h"
+
+#include "palette/model/palette_model.h"
+#include "palette/model/palette_presentation.h"
+#include "palette/window/auto_hide/auto_hide_transition.h"
+#include "palette/window/auto_hide/palette_auto_hide_driver.h"
+#include "palette/window/auto_hide/palette_hover_eligibility.h"
+#include "palette/window/frame/palette_window_frame_presentation.h"
+#include "palette/window/panel/palette_panel.h"
+#include "palette/window/pointer/global_pointer_monitor.h"
+
+#include "display/display_identity.h"
+#include "layout/geometry/placement/palette_frame_solution.h"
+#include "platform/input/pointer_input.h"
+#include "platform/windows/own_window.h"
+#include "platform/windows/window_server.h"
+
+#include "foundation/async/clocks/clock.h"
+#include "foundation/async/executors/executor.h"
+#include "foundation/uuid.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelmar {
+
+// What every controller of the program shares; all of it outlives the controllers.
+struct PaletteWindowControllerServices {
+    Executor* mainExecutor = nullptr;
+    Clock* clock = nullptr;
+    PaletteWindowSurfaces* surfaces = nullptr;
+    std::shared_ptr<PalettePresentation> presentation;
+    // May be null: the palette then follows only the pointer events of its own windows.
+    std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor;
+    platform::WindowServer* windowServer = nullptr;
+    platform::PointerInput* pointerInput = nullptr;
+    std::int32_t dockWindowLevel = platform::windowLevel(platform::WindowLevelKey::dock);
+};
+
+class PaletteWindowController : public std::enable_shared_from_this<PaletteWindowController> {
+public:
+    static std::shared_ptr<PaletteWindowController> create(std::shared_ptr<PaletteModel> model, DisplaySnapshot screen,
+                                                           const PaletteWindowControllerServices& services);
+    ~PaletteWindowController();
+    PaletteWindowController(const PaletteWindowController&) = delete;
+    PaletteWindowController& operator=(const PaletteWindowController&) = delete;
+
+    // Callbacks the coordinator sets.
+    std::function<void(const platform::InputEvent&)> onEditRingDrag;
+    std::function<void(const platform::InputEvent&)> onEditRingResize;
+    std::function<void()> onToggleEditing;
+    // A plain click on the palette background; true when handled.
+    std::function<bool()> onPlainClick;
+    std::function<void()> onRaiseEditors;
+    std::function<void()> onDoneEditing;
+    std::function<void()> onQuickEditRequested;
+    std::function<void()> onEditPaletteRequested;
+    // The area the palette occupies on screen changed.
+    std::function<void()> onParavelExclusionFrameChanged;
+
+    // The coordinator's entry points.
+    void applyLayoutSolution(const PaletteFrameSolution& solution, const DisplaySnapshot& screen, bool animated,
+                             std::optional<ui::Animation> animation = std::nullopt);
+    void destroy();
+    void setTemporarilyOrderedOut(bool orderedOut) { isTemporarilyOrderedOut_ = orderedOut; }
+    void withdrawWindows();
+    void restoreWindows();
+    void setDockMaskFrames(std::vector<Rect> frames);
+    void updateWindowLevel();
+    void applyDragFrame(const Rect& windowFrame);
+    void refreshPointerPresence();
+    void refreshPointer(const std::string& sourceName);
+    void setIsDraggingPalette(bool dragging);
+    void contextMenuVisibilityChanged(bool opened);
+    void setDoneButtonTemporarilyHidden(bool hidden);
+
+    // Questions other subsystems ask.
+    Uuid paletteID() const { return model_->id(); }
+    const std::shared_ptr<PaletteModel>& model() const { return model_; }
+    const DisplaySnapshot& screen() const { return screen_; }
+    const std::optional<PaletteFrameSolution>& currentSolution() const { return currentSolution_; }
+    bool isConcealed() const;
+    bool isRevealed() const { return isRevealed_; }
+    bool isTemporarilyOrderedOut() const { return isTemporarilyOrderedOut_; }
+    bool isBeingDestroyed() const { return isBeingDestroyed_; }
+    int openContextMenuCount() const { return openContextMenuCount_; }
+    // The panel (its window, presented frame and interaction frame).
+    PalettePanel& panel() { return *panel_; }
+    const PalettePanel& panel() const { return *panel_; }
+    const platform::OwnWindow* ghostWindow() const { return ghostWindow_.get(); }
+    const platform::OwnWindow* snapResistanceWindow() const { return snapResistanceWindow_.get(); }
+    const PaletteAutoHideDriver& autoHide() const { return *autoHide_; }
+    const std::optional<Uuid>& pointerGlobalSubscription() const { return pointerGlobalMonitor_; }
+
+private:
+    PaletteWindowController(std::shared_ptr<PaletteModel> model, DisplaySnapshot screen,
+                            const PaletteWindowControllerServices& services);
+    void connect();
+
+    std::shared_ptr<PaletteModel> model_;
+    DisplaySnapshot screen_;
+    PaletteWindowControllerServices services_;
+    std::unique_ptr<PalettePanel> panel_;
+    std::unique_ptr<platform::OwnWindow> ghostWindow_;
+    std::unique_ptr<platform::OwnWindow> snapResistanceWindow_;
+    std::shared_ptr<PaletteAutoHideDriver> autoHide_;
+    std::optional<AutoHideTransition> autoHideTransition_;
+    std::optional<PaletteFrameSolution> currentSolution_;
+    std::vector<Rect> dockMaskFrames_;
+    std::optional<Uuid> pointerGlobalMonitor_;
+    bool isBeingDestroyed_ = false;
+    bool isRevealed_ = true;
+    bool isTemporarilyOrderedOut_ = false;
+    int openContextMenuCount_ = 0;
+};
+
+// How the coordinator makes controllers: the composition root binds the shared services.
+using PaletteWindowControllerFactory =
+    std::function<std::shared_ptr<PaletteWindowController>(std::shared_ptr<PaletteModel> model, DisplaySnapshot screen)>;
+
+PaletteWindowControllerFactory makePaletteWindowControllerFactory(PaletteWindowControllerServices services);
+
+} // namespace zelmar
