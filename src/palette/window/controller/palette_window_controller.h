@@ -24,6 +24,8 @@
 #include "palette/window/auto_hide/palette_auto_hide_driver.h"
 #include "palette/window/auto_hide/palette_hover_eligibility.h"
 #include "palette/window/frame/palette_window_frame_presentation.h"
+#include "palette/window/ghost/palette_ghost_view.h"
+#include "palette/window/hosting/palette_hosting_view.h"
 #include "palette/window/panel/palette_panel.h"
 #include "palette/window/pointer/global_pointer_monitor.h"
 
@@ -106,39 +108,110 @@ public:
     bool isTemporarilyOrderedOut() const { return isTemporarilyOrderedOut_; }
     bool isBeingDestroyed() const { return isBeingDestroyed_; }
     int openContextMenuCount() const { return openContextMenuCount_; }
-    // The panel (its window, presented frame and interaction frame).
     PalettePanel& panel() { return *panel_; }
     const PalettePanel& panel() const { return *panel_; }
+    PaletteHostingView& hostingView() { return *hostingView_; }
     const platform::OwnWindow* ghostWindow() const { return ghostWindow_.get(); }
     const platform::OwnWindow* snapResistanceWindow() const { return snapResistanceWindow_.get(); }
     const PaletteAutoHideDriver& autoHide() const { return *autoHide_; }
+    const std::optional<AutoHideTransition>& autoHideTransition() const { return autoHideTransition_; }
     const std::optional<Uuid>& pointerGlobalSubscription() const { return pointerGlobalMonitor_; }
+    bool isPointerHoverEligible(Point point);
+    // How many pointer events reached the palette's judgement (a duplicate is judged once).
+    int judgedPointerEvents() const { return judgedPointerEvents_; }
+    // Feeds one event the controller's monitors saw (the handlers call it).
+    void handleMonitoredPointerEvent(const platform::InputEvent& event, GlobalPointerSample* global);
 
 private:
+    // One pointer event, as two paths may deliver it.
+    struct PointerEventKey {
+        std::int64_t number = 0;
+        double timestamp = 0;
+        platform::EventType type = platform::EventType::mouseMoved;
+        std::int64_t windowNumber = 0;
+        Point location;
+        std::uint64_t modifiers = 0;
+        bool operator==(const PointerEventKey&) const = default;
+    };
+
     PaletteWindowController(std::shared_ptr<PaletteModel> model, DisplaySnapshot screen,
                             const PaletteWindowControllerServices& services);
     void connect();
 
+    // Availability and modes.
+    bool isPresentable() const;
+    bool isAvailable() const { return !isBeingDestroyed_ && isPresentable(); }
+    bool isAutoHideActive() const;
+    bool isEditing() const { return model_->editingMode().has_value(); }
+    bool isPresentationHidden() const;
+    Point pointerLocation() const;
+
+    // Update pass and derived state.
+    void enterPointerUpdateScope() { ++globalPointerUpdateDepth_; }
+    void leavePointerUpdateScope();
+    void finishAutoHideTransition();
+    void updateGhostWindowFrame();
+    void updateInteractionMode();
+    void handlePresentedGeometryChange();
+
+    // Reveal, conceal, level and ordering.
+    void enableAutoHide();
+    void disableAutoHide();
+    void reveal();
+    void conceal(bool animated);
+    void prepareAutoHideTransition();
+    void updateAutoHidePin();
+    void updatePointerTracking();
+    void updateSnapResistanceWindow();
+    void updateMagnificationPointer(std::optional<Point> point, Point location);
+    void restoreMagnificationOrdering();
+
+    // Pointer intake.
+    void updatePointerMonitors();
+    bool wantsPointerMonitoring() const;
+    void unsubscribeGlobalPointer();
+    void updateGlobalPointerSubscription(std::optional<Point> point = std::nullopt);
+    void handlePointerLocation(Point point);
+    bool isPointerButtonHeld() const;
+    bool isInMagnificationRegion(Point point) const;
+    std::vector<Rect> pointerInterestRegions() const;
+
     std::shared_ptr<PaletteModel> model_;
     DisplaySnapshot screen_;
     PaletteWindowControllerServices services_;
-    std::unique_ptr<PalettePanel> panel_;
+    std::shared_ptr<PalettePanel> panel_;
+    std::shared_ptr<PaletteHostingView> hostingView_;
     std::unique_ptr<platform::OwnWindow> ghostWindow_;
+    std::shared_ptr<PaletteGhostView> ghostView_;
     std::unique_ptr<platform::OwnWindow> snapResistanceWindow_;
     std::shared_ptr<PaletteAutoHideDriver> autoHide_;
+    PaletteHoverEligibility hoverEligibility_;
     std::optional<AutoHideTransition> autoHideTransition_;
     std::optional<PaletteFrameSolution> currentSolution_;
     std::vector<Rect> dockMaskFrames_;
     std::optional<Uuid> pointerGlobalMonitor_;
+    std::uint64_t globalPointerEvents_ = 0;
+    std::optional<std::vector<Rect>> cachedGlobalPointerInterestRegions_;
+    int globalPointerUpdateDepth_ = 0;
+    bool globalPointerUpdateIsPending_ = false;
+    std::optional<Point> pendingGlobalPointerPoint_;
+    std::optional<PointerEventKey> lastJudgedEvent_;
+    std::optional<PointerHoverSample> pointerHoverSample_;
+    std::optional<platform::WindowNumber> magnificationOrderingSuccessor_;
+    std::optional<Rect> coordinatedFrame_;
+    std::optional<Rect> coordinatedBackgroundFrame_;
     bool isBeingDestroyed_ = false;
     bool isRevealed_ = true;
     bool isTemporarilyOrderedOut_ = false;
+    bool isDraggingPalette_ = false;
+    bool isDoneButtonTemporarilyHidden_ = false;
     int openContextMenuCount_ = 0;
+    int judgedPointerEvents_ = 0;
 };
 
 // How the coordinator makes controllers: the composition root binds the shared services.
-using PaletteWindowControllerFactory =
-    std::function<std::shared_ptr<PaletteWindowController>(std::shared_ptr<PaletteModel> model, DisplaySnapshot screen)>;
+using PaletteWindowControllerFactory = std::function<std::shared_ptr<PaletteWindowController>(
+    std::shared_ptr<PaletteModel> model, DisplaySnapshot screen)>;
 
 PaletteWindowControllerFactory makePaletteWindowControllerFactory(PaletteWindowControllerServices services);
 

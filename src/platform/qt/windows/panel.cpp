@@ -169,6 +169,17 @@ void Panel::removeChildWindow(Panel& child) {
     }
 }
 
+bool Panel::addChildWindow(OwnWindow& child, WindowOrdering ordering) {
+    auto* panel = dynamic_cast<Panel*>(&child);
+    return panel != nullptr && addChildWindow(*panel, ordering);
+}
+
+void Panel::removeChildWindow(OwnWindow& child) {
+    if (auto* panel = dynamic_cast<Panel*>(&child)) {
+        removeChildWindow(*panel);
+    }
+}
+
 void Panel::sendEvent(const InputEvent& event) {
     if (eventHandler_) {
         eventHandler_(event);

@@ -22,6 +22,7 @@
 
 #include "platform/qt/windows/qt_window_stack.h"
 #include "platform/windows/input_event.h"
+#include "platform/windows/own_window.h"
 #include "platform/windows/window_registry.h"
 
 #include "foundation/observation/signal.h"
@@ -36,7 +37,7 @@ namespace zelmar::platform::qt {
 
 enum class PanelStyle : std::uint8_t { borderlessNonActivating, titled, keepsOwnFlags };
 
-class Panel final : public QObject {
+class Panel final : public QObject, public OwnWindow {
 public:
     explicit Panel(QtWindowStack& stack, PanelStyle style = PanelStyle::borderlessNonActivating);
     // Adopts `widget` as the panel's window (its flags are set here).
@@ -46,38 +47,43 @@ public:
     Panel(const Panel&) = delete;
     Panel& operator=(const Panel&) = delete;
 
-    WindowNumber windowNumber() const { return number_; }
+    WindowNumber windowNumber() const override { return number_; }
     QWidget& widget() const { return *widget_; }
-    const OwnWindowState& state() const { return state_; }
+    const OwnWindowState& state() const override { return state_; }
 
     std::int32_t level() const { return state_.level; }
-    void setLevel(std::int32_t level);
+    void setLevel(std::int32_t level) override;
     Rect frame() const { return state_.frame; }
-    void setFrame(Rect frame);
+    void setFrame(Rect frame) override;
     double alphaValue() const { return state_.alpha; }
-    void setAlphaValue(double alpha);
+    void setAlphaValue(double alpha) override;
     bool ignoresMouseEvents() const { return state_.ignoresMouseEvents; }
-    void setIgnoresMouseEvents(bool ignores);
+    void setIgnoresMouseEvents(bool ignores) override;
     std::uint64_t collectionBehavior() const { return state_.collectionBehavior; }
-    void setCollectionBehavior(std::uint64_t behavior);
+    void setCollectionBehavior(std::uint64_t behavior) override;
     void setTitle(std::string title);
     bool isVisible() const { return state_.isVisible; }
     bool isNonActivating() const { return state_.isNonActivating; }
 
-    void orderFront();
+    void orderFront() override;
     // Shows the panel in front even while the application is inactive (all panels may).
     void orderFrontRegardless() { orderFront(); }
-    void orderBack();
-    void order(WindowOrdering ordering, WindowNumber relativeTo);
-    void orderOut();
+    void orderBack() override;
+    void order(WindowOrdering ordering, WindowNumber relativeTo) override;
+    void orderOut() override;
 
     bool addChildWindow(Panel& child, WindowOrdering ordering);
     void removeChildWindow(Panel& child);
+    // Our windows' children are panels; another kind of window is refused.
+    bool addChildWindow(OwnWindow& child, WindowOrdering ordering) override;
+    void removeChildWindow(OwnWindow& child) override;
     Panel* parentWindow() const { return parent_; }
 
     Signal<>& levelChanged() { return levelChanged_; }
 
-    void setEventHandler(std::function<void(const InputEvent&)> handler) { eventHandler_ = std::move(handler); }
+    void setEventHandler(std::function<void(const InputEvent&)> handler) override {
+        eventHandler_ = std::move(handler);
+    }
     void sendEvent(const InputEvent& event);
 
 protected:
