@@ -6,6 +6,8 @@
 
 #include "layout/geometry/placement/auto_hide_state_machine.h"
 
+#include "foundation/logging/loggers.h"
+
 #include <algorithm>
 
 namespace zelmar {
@@ -16,6 +18,8 @@ using platform::EventType;
 
 // Buttons released and dragged (and motion while the palette follows the pointer).
 constexpr std::uint64_t kButtonTrackingMask = 0x0C0000D4;
+// The same with motion: what the palette's own windows receive.
+constexpr platform::EventMask kLocalPointerMask = 0x0C0000F4;
 
 template <typename Function, typename... Args> void notify(const Function& function, Args&&... args) {
     if (function) {
@@ -166,6 +170,7 @@ void PaletteWindowController::destroy() {
         return;
     }
     isBeingDestroyed_ = true;
+    removeLocalPointerMonitor();
     unsubscribeGlobalPointer();
     if (const auto& mode = model_->editingMode(); mode && mode->kind == EditingMode::Kind::quick) {
         model_->setEditingMode(std::nullopt);
@@ -454,9 +459,10 @@ void PaletteWindowController::reveal() {
         finishAutoHideTransition();
     }
     if (slides) {
-        if (!autoHideTransition_) {
-            prepareAutoHideTransition();
-        } else {
+        prepareAutoHideTransition();
+        // Also right after the record is made: a slide always starts beyond the edge, or the
+        // first reveal after a fade would only fade in.
+        if (autoHideTransition_) {
             panel_->applyTargetFrame(autoHideTransition_->hiddenFrame());
         }
     }
@@ -531,6 +537,7 @@ void PaletteWindowController::withdrawWindows() {
     if (!hostingView_->hasTrackingArea()) {
         panel_->framePresentation()->tooltipPointerInScreen.reset();
     }
+    removeLocalPointerMonitor();
     unsubscribeGlobalPointer();
     if (autoHide_->machine().state == AutoHideStateMachine::State::showDelay) {
         autoHide_->resetMachine();
@@ -686,8 +693,35 @@ bool PaletteWindowController::wantsPointerMonitoring() const {
 }
 
 void PaletteWindowController::updatePointerMonitors() {
+    if (wantsPointerMonitoring() && !pointerLocalMonitor_) {
+        pointerLocalMonitor_ = services_.pointerInput->addLocalMonitor(
+            kLocalPointerMask,
+            [weakSelf = weak_from_this()](const platform::InputEvent& event) -> std::optional<platform::InputEvent> {
+                if (const auto self = weakSelf.lock()) {
+                    self->handleMonitoredPointerEvent(event, nullptr);
+                }
+                return event;
+            });
+        if (!pointerLocalMonitor_) {
+            Loggers::windows.error("Unable to monitor local palette pointer events for palette %{public}s",
+                                   model_->id().uuidString());
+        }
+    } else if (!wantsPointerMonitoring()) {
+        removeLocalPointerMonitor();
+    }
     cachedGlobalPointerInterestRegions_.reset();
     updateGlobalPointerSubscription();
+}
+
+void PaletteWindowController::removeLocalPointerMonitor() {
+    lastJudgedEvent_.reset();
+    PaletteWindowFramePresentation& presentation = *panel_->framePresentation();
+    presentation.tooltipPointerInScreen.reset();
+    notify(presentation.tooltipPointerDidChange);
+    if (pointerLocalMonitor_) {
+        services_.pointerInput->removeMonitor(*pointerLocalMonitor_);
+        pointerLocalMonitor_.reset();
+    }
 }
 
 void PaletteWindowController::unsubscribeGlobalPointer() {

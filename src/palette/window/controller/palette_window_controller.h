@@ -169,6 +169,7 @@ private:
     // Pointer intake.
     void updatePointerMonitors();
     bool wantsPointerMonitoring() const;
+    void removeLocalPointerMonitor();
     void unsubscribeGlobalPointer();
     void updateGlobalPointerSubscription(std::optional<Point> point = std::nullopt);
     void handlePointerLocation(Point point);
@@ -189,6 +190,7 @@ private:
     std::optional<AutoHideTransition> autoHideTransition_;
     std::optional<PaletteFrameSolution> currentSolution_;
     std::vector<Rect> dockMaskFrames_;
+    std::optional<platform::MonitorToken> pointerLocalMonitor_;
     std::optional<Uuid> pointerGlobalMonitor_;
     std::uint64_t globalPointerEvents_ = 0;
     std::optional<std::vector<Rect>> cachedGlobalPointerInterestRegions_;

@@ -1,0 +1,40 @@
+#pragma once
+
+// RegisteredWindowSurfaces: palette windows that stand only in the window registry (no drawing).
+// The controller runs on them exactly as on Qt panels: the window list, window-at-point and the
+// simulated input see the same windows. Used by tests and by headless runs. The invisible windows
+// (ghost and snap resistance) let clicks through and are practically transparent.
+
+#include "palette/window/controller/palette_window_surfaces.h"
+
+#include "platform/windows/registered_window.h"
+
+namespace zelmar {
+
+class RegisteredWindowSurfaces final : public PaletteWindowSurfaces {
+public:
+    explicit RegisteredWindowSurfaces(platform::WindowRegistry& registry) : registry_(registry) {}
+
+    std::unique_ptr<platform::OwnWindow>
+    makePaletteWindow(const std::shared_ptr<PaletteModel>&,
+                      const std::shared_ptr<PaletteWindowFramePresentation>&) override {
+        return std::make_unique<platform::RegisteredWindow>(registry_);
+    }
+    std::unique_ptr<platform::OwnWindow> makeGhostWindow() override { return makeInvisibleWindow(); }
+    std::unique_ptr<platform::OwnWindow> makeSnapResistanceWindow() override { return makeInvisibleWindow(); }
+
+    // The alpha of the invisible auxiliary windows.
+    static constexpr double kInvisibleAlpha = 0.001;
+
+private:
+    std::unique_ptr<platform::OwnWindow> makeInvisibleWindow() {
+        auto window = std::make_unique<platform::RegisteredWindow>(registry_);
+        window->setAlphaValue(kInvisibleAlpha);
+        window->setIgnoresMouseEvents(true);
+        return window;
+    }
+
+    platform::WindowRegistry& registry_;
+};
+
+} // namespace zelmar
