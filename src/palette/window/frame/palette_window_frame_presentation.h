@@ -81,6 +81,13 @@ public:
 
     std::optional<Point> tooltipPointerInScreen;
 
+    // The content finished animating to the viewport of `revision`; the window (set by the panel)
+    // answers whether it took the report.
+    bool contentTransitionDidComplete(std::uint64_t revision) {
+        return frameTransitionDidComplete ? frameTransitionDidComplete(revision) : false;
+    }
+    std::function<bool(std::uint64_t)> frameTransitionDidComplete;
+
     std::function<void(const PalettePresentedWindowGeometry&)> onGeometryReported;
     std::function<void()> onGeometryChanged;
     // The tooltip side's hooks, run by each delivery (after a change, and every time).

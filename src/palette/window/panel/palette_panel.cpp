@@ -22,6 +22,11 @@ std::shared_ptr<PalettePanel> PalettePanel::create(Executor& mainExecutor, const
     auto panel = std::shared_ptr<PalettePanel>(new PalettePanel(mainExecutor, std::move(restoreMoveWindows)));
     panel->window_ = makeWindow(panel->framePresentation_);
     panel->window_->setCollectionBehavior(kCollectionBehavior);
+    panel->framePresentation_->frameTransitionDidComplete = [weakPanel =
+                                                                 panel->weak_from_this()](std::uint64_t revision) {
+        const auto self = weakPanel.lock();
+        return self ? self->frameTransitionDidComplete(revision) : false;
+    };
     panel->window_->setEventHandler([weakPanel = panel->weak_from_this()](const platform::InputEvent& event) {
         if (const auto self = weakPanel.lock()) {
             self->sendEvent(event);

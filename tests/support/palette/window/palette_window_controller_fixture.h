@@ -39,7 +39,7 @@ protected:
         ASSERT_TRUE(created.has_value()) << created.error().description;
         world = std::move(*created);
         host = platform::sim::makeHost(*world);
-        surfaces = std::make_unique<RegisteredWindowSurfaces>(*host.windowRegistry);
+        surfaces = makeSurfaces();
         monitor = GlobalPointerMonitor::create(platformPointerEnvironment(*host.pointerInput, *host.windowServer,
                                                                           *host.screens, nullptr,
                                                                           host.windowRegistry->ownPid()),
@@ -48,6 +48,11 @@ protected:
         screen.visibleFrame = screen.frame;
         world->input().move(Point(700, 500));
         main_.runUntilIdle();
+    }
+
+    // Registry-only windows; the Qt tests give panels.
+    virtual std::unique_ptr<PaletteWindowSurfaces> makeSurfaces() {
+        return std::make_unique<RegisteredWindowSurfaces>(*host.windowRegistry);
     }
 
     void TearDown() override {
@@ -120,7 +125,7 @@ protected:
     test_support::TemporaryFolder worldRoot_;
     std::unique_ptr<platform::sim::World> world;
     platform::Host host;
-    std::unique_ptr<RegisteredWindowSurfaces> surfaces;
+    std::unique_ptr<PaletteWindowSurfaces> surfaces;
     std::shared_ptr<GlobalPointerMonitor> monitor;
     DisplaySnapshot screen;
     std::shared_ptr<PaletteModel> model;

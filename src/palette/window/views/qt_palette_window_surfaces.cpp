@@ -1,0 +1,27 @@
+#include "palette/window/views/qt_palette_window_surfaces.h"
+
+#include "palette/window/controller/registered_window_surfaces.h"
+#include "palette/window/views/palette_hosting_widget.h"
+
+#include "palette/model/palette_model.h"
+#include "platform/qt/windows/panel.h"
+
+namespace zelmar::views {
+
+std::unique_ptr<platform::OwnWindow>
+QtPaletteWindowSurfaces::makePaletteWindow(const std::shared_ptr<PaletteModel>& model,
+                                           const std::shared_ptr<PaletteWindowFramePresentation>& framePresentation) {
+    auto content = std::make_unique<PaletteHostingWidget>(framePresentation, mainExecutor_);
+    content->setWindowTitle(QString::fromStdString(model->configuration().name));
+    return std::make_unique<platform::qt::Panel>(stack_, std::move(content));
+}
+
+std::unique_ptr<platform::OwnWindow> QtPaletteWindowSurfaces::makeInvisibleWindow() {
+    auto panel = std::make_unique<platform::qt::Panel>(stack_);
+    panel->widget().setAttribute(Qt::WA_TranslucentBackground);
+    panel->setAlphaValue(RegisteredWindowSurfaces::kInvisibleAlpha);
+    panel->setIgnoresMouseEvents(true);
+    return panel;
+}
+
+} // namespace zelmar::views

@@ -1,0 +1,35 @@
+#pragma once
+
+// QtPaletteWindowSurfaces: palette windows as real Qt panels in the application's window stack.
+// The palette window is a borderless non-activating panel whose content is a PaletteHostingWidget;
+// the ghost and snap-resistance windows are practically transparent panels that let clicks through.
+// Every one stands in the window registry through its Panel, as the simulated windows do.
+// Main thread only; the stack and executor outlive it.
+
+#include "palette/window/controller/palette_window_surfaces.h"
+
+#include "platform/qt/windows/qt_window_stack.h"
+
+#include "foundation/async/executors/executor.h"
+
+namespace zelmar::views {
+
+class QtPaletteWindowSurfaces final : public PaletteWindowSurfaces {
+public:
+    QtPaletteWindowSurfaces(platform::qt::QtWindowStack& stack, Executor& mainExecutor)
+        : stack_(stack), mainExecutor_(mainExecutor) {}
+
+    std::unique_ptr<platform::OwnWindow>
+    makePaletteWindow(const std::shared_ptr<PaletteModel>& model,
+                      const std::shared_ptr<PaletteWindowFramePresentation>& framePresentation) override;
+    std::unique_ptr<platform::OwnWindow> makeGhostWindow() override { return makeInvisibleWindow(); }
+    std::unique_ptr<platform::OwnWindow> makeSnapResistanceWindow() override { return makeInvisibleWindow(); }
+
+private:
+    std::unique_ptr<platform::OwnWindow> makeInvisibleWindow();
+
+    platform::qt::QtWindowStack& stack_;
+    Executor& mainExecutor_;
+};
+
+} // namespace zelmar::views
