@@ -48,7 +48,8 @@ ItemRefresh::~ItemRefresh() {
 }
 
 Task<void> ItemRefresh::reresolvePalette(std::weak_ptr<ItemRefresh> weak, Uuid paletteID,
-                                         std::optional<std::set<Uuid>> itemIDs, ItemResolutionTrigger trigger) {
+                                         std::optional<std::set<Uuid>> itemIDs, ItemResolutionTrigger trigger,
+                                         bool forcesRefresh) {
     std::shared_ptr<ItemResolving> itemStore;
     ItemResolutionRequest request;
     {
@@ -65,6 +66,7 @@ Task<void> ItemRefresh::reresolvePalette(std::weak_ptr<ItemRefresh> weak, Uuid p
         request.itemIDs = std::move(itemIDs);
         request.reusableItems = model->resolvedItems();
         request.trigger = trigger;
+        request.forcesRefresh = forcesRefresh;
         request.onProgress = self->context_.resultHandler(paletteID, false);
         request.onCompletion = self->context_.resultHandler(paletteID, true);
     }

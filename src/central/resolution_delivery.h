@@ -35,6 +35,7 @@ public:
     void apply(const Models& models, std::vector<ResolvedItem> resolvedItems, const Uuid& paletteID, bool animated,
                bool isFinal, const IconSourcesChanged& onItemIconSourcesChanged);
     void markMountAttemptFailed(const Models& models, const Uuid& itemID);
+    void clearMountAttemptFailure(const Uuid& itemID) { failedMountItemIDs_.erase(itemID); }
     static void applyApplicationCustomizationOverride(const Models& models, const Uuid& itemID,
                                                       const ApplicationCustomizationOverride& value);
 
