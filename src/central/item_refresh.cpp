@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "central/resolution_delivery.h"
+#include "central/requests/icon_source_changes.h"
 #include "foundation/async/cancellation.h"
 #include "foundation/async/task_group.h"
 #include "palette/model/palette_model.h"
@@ -176,8 +176,8 @@ Task<void> ItemRefresh::processPendingVolumeChanges(std::weak_ptr<ItemRefresh> w
             std::set<std::string> paths;
             for (const ResolvedItem& resolved : model->resolvedItems()) {
                 if (affected.contains(resolved.item.id)) {
-                    if (std::optional<std::string> path = ResolutionDelivery::iconSourcePath(resolved)) {
-                        paths.insert(std::move(*path));
+                    if (std::optional<std::string> path = ItemIconSourceChanges::effectiveIconPath(resolved)) {
+                        paths.insert(ItemIconSourceChanges::normalizedPath(*path));
                     }
                 }
             }
