@@ -155,40 +155,6 @@ ApplicationDelivery::windowDisplays(const std::vector<DisplayDirectory::Attached
     return result;
 }
 
-std::set<std::string>
-ApplicationDelivery::applicationIconSourceChanges(const std::vector<RunningApplicationDescriptor>& applications,
-                                                  const std::optional<HandoffActivityDescriptor>& handoff) {
-    std::map<std::string, IconSource> current;
-    for (const RunningApplicationDescriptor& application : applications) {
-        if (application.id.bundleIdentifier) {
-            current.emplace(*application.id.bundleIdentifier,
-                            IconSource{application.id, application.bundleURL, application.executableURL});
-        }
-    }
-    const HandoffSource currentHandoff =
-        handoff ? HandoffSource{handoff->applicationBundleIdentifier, handoff->applicationBundleURL} : HandoffSource{};
-    std::set<std::string> changed;
-    if (iconSources_) {
-        for (const auto& [identifier, source] : current) {
-            const auto previous = iconSources_->find(identifier);
-            if (previous == iconSources_->end() || previous->second != source) {
-                changed.insert(identifier);
-            }
-        }
-        if (handoffSource_ && *handoffSource_ != currentHandoff) {
-            for (const HandoffSource* source :
-                 std::initializer_list<const HandoffSource*>{&*handoffSource_, &currentHandoff}) {
-                if (source->bundleIdentifier) {
-                    changed.insert(*source->bundleIdentifier);
-                }
-            }
-        }
-    }
-    iconSources_ = std::move(current);
-    handoffSource_ = currentHandoff;
-    return changed;
-}
-
 void ApplicationDelivery::deliver(const ApplicationDeliveryContext& context, bool animated,
                                   bool refreshingApplicationIconSources) {
     static constexpr Signposter signposter(Loggers::app);
@@ -243,7 +209,7 @@ void ApplicationDelivery::deliver(const ApplicationDeliveryContext& context, boo
 
     const std::optional<HandoffActivityDescriptor> handoff =
         wantsHandoff ? context.dockBadgeMonitor.handoffActivity() : std::nullopt;
-    std::set<std::string> iconSources = applicationIconSourceChanges(applications, handoff);
+    std::set<std::string> iconSources = iconSources_.applicationIconSourceChanges(applications, handoff);
     if (context.applicationCustomizationIdentities != nullptr) {
         context.applicationCustomizationIdentities->updateRunningApplications(applications);
     }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "central/requests/icon_source_changes.h"
 #include "display/display_directory.h"
 #include "model/applications/running_application_descriptor.h"
 #include "model/palettes/cells/handoff_activity_descriptor.h"
@@ -63,34 +64,13 @@ public:
         return displayScopes_;
     }
 
-    // The bundle identifiers whose application icon source changed since the previous call (a new
-    // identity, a moved bundle or executable, another Handoff application); the first call only
-    // records.
-    std::set<std::string> applicationIconSourceChanges(const std::vector<RunningApplicationDescriptor>& applications,
-                                                       const std::optional<HandoffActivityDescriptor>& handoff);
-
     // One entry per attached display, with frames in window-list space (top left origin).
     static std::vector<RunningApplicationWindowDisplay>
     windowDisplays(const std::vector<DisplayDirectory::AttachedDisplay>& displays);
 
 private:
-    struct IconSource {
-        RunningApplicationIdentity identity;
-        std::optional<Url> bundleURL;
-        std::optional<Url> executableURL;
-
-        bool operator==(const IconSource&) const = default;
-    };
-    struct HandoffSource {
-        std::optional<std::string> bundleIdentifier;
-        std::optional<Url> bundleURL;
-
-        bool operator==(const HandoffSource&) const = default;
-    };
-
     std::optional<std::map<PaletteInstanceID, RunningApplicationDisplayScope>> displayScopes_;
-    std::optional<std::map<std::string, IconSource>> iconSources_;
-    std::optional<HandoffSource> handoffSource_;
+    ApplicationIconSources iconSources_;
 };
 
 } // namespace zelmar

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "central/resolution_delivery.h"
+#include "central/requests/icon_source_changes.h"
 #include "foundation/async/cancellation.h"
 #include "foundation/async/task_group.h"
 #include "palette/model/palette_model.h"
@@ -48,7 +48,8 @@ ItemRefresh::~ItemRefresh() {
 }
 
 Task<void> ItemRefresh::reresolvePalette(std::weak_ptr<ItemRefresh> weak, Uuid paletteID,
-                                         std::optional<std::set<Uuid>> itemIDs, ItemResolutionTrigger trigger) {
+                                         std::optional<std::set<Uuid>> itemIDs, ItemResolutionTrigger trigger,
+                                         bool forcesRefresh) {
     std::shared_ptr<ItemResolving> itemStore;
     ItemResolutionRequest request;
     {
@@ -65,6 +66,7 @@ Task<void> ItemRefresh::reresolvePalette(std::weak_ptr<ItemRefresh> weak, Uuid p
         request.itemIDs = std::move(itemIDs);
         request.reusableItems = model->resolvedItems();
         request.trigger = trigger;
+        request.forcesRefresh = forcesRefresh;
         request.onProgress = self->context_.resultHandler(paletteID, false);
         request.onCompletion = self->context_.resultHandler(paletteID, true);
     }
@@ -174,8 +176,8 @@ Task<void> ItemRefresh::processPendingVolumeChanges(std::weak_ptr<ItemRefresh> w
             std::set<std::string> paths;
             for (const ResolvedItem& resolved : model->resolvedItems()) {
                 if (affected.contains(resolved.item.id)) {
-                    if (std::optional<std::string> path = ResolutionDelivery::iconSourcePath(resolved)) {
-                        paths.insert(std::move(*path));
+                    if (std::optional<std::string> path = ItemIconSourceChanges::effectiveIconPath(resolved)) {
+                        paths.insert(ItemIconSourceChanges::normalizedPath(*path));
                     }
                 }
             }

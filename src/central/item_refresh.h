@@ -47,8 +47,10 @@ public:
     ItemRefresh(const ItemRefresh&) = delete;
     ItemRefresh& operator=(const ItemRefresh&) = delete;
 
+    // Without `forcesRefresh`, items whose inputs did not change keep their last resolution.
     static Task<void> reresolvePalette(std::weak_ptr<ItemRefresh> weak, Uuid paletteID,
-                                       std::optional<std::set<Uuid>> itemIDs, ItemResolutionTrigger trigger);
+                                       std::optional<std::set<Uuid>> itemIDs, ItemResolutionTrigger trigger,
+                                       bool forcesRefresh = true);
     static Task<void> refreshApplicationCustomizationIdentities(std::weak_ptr<ItemRefresh> weak,
                                                                 ItemResolutionTrigger trigger);
     static Task<void> refreshItemsAtPath(std::weak_ptr<ItemRefresh> weak, std::string path);

@@ -2,58 +2,10 @@
 
 #include <algorithm>
 
+#include "central/requests/icon_source_changes.h"
 #include "palette/model/palette_model.h"
 
 namespace zelmar {
-
-namespace {
-
-std::string standardizedPath(const std::string& path) {
-    return Url::fileURL(path).standardized().path();
-}
-
-bool iconSourceDiffers(const ResolvedItem& a, const ResolvedItem& b) {
-    return a.status != b.status || a.item.kind != b.item.kind || a.iconSource != b.iconSource ||
-           a.item.bookmark != b.item.bookmark || a.item.aliasTargetBookmark != b.item.aliasTargetBookmark ||
-           a.folderAliasTarget != b.folderAliasTarget ||
-           a.folderAliasTargetBookmarkURL != b.folderAliasTargetBookmarkURL;
-}
-
-} // namespace
-
-std::optional<std::string> ResolutionDelivery::iconSourcePath(const ResolvedItem& item) {
-    if (!item.iconSource) {
-        return standardizedPath(item.url.path());
-    }
-    if (const std::string* path = std::get_if<std::string>(&*item.iconSource)) {
-        return standardizedPath(*path);
-    }
-    return std::nullopt;
-}
-
-std::set<std::string> ResolutionDelivery::changedItemIconSources(const std::vector<ResolvedItem>& previous,
-                                                                 const std::vector<ResolvedItem>& current) {
-    std::set<std::string> paths;
-    for (const ResolvedItem& item : current) {
-        if (item.item.kind == PaletteItemKind::volume) {
-            continue;
-        }
-        const auto old = std::find_if(previous.begin(), previous.end(),
-                                      [&](const ResolvedItem& candidate) { return candidate.item.id == item.item.id; });
-        if (old != previous.end() && !iconSourceDiffers(*old, item)) {
-            continue;
-        }
-        if (old != previous.end()) {
-            if (std::optional<std::string> path = iconSourcePath(*old)) {
-                paths.insert(std::move(*path));
-            }
-        }
-        if (std::optional<std::string> path = iconSourcePath(item)) {
-            paths.insert(std::move(*path));
-        }
-    }
-    return paths;
-}
 
 void ResolutionDelivery::keepFailuresOf(const std::set<Uuid>& itemIDs) {
     std::erase_if(failedMountItemIDs_, [&](const Uuid& id) { return !itemIDs.contains(id); });
@@ -75,7 +27,8 @@ void ResolutionDelivery::apply(const Models& models, std::vector<ResolvedItem> r
     if (first == table.end()) {
         return;
     }
-    const std::set<std::string> changed = changedItemIconSources((*first)->resolvedItems(), resolvedItems);
+    const std::set<std::string> changed =
+        ItemIconSourceChanges::itemIconSourceChanges((*first)->resolvedItems(), resolvedItems);
     if (!changed.empty() && onItemIconSourcesChanged) {
         onItemIconSourcesChanged(changed);
     }

@@ -35,16 +35,9 @@ public:
     void apply(const Models& models, std::vector<ResolvedItem> resolvedItems, const Uuid& paletteID, bool animated,
                bool isFinal, const IconSourcesChanged& onItemIconSourcesChanged);
     void markMountAttemptFailed(const Models& models, const Uuid& itemID);
+    void clearMountAttemptFailure(const Uuid& itemID) { failedMountItemIDs_.erase(itemID); }
     static void applyApplicationCustomizationOverride(const Models& models, const Uuid& itemID,
                                                       const ApplicationCustomizationOverride& value);
-
-    // The standardized icon-source paths of items whose icon may have changed between two
-    // resolutions of one palette; volumes are left to their own refresh.
-    static std::set<std::string> changedItemIconSources(const std::vector<ResolvedItem>& previous,
-                                                        const std::vector<ResolvedItem>& current);
-    // The path an item's icon is drawn from: its icon-source path, else its location; none for
-    // the generic folder icon.
-    static std::optional<std::string> iconSourcePath(const ResolvedItem& item);
 
 private:
     std::set<Uuid> failedMountItemIDs_;

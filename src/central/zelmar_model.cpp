@@ -5,6 +5,11 @@
 #include "central/first_launch_palette.h"
 #include "central/palette_visibility.h"
 #include "central/placement_synchronization.h"
+#include "central/requests/customization_requests.h"
+#include "central/requests/edit_modes.h"
+#include "central/requests/folder_item_settings.h"
+#include "central/requests/item_authorization.h"
+#include "central/requests/palette_additions.h"
 #include "display/display_directory.h"
 #include "display/dock_position_monitor.h"
 #include "foundation/logging/loggers.h"
@@ -71,7 +76,7 @@ ZelmarModel::ZelmarModel(Private, ZelmarModelEnvironment environment)
                     const std::shared_ptr<PaletteModel> model = paletteModel(paletteID, displayID);
                     return model ? std::optional(model->computeMetrics()) : std::nullopt;
                 }),
-      itemStore_(std::move(environment.itemStore)) {
+      itemStore_(std::move(environment.itemStore)), itemEditing_(std::move(environment.itemEditing)) {
     composeActions(environment);
 }
 
@@ -604,14 +609,82 @@ PaletteConfiguration ZelmarModel::makeFirstLaunchPalette(const DisplayDirectory:
 }
 
 void ZelmarModel::beginEditingPalette(PaletteModel& model) {
-    const PaletteModels table = paletteModels();
-    for (const auto& other : table) {
-        if (other.get() != &model && other->displayRecordID() == model.displayRecordID() && other->editingMode() &&
-            other->editingMode()->kind == EditingMode::Kind::plain) {
-            other->setEditingMode(std::nullopt);
-        }
-    }
-    model.setEditingMode(EditingMode::plain());
+    EditModes::beginEditingPalette(*this, model);
+}
+
+void ZelmarModel::beginQuickEditingPalette(const Uuid& paletteID, const std::optional<Uuid>& displayRecordID,
+                                           QuickEditMode mode) {
+    EditModes::beginQuickEditingPalette(*this, paletteID, displayRecordID, mode);
+}
+
+bool ZelmarModel::switchEditorToPalette(const Uuid& paletteID, const std::optional<Uuid>& displayRecordID) {
+    return EditModes::switchEditorToPalette(*this, paletteID, displayRecordID);
+}
+
+void ZelmarModel::refreshPaletteItems(const Uuid& paletteID) {
+    spawn(mainExecutor_, ItemRefresh::reresolvePalette(refresh_, paletteID, std::nullopt,
+                                                       ItemResolutionTrigger::configuration, false));
+}
+
+void ZelmarModel::requestItemAuthorization(const ResolvedItem& item, const Uuid& paletteID,
+                                           const std::optional<Uuid>& displayRecordID,
+                                           platform::ModifierFlags modifierFlags) {
+    ItemAuthorization::requestItemAuthorization(*this, item, paletteID, displayRecordID, modifierFlags);
+}
+
+TaskHandle<void> ZelmarModel::completeItemFileSelection(const ItemFileSelectionRequest& request,
+                                                        const PaletteInstanceID& instance, const Url& url) {
+    return spawn(mainExecutor_, ItemAuthorization::completeItemFileSelection(weak_from_this(), request, instance, url));
+}
+
+void ZelmarModel::requestItemCustomization(const PalettePresentationItem& cell, const Uuid& paletteID,
+                                           const std::optional<Uuid>& displayRecordID, const Rect& anchorRect) {
+    CustomizationRequests::requestItemCustomization(*this, cell, paletteID, displayRecordID, anchorRect);
+}
+
+void ZelmarModel::requestSquircleJailbreak(const PalettePresentationItem& cell,
+                                           const SquircleJailbreakCandidate& candidate, const Uuid& paletteID,
+                                           const std::optional<Uuid>& displayRecordID) {
+    CustomizationRequests::requestSquircleJailbreak(*this, cell, candidate, paletteID, displayRecordID);
+}
+
+void ZelmarModel::saveFolderContentsSortSettings(const Uuid& itemID, const Uuid& paletteID, FolderContentsStyle style,
+                                                 const FolderContentsSortSettings& sort) {
+    FolderItemSettings::saveFolderContentsSortSettings(*this, itemID, paletteID, style, sort);
+}
+
+void ZelmarModel::setFolderContentsStyle(const Uuid& itemID, const Uuid& paletteID,
+                                         std::optional<FolderContentsStyle> style) {
+    FolderItemSettings::setFolderContentsStyle(*this, itemID, paletteID, style);
+}
+
+void ZelmarModel::setFolderIconStyle(const Uuid& itemID, const Uuid& paletteID, FolderIconStyle style) {
+    FolderItemSettings::setFolderIconStyle(*this, itemID, paletteID, style);
+}
+
+void ZelmarModel::toggleVolumeVisibility(const Uuid& itemID, const Uuid& paletteID) {
+    FolderItemSettings::toggleVolumeVisibility(*this, itemID, paletteID);
+}
+
+void ZelmarModel::addDivider(const Uuid& paletteID) {
+    PaletteAdditions::addDivider(*this, paletteID);
+}
+
+void ZelmarModel::addTrash(const Uuid& paletteID) {
+    PaletteAdditions::addTrash(*this, paletteID);
+}
+
+void ZelmarModel::addSpacer(PaletteSpacerKind kind, const Uuid& paletteID) {
+    PaletteAdditions::addSpacer(*this, kind, paletteID);
+}
+
+bool ZelmarModel::applyShortcutChoice(ShortcutReference reference, const ShortcutPickerRequest& request) {
+    return PaletteAdditions::applyShortcutChoice(*this, std::move(reference), request);
+}
+
+TaskHandle<bool> ZelmarModel::chooseShortcut(ShortcutReference reference, ShortcutPickerRequest request) {
+    return spawn(mainExecutor_,
+                 PaletteAdditions::chooseShortcut(weak_from_this(), std::move(reference), std::move(request)));
 }
 
 bool ZelmarModel::beginFirstLaunchExperience(const Uuid& paletteID) {
@@ -630,45 +703,36 @@ bool ZelmarModel::beginFirstLaunchExperience(const Uuid& paletteID) {
         requestEditPalette(model->id(), model->displayRecordID());
     } else {
         deferredFirstLaunchPaletteID_.set(PaletteInstanceID{model->id(), model->displayRecordID()});
-        resumeDeferredFirstLaunch();
+        requestDeferredFirstLaunchPaletteEditor();
     }
     return true;
 }
 
-void ZelmarModel::resumeDeferredFirstLaunch() {
+void ZelmarModel::requestDeferredFirstLaunchPaletteEditor() {
     const std::optional<PaletteInstanceID> deferred = deferredFirstLaunchPaletteID();
     if (!deferred) {
         deferredFirstLaunchObservation_ = {};
         return;
     }
-    enum class Outcome { giveUp, wait, open };
-    Outcome outcome = Outcome::giveUp;
-    deferredFirstLaunchObservation_ = withObservationTracking(
-        [&] {
-            const std::shared_ptr<PaletteModel> model = paletteModel(deferred->paletteID, deferred->displayRecordID);
-            if (!model || !model->isEditing()) {
-                outcome = Outcome::giveUp;
-            } else if (model->requests().showsFirstLaunchPopover() && model->configuration().items.empty() &&
-                       model->presentationItems().empty()) {
-                outcome = Outcome::wait;
-            } else {
-                outcome = Outcome::open;
-            }
-        },
-        [this, weak = weak_from_this()] {
-            // Checked again once the change that fired is complete, never inside its setter.
-            mainExecutor_.post([weak] {
-                if (const auto self = weak.lock()) {
-                    self->resumeDeferredFirstLaunch();
-                }
-            });
-        });
-    if (outcome == Outcome::wait) {
+    EditModes::FirstLaunchReadiness readiness = EditModes::FirstLaunchReadiness::giveUp;
+    deferredFirstLaunchObservation_ =
+        withObservationTracking([&] { readiness = EditModes::firstLaunchReadiness(*this, *deferred); },
+                                [this, weak = weak_from_this(), armed = *deferred] {
+                                    // Checked again once the change that fired is complete, never inside its setter,
+                                    // and only while the wait it was armed for goes on.
+                                    mainExecutor_.post([weak, armed] {
+                                        const auto self = weak.lock();
+                                        if (self && self->deferredFirstLaunchPaletteID() == armed) {
+                                            self->requestDeferredFirstLaunchPaletteEditor();
+                                        }
+                                    });
+                                });
+    if (readiness == EditModes::FirstLaunchReadiness::notYet) {
         return;
     }
     deferredFirstLaunchObservation_ = {};
     deferredFirstLaunchPaletteID_.set(std::nullopt);
-    if (outcome == Outcome::open) {
+    if (readiness == EditModes::FirstLaunchReadiness::ready) {
         requestEditPalette(deferred->paletteID, deferred->displayRecordID);
     }
 }

@@ -33,13 +33,16 @@
 #include "central/item_refresh.h"
 #include "central/palette_creation.h"
 #include "central/palette_states.h"
+#include "central/requests/item_editing.h"
 #include "central/resolution_delivery.h"
 #include "central/shortcut_state.h"
 #include "foundation/async/executors/executor.h"
 #include "foundation/observation/observation_handle.h"
 #include "foundation/observation/observed.h"
+#include "model/customization/squircle_jailbreak_candidate.h"
 #include "model/placement/palette_instance_id.h"
 #include "model/placement/resolution_key.h"
+#include "palette/content/palette_item_customization_request.h"
 #include "palette/model/palette_model.h"
 
 namespace zelmar {
@@ -77,8 +80,10 @@ struct ZelmarModelEnvironment {
     FolderIconStateConfiguring* folderContentsIconPresentation = nullptr;
     ApplicationCustomizationIdentityService* applicationCustomizationIdentities = nullptr;
     ApplicationLaunchFeedback* applicationLaunchFeedback = nullptr;
-    // Without an item store nothing is resolved again.
+    // Without an item store nothing is resolved again, and without its edits nothing is added,
+    // replaced or re-authorized.
     std::shared_ptr<ItemResolving> itemStore;
+    std::shared_ptr<ItemEditing> itemEditing;
     PathDisplayName displayName;
     std::shared_ptr<const NameLineBreaker> nameLineBreaker;
     bool supportsFolderIconState = true;
@@ -105,6 +110,11 @@ public:
     ~ZelmarModel();
     ZelmarModel(const ZelmarModel&) = delete;
     ZelmarModel& operator=(const ZelmarModel&) = delete;
+
+    // What the model's requests work on.
+    ZelmarStore& store() const { return store_; }
+    ItemEditing* itemEditing() const { return itemEditing_.get(); }
+    Executor& mainExecutor() const { return mainExecutor_; }
 
     // The palette-model table.
     const PaletteModels& paletteModels() const { return paletteModels_.get(); }
@@ -153,6 +163,7 @@ public:
     void applyResolvedItems(std::vector<ResolvedItem> resolvedItems, const Uuid& paletteID, bool animated,
                             bool isFinal);
     void markMountAttemptFailed(const Uuid& itemID);
+    void clearMountAttemptFailure(const Uuid& itemID) { resolution_.clearMountAttemptFailure(itemID); }
     void applyApplicationCustomizationOverride(const Uuid& itemID, const ApplicationCustomizationOverride& value);
     const std::set<Uuid>& failedMountItemIDs() const { return resolution_.failedMountItemIDs(); }
     // The handlers a resolution pass reports through; they drop results once the model is gone.
@@ -176,6 +187,12 @@ public:
         return ItemRefresh::handleVolumeChange(refresh_, std::move(change));
     }
     const ItemRefresh& itemRefresh() const { return *refresh_; }
+    // The palette's items resolved again after an edit of its stored items: unchanged items keep
+    // their resolution. The task holds the model weakly and ends at once when it is gone.
+    void refreshPaletteItems(const Uuid& paletteID);
+    Task<void> resolvePaletteItemsAgain(Uuid paletteID, ItemResolutionTrigger trigger) {
+        return ItemRefresh::reresolvePalette(refresh_, paletteID, std::nullopt, trigger, false);
+    }
 
     // New palettes; the caller synchronizes afterwards.
     PaletteCreation& paletteCreation() { return creation_; }
@@ -200,8 +217,12 @@ public:
         return deferredFirstLaunchPaletteID_.get();
     }
     bool hasPresentedPalettesEditor = false;
-    // Plain edit mode for one model; other palettes on its display leave plain edit mode.
+    // Edit modes and the editor (see EditModes).
     void beginEditingPalette(PaletteModel& model);
+    void beginQuickEditingPalette(const Uuid& paletteID, const std::optional<Uuid>& displayRecordID,
+                                  QuickEditMode mode);
+    bool switchEditorToPalette(const Uuid& paletteID, const std::optional<Uuid>& displayRecordID);
+    void requestDeferredFirstLaunchPaletteEditor();
 
     // Services to the palette models and requests from their views.
     void reloadStoredPaletteConfiguration(const Uuid& paletteID);
@@ -226,6 +247,47 @@ public:
     // Told whenever one of the model's actions activates another application.
     std::function<void()> onAppActivationHandled;
 
+    // Lost access to pinned items (see ItemAuthorization).
+    void requestItemAuthorization(const ResolvedItem& item, const Uuid& paletteID,
+                                  const std::optional<Uuid>& displayRecordID, platform::ModifierFlags modifierFlags);
+    TaskHandle<void> completeItemFileSelection(const ItemFileSelectionRequest& request,
+                                               const PaletteInstanceID& instance, const Url& url);
+    // The primary action of an item whose access was restored, with the keys of the first click.
+    std::function<Task<void>(ResolvedItem, Uuid paletteID, std::optional<Uuid> displayRecordID,
+                             platform::ModifierFlags)>
+        performRestoredPrimaryAction;
+
+    // Customization and own-icon requests of palette views (see CustomizationRequests).
+    void requestItemCustomization(const PalettePresentationItem& cell, const Uuid& paletteID,
+                                  const std::optional<Uuid>& displayRecordID, const Rect& anchorRect);
+    void requestSquircleJailbreak(const PalettePresentationItem& cell, const SquircleJailbreakCandidate& candidate,
+                                  const Uuid& paletteID, const std::optional<Uuid>& displayRecordID);
+    std::function<void(const PaletteInstanceID&, const PaletteItemCustomizationRequest&)>
+        onPaletteItemCustomizationRequested;
+    std::function<void(const PaletteInstanceID&, const PaletteItemCustomizationRequest&,
+                       const SquircleJailbreakCandidate&)>
+        onSquircleJailbreakRequested;
+    // The process a customization of a running application is made from, when it can be told apart.
+    std::function<std::optional<RunningApplicationCustomizationProvenance>(const RunningApplicationDescriptor&)>
+        makeRunningApplicationProvenance;
+
+    // Folder and volume item settings (see FolderItemSettings).
+    void saveFolderContentsSortSettings(const Uuid& itemID, const Uuid& paletteID, FolderContentsStyle style,
+                                        const FolderContentsSortSettings& sort);
+    void setFolderContentsStyle(const Uuid& itemID, const Uuid& paletteID, std::optional<FolderContentsStyle> style);
+    void setFolderIconStyle(const Uuid& itemID, const Uuid& paletteID, FolderIconStyle style);
+    void toggleVolumeVisibility(const Uuid& itemID, const Uuid& paletteID);
+
+    // Items without a file, and the shortcut picker's choice (see PaletteAdditions).
+    void addDivider(const Uuid& paletteID);
+    void addTrash(const Uuid& paletteID);
+    void addSpacer(PaletteSpacerKind kind, const Uuid& paletteID);
+    bool applyShortcutChoice(ShortcutReference reference, const ShortcutPickerRequest& request);
+    TaskHandle<bool> chooseShortcut(ShortcutReference reference, ShortcutPickerRequest request);
+    using ShortcutArtworkFetch = std::function<Task<std::optional<Bytes>>(std::string shortcutID, std::int64_t pixels)>;
+    // The shortcut's artwork from the shared artwork cache; none without one.
+    ShortcutArtworkFetch fetchShortcutArtwork;
+
 private:
     void composeActions(ZelmarModelEnvironment& environment);
     void startObserving();
@@ -233,7 +295,6 @@ private:
                                                    const std::shared_ptr<PaletteApplicationOwnershipState>& ownership,
                                                    const std::shared_ptr<IconSizingAccess>& iconSizing);
     void applyIconSettings(bool showsTrash);
-    void resumeDeferredFirstLaunch();
     void invalidateApplicationIdentities();
     ApplicationDeliveryContext deliveryContext();
 
@@ -272,6 +333,7 @@ private:
     ApplicationDelivery delivery_;
     PaletteCreation creation_;
     std::shared_ptr<ItemResolving> itemStore_;
+    std::shared_ptr<ItemEditing> itemEditing_;
     std::shared_ptr<ItemRefresh> refresh_;
     Observed<std::optional<PaletteInstanceID>> deferredFirstLaunchPaletteID_;
     ObservationHandle deferredFirstLaunchObservation_;
