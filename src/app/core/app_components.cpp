@@ -213,6 +213,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
         identityEnvironment(host, main, queues.runningWork));
     ZelmarModelEnvironment central(*c.store, *c.displayDirectory, *c.runningApplicationMonitor, main,
                                    std::make_shared<PaletteStateFactory>(main, *inputs.clock));
+    c.palettePresentation = central.palettePresentation;
     central.windowMonitor = c.windowMonitor.get();
     central.applicationCustomizationIdentities = c.modelIdentityService.get();
     central.runningApplicationOperations = *c.runningApplicationOperations;

@@ -143,6 +143,9 @@ struct AppComponents {
     std::unique_ptr<stand_in::FolderContentsIconCache> folderContentsIconCache;
     std::unique_ptr<stand_in::IconComposerCustomIcons> iconComposerCustomIcons;
     std::unique_ptr<stand_in::WallpaperSampler> wallpaperSampler;
+    // The global presentation of the palettes, shared by the central model, the menu-bar item and
+    // the Shortcuts actions.
+    std::shared_ptr<PalettePresentation> palettePresentation;
     // The central model; `model` is the controller's link to it.
     std::shared_ptr<ZelmarModel> zelmarModel;
     std::unique_ptr<stand_in::CentralModelLink> model;
