@@ -9,14 +9,43 @@
 #include "foundation/logging/loggers.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QTimer>
 
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 namespace zelmar::app {
 
 namespace {
+
+// Notes that the Quit action is about to run for its key equivalent.
+class ShortcutWatcher final : public QObject {
+public:
+    explicit ShortcutWatcher(bool& flag) : flag_(flag) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Shortcut) {
+            flag_ = true;
+        }
+        return false;
+    }
+
+private:
+    bool& flag_;
+};
+
+// Command-Q as the platform reports the key press.
+platform::InputEvent commandQ() {
+    platform::InputEvent event;
+    event.type = platform::EventType::keyDown;
+    event.modifierFlags = platform::ModifierFlags{platform::ModifierFlags::command};
+    event.characters = "q";
+    event.charactersIgnoringModifiers = "q";
+    return event;
+}
 
 std::optional<std::string> environmentValue(const char* name) {
     const char* value = std::getenv(name);
@@ -31,7 +60,9 @@ Program::Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::fi
     // Command-Q: Qt's Meta key is the Command key here.
     quitAction_.setShortcuts({QKeySequence(Qt::META | Qt::Key_Q), QKeySequence::Quit});
     quitAction_.setShortcutContext(Qt::ApplicationShortcut);
-    QObject::connect(&quitAction_, &QAction::triggered, [this] { quit("the Quit command"); });
+    quitKeyWatcher_ = std::make_unique<ShortcutWatcher>(quitByKey_);
+    quitAction_.installEventFilter(quitKeyWatcher_.get());
+    QObject::connect(&quitAction_, &QAction::triggered, [this] { quitCommand(); });
     quitSignals_ = std::make_unique<QuitSignals>([this](const char* signalName) { quit(signalName); });
 }
 
@@ -44,6 +75,7 @@ Program::~Program() {
     // the window stack and the components they reach still exist, not after.
     QCoreApplication::sendPostedEvents();
     delegate_.reset();
+    sceneWindows_.reset();
     QCoreApplication::sendPostedEvents();
     appHost_.reset();
     queues_.reset();
@@ -62,8 +94,11 @@ Expected<Program::Startup, Error> Program::start(std::vector<Url> documents) {
     // Before the first controller, so that a crash while composing is reported too.
     startCrashReporting();
     queues_ = std::make_shared<AppQueues>();
+    const platform::BundleInfo bundle = appHost_->host().systemInfo->mainBundle();
+    sceneWindows_ = std::make_unique<SceneWindows>(ProductIdentity::from(bundle), bundle);
     delegate_ = std::make_unique<AppDelegate>(appHost_->host(), mainExecutor_, clock_, queues_,
-                                              AppDelegate::ImportWindowOpener{}, &appHost_->windowStack());
+                                              AppDelegate::ImportWindowOpener{}, &appHost_->windowStack(),
+                                              sceneWindows_->scenes());
     platform::Application& application = *appHost_->host().application;
     application.setDelegate(delegate_.get());
     delegate_->willFinishLaunching();
@@ -121,6 +156,16 @@ void Program::quit(const char* reason) {
     } else {
         QCoreApplication::quit();
     }
+}
+
+void Program::quitCommand() {
+    const bool byKey = std::exchange(quitByKey_, false);
+    if (!delegate_) {
+        quit("the Quit command");
+        return;
+    }
+    Loggers::app.notice("Quitting on %{public}s", std::string_view("the Quit command"));
+    delegate_->handleQuitCommand(byKey ? std::optional(commandQ()) : std::nullopt);
 }
 
 void Program::reportStartProgress() {

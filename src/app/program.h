@@ -19,6 +19,7 @@
 
 #include "app/app_host.h"
 #include "app/core/app_delegate.h"
+#include "app/core/windows/scene_windows.h"
 #include "app/instance_lock.h"
 #include "app/quit_signals.h"
 
@@ -49,8 +50,10 @@ public:
     // reach the delegate before launching finishes, as documents opened with the application do.
     Expected<Startup, Error> start(std::vector<Url> documents = {});
 
-    // The application's Quit command.
+    // The application's Quit command. Chosen with Command-Q it reaches the quit confirmation as a
+    // key press; triggered otherwise, it quits at once.
     QAction& quitAction() { return quitAction_; }
+    const SceneWindows* sceneWindows() const { return sceneWindows_.get(); }
     const AppHost* appHost() const { return appHost_.get(); }
     AppHost* appHost() { return appHost_.get(); }
     // The application delegate; none before `start` succeeded.
@@ -63,6 +66,7 @@ private:
     // Release builds outside a test host report crashes; see crash_report_setup.h.
     void startCrashReporting();
     void quit(const char* reason);
+    void quitCommand();
     void reportStartProgress();
     void writeReadyFile() const;
 
@@ -72,9 +76,13 @@ private:
     // Declared first among the owned parts: released only after they wrote what they had.
     std::optional<InstanceLock> instanceLock_;
     QAction quitAction_;
+    // Set while the Quit action runs for its key equivalent.
+    bool quitByKey_ = false;
+    std::unique_ptr<QObject> quitKeyWatcher_;
     std::unique_ptr<QuitSignals> quitSignals_;
     std::unique_ptr<AppHost> appHost_;
     std::shared_ptr<AppQueues> queues_;
+    std::unique_ptr<SceneWindows> sceneWindows_;
     std::unique_ptr<AppDelegate> delegate_;
     std::unique_ptr<platform::qt::SimDesktop> desktop_;
     std::string readyFile_;

@@ -1,10 +1,12 @@
 #pragma once
 
 // The application's activation policy: regular (a Dock icon), accessory (menu-bar only) or
-// prohibited.
+// prohibited; the platform's own.
+
+#include "platform/apps/running_applications.h"
 
 namespace zelmar::app {
 
-enum class ActivationPolicy { regular, accessory, prohibited };
+using ActivationPolicy = platform::ActivationPolicy;
 
 } // namespace zelmar::app

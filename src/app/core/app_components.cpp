@@ -2,6 +2,8 @@
 
 #include "central/palette_states.h"
 
+#include "app/pointer/event_tap_pointer_taps.h"
+#include "app/pointer/pointer_monitor_environments.h"
 #include "app/stored_direct_move_directories.h"
 
 #include "display/dock_geometry.h"
@@ -213,6 +215,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
         identityEnvironment(host, main, queues.runningWork));
     ZelmarModelEnvironment central(*c.store, *c.displayDirectory, *c.runningApplicationMonitor, main,
                                    std::make_shared<PaletteStateFactory>(main, *inputs.clock));
+    c.palettePresentation = central.palettePresentation;
     central.windowMonitor = c.windowMonitor.get();
     central.applicationCustomizationIdentities = c.modelIdentityService.get();
     central.runningApplicationOperations = *c.runningApplicationOperations;
@@ -244,7 +247,21 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.dockPositionMonitor = std::make_unique<DockPositionMonitor>(liveNativeAccess(*host.dockPrivate, *host.screens),
                                                                   *host.dockPrivate, *host.screens, main);
     c.dockDisplaySelection = std::make_unique<stand_in::DockDisplaySelection>();
-    c.pointerMonitor = std::make_unique<stand_in::SpaceReservationPointerMonitor>();
+    c.globalPointerMonitor =
+        inputs.globalPointerMonitor
+            ? inputs.globalPointerMonitor
+            : GlobalPointerMonitor::create(
+                  globalPointerMonitorEnvironment(
+                      host, host.eventTaps ? std::make_shared<EventTapPointerTaps>(host.eventTaps) : nullptr),
+                  main, *inputs.clock);
+    c.globalPointerScreenChanges = host.screens->screenParametersChanged().connect(
+        [monitor = std::weak_ptr<GlobalPointerMonitor>(c.globalPointerMonitor)] {
+            if (const std::shared_ptr<GlobalPointerMonitor> alive = monitor.lock()) {
+                alive->screenParametersChanged();
+            }
+        });
+    c.pointerMonitor = ZelmarVekSpaceReservationPointerMonitor::create(*c.globalPointerMonitor,
+                                                                       spaceReservationPointerEnvironment(host));
     logComposing("space reservation");
     c.spaceReservation = std::make_unique<stand_in::DockReservationCoordinator>(main);
     logComposing("screenshot protection");

@@ -32,6 +32,8 @@
 #include "app/store_display_records.h"
 
 #include "display/display_change_watcher.h"
+#include "palette/window/pointer/global_pointer_monitor.h"
+#include "palette/window/pointer/space_reservation_pointer_monitor.h"
 #include "display/display_directory.h"
 #include "display/dock_position_monitor.h"
 #include "display/dock_reservation_environment.h"
@@ -101,6 +103,8 @@ struct AppComponents {
         // Taken over from a previous controller; made anew when absent.
         std::shared_ptr<stand_in::DockSettingsController> dockSettings;
         std::shared_ptr<stand_in::Updater> updater;
+        // The one process-wide pointer monitor; made here when absent.
+        std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor;
     };
 
     static std::unique_ptr<AppComponents> compose(Inputs inputs);
@@ -143,6 +147,9 @@ struct AppComponents {
     std::unique_ptr<stand_in::FolderContentsIconCache> folderContentsIconCache;
     std::unique_ptr<stand_in::IconComposerCustomIcons> iconComposerCustomIcons;
     std::unique_ptr<stand_in::WallpaperSampler> wallpaperSampler;
+    // The global presentation of the palettes, shared by the central model, the menu-bar item and
+    // the Shortcuts actions.
+    std::shared_ptr<PalettePresentation> palettePresentation;
     // The central model; `model` is the controller's link to it.
     std::shared_ptr<ZelmarModel> zelmarModel;
     std::unique_ptr<stand_in::CentralModelLink> model;
@@ -152,7 +159,11 @@ struct AppComponents {
     std::shared_ptr<stand_in::DockSettingsController> dockSettings;
     std::unique_ptr<DockPositionMonitor> dockPositionMonitor;
     std::unique_ptr<stand_in::DockDisplaySelection> dockDisplaySelection;
-    std::unique_ptr<stand_in::SpaceReservationPointerMonitor> pointerMonitor;
+    // The one monitor of pointer events outside our windows, shared by every controller of the run;
+    // the palette windows and the space reservation subscribe to it.
+    std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor;
+    Connection globalPointerScreenChanges;
+    std::shared_ptr<ZelmarVekSpaceReservationPointerMonitor> pointerMonitor;
     std::unique_ptr<stand_in::DockReservationCoordinator> spaceReservation;
     std::unique_ptr<stand_in::ScreenshotCoordinator> screenshotProtection;
     std::unique_ptr<stand_in::BackgroundStopCoordinator> backgroundStopCoordinator;

@@ -44,6 +44,7 @@ std::shared_ptr<AppController> AppController::create(Inputs inputs) {
     if (inputs.previousController) {
         composition.dockSettings = inputs.previousController->components_->dockSettings;
         composition.updater = inputs.previousController->components_->updater;
+        composition.globalPointerMonitor = inputs.previousController->components_->globalPointerMonitor;
     }
     std::shared_ptr<AppController> controller(
         new AppController(inputs, AppComponents::compose(std::move(composition))));

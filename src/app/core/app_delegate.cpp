@@ -1,5 +1,7 @@
 #include "app/core/app_delegate.h"
 
+#include "app/core/menu_bar_images.h"
+
 #include "store/defaults/user_defaults_backend.h"
 
 #include "foundation/async/cancellation.h"
@@ -24,11 +26,58 @@ std::string lowercased(std::string text) {
 
 } // namespace
 
+// What the Shortcuts actions reach: the delegate, while it lives.
+class AppDelegate::ShortcutLink final : public ZelmarVekShortcutApplication {
+public:
+    explicit ShortcutLink(AppDelegate& delegate) : delegate_(delegate) {}
+
+    bool isReadyForShortcuts() const override { return delegate_.isReady(); }
+    void setDockIconShown(bool shown) override { delegate_.controller()->setShowDockIcon(shown); }
+    bool showsDockIcon() const override { return delegate_.controller()->store().global().showDockIcon; }
+    PalettePresentation& palettePresentation() override {
+        return *delegate_.controller()->components().palettePresentation;
+    }
+    int setPaletteVisibility(PaletteVisibility visibility, const std::vector<std::string>& names) override {
+        const std::shared_ptr<ZelmarModel>& model = delegate_.controller()->components().zelmarModel;
+        return model ? static_cast<int>(model->setVisibilityOfPalettesNamed(visibility, names)) : 0;
+    }
+
+private:
+    AppDelegate& delegate_;
+};
+
 AppDelegate::AppDelegate(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock,
                          std::shared_ptr<AppQueues> queues, ImportWindowOpener openImportWindow,
-                         platform::qt::QtWindowStack* windows)
+                         platform::qt::QtWindowStack* windows, Scenes scenes)
     : host_(host), mainExecutor_(mainExecutor), clock_(clock), queues_(std::move(queues)),
-      openImportWindow_(std::move(openImportWindow)), windows_(windows) {
+      openImportWindow_(std::move(openImportWindow)), windows_(windows), scenes_(std::move(scenes)),
+      product_(ProductIdentity::from(host.systemInfo->mainBundle())),
+      quitController_(
+          [this](const platform::Alert& alert) {
+              if (host_.application) {
+                  host_.application->activate(true);
+              }
+              return host_.alerts ? host_.alerts->runModal(alert) : platform::kModalResponseAbort;
+          },
+          [this] {
+              if (host_.application) {
+                  host_.application->terminate();
+              }
+          }) {
+    windowActivation_ = std::make_unique<WindowActivation>(windowActivationEnvironment(), mainExecutor_);
+    menuBarController_ = MenuBarController::create(menuBarEnvironment(), mainExecutor_);
+    applicationMenu_ = std::make_unique<ApplicationMenu>(
+        product_,
+        [this] {
+            const std::shared_ptr<AppController>& current = controller();
+            return current && current->components().palettePresentation
+                       ? current->components().palettePresentation->mode()
+                       : PalettePresentationMode::normal;
+        },
+        applicationMenuActions());
+    shortcutLink_ = std::make_shared<ShortcutLink>(*this);
+    ZelmarVekShortcutRegistration::shared().registerApplication(shortcutLink_);
+
     userDefaults_ = std::make_shared<UserDefaultsBackend>(
         host_.preferences->domain(host_.systemInfo->mainBundle().identifierOrDevelopment()));
     AppController::Inputs inputs;
@@ -40,12 +89,161 @@ AppDelegate::AppDelegate(const platform::Host& host, MainExecutor& mainExecutor,
     inputs.backend = std::make_shared<TransientDefaultsBackend>();
     inputs.dockSettingsBackend = userDefaults_;
     controller_.set(AppController::create(std::move(inputs)));
+    controllerDidChange();
 }
 
 AppDelegate::~AppDelegate() {
     if (showEditorsTask_) {
         showEditorsTask_->cancel();
     }
+    menuBarController_->stop();
+}
+
+WindowActivation::Environment AppDelegate::windowActivationEnvironment() {
+    WindowActivation::Environment environment;
+    environment.productDisplayName = product_.displayName;
+    environment.ownPID = static_cast<std::int32_t>(host_.windowRegistry ? host_.windowRegistry->ownPid() : 0);
+    const std::shared_ptr<platform::Application> application = host_.application;
+    if (application) {
+        environment.windows = [application] {
+            std::vector<WindowActivation::Window> windows;
+            for (const platform::ApplicationWindow& window : application->windows()) {
+                windows.push_back({0, window.identifier, window.title, window.isVisible, false, false});
+            }
+            return windows;
+        };
+        environment.makeKeyAndOrderFront = [application](const WindowActivation::Window&) {
+            application->arrangeInFront();
+        };
+        environment.isActive = [application] { return application->isActive(); };
+        environment.isHidden = [application] { return application->isHidden(); };
+        environment.activateWithAllWindows = [application] {
+            application->activate(true);
+            application->arrangeInFront();
+            return true;
+        };
+        environment.activateIgnoringOtherApps = [application] { application->activate(true); };
+        environment.activationPolicy = [application] { return static_cast<long>(application->activationPolicy()); };
+    }
+    if (host_.runningApplications) {
+        environment.frontmostApplication = [applications = host_.runningApplications] {
+            return applications->frontmostApplication();
+        };
+    }
+    environment.activateOwnProcess = [this] {
+        const platform::RunningApplicationRef own =
+            host_.runningApplications ? host_.runningApplications->currentApplication() : nullptr;
+        const std::shared_ptr<AppController>& current = controller();
+        if (own && current && current->components().runningApplicationOperations) {
+            return current->components().runningApplicationOperations->activateByProcessIdentifier(own, false);
+        }
+        if (host_.application) {
+            host_.application->activate(true);
+            return true;
+        }
+        return false;
+    };
+    if (host_.alerts) {
+        environment.runModal = [alerts = host_.alerts](const platform::Alert& alert) {
+            return alerts->runModal(alert);
+        };
+    }
+    if (host_.pointerInput) {
+        environment.addLocalMouseMonitor = [input = host_.pointerInput](platform::PointerInput::LocalHandler handler) {
+            return input->addLocalMonitor(WindowActivation::kAlertMonitorMask, std::move(handler));
+        };
+        environment.removeMonitor = [input = host_.pointerInput](platform::MonitorToken token) {
+            input->removeMonitor(token);
+        };
+    }
+    if (scenes_.adjustWindowActivation) {
+        scenes_.adjustWindowActivation(environment);
+    }
+    return environment;
+}
+
+MenuBarController::Environment AppDelegate::menuBarEnvironment() {
+    MenuBarController::Environment environment;
+    environment.statusBar = host_.statusBar.get();
+    environment.image = [](const std::string& name) { return menuBarImage(name); };
+    environment.activationContext = [application = host_.application, input = host_.pointerInput] {
+        MenuBarController::ActivationContext context;
+        if (application) {
+            context.policy = application->activationPolicy();
+        }
+        if (input) {
+            context.pressedMouseButtons = input->pressedMouseButtons();
+            context.mouseLocation = input->mouseLocation();
+            context.modifiers = input->modifierFlags().rawValue;
+        }
+        return context;
+    };
+    environment.restoreActivation = [this] { windowActivation_->activateAllWindows(); };
+    if (host_.application) {
+        environment.observeDidResignActive = [application = host_.application](std::function<void()> handler) {
+            return MenuBarController::Environment::Token(
+                std::make_shared<Connection>(application->didResignActive().connect(std::move(handler))));
+        };
+    }
+    return environment;
+}
+
+ApplicationMenu::Actions AppDelegate::applicationMenuActions() {
+    ApplicationMenu::Actions actions;
+    actions.about = [this] { presentAbout(); };
+    actions.restorePaletteVisibility = [this] {
+        if (const std::shared_ptr<AppController>& current = controller();
+            current && current->components().palettePresentation) {
+            current->components().palettePresentation->setMode(PalettePresentationMode::normal);
+        }
+    };
+    actions.settings = [this] { presentSettings(); };
+    actions.palettes = [this] {
+        if (installed_) {
+            controller()->showPalettesEditors();
+        }
+    };
+    actions.quit = [this] {
+        handleQuitCommand(host_.pointerInput ? host_.pointerInput->currentEvent() : std::nullopt);
+    };
+    actions.help = [workspace = host_.workspace] {
+        openHelp([workspace](const std::string& text) {
+            const Expected<Url, UrlParseError> url = Url::parse(text);
+            return url && workspace && workspace->open(*url);
+        });
+    };
+    return actions;
+}
+
+void AppDelegate::controllerDidChange() {
+    const std::shared_ptr<AppController>& current = controller();
+    if (!current || !current->components().palettePresentation) {
+        return;
+    }
+    installOrUpdateMenuBarItem(host_.systemInfo->isTestHost(), *menuBarController_, applicationMenu_->menu(),
+                               *current->components().palettePresentation, std::weak_ptr<void>(alive_));
+}
+
+void AppDelegate::handleQuitCommand(const std::optional<platform::InputEvent>& event) {
+    quitController_.handleQuitCommand(event, host_.application ? host_.application->activationPolicy()
+                                                               : ActivationPolicy::regular);
+}
+
+void AppDelegate::presentAbout() {
+    windowActivation_->present(WindowActivation::SceneWindow::about, scenes_.openAbout);
+}
+
+void AppDelegate::presentSettings(std::optional<SettingsTab> tab) {
+    if (tab) {
+        selectedSettingsTab_.set(*tab);
+    }
+    settingsPresentationRequest_.setAlwaysNotify(settingsPresentationRequest_.get() + 1);
+    // Every request presents the window; the newest one brings it forward.
+    windowActivation_->present(WindowActivation::SceneWindow::settings, [this, weak = std::weak_ptr<bool>(alive_)] {
+        if (!weak.expired() && scenes_.openSettings) {
+            scenes_.openSettings(*this);
+        }
+    });
 }
 
 void AppDelegate::didFinishLaunching() {
@@ -75,6 +273,7 @@ void AppDelegate::buildController() {
     inputs.previousController = controller();
     controller_.set(AppController::create(std::move(inputs)));
     installed_ = true;
+    controllerDidChange();
     startController();
 }
 
@@ -84,6 +283,7 @@ void AppDelegate::startController() {
     }
     started_ = true;
     controller()->start();
+    isReady_.set(true);
     openPendingPaletteTemplateImports();
     if (host_.systemInfo->environment("ZELMAR_SHOW_EDITORS") == "1") {
         showEditorsTask_ = spawn(mainExecutor_, showEditorsLater(controller(), &clock_));
@@ -157,14 +357,14 @@ platform::TerminateReply AppDelegate::shouldTerminate() {
 
 void AppDelegate::willTerminate() {
     isTerminating_.set(true);
+    menuBarController_->stop();
     if (!host_.systemInfo->isTestHost()) {
         controller()->finishTermination();
     }
 }
 
 void AppDelegate::presentPermissionSettings() {
-    selectedSettingsTab_.set(SettingsTab::general);
-    settingsPresentationRequest_.setAlwaysNotify(settingsPresentationRequest_.get() + 1);
+    presentSettings(SettingsTab::general);
 }
 
 } // namespace zelmar::app

@@ -17,9 +17,19 @@
 // - Termination: a quit request stops the controller and answers "later" until the Dock is given
 //   back; the final pass stops what still runs and restores the Dock synchronously. Once
 //   terminating, no controller is built or started.
+// - The shell: construction makes the quit controller, the menu-bar controller and the window
+//   activation, and registers the delegate as the application the Shortcuts actions reach. Each new
+//   controller installs the menu-bar item (outside a test host) or hands it that controller's
+//   palette presentation; the item goes away when the application terminates. The About and
+//   Settings windows are opened through `Scenes` and brought forward by the window activation.
 // Main thread only; the host, executor and clock outlive the delegate.
 
 #include "app/core/app_controller.h"
+#include "app/core/application_menu.h"
+#include "app/core/menu_bar_controller.h"
+#include "app/core/quit_controller.h"
+#include "app/core/shortcut_actions.h"
+#include "app/core/window_activation.h"
 
 #include "platform/apps/application.h"
 #include "platform/host.h"
@@ -42,9 +52,18 @@ public:
     using ImportWindowOpener = std::function<void(const Url& document, ItemCustomizationController& customizations,
                                                   std::function<void()> onClose)>;
 
+    // The two scene windows and what the window toolkit adds to the window activation; without
+    // them (tests) the scenes open nothing and the activation works through the application object.
+    struct Scenes {
+        std::function<void()> openAbout;
+        std::function<void(AppDelegate&)> openSettings;
+        std::function<void(WindowActivation::Environment&)> adjustWindowActivation;
+    };
+
     // `queues` outlive the delegate and every task that may still hop onto them.
     AppDelegate(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock, std::shared_ptr<AppQueues> queues,
-                ImportWindowOpener openImportWindow = {}, platform::qt::QtWindowStack* windows = nullptr);
+                ImportWindowOpener openImportWindow = {}, platform::qt::QtWindowStack* windows = nullptr,
+                Scenes scenes = {});
     ~AppDelegate() override;
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
@@ -67,11 +86,30 @@ public:
     const std::vector<Url>& pendingPaletteTemplateURLs() const { return pendingPaletteTemplateURLs_; }
     std::size_t openImportWindowCount() const { return paletteTemplateImportWindows_.size(); }
     SettingsTab selectedSettingsTab() const { return selectedSettingsTab_.get(); }
+    void setSelectedSettingsTab(SettingsTab tab) { selectedSettingsTab_.set(tab); }
     std::int64_t settingsPresentationRequest() const { return settingsPresentationRequest_.get(); }
     void presentPermissionSettings();
+    // Shows the settings window, on `tab` when one is wanted.
+    void presentSettings(std::optional<SettingsTab> tab = std::nullopt);
+    void presentAbout();
+    // Observed: true once the real controller has been built and started.
+    bool isReady() const { return isReady_.get(); }
+
+    // The Quit command with the event that chose it (a key press, a click, or none).
+    void handleQuitCommand(const std::optional<platform::InputEvent>& event);
+    ZelmarVekQuitController& quitController() { return quitController_; }
+    MenuBarController& menuBarController() { return *menuBarController_; }
+    WindowActivation& windowActivation() { return *windowActivation_; }
+    ApplicationMenu& applicationMenu() { return *applicationMenu_; }
 
 private:
+    class ShortcutLink;
+
     void buildController();
+    void controllerDidChange();
+    WindowActivation::Environment windowActivationEnvironment();
+    MenuBarController::Environment menuBarEnvironment();
+    ApplicationMenu::Actions applicationMenuActions();
     void startController();
     void openPendingPaletteTemplateImports();
     static Task<void> showEditorsLater(std::weak_ptr<AppController> weak, Clock* clock);
@@ -95,6 +133,14 @@ private:
     bool started_ = false;
     std::optional<TaskHandle<void>> showEditorsTask_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Scenes scenes_;
+    ProductIdentity product_;
+    Observed<bool> isReady_{false};
+    std::unique_ptr<WindowActivation> windowActivation_;
+    ZelmarVekQuitController quitController_;
+    std::shared_ptr<MenuBarController> menuBarController_;
+    std::unique_ptr<ApplicationMenu> applicationMenu_;
+    std::shared_ptr<ShortcutLink> shortcutLink_;
 };
 
 } // namespace zelmar::app

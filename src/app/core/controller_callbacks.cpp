@@ -153,11 +153,11 @@ void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppCompo
         weak, [](AppController& controller) { controller.components().spaceReservation->dockPositionChanged(); }));
     c.dockDisplaySelection->onChange = whileAliveDo(
         weak, [](AppController& controller) { controller.components().spaceReservation->dockPositionChanged(); });
-    c.pointerMonitor->onChange = [weak](Point location) {
+    c.pointerMonitor->setOnChange([weak](Point location) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
             controller->components().dockDisplaySelection->pointerMoved(location);
         }
-    };
+    });
     reservation.onInitialPreparationCompleted = whileAliveDo(weak, [](AppController& controller) {
         controller.components().coordinator->setInitialPresentationDeferred(false);
     });

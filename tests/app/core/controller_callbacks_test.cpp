@@ -34,7 +34,7 @@ const std::vector<Binding> kBindings = {
     {"editing", [](AppController& c) { return bool(c.components().spaceReservation->editingInstanceIDs); }},
     {"Dock position", [](AppController& c) { return c.components().dockPositionMonitor->hasChangeHandler(); }},
     {"display selection", [](AppController& c) { return bool(c.components().dockDisplaySelection->onChange); }},
-    {"pointer", [](AppController& c) { return bool(c.components().pointerMonitor->onChange); }},
+    {"pointer", [](AppController& c) { return c.components().pointerMonitor->hasOnChange(); }},
     {"initial preparation",
      [](AppController& c) { return bool(c.components().spaceReservation->onInitialPreparationCompleted); }},
     {"screenshot protection demand",

@@ -52,6 +52,7 @@ public:
     ZelmarVekSpaceReservationPointerMonitor& operator=(const ZelmarVekSpaceReservationPointerMonitor&) = delete;
 
     void setOnChange(std::function<void(Point)> onChange) { onChange_ = std::move(onChange); }
+    bool hasOnChange() const { return static_cast<bool>(onChange_); }
     void setEnabled(bool enabled);
     bool isEnabled() const { return isEnabled_; }
     void trackingLocationChanged();
