@@ -30,6 +30,7 @@
 #include "central/actions/shortcut_actions.h"
 #include "central/application_delivery.h"
 #include "central/central_monitors.h"
+#include "central/folder_contents_sessions.h"
 #include "central/item_refresh.h"
 #include "central/palette_creation.h"
 #include "central/palette_states.h"
@@ -92,6 +93,8 @@ struct ZelmarModelEnvironment {
     // Brackets an action aimed at the Finder (true when it brings the Finder forward); answers the
     // completion to call once the action has ended, if any.
     std::function<std::optional<std::function<void()>>(bool activatesFinder)> beginFinderItemAction;
+    // What folder-contents sessions of folder items are made with.
+    FolderContentsServices folderContents;
 };
 
 class ZelmarModel : public std::enable_shared_from_this<ZelmarModel> {
@@ -226,6 +229,16 @@ public:
     // Told whenever one of the model's actions activates another application.
     std::function<void()> onAppActivationHandled;
 
+    // The contents popup of a pinned folder or volume item; none (with an error line) for any other
+    // item, or one whose palette is gone.
+    std::shared_ptr<FolderContentsSession> makeFolderContentsSession(const Uuid& itemID, const Uuid& paletteID,
+                                                                     const Url& folder, FolderContentsStyle style,
+                                                                     const std::optional<std::string>& title);
+    void storeFolderContentsSort(const FolderContentsSortSettings& settings, FolderContentsStyle style,
+                                 const Uuid& itemID, const Uuid& paletteID) {
+        folderContentsSessions_.storeFolderContentsSort(settings, style, itemID, paletteID);
+    }
+
 private:
     void composeActions(ZelmarModelEnvironment& environment);
     void startObserving();
@@ -279,6 +292,7 @@ private:
     std::shared_ptr<RunningApplicationActions> runningApplicationActions_;
     std::shared_ptr<ShortcutActions> shortcutActions_;
     std::function<std::optional<std::function<void()>>(bool)> beginFinderItemAction_;
+    FolderContentsSessions folderContentsSessions_;
 
     ObservationHandle storeObservation_;
     ObservationHandle displaysObservation_;
