@@ -76,7 +76,8 @@ ZelmarModel::ZelmarModel(Private, ZelmarModelEnvironment environment)
                     const std::shared_ptr<PaletteModel> model = paletteModel(paletteID, displayID);
                     return model ? std::optional(model->computeMetrics()) : std::nullopt;
                 }),
-      itemStore_(std::move(environment.itemStore)), itemEditing_(std::move(environment.itemEditing)) {
+      itemStore_(std::move(environment.itemStore)), itemEditing_(std::move(environment.itemEditing)),
+      folderContentsSessions_(store_, mainExecutor_, std::move(environment.folderContents)) {
     composeActions(environment);
 }
 
@@ -120,6 +121,20 @@ void ZelmarModel::composeActions(ZelmarModelEnvironment& environment) {
         synchronizePaletteModels(true, false);
     };
     shortcutActions_ = ShortcutActions::create(std::move(shortcuts));
+}
+
+std::shared_ptr<FolderContentsSession> ZelmarModel::makeFolderContentsSession(const Uuid& itemID, const Uuid& paletteID,
+                                                                              const Url& folder,
+                                                                              FolderContentsStyle style,
+                                                                              const std::optional<std::string>& title) {
+    const std::weak_ptr<ZelmarModel> weak = weak_from_this();
+    return folderContentsSessions_.makeSession(
+        itemID, paletteID, folder, style, title,
+        [weak, style, itemID, paletteID](const FolderContentsSortSettings& settings) {
+            if (const std::shared_ptr<ZelmarModel> self = weak.lock()) {
+                self->storeFolderContentsSort(settings, style, itemID, paletteID);
+            }
+        });
 }
 
 bool ZelmarModel::handleRunningApplicationClick(const PalettePresentationItem& cell, const PaletteInstanceID& instance,

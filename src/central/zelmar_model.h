@@ -30,6 +30,7 @@
 #include "central/actions/shortcut_actions.h"
 #include "central/application_delivery.h"
 #include "central/central_monitors.h"
+#include "central/folder_contents_sessions.h"
 #include "central/item_refresh.h"
 #include "central/palette_creation.h"
 #include "central/palette_states.h"
@@ -97,6 +98,8 @@ struct ZelmarModelEnvironment {
     // Brackets an action aimed at the Finder (true when it brings the Finder forward); answers the
     // completion to call once the action has ended, if any.
     std::function<std::optional<std::function<void()>>(bool activatesFinder)> beginFinderItemAction;
+    // What folder-contents sessions of folder items are made with.
+    FolderContentsServices folderContents;
 };
 
 class ZelmarModel : public std::enable_shared_from_this<ZelmarModel> {
@@ -287,6 +290,15 @@ public:
     using ShortcutArtworkFetch = std::function<Task<std::optional<Bytes>>(std::string shortcutID, std::int64_t pixels)>;
     // The shortcut's artwork from the shared artwork cache; none without one.
     ShortcutArtworkFetch fetchShortcutArtwork;
+    // The contents popup of a pinned folder or volume item; none (with an error line) for any other
+    // item, or one whose palette is gone.
+    std::shared_ptr<FolderContentsSession> makeFolderContentsSession(const Uuid& itemID, const Uuid& paletteID,
+                                                                     const Url& folder, FolderContentsStyle style,
+                                                                     const std::optional<std::string>& title);
+    void storeFolderContentsSort(const FolderContentsSortSettings& settings, FolderContentsStyle style,
+                                 const Uuid& itemID, const Uuid& paletteID) {
+        folderContentsSessions_.storeFolderContentsSort(settings, style, itemID, paletteID);
+    }
 
 private:
     void composeActions(ZelmarModelEnvironment& environment);
@@ -341,6 +353,7 @@ private:
     std::shared_ptr<RunningApplicationActions> runningApplicationActions_;
     std::shared_ptr<ShortcutActions> shortcutActions_;
     std::function<std::optional<std::function<void()>>(bool)> beginFinderItemAction_;
+    FolderContentsSessions folderContentsSessions_;
 
     ObservationHandle storeObservation_;
     ObservationHandle displaysObservation_;

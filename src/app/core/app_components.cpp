@@ -12,6 +12,8 @@
 #include "items/file_operations/moves/finder_move_request.h"
 #include "items/file_operations/recovery/recovery_registry_folder.h"
 #include "items/file_operations/views/file_move_window_factory.h"
+#include "items/folder_contents/finder_sorting_preference.h"
+#include "items/folder_contents/folder_contents_reader.h"
 #include "items/resolution/item_store.h"
 #include "running/monitor/identity/own_bundle_identifier.h"
 #include "running/operations/live_running_application_operations.h"
@@ -226,10 +228,14 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
         return presenter->beginFinderItemAction(activatesFinder ? FinderActivation::activatesFinder
                                                                 : FinderActivation::leavesActivation);
     };
+    central.folderContents = {[preferences = host.preferences] { return finderSortsFoldersFirst(*preferences); },
+                              c.itemServices.access, c.itemServices.fileOperations,
+                              folderContentsReader(*host.fileSystem, queues.fileWork)};
     c.zelmarModel = ZelmarModel::create(std::move(central));
     c.model = std::make_unique<stand_in::CentralModelLink>(*c.store, *c.displayDirectory, c.zelmarModel.get());
     logComposing("palette window coordinator");
     c.coordinator = std::make_unique<stand_in::PaletteWindowCoordinator>();
+    c.folderContentsPopups = std::make_unique<stand_in::FolderContentsPopups>(main);
     logComposing("display change watcher");
     // The watcher measures the screens as palettes will see them: with a reserved Dock strip
     // given back to the visible frame.

@@ -24,6 +24,7 @@
 #include "app/core/stand_ins/companion.h"
 #include "app/core/stand_ins/dock_reservation.h"
 #include "app/core/stand_ins/dock_settings_controller.h"
+#include "app/core/stand_ins/folder_contents_popups.h"
 #include "app/core/stand_ins/icons.h"
 #include "app/core/stand_ins/palette_windows.h"
 #include "app/core/stand_ins/presentation.h"
@@ -154,6 +155,7 @@ struct AppComponents {
     std::shared_ptr<ZelmarModel> zelmarModel;
     std::unique_ptr<stand_in::CentralModelLink> model;
     std::unique_ptr<stand_in::PaletteWindowCoordinator> coordinator;
+    std::unique_ptr<stand_in::FolderContentsPopups> folderContentsPopups;
     std::shared_ptr<DisplayChangeWatcher> watcher;
     std::unique_ptr<stand_in::PalettesEditorWindowsController> editorWindows;
     std::shared_ptr<stand_in::DockSettingsController> dockSettings;

@@ -253,9 +253,21 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
             }
         }
     };
-    // Folder contents sessions and own-icon requests need the central model's cells; until it is
-    // composed here, both requests are dropped.
-    model.onFolderContentsRequested = [](const PaletteInstanceID&, const std::string&, const Url&) {};
+    // A folder item's contents popup: the central model makes the session, the popup shows it.
+    model.onFolderContentsRequested = [weak](const PaletteInstanceID& instance, const PalettePresentationItemID& itemID,
+                                             const Url& folder, FolderContentsStyle style) {
+        const std::shared_ptr<AppController> controller = weak.lock();
+        const std::optional<Uuid> pinnedItemID = itemID.paletteItemID();
+        if (!controller || !controller->components().zelmarModel || !pinnedItemID) {
+            return;
+        }
+        AppComponents& components = controller->components();
+        if (std::shared_ptr<FolderContentsSession> session = components.zelmarModel->makeFolderContentsSession(
+                *pinnedItemID, instance.paletteID, folder, style, std::nullopt)) {
+            components.folderContentsPopups->show(instance, itemID.description(), std::move(session), style);
+        }
+    };
+    // Own-icon requests need the central model's cells; until they are composed here, they are dropped.
     model.onPaletteItemCustomizationRequested = [weak](const PaletteInstanceID& instance, const std::string&) {
         const std::shared_ptr<AppController> controller = weak.lock();
         if (controller && !controller->components().coordinator->windowController(instance)) {

@@ -233,5 +233,37 @@ TEST_F(ControllerCallbacksTest, TheUpdaterSessionKeepsTheDockIconWhileItIsPresen
     EXPECT_EQ(application().activationPolicy(), platform::ActivationPolicy::accessory);
 }
 
+TEST_F(ControllerCallbacksTest, AFolderItemsContentsRequestShowsItsSessionAndASecondRequestClosesIt) {
+    launch();
+    const std::vector<DisplaySnapshot> snapshots = components().reservationEnvironment->adjustedSnapshots();
+    std::set<std::string> confirmed;
+    for (const DisplaySnapshot& snapshot : snapshots) {
+        confirmed.insert(snapshot.snapshotID());
+    }
+    components().displayDirectory->applySnapshots(snapshots, confirmed);
+    ASSERT_FALSE(components().displayDirectory->attachedDisplays().empty());
+    const Uuid record = components().displayDirectory->attachedDisplays().front().id();
+    PaletteConfiguration palette = PaletteConfiguration::makeNew("Files", record);
+    PaletteItem folder;
+    folder.id = Uuid::random();
+    folder.kind = PaletteItemKind::folder;
+    folder.path = "/Users/Shared";
+    palette.items = {folder};
+    controller().store().setPalettes({palette});
+    executor.runUntilIdle();
+    const PaletteInstanceID instance{palette.id, record};
+    const PalettePresentationItemID itemID = PalettePresentationItemID::paletteItem(folder.id);
+    const Url url = Url::fileURL(folder.path, DirectoryHint::isDirectory);
+
+    components().model->onFolderContentsRequested(instance, itemID, url, FolderContentsStyle::icons);
+    const stand_in::FolderContentsPopups::Shown* shown = components().folderContentsPopups->shown(instance);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->session->title(), "Shared");
+    EXPECT_EQ(shown->style, FolderContentsStyle::icons);
+
+    components().model->onFolderContentsRequested(instance, itemID, url, FolderContentsStyle::icons);
+    EXPECT_FALSE(components().folderContentsPopups->shown(instance));
+}
+
 } // namespace
 } // namespace zelmar::app

@@ -76,7 +76,8 @@ public:
     std::function<void(const PaletteInstanceID&)> onEditPaletteRequested;
     std::function<bool(const Uuid&)> isPalettesEditorOpen;
     std::function<void(const PaletteInstanceID&, bool)> onPaletteContextMenuTracking;
-    std::function<void(const PaletteInstanceID&, const std::string& itemID, const Url& folder)>
+    std::function<void(const PaletteInstanceID&, const PalettePresentationItemID& itemID, const Url& folder,
+                       FolderContentsStyle style)>
         onFolderContentsRequested;
     std::function<void(const PaletteInstanceID&, const std::string& itemID)> onPaletteItemCustomizationRequested;
     std::function<void(const PaletteInstanceID&, const std::string& itemID, const Url& bundle)>

@@ -1,0 +1,99 @@
+#pragma once
+
+// FolderContentsSession: one folder shown in a folder-contents popup: its entries as read, the same
+// entries in the order of the popup's sort state, the loading and error state, and the access and
+// file operations the popup's commands use. Main thread only; only the loader runs elsewhere.
+//
+// - `load` reads once: it does nothing while a read runs, after a read stored its entries, or
+//   without an access lease. A read that was cancelled or superseded stores neither entries nor a
+//   message; a failed one leaves the session loadable again.
+// - `cancelLoading` stops the read in progress and leaves entries and message as they were.
+// - A read in progress keeps the session (and so its access) alive until it ends.
+// - `sortedEntries` sorts again only when the entries or the sort settings changed.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/async/executors/executor.h"
+#include "foundation/async/spawn.h"
+#include "foundation/error.h"
+#include "foundation/expected.h"
+#include "foundation/observation/observed.h"
+#include "foundation/url.h"
+#include "foundation/uuid.h"
+#include "items/bookmarks/security_scoped_resource_access.h"
+#include "items/file_operations/file_operations.h"
+#include "items/folder_contents/folder_contents_sort_state.h"
+#include "model/items/folder_contents_entry.h"
+
+namespace zelmar {
+
+// Reads the immediate children of a folder, unsorted. Runs its blocking work off the main thread.
+using FolderContentsLoader = std::function<Task<Expected<std::vector<FolderContentsEntry>, Error>>(Url folder)>;
+
+class FolderContentsSession : public std::enable_shared_from_this<FolderContentsSession> {
+    struct Private {};
+
+public:
+    struct Parameters {
+        Url url;
+        std::string title;
+        Url resourceAccessURL;
+        std::shared_ptr<FolderContentsSortState> sortState;
+        std::shared_ptr<SecurityScopedResourceAccessLease> accessLease;
+        FileOperations fileOperations;
+        FolderContentsLoader loader;
+        Executor* mainExecutor = nullptr;
+    };
+
+    static std::shared_ptr<FolderContentsSession> make(Parameters parameters);
+    FolderContentsSession(Private, Parameters parameters);
+
+    const Url& url() const { return parameters_.url; }
+    const std::string& title() const { return parameters_.title; }
+    const Url& resourceAccessURL() const { return parameters_.resourceAccessURL; }
+    FolderContentsSortState& sortState() const { return *parameters_.sortState; }
+    const std::shared_ptr<SecurityScopedResourceAccessLease>& accessLease() const { return parameters_.accessLease; }
+    // Dropping the lease gives up this session's share of the access.
+    void releaseAccessLease() { parameters_.accessLease.reset(); }
+    const FileOperations& fileOperations() const { return parameters_.fileOperations; }
+
+    bool isSearchVisible() const { return isSearchVisible_.get(); }
+    void setIsSearchVisible(bool visible) { isSearchVisible_.set(visible); }
+    const std::string& searchQuery() const { return searchQuery_.get(); }
+    void setSearchQuery(std::string query) { searchQuery_.set(std::move(query)); }
+    bool isSearchCaseSensitive() const { return isSearchCaseSensitive_.get(); }
+    void setIsSearchCaseSensitive(bool sensitive) { isSearchCaseSensitive_.set(sensitive); }
+    const std::vector<FolderContentsEntry>& rawEntries() const { return rawEntries_.get(); }
+    bool isLoading() const { return isLoading_.get(); }
+    const std::optional<std::string>& errorMessage() const { return errorMessage_.get(); }
+    bool hasLoaded() const { return hasLoaded_; }
+
+    // The entries in the sort state's order.
+    const std::vector<FolderContentsEntry>& sortedEntries();
+
+    static Task<void> load(std::shared_ptr<FolderContentsSession> self);
+    void cancelLoading();
+
+private:
+    static Task<Expected<std::vector<FolderContentsEntry>, Error>>
+    read(FolderContentsLoader loader, Url url, std::shared_ptr<SecurityScopedResourceAccessLease> lease);
+    void finishLoading(const Uuid& loadID);
+
+    Parameters parameters_;
+    Observed<bool> isSearchVisible_{false};
+    Observed<std::string> searchQuery_;
+    Observed<bool> isSearchCaseSensitive_{false};
+    Observed<std::vector<FolderContentsEntry>> rawEntries_;
+    Observed<bool> isLoading_{false};
+    Observed<std::optional<std::string>> errorMessage_;
+    bool hasLoaded_ = false;
+    std::vector<FolderContentsEntry> sortedEntries_;
+    std::optional<FolderContentsSortSettings> cachedSortSettings_;
+    std::optional<TaskHandle<Expected<std::vector<FolderContentsEntry>, Error>>> loadingTask_;
+    std::optional<Uuid> loadingID_;
+};
+
+} // namespace zelmar

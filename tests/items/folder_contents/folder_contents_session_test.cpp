@@ -1,0 +1,173 @@
+// One folder of a folder-contents popup: a single read at a time, stale reads dropped, failures
+// shown, the entries in the sort state's order, and the default reader on a real folder.
+
+#include "items/folder_contents/folder_contents_reader.h"
+#include "items/folder_contents/folder_contents_session.h"
+
+#include "foundation/async/continuation.h"
+#include "foundation/async/executors/manual_executor.h"
+#include "foundation/logging/log_sink.h"
+#include "platform/linux/linux_file_system.h"
+
+#include "support/temporary_folder.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace zelmar {
+namespace {
+
+using Entries = std::vector<FolderContentsEntry>;
+using Answer = Expected<Entries, Error>;
+
+// A loader whose reads wait until the test answers them.
+struct PendingReads {
+    std::vector<Continuation<Answer>> replies;
+
+    void answer(const Answer& value) {
+        Continuation<Answer> reply = std::move(replies.front());
+        replies.erase(replies.begin());
+        reply.resume(value);
+    }
+};
+
+Task<Answer> waitForReply(std::shared_ptr<PendingReads> reads) {
+    const auto park = [&](Continuation<Answer> reply) { reads->replies.push_back(std::move(reply)); };
+    co_return co_await withCheckedContinuation<Answer>(park);
+}
+
+FolderContentsEntry entry(const std::string& name, bool isDirectory) {
+    return {Url::fileURL("/Work/" + name, isDirectory ? DirectoryHint::isDirectory : DirectoryHint::notDirectory), name,
+            isDirectory};
+}
+
+class FolderContentsSessionTest : public testing::Test {
+protected:
+    std::shared_ptr<FolderContentsSession> makeSession(bool withLease = true) {
+        auto sortState = std::make_shared<FolderContentsSortState>(
+            FolderContentsSortSettings{}, true, [this](const FolderContentsSortSettings&) { ++sortChanges; });
+        SecurityScopedResourceAccess access{[](const Url&) { return true; }, [](const Url&) {}};
+        const Url folder = Url::fileURL("/Work", DirectoryHint::isDirectory);
+        return FolderContentsSession::make(
+            {folder, "Work", folder, sortState,
+             withLease ? SecurityScopedResourceAccessLease::make(access, folder) : nullptr, FileOperations{},
+             [reads = reads](Url) { return waitForReply(reads); }, &executor});
+    }
+    void load(const std::shared_ptr<FolderContentsSession>& session) {
+        spawn(executor, FolderContentsSession::load(session));
+        executor.runUntilIdle();
+    }
+    void answer(const Answer& value) {
+        reads->answer(value);
+        executor.runUntilIdle();
+    }
+
+    ManualExecutor executor;
+    std::shared_ptr<PendingReads> reads = std::make_shared<PendingReads>();
+    int sortChanges = 0;
+};
+
+TEST_F(FolderContentsSessionTest, LoadsOnceAndShowsTheEntriesInTheSortStatesOrder) {
+    const auto session = makeSession();
+    load(session);
+    load(session);
+    ASSERT_EQ(reads->replies.size(), 1u) << "a second load while one reads starts no read";
+    EXPECT_TRUE(session->isLoading());
+
+    answer(Entries{entry("b.txt", false), entry("Zeta", true), entry("a.txt", false)});
+    EXPECT_FALSE(session->isLoading());
+    EXPECT_TRUE(session->hasLoaded());
+    const auto names = [&] {
+        std::vector<std::string> sorted;
+        for (const FolderContentsEntry& each : session->sortedEntries()) {
+            sorted.push_back(each.name);
+        }
+        return sorted;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"Zeta", "a.txt", "b.txt"}));
+
+    session->sortState().setSettings({FolderContentsSortField::name, true});
+    session->sortState().setSettings({FolderContentsSortField::name, true});
+    EXPECT_EQ(sortChanges, 1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Zeta", "b.txt", "a.txt"})) << "folders stay first when reversed";
+
+    load(session);
+    EXPECT_TRUE(reads->replies.empty()) << "a loaded session never reads again";
+}
+
+TEST_F(FolderContentsSessionTest, AReadCancelledBeforeItsAnswerStoresNothingAndMayBeLoadedAgain) {
+    for (const bool lateReadFails : {false, true}) {
+        const auto session = makeSession();
+        load(session);
+        session->cancelLoading();
+        EXPECT_FALSE(session->isLoading());
+        if (lateReadFails) {
+            answer(unexpected(Error::posix(EIO)));
+        } else {
+            answer(Entries{entry("a.txt", false)});
+        }
+        EXPECT_TRUE(session->rawEntries().empty());
+        EXPECT_FALSE(session->errorMessage());
+        EXPECT_FALSE(session->hasLoaded());
+        load(session);
+        EXPECT_EQ(reads->replies.size(), 1u);
+        answer(Entries{});
+        EXPECT_TRUE(session->hasLoaded()) << "an empty folder is loaded, not failed";
+    }
+}
+
+TEST_F(FolderContentsSessionTest, AFailedReadShowsItsErrorAndTheNextLoadReadsAgain) {
+    const auto session = makeSession();
+    load(session);
+    LogCapture capture;
+    answer(unexpected(Error::posix(EACCES, "Permission denied")));
+    EXPECT_EQ(session->errorMessage(), "Permission denied");
+    EXPECT_FALSE(session->hasLoaded());
+    ASSERT_EQ(capture.messages("items").size(), 1u);
+    EXPECT_TRUE(capture.messages("items").front().starts_with("Could not load folder contents for /Work: "));
+
+    load(session);
+    EXPECT_FALSE(session->errorMessage()) << "a new read clears the old message";
+    answer(Entries{entry("a.txt", false)});
+    EXPECT_EQ(session->rawEntries().size(), 1u);
+}
+
+TEST_F(FolderContentsSessionTest, WithoutAccessNothingIsRead) {
+    load(makeSession(false));
+    EXPECT_TRUE(reads->replies.empty());
+}
+
+TEST(FolderContentsReaderTest, ListsTheVisibleChildrenOfAFolderAndFailsForAMissingOne) {
+    const test_support::TemporaryFolder folder;
+    std::filesystem::create_directory(folder / "Photos");
+    std::ofstream(folder / "notes.txt") << "hello";
+    std::ofstream(folder / ".hidden") << "x";
+    platform::linux_host::LinuxFileSystem files;
+    ManualExecutor executor;
+    const FolderContentsLoader reader = folderContentsReader(files, executor);
+
+    std::optional<Answer> read;
+    const auto collect = [](FolderContentsLoader loader, Url url, std::optional<Answer>* into) -> Task<void> {
+        *into = co_await loader(std::move(url));
+    };
+    spawn(executor, collect(reader, Url::fileURL(folder.path().string(), DirectoryHint::isDirectory), &read));
+    executor.runUntilIdle();
+    ASSERT_TRUE(read && *read);
+    std::map<std::string, FolderContentsEntry> byName;
+    for (const FolderContentsEntry& each : **read) {
+        byName.emplace(each.name, each);
+    }
+    ASSERT_EQ(byName.size(), 2u);
+    EXPECT_TRUE(byName.at("Photos").isDirectory);
+    EXPECT_FALSE(byName.at("Photos").size);
+    EXPECT_EQ(byName.at("notes.txt").size, 5);
+
+    spawn(executor, collect(reader, Url::fileURL((folder / "gone").string(), DirectoryHint::isDirectory), &read));
+    executor.runUntilIdle();
+    ASSERT_TRUE(read);
+    EXPECT_FALSE(*read);
+}
+
+} // namespace
+} // namespace zelmar
