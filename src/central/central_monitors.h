@@ -31,6 +31,8 @@ public:
     virtual void setReconciliationInterval(double seconds) = 0;
     virtual void setDemand(bool badges, bool handoff) = 0;
     virtual std::optional<HandoffActivityDescriptor> handoffActivity() const = 0;
+    // Asks the Dock to open the Handoff item it offers; false when it could not.
+    virtual bool openHandoffItem() { return false; }
 };
 
 // The Trash's full or empty state: watched only while some palette shows the Trash.

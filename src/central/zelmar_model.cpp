@@ -12,6 +12,7 @@
 #include "central/requests/palette_additions.h"
 #include "display/display_directory.h"
 #include "display/dock_position_monitor.h"
+#include "foundation/async/cancellation.h"
 #include "foundation/logging/loggers.h"
 #include "foundation/observation/observation_tracking.h"
 #include "foundation/observation/observe.h"
@@ -82,7 +83,11 @@ ZelmarModel::ZelmarModel(Private, ZelmarModelEnvironment environment)
 }
 
 void ZelmarModel::composeActions(ZelmarModelEnvironment& environment) {
-    beginFinderItemAction_ = std::move(environment.beginFinderItemAction);
+    beginFinderItemAction = std::move(environment.beginFinderItemAction);
+    router_ = std::move(environment.router);
+    fileURLsReferToSameItem_ = environment.fileURLsReferToSameItem
+                                   ? std::move(environment.fileURLsReferToSameItem)
+                                   : [](const Url& a, const Url& b) { return a.standardized() == b.standardized(); };
     RunningApplicationActions::Environment running;
     running.operations = std::move(environment.runningApplicationOperations);
     running.liveApplication = [&monitor = runningApplicationMonitor_](const RunningApplicationDescriptor& descriptor) {
@@ -98,16 +103,14 @@ void ZelmarModel::composeActions(ZelmarModelEnvironment& environment) {
             onAppActivationHandled();
         }
     };
+    restoreApplicationWindowsNatively = [this](const RunningApplicationDescriptor& descriptor,
+                                               std::optional<TaskHandle<void>> restoring) {
+        return bringForwardWithAllWindows(descriptor, std::move(restoring));
+    };
 
     ShortcutActions::Environment shortcuts;
     shortcuts.mainExecutor = &mainExecutor_;
-    shortcuts.makeContext =
-        environment.itemActionContext
-            ? std::move(environment.itemActionContext)
-            : [](const PalettePresentationItem& cell) {
-                  return ItemActionContext{
-                      cell, ShortcutService{}, SecurityScopedResourceAccess{}, FileOperations{}, {}};
-              };
+    shortcuts.makeContext = [this](const PalettePresentationItem& cell) { return router_.context(cell); };
     shortcuts.showFailure = [this](const Uuid& paletteID, const std::optional<Uuid>& displayRecordID,
                                    ShortcutActionFailure failure) {
         if (const std::shared_ptr<PaletteModel> model = paletteModel(paletteID, displayRecordID)) {
@@ -137,6 +140,46 @@ std::shared_ptr<FolderContentsSession> ZelmarModel::makeFolderContentsSession(co
         });
 }
 
+std::optional<TaskHandle<void>> ZelmarModel::bringForwardWithAllWindows(const RunningApplicationDescriptor& descriptor,
+                                                                        std::optional<TaskHandle<void>> restoring) {
+    struct AfterRestoring {
+        static Task<void> run(std::weak_ptr<ZelmarModel> weak, TaskHandle<void> restoring,
+                              RunningApplicationDescriptor descriptor) {
+            try {
+                co_await restoring;
+            } catch (const CancellationError&) {
+            }
+            if (const std::shared_ptr<ZelmarModel> self = weak.lock()) {
+                self->bringForwardWithAllWindows(descriptor, std::nullopt);
+            }
+        }
+    };
+    if (restoring) {
+        return spawn(mainExecutor_, AfterRestoring::run(weak_from_this(), std::move(*restoring), descriptor));
+    }
+    return runningApplicationActions_->performRunningApplicationAction(
+        RunningApplicationClickAction::showAllWindows, runningApplicationMonitor_.liveApplication(descriptor),
+        descriptor);
+}
+
+TaskHandle<void> ZelmarModel::performTrashAction(bool empty, const PalettePresentationItem& cell) {
+    return spawn(mainExecutor_, trash_actions::performTrashAction(weak_from_this(), empty, cell));
+}
+
+TaskHandle<void> ZelmarModel::performPrimaryClick(const PalettePresentationItem& cell, const Uuid& paletteID,
+                                                  const std::optional<Uuid>& displayRecordID,
+                                                  std::uint64_t modifierFlags, primary_action::LaunchRequest request) {
+    return spawn(mainExecutor_, primary_action::performPrimaryClick(weak_from_this(), cell, paletteID, displayRecordID,
+                                                                    modifierFlags, std::move(request)));
+}
+
+TaskHandle<void> ZelmarModel::performPrimaryAction(const ResolvedItem& item, const Uuid& paletteID,
+                                                   const std::optional<Uuid>& displayRecordID,
+                                                   std::uint64_t modifierFlags, primary_action::LaunchRequest request) {
+    return spawn(mainExecutor_, primary_action::performPrimaryAction(weak_from_this(), item, paletteID, displayRecordID,
+                                                                     modifierFlags, std::move(request)));
+}
+
 bool ZelmarModel::handleRunningApplicationClick(const PalettePresentationItem& cell, const PaletteInstanceID& instance,
                                                 std::uint64_t modifierFlags) {
     const auto* running = std::get_if<PalettePresentationItem::RunningApplication>(&cell.content.value());
@@ -150,7 +193,7 @@ bool ZelmarModel::handleRunningApplicationClick(const PalettePresentationItem& c
         return true;
     }
     std::function<void()> finderCompletion;
-    if (cell.isFinder() && beginFinderItemAction_) {
+    if (cell.isFinder() && beginFinderItemAction) {
         const RunningApplicationClickAction action =
             runningApplicationClickActionFor(model->configuration(), modifierFlags);
         const bool activatesFinder = action == RunningApplicationClickAction::showAllWindows ||
@@ -158,7 +201,7 @@ bool ZelmarModel::handleRunningApplicationClick(const PalettePresentationItem& c
                                      action == RunningApplicationClickAction::reopen ||
                                      action == RunningApplicationClickAction::reopenAndShowAll ||
                                      action == RunningApplicationClickAction::revealInFinder;
-        if (std::optional<std::function<void()>> completion = beginFinderItemAction_(activatesFinder)) {
+        if (std::optional<std::function<void()>> completion = beginFinderItemAction(activatesFinder)) {
             finderCompletion = std::move(*completion);
         }
     }

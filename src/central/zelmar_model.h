@@ -26,8 +26,11 @@
 #include <string>
 #include <vector>
 
+#include "central/actions/immediate_item_clicks.h"
+#include "central/actions/primary_item_action.h"
 #include "central/actions/running_application_actions.h"
 #include "central/actions/shortcut_actions.h"
+#include "central/actions/trash_item_actions.h"
 #include "central/application_delivery.h"
 #include "central/central_monitors.h"
 #include "central/folder_contents_sessions.h"
@@ -41,6 +44,7 @@
 #include "foundation/observation/observation_handle.h"
 #include "foundation/observation/observed.h"
 #include "model/customization/squircle_jailbreak_candidate.h"
+#include "items/interaction/item_interaction_router.h"
 #include "model/placement/palette_instance_id.h"
 #include "model/placement/resolution_key.h"
 #include "palette/content/palette_item_customization_request.h"
@@ -93,8 +97,10 @@ struct ZelmarModelEnvironment {
     RunningApplicationOperations runningApplicationOperations;
     Clock* clock = nullptr;
     std::function<void(const Url&)> revealInFinder;
-    // The services an item action gets for a cell; none of them when not given.
-    std::function<ItemActionContext(const PalettePresentationItem&)> itemActionContext;
+    // Chooses the action of a click on an item and gives actions their services; none when not given.
+    ItemInteractionRouter router;
+    // Whether two file URLs name one item on disk; by standardized path when not given.
+    std::function<bool(const Url&, const Url&)> fileURLsReferToSameItem;
     // Brackets an action aimed at the Finder (true when it brings the Finder forward); answers the
     // completion to call once the action has ended, if any.
     std::function<std::optional<std::function<void()>>(bool activatesFinder)> beginFinderItemAction;
@@ -249,6 +255,68 @@ public:
     const std::set<std::string>& runningShortcutIDs() const { return shortcutActions_->runningShortcutIDs(); }
     // Told whenever one of the model's actions activates another application.
     std::function<void()> onAppActivationHandled;
+    // Brackets an action aimed at the Finder (true when it brings the Finder forward); answers the
+    // completion to call once the action has ended, if any.
+    std::function<std::optional<std::function<void()>>(bool activatesFinder)> beginFinderItemAction;
+
+    // Clicks handled on the spot (Handoff, minimized windows, running applications); true when handled.
+    bool handleImmediateItemClick(const PalettePresentationItem& cell, const Uuid& paletteID,
+                                  const std::optional<Uuid>& displayRecordID, std::uint64_t modifierFlags) {
+        return item_clicks::handleImmediateItemClick(*this, cell, paletteID, displayRecordID, modifierFlags);
+    }
+    bool handlePinnedApplicationClick(const PalettePresentationItem& cell, const PaletteInstanceID& instance) {
+        return item_clicks::handlePinnedApplicationClick(*this, cell, instance);
+    }
+    std::optional<TaskHandle<void>> showAllWindows(const RunningApplicationDescriptor& descriptor,
+                                                   const PaletteInstanceID& instance) {
+        return item_clicks::showAllWindows(*this, descriptor, instance);
+    }
+    bool isApplicationLaunching(const PalettePresentationItem& cell) const {
+        return item_clicks::isApplicationLaunching(*this, cell);
+    }
+    // Restores minimized windows: the chosen ones, the clicked one, the palette instance.
+    std::function<void(std::vector<ZelmarVekMinimizedWindowID>, ZelmarVekMinimizedWindowID, PaletteInstanceID)>
+        restoreMinimizedWindows;
+    // The first step of showing all windows of an application; its task, if any.
+    std::function<std::optional<TaskHandle<void>>(const RunningApplicationDescriptor&, const PaletteInstanceID&)>
+        restoreAllApplicationWindows;
+    // The native part of showing all windows, after the first step's task; always set (by default it
+    // brings the application forward with all its windows once that task has ended).
+    std::function<std::optional<TaskHandle<void>>(const RunningApplicationDescriptor&, std::optional<TaskHandle<void>>)>
+        restoreApplicationWindowsNatively;
+
+    // The Trash cell's Open (`empty` false) and Empty Trash.
+    bool canPerformTrashAction(bool empty, const PalettePresentationItem& cell) const {
+        return trash_actions::canPerformTrashAction(*this, empty, cell);
+    }
+    TaskHandle<void> performTrashAction(bool empty, const PalettePresentationItem& cell);
+
+    // The primary click on a cell not handled on the spot, and the primary action of a pinned item.
+    primary_action::LaunchRequest makeLaunchFeedbackRequest(const ResolvedItem& item) {
+        return primary_action::makeLaunchFeedbackRequest(*this, item);
+    }
+    TaskHandle<void> performPrimaryClick(const PalettePresentationItem& cell, const Uuid& paletteID,
+                                         const std::optional<Uuid>& displayRecordID, std::uint64_t modifierFlags,
+                                         primary_action::LaunchRequest request);
+    TaskHandle<void> performPrimaryAction(const ResolvedItem& item, const Uuid& paletteID,
+                                          const std::optional<Uuid>& displayRecordID, std::uint64_t modifierFlags,
+                                          primary_action::LaunchRequest request);
+    void requestItemAuthorization(const ResolvedItem& item, const Uuid& paletteID,
+                                  const std::optional<Uuid>& displayRecordID, std::uint64_t modifierFlags) {
+        primary_action::requestItemAuthorization(*this, item, paletteID, displayRecordID, modifierFlags);
+    }
+    // Asked to show a pinned folder's contents in its palette.
+    std::function<void(const PaletteInstanceID&, const PalettePresentationItemID&, const Url&, FolderContentsStyle)>
+        onFolderContentsRequested;
+
+    // What the actions act through.
+    const ItemInteractionRouter& router() const { return router_; }
+    RunningApplicationMonitoring& runningApplicationMonitor() const { return runningApplicationMonitor_; }
+    ApplicationLaunchFeedback* applicationLaunchFeedback() const { return applicationLaunchFeedback_; }
+    DockBadgeMonitoring& dockBadgeMonitor() const { return *dockBadgeMonitor_; }
+    const std::function<bool(const Url&, const Url&)>& fileURLsReferToSameItem() const {
+        return fileURLsReferToSameItem_;
+    }
 
     // Lost access to pinned items (see ItemAuthorization).
     void requestItemAuthorization(const ResolvedItem& item, const Uuid& paletteID,
@@ -302,6 +370,8 @@ public:
 
 private:
     void composeActions(ZelmarModelEnvironment& environment);
+    std::optional<TaskHandle<void>> bringForwardWithAllWindows(const RunningApplicationDescriptor& descriptor,
+                                                               std::optional<TaskHandle<void>> restoring);
     void startObserving();
     std::shared_ptr<PaletteModel> makePaletteModel(const PaletteConfiguration& configuration,
                                                    const std::shared_ptr<PaletteApplicationOwnershipState>& ownership,
@@ -354,6 +424,8 @@ private:
     std::shared_ptr<ShortcutActions> shortcutActions_;
     std::function<std::optional<std::function<void()>>(bool)> beginFinderItemAction_;
     FolderContentsSessions folderContentsSessions_;
+    ItemInteractionRouter router_;
+    std::function<bool(const Url&, const Url&)> fileURLsReferToSameItem_;
 
     ObservationHandle storeObservation_;
     ObservationHandle displaysObservation_;

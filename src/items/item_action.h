@@ -15,6 +15,7 @@
 #include "items/bookmarks/security_scoped_resource_access.h"
 #include "items/file_operations/file_operations.h"
 #include "items/shortcuts/shortcut_service.h"
+#include "model/items/folder_contents_settings.h"
 #include "model/items/item_action_error.h"
 #include "model/palettes/cells/palette_presentation_item.h"
 
@@ -30,6 +31,10 @@ struct ItemActionContext {
     FileOperations fileOperations;
     // Asks the system workspace to open a URL; false when it refuses.
     std::function<bool(const Url&)> openURL;
+    // Presents a folder's contents in the palette; only a primary click supplies it.
+    std::function<void(const Url& folder, FolderContentsStyle style)> showFolderContents = {};
+    // Told which process an application launch produced, for the launch feedback.
+    std::function<void(const platform::RunningApplicationRef& application)> onApplicationOpened = {};
 };
 
 class ItemAction {
@@ -39,6 +44,8 @@ public:
     virtual std::string identifier() const = 0;
     virtual std::string title() const = 0;
     virtual bool isAvailable(const PalettePresentationItem& cell) const = 0;
+    // Availability where the context's services decide too (the Trash); by default the cell does.
+    virtual bool isAvailableIn(const ItemActionContext& context) const { return isAvailable(context.target); }
     virtual Task<Expected<void, Error>> perform(ItemActionContext context) const = 0;
 };
 

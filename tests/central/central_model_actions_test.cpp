@@ -26,13 +26,8 @@ protected:
                     activated.emplace_back(application->processIdentifier, allWindows);
                     return true;
                 };
-            environment.itemActionContext = [](const PalettePresentationItem& cell) {
-                ItemActionContext context{
-                    cell, ShortcutService{}, SecurityScopedResourceAccess{}, FileOperations{}, {}};
-                context.shortcutService.run = [](std::string) {
-                    return failWith(toError(ShortcutServiceError::missing));
-                };
-                return context;
+            environment.router.shortcutService.run = [](std::string) {
+                return failWith(toError(ShortcutServiceError::missing));
             };
         };
         PaletteConfiguration apps = palette(1, "Apps", recordOf(1));

@@ -15,6 +15,7 @@
 #include "items/folder_contents/finder_sorting_preference.h"
 #include "items/folder_contents/folder_contents_reader.h"
 #include "items/resolution/item_store.h"
+#include "platform/files/file_url_location.h"
 #include "running/monitor/identity/own_bundle_identifier.h"
 #include "running/operations/live_running_application_operations.h"
 #include "running/windows/running_application_window_source.h"
@@ -33,23 +34,14 @@ namespace {
 
 constexpr Duration kWriteCoalescingDelay = std::chrono::milliseconds(500);
 
-// Until the Shortcuts library is composed, Shortcut items answer that the service is unavailable.
-Task<Expected<void, Error>> shortcutsUnavailable(std::string) {
-    co_return unexpected(toError(ShortcutServiceError::unavailable));
-}
-Task<Expected<Url, Error>> shortcutEditURLUnavailable(std::string) {
-    co_return unexpected(toError(ShortcutServiceError::unavailable));
-}
-
-std::function<ItemActionContext(const PalettePresentationItem&)> itemActionContexts(const platform::Host& host,
-                                                                                    const ItemServices& services) {
-    return [&services, workspace = host.workspace](const PalettePresentationItem& cell) {
-        ShortcutService shortcuts;
-        shortcuts.run = shortcutsUnavailable;
-        shortcuts.editURL = shortcutEditURLUnavailable;
-        return ItemActionContext{cell, std::move(shortcuts), services.access, services.fileOperations,
-                                 [workspace](const Url& url) { return workspace->open(url); }};
-    };
+// The router every item action of the central model goes through, on the live item services.
+ItemInteractionRouter itemInteractionRouter(const platform::Host& host, const ItemServices& services) {
+    ItemInteractionRouter router;
+    router.shortcutService = services.shortcutService;
+    router.access = services.access;
+    router.fileOperations = services.fileOperations;
+    router.openURL = [workspace = host.workspace](const Url& url) { return workspace->open(url); };
+    return router;
 }
 
 void logComposing(std::string_view component) {
@@ -223,7 +215,10 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     central.runningApplicationOperations = *c.runningApplicationOperations;
     central.clock = inputs.clock;
     central.revealInFinder = [workspace = host.workspace](const Url& url) { workspace->revealInFileViewer({url}); };
-    central.itemActionContext = itemActionContexts(host, c.itemServices);
+    central.router = itemInteractionRouter(host, c.itemServices);
+    central.fileURLsReferToSameItem = [files = host.fileSystem](const Url& a, const Url& b) {
+        return fileURLsReferToSameItem(*files, a, b);
+    };
     central.beginFinderItemAction = [presenter = c.conflictPresenter](bool activatesFinder) {
         return presenter->beginFinderItemAction(activatesFinder ? FinderActivation::activatesFinder
                                                                 : FinderActivation::leavesActivation);

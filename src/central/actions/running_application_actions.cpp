@@ -79,12 +79,16 @@ RunningApplicationActions::handleClick(const PaletteConfiguration& configuration
     if (modifierFlags & modifier_flags::option) {
         hideApplicationsBeforeClick(configuration.runningApplicationOptionModifierAction, descriptor.id);
     }
-    Pending pending = performRunningApplicationAction(action, application, descriptor);
-    if (!onActionFinished) {
+    return finishAfter(performRunningApplicationAction(action, application, descriptor), std::move(onActionFinished));
+}
+
+RunningApplicationActions::Pending RunningApplicationActions::finishAfter(Pending pending,
+                                                                          std::function<void()> finished) {
+    if (!finished) {
         return pending;
     }
     if (!pending) {
-        onActionFinished();
+        finished();
         return pending;
     }
     struct Join {
@@ -96,7 +100,7 @@ RunningApplicationActions::handleClick(const PaletteConfiguration& configuration
             finished();
         }
     };
-    spawn(*environment_.mainExecutor, Join::run(*pending, std::move(onActionFinished)));
+    spawn(*environment_.mainExecutor, Join::run(*pending, std::move(finished)));
     return pending;
 }
 

@@ -75,6 +75,8 @@ public:
     // action's asynchronous part, if any, has ended.
     Pending handleClick(const PaletteConfiguration& configuration, const RunningApplicationDescriptor& descriptor,
                         std::uint64_t modifierFlags, std::function<void()> onActionFinished = {});
+    // Calls `finished` (when given) once `pending` has ended, at once when there is nothing to wait for.
+    Pending finishAfter(Pending pending, std::function<void()> finished);
     // Carries out `action`; the task of its asynchronous part when it started one.
     Pending performRunningApplicationAction(RunningApplicationClickAction action, const Application& application,
                                             const RunningApplicationDescriptor& descriptor);
