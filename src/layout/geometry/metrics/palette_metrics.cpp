@@ -17,10 +17,17 @@ constexpr double kNameLineHeightFactor = 1.3;
 // Icons never shrink below this side.
 constexpr double kSmallestIconSize = 16;
 
-// The name as UTF-16, each ill-formed UTF-8 sequence read as U+FFFD (names come from file names,
-// which need not be valid text).
-std::u16string utf16Name(std::string_view text) {
-    std::u16string result;
+// The name as UTF-16 in `result`, each ill-formed UTF-8 sequence read as U+FFFD (names come from
+// file names, which need not be valid text). The caller's buffer is reused across names: a refresh
+// measures every name of every palette.
+void utf16Name(std::string_view text, std::u16string& result) {
+    // Most names are ASCII: one unit per byte.
+    if (std::all_of(text.begin(), text.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; })) {
+        result.resize(text.size());
+        std::copy(text.begin(), text.end(), result.begin());
+        return;
+    }
+    result.clear();
     result.reserve(text.size());
     std::size_t index = 0;
     while (index < text.size()) {
@@ -64,7 +71,6 @@ std::u16string utf16Name(std::string_view text) {
         }
         index += static_cast<std::size_t>(length);
     }
-    return result;
 }
 
 int linesOfName(const NameLineBreaker* breaker, std::u16string_view text, int limit, double width,
@@ -86,6 +92,19 @@ int linesOfName(const NameLineBreaker* breaker, std::u16string_view text, int li
         lines = std::min(lines + 1, limit);
     }
     return lines;
+}
+
+// The lines one non-empty name needs (1 ... `limit`), with `width` positive; `buffer` holds its UTF-16.
+int linesOfNonEmptyName(const NameLineBreaker* breaker, std::string_view name, int limit, double width,
+                        const NameFont& font, std::u16string& buffer) {
+    utf16Name(name, buffer);
+    const int lines = linesOfName(breaker, buffer, limit, width, font);
+    // A breaker that makes no progress counts as a name that needs every line.
+    return lines < 0 ? limit : std::max(lines, 1);
+}
+
+int clampedLineLimit(std::int64_t lineLimit) {
+    return static_cast<int>(std::clamp<std::int64_t>(lineLimit, 1, 5));
 }
 
 void mix(std::size_t& seed, std::size_t value) {
@@ -161,26 +180,30 @@ void PaletteMetrics::setRuntimeScale(double scale) {
 }
 
 void PaletteMetrics::updateNameLineCounts() {
-    itemNameLineCounts_.clear();
+    nameLineCounts_.reset();
     nameLineCount_ = 1;
     if (!showNames || nameLineLimit < 2) {
         return;
     }
     const double width = nameLabelWidth();
-    for (const std::string& name : itemNames) {
-        if (itemNameLineCounts_.contains(name)) {
-            continue;
-        }
-        const int count = measureNameLineCount(nameLineBreaker_.get(), std::span(&name, 1), nameTextWeight,
-                                               nameLineLimit, width, nameTextSize);
-        itemNameLineCounts_.emplace(name, count);
-        nameLineCount_ = std::max(nameLineCount_, count);
-    }
+    const int limit = clampedLineLimit(nameLineLimit);
+    const NameFont font{nameTextSize, nameTextWeight};
+    std::u16string buffer;
+    nameLineCounts_ = NameLineCountCache::forThisThread().counts(
+        nameLineBreaker_, itemNames, width, font, limit, [&](const std::string& name) {
+            return width > 0 ? linesOfNonEmptyName(nameLineBreaker_.get(), name, limit, width, font, buffer) : limit;
+        });
+    nameLineCount_ = nameLineCounts_->largest;
+}
+
+const std::map<std::string, int>& PaletteMetrics::itemNameLineCounts() const {
+    static const std::map<std::string, int> none;
+    return nameLineCounts_ ? nameLineCounts_->byName : none;
 }
 
 int PaletteMetrics::measureNameLineCount(const NameLineBreaker* breaker, std::span<const std::string> names,
                                          NameTextWeight weight, std::int64_t lineLimit, double width, double fontSize) {
-    const int limit = static_cast<int>(std::clamp<std::int64_t>(lineLimit, 1, 5));
+    const int limit = clampedLineLimit(lineLimit);
     const bool anyName = std::any_of(names.begin(), names.end(), [](const std::string& name) { return !name.empty(); });
     if (lineLimit < 2 || !anyName) {
         return 1;
@@ -189,17 +212,13 @@ int PaletteMetrics::measureNameLineCount(const NameLineBreaker* breaker, std::sp
         return limit;
     }
     const NameFont font{fontSize, weight};
+    std::u16string buffer;
     int result = 1;
     for (const std::string& name : names) {
         if (name.empty()) {
             continue;
         }
-        const int lines = linesOfName(breaker, utf16Name(name), limit, width, font);
-        // A breaker that makes no progress counts as a name that needs every line.
-        if (lines < 0) {
-            return limit;
-        }
-        result = std::max(result, lines);
+        result = std::max(result, linesOfNonEmptyName(breaker, name, limit, width, font, buffer));
         if (result == limit) {
             return limit;
         }
@@ -214,7 +233,8 @@ int PaletteMetrics::lineCountForName(const std::string& name) const {
     if (!showNames || nameLineLimit < 2) {
         return 1;
     }
-    if (const auto found = itemNameLineCounts_.find(name); found != itemNameLineCounts_.end()) {
+    const std::map<std::string, int>& counts = itemNameLineCounts();
+    if (const auto found = counts.find(name); found != counts.end()) {
         return found->second;
     }
     return measureNameLineCount(nameLineBreaker_.get(), std::span(&name, 1), nameTextWeight, nameLineLimit,
@@ -309,8 +329,40 @@ double PaletteMetrics::itemPitch() const {
 
 template <typename Visit> void PaletteMetrics::forEachCellLength(Visit&& visit) const {
     if (layoutItemKinds) {
+        // Only the names of a vertical palette that shows them make one icon cell differ from
+        // another; every other length is the same for all cells of its kind, so it is computed once.
+        const bool namesLengthenCells = !isHorizontal && showNames;
+        const double icon = itemCellLength();
+        const PaletteLayoutItemKind spacers[] = {PaletteLayoutItemKind::spacer(PaletteSpacerKind::regular),
+                                                 PaletteLayoutItemKind::spacer(PaletteSpacerKind::small),
+                                                 PaletteLayoutItemKind::spacer(PaletteSpacerKind::flexible)};
+        const double divider = cellLength(PaletteLayoutItemKind::divider());
+        const double regular = cellLength(spacers[0]);
+        const double small = cellLength(spacers[1]);
+        const double flexible = cellLength(spacers[2]);
         for (const PaletteLayoutItemKind& kind : *layoutItemKinds) {
-            visit(cellLength(kind));
+            switch (kind.kind()) {
+            case PaletteLayoutItemKind::Case::item:
+            case PaletteLayoutItemKind::Case::namedItem:
+                visit(namesLengthenCells ? iconCellLength(kind.name()) : icon);
+                break;
+            case PaletteLayoutItemKind::Case::divider:
+                visit(divider);
+                break;
+            case PaletteLayoutItemKind::Case::spacer:
+                switch (kind.spacerKind()) {
+                case PaletteSpacerKind::regular:
+                    visit(regular);
+                    break;
+                case PaletteSpacerKind::small:
+                    visit(small);
+                    break;
+                case PaletteSpacerKind::flexible:
+                    visit(flexible);
+                    break;
+                }
+                break;
+            }
         }
         return;
     }
@@ -406,7 +458,7 @@ PaletteEditMoveTabMetrics PaletteMetrics::editMoveTabMetrics() const {
 bool PaletteMetrics::operator==(const PaletteMetrics& other) const {
     return static_cast<const PaletteMetricsInputs&>(*this) == static_cast<const PaletteMetricsInputs&>(other) &&
            runtimeScale_ == other.runtimeScale_ && nameLineCount_ == other.nameLineCount_ &&
-           itemNameLineCounts_ == other.itemNameLineCounts_;
+           (nameLineCounts_ == other.nameLineCounts_ || itemNameLineCounts() == other.itemNameLineCounts());
 }
 
 double unitInLastPlace(double value) {

@@ -11,7 +11,8 @@
 // - The derived name fields (`nameLineCount`, `itemNameLineCounts`) always match the other fields:
 //   the constructor computes them, and `setRuntimeScale` recomputes them whenever the scale changes
 //   (NaN counts as a change). Callers that change names, name visibility, line limit, text size or
-//   weight in place call `updateNameLineCounts` themselves.
+//   weight in place call `updateNameLineCounts` themselves. The counts come from the thread's
+//   NameLineCountCache and are shared by every copy of the record.
 // - The constructor repairs its inputs (see GeometryInputRepair): non-finite lengths become 0, a
 //   non-finite runtime scale 1, and the icon size is clamped into its stored range.
 // - Lengths are in points; the main axis runs along the palette's edge, the cross axis across it.
@@ -30,6 +31,7 @@
 
 #include "foundation/geometry.h"
 #include "layout/geometry/metrics/name_line_breaker.h"
+#include "layout/geometry/metrics/name_line_count_cache.h"
 #include "layout/geometry/metrics/palette_edit_move_tab_metrics.h"
 #include "layout/geometry/metrics/palette_layout_item_kind.h"
 #include "model/placement/palette_enumerations.h"
@@ -80,7 +82,7 @@ public:
     void setRuntimeScale(double scale);
     // The largest line count among the names (1 when names are not measured).
     int nameLineCount() const { return nameLineCount_; }
-    const std::map<std::string, int>& itemNameLineCounts() const { return itemNameLineCounts_; }
+    const std::map<std::string, int>& itemNameLineCounts() const;
     const std::shared_ptr<const NameLineBreaker>& nameLineBreaker() const { return nameLineBreaker_; }
     void updateNameLineCounts();
 
@@ -137,7 +139,8 @@ private:
 
     double runtimeScale_ = 1;
     int nameLineCount_ = 1;
-    std::map<std::string, int> itemNameLineCounts_;
+    // Absent when names are not measured.
+    std::shared_ptr<const NameLineCounts> nameLineCounts_;
     std::shared_ptr<const NameLineBreaker> nameLineBreaker_;
 };
 
