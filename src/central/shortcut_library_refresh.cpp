@@ -43,39 +43,58 @@ bool holdsShortcutItem(const ZelmarStore& store) {
 
 } // namespace
 
-Task<void> ShortcutLibraryRefresh::refreshShortcuts(std::shared_ptr<ZelmarModel> model) {
-    std::optional<TaskHandle<void>> running = model->shortcutRefresh().task;
-    if (!running) {
-        if (currentTaskIsCancelled()) {
+Task<void> ShortcutLibraryRefresh::refreshShortcuts(std::weak_ptr<ZelmarModel> weak) {
+    std::optional<TaskHandle<void>> running;
+    {
+        const std::shared_ptr<ZelmarModel> model = weak.lock();
+        if (!model) {
             co_return;
         }
-        running = spawn(model->mainExecutor(), runShortcutRefresh(model));
-        model->shortcutRefresh().task = running;
+        running = model->shortcutRefresh().task;
+        if (!running) {
+            if (currentTaskIsCancelled()) {
+                co_return;
+            }
+            running = spawn(model->mainExecutor(), runShortcutRefresh(weak));
+            model->shortcutRefresh().task = running;
+        }
     }
-    model.reset();
     try {
         co_await *running;
     } catch (const CancellationError&) {
     }
 }
 
-Task<void> ShortcutLibraryRefresh::refreshShortcutsIfNeeded(std::shared_ptr<ZelmarModel> model) {
-    if (!holdsShortcutItem(model->store())) {
-        co_return;
+Task<void> ShortcutLibraryRefresh::refreshShortcutsIfNeeded(std::weak_ptr<ZelmarModel> weak) {
+    {
+        const std::shared_ptr<ZelmarModel> model = weak.lock();
+        if (!model || !holdsShortcutItem(model->store())) {
+            co_return;
+        }
+        if (model->shortcutRefresh().task) {
+            model->shortcutRefresh().isRequested = true;
+        }
     }
-    if (model->shortcutRefresh().task) {
-        model->shortcutRefresh().isRequested = true;
-    }
-    co_await refreshShortcuts(std::move(model));
+    co_await refreshShortcuts(std::move(weak));
 }
 
-Task<void> ShortcutLibraryRefresh::runShortcutRefresh(std::shared_ptr<ZelmarModel> model) {
-    ShortcutState& state = model->shortcuts();
-    state.setIsRefreshingShortcuts(true);
-    model->shortcutRefresh().isRequested = false;
-    state.setShortcutLibraryError(std::nullopt);
+Task<void> ShortcutLibraryRefresh::runShortcutRefresh(std::weak_ptr<ZelmarModel> weak) {
+    {
+        const std::shared_ptr<ZelmarModel> model = weak.lock();
+        if (!model) {
+            co_return;
+        }
+        model->shortcuts().setIsRefreshingShortcuts(true);
+        model->shortcutRefresh().isRequested = false;
+        model->shortcuts().setShortcutLibraryError(std::nullopt);
+    }
     while (true) {
-        const ShortcutService service = model->router().shortcutService;
+        ShortcutService service;
+        if (const std::shared_ptr<ZelmarModel> model = weak.lock()) {
+            service = model->router().shortcutService;
+        } else {
+            co_return;
+        }
         Expected<std::vector<ShortcutReference>, Error> listed = unexpected(toError(ShortcutServiceError::unavailable));
         if (service.list) {
             try {
@@ -84,33 +103,44 @@ Task<void> ShortcutLibraryRefresh::runShortcutRefresh(std::shared_ptr<ZelmarMode
                 listed = unexpected(Error::cancelled());
             }
         }
+        std::shared_ptr<ZelmarModel> model = weak.lock();
+        if (!model) {
+            co_return;
+        }
         if (!listed && listed.error().domain == ErrorDomain::task) {
             Loggers::items.debug("Shortcut library refresh was cancelled");
         } else if (!listed) {
             Loggers::items.error("Could not load the Shortcuts library: %{public}@", listed.error());
-            state.setShortcutLibraryError(listed.error().localizedDescription());
+            model->shortcuts().setShortcutLibraryError(listed.error().localizedDescription());
         } else {
             std::vector<ShortcutReference> library = std::move(*listed);
             const std::set<std::string> referenced = referencedShortcutIDs(model->store());
             model->shortcutArtwork().reset();
-            state.setShortcutArtworkRevision(state.shortcutArtworkRevision() + 1);
+            model->shortcuts().setShortcutArtworkRevision(model->shortcuts().shortcutArtworkRevision() + 1);
             for (ShortcutReference& entry : library) {
                 entry.iconData.reset();
-                if (referenced.contains(entry.id)) {
-                    entry.iconData =
-                        co_await model->shortcutArtwork().artwork(entry.id, kReferencedArtworkPixels, service);
+                if (!referenced.contains(entry.id)) {
+                    continue;
+                }
+                Task<std::optional<Bytes>> artwork =
+                    model->shortcutArtwork().artwork(entry.id, kReferencedArtworkPixels, service);
+                model.reset();
+                entry.iconData = co_await std::move(artwork);
+                model = weak.lock();
+                if (!model) {
+                    co_return;
                 }
             }
             applyShortcutLibrary(*model, library);
         }
         if (!model->shortcutRefresh().isRequested) {
-            break;
+            model->shortcuts().setIsRefreshingShortcuts(false);
+            model->shortcutRefresh().task.reset();
+            co_return;
         }
         model->shortcutRefresh().isRequested = false;
-        state.setShortcutLibraryError(std::nullopt);
+        model->shortcuts().setShortcutLibraryError(std::nullopt);
     }
-    state.setIsRefreshingShortcuts(false);
-    model->shortcutRefresh().task.reset();
 }
 
 void ShortcutLibraryRefresh::applyShortcutLibrary(ZelmarModel& model, const std::vector<ShortcutReference>& library) {

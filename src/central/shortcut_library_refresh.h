@@ -14,7 +14,8 @@
 //   a time) for the shortcuts that stored items reference, publishes the library without artwork,
 //   replaces the unavailable set, rewrites the saved references of Shortcut items that differ
 //   (coalesced write) and synchronizes the palette models.
-// - The task holds the model until it ends; nothing cancels it.
+// - The task holds the model weakly and ends at its next step once the model is gone; destroying
+//   the model cancels it. Nothing else cancels it.
 // Main thread only.
 
 #include <memory>
@@ -28,13 +29,13 @@ namespace zelmar {
 class ZelmarModel;
 
 struct ShortcutLibraryRefresh {
-    static Task<void> refreshShortcuts(std::shared_ptr<ZelmarModel> model);
-    static Task<void> refreshShortcutsIfNeeded(std::shared_ptr<ZelmarModel> model);
+    static Task<void> refreshShortcuts(std::weak_ptr<ZelmarModel> model);
+    static Task<void> refreshShortcutsIfNeeded(std::weak_ptr<ZelmarModel> model);
     // The library as listed, with the fetched artwork filled in.
     static void applyShortcutLibrary(ZelmarModel& model, const std::vector<ShortcutReference>& library);
 
 private:
-    static Task<void> runShortcutRefresh(std::shared_ptr<ZelmarModel> model);
+    static Task<void> runShortcutRefresh(std::weak_ptr<ZelmarModel> model);
 };
 
 } // namespace zelmar

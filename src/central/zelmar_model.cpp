@@ -127,6 +127,12 @@ void ZelmarModel::composeActions(ZelmarModelEnvironment& environment) {
         synchronizePaletteModels(true, false);
     };
     shortcutActions_ = ShortcutActions::create(std::move(shortcuts));
+    // A restored item acts again through the model's own primary action.
+    performRestoredPrimaryAction = [this](ResolvedItem item, Uuid paletteID, std::optional<Uuid> displayRecordID,
+                                          platform::ModifierFlags modifierFlags) {
+        return primary_action::performPrimaryAction(weak_from_this(), std::move(item), std::move(paletteID),
+                                                    std::move(displayRecordID), modifierFlags.rawValue, std::nullopt);
+    };
     fetchShortcutArtwork = [this](std::string shortcutID, std::int64_t pixels) {
         return shortcutArtwork_->artwork(std::move(shortcutID), pixels, router_.shortcutService);
     };
@@ -223,6 +229,9 @@ TaskHandle<void> ZelmarModel::performShortcutAction(ShortcutContextMenuCommand c
 }
 
 ZelmarModel::~ZelmarModel() {
+    if (shortcutRefresh_.task) {
+        shortcutRefresh_.task->cancel();
+    }
     localeChanges_.disconnect();
     if (localeObservationTask_) {
         localeObservationTask_->cancel();
@@ -738,16 +747,16 @@ bool ZelmarModel::switchEditorToPalette(const Uuid& paletteID, const std::option
 }
 
 void ZelmarModel::refreshPaletteItems(const Uuid& paletteID, ModelHold hold) {
+    // Held strongly, the refresh lives until its pass has been asked for; the model itself is never
+    // kept alive past the components it borrows.
     struct Holding {
-        // The model is held only to keep it alive until the pass has ended.
-        static Task<void> run([[maybe_unused]] std::shared_ptr<ZelmarModel> model, std::shared_ptr<ItemRefresh> refresh,
-                              Uuid paletteID) {
+        static Task<void> run(std::shared_ptr<ItemRefresh> refresh, Uuid paletteID) {
             co_await ItemRefresh::reresolvePalette(refresh, paletteID, std::nullopt,
                                                    ItemResolutionTrigger::configuration, false);
         }
     };
     if (hold == ModelHold::strongly) {
-        spawn(mainExecutor_, Holding::run(shared_from_this(), refresh_, paletteID));
+        spawn(mainExecutor_, Holding::run(refresh_, paletteID));
         return;
     }
     spawn(mainExecutor_, ItemRefresh::reresolvePalette(refresh_, paletteID, std::nullopt,

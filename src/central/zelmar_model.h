@@ -151,10 +151,8 @@ public:
     ShortcutState& shortcuts() { return shortcuts_; }
     const ShortcutState& shortcuts() const { return shortcuts_; }
     // The Shortcuts library, one refresh task at a time (see ShortcutLibraryRefresh).
-    Task<void> refreshShortcuts() { return ShortcutLibraryRefresh::refreshShortcuts(shared_from_this()); }
-    Task<void> refreshShortcutsIfNeeded() {
-        return ShortcutLibraryRefresh::refreshShortcutsIfNeeded(shared_from_this());
-    }
+    Task<void> refreshShortcuts() { return ShortcutLibraryRefresh::refreshShortcuts(weak_from_this()); }
+    Task<void> refreshShortcutsIfNeeded() { return ShortcutLibraryRefresh::refreshShortcutsIfNeeded(weak_from_this()); }
     struct ShortcutRefreshTask {
         std::optional<TaskHandle<void>> task;
         // Another pass is wanted after the current one.
@@ -216,7 +214,8 @@ public:
     }
     const ItemRefresh& itemRefresh() const { return *refresh_; }
     // The palette's items resolved again after an edit of its stored items: unchanged items keep
-    // their resolution. Held weakly, the task ends at once when the model is gone.
+    // their resolution. Held weakly, the task ends at once when the model is gone; held strongly, the
+    // pass runs even so (its results are dropped then).
     enum class ModelHold { strongly, weakly };
     void refreshPaletteItems(const Uuid& paletteID, ModelHold hold = ModelHold::weakly);
     // Removing a pinned item, and keeping a running application where its cell stands (see
@@ -331,10 +330,6 @@ public:
     TaskHandle<void> performPrimaryAction(const ResolvedItem& item, const Uuid& paletteID,
                                           const std::optional<Uuid>& displayRecordID, std::uint64_t modifierFlags,
                                           primary_action::LaunchRequest request);
-    void requestItemAuthorization(const ResolvedItem& item, const Uuid& paletteID,
-                                  const std::optional<Uuid>& displayRecordID, std::uint64_t modifierFlags) {
-        primary_action::requestItemAuthorization(*this, item, paletteID, displayRecordID, modifierFlags);
-    }
     // Asked to show a pinned folder's contents in its palette.
     std::function<void(const PaletteInstanceID&, const PalettePresentationItemID&, const Url&, FolderContentsStyle)>
         onFolderContentsRequested;
