@@ -71,6 +71,11 @@ PaletteApplicationOwnershipState::snapshot(std::optional<MonotonicInstant> relea
     if (!configuration_) {
         return policy_.snapshot;
     }
+    // Nothing the pass reads changed since it last ran: its result stands. Reservations expire
+    // only through the deadline task, which passes `releaseAt`.
+    if (!releaseAt && resolvedAtRevision_ == revision_) {
+        return policy_.snapshot;
+    }
     std::vector<ResolvedItem> applications;
     for (const PaletteItem& item : configuration_->items) {
         if (item.kind == PaletteItemKind::app) {
@@ -80,6 +85,7 @@ PaletteApplicationOwnershipState::snapshot(std::optional<MonotonicInstant> relea
     const MonotonicInstant instant = releaseAt ? *releaseAt : now_();
     PaletteApplicationOwnershipSnapshot result =
         policy_.resolve(*configuration_, applications, runningApplications_, instant, releaseAt.has_value());
+    resolvedAtRevision_ = releaseAt ? std::nullopt : std::optional(revision_);
     rescheduleReplacementDeadline();
     return result;
 }
@@ -172,9 +178,16 @@ PaletteApplicationOwnershipState::recordResolvedItems(const PaletteConfiguration
             cacheChanged = true;
         }
     }
+    if (cacheChanged) {
+        resolvedAtRevision_.reset();
+    }
     PaletteApplicationOwnershipSnapshot result = snapshot();
     if (cacheChanged || result != before) {
+        const bool resolvedNow = resolvedAtRevision_ == revision_;
         ++revision_;
+        if (resolvedNow) {
+            resolvedAtRevision_ = revision_;
+        }
     }
     return result;
 }
