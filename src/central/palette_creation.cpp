@@ -213,6 +213,41 @@ PaletteConfiguration PaletteCreation::makePaletteFromPreset(std::string_view nam
     return configuration;
 }
 
+PaletteConfiguration PaletteCreation::makePaletteFromTemplate(std::string_view name, const Uuid& displayRecordID,
+                                                              const PaletteTemplate& paletteTemplate) {
+    // Dock-style materials are allowed here, so the template's material stays as it is.
+    PaletteConfiguration configuration =
+        prepareMinimizedWindowsForNewPalette(paletteTemplate.settings.makeConfiguration(name, displayRecordID));
+    const PaletteAppearance own = configuration.appearance;
+    place(configuration, displayRecordID, {}, [&](PaletteEdge) { return own; });
+    store_.addPalette(configuration, std::nullopt, {});
+    // Only customizations of items the store really took are kept.
+    const std::optional<PaletteConfiguration> stored = store_.palette(configuration.id);
+    if (!stored) {
+        return configuration;
+    }
+    std::set<Uuid> storedItems;
+    for (const PaletteItem& item : stored->items) {
+        storedItems.insert(item.id);
+    }
+    std::vector<ItemCustomization> customizations = store_.itemCustomizations();
+    bool changed = false;
+    for (ItemCustomization& customization : paletteTemplate.customizationsForPalette(configuration)) {
+        const ItemCustomizationTarget& target = customization.target;
+        if (target.kind() != ItemCustomizationTarget::Kind::paletteItem || target.paletteID() != stored->id ||
+            !storedItems.contains(target.itemID())) {
+            continue;
+        }
+        std::erase_if(customizations, [&](const ItemCustomization& existing) { return existing.target == target; });
+        customizations.push_back(std::move(customization));
+        changed = true;
+    }
+    if (changed) {
+        store_.setItemCustomizations(std::move(customizations));
+    }
+    return configuration;
+}
+
 PaletteConfiguration PaletteCreation::makePaletteFromDockImport(std::string_view name, const Uuid& displayRecordID,
                                                                 const ZelmarVekDockImport& dockImport,
                                                                 double dockTileSize, bool replacesMacOSDock) {

@@ -1,6 +1,7 @@
 #pragma once
 
-// PaletteCreation: new palettes from a built-in preset or from the items of the macOS Dock, given
+// PaletteCreation: new palettes from a built-in preset, from the items of the macOS Dock or from a
+// saved template, given
 // their appearance and minimized-window defaults, placed on their display where they cover none
 // of the palettes already there, and added to the store. The caller synchronizes the palette
 // models afterwards; creation only writes the store.
@@ -23,6 +24,7 @@
 #include "layout/geometry/placement/preferred_palette_location.h"
 #include "model/palettes/palette_configuration.h"
 #include "model/templates/palette_preset.h"
+#include "model/templates/palette_template.h"
 
 namespace zelmar {
 
@@ -52,6 +54,11 @@ public:
     PaletteConfiguration makePaletteFromDockImport(std::string_view name, const Uuid& displayRecordID,
                                                    const ZelmarVekDockImport& dockImport, double dockTileSize,
                                                    bool replacesMacOSDock);
+
+    // A saved template's palette with its item customizations; minimized windows stay off until
+    // their permissions exist (the minimized-window preparation decides).
+    PaletteConfiguration makePaletteFromTemplate(std::string_view name, const Uuid& displayRecordID,
+                                                 const PaletteTemplate& paletteTemplate);
 
     std::vector<OccupiedPaletteFrame> occupiedPaletteFrames(const Uuid& displayRecordID,
                                                             const DisplaySnapshot& snapshot) const;

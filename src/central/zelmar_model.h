@@ -234,6 +234,10 @@ public:
                                                const std::vector<PreferredPaletteLocation>& candidates) {
         return creation_.makePaletteFromPreset(name, displayRecordID, preset, candidates);
     }
+    PaletteConfiguration makePaletteFromTemplate(std::string_view name, const Uuid& displayRecordID,
+                                                 const PaletteTemplate& paletteTemplate) {
+        return creation_.makePaletteFromTemplate(name, displayRecordID, paletteTemplate);
+    }
     PaletteConfiguration makePaletteFromDockImport(std::string_view name, const Uuid& displayRecordID,
                                                    const ZelmarVekDockImport& dockImport, double dockTileSize,
                                                    bool replacesMacOSDock) {
