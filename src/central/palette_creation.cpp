@@ -144,15 +144,15 @@ std::vector<OccupiedPaletteFrame> PaletteCreation::occupiedPaletteFrames(const U
     return frames;
 }
 
-double PaletteCreation::effectiveDockTileSize(double fallback) const {
-    double inset = 0;
+double PaletteCreation::estimatedDockIconSize(double fallback) const {
+    double thickness = 0;
     for (const auto& display : displayDirectory_.attachedDisplays()) {
         const Rect& frame = display.snapshot.frame;
         const Rect& visible = display.snapshot.visibleFrame;
-        inset = std::max(
-            {inset, visible.minY() - frame.minY(), visible.minX() - frame.minX(), frame.maxX() - visible.maxX()});
+        thickness = std::max(
+            {thickness, visible.minY() - frame.minY(), visible.minX() - frame.minX(), frame.maxX() - visible.maxX()});
     }
-    return inset > 0 ? inset : fallback;
+    return PaletteAppearance::iconSizeForDockThickness(thickness).value_or(fallback);
 }
 
 std::set<Uuid> PaletteCreation::attachedDisplayRecordIDs() const {
@@ -202,7 +202,7 @@ PaletteConfiguration PaletteCreation::makePaletteFromPreset(std::string_view nam
     PaletteConfiguration configuration = PaletteConfiguration::makeNew(name, displayRecordID);
     preset.configurationChanges(configuration);
     applyMinimizedWindowDefaults(configuration, preset.id, displayRecordID);
-    const double tileSize = effectiveDockTileSize(64);
+    const double tileSize = estimatedDockIconSize(64);
     const PaletteAppearance base = configuration.appearance;
     const EdgeAppearanceProvider appearance = [&](PaletteEdge) { return preset.appearance(base, tileSize); };
     configuration.appearance = appearance(configuration.edge);

@@ -64,8 +64,9 @@ public:
                                                             const DisplaySnapshot& snapshot) const;
     // The metrics of a configuration that has no palette model.
     static PaletteMetrics configurationMetrics(const PaletteConfiguration& configuration);
-    // The Dock tile size the screens' reserved strips imply, or `fallback`.
-    double effectiveDockTileSize(double fallback) const;
+    // The system Dock's icon size as the strip it reserves on the screens implies (bottom, left or
+    // right; the menu bar does not count), or `fallback` when there is none or it maps to no size.
+    double estimatedDockIconSize(double fallback) const;
 
     // The minimized-window animation a new Dock palette takes; installed by the application core.
     std::function<std::optional<MinimizedWindowAnimation>()> minimizedWindowAnimationForNewPalette;

@@ -229,6 +229,7 @@ public:
 
     // New palettes; the caller synchronizes afterwards.
     PaletteCreation& paletteCreation() { return creation_; }
+    double estimatedDockIconSize(double fallback) const { return creation_.estimatedDockIconSize(fallback); }
     PaletteConfiguration makePaletteFromPreset(std::string_view name, const Uuid& displayRecordID,
                                                const PalettePreset& preset,
                                                const std::vector<PreferredPaletteLocation>& candidates) {

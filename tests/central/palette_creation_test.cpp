@@ -203,3 +203,28 @@ TEST_F(PaletteCreationTest, ATemplatePaletteTakesTheTemplatesItemsCustomizations
 
 } // namespace
 } // namespace zelmar
+
+namespace zelmar {
+namespace {
+
+TEST_F(PaletteCreationTest, TheDockIconSizeEstimateMapsTheThickestReservedStripOrFallsBack) {
+    makeModel();
+    struct Case {
+        double bottomInset;
+        double expected;
+    };
+    // Thickness minus 6, then minus 14 below 48; 0 (a hidden Dock) and a strip too thin give the fallback.
+    for (const Case& test : {Case{60, 40}, Case{0, 64}, Case{20, 64}, Case{100, 74}}) {
+        DisplaySnapshot shown = studio();
+        shown.visibleFrame = Rect(shown.frame.minX(), shown.frame.minY() + test.bottomInset, shown.frame.size.width,
+                                  shown.frame.size.height - test.bottomInset - 25);
+        DisplaySnapshot other = builtIn();
+        other.visibleFrame =
+            Rect(other.frame.minX(), other.frame.minY(), other.frame.size.width, other.frame.size.height - 25);
+        attach({other, shown});
+        EXPECT_EQ(model->estimatedDockIconSize(64), test.expected) << test.bottomInset;
+    }
+}
+
+} // namespace
+} // namespace zelmar
