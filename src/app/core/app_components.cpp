@@ -264,8 +264,8 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
                               folderContentsReader(*host.fileSystem, queues.fileWork)};
     c.zelmarModel = ZelmarModel::create(std::move(central));
     c.zelmarModel->makeRunningApplicationProvenance = runningApplicationProvenance(host.fileSystem);
-    c.model = std::make_unique<stand_in::CentralModelLink>(*c.store, *c.displayDirectory, *c.dockBadgeMonitor, main,
-                                                           c.zelmarModel.get());
+    c.model = std::make_unique<stand_in::CentralModelLink>(*c.store, *c.displayDirectory, *c.dockBadgeMonitor,
+                                                           *c.palettePresentation, main, c.zelmarModel.get());
     logComposing("palette window coordinator");
     c.coordinator = std::make_unique<stand_in::PaletteWindowCoordinator>();
     c.folderContentsPopups = std::make_unique<stand_in::FolderContentsPopups>(main);
