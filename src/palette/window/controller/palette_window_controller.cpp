@@ -138,6 +138,24 @@ void PaletteWindowController::connect() {
         withSelf([](PaletteWindowController& self) { return self.onPlainClick ? self.onPlainClick() : false; });
     hostingView_->onQuickEditRequested =
         withSelf([](PaletteWindowController& self) { notify(self.onQuickEditRequested); });
+
+    ItemFileSelection::Environment selection;
+    selection.mayPresent = withSelf([](PaletteWindowController& self) { return self.isAvailable(); });
+    selection.paletteWindowLevel =
+        withSelf([](PaletteWindowController& self) { return self.panel_->window().level(); });
+    selection.visibleFrame = withSelf([](PaletteWindowController& self) { return self.screen_.visibleFrame; });
+    selection.refreshPointerPresence = withSelf([](PaletteWindowController& self) { self.refreshPointerPresence(); });
+    selection.activateApplication =
+        withSelf([](PaletteWindowController& self) { notify(self.services_.activateApplication); });
+    selection.canDeliver =
+        withSelf([](PaletteWindowController& self) { return static_cast<bool>(self.onItemFileSelection); });
+    selection.deliver = withSelf([](PaletteWindowController& self, const ItemFileSelectionRequest& request,
+                                    const Url& url) { notify(self.onItemFileSelection, request, url); });
+    itemFileSelection_ = ItemFileSelection::create(model_, services_.filePanels, std::move(selection));
+}
+
+void PaletteWindowController::updateItemFileSelectionPanel() {
+    itemFileSelection_->update();
 }
 
 // MARK: Availability
@@ -188,6 +206,7 @@ void PaletteWindowController::destroy() {
     autoHide_->cancelAutoHidePoll();
     disableAutoHide();
     snapResistanceWindow_.reset();
+    itemFileSelection_->cancel();
     model_->setIsVisibleForTooltips(false);
     services_.pointerInput->setWindowHandler(panel_->window().windowNumber(), {});
     panel_->close();
@@ -496,7 +515,7 @@ void PaletteWindowController::conceal(bool animated) {
     updatePointerMonitors();
     PaletteWindowFramePresentation& presentation = *panel_->framePresentation();
     presentation.tooltipPointerInScreen.reset();
-    notify(presentation.tooltipPointerDidChange);
+    presentation.tooltipPointerDidChange();
     updateMagnificationPointer(std::nullopt, pointerLocation());
     model_->setIsVisibleForTooltips(false);
     autoHide_->cancelAutoHidePoll();
@@ -579,7 +598,8 @@ void PaletteWindowController::restoreWindows() {
     const bool eligible = !hostingView_->tooltipPointerIsEligible || hostingView_->tooltipPointerIsEligible(pointer);
     presentation.tooltipPointerInScreen =
         hostingView_->tracksPointer && eligible ? std::optional<Point>(pointer) : std::nullopt;
-    notify(presentation.tooltipPointerDidChange);
+    presentation.tooltipPointerDidChange();
+    updateItemFileSelectionPanel();
     notify(onParavelExclusionFrameChanged);
 }
 
@@ -630,7 +650,7 @@ void PaletteWindowController::updatePointerTracking() {
     if (!hostingView_->tracksPointer) {
         PaletteWindowFramePresentation& presentation = *panel_->framePresentation();
         presentation.tooltipPointerInScreen.reset();
-        notify(presentation.tooltipPointerDidChange);
+        presentation.tooltipPointerDidChange();
     }
     updatePointerMonitors();
     leavePointerUpdateScope();
@@ -717,7 +737,7 @@ void PaletteWindowController::removeLocalPointerMonitor() {
     lastJudgedEvent_.reset();
     PaletteWindowFramePresentation& presentation = *panel_->framePresentation();
     presentation.tooltipPointerInScreen.reset();
-    notify(presentation.tooltipPointerDidChange);
+    presentation.tooltipPointerDidChange();
     if (pointerLocalMonitor_) {
         services_.pointerInput->removeMonitor(*pointerLocalMonitor_);
         pointerLocalMonitor_.reset();

@@ -16,6 +16,7 @@
 //   ordered out, the global presentation is not hidden and the model is not suppressed.
 // Main thread only.
 
+#include "palette/window/controller/item_file_selection.h"
 #include "palette/window/controller/palette_window_surfaces.h"
 
 #include "palette/model/palette_model.h"
@@ -59,6 +60,10 @@ struct PaletteWindowControllerServices {
     platform::WindowServer* windowServer = nullptr;
     platform::PointerInput* pointerInput = nullptr;
     std::int32_t dockWindowLevel = platform::windowLevel(platform::WindowLevelKey::dock);
+    // The open panel of item file selection; without it no panel is shown.
+    platform::FilePanels* filePanels = nullptr;
+    // Brings the application forward, ignoring other applications (for the open panel).
+    std::function<void()> activateApplication;
 };
 
 class PaletteWindowController : public std::enable_shared_from_this<PaletteWindowController> {
@@ -81,6 +86,8 @@ public:
     std::function<void()> onEditPaletteRequested;
     // The area the palette occupies on screen changed.
     std::function<void()> onParavelExclusionFrameChanged;
+    // The user chose a file for the model's item file selection request.
+    std::function<void(const ItemFileSelectionRequest&, const Url&)> onItemFileSelection;
 
     // The coordinator's entry points.
     void applyLayoutSolution(const PaletteFrameSolution& solution, const DisplaySnapshot& screen, bool animated,
@@ -97,6 +104,8 @@ public:
     void setIsDraggingPalette(bool dragging);
     void contextMenuVisibilityChanged(bool opened);
     void setDoneButtonTemporarilyHidden(bool hidden);
+    // Shows the open panel for the model's pending item file selection request when allowed.
+    void updateItemFileSelectionPanel();
 
     // Questions other subsystems ask.
     Uuid paletteID() const { return model_->id(); }
@@ -119,6 +128,7 @@ public:
     bool isPointerHoverEligible(Point point);
     // How many pointer events reached the palette's judgement (a duplicate is judged once).
     int judgedPointerEvents() const { return judgedPointerEvents_; }
+    bool isItemFileSelectionPanelShown() const { return itemFileSelection_->isPanelShown(); }
     // Feeds one event the controller's monitors saw (the handlers call it).
     void handleMonitoredPointerEvent(const platform::InputEvent& event, GlobalPointerSample* global);
 
@@ -186,6 +196,7 @@ private:
     std::shared_ptr<PaletteGhostView> ghostView_;
     std::unique_ptr<platform::OwnWindow> snapResistanceWindow_;
     std::shared_ptr<PaletteAutoHideDriver> autoHide_;
+    std::shared_ptr<ItemFileSelection> itemFileSelection_;
     PaletteHoverEligibility hoverEligibility_;
     std::optional<AutoHideTransition> autoHideTransition_;
     std::optional<PaletteFrameSolution> currentSolution_;

@@ -14,11 +14,33 @@
 
 #include "platform/windows/own_window.h"
 
+#include "foundation/geometry.h"
+#include "foundation/observation/observed.h"
+
 #include <memory>
+#include <vector>
 
 namespace zelmar {
 
 class PaletteModel;
+
+// What an anchor marker's window draws: a filled triangle with `points` (top left, y down) in a
+// canvas of `size`. Observed, so the drawing follows each change.
+class AnchorMarkerCanvas {
+public:
+    struct Shape {
+        std::vector<Point> points;
+        Size size;
+
+        bool operator==(const Shape&) const = default;
+    };
+
+    const Shape& shape() const { return shape_.get(); }
+    void setShape(Shape shape) { shape_.set(std::move(shape)); }
+
+private:
+    Observed<Shape> shape_;
+};
 
 class PaletteWindowSurfaces {
 public:
@@ -31,6 +53,8 @@ public:
     virtual std::unique_ptr<platform::OwnWindow> makeGhostWindow() = 0;
     // The invisible normal-level window over a revealed palette.
     virtual std::unique_ptr<platform::OwnWindow> makeSnapResistanceWindow() = 0;
+    // The window of a whole-palette drag's anchor marker, drawing `canvas`.
+    virtual std::unique_ptr<platform::OwnWindow> makeAnchorMarkerWindow(std::shared_ptr<AnchorMarkerCanvas> canvas) = 0;
 };
 
 } // namespace zelmar

@@ -22,6 +22,9 @@ public:
     }
     std::unique_ptr<platform::OwnWindow> makeGhostWindow() override { return makeInvisibleWindow(); }
     std::unique_ptr<platform::OwnWindow> makeSnapResistanceWindow() override { return makeInvisibleWindow(); }
+    std::unique_ptr<platform::OwnWindow> makeAnchorMarkerWindow(std::shared_ptr<AnchorMarkerCanvas>) override {
+        return std::make_unique<platform::RegisteredWindow>(registry_);
+    }
 
     // The alpha of the invisible auxiliary windows.
     static constexpr double kInvisibleAlpha = 0.001;

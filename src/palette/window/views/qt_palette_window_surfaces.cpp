@@ -1,6 +1,7 @@
 #include "palette/window/views/qt_palette_window_surfaces.h"
 
 #include "palette/window/controller/registered_window_surfaces.h"
+#include "palette/window/views/anchor_marker_widget.h"
 #include "palette/window/views/palette_hosting_widget.h"
 
 #include "palette/model/palette_model.h"
@@ -13,6 +14,12 @@ QtPaletteWindowSurfaces::makePaletteWindow(const std::shared_ptr<PaletteModel>& 
                                            const std::shared_ptr<PaletteWindowFramePresentation>& framePresentation) {
     auto content = std::make_unique<PaletteHostingWidget>(framePresentation, mainExecutor_);
     content->setWindowTitle(QString::fromStdString(model->configuration().name));
+    return std::make_unique<platform::qt::Panel>(stack_, std::move(content));
+}
+
+std::unique_ptr<platform::OwnWindow>
+QtPaletteWindowSurfaces::makeAnchorMarkerWindow(std::shared_ptr<AnchorMarkerCanvas> canvas) {
+    auto content = std::make_unique<AnchorMarkerWidget>(std::move(canvas), mainExecutor_);
     return std::make_unique<platform::qt::Panel>(stack_, std::move(content));
 }
 

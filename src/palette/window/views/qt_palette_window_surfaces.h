@@ -24,6 +24,7 @@ public:
                       const std::shared_ptr<PaletteWindowFramePresentation>& framePresentation) override;
     std::unique_ptr<platform::OwnWindow> makeGhostWindow() override { return makeInvisibleWindow(); }
     std::unique_ptr<platform::OwnWindow> makeSnapResistanceWindow() override { return makeInvisibleWindow(); }
+    std::unique_ptr<platform::OwnWindow> makeAnchorMarkerWindow(std::shared_ptr<AnchorMarkerCanvas> canvas) override;
 
 private:
     std::unique_ptr<platform::OwnWindow> makeInvisibleWindow();

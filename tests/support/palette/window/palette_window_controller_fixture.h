@@ -90,6 +90,8 @@ protected:
         services.globalPointerMonitor = monitor;
         services.windowServer = host.windowServer.get();
         services.pointerInput = host.pointerInput.get();
+        services.filePanels = host.filePanels.get();
+        services.activateApplication = [this] { ++applicationActivations; };
         return services;
     }
 
@@ -131,6 +133,7 @@ protected:
     std::shared_ptr<PaletteModel> model;
     std::shared_ptr<PaletteWindowController> controller;
     int exclusionFrameChanges = 0;
+    int applicationActivations = 0;
 };
 
 } // namespace zelmar::testing
