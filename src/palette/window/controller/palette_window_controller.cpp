@@ -7,6 +7,7 @@
 #include "layout/geometry/placement/auto_hide_state_machine.h"
 
 #include "foundation/logging/loggers.h"
+#include "foundation/logging/signposter.h"
 
 #include <algorithm>
 
@@ -110,9 +111,22 @@ void PaletteWindowController::connect() {
     environment.stateDidChange = withSelf([](PaletteWindowController& self) { self.updateGhostWindowFrame(); });
     autoHide_ = PaletteAutoHideDriver::create(std::move(environment), *services_.mainExecutor, *services_.clock);
 
+    tooltipPanel_ = std::make_unique<PaletteTooltipPanel>(*services_.surfaces);
     PaletteWindowFramePresentation& presentation = *panel_->framePresentation();
     presentation.onGeometryChanged =
         withSelf([](PaletteWindowController& self) { self.handlePresentedGeometryChange(); });
+    presentation.onGeometryReported =
+        withSelf([](PaletteWindowController& self, const PalettePresentedWindowGeometry& geometry) {
+            self.showTooltipForCurrentRequest(geometry);
+        });
+    presentation.onTooltipRequestChanged =
+        withSelf([](PaletteWindowController& self, const std::optional<PaletteTooltipRequest>& request) {
+            self.currentTooltipRequest_ = request;
+            constexpr Signposter signposter(Loggers::windows);
+            signposter.emitEvent("Tooltip request", "window=%ld item=%{public}s", self.panel_->window().windowNumber(),
+                                 request ? request->itemID.description() : std::string("nil"));
+            self.updateTooltipPanel();
+        });
     hostingView_->pointerHoverIsEligible =
         withSelf([](PaletteWindowController& self, Point point) { return self.isPointerHoverEligible(point); });
     hostingView_->onMagnificationPointerChanged =
@@ -178,7 +192,7 @@ Point PaletteWindowController::pointerLocation() const {
 }
 
 bool PaletteWindowController::isConcealed() const {
-    return !isRevealed_;
+    return !(isRevealed_ && isPresentable() && panel_->window().isVisible());
 }
 
 // MARK: Lifecycle
@@ -196,6 +210,9 @@ void PaletteWindowController::destroy() {
     PaletteWindowFramePresentation& presentation = *panel_->framePresentation();
     presentation.onGeometryChanged = {};
     presentation.onGeometryReported = {};
+    presentation.onTooltipRequestChanged = {};
+    presentation.onHoveredItemChanged = {};
+    tooltipPanel_->close();
     notify(onParavelExclusionFrameChanged);
     hostingView_->onQuickEditRequested = {};
     hostingView_->allowsMoveModifierDrag = false;

@@ -17,7 +17,9 @@
 // Main thread only.
 
 #include "palette/window/controller/item_file_selection.h"
+#include "palette/window/controller/palette_window_geometry.h"
 #include "palette/window/controller/palette_window_surfaces.h"
+#include "palette/window/tooltip/palette_tooltip_panel.h"
 
 #include "palette/model/palette_model.h"
 #include "palette/model/palette_presentation.h"
@@ -106,6 +108,26 @@ public:
     void setDoneButtonTemporarilyHidden(bool hidden);
     // Shows the open panel for the model's pending item file selection request when allowed.
     void updateItemFileSelectionPanel();
+    // Places or hides the tooltip bubble: the icon size while it is being edited, else the current
+    // request's item.
+    void updateTooltipPanel();
+    void setIconSizeTooltipVisible(bool visible);
+    // Moves a visible tooltip to its item in a freshly reported geometry.
+    void showTooltipForCurrentRequest(const PalettePresentedWindowGeometry& geometry);
+
+    // Geometry services. Window points and frames are relative to the panel's frame (y up) unless
+    // said otherwise; item frames are in the hosting view's flipped space (top left, y down).
+    PaletteInteractionFrames baseInteractionFrames() const;
+    PaletteInteractionFrames interactionFrames() const;
+    // Screen space: what edit mode outlines.
+    Rect editFrame() const;
+    platform::Cursor resizeCursor(PaletteEdge edge) const;
+    Rect itemFrame(const PalettePresentationItemID& item, bool requireCurrentItems, const Rect& fallback) const;
+    // Whether a window point (flipped) lies in the edit frame but off the palette's content.
+    bool pointIsOutsidePresentedContent(Point windowPoint) const;
+    // Screen space: where a window of `contentSize` minimized into `item` lands.
+    std::optional<Rect> minimizationDestinationFrame(const PalettePresentationItemID& item, bool preferTargetGeometry,
+                                                     Size contentSize) const;
 
     // Questions other subsystems ask.
     Uuid paletteID() const { return model_->id(); }
@@ -129,6 +151,8 @@ public:
     // How many pointer events reached the palette's judgement (a duplicate is judged once).
     int judgedPointerEvents() const { return judgedPointerEvents_; }
     bool isItemFileSelectionPanelShown() const { return itemFileSelection_->isPanelShown(); }
+    const std::optional<PaletteTooltipRequest>& currentTooltipRequest() const { return currentTooltipRequest_; }
+    const PaletteTooltipPanel& tooltipPanel() const { return *tooltipPanel_; }
     // Feeds one event the controller's monitors saw (the handlers call it).
     void handleMonitoredPointerEvent(const platform::InputEvent& event, GlobalPointerSample* global);
 
@@ -155,6 +179,13 @@ private:
     bool isEditing() const { return model_->editingMode().has_value(); }
     bool isPresentationHidden() const;
     Point pointerLocation() const;
+
+    // Geometry.
+    bool usesCurrentItems(const PalettePresentedWindowGeometry& geometry) const;
+    Rect flippedFromScreen(const Rect& rect) const;
+    Rect screenFromFlipped(const Rect& rect) const;
+    Rect referenceFrame() const;
+    std::optional<Rect> layoutItemFrame(std::size_t index, const PalettePresentedWindowGeometry* geometry) const;
 
     // Update pass and derived state.
     void enterPointerUpdateScope() { ++globalPointerUpdateDepth_; }
@@ -197,6 +228,9 @@ private:
     std::unique_ptr<platform::OwnWindow> snapResistanceWindow_;
     std::shared_ptr<PaletteAutoHideDriver> autoHide_;
     std::shared_ptr<ItemFileSelection> itemFileSelection_;
+    std::unique_ptr<PaletteTooltipPanel> tooltipPanel_;
+    std::optional<PaletteTooltipRequest> currentTooltipRequest_;
+    bool isIconSizeTooltipVisible_ = false;
     PaletteHoverEligibility hoverEligibility_;
     std::optional<AutoHideTransition> autoHideTransition_;
     std::optional<PaletteFrameSolution> currentSolution_;

@@ -18,6 +18,8 @@
 #include "foundation/observation/observed.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace zelmar {
@@ -42,6 +44,23 @@ private:
     Observed<Shape> shape_;
 };
 
+// What a tooltip bubble's window draws: a title and an optional subtitle.
+class TooltipCanvas {
+public:
+    struct Content {
+        std::string title;
+        std::optional<std::string> subtitle;
+
+        bool operator==(const Content&) const = default;
+    };
+
+    const Content& content() const { return content_.get(); }
+    void setContent(Content content) { content_.set(std::move(content)); }
+
+private:
+    Observed<Content> content_;
+};
+
 class PaletteWindowSurfaces {
 public:
     virtual ~PaletteWindowSurfaces() = default;
@@ -55,6 +74,9 @@ public:
     virtual std::unique_ptr<platform::OwnWindow> makeSnapResistanceWindow() = 0;
     // The window of a whole-palette drag's anchor marker, drawing `canvas`.
     virtual std::unique_ptr<platform::OwnWindow> makeAnchorMarkerWindow(std::shared_ptr<AnchorMarkerCanvas> canvas) = 0;
+    // The window of a palette's tooltip bubble, drawing `canvas`, and the size a content needs.
+    virtual std::unique_ptr<platform::OwnWindow> makeTooltipWindow(std::shared_ptr<TooltipCanvas> canvas) = 0;
+    virtual Size tooltipSize(const TooltipCanvas::Content& content) const = 0;
 };
 
 } // namespace zelmar

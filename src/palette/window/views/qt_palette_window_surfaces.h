@@ -25,6 +25,8 @@ public:
     std::unique_ptr<platform::OwnWindow> makeGhostWindow() override { return makeInvisibleWindow(); }
     std::unique_ptr<platform::OwnWindow> makeSnapResistanceWindow() override { return makeInvisibleWindow(); }
     std::unique_ptr<platform::OwnWindow> makeAnchorMarkerWindow(std::shared_ptr<AnchorMarkerCanvas> canvas) override;
+    std::unique_ptr<platform::OwnWindow> makeTooltipWindow(std::shared_ptr<TooltipCanvas> canvas) override;
+    Size tooltipSize(const TooltipCanvas::Content& content) const override;
 
 private:
     std::unique_ptr<platform::OwnWindow> makeInvisibleWindow();
