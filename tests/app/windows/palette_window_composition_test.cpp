@@ -24,14 +24,7 @@ TEST_F(PaletteWindowCompositionTest, APointerPathToTheEdgeRevealsThePaletteAndLe
     auto composition = app::PaletteWindowComposition::compose(std::move(inputs));
     ASSERT_NE(composition->services.filePanels, nullptr);
 
-    model = makeModel(autoHidingPalette(0));
-    controller = composition->factory(model, screen);
-    PaletteFrameSolution solution;
-    solution.windowFrame = kWindowFrame;
-    solution.contentRect = kContentRect;
-    controller->applyLayoutSolution(solution, screen, false);
-    controller->restoreWindows();
-    main_.runUntilIdle();
+    show(autoHidingPalette(0), composition->factory);
     ASSERT_TRUE(controller->isConcealed());
 
     for (const Point point : {Point(720, 300), Point(720, 120), Point(720, 30), Point(720, 2)}) {

@@ -96,9 +96,10 @@ protected:
     }
 
     // Creates the controller the way the coordinator shows a new palette.
-    void show(PaletteConfiguration palette) {
+    // `factory`: the fixture's services when empty.
+    void show(PaletteConfiguration palette, const PaletteWindowControllerFactory& factory = {}) {
         model = makeModel(std::move(palette));
-        controller = makePaletteWindowControllerFactory(services())(model, screen);
+        controller = (factory ? factory : makePaletteWindowControllerFactory(services()))(model, screen);
         controller->onParavelExclusionFrameChanged = [this] { ++exclusionFrameChanges; };
         PaletteFrameSolution solution;
         solution.windowFrame = kWindowFrame;
