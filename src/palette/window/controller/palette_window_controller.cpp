@@ -127,6 +127,10 @@ void PaletteWindowController::connect() {
                                  request ? request->itemID.description() : std::string("nil"));
             self.updateTooltipPanel();
         });
+    presentation.onHoveredItemChanged =
+        withSelf([](PaletteWindowController& self, const std::optional<PalettePresentationItemID>& item) {
+            self.updateHoveredMinimizedWindow(item);
+        });
     hostingView_->pointerHoverIsEligible =
         withSelf([](PaletteWindowController& self, Point point) { return self.isPointerHoverEligible(point); });
     hostingView_->onMagnificationPointerChanged =

@@ -88,6 +88,8 @@ public:
     std::function<void()> onEditPaletteRequested;
     // The area the palette occupies on screen changed.
     std::function<void()> onParavelExclusionFrameChanged;
+    // The minimized-window cell under the pointer changed (none: no such cell).
+    std::function<void(const std::optional<ZelmarVekMinimizedWindowID>&)> onMinimizedWindowHoverChanged;
     // The user chose a file for the model's item file selection request.
     std::function<void(const ItemFileSelectionRequest&, const Url&)> onItemFileSelection;
 
@@ -112,6 +114,8 @@ public:
     // request's item.
     void updateTooltipPanel();
     void setIconSizeTooltipVisible(bool visible);
+    // Reports the hovered tooltip item when it is a minimized window of a palette that shows them.
+    void updateHoveredMinimizedWindow(const std::optional<PalettePresentationItemID>& item);
     // Moves a visible tooltip to its item in a freshly reported geometry.
     void showTooltipForCurrentRequest(const PalettePresentedWindowGeometry& geometry);
 
@@ -231,6 +235,7 @@ private:
     std::unique_ptr<PaletteTooltipPanel> tooltipPanel_;
     std::optional<PaletteTooltipRequest> currentTooltipRequest_;
     bool isIconSizeTooltipVisible_ = false;
+    std::optional<ZelmarVekMinimizedWindowID> hoveredMinimizedWindowID_;
     PaletteHoverEligibility hoverEligibility_;
     std::optional<AutoHideTransition> autoHideTransition_;
     std::optional<PaletteFrameSolution> currentSolution_;

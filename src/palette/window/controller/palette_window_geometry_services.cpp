@@ -34,6 +34,12 @@ std::optional<std::size_t> indexOf(const std::vector<PalettePresentationItemID>&
     return static_cast<std::size_t>(found - ids.begin());
 }
 
+template <typename Function, typename... Args> void notify(const Function& function, Args&&... args) {
+    if (function) {
+        function(std::forward<Args>(args)...);
+    }
+}
+
 bool isUsable(const Rect& rect) {
     return !rect.isNull() && !rect.isEmpty();
 }
@@ -275,6 +281,16 @@ void PaletteWindowController::showTooltipForCurrentRequest(const PalettePresente
     if (anchor && isUsable(*anchor)) {
         tooltipPanel_->reposition(model_->configuration().edge, *anchor, screen_.frame);
     }
+}
+
+void PaletteWindowController::updateHoveredMinimizedWindow(const std::optional<PalettePresentationItemID>& item) {
+    const std::optional<ZelmarVekMinimizedWindowID> window =
+        model_->configuration().showsMinimizedWindows && item ? item->minimizedWindowID() : std::nullopt;
+    if (window == hoveredMinimizedWindowID_) {
+        return;
+    }
+    hoveredMinimizedWindowID_ = window;
+    notify(onMinimizedWindowHoverChanged, window);
 }
 
 } // namespace zelmar

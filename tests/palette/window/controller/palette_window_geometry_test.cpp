@@ -185,5 +185,28 @@ TEST_F(PaletteWindowGeometryServicesTest, AConcealedBottomPaletteSendsMinimizedW
     EXPECT_FALSE(controller->minimizationDestinationFrame(displayed.front(), true, Size(200, 100)).has_value());
 }
 
+TEST_F(PaletteWindowGeometryServicesTest, HoveringMinimizedWindowCellsReportsEachChangeOnceAndOnlyWhereShown) {
+    std::vector<std::optional<ZelmarVekMinimizedWindowID>> reported;
+    controller->onMinimizedWindowHoverChanged = [&](const std::optional<ZelmarVekMinimizedWindowID>& window) {
+        reported.push_back(window);
+    };
+    ZelmarVekMinimizedWindowID first;
+    first.windowID = 7;
+    ZelmarVekMinimizedWindowID second = first;
+    second.windowID = 8;
+    const auto firstCell = PalettePresentationItemID::minimizedWindow(first);
+    controller->updateHoveredMinimizedWindow(firstCell);
+    EXPECT_TRUE(reported.empty()) << "the palette does not show minimized windows";
+
+    PaletteConfiguration configuration = model->configuration();
+    configuration.showsMinimizedWindows = true;
+    model->setConfiguration(configuration);
+    controller->updateHoveredMinimizedWindow(firstCell);
+    controller->updateHoveredMinimizedWindow(firstCell);
+    controller->updateHoveredMinimizedWindow(PalettePresentationItemID::minimizedWindow(second));
+    controller->updateHoveredMinimizedWindow(displayed.front());
+    EXPECT_EQ(reported, (std::vector<std::optional<ZelmarVekMinimizedWindowID>>{first, second, std::nullopt}));
+}
+
 } // namespace
 } // namespace zelmar::testing
