@@ -7,6 +7,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
+#include <unicode/numberformatter.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
@@ -146,6 +147,21 @@ std::string lowercased(std::string_view text) {
 
 std::string uppercased(std::string_view text) {
     return toUtf8(fromUtf8(text).toUpper(icu::Locale::getRoot()));
+}
+
+std::string localizedDecimalString(double value, int minimumFractionDigits, int maximumFractionDigits) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale(processLocale().c_str());
+    const icu::UnicodeString formatted =
+        icu::number::NumberFormatter::withLocale(locale)
+            .precision(icu::number::Precision::minMaxFraction(minimumFractionDigits, maximumFractionDigits))
+            .grouping(UNUM_GROUPING_OFF)
+            .formatDouble(value, status)
+            .toString(status);
+    if (U_FAILURE(status)) {
+        return std::to_string(value);
+    }
+    return toUtf8(formatted);
 }
 
 } // namespace zelmar

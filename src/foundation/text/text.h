@@ -32,6 +32,10 @@ namespace zelmar {
 void setProcessLocale(std::string_view identifier);
 std::string processLocale();
 
+// `value` as a decimal number in the process locale's notation, with between `minimumFractionDigits`
+// and `maximumFractionDigits` digits after its separator (rounded half-even); no grouping.
+std::string localizedDecimalString(double value, int minimumFractionDigits, int maximumFractionDigits);
+
 // Pins the process locale for its lifetime and restores the previous one.
 class ScopedLocale {
 public:
