@@ -21,11 +21,15 @@ namespace {
 using Cell = PalettePresentationItem;
 using CellID = PalettePresentationItemID;
 
-std::set<Uuid> itemIDsOf(const PaletteConfiguration& configuration) {
-    std::set<Uuid> ids;
+// The distinct item identifiers, sorted.
+std::vector<Uuid> itemIDsOf(const PaletteConfiguration& configuration) {
+    std::vector<Uuid> ids;
+    ids.reserve(configuration.items.size());
     for (const PaletteItem& item : configuration.items) {
-        ids.insert(item.id);
+        ids.push_back(item.id);
     }
+    std::ranges::sort(ids);
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
 }
 
@@ -201,8 +205,8 @@ void PaletteModel::dropPreviewCaches() {
 
 void PaletteModel::recordItemTransitionChange(const PaletteConfiguration& previous,
                                               const PaletteConfiguration& current) {
-    const std::set<Uuid> before = itemIDsOf(previous);
-    const std::set<Uuid> after = itemIDsOf(current);
+    const std::vector<Uuid> before = itemIDsOf(previous);
+    const std::vector<Uuid> after = itemIDsOf(current);
     std::set<Uuid> changed;
     std::ranges::set_symmetric_difference(before, after, std::inserter(changed, changed.end()));
     if (changed.empty()) {
