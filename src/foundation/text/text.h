@@ -70,5 +70,7 @@ std::string trimmingWhitespaceAndNewlines(std::string_view text);
 // Locale-independent full case mapping ("ß" uppercases to "SS").
 std::string lowercased(std::string_view text);
 std::string uppercased(std::string_view text);
+// Whether `lowercased(a) == lowercased(b)`; builds neither when both are ASCII.
+bool equalsLowercased(std::string_view a, std::string_view b);
 
 } // namespace zelmar
