@@ -204,24 +204,33 @@ TEST_F(ControllerCallbacksTest, TheFirstSettleOnAStoredDisplayCompletesTheFirstL
     for (const DisplaySnapshot& snapshot : snapshots) {
         confirmed.confirmedSnapshotIDs.insert(snapshot.snapshotID());
     }
-    components().watcher->onScreensSettled(confirmed);
-    EXPECT_TRUE(store.firstLaunchIsPending()) << "no first palette could begin";
-
-    const Uuid record = components().displayDirectory->attachedDisplays().front().id();
-    store.setPalettes({PaletteConfiguration::makeNew("First", record)});
-    executor.runUntilIdle(); // the central model follows the store
+    ASSERT_TRUE(store.palettes().empty());
     components().watcher->onScreensSettled(confirmed);
     EXPECT_FALSE(store.firstLaunchIsPending());
+    ASSERT_EQ(store.palettes().size(), 1u) << "a first palette is made when none is stored";
+    EXPECT_EQ(store.palettes().front().edge, PaletteEdge::bottom) << "facing the Dock";
+    const Uuid record = components().displayDirectory->attachedDisplays().front().id();
+    const std::shared_ptr<PaletteModel> first = components().zelmarModel->paletteModel(store.palettes().front().id);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->displayRecordID(), record);
+    EXPECT_TRUE(first->isEditing()) << "its first-launch experience has begun";
+
+    components().watcher->onScreensSettled(confirmed);
+    EXPECT_EQ(store.palettes().size(), 1u) << "first launch completes once";
 }
 
 TEST_F(ControllerCallbacksTest, APopoverForAPaletteWithoutAWindowIsLogged) {
     launch();
     const PaletteInstanceID instance{Uuid::random(), Uuid::random()};
-    components().model->onPaletteItemCustomizationRequested(instance, "item");
+    PaletteItemCustomizationRequest request;
+    request.itemID = PalettePresentationItemID::paletteItem(Uuid::random());
+    request.itemName = "Item";
+    components().model->onPaletteItemCustomizationRequested(instance, request);
     EXPECT_EQ(log.messages("windows"),
-              std::vector<std::string>{"Could not show an item-customization popover for missing palette window " +
-                                       instance.paletteID.uuidString() + " on " +
-                                       instance.displayRecordID.uuidString()});
+              std::vector<std::string>{"Could not show an item-customization popover for missing palette window "
+                                       "PaletteInstanceID(paletteID: " +
+                                       instance.paletteID.uuidString() +
+                                       ", displayRecordID: " + instance.displayRecordID.uuidString() + ")"});
 }
 
 TEST_F(ControllerCallbacksTest, TheUpdaterSessionKeepsTheDockIconWhileItIsPresented) {

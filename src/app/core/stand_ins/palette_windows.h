@@ -8,12 +8,15 @@
 
 #include "app/core/stand_ins/lifecycle.h"
 
+#include "items/interaction/item_customization_popover_session.h"
+#include "model/palettes/cells/palette_presentation_item.h"
 #include "model/placement/palette_instance_id.h"
 
 #include "foundation/geometry.h"
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -31,6 +34,19 @@ struct PaletteWindow {
     int withdrawals = 0;
     bool isContextMenuOpen = false;
     std::optional<LayoutSolution> currentSolution;
+    // The customization popover shown over a cell, with what it edits.
+    struct Popover {
+        PalettePresentationItemID itemID;
+        ItemCustomizationTarget target;
+        std::shared_ptr<ItemCustomizationPopoverSession> session;
+        Rect anchorRect;
+    };
+    std::optional<Popover> itemCustomizationPopover;
+
+    void showItemCustomizationPopover(PalettePresentationItemID itemID, ItemCustomizationTarget target,
+                                      std::shared_ptr<ItemCustomizationPopoverSession> session, Rect anchorRect) {
+        itemCustomizationPopover = Popover{std::move(itemID), std::move(target), std::move(session), anchorRect};
+    }
 };
 
 class PaletteWindowCoordinator {
@@ -69,6 +85,12 @@ public:
     void refreshLayout(bool) { ++layoutRefreshes; }
     void endIconSizeInteractions() { ++iconSizeInteractionEnds; }
     std::vector<Rect> paletteExclusionFrames(platform::DisplayID) const { return {}; }
+    // Closes the palette's customization popover, when it shows one.
+    void endItemCustomizationPresentation(const PaletteInstanceID& instance) {
+        if (PaletteWindow* window = windowController(instance)) {
+            window->itemCustomizationPopover.reset();
+        }
+    }
     PaletteWindow* windowController(const PaletteInstanceID& instance) {
         const auto found = windowControllers.find(instance);
         return found == windowControllers.end() ? nullptr : &found->second;
