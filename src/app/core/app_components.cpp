@@ -6,6 +6,9 @@
 #include "app/pointer/pointer_monitor_environments.h"
 #include "app/stored_direct_move_directories.h"
 
+#include "palette/window/controller/registered_window_surfaces.h"
+#include "palette/window/views/qt_palette_window_surfaces.h"
+
 #include "display/dock_geometry.h"
 #include "items/customization/identity/custom_app_identifier_cache_access.h"
 #include "items/customization/identity/live_application_exclusion_identity_resolver.h"
@@ -229,7 +232,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.zelmarModel = ZelmarModel::create(std::move(central));
     c.model = std::make_unique<stand_in::CentralModelLink>(*c.store, *c.displayDirectory, c.zelmarModel.get());
     logComposing("palette window coordinator");
-    c.coordinator = std::make_unique<stand_in::PaletteWindowCoordinator>();
+    c.composeCoordinator(inputs);
     c.folderContentsPopups = std::make_unique<stand_in::FolderContentsPopups>(main);
     logComposing("display change watcher");
     // The watcher measures the screens as palettes will see them: with a reserved Dock strip
@@ -282,11 +285,61 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
 
 void AppComponents::releaseCentralModel() {
     // First: the central model would start the running-application monitor again on the next
-    // change it sees.
+    // change it sees. The palette windows go with the coordinator, which holds the model.
     if (model) {
         model->detachModel();
     }
+    if (coordinator) {
+        coordinator->finishIconSizing();
+    }
+    coordinator.reset();
     zelmarModel.reset();
+}
+
+PaletteWindowControllerServices AppComponents::paletteWindowServices(const platform::Host& host, Executor& main,
+                                                                     Clock& clock) const {
+    PaletteWindowControllerServices services;
+    services.mainExecutor = &main;
+    services.clock = &clock;
+    services.surfaces = paletteWindowSurfaces.get();
+    services.presentation = palettePresentation;
+    services.globalPointerMonitor = globalPointerMonitor;
+    services.windowServer = host.windowServer.get();
+    services.pointerInput = host.pointerInput.get();
+    return services;
+}
+
+void AppComponents::composeCoordinator(const Inputs& inputs) {
+    const platform::Host& host = *inputs.host;
+    if (inputs.windows) {
+        paletteWindowSurfaces = std::make_unique<views::QtPaletteWindowSurfaces>(*inputs.windows, *inputs.mainExecutor);
+    } else {
+        paletteWindowSurfaces = std::make_unique<RegisteredWindowSurfaces>(*host.windowRegistry);
+    }
+    // Until the icon cache is composed every icon counts as prepared.
+    iconPreparation = std::make_shared<ReadyItemIcons>();
+    PaletteWindowCoordinatorServices services;
+    services.mainExecutor = inputs.mainExecutor;
+    services.clock = inputs.clock;
+    services.model = zelmarModel;
+    services.displayDirectory = displayDirectory.get();
+    services.store = store.get();
+    services.presentation = palettePresentation;
+    // Windows are made after the start, once the pointer monitor composed below exists.
+    services.makeController = [this, host = &host, main = inputs.mainExecutor,
+                               clock = inputs.clock](std::shared_ptr<PaletteModel> palette, DisplaySnapshot screen) {
+        return makePaletteWindowControllerFactory(paletteWindowServices(*host, *main, *clock))(std::move(palette),
+                                                                                               std::move(screen));
+    };
+    services.icons = iconPreparation;
+    services.appearance = [appearance = host.systemAppearance] {
+        return appearance && appearance->effectiveAppearance() == Appearance::darkAqua
+                   ? ItemCustomizationAppearance::dark
+                   : ItemCustomizationAppearance::light;
+    };
+    services.eventLoop = host.eventLoop.get();
+    services.pointerInput = host.pointerInput.get();
+    coordinator = PaletteWindowCoordinator::create(std::move(services));
 }
 
 void AppComponents::composeStore(const Inputs& inputs) {

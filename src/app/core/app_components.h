@@ -33,8 +33,6 @@
 #include "app/store_display_records.h"
 
 #include "display/display_change_watcher.h"
-#include "palette/window/pointer/global_pointer_monitor.h"
-#include "palette/window/pointer/space_reservation_pointer_monitor.h"
 #include "display/display_directory.h"
 #include "display/dock_position_monitor.h"
 #include "display/dock_reservation_environment.h"
@@ -46,6 +44,10 @@
 #include "items/file_operations/moves/file_move_conflict_presenter.h"
 #include "items/item_services.h"
 #include "items/resolution/item_store.h"
+#include "palette/coordination/coordinator/palette_window_coordinator.h"
+#include "palette/window/controller/palette_window_surfaces.h"
+#include "palette/window/pointer/global_pointer_monitor.h"
+#include "palette/window/pointer/space_reservation_pointer_monitor.h"
 #include "running/monitor/running_application_monitor.h"
 #include "running/operations/running_application_operations.h"
 #include "running/windows/running_application_window_monitor.h"
@@ -154,7 +156,11 @@ struct AppComponents {
     // The central model; `model` is the controller's link to it.
     std::shared_ptr<ZelmarModel> zelmarModel;
     std::unique_ptr<stand_in::CentralModelLink> model;
-    std::unique_ptr<stand_in::PaletteWindowCoordinator> coordinator;
+    // Where palette windows are made: Qt panels in the application, registry-only windows in tests.
+    std::unique_ptr<PaletteWindowSurfaces> paletteWindowSurfaces;
+    // The icon cache's side that palettes' first presentation waits on.
+    std::shared_ptr<ItemIconPreparing> iconPreparation;
+    std::shared_ptr<PaletteWindowCoordinator> coordinator;
     std::unique_ptr<stand_in::FolderContentsPopups> folderContentsPopups;
     std::shared_ptr<DisplayChangeWatcher> watcher;
     std::unique_ptr<stand_in::PalettesEditorWindowsController> editorWindows;
@@ -182,6 +188,9 @@ private:
     void composeItemStore(const platform::Host& host, MainExecutor& main);
     void composeRunningApplications(const Inputs& inputs);
     void composeReservation(const Inputs& inputs);
+    void composeCoordinator(const Inputs& inputs);
+    PaletteWindowControllerServices paletteWindowServices(const platform::Host& host, Executor& main,
+                                                          Clock& clock) const;
 };
 
 } // namespace zelmar::app

@@ -126,7 +126,9 @@ void AppController::start() {
     c.iconComposerCustomIcons->didChange = [weak = weak_from_this()] {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
             controller->components_->iconCache->invalidateCustomIcons();
-            controller->components_->coordinator->refreshLayout(true);
+            if (controller->components_->coordinator) {
+                controller->components_->coordinator->refreshLayout(true);
+            }
         }
     };
     c.iconComposerCustomIcons->start();
@@ -155,7 +157,9 @@ void AppController::start() {
     c.iconAppearanceThemeObserver->callback = [weak = weak_from_this()] {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
             controller->invalidateIconAppearance_();
-            controller->components_->coordinator->refreshLayout(true);
+            if (controller->components_->coordinator) {
+                controller->components_->coordinator->refreshLayout(true);
+            }
         }
     };
     c.iconAppearanceThemeObserver->observe(*host_.preferences->domain(platform::PreferenceDomains::global),
@@ -182,7 +186,7 @@ void AppController::start() {
         minimizationCoordinator_ = std::make_unique<stand_in::MinimizationCoordinator>();
         minimizationCoordinator_->start();
         logStarting("Dock reservation coordinator");
-        c.spaceReservation->start(c.coordinator->isInitialPresentationDeferred);
+        c.spaceReservation->start(c.coordinator->isInitialPresentationDeferred());
     }
 }
 
@@ -271,13 +275,8 @@ void AppController::installShortcutsObservers() {
 }
 
 void AppController::holdPalettesBack() {
-    stand_in::PaletteWindowCoordinator& coordinator = *components_->coordinator;
-    if (!coordinator.isInitialPresentationDeferred) {
-        coordinator.isInitialPresentationDeferred = true;
-        coordinator.withdrawAllWindows();
-    }
-    coordinator.isWaitingForDisplayConfiguration = true;
-    coordinator.withdrawAllWindows();
+    components_->coordinator->setInitialPresentationDeferred(true);
+    components_->coordinator->beginWaitingForDisplayConfiguration();
 }
 
 void AppController::startThemeChangeObserver() {
@@ -310,7 +309,9 @@ void AppController::scheduleSystemAppearanceRefresh() {
         const std::shared_ptr<AppController> controller = weak.lock();
         if (controller && !currentTaskIsCancelled()) {
             controller->invalidateIconAppearance_();
-            controller->components_->coordinator->refreshLayout(true);
+            if (controller->components_->coordinator) {
+                controller->components_->coordinator->refreshLayout(true);
+            }
         }
         co_return;
     }(weak_from_this()));
@@ -328,7 +329,9 @@ Task<void> AppController::pollWallpaper(std::weak_ptr<AppController> weak, Clock
             co_return;
         }
         if (controller->components_->wallpaperSampler->invalidateChangedCaptureSources()) {
-            controller->components_->coordinator->refreshLayout(true);
+            if (controller->components_->coordinator) {
+                controller->components_->coordinator->refreshLayout(true);
+            }
         }
     }
 }
@@ -381,6 +384,31 @@ void AppController::handleAccessibilityGranted() {
     }
 }
 
+PaletteEdge AppController::dockEdge(const DisplaySnapshot& screen) const {
+    if (const std::optional<DockGeometry> geometry = components_->reservationDockMonitor->currentGeometry(screen)) {
+        switch (geometry->position) {
+        case DockPosition::left:
+            return PaletteEdge::left;
+        case DockPosition::right:
+            return PaletteEdge::right;
+        case DockPosition::top:
+            return PaletteEdge::top;
+        case DockPosition::bottom:
+            return PaletteEdge::bottom;
+        }
+    }
+    // Where the visible frame leaves room for it.
+    const Rect& frame = screen.frame;
+    const Rect& visible = screen.visibleFrame;
+    if (visible.minX() > frame.minX()) {
+        return PaletteEdge::left;
+    }
+    if (visible.maxX() < frame.maxX()) {
+        return PaletteEdge::right;
+    }
+    return PaletteEdge::bottom;
+}
+
 void AppController::completeFirstLaunch() {
     ZelmarStore& settings = store();
     if (!settings.isFirstLaunch() || !settings.firstLaunchIsPending()) {
@@ -394,7 +422,8 @@ void AppController::completeFirstLaunch() {
         if (!stored.contains(display.id())) {
             continue;
         }
-        if (!components_->model->beginFirstLaunchExperience({display.snapshot.directDisplayID})) {
+        if (!components_->model->beginFirstLaunchExperience({display.snapshot.directDisplayID}, display,
+                                                            dockEdge(display.snapshot))) {
             return;
         }
         if (!settings.isFirstLaunch() || !settings.firstLaunchIsPending()) {
@@ -498,7 +527,9 @@ void AppController::stop() {
     logStopping("icon-document support");
     c.iconComposerCustomIcons->stop();
     logStopping("icon-size interactions");
-    c.coordinator->endIconSizeInteractions();
+    if (c.coordinator) {
+        c.coordinator->finishIconSizing();
+    }
     logStopping("settings store");
     c.store->flushPendingWrites();
 }

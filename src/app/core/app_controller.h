@@ -101,6 +101,8 @@ private:
     void installIconSourceObservers();
     void installShortcutsObservers();
     void holdPalettesBack();
+    // The Dock's edge on a screen, from its live geometry or else where the visible frame leaves room.
+    PaletteEdge dockEdge(const DisplaySnapshot& screen) const;
     static Task<void> pollWallpaper(std::weak_ptr<AppController> weak, Clock* clock);
     static Task<void> finishPreparation(std::weak_ptr<AppController> weak, std::optional<TaskHandle<bool>> stopping,
                                         std::optional<TaskHandle<void>> transition,

@@ -131,15 +131,20 @@ public:
         badgeDemand_ = {};
         badgeMonitor.stop();
     }
-    // The first palette of a new installation; false when none could be begun.
-    bool beginFirstLaunchExperience(const std::vector<platform::DisplayID>& preferredDisplayNumbers) {
+    // The first palette of a new installation: a stored one when there is a candidate, else a new
+    // one on `display` beside the Dock's edge; false when none could be begun.
+    bool beginFirstLaunchExperience(const std::vector<platform::DisplayID>& preferredDisplayNumbers,
+                                    const DisplayDirectory::AttachedDisplay& display, PaletteEdge dockEdge) {
         ++firstLaunchExperiences;
         if (!central_) {
             return !store_.palettes().empty();
         }
-        const std::optional<PaletteConfiguration> candidate =
-            central_->firstLaunchPaletteCandidate(preferredDisplayNumbers);
-        return candidate && central_->beginFirstLaunchExperience(candidate->id);
+        std::optional<PaletteConfiguration> candidate = central_->firstLaunchPaletteCandidate(preferredDisplayNumbers);
+        if (!candidate) {
+            candidate = central_->makeFirstLaunchPalette(display, dockEdge);
+            central_->synchronizePaletteModels(true, false);
+        }
+        return central_->beginFirstLaunchExperience(candidate->id);
     }
 
     int shortcutRefreshes = 0;

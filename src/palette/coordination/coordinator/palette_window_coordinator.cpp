@@ -1,6 +1,7 @@
 #include "palette/coordination/coordinator/palette_window_coordinator.h"
 
 #include "palette/coordination/layout/layout_change_flags.h"
+#include "palette/coordination/placement/resolved_placement.h"
 
 #include "layout/geometry/placement/edge_geometry.h"
 #include "ui/animation/transaction.h"
@@ -70,6 +71,19 @@ void PaletteWindowCoordinator::composeParts() {
         }
     };
     initialPresentation_ = InitialPresentation::create(std::move(presentation));
+
+    IconSizeSessions::Services sizing;
+    sizing.mainExecutor = services_.mainExecutor;
+    sizing.model = &model_;
+    sizing.history = &memory_.history;
+    sizing.refreshLayout = [weak = weak_from_this()] {
+        if (const auto self = weak.lock()) {
+            self->refreshLayout(true);
+        }
+    };
+    sizing.eventLoop = services_.eventLoop;
+    sizing.pointerInput = services_.pointerInput;
+    iconSizing_ = IconSizeSessions::create(std::move(sizing));
 }
 
 PaletteWindowCoordinator::~PaletteWindowCoordinator() {
@@ -78,9 +92,6 @@ PaletteWindowCoordinator::~PaletteWindowCoordinator() {
     }
     if (itemTransitionTask_) {
         itemTransitionTask_->cancel();
-    }
-    for (auto& [instance, task] : iconSizeSliderEndTasks_) {
-        task.cancel();
     }
 }
 
@@ -242,7 +253,7 @@ void PaletteWindowCoordinator::refreshLayout(bool animated) {
 
     std::set<PaletteInstanceID> active;
     for (const DisplayDirectory::AttachedDisplay& display : std::vector(displays)) {
-        DisplayLayoutContext context{model_, memory_, activeIconSizeSliderInstanceIDs_, draggingInstanceID_, animated};
+        DisplayLayoutContext context{model_, memory_, iconSizing_->activeInstanceIDs(), draggingInstanceID_, animated};
         DisplayLayoutOutcome outcome = refreshDisplay(display, context);
         active.insert(outcome.instances.begin(), outcome.instances.end());
         for (const PaletteWindowPlacement& placement : outcome.windows) {
@@ -262,6 +273,7 @@ void PaletteWindowCoordinator::refreshLayout(bool animated) {
         }
     }
     for (const PaletteInstanceID& instance : stale) {
+        withoutObservationTracking([&] { iconSizing_->saveResizedPlacement(instance); });
         closeWindow(instance);
     }
     std::set<Uuid> shownPaletteIDs;
@@ -350,6 +362,16 @@ void PaletteWindowCoordinator::installCallbacks(PaletteWindowController& control
         model.beginEditingPalette(palette);
         model.requestEditPalette(palette.id(), palette.displayRecordID());
     });
+    controller.onEditRingResize = [weak, instance](const platform::InputEvent& event) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (const auto found = self->controllers_.find(instance); found != self->controllers_.end()) {
+            const std::shared_ptr<PaletteWindowController> window = found->second;
+            self->iconSizing_->resizeIconsFromEditRing(*window, event);
+        }
+    };
     controller.onParavelExclusionFrameChanged = [weak] {
         if (const auto self = weak.lock()) {
             self->publishPaletteGeometry();
@@ -365,11 +387,7 @@ void PaletteWindowCoordinator::closeWindow(const PaletteInstanceID& instance) {
         controller->destroy();
     }
     memory_.history.erase(instance);
-    if (const auto task = iconSizeSliderEndTasks_.find(instance); task != iconSizeSliderEndTasks_.end()) {
-        task->second.cancel();
-        iconSizeSliderEndTasks_.erase(task);
-    }
-    activeIconSizeSliderInstanceIDs_.erase(instance);
+    iconSizing_->forget(instance);
 }
 
 PaletteWindowController* PaletteWindowCoordinator::controller(const PaletteInstanceID& instance) const {
@@ -494,6 +512,23 @@ std::vector<Rect> PaletteWindowCoordinator::paletteExclusionFrames(const Uuid& d
                                                       : window->panel().presentedFrame());
     }
     return frames;
+}
+
+void PaletteWindowCoordinator::persistResolvedPlacement(const PaletteModel& model) {
+    const std::optional<DisplayDirectory::AttachedDisplay> display =
+        displayDirectory_.attachedDisplay(model.displayRecordID());
+    if (!display) {
+        return;
+    }
+    PaletteMetrics metrics = model.layoutMetrics();
+    metrics.flexibleSpacerExtraLength = 0;
+    const PlacementResolutionInputs inputs{model.configuration(), model.displayRecordID(),
+                                           [&model] { return model.computeMetrics().contentLength(); }};
+    zelmar::persistResolvedPlacement(inputs, metrics.contentLength(), display->snapshot,
+                                     [this](const PalettePlacement& placement, const PaletteRelativePlacement& relative,
+                                            const PaletteInstanceID& instance, const ResolutionKey& key) {
+                                         model_.synchronizeResolvedPlacement(placement, relative, instance, key);
+                                     });
 }
 
 // MARK: Item transitions and minimized windows

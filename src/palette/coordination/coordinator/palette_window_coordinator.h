@@ -24,12 +24,15 @@
 #include "palette/coordination/layout/display_layout_pass.h"
 #include "palette/coordination/presentation/initial_presentation.h"
 #include "palette/coordination/publication/palette_geometry_update_gate.h"
+#include "palette/coordination/publication/paravel_palette_frame.h"
+#include "palette/coordination/sizing/icon_size_sessions.h"
 #include "palette/coordination/transitions/palette_item_transition_batch.h"
 
 #include "palette/window/controller/palette_window_controller.h"
 
 #include "central/zelmar_model.h"
 #include "display/display_directory.h"
+#include "display/dock_geometry.h"
 #include "store/zelmar_store.h"
 
 #include "foundation/async/clocks/clock.h"
@@ -45,14 +48,6 @@
 #include <vector>
 
 namespace zelmar {
-
-// A shown palette's frame for the companion app switcher.
-struct ParavelPaletteFrame {
-    Uuid paletteID;
-    Rect frame;
-
-    bool operator==(const ParavelPaletteFrame&) const = default;
-};
 
 // Requests of palette windows that other subsystems answer; each may be empty.
 struct PaletteWindowRequests {
@@ -76,6 +71,9 @@ struct PaletteWindowCoordinatorServices {
     // model's resolution of that palette.
     std::function<Task<void>(Uuid paletteID)> resolveInitialItems;
     Duration iconPreparationTimeout = std::chrono::seconds(5);
+    // The tracking loops of the resize ring and the move drag, and the pointer they follow.
+    platform::EventLoop* eventLoop = nullptr;
+    platform::PointerInput* pointerInput = nullptr;
     // Hands a change notice to the main executor; posts it by default.
     std::function<void(std::function<void()>)> scheduleObservationChange;
 };
@@ -93,6 +91,8 @@ public:
     std::function<void(const std::vector<ParavelPaletteFrame>&)> onParavelPaletteFramesChanged;
     std::function<void()> onMinimizationGeometryChanged;
     std::function<void()> onSpaceReservationGeometryChanged;
+    // Where the system Dock sits on a display while space is reserved; none when not reserving.
+    std::function<std::optional<DockPosition>(platform::DisplayID)> contextMenuReservationDockPosition;
     PaletteWindowRequests requests;
 
     // Lifecycle and gates.
@@ -114,6 +114,15 @@ public:
     std::vector<Rect> paletteExclusionFrames(const Uuid& displayRecordID);
     void resetPublishedPaletteFrames() { lastPublishedPaletteFrames_.reset(); }
 
+    // Live icon sizing.
+    void setIconSizeSliderActive(const PaletteInstanceID& instance, bool isActive) {
+        iconSizing_->setIconSizeSliderActive(instance, isActive);
+    }
+    void saveResizedPlacement(const PaletteInstanceID& instance) { iconSizing_->saveResizedPlacement(instance); }
+    void finishIconSizing() { iconSizing_->finishIconSizing(); }
+    // Before the editor changes a palette's displays: its shown placement, stored for its display.
+    void persistResolvedPlacement(const PaletteModel& model);
+
     // Item transitions and the minimized-window hooks.
     void requestItemTransition(const PaletteInstanceID& instance, std::uint64_t generation);
     void flushItemTransitionBatch();
@@ -130,12 +139,14 @@ public:
     bool isWaitingForDisplayConfiguration() const { return isWaitingForDisplayConfiguration_; }
     bool isInitialPresentationDeferred() const { return isInitialPresentationDeferred_; }
     bool isObservationArmed() const { return isObservationArmed_; }
+    bool hasStarted() const { return observationHasStarted_; }
     bool hasPendingInitialIconPreparation() const { return initialPresentation_->hasPendingDeadlines(); }
     const InitialPresentation& initialPresentation() const { return *initialPresentation_; }
     const std::optional<PaletteInstanceID>& draggingInstanceID() const { return draggingInstanceID_; }
     const std::set<PaletteInstanceID>& activeIconSizeSliderInstanceIDs() const {
-        return activeIconSizeSliderInstanceIDs_;
+        return iconSizing_->activeInstanceIDs();
     }
+    const IconSizeSessions& iconSizing() const { return *iconSizing_; }
     // How many refreshes laid palettes out (those that returned at once do not count).
     std::uint64_t layoutPassCount() const { return layoutPassCount_; }
 
@@ -162,6 +173,7 @@ private:
     ZelmarModel& model_;
     DisplayDirectory& displayDirectory_;
     std::shared_ptr<InitialPresentation> initialPresentation_;
+    std::shared_ptr<IconSizeSessions> iconSizing_;
 
     std::vector<Rect> dockMaskFrames_;
     bool isWaitingForDisplayConfiguration_ = false;
@@ -181,8 +193,6 @@ private:
     LayoutMemory memory_;
     PaletteItemTransitionBatch itemTransitionBatch_;
     std::optional<TaskHandle<void>> itemTransitionTask_;
-    std::set<PaletteInstanceID> activeIconSizeSliderInstanceIDs_;
-    std::map<PaletteInstanceID, TaskHandle<void>> iconSizeSliderEndTasks_;
     std::optional<PaletteInstanceID> draggingInstanceID_;
     PaletteGeometryUpdateGate paletteGeometryUpdateGate_;
     std::optional<std::map<PaletteInstanceID, Rect>> lastPublishedPaletteFrames_;

@@ -97,16 +97,18 @@ PalettePlacement resolvedPlacement(const PlacementResolutionInputs& inputs, cons
 
 void persistResolvedPlacement(const PlacementResolutionInputs& inputs, double length, const DisplaySnapshot& screen,
                               const SynchronizeResolvedPlacement& synchronize) {
-    const PaletteConfiguration& configuration = inputs.configuration;
-    if (!configuration.varyByDisplay.contains(PaletteDisplayAttribute::position) || !synchronize) {
+    if (!inputs.configuration.varyByDisplay.contains(PaletteDisplayAttribute::position) || !synchronize) {
         return;
     }
+    // Storing hands the palette model a new configuration; what is needed of it is read first.
+    const PaletteGrowthAnchor growth = inputs.configuration.anchor;
+    const PaletteEdge edge = inputs.configuration.edge;
+    const PaletteInstanceID instance{inputs.configuration.id, inputs.displayRecordID};
     const ResolutionKey key = resolutionKey(screen);
     const PalettePlacement current = resolvedPlacement(inputs, key, screen, synchronize);
-    const double edge = edgeLength(screen, configuration.edge);
-    const PalettePlacement placement = current.reanchored(configuration.anchor, configuration.edge, length);
-    synchronize(placement, PaletteRelativePlacement::fromPlacement(placement, length, edge),
-                PaletteInstanceID{configuration.id, inputs.displayRecordID}, key);
+    const PalettePlacement placement = current.reanchored(growth, edge, length);
+    synchronize(placement, PaletteRelativePlacement::fromPlacement(placement, length, edgeLength(screen, edge)),
+                instance, key);
 }
 
 } // namespace zelmar

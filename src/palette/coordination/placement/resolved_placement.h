@@ -27,6 +27,8 @@ namespace zelmar {
 using SynchronizeResolvedPlacement = std::function<void(const PalettePlacement&, const PaletteRelativePlacement&,
                                                         const PaletteInstanceID&, const ResolutionKey&)>;
 
+// `configuration` must stay alive and unchanged for the call; storing may replace the palette
+// model's, so callers that pass the model's own read what they need of it before.
 struct PlacementResolutionInputs {
     const PaletteConfiguration& configuration;
     Uuid displayRecordID;
