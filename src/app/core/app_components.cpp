@@ -267,7 +267,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.model = std::make_unique<stand_in::CentralModelLink>(*c.store, *c.displayDirectory, *c.dockBadgeMonitor,
                                                            *c.palettePresentation, main, c.zelmarModel.get());
     logComposing("palette window coordinator");
-    c.coordinator = std::make_unique<stand_in::PaletteWindowCoordinator>();
+    c.composeCoordinator(inputs);
     c.folderContentsPopups = std::make_unique<stand_in::FolderContentsPopups>(main);
     logComposing("display change watcher");
     // The watcher measures the screens as palettes will see them: with a reserved Dock strip
@@ -293,6 +293,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
                   globalPointerMonitorEnvironment(
                       host, host.eventTaps ? std::make_shared<EventTapPointerTaps>(host.eventTaps) : nullptr),
                   main, *inputs.clock);
+    c.paletteWindows->setGlobalPointerMonitor(c.globalPointerMonitor);
     c.globalPointerScreenChanges = host.screens->screenParametersChanged().connect(
         [monitor = std::weak_ptr<GlobalPointerMonitor>(c.globalPointerMonitor)] {
             if (const std::shared_ptr<GlobalPointerMonitor> alive = monitor.lock()) {
@@ -320,11 +321,58 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
 
 void AppComponents::releaseCentralModel() {
     // First: the central model would start the running-application monitor again on the next
-    // change it sees.
+    // change it sees. The palette windows go with the coordinator, which holds the model.
     if (model) {
         model->detachModel();
     }
+    if (coordinator) {
+        coordinator->finishIconSizing();
+    }
+    coordinator.reset();
+    if (zelmarModel) {
+        zelmarModel->stop();
+    }
     zelmarModel.reset();
+}
+
+void AppComponents::composeCoordinator(const Inputs& inputs) {
+    const platform::Host& host = *inputs.host;
+    PaletteWindowComposition::Inputs windowInputs;
+    windowInputs.host = &host;
+    windowInputs.mainExecutor = inputs.mainExecutor;
+    windowInputs.clock = inputs.clock;
+    windowInputs.windows = inputs.windows;
+    windowInputs.presentation = palettePresentation;
+    windowInputs.activateApplication = [application = host.application] {
+        if (application) {
+            application->activate(true);
+        }
+    };
+    // The pointer monitor joins once it is composed, before any window is made.
+    paletteWindows = PaletteWindowComposition::compose(std::move(windowInputs));
+    // Until the icon cache is composed every icon counts as prepared.
+    iconPreparation = std::make_shared<ReadyItemIcons>();
+    PaletteWindowCoordinatorServices services;
+    services.mainExecutor = inputs.mainExecutor;
+    services.clock = inputs.clock;
+    services.model = zelmarModel;
+    services.displayDirectory = displayDirectory.get();
+    services.store = store.get();
+    services.presentation = palettePresentation;
+    // Windows are made after the start, once the pointer monitor composed below exists.
+    services.makeController = [windows = paletteWindows.get()](std::shared_ptr<PaletteModel> palette,
+                                                               DisplaySnapshot screen) {
+        return windows->factory(std::move(palette), std::move(screen));
+    };
+    services.icons = iconPreparation;
+    services.appearance = [appearance = host.systemAppearance] {
+        return appearance && appearance->effectiveAppearance() == Appearance::darkAqua
+                   ? ItemCustomizationAppearance::dark
+                   : ItemCustomizationAppearance::light;
+    };
+    services.eventLoop = host.eventLoop.get();
+    services.pointerInput = host.pointerInput.get();
+    coordinator = PaletteWindowCoordinator::create(std::move(services));
 }
 
 void AppComponents::composeStore(const Inputs& inputs) {

@@ -33,6 +33,7 @@
 #include "app/core/stand_ins/system_services.h"
 #include "app/exclusion_identity_failures.h"
 #include "app/store_display_records.h"
+#include "app/windows/palette_window_composition.h"
 
 #include "display/display_change_watcher.h"
 #include "display/display_directory.h"
@@ -47,6 +48,7 @@
 #include "items/interaction/item_interaction_router.h"
 #include "items/item_services.h"
 #include "items/resolution/item_store.h"
+#include "palette/coordination/coordinator/palette_window_coordinator.h"
 #include "palette/window/pointer/global_pointer_monitor.h"
 #include "palette/window/pointer/space_reservation_pointer_monitor.h"
 #include "running/launch/application_launch_feedback.h"
@@ -165,7 +167,11 @@ struct AppComponents {
     std::shared_ptr<CentralItemStore> centralItemStore;
     std::shared_ptr<ZelmarModel> zelmarModel;
     std::unique_ptr<stand_in::CentralModelLink> model;
-    std::unique_ptr<stand_in::PaletteWindowCoordinator> coordinator;
+    // Where palette windows are made: Qt panels in the application, registry-only windows in tests.
+    std::unique_ptr<PaletteWindowComposition> paletteWindows;
+    // The icon cache's side that palettes' first presentation waits on.
+    std::shared_ptr<ItemIconPreparing> iconPreparation;
+    std::shared_ptr<PaletteWindowCoordinator> coordinator;
     std::unique_ptr<stand_in::FolderContentsPopups> folderContentsPopups;
     std::shared_ptr<DisplayChangeWatcher> watcher;
     std::unique_ptr<stand_in::PalettesEditorWindowsController> editorWindows;
@@ -193,6 +199,7 @@ private:
     void composeItemStore(const platform::Host& host, MainExecutor& main);
     void composeRunningApplications(const Inputs& inputs);
     void composeReservation(const Inputs& inputs);
+    void composeCoordinator(const Inputs& inputs);
 };
 
 } // namespace zelmar::app

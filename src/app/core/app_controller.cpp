@@ -128,7 +128,9 @@ void AppController::start() {
     c.iconComposerCustomIcons->didChange = [weak = weak_from_this()] {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
             controller->components_->iconCache->invalidateCustomIcons();
-            controller->components_->coordinator->refreshLayout(true);
+            if (controller->components_->coordinator) {
+                controller->components_->coordinator->refreshLayout(true);
+            }
         }
     };
     c.iconComposerCustomIcons->start();
@@ -157,7 +159,9 @@ void AppController::start() {
     c.iconAppearanceThemeObserver->callback = [weak = weak_from_this()] {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
             controller->invalidateIconAppearance_();
-            controller->components_->coordinator->refreshLayout(true);
+            if (controller->components_->coordinator) {
+                controller->components_->coordinator->refreshLayout(true);
+            }
         }
     };
     c.iconAppearanceThemeObserver->observe(*host_.preferences->domain(platform::PreferenceDomains::global),
@@ -184,7 +188,7 @@ void AppController::start() {
         minimizationCoordinator_ = std::make_unique<stand_in::MinimizationCoordinator>();
         minimizationCoordinator_->start();
         logStarting("Dock reservation coordinator");
-        c.spaceReservation->start(c.coordinator->isInitialPresentationDeferred);
+        c.spaceReservation->start(c.coordinator->isInitialPresentationDeferred());
     }
 }
 
@@ -279,13 +283,8 @@ void AppController::installShortcutsObservers() {
 }
 
 void AppController::holdPalettesBack() {
-    stand_in::PaletteWindowCoordinator& coordinator = *components_->coordinator;
-    if (!coordinator.isInitialPresentationDeferred) {
-        coordinator.isInitialPresentationDeferred = true;
-        coordinator.withdrawAllWindows();
-    }
-    coordinator.isWaitingForDisplayConfiguration = true;
-    coordinator.withdrawAllWindows();
+    components_->coordinator->setInitialPresentationDeferred(true);
+    components_->coordinator->beginWaitingForDisplayConfiguration();
 }
 
 void AppController::startThemeChangeObserver() {
@@ -318,7 +317,9 @@ void AppController::scheduleSystemAppearanceRefresh() {
         const std::shared_ptr<AppController> controller = weak.lock();
         if (controller && !currentTaskIsCancelled()) {
             controller->invalidateIconAppearance_();
-            controller->components_->coordinator->refreshLayout(true);
+            if (controller->components_->coordinator) {
+                controller->components_->coordinator->refreshLayout(true);
+            }
         }
         co_return;
     }(weak_from_this()));
@@ -336,7 +337,9 @@ Task<void> AppController::pollWallpaper(std::weak_ptr<AppController> weak, Clock
             co_return;
         }
         if (controller->components_->wallpaperSampler->invalidateChangedCaptureSources()) {
-            controller->components_->coordinator->refreshLayout(true);
+            if (controller->components_->coordinator) {
+                controller->components_->coordinator->refreshLayout(true);
+            }
         }
     }
 }
@@ -541,7 +544,9 @@ void AppController::stop() {
     logStopping("icon-document support");
     c.iconComposerCustomIcons->stop();
     logStopping("icon-size interactions");
-    c.coordinator->endIconSizeInteractions();
+    if (c.coordinator) {
+        c.coordinator->finishIconSizing();
+    }
     logStopping("settings store");
     c.store->flushPendingWrites();
 }

@@ -112,14 +112,15 @@ TEST_F(ItemCustomizationPopoversTest, ADividerHasNoTargetAndDismissingEndsThePre
     EXPECT_EQ(customizationTarget(controller().store(), PalettePresentationItemID::paletteItem(report.id), paletteID),
               ItemCustomizationTarget::paletteItem(paletteID, report.id));
 
-    components().coordinator->windowControllers[instance()];
+    PaletteWindowCoordinator& coordinator = *components().coordinator;
+    ASSERT_TRUE(coordinator.controller(instance())) << "the palette has its window";
     components().model->onPaletteItemCustomizationRequested(instance(), requestFor(report));
-    stand_in::PaletteWindow& window = *components().coordinator->windowController(instance());
-    ASSERT_TRUE(window.itemCustomizationPopover);
-    const std::shared_ptr<ItemCustomizationPopoverSession> session = window.itemCustomizationPopover->session;
+    const auto* shown = coordinator.itemCustomizationPresentation(instance());
+    ASSERT_TRUE(shown);
+    const std::shared_ptr<ItemCustomizationPopoverSession> session = shown->session;
     session->dismiss();
     EXPECT_TRUE(session->isDismissed());
-    EXPECT_FALSE(window.itemCustomizationPopover) << "the palette's popover presentation ended";
+    EXPECT_FALSE(coordinator.itemCustomizationPresentation(instance())) << "the palette's popover presentation ended";
 }
 
 TEST_F(ItemCustomizationPopoversTest, TheOwnIconRequestIsCancelledForAnItemWithAnIconAndShowsAnAlertWhenNoneIsFound) {
