@@ -162,7 +162,6 @@ void ItemIconCache::dropWhere(const std::function<bool(const std::string& key)>&
 }
 
 void ItemIconCache::advanceGeneration() {
-    ++invalidations_;
     generation_.set(generation_.get() + 1);
 }
 
@@ -177,6 +176,7 @@ void ItemIconCache::updateTrashState(bool isFull) {
 void ItemIconCache::invalidateAll() {
     dropWhere([](const std::string&) { return true; });
     reportedFailures_.clear();
+    ++fullInvalidations_;
     advanceGeneration();
 }
 

@@ -88,7 +88,8 @@ public:
     std::uint64_t generation() const { return generation_.get(); }
     std::size_t cachedByteCount() const { return cachedBytes_; }
     std::size_t cachedIconCount() const { return entries_.size(); }
-    std::uint64_t invalidationCount() const { return invalidations_; }
+    // How often every icon was dropped at once.
+    std::uint64_t fullInvalidationCount() const { return fullInvalidations_; }
 
 private:
     struct Entry {
@@ -112,7 +113,7 @@ private:
     // Most recently used first.
     std::list<std::string> recency_;
     std::size_t cachedBytes_ = 0;
-    std::uint64_t invalidations_ = 0;
+    std::uint64_t fullInvalidations_ = 0;
     std::set<std::string> reportedFailures_;
     // Applications whose own icon could not be read.
     std::set<std::string> withoutOwnIcon_;
