@@ -25,11 +25,7 @@ PaletteMetrics metrics(double spacing = 4, bool horizontal = true) {
 }
 
 std::vector<PalettePresentationItem> cells(int count) {
-    std::vector<PalettePresentationItem> result;
-    for (int i = 0; i < count; ++i) {
-        result.push_back(itemCell(pinnedItem(i + 1, PaletteItemKind::app, "App" + std::to_string(i))));
-    }
-    return result;
+    return test_support::applicationCells(count);
 }
 
 TEST(StripCellFrames, HiddenItemsAndGapsMoveTheCells) {

@@ -27,11 +27,7 @@ PaletteMetrics metrics(std::int64_t count) {
 }
 
 std::vector<PalettePresentationItem> cells(int count) {
-    std::vector<PalettePresentationItem> result;
-    for (int i = 0; i < count; ++i) {
-        result.push_back(itemCell(pinnedItem(i + 1, PaletteItemKind::app, "App" + std::to_string(i))));
-    }
-    return result;
+    return test_support::applicationCells(count);
 }
 
 // The values of a palette of `items` at rest in a frame of its natural size centred at (500, 100).
