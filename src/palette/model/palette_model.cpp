@@ -251,7 +251,6 @@ void PaletteModel::recomputePresentation(RecomputeOptions options) {
     // The shown cells are the layout's without its hidden ones, decorated; each is copied once.
     const auto layOut = [this](PaletteContentLayout& layout) {
         layout = layoutPresentationItems(configuration(), std::nullopt, {});
-        layout.shareUnchangedContents(contentLayout_);
         Cells cells;
         cells.reserve(layout.items.size());
         for (const Cell& cell : layout.items) {
@@ -378,7 +377,8 @@ PaletteModel::layoutPresentationItems(const PaletteConfiguration& configuration,
         SectionItems substitute = *sectionItems; // copied first: it may be the model's own
         lent.ownSections = std::exchange(sources_.additionalSectionItems, std::move(substitute));
     }
-    return PaletteContentLayout::build(configuration, resolved, sources_);
+    // Unchanged cells share the contents of the cells on show, so comparing with them is cheap.
+    return PaletteContentLayout::build(configuration, resolved, sources_, &contentLayout_);
 }
 
 PaletteModel::Cell PaletteModel::decoratePresentationItem(const Cell& cell) const {
