@@ -95,7 +95,12 @@ void PaletteModel::configurationDidChange(const PaletteConfiguration& previous) 
     if (isReconcilingApplicationPositions_) {
         return;
     }
-    const PaletteConfiguration starting = configuration();
+    // The configuration as it arrived matters only for an external update: it is what the store
+    // already holds, so only the model's own changes to it are written back.
+    std::optional<PaletteConfiguration> starting;
+    if (isApplyingExternalUpdate_) {
+        starting = configuration();
+    }
     const PaletteContentPlacement placement = makeContentPlacement();
     const PaletteConfiguration reconciled =
         store_.applyApplicationExclusions(configuration(), &placement, resolvedItems());
@@ -108,10 +113,10 @@ void PaletteModel::configurationDidChange(const PaletteConfiguration& previous) 
     if (!defersPresentationRecomputation_) {
         recomputePresentation({.persistsReconciledPositions = false});
     }
-    if (isApplyingExternalUpdate_ && configuration() == starting) {
+    if (starting && configuration() == *starting) {
         return;
     }
-    store_.updatePaletteInstance(configuration(), isApplyingExternalUpdate_ ? starting : previous, displayRecordID_);
+    store_.updatePaletteInstance(configuration(), starting ? *starting : previous, displayRecordID_);
 }
 
 void PaletteModel::setResolvedItems(std::vector<ResolvedItem> resolvedItems) {
