@@ -50,9 +50,9 @@ class Pass {
 public:
     Pass(PaletteApplicationOwnership& ownership, const PaletteConfiguration& configuration,
          std::span<const ResolvedItem* const> resolvedItems, const std::vector<RunningApplicationDescriptor>& running,
-         MonotonicInstant now, bool releasing)
+         MonotonicInstant now, bool releasing, bool remembers = true)
         : ownership_(ownership), old_(ownership.snapshot), configuration_(configuration), now_(now),
-          releasing_(releasing) {
+          releasing_(releasing), remembers_(remembers) {
         sorted_ = inLaunchOrder(running);
         indexPreviousApplications();
         findVisibleApplications();
@@ -464,6 +464,9 @@ private:
         result.customClaimHolders = std::move(claimHolders_);
         result.applicationItemHolders = std::move(itemHolders_);
         result.supersededBackgroundApplications = std::move(superseded_);
+        if (!remembers_) {
+            return result;
+        }
         ownership_.knownClaims.clear();
         for (const std::string& key : claims_) {
             ownership_.knownClaims.insert(Identifier::normalizedClaimKey(key));
@@ -482,6 +485,8 @@ private:
     ApplicationRefs sorted_;
     const MonotonicInstant now_;
     const bool releasing_;
+    // Whether the ownership keeps what this pass saw for the next one.
+    const bool remembers_;
 
     std::unordered_map<std::uint64_t, std::vector<const Application*>> previousByOrdinal_;
     std::unordered_map<RunningApplicationLifetime, RunningApplicationLifetime> superseded_;
@@ -522,6 +527,15 @@ const PaletteApplicationOwnershipSnapshot& PaletteApplicationOwnership::resolve(
     const std::vector<RunningApplicationDescriptor>& running, MonotonicInstant now, bool releasesExpiredReservations) {
     snapshot = Pass(*this, configuration, resolvedItems, running, now, releasesExpiredReservations).run();
     return snapshot;
+}
+
+PaletteApplicationOwnershipSnapshot
+PaletteApplicationOwnership::firstPass(const PaletteConfiguration& configuration,
+                                       std::span<const ResolvedItem* const> resolvedItems,
+                                       const std::vector<RunningApplicationDescriptor>& running) {
+    // A first pass remembers nothing, so no reservation exists to expire and the instant is moot.
+    PaletteApplicationOwnership ownership;
+    return Pass(ownership, configuration, resolvedItems, running, MonotonicInstant{}, false, false).run();
 }
 
 void PaletteApplicationOwnership::forgetHoldersOf(const RunningApplicationDescriptor& application) {
