@@ -90,7 +90,8 @@ private:
     ResolvedItem placeholder(const PaletteItem& item) const;
     void rescheduleReplacementDeadline();
     void dropGoneObservers();
-    void forgetChangedItems(const std::map<Uuid, PaletteItem>& oldItems, const std::map<Uuid, PaletteItem>& newItems);
+    void forgetChangedItems(const std::map<Uuid, const PaletteItem*>& oldItems,
+                            const std::map<Uuid, const PaletteItem*>& newItems);
     static Task<void> waitForReplacementDeadline(std::weak_ptr<PaletteApplicationOwnershipState> weak,
                                                  SleepUntil sleepUntil, MonotonicInstant deadline, std::string label);
     void expire(MonotonicInstant deadline);
