@@ -1,5 +1,6 @@
 #include "palette/coordination/coordinator/palette_window_coordinator.h"
 
+#include "palette/coordination/drag/palette_move_drag.h"
 #include "palette/coordination/layout/layout_change_flags.h"
 #include "palette/coordination/placement/resolved_placement.h"
 
@@ -145,6 +146,12 @@ void PaletteWindowCoordinator::observedInputsDidChange(bool animated) {
         return;
     }
     armObservedLayout(animated);
+}
+
+void PaletteWindowCoordinator::abandonObservedLayout() {
+    ++observationGeneration_;
+    isObservationArmed_ = false;
+    refreshObservedLayout(true);
 }
 
 void PaletteWindowCoordinator::refreshObservedLayout(bool animated) {
@@ -362,6 +369,16 @@ void PaletteWindowCoordinator::installCallbacks(PaletteWindowController& control
         model.beginEditingPalette(palette);
         model.requestEditPalette(palette.id(), palette.displayRecordID());
     });
+    controller.onEditRingDrag = [weak, instance](const platform::InputEvent& event) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (const auto found = self->controllers_.find(instance); found != self->controllers_.end()) {
+            const std::shared_ptr<PaletteWindowController> window = found->second;
+            self->beginPaletteDrag(*window, event);
+        }
+    };
     controller.onEditRingResize = [weak, instance](const platform::InputEvent& event) {
         const auto self = weak.lock();
         if (!self) {
@@ -514,6 +531,61 @@ std::vector<Rect> PaletteWindowCoordinator::paletteExclusionFrames(const Uuid& d
     return frames;
 }
 
+void PaletteWindowCoordinator::beginPaletteDrag(PaletteWindowController& window,
+                                                const platform::InputEvent& mouseDown) {
+    const std::shared_ptr<PaletteModel> palette = window.model();
+    const std::optional<DisplayDirectory::AttachedDisplay> display =
+        displayDirectory_.attachedDisplay(palette->displayRecordID());
+    if (!display) {
+        return;
+    }
+    std::vector<DisplaySnapshot> otherDisplays;
+    for (const DisplayDirectory::AttachedDisplay& attached : displayDirectory_.attachedDisplays()) {
+        if (attached.id() != display->id()) {
+            otherDisplays.push_back(attached.snapshot);
+        }
+    }
+    draggingInstanceID_ = instanceOf(*palette);
+    window.setIsDraggingPalette(true);
+    paletteGeometryUpdateGate_.beginDeferring();
+    window.setDoneButtonTemporarilyHidden(true);
+    window.refreshPointerPresence();
+    notify(window.onParavelExclusionFrameChanged);
+
+    PaletteMoveDrag::Services services;
+    services.model = &model_;
+    services.store = services_.store;
+    services.eventLoop = services_.eventLoop;
+    services.pointerInput = services_.pointerInput;
+    services.refreshLayout = [weak = weak_from_this()] {
+        if (const auto self = weak.lock()) {
+            self->refreshLayout(true);
+        }
+    };
+    services.raiseEditors = [weak = weak_from_this()] {
+        if (const auto self = weak.lock()) {
+            notify(self->requests.raiseEditors);
+        }
+    };
+    PaletteMoveDrag drag(std::move(services), window, *display, std::move(otherDisplays), mouseDown.location);
+    drag.save(drag.track());
+    finishPaletteDrag(window);
+}
+
+void PaletteWindowCoordinator::finishPaletteDrag(PaletteWindowController& window) {
+    draggingInstanceID_.reset();
+    // The edge and placement the drag stored already fired the observation; the tracked refresh
+    // armed here covers them, so the notice queued for them is dropped.
+    abandonObservedLayout();
+    window.setIsDraggingPalette(false);
+    window.setDoneButtonTemporarilyHidden(false);
+    window.refreshPointerPresence();
+    notify(window.onParavelExclusionFrameChanged);
+    if (paletteGeometryUpdateGate_.endDeferring()) {
+        publishPaletteGeometry();
+    }
+}
+
 void PaletteWindowCoordinator::persistResolvedPlacement(const PaletteModel& model) {
     const std::optional<DisplayDirectory::AttachedDisplay> display =
         displayDirectory_.attachedDisplay(model.displayRecordID());
@@ -566,9 +638,7 @@ void PaletteWindowCoordinator::flushItemTransitionBatch() {
             for (const PaletteItemTransitionBatch::Transition& transition : transitions) {
                 transition.model->startItemTransition(transition.generation);
             }
-            ++observationGeneration_;
-            isObservationArmed_ = false;
-            refreshObservedLayout(true);
+            abandonObservedLayout();
         },
         *services_.mainExecutor,
         [weak = weak_from_this(), transitions, interval, signposter] {

@@ -123,6 +123,10 @@ public:
     // Before the editor changes a palette's displays: its shown placement, stored for its display.
     void persistResolvedPlacement(const PaletteModel& model);
 
+    // The move drag of a whole palette; returns once the button is released.
+    void beginPaletteDrag(PaletteWindowController& window, const platform::InputEvent& mouseDown);
+    void finishPaletteDrag(PaletteWindowController& window);
+
     // Item transitions and the minimized-window hooks.
     void requestItemTransition(const PaletteInstanceID& instance, std::uint64_t generation);
     void flushItemTransitionBatch();
@@ -157,6 +161,8 @@ private:
     // Observation.
     void armObservedLayout(bool animated);
     void observedInputsDidChange(bool animated);
+    // Drops the current tracking and its queued notice, then refreshes under a new one.
+    void abandonObservedLayout();
     void armIconSourceObservation();
 
     // Window lifecycle.
