@@ -16,7 +16,7 @@ std::string durationText(Duration duration) {
 
 } // namespace
 
-PalettePresentationItem fileCell(const ResolvedItem& resolved) {
+PalettePresentationItem resolvedFileCell(const ResolvedItem& resolved) {
     return PalettePresentationItem{PalettePresentationItem::File{resolved},
                                    PalettePresentationItemID::paletteItem(resolved.item.id)};
 }
@@ -105,7 +105,7 @@ void InitialPresentation::presentAfterDeadline(PaletteModel& model, bool ready) 
         reason = "initial item resolution";
         for (const ResolvedItem& resolved : model.resolvedItemsForPaletteItems(model.configuration().items)) {
             if (resolved.item.isFileSystemItem()) {
-                pending.push_back(fileCell(resolved).diagnosticDescription());
+                pending.push_back(resolvedFileCell(resolved).diagnosticDescription());
             }
         }
     } else if (const auto waiting = model.applicationItemsWithPendingCustomization(); !waiting.empty()) {
@@ -222,7 +222,7 @@ InitialPresentation::iconSourceItems(const std::vector<std::shared_ptr<PaletteMo
         const auto& displayed = model->displayedPresentationItems();
         items.insert(items.end(), displayed.begin(), displayed.end());
         for (const ResolvedItem& resolved : model->resolvedItemsForPaletteItems(model->configuration().items)) {
-            items.push_back(fileCell(resolved));
+            items.push_back(resolvedFileCell(resolved));
         }
     }
     return items;

@@ -87,7 +87,7 @@ private:
 };
 
 // A pinned item as a plain file cell, for logs and icon sources.
-PalettePresentationItem fileCell(const ResolvedItem& resolved);
+PalettePresentationItem resolvedFileCell(const ResolvedItem& resolved);
 // The name in double quotes, with quotes, backslashes and control characters escaped.
 std::string quotedDebugName(const std::string& name);
 
