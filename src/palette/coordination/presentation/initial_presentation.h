@@ -83,6 +83,8 @@ private:
     std::map<Uuid, TaskHandle<void>> resolutions_;
     std::map<Uuid, TaskHandle<void>> deadlines_;
     std::set<Uuid> timedOut_;
+    // Palettes whose resolution pass ended while they still wait for their first presentation.
+    std::set<Uuid> resolutionEnded_;
     std::optional<std::vector<PalettePresentationItem>> retainedIconSourceItems_;
 };
 
