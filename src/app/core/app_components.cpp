@@ -47,6 +47,21 @@ ItemInteractionRouter itemInteractionRouter(const platform::Host& host, const It
     return router;
 }
 
+// The process a customization of a running application is made from; none when the application
+// can be told apart neither by serial number nor by launch date, or has no bundle.
+std::function<std::optional<RunningApplicationCustomizationProvenance>(const RunningApplicationDescriptor&)>
+runningApplicationProvenance(std::shared_ptr<const platform::FileSystem> files) {
+    return [files](const RunningApplicationDescriptor& descriptor)
+               -> std::optional<RunningApplicationCustomizationProvenance> {
+        if ((!descriptor.id.applicationSerialNumber && !descriptor.launchDate) || !descriptor.bundleURL) {
+            return std::nullopt;
+        }
+        return RunningApplicationCustomizationProvenance{
+            descriptor.id.processIdentifier, descriptor.id.applicationSerialNumber, descriptor.launchDate,
+            files->resolvingSymlinks(descriptor.bundleURL->standardized().path())};
+    };
+}
+
 void logComposing(std::string_view component) {
     Loggers::app.debug("Composing %{public}s", component);
 }
@@ -197,7 +212,12 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
             std::make_shared<DirectMoveDirectoryPolicy>(*home, storedDirectMoveDirectories(*c.store),
                                                         DirectMoveEnvironment{host.fileSystem.get(), &queues.fileWork});
     }
+    logComposing("item interaction router");
+    c.router = itemInteractionRouter(host, c.itemServices);
     c.composeReservation(inputs);
+    logComposing("Dock badge access");
+    // A test host never observes the Dock; the badge monitor reconciles every 10 seconds.
+    c.dockBadgeMonitor = std::make_unique<stand_in::DockBadgeMonitor>(c.isTestHost, 10);
     c.composeRunningApplications(inputs);
     logComposing("Game Mode monitor");
     c.gameModeMonitor = std::make_unique<stand_in::GameModeMonitor>();
@@ -214,11 +234,27 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
                                    std::make_shared<PaletteStateFactory>(main, *inputs.clock));
     c.palettePresentation = central.palettePresentation;
     central.windowMonitor = c.windowMonitor.get();
+    central.dockPositionMonitor = c.reservationDockMonitor.get();
+    central.gameModeMonitor = c.gameModeMonitor.get();
+    central.dockBadgeMonitor = c.dockBadgeMonitor.get();
+    central.trashStateMonitor = c.trashStateMonitor.get();
+    central.iconPresentation = c.iconCache.get();
+    central.folderContentsIconPresentation = c.folderContentsIconCache.get();
+    central.supportsFolderIconState = host.systemInfo->isAtLeast(26, 0);
+    central.applicationLaunchFeedback = c.launchFeedback.get();
+    c.centralItemStore = std::make_shared<CentralItemStore>(*c.itemStore);
+    central.itemStore = c.centralItemStore;
+    central.itemEditing = c.centralItemStore;
+    if (host.localization) {
+        central.observeLocaleChanges = [localization = host.localization](std::function<void()> onChange) {
+            return localization->currentLocaleDidChange().connect(std::move(onChange));
+        };
+    }
     central.applicationCustomizationIdentities = c.modelIdentityService.get();
     central.runningApplicationOperations = *c.runningApplicationOperations;
     central.clock = inputs.clock;
     central.revealInFinder = [workspace = host.workspace](const Url& url) { workspace->revealInFileViewer({url}); };
-    central.router = itemInteractionRouter(host, c.itemServices);
+    central.router = c.router;
     central.fileURLsReferToSameItem = [files = host.fileSystem](const Url& a, const Url& b) {
         return fileURLsReferToSameItem(*files, a, b);
     };
@@ -230,7 +266,9 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
                               c.itemServices.access, c.itemServices.fileOperations,
                               folderContentsReader(*host.fileSystem, queues.fileWork)};
     c.zelmarModel = ZelmarModel::create(std::move(central));
-    c.model = std::make_unique<stand_in::CentralModelLink>(*c.store, *c.displayDirectory, c.zelmarModel.get());
+    c.zelmarModel->makeRunningApplicationProvenance = runningApplicationProvenance(host.fileSystem);
+    c.model = std::make_unique<stand_in::CentralModelLink>(*c.store, *c.displayDirectory, *c.dockBadgeMonitor, main,
+                                                           c.zelmarModel.get());
     logComposing("palette window coordinator");
     c.composeCoordinator(inputs);
     c.folderContentsPopups = std::make_unique<stand_in::FolderContentsPopups>(main);
@@ -481,6 +519,14 @@ void AppComponents::composeRunningApplications(const Inputs& inputs) {
     windowMonitor = RunningApplicationWindowMonitor::create(
         main, queues->runningWork, std::make_shared<ZelmarVekRunningApplicationWindowSource>(std::move(dependencies)),
         RunningApplicationWindowMonitor::continuousSleep(*inputs.clock));
+    logComposing("launch feedback");
+    ApplicationLaunchFeedback::Environment feedback;
+    feedback.main = &main;
+    feedback.clock = inputs.clock;
+    feedback.wallNow = [] { return std::chrono::system_clock::now(); };
+    feedback.files = host.fileSystem;
+    feedback.runningApplications = host.runningApplications;
+    launchFeedback = ApplicationLaunchFeedback::make(std::move(feedback));
 }
 
 AppComponents::~AppComponents() {

@@ -2,6 +2,8 @@
 
 #include "app/core/controller_callbacks.h"
 
+#include "display/dock_geometry.h"
+
 #include "foundation/async/cancellation.h"
 #include "foundation/async/clocks/sleep.h"
 #include "foundation/logging/loggers.h"
@@ -230,17 +232,23 @@ void AppController::installIconSourceObservers() {
                 components_->model->refreshItemsAtPath(*path);
             }
         });
-    volumeObservers_ += host_.volumes->notices().connect([weak = weak_from_this()](const platform::VolumeNotice&) {
-        const std::shared_ptr<AppController> controller = weak.lock();
-        if (!controller) {
-            return;
-        }
-        controller->mainExecutor_.post([weak] {
-            if (const std::shared_ptr<AppController> alive = weak.lock()) {
-                alive->components_->model->volumesDidChange();
+    volumeObservers_ +=
+        host_.volumes->notices().connect([weak = weak_from_this()](const platform::VolumeNotice& notice) {
+            const std::shared_ptr<AppController> controller = weak.lock();
+            if (!controller) {
+                return;
             }
+            // A notice that names no volume changes nothing.
+            std::optional<VolumeChange> change = VolumeChange::fromNotification(notice, *controller->host_.volumes);
+            if (!change) {
+                return;
+            }
+            controller->mainExecutor_.post([weak, change = std::move(*change)] {
+                if (const std::shared_ptr<AppController> alive = weak.lock()) {
+                    alive->components_->model->volumesDidChange(change);
+                }
+            });
         });
-    });
 }
 
 void AppController::installShortcutsObservers() {
@@ -379,34 +387,44 @@ void AppController::showAccessibilityWarning() {
 
 void AppController::handleAccessibilityGranted() {
     components_->model->refreshWindowMonitorSoon();
+    if (components_->windowMonitor->isPolling()) {
+        components_->windowMonitor->requestRefresh();
+    }
     if (components_->model->badgeDemand().any()) {
         components_->model->updateBadgeObservation();
     }
 }
 
-PaletteEdge AppController::dockEdge(const DisplaySnapshot& screen) const {
-    if (const std::optional<DockGeometry> geometry = components_->reservationDockMonitor->currentGeometry(screen)) {
-        switch (geometry->position) {
-        case DockPosition::left:
-            return PaletteEdge::left;
-        case DockPosition::right:
-            return PaletteEdge::right;
-        case DockPosition::top:
-            return PaletteEdge::top;
-        case DockPosition::bottom:
-            return PaletteEdge::bottom;
+bool AppController::beginFirstLaunchPalette(const DisplayDirectory::AttachedDisplay& display) {
+    ZelmarModel* central = components_->zelmarModel.get();
+    if (!central) {
+        return components_->model->beginFirstLaunchExperience({display.snapshot.directDisplayID});
+    }
+    // The main screen first, then the first listed one (the same one may be named twice).
+    std::vector<platform::DisplayID> preferred;
+    const std::vector<platform::ScreenInfo> screens = host_.screens->screens();
+    if (std::optional<platform::ScreenInfo> main = host_.screens->primary(); main && main->displayID) {
+        preferred.push_back(*main->displayID);
+    }
+    if (!screens.empty() && screens.front().displayID) {
+        preferred.push_back(*screens.front().displayID);
+    }
+    std::optional<PaletteConfiguration> palette = central->firstLaunchPaletteCandidate(preferred);
+    if (!palette) {
+        std::optional<DockPosition> position;
+        if (const std::optional<platform::ScreenInfo> screen =
+                host_.screens->screen(display.snapshot.directDisplayID)) {
+            const std::optional<DockGeometry> geometry =
+                currentDockGeometry(liveNativeAccess(*host_.dockPrivate, *host_.screens), *screen);
+            position = geometry ? std::optional(geometry->position) : std::nullopt;
+        } else {
+            position = inferredDockPosition(display.snapshot.frame, display.snapshot.visibleFrame);
         }
+        palette = central->makeFirstLaunchPalette(display, paletteEdge(position.value_or(DockPosition::bottom)));
+        central->synchronizePaletteModels(true, false);
     }
-    // Where the visible frame leaves room for it.
-    const Rect& frame = screen.frame;
-    const Rect& visible = screen.visibleFrame;
-    if (visible.minX() > frame.minX()) {
-        return PaletteEdge::left;
-    }
-    if (visible.maxX() < frame.maxX()) {
-        return PaletteEdge::right;
-    }
-    return PaletteEdge::bottom;
+    ++components_->model->firstLaunchExperiences;
+    return central->beginFirstLaunchExperience(palette->id);
 }
 
 void AppController::completeFirstLaunch() {
@@ -422,8 +440,7 @@ void AppController::completeFirstLaunch() {
         if (!stored.contains(display.id())) {
             continue;
         }
-        if (!components_->model->beginFirstLaunchExperience({display.snapshot.directDisplayID}, display,
-                                                            dockEdge(display.snapshot))) {
+        if (!beginFirstLaunchPalette(display)) {
             return;
         }
         if (!settings.isFirstLaunch() || !settings.firstLaunchIsPending()) {

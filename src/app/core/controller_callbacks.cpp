@@ -1,5 +1,7 @@
 #include "app/core/controller_callbacks.h"
 
+#include "app/core/customization/item_customization_popovers.h"
+
 #include "foundation/logging/loggers.h"
 
 #include <map>
@@ -187,6 +189,7 @@ void bindScreenshotAndMinimization(const std::weak_ptr<AppController>& weak, App
             [gate = c.minimizedWindowsEnableCoordinator.get()](PaletteConfiguration configuration) {
                 return gate->gateImportedConfiguration(std::move(configuration));
             };
+        c.model->forwardNewPaletteHooks();
     }
     c.updater->onDockIconRequirementChanged = [weak](bool required) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
@@ -247,30 +250,65 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
             }
         }
     };
-    // A folder item's contents popup: the central model makes the session, the popup shows it.
+    // A folder item's contents popup: the central model makes the session, the popup shows it under
+    // the title its cell shows.
     model.onFolderContentsRequested = [weak](const PaletteInstanceID& instance, const PalettePresentationItemID& itemID,
                                              const Url& folder, FolderContentsStyle style) {
         const std::shared_ptr<AppController> controller = weak.lock();
-        const std::optional<Uuid> pinnedItemID = itemID.paletteItemID();
-        if (!controller || !controller->components().zelmarModel || !pinnedItemID) {
+        if (!controller || !controller->components().zelmarModel) {
             return;
         }
         AppComponents& components = controller->components();
+        std::optional<std::string> title;
+        if (const std::shared_ptr<PaletteModel> palette =
+                components.zelmarModel->paletteModel(instance.paletteID, instance.displayRecordID)) {
+            for (const PalettePresentationItem& cell : palette->displayedPresentationItems()) {
+                if (cell.id == itemID) {
+                    title = cell.displayTitle();
+                    break;
+                }
+            }
+        }
+        const std::optional<Uuid> pinnedItemID = itemID.paletteItemID();
+        if (!pinnedItemID) {
+            return;
+        }
         if (std::shared_ptr<FolderContentsSession> session = components.zelmarModel->makeFolderContentsSession(
-                *pinnedItemID, instance.paletteID, folder, style, std::nullopt)) {
+                *pinnedItemID, instance.paletteID, folder, style, title)) {
             components.folderContentsPopups->show(instance, itemID.description(), std::move(session), style);
         }
     };
-    // Own-icon requests need the central model's cells; until they are composed here, they are dropped.
-    model.onPaletteItemCustomizationRequested = [weak](const PaletteInstanceID& instance, const std::string&) {
+    model.onPaletteItemCustomizationRequested = [weak](const PaletteInstanceID& instance,
+                                                       const PaletteItemCustomizationRequest& request) {
         const std::shared_ptr<AppController> controller = weak.lock();
-        if (controller && controller->components().coordinator &&
-            !controller->components().coordinator->controller(instance)) {
-            Loggers::windows.error("Could not show an item-customization popover for missing palette window %{public}s",
-                                   instance.paletteID.uuidString() + " on " + instance.displayRecordID.uuidString());
+        if (!controller || !controller->components().coordinator) {
+            return;
         }
+        std::shared_ptr<ItemCustomizationPopoverSession> session =
+            makeItemCustomizationPopoverSession(controller, request, instance);
+        if (controller->components().coordinator->controller(instance)) {
+            // Palette windows do not present the popover yet; nothing may wait for it.
+            session->dismiss();
+            return;
+        }
+        Loggers::windows.error("Could not show an item-customization popover for missing palette window %{public}s",
+                               "PaletteInstanceID(paletteID: " + instance.paletteID.uuidString() +
+                                   ", displayRecordID: " + instance.displayRecordID.uuidString() + ")");
+        // Nothing may keep waiting for a popover that never appeared.
+        session->dismiss();
     };
-    model.onSquircleJailbreakRequested = [](const PaletteInstanceID&, const std::string&, const Url&) {};
+    model.onSquircleJailbreakRequested = [weak](const PaletteInstanceID& instance,
+                                                const PaletteItemCustomizationRequest& request,
+                                                const SquircleJailbreakCandidate& candidate) {
+        const std::shared_ptr<AppController> controller = weak.lock();
+        if (!controller) {
+            return;
+        }
+        std::optional<ItemCustomizationTarget> recorded =
+            customizationTarget(controller->store(), request.itemID, instance.paletteID);
+        spawn(controller->mainExecutor(),
+              performSquircleJailbreak(weak, candidate, request, instance, std::move(recorded)));
+    };
     model.onAppActivationHandled = whileAliveDo(
         weak, [](AppController& controller) { controller.components().paravelCoordination->sendActivationHandled(); });
     c.coordinator->onParavelPaletteFramesChanged = [weak](const std::vector<ParavelPaletteFrame>& palettes) {

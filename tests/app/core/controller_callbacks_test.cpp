@@ -224,15 +224,19 @@ TEST_F(ControllerCallbacksTest, TheFirstSettleOnAStoredDisplayCompletesTheFirstL
     for (const DisplaySnapshot& snapshot : snapshots) {
         confirmed.confirmedSnapshotIDs.insert(snapshot.snapshotID());
     }
+    ASSERT_TRUE(store.palettes().empty());
     components().watcher->onScreensSettled(confirmed);
     EXPECT_FALSE(store.firstLaunchIsPending());
-    // Without a stored palette to introduce, a new one stands beside the Dock, in edit mode.
-    ASSERT_EQ(store.palettes().size(), 1u);
+    ASSERT_EQ(store.palettes().size(), 1u) << "a first palette is made when none is stored";
+    EXPECT_EQ(store.palettes().front().edge, PaletteEdge::bottom) << "facing the Dock";
     const Uuid record = components().displayDirectory->attachedDisplays().front().id();
-    EXPECT_EQ(store.palettes().front().singleDisplayRecordID, record);
-    const auto palette = components().zelmarModel->paletteModel(store.palettes().front().id, record);
-    ASSERT_NE(palette, nullptr);
-    EXPECT_TRUE(palette->isEditing());
+    const std::shared_ptr<PaletteModel> first = components().zelmarModel->paletteModel(store.palettes().front().id);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->displayRecordID(), record);
+    EXPECT_TRUE(first->isEditing()) << "its first-launch experience has begun";
+
+    components().watcher->onScreensSettled(confirmed);
+    EXPECT_EQ(store.palettes().size(), 1u) << "first launch completes once";
 }
 
 TEST_F(ControllerCallbacksTest, APopoverForAPaletteWithoutAWindowIsLogged) {
@@ -240,11 +244,15 @@ TEST_F(ControllerCallbacksTest, APopoverForAPaletteWithoutAWindowIsLogged) {
     executor.runUntilIdle();
     log.clear();
     const PaletteInstanceID instance{Uuid::random(), Uuid::random()};
-    components().model->onPaletteItemCustomizationRequested(instance, "item");
+    PaletteItemCustomizationRequest request;
+    request.itemID = PalettePresentationItemID::paletteItem(Uuid::random());
+    request.itemName = "Item";
+    components().model->onPaletteItemCustomizationRequested(instance, request);
     EXPECT_EQ(log.messages("windows"),
-              std::vector<std::string>{"Could not show an item-customization popover for missing palette window " +
-                                       instance.paletteID.uuidString() + " on " +
-                                       instance.displayRecordID.uuidString()});
+              std::vector<std::string>{"Could not show an item-customization popover for missing palette window "
+                                       "PaletteInstanceID(paletteID: " +
+                                       instance.paletteID.uuidString() +
+                                       ", displayRecordID: " + instance.displayRecordID.uuidString() + ")"});
 }
 
 TEST_F(ControllerCallbacksTest, TheUpdaterSessionKeepsTheDockIconWhileItIsPresented) {

@@ -7,12 +7,15 @@
 
 #include "app/core/stand_ins/lifecycle.h"
 
+#include "items/interaction/item_customization_popover_session.h"
+#include "model/palettes/cells/palette_presentation_item.h"
 #include "model/placement/palette_instance_id.h"
 
 #include "foundation/geometry.h"
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>

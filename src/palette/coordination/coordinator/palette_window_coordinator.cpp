@@ -49,9 +49,13 @@ PaletteWindowCoordinator::PaletteWindowCoordinator(PaletteWindowCoordinatorServi
     if (!services_.resolveInitialItems) {
         services_.resolveInitialItems = [weak = std::weak_ptr<ZelmarModel>(services_.model)](Uuid paletteID) {
             return [](std::weak_ptr<ZelmarModel> weak, Uuid paletteID) -> Task<void> {
-                const std::shared_ptr<ZelmarModel> model = weak.lock();
-                if (model && model->paletteModel(paletteID)) {
-                    co_await model->reresolvePalette(paletteID, std::nullopt, ItemResolutionTrigger::initial);
+                // The pass holds the model weakly itself; this task must not keep it alive while it waits.
+                std::optional<Task<void>> pass;
+                if (const std::shared_ptr<ZelmarModel> model = weak.lock(); model && model->paletteModel(paletteID)) {
+                    pass = model->reresolvePalette(paletteID, std::nullopt, ItemResolutionTrigger::initial);
+                }
+                if (pass) {
+                    co_await std::move(*pass);
                 }
             }(weak, paletteID);
         };
@@ -484,6 +488,12 @@ void PaletteWindowCoordinator::publishPaletteGeometry() {
         published.push_back({instance.paletteID, frame});
     }
     onParavelPaletteFramesChanged(published);
+}
+
+void PaletteWindowCoordinator::endItemCustomization(const PaletteInstanceID& instance) {
+    if (PaletteWindowController* window = controller(instance)) {
+        window->refreshPointerPresence();
+    }
 }
 
 void PaletteWindowCoordinator::setDockMaskFrames(std::vector<Rect> frames) {

@@ -113,6 +113,8 @@ public:
     std::map<PaletteInstanceID, Rect> presentedPaletteFrames() const;
     std::vector<Rect> paletteExclusionFrames(const Uuid& displayRecordID);
     void resetPublishedPaletteFrames() { lastPublishedPaletteFrames_.reset(); }
+    // An item customization of the instance ended: its window re-evaluates the pointer.
+    void endItemCustomization(const PaletteInstanceID& instance);
 
     // Live icon sizing.
     void setIconSizeSliderActive(const PaletteInstanceID& instance, bool isActive) {
