@@ -6,9 +6,6 @@
 #include "app/pointer/pointer_monitor_environments.h"
 #include "app/stored_direct_move_directories.h"
 
-#include "palette/window/controller/registered_window_surfaces.h"
-#include "palette/window/views/qt_palette_window_surfaces.h"
-
 #include "display/dock_geometry.h"
 #include "items/customization/identity/custom_app_identifier_cache_access.h"
 #include "items/customization/identity/live_application_exclusion_identity_resolver.h"
@@ -334,26 +331,8 @@ void AppComponents::releaseCentralModel() {
     zelmarModel.reset();
 }
 
-PaletteWindowControllerServices AppComponents::paletteWindowServices(const platform::Host& host, Executor& main,
-                                                                     Clock& clock) const {
-    PaletteWindowControllerServices services;
-    services.mainExecutor = &main;
-    services.clock = &clock;
-    services.surfaces = paletteWindowSurfaces.get();
-    services.presentation = palettePresentation;
-    services.globalPointerMonitor = globalPointerMonitor;
-    services.windowServer = host.windowServer.get();
-    services.pointerInput = host.pointerInput.get();
-    return services;
-}
-
 void AppComponents::composeCoordinator(const Inputs& inputs) {
     const platform::Host& host = *inputs.host;
-    if (inputs.windows) {
-        paletteWindowSurfaces = std::make_unique<views::QtPaletteWindowSurfaces>(*inputs.windows, *inputs.mainExecutor);
-    } else {
-        paletteWindowSurfaces = std::make_unique<RegisteredWindowSurfaces>(*host.windowRegistry);
-    }
     // Until the icon cache is composed every icon counts as prepared.
     iconPreparation = std::make_shared<ReadyItemIcons>();
     PaletteWindowCoordinatorServices services;
@@ -364,10 +343,13 @@ void AppComponents::composeCoordinator(const Inputs& inputs) {
     services.store = store.get();
     services.presentation = palettePresentation;
     // Windows are made after the start, once the pointer monitor composed below exists.
-    services.makeController = [this, host = &host, main = inputs.mainExecutor,
-                               clock = inputs.clock](std::shared_ptr<PaletteModel> palette, DisplaySnapshot screen) {
-        return makePaletteWindowControllerFactory(paletteWindowServices(*host, *main, *clock))(std::move(palette),
-                                                                                               std::move(screen));
+    services.makeController = [this, host = &host, main = inputs.mainExecutor, clock = inputs.clock,
+                               stack = inputs.windows](std::shared_ptr<PaletteModel> palette, DisplaySnapshot screen) {
+        if (!paletteWindows) {
+            paletteWindows = PaletteWindowComposition::compose(
+                {host, main, clock, stack, palettePresentation, globalPointerMonitor, activateOwnWindows(*host)});
+        }
+        return paletteWindows->factory(std::move(palette), std::move(screen));
     };
     services.icons = iconPreparation;
     services.appearance = [appearance = host.systemAppearance] {

@@ -33,6 +33,7 @@
 #include "app/core/stand_ins/system_services.h"
 #include "app/exclusion_identity_failures.h"
 #include "app/store_display_records.h"
+#include "app/windows/palette_window_composition.h"
 
 #include "display/display_change_watcher.h"
 #include "display/display_directory.h"
@@ -48,7 +49,6 @@
 #include "items/item_services.h"
 #include "items/resolution/item_store.h"
 #include "palette/coordination/coordinator/palette_window_coordinator.h"
-#include "palette/window/controller/palette_window_surfaces.h"
 #include "palette/window/pointer/global_pointer_monitor.h"
 #include "palette/window/pointer/space_reservation_pointer_monitor.h"
 #include "running/launch/application_launch_feedback.h"
@@ -167,8 +167,9 @@ struct AppComponents {
     std::shared_ptr<CentralItemStore> centralItemStore;
     std::shared_ptr<ZelmarModel> zelmarModel;
     std::unique_ptr<stand_in::CentralModelLink> model;
-    // Where palette windows are made: Qt panels in the application, registry-only windows in tests.
-    std::unique_ptr<PaletteWindowSurfaces> paletteWindowSurfaces;
+    // Where palette windows are made: Qt panels in the application, registry-only windows in tests;
+    // composed with the first window.
+    std::unique_ptr<PaletteWindowComposition> paletteWindows;
     // The icon cache's side that palettes' first presentation waits on.
     std::shared_ptr<ItemIconPreparing> iconPreparation;
     std::shared_ptr<PaletteWindowCoordinator> coordinator;
@@ -200,8 +201,6 @@ private:
     void composeRunningApplications(const Inputs& inputs);
     void composeReservation(const Inputs& inputs);
     void composeCoordinator(const Inputs& inputs);
-    PaletteWindowControllerServices paletteWindowServices(const platform::Host& host, Executor& main,
-                                                          Clock& clock) const;
 };
 
 } // namespace zelmar::app
