@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,15 @@ public:
     }
 
     void list(const std::string& path, Entries entries) { (*folders_)[path] = std::move(entries); }
+    // Reads of the folder wait until `release`.
+    void hold(const std::string& path) { held_->paths.insert(path); }
+    void release() {
+        std::vector<Continuation<void>> waiting = std::move(held_->waiting);
+        held_->paths.clear();
+        for (Continuation<void>& reply : waiting) {
+            reply.resume();
+        }
+    }
 
     std::shared_ptr<FolderContentsSession> session(const std::string& path, bool withLease = true) {
         const Url folder = Url::fileURL(path, DirectoryHint::isDirectory);
@@ -39,11 +49,7 @@ public:
         return FolderContentsSession::make(
             {folder, path.substr(path.rfind('/') + 1), folder, sortState,
              withLease ? SecurityScopedResourceAccessLease::make(access, folder) : nullptr, operations,
-             [folders = folders_](Url url) -> Task<Expected<Entries, Error>> {
-                 const auto found = folders->find(url.path());
-                 co_return found == folders->end() ? Entries{} : found->second;
-             },
-             &executor_});
+             [folders = folders_, held = held_](Url url) { return read(folders, held, url); }, &executor_});
     }
 
     void load(const std::shared_ptr<FolderContentsSession>& session) {
@@ -58,7 +64,23 @@ public:
     std::string pasteboard;
 
 private:
+    struct Held {
+        std::set<std::string> paths;
+        std::vector<Continuation<void>> waiting;
+    };
+
+    static Task<Expected<Entries, Error>> read(std::shared_ptr<std::map<std::string, Entries>> folders,
+                                               std::shared_ptr<Held> held, Url url) {
+        if (held->paths.contains(url.path())) {
+            co_await withCheckedContinuation<void>(
+                [&held](Continuation<void> reply) { held->waiting.push_back(std::move(reply)); });
+        }
+        const auto found = folders->find(url.path());
+        co_return found == folders->end() ? Entries{} : found->second;
+    }
+
     ManualExecutor& executor_;
+    std::shared_ptr<Held> held_ = std::make_shared<Held>();
     std::shared_ptr<std::map<std::string, Entries>> folders_ = std::make_shared<std::map<std::string, Entries>>();
 };
 
