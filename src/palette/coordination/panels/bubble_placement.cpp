@@ -7,12 +7,11 @@ namespace zelmar {
 
 namespace {
 
-// The transparent margin around a bubble, and the room between an anchor and the arrow's tip.
-constexpr double kMargin = 4;
-constexpr double kGap = 3;
-constexpr double kArrowDepth = 7;
-constexpr double kLargestCornerRadius = 16;
-constexpr double kHalfArrowWidth = 12.5;
+constexpr double kMargin = BubbleMetrics::margin;
+constexpr double kGap = BubbleMetrics::gap;
+constexpr double kArrowDepth = BubbleMetrics::arrowDepth;
+constexpr double kLargestCornerRadius = BubbleMetrics::largestCornerRadius;
+constexpr double kHalfArrowWidth = BubbleMetrics::halfArrowWidth;
 
 Point clampedOrigin(Point origin, Size size, const Rect& bounds) {
     const Point lower{bounds.minX() - kMargin, bounds.minY() - kMargin};

@@ -15,6 +15,16 @@
 
 namespace zelmar {
 
+// The bubble's transparent margin, the room between an anchor and the arrow's tip, and the
+// arrow's and corners' sizes.
+struct BubbleMetrics {
+    static constexpr double margin = 4;
+    static constexpr double gap = 3;
+    static constexpr double arrowDepth = 7;
+    static constexpr double largestCornerRadius = 16;
+    static constexpr double halfArrowWidth = 12.5;
+};
+
 // The bubble's edge that carries its arrow (leading and trailing are left and right).
 enum class BubbleArrowEdge { top, leading, bottom, trailing };
 

@@ -29,15 +29,6 @@ struct Key {
     static constexpr std::uint16_t up = 126;
 };
 
-const std::vector<FolderContentsSortOption>& sortOptions() {
-    static const std::vector<FolderContentsSortOption> options{
-        {FolderContentsSortField::name},        {FolderContentsSortField::size},
-        {FolderContentsSortField::dateAdded},   {FolderContentsSortField::dateModified},
-        {FolderContentsSortField::dateCreated}, {FolderContentsSortField::kind},
-        FolderContentsSortOption::reverse()};
-    return options;
-}
-
 } // namespace
 
 std::shared_ptr<FolderContentsPanelController> FolderContentsPanelController::create(Services services) {
@@ -803,7 +794,7 @@ bool FolderContentsPanelController::handleListKeyDown(const platform::InputEvent
 }
 
 bool FolderContentsPanelController::handleSortMenuKeyDown(const platform::InputEvent& event, Level& menu) {
-    const std::vector<FolderContentsSortOption>& options = sortOptions();
+    const std::vector<FolderContentsSortOption>& options = folderContentsSortOptions();
     const std::optional<FolderContentsSortOption>& selected = menu.presentation()->selectedSortOption();
     const auto position = selected ? std::find(options.begin(), options.end(), *selected) : options.end();
     cancelHover();
@@ -891,7 +882,7 @@ std::optional<std::int64_t> FolderContentsPanelController::selectedRowIndex(cons
 void FolderContentsPanelController::selectFirstRow(Level& level) {
     FolderContentsPresentation& presentation = *level.presentation();
     if (level.isSortMenu) {
-        presentation.setSelectedSortOption(sortOptions().front());
+        presentation.setSelectedSortOption(folderContentsSortOptions().front());
         return;
     }
     presentation.setIsSortMenuSelected(false);

@@ -14,6 +14,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zelmar {
 
@@ -25,6 +26,16 @@ struct FolderContentsSortOption {
     bool isReverse() const { return !field.has_value(); }
     bool operator==(const FolderContentsSortOption&) const = default;
 };
+
+// The sort menu's rows in their order.
+inline const std::vector<FolderContentsSortOption>& folderContentsSortOptions() {
+    static const std::vector<FolderContentsSortOption> options{
+        {FolderContentsSortField::name},        {FolderContentsSortField::size},
+        {FolderContentsSortField::dateAdded},   {FolderContentsSortField::dateModified},
+        {FolderContentsSortField::dateCreated}, {FolderContentsSortField::kind},
+        FolderContentsSortOption::reverse()};
+    return options;
+}
 
 class FolderContentsPresentation {
 public:
