@@ -228,7 +228,9 @@ TaskHandle<void> ZelmarModel::performShortcutAction(ShortcutContextMenuCommand c
     return shortcutActions_->performShortcutAction(command, cell, paletteID, displayRecordID);
 }
 
-ZelmarModel::~ZelmarModel() {
+ZelmarModel::~ZelmarModel() { stop(); }
+
+void ZelmarModel::stop() {
     if (shortcutRefresh_.task) {
         shortcutRefresh_.task->cancel();
     }
@@ -239,9 +241,11 @@ ZelmarModel::~ZelmarModel() {
     if (dockPositionMonitor_ != nullptr) {
         dockPositionMonitor_->setOnChange({});
         dockPositionMonitor_->setMonitoring(false);
+        dockPositionMonitor_ = nullptr;
     }
     gameModeMonitor_->setOnChange({});
     gameModeMonitor_->setMonitoring(false);
+    gameModeMonitor_ = &inactiveGameMode_;
 }
 
 Task<void> ZelmarModel::handleLocaleChanges(std::weak_ptr<ZelmarModel> weak) {

@@ -122,6 +122,9 @@ public:
     ZelmarModel(Private, ZelmarModelEnvironment environment);
     ~ZelmarModel();
     ZelmarModel(const ZelmarModel&) = delete;
+    // Lets go of the monitors it borrows, switching them off; a task may keep the model a little
+    // longer than the components that own them. The destructor does it too.
+    void stop();
     ZelmarModel& operator=(const ZelmarModel&) = delete;
 
     // What the model's requests work on.

@@ -177,6 +177,9 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     MainExecutor& main = *inputs.mainExecutor;
     std::unique_ptr<AppComponents> components(new AppComponents());
     AppComponents& c = *components;
+    c.host_ = inputs.host;
+    c.mainExecutor_ = inputs.mainExecutor;
+    c.clock_ = inputs.clock;
     c.isTestHost = host.systemInfo->isTestHost();
     c.queues = inputs.queues ? inputs.queues : std::make_shared<AppQueues>();
     AppQueues& queues = *c.queues;
@@ -219,10 +222,13 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     logComposing("Game Mode monitor");
     c.gameModeMonitor = std::make_unique<stand_in::GameModeMonitor>();
     logComposing("icon caches");
-    c.iconCache = std::make_unique<stand_in::ItemIconCache>();
+    c.iconCache = std::make_unique<ItemIconCache>(
+        ItemIconCacheServices{host.fileSystem, host.bundles, host.imageCodec, bundledItemArtwork(host), {}});
+    c.iconPresentation = std::make_unique<IconCachePresentation>(*c.iconCache);
     c.folderContentsIconCache = std::make_unique<stand_in::FolderContentsIconCache>();
     c.iconComposerCustomIcons = std::make_unique<stand_in::IconComposerCustomIcons>();
-    c.wallpaperSampler = std::make_unique<stand_in::WallpaperSampler>();
+    c.wallpaperSampler = std::make_unique<WallpaperSampler>(inputs.wallpaperSource ? *inputs.wallpaperSource
+                                                                                   : simDesktopWallpaper(host));
     logComposing("central model");
     c.modelIdentityService = std::make_unique<ApplicationCustomizationIdentityService>(
         *c.store, ApplicationCustomizationIdentifierProbe::live(host),
@@ -235,7 +241,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     central.gameModeMonitor = c.gameModeMonitor.get();
     central.dockBadgeMonitor = c.dockBadgeMonitor.get();
     central.trashStateMonitor = c.trashStateMonitor.get();
-    central.iconPresentation = c.iconCache.get();
+    central.iconPresentation = c.iconPresentation.get();
     central.folderContentsIconPresentation = c.folderContentsIconCache.get();
     central.supportsFolderIconState = host.systemInfo->isAtLeast(26, 0);
     central.applicationLaunchFeedback = c.launchFeedback.get();
@@ -293,6 +299,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
                   globalPointerMonitorEnvironment(
                       host, host.eventTaps ? std::make_shared<EventTapPointerTaps>(host.eventTaps) : nullptr),
                   main, *inputs.clock);
+    c.paletteWindows->setGlobalPointerMonitor(c.globalPointerMonitor);
     c.globalPointerScreenChanges = host.screens->screenParametersChanged().connect(
         [monitor = std::weak_ptr<GlobalPointerMonitor>(c.globalPointerMonitor)] {
             if (const std::shared_ptr<GlobalPointerMonitor> alive = monitor.lock()) {
@@ -318,6 +325,14 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     return components;
 }
 
+PaletteViews& AppComponents::paletteViews() {
+    if (!paletteViews_) {
+        paletteViews_ =
+            std::make_unique<PaletteViews>(*host_, *mainExecutor_, *clock_, *iconCache, *wallpaperSampler, zelmarModel);
+    }
+    return *paletteViews_;
+}
+
 void AppComponents::releaseCentralModel() {
     // First: the central model would start the running-application monitor again on the next
     // change it sees. The palette windows go with the coordinator, which holds the model.
@@ -328,11 +343,23 @@ void AppComponents::releaseCentralModel() {
         coordinator->finishIconSizing();
     }
     coordinator.reset();
+    if (zelmarModel) {
+        zelmarModel->stop();
+    }
     zelmarModel.reset();
 }
 
 void AppComponents::composeCoordinator(const Inputs& inputs) {
     const platform::Host& host = *inputs.host;
+    PaletteWindowComposition::Inputs windowInputs;
+    windowInputs.host = &host;
+    windowInputs.mainExecutor = inputs.mainExecutor;
+    windowInputs.clock = inputs.clock;
+    windowInputs.windows = inputs.windows;
+    windowInputs.presentation = palettePresentation;
+    windowInputs.activateApplication = activateOwnWindows(host);
+    // The pointer monitor joins once it is composed, before any window is made.
+    paletteWindows = PaletteWindowComposition::compose(std::move(windowInputs));
     // Until the icon cache is composed every icon counts as prepared.
     iconPreparation = std::make_shared<ReadyItemIcons>();
     PaletteWindowCoordinatorServices services;
@@ -343,13 +370,9 @@ void AppComponents::composeCoordinator(const Inputs& inputs) {
     services.store = store.get();
     services.presentation = palettePresentation;
     // Windows are made after the start, once the pointer monitor composed below exists.
-    services.makeController = [this, host = &host, main = inputs.mainExecutor, clock = inputs.clock,
-                               stack = inputs.windows](std::shared_ptr<PaletteModel> palette, DisplaySnapshot screen) {
-        if (!paletteWindows) {
-            paletteWindows = PaletteWindowComposition::compose(
-                {host, main, clock, stack, palettePresentation, globalPointerMonitor, activateOwnWindows(*host)});
-        }
-        return paletteWindows->factory(std::move(palette), std::move(screen));
+    services.makeController = [windows = paletteWindows.get()](std::shared_ptr<PaletteModel> palette,
+                                                               DisplaySnapshot screen) {
+        return windows->factory(std::move(palette), std::move(screen));
     };
     services.icons = iconPreparation;
     services.appearance = [appearance = host.systemAppearance] {

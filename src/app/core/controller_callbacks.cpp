@@ -281,14 +281,14 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
     model.onPaletteItemCustomizationRequested = [weak](const PaletteInstanceID& instance,
                                                        const PaletteItemCustomizationRequest& request) {
         const std::shared_ptr<AppController> controller = weak.lock();
-        if (!controller || !controller->components().coordinator) {
+        if (!controller) {
             return;
         }
         std::shared_ptr<ItemCustomizationPopoverSession> session =
             makeItemCustomizationPopoverSession(controller, request, instance);
-        if (controller->components().coordinator->controller(instance)) {
-            // Palette windows do not present the popover yet; nothing may wait for it.
-            session->dismiss();
+        if (PaletteWindowCoordinator* coordinator = controller->components().coordinator.get();
+            coordinator && coordinator->showItemCustomizationPopover(
+                               instance, {request.itemID, request.target, session, request.anchorRect})) {
             return;
         }
         Loggers::windows.error("Could not show an item-customization popover for missing palette window %{public}s",
@@ -402,7 +402,7 @@ void bindControllerCallbacks(const std::shared_ptr<AppController>& controller) {
     const std::weak_ptr<AppController> weak = controller;
     AppComponents& c = controller->components();
     c.trashStateMonitor->stateDidChange = [cache = c.iconCache.get()](stand_in::TrashState state) {
-        cache->updateTrashState(state);
+        cache->updateTrashState(state == stand_in::TrashState::full);
     };
     bindDisplayCallbacks(weak, c);
     bindReservationProviders(weak, c);
