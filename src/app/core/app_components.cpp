@@ -357,11 +357,7 @@ void AppComponents::composeCoordinator(const Inputs& inputs) {
     windowInputs.clock = inputs.clock;
     windowInputs.windows = inputs.windows;
     windowInputs.presentation = palettePresentation;
-    windowInputs.activateApplication = [application = host.application] {
-        if (application) {
-            application->activate(true);
-        }
-    };
+    windowInputs.activateApplication = activateOwnWindows(host);
     // The pointer monitor joins once it is composed, before any window is made.
     paletteWindows = PaletteWindowComposition::compose(std::move(windowInputs));
     // Until the icon cache is composed every icon counts as prepared.

@@ -170,7 +170,9 @@ ItemCustomizationPopoverActions makeActions(std::shared_ptr<const SessionContext
     actions.dismiss = [context] {
         if (const std::shared_ptr<AppController> alive = context->controller.lock()) {
             alive->store().flushPendingWrites();
-            alive->components().coordinator->endItemCustomizationPresentation(context->instance);
+            if (alive->components().coordinator) {
+                alive->components().coordinator->endItemCustomization(context->instance);
+            }
         }
     };
     actions.supportsIconComposer = [context] {
