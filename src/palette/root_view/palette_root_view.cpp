@@ -76,7 +76,6 @@ PaletteRootView::PaletteRootView(PaletteRootViewServices services, PaletteRootVi
     redrawOn(values_.changed());
     redrawOn(progress_.changed());
     redrawOn(strip_->redraw());
-    setPaintsThroughImage(true);
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(false);
 }

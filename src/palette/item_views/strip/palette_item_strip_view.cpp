@@ -314,7 +314,10 @@ void PaletteItemStripView::updateLaunchingIcons(const ui::EnvironmentValues& env
 
 void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues& environment) {
     const ArtworkLayerRecords records = artworkRecords();
-    IconPaintResources resources{artwork_, *services_.symbols, *services_.measurement, environment.colorScheme};
+    const int iconPixels = static_cast<int>(
+        std::lround(frame_.metrics.iconSize * frame_.metrics.runtimeScale() * environment.displayScale));
+    IconPaintResources resources{artwork_, iconPixels, *services_.symbols, *services_.measurement,
+                                 environment.colorScheme};
     const ItemCustomizationAppearance appearance = appearanceOf(environment.colorScheme);
     painter.save();
     painter.translate(cells_.transitionOffset.width, cells_.transitionOffset.height);
@@ -414,7 +417,8 @@ void PaletteItemStripView::paintCellDecorations(QPainter& painter, const ui::Env
 void PaletteItemStripView::paintLaunchCopies(QPainter& painter, QPointF stripOrigin,
                                              const ui::EnvironmentValues& environment) {
     const ArtworkLayerRecords records = artworkRecords();
-    IconPaintResources resources{artwork_, *services_.symbols, *services_.measurement, environment.colorScheme};
+    IconPaintResources resources{artwork_, std::nullopt, *services_.symbols, *services_.measurement,
+                                 environment.colorScheme};
     for (const IconLayerRecord& record : records.icons) {
         const PalettePresentationItem& item = cells_.items[record.index];
         const auto launching = launchingIcons_.find(item.id);
