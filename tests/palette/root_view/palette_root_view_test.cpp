@@ -1,0 +1,102 @@
+#include "palette/root_view/palette_root_view.h"
+
+#include "support/palette/palette_view_fixture.h"
+
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace zelmar {
+namespace {
+
+using test_support::pinnedItem;
+
+class PaletteRootViewTest : public test_support::PaletteViewTest {
+protected:
+    std::unique_ptr<PaletteRootView> mailAndNotes() {
+        model_ = makeViewModel(makePalette({applicationItem(1, "Mail"), applicationItem(2, "Notes")}));
+        placeWindow(*model_, Point{400, 60}, 96);
+        PaletteRootActions actions;
+        actions.handleImmediateActivation = [](const PalettePresentationItem&, const Uuid&, const Uuid&,
+                                               std::uint64_t) { return false; };
+        actions.launchFeedbackRequest = [this](const ResolvedItem& item) {
+            launched.push_back(item.item.id);
+            return primary_action::LaunchRequest();
+        };
+        actions.performPrimaryAction = [this](const PalettePresentationItem& item, const Uuid&, const Uuid&,
+                                              std::uint64_t,
+                                              primary_action::LaunchRequest) { performed.push_back(item.id); };
+        auto view = makeRootView(model_, std::move(actions));
+        render(*view);
+        return view;
+    }
+
+    // A press and release at the centre of cell `index`.
+    void click(PaletteRootView& view, std::size_t index) {
+        const PaletteRenderedLayout& layout = *view.lastLayout();
+        const Point logical = layout.logicalContentOrigin;
+        const Rect& cell = layout.cells.at(index);
+        const Rect envelope = presentation_->viewport()->envelopeFrame;
+        const double originX = view.presentedValues().center.x - envelope.minX() - layout.windowSize.width / 2;
+        const double originY = envelope.maxY() - view.presentedValues().center.y - layout.windowSize.height / 2;
+        const QPointF at(originX + logical.x + cell.midX(), originY + logical.y + cell.midY());
+        QMouseEvent press(QEvent::MouseButtonPress, at, view.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, view.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &release);
+    }
+
+    std::shared_ptr<PaletteModel> model_;
+    std::vector<Uuid> launched;
+    std::vector<PalettePresentationItemID> performed;
+};
+
+TEST_F(PaletteRootViewTest, AClickOnAnApplicationAsksForItsLaunchAndStartsItsAction) {
+    auto view = mailAndNotes();
+    click(*view, 1);
+    ASSERT_EQ(performed.size(), 1u);
+    EXPECT_EQ(performed[0], PalettePresentationItemID::paletteItem(test_support::uuidNumber(2)));
+    EXPECT_EQ(launched, std::vector<Uuid>{test_support::uuidNumber(2)});
+}
+
+TEST_F(PaletteRootViewTest, ReportsWhatItDrewAndTheEndOfAnimatedMoves) {
+    auto view = mailAndNotes();
+    main_.runUntilIdle();
+    const std::optional<PalettePresentedWindowGeometry>& geometry = presentation_->presentedGeometry();
+    ASSERT_TRUE(geometry);
+    EXPECT_EQ(geometry->frame.midX(), 400);
+    EXPECT_EQ(geometry->tooltipHitRegions.size(), 2u);
+
+    std::vector<std::uint64_t> completed;
+    presentation_->frameTransitionDidComplete = [&](std::uint64_t revision) {
+        completed.push_back(revision);
+        return true;
+    };
+    const Rect target = presentation_->viewport()->targetFrame.offsetBy(40, 0);
+    presentation_->publishTargetFrame(target.insetBy(-136, -96), target, ui::Animation::easeInOut(0.2));
+    render(*view);
+    advance(0.1);
+    EXPECT_TRUE(completed.empty()) << "still moving";
+    advance(0.3);
+    render(*view);
+    EXPECT_EQ(completed, std::vector<std::uint64_t>{presentation_->viewport()->revision});
+    EXPECT_EQ(view->presentedValues().center.x, target.midX());
+}
+
+TEST_F(PaletteRootViewTest, IdlePalettesLeaveNothingToWakeTheMainThread) {
+    auto view = mailAndNotes();
+    presentation_->setMagnificationPoint(Point{400, 60});
+    advance(0.5);
+    presentation_->setMagnificationPoint(std::nullopt);
+    advance(0.5);
+    render(*view);
+    EXPECT_FALSE(view->isAnimating());
+    EXPECT_FALSE(animator_.isTicking());
+    EXPECT_EQ(clock_.pendingTimerCount(), 0u);
+    EXPECT_TRUE(main_.isIdle());
+}
+
+} // namespace
+} // namespace zelmar
