@@ -1,5 +1,7 @@
 #include "palette/root_view/palette_root_view.h"
 
+#include "platform/qt/qt_color.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,11 +20,6 @@
 namespace zelmar {
 namespace {
 
-QColor qColor(const Color& color) {
-    return QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
-                            static_cast<float>(color.blue), static_cast<float>(color.alpha));
-}
-
 QRectF qRect(const Rect& rect, QPointF origin = {}) {
     return {origin.x() + rect.minX(), origin.y() + rect.minY(), rect.width(), rect.height()};
 }
@@ -37,7 +34,7 @@ QColor placeholderColor(const PaletteAppearance& appearance, NameTextShade shade
     case NameTextColorMode::stencilDark:
         return nameLabelColor(false);
     case NameTextColorMode::custom:
-        return qColor(appearance.resolvedNameTextCustomColor());
+        return platform::qt::toQColor(appearance.resolvedNameTextCustomColor());
     case NameTextColorMode::automatic:
         break;
     }
@@ -263,7 +260,7 @@ void PaletteRootView::paint(QPainter& painter) {
                                                                           backgroundInputs.isBumpedFromCorner, radius);
         PaletteEditOutlineView outline;
         const Color accent = appearance.resolvedAccentColor(backgroundInputs.systemColors);
-        outline.accentColor = qColor(accent);
+        outline.accentColor = platform::qt::toQColor(accent);
         outline.cornerRadii = corners.radii;
         outline.cornerStyle = appearance.cornerStyle;
         outline.edge = edge;

@@ -1,5 +1,7 @@
 #include "palette/item_views/strip/palette_item_strip_view.h"
 
+#include "platform/qt/qt_color.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -21,13 +23,8 @@ namespace {
 
 constexpr double kDragThreshold = 4;
 
-QColor qColor(const Color& color) {
-    return QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
-                            static_cast<float>(color.blue), static_cast<float>(color.alpha));
-}
-
 QColor nameColor(const NameColorChoice& choice, const PaletteAppearance& appearance) {
-    return choice.usesCustomColor() ? qColor(appearance.resolvedNameTextCustomColor())
+    return choice.usesCustomColor() ? platform::qt::toQColor(appearance.resolvedNameTextCustomColor())
                                     : nameLabelColor(choice.lightText);
 }
 
