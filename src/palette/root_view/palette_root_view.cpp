@@ -309,6 +309,7 @@ void PaletteRootView::paint(QPainter& painter) {
         nameSampler_->sample(layout.toScreen(bodyInContent));
     }
     lastStripOrigin_ = items;
+    lastMargin_ = layout.metrics.margin > 0 && !state.displayedItems.empty() ? qRect(margin, origin) : QRectF();
     reportGeometry(frame, margin, edit);
     lastLayout_ = layout;
 }
@@ -380,14 +381,19 @@ void PaletteRootView::reportGeometry(const Frame& frame, const Rect& margin, con
     inputs_.presentation->reportPresentedGeometry(geometry, viewport_->revision);
 }
 
-QPointF PaletteRootView::stripOrigin() const {
-    return lastStripOrigin_;
+Point PaletteRootView::stripPoint(QPointF position) const {
+    const QPointF local = position - lastStripOrigin_;
+    // The clickable margin between the items and the screen edge takes clicks for the item above it.
+    if (lastMargin_.contains(position) && lastLayout_) {
+        const double across = lastLayout_->metrics.thickness() / 2;
+        return lastLayout_->metrics.isHorizontal ? Point{local.x(), across} : Point{across, local.y()};
+    }
+    return {local.x(), local.y()};
 }
 
 void PaletteRootView::mousePressEvent(QMouseEvent* event) {
-    const QPointF local = event->position() - stripOrigin();
     if (event->button() != Qt::LeftButton ||
-        !strip_->mousePressed({local.x(), local.y()}, platform::qt::modifierFlagsFromQt(event->modifiers()))) {
+        !strip_->mousePressed(stripPoint(event->position()), platform::qt::modifierFlagsFromQt(event->modifiers()))) {
         event->ignore();
         return;
     }
@@ -395,16 +401,14 @@ void PaletteRootView::mousePressEvent(QMouseEvent* event) {
 }
 
 void PaletteRootView::mouseMoveEvent(QMouseEvent* event) {
-    const QPointF local = event->position() - stripOrigin();
-    if (!strip_->mouseDragged({local.x(), local.y()})) {
+    if (!strip_->mouseDragged(stripPoint(event->position()))) {
         event->ignore();
     }
 }
 
 void PaletteRootView::mouseReleaseEvent(QMouseEvent* event) {
-    const QPointF local = event->position() - stripOrigin();
     if (event->button() != Qt::LeftButton ||
-        !strip_->mouseReleased({local.x(), local.y()}, platform::qt::modifierFlagsFromQt(event->modifiers()))) {
+        !strip_->mouseReleased(stripPoint(event->position()), platform::qt::modifierFlagsFromQt(event->modifiers()))) {
         event->ignore();
     }
 }

@@ -31,15 +31,16 @@ protected:
         return view;
     }
 
-    // A press and release at the centre of cell `index`.
-    void click(PaletteRootView& view, std::size_t index) {
+    // A press and release at the centre of cell `index`, or below it in the margin band.
+    void click(PaletteRootView& view, std::size_t index, bool inMargin = false) {
         const PaletteRenderedLayout& layout = *view.lastLayout();
         const Point logical = layout.logicalContentOrigin;
         const Rect& cell = layout.cells.at(index);
         const Rect envelope = presentation_->viewport()->envelopeFrame;
         const double originX = view.presentedValues().center.x - envelope.minX() - layout.windowSize.width / 2;
         const double originY = envelope.maxY() - view.presentedValues().center.y - layout.windowSize.height / 2;
-        const QPointF at(originX + logical.x + cell.midX(), originY + logical.y + cell.midY());
+        const double y = inMargin ? originY + layout.bandFrame.midY() : originY + logical.y + cell.midY();
+        const QPointF at(originX + logical.x + cell.midX(), y);
         QMouseEvent press(QEvent::MouseButtonPress, at, view.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
         QCoreApplication::sendEvent(&view, &press);
@@ -59,6 +60,9 @@ TEST_F(PaletteRootViewTest, AClickOnAnApplicationAsksForItsLaunchAndStartsItsAct
     ASSERT_EQ(performed.size(), 1u);
     EXPECT_EQ(performed[0], PalettePresentationItemID::paletteItem(test_support::uuidNumber(2)));
     EXPECT_EQ(launched, std::vector<Uuid>{test_support::uuidNumber(2)});
+    click(*view, 0, true);
+    ASSERT_EQ(performed.size(), 2u) << "the margin band below an item takes its clicks";
+    EXPECT_EQ(performed[1], PalettePresentationItemID::paletteItem(test_support::uuidNumber(1)));
 }
 
 TEST_F(PaletteRootViewTest, ReportsWhatItDrewAndTheEndOfAnimatedMoves) {
