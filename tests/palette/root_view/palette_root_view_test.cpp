@@ -26,6 +26,9 @@ protected:
         actions.performPrimaryAction = [this](const PalettePresentationItem& item, const Uuid&, const Uuid&,
                                               std::uint64_t,
                                               primary_action::LaunchRequest) { performed.push_back(item.id); };
+        actions.items.isLaunching = [this](const PalettePresentationItem& item) {
+            return launching.get() && item.id == PalettePresentationItemID::paletteItem(test_support::uuidNumber(1));
+        };
         auto view = makeRootView(model_, std::move(actions));
         render(*view);
         return view;
@@ -50,6 +53,7 @@ protected:
     }
 
     std::shared_ptr<PaletteModel> model_;
+    Observed<bool> launching{false};
     std::vector<Uuid> launched;
     std::vector<PalettePresentationItemID> performed;
 };
@@ -87,6 +91,22 @@ TEST_F(PaletteRootViewTest, ReportsWhatItDrewAndTheEndOfAnimatedMoves) {
     render(*view);
     EXPECT_EQ(completed, std::vector<std::uint64_t>{presentation_->viewport()->revision});
     EXPECT_EQ(view->presentedValues().center.x, target.midX());
+}
+
+TEST_F(PaletteRootViewTest, ALaunchingApplicationsIconBouncesUntilItRuns) {
+    auto view = mailAndNotes();
+    launching.set(true);
+    render(*view);
+    advance(0.35);
+    render(*view);
+    EXPECT_TRUE(view->strip().state().launchingItemIDs.contains(
+        PalettePresentationItemID::paletteItem(test_support::uuidNumber(1))));
+    EXPECT_TRUE(view->isAnimating() || animator_.isTicking()) << "the bounce runs on the frame clock";
+    launching.set(false);
+    advance(2);
+    render(*view);
+    advance(0.1);
+    EXPECT_FALSE(animator_.isTicking()) << "the bounce ends with the cycle after the launch";
 }
 
 TEST_F(PaletteRootViewTest, IdlePalettesLeaveNothingToWakeTheMainThread) {
