@@ -5,8 +5,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 #include <algorithm>
+#include <limits>
 
 #include "layout/geometry/presentation/empty_placeholder_geometry.h"
 #include "layout/geometry/presentation/strip_cell_frames.h"
@@ -183,17 +185,20 @@ void PaletteRootView::presentAlert(PaletteAlerts::Presentation presentation) {
     }
     const platform::WindowNumber window = inputs_.windowNumber ? inputs_.windowNumber() : platform::WindowNumber{};
     const PaletteAlerts::Kind kind = presentation.kind;
+    // The sheet may close after the view is gone; nothing is left to clear then.
     services_.alerts->beginSheet(
         presentation.alert, window,
-        [this, kind, alive = std::weak_ptr<PaletteModel>(inputs_.model)](platform::ModalResponse response) {
+        [view = QPointer<PaletteRootView>(this), kind,
+         alive = std::weak_ptr<PaletteModel>(inputs_.model)](platform::ModalResponse response) {
             const std::shared_ptr<PaletteModel> model = alive.lock();
-            if (!model) {
+            if (!view || !model) {
                 return;
             }
-            const auto index = static_cast<std::size_t>(
-                std::max<platform::ModalResponse>(response - platform::kAlertFirstButtonReturn, 0));
-            alerts_.close(*model, inputs_.actions, kind, response >= platform::kAlertFirstButtonReturn ? index : 99);
-            invalidate();
+            const std::size_t button = response >= platform::kAlertFirstButtonReturn
+                                           ? static_cast<std::size_t>(response - platform::kAlertFirstButtonReturn)
+                                           : std::numeric_limits<std::size_t>::max();
+            view->alerts_.close(*model, view->inputs_.actions, kind, button);
+            view->invalidate();
         });
 }
 

@@ -12,24 +12,30 @@ constexpr double kCornerLegEnd = 14.5;
 constexpr double kBumpOutset = 7;
 constexpr double kPanelMargin = 1.5;
 
-std::vector<Point> centreMarker(PaletteEdge edge, const Rect& m) {
-    Point h;
-    Point n;
-    Point t;
+// The midpoint of the marker frame's side on `edge`, the normal from it into the frame, and the
+// half-width of the triangle along that side.
+struct CentreSide {
+    Point midpoint;
+    Point normal;
+    Point along;
+};
+
+CentreSide centreSide(PaletteEdge edge, const Rect& m) {
     switch (edge) {
     case PaletteEdge::top:
-        h = {m.midX(), m.minY()}, n = {0, 1}, t = {kCentreDepth, 0};
-        break;
+        return {{m.midX(), m.minY()}, {0, 1}, {kCentreDepth, 0}};
     case PaletteEdge::bottom:
-        h = {m.midX(), m.maxY()}, n = {0, -1}, t = {kCentreDepth, 0};
-        break;
+        return {{m.midX(), m.maxY()}, {0, -1}, {kCentreDepth, 0}};
     case PaletteEdge::left:
-        h = {m.minX(), m.midY()}, n = {1, 0}, t = {0, kCentreDepth};
-        break;
+        return {{m.minX(), m.midY()}, {1, 0}, {0, kCentreDepth}};
     case PaletteEdge::right:
-        h = {m.maxX(), m.midY()}, n = {-1, 0}, t = {0, kCentreDepth};
         break;
     }
+    return {{m.maxX(), m.midY()}, {-1, 0}, {0, kCentreDepth}};
+}
+
+std::vector<Point> centreMarker(PaletteEdge edge, const Rect& m) {
+    const auto [h, n, t] = centreSide(edge, m);
     const Point tip{h.x + kTipInset * n.x, h.y + kTipInset * n.y};
     const Point base{tip.x + kCentreDepth * n.x, tip.y + kCentreDepth * n.y};
     return {tip, {base.x + t.x, base.y + t.y}, {base.x - t.x, base.y - t.y}};
