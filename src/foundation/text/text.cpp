@@ -1,12 +1,14 @@
 #include "foundation/text/text.h"
 
-#include "foundation/text/utf.h"
-
+#include <algorithm>
 #include <memory>
+
+#include "foundation/text/utf.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
+#include <unicode/numberformatter.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
@@ -144,8 +146,49 @@ std::string lowercased(std::string_view text) {
     return toUtf8(fromUtf8(text).toLower(icu::Locale::getRoot()));
 }
 
+bool equalsLowercased(std::string_view a, std::string_view b) {
+    // ASCII maps to one ASCII character each, so while both texts are ASCII their lowercase forms
+    // stay aligned and one differing character decides. A mapping outside ASCII can change the
+    // length, yield ASCII (the Kelvin sign lowercases to "k") or depend on what precedes it (a
+    // final sigma), so from the first such character on the whole texts are mapped.
+    const auto ascii = [](char character) { return static_cast<unsigned char>(character) < 0x80; };
+    const auto lower = [](char character) {
+        return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a') : character;
+    };
+    std::size_t index = 0;
+    for (; index < a.size() && index < b.size(); ++index) {
+        if (!ascii(a[index]) || !ascii(b[index])) {
+            return lowercased(a) == lowercased(b);
+        }
+        if (lower(a[index]) != lower(b[index])) {
+            return false;
+        }
+    }
+    const std::string_view rest = index < a.size() ? a.substr(index) : b.substr(index);
+    if (rest.empty()) {
+        return true;
+    }
+    // An ASCII character left over on one side makes that side's lowercase form longer.
+    return !ascii(rest.front()) && lowercased(a) == lowercased(b);
+}
+
 std::string uppercased(std::string_view text) {
     return toUtf8(fromUtf8(text).toUpper(icu::Locale::getRoot()));
+}
+
+std::string localizedDecimalString(double value, int minimumFractionDigits, int maximumFractionDigits) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale(processLocale().c_str());
+    const icu::UnicodeString formatted =
+        icu::number::NumberFormatter::withLocale(locale)
+            .precision(icu::number::Precision::minMaxFraction(minimumFractionDigits, maximumFractionDigits))
+            .grouping(UNUM_GROUPING_OFF)
+            .formatDouble(value, status)
+            .toString(status);
+    if (U_FAILURE(status)) {
+        return std::to_string(value);
+    }
+    return toUtf8(formatted);
 }
 
 } // namespace zelmar

@@ -180,6 +180,19 @@ void ItemIconCache::invalidateAll() {
     advanceGeneration();
 }
 
+void ItemIconCache::setPresentationSettings(PresentationSettings settings) {
+    if (settings == presentation_) {
+        return;
+    }
+    presentation_ = settings;
+    invalidateAll();
+}
+
+std::optional<Image> ItemIconCache::customIconImage(const CustomIconAssetReference& reference, bool,
+                                                    double size) const {
+    return services_.loadCustomIcon ? services_.loadCustomIcon(reference, size) : std::nullopt;
+}
+
 void ItemIconCache::invalidateCustomIcons() {
     // Custom icons are not drawn yet; redrawing is all an invalidation means here.
     advanceGeneration();

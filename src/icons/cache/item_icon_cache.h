@@ -56,6 +56,8 @@ struct ItemIconCacheServices {
     std::shared_ptr<const platform::ImageCodec> imageCodec;
     // The bytes of one bundled artwork file; nothing when it cannot be read.
     std::function<std::optional<Bytes>(const std::string& fileName)> readArtwork;
+    // The image of a stored custom icon; none draws no custom icons.
+    std::function<std::optional<Image>(const CustomIconAssetReference&, double size)> loadCustomIcon;
 };
 
 class ItemIconCache {
@@ -76,6 +78,20 @@ public:
     // Reads every item's revision under observation and loads its icon; true (loading never waits).
     bool transitionArtworkIsReady(std::span<const PalettePresentationItem> items, double renderingSize,
                                   double preparationSize, ItemCustomizationAppearance appearance);
+
+    // What the global settings ask of drawn icons; a change redraws every icon.
+    struct PresentationSettings {
+        bool chooseLargestAppIconImage = false;
+        bool neverShowFullFolder = false;
+        bool neverShowFullTrash = false;
+        bool operator==(const PresentationSettings&) const = default;
+    };
+    void setPresentationSettings(PresentationSettings settings);
+    const PresentationSettings& presentationSettings() const { return presentation_; }
+    // A custom icon's image at `size` points; nothing while custom icons are not drawn, or when its
+    // file cannot be read.
+    std::optional<Image> customIconImage(const CustomIconAssetReference& reference, bool usesFastRendering,
+                                         double size) const;
 
     void updateTrashState(bool isFull);
     void invalidateAll();
@@ -109,6 +125,7 @@ private:
     std::size_t byteBudget_;
     Observed<std::uint64_t> generation_{0};
     bool trashIsFull_ = false;
+    PresentationSettings presentation_;
     std::unordered_map<std::string, Entry> entries_;
     // Most recently used first.
     std::list<std::string> recency_;

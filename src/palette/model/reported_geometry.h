@@ -21,6 +21,8 @@ public:
     const std::optional<PaletteMetrics>& renderedMetrics() const { return renderedMetrics_.get(); }
     double resolvedOffset() const { return resolvedOffset_.get(); }
     PaletteAnchor currentAnchor() const { return currentAnchor_.get(); }
+    // A whole-palette drag shows the anchor the palette would get before the layout is solved again.
+    void setCurrentAnchor(PaletteAnchor anchor) { currentAnchor_.set(anchor); }
     double contentLengthAlignment() const { return contentLengthAlignment_.get(); }
     bool isBumpedFromCorner() const { return isBumpedFromCorner_.get(); }
     void setIsBumpedFromCorner(bool bumped) { isBumpedFromCorner_.set(bumped); }

@@ -348,9 +348,7 @@ void PaletteRootView::reportGeometry(const Frame& frame, const Rect& margin, con
         }
         for (std::size_t i = 0; i < items_.size() && i < layout.magnification.items.size(); ++i) {
             const Rect cell = layout.toScreen(layout.magnification.items[i].hitCell);
-            if (const std::optional<Uuid> id = items_[i].id.paletteItemID()) {
-                geometry.itemFrames.emplace(*id, cell);
-            }
+            geometry.itemFrames.emplace(items_[i].id, cell);
             interaction = interaction.unionWith(cell);
         }
         geometry.interactionFrame = interaction;

@@ -15,6 +15,7 @@
 
 #include "foundation/error.h"
 #include "foundation/expected.h"
+#include "foundation/geometry.h"
 #include "foundation/url.h"
 
 #include <functional>
@@ -54,6 +55,8 @@ struct OpenPanelOptions {
     std::optional<Url> directoryURL;
     // The window level it shows at; nothing: the standard one.
     std::optional<int> level;
+    // The screen frame (AppKit space) the panel is centred on; nothing: where the platform likes.
+    std::optional<Rect> centeredOn;
     std::string identifier;
 
     bool operator==(const OpenPanelOptions&) const = default;

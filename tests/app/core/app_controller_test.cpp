@@ -198,13 +198,13 @@ TEST_F(AppControllerTest, ThemeChangesBeforeTheRefreshRunsLeadToOneRefresh) {
     launch();
     ItemIconCache& icons = *components().iconCache;
     const std::uint64_t invalidations = icons.fullInvalidationCount();
-    const int refreshes = components().coordinator->layoutRefreshes;
+    const std::uint64_t refreshes = components().coordinator->layoutPassCount();
     for (int post = 0; post < 3; ++post) {
         host.distributedNotifications->post("AppleInterfaceThemeChangedNotification");
     }
     executor.runUntilIdle();
     EXPECT_EQ(icons.fullInvalidationCount() - invalidations, 1u);
-    EXPECT_EQ(components().coordinator->layoutRefreshes - refreshes, 1);
+    EXPECT_EQ(components().coordinator->layoutPassCount() - refreshes, 1U);
 
     controller().stop();
     host.distributedNotifications->post("AppleInterfaceThemeChangedNotification");
@@ -228,23 +228,23 @@ TEST_F(AppControllerTest, OnlyTheShortcutsApplicationLeavingTheFrontRefreshesSho
 
 TEST_F(AppControllerTest, TheWallpaperPollRefreshesTheLayoutOnlyWhenACaptureSourceChanged) {
     launch();
-    stand_in::PaletteWindowCoordinator& coordinator = *components().coordinator;
+    const PaletteWindowCoordinator& coordinator = *components().coordinator;
     ASSERT_TRUE(components().wallpaperSampler->sample(Rect(0, 0, 100, 50)).has_value());
-    const int refreshes = coordinator.layoutRefreshes;
+    const std::uint64_t refreshes = coordinator.layoutPassCount();
     clock.advance(std::chrono::seconds(60));
     executor.runUntilIdle();
-    EXPECT_EQ(coordinator.layoutRefreshes, refreshes) << "nothing changed";
+    EXPECT_EQ(coordinator.layoutPassCount(), refreshes) << "nothing changed";
 
     // The wallpaper is drawn in the appearance's colours.
     world->appearance().setDark(true);
     executor.runUntilIdle();
-    const int afterAppearance = coordinator.layoutRefreshes;
+    const std::uint64_t afterAppearance = coordinator.layoutPassCount();
     clock.advance(std::chrono::seconds(59));
     executor.runUntilIdle();
-    EXPECT_EQ(coordinator.layoutRefreshes, afterAppearance) << "not before the minute is up";
+    EXPECT_EQ(coordinator.layoutPassCount(), afterAppearance) << "not before the minute is up";
     clock.advance(std::chrono::seconds(1));
     executor.runUntilIdle();
-    EXPECT_EQ(coordinator.layoutRefreshes, afterAppearance + 1);
+    EXPECT_EQ(coordinator.layoutPassCount(), afterAppearance + 1);
 }
 
 } // namespace

@@ -25,6 +25,11 @@ protected:
         application().setDelegate(nullptr);
         delegate.reset();
         executor.runUntilIdle();
+        // Work still running on the background queues posts its results to the main executor when
+        // it ends; stop the queues (which waits for it) and run those results while the simulated
+        // Mac they may touch is still there.
+        queues.reset();
+        executor.runUntilIdle();
     }
 
     platform::sim::SimApplication& application() {

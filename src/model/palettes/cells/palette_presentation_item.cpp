@@ -112,6 +112,11 @@ std::optional<Uuid> PalettePresentationItemID::paletteItemID() const {
     return id ? std::optional(*id) : std::nullopt;
 }
 
+std::optional<ZelmarVekMinimizedWindowID> PalettePresentationItemID::minimizedWindowID() const {
+    const auto* window = std::get_if<ZelmarVekMinimizedWindowID>(&payload_);
+    return window ? std::optional(*window) : std::nullopt;
+}
+
 std::string PalettePresentationItemID::description() const {
     return std::visit(
         [](const auto& value) -> std::string {

@@ -64,6 +64,8 @@ public:
     Kind kind() const { return static_cast<Kind>(payload_.index()); }
     // The pinned item's identifier of a `paletteItem` identifier.
     std::optional<Uuid> paletteItemID() const;
+    // The window of a `minimizedWindow` identifier.
+    std::optional<ZelmarVekMinimizedWindowID> minimizedWindowID() const;
     // The text form used in log lines.
     std::string description() const;
     std::size_t hash() const;

@@ -7,6 +7,7 @@
 #include "layout/geometry/placement/auto_hide_state_machine.h"
 
 #include "foundation/logging/loggers.h"
+#include "foundation/logging/signposter.h"
 
 #include <algorithm>
 
@@ -110,9 +111,26 @@ void PaletteWindowController::connect() {
     environment.stateDidChange = withSelf([](PaletteWindowController& self) { self.updateGhostWindowFrame(); });
     autoHide_ = PaletteAutoHideDriver::create(std::move(environment), *services_.mainExecutor, *services_.clock);
 
+    tooltipPanel_ = std::make_unique<PaletteTooltipPanel>(*services_.surfaces);
     PaletteWindowFramePresentation& presentation = *panel_->framePresentation();
     presentation.onGeometryChanged =
         withSelf([](PaletteWindowController& self) { self.handlePresentedGeometryChange(); });
+    presentation.onGeometryReported =
+        withSelf([](PaletteWindowController& self, const PalettePresentedWindowGeometry& geometry) {
+            self.showTooltipForCurrentRequest(geometry);
+        });
+    presentation.onTooltipRequestChanged =
+        withSelf([](PaletteWindowController& self, const std::optional<PaletteTooltipRequest>& request) {
+            self.currentTooltipRequest_ = request;
+            constexpr Signposter signposter(Loggers::windows);
+            signposter.emitEvent("Tooltip request", "window=%ld item=%{public}s", self.panel_->window().windowNumber(),
+                                 request ? request->itemID.description() : std::string("nil"));
+            self.updateTooltipPanel();
+        });
+    presentation.onHoveredItemChanged =
+        withSelf([](PaletteWindowController& self, const std::optional<PalettePresentationItemID>& item) {
+            self.updateHoveredMinimizedWindow(item);
+        });
     hostingView_->pointerHoverIsEligible =
         withSelf([](PaletteWindowController& self, Point point) { return self.isPointerHoverEligible(point); });
     hostingView_->onMagnificationPointerChanged =
@@ -138,6 +156,24 @@ void PaletteWindowController::connect() {
         withSelf([](PaletteWindowController& self) { return self.onPlainClick ? self.onPlainClick() : false; });
     hostingView_->onQuickEditRequested =
         withSelf([](PaletteWindowController& self) { notify(self.onQuickEditRequested); });
+
+    ItemFileSelection::Environment selection;
+    selection.mayPresent = withSelf([](PaletteWindowController& self) { return self.isAvailable(); });
+    selection.paletteWindowLevel =
+        withSelf([](PaletteWindowController& self) { return self.panel_->window().level(); });
+    selection.visibleFrame = withSelf([](PaletteWindowController& self) { return self.screen_.visibleFrame; });
+    selection.refreshPointerPresence = withSelf([](PaletteWindowController& self) { self.refreshPointerPresence(); });
+    selection.activateApplication =
+        withSelf([](PaletteWindowController& self) { notify(self.services_.activateApplication); });
+    selection.canDeliver =
+        withSelf([](PaletteWindowController& self) { return static_cast<bool>(self.onItemFileSelection); });
+    selection.deliver = withSelf([](PaletteWindowController& self, const ItemFileSelectionRequest& request,
+                                    const Url& url) { notify(self.onItemFileSelection, request, url); });
+    itemFileSelection_ = ItemFileSelection::create(model_, services_.filePanels, std::move(selection));
+}
+
+void PaletteWindowController::updateItemFileSelectionPanel() {
+    itemFileSelection_->update();
 }
 
 // MARK: Availability
@@ -160,7 +196,7 @@ Point PaletteWindowController::pointerLocation() const {
 }
 
 bool PaletteWindowController::isConcealed() const {
-    return !isRevealed_;
+    return !(isRevealed_ && isPresentable() && panel_->window().isVisible());
 }
 
 // MARK: Lifecycle
@@ -178,6 +214,9 @@ void PaletteWindowController::destroy() {
     PaletteWindowFramePresentation& presentation = *panel_->framePresentation();
     presentation.onGeometryChanged = {};
     presentation.onGeometryReported = {};
+    presentation.onTooltipRequestChanged = {};
+    presentation.onHoveredItemChanged = {};
+    tooltipPanel_->close();
     notify(onParavelExclusionFrameChanged);
     hostingView_->onQuickEditRequested = {};
     hostingView_->allowsMoveModifierDrag = false;
@@ -188,6 +227,7 @@ void PaletteWindowController::destroy() {
     autoHide_->cancelAutoHidePoll();
     disableAutoHide();
     snapResistanceWindow_.reset();
+    itemFileSelection_->cancel();
     model_->setIsVisibleForTooltips(false);
     services_.pointerInput->setWindowHandler(panel_->window().windowNumber(), {});
     panel_->close();
@@ -496,7 +536,7 @@ void PaletteWindowController::conceal(bool animated) {
     updatePointerMonitors();
     PaletteWindowFramePresentation& presentation = *panel_->framePresentation();
     presentation.tooltipPointerInScreen.reset();
-    notify(presentation.tooltipPointerDidChange);
+    presentation.tooltipPointerDidChange();
     updateMagnificationPointer(std::nullopt, pointerLocation());
     model_->setIsVisibleForTooltips(false);
     autoHide_->cancelAutoHidePoll();
@@ -579,7 +619,8 @@ void PaletteWindowController::restoreWindows() {
     const bool eligible = !hostingView_->tooltipPointerIsEligible || hostingView_->tooltipPointerIsEligible(pointer);
     presentation.tooltipPointerInScreen =
         hostingView_->tracksPointer && eligible ? std::optional<Point>(pointer) : std::nullopt;
-    notify(presentation.tooltipPointerDidChange);
+    presentation.tooltipPointerDidChange();
+    updateItemFileSelectionPanel();
     notify(onParavelExclusionFrameChanged);
 }
 
@@ -630,7 +671,7 @@ void PaletteWindowController::updatePointerTracking() {
     if (!hostingView_->tracksPointer) {
         PaletteWindowFramePresentation& presentation = *panel_->framePresentation();
         presentation.tooltipPointerInScreen.reset();
-        notify(presentation.tooltipPointerDidChange);
+        presentation.tooltipPointerDidChange();
     }
     updatePointerMonitors();
     leavePointerUpdateScope();
@@ -717,7 +758,7 @@ void PaletteWindowController::removeLocalPointerMonitor() {
     lastJudgedEvent_.reset();
     PaletteWindowFramePresentation& presentation = *panel_->framePresentation();
     presentation.tooltipPointerInScreen.reset();
-    notify(presentation.tooltipPointerDidChange);
+    presentation.tooltipPointerDidChange();
     if (pointerLocalMonitor_) {
         services_.pointerInput->removeMonitor(*pointerLocalMonitor_);
         pointerLocalMonitor_.reset();

@@ -16,7 +16,10 @@
 //   ordered out, the global presentation is not hidden and the model is not suppressed.
 // Main thread only.
 
+#include "palette/window/controller/item_file_selection.h"
+#include "palette/window/controller/palette_window_geometry.h"
 #include "palette/window/controller/palette_window_surfaces.h"
+#include "palette/window/tooltip/palette_tooltip_panel.h"
 
 #include "palette/model/palette_model.h"
 #include "palette/model/palette_presentation.h"
@@ -59,6 +62,10 @@ struct PaletteWindowControllerServices {
     platform::WindowServer* windowServer = nullptr;
     platform::PointerInput* pointerInput = nullptr;
     std::int32_t dockWindowLevel = platform::windowLevel(platform::WindowLevelKey::dock);
+    // The open panel of item file selection; without it no panel is shown.
+    platform::FilePanels* filePanels = nullptr;
+    // Brings the application forward, ignoring other applications (for the open panel).
+    std::function<void()> activateApplication;
 };
 
 class PaletteWindowController : public std::enable_shared_from_this<PaletteWindowController> {
@@ -81,6 +88,10 @@ public:
     std::function<void()> onEditPaletteRequested;
     // The area the palette occupies on screen changed.
     std::function<void()> onParavelExclusionFrameChanged;
+    // The minimized-window cell under the pointer changed (none: no such cell).
+    std::function<void(const std::optional<ZelmarVekMinimizedWindowID>&)> onMinimizedWindowHoverChanged;
+    // The user chose a file for the model's item file selection request.
+    std::function<void(const ItemFileSelectionRequest&, const Url&)> onItemFileSelection;
 
     // The coordinator's entry points.
     void applyLayoutSolution(const PaletteFrameSolution& solution, const DisplaySnapshot& screen, bool animated,
@@ -97,6 +108,30 @@ public:
     void setIsDraggingPalette(bool dragging);
     void contextMenuVisibilityChanged(bool opened);
     void setDoneButtonTemporarilyHidden(bool hidden);
+    // Shows the open panel for the model's pending item file selection request when allowed.
+    void updateItemFileSelectionPanel();
+    // Places or hides the tooltip bubble: the icon size while it is being edited, else the current
+    // request's item.
+    void updateTooltipPanel();
+    void setIconSizeTooltipVisible(bool visible);
+    // Reports the hovered tooltip item when it is a minimized window of a palette that shows them.
+    void updateHoveredMinimizedWindow(const std::optional<PalettePresentationItemID>& item);
+    // Moves a visible tooltip to its item in a freshly reported geometry.
+    void showTooltipForCurrentRequest(const PalettePresentedWindowGeometry& geometry);
+
+    // Geometry services. Window points and frames are relative to the panel's frame (y up) unless
+    // said otherwise; item frames are in the hosting view's flipped space (top left, y down).
+    PaletteInteractionFrames baseInteractionFrames() const;
+    PaletteInteractionFrames interactionFrames() const;
+    // Screen space: what edit mode outlines.
+    Rect editFrame() const;
+    platform::Cursor resizeCursor(PaletteEdge edge) const;
+    Rect itemFrame(const PalettePresentationItemID& item, bool requireCurrentItems, const Rect& fallback) const;
+    // Whether a window point (flipped) lies in the edit frame but off the palette's content.
+    bool pointIsOutsidePresentedContent(Point windowPoint) const;
+    // Screen space: where a window of `contentSize` minimized into `item` lands.
+    std::optional<Rect> minimizationDestinationFrame(const PalettePresentationItemID& item, bool preferTargetGeometry,
+                                                     Size contentSize) const;
 
     // Questions other subsystems ask.
     Uuid paletteID() const { return model_->id(); }
@@ -119,6 +154,9 @@ public:
     bool isPointerHoverEligible(Point point);
     // How many pointer events reached the palette's judgement (a duplicate is judged once).
     int judgedPointerEvents() const { return judgedPointerEvents_; }
+    bool isItemFileSelectionPanelShown() const { return itemFileSelection_->isPanelShown(); }
+    const std::optional<PaletteTooltipRequest>& currentTooltipRequest() const { return currentTooltipRequest_; }
+    const PaletteTooltipPanel& tooltipPanel() const { return *tooltipPanel_; }
     // Feeds one event the controller's monitors saw (the handlers call it).
     void handleMonitoredPointerEvent(const platform::InputEvent& event, GlobalPointerSample* global);
 
@@ -145,6 +183,13 @@ private:
     bool isEditing() const { return model_->editingMode().has_value(); }
     bool isPresentationHidden() const;
     Point pointerLocation() const;
+
+    // Geometry.
+    bool usesCurrentItems(const PalettePresentedWindowGeometry& geometry) const;
+    Rect flippedFromScreen(const Rect& rect) const;
+    Rect screenFromFlipped(const Rect& rect) const;
+    Rect referenceFrame() const;
+    std::optional<Rect> layoutItemFrame(std::size_t index, const PalettePresentedWindowGeometry* geometry) const;
 
     // Update pass and derived state.
     void enterPointerUpdateScope() { ++globalPointerUpdateDepth_; }
@@ -186,6 +231,11 @@ private:
     std::shared_ptr<PaletteGhostView> ghostView_;
     std::unique_ptr<platform::OwnWindow> snapResistanceWindow_;
     std::shared_ptr<PaletteAutoHideDriver> autoHide_;
+    std::shared_ptr<ItemFileSelection> itemFileSelection_;
+    std::unique_ptr<PaletteTooltipPanel> tooltipPanel_;
+    std::optional<PaletteTooltipRequest> currentTooltipRequest_;
+    bool isIconSizeTooltipVisible_ = false;
+    std::optional<ZelmarVekMinimizedWindowID> hoveredMinimizedWindowID_;
     PaletteHoverEligibility hoverEligibility_;
     std::optional<AutoHideTransition> autoHideTransition_;
     std::optional<PaletteFrameSolution> currentSolution_;

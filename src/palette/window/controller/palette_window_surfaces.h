@@ -14,11 +14,52 @@
 
 #include "platform/windows/own_window.h"
 
+#include "foundation/geometry.h"
+#include "foundation/observation/observed.h"
+
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace zelmar {
 
 class PaletteModel;
+
+// What an anchor marker's window draws: a filled triangle with `points` (top left, y down) in a
+// canvas of `size`. Observed, so the drawing follows each change.
+class AnchorMarkerCanvas {
+public:
+    struct Shape {
+        std::vector<Point> points;
+        Size size;
+
+        bool operator==(const Shape&) const = default;
+    };
+
+    const Shape& shape() const { return shape_.get(); }
+    void setShape(Shape shape) { shape_.set(std::move(shape)); }
+
+private:
+    Observed<Shape> shape_;
+};
+
+// What a tooltip bubble's window draws: a title and an optional subtitle.
+class TooltipCanvas {
+public:
+    struct Content {
+        std::string title;
+        std::optional<std::string> subtitle;
+
+        bool operator==(const Content&) const = default;
+    };
+
+    const Content& content() const { return content_.get(); }
+    void setContent(Content content) { content_.set(std::move(content)); }
+
+private:
+    Observed<Content> content_;
+};
 
 class PaletteWindowSurfaces {
 public:
@@ -31,6 +72,11 @@ public:
     virtual std::unique_ptr<platform::OwnWindow> makeGhostWindow() = 0;
     // The invisible normal-level window over a revealed palette.
     virtual std::unique_ptr<platform::OwnWindow> makeSnapResistanceWindow() = 0;
+    // The window of a whole-palette drag's anchor marker, drawing `canvas`.
+    virtual std::unique_ptr<platform::OwnWindow> makeAnchorMarkerWindow(std::shared_ptr<AnchorMarkerCanvas> canvas) = 0;
+    // The window of a palette's tooltip bubble, drawing `canvas`, and the size a content needs.
+    virtual std::unique_ptr<platform::OwnWindow> makeTooltipWindow(std::shared_ptr<TooltipCanvas> canvas) = 0;
+    virtual Size tooltipSize(const TooltipCanvas::Content& content) const = 0;
 };
 
 } // namespace zelmar

@@ -9,6 +9,8 @@
 
 #include "platform/windows/registered_window.h"
 
+#include <algorithm>
+
 namespace zelmar {
 
 class RegisteredWindowSurfaces final : public PaletteWindowSurfaces {
@@ -22,6 +24,17 @@ public:
     }
     std::unique_ptr<platform::OwnWindow> makeGhostWindow() override { return makeInvisibleWindow(); }
     std::unique_ptr<platform::OwnWindow> makeSnapResistanceWindow() override { return makeInvisibleWindow(); }
+    std::unique_ptr<platform::OwnWindow> makeAnchorMarkerWindow(std::shared_ptr<AnchorMarkerCanvas>) override {
+        return std::make_unique<platform::RegisteredWindow>(registry_);
+    }
+    std::unique_ptr<platform::OwnWindow> makeTooltipWindow(std::shared_ptr<TooltipCanvas>) override {
+        return std::make_unique<platform::RegisteredWindow>(registry_);
+    }
+    // Without text measurement: 7 points a character, one or two 16-point lines, with padding.
+    Size tooltipSize(const TooltipCanvas::Content& content) const override {
+        const std::size_t longest = std::max(content.title.size(), content.subtitle ? content.subtitle->size() : 0);
+        return {static_cast<double>(longest) * 7 + 20, content.subtitle ? 40.0 : 24.0};
+    }
 
     // The alpha of the invisible auxiliary windows.
     static constexpr double kInvisibleAlpha = 0.001;

@@ -1,17 +1,18 @@
 #pragma once
 
 // PalettePresentedWindowGeometry: the geometry the palette views report for what they laid out in
-// one palette window, in screen space (y up). The window's hit tests, popovers and tooltips use it.
-// This record holds the frames the window part reads; the views' own layout values (metrics, item
-// scales, gaps) stay with the views.
+// one palette window, in screen space (y up). The window's hit tests, popovers, tooltips and the
+// minimized windows' destinations use it. The metrics are the ones the views laid out with; item
+// scales and gaps stay with the views.
 
+#include "layout/geometry/metrics/palette_metrics.h"
 #include "model/palettes/cells/palette_presentation_item.h"
 
 #include "foundation/geometry.h"
 #include "foundation/uuid.h"
 
-#include <map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace zelmar {
@@ -24,15 +25,31 @@ struct PaletteTooltipHitRegion {
     bool operator==(const PaletteTooltipHitRegion&) const = default;
 };
 
+// Where the palette will show its items once a running item transition has arrived: what a window
+// minimized into the palette flies to.
+struct PaletteTargetWindowGeometry {
+    Rect frame;
+    Rect layoutFrame;
+    std::vector<PalettePresentationItemID> itemIDs;
+    std::unordered_map<PalettePresentationItemID, Rect> artworkFrames;
+
+    bool operator==(const PaletteTargetWindowGeometry&) const = default;
+};
+
 struct PalettePresentedWindowGeometry {
     Rect frame;
+    // The items laid out, in order, and the metrics they were laid out with.
+    std::vector<PalettePresentationItemID> items;
+    std::optional<PaletteMetrics> metrics;
     Point contentOriginInScreen;
     std::optional<Rect> interactionFrame;
     // Present while the palette is magnified.
     std::optional<Rect> magnifiedBackgroundFrame;
     std::optional<Rect> magnifiedMarginFrame;
     std::optional<Rect> magnifiedEditFrame;
-    std::map<Uuid, Rect> itemFrames;
+    std::unordered_map<PalettePresentationItemID, Rect> itemFrames;
+    std::unordered_map<PalettePresentationItemID, Rect> artworkFrames;
+    std::optional<PaletteTargetWindowGeometry> targetGeometry;
     std::vector<PaletteTooltipHitRegion> tooltipHitRegions;
 
     bool operator==(const PalettePresentedWindowGeometry&) const = default;

@@ -1,6 +1,19 @@
 #include "palette/window/frame/palette_window_frame_presentation.h"
 
+#include "foundation/logging/loggers.h"
+#include "foundation/logging/signposter.h"
+
 namespace zelmar {
+
+namespace {
+
+constexpr Signposter kSignposter(Loggers::windows);
+
+std::string describe(const std::optional<PalettePresentationItemID>& item) {
+    return item ? item->description() : "nil";
+}
+
+} // namespace
 
 std::shared_ptr<PaletteWindowFramePresentation> PaletteWindowFramePresentation::create(Executor& mainExecutor) {
     return std::shared_ptr<PaletteWindowFramePresentation>(new PaletteWindowFramePresentation(mainExecutor));
@@ -91,16 +104,73 @@ void PaletteWindowFramePresentation::deliverGeometry() {
         if (onGeometryChanged) {
             onGeometryChanged();
         }
-        if (tooltipPointerDidChange) {
-            tooltipPointerDidChange();
-        }
+        tooltipPointerDidChange();
     }
     geometryDeliveryScheduled_ = false;
-    if (deliverTooltipRequest) {
-        deliverTooltipRequest();
-    }
+    deliverTooltipRequest();
     if (geometryDeliveryPending_) {
         ensureGeometryDeliveryTask();
+    }
+}
+
+void PaletteWindowFramePresentation::setTooltipContent(const PaletteTooltipContent& content, const Uuid& owner) {
+    if (tooltipContentOwner_ == owner && tooltipContent_ == content) {
+        return;
+    }
+    tooltipContentOwner_ = owner;
+    tooltipContent_ = content;
+    ensureGeometryDeliveryTask();
+}
+
+void PaletteWindowFramePresentation::clearTooltipContent(const Uuid& owner) {
+    if (tooltipContentOwner_ != owner) {
+        return;
+    }
+    tooltipContentOwner_.reset();
+    tooltipContent_.reset();
+    ensureGeometryDeliveryTask();
+}
+
+void PaletteWindowFramePresentation::tooltipPointerDidChange() {
+    std::optional<PalettePresentationItemID> hovered;
+    if (tooltipPointerInScreen) {
+        if (!presentedGeometry_) {
+            return;
+        }
+        hovered = hoveredTooltipItem(*tooltipPointerInScreen);
+    }
+    if (hovered == tooltipHoveredItemID_) {
+        return;
+    }
+    tooltipHoveredItemID_ = hovered;
+    ensureGeometryDeliveryTask();
+    if (onHoveredItemChanged) {
+        onHoveredItemChanged(hovered);
+    }
+    kSignposter.emitEvent("Tooltip selection", "window=%ld item=%{public}s", windowNumber, describe(hovered));
+}
+
+std::optional<PalettePresentationItemID> PaletteWindowFramePresentation::hoveredTooltipItem(Point point) const {
+    if (!presentedGeometry_) {
+        return std::nullopt;
+    }
+    for (const PaletteTooltipHitRegion& region : presentedGeometry_->tooltipHitRegions) {
+        if (region.cellFrame.contains(point) || (region.marginFrame && region.marginFrame->contains(point))) {
+            return region.itemID;
+        }
+    }
+    return std::nullopt;
+}
+
+void PaletteWindowFramePresentation::deliverTooltipRequest() {
+    const std::optional<PaletteTooltipRequest> request =
+        tooltipContent_ ? tooltipContent_->visibleRequest(tooltipHoveredItemID_) : std::nullopt;
+    if (request == deliveredTooltipRequest_) {
+        return;
+    }
+    deliveredTooltipRequest_ = request;
+    if (onTooltipRequestChanged) {
+        onTooltipRequestChanged(request);
     }
 }
 

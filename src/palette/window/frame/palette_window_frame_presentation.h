@@ -11,20 +11,27 @@
 //   lead to one `onGeometryChanged`.
 // - `viewport`, `magnificationPointer`, `drawingScreenFrame` and `autoHideTransitionScreenFrame` are
 //   observed and notify only on real changes.
+// - Tooltips: the palette views publish their tooltip content (the last publisher owns it), the
+//   pointer picks the hovered item from the presented hit regions, and each delivery hands the one
+//   request to show to `onTooltipRequestChanged`, only when it changed.
 // Main thread only. The delivery it posts holds it weakly.
 
 #include "palette/window/frame/palette_presented_window_geometry.h"
+
+#include "palette/content/palette_tooltip_content.h"
 
 #include "ui/animation/animation.h"
 
 #include "foundation/async/executors/executor.h"
 #include "foundation/geometry.h"
 #include "foundation/observation/observed.h"
+#include "foundation/uuid.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace zelmar {
 
@@ -79,7 +86,23 @@ public:
     std::optional<std::uint64_t> completionRevision() const { return completionRevision_; }
     void clearCompletionRevision() { completionRevision_.reset(); }
 
+    // Tooltips. The pointer position for hover; empty when the pointer left or the palette conceals.
     std::optional<Point> tooltipPointerInScreen;
+    const std::optional<PalettePresentationItemID>& tooltipHoveredItemID() const { return tooltipHoveredItemID_; }
+    const std::optional<PaletteTooltipContent>& tooltipContent() const { return tooltipContent_; }
+    const std::optional<PaletteTooltipRequest>& deliveredTooltipRequest() const { return deliveredTooltipRequest_; }
+    void setTooltipContent(const PaletteTooltipContent& content, const Uuid& owner);
+    // Only the content `owner` published goes.
+    void clearTooltipContent(const Uuid& owner);
+    // Picks the hovered item again after the pointer or the geometry changed.
+    void tooltipPointerDidChange();
+    // The first region whose cell, or else whose margin, holds `point`.
+    std::optional<PalettePresentationItemID> hoveredTooltipItem(Point point) const;
+    void deliverTooltipRequest();
+    std::function<void(const std::optional<PaletteTooltipRequest>&)> onTooltipRequestChanged;
+    std::function<void(const std::optional<PalettePresentationItemID>&)> onHoveredItemChanged;
+    // The window's number for signposts (set by the panel).
+    std::int64_t windowNumber = 0;
 
     // The content finished animating to the viewport of `revision`; the window (set by the panel)
     // answers whether it took the report.
@@ -90,9 +113,6 @@ public:
 
     std::function<void(const PalettePresentedWindowGeometry&)> onGeometryReported;
     std::function<void()> onGeometryChanged;
-    // The tooltip side's hooks, run by each delivery (after a change, and every time).
-    std::function<void()> tooltipPointerDidChange;
-    std::function<void()> deliverTooltipRequest;
 
 private:
     explicit PaletteWindowFramePresentation(Executor& mainExecutor) : mainExecutor_(mainExecutor) {}
@@ -108,6 +128,10 @@ private:
     bool hasPresentedMagnification_ = false;
     std::uint64_t revision_ = 0;
     std::optional<std::uint64_t> completionRevision_;
+    std::optional<PalettePresentationItemID> tooltipHoveredItemID_;
+    std::optional<PaletteTooltipContent> tooltipContent_;
+    std::optional<Uuid> tooltipContentOwner_;
+    std::optional<PaletteTooltipRequest> deliveredTooltipRequest_;
     bool geometryDeliveryScheduled_ = false;
     bool geometryDeliveryPending_ = false;
 };

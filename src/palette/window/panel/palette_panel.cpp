@@ -22,6 +22,7 @@ std::shared_ptr<PalettePanel> PalettePanel::create(Executor& mainExecutor, const
     auto panel = std::shared_ptr<PalettePanel>(new PalettePanel(mainExecutor, std::move(restoreMoveWindows)));
     panel->window_ = makeWindow(panel->framePresentation_);
     panel->window_->setCollectionBehavior(kCollectionBehavior);
+    panel->framePresentation_->windowNumber = panel->window_->windowNumber();
     panel->framePresentation_->frameTransitionDidComplete = [weakPanel =
                                                                  panel->weak_from_this()](std::uint64_t revision) {
         const auto self = weakPanel.lock();

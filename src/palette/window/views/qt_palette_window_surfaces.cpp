@@ -1,7 +1,9 @@
 #include "palette/window/views/qt_palette_window_surfaces.h"
 
 #include "palette/window/controller/registered_window_surfaces.h"
+#include "palette/window/views/anchor_marker_widget.h"
 #include "palette/window/views/palette_hosting_widget.h"
+#include "palette/window/views/tooltip_widget.h"
 
 #include "palette/model/palette_model.h"
 #include "platform/qt/windows/panel.h"
@@ -17,6 +19,21 @@ QtPaletteWindowSurfaces::makePaletteWindow(const std::shared_ptr<PaletteModel>& 
         content->setContent(makeContent_(model, framePresentation));
     }
     return std::make_unique<platform::qt::Panel>(stack_, std::move(content));
+}
+
+std::unique_ptr<platform::OwnWindow>
+QtPaletteWindowSurfaces::makeAnchorMarkerWindow(std::shared_ptr<AnchorMarkerCanvas> canvas) {
+    auto content = std::make_unique<AnchorMarkerWidget>(std::move(canvas), mainExecutor_);
+    return std::make_unique<platform::qt::Panel>(stack_, std::move(content));
+}
+
+std::unique_ptr<platform::OwnWindow> QtPaletteWindowSurfaces::makeTooltipWindow(std::shared_ptr<TooltipCanvas> canvas) {
+    auto content = std::make_unique<TooltipWidget>(std::move(canvas), mainExecutor_);
+    return std::make_unique<platform::qt::Panel>(stack_, std::move(content));
+}
+
+Size QtPaletteWindowSurfaces::tooltipSize(const TooltipCanvas::Content& content) const {
+    return TooltipWidget::sizeFor(content);
 }
 
 std::unique_ptr<platform::OwnWindow> QtPaletteWindowSurfaces::makeInvisibleWindow() {

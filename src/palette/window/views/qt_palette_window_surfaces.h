@@ -35,6 +35,9 @@ public:
                       const std::shared_ptr<PaletteWindowFramePresentation>& framePresentation) override;
     std::unique_ptr<platform::OwnWindow> makeGhostWindow() override { return makeInvisibleWindow(); }
     std::unique_ptr<platform::OwnWindow> makeSnapResistanceWindow() override { return makeInvisibleWindow(); }
+    std::unique_ptr<platform::OwnWindow> makeAnchorMarkerWindow(std::shared_ptr<AnchorMarkerCanvas> canvas) override;
+    std::unique_ptr<platform::OwnWindow> makeTooltipWindow(std::shared_ptr<TooltipCanvas> canvas) override;
+    Size tooltipSize(const TooltipCanvas::Content& content) const override;
 
 private:
     std::unique_ptr<platform::OwnWindow> makeInvisibleWindow();

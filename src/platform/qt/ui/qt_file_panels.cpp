@@ -1,5 +1,7 @@
 #include "platform/qt/ui/qt_file_panels.h"
 
+#include "platform/qt/qt_screens.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
@@ -132,6 +134,11 @@ Expected<std::shared_ptr<FilePanel>, Error> QtFilePanels::beginOpenPanel(OpenPan
     }
     finishWhenDone(*dialog, settings_, options.identifier, std::move(completion));
     dialog->open();
+    if (options.centeredOn) {
+        const QRect screen = qtRectFromAppKit(*options.centeredOn);
+        const QSize size = dialog->frameGeometry().size();
+        dialog->move(screen.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
     dialog->raise();
     return std::shared_ptr<FilePanel>(std::make_shared<QtFilePanel>(dialog));
 }

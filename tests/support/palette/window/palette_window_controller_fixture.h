@@ -90,13 +90,16 @@ protected:
         services.globalPointerMonitor = monitor;
         services.windowServer = host.windowServer.get();
         services.pointerInput = host.pointerInput.get();
+        services.filePanels = host.filePanels.get();
+        services.activateApplication = [this] { ++applicationActivations; };
         return services;
     }
 
     // Creates the controller the way the coordinator shows a new palette.
-    void show(PaletteConfiguration palette) {
+    // `factory`: the fixture's services when empty.
+    void show(PaletteConfiguration palette, const PaletteWindowControllerFactory& factory = {}) {
         model = makeModel(std::move(palette));
-        controller = makePaletteWindowControllerFactory(services())(model, screen);
+        controller = (factory ? factory : makePaletteWindowControllerFactory(services()))(model, screen);
         controller->onParavelExclusionFrameChanged = [this] { ++exclusionFrameChanges; };
         PaletteFrameSolution solution;
         solution.windowFrame = kWindowFrame;
@@ -131,6 +134,7 @@ protected:
     std::shared_ptr<PaletteModel> model;
     std::shared_ptr<PaletteWindowController> controller;
     int exclusionFrameChanges = 0;
+    int applicationActivations = 0;
 };
 
 } // namespace zelmar::testing

@@ -1,0 +1,296 @@
+// The palette window controller's geometry services and its tooltip bubble: item frames, interaction
+// and edit frames, resize cursors, minimized windows' destinations and the tooltip's placement.
+
+#include "palette/window/controller/palette_window_controller.h"
+
+#include "layout/geometry/metrics/palette_cell_geometry.h"
+#include "layout/geometry/metrics/palette_edit_move_tab_metrics.h"
+
+#include "foundation/logging/loggers.h"
+#include "foundation/logging/signposter.h"
+#include "foundation/text/text.h"
+
+#include <algorithm>
+
+namespace zelmar {
+
+namespace {
+
+std::vector<PalettePresentationItemID> idsOf(const PaletteModel::Cells& cells) {
+    std::vector<PalettePresentationItemID> ids;
+    ids.reserve(cells.size());
+    for (const auto& cell : cells) {
+        ids.push_back(cell.id);
+    }
+    return ids;
+}
+
+std::optional<std::size_t> indexOf(const std::vector<PalettePresentationItemID>& ids,
+                                   const PalettePresentationItemID& item) {
+    const auto found = std::find(ids.begin(), ids.end(), item);
+    if (found == ids.end()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(found - ids.begin());
+}
+
+template <typename Function, typename... Args> void notify(const Function& function, Args&&... args) {
+    if (function) {
+        function(std::forward<Args>(args)...);
+    }
+}
+
+bool isUsable(const Rect& rect) {
+    return !rect.isNull() && !rect.isEmpty();
+}
+
+} // namespace
+
+bool PaletteWindowController::usesCurrentItems(const PalettePresentedWindowGeometry& geometry) const {
+    return geometry.items == idsOf(model_->displayedPresentationItems());
+}
+
+Rect PaletteWindowController::flippedFromScreen(const Rect& rect) const {
+    const Rect panel = panel_->window().frame();
+    return {rect.minX() - panel.minX(), panel.maxY() - rect.maxY(), rect.size.width, rect.size.height};
+}
+
+Rect PaletteWindowController::screenFromFlipped(const Rect& rect) const {
+    const Rect panel = panel_->window().frame();
+    return {panel.minX() + rect.minX(), panel.maxY() - rect.maxY(), rect.size.width, rect.size.height};
+}
+
+Rect PaletteWindowController::referenceFrame() const {
+    return autoHideTransition_ ? autoHideTransition_->targetFrame : panel_->presentedFrame();
+}
+
+PaletteInteractionFrames PaletteWindowController::baseInteractionFrames() const {
+    const auto& geometry = panel_->framePresentation()->presentedGeometry();
+    PaletteInteractionFrameInputs inputs;
+    inputs.edge = model_->configuration().edge;
+    inputs.metrics = geometry && geometry->metrics ? *geometry->metrics : model_->layoutMetrics();
+    inputs.hasPresentedGeometry = geometry.has_value();
+    inputs.solution = currentSolution_;
+    inputs.presentedFrame = panel_->presentedFrame();
+    inputs.panelFrame = panel_->window().frame();
+    return zelmar::baseInteractionFrames(inputs);
+}
+
+PaletteInteractionFrames PaletteWindowController::interactionFrames() const {
+    return zelmar::interactionFrames(baseInteractionFrames(), panel_->framePresentation()->presentedGeometry(),
+                                     panel_->window().frame());
+}
+
+Rect PaletteWindowController::editFrame() const {
+    const auto& geometry = panel_->framePresentation()->presentedGeometry();
+    if (geometry && geometry->magnifiedEditFrame) {
+        return *geometry->magnifiedEditFrame;
+    }
+    return referenceFrame();
+}
+
+platform::Cursor PaletteWindowController::resizeCursor(PaletteEdge edge) const {
+    return zelmar::resizeCursor(edge, model_->computeMetrics().iconSize);
+}
+
+std::optional<Rect> PaletteWindowController::layoutItemFrame(std::size_t index,
+                                                             const PalettePresentedWindowGeometry* geometry) const {
+    if (!currentSolution_) {
+        return std::nullopt;
+    }
+    const PaletteMetrics metrics = geometry && geometry->metrics ? *geometry->metrics : model_->layoutMetrics();
+    const PaletteEdge edge = model_->configuration().edge;
+    const Rect reference = referenceFrame();
+    const double endInset = PaletteEditMoveTabMetrics::forThickness(paletteCellDepth(metrics)).endInset;
+    const auto division = PaletteFrameSolution::contentAndMarginBand(
+        edge, reference.size.width, reference.size.height,
+        std::min(PaletteFrameSolution::kLargestClickableBand, metrics.margin), endInset);
+    // The content rectangle in the reference window's flipped space.
+    const Rect content(division.contentRect.minX(), reference.size.height - division.contentRect.maxY(),
+                       division.contentRect.size.width, division.contentRect.size.height);
+    const bool showsTransientLayout =
+        model_->itemTransitions().presentation().has_value() || model_->dragGap().transientCellDelta() != 0;
+    const double alignment =
+        showsTransientLayout ? defaultContentLengthAlignment(edge) : model_->geometry().contentLengthAlignment();
+    const Rect body = bodyFrame(metrics, content.size.width, content.size.height, alignment);
+    const std::vector<PaletteLayoutItemKind> kinds =
+        metrics.layoutItemKinds.value_or(std::vector<PaletteLayoutItemKind>{});
+    const Rect cell = metrics.cellFrame(static_cast<std::int64_t>(index), kinds);
+    const Rect panel = panel_->window().frame();
+    // Against the window at its current frame, not the reference frame.
+    return cell.offsetBy(body.minX() + content.minX() + (reference.minX() - panel.minX()),
+                         body.minY() + content.minY() + (panel.maxY() - reference.maxY()));
+}
+
+Rect PaletteWindowController::itemFrame(const PalettePresentationItemID& item, bool requireCurrentItems,
+                                        const Rect& fallback) const {
+    const auto& presented = panel_->framePresentation()->presentedGeometry();
+    const PalettePresentedWindowGeometry* geometry =
+        presented && (!requireCurrentItems || usesCurrentItems(*presented)) ? &*presented : nullptr;
+    if (geometry) {
+        if (const auto found = geometry->itemFrames.find(item); found != geometry->itemFrames.end()) {
+            return flippedFromScreen(found->second);
+        }
+    }
+    const std::vector<PalettePresentationItemID> items =
+        geometry ? geometry->items : idsOf(model_->displayedPresentationItems());
+    if (const auto index = indexOf(items, item)) {
+        if (const auto frame = layoutItemFrame(*index, geometry)) {
+            return *frame;
+        }
+    }
+    return fallback;
+}
+
+bool PaletteWindowController::pointIsOutsidePresentedContent(Point windowPoint) const {
+    if (!currentSolution_) {
+        return false;
+    }
+    const Rect panel = panel_->window().frame();
+    const Point screenPoint(panel.minX() + windowPoint.x, panel.maxY() - windowPoint.y);
+    if (!editFrame().contains(screenPoint)) {
+        return false;
+    }
+    const PaletteInteractionFrames frames = interactionFrames();
+    const Point local(screenPoint.x - panel.minX(), screenPoint.y - panel.minY());
+    if (frames.background.contains(local) || frames.marginBand.contains(local)) {
+        return false;
+    }
+    const auto& geometry = panel_->framePresentation()->presentedGeometry();
+    if (!geometry) {
+        return true;
+    }
+    return std::none_of(geometry->itemFrames.begin(), geometry->itemFrames.end(),
+                        [&](const auto& entry) { return entry.second.contains(screenPoint); });
+}
+
+std::optional<Rect> PaletteWindowController::minimizationDestinationFrame(const PalettePresentationItemID& item,
+                                                                          bool preferTargetGeometry,
+                                                                          Size contentSize) const {
+    const auto displayed = idsOf(model_->displayedPresentationItems());
+    if (isBeingDestroyed_ || !currentSolution_ || !fittedRect(Rect(0, 0, 1, 1), contentSize) ||
+        !indexOf(displayed, item)) {
+        return std::nullopt;
+    }
+    const auto& geometry = panel_->framePresentation()->presentedGeometry();
+    std::optional<Rect> artwork;
+    Rect frame;
+    if (preferTargetGeometry) {
+        const auto& transition = model_->itemTransitions().presentation();
+        if (!geometry || (transition && !transition->hasStarted)) {
+            return std::nullopt;
+        }
+        const auto items = transition ? idsOf(transition->targetItems) : displayed;
+        const auto& target = geometry->targetGeometry;
+        if (!target || target->itemIDs != items || target->frame != currentSolution_->windowFrame) {
+            return std::nullopt;
+        }
+        const auto found = target->artworkFrames.find(item);
+        if (found == target->artworkFrames.end() || !isUsable(found->second)) {
+            return std::nullopt;
+        }
+        artwork = found->second;
+        frame = target->frame;
+    } else {
+        PaletteMetrics metrics = model_->layoutMetrics();
+        frame = referenceFrame();
+        if (geometry && usesCurrentItems(*geometry)) {
+            if (geometry->metrics) {
+                metrics = *geometry->metrics;
+            }
+            frame = geometry->frame;
+            if (const auto found = geometry->artworkFrames.find(item); found != geometry->artworkFrames.end()) {
+                artwork = found->second;
+            }
+        }
+        if (!artwork) {
+            const Rect cell = itemFrame(item, true, Rect::null());
+            if (!isUsable(cell)) {
+                return std::nullopt;
+            }
+            const Rect icon = iconFrame(metrics, cell.size.width, cell.size.height);
+            // `iconFrame` counts y from the cell's bottom; the cell is flipped.
+            const Rect iconInWindow(cell.minX() + icon.minX(), cell.maxY() - icon.maxY(), icon.size.width,
+                                    icon.size.height);
+            artwork = screenFromFlipped(iconInWindow);
+        }
+    }
+    std::optional<Rect> destination = fittedRect(*artwork, contentSize);
+    if (destination && isConcealed()) {
+        const Size offset = concealedOffset(model_->configuration().edge, frame, screen_.frame);
+        destination = destination->offsetBy(offset.width, offset.height);
+    }
+    return destination;
+}
+
+// MARK: Tooltip bubble
+
+void PaletteWindowController::setIconSizeTooltipVisible(bool visible) {
+    if (isIconSizeTooltipVisible_ == visible) {
+        return;
+    }
+    isIconSizeTooltipVisible_ = visible;
+    updateTooltipPanel();
+}
+
+void PaletteWindowController::updateTooltipPanel() {
+    if (isBeingDestroyed_ || !isPresentable() || !isRevealed_) {
+        tooltipPanel_->orderOut();
+        return;
+    }
+    const PaletteEdge edge = model_->configuration().edge;
+    if (isIconSizeTooltipVisible_ && isEditing() && currentSolution_) {
+        const PaletteAppearance appearance =
+            model_->liveIconSizingAppearance().value_or(model_->configuration().appearance);
+        const std::string title = localizedDecimalString(appearance.iconSize, 0, 2) + " pt";
+        const Rect panel = panel_->window().frame();
+        const Rect anchor = baseInteractionFrames().background.offsetBy(panel.minX(), panel.minY());
+        tooltipPanel_->show(title, std::nullopt, edge, panel_->window(), anchor, screen_.frame);
+        return;
+    }
+    if (currentTooltipRequest_) {
+        const Rect frame = itemFrame(currentTooltipRequest_->itemID, true, Rect::null());
+        if (!isUsable(frame)) {
+            tooltipPanel_->orderOut();
+            return;
+        }
+        tooltipPanel_->show(currentTooltipRequest_->title, currentTooltipRequest_->subtitle, edge, panel_->window(),
+                            screenFromFlipped(frame), screen_.frame);
+        return;
+    }
+    tooltipPanel_->orderOut();
+}
+
+void PaletteWindowController::showTooltipForCurrentRequest(const PalettePresentedWindowGeometry& geometry) {
+    if (isBeingDestroyed_ || !isPresentable() || !isRevealed_ || isIconSizeTooltipVisible_ || !currentTooltipRequest_ ||
+        !usesCurrentItems(geometry)) {
+        return;
+    }
+    std::optional<Rect> anchor;
+    if (const auto found = geometry.itemFrames.find(currentTooltipRequest_->itemID);
+        found != geometry.itemFrames.end()) {
+        anchor = found->second;
+    } else {
+        for (const auto& region : geometry.tooltipHitRegions) {
+            if (region.itemID == currentTooltipRequest_->itemID) {
+                anchor = region.cellFrame;
+                break;
+            }
+        }
+    }
+    if (anchor && isUsable(*anchor)) {
+        tooltipPanel_->reposition(model_->configuration().edge, *anchor, screen_.frame);
+    }
+}
+
+void PaletteWindowController::updateHoveredMinimizedWindow(const std::optional<PalettePresentationItemID>& item) {
+    const std::optional<ZelmarVekMinimizedWindowID> window =
+        model_->configuration().showsMinimizedWindows && item ? item->minimizedWindowID() : std::nullopt;
+    if (window == hoveredMinimizedWindowID_) {
+        return;
+    }
+    hoveredMinimizedWindowID_ = window;
+    notify(onMinimizedWindowHoverChanged, window);
+}
+
+} // namespace zelmar

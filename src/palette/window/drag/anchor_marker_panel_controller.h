@@ -1,0 +1,60 @@
+#pragma once
+
+// AnchorMarkerPanelController: the small triangle that shows, during a whole-palette drag, the
+// anchor the palette would get. It draws in a palette panel of its own that ignores the mouse and
+// copies the dragged palette's level and collection behaviour, so it stands where the palette does.
+//
+// - `update` shows, moves or hides the marker for one anchor triangle; a triangle without points
+//   hides it.
+// - The marker's window is made on first use and closed by `close` (or with the controller).
+// Main thread only.
+
+#include "palette/window/controller/palette_window_surfaces.h"
+#include "palette/window/panel/palette_panel.h"
+
+#include "foundation/async/executors/executor.h"
+#include "foundation/geometry.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zelmar {
+
+// Where the marker panel stands (screen space) and the triangle's corners inside it (top left, y down).
+struct AnchorMarkerPanelGeometry {
+    Rect frame;
+    std::vector<Point> points;
+
+    // The triangle's bounding box grown by 1.5 points on every side; `points` are relative to the
+    // display's top left (y down), as the edit outline draws them. None without points.
+    static std::optional<AnchorMarkerPanelGeometry> make(const std::vector<Point>& points, const Rect& displayFrame);
+
+    bool operator==(const AnchorMarkerPanelGeometry&) const = default;
+};
+
+class AnchorMarkerPanelController {
+public:
+    AnchorMarkerPanelController(Executor& mainExecutor, PaletteWindowSurfaces& surfaces)
+        : mainExecutor_(mainExecutor), surfaces_(surfaces) {}
+    ~AnchorMarkerPanelController() { close(); }
+    AnchorMarkerPanelController(const AnchorMarkerPanelController&) = delete;
+    AnchorMarkerPanelController& operator=(const AnchorMarkerPanelController&) = delete;
+
+    void update(const std::vector<Point>& triangle, const platform::OwnWindow& referenceWindow,
+                const Rect& displayFrame);
+    void orderOut();
+    void close();
+
+    // The marker's window; null before the first shown triangle and after `close`.
+    const platform::OwnWindow* window() const { return panel_ ? &panel_->window() : nullptr; }
+    const std::shared_ptr<AnchorMarkerCanvas>& canvas() const { return canvas_; }
+
+private:
+    Executor& mainExecutor_;
+    PaletteWindowSurfaces& surfaces_;
+    std::shared_ptr<AnchorMarkerCanvas> canvas_ = std::make_shared<AnchorMarkerCanvas>();
+    std::shared_ptr<PalettePanel> panel_;
+};
+
+} // namespace zelmar

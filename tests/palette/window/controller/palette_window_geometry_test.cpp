@@ -1,0 +1,212 @@
+#include "palette/window/controller/palette_window_geometry.h"
+
+#include "support/palette/window/palette_window_controller_fixture.h"
+
+#include "foundation/text/text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace zelmar::testing {
+namespace {
+
+TEST(PaletteWindowGeometryTest, TheResizeBandLeavesOutTheConesAtTheInnerSidesEnds) {
+    const Rect background(10, 0, 100, 50);
+    EXPECT_FALSE(isInResizeBand(Point(12, 53), background, PaletteEdge::bottom));
+    EXPECT_TRUE(isInResizeBand(Point(20, 53), background, PaletteEdge::bottom));
+    EXPECT_FALSE(isInResizeBand(Point(20, 49), background, PaletteEdge::bottom));
+    EXPECT_TRUE(isInResizeBand(Point(60, -3), background, PaletteEdge::top));
+    EXPECT_TRUE(isInResizeBand(Point(113, 25), background, PaletteEdge::left));
+    EXPECT_TRUE(isInResizeBand(Point(7, 25), background, PaletteEdge::right));
+}
+
+TEST(PaletteWindowGeometryTest, TheResizeCursorOffersOnlyWhatTheIconSizeAllows) {
+    using platform::Cursor;
+    struct Case {
+        PaletteEdge edge;
+        double size;
+        Cursor cursor;
+    };
+    for (const Case& testCase : std::vector<Case>{{PaletteEdge::bottom, 16, Cursor::resizeUp},
+                                                  {PaletteEdge::top, 16, Cursor::resizeDown},
+                                                  {PaletteEdge::left, 16, Cursor::resizeRight},
+                                                  {PaletteEdge::bottom, 64, Cursor::resizeUpDown},
+                                                  {PaletteEdge::right, 64, Cursor::resizeLeftRight},
+                                                  {PaletteEdge::bottom, 256, Cursor::resizeDown},
+                                                  {PaletteEdge::right, 256, Cursor::resizeRight}}) {
+        EXPECT_EQ(resizeCursor(testCase.edge, testCase.size), testCase.cursor) << testCase.size;
+    }
+}
+
+TEST(PaletteWindowGeometryTest, AVerticalPaletteNeverAddsNameHeightToItsDepth) {
+    PaletteMetricsInputs inputs;
+    inputs.iconSize = 48;
+    inputs.iconPadding = 4;
+    inputs.showNames = true;
+    inputs.isHorizontal = false;
+    EXPECT_EQ(paletteCellDepth(PaletteMetrics(inputs)), 56);
+    inputs.isHorizontal = true;
+    const PaletteMetrics horizontal(inputs);
+    EXPECT_EQ(paletteCellDepth(horizontal),
+              std::ceil(56 + horizontal.nameLineCount() * horizontal.nameTextSize * 1.3 + 2));
+}
+
+TEST(PaletteWindowGeometryTest, AContentSizeThatIsNotFiniteAndPositiveFitsNowhere) {
+    EXPECT_FALSE(fittedRect(Rect(0, 0, 10, 10), Size(0, 10)).has_value());
+    EXPECT_FALSE(fittedRect(Rect(0, 0, 10, 10), Size(std::numeric_limits<double>::infinity(), 10)).has_value());
+    EXPECT_EQ(fittedRect(Rect(0, 0, 40, 20), Size(200, 100)), Rect(0, 0, 40, 20));
+    EXPECT_EQ(fittedRect(Rect(0, 0, 40, 40), Size(200, 100)), Rect(0, 10, 40, 20));
+    EXPECT_EQ(concealedOffset(PaletteEdge::bottom, Rect(520, 0, 400, 80), Rect(0, 0, 1440, 900)), Size(0, -80));
+}
+
+TEST(PaletteWindowGeometryTest, IconSizesReadInTheUsersDecimalNotation) {
+    ScopedLocale english("en_US");
+    EXPECT_EQ(localizedDecimalString(36.25, 0, 2), "36.25");
+    EXPECT_EQ(localizedDecimalString(48, 0, 2), "48");
+    ScopedLocale german("de_DE");
+    EXPECT_EQ(localizedDecimalString(36.127, 0, 2), "36,13");
+}
+
+// A palette with a divider and a spacer, so that it displays two cells.
+class PaletteWindowGeometryServicesTest : public PaletteWindowControllerTest {
+protected:
+    void SetUp() override {
+        PaletteWindowControllerTest::SetUp();
+        PaletteConfiguration palette = plainPalette();
+        palette.items = {PaletteItem::makeDivider(Uuid::random()),
+                         PaletteItem::makeSpacer(PaletteSpacerKind::regular, Uuid::random())};
+        palette.clampSectionsToItems();
+        show(palette);
+        for (const auto& cell : model->displayedPresentationItems()) {
+            displayed.push_back(cell.id);
+        }
+    }
+
+    void report(PalettePresentedWindowGeometry geometry) {
+        geometry.frame = controller->panel().presentedFrame();
+        auto& presentation = *controller->panel().framePresentation();
+        presentation.reportPresentedGeometry(geometry, presentation.revision());
+        main_.runUntilIdle();
+    }
+
+    std::vector<PalettePresentationItemID> displayed;
+};
+
+TEST_F(PaletteWindowGeometryServicesTest, BeforeAnyReportTheBaseFramesAreTheLayoutSolutions) {
+    EXPECT_EQ(controller->baseInteractionFrames().background, kContentRect);
+    EXPECT_EQ(controller->editFrame(), kWindowFrame);
+}
+
+TEST_F(PaletteWindowGeometryServicesTest, ItemFramesComeFromTheReportOrTheLayoutAndOtherwiseTheFallback) {
+    ASSERT_FALSE(displayed.empty());
+    const Rect fallback(1, 2, 3, 4);
+    const Rect fromLayout = controller->itemFrame(displayed.front(), false, fallback);
+    EXPECT_NE(fromLayout, fallback);
+    // Along the palette the cell lies inside the window; across it the body is centred on the content.
+    EXPECT_GT(fromLayout.minX(), 0);
+    EXPECT_LT(fromLayout.maxX(), kWindowFrame.size.width);
+    EXPECT_EQ(fromLayout.size, model->layoutMetrics().cellFrame(0, {}).size);
+    const auto unknown = PalettePresentationItemID::paletteItem(Uuid::random());
+    EXPECT_EQ(controller->itemFrame(unknown, false, fallback), fallback);
+
+    PalettePresentedWindowGeometry geometry;
+    geometry.items = displayed;
+    geometry.itemFrames[displayed.front()] = Rect(600, 10, 50, 60);
+    report(geometry);
+    // Flipped against the panel's frame: x from its left, y down from its top.
+    EXPECT_EQ(controller->itemFrame(displayed.front(), true, fallback), Rect(80, 10, 50, 60));
+
+    // A report for an older item list does not count where current items are required.
+    geometry.items = {unknown};
+    report(geometry);
+    EXPECT_NE(controller->itemFrame(displayed.front(), true, fallback), Rect(80, 10, 50, 60));
+    EXPECT_EQ(controller->itemFrame(displayed.front(), false, fallback), Rect(80, 10, 50, 60));
+}
+
+TEST_F(PaletteWindowGeometryServicesTest, TheTooltipStandsAboveItsItemAndGoesWhenTheRequestEnds) {
+    ASSERT_FALSE(displayed.empty());
+    PalettePresentedWindowGeometry geometry;
+    geometry.items = displayed;
+    geometry.itemFrames[displayed.front()] = Rect(600, 10, 50, 60);
+    geometry.tooltipHitRegions = {{displayed.front(), Rect(600, 10, 50, 60), std::nullopt}};
+    report(geometry);
+    auto& presentation = *controller->panel().framePresentation();
+    PaletteTooltipContent content;
+    content.paletteIsVisible = true;
+    content.showToolTips = true;
+    content.requests = {{displayed.front(), "Divider", std::nullopt}};
+    presentation.setTooltipContent(content, Uuid::random());
+    presentation.tooltipPointerInScreen = Point(610, 20);
+    presentation.tooltipPointerDidChange();
+    main_.runUntilIdle();
+    ASSERT_TRUE(controller->currentTooltipRequest().has_value());
+    const platform::OwnWindow* bubble = controller->tooltipPanel().window();
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_TRUE(bubble->isVisible());
+    EXPECT_EQ(bubble->frame().minY(), 70 + PaletteTooltipPanel::kGap);
+    EXPECT_DOUBLE_EQ(bubble->frame().midX(), 625);
+    EXPECT_EQ(bubble->level(), controller->panel().window().level());
+    EXPECT_TRUE(bubble->ignoresMouseEvents());
+
+    presentation.tooltipPointerInScreen.reset();
+    presentation.tooltipPointerDidChange();
+    main_.runUntilIdle();
+    EXPECT_FALSE(bubble->isVisible());
+}
+
+TEST_F(PaletteWindowGeometryServicesTest, TheIconSizeTooltipShowsWhileEditingOverTheBackground) {
+    ScopedLocale english("en_US");
+    model->setEditingMode(EditingMode::plain());
+    controller->setIconSizeTooltipVisible(true);
+    ASSERT_NE(controller->tooltipPanel().window(), nullptr);
+    EXPECT_TRUE(controller->tooltipPanel().isVisible());
+    EXPECT_EQ(controller->tooltipPanel().canvas().content().title,
+              localizedDecimalString(model->configuration().appearance.iconSize, 0, 2) + " pt");
+    presentation_->setMode(PalettePresentationMode::hidden);
+    controller->updateTooltipPanel();
+    EXPECT_FALSE(controller->tooltipPanel().isVisible());
+}
+
+TEST_F(PaletteWindowGeometryServicesTest, AConcealedBottomPaletteSendsMinimizedWindowsBelowTheDisplay) {
+    ASSERT_FALSE(displayed.empty());
+    PalettePresentedWindowGeometry geometry;
+    geometry.items = displayed;
+    geometry.artworkFrames[displayed.front()] = Rect(600, 10, 40, 40);
+    report(geometry);
+    const auto shown = controller->minimizationDestinationFrame(displayed.front(), false, Size(200, 100));
+    EXPECT_EQ(shown, Rect(600, 20, 40, 20));
+    controller->panel().window().orderOut();
+    const auto concealed = controller->minimizationDestinationFrame(displayed.front(), false, Size(200, 100));
+    EXPECT_EQ(concealed, Rect(600, 20 - kWindowFrame.size.height, 40, 20));
+    EXPECT_FALSE(controller->minimizationDestinationFrame(displayed.front(), false, Size(0, 100)).has_value());
+    // Preferring the target geometry needs one that matches the items and the frame.
+    EXPECT_FALSE(controller->minimizationDestinationFrame(displayed.front(), true, Size(200, 100)).has_value());
+}
+
+TEST_F(PaletteWindowGeometryServicesTest, HoveringMinimizedWindowCellsReportsEachChangeOnceAndOnlyWhereShown) {
+    std::vector<std::optional<ZelmarVekMinimizedWindowID>> reported;
+    controller->onMinimizedWindowHoverChanged = [&](const std::optional<ZelmarVekMinimizedWindowID>& window) {
+        reported.push_back(window);
+    };
+    ZelmarVekMinimizedWindowID first;
+    first.windowID = 7;
+    ZelmarVekMinimizedWindowID second = first;
+    second.windowID = 8;
+    const auto firstCell = PalettePresentationItemID::minimizedWindow(first);
+    controller->updateHoveredMinimizedWindow(firstCell);
+    EXPECT_TRUE(reported.empty()) << "the palette does not show minimized windows";
+
+    PaletteConfiguration configuration = model->configuration();
+    configuration.showsMinimizedWindows = true;
+    model->setConfiguration(configuration);
+    controller->updateHoveredMinimizedWindow(firstCell);
+    controller->updateHoveredMinimizedWindow(firstCell);
+    controller->updateHoveredMinimizedWindow(PalettePresentationItemID::minimizedWindow(second));
+    controller->updateHoveredMinimizedWindow(displayed.front());
+    EXPECT_EQ(reported, (std::vector<std::optional<ZelmarVekMinimizedWindowID>>{first, second, std::nullopt}));
+}
+
+} // namespace
+} // namespace zelmar::testing
