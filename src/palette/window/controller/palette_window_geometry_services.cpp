@@ -4,7 +4,6 @@
 #include "palette/window/controller/palette_window_controller.h"
 
 #include "layout/geometry/metrics/palette_cell_geometry.h"
-#include "layout/geometry/metrics/palette_edit_move_tab_metrics.h"
 
 #include "foundation/logging/loggers.h"
 #include "foundation/logging/signposter.h"
@@ -61,7 +60,12 @@ Rect PaletteWindowController::screenFromFlipped(const Rect& rect) const {
 }
 
 Rect PaletteWindowController::referenceFrame() const {
-    return autoHideTransition_ ? autoHideTransition_->targetFrame : panel_->presentedFrame();
+    return presentedFrameOrTransitionTarget();
+}
+
+Rect PaletteWindowController::backgroundScreenFrame() const {
+    const Rect panel = panel_->window().frame();
+    return baseInteractionFrames().background.offsetBy(panel.minX(), panel.minY());
 }
 
 PaletteInteractionFrames PaletteWindowController::baseInteractionFrames() const {
@@ -101,7 +105,7 @@ std::optional<Rect> PaletteWindowController::layoutItemFrame(std::size_t index,
     const PaletteMetrics metrics = geometry && geometry->metrics ? *geometry->metrics : model_->layoutMetrics();
     const PaletteEdge edge = model_->configuration().edge;
     const Rect reference = referenceFrame();
-    const double endInset = PaletteEditMoveTabMetrics::forThickness(paletteCellDepth(metrics)).endInset;
+    const double endInset = metrics.editMoveTabMetrics().endInset;
     const auto division = PaletteFrameSolution::contentAndMarginBand(
         edge, reference.size.width, reference.size.height,
         std::min(PaletteFrameSolution::kLargestClickableBand, metrics.margin), endInset);
@@ -234,7 +238,7 @@ void PaletteWindowController::setIconSizeTooltipVisible(bool visible) {
 }
 
 void PaletteWindowController::updateTooltipPanel() {
-    if (isBeingDestroyed_ || !isPresentable() || !isRevealed_) {
+    if (!isAvailable() || !isRevealed_ || popovers_->folderContentsPresentation()) {
         tooltipPanel_->orderOut();
         return;
     }
@@ -243,12 +247,14 @@ void PaletteWindowController::updateTooltipPanel() {
         const PaletteAppearance appearance =
             model_->liveIconSizingAppearance().value_or(model_->configuration().appearance);
         const std::string title = localizedDecimalString(appearance.iconSize, 0, 2) + " pt";
-        const Rect panel = panel_->window().frame();
-        const Rect anchor = baseInteractionFrames().background.offsetBy(panel.minX(), panel.minY());
-        tooltipPanel_->show(title, std::nullopt, edge, panel_->window(), anchor, screen_.frame);
+        tooltipPanel_->show(title, std::nullopt, edge, panel_->window(), backgroundScreenFrame(), screen_.frame);
         return;
     }
     if (currentTooltipRequest_) {
+        if (popovers_->hasUndismissedItemCustomization()) {
+            tooltipPanel_->orderOut();
+            return;
+        }
         const Rect frame = itemFrame(currentTooltipRequest_->itemID, true, Rect::null());
         if (!isUsable(frame)) {
             tooltipPanel_->orderOut();
@@ -262,8 +268,8 @@ void PaletteWindowController::updateTooltipPanel() {
 }
 
 void PaletteWindowController::showTooltipForCurrentRequest(const PalettePresentedWindowGeometry& geometry) {
-    if (isBeingDestroyed_ || !isPresentable() || !isRevealed_ || isIconSizeTooltipVisible_ || !currentTooltipRequest_ ||
-        !usesCurrentItems(geometry)) {
+    if (!isAvailable() || !isRevealed_ || popovers_->folderContentsPresentation() || isIconSizeTooltipVisible_ ||
+        popovers_->hasUndismissedItemCustomization() || !currentTooltipRequest_ || !usesCurrentItems(geometry)) {
         return;
     }
     std::optional<Rect> anchor;
