@@ -23,6 +23,12 @@ std::unique_ptr<PaletteWindowComposition> PaletteWindowComposition::compose(Inpu
     services.pointerInput = host.pointerInput.get();
     services.filePanels = host.filePanels.get();
     services.activateApplication = std::move(inputs.activateApplication);
+    services.restoreMoveWindows = std::move(inputs.restoreMoveWindows);
+    services.isDragSessionActive = std::move(inputs.isDragSessionActive);
+    services.systemAppearance = host.systemAppearance.get();
+    services.backdropSamplingAvailable = inputs.backdropSamplingAvailable;
+    services.sampleWallpaperLuminance = std::move(inputs.sampleWallpaperLuminance);
+    services.companionPanels = std::move(inputs.companionPanels);
     composition->factory = makePaletteWindowControllerFactory(services);
     return composition;
 }

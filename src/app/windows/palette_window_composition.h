@@ -35,6 +35,15 @@ struct PaletteWindowComposition {
         std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor;
         // Activation ignoring other applications, then the application object's own.
         std::function<void()> activateApplication;
+        // The open file-move conflict and issue windows come forward after a press on a palette.
+        std::function<void()> restoreMoveWindows;
+        // The drag registry's active drag (an observed read); no drag without it.
+        std::function<bool()> isDragSessionActive;
+        // The wallpaper sampler's luminance behind a rectangle; none without it.
+        std::function<Task<std::optional<double>>(DisplaySnapshot, Rect)> sampleWallpaperLuminance;
+        bool backdropSamplingAvailable = false;
+        // The coordination layer's Done button, tip, customization popover and folder popup.
+        PaletteCompanionPanelFactories companionPanels;
     };
 
     static std::unique_ptr<PaletteWindowComposition> compose(Inputs inputs);

@@ -276,7 +276,7 @@ void PaletteWindowController::connectHostingView() {
     view.onPointerEntered = whileAlive(weakSelf, [](PaletteWindowController& self, Point point) {
         if (self.isPresentable() && self.panel_->containsInteractivePoint(point) &&
             self.model_->configuration().layer == PaletteLayer::autoRaise) {
-            self.pendingMonitoredPointerEvent_.reset();
+            self.pointerEventMemory_.forget();
             self.panel_->window().orderFront();
             self.invalidateHoverSample();
         }
@@ -993,7 +993,7 @@ void PaletteWindowController::updateInteractionMode(std::optional<ui::Animation>
         return;
     }
     enterPointerUpdateScope();
-    pendingMonitoredPointerEvent_.reset();
+    pointerEventMemory_.forget();
     updatePointerTracking();
     quickEdit_->updateMonitoring();
     const auto& mode = model_->editingMode();
@@ -1106,7 +1106,7 @@ void PaletteWindowController::handlePresentedGeometryChange() {
     if (!hostingView_->tracksMagnification) {
         updateMagnificationDrawingOutset();
     }
-    pendingMonitoredPointerEvent_.reset();
+    pointerEventMemory_.forget();
     invalidateHoverSample();
     if (autoHideTransition_) {
         const auto& viewport = panel_->framePresentation()->viewport();

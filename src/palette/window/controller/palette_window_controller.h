@@ -42,6 +42,7 @@
 #include "palette/window/hosting/palette_hosting_view.h"
 #include "palette/window/panel/palette_panel.h"
 #include "palette/window/pointer/global_pointer_monitor.h"
+#include "palette/window/pointer/pointer_event_memory.h"
 
 #include "display/display_identity.h"
 #include "layout/geometry/metrics/edit_button_corner_selection.h"
@@ -225,29 +226,12 @@ public:
         return coordinatedMinimizationTarget_;
     }
 
-    // The paths a pointer event comes by.
-    enum class PointerEventSource { localMonitor, globalMonitor, trackingArea };
     // Feeds one event the controller's monitors saw (the handlers call it). `continuation`: the
     // hosting view's own handling of a tracking-area event, given the point it is judged at.
     void handleMonitoredPointerEvent(const platform::InputEvent& event, PointerEventSource source,
                                      GlobalPointerSample* global, const std::function<void(Point)>& continuation = {});
 
 private:
-    // One motion event, as two paths may deliver it.
-    struct PointerEventKey {
-        std::int64_t number = 0;
-        double timestamp = 0;
-        platform::EventType type = platform::EventType::mouseMoved;
-        std::int64_t windowNumber = 0;
-        Point location;
-        std::uint64_t modifiers = 0;
-        bool operator==(const PointerEventKey&) const = default;
-    };
-    struct PendingMonitoredPointerEvent {
-        PointerEventKey key;
-        PointerHoverSample sample;
-    };
-
     PaletteWindowController(std::shared_ptr<PaletteModel> model, DisplaySnapshot screen,
                             const PaletteWindowControllerServices& services);
     void connect();
@@ -328,7 +312,7 @@ private:
     void updateMagnificationDrawingOutset();
     void updateClickThrough(Point point);
     std::vector<Rect> pointerInterestRegions() const;
-    void emitTooltipPointer(const platform::InputEvent& event, std::string_view source, Point point) const;
+    void emitTooltipPointer(const platform::InputEvent& event, PointerEventSource source, Point point) const;
 
     std::shared_ptr<PaletteModel> model_;
     DisplaySnapshot screen_;
@@ -351,7 +335,7 @@ private:
     bool globalPointerUpdateIsPending_ = false;
     std::optional<Point> pendingGlobalPointerPoint_;
     PaletteHoverEligibility hoverEligibility_;
-    std::optional<PendingMonitoredPointerEvent> pendingMonitoredPointerEvent_;
+    PointerEventMemory pointerEventMemory_;
     std::optional<PointerHoverSample> pointerHoverSample_;
     bool isDraggingPalette_ = false;
     bool passesThroughDrawingSpace_ = false;

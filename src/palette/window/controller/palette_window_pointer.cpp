@@ -36,27 +36,6 @@ template <typename Function, typename... Args> void notify(const Function& funct
     }
 }
 
-bool isDragType(EventType type) {
-    return type == EventType::leftMouseDragged || type == EventType::rightMouseDragged ||
-           type == EventType::otherMouseDragged;
-}
-
-bool hasEventKey(EventType type) {
-    return type == EventType::mouseMoved || isDragType(type);
-}
-
-std::string_view sourceName(PaletteWindowController::PointerEventSource source) {
-    switch (source) {
-    case PaletteWindowController::PointerEventSource::localMonitor:
-        return "local monitor";
-    case PaletteWindowController::PointerEventSource::globalMonitor:
-        return "global monitor";
-    case PaletteWindowController::PointerEventSource::trackingArea:
-        return "tracking area";
-    }
-    return "";
-}
-
 // The end of a conceal's fade: the palette stops taking clicks once it is gone.
 Task<void> finishFade(std::weak_ptr<PaletteWindowController> controller, Clock& clock, double seconds,
                       std::function<void(PaletteWindowController&)> completion) {
@@ -169,7 +148,7 @@ void PaletteWindowController::updatePointerMonitors() {
 }
 
 void PaletteWindowController::removeLocalPointerMonitor() {
-    pendingMonitoredPointerEvent_.reset();
+    pointerEventMemory_.forget();
     clearTooltipPointer();
     if (pointerLocalMonitor_) {
         services_.pointerInput->removeMonitor(*pointerLocalMonitor_);
@@ -235,10 +214,10 @@ void PaletteWindowController::updateGlobalPointerSubscription(std::optional<Poin
 
 // MARK: Pointer events
 
-void PaletteWindowController::emitTooltipPointer(const platform::InputEvent& event, std::string_view source,
+void PaletteWindowController::emitTooltipPointer(const platform::InputEvent& event, PointerEventSource source,
                                                  Point point) const {
     emitTooltipPointerSignpost(
-        event, source,
+        event, pointerEventSourceName(source),
         {panel_->window().windowNumber(), panel_->acceptsMouseMovedEvents, uptime(), event.location, point});
 }
 
@@ -251,54 +230,26 @@ void PaletteWindowController::handleMonitoredPointerEvent(const platform::InputE
     if (source != PointerEventSource::globalMonitor && pointerGlobalMonitor_ && services_.globalPointerMonitor) {
         services_.globalPointerMonitor->resetPointerState(*pointerGlobalMonitor_, event.timestamp);
     }
-    std::optional<PointerEventKey> key;
-    if (hasEventKey(event.type)) {
-        key = PointerEventKey{event.eventNumber,  event.timestamp,        event.type,
-                              event.windowNumber, event.locationInWindow, event.modifierFlags.rawValue};
-    }
     // One event can reach us by the local monitor and then by the tracking area: it is judged once.
-    const bool reused = source == PointerEventSource::trackingArea && key && pendingMonitoredPointerEvent_ &&
-                        pendingMonitoredPointerEvent_->key == *key;
-    PointerHoverSample sample;
-    if (reused) {
-        sample = pendingMonitoredPointerEvent_->sample;
-    } else {
-        sample.point = global ? global->point() : hostingView_->pointerLocation();
-        sample.eventType = event.type;
-        sample.global = global;
-    }
-    const std::optional<PointerHoverSample> kept = std::exchange(pointerHoverSample_, sample);
-    if (!reused) {
-        if (source == PointerEventSource::localMonitor && key) {
-            pendingMonitoredPointerEvent_ = PendingMonitoredPointerEvent{*key, sample};
-        } else {
-            pendingMonitoredPointerEvent_.reset();
-        }
-    }
+    const PointerEventMemory::Arrival arrival =
+        pointerEventMemory_.arrive(event, source, global, hostingView_->pointerLocation());
+    const Point point = arrival.sample.point;
+    const std::optional<PointerHoverSample> kept = std::exchange(pointerHoverSample_, arrival.sample);
     if (continuation) {
-        continuation(sample.point);
+        continuation(point);
     }
     if (source != PointerEventSource::trackingArea) {
-        hostingView_->resetPointerIfOutside(hostingView_->windowPoint(sample.point));
+        hostingView_->resetPointerIfOutside(hostingView_->windowPoint(point));
     }
-    if (!reused) {
+    if (!arrival.reused) {
         ++judgedPointerEvents_;
-        emitTooltipPointer(event, sourceName(source), sample.point);
-        setTooltipPointer(sample.point);
-        handlePointerLocation(&event, sample.point);
+        emitTooltipPointer(event, source, point);
+        setTooltipPointer(point);
+        handlePointerLocation(&event, point);
     }
-    switch (source) {
-    case PointerEventSource::globalMonitor:
+    pointerEventMemory_.finish(event, source, pointerHoverSample_, arrival.sample);
+    if (source == PointerEventSource::globalMonitor) {
         refreshPointerPresence();
-        break;
-    case PointerEventSource::trackingArea:
-        pendingMonitoredPointerEvent_.reset();
-        break;
-    case PointerEventSource::localMonitor:
-        if (key && pendingMonitoredPointerEvent_ && pendingMonitoredPointerEvent_->key == *key) {
-            pendingMonitoredPointerEvent_->sample = pointerHoverSample_.value_or(sample);
-        }
-        break;
     }
     updateGlobalPointerSubscription();
     pointerHoverSample_ = kept;
@@ -328,7 +279,7 @@ void PaletteWindowController::setIsDraggingPalette(bool dragging) {
         return;
     }
     isDraggingPalette_ = dragging;
-    pendingMonitoredPointerEvent_.reset();
+    pointerEventMemory_.forget();
     setTooltipPointer(hostingView_->pointerLocation());
     if (!dragging) {
         handlePointerLocation(nullptr, Point(), true);
@@ -339,9 +290,6 @@ void PaletteWindowController::setIsDraggingPalette(bool dragging) {
 }
 
 bool PaletteWindowController::isPointerButtonHeld(const platform::InputEvent* event) const {
-    if (isDraggingPalette_) {
-        return true;
-    }
     std::optional<EventType> type;
     if (event) {
         type = event->type;
@@ -351,10 +299,7 @@ bool PaletteWindowController::isPointerButtonHeld(const platform::InputEvent* ev
     const std::uint32_t buttons = pointerHoverSample_ && pointerHoverSample_->global
                                       ? pointerHoverSample_->global->pressedMouseButtons()
                                       : services_.pointerInput->pressedMouseButtons();
-    if (buttons != 0) {
-        return true;
-    }
-    return type && isDragType(*type);
+    return zelmar::isPointerButtonHeld(type, isDraggingPalette_, buttons);
 }
 
 void PaletteWindowController::invalidateHoverSample(bool keepsResult) {

@@ -203,7 +203,7 @@ TEST_F(PaletteWindowControllerTest, APressOnANormalPaletteBringsItInFrontOfTheWi
 }
 
 TEST_F(PaletteWindowControllerTest, OneEventSeenByTwoPathsIsJudgedOnce) {
-    using Source = PaletteWindowController::PointerEventSource;
+    using Source = PointerEventSource;
     show(plainPalette());
     platform::InputEvent event;
     event.type = platform::EventType::mouseMoved;
