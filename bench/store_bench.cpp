@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/async/executors/serial_queue.h"
+#include "foundation/plist/property_list.h"
 #include "platform/linux/file_preferences.h"
 #include "store/defaults/user_defaults_backend.h"
 #include "store/zelmar_store.h"
@@ -123,6 +125,8 @@ public:
         clock_.advance(ZelmarStore::defaultWriteCoalescingDelay);
         main_.runUntilIdle();
     }
+    std::filesystem::path file() const { return folder_ / (std::string(kDomain) + ".plist"); }
+    double fileMegabytes() const { return static_cast<double>(std::filesystem::file_size(file())) / (1024 * 1024); }
     // Waits until the writer has stored what it was handed.
     void waitForWriter() { static_cast<void>(domain_->synchronize()); }
 
@@ -140,17 +144,49 @@ StoreFixture& fixture() {
     return instance;
 }
 
+// Bytes in use on the heap now.
+double heapMegabytes() {
+    return static_cast<double>(::mallinfo2().uordblks) / (1024 * 1024);
+}
+
 void StoreFullLoad(benchmark::State& state) {
     StoreFixture& store = fixture();
+    double heap = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const double before = heapMegabytes();
+        state.ResumeTiming();
         auto loaded = store.open();
         benchmark::DoNotOptimize(loaded->palettes().size());
         state.PauseTiming();
+        heap = heapMegabytes() - before;
         store.close(std::move(loaded));
         state.ResumeTiming();
     }
+    // What a loaded store holds on the heap, the preference values it was read from included.
+    state.counters["heap_mb"] = heap;
+    state.counters["file_mb"] = store.fileMegabytes();
 }
 BENCHMARK(StoreFullLoad)->Unit(benchmark::kMillisecond);
+
+// The part of a load that reads the file into property-list values.
+void StoreFileRead(benchmark::State& state) {
+    const std::filesystem::path file = fixture().file();
+    double heap = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double before = heapMegabytes();
+        state.ResumeTiming();
+        Expected<PlistValue, Error> values = readPlistFile(file);
+        benchmark::DoNotOptimize(values.has_value());
+        state.PauseTiming();
+        heap = heapMegabytes() - before;
+        values = PlistValue();
+        state.ResumeTiming();
+    }
+    state.counters["heap_mb"] = heap;
+}
+BENCHMARK(StoreFileRead)->Unit(benchmark::kMillisecond);
 
 // Renames the first palette, outside the timing.
 void changeOnePalette(ZelmarStore& store, int revision) {

@@ -10,6 +10,7 @@
 #include "central/requests/folder_item_settings.h"
 #include "central/requests/item_authorization.h"
 #include "central/requests/palette_additions.h"
+#include "central/requests/pinned_item_edits.h"
 #include "display/display_directory.h"
 #include "display/dock_position_monitor.h"
 #include "foundation/async/cancellation.h"
@@ -78,7 +79,9 @@ ZelmarModel::ZelmarModel(Private, ZelmarModelEnvironment environment)
                     return model ? std::optional(model->computeMetrics()) : std::nullopt;
                 }),
       itemStore_(std::move(environment.itemStore)), itemEditing_(std::move(environment.itemEditing)),
-      folderContentsSessions_(store_, mainExecutor_, std::move(environment.folderContents)) {
+      folderContentsSessions_(store_, mainExecutor_, std::move(environment.folderContents)),
+      observeLocaleChanges_(std::move(environment.observeLocaleChanges)) {
+    shortcutArtwork_ = std::make_unique<ShortcutArtworkCache>(mainExecutor_);
     composeActions(environment);
 }
 
@@ -124,6 +127,15 @@ void ZelmarModel::composeActions(ZelmarModelEnvironment& environment) {
         synchronizePaletteModels(true, false);
     };
     shortcutActions_ = ShortcutActions::create(std::move(shortcuts));
+    // A restored item acts again through the model's own primary action.
+    performRestoredPrimaryAction = [this](ResolvedItem item, Uuid paletteID, std::optional<Uuid> displayRecordID,
+                                          platform::ModifierFlags modifierFlags) {
+        return primary_action::performPrimaryAction(weak_from_this(), std::move(item), std::move(paletteID),
+                                                    std::move(displayRecordID), modifierFlags.rawValue, std::nullopt);
+    };
+    fetchShortcutArtwork = [this](std::string shortcutID, std::int64_t pixels) {
+        return shortcutArtwork_->artwork(std::move(shortcutID), pixels, router_.shortcutService);
+    };
 }
 
 std::shared_ptr<FolderContentsSession> ZelmarModel::makeFolderContentsSession(const Uuid& itemID, const Uuid& paletteID,
@@ -216,11 +228,48 @@ TaskHandle<void> ZelmarModel::performShortcutAction(ShortcutContextMenuCommand c
     return shortcutActions_->performShortcutAction(command, cell, paletteID, displayRecordID);
 }
 
-ZelmarModel::~ZelmarModel() {
+ZelmarModel::~ZelmarModel() { stop(); }
+
+void ZelmarModel::stop() {
+    if (shortcutRefresh_.task) {
+        shortcutRefresh_.task->cancel();
+    }
+    localeChanges_.disconnect();
+    if (localeObservationTask_) {
+        localeObservationTask_->cancel();
+    }
     if (dockPositionMonitor_ != nullptr) {
         dockPositionMonitor_->setOnChange({});
+        dockPositionMonitor_->setMonitoring(false);
+        dockPositionMonitor_ = nullptr;
     }
     gameModeMonitor_->setOnChange({});
+    gameModeMonitor_->setMonitoring(false);
+    gameModeMonitor_ = &inactiveGameMode_;
+}
+
+Task<void> ZelmarModel::handleLocaleChanges(std::weak_ptr<ZelmarModel> weak) {
+    while (true) {
+        std::shared_ptr<ZelmarModel> self = weak.lock();
+        if (!self || self->pendingLocaleChanges_ == 0) {
+            if (self) {
+                self->localeObservationTask_.reset();
+            }
+            co_return;
+        }
+        --self->pendingLocaleChanges_;
+        self->runningApplicationMonitor_.invalidateApplicationCaches();
+        self->runningApplicationMonitor_.scheduleRefresh();
+        Task<void> refresh = self->refreshApplicationCustomizationIdentities(ItemResolutionTrigger::configuration);
+        self.reset();
+        co_await std::move(refresh);
+        self = weak.lock();
+        if (!self) {
+            co_return;
+        }
+        self->runningApplicationMonitor_.invalidateSavedApplications();
+        self->deliverApplicationsToPalettes(false, true);
+    }
 }
 
 void ZelmarModel::startObserving() {
@@ -245,6 +294,28 @@ void ZelmarModel::startObserving() {
             store_.displayRecords();
         },
         [this] { synchronizePaletteModels(true, false); });
+    customizationsObservation_ = observe(
+        mainExecutor_, [this] { store_.itemCustomizations(); },
+        [this] {
+            if (applicationCustomizationIdentities_ != nullptr) {
+                applicationCustomizationIdentities_->updateRunningApplications(
+                    runningApplicationMonitor_.applications());
+            }
+            refreshPresentationDecorations();
+        },
+        Rearm::afterReaction);
+    if (observeLocaleChanges_) {
+        localeChanges_ = observeLocaleChanges_([weak] {
+            const auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            ++self->pendingLocaleChanges_;
+            if (!self->localeObservationTask_) {
+                self->localeObservationTask_ = spawn(self->mainExecutor_, handleLocaleChanges(weak));
+            }
+        });
+    }
     displaysObservation_ = observe(
         mainExecutor_, [this] { displayDirectory_.attachedDisplays(); },
         [this] {
@@ -679,9 +750,30 @@ bool ZelmarModel::switchEditorToPalette(const Uuid& paletteID, const std::option
     return EditModes::switchEditorToPalette(*this, paletteID, displayRecordID);
 }
 
-void ZelmarModel::refreshPaletteItems(const Uuid& paletteID) {
+void ZelmarModel::refreshPaletteItems(const Uuid& paletteID, ModelHold hold) {
+    // Held strongly, the refresh lives until its pass has been asked for; the model itself is never
+    // kept alive past the components it borrows.
+    struct Holding {
+        static Task<void> run(std::shared_ptr<ItemRefresh> refresh, Uuid paletteID) {
+            co_await ItemRefresh::reresolvePalette(refresh, paletteID, std::nullopt,
+                                                   ItemResolutionTrigger::configuration, false);
+        }
+    };
+    if (hold == ModelHold::strongly) {
+        spawn(mainExecutor_, Holding::run(refresh_, paletteID));
+        return;
+    }
     spawn(mainExecutor_, ItemRefresh::reresolvePalette(refresh_, paletteID, std::nullopt,
                                                        ItemResolutionTrigger::configuration, false));
+}
+
+void ZelmarModel::removeItem(const Uuid& itemID, const Uuid& paletteID, const std::optional<Uuid>& displayRecordID) {
+    PinnedItemEdits::removeItem(*this, itemID, paletteID, displayRecordID);
+}
+
+void ZelmarModel::keepRunningApplication(const RunningApplicationDescriptor& application, const Uuid& paletteID,
+                                         const std::optional<Uuid>& displayRecordID) {
+    PinnedItemEdits::keepRunningApplication(*this, application, paletteID, displayRecordID);
 }
 
 void ZelmarModel::requestItemAuthorization(const ResolvedItem& item, const Uuid& paletteID,

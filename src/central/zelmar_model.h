@@ -39,12 +39,14 @@
 #include "central/palette_states.h"
 #include "central/requests/item_editing.h"
 #include "central/resolution_delivery.h"
+#include "central/shortcut_library_refresh.h"
 #include "central/shortcut_state.h"
 #include "foundation/async/executors/executor.h"
 #include "foundation/observation/observation_handle.h"
 #include "foundation/observation/observed.h"
-#include "model/customization/squircle_jailbreak_candidate.h"
 #include "items/interaction/item_interaction_router.h"
+#include "items/shortcuts/shortcut_artwork_cache.h"
+#include "model/customization/squircle_jailbreak_candidate.h"
 #include "model/placement/palette_instance_id.h"
 #include "model/placement/resolution_key.h"
 #include "palette/content/palette_item_customization_request.h"
@@ -106,6 +108,8 @@ struct ZelmarModelEnvironment {
     std::function<std::optional<std::function<void()>>(bool activatesFinder)> beginFinderItemAction;
     // What folder-contents sessions of folder items are made with.
     FolderContentsServices folderContents;
+    // Subscribes to the notice that the system's current locale changed; no notices when not given.
+    std::function<Connection(std::function<void()>)> observeLocaleChanges;
 };
 
 class ZelmarModel : public std::enable_shared_from_this<ZelmarModel> {
@@ -118,6 +122,9 @@ public:
     ZelmarModel(Private, ZelmarModelEnvironment environment);
     ~ZelmarModel();
     ZelmarModel(const ZelmarModel&) = delete;
+    // Lets go of the monitors it borrows, switching them off; a task may keep the model a little
+    // longer than the components that own them. The destructor does it too.
+    void stop();
     ZelmarModel& operator=(const ZelmarModel&) = delete;
 
     // What the model's requests work on.
@@ -146,6 +153,17 @@ public:
 
     ShortcutState& shortcuts() { return shortcuts_; }
     const ShortcutState& shortcuts() const { return shortcuts_; }
+    // The Shortcuts library, one refresh task at a time (see ShortcutLibraryRefresh).
+    Task<void> refreshShortcuts() { return ShortcutLibraryRefresh::refreshShortcuts(weak_from_this()); }
+    Task<void> refreshShortcutsIfNeeded() { return ShortcutLibraryRefresh::refreshShortcutsIfNeeded(weak_from_this()); }
+    struct ShortcutRefreshTask {
+        std::optional<TaskHandle<void>> task;
+        // Another pass is wanted after the current one.
+        bool isRequested = false;
+    };
+    ShortcutRefreshTask& shortcutRefresh() { return shortcutRefresh_; }
+    // All shortcut artwork of the model is fetched through it.
+    ShortcutArtworkCache& shortcutArtwork() { return *shortcutArtwork_; }
 
     // Running applications, saved applications and the Handoff item.
     void deliverApplicationsToPalettes(bool animated, bool refreshingApplicationIconSources);
@@ -181,6 +199,8 @@ public:
     // Receives file paths whose icons are stale.
     std::function<void(const std::set<std::string>&)> onItemIconSourcesChanged;
     void refreshPresentationDecorations();
+    // What a locale change does: application names and identities are read again and delivered.
+    std::optional<TaskHandle<void>> localeObservationTask() const { return localeObservationTask_; }
 
     // Items resolved again after outside changes; each returns when its passes have finished.
     Task<void> reresolvePalette(Uuid paletteID, std::optional<std::set<Uuid>> itemIDs, ItemResolutionTrigger trigger) {
@@ -197,8 +217,15 @@ public:
     }
     const ItemRefresh& itemRefresh() const { return *refresh_; }
     // The palette's items resolved again after an edit of its stored items: unchanged items keep
-    // their resolution. The task holds the model weakly and ends at once when it is gone.
-    void refreshPaletteItems(const Uuid& paletteID);
+    // their resolution. Held weakly, the task ends at once when the model is gone; held strongly, the
+    // pass runs even so (its results are dropped then).
+    enum class ModelHold { strongly, weakly };
+    void refreshPaletteItems(const Uuid& paletteID, ModelHold hold = ModelHold::weakly);
+    // Removing a pinned item, and keeping a running application where its cell stands (see
+    // PinnedItemEdits).
+    void removeItem(const Uuid& itemID, const Uuid& paletteID, const std::optional<Uuid>& displayRecordID);
+    void keepRunningApplication(const RunningApplicationDescriptor& application, const Uuid& paletteID,
+                                const std::optional<Uuid>& displayRecordID);
     Task<void> resolvePaletteItemsAgain(Uuid paletteID, ItemResolutionTrigger trigger) {
         return ItemRefresh::reresolvePalette(refresh_, paletteID, std::nullopt, trigger, false);
     }
@@ -242,6 +269,11 @@ public:
     void reportContextMenuTracking(const Uuid& paletteID, const std::optional<Uuid>& displayRecordID, bool isOpen);
     std::function<void(const PaletteInstanceID&)> onEditPaletteRequested;
     std::function<void(const PaletteInstanceID&, bool)> onPaletteContextMenuTracking;
+    // The palettes editor, as palette windows and menus reach it.
+    std::function<void()> onEndEditingRequested;
+    std::function<void(const PaletteInstanceID&)> onToggleEditingRequested;
+    std::function<void()> onRaiseEditorsRequested;
+    std::function<bool(const Uuid& displayRecordID)> isPalettesEditorOpen;
     std::function<void()> didEndIconSizing;
 
     // Actions on running applications. A click on a running-application cell answers true, also
@@ -301,10 +333,6 @@ public:
     TaskHandle<void> performPrimaryAction(const ResolvedItem& item, const Uuid& paletteID,
                                           const std::optional<Uuid>& displayRecordID, std::uint64_t modifierFlags,
                                           primary_action::LaunchRequest request);
-    void requestItemAuthorization(const ResolvedItem& item, const Uuid& paletteID,
-                                  const std::optional<Uuid>& displayRecordID, std::uint64_t modifierFlags) {
-        primary_action::requestItemAuthorization(*this, item, paletteID, displayRecordID, modifierFlags);
-    }
     // Asked to show a pinned folder's contents in its palette.
     std::function<void(const PaletteInstanceID&, const PalettePresentationItemID&, const Url&, FolderContentsStyle)>
         onFolderContentsRequested;
@@ -411,6 +439,8 @@ private:
     std::map<Uuid, std::shared_ptr<PaletteIconSizingState>> iconSizingStatesByPalette_;
     Observed<std::set<std::string>> unavailableShortcutIDs_;
     ShortcutState shortcuts_;
+    std::unique_ptr<ShortcutArtworkCache> shortcutArtwork_;
+    ShortcutRefreshTask shortcutRefresh_;
     ResolutionDelivery resolution_;
     ApplicationDelivery delivery_;
     PaletteCreation creation_;
@@ -428,8 +458,15 @@ private:
     std::function<bool(const Url&, const Url&)> fileURLsReferToSameItem_;
 
     ObservationHandle storeObservation_;
+    ObservationHandle customizationsObservation_;
     ObservationHandle displaysObservation_;
     ObservationHandle applicationsObservation_;
+    // Locale changes are handled one at a time, in order, by one task.
+    std::function<Connection(std::function<void()>)> observeLocaleChanges_;
+    Connection localeChanges_;
+    int pendingLocaleChanges_ = 0;
+    std::optional<TaskHandle<void>> localeObservationTask_;
+    static Task<void> handleLocaleChanges(std::weak_ptr<ZelmarModel> weak);
 };
 
 } // namespace zelmar

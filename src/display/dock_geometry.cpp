@@ -40,6 +40,20 @@ DockNativeAccess liveNativeAccess(platform::DockPrivate& dockPrivate, const plat
     }};
 }
 
+PaletteEdge paletteEdge(DockPosition position) {
+    switch (position) {
+    case DockPosition::top:
+        return PaletteEdge::top;
+    case DockPosition::left:
+        return PaletteEdge::left;
+    case DockPosition::right:
+        return PaletteEdge::right;
+    case DockPosition::bottom:
+        return PaletteEdge::bottom;
+    }
+    return PaletteEdge::bottom;
+}
+
 bool frameTouchesScreenEdge(DockPosition position, const Rect& dock, const Rect& screen) {
     switch (position) {
     case DockPosition::top:

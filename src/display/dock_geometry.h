@@ -10,6 +10,7 @@
 //   (bottom, left, right; the top edge is never inferred) and the geometry carries no rectangle.
 
 #include "display/display_identity.h"
+#include "model/placement/palette_enumerations.h"
 
 #include "platform/dock/dock_private.h"
 #include "platform/windows/screens.h"
@@ -46,6 +47,8 @@ struct DockGeometry {
 // must outlive the reader.
 DockNativeAccess liveNativeAccess(platform::DockPrivate& dockPrivate, const platform::Screens& screens);
 
+// The palette edge the Dock sits on.
+PaletteEdge paletteEdge(DockPosition position);
 bool frameTouchesScreenEdge(DockPosition position, const Rect& dock, const Rect& screen);
 // The code's position (1 top … 4 right) when the rectangle touches the screen at that edge.
 std::optional<DockPosition> nativePosition(std::int32_t orientation, const Rect& dock, const Rect& screen);

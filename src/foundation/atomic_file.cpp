@@ -210,11 +210,16 @@ Expected<Bytes, Error> readFile(const fs::path& path, std::size_t maxSize) {
     if (info.st_size > 0 && static_cast<std::uintmax_t>(info.st_size) > maxSize) {
         return unexpected(tooLarge());
     }
-    Bytes contents;
-    contents.reserve(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0);
-    std::uint8_t buffer[64 * 1024];
+    // Read straight into the result: room for the stated size and a little more, so that reaching
+    // the end takes no copy; files whose size says nothing (kernel files) grow it by chunks.
+    constexpr std::size_t kChunk = 64 * 1024;
+    Bytes contents(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : kChunk);
+    std::size_t filled = 0;
     for (;;) {
-        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        if (filled == contents.size()) {
+            contents.resize(contents.size() + kChunk);
+        }
+        const ssize_t count = ::read(fd.get(), contents.data() + filled, contents.size() - filled);
         if (count < 0) {
             if (errno == EINTR) {
                 continue;
@@ -222,13 +227,14 @@ Expected<Bytes, Error> readFile(const fs::path& path, std::size_t maxSize) {
             return unexpected(posixError(errno, "read", path));
         }
         if (count == 0) {
+            contents.resize(filled);
             return contents;
         }
-        // Files whose size says nothing (kernel files) or that grow while read stop at the limit too.
-        if (static_cast<std::size_t>(count) > maxSize - contents.size()) {
+        // Files whose size says nothing or that grow while read stop at the limit too.
+        if (static_cast<std::size_t>(count) > maxSize - filled) {
             return unexpected(tooLarge());
         }
-        contents.insert(contents.end(), buffer, buffer + count);
+        filled += static_cast<std::size_t>(count);
     }
 }
 

@@ -29,6 +29,7 @@
 #include "platform/system/apple_events.h"
 #include "platform/system/distributed_notifications.h"
 #include "platform/system/image_codec.h"
+#include "platform/system/localization.h"
 #include "platform/system/pasteboard.h"
 #include "platform/system/preferences.h"
 #include "platform/system/shortcuts.h"
@@ -94,6 +95,7 @@ struct Host {
     std::shared_ptr<DragSessions> dragSessions;
     std::shared_ptr<Application> application;
     std::shared_ptr<DistributedNotifications> distributedNotifications;
+    std::shared_ptr<Localization> localization;
 };
 
 } // namespace zelmar::platform

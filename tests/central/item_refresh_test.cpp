@@ -1,6 +1,7 @@
 // Items resolved again after path, volume and application-identity changes.
 
 #include "support/central/central_model_fixture.h"
+#include "support/central/recording_item_store.h"
 
 #include "foundation/async/spawn.h"
 
@@ -11,37 +12,7 @@ namespace {
 
 using test_support::uuidNumber;
 
-// An item store that answers each pass at once with the items it was asked to reuse.
-class RecordingItemStore final : public ItemResolving {
-public:
-    Task<std::vector<ResolvedItem>> resolveItems(ItemResolutionRequest request) override {
-        requests.push_back({request.paletteID, request.itemIDs, request.trigger});
-        request.onCompletion(request.reusableItems);
-        co_return request.reusableItems;
-    }
-    std::set<Uuid> affectedItemIDs(const std::vector<VolumeChange>& changes, const Uuid& paletteID,
-                                   const std::vector<ResolvedItem>& resolvedItems) override {
-        volumeQueries.push_back(changes.size());
-        std::set<Uuid> affected;
-        for (const ResolvedItem& resolved : resolvedItems) {
-            for (const VolumeChange& change : changes) {
-                if (resolved.url.path().starts_with(change.url.path())) {
-                    affected.insert(resolved.item.id);
-                }
-            }
-        }
-        (void)paletteID;
-        return affected;
-    }
-
-    struct Request {
-        Uuid paletteID;
-        std::optional<std::set<Uuid>> itemIDs;
-        ItemResolutionTrigger trigger;
-    };
-    std::vector<Request> requests;
-    std::vector<std::size_t> volumeQueries;
-};
+using test_support::RecordingItemStore;
 
 class ItemRefreshTest : public test_support::CentralModelTest {
 protected:

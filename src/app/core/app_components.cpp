@@ -44,6 +44,21 @@ ItemInteractionRouter itemInteractionRouter(const platform::Host& host, const It
     return router;
 }
 
+// The process a customization of a running application is made from; none when the application
+// can be told apart neither by serial number nor by launch date, or has no bundle.
+std::function<std::optional<RunningApplicationCustomizationProvenance>(const RunningApplicationDescriptor&)>
+runningApplicationProvenance(std::shared_ptr<const platform::FileSystem> files) {
+    return [files](const RunningApplicationDescriptor& descriptor)
+               -> std::optional<RunningApplicationCustomizationProvenance> {
+        if ((!descriptor.id.applicationSerialNumber && !descriptor.launchDate) || !descriptor.bundleURL) {
+            return std::nullopt;
+        }
+        return RunningApplicationCustomizationProvenance{
+            descriptor.id.processIdentifier, descriptor.id.applicationSerialNumber, descriptor.launchDate,
+            files->resolvingSymlinks(descriptor.bundleURL->standardized().path())};
+    };
+}
+
 void logComposing(std::string_view component) {
     Loggers::app.debug("Composing %{public}s", component);
 }
@@ -194,7 +209,12 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
             std::make_shared<DirectMoveDirectoryPolicy>(*home, storedDirectMoveDirectories(*c.store),
                                                         DirectMoveEnvironment{host.fileSystem.get(), &queues.fileWork});
     }
+    logComposing("item interaction router");
+    c.router = itemInteractionRouter(host, c.itemServices);
     c.composeReservation(inputs);
+    logComposing("Dock badge access");
+    // A test host never observes the Dock; the badge monitor reconciles every 10 seconds.
+    c.dockBadgeMonitor = std::make_unique<stand_in::DockBadgeMonitor>(c.isTestHost, 10);
     c.composeRunningApplications(inputs);
     logComposing("Game Mode monitor");
     c.gameModeMonitor = std::make_unique<stand_in::GameModeMonitor>();
@@ -211,11 +231,27 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
                                    std::make_shared<PaletteStateFactory>(main, *inputs.clock));
     c.palettePresentation = central.palettePresentation;
     central.windowMonitor = c.windowMonitor.get();
+    central.dockPositionMonitor = c.reservationDockMonitor.get();
+    central.gameModeMonitor = c.gameModeMonitor.get();
+    central.dockBadgeMonitor = c.dockBadgeMonitor.get();
+    central.trashStateMonitor = c.trashStateMonitor.get();
+    central.iconPresentation = c.iconCache.get();
+    central.folderContentsIconPresentation = c.folderContentsIconCache.get();
+    central.supportsFolderIconState = host.systemInfo->isAtLeast(26, 0);
+    central.applicationLaunchFeedback = c.launchFeedback.get();
+    c.centralItemStore = std::make_shared<CentralItemStore>(*c.itemStore);
+    central.itemStore = c.centralItemStore;
+    central.itemEditing = c.centralItemStore;
+    if (host.localization) {
+        central.observeLocaleChanges = [localization = host.localization](std::function<void()> onChange) {
+            return localization->currentLocaleDidChange().connect(std::move(onChange));
+        };
+    }
     central.applicationCustomizationIdentities = c.modelIdentityService.get();
     central.runningApplicationOperations = *c.runningApplicationOperations;
     central.clock = inputs.clock;
     central.revealInFinder = [workspace = host.workspace](const Url& url) { workspace->revealInFileViewer({url}); };
-    central.router = itemInteractionRouter(host, c.itemServices);
+    central.router = c.router;
     central.fileURLsReferToSameItem = [files = host.fileSystem](const Url& a, const Url& b) {
         return fileURLsReferToSameItem(*files, a, b);
     };
@@ -227,9 +263,11 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
                               c.itemServices.access, c.itemServices.fileOperations,
                               folderContentsReader(*host.fileSystem, queues.fileWork)};
     c.zelmarModel = ZelmarModel::create(std::move(central));
-    c.model = std::make_unique<stand_in::CentralModelLink>(*c.store, *c.displayDirectory, c.zelmarModel.get());
+    c.zelmarModel->makeRunningApplicationProvenance = runningApplicationProvenance(host.fileSystem);
+    c.model = std::make_unique<stand_in::CentralModelLink>(*c.store, *c.displayDirectory, *c.dockBadgeMonitor, main,
+                                                           c.zelmarModel.get());
     logComposing("palette window coordinator");
-    c.coordinator = std::make_unique<stand_in::PaletteWindowCoordinator>();
+    c.composeCoordinator(inputs);
     c.folderContentsPopups = std::make_unique<stand_in::FolderContentsPopups>(main);
     logComposing("display change watcher");
     // The watcher measures the screens as palettes will see them: with a reserved Dock strip
@@ -255,6 +293,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
                   globalPointerMonitorEnvironment(
                       host, host.eventTaps ? std::make_shared<EventTapPointerTaps>(host.eventTaps) : nullptr),
                   main, *inputs.clock);
+    c.paletteWindows->setGlobalPointerMonitor(c.globalPointerMonitor);
     c.globalPointerScreenChanges = host.screens->screenParametersChanged().connect(
         [monitor = std::weak_ptr<GlobalPointerMonitor>(c.globalPointerMonitor)] {
             if (const std::shared_ptr<GlobalPointerMonitor> alive = monitor.lock()) {
@@ -282,11 +321,58 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
 
 void AppComponents::releaseCentralModel() {
     // First: the central model would start the running-application monitor again on the next
-    // change it sees.
+    // change it sees. The palette windows go with the coordinator, which holds the model.
     if (model) {
         model->detachModel();
     }
+    if (coordinator) {
+        coordinator->finishIconSizing();
+    }
+    coordinator.reset();
+    if (zelmarModel) {
+        zelmarModel->stop();
+    }
     zelmarModel.reset();
+}
+
+void AppComponents::composeCoordinator(const Inputs& inputs) {
+    const platform::Host& host = *inputs.host;
+    PaletteWindowComposition::Inputs windowInputs;
+    windowInputs.host = &host;
+    windowInputs.mainExecutor = inputs.mainExecutor;
+    windowInputs.clock = inputs.clock;
+    windowInputs.windows = inputs.windows;
+    windowInputs.presentation = palettePresentation;
+    windowInputs.activateApplication = [application = host.application] {
+        if (application) {
+            application->activate(true);
+        }
+    };
+    // The pointer monitor joins once it is composed, before any window is made.
+    paletteWindows = PaletteWindowComposition::compose(std::move(windowInputs));
+    // Until the icon cache is composed every icon counts as prepared.
+    iconPreparation = std::make_shared<ReadyItemIcons>();
+    PaletteWindowCoordinatorServices services;
+    services.mainExecutor = inputs.mainExecutor;
+    services.clock = inputs.clock;
+    services.model = zelmarModel;
+    services.displayDirectory = displayDirectory.get();
+    services.store = store.get();
+    services.presentation = palettePresentation;
+    // Windows are made after the start, once the pointer monitor composed below exists.
+    services.makeController = [windows = paletteWindows.get()](std::shared_ptr<PaletteModel> palette,
+                                                               DisplaySnapshot screen) {
+        return windows->factory(std::move(palette), std::move(screen));
+    };
+    services.icons = iconPreparation;
+    services.appearance = [appearance = host.systemAppearance] {
+        return appearance && appearance->effectiveAppearance() == Appearance::darkAqua
+                   ? ItemCustomizationAppearance::dark
+                   : ItemCustomizationAppearance::light;
+    };
+    services.eventLoop = host.eventLoop.get();
+    services.pointerInput = host.pointerInput.get();
+    coordinator = PaletteWindowCoordinator::create(std::move(services));
 }
 
 void AppComponents::composeStore(const Inputs& inputs) {
@@ -428,6 +514,14 @@ void AppComponents::composeRunningApplications(const Inputs& inputs) {
     windowMonitor = RunningApplicationWindowMonitor::create(
         main, queues->runningWork, std::make_shared<ZelmarVekRunningApplicationWindowSource>(std::move(dependencies)),
         RunningApplicationWindowMonitor::continuousSleep(*inputs.clock));
+    logComposing("launch feedback");
+    ApplicationLaunchFeedback::Environment feedback;
+    feedback.main = &main;
+    feedback.clock = inputs.clock;
+    feedback.wallNow = [] { return std::chrono::system_clock::now(); };
+    feedback.files = host.fileSystem;
+    feedback.runningApplications = host.runningApplications;
+    launchFeedback = ApplicationLaunchFeedback::make(std::move(feedback));
 }
 
 AppComponents::~AppComponents() {

@@ -8,20 +8,22 @@
 // identities through ExclusionIdentityFailures); display directory; item services with the
 // file-operations record, the conflict presenter, the custom-identifier cache and an identity
 // service; item customization controller; companion coordination; Trash monitor; direct-move
-// policy; Dock reservation environment; reservation Dock monitor; running-
-// application monitor (private monitoring not preferred), operations and window monitor; Game Mode
-// monitor; icon caches; central model; palette window coordinator; display change watcher; editor
-// windows; Dock preference controller (taken over from a previous controller when one is given);
-// Dock position monitor, display selection and pointer monitor; space reservation; screenshot
-// protection; minimized-window hooks (not in a test host); updater (taken over likewise).
+// policy; item interaction router; Dock reservation environment; reservation Dock monitor; Dock
+// badge access (inert in a test host); running-application monitor (private monitoring not
+// preferred), operations, window monitor and launch feedback; Game Mode monitor; icon caches; central model; palette
+// window coordinator; display change watcher; editor windows; Dock preference controller (taken over from a previous
+// controller when one is given); Dock position monitor, display selection and pointer monitor; space reservation;
+// screenshot protection; minimized-window hooks (not in a test host); updater (taken over likewise).
 //
 // - Nothing here starts: the controller's start does. The watcher's screens are the reservation
 //   environment's adjusted snapshots.
 // - Components of subsystems not built yet are stand-ins (app/core/stand_ins) with the same roles.
 // Main thread only; the host, executor and clock outlive the components.
 
+#include "app/central_item_store.h"
 #include "app/core/stand_ins/central_model_link.h"
 #include "app/core/stand_ins/companion.h"
+#include "app/core/stand_ins/dock_badges.h"
 #include "app/core/stand_ins/dock_reservation.h"
 #include "app/core/stand_ins/dock_settings_controller.h"
 #include "app/core/stand_ins/folder_contents_popups.h"
@@ -31,10 +33,9 @@
 #include "app/core/stand_ins/system_services.h"
 #include "app/exclusion_identity_failures.h"
 #include "app/store_display_records.h"
+#include "app/windows/palette_window_composition.h"
 
 #include "display/display_change_watcher.h"
-#include "palette/window/pointer/global_pointer_monitor.h"
-#include "palette/window/pointer/space_reservation_pointer_monitor.h"
 #include "display/display_directory.h"
 #include "display/dock_position_monitor.h"
 #include "display/dock_reservation_environment.h"
@@ -44,8 +45,13 @@
 #include "items/customization/item_customization_controller.h"
 #include "items/file_operations/moves/direct_move_directory_policy.h"
 #include "items/file_operations/moves/file_move_conflict_presenter.h"
+#include "items/interaction/item_interaction_router.h"
 #include "items/item_services.h"
 #include "items/resolution/item_store.h"
+#include "palette/coordination/coordinator/palette_window_coordinator.h"
+#include "palette/window/pointer/global_pointer_monitor.h"
+#include "palette/window/pointer/space_reservation_pointer_monitor.h"
+#include "running/launch/application_launch_feedback.h"
 #include "running/monitor/running_application_monitor.h"
 #include "running/operations/running_application_operations.h"
 #include "running/windows/running_application_window_monitor.h"
@@ -137,11 +143,16 @@ struct AppComponents {
     std::unique_ptr<stand_in::ParavelCoordination> paravelCoordination;
     std::unique_ptr<stand_in::TrashStateMonitor> trashStateMonitor;
     std::shared_ptr<DirectMoveDirectoryPolicy> directMovePolicy;
+    // What the central model's item actions go through.
+    ItemInteractionRouter router;
     std::unique_ptr<ZelmarVekDockReservationEnvironment> reservationEnvironment;
     std::unique_ptr<ZelmarVekReservationDockMonitor> reservationDockMonitor;
+    std::unique_ptr<stand_in::DockBadgeMonitor> dockBadgeMonitor;
     std::shared_ptr<RunningApplicationMonitor> runningApplicationMonitor;
     std::unique_ptr<RunningApplicationOperations> runningApplicationOperations;
     std::shared_ptr<RunningApplicationWindowMonitor> windowMonitor;
+    // Which application bundles were just asked to open, so their cells animate until they run.
+    std::shared_ptr<ApplicationLaunchFeedback> launchFeedback;
     std::unique_ptr<ApplicationCustomizationIdentityService> modelIdentityService;
     std::unique_ptr<stand_in::GameModeMonitor> gameModeMonitor;
     std::unique_ptr<stand_in::ItemIconCache> iconCache;
@@ -151,10 +162,16 @@ struct AppComponents {
     // The global presentation of the palettes, shared by the central model, the menu-bar item and
     // the Shortcuts actions.
     std::shared_ptr<PalettePresentation> palettePresentation;
-    // The central model; `model` is the controller's link to it.
+    // The central model; `model` is the controller's link to it. It reaches the item store through
+    // `centralItemStore`.
+    std::shared_ptr<CentralItemStore> centralItemStore;
     std::shared_ptr<ZelmarModel> zelmarModel;
     std::unique_ptr<stand_in::CentralModelLink> model;
-    std::unique_ptr<stand_in::PaletteWindowCoordinator> coordinator;
+    // Where palette windows are made: Qt panels in the application, registry-only windows in tests.
+    std::unique_ptr<PaletteWindowComposition> paletteWindows;
+    // The icon cache's side that palettes' first presentation waits on.
+    std::shared_ptr<ItemIconPreparing> iconPreparation;
+    std::shared_ptr<PaletteWindowCoordinator> coordinator;
     std::unique_ptr<stand_in::FolderContentsPopups> folderContentsPopups;
     std::shared_ptr<DisplayChangeWatcher> watcher;
     std::unique_ptr<stand_in::PalettesEditorWindowsController> editorWindows;
@@ -182,6 +199,7 @@ private:
     void composeItemStore(const platform::Host& host, MainExecutor& main);
     void composeRunningApplications(const Inputs& inputs);
     void composeReservation(const Inputs& inputs);
+    void composeCoordinator(const Inputs& inputs);
 };
 
 } // namespace zelmar::app

@@ -2,6 +2,8 @@
 
 #include "app/core/controller_callbacks.h"
 
+#include "display/dock_geometry.h"
+
 #include "foundation/async/cancellation.h"
 #include "foundation/async/clocks/sleep.h"
 #include "foundation/logging/loggers.h"
@@ -126,7 +128,9 @@ void AppController::start() {
     c.iconComposerCustomIcons->didChange = [weak = weak_from_this()] {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
             controller->components_->iconCache->invalidateCustomIcons();
-            controller->components_->coordinator->refreshLayout(true);
+            if (controller->components_->coordinator) {
+                controller->components_->coordinator->refreshLayout(true);
+            }
         }
     };
     c.iconComposerCustomIcons->start();
@@ -155,7 +159,9 @@ void AppController::start() {
     c.iconAppearanceThemeObserver->callback = [weak = weak_from_this()] {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
             controller->invalidateIconAppearance_();
-            controller->components_->coordinator->refreshLayout(true);
+            if (controller->components_->coordinator) {
+                controller->components_->coordinator->refreshLayout(true);
+            }
         }
     };
     c.iconAppearanceThemeObserver->observe(*host_.preferences->domain(platform::PreferenceDomains::global),
@@ -182,7 +188,7 @@ void AppController::start() {
         minimizationCoordinator_ = std::make_unique<stand_in::MinimizationCoordinator>();
         minimizationCoordinator_->start();
         logStarting("Dock reservation coordinator");
-        c.spaceReservation->start(c.coordinator->isInitialPresentationDeferred);
+        c.spaceReservation->start(c.coordinator->isInitialPresentationDeferred());
     }
 }
 
@@ -226,17 +232,23 @@ void AppController::installIconSourceObservers() {
                 components_->model->refreshItemsAtPath(*path);
             }
         });
-    volumeObservers_ += host_.volumes->notices().connect([weak = weak_from_this()](const platform::VolumeNotice&) {
-        const std::shared_ptr<AppController> controller = weak.lock();
-        if (!controller) {
-            return;
-        }
-        controller->mainExecutor_.post([weak] {
-            if (const std::shared_ptr<AppController> alive = weak.lock()) {
-                alive->components_->model->volumesDidChange();
+    volumeObservers_ +=
+        host_.volumes->notices().connect([weak = weak_from_this()](const platform::VolumeNotice& notice) {
+            const std::shared_ptr<AppController> controller = weak.lock();
+            if (!controller) {
+                return;
             }
+            // A notice that names no volume changes nothing.
+            std::optional<VolumeChange> change = VolumeChange::fromNotification(notice, *controller->host_.volumes);
+            if (!change) {
+                return;
+            }
+            controller->mainExecutor_.post([weak, change = std::move(*change)] {
+                if (const std::shared_ptr<AppController> alive = weak.lock()) {
+                    alive->components_->model->volumesDidChange(change);
+                }
+            });
         });
-    });
 }
 
 void AppController::installShortcutsObservers() {
@@ -271,13 +283,8 @@ void AppController::installShortcutsObservers() {
 }
 
 void AppController::holdPalettesBack() {
-    stand_in::PaletteWindowCoordinator& coordinator = *components_->coordinator;
-    if (!coordinator.isInitialPresentationDeferred) {
-        coordinator.isInitialPresentationDeferred = true;
-        coordinator.withdrawAllWindows();
-    }
-    coordinator.isWaitingForDisplayConfiguration = true;
-    coordinator.withdrawAllWindows();
+    components_->coordinator->setInitialPresentationDeferred(true);
+    components_->coordinator->beginWaitingForDisplayConfiguration();
 }
 
 void AppController::startThemeChangeObserver() {
@@ -310,7 +317,9 @@ void AppController::scheduleSystemAppearanceRefresh() {
         const std::shared_ptr<AppController> controller = weak.lock();
         if (controller && !currentTaskIsCancelled()) {
             controller->invalidateIconAppearance_();
-            controller->components_->coordinator->refreshLayout(true);
+            if (controller->components_->coordinator) {
+                controller->components_->coordinator->refreshLayout(true);
+            }
         }
         co_return;
     }(weak_from_this()));
@@ -328,7 +337,9 @@ Task<void> AppController::pollWallpaper(std::weak_ptr<AppController> weak, Clock
             co_return;
         }
         if (controller->components_->wallpaperSampler->invalidateChangedCaptureSources()) {
-            controller->components_->coordinator->refreshLayout(true);
+            if (controller->components_->coordinator) {
+                controller->components_->coordinator->refreshLayout(true);
+            }
         }
     }
 }
@@ -376,9 +387,44 @@ void AppController::showAccessibilityWarning() {
 
 void AppController::handleAccessibilityGranted() {
     components_->model->refreshWindowMonitorSoon();
+    if (components_->windowMonitor->isPolling()) {
+        components_->windowMonitor->requestRefresh();
+    }
     if (components_->model->badgeDemand().any()) {
         components_->model->updateBadgeObservation();
     }
+}
+
+bool AppController::beginFirstLaunchPalette(const DisplayDirectory::AttachedDisplay& display) {
+    ZelmarModel* central = components_->zelmarModel.get();
+    if (!central) {
+        return components_->model->beginFirstLaunchExperience({display.snapshot.directDisplayID});
+    }
+    // The main screen first, then the first listed one (the same one may be named twice).
+    std::vector<platform::DisplayID> preferred;
+    const std::vector<platform::ScreenInfo> screens = host_.screens->screens();
+    if (std::optional<platform::ScreenInfo> main = host_.screens->primary(); main && main->displayID) {
+        preferred.push_back(*main->displayID);
+    }
+    if (!screens.empty() && screens.front().displayID) {
+        preferred.push_back(*screens.front().displayID);
+    }
+    std::optional<PaletteConfiguration> palette = central->firstLaunchPaletteCandidate(preferred);
+    if (!palette) {
+        std::optional<DockPosition> position;
+        if (const std::optional<platform::ScreenInfo> screen =
+                host_.screens->screen(display.snapshot.directDisplayID)) {
+            const std::optional<DockGeometry> geometry =
+                currentDockGeometry(liveNativeAccess(*host_.dockPrivate, *host_.screens), *screen);
+            position = geometry ? std::optional(geometry->position) : std::nullopt;
+        } else {
+            position = inferredDockPosition(display.snapshot.frame, display.snapshot.visibleFrame);
+        }
+        palette = central->makeFirstLaunchPalette(display, paletteEdge(position.value_or(DockPosition::bottom)));
+        central->synchronizePaletteModels(true, false);
+    }
+    ++components_->model->firstLaunchExperiences;
+    return central->beginFirstLaunchExperience(palette->id);
 }
 
 void AppController::completeFirstLaunch() {
@@ -394,7 +440,7 @@ void AppController::completeFirstLaunch() {
         if (!stored.contains(display.id())) {
             continue;
         }
-        if (!components_->model->beginFirstLaunchExperience({display.snapshot.directDisplayID})) {
+        if (!beginFirstLaunchPalette(display)) {
             return;
         }
         if (!settings.isFirstLaunch() || !settings.firstLaunchIsPending()) {
@@ -498,7 +544,9 @@ void AppController::stop() {
     logStopping("icon-document support");
     c.iconComposerCustomIcons->stop();
     logStopping("icon-size interactions");
-    c.coordinator->endIconSizeInteractions();
+    if (c.coordinator) {
+        c.coordinator->finishIconSizing();
+    }
     logStopping("settings store");
     c.store->flushPendingWrites();
 }

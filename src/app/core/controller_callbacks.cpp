@@ -1,5 +1,7 @@
 #include "app/core/controller_callbacks.h"
 
+#include "app/core/customization/item_customization_popovers.h"
+
 #include "foundation/logging/loggers.h"
 
 #include <map>
@@ -28,31 +30,20 @@ template <typename Body> std::function<void()> whileAliveDo(const std::weak_ptr<
     };
 }
 
-std::optional<std::string> dockPositionName(DockPosition position) {
-    switch (position) {
-    case DockPosition::top:
-        return "top";
-    case DockPosition::bottom:
-        return "bottom";
-    case DockPosition::left:
-        return "left";
-    case DockPosition::right:
-        return "right";
-    }
-    return std::nullopt;
-}
-
 void onScreensUnsettled(AppController& controller) {
     AppComponents& c = controller.components();
-    c.coordinator->isWaitingForDisplayConfiguration = true;
-    c.coordinator->withdrawAllWindows();
+    if (c.coordinator) {
+        c.coordinator->beginWaitingForDisplayConfiguration();
+    }
     c.spaceReservation->setNeedsUpdate();
 }
 
 void onScreensSettled(AppController& controller, const DisplaySettleResult& result) {
     AppComponents& c = controller.components();
     c.displayDirectory->applySnapshots(result.snapshots, result.confirmedSnapshotIDs);
-    c.coordinator->resumeAfterDisplayConfiguration();
+    if (c.coordinator) {
+        c.coordinator->displayConfigurationDidSettle();
+    }
     c.spaceReservation->setNeedsUpdate();
     controller.completeFirstLaunch();
     if (c.editorWindows->presentation) {
@@ -66,7 +57,7 @@ void onScreensSettled(AppController& controller, const DisplaySettleResult& resu
 
 void bindDisplayCallbacks(const std::weak_ptr<AppController>& weak, AppComponents& c) {
     c.coordinator->contextMenuReservationDockPosition =
-        [weak](platform::DisplayID display) -> std::optional<std::string> {
+        [weak](platform::DisplayID display) -> std::optional<DockPosition> {
         const std::shared_ptr<AppController> controller = weak.lock();
         if (!controller || !controller->components().reservationEnvironment->isActive()) {
             return std::nullopt;
@@ -76,14 +67,15 @@ void bindDisplayCallbacks(const std::weak_ptr<AppController>& weak, AppComponent
             if (attached.snapshot.directDisplayID == display) {
                 const std::optional<DockGeometry> geometry =
                     controller->components().reservationDockMonitor->currentGeometry(attached.snapshot);
-                return geometry ? dockPositionName(geometry->position) : std::nullopt;
+                return geometry ? std::optional<DockPosition>(geometry->position) : std::nullopt;
             }
         }
         return std::nullopt;
     };
     c.reservationEnvironment->onMaskFramesChange = [weak](const std::vector<Rect>& frames) {
-        if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            controller->components().coordinator->dockMaskFrames = frames;
+        const std::shared_ptr<AppController> controller = weak.lock();
+        if (controller && controller->components().coordinator) {
+            controller->components().coordinator->setDockMaskFrames(frames);
         }
     };
     c.reservationEnvironment->onChange = whileAliveDo(weak, [](AppController& controller) {
@@ -128,8 +120,9 @@ void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppCompo
     reservation.screenshotDemand = whileAlive(
         weak, false, [](AppController& controller) { return controller.components().model->screenshotDemand(); });
     reservation.initialLayoutIsReady = whileAlive(weak, true, [](AppController& controller) {
-        const stand_in::PaletteWindowCoordinator& coordinator = *controller.components().coordinator;
-        return !coordinator.isWaitingForDisplayConfiguration && coordinator.initialIconPreparationTasks.empty();
+        const PaletteWindowCoordinator* coordinator = controller.components().coordinator.get();
+        return !coordinator ||
+               (!coordinator->isWaitingForDisplayConfiguration() && !coordinator->hasPendingInitialIconPreparation());
     });
     reservation.liveSizingInstanceIDs = whileAlive(weak, std::set<PaletteInstanceID>{}, [](AppController& controller) {
         std::set<PaletteInstanceID> instances;
@@ -159,7 +152,9 @@ void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppCompo
         }
     });
     reservation.onInitialPreparationCompleted = whileAliveDo(weak, [](AppController& controller) {
-        controller.components().coordinator->setInitialPresentationDeferred(false);
+        if (controller.components().coordinator) {
+            controller.components().coordinator->setInitialPresentationDeferred(false);
+        }
     });
 }
 
@@ -194,6 +189,7 @@ void bindScreenshotAndMinimization(const std::weak_ptr<AppController>& weak, App
             [gate = c.minimizedWindowsEnableCoordinator.get()](PaletteConfiguration configuration) {
                 return gate->gateImportedConfiguration(std::move(configuration));
             };
+        c.model->forwardNewPaletteHooks();
     }
     c.updater->onDockIconRequirementChanged = [weak](bool required) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
@@ -247,50 +243,118 @@ void bindWatcherAndEditors(const std::weak_ptr<AppController>& weak, AppComponen
 void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& c) {
     stand_in::CentralModelLink& model = *c.model;
     model.onPaletteContextMenuTracking = [weak](const PaletteInstanceID& instance, bool isOpen) {
-        if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            if (stand_in::PaletteWindow* window = controller->components().coordinator->windowController(instance)) {
-                window->isContextMenuOpen = isOpen;
+        const std::shared_ptr<AppController> controller = weak.lock();
+        if (controller && controller->components().coordinator) {
+            if (PaletteWindowController* window = controller->components().coordinator->controller(instance)) {
+                window->contextMenuVisibilityChanged(isOpen);
             }
         }
     };
-    // A folder item's contents popup: the central model makes the session, the popup shows it.
+    // A folder item's contents popup: the central model makes the session, the popup shows it under
+    // the title its cell shows.
     model.onFolderContentsRequested = [weak](const PaletteInstanceID& instance, const PalettePresentationItemID& itemID,
                                              const Url& folder, FolderContentsStyle style) {
         const std::shared_ptr<AppController> controller = weak.lock();
-        const std::optional<Uuid> pinnedItemID = itemID.paletteItemID();
-        if (!controller || !controller->components().zelmarModel || !pinnedItemID) {
+        if (!controller || !controller->components().zelmarModel) {
             return;
         }
         AppComponents& components = controller->components();
+        std::optional<std::string> title;
+        if (const std::shared_ptr<PaletteModel> palette =
+                components.zelmarModel->paletteModel(instance.paletteID, instance.displayRecordID)) {
+            for (const PalettePresentationItem& cell : palette->displayedPresentationItems()) {
+                if (cell.id == itemID) {
+                    title = cell.displayTitle();
+                    break;
+                }
+            }
+        }
+        const std::optional<Uuid> pinnedItemID = itemID.paletteItemID();
+        if (!pinnedItemID) {
+            return;
+        }
         if (std::shared_ptr<FolderContentsSession> session = components.zelmarModel->makeFolderContentsSession(
-                *pinnedItemID, instance.paletteID, folder, style, std::nullopt)) {
+                *pinnedItemID, instance.paletteID, folder, style, title)) {
             components.folderContentsPopups->show(instance, itemID.description(), std::move(session), style);
         }
     };
-    // Own-icon requests need the central model's cells; until they are composed here, they are dropped.
-    model.onPaletteItemCustomizationRequested = [weak](const PaletteInstanceID& instance, const std::string&) {
+    model.onPaletteItemCustomizationRequested = [weak](const PaletteInstanceID& instance,
+                                                       const PaletteItemCustomizationRequest& request) {
         const std::shared_ptr<AppController> controller = weak.lock();
-        if (controller && !controller->components().coordinator->windowController(instance)) {
-            Loggers::windows.error("Could not show an item-customization popover for missing palette window %{public}s",
-                                   instance.paletteID.uuidString() + " on " + instance.displayRecordID.uuidString());
+        if (!controller) {
+            return;
         }
+        std::shared_ptr<ItemCustomizationPopoverSession> session =
+            makeItemCustomizationPopoverSession(controller, request, instance);
+        if (PaletteWindowCoordinator* coordinator = controller->components().coordinator.get();
+            coordinator && coordinator->showItemCustomizationPopover(
+                               instance, {request.itemID, request.target, session, request.anchorRect})) {
+            return;
+        }
+        Loggers::windows.error("Could not show an item-customization popover for missing palette window %{public}s",
+                               "PaletteInstanceID(paletteID: " + instance.paletteID.uuidString() +
+                                   ", displayRecordID: " + instance.displayRecordID.uuidString() + ")");
+        // Nothing may keep waiting for a popover that never appeared.
+        session->dismiss();
     };
-    model.onSquircleJailbreakRequested = [](const PaletteInstanceID&, const std::string&, const Url&) {};
+    model.onSquircleJailbreakRequested = [weak](const PaletteInstanceID& instance,
+                                                const PaletteItemCustomizationRequest& request,
+                                                const SquircleJailbreakCandidate& candidate) {
+        const std::shared_ptr<AppController> controller = weak.lock();
+        if (!controller) {
+            return;
+        }
+        std::optional<ItemCustomizationTarget> recorded =
+            customizationTarget(controller->store(), request.itemID, instance.paletteID);
+        spawn(controller->mainExecutor(),
+              performSquircleJailbreak(weak, candidate, request, instance, std::move(recorded)));
+    };
     model.onAppActivationHandled = whileAliveDo(
         weak, [](AppController& controller) { controller.components().paravelCoordination->sendActivationHandled(); });
-    c.coordinator->onParavelPaletteFramesChanged = [weak](const std::vector<Rect>& frames) {
+    c.coordinator->onParavelPaletteFramesChanged = [weak](const std::vector<ParavelPaletteFrame>& palettes) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
             stand_in::ParavelCoordination& paravel = *controller->components().paravelCoordination;
+            std::vector<Rect> frames;
+            for (const ParavelPaletteFrame& palette : palettes) {
+                frames.push_back(palette.frame);
+            }
             paravel.currentFrameStrings = stand_in::ParavelCoordination::frameStrings(frames);
             if (paravel.isParavelRunning) {
                 paravel.publishFrames();
             }
         }
     };
-    c.coordinator->lastPublishedPaletteFrames.reset();
+    c.coordinator->resetPublishedPaletteFrames();
+    // The palette windows' requests go where the central model's go.
+    c.coordinator->requests.toggleEditing = [weak](const PaletteInstanceID& instance) {
+        if (const std::shared_ptr<AppController> controller = weak.lock()) {
+            if (const auto& toggle = controller->components().model->onToggleEditingRequested) {
+                toggle(instance);
+            }
+        }
+    };
+    c.coordinator->requests.raiseEditors = whileAliveDo(weak, [](AppController& controller) {
+        if (const auto& raise = controller.components().model->onRaiseEditorsRequested) {
+            raise();
+        }
+    });
+    c.coordinator->requests.endEditing = whileAliveDo(weak, [](AppController& controller) {
+        if (const auto& end = controller.components().model->onEndEditingRequested) {
+            end();
+        }
+    });
     c.editorWindows->paletteExclusionFramesForDisplay = [weak](platform::DisplayID display) {
         const std::shared_ptr<AppController> controller = weak.lock();
-        return controller ? controller->components().coordinator->paletteExclusionFrames(display) : std::vector<Rect>{};
+        if (!controller || !controller->components().coordinator) {
+            return std::vector<Rect>{};
+        }
+        for (const DisplayDirectory::AttachedDisplay& attached :
+             controller->components().displayDirectory->attachedDisplays()) {
+            if (attached.snapshot.directDisplayID == display) {
+                return controller->components().coordinator->paletteExclusionFrames(attached.id());
+            }
+        }
+        return std::vector<Rect>{};
     };
     c.editorWindows->makeEditorView = [weak](const Uuid& displayRecordID) {
         return weak.expired() ? std::string() : "Palettes editor for " + displayRecordID.uuidString();
@@ -301,7 +365,7 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
 
 std::vector<stand_in::ReservationCandidate> reservationCandidates(AppComponents& c) {
     std::vector<stand_in::ReservationCandidate> candidates;
-    if (c.coordinator->isWaitingForDisplayConfiguration) {
+    if (!c.coordinator || c.coordinator->isWaitingForDisplayConfiguration()) {
         return candidates;
     }
     std::map<Uuid, DisplaySnapshot> snapshots;
@@ -314,18 +378,17 @@ std::vector<stand_in::ReservationCandidate> reservationCandidates(AppComponents&
         const Uuid& record = instance.instanceID.displayRecordID;
         const bool showsFullScreen = presentation.fullScreenDisplayIDs.contains(record);
         const auto snapshot = snapshots.find(record);
-        stand_in::PaletteWindow* window = c.coordinator->windowController(instance.instanceID);
+        const PaletteWindowController* window = c.coordinator->controller(instance.instanceID);
         if (presentation.mode == PresentationMode::hidden ||
             (instance.configuration.hideDuringGameMode && instance.isGameModeActive) ||
             (showsFullScreen && fullScreen == GlobalSettings::FullScreenBehavior::hide) ||
-            snapshot == snapshots.end() || !window || !window->currentSolution) {
+            snapshot == snapshots.end() || !window || !window->currentSolution()) {
             continue;
         }
         const bool autoHides = presentation.mode == PresentationMode::autoHidden ||
                                (showsFullScreen && fullScreen == GlobalSettings::FullScreenBehavior::autoHide);
-        Rect background = window->currentSolution->backgroundFrame;
-        background.origin.x += window->currentSolution->windowFrame.origin.x;
-        background.origin.y += window->currentSolution->windowFrame.origin.y;
+        const PaletteFrameSolution& solution = *window->currentSolution();
+        const Rect background = solution.contentRect.offsetBy(solution.windowFrame.minX(), solution.windowFrame.minY());
         candidates.push_back({instance.instanceID, instance.configuration.name,
                               instance.configuration.reserveSpaceInMacOS,
                               autoHides ? PaletteVisibility::autoHide : instance.configuration.visibility,

@@ -10,6 +10,8 @@
 // - `stop` withdraws the frames: the suite's list becomes empty and the notice is posted.
 // Main thread only. Every system call is an injected operation.
 
+#include "palette/coordination/publication/paravel_palette_frame.h"
+
 #include "platform/system/preferences.h"
 
 #include "foundation/async/clocks/clock.h"
@@ -26,13 +28,7 @@
 
 namespace zelmar::app {
 
-struct ParavelPaletteFrame {
-    Uuid paletteID;
-    // Global screen space, y up.
-    Rect frame;
-
-    bool operator==(const ParavelPaletteFrame&) const = default;
-};
+using zelmar::ParavelPaletteFrame;
 
 class ParavelCoordination : public std::enable_shared_from_this<ParavelCoordination> {
 public:

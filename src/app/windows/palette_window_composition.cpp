@@ -33,4 +33,9 @@ std::unique_ptr<PaletteWindowComposition> PaletteWindowComposition::compose(Inpu
     return composition;
 }
 
+void PaletteWindowComposition::setGlobalPointerMonitor(std::shared_ptr<GlobalPointerMonitor> monitor) {
+    services.globalPointerMonitor = std::move(monitor);
+    factory = makePaletteWindowControllerFactory(services);
+}
+
 } // namespace zelmar::app

@@ -48,6 +48,10 @@ struct PaletteWindowComposition {
 
     static std::unique_ptr<PaletteWindowComposition> compose(Inputs inputs);
 
+    // The one process-wide pointer monitor, when it is composed after the windows' services;
+    // controllers made from then on subscribe to it.
+    void setGlobalPointerMonitor(std::shared_ptr<GlobalPointerMonitor> monitor);
+
     std::unique_ptr<PaletteWindowSurfaces> surfaces;
     PaletteWindowControllerServices services;
     PaletteWindowControllerFactory factory;

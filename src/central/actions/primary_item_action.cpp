@@ -2,6 +2,7 @@
 
 #include "central/actions/folder_contents_presentation.h"
 #include "central/actions/trash_item_actions.h"
+#include "central/requests/item_authorization.h"
 #include "central/zelmar_model.h"
 #include "foundation/async/cancellation.h"
 #include "foundation/logging/loggers.h"
@@ -89,46 +90,6 @@ Task<bool> refreshAllPalettes(std::weak_ptr<ZelmarModel> weak) {
     co_return !weak.expired();
 }
 
-void logRecoveryCancelled(const ResolvedItem& item, const Uuid& paletteID) {
-    Loggers::items.info("Authorization recovery cancelled for item %{public}s at %{public}s in palette %{public}s",
-                        item.item.id.uuidString(), item.item.path, paletteID.uuidString());
-}
-
-// Access was refused while acting: the user picks the item again, after a refresh when the item's
-// volume may have come back.
-Task<void> recoverAuthorization(std::weak_ptr<ZelmarModel> weak, ResolvedItem item, Uuid paletteID,
-                                std::optional<Uuid> displayRecordID, std::uint64_t modifierFlags, bool refreshes) {
-    if (!refreshes) {
-        const std::shared_ptr<ZelmarModel> model = weak.lock();
-        if (currentTaskIsCancelled()) {
-            logRecoveryCancelled(item, paletteID);
-        } else if (model) {
-            requestItemAuthorization(*model, item, paletteID, displayRecordID, modifierFlags);
-        }
-        co_return;
-    }
-    const bool present = co_await refreshAllPalettes(weak);
-    if (currentTaskIsCancelled()) {
-        logRecoveryCancelled(item, paletteID);
-        co_return;
-    }
-    const std::shared_ptr<ZelmarModel> model = present ? weak.lock() : nullptr;
-    const std::shared_ptr<PaletteModel> paletteModel =
-        model ? model->paletteModel(paletteID, displayRecordID) : nullptr;
-    if (paletteModel) {
-        const std::vector<ResolvedItem>& resolved = paletteModel->resolvedItems();
-        const auto refreshed =
-            std::ranges::find_if(resolved, [&](const ResolvedItem& each) { return each.item.id == item.item.id; });
-        if (refreshed != resolved.end()) {
-            requestItemAuthorization(*model, *refreshed, paletteID, displayRecordID, modifierFlags);
-            co_return;
-        }
-    }
-    Loggers::items.error("Could not request authorization for item %{public}s at %{public}s in palette %{public}s "
-                         "because it is no longer available after refreshing",
-                         item.item.id.uuidString(), item.item.path, paletteID.uuidString());
-}
-
 } // namespace
 
 LaunchRequest makeLaunchFeedbackRequest(ZelmarModel& model, const ResolvedItem& item) {
@@ -192,7 +153,8 @@ Task<void> performPrimaryAction(std::weak_ptr<ZelmarModel> weak, ResolvedItem it
         end.request = makeLaunchFeedbackRequest(*model, item);
     }
     if (item.status == Status::authorizationRequired) {
-        requestItemAuthorization(*model, item, paletteID, displayRecordID, modifierFlags);
+        ItemAuthorization::requestItemAuthorization(*model, item, paletteID, displayRecordID,
+                                                    platform::ModifierFlags{modifierFlags});
         end.endLaunch();
         end.endFinderAction();
         co_return;
@@ -205,7 +167,8 @@ Task<void> performPrimaryAction(std::weak_ptr<ZelmarModel> weak, ResolvedItem it
                              "PaletteItemKind(rawValue: \"" + item.item.kind.rawValue + "\")", statusName(item.status),
                              paletteID.uuidString());
         if (item.item.kind == PaletteItemKind::volume && item.status == Status::unmounted) {
-            requestItemAuthorization(*model, item, paletteID, displayRecordID, modifierFlags);
+            ItemAuthorization::requestItemAuthorization(*model, item, paletteID, displayRecordID,
+                                                        platform::ModifierFlags{modifierFlags});
         }
         end.endLaunch();
         end.endFinderAction();
@@ -244,7 +207,8 @@ Task<void> performPrimaryAction(std::weak_ptr<ZelmarModel> weak, ResolvedItem it
                          item.item.path, error);
     const std::optional<ItemActionError> actionError = itemActionError(error);
     if (actionError == ItemActionError::authorizationRequired) {
-        co_await recoverAuthorization(weak, item, paletteID, displayRecordID, modifierFlags, refreshes);
+        co_await ItemAuthorization::recoverAfterFailedAction(weak, item, paletteID, displayRecordID,
+                                                             platform::ModifierFlags{modifierFlags}, refreshes);
     } else {
         if (actionError == ItemActionError::volumeMountFailed) {
             if (const std::shared_ptr<ZelmarModel> current = weak.lock()) {
@@ -257,24 +221,6 @@ Task<void> performPrimaryAction(std::weak_ptr<ZelmarModel> weak, ResolvedItem it
     }
     end.endLaunch();
     end.endFinderAction();
-}
-
-void requestItemAuthorization(ZelmarModel& model, const ResolvedItem& item, const Uuid& paletteID,
-                              const std::optional<Uuid>& displayRecordID, std::uint64_t modifierFlags) {
-    const std::shared_ptr<PaletteModel> paletteModel = model.paletteModel(paletteID, displayRecordID);
-    if (!paletteModel) {
-        Loggers::items.error("Could not request authorization for %{public}s because its palette is unavailable",
-                             item.item.path);
-        return;
-    }
-    const std::vector<PaletteItem>& stored = paletteModel->configuration().items;
-    if (std::ranges::none_of(stored, [&](const PaletteItem& each) { return each.id == item.item.id; })) {
-        Loggers::items.error("Could not request authorization for item %{public}s at %{public}s in palette %{public}s "
-                             "because the saved item is no longer available",
-                             item.item.id.uuidString(), item.item.path, paletteID.uuidString());
-        return;
-    }
-    paletteModel->requestAccessRestoration(item, platform::ModifierFlags{modifierFlags});
 }
 
 } // namespace zelmar::primary_action

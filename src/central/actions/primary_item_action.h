@@ -39,9 +39,6 @@ Task<void> performPrimaryClick(std::weak_ptr<ZelmarModel> model, PalettePresenta
 Task<void> performPrimaryAction(std::weak_ptr<ZelmarModel> model, ResolvedItem item, Uuid paletteID,
                                 std::optional<Uuid> displayRecordID, std::uint64_t modifierFlags,
                                 LaunchRequest request);
-// Asks the item's palette to pick the item again, when the palette still holds it.
-void requestItemAuthorization(ZelmarModel& model, const ResolvedItem& item, const Uuid& paletteID,
-                              const std::optional<Uuid>& displayRecordID, std::uint64_t modifierFlags);
 
 } // namespace primary_action
 } // namespace zelmar

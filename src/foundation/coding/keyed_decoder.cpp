@@ -27,7 +27,7 @@ KeyedDecoder KeyedDecoder::forValue(const PlistValue& value, CodingPath codingPa
 }
 
 const PlistValue& KeyedDecoder::require(std::string_view key) const {
-    const PlistValue* value = dictionary_->find(key);
+    const PlistValue* value = find(key);
     if (!value) {
         throw DecodingError::keyNotFound(codingPath(), key);
     }

@@ -101,11 +101,11 @@ public:
     // The keys in stored order; for dictionaries keyed by record identifier.
     std::vector<std::string> allKeys() const { return dictionary_->keys(); }
     // The stored value, undecoded, or nullptr.
-    const PlistValue* rawValue(std::string_view key) const { return dictionary_->find(key); }
+    const PlistValue* rawValue(std::string_view key) const { return find(key); }
 
     template <typename T> T decode(std::string_view key) const { return decodeValue<T>(require(key), location(key)); }
     template <typename T> std::optional<T> decodeIfPresent(std::string_view key) const {
-        const PlistValue* value = dictionary_->find(key);
+        const PlistValue* value = find(key);
         if (!value) {
             return std::nullopt;
         }
@@ -117,7 +117,7 @@ public:
     // coding path and the key, their text forms joined with ".").
     template <typename T>
     std::optional<T> decodeOptionalIgnoringErrors(std::string_view key, std::string_view label) const {
-        const PlistValue* value = dictionary_->find(key);
+        const PlistValue* value = find(key);
         if (!value) {
             return std::nullopt;
         }
@@ -136,7 +136,7 @@ public:
     template <typename T>
     LenientElements<T> decodeElementsIgnoringErrors(std::string_view key, std::string_view label) const {
         LenientElements<T> result;
-        const PlistValue* value = dictionary_->find(key);
+        const PlistValue* value = find(key);
         if (!value) {
             return result;
         }
@@ -173,6 +173,9 @@ private:
     KeyedDecoder(const PlistDictionary& dictionary, const CodingLocation& origin);
 
     const PlistValue& require(std::string_view key) const;
+    // Records read their keys in about the order they wrote them, so each lookup starts where the
+    // last one ended.
+    const PlistValue* find(std::string_view key) const { return dictionary_->find(key, lookupHint_); }
     CodingLocation location(std::string_view key) const {
         return origin_ ? CodingLocation(*origin_, key) : CodingLocation(*codingPath_, key);
     }
@@ -180,6 +183,7 @@ private:
     const PlistDictionary* dictionary_;
     const CodingLocation* origin_ = nullptr;
     mutable std::optional<CodingPath> codingPath_; // built on first use when origin_ is set
+    mutable std::size_t lookupHint_ = 0;
 };
 
 class UnkeyedDecoder {

@@ -15,6 +15,10 @@
 // the outer tracking also fires for them. This matches Swift's Observation framework: a view whose
 // body runs a tracked helper still refreshes when the helper's inputs change.
 //
+// withoutObservationTracking(body): runs `body` with no tracking in force, so its reads become
+// dependencies of no enclosing tracking: for work that a tracked function does but does not depend
+// on (moving windows from inside a tracked layout pass).
+//
 // Inside `onChange` the changed property still holds its old value. A handler that re-arms by
 // calling withObservationTracking directly reads that old value and misses the assignment in
 // progress; code that wants to react to the new state uses `observe` (observe.h), which defers the
@@ -49,6 +53,17 @@ auto withObservationTracking(Apply&& apply, OnChange&& onChange) {
         ObservationHandle handle = scope.install(std::function<void()>(std::forward<OnChange>(onChange)));
         return TrackedResult<Result>{std::move(value), std::move(handle)};
     }
+}
+
+template <class Body>
+requires std::invocable<Body&>
+decltype(auto) withoutObservationTracking(Body&& body) {
+    ZELMAR_ASSERT_MAIN();
+    struct Restore {
+        detail::TrackingScope* saved;
+        ~Restore() { detail::currentTrackingScope = saved; }
+    } restore{std::exchange(detail::currentTrackingScope, nullptr)};
+    return std::invoke(body);
 }
 
 } // namespace zelmar

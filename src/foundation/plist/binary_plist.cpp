@@ -44,15 +44,23 @@ public:
         nodeBudget_ = data_.size() * 4 + 1024;
         byteBudget_ = std::max(kMinimumExpansionBudget, data_.size() * kExpansionFactor);
         expansionLimit_ = byteBudget_;
-        active_.assign(objectCount_, false);
+        active_.assign(objectCount_, 0);
         return object(topObject_, 0);
     }
 
 private:
     std::uint64_t readUnsigned(std::size_t position, std::size_t size) const {
+        const std::uint8_t* bytes = data_.data() + position;
+        // References and offsets take one or two bytes in nearly every file.
+        if (size == 1) {
+            return bytes[0];
+        }
+        if (size == 2) {
+            return (std::uint64_t{bytes[0]} << 8) | bytes[1];
+        }
         std::uint64_t value = 0;
         for (std::size_t i = 0; i < size; ++i) {
-            value = (value << 8) | data_[position + i];
+            value = (value << 8) | bytes[i];
         }
         return value;
     }
@@ -165,11 +173,12 @@ private:
         if (!utf16) {
             require(position, length, index);
             charge(length);
-            std::string value(reinterpret_cast<const char*>(data_.data() + position), static_cast<std::size_t>(length));
+            const std::string_view value(reinterpret_cast<const char*>(data_.data() + position),
+                                         static_cast<std::size_t>(length));
             if (!isAscii(value)) {
                 fail(fmt::format("binary property list object {} is an ASCII string with non-ASCII bytes", index));
             }
-            return value;
+            return std::string(value);
         }
         if (length > std::numeric_limits<std::uint64_t>::max() / 2) {
             fail(fmt::format("binary property list object {} runs past the end of its data", index));
@@ -204,13 +213,13 @@ private:
             }
             return PlistValue(std::move(array));
         }
-        PlistDictionary dictionary;
-        dictionary.reserve(count);
+        std::vector<PlistDictionary::Entry> entries;
+        entries.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
             std::string key = keyText(reference(position + i * refSize_), depth + 1, index);
-            dictionary.set(std::move(key), object(reference(position + (count + i) * refSize_), depth + 1));
+            entries.emplace_back(std::move(key), object(reference(position + (count + i) * refSize_), depth + 1));
         }
-        return PlistValue(std::move(dictionary));
+        return PlistValue(PlistDictionary::fromEntries(std::move(entries)));
     }
 
     // The checks every visit of an object passes, in this order, before its bytes are read.
@@ -297,9 +306,9 @@ private:
         case 0xA:
         case 0xD: {
             const std::uint64_t length = count(marker, position, index);
-            active_[index] = true;
+            active_[index] = 1;
             PlistValue value = container(type, length, position, index, depth);
-            active_[index] = false;
+            active_[index] = 0;
             return value;
         }
         default:
@@ -318,7 +327,9 @@ private:
     std::size_t nodeBudget_ = 0;
     std::size_t byteBudget_ = 0;
     std::size_t expansionLimit_ = 0;
-    std::vector<bool> active_; // objects on the path being read: a reference back to one is a cycle
+    // Objects on the path being read (1): a reference back to one is a cycle. Bytes, not bits: every
+    // visit looks.
+    std::vector<std::uint8_t> active_;
 };
 
 std::uint8_t bytesNeeded(std::uint64_t value) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -37,6 +38,23 @@ std::string_view describeKind(PlistKind kind) {
 
 // MARK: PlistDictionary
 
+namespace {
+
+// Keys of one dictionary mostly differ in length or first letter: those are looked at first.
+bool sameKey(std::string_view stored, std::string_view key) {
+    return stored.size() == key.size() &&
+           (key.empty() || (stored[0] == key[0] && std::memcmp(stored.data(), key.data(), key.size()) == 0));
+}
+
+std::uint64_t keyBit(std::string_view key) {
+    const std::size_t letters = key.empty() ? 0
+                                            : static_cast<std::size_t>(static_cast<unsigned char>(key.front())) * 7 +
+                                                  static_cast<unsigned char>(key.back());
+    return std::uint64_t{1} << ((key.size() * 31 + letters) & 63);
+}
+
+} // namespace
+
 PlistDictionary::PlistDictionary() = default;
 PlistDictionary::PlistDictionary(const PlistDictionary&) = default;
 PlistDictionary::PlistDictionary(PlistDictionary&&) noexcept = default;
@@ -49,6 +67,54 @@ PlistDictionary::PlistDictionary(std::initializer_list<Entry> entries) {
     for (const auto& [key, value] : entries) {
         set(key, value);
     }
+}
+
+PlistDictionary PlistDictionary::fromEntries(std::vector<Entry> entries) {
+    PlistDictionary dictionary;
+    dictionary.entries_ = std::move(entries);
+    // Keys can only repeat where their bits do.
+    bool bitsRepeat = false;
+    for (const Entry& entry : dictionary.entries_) {
+        const std::uint64_t bit = keyBit(entry.first);
+        bitsRepeat = bitsRepeat || (dictionary.keyBits_ & bit) != 0;
+        dictionary.keyBits_ |= bit;
+    }
+    if (!bitsRepeat) {
+        if (dictionary.isIndexed()) {
+            dictionary.buildIndex();
+        }
+        return dictionary;
+    }
+    if (dictionary.isIndexed()) {
+        dictionary.buildIndex();
+        const auto repeats = [&](std::uint32_t a, std::uint32_t b) {
+            return dictionary.entries_[a].first == dictionary.entries_[b].first;
+        };
+        if (std::adjacent_find(dictionary.order_.begin(), dictionary.order_.end(), repeats) ==
+            dictionary.order_.end()) {
+            return dictionary;
+        }
+    } else if (!dictionary.hasRepeatedKey()) {
+        return dictionary;
+    }
+    // Keys repeat only in hand-made files: settle them one by one.
+    std::vector<Entry> given = std::move(dictionary.entries_);
+    dictionary.clear();
+    for (Entry& entry : given) {
+        dictionary.set(std::move(entry.first), std::move(entry.second));
+    }
+    return dictionary;
+}
+
+bool PlistDictionary::hasRepeatedKey() const {
+    for (std::size_t index = 1; index < entries_.size(); ++index) {
+        for (std::size_t earlier = 0; earlier < index; ++earlier) {
+            if (sameKey(entries_[earlier].first, entries_[index].first)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool PlistDictionary::isIndexed() const {
@@ -64,9 +130,12 @@ std::size_t PlistDictionary::lowerBound(std::string_view key) const {
 }
 
 std::size_t PlistDictionary::indexOf(std::string_view key) const {
+    if ((keyBits_ & keyBit(key)) == 0) {
+        return entries_.size();
+    }
     if (!isIndexed()) {
         for (std::size_t index = 0; index < entries_.size(); ++index) {
-            if (entries_[index].first == key) {
+            if (sameKey(entries_[index].first, key)) {
                 return index;
             }
         }
@@ -91,6 +160,28 @@ const PlistValue* PlistDictionary::find(std::string_view key) const {
     return index < entries_.size() ? &entries_[index].second : nullptr;
 }
 
+const PlistValue* PlistDictionary::find(std::string_view key, std::size_t& hint) const {
+    const std::size_t count = entries_.size();
+    if ((keyBits_ & keyBit(key)) == 0) {
+        return nullptr;
+    }
+    if (isIndexed() || hint >= count) {
+        const std::size_t index = indexOf(key);
+        if (index == count) {
+            return nullptr;
+        }
+        hint = index + 1;
+        return &entries_[index].second;
+    }
+    for (std::size_t looked = 0, index = hint; looked < count; ++looked, index = index + 1 == count ? 0 : index + 1) {
+        if (sameKey(entries_[index].first, key)) {
+            hint = index + 1;
+            return &entries_[index].second;
+        }
+    }
+    return nullptr;
+}
+
 PlistValue* PlistDictionary::find(std::string_view key) {
     return const_cast<PlistValue*>(std::as_const(*this).find(key));
 }
@@ -101,6 +192,7 @@ void PlistDictionary::set(std::string key, PlistValue value) {
             *present = std::move(value);
             return;
         }
+        keyBits_ |= keyBit(key);
         entries_.emplace_back(std::move(key), std::move(value));
         if (isIndexed()) {
             buildIndex();
@@ -113,6 +205,7 @@ void PlistDictionary::set(std::string key, PlistValue value) {
         return;
     }
     order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(position), static_cast<std::uint32_t>(entries_.size()));
+    keyBits_ |= keyBit(key);
     entries_.emplace_back(std::move(key), std::move(value));
 }
 
@@ -147,6 +240,7 @@ bool PlistDictionary::erase(std::string_view key) {
 void PlistDictionary::clear() {
     entries_.clear();
     order_.clear();
+    keyBits_ = 0;
 }
 
 void PlistDictionary::reserve(std::size_t count) {
@@ -194,8 +288,9 @@ bool PlistDictionary::operator==(const PlistDictionary& other) const {
 
 PlistValue::PlistValue() = default;
 PlistValue::PlistValue(PlistDictionary dictionary)
-    : storage_(std::make_shared<PlistDictionary>(std::move(dictionary))) {}
-PlistValue::PlistValue(PlistArray array) : storage_(std::make_shared<PlistArray>(std::move(array))) {}
+    : storage_(dictionary.empty() ? SharedDictionary() : std::make_shared<PlistDictionary>(std::move(dictionary))) {}
+PlistValue::PlistValue(PlistArray array)
+    : storage_(array.empty() ? SharedArray() : std::make_shared<PlistArray>(std::move(array))) {}
 PlistValue::PlistValue(std::string string) : storage_(std::move(string)) {}
 PlistValue::PlistValue(std::string_view string) : storage_(std::string(string)) {}
 PlistValue::PlistValue(const char* string) : storage_(std::string(string)) {}
@@ -221,6 +316,10 @@ const PlistDictionary& emptyDictionary() {
     static const PlistDictionary empty;
     return empty;
 }
+const PlistArray& emptyArray() {
+    static const PlistArray empty;
+    return empty;
+}
 } // namespace
 
 const PlistDictionary* PlistValue::asDictionary() const {
@@ -238,7 +337,10 @@ PlistDictionary* PlistValue::asDictionary() {
 
 const PlistArray* PlistValue::asArray() const {
     const auto* shared = std::get_if<SharedArray>(&storage_);
-    return shared ? shared->get() : nullptr;
+    if (!shared) {
+        return nullptr;
+    }
+    return *shared ? shared->get() : &emptyArray();
 }
 
 PlistArray* PlistValue::asArray() {
@@ -354,7 +456,7 @@ PlistValue& PlistValue::set(std::string key, PlistValue value) {
 
 PlistValue& PlistValue::append(PlistValue value) {
     if (!isArray()) {
-        storage_ = std::make_shared<PlistArray>();
+        storage_ = SharedArray();
     }
     asArray()->push_back(std::move(value));
     return *this;
@@ -397,7 +499,9 @@ std::string PlistValue::summary() const {
             const std::size_t size = shared ? shared->size() : 0;
             return fmt::format("{{{} {}}}", size, size == 1 ? "entry" : "entries");
         }
-        std::string operator()(const SharedArray& shared) const { return (*this)(*shared); }
+        std::string operator()(const SharedArray& shared) const {
+            return shared ? (*this)(*shared) : (*this)(PlistArray());
+        }
         std::string operator()(const SharedData& shared) const { return (*this)(*shared); }
         std::string operator()(const PlistArray& value) const {
             return fmt::format("[{} {}]", value.size(), value.size() == 1 ? "element" : "elements");

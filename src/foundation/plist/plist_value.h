@@ -64,6 +64,9 @@ public:
 
     PlistDictionary();
     PlistDictionary(std::initializer_list<Entry> entries);
+    // The entries in the order given; a later entry with the key of an earlier one replaces that
+    // one's value in place, as `set` would.
+    static PlistDictionary fromEntries(std::vector<Entry> entries);
     PlistDictionary(const PlistDictionary&);
     PlistDictionary(PlistDictionary&&) noexcept;
     PlistDictionary& operator=(const PlistDictionary&);
@@ -77,6 +80,10 @@ public:
     // The value for `key`, or nullptr.
     const PlistValue* find(std::string_view key) const;
     PlistValue* find(std::string_view key);
+    // The same, looking first at position `hint` and then on from there, and leaving `hint` just
+    // past the entry found: readers that ask for keys in about the order they were stored find
+    // each at the first look.
+    const PlistValue* find(std::string_view key, std::size_t& hint) const;
 
     // Adds `key` at the end, or replaces its value in place when it is already present.
     void set(std::string key, PlistValue value);
@@ -103,10 +110,14 @@ private:
     // Position in order_ where `key` is or would be; only for an indexed dictionary.
     std::size_t lowerBound(std::string_view key) const;
     void buildIndex();
+    bool hasRepeatedKey() const;
 
     std::vector<Entry> entries_;
     // Indices into entries_ sorted by key when isIndexed(), else empty.
     std::vector<std::uint32_t> order_;
+    // One bit for each key held (keyBit), and maybe for keys once held: a key whose bit is clear is
+    // absent without a look at the entries. Readers ask for many keys a record does not store.
+    std::uint64_t keyBits_ = 0;
 };
 
 class PlistValue {
@@ -184,7 +195,8 @@ public:
     std::string summary() const;
 
 private:
-    // A null dictionary is the empty one, so that default values allocate nothing.
+    // A null dictionary or array is the empty one, so that default and empty values allocate
+    // nothing.
     using SharedDictionary = std::shared_ptr<PlistDictionary>;
     using SharedArray = std::shared_ptr<PlistArray>;
     using SharedData = std::shared_ptr<const Bytes>;

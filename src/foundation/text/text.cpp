@@ -1,8 +1,9 @@
 #include "foundation/text/text.h"
 
-#include "foundation/text/utf.h"
-
+#include <algorithm>
 #include <memory>
+
+#include "foundation/text/utf.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
@@ -143,6 +144,32 @@ std::string lowercased(std::string_view text) {
         return result;
     }
     return toUtf8(fromUtf8(text).toLower(icu::Locale::getRoot()));
+}
+
+bool equalsLowercased(std::string_view a, std::string_view b) {
+    // ASCII maps to one ASCII character each, so while both texts are ASCII their lowercase forms
+    // stay aligned and one differing character decides. A mapping outside ASCII can change the
+    // length, yield ASCII (the Kelvin sign lowercases to "k") or depend on what precedes it (a
+    // final sigma), so from the first such character on the whole texts are mapped.
+    const auto ascii = [](char character) { return static_cast<unsigned char>(character) < 0x80; };
+    const auto lower = [](char character) {
+        return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a') : character;
+    };
+    std::size_t index = 0;
+    for (; index < a.size() && index < b.size(); ++index) {
+        if (!ascii(a[index]) || !ascii(b[index])) {
+            return lowercased(a) == lowercased(b);
+        }
+        if (lower(a[index]) != lower(b[index])) {
+            return false;
+        }
+    }
+    const std::string_view rest = index < a.size() ? a.substr(index) : b.substr(index);
+    if (rest.empty()) {
+        return true;
+    }
+    // An ASCII character left over on one side makes that side's lowercase form longer.
+    return !ascii(rest.front()) && lowercased(a) == lowercased(b);
 }
 
 std::string uppercased(std::string_view text) {

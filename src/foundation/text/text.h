@@ -51,6 +51,9 @@ private:
 std::weak_ordering localizedStandardCompare(std::string_view a, std::string_view b);
 std::weak_ordering localizedCaseInsensitiveCompare(std::string_view a, std::string_view b);
 bool equalsIgnoringCaseAndDiacritics(std::string_view a, std::string_view b);
+// The form in which texts equal ignoring case and diacritics are the same text: comparing these
+// forms answers equalsIgnoringCaseAndDiacritics, for callers that compare one text with many.
+std::string foldedCaseAndDiacritics(std::string_view text);
 bool localizedStandardContains(std::string_view text, std::string_view part);
 
 // Canonical composition (NFC) and decomposition (NFD).
@@ -67,5 +70,7 @@ std::string trimmingWhitespaceAndNewlines(std::string_view text);
 // Locale-independent full case mapping ("ß" uppercases to "SS").
 std::string lowercased(std::string_view text);
 std::string uppercased(std::string_view text);
+// Whether `lowercased(a) == lowercased(b)`; builds neither when both are ASCII.
+bool equalsLowercased(std::string_view a, std::string_view b);
 
 } // namespace zelmar

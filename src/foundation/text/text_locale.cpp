@@ -156,6 +156,12 @@ bool equalsIgnoringCaseAndDiacritics(std::string_view a, std::string_view b) {
     return foldedForSearch(a, turkic) == foldedForSearch(b, turkic);
 }
 
+std::string foldedCaseAndDiacritics(std::string_view text) {
+    std::string folded;
+    foldedForSearch(text, registry().current().turkicCase).toUTF8String(folded);
+    return folded;
+}
+
 bool localizedStandardContains(std::string_view text, std::string_view part) {
     const bool turkic = registry().current().turkicCase;
     const icu::UnicodeString needle = foldedForSearch(part, turkic);

@@ -200,23 +200,26 @@ void ItemResolutionCoordinator::beginResolutionPass(const Uuid& paletteID,
         return;
     }
     const std::vector<PaletteItem> items = resolvableItems(*palette);
+    // What this pass takes from a running one: its requested items, operations and results (the
+    // results are moved out just before it is cancelled; nothing reads them there).
     std::optional<Pass> previous;
     if (auto found = resolutionPasses_.find(paletteID); found != resolutionPasses_.end()) {
-        previous = found->second;
-    }
-    if (!forceRefresh && previous) {
-        auto generation = resolutionGenerationByPaletteID_.find(paletteID);
-        const bool covers =
-            !previous->itemIDs || (refreshing && std::includes(previous->itemIDs->begin(), previous->itemIDs->end(),
-                                                               refreshing->begin(), refreshing->end()));
-        if (generation != resolutionGenerationByPaletteID_.end() && generation->second == previous->generation &&
-            previous->items == items && covers) {
-            Pass& pass = resolutionPasses_.at(paletteID);
-            const D::Caller caller{paletteID, requestID, pass.generation, waiter.trigger};
-            pass.waiters.insert_or_assign(requestID, std::move(waiter));
-            emitJoinEvents(pass, caller);
-            return;
+        Pass& running = found->second;
+        if (!forceRefresh) {
+            auto generation = resolutionGenerationByPaletteID_.find(paletteID);
+            const bool covers =
+                !running.itemIDs || (refreshing && std::includes(running.itemIDs->begin(), running.itemIDs->end(),
+                                                                 refreshing->begin(), refreshing->end()));
+            if (generation != resolutionGenerationByPaletteID_.end() && generation->second == running.generation &&
+                running.items == items && covers) {
+                const D::Caller caller{paletteID, requestID, running.generation, waiter.trigger};
+                running.waiters.insert_or_assign(requestID, std::move(waiter));
+                emitJoinEvents(running, caller);
+                return;
+            }
         }
+        previous = Pass{{}, running.itemIDs, running.generation, {}, running.operationIDs, {}};
+        previous->results = std::move(running.results);
     }
     std::optional<std::set<Uuid>> refreshSet = refreshing;
     if (previous) {
@@ -229,13 +232,15 @@ void ItemResolutionCoordinator::beginResolutionPass(const Uuid& paletteID,
     cancelResolution(paletteID);
     const std::uint64_t generation = resolutionGenerationByPaletteID_[paletteID];
 
-    std::map<Uuid, ResolvedItem> reuse;
+    // The results that may be reused, by item; the previous pass's take precedence. Both outlive
+    // the loop below, so they are referred to rather than copied.
+    std::map<Uuid, const ResolvedItem*> reuse;
     for (const ResolvedItem& result : reusing) {
-        reuse.insert_or_assign(result.item.id, result);
+        reuse.insert_or_assign(result.item.id, &result);
     }
     if (previous) {
         for (const auto& [id, result] : previous->results) {
-            reuse.insert_or_assign(id, result);
+            reuse.insert_or_assign(id, &result);
         }
     }
     const D::Caller caller{paletteID, requestID, generation, waiter.trigger};
@@ -243,11 +248,11 @@ void ItemResolutionCoordinator::beginResolutionPass(const Uuid& paletteID,
     pass.waiters.insert_or_assign(requestID, std::move(waiter));
     for (const PaletteItem& stored : items) {
         const PaletteItem identity = resolutionIdentity(stored);
-        std::optional<ResolvedItem> reused;
+        bool reused = false;
         if (auto found = reuse.find(stored.id);
-            found != reuse.end() && resolutionIdentity(found->second.item) == identity) {
-            reused = found->second.withItem(stored);
-            pass.results.insert_or_assign(stored.id, *reused);
+            found != reuse.end() && resolutionIdentity(found->second->item) == identity) {
+            reused = true;
+            pass.results.insert_or_assign(stored.id, found->second->withItem(stored));
         }
         if (refreshSet && !refreshSet->contains(stored.id) && reused) {
             continue;
@@ -457,14 +462,19 @@ std::set<Uuid> ItemResolutionCoordinator::itemIDsAffectedByVolumeChanges(const s
 // MARK: Operations
 
 void ItemResolutionCoordinator::pruneQueuedResolutionOperations() {
-    std::set<Uuid> wanted;
+    if (queuedResolutionIDs_.empty()) {
+        return;
+    }
+    // A sorted list: this runs after every completed operation, over every operation a pass awaits.
+    std::vector<Uuid> wanted;
     for (const auto& [paletteID, pass] : resolutionPasses_) {
         for (const auto& [itemID, operationID] : pass.operationIDs) {
-            wanted.insert(operationID);
+            wanted.push_back(operationID);
         }
     }
+    std::ranges::sort(wanted);
     std::erase_if(queuedResolutionIDs_, [&](const Uuid& id) {
-        if (wanted.contains(id)) {
+        if (std::ranges::binary_search(wanted, id)) {
             return false;
         }
         auto found = resolutionOperations_.find(id);

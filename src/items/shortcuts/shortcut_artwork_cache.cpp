@@ -13,7 +13,7 @@ struct ShortcutArtworkCache::State {
         TaskHandle<std::optional<Bytes>> task;
     };
 
-    MainExecutor& mainExecutor;
+    Executor& mainExecutor;
     std::size_t countLimit;
     std::size_t byteLimit;
     std::map<Key, Entry> entries;
@@ -118,7 +118,7 @@ Task<std::optional<Bytes>> awaitArtwork(std::shared_ptr<ShortcutArtworkCache::St
 
 } // namespace
 
-ShortcutArtworkCache::ShortcutArtworkCache(MainExecutor& mainExecutor, std::size_t countLimit, std::size_t byteLimit)
+ShortcutArtworkCache::ShortcutArtworkCache(Executor& mainExecutor, std::size_t countLimit, std::size_t byteLimit)
     : state_(std::make_shared<State>(
           State{mainExecutor, std::max<std::size_t>(countLimit, 1), byteLimit, {}, {}, {}, {}, 0, 0})) {}
 

@@ -47,7 +47,7 @@ public:
         std::optional<Bytes> data;
     };
 
-    explicit ShortcutArtworkCache(MainExecutor& mainExecutor, std::size_t countLimit = kShortcutArtworkCountLimit,
+    explicit ShortcutArtworkCache(Executor& mainExecutor, std::size_t countLimit = kShortcutArtworkCountLimit,
                                   std::size_t byteLimit = kShortcutArtworkByteLimit);
     ~ShortcutArtworkCache();
     ShortcutArtworkCache(const ShortcutArtworkCache&) = delete;

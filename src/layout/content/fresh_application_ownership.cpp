@@ -11,14 +11,10 @@ freshApplicationOwnership(const PaletteConfiguration& configuration,
     if (running.empty()) {
         return {};
     }
-    std::vector<ResolvedItem> items;
-    items.reserve(resolvedItems.size());
-    for (const ResolvedItem* item : resolvedItems) {
-        items.push_back(*item);
-    }
     // A first pass remembers nothing, so no reservation exists to expire and the instant is moot.
     PaletteApplicationOwnership ownership;
-    return ownership.resolve(configuration, items, running, MonotonicInstant{}, false);
+    ownership.resolve(configuration, resolvedItems, running, MonotonicInstant{}, false);
+    return std::move(ownership.snapshot);
 }
 
 } // namespace zelmar

@@ -257,4 +257,18 @@ PaletteContentLayout PaletteContentLayout::build(const PaletteConfiguration& con
     return assembly.take(hidden);
 }
 
+void PaletteContentLayout::shareUnchangedContents(const PaletteContentLayout& previous) {
+    std::unordered_map<CellID, const Cell*> byID;
+    byID.reserve(previous.items.size());
+    for (const Cell& cell : previous.items) {
+        byID.try_emplace(cell.id, &cell);
+    }
+    for (Cell& cell : items) {
+        // Equal holders of one value compare by address; the others compare their values.
+        if (const auto found = byID.find(cell.id); found != byID.end() && cell.content == found->second->content) {
+            cell.content = found->second->content;
+        }
+    }
+}
+
 } // namespace zelmar

@@ -41,6 +41,11 @@ struct PaletteContentLayout {
                                       const std::vector<ResolvedItem>& resolvedItems,
                                       const PaletteContentSources& sources = {});
 
+    // Each cell whose content equals that of `previous`'s cell of the same identifier shares that
+    // content. The cells stay equal to what they were; only later comparisons with cells of the
+    // previous layout (and their copies) become cheap.
+    void shareUnchangedContents(const PaletteContentLayout& previous);
+
     bool operator==(const PaletteContentLayout&) const = default;
 };
 

@@ -5,25 +5,12 @@
 #include <unordered_set>
 
 #include "foundation/text/text.h"
-#include "foundation/text/utf.h"
 
 namespace zelmar {
 
 namespace {
 
 using Application = RunningApplicationDescriptor;
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    if (a == b) {
-        return true;
-    }
-    if (isAscii(a) && isAscii(b)) {
-        return a.size() == b.size() && std::ranges::equal(a, b, [](char x, char y) {
-                   return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
-               });
-    }
-    return lowercased(a) == lowercased(b);
-}
 
 const std::string* customIdentifier(const ApplicationCustomizationOverride& override) {
     return override.nonEmptyCustomIdentifier();
@@ -87,7 +74,7 @@ bool isSameApplication(const ResolvedItem& item, const Application& application)
 
 bool shows(const ResolvedItem& item, const RunningApplicationLifetime& lifetime, const Application& application) {
     return lifetime.matches(application) && item.applicationBundleIdentifier && application.id.bundleIdentifier &&
-           equalIgnoringCase(*item.applicationBundleIdentifier, *application.id.bundleIdentifier) &&
+           equalsLowercased(*item.applicationBundleIdentifier, *application.id.bundleIdentifier) &&
            isSameApplication(item, application);
 }
 

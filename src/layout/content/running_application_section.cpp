@@ -18,13 +18,9 @@ using CellID = PalettePresentationItemID;
 using Identifier = ApplicationGroupingIdentifier;
 using Application = RunningApplicationDescriptor;
 
-bool matchesBundleIdentifier(std::string_view a, std::string_view b) {
-    return a == b || lowercased(a) == lowercased(b);
-}
-
 bool listMatches(const std::vector<std::string>& list, std::string_view bundleIdentifier) {
-    return std::ranges::any_of(
-        list, [&](const std::string& entry) { return matchesBundleIdentifier(entry, bundleIdentifier); });
+    return std::ranges::any_of(list,
+                               [&](const std::string& entry) { return equalsLowercased(entry, bundleIdentifier); });
 }
 
 bool isCandidate(const PaletteConfiguration& configuration, const PaletteContentSources& sources,
@@ -174,9 +170,8 @@ bool allowsRunningApplication(const PaletteConfiguration& configuration,
     if (!bundleIdentifier) {
         return excludeMode;
     }
-    if (std::ranges::any_of(excludedBundleIdentifiers, [&](const std::string& entry) {
-            return matchesBundleIdentifier(entry, *bundleIdentifier);
-        })) {
+    if (std::ranges::any_of(excludedBundleIdentifiers,
+                            [&](const std::string& entry) { return equalsLowercased(entry, *bundleIdentifier); })) {
         return false;
     }
     return excludeMode ? !listMatches(configuration.excludedRunningApplicationBundleIdentifiers, *bundleIdentifier)

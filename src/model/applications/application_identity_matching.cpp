@@ -8,10 +8,6 @@ namespace {
 
 using Identifier = ApplicationGroupingIdentifier;
 
-bool sameBundleIdentifier(const std::string& a, const std::string& b) {
-    return a == b || lowercased(a) == lowercased(b);
-}
-
 std::string standardizedPath(const std::string& path) {
     return Url::fileURL(path).standardized().path();
 }
@@ -46,21 +42,23 @@ bool applicationIdentityDiffers(const PaletteItem& a, const PaletteItem& b) {
     return standardizedPath(a.path) != standardizedPath(b.path);
 }
 
+std::optional<Identifier> claimIdentityOf(const RunningApplicationDescriptor& application) {
+    if (const std::string* custom = application.applicationCustomizationOverride.nonEmptyCustomIdentifier()) {
+        return Identifier::custom(*custom);
+    }
+    const auto& bundleIdentifier = application.id.bundleIdentifier;
+    return bundleIdentifier ? std::optional(Identifier::bundle(lowercased(*bundleIdentifier))) : std::nullopt;
+}
+
 std::optional<bool> differsFromRunningApplication(const Identifier& identifier,
                                                   const RunningApplicationDescriptor& application,
                                                   bool settleByBundleIdentifier) {
-    const ApplicationCustomizationOverride& override = application.applicationCustomizationOverride;
-    if (isUnsettled(override) && !settleByBundleIdentifier) {
+    if (isUnsettled(application.applicationCustomizationOverride) && !settleByBundleIdentifier) {
         return std::nullopt;
     }
-    if (const std::string* custom = override.nonEmptyCustomIdentifier()) {
-        return !(identifier.isCustom() && identifier == Identifier::custom(*custom));
-    }
-    const auto& bundleIdentifier = application.id.bundleIdentifier;
-    if (!bundleIdentifier || identifier.isCustom()) {
-        return true;
-    }
-    return !(identifier == Identifier::bundle(lowercased(*bundleIdentifier)));
+    // Identities of different kinds never compare equal.
+    const std::optional<Identifier> identity = claimIdentityOf(application);
+    return !(identity && identifier == *identity);
 }
 
 std::optional<bool> differsFromRunningApplication(const ResolvedItem& item,
@@ -68,7 +66,7 @@ std::optional<bool> differsFromRunningApplication(const ResolvedItem& item,
     const auto& itemBundle = item.applicationBundleIdentifier;
     const auto& applicationBundle = application.id.bundleIdentifier;
     if (item.item.kind != PaletteItemKind::app || !itemBundle || !applicationBundle ||
-        !sameBundleIdentifier(*itemBundle, *applicationBundle)) {
+        !equalsLowercased(*itemBundle, *applicationBundle)) {
         return true;
     }
     const ApplicationCustomizationOverride& itemOverride = item.applicationCustomizationOverride;
@@ -90,7 +88,7 @@ bool isSameApplicationBundle(const ResolvedItem& item, const RunningApplicationD
     const auto& itemBundle = item.applicationBundleIdentifier;
     const auto& applicationBundle = application.id.bundleIdentifier;
     if (item.item.kind != PaletteItemKind::app || !itemBundle || !applicationBundle ||
-        !sameBundleIdentifier(*itemBundle, *applicationBundle)) {
+        !equalsLowercased(*itemBundle, *applicationBundle)) {
         return false;
     }
     const auto itemPath = standardizedApplicationPath(item);

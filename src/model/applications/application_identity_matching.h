@@ -21,6 +21,9 @@ namespace zelmar {
 // their standardized paths.
 bool applicationIdentityDiffers(const PaletteItem& a, const PaletteItem& b);
 
+// The identity a claim compares a running application with, its settledness aside: its custom
+// identifier when it has one, else its lower-cased bundle identifier, else nothing.
+std::optional<ApplicationGroupingIdentifier> claimIdentityOf(const RunningApplicationDescriptor& application);
 // `settleByBundleIdentifier` decides an unsettled application by its bundle identifier.
 std::optional<bool> differsFromRunningApplication(const ApplicationGroupingIdentifier& identifier,
                                                   const RunningApplicationDescriptor& application,

@@ -10,7 +10,7 @@ bool sameBundleIdentifiers(const std::optional<std::string>& a, const std::optio
     if (!a || !b) {
         return !a && !b;
     }
-    return *a == *b || lowercased(*a) == lowercased(*b);
+    return equalsLowercased(*a, *b);
 }
 
 template <typename T> bool bothPresentAndEqual(const std::optional<T>& a, const std::optional<T>& b) {

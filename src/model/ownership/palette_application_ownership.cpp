@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "foundation/text/text.h"
 #include "model/applications/application_identity_matching.h"
@@ -12,10 +13,6 @@ namespace {
 
 using Identifier = ApplicationGroupingIdentifier;
 using Lifetimes = std::vector<RunningApplicationLifetime>;
-
-bool equalIgnoringCase(const std::string& a, const std::string& b) {
-    return a == b || lowercased(a) == lowercased(b);
-}
 
 template <typename K, typename V> const V* entry(const std::map<K, V>& map, const K& key) {
     const auto found = map.find(key);
@@ -52,11 +49,11 @@ std::optional<std::string> itemBundlePath(const ResolvedItem& item) {
 class Pass {
 public:
     Pass(PaletteApplicationOwnership& ownership, const PaletteConfiguration& configuration,
-         const std::vector<ResolvedItem>& resolvedItems, const std::vector<RunningApplicationDescriptor>& running,
+         std::span<const ResolvedItem* const> resolvedItems, const std::vector<RunningApplicationDescriptor>& running,
          MonotonicInstant now, bool releasing)
-        : ownership_(ownership), old_(ownership.snapshot), configuration_(configuration), sorted_(running), now_(now),
+        : ownership_(ownership), old_(ownership.snapshot), configuration_(configuration), now_(now),
           releasing_(releasing) {
-        std::stable_sort(sorted_.begin(), sorted_.end(), precedesInLaunchOrder);
+        sorted_ = inLaunchOrder(running);
         indexPreviousApplications();
         findVisibleApplications();
         findApplicationItems(resolvedItems);
@@ -100,7 +97,19 @@ private:
             if (!previousDescriptor(*application)) {
                 arrivals_.push_back(application);
             }
+            if (application->id.bundleIdentifier) {
+                visibleByBundle_[lowercased(*application->id.bundleIdentifier)].push_back(application);
+            }
+            visibleClaimIdentities_.push_back(claimIdentityOf(*application));
         }
+    }
+
+    // The visible applications, in order, whose bundle identifier matches `bundleIdentifier` in any
+    // case: the only ones a pinned application item can show.
+    const ApplicationRefs& visibleWithBundle(const std::string& bundleIdentifier) const {
+        static const ApplicationRefs none;
+        const auto found = visibleByBundle_.find(lowercased(bundleIdentifier));
+        return found == visibleByBundle_.end() ? none : found->second;
     }
 
     // The first previous descriptor that is the same launch as `application`. Only descriptors of
@@ -124,14 +133,31 @@ private:
         }
     }
 
-    void findApplicationItems(const std::vector<ResolvedItem>& resolvedItems) {
+    // Sorted by reference: descriptors are large.
+    static std::vector<Application> inLaunchOrder(const std::vector<Application>& running) {
+        std::vector<const Application*> order;
+        order.reserve(running.size());
+        for (const Application& application : running) {
+            order.push_back(&application);
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [](const Application* a, const Application* b) { return precedesInLaunchOrder(*a, *b); });
+        std::vector<Application> sorted;
+        sorted.reserve(order.size());
+        for (const Application* application : order) {
+            sorted.push_back(*application);
+        }
+        return sorted;
+    }
+
+    void findApplicationItems(std::span<const ResolvedItem* const> resolvedItems) {
         std::unordered_map<Uuid, std::size_t> configured;
         for (std::size_t index = 0; index < configuration_.items.size(); ++index) {
             configured.try_emplace(configuration_.items[index].id, index);
         }
         std::vector<std::pair<std::size_t, const ResolvedItem*>> ranked;
         for (std::size_t index = 0; index < resolvedItems.size(); ++index) {
-            const ResolvedItem& item = resolvedItems[index];
+            const ResolvedItem& item = *resolvedItems[index];
             if (item.item.kind != PaletteItemKind::app || !item.applicationBundleIdentifier) {
                 continue;
             }
@@ -155,11 +181,13 @@ private:
     }
 
     void findClaims() {
+        // Hashing agrees with canonical equality, so a set answers what comparing with each would.
+        std::unordered_set<Identifier> pinnedGroups;
+        for (const auto& [id, group] : tables_.groups) {
+            pinnedGroups.insert(group);
+        }
         for (const auto& [key, position] : configuration_.runningApplicationPositions) {
-            const Identifier group = Identifier::fromClaimKey(key);
-            const bool pinned = std::any_of(tables_.groups.begin(), tables_.groups.end(),
-                                            [&](const auto& itemGroup) { return itemGroup.second == group; });
-            if (!pinned) {
+            if (!pinnedGroups.contains(Identifier::fromClaimKey(key))) {
                 claims_.push_back(key);
             }
         }
@@ -225,7 +253,7 @@ private:
     // The pinned item a bundle claim's holder moves into, now that it runs from that item's path.
     const ResolvedItem* transferTarget(const Identifier& group, const Application& application) const {
         const auto& bundle = application.id.bundleIdentifier;
-        if (group.isCustom() || !application.hasLiveProcess || !bundle || !equalIgnoringCase(*bundle, group.text())) {
+        if (group.isCustom() || !application.hasLiveProcess || !bundle || !equalsLowercased(*bundle, group.text())) {
             return nullptr;
         }
         for (const ResolvedItem* item : items_) {
@@ -245,7 +273,7 @@ private:
         }
         const std::string* known = entry(ownership_.knownItems, id);
         const std::string* current = entry(tables_.bundleIdentifiers, id);
-        if (known && current && !equalIgnoringCase(*known, *current)) {
+        if (known && current && !equalsLowercased(*known, *current)) {
             return false;
         }
         if (!agreeOn(ownership_.knownItemGroups, tables_.groups, id) ||
@@ -350,13 +378,13 @@ private:
             const Identifier* knownGroup = entry(ownership_.knownItemGroups, id);
             const Identifier* group = entry(tables_.groups, id);
             const bool sameGroup = knownGroup && group ? *knownGroup == *group : !knownGroup && !group;
-            const bool restricted = known && equalIgnoringCase(*known, *item->applicationBundleIdentifier) &&
+            const bool restricted = known && equalsLowercased(*known, *item->applicationBundleIdentifier) &&
                                     sameGroup && !changedItems_.contains(id);
             const auto fits = [&](const Application& application) {
                 return differsFromRunningApplication(*item, application) == false;
             };
-            for (const Application* application : visible_) {
-                if (isAvailable(*application) && fits(*application) && isOffered(*application, restricted, fits)) {
+            for (const Application* application : visibleWithBundle(*item->applicationBundleIdentifier)) {
+                if (fits(*application) && isAvailable(*application) && isOffered(*application, restricted, fits)) {
                     claim(*application);
                     itemHolders_.insert_or_assign(id, RunningApplicationLifetime::of(*application));
                     break;
@@ -376,8 +404,12 @@ private:
             const auto fits = [&](const Application& application) {
                 return differsFromRunningApplication(group, application, true) == false;
             };
-            for (const Application* application : visible_) {
-                if (isAvailable(*application) && fits(*application) && isOffered(*application, restricted, fits)) {
+            for (std::size_t index = 0; index < visible_.size(); ++index) {
+                const Application* application = visible_[index];
+                // What `fits` answers, from the identity worked out once per pass.
+                const std::optional<Identifier>& identity = visibleClaimIdentities_[index];
+                if (identity && group == *identity && isAvailable(*application) &&
+                    isOffered(*application, restricted, fits)) {
                     claim(*application);
                     claimHolders_.insert_or_assign(key, RunningApplicationLifetime::of(*application));
                     break;
@@ -439,6 +471,9 @@ private:
     std::unordered_map<std::uint64_t, std::vector<const Application*>> previousByOrdinal_;
     std::unordered_map<RunningApplicationLifetime, RunningApplicationLifetime> superseded_;
     ApplicationRefs visible_;
+    std::unordered_map<std::string, ApplicationRefs> visibleByBundle_;
+    // Per visible application, its claim identity.
+    std::vector<std::optional<Identifier>> visibleClaimIdentities_;
     ApplicationRefs arrivals_;
     std::vector<const ResolvedItem*> items_;
     ItemTables tables_;
@@ -458,6 +493,17 @@ private:
 
 const PaletteApplicationOwnershipSnapshot& PaletteApplicationOwnership::resolve(
     const PaletteConfiguration& configuration, const std::vector<ResolvedItem>& resolvedItems,
+    const std::vector<RunningApplicationDescriptor>& running, MonotonicInstant now, bool releasesExpiredReservations) {
+    std::vector<const ResolvedItem*> items;
+    items.reserve(resolvedItems.size());
+    for (const ResolvedItem& item : resolvedItems) {
+        items.push_back(&item);
+    }
+    return resolve(configuration, items, running, now, releasesExpiredReservations);
+}
+
+const PaletteApplicationOwnershipSnapshot& PaletteApplicationOwnership::resolve(
+    const PaletteConfiguration& configuration, std::span<const ResolvedItem* const> resolvedItems,
     const std::vector<RunningApplicationDescriptor>& running, MonotonicInstant now, bool releasesExpiredReservations) {
     snapshot = Pass(*this, configuration, resolvedItems, running, now, releasesExpiredReservations).run();
     return snapshot;

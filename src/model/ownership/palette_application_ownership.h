@@ -21,6 +21,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,11 @@ struct PaletteApplicationOwnership {
     // `releasesExpiredReservations`: reservations whose deadline passed are released in this pass.
     const PaletteApplicationOwnershipSnapshot& resolve(const PaletteConfiguration& configuration,
                                                        const std::vector<ResolvedItem>& resolvedItems,
+                                                       const std::vector<RunningApplicationDescriptor>& running,
+                                                       MonotonicInstant now, bool releasesExpiredReservations);
+    // The same over resolved items held elsewhere.
+    const PaletteApplicationOwnershipSnapshot& resolve(const PaletteConfiguration& configuration,
+                                                       std::span<const ResolvedItem* const> resolvedItems,
                                                        const std::vector<RunningApplicationDescriptor>& running,
                                                        MonotonicInstant now, bool releasesExpiredReservations);
 

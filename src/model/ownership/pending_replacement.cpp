@@ -10,10 +10,6 @@ namespace zelmar {
 
 namespace {
 
-bool equalIgnoringCase(const std::string& a, const std::string& b) {
-    return a == b || lowercased(a) == lowercased(b);
-}
-
 void release(const PendingReplacement& replacement, std::vector<RunningApplicationLifetime>& released) {
     const auto reserved = replacement.reservedLifetimes();
     released.insert(released.end(), reserved.begin(), reserved.end());
@@ -51,7 +47,7 @@ std::optional<PendingReplacement> upkeepForHolder(std::optional<PendingReplaceme
         return std::nullopt;
     }
     const auto& ownerBundle = pending->owner.identity.bundleIdentifier;
-    if (!ownerBundle || !equalIgnoringCase(*ownerBundle, slot.bundleIdentifier) || (!holder && !pending->bundlePath)) {
+    if (!ownerBundle || !equalsLowercased(*ownerBundle, slot.bundleIdentifier) || (!holder && !pending->bundlePath)) {
         release(*pending, pass.released);
         return std::nullopt;
     }
@@ -61,7 +57,7 @@ std::optional<PendingReplacement> upkeepForHolder(std::optional<PendingReplaceme
 void addArrivals(PendingReplacement& pending, const ReplacementSlot& slot, const ReplacementPassContext& pass) {
     for (const RunningApplicationDescriptor* arrival : pass.arrivals) {
         const auto& bundle = arrival->id.bundleIdentifier;
-        if (bundle && equalIgnoringCase(*bundle, slot.bundleIdentifier) && !pending.owner.matches(*arrival)) {
+        if (bundle && equalsLowercased(*bundle, slot.bundleIdentifier) && !pending.owner.matches(*arrival)) {
             pending.candidates.push_back(
                 {RunningApplicationLifetime::of(*arrival), pass.now + kReplacementReservationLength});
         }

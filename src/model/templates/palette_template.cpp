@@ -53,17 +53,29 @@ bool PaletteTemplate::isNameTaken(std::string_view name, const std::vector<Palet
 }
 
 std::string PaletteTemplate::uniqueName(std::string_view name, const std::vector<PaletteTemplate>& templates) {
+    std::set<std::string> takenKeys;
+    for (const PaletteTemplate& candidate : templates) {
+        takenKeys.insert(nameKey(candidate.name));
+    }
+    return uniqueNameAmongKeys(name, takenKeys);
+}
+
+std::string PaletteTemplate::nameKey(std::string_view name) {
+    return foldedCaseAndDiacritics(normalizedTemplateName(name));
+}
+
+std::string PaletteTemplate::uniqueNameAmongKeys(std::string_view name, const std::set<std::string>& takenKeys) {
     std::string base = normalizedTemplateName(name);
     if (base.empty()) {
         base = localizedString("Palette");
     }
-    if (!isNameTaken(base, templates)) {
+    if (!takenKeys.contains(nameKey(base))) {
         return base;
     }
     for (std::size_t number = 2;; ++number) {
         const std::string suffix = " " + std::to_string(number);
         std::string candidate = normalizedName(base, kPaletteTemplateNameLimit - suffix.size()) + suffix;
-        if (!isNameTaken(candidate, templates)) {
+        if (!takenKeys.contains(nameKey(candidate))) {
             return candidate;
         }
     }

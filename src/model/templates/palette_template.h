@@ -49,6 +49,10 @@ struct PaletteTemplate {
     // `name` normalized ("Palette" when nothing is left), numbered " 2", " 3", … until it matches no
     // template; never longer than 80 characters.
     static std::string uniqueName(std::string_view name, const std::vector<PaletteTemplate>& templates);
+    // Two names match exactly when their keys are equal.
+    static std::string nameKey(std::string_view name);
+    // uniqueName against the names whose keys are `takenKeys`.
+    static std::string uniqueNameAmongKeys(std::string_view name, const std::set<std::string>& takenKeys);
 
     // The icon assets the template's customizations use.
     std::set<CustomIconAssetReference> customIconAssetReferences() const;

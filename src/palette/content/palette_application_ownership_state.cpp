@@ -35,10 +35,6 @@ bool isBundleIdentifierKind(const std::optional<ApplicationCustomizationIdentifi
     return identifier && identifier->kind() == ApplicationCustomizationIdentifier::Kind::bundleIdentifier;
 }
 
-bool equalIgnoringCase(const std::string& a, const std::string& b) {
-    return a == b || lowercased(a) == lowercased(b);
-}
-
 std::string describe(MonotonicInstant instant) {
     return std::to_string(std::chrono::duration<double>(instant).count()) + " s";
 }
@@ -238,7 +234,7 @@ std::optional<std::string> PaletteApplicationOwnershipState::bundleIdentifier(co
     }
     const std::string& bundle = item.applicationCustomizationIdentifier->value();
     for (const RunningApplicationDescriptor& application : runningApplications_) {
-        if (application.id.bundleIdentifier && equalIgnoringCase(*application.id.bundleIdentifier, bundle)) {
+        if (application.id.bundleIdentifier && equalsLowercased(*application.id.bundleIdentifier, bundle)) {
             return application.id.bundleIdentifier;
         }
     }
@@ -256,7 +252,7 @@ std::optional<std::string> PaletteApplicationOwnershipState::bundleIdentifier(co
             const auto saved = configuration_->savedApplicationDescriptor(key);
             candidate = saved ? std::optional(saved->bundleIdentifier) : std::nullopt;
         }
-        if (candidate && equalIgnoringCase(*candidate, bundle)) {
+        if (candidate && equalsLowercased(*candidate, bundle)) {
             return candidate;
         }
     }

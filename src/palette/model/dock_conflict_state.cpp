@@ -16,17 +16,7 @@ bool isUsableRect(const Rect& rect) {
 }
 
 bool dockOnEdge(DockPosition dock, PaletteEdge edge) {
-    switch (dock) {
-    case DockPosition::top:
-        return edge == PaletteEdge::top;
-    case DockPosition::bottom:
-        return edge == PaletteEdge::bottom;
-    case DockPosition::left:
-        return edge == PaletteEdge::left;
-    case DockPosition::right:
-        return edge == PaletteEdge::right;
-    }
-    return false;
+    return paletteEdge(dock) == edge;
 }
 
 } // namespace

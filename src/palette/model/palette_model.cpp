@@ -1,6 +1,7 @@
 #include "palette/model/palette_model.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "foundation/logging/loggers.h"
 #include "layout/content/application_position_claims.h"
@@ -20,11 +21,15 @@ namespace {
 using Cell = PalettePresentationItem;
 using CellID = PalettePresentationItemID;
 
-std::set<Uuid> itemIDsOf(const PaletteConfiguration& configuration) {
-    std::set<Uuid> ids;
+// The distinct item identifiers, sorted.
+std::vector<Uuid> itemIDsOf(const PaletteConfiguration& configuration) {
+    std::vector<Uuid> ids;
+    ids.reserve(configuration.items.size());
     for (const PaletteItem& item : configuration.items) {
-        ids.insert(item.id);
+        ids.push_back(item.id);
     }
+    std::ranges::sort(ids);
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
 }
 
@@ -161,10 +166,10 @@ void PaletteModel::setAdditionalSectionItems(Cells cells, std::int64_t section) 
     if (!cells.empty()) {
         sections.emplace(section, std::move(cells));
     }
-    if (sections == additionalSectionItems_) {
+    if (sections == sources_.additionalSectionItems) {
         return;
     }
-    additionalSectionItems_ = std::move(sections);
+    sources_.additionalSectionItems = std::move(sections);
     recomputePresentation({});
     pruneHiddenMinimizedWindowArtwork();
 }
@@ -200,8 +205,8 @@ void PaletteModel::dropPreviewCaches() {
 
 void PaletteModel::recordItemTransitionChange(const PaletteConfiguration& previous,
                                               const PaletteConfiguration& current) {
-    const std::set<Uuid> before = itemIDsOf(previous);
-    const std::set<Uuid> after = itemIDsOf(current);
+    const std::vector<Uuid> before = itemIDsOf(previous);
+    const std::vector<Uuid> after = itemIDsOf(current);
     std::set<Uuid> changed;
     std::ranges::set_symmetric_difference(before, after, std::inserter(changed, changed.end()));
     if (changed.empty()) {
@@ -246,6 +251,7 @@ void PaletteModel::recomputePresentation(RecomputeOptions options) {
     // The shown cells are the layout's without its hidden ones, decorated; each is copied once.
     const auto layOut = [this](PaletteContentLayout& layout) {
         layout = layoutPresentationItems(configuration(), std::nullopt, {});
+        layout.shareUnchangedContents(contentLayout_);
         Cells cells;
         cells.reserve(layout.items.size());
         for (const Cell& cell : layout.items) {
@@ -300,7 +306,7 @@ bool PaletteModel::reconcileDisplayedPositions(const Cells& cells, bool persists
         return false;
     }
     PresentationItemIDs injected;
-    for (const auto& [section, sectionCells] : additionalSectionItems_) {
+    for (const auto& [section, sectionCells] : sources_.additionalSectionItems) {
         for (const Cell& cell : sectionCells) {
             injected.insert(cell.id);
         }
@@ -337,7 +343,7 @@ PaletteModel::layoutPresentationItems(const PaletteConfiguration& configuration,
             converted.push_back(conversion.resolvedItem);
         }
         resolved = resolvedItemsForPaletteItems(configuration.items, converted);
-    } else if (configuration.items == own.items) {
+    } else if (&configuration == &own || configuration.items == own.items) {
         resolved = std::move(ownResolved);
     } else {
         resolved = resolvedItemsForPaletteItems(configuration.items);
@@ -352,18 +358,27 @@ PaletteModel::layoutPresentationItems(const PaletteConfiguration& configuration,
                                                              RunningApplicationLifetime::of(running->application));
         }
     }
-    PaletteContentSources sources;
-    sources.runningApplications = availableRunningApplications_;
-    sources.savedApplications = savedApplications_;
-    sources.excludedBundleIdentifiers = globallyExcludedRunningApplicationBundleIdentifiers_;
-    sources.isEditing = isEditing();
-    if (!sources.isEditing) {
-        sources.displayProcessFilter = displayFilteredRunningApplicationProcessIdentifiers_;
+    // The stored sources are lent to the build with this layout's edit mode, snapshot and
+    // injected cells, and given back as they were. (The process filter only applies outside edit
+    // mode, so it stays in place.)
+    struct LentSources {
+        PaletteContentSources& sources;
+        std::optional<SectionItems> ownSections;
+        ~LentSources() {
+            sources.isEditing = false;
+            sources.ownershipSnapshot.reset();
+            if (ownSections) {
+                sources.additionalSectionItems = std::move(*ownSections);
+            }
+        }
+    } lent{sources_, std::nullopt};
+    sources_.isEditing = isEditing();
+    sources_.ownershipSnapshot = std::move(snapshot);
+    if (sectionItems) {
+        SectionItems substitute = *sectionItems; // copied first: it may be the model's own
+        lent.ownSections = std::exchange(sources_.additionalSectionItems, std::move(substitute));
     }
-    sources.handoffActivity = availableHandoffActivity_;
-    sources.additionalSectionItems = sectionItems ? *sectionItems : additionalSectionItems_;
-    sources.ownershipSnapshot = std::move(snapshot);
-    return PaletteContentLayout::build(configuration, resolved, sources);
+    return PaletteContentLayout::build(configuration, resolved, sources_);
 }
 
 PaletteModel::Cell PaletteModel::decoratePresentationItem(const Cell& cell) const {
@@ -459,7 +474,7 @@ std::int64_t PaletteModel::boundaryInsertionIndex(const std::vector<CellID>& ids
 
 std::vector<ResolvedItem> PaletteModel::resolvedItemsForPaletteItems(const std::vector<PaletteItem>& items,
                                                                      const std::vector<ResolvedItem>& extra) const {
-    return zelmar::resolvedItemsForPaletteItems(items, resolvedItems(), extra, availableRunningApplications_);
+    return zelmar::resolvedItemsForPaletteItems(items, resolvedItems(), extra, sources_.runningApplications);
 }
 
 PresentationItemIDs PaletteModel::insertedItemIDs(const std::vector<PaletteItem>& insertedItems) const {
@@ -718,7 +733,7 @@ void PaletteModel::commitPinnedItemEdit(PaletteConfiguration configuration,
                                         std::optional<SectionItems> sectionItems) {
     defersPresentationRecomputation_ = true;
     if (sectionItems) {
-        additionalSectionItems_ = std::move(*sectionItems);
+        sources_.additionalSectionItems = std::move(*sectionItems);
     }
     setConfiguration(std::move(configuration));
     std::vector<ResolvedItem> resolved = resolvedItems();
@@ -788,13 +803,7 @@ void PaletteModel::setApplicationPosition(std::optional<std::int64_t> position, 
 std::optional<PaletteConfiguration>
 PaletteModel::configurationConvertingApplicationItem(const Uuid& itemID, std::optional<std::int64_t> fixedPosition) {
     const Cells ordered = orderedPresentationItems();
-    PaletteContentSources sources;
-    sources.runningApplications = availableRunningApplications_;
-    sources.savedApplications = savedApplications_;
-    sources.excludedBundleIdentifiers = globallyExcludedRunningApplicationBundleIdentifiers_;
-    sources.displayProcessFilter = displayFilteredRunningApplicationProcessIdentifiers_;
-    sources.handoffActivity = availableHandoffActivity_;
-    sources.additionalSectionItems = additionalSectionItems_;
+    const PaletteContentSources& sources = sources_;
     const ApplicationItemConversionInputs inputs{
         displayedPresentationItems(),
         ordered,
@@ -860,7 +869,7 @@ PaletteModel::computeDividerPlacement(const Uuid& dividerID, std::int64_t insert
                                         displayedDividersMatchLayout(),
                                         configuration(),
                                         contentLayout_.placementExcludedItemIDs,
-                                        additionalSectionItems_,
+                                        sources_.additionalSectionItems,
                                         [this](const PaletteConfiguration& configuration,
                                                const SectionItems& sectionItems,
                                                const std::vector<DividerApplicationConversion>& conversions) {

@@ -107,34 +107,36 @@ public:
 
     // Inputs laid out with the cells (plain storage; the central model recomputes after changing them).
     const std::vector<RunningApplicationDescriptor>& availableRunningApplications() const {
-        return availableRunningApplications_;
+        return sources_.runningApplications;
     }
     void setAvailableRunningApplications(std::vector<RunningApplicationDescriptor> applications) {
-        availableRunningApplications_ = std::move(applications);
+        sources_.runningApplications = std::move(applications);
     }
-    const std::map<std::string, SavedApplicationDescriptor>& savedApplications() const { return savedApplications_; }
+    const std::map<std::string, SavedApplicationDescriptor>& savedApplications() const {
+        return sources_.savedApplications;
+    }
     void setSavedApplications(std::map<std::string, SavedApplicationDescriptor> applications) {
-        savedApplications_ = std::move(applications);
+        sources_.savedApplications = std::move(applications);
     }
     const std::set<std::string>& globallyExcludedRunningApplicationBundleIdentifiers() const {
-        return globallyExcludedRunningApplicationBundleIdentifiers_;
+        return sources_.excludedBundleIdentifiers;
     }
     void setGloballyExcludedRunningApplicationBundleIdentifiers(std::set<std::string> bundleIdentifiers) {
-        globallyExcludedRunningApplicationBundleIdentifiers_ = std::move(bundleIdentifiers);
+        sources_.excludedBundleIdentifiers = std::move(bundleIdentifiers);
     }
     const std::optional<std::set<std::int32_t>>& displayFilteredRunningApplicationProcessIdentifiers() const {
-        return displayFilteredRunningApplicationProcessIdentifiers_;
+        return sources_.displayProcessFilter;
     }
     void setDisplayFilteredRunningApplicationProcessIdentifiers(std::optional<std::set<std::int32_t>> processes) {
-        displayFilteredRunningApplicationProcessIdentifiers_ = std::move(processes);
+        sources_.displayProcessFilter = std::move(processes);
     }
     const std::optional<HandoffActivityDescriptor>& availableHandoffActivity() const {
-        return availableHandoffActivity_;
+        return sources_.handoffActivity;
     }
     void setAvailableHandoffActivity(std::optional<HandoffActivityDescriptor> activity) {
-        availableHandoffActivity_ = std::move(activity);
+        sources_.handoffActivity = std::move(activity);
     }
-    const SectionItems& additionalSectionItems() const { return additionalSectionItems_; }
+    const SectionItems& additionalSectionItems() const { return sources_.additionalSectionItems; }
     // Replaces every section's injected cells by `cells` in `section` (none when empty).
     void setAdditionalSectionItems(Cells cells, std::int64_t section);
     const std::set<std::string>& unavailableShortcutIDs() const { return unavailableShortcutIDs_.get(); }
@@ -360,12 +362,11 @@ private:
     Observed<bool> isVisibleForTooltips_{true};
     Observed<PresentationItemIDs> hiddenMinimizedWindowArtwork_;
 
-    std::vector<RunningApplicationDescriptor> availableRunningApplications_;
-    SectionItems additionalSectionItems_;
-    std::optional<HandoffActivityDescriptor> availableHandoffActivity_;
-    std::optional<std::set<std::int32_t>> displayFilteredRunningApplicationProcessIdentifiers_;
-    std::map<std::string, SavedApplicationDescriptor> savedApplications_;
-    std::set<std::string> globallyExcludedRunningApplicationBundleIdentifiers_;
+    // The inputs stored for the content layout (running, saved and excluded applications, the
+    // process filter, the Handoff item, the injected cells), kept in the form the layout reads so
+    // that a layout borrows them instead of copying them. Outside a layout it is not editing and
+    // holds no ownership snapshot.
+    PaletteContentSources sources_;
 
     bool isApplyingExternalUpdate_ = false;
     bool isReconcilingApplicationPositions_ = false;

@@ -22,6 +22,7 @@
 #include "platform/sim/system/sim_apple_events.h"
 #include "platform/sim/system/sim_distributed_notifications.h"
 #include "platform/sim/system/sim_image_codec.h"
+#include "platform/sim/system/sim_localization.h"
 #include "platform/sim/system/sim_pasteboard.h"
 #include "platform/sim/system/sim_preferences.h"
 #include "platform/sim/system/sim_shortcuts_scripting.h"
@@ -91,6 +92,7 @@ Host makeHost(World& world) {
     host.dragSessions = std::move(drags);
     host.application = std::make_shared<SimApplication>(world);
     host.distributedNotifications = std::make_shared<SimDistributedNotifications>(world);
+    host.localization = std::make_shared<SimLocalization>(world);
     return host;
 }
 

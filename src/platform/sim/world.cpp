@@ -190,6 +190,14 @@ void World::setEnvironment(std::string name, std::optional<std::string> value) {
     }
 }
 
+void World::setLocaleIdentifier(std::string identifier) {
+    if (identifier == localeIdentifier_) {
+        return;
+    }
+    localeIdentifier_ = std::move(identifier);
+    post(localeChanged_);
+}
+
 void World::post(const Signal<>& signal) {
     if (populating_) {
         return;

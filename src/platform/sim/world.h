@@ -116,6 +116,10 @@ public:
     std::optional<std::string> environment(std::string_view name) const;
     void setEnvironment(std::string name, std::optional<std::string> value);
     Uuid bootSessionUUID() const { return bootSessionUUID_; }
+    // The user's locale; a change is announced on the main executor.
+    const std::string& localeIdentifier() const { return localeIdentifier_; }
+    void setLocaleIdentifier(std::string identifier);
+    Signal<>& localeChanged() { return localeChanged_; }
 
     // False while the scenario is set up: changes made then are not announced.
     bool isAnnouncing() const { return !populating_; }
@@ -138,6 +142,8 @@ private:
     std::chrono::system_clock::time_point wallClockStart_;
     std::string userName_;
     OSVersion osVersion_;
+    std::string localeIdentifier_ = "en_US";
+    Signal<> localeChanged_;
     BundleInfo mainBundle_;
     std::map<std::string, std::string, std::less<>> environment_;
     Uuid bootSessionUUID_;

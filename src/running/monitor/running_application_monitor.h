@@ -73,6 +73,8 @@ public:
     virtual platform::RunningApplicationRef liveApplication(const RunningApplicationDescriptor& descriptor) const = 0;
     virtual void scheduleRefresh() = 0;
     virtual void invalidateApplicationCaches() = 0;
+    // Forgets the applications shown after they quit, so they are read again.
+    virtual void invalidateSavedApplications() = 0;
     virtual SavedApplicationDescriptor savedApplication(const std::string& bundleIdentifier) = 0;
 };
 
@@ -120,6 +122,7 @@ public:
     platform::RunningApplicationRef liveApplication(const RunningApplicationDescriptor& descriptor) const override;
     void scheduleRefresh() override;
     void invalidateApplicationCaches() override;
+    void invalidateSavedApplications() override { savedApplications_.clear(); }
     SavedApplicationDescriptor savedApplication(const std::string& bundleIdentifier) override {
         return savedApplications_.savedApplication(bundleIdentifier);
     }

@@ -193,14 +193,19 @@ bool StoreLoading::loadPalettes() {
         decode<PaletteConfiguration>(StoreDomain::palettes, "PaletteConfiguration").records;
     sortByIdentifier(decoded);
     Observed<std::vector<PaletteConfiguration>>& palettes = core_.domains().palettes;
-    palettes.set(decoded);
+    palettes.set(std::move(decoded));
     std::vector<PaletteConfiguration> normalized;
-    normalized.reserve(decoded.size());
-    for (const PaletteConfiguration& palette : decoded) {
+    normalized.reserve(palettes.get().size());
+    for (const PaletteConfiguration& palette : palettes.get()) {
         normalized.push_back(paletteRepairs_.normalizePalette(palette));
     }
-    const bool unchanged = normalized == decoded;
-    palettes.set(std::move(normalized));
+    // The store holds the decoded list until here, so one comparison answers both questions.
+    const bool unchanged = normalized == palettes.get();
+    if (unchanged) {
+        palettes.setSilently(std::move(normalized));
+    } else {
+        palettes.set(std::move(normalized));
+    }
     for (const PaletteConfiguration& palette : palettes.get()) {
         paletteRepairs_.reportClaimMetadataIssues(palette);
     }
@@ -226,28 +231,24 @@ bool StoreLoading::loadPaletteTemplates() {
     std::vector<PaletteTemplate> templates = std::move(decoded.records);
     PaletteTemplate::sortByName(templates);
 
-    // Only names take part in finding a free name; the candidates carry nothing else.
-    const auto nameOnly = [](const PaletteTemplate& source) {
-        PaletteTemplate candidate;
-        candidate.id = source.id;
-        candidate.name = source.name;
-        return candidate;
-    };
-    std::vector<std::string> comparedNames;
+    // Only names take part in finding a free name, and names match by their keys: each key is
+    // made once.
+    std::vector<std::string> storedKeys;
+    storedKeys.reserve(templates.size());
     for (const PaletteTemplate& paletteTemplate : templates) {
-        comparedNames.push_back(normalizedName(paletteTemplate.name, kPaletteTemplateNameLimit));
+        storedKeys.push_back(PaletteTemplate::nameKey(paletteTemplate.name));
     }
-    std::vector<PaletteTemplate> accepted;
+    std::set<std::string> acceptedKeys;
     bool renamed = false;
     for (std::size_t index = 0; index < templates.size(); ++index) {
         PaletteTemplate& paletteTemplate = templates[index];
-        std::vector<PaletteTemplate> candidates = accepted;
-        for (std::size_t other = 0; other < templates.size(); ++other) {
-            if (!equalsIgnoringCaseAndDiacritics(comparedNames[other], comparedNames[index])) {
-                candidates.push_back(nameOnly(templates[other]));
+        std::set<std::string> candidateKeys = acceptedKeys;
+        for (const std::string& other : storedKeys) {
+            if (other != storedKeys[index]) {
+                candidateKeys.insert(other);
             }
         }
-        std::string name = PaletteTemplate::uniqueName(paletteTemplate.name, candidates);
+        std::string name = PaletteTemplate::uniqueNameAmongKeys(paletteTemplate.name, candidateKeys);
         const auto storedName = storedNames.find(paletteTemplate.id);
         const std::string& previous = storedName != storedNames.end() ? storedName->second : paletteTemplate.name;
         if (name != previous) {
@@ -258,7 +259,7 @@ bool StoreLoading::loadPaletteTemplates() {
             renamed = true;
         }
         paletteTemplate.name = std::move(name);
-        accepted.push_back(nameOnly(paletteTemplate));
+        acceptedKeys.insert(PaletteTemplate::nameKey(paletteTemplate.name));
     }
     PaletteTemplate::sortByName(templates);
     core_.domains().paletteTemplates.set(std::move(templates));
@@ -343,14 +344,22 @@ bool StoreLoading::loadItemCustomizations() {
 
 void StoreLoading::normalizeDockStyleMaterials(StoreCore& core, DockMaterials dockMaterials) {
     ObservedDomains& domains = core.domains();
-    std::vector<PaletteConfiguration> palettes = domains.palettes.get();
-    for (PaletteConfiguration& palette : palettes) {
-        palette.appearance.material = allowedMaterial(palette.appearance.material, dockMaterials);
-        for (auto& [displayKey, configuration] : palette.displayConfigurations) {
-            configuration.overrides.material = allowedMaterial(configuration.overrides.material, dockMaterials);
+    // Only the materials can change, so the palettes are copied only when one of them must.
+    const auto keepsMaterials = [&](const PaletteConfiguration& palette) {
+        return allowedMaterial(palette.appearance.material, dockMaterials) == palette.appearance.material &&
+               std::ranges::all_of(palette.displayConfigurations, [&](const auto& entry) {
+                   const PaletteMaterial material = entry.second.overrides.material;
+                   return allowedMaterial(material, dockMaterials) == material;
+               });
+    };
+    if (!std::ranges::all_of(domains.palettes.get(), keepsMaterials)) {
+        std::vector<PaletteConfiguration> palettes = domains.palettes.get();
+        for (PaletteConfiguration& palette : palettes) {
+            palette.appearance.material = allowedMaterial(palette.appearance.material, dockMaterials);
+            for (auto& [displayKey, configuration] : palette.displayConfigurations) {
+                configuration.overrides.material = allowedMaterial(configuration.overrides.material, dockMaterials);
+            }
         }
-    }
-    if (palettes != domains.palettes.get()) {
         domains.palettes.set(std::move(palettes));
         core.writeDomain(StoreDomain::palettes);
     }

@@ -196,13 +196,13 @@ TEST_F(AppControllerTest, ThemeChangesBeforeTheRefreshRunsLeadToOneRefresh) {
     launch();
     stand_in::ItemIconCache& icons = *components().iconCache;
     const int invalidations = icons.iconInvalidations;
-    const int refreshes = components().coordinator->layoutRefreshes;
+    const std::uint64_t refreshes = components().coordinator->layoutPassCount();
     for (int post = 0; post < 3; ++post) {
         host.distributedNotifications->post("AppleInterfaceThemeChangedNotification");
     }
     executor.runUntilIdle();
     EXPECT_EQ(icons.iconInvalidations - invalidations, 1);
-    EXPECT_EQ(components().coordinator->layoutRefreshes - refreshes, 1);
+    EXPECT_EQ(components().coordinator->layoutPassCount() - refreshes, 1U);
 
     controller().stop();
     host.distributedNotifications->post("AppleInterfaceThemeChangedNotification");
@@ -226,19 +226,19 @@ TEST_F(AppControllerTest, OnlyTheShortcutsApplicationLeavingTheFrontRefreshesSho
 
 TEST_F(AppControllerTest, TheWallpaperPollRefreshesTheLayoutOnlyWhenACaptureSourceChanged) {
     launch();
-    stand_in::PaletteWindowCoordinator& coordinator = *components().coordinator;
-    const int refreshes = coordinator.layoutRefreshes;
+    const PaletteWindowCoordinator& coordinator = *components().coordinator;
+    const std::uint64_t refreshes = coordinator.layoutPassCount();
     clock.advance(std::chrono::seconds(60));
     executor.runUntilIdle();
-    EXPECT_EQ(coordinator.layoutRefreshes, refreshes) << "nothing changed";
+    EXPECT_EQ(coordinator.layoutPassCount(), refreshes) << "nothing changed";
 
     components().wallpaperSampler->captureSourcesChanged = true;
     clock.advance(std::chrono::seconds(59));
     executor.runUntilIdle();
-    EXPECT_EQ(coordinator.layoutRefreshes, refreshes) << "not before the minute is up";
+    EXPECT_EQ(coordinator.layoutPassCount(), refreshes) << "not before the minute is up";
     clock.advance(std::chrono::seconds(1));
     executor.runUntilIdle();
-    EXPECT_EQ(coordinator.layoutRefreshes, refreshes + 1);
+    EXPECT_EQ(coordinator.layoutPassCount(), refreshes + 1);
 }
 
 } // namespace

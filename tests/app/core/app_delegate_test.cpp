@@ -19,11 +19,14 @@ const std::vector<std::string> kCompositionOrder = {
     "companion coordination",
     "Trash monitor",
     "direct-move policy",
+    "item interaction router",
     "Dock reservation environment",
     "reservation Dock monitor",
+    "Dock badge access",
     "running-application monitor",
     "running-application operations",
     "window monitor",
+    "launch feedback",
     "Game Mode monitor",
     "icon caches",
     "central model",
@@ -105,7 +108,7 @@ TEST_F(AppDelegateTest, TheProvisionalAndTheRealControllerAreComposedAndOnlyTheR
     EXPECT_EQ(&controller().dockSettings(), &provisional->dockSettings()) << "taken over";
     EXPECT_EQ(components().updater, provisional->components().updater) << "taken over";
     EXPECT_EQ(components().updater->lifecycle.starts, 1);
-    EXPECT_EQ(provisional->components().coordinator->lifecycle.starts, 0);
+    EXPECT_FALSE(provisional->components().coordinator->hasStarted());
 }
 
 TEST_F(AppDelegateTest, APaletteThatReservesSpaceHoldsThePaletteWindowsBackUntilTheReservationSettles) {
@@ -144,11 +147,11 @@ TEST_F(AppDelegateTest, APaletteThatReservesSpaceHoldsThePaletteWindowsBackUntil
     ASSERT_NE(holdBack, started.end());
     EXPECT_EQ(*(holdBack - 1), "activation policy");
     EXPECT_EQ(*(holdBack + 1), "palette window coordinator");
-    EXPECT_TRUE(components().coordinator->isInitialPresentationDeferred);
+    EXPECT_TRUE(components().coordinator->isInitialPresentationDeferred());
     EXPECT_TRUE(components().spaceReservation->startedDeferred);
 
     components().spaceReservation->onInitialPreparationCompleted();
-    EXPECT_FALSE(components().coordinator->isInitialPresentationDeferred);
+    EXPECT_FALSE(components().coordinator->isInitialPresentationDeferred());
 }
 
 TEST_F(AppDelegateTest, QuittingStopsOnceWaitsForTheDockAndEndsWithTheFinalPass) {

@@ -70,15 +70,32 @@ const std::vector<Binding> kBindings = {
     {"activation handled", [](AppController& c) { return bool(c.components().model->onAppActivationHandled); }},
     {"companion frames",
      [](AppController& c) { return bool(c.components().coordinator->onParavelPaletteFramesChanged); }},
+    {"window edit toggling", [](AppController& c) { return bool(c.components().coordinator->requests.toggleEditing); }},
+    {"window editor raising", [](AppController& c) { return bool(c.components().coordinator->requests.raiseEditors); }},
+    {"window editing end", [](AppController& c) { return bool(c.components().coordinator->requests.endEditing); }},
     {"exclusion frames",
      [](AppController& c) { return bool(c.components().editorWindows->paletteExclusionFramesForDisplay); }},
     {"editor view", [](AppController& c) { return bool(c.components().editorWindows->makeEditorView); }},
 };
 
-class ControllerCallbacksTest : public AppCoreTest {};
+class ControllerCallbacksTest : public AppCoreTest {
+protected:
+    // Settles the directory on the simulated Mac's displays; the first one.
+    DisplayDirectory::AttachedDisplay settleOnTheWorldsDisplays() {
+        const std::vector<DisplaySnapshot> snapshots = components().reservationEnvironment->adjustedSnapshots();
+        std::set<std::string> confirmed;
+        for (const DisplaySnapshot& snapshot : snapshots) {
+            confirmed.insert(snapshot.snapshotID());
+        }
+        components().displayDirectory->applySnapshots(snapshots, confirmed);
+        executor.runUntilIdle();
+        EXPECT_FALSE(components().displayDirectory->attachedDisplays().empty());
+        return components().displayDirectory->attachedDisplays().front();
+    }
+};
 
 TEST_F(ControllerCallbacksTest, EveryCallbackOfTheCompositionIsBound) {
-    ASSERT_EQ(kBindings.size(), 44u);
+    ASSERT_EQ(kBindings.size(), 47u);
     launch();
     for (const Binding& binding : kBindings) {
         EXPECT_TRUE(binding.isBound(controller())) << binding.name;
@@ -115,19 +132,26 @@ TEST_F(ControllerCallbacksTest, CallbacksOfAControllerThatIsGoneAnswerTheNeutral
 
 TEST_F(ControllerCallbacksTest, UnsettledScreensWithdrawThePalettesAndTheSettleBringsThemBack) {
     launch();
-    const PaletteInstanceID instance{Uuid::random(), Uuid::random()};
-    components().coordinator->windowControllers[instance].currentSolution =
-        stand_in::LayoutSolution{Rect(10, 0, 300, 80), Rect(5, 5, 290, 70)};
+    const DisplayDirectory::AttachedDisplay display = settleOnTheWorldsDisplays();
+    PaletteConfiguration palette = PaletteConfiguration::makeNew("Bottom", display.id());
+    palette.visibility = PaletteVisibility::show;
+    controller().store().setPalettes({palette});
+    executor.runUntilIdle();
+    const PaletteWindowController* window = components().coordinator->controller({palette.id, display.id()});
+    ASSERT_NE(window, nullptr);
+    const DisplaySettleResult settled{
+        {display.snapshot}, DisplaySettleResult::Outcome::ready, {display.snapshot.snapshotID()}};
 
     components().watcher->onScreensUnsettled();
-    EXPECT_TRUE(components().coordinator->isWaitingForDisplayConfiguration);
-    EXPECT_TRUE(components().coordinator->windowControllers[instance].isTemporarilyOrderedOut);
+    EXPECT_TRUE(components().coordinator->isWaitingForDisplayConfiguration());
+    EXPECT_TRUE(window->isTemporarilyOrderedOut());
     EXPECT_TRUE(components().spaceReservation->candidates().empty()) << "no candidates while reconfiguring";
     EXPECT_FALSE(components().spaceReservation->initialLayoutIsReady());
 
-    components().watcher->onScreensSettled(DisplaySettleResult{});
-    EXPECT_FALSE(components().coordinator->isWaitingForDisplayConfiguration);
-    EXPECT_FALSE(components().coordinator->windowControllers[instance].isTemporarilyOrderedOut);
+    components().watcher->onScreensSettled(settled);
+    EXPECT_FALSE(components().coordinator->isWaitingForDisplayConfiguration());
+    ASSERT_EQ(components().coordinator->controller({palette.id, display.id()}), window);
+    EXPECT_FALSE(window->isTemporarilyOrderedOut());
     EXPECT_TRUE(components().spaceReservation->initialLayoutIsReady());
     EXPECT_EQ(components().editorWindows->showRequests, 0) << "no editor had been presented";
 }
@@ -136,14 +160,7 @@ TEST_F(ControllerCallbacksTest, ReservationCandidatesFollowThePresentationAndFul
     using Mode = stand_in::PresentationMode;
     using FullScreen = GlobalSettings::FullScreenBehavior;
     launch();
-    const std::vector<DisplaySnapshot> snapshots = components().reservationEnvironment->adjustedSnapshots();
-    std::set<std::string> confirmed;
-    for (const DisplaySnapshot& snapshot : snapshots) {
-        confirmed.insert(snapshot.snapshotID());
-    }
-    components().displayDirectory->applySnapshots(snapshots, confirmed);
-    ASSERT_FALSE(components().displayDirectory->attachedDisplays().empty());
-    const DisplayDirectory::AttachedDisplay display = components().displayDirectory->attachedDisplays().front();
+    const DisplayDirectory::AttachedDisplay display = settleOnTheWorldsDisplays();
     PaletteConfiguration palette = PaletteConfiguration::makeNew("Bottom", display.id());
     palette.visibility = PaletteVisibility::show;
     palette.reserveSpaceInMacOS = true;
@@ -151,9 +168,10 @@ TEST_F(ControllerCallbacksTest, ReservationCandidatesFollowThePresentationAndFul
     executor.runUntilIdle(); // the central model follows the store
     const PaletteInstanceID instance{palette.id, display.id()};
     const auto candidates = [&] { return components().spaceReservation->candidates(); };
-    EXPECT_TRUE(candidates().empty()) << "no candidate before its first layout";
-    components().coordinator->windowControllers[instance].currentSolution =
-        stand_in::LayoutSolution{Rect(100, 0, 400, 80), Rect(10, 5, 380, 70)};
+    const PaletteWindowController* window = components().coordinator->controller(instance);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->currentSolution().has_value());
+    const PaletteFrameSolution solution = *window->currentSolution();
 
     struct Case {
         const char* name;
@@ -183,7 +201,9 @@ TEST_F(ControllerCallbacksTest, ReservationCandidatesFollowThePresentationAndFul
             EXPECT_EQ(found.front().visibility, *test.expected);
             EXPECT_EQ(found.front().instanceID, instance);
             EXPECT_EQ(found.front().displayID, display.snapshot.directDisplayID);
-            EXPECT_EQ(found.front().backgroundFrame, Rect(110, 5, 380, 70)) << "in screen coordinates";
+            EXPECT_EQ(found.front().backgroundFrame,
+                      solution.contentRect.offsetBy(solution.windowFrame.minX(), solution.windowFrame.minY()))
+                << "in screen coordinates";
         }
     }
     EXPECT_EQ(components().spaceReservation->maskDisplayIDs(palette.id),
@@ -204,24 +224,35 @@ TEST_F(ControllerCallbacksTest, TheFirstSettleOnAStoredDisplayCompletesTheFirstL
     for (const DisplaySnapshot& snapshot : snapshots) {
         confirmed.confirmedSnapshotIDs.insert(snapshot.snapshotID());
     }
-    components().watcher->onScreensSettled(confirmed);
-    EXPECT_TRUE(store.firstLaunchIsPending()) << "no first palette could begin";
-
-    const Uuid record = components().displayDirectory->attachedDisplays().front().id();
-    store.setPalettes({PaletteConfiguration::makeNew("First", record)});
-    executor.runUntilIdle(); // the central model follows the store
+    ASSERT_TRUE(store.palettes().empty());
     components().watcher->onScreensSettled(confirmed);
     EXPECT_FALSE(store.firstLaunchIsPending());
+    ASSERT_EQ(store.palettes().size(), 1u) << "a first palette is made when none is stored";
+    EXPECT_EQ(store.palettes().front().edge, PaletteEdge::bottom) << "facing the Dock";
+    const Uuid record = components().displayDirectory->attachedDisplays().front().id();
+    const std::shared_ptr<PaletteModel> first = components().zelmarModel->paletteModel(store.palettes().front().id);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->displayRecordID(), record);
+    EXPECT_TRUE(first->isEditing()) << "its first-launch experience has begun";
+
+    components().watcher->onScreensSettled(confirmed);
+    EXPECT_EQ(store.palettes().size(), 1u) << "first launch completes once";
 }
 
 TEST_F(ControllerCallbacksTest, APopoverForAPaletteWithoutAWindowIsLogged) {
     launch();
+    executor.runUntilIdle();
+    log.clear();
     const PaletteInstanceID instance{Uuid::random(), Uuid::random()};
-    components().model->onPaletteItemCustomizationRequested(instance, "item");
+    PaletteItemCustomizationRequest request;
+    request.itemID = PalettePresentationItemID::paletteItem(Uuid::random());
+    request.itemName = "Item";
+    components().model->onPaletteItemCustomizationRequested(instance, request);
     EXPECT_EQ(log.messages("windows"),
-              std::vector<std::string>{"Could not show an item-customization popover for missing palette window " +
-                                       instance.paletteID.uuidString() + " on " +
-                                       instance.displayRecordID.uuidString()});
+              std::vector<std::string>{"Could not show an item-customization popover for missing palette window "
+                                       "PaletteInstanceID(paletteID: " +
+                                       instance.paletteID.uuidString() +
+                                       ", displayRecordID: " + instance.displayRecordID.uuidString() + ")"});
 }
 
 TEST_F(ControllerCallbacksTest, TheUpdaterSessionKeepsTheDockIconWhileItIsPresented) {

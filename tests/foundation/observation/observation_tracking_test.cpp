@@ -283,5 +283,24 @@ TEST_F(ObservationTrackingTest, HandlerMayDestroyTheOwnerOfThePropertyBeingSet) 
     EXPECT_EQ(fired, std::vector<std::string>{"first"});
 }
 
+TEST_F(ObservationTrackingTest, ReadsWithoutTrackingAreNoDependencyEvenOfATrackingNestedInside) {
+    ObservationHandle inner;
+    ObservationHandle outer = withObservationTracking(
+        [&] {
+            a.get();
+            const int read = withoutObservationTracking([&] {
+                inner = withObservationTracking([&] { c.get(); }, [&] { fired.push_back("inner"); });
+                return b.get();
+            });
+            EXPECT_EQ(read, 0);
+        },
+        [&] { fired.push_back("outer"); });
+    b.set(1);
+    c.set(1);
+    EXPECT_EQ(fired, std::vector<std::string>{"inner"});
+    a.set(1);
+    EXPECT_EQ(fired, (std::vector<std::string>{"inner", "outer"}));
+}
+
 } // namespace
 } // namespace zelmar

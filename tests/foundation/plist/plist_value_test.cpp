@@ -105,6 +105,63 @@ TEST(PlistValue, DictionaryBehavesAlikeOnEitherSideOfTheScanLimit) {
     }
 }
 
+// Readers build dictionaries from all their entries at once; repeated keys then settle as setting
+// them one by one would, on either side of the scan limit.
+TEST(PlistValue, DictionaryFromEntriesSettlesRepeatedKeysAsSetWould) {
+    constexpr std::size_t limit = PlistDictionary::kLinearScanLimit;
+    for (const std::size_t size : {std::size_t{3}, limit, limit + 5}) {
+        SCOPED_TRACE(size);
+        std::vector<PlistDictionary::Entry> entries;
+        PlistDictionary expected;
+        for (std::size_t i = 0; i < size; ++i) {
+            // Every third entry repeats the key of the entry two before it.
+            const std::string key = i % 3 == 2 ? "key " + std::to_string(i - 2) : "key " + std::to_string(i);
+            entries.emplace_back(key, static_cast<std::int64_t>(i));
+            expected.set(key, static_cast<std::int64_t>(i));
+        }
+        const PlistDictionary built = PlistDictionary::fromEntries(entries);
+        EXPECT_EQ(built.keys(), expected.keys());
+        EXPECT_EQ(built, expected);
+        for (const std::string& key : expected.keys()) {
+            EXPECT_EQ(*built.find(key), *expected.find(key));
+        }
+    }
+}
+
+// A lookup that starts where the last one ended finds every key from every starting place, also
+// after a key was removed, and never one that is absent.
+TEST(PlistValue, HintedLookupFindsWhatPlainLookupFinds) {
+    PlistDictionary dictionary{{"id", 1}, {"kind", "app"}, {"path", "/A"}, {"hideWhenNotMounted", false}};
+    dictionary.erase("kind");
+    for (std::size_t start = 0; start < 5; ++start) {
+        for (const std::string_view key : {"id", "kind", "path", "hideWhenNotMounted", "shortcut", ""}) {
+            std::size_t hint = start;
+            EXPECT_EQ(dictionary.find(key, hint), dictionary.find(key)) << key << " from " << start;
+        }
+    }
+    std::size_t hint = 0;
+    ASSERT_NE(dictionary.find("path", hint), nullptr);
+    EXPECT_EQ(hint, 2u);
+}
+
+// Empty dictionaries and arrays hold no node, and behave as any other value of their kind.
+TEST(PlistValue, EmptyContainersAreOrdinaryValues) {
+    const PlistValue emptyArray(PlistArray{});
+    ASSERT_TRUE(emptyArray.isArray());
+    EXPECT_TRUE(emptyArray.asArray()->empty());
+    EXPECT_EQ(emptyArray, PlistValue::array());
+    EXPECT_NE(emptyArray, PlistValue::dictionary());
+    EXPECT_EQ(emptyArray.summary(), "[0 elements]");
+    PlistValue grown = emptyArray;
+    grown.append(1);
+    EXPECT_EQ(grown, PlistValue::array({1}));
+    EXPECT_TRUE(emptyArray.asArray()->empty());
+
+    const PlistValue emptyDictionary(PlistDictionary{});
+    EXPECT_TRUE(emptyDictionary.isDictionary());
+    EXPECT_EQ(emptyDictionary, PlistValue());
+}
+
 TEST(PlistValue, AccessorsAnswerOnlyForTheirKind) {
     const PlistValue integer(std::int64_t{-3});
     EXPECT_EQ(integer.asInt64(), -3);

@@ -215,6 +215,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"TooDeep", deeplyNested(), "deeper than"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Other writers may store a key twice in one dictionary: the later value replaces the earlier
+// one where the key first stood, as setting the key again would.
+TEST(PropertyList, ABinaryDictionaryWithARepeatedKeyKeepsTheLaterValueInTheFirstPlace) {
+    // Object 0: {"a": 1, "b": 2, "a": 3}; objects 1 and 2 the keys, 3 to 5 the values.
+    const std::string objects = std::string("\xD3\x01\x02\x01\x03\x04\x05", 7) + "\x51" + "a" + "\x51" + "b" +
+                                "\x10\x01" + "\x10\x02" + "\x10\x03";
+    const auto read = readPlist(bytesFromString(binaryPlist(objects, "\x08\x0F\x11\x13\x15\x17")));
+    ASSERT_TRUE(read) << read.error().description;
+    EXPECT_EQ(read->asDictionary()->keys(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(*read, PlistValue::dictionary({{"a", 3}, {"b", 2}}));
+}
+
 TEST(PropertyList, TruncatingBinaryAtEveryLengthNeverCrashes) {
     const std::string data = binarySample();
     for (std::size_t length = 0; length < data.size(); ++length) {

@@ -168,6 +168,29 @@ TEST(Text, CaseMappingIsFullAndLocaleIndependent) {
     EXPECT_EQ(lowercased("COM.APPLE.DOCK"), "com.apple.dock");
 }
 
+// The shortcut over ASCII must answer exactly what comparing the lowercase forms answers.
+TEST(Text, EqualsLowercasedAgreesWithComparingLowercaseForms) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"com.apple.Dock", "COM.APPLE.DOCK"},
+        {"com.apple.dock", "com.apple.docks"},
+        {"com.apple.docks", "com.apple.dock"},
+        {"", ""},
+        {"", "a"},
+        {"com.example.k", "com.example.\u212A"}, // the Kelvin sign lowercases to "k"
+        {"i\u0307", "\u0130"},                   // İ lowercases to two scalars
+        {"\u0130x", "i\u0307y"},
+        {"A\u03A3", "a\u03C2"}, // a final sigma after a cased letter
+        {"ab", "ab\u212A"},
+        {"ab\u00C9", "AB\u00E9"},
+        {"caf\xFF", "CAF\xFF"},
+    };
+    for (const auto& [a, b] : cases) {
+        EXPECT_EQ(equalsLowercased(a, b), lowercased(a) == lowercased(b)) << a << " / " << b;
+        EXPECT_EQ(equalsLowercased(b, a), lowercased(a) == lowercased(b)) << b << " / " << a;
+    }
+    EXPECT_TRUE(equalsLowercased("com.example.K", "com.example.\u212A"));
+}
+
 TEST(Text, ComparesFromSeveralThreads) {
     ScopedLocale locale("en_US");
     std::vector<std::thread> threads;

@@ -363,5 +363,32 @@ TEST(PaletteContentLayoutBadInput, UnsettledProcessesOfOneApplicationInEditModeA
     EXPECT_TRUE(layout.items[0].isSavedApplication());
 }
 
+// Sharing is invisible to equality: it only makes cells of two layouts refer to one content.
+TEST(PaletteContentLayoutSharing, UnchangedCellsShareTheLastLayoutsContentAndChangedOnesKeepTheirOwn) {
+    PaletteConfiguration palette;
+    const PaletteItem kept = pinnedItem(1, PaletteItemKind::folder, "Kept");
+    const PaletteItem renamed = pinnedItem(2, PaletteItemKind::folder, "Before");
+    palette.items = {kept, renamed, pinnedItem(3, PaletteItemKind::trash)};
+    const PaletteContentLayout previous =
+        PaletteContentLayout::build(palette, {resolvedItem(kept), resolvedItem(renamed)});
+
+    PaletteItem after = renamed;
+    after.path = "/Users/someone/After";
+    palette.items[1] = after;
+    PaletteContentLayout next = PaletteContentLayout::build(palette, {resolvedItem(kept), resolvedItem(after)});
+    const PaletteContentLayout built = next;
+    next.shareUnchangedContents(previous);
+
+    EXPECT_EQ(next, built);
+    ASSERT_EQ(next.items.size(), 3U);
+    EXPECT_EQ(&next.items[0].content.value(), &previous.items[0].content.value());
+    EXPECT_NE(&next.items[1].content.value(), &previous.items[1].content.value());
+    EXPECT_EQ(&next.items[2].content.value(), &previous.items[2].content.value());
+    // A layout with none of the previous cells keeps every content of its own.
+    PaletteContentLayout unrelated = PaletteContentLayout::build(PaletteConfiguration{}, {});
+    unrelated.shareUnchangedContents(previous);
+    EXPECT_EQ(unrelated, PaletteContentLayout::build(PaletteConfiguration{}, {}));
+}
+
 } // namespace
 } // namespace zelmar

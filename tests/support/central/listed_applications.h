@@ -27,13 +27,18 @@ public:
     platform::RunningApplicationRef liveApplication(const RunningApplicationDescriptor&) const override {
         return nullptr;
     }
-    void scheduleRefresh() override {}
-    void invalidateApplicationCaches() override {}
+    void scheduleRefresh() override { ++refreshes; }
+    void invalidateApplicationCaches() override { ++cacheInvalidations; }
+    void invalidateSavedApplications() override { ++savedApplicationInvalidations; }
     SavedApplicationDescriptor savedApplication(const std::string& bundleIdentifier) override {
         return {bundleIdentifier, bundleIdentifier, std::nullopt};
     }
 
     void set(std::vector<RunningApplicationDescriptor> applications) { applications_.set(std::move(applications)); }
+
+    int refreshes = 0;
+    int cacheInvalidations = 0;
+    int savedApplicationInvalidations = 0;
 
 private:
     Observed<std::vector<RunningApplicationDescriptor>> applications_;

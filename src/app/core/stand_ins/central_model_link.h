@@ -9,17 +9,23 @@
 // - Without one, it answers from the store and the display directory: one palette instance per
 //   stored palette on each attached display it targets (every attached display when it targets none
 //   that is attached).
-// - Presentation, screenshot and badge demand stay here until their subsystems land.
+// - The requests the controller makes (Shortcuts, paths, volumes, deliveries) reach the model and
+//   are counted, so their callers can be checked.
+// - Presentation and screenshot demand stay here until their subsystems land; the badge demand is
+//   the badge monitor's.
 // Main thread only; the store and the directory outlive it.
 
+#include "app/core/stand_ins/dock_badges.h"
 #include "app/core/stand_ins/lifecycle.h"
 
 #include "central/zelmar_model.h"
 #include "display/display_directory.h"
+#include "running/monitor/running_application_monitor.h"
 #include "store/zelmar_store.h"
 
 #include "model/placement/palette_instance_id.h"
 
+#include "foundation/async/spawn.h"
 #include "foundation/url.h"
 
 #include <functional>
@@ -47,16 +53,11 @@ struct PalettePresentation {
     std::set<Uuid> fullScreenDisplayIDs;
 };
 
-struct DockBadgeDemand {
-    bool badges = false;
-    bool handoff = false;
-    bool any() const { return badges || handoff; }
-};
-
 class CentralModelLink {
 public:
-    CentralModelLink(ZelmarStore& store, DisplayDirectory& directory, ZelmarModel* central = nullptr)
-        : store_(store), directory_(directory), central_(central) {
+    CentralModelLink(ZelmarStore& store, DisplayDirectory& directory, DockBadgeMonitor& badges, Executor& mainExecutor,
+                     ZelmarModel* central = nullptr)
+        : store_(store), directory_(directory), badges_(badges), mainExecutor_(mainExecutor), central_(central) {
         if (central_) {
             forwardModelCallbacks();
         }
@@ -79,23 +80,54 @@ public:
     std::function<void(const PaletteInstanceID&, const PalettePresentationItemID& itemID, const Url& folder,
                        FolderContentsStyle style)>
         onFolderContentsRequested;
-    std::function<void(const PaletteInstanceID&, const std::string& itemID)> onPaletteItemCustomizationRequested;
-    std::function<void(const PaletteInstanceID&, const std::string& itemID, const Url& bundle)>
+    std::function<void(const PaletteInstanceID&, const PaletteItemCustomizationRequest&)>
+        onPaletteItemCustomizationRequested;
+    std::function<void(const PaletteInstanceID&, const PaletteItemCustomizationRequest&,
+                       const SquircleJailbreakCandidate&)>
         onSquircleJailbreakRequested;
     std::function<void()> onAppActivationHandled;
     // Installed by start.
     std::function<void(const std::set<std::string>& paths)> onItemIconSourcesChanged;
     std::function<void(const std::set<std::string>& bundleIdentifiers)> onApplicationIconSourcesChanged;
 
+    // The model's new palettes take their minimized-window settings through the hooks bound here;
+    // called once they are bound (never in a test host, where the model keeps its defaults).
+    void forwardNewPaletteHooks() {
+        if (!central_) {
+            return;
+        }
+        PaletteCreation& creation = central_->paletteCreation();
+        creation.minimizedWindowAnimationForNewPalette = [this]() -> std::optional<zelmar::MinimizedWindowAnimation> {
+            if (!minimizedWindowAnimationForNewPalette) {
+                return std::nullopt;
+            }
+            switch (minimizedWindowAnimationForNewPalette()) {
+            case MinimizedWindowAnimation::genie:
+                return zelmar::MinimizedWindowAnimation::genie;
+            case MinimizedWindowAnimation::scale:
+                return zelmar::MinimizedWindowAnimation::scale;
+            case MinimizedWindowAnimation::noEffect:
+                return zelmar::MinimizedWindowAnimation::noEffect;
+            }
+            return std::nullopt;
+        };
+        creation.prepareMinimizedWindowsForNewPalette = [this](PaletteConfiguration configuration) {
+            return prepareMinimizedWindowsForNewPalette ? prepareMinimizedWindowsForNewPalette(std::move(configuration))
+                                                        : configuration;
+        };
+    }
+
     std::vector<PaletteInstance> paletteInstances() const {
         std::vector<PaletteInstance> instances;
         if (central_) {
             for (const std::shared_ptr<PaletteModel>& model : central_->attachedPaletteModels()) {
+                const std::shared_ptr<PaletteIconSizingState> sizing = central_->iconSizingState(model->id());
+                const bool isIndependent = model->configuration().varyByDisplay.contains(PaletteDisplayAttribute::size);
                 instances.push_back({{model->id(), model->displayRecordID()},
                                      model->configuration(),
-                                     false,
+                                     model->dockConflict().isGameModeActive(),
                                      model->isEditing(),
-                                     false});
+                                     sizing && sizing->session(model->displayRecordID(), isIndependent).has_value()});
             }
             return instances;
         }
@@ -113,24 +145,41 @@ public:
     PalettePresentation& palettePresentation() { return presentation_; }
     bool screenshotDemand() const { return screenshotDemand_; }
     void setScreenshotDemand(bool demand) { screenshotDemand_ = demand; }
-    DockBadgeDemand& badgeDemand() { return badgeDemand_; }
+    const DockBadgeDemand& badgeDemand() const { return badges_.demand; }
 
     // Requests the controller makes; counted so their callers can be checked.
-    void refreshShortcutsIfNeeded() { ++shortcutRefreshes; }
+    void refreshShortcutsIfNeeded() {
+        ++shortcutRefreshes;
+        if (central_) {
+            spawn(mainExecutor_, central_->refreshShortcutsIfNeeded());
+        }
+    }
+    // After this application became active: what quit applications show is read again.
     void deliverApplicationsToPalettes() {
         ++applicationDeliveries;
         if (central_) {
-            central_->deliverApplicationsToPalettes(true, false);
+            central_->runningApplicationMonitor().invalidateSavedApplications();
+            central_->deliverApplicationsToPalettes(false, true);
         }
     }
-    void refreshItemsAtPath(const std::string&) { ++itemRefreshes; }
-    void volumesDidChange() { ++volumeChanges; }
-    void refreshWindowMonitorSoon() { ++windowMonitorRefreshes; }
-    void updateBadgeObservation() { ++badgeObservationUpdates; }
-    void shutDownBadgeMonitor() {
-        badgeDemand_ = {};
-        badgeMonitor.stop();
+    void refreshItemsAtPath(const std::string& path) {
+        ++itemRefreshes;
+        if (central_) {
+            spawn(mainExecutor_, central_->refreshItemsAtPath(path));
+        }
     }
+    void volumesDidChange(VolumeChange change) {
+        ++volumeChanges;
+        if (central_) {
+            spawn(mainExecutor_, central_->handleVolumeChange(std::move(change)));
+        }
+    }
+    void refreshWindowMonitorSoon() { ++windowMonitorRefreshes; }
+    void updateBadgeObservation() {
+        ++badgeObservationUpdates;
+        badges_.updateObservation();
+    }
+    void shutDownBadgeMonitor() { badges_.stop(); }
     // The first palette of a new installation; false when none could be begun.
     bool beginFirstLaunchExperience(const std::vector<platform::DisplayID>& preferredDisplayNumbers) {
         ++firstLaunchExperiences;
@@ -149,7 +198,6 @@ public:
     int windowMonitorRefreshes = 0;
     int badgeObservationUpdates = 0;
     int firstLaunchExperiences = 0;
-    Lifecycle badgeMonitor;
 
 private:
     // The model calls out through the link's callbacks as they are bound at the time of the call.
@@ -174,6 +222,45 @@ private:
                 onAppActivationHandled();
             }
         };
+        central_->onEndEditingRequested = [this] {
+            if (onEndEditingRequested) {
+                onEndEditingRequested();
+            }
+        };
+        central_->onToggleEditingRequested = [this](const PaletteInstanceID& instance) {
+            if (onToggleEditingRequested) {
+                onToggleEditingRequested(instance);
+            }
+        };
+        central_->onRaiseEditorsRequested = [this] {
+            if (onRaiseEditorsRequested) {
+                onRaiseEditorsRequested();
+            }
+        };
+        central_->isPalettesEditorOpen = [this](const Uuid& displayRecordID) {
+            return isPalettesEditorOpen && isPalettesEditorOpen(displayRecordID);
+        };
+        central_->onFolderContentsRequested = [this](const PaletteInstanceID& instance,
+                                                     const PalettePresentationItemID& itemID, const Url& folder,
+                                                     FolderContentsStyle style) {
+            if (onFolderContentsRequested) {
+                onFolderContentsRequested(instance, itemID, folder, style);
+            }
+        };
+        central_->onPaletteItemCustomizationRequested = [this](const PaletteInstanceID& instance,
+                                                               const PaletteItemCustomizationRequest& request) {
+            if (onPaletteItemCustomizationRequested) {
+                onPaletteItemCustomizationRequested(instance, request);
+            }
+        };
+        central_->onSquircleJailbreakRequested = [this](const PaletteInstanceID& instance,
+                                                        const PaletteItemCustomizationRequest& request,
+                                                        const SquircleJailbreakCandidate& candidate) {
+            if (onSquircleJailbreakRequested) {
+                onSquircleJailbreakRequested(instance, request, candidate);
+            }
+        };
+
         central_->onItemIconSourcesChanged = [this](const std::set<std::string>& paths) {
             if (onItemIconSourcesChanged) {
                 onItemIconSourcesChanged(paths);
@@ -197,10 +284,11 @@ private:
 
     ZelmarStore& store_;
     DisplayDirectory& directory_;
+    DockBadgeMonitor& badges_;
+    Executor& mainExecutor_;
     ZelmarModel* central_;
     PalettePresentation presentation_;
     bool screenshotDemand_ = false;
-    DockBadgeDemand badgeDemand_;
 };
 
 } // namespace zelmar::app::stand_in

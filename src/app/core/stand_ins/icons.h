@@ -7,18 +7,30 @@
 #include "app/core/stand_ins/lifecycle.h"
 #include "app/core/stand_ins/presentation.h"
 
+#include "model/customization/item_customization.h"
+
+#include "foundation/image/image.h"
 #include "foundation/observation/observed.h"
+#include "foundation/url.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace zelmar::app::stand_in {
 
-class ItemIconCache {
+class ItemIconCache final : public ItemIconPresentationConfiguring {
 public:
     std::optional<TrashState> trashState;
+    bool chooseLargestAppIconImage = false;
+    bool neverShowFullFolder = false;
+    bool neverShowFullTrash = false;
+    void setChooseLargestAppIconImage(bool choose) override { chooseLargestAppIconImage = choose; }
+    void setNeverShowFullFolder(bool never) override { neverShowFullFolder = never; }
+    void setNeverShowFullTrash(bool never) override { neverShowFullTrash = never; }
     int iconInvalidations = 0;
     int customIconInvalidations = 0;
     std::set<std::string> invalidatedItemIconSources;
@@ -35,20 +47,57 @@ public:
     void invalidateApplicationIconSources(const std::set<std::string>& identifiers) {
         invalidatedApplicationIconSources.insert(identifiers.begin(), identifiers.end());
     }
+    // A custom icon's image at `size` points; nothing when its file cannot be read.
+    std::optional<Image> customIconImage(const CustomIconAssetReference& reference, bool, double) const {
+        return loadCustomIcon ? loadCustomIcon(reference) : std::nullopt;
+    }
+    std::function<std::optional<Image>(const CustomIconAssetReference&)> loadCustomIcon;
 };
 
-class FolderContentsIconCache {
+class FolderContentsIconCache final : public FolderIconStateConfiguring {
 public:
     int invalidations = 0;
+    bool neverShowFullFolder = false;
+    void setNeverShowFullFolder(bool never) override { neverShowFullFolder = never; }
     void invalidate() { ++invalidations; }
 };
 
+// The renderings of Icon Composer documents, by asset; Icon Composer's tool is never found here.
 class IconComposerCustomIcons {
 public:
+    enum class AssetState { complete, fallback, failed, rendering };
+    struct Rendering {
+        enum class Kind { ready, failed, rendering };
+        Kind kind = Kind::ready;
+        std::string message;
+    };
+
     std::function<void()> didChange;
     Lifecycle lifecycle;
+    std::map<CustomIconAssetReference, AssetState> states;
+    std::map<CustomIconAssetReference, std::string> failures;
+    std::optional<Url> executable;
+    std::vector<CustomIconAssetReference> renderRequests;
+
     void start() { lifecycle.start(); }
     void stop() { lifecycle.stop(); }
+    bool isAvailable() const { return executable.has_value(); }
+    Rendering currentRendering(const CustomIconAssetReference& reference) const {
+        const auto state = states.find(reference);
+        if (state == states.end() || state->second == AssetState::complete || state->second == AssetState::fallback) {
+            return {};
+        }
+        if (state->second == AssetState::rendering) {
+            return {Rendering::Kind::rendering, {}};
+        }
+        const auto failure = failures.find(reference);
+        return {Rendering::Kind::failed, failure == failures.end() ? std::string() : failure->second};
+    }
+    void render(const CustomIconAssetReference& reference) {
+        if (lifecycle.isActive()) {
+            renderRequests.push_back(reference);
+        }
+    }
 };
 
 class WallpaperSampler {

@@ -8,6 +8,8 @@
 
 #include "app/core/stand_ins/lifecycle.h"
 
+#include "central/central_monitors.h"
+
 #include "platform/system/preferences.h"
 
 #include "foundation/async/spawn.h"
@@ -45,18 +47,38 @@ private:
 
 enum class TrashState { empty, full };
 
-class TrashStateMonitor {
+// The central model watches the Trash only while a palette shows it.
+class TrashStateMonitor final : public TrashStateMonitoring {
 public:
     std::function<void(TrashState)> stateDidChange;
     bool isMonitoring = false;
+    void start() override { isMonitoring = true; }
+    void stop() override { stopMonitoring(); }
     void stopMonitoring() { isMonitoring = false; }
 };
 
-class GameModeMonitor {
+// Registered for the console-mode notice only while a palette hides during Game Mode; it never
+// reports Game Mode here.
+class GameModeMonitor final : public GameModeMonitoring {
 public:
     static constexpr const char* kNotificationName = "com.apple.system.console_mode_changed";
     std::int32_t notificationToken = -1;
-    bool isActive = false;
+    bool active = false;
+
+    void setOnChange(std::function<void()> onChange) override { onChange_ = std::move(onChange); }
+    void setMonitoring(bool monitoring) override {
+        if (monitoring && notificationToken < 0) {
+            notificationToken = ++lastToken_;
+        } else if (!monitoring) {
+            notificationToken = -1;
+            active = false;
+        }
+    }
+    bool isActive() const override { return active; }
+
+private:
+    std::function<void()> onChange_;
+    std::int32_t lastToken_ = 0;
 };
 
 class ScreenshotCoordinator {

@@ -28,6 +28,10 @@ const DisplayLayoutResolutionCache::Entry* DisplayLayoutResolutionCache::entry(p
     return found == entries_.end() ? nullptr : &found->second;
 }
 
+void DisplayLayoutResolutionCache::prune(const std::set<platform::DisplayID>& displayIDs) {
+    std::erase_if(entries_, [&displayIDs](const auto& entry) { return !displayIDs.contains(entry.first); });
+}
+
 const DisplayLayoutResolutionCache::Entry* DisplayLayoutResolutionCache::hit(std::span<const SolverInput> inputs,
                                                                              const DisplaySnapshot& display) const {
     const Entry* found = entry(display.directDisplayID);

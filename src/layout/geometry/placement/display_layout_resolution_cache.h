@@ -7,10 +7,11 @@
 // A hit needs the stored display to equal the given one in every field (identity, display number,
 // both frames exactly, scale and points per centimetre exactly, so a NaN never hits) and the stored
 // inputs to equal the given ones element by element. The results resolved so far are not part of
-// the key. A miss solves, replaces the display's entry and returns the result; entries are never
-// removed, so a display that returns with a new number starts with a miss and its old entry stays.
+// the key. A miss solves, replaces the display's entry and returns the result; entries go only when
+// `prune` leaves their display out, so a display that returns with a new number starts with a miss.
 // Keep one cache per kind of solve: side edges (`resolve`) or whole displays (`resolveLayout`).
 
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -34,6 +35,8 @@ public:
     std::vector<ResolvedPalette> resolveLayout(std::span<const SolverInput> inputs, const DisplaySnapshot& display);
 
     const Entry* entry(platform::DisplayID displayID) const;
+    // Keeps only the entries of these displays.
+    void prune(const std::set<platform::DisplayID>& displayIDs);
 
 private:
     const Entry* hit(std::span<const SolverInput> inputs, const DisplaySnapshot& display) const;

@@ -329,19 +329,25 @@ PositionPreview::applicationPreviewBoundary(const Context& model, std::int64_t i
 }
 
 void PositionPreview::refreshApplicationPositionPreview(Context& model) {
-    PresentationItemIDs displayed;
-    for (const Cell& cell : model.displayedPresentationItems()) {
-        displayed.insert(cell.id);
-    }
     const std::size_t before = applicationBadgeExcludedItemIDs_.size();
     applicationBadgeExcludedItemIDs_.insert(model.contentLayout().placementExcludedItemIDs.begin(),
                                             model.contentLayout().placementExcludedItemIDs.end());
     if (applicationBadgeExcludedItemIDs_.size() != before) {
         invalidateApplicationPositionPreview();
     }
-    if (std::erase_if(applicationBadgeExcludedItemIDs_, [&](const CellID& id) { return !displayed.contains(id); }) >
-        0) {
-        invalidateApplicationPositionPreview();
+    // Only the excluded cells still displayed stay; the few excluded ones are looked up, rather
+    // than a set made of every displayed cell.
+    if (!applicationBadgeExcludedItemIDs_.empty()) {
+        PresentationItemIDs displayed;
+        for (const Cell& cell : model.displayedPresentationItems()) {
+            if (applicationBadgeExcludedItemIDs_.contains(cell.id)) {
+                displayed.insert(cell.id);
+            }
+        }
+        if (displayed.size() != applicationBadgeExcludedItemIDs_.size()) {
+            applicationBadgeExcludedItemIDs_ = std::move(displayed);
+            invalidateApplicationPositionPreview();
+        }
     }
     if (!runningApplicationPositionPreview_.get()) {
         return;

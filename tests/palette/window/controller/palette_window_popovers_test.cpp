@@ -48,7 +48,11 @@ protected:
     }
 
     std::shared_ptr<ItemCustomizationPopoverSession> customizationSession() {
-        return ItemCustomizationPopoverSession::make({[this] { ++dismissals; }, [this] { ++reloads; }});
+        ItemCustomizationPopoverActions actions;
+        actions.dismiss = [this] { ++dismissals; };
+        auto session = std::make_shared<ItemCustomizationPopoverSession>("Trash", false, std::move(actions));
+        session->onReloadPersistentState = [this] { ++reloads; };
+        return session;
     }
 
     void presentFolder() {

@@ -1,0 +1,45 @@
+#pragma once
+
+// CentralItemStore: the item store as the central model reaches it: resolution passes and the
+// edits of pinned items, forwarded to the one ItemStore of the application. A pass whose waiting
+// task is cancelled is withdrawn by the item store; it then answers no items. Main thread only;
+// the item store outlives this.
+
+#include "central/item_resolving.h"
+#include "central/requests/item_editing.h"
+#include "items/resolution/item_store.h"
+
+namespace zelmar::app {
+
+class CentralItemStore final : public ItemResolving, public ItemEditing {
+public:
+    explicit CentralItemStore(ItemStore& itemStore) : itemStore_(itemStore) {}
+
+    Task<std::vector<ResolvedItem>> resolveItems(ItemResolutionRequest request) override;
+    std::set<Uuid> affectedItemIDs(const std::vector<VolumeChange>& changes, const Uuid& paletteID,
+                                   const std::vector<ResolvedItem>& resolvedItems) override {
+        return itemStore_.itemIDsAffectedByVolumeChanges(changes, paletteID, resolvedItems);
+    }
+
+    std::optional<PaletteItem> addItem(const PaletteItem& item, const std::string& description,
+                                       const Uuid& paletteID) override {
+        return itemStore_.addItem(item, description, paletteID);
+    }
+    std::optional<PaletteItem> replaceItem(const Uuid& itemID, const Uuid& paletteID, const Url& url) override {
+        return itemStore_.replaceItem(itemID, paletteID, url);
+    }
+    bool reauthorizeItem(const Uuid& itemID, const Uuid& paletteID, const Url& url) override {
+        return itemStore_.reauthorizeItem(itemID, paletteID, url);
+    }
+    std::optional<PaletteItem> makeItem(const Url& url) override { return itemStore_.makeItem(url); }
+    void removeItem(const Uuid& itemID, const Uuid& paletteID,
+                    const std::optional<PaletteContentPlacement>& placement) override {
+        itemStore_.removeItem(itemID, paletteID, placement);
+    }
+    void cancelResolution(const Uuid& paletteID) override { itemStore_.cancelResolution(paletteID); }
+
+private:
+    ItemStore& itemStore_;
+};
+
+} // namespace zelmar::app

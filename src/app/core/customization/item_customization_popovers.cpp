@@ -1,0 +1,327 @@
+#include "app/core/customization/item_customization_popovers.h"
+
+#include "app/core/app_controller.h"
+#include "app/core/customization/application_icon_inspector.h"
+
+#include "model/items/cancellation_error.h"
+
+#include "foundation/async/cancellation.h"
+#include "foundation/logging/loggers.h"
+
+#include <algorithm>
+#include <array>
+
+namespace zelmar::app {
+
+namespace {
+
+using Appearance = ItemCustomizationAppearance;
+using Weak = std::weak_ptr<AppController>;
+
+constexpr double kCustomIconImageSize = 384.0;
+constexpr std::array kAppearances{Appearance::all, Appearance::light, Appearance::dark};
+
+Expected<void, Error> cancelledFailure() {
+    return unexpected(Error::cancelled());
+}
+
+// What every action of one session shares: the controller, held weakly, and the current target.
+struct SessionContext {
+    Weak controller;
+    PaletteItemCustomizationRequest request;
+    PaletteInstanceID instance;
+    CurrentCustomizationTarget currentTarget;
+
+    std::optional<ItemCustomization> customization() const {
+        const std::shared_ptr<AppController> alive = controller.lock();
+        const std::optional<ItemCustomizationTarget> target = alive ? currentTarget() : std::nullopt;
+        return target ? alive->components().itemCustomizationController->findCustomization(*target) : std::nullopt;
+    }
+    std::optional<CustomIconAssetReference> reference(Appearance appearance) const {
+        const std::optional<ItemCustomization> stored = customization();
+        return stored ? stored->iconReference(appearance) : std::nullopt;
+    }
+    std::optional<Image> image(Appearance appearance) const {
+        const std::shared_ptr<AppController> alive = controller.lock();
+        const std::optional<CustomIconAssetReference> icon = reference(appearance);
+        return alive && icon ? alive->components().iconCache->customIconImage(*icon, false, kCustomIconImageSize)
+                             : std::nullopt;
+    }
+};
+
+// The live target of the cell the request was made from, as the palette shows it now.
+std::optional<ItemCustomizationTarget> liveTarget(AppController& controller, const PaletteItemCustomizationRequest& request,
+                                                  const PaletteInstanceID& instance) {
+    const std::shared_ptr<ZelmarModel> model = controller.components().zelmarModel;
+    const std::shared_ptr<PaletteModel> palette =
+        model ? model->paletteModel(instance.paletteID, instance.displayRecordID) : nullptr;
+    if (!palette) {
+        return std::nullopt;
+    }
+    for (const PalettePresentationItem& cell : palette->displayedPresentationItems()) {
+        if (cell.id == request.itemID) {
+            return cell.customizationTarget ? cell.customizationTarget
+                                            : cell.makeCustomizationTarget(instance.paletteID);
+        }
+    }
+    return std::nullopt;
+}
+
+// Icon Composer documents whose rendering fell back or failed get another chance.
+void refreshIconComposerRenderings(const SessionContext& context) {
+    for (const Appearance appearance : kAppearances) {
+        const std::shared_ptr<AppController> alive = context.controller.lock();
+        if (!alive) {
+            return;
+        }
+        const std::optional<CustomIconAssetReference> icon = context.reference(appearance);
+        if (!icon || icon->format != CustomIconAssetFormat::icon) {
+            continue;
+        }
+        stand_in::IconComposerCustomIcons& renderings = *alive->components().iconComposerCustomIcons;
+        const auto state = renderings.states.find(*icon);
+        if (state == renderings.states.end()) {
+            continue;
+        }
+        if (state->second == stand_in::IconComposerCustomIcons::AssetState::fallback && renderings.executable) {
+            renderings.render(*icon);
+        } else if (state->second == stand_in::IconComposerCustomIcons::AssetState::failed) {
+            renderings.states.erase(state);
+        }
+    }
+}
+
+ItemCustomizationIconPreview preview(const SessionContext& context, Appearance appearance) {
+    const std::shared_ptr<AppController> alive = context.controller.lock();
+    const std::optional<CustomIconAssetReference> icon = alive ? context.reference(appearance) : std::nullopt;
+    if (!icon) {
+        return ItemCustomizationIconPreview::empty();
+    }
+    if (icon->format == CustomIconAssetFormat::icon) {
+        const auto rendering = alive->components().iconComposerCustomIcons->currentRendering(*icon);
+        if (rendering.kind == stand_in::IconComposerCustomIcons::Rendering::Kind::failed) {
+            return ItemCustomizationIconPreview::failed(rendering.message);
+        }
+        if (rendering.kind == stand_in::IconComposerCustomIcons::Rendering::Kind::rendering) {
+            return ItemCustomizationIconPreview::rendering();
+        }
+    }
+    if (std::optional<Image> loaded = context.image(appearance)) {
+        return ItemCustomizationIconPreview::ready(std::move(*loaded));
+    }
+    return ItemCustomizationIconPreview::failed("The configured custom icon could not be loaded.");
+}
+
+Task<Expected<void, Error>> importImage(std::shared_ptr<const SessionContext> context, Url file,
+                                        Appearance appearance) {
+    std::shared_ptr<ItemCustomizationController> customizations;
+    if (const std::shared_ptr<AppController> alive = context->controller.lock()) {
+        customizations = alive->components().itemCustomizationController;
+    }
+    if (!customizations) {
+        co_return cancelledFailure();
+    }
+    const Expected<CustomIconAssetReference, Error> imported = co_await customizations->importIcon(
+        std::move(file), appearance, context->request.runningApplicationProvenance, context->currentTarget);
+    if (!imported) {
+        co_return unexpected(imported.error());
+    }
+    if (const std::shared_ptr<AppController> alive = context->controller.lock()) {
+        alive->components().iconCache->invalidateCustomIcons();
+    }
+    co_return Expected<void, Error>();
+}
+
+Task<Expected<void, Error>> clearImage(std::shared_ptr<const SessionContext> context, Appearance appearance) {
+    std::shared_ptr<ItemCustomizationController> customizations;
+    std::optional<ItemCustomizationTarget> target;
+    if (const std::shared_ptr<AppController> alive = context->controller.lock()) {
+        customizations = alive->components().itemCustomizationController;
+        target = context->currentTarget();
+    }
+    if (!customizations || !target) {
+        co_return cancelledFailure();
+    }
+    const Expected<void, Error> cleared = co_await customizations->clearIcon(*target, appearance);
+    if (const std::shared_ptr<AppController> alive = context->controller.lock()) {
+        alive->components().iconCache->invalidateCustomIcons();
+    }
+    co_return cleared;
+}
+
+ItemCustomizationPopoverActions makeActions(std::shared_ptr<const SessionContext> context) {
+    ItemCustomizationPopoverActions actions;
+    actions.loadCustomName = [context] {
+        const std::optional<ItemCustomization> stored = context->customization();
+        return stored ? stored->customName : std::nullopt;
+    };
+    actions.imageForAppearance = [context](Appearance appearance) { return context->image(appearance); };
+    actions.setCustomName = [context](std::optional<std::string> name) {
+        const std::shared_ptr<AppController> alive = context->controller.lock();
+        if (const std::optional<ItemCustomizationTarget> target = alive ? context->currentTarget() : std::nullopt) {
+            alive->store().setCustomName(std::move(name), *target, context->request.runningApplicationProvenance);
+        }
+    };
+    actions.importImage = [context](Url file, Appearance appearance) {
+        return importImage(context, std::move(file), appearance);
+    };
+    actions.clearImage = [context](Appearance appearance) { return clearImage(context, appearance); };
+    actions.dismiss = [context] {
+        if (const std::shared_ptr<AppController> alive = context->controller.lock()) {
+            alive->store().flushPendingWrites();
+            alive->components().coordinator->endItemCustomizationPresentation(context->instance);
+        }
+    };
+    actions.supportsIconComposer = [context] {
+        const std::shared_ptr<AppController> alive = context->controller.lock();
+        return alive && alive->components().iconComposerCustomIcons->isAvailable();
+    };
+    actions.iconPreviewForAppearance = [context](Appearance appearance) { return preview(*context, appearance); };
+    actions.referenceForAppearance = [context](Appearance appearance) { return context->reference(appearance); };
+    actions.existingIconSquircleScaleForAppearance = [context](Appearance appearance) {
+        const std::optional<ItemCustomization> stored = context->customization();
+        return stored && stored->existingIconSquircleScale(appearance);
+    };
+    actions.setSquircleScale = [context](bool scale, Appearance appearance) {
+        const std::shared_ptr<AppController> alive = context->controller.lock();
+        if (const std::optional<ItemCustomizationTarget> target = alive ? context->currentTarget() : std::nullopt) {
+            alive->store().setSquircleScale(scale ? SquircleScaling::on : SquircleScaling::off, *target, appearance,
+                                            context->request.runningApplicationProvenance);
+        }
+    };
+    actions.loadCustomLabel = [context] {
+        const std::optional<ItemCustomization> stored = context->customization();
+        return stored ? stored->customLabel : std::nullopt;
+    };
+    actions.setCustomLabel = [context](std::optional<FolderLabelColor> label) {
+        const std::shared_ptr<AppController> alive = context->controller.lock();
+        if (!context->request.supportsCustomLabel || !alive) {
+            return;
+        }
+        if (const std::optional<ItemCustomizationTarget> target = context->currentTarget()) {
+            alive->store().setCustomLabel(label, *target);
+        }
+    };
+    return actions;
+}
+
+} // namespace
+
+std::optional<ItemCustomizationTarget> customizationTarget(const ZelmarStore& store,
+                                                           const PalettePresentationItemID& itemID,
+                                                           const Uuid& paletteID) {
+    const std::optional<Uuid> pinned = itemID.paletteItemID();
+    const std::optional<PaletteConfiguration> palette = pinned ? store.palette(paletteID) : std::nullopt;
+    if (!palette) {
+        return std::nullopt;
+    }
+    const auto item = std::find_if(palette->items.begin(), palette->items.end(),
+                                   [&](const PaletteItem& each) { return each.id == *pinned; });
+    if (item == palette->items.end() || item->kind == PaletteItemKind::divider) {
+        return std::nullopt;
+    }
+    if (std::optional<ApplicationCustomizationIdentifier> application =
+            item->resolvedApplicationCustomizationIdentifier()) {
+        return ItemCustomizationTarget::application(std::move(*application));
+    }
+    return ItemCustomizationTarget::paletteItem(paletteID, item->id);
+}
+
+CurrentCustomizationTarget currentCustomizationTarget(Weak controller, PaletteItemCustomizationRequest request,
+                                                      PaletteInstanceID instance,
+                                                      std::optional<ItemCustomizationTarget> recordedTarget) {
+    return [controller = std::move(controller), request = std::move(request), instance,
+            recordedTarget = std::move(recordedTarget)]() -> std::optional<ItemCustomizationTarget> {
+        const std::shared_ptr<AppController> alive = controller.lock();
+        if (!alive) {
+            return std::nullopt;
+        }
+        const std::optional<ItemCustomizationTarget> live = liveTarget(*alive, request, instance);
+        if (request.itemID.paletteItemID()) {
+            const std::optional<ItemCustomizationTarget> stored =
+                customizationTarget(alive->store(), request.itemID, instance.paletteID);
+            return stored ? request.targetIfCurrent(recordedTarget, *stored, live) : std::nullopt;
+        }
+        return live == request.target ? live : std::nullopt;
+    };
+}
+
+std::shared_ptr<ItemCustomizationPopoverSession>
+makeItemCustomizationPopoverSession(const std::shared_ptr<AppController>& controller,
+                                    const PaletteItemCustomizationRequest& request, const PaletteInstanceID& instance) {
+    auto context = std::make_shared<SessionContext>();
+    context->controller = controller;
+    context->request = request;
+    context->instance = instance;
+    context->currentTarget = currentCustomizationTarget(
+        controller, request, instance, customizationTarget(controller->store(), request.itemID, instance.paletteID));
+    refreshIconComposerRenderings(*context);
+    return std::make_shared<ItemCustomizationPopoverSession>(request.itemName, request.supportsCustomLabel,
+                                                             makeActions(std::move(context)));
+}
+
+Task<void> performSquircleJailbreak(Weak controller, SquircleJailbreakCandidate candidate,
+                                    PaletteItemCustomizationRequest request, PaletteInstanceID instance,
+                                    std::optional<ItemCustomizationTarget> recordedTarget) {
+    const CurrentCustomizationTarget currentTarget =
+        currentCustomizationTarget(controller, request, instance, std::move(recordedTarget));
+    std::shared_ptr<AppController> alive = controller.lock();
+    const std::optional<ItemCustomizationTarget> target = alive ? currentTarget() : std::nullopt;
+    const std::optional<ItemCustomization> stored =
+        target ? alive->components().itemCustomizationController->findCustomization(*target) : std::nullopt;
+    Expected<CustomIconAssetReference, Error> outcome = unexpected(Error::cancelled());
+    if (target && (!stored || stored->iconReferences().empty())) {
+        const std::shared_ptr<platform::SecurityScopedAccess> access = alive->host().securityScopedAccess;
+        const bool accessing = access && access->start(candidate.bundleURL);
+        const std::shared_ptr<ItemCustomizationController> customizations =
+            alive->components().itemCustomizationController;
+        Task<Expected<Url, Error>> search = originalIconURL(candidate, alive->host().fileSystem,
+                                                            alive->host().imageCodec, &alive->components().queues->fileWork);
+        alive.reset();
+        const Expected<Url, Error> icon = co_await std::move(search);
+        if (icon) {
+            outcome = co_await customizations->importIcon(*icon, Appearance::all, request.runningApplicationProvenance,
+                                                          currentTarget);
+        } else {
+            outcome = unexpected(icon.error());
+        }
+        if (accessing) {
+            access->stop(candidate.bundleURL);
+        }
+        alive = controller.lock();
+    }
+    if (outcome) {
+        if (alive) {
+            alive->components().iconCache->invalidateCustomIcons();
+        }
+        co_return;
+    }
+    const Error& failure = outcome.error();
+    if (isCancellationError(failure)) {
+        Loggers::items.info("Cancelled Raduzaro Vuruduzar for %{public}s after the item or its customization changed",
+                            candidate.bundleURL.path());
+        co_return;
+    }
+    Loggers::items.error("Raduzaro Vuruduzar failed for %{public}s, original icon %{public}s: %{public}@",
+                         candidate.bundleURL.path(), candidate.iconURL.path(), failure);
+    if (!alive) {
+        co_return;
+    }
+    platform::Alert alert;
+    alert.style = platform::AlertStyle::warning;
+    alert.messageText = "Raduzaro Vuruduzar Failed";
+    alert.informativeText =
+        squircleJailbreakError(failure)
+            ? "The icon for “" + request.itemName + "” could not be found in its application bundle."
+            : "The icon for “" + request.itemName + "” could not be applied. " + failure.localizedDescription();
+    alert.buttons = {"OK"};
+    // At the next turn of the main loop, not inside whatever event handling is under way.
+    MainExecutor& main = alive->mainExecutor();
+    alive.reset();
+    co_await resumeOn(main);
+    if (const std::shared_ptr<AppController> current = controller.lock(); current && current->host().alerts) {
+        (void)current->host().alerts->runModal(alert);
+    }
+}
+
+} // namespace zelmar::app

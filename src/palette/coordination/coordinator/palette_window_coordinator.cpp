@@ -1,0 +1,643 @@
+#include "palette/coordination/coordinator/palette_window_coordinator.h"
+
+#include "palette/coordination/layout/layout_change_flags.h"
+#include "palette/coordination/placement/resolved_placement.h"
+
+#include "layout/geometry/placement/edge_geometry.h"
+#include "ui/animation/transaction.h"
+
+#include "foundation/async/cancellation.h"
+#include "foundation/logging/loggers.h"
+#include "foundation/logging/signposter.h"
+#include "foundation/observation/observation_tracking.h"
+#include "foundation/observation/observe.h"
+
+namespace zelmar {
+
+namespace {
+
+template <typename Function, typename... Args> void notify(const Function& function, Args&&... args) {
+    if (function) {
+        function(std::forward<Args>(args)...);
+    }
+}
+
+Task<void> runIfAlive(std::weak_ptr<PaletteWindowCoordinator> weak, std::function<void()> body) {
+    const std::shared_ptr<PaletteWindowCoordinator> self = weak.lock();
+    if (self && !currentTaskIsCancelled()) {
+        body();
+    }
+    co_return;
+}
+
+} // namespace
+
+std::shared_ptr<PaletteWindowCoordinator> PaletteWindowCoordinator::create(PaletteWindowCoordinatorServices services) {
+    std::shared_ptr<PaletteWindowCoordinator> coordinator(new PaletteWindowCoordinator(std::move(services)));
+    coordinator->composeParts();
+    return coordinator;
+}
+
+PaletteWindowCoordinator::PaletteWindowCoordinator(PaletteWindowCoordinatorServices services)
+    : services_(std::move(services)), model_(*services_.model), displayDirectory_(*services_.displayDirectory) {
+    if (!services_.scheduleObservationChange) {
+        services_.scheduleObservationChange = [executor = services_.mainExecutor](std::function<void()> change) {
+            executor->post(std::move(change));
+        };
+    }
+    if (!services_.resolveInitialItems) {
+        services_.resolveInitialItems = [weak = std::weak_ptr<ZelmarModel>(services_.model)](Uuid paletteID) {
+            return [](std::weak_ptr<ZelmarModel> weak, Uuid paletteID) -> Task<void> {
+                const std::shared_ptr<ZelmarModel> model = weak.lock();
+                if (model && model->paletteModel(paletteID)) {
+                    co_await model->reresolvePalette(paletteID, std::nullopt, ItemResolutionTrigger::initial);
+                }
+            }(weak, paletteID);
+        };
+    }
+}
+
+void PaletteWindowCoordinator::composeParts() {
+    InitialPresentation::Services presentation;
+    presentation.mainExecutor = services_.mainExecutor;
+    presentation.clock = services_.clock;
+    presentation.icons = services_.icons;
+    presentation.resolveInitialItems = services_.resolveInitialItems;
+    presentation.appearance = services_.appearance;
+    presentation.iconPreparationTimeout = services_.iconPreparationTimeout;
+    presentation.onRefreshNeeded = [weak = weak_from_this()] {
+        if (const auto self = weak.lock()) {
+            self->refreshObservedLayout(true);
+        }
+    };
+    initialPresentation_ = InitialPresentation::create(std::move(presentation));
+
+    IconSizeSessions::Services sizing;
+    sizing.mainExecutor = services_.mainExecutor;
+    sizing.model = &model_;
+    sizing.history = &memory_.history;
+    sizing.refreshLayout = [weak = weak_from_this()] {
+        if (const auto self = weak.lock()) {
+            self->refreshLayout(true);
+        }
+    };
+    sizing.eventLoop = services_.eventLoop;
+    sizing.pointerInput = services_.pointerInput;
+    iconSizing_ = IconSizeSessions::create(std::move(sizing));
+}
+
+PaletteWindowCoordinator::~PaletteWindowCoordinator() {
+    if (dragCompletionTask_) {
+        dragCompletionTask_->cancel();
+    }
+    if (itemTransitionTask_) {
+        itemTransitionTask_->cancel();
+    }
+}
+
+// MARK: Observation
+
+void PaletteWindowCoordinator::start() {
+    if (observationHasStarted_) {
+        return;
+    }
+    observationHasStarted_ = true;
+    if (!isIconSourceObservationArmed_) {
+        armIconSourceObservation();
+    }
+    if (isObservationArmed_ || isWaitingForDisplayConfiguration_) {
+        return;
+    }
+    armObservedLayout(true);
+}
+
+void PaletteWindowCoordinator::armIconSourceObservation() {
+    isIconSourceObservationArmed_ = true;
+    iconSourceObservation_ =
+        withObservationTracking([this] { initialPresentation_->refreshIconSources(model_.paletteModels()); },
+                                [weak = weak_from_this(), executor = services_.mainExecutor] {
+                                    executor->post([weak] {
+                                        if (const auto self = weak.lock()) {
+                                            self->armIconSourceObservation();
+                                        }
+                                    });
+                                });
+}
+
+void PaletteWindowCoordinator::armObservedLayout(bool animated) {
+    isObservationArmed_ = true;
+    layoutObservation_ = withObservationTracking(
+        [this, animated] { refreshLayout(animated); },
+        [weak = weak_from_this(), schedule = services_.scheduleObservationChange, generation = observationGeneration_] {
+            schedule([weak, generation] {
+                const auto self = weak.lock();
+                if (!self || self->observationGeneration_ != generation) {
+                    return;
+                }
+                self->isObservationArmed_ = false;
+                self->observedInputsDidChange(true);
+            });
+        });
+}
+
+void PaletteWindowCoordinator::observedInputsDidChange(bool animated) {
+    if (!observationHasStarted_ || isObservationArmed_ || isWaitingForDisplayConfiguration_) {
+        return;
+    }
+    armObservedLayout(animated);
+}
+
+void PaletteWindowCoordinator::refreshObservedLayout(bool animated) {
+    if (!observationHasStarted_ || isObservationArmed_) {
+        refreshLayout(animated);
+        return;
+    }
+    if (isWaitingForDisplayConfiguration_) {
+        return;
+    }
+    armObservedLayout(animated);
+}
+
+// MARK: Presentation gates
+
+void PaletteWindowCoordinator::setInitialPresentationDeferred(bool deferred) {
+    if (deferred == isInitialPresentationDeferred_) {
+        return;
+    }
+    isInitialPresentationDeferred_ = deferred;
+    if (deferred) {
+        for (const auto& [instance, controller] : Controllers(controllers_)) {
+            controller->setTemporarilyOrderedOut(true);
+            controller->withdrawWindows();
+        }
+        return;
+    }
+    if (isWaitingForDisplayConfiguration_) {
+        return;
+    }
+    refreshObservedLayout(false);
+    for (const auto& [instance, controller] : Controllers(controllers_)) {
+        controller->restoreWindows();
+    }
+    flushItemTransitionBatch();
+}
+
+void PaletteWindowCoordinator::beginWaitingForDisplayConfiguration() {
+    isWaitingForDisplayConfiguration_ = true;
+    for (const auto& [instance, controller] : Controllers(controllers_)) {
+        controller->setTemporarilyOrderedOut(true);
+        controller->withdrawWindows();
+    }
+}
+
+void PaletteWindowCoordinator::displayConfigurationDidSettle() {
+    const bool wasWaiting = std::exchange(isWaitingForDisplayConfiguration_, false);
+    for (const auto& [instance, controller] : controllers_) {
+        controller->panel().framePresentation()->clearCompletionRevision();
+    }
+    refreshObservedLayout(false);
+    if (wasWaiting && !isInitialPresentationDeferred_) {
+        for (const auto& [instance, controller] : Controllers(controllers_)) {
+            controller->restoreWindows();
+        }
+        flushItemTransitionBatch();
+    }
+}
+
+void PaletteWindowCoordinator::noteNativeDragSessionDidEnd() {
+    // Drag sources may post from any thread; the check itself runs on the main executor.
+    services_.mainExecutor->post([weak = weak_from_this()] {
+        if (const auto self = weak.lock()) {
+            self->scheduleDragCompletion();
+        }
+    });
+}
+
+void PaletteWindowCoordinator::scheduleDragCompletion() {
+    if (dragCompletionTask_) {
+        return;
+    }
+    dragCompletionTask_ = spawn(*services_.mainExecutor, runIfAlive(weak_from_this(), [weak = weak_from_this()] {
+        const auto self = weak.lock();
+        self->dragCompletionTask_.reset();
+        if (self->isWaitingForDisplayConfiguration_) {
+            return;
+        }
+        for (const auto& [instance, controller] : Controllers(self->controllers_)) {
+            if (!controller->isBeingDestroyed() && controller->panel().window().isVisible()) {
+                controller->refreshPointer("drag completion");
+            }
+        }
+    }));
+}
+
+// MARK: Layout refresh
+
+void PaletteWindowCoordinator::refreshLayout(bool animated) {
+    if (isWaitingForDisplayConfiguration_) {
+        return;
+    }
+    ++layoutPassCount_;
+    const Signposter signposter(Loggers::windows);
+    SignpostInterval interval(signposter, "Palette layout refresh");
+    if (!observationHasStarted_) {
+        initialPresentation_->refreshIconSources(model_.paletteModels());
+    }
+    const std::vector<DisplayDirectory::AttachedDisplay>& displays = displayDirectory_.attachedDisplays();
+    std::set<platform::DisplayID> displayIDs;
+    for (const DisplayDirectory::AttachedDisplay& display : displays) {
+        displayIDs.insert(display.snapshot.directDisplayID);
+    }
+    memory_.displayCache.prune(displayIDs);
+    memory_.horizontalCache.prune(displayIDs);
+
+    std::set<PaletteInstanceID> active;
+    for (const DisplayDirectory::AttachedDisplay& display : std::vector(displays)) {
+        DisplayLayoutContext context{model_, memory_, iconSizing_->activeInstanceIDs(), draggingInstanceID_, animated};
+        DisplayLayoutOutcome outcome = refreshDisplay(display, context);
+        active.insert(outcome.instances.begin(), outcome.instances.end());
+        for (const PaletteWindowPlacement& placement : outcome.windows) {
+            applyWindowPlacement(placement, display.snapshot);
+        }
+    }
+
+    std::set<PaletteInstanceID> stale;
+    for (const auto& [instance, controller] : controllers_) {
+        if (!active.contains(instance)) {
+            stale.insert(instance);
+        }
+    }
+    for (const auto& [instance, history] : memory_.history) {
+        if (!active.contains(instance)) {
+            stale.insert(instance);
+        }
+    }
+    for (const PaletteInstanceID& instance : stale) {
+        withoutObservationTracking([&] { iconSizing_->saveResizedPlacement(instance); });
+        closeWindow(instance);
+    }
+    std::set<Uuid> shownPaletteIDs;
+    for (const PaletteInstanceID& instance : active) {
+        shownPaletteIDs.insert(instance.paletteID);
+    }
+    initialPresentation_->forgetPalettesExcept(shownPaletteIDs);
+    withoutObservationTracking([this] { publishPaletteGeometry(); });
+}
+
+void PaletteWindowCoordinator::applyWindowPlacement(const PaletteWindowPlacement& placement,
+                                                    const DisplaySnapshot& screen) {
+    if (const auto found = controllers_.find(placement.instance); found != controllers_.end()) {
+        if (!placement.isDragged) {
+            withoutObservationTracking([&] {
+                found->second->applyLayoutSolution(placement.solution, screen, placement.animates, placement.animation);
+            });
+        }
+        return;
+    }
+    if (initialPresentation_->isReadyForInitialPresentation(*placement.model)) {
+        withoutObservationTracking([&] { makeWindow(placement, screen); });
+    }
+}
+
+// MARK: Windows
+
+void PaletteWindowCoordinator::makeWindow(const PaletteWindowPlacement& placement, const DisplaySnapshot& screen) {
+    const std::shared_ptr<PaletteWindowController> controller = services_.makeController(placement.model, screen);
+    installCallbacks(*controller, placement.instance);
+    controller->setDockMaskFrames(dockMaskFrames_);
+    controllers_.insert_or_assign(placement.instance, controller);
+    relayItemTransitionRequests(placement.instance, placement.model);
+    if (isInitialPresentationDeferred_) {
+        controller->setTemporarilyOrderedOut(true);
+        controller->withdrawWindows();
+    }
+    controller->applyLayoutSolution(placement.solution, screen, false);
+    if (!isInitialPresentationDeferred_) {
+        controller->restoreWindows();
+    }
+    if (!placement.model->hasCompletedInitialItemResolution()) {
+        initialPresentation_->ensureInitialPresentationResolution(placement.model->id());
+    }
+}
+
+void PaletteWindowCoordinator::installCallbacks(PaletteWindowController& controller,
+                                                const PaletteInstanceID& instance) {
+    const std::weak_ptr<PaletteWindowCoordinator> weak = weak_from_this();
+    const std::weak_ptr<ZelmarModel> weakModel = services_.model;
+    const auto withModel = [weakModel, instance](auto body) {
+        return [weakModel, instance, body] {
+            if (const std::shared_ptr<ZelmarModel> model = weakModel.lock()) {
+                if (const std::shared_ptr<PaletteModel> palette =
+                        model->paletteModel(instance.paletteID, instance.displayRecordID)) {
+                    body(*model, *palette);
+                }
+            }
+        };
+    };
+    controller.onToggleEditing = withModel([weak](ZelmarModel&, PaletteModel& palette) {
+        if (const auto self = weak.lock()) {
+            notify(self->requests.toggleEditing, instanceOf(palette));
+        }
+    });
+    controller.onPlainClick = [weakModel, instance] {
+        const std::shared_ptr<ZelmarModel> model = weakModel.lock();
+        return model && model->switchEditorToPalette(instance.paletteID, instance.displayRecordID);
+    };
+    controller.onRaiseEditors = [weak] {
+        if (const auto self = weak.lock()) {
+            notify(self->requests.raiseEditors);
+        }
+    };
+    controller.onDoneEditing = [weak] {
+        if (const auto self = weak.lock()) {
+            notify(self->requests.endEditing);
+        }
+    };
+    controller.onQuickEditRequested = [weakModel, instance] {
+        if (const std::shared_ptr<ZelmarModel> model = weakModel.lock()) {
+            model->beginQuickEditingPalette(instance.paletteID, instance.displayRecordID, QuickEditMode::moveResize);
+        }
+    };
+    controller.onEditPaletteRequested = withModel([](ZelmarModel& model, PaletteModel& palette) {
+        model.beginEditingPalette(palette);
+        model.requestEditPalette(palette.id(), palette.displayRecordID());
+    });
+    controller.onEditRingResize = [weak, instance](const platform::InputEvent& event) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (const auto found = self->controllers_.find(instance); found != self->controllers_.end()) {
+            const std::shared_ptr<PaletteWindowController> window = found->second;
+            self->iconSizing_->resizeIconsFromEditRing(*window, event);
+        }
+    };
+    controller.onParavelExclusionFrameChanged = [weak] {
+        if (const auto self = weak.lock()) {
+            self->publishPaletteGeometry();
+        }
+    };
+}
+
+void PaletteWindowCoordinator::closeWindow(const PaletteInstanceID& instance) {
+    if (const auto found = controllers_.find(instance); found != controllers_.end()) {
+        const std::shared_ptr<PaletteWindowController> controller = found->second;
+        controllers_.erase(found);
+        transitionRequestRelays_.erase(instance);
+        itemCustomizationPresentations_.erase(instance);
+        controller->destroy();
+    }
+    memory_.history.erase(instance);
+    iconSizing_->forget(instance);
+}
+
+PaletteWindowController* PaletteWindowCoordinator::controller(const PaletteInstanceID& instance) const {
+    const auto found = controllers_.find(instance);
+    return found == controllers_.end() ? nullptr : found->second.get();
+}
+
+bool PaletteWindowCoordinator::showItemCustomizationPopover(const PaletteInstanceID& instance,
+                                                            ItemCustomizationPresentation presentation) {
+    if (!controller(instance)) {
+        return false;
+    }
+    itemCustomizationPresentations_.insert_or_assign(instance, std::move(presentation));
+    return true;
+}
+
+void PaletteWindowCoordinator::endItemCustomizationPresentation(const PaletteInstanceID& instance) {
+    itemCustomizationPresentations_.erase(instance);
+}
+
+const PaletteWindowCoordinator::ItemCustomizationPresentation*
+PaletteWindowCoordinator::itemCustomizationPresentation(const PaletteInstanceID& instance) const {
+    const auto found = itemCustomizationPresentations_.find(instance);
+    return found == itemCustomizationPresentations_.end() ? nullptr : &found->second;
+}
+
+void PaletteWindowCoordinator::relayItemTransitionRequests(const PaletteInstanceID& instance,
+                                                           const std::shared_ptr<PaletteModel>& model) {
+    const std::weak_ptr<PaletteModel> weakModel = model;
+    const auto request = [weak = weak_from_this(), weakModel, instance] {
+        const auto self = weak.lock();
+        const auto palette = weakModel.lock();
+        if (!self || !palette) {
+            return;
+        }
+        if (const auto& pending = palette->itemTransitions().presentation(); pending && !pending->hasStarted) {
+            self->requestItemTransition(instance, pending->generation);
+        }
+    };
+    transitionRequestRelays_.insert_or_assign(instance, observe(
+                                                            *services_.mainExecutor,
+                                                            [weakModel] {
+                                                                if (const auto palette = weakModel.lock()) {
+                                                                    palette->itemTransitions().presentation();
+                                                                }
+                                                            },
+                                                            request));
+}
+
+// MARK: Geometry publication
+
+bool PaletteWindowCoordinator::isPresentationHidden() const {
+    return services_.presentation && services_.presentation->mode() == PalettePresentationMode::hidden;
+}
+
+std::optional<Rect> PaletteWindowCoordinator::presentedFrame(const PaletteWindowController& controller) const {
+    const platform::OwnWindow& window = controller.panel().window();
+    if (controller.isBeingDestroyed() || controller.isTemporarilyOrderedOut() || isPresentationHidden() ||
+        controller.model()->isSuppressed() || !window.isVisible() || window.ignoresMouseEvents()) {
+        return std::nullopt;
+    }
+    if (const auto& transition = controller.autoHideTransition()) {
+        return transition->targetFrame;
+    }
+    return controller.panel().presentedFrame();
+}
+
+std::map<PaletteInstanceID, Rect> PaletteWindowCoordinator::presentedPaletteFrames() const {
+    std::map<PaletteInstanceID, Rect> frames;
+    for (const auto& [instance, controller] : controllers_) {
+        if (const std::optional<Rect> frame = presentedFrame(*controller)) {
+            frames.emplace(instance, *frame);
+        }
+    }
+    return frames;
+}
+
+void PaletteWindowCoordinator::publishPaletteGeometry() {
+    notify(onMinimizationGeometryChanged);
+    if (paletteGeometryUpdateGate_.isDeferring) {
+        paletteGeometryUpdateGate_.hasDeferredUpdate = true;
+        return;
+    }
+    setDockMaskFrames(dockMaskFrames_);
+    notify(onSpaceReservationGeometryChanged);
+    if (!onParavelPaletteFramesChanged) {
+        return;
+    }
+    std::map<PaletteInstanceID, Rect> frames = presentedPaletteFrames();
+    if (lastPublishedPaletteFrames_ && *lastPublishedPaletteFrames_ == frames) {
+        return;
+    }
+    lastPublishedPaletteFrames_ = frames;
+    std::vector<ParavelPaletteFrame> published;
+    for (const auto& [instance, frame] : frames) {
+        published.push_back({instance.paletteID, frame});
+    }
+    onParavelPaletteFramesChanged(published);
+}
+
+void PaletteWindowCoordinator::setDockMaskFrames(std::vector<Rect> frames) {
+    dockMaskFrames_ = std::move(frames);
+    for (const auto& [instance, controller] : Controllers(controllers_)) {
+        controller->setDockMaskFrames(dockMaskFrames_);
+    }
+}
+
+std::vector<Rect> PaletteWindowCoordinator::paletteExclusionFrames(const Uuid& displayRecordID) {
+    std::vector<Rect> frames;
+    if (isWaitingForDisplayConfiguration_) {
+        return frames;
+    }
+    const std::optional<DisplayDirectory::AttachedDisplay> display = displayDirectory_.attachedDisplay(displayRecordID);
+    if (!display) {
+        return frames;
+    }
+    refreshLayout(false);
+    const GlobalSettings::FullScreenBehavior fullScreen =
+        services_.store ? services_.store->global().fullScreenBehavior : GlobalSettings::FullScreenBehavior::hide;
+    for (const std::shared_ptr<PaletteModel>& model : model_.paletteModelsOnDisplay(displayRecordID)) {
+        const bool autoHidden = services_.presentation &&
+                                (services_.presentation->mode() == PalettePresentationMode::autoHidden ||
+                                 (services_.presentation->fullScreenDisplayRecordIDs().contains(displayRecordID) &&
+                                  fullScreen == GlobalSettings::FullScreenBehavior::autoHide));
+        const bool autoHides = model->activeDockConflictBehavior() == PaletteDockConflictBehavior::autoHide ||
+                               autoHidden || model->configuration().visibility == PaletteVisibility::autoHide;
+        if (isPresentationHidden() || model->isSuppressed() || (autoHides && !model->isEditing())) {
+            continue;
+        }
+        const PaletteWindowController* window = controller(instanceOf(*model));
+        if (!window) {
+            frames.push_back(PaletteFrameSolution::solve(model->configuration().edge, model->layoutMetrics(),
+                                                         display->snapshot, model->geometry().resolvedOffset())
+                                 .windowFrame);
+            continue;
+        }
+        if (window->isBeingDestroyed() || window->isTemporarilyOrderedOut() || !window->panel().window().isVisible()) {
+            continue;
+        }
+        frames.push_back(window->autoHideTransition() ? window->autoHideTransition()->targetFrame
+                                                      : window->panel().presentedFrame());
+    }
+    return frames;
+}
+
+void PaletteWindowCoordinator::persistResolvedPlacement(const PaletteModel& model) {
+    const std::optional<DisplayDirectory::AttachedDisplay> display =
+        displayDirectory_.attachedDisplay(model.displayRecordID());
+    if (!display) {
+        return;
+    }
+    PaletteMetrics metrics = model.layoutMetrics();
+    metrics.flexibleSpacerExtraLength = 0;
+    const PlacementResolutionInputs inputs{model.configuration(), model.displayRecordID(),
+                                           [&model] { return model.computeMetrics().contentLength(); }};
+    zelmar::persistResolvedPlacement(inputs, metrics.contentLength(), display->snapshot,
+                                     [this](const PalettePlacement& placement, const PaletteRelativePlacement& relative,
+                                            const PaletteInstanceID& instance, const ResolutionKey& key) {
+                                         model_.synchronizeResolvedPlacement(placement, relative, instance, key);
+                                     });
+}
+
+// MARK: Item transitions and minimized windows
+
+void PaletteWindowCoordinator::requestItemTransition(const PaletteInstanceID& instance, std::uint64_t generation) {
+    const std::shared_ptr<PaletteModel> palette = model_.paletteModel(instance.paletteID, instance.displayRecordID);
+    if (!palette) {
+        return;
+    }
+    itemTransitionBatch_.add(*palette, generation);
+    if (itemTransitionBatch_.isEmpty() || itemTransitionTask_) {
+        return;
+    }
+    itemTransitionTask_ = spawn(*services_.mainExecutor, runIfAlive(weak_from_this(), [weak = weak_from_this()] {
+        const auto self = weak.lock();
+        self->itemTransitionTask_.reset();
+        self->flushItemTransitionBatch();
+    }));
+}
+
+void PaletteWindowCoordinator::flushItemTransitionBatch() {
+    if (itemTransitionBatch_.isEmpty() || isWaitingForDisplayConfiguration_) {
+        return;
+    }
+    std::vector<PaletteItemTransitionBatch::Transition> transitions =
+        itemTransitionBatch_.takeTransitions(model_.paletteModels());
+    if (transitions.empty()) {
+        return;
+    }
+    const Signposter signposter(Loggers::windows);
+    const SignpostIntervalState interval = signposter.beginInterval("Palette arrival batch");
+    ui::withAnimation(
+        ui::Animation::easeInOut(0.35),
+        [&] {
+            for (const PaletteItemTransitionBatch::Transition& transition : transitions) {
+                transition.model->startItemTransition(transition.generation);
+            }
+            ++observationGeneration_;
+            isObservationArmed_ = false;
+            refreshObservedLayout(true);
+        },
+        *services_.mainExecutor,
+        [weak = weak_from_this(), transitions, interval, signposter] {
+            for (const PaletteItemTransitionBatch::Transition& transition : transitions) {
+                transition.model->completeItemTransition(transition.generation);
+            }
+            if (const auto self = weak.lock()) {
+                notify(self->onMinimizationGeometryChanged);
+            }
+            signposter.endInterval("Palette arrival batch", interval);
+        });
+}
+
+void PaletteWindowCoordinator::layoutWindowsNow() {
+    // The refresh moves every window synchronously, so their geometry is current when it returns.
+    refreshLayout(true);
+}
+
+bool PaletteWindowCoordinator::restoreLayoutIsPending(const ZelmarVekMinimizedWindowID& window) const {
+    if (isWaitingForDisplayConfiguration_) {
+        return true;
+    }
+    const PalettePresentationItemID cell = PalettePresentationItemID::minimizedWindow(window);
+    for (const std::shared_ptr<PaletteModel>& model : model_.paletteModels()) {
+        if (!model->itemTransitions().presentation()) {
+            continue;
+        }
+        const auto& items = model->presentationItems();
+        if (std::any_of(items.begin(), items.end(),
+                        [&](const PalettePresentationItem& item) { return item.id == cell; })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void PaletteWindowCoordinator::startRestoreLayout(const ZelmarVekMinimizedWindowID& window) {
+    const PalettePresentationItemID cell = PalettePresentationItemID::minimizedWindow(window);
+    const auto holds = [&cell](const std::vector<PalettePresentationItem>& items) {
+        return std::any_of(items.begin(), items.end(),
+                           [&](const PalettePresentationItem& item) { return item.id == cell; });
+    };
+    for (const std::shared_ptr<PaletteModel>& model : model_.paletteModels()) {
+        const auto& pending = model->itemTransitions().presentation();
+        if (pending && !pending->hasStarted && holds(pending->items) && !holds(pending->targetItems)) {
+            itemTransitionBatch_.add(*model, pending->generation);
+        }
+    }
+    flushItemTransitionBatch();
+}
+
+} // namespace zelmar

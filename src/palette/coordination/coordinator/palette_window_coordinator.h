@@ -1,0 +1,217 @@
+#pragma once
+
+// PaletteWindowCoordinator: the one owner of the palette windows, one PaletteWindowController per
+// palette instance (palette and display record), and of the layout state of all palettes.
+//
+// - The layout refresh (`refreshLayout`) is the one place where palette configurations, palette
+//   models, displays and settings become window geometry. Once started, it runs under observation
+//   tracking: the first change of anything it read schedules one re-run on the main executor (a
+//   generation number drops notices of an abandoned tracking), so one change costs one refresh.
+// - A window is created by the refresh that first lays its instance out once the palette is ready
+//   for its first presentation (items resolved, identities known, icons prepared, or 5 s passed),
+//   and closed by the first refresh that no attached display produces it in. A window is never
+//   shown before it has a solved frame.
+// - While the displays are unsettled, or the first presentation waits for the Dock reservation,
+//   every window is withdrawn and (while unsettled) nothing is laid out; afterwards they return
+//   without animation.
+// - Geometry is published after every refresh and whenever a window's area changes: to the
+//   minimization coordinator, the Dock mask (window levels), the space reservation and, when the
+//   frames changed, the companion switcher.
+// - Every closure it installs holds it weakly and does nothing once it is gone; destroying it
+//   cancels its tasks and releases its windows.
+// Main thread only, except `noteNativeDragSessionDidEnd`.
+
+#include "palette/coordination/layout/display_layout_pass.h"
+#include "palette/coordination/presentation/initial_presentation.h"
+#include "palette/coordination/publication/palette_geometry_update_gate.h"
+#include "palette/coordination/publication/paravel_palette_frame.h"
+#include "palette/coordination/sizing/icon_size_sessions.h"
+#include "palette/coordination/transitions/palette_item_transition_batch.h"
+
+#include "palette/window/controller/palette_window_controller.h"
+
+#include "items/interaction/item_customization_popover_session.h"
+
+#include "central/zelmar_model.h"
+#include "display/display_directory.h"
+#include "display/dock_geometry.h"
+#include "store/zelmar_store.h"
+
+#include "foundation/async/clocks/clock.h"
+#include "foundation/async/executors/executor.h"
+#include "foundation/async/spawn.h"
+#include "foundation/observation/observation_handle.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace zelmar {
+
+// Requests of palette windows that other subsystems answer; each may be empty.
+struct PaletteWindowRequests {
+    std::function<void(const PaletteInstanceID&)> toggleEditing;
+    std::function<void()> raiseEditors;
+    std::function<void()> endEditing;
+};
+
+struct PaletteWindowCoordinatorServices {
+    Executor* mainExecutor = nullptr;
+    Clock* clock = nullptr;
+    std::shared_ptr<ZelmarModel> model;
+    DisplayDirectory* displayDirectory = nullptr;
+    ZelmarStore* store = nullptr;
+    // The global presentation of palettes; palettes count as shown normally without it.
+    std::shared_ptr<PalettePresentation> presentation;
+    PaletteWindowControllerFactory makeController;
+    std::shared_ptr<ItemIconPreparing> icons;
+    std::function<ItemCustomizationAppearance()> appearance;
+    // Resolves a palette's saved items before its first presentation; by default the central
+    // model's resolution of that palette.
+    std::function<Task<void>(Uuid paletteID)> resolveInitialItems;
+    Duration iconPreparationTimeout = std::chrono::seconds(5);
+    // The tracking loops of the resize ring and the move drag, and the pointer they follow.
+    platform::EventLoop* eventLoop = nullptr;
+    platform::PointerInput* pointerInput = nullptr;
+    // Hands a change notice to the main executor; posts it by default.
+    std::function<void(std::function<void()>)> scheduleObservationChange;
+};
+
+class PaletteWindowCoordinator : public std::enable_shared_from_this<PaletteWindowCoordinator> {
+public:
+    using Controllers = std::map<PaletteInstanceID, std::shared_ptr<PaletteWindowController>>;
+
+    static std::shared_ptr<PaletteWindowCoordinator> create(PaletteWindowCoordinatorServices services);
+    ~PaletteWindowCoordinator();
+    PaletteWindowCoordinator(const PaletteWindowCoordinator&) = delete;
+    PaletteWindowCoordinator& operator=(const PaletteWindowCoordinator&) = delete;
+
+    // Installed by the composition root and the minimization coordinator.
+    std::function<void(const std::vector<ParavelPaletteFrame>&)> onParavelPaletteFramesChanged;
+    std::function<void()> onMinimizationGeometryChanged;
+    std::function<void()> onSpaceReservationGeometryChanged;
+    // Where the system Dock sits on a display while space is reserved; none when not reserving.
+    std::function<std::optional<DockPosition>(platform::DisplayID)> contextMenuReservationDockPosition;
+    PaletteWindowRequests requests;
+
+    // Lifecycle and gates.
+    void start();
+    void refreshObservedLayout(bool animated);
+    void setInitialPresentationDeferred(bool deferred);
+    void beginWaitingForDisplayConfiguration();
+    void displayConfigurationDidSettle();
+    // Any thread: the program's native drag session ended.
+    void noteNativeDragSessionDidEnd();
+
+    // The layout refresh.
+    void refreshLayout(bool animated);
+
+    // Geometry publication and routing.
+    void publishPaletteGeometry();
+    void setDockMaskFrames(std::vector<Rect> frames);
+    std::map<PaletteInstanceID, Rect> presentedPaletteFrames() const;
+    std::vector<Rect> paletteExclusionFrames(const Uuid& displayRecordID);
+    void resetPublishedPaletteFrames() { lastPublishedPaletteFrames_.reset(); }
+
+    // Live icon sizing.
+    void setIconSizeSliderActive(const PaletteInstanceID& instance, bool isActive) {
+        iconSizing_->setIconSizeSliderActive(instance, isActive);
+    }
+    void saveResizedPlacement(const PaletteInstanceID& instance) { iconSizing_->saveResizedPlacement(instance); }
+    void finishIconSizing() { iconSizing_->finishIconSizing(); }
+    // Before the editor changes a palette's displays: its shown placement, stored for its display.
+    void persistResolvedPlacement(const PaletteModel& model);
+
+    // Item transitions and the minimized-window hooks.
+    void requestItemTransition(const PaletteInstanceID& instance, std::uint64_t generation);
+    void flushItemTransitionBatch();
+    void layoutWindowsNow();
+    bool restoreLayoutIsPending(const ZelmarVekMinimizedWindowID& window) const;
+    void startRestoreLayout(const ZelmarVekMinimizedWindowID& window);
+
+    // The item-customization popover of a palette window: routed to the window of its instance and
+    // held while it shows; false, with nothing held, when the instance has no window.
+    struct ItemCustomizationPresentation {
+        PalettePresentationItemID itemID;
+        ItemCustomizationTarget target;
+        std::shared_ptr<ItemCustomizationPopoverSession> session;
+        Rect anchorRect;
+    };
+    bool showItemCustomizationPopover(const PaletteInstanceID& instance, ItemCustomizationPresentation presentation);
+    void endItemCustomizationPresentation(const PaletteInstanceID& instance);
+    const ItemCustomizationPresentation* itemCustomizationPresentation(const PaletteInstanceID& instance) const;
+
+    // State others read.
+    const Controllers& controllers() const { return controllers_; }
+    PaletteWindowController* controller(const PaletteInstanceID& instance) const;
+    const LayoutHistories& layoutHistory() const { return memory_.history; }
+    const LayoutMemory& layoutMemory() const { return memory_; }
+    const std::vector<Rect>& dockMaskFrames() const { return dockMaskFrames_; }
+    bool isWaitingForDisplayConfiguration() const { return isWaitingForDisplayConfiguration_; }
+    bool isInitialPresentationDeferred() const { return isInitialPresentationDeferred_; }
+    bool isObservationArmed() const { return isObservationArmed_; }
+    bool hasStarted() const { return observationHasStarted_; }
+    bool hasPendingInitialIconPreparation() const { return initialPresentation_->hasPendingDeadlines(); }
+    const InitialPresentation& initialPresentation() const { return *initialPresentation_; }
+    const std::optional<PaletteInstanceID>& draggingInstanceID() const { return draggingInstanceID_; }
+    const std::set<PaletteInstanceID>& activeIconSizeSliderInstanceIDs() const {
+        return iconSizing_->activeInstanceIDs();
+    }
+    const IconSizeSessions& iconSizing() const { return *iconSizing_; }
+    // How many refreshes laid palettes out (those that returned at once do not count).
+    std::uint64_t layoutPassCount() const { return layoutPassCount_; }
+
+private:
+    explicit PaletteWindowCoordinator(PaletteWindowCoordinatorServices services);
+    void composeParts();
+
+    // Observation.
+    void armObservedLayout(bool animated);
+    void observedInputsDidChange(bool animated);
+    void armIconSourceObservation();
+
+    // Window lifecycle.
+    void makeWindow(const PaletteWindowPlacement& placement, const DisplaySnapshot& screen);
+    void installCallbacks(PaletteWindowController& controller, const PaletteInstanceID& instance);
+    void closeWindow(const PaletteInstanceID& instance);
+    void applyWindowPlacement(const PaletteWindowPlacement& placement, const DisplaySnapshot& screen);
+    void scheduleDragCompletion();
+    std::optional<Rect> presentedFrame(const PaletteWindowController& controller) const;
+    bool isPresentationHidden() const;
+    void relayItemTransitionRequests(const PaletteInstanceID& instance, const std::shared_ptr<PaletteModel>& model);
+
+    PaletteWindowCoordinatorServices services_;
+    ZelmarModel& model_;
+    DisplayDirectory& displayDirectory_;
+    std::shared_ptr<InitialPresentation> initialPresentation_;
+    std::shared_ptr<IconSizeSessions> iconSizing_;
+
+    std::vector<Rect> dockMaskFrames_;
+    bool isWaitingForDisplayConfiguration_ = false;
+    bool isInitialPresentationDeferred_ = false;
+    bool isObservationArmed_ = false;
+    bool observationHasStarted_ = false;
+    bool isIconSourceObservationArmed_ = false;
+    std::uint64_t observationGeneration_ = 0;
+    ObservationHandle layoutObservation_;
+    ObservationHandle iconSourceObservation_;
+    std::optional<TaskHandle<void>> dragCompletionTask_;
+
+    Controllers controllers_;
+    std::map<PaletteInstanceID, ItemCustomizationPresentation> itemCustomizationPresentations_;
+    // Until palette views ask for their item transitions themselves, each window's pending
+    // transitions are requested for it.
+    std::map<PaletteInstanceID, ObservationHandle> transitionRequestRelays_;
+    LayoutMemory memory_;
+    PaletteItemTransitionBatch itemTransitionBatch_;
+    std::optional<TaskHandle<void>> itemTransitionTask_;
+    std::optional<PaletteInstanceID> draggingInstanceID_;
+    PaletteGeometryUpdateGate paletteGeometryUpdateGate_;
+    std::optional<std::map<PaletteInstanceID, Rect>> lastPublishedPaletteFrames_;
+    std::uint64_t layoutPassCount_ = 0;
+};
+
+} // namespace zelmar

@@ -1,0 +1,40 @@
+#include "palette/coordination/layout/corner_exclusions.h"
+
+#include <vector>
+
+namespace zelmar {
+
+PaletteMetrics adjustedMetrics(PaletteMetrics metrics, const ResolvedPalette& resolved) {
+    metrics.setRuntimeScale(resolved.runtimeScale);
+    metrics.flexibleSpacerExtraLength = resolved.flexibleSpacerExtraLength;
+    return metrics;
+}
+
+EdgeCornerExclusions cornerExclusions(PaletteEdge edge, std::span<const EdgeLayoutMember> members,
+                                      const std::map<Uuid, PaletteMetrics>& layoutMetricsByID,
+                                      const std::map<Uuid, ResolvedPalette>& resolvedByID,
+                                      const DisplaySnapshot& screen) {
+    if (isHorizontal(edge)) {
+        return EdgeCornerExclusions::none();
+    }
+    std::vector<HorizontalCornerIntrusion> intrusions;
+    for (const EdgeLayoutMember& member : members) {
+        if (member.ignorePaletteConflict) {
+            continue;
+        }
+        const auto metrics = layoutMetricsByID.find(member.id);
+        const auto resolved = resolvedByID.find(member.id);
+        if (metrics == layoutMetricsByID.end() || resolved == resolvedByID.end() ||
+            !isHorizontal(resolved->second.edge)) {
+            continue;
+        }
+        const PaletteMetrics shown = adjustedMetrics(metrics->second, resolved->second);
+        const std::vector<HorizontalCornerIntrusion> own =
+            HorizontalCornerIntrusion::intrusions(resolved->second.edge, resolved->second.anchor, shown,
+                                                  resolved->second.resolvedOffset, screen.visibleFrame.size.width);
+        intrusions.insert(intrusions.end(), own.begin(), own.end());
+    }
+    return EdgeCornerExclusions::collectCornerClaims(edge, intrusions);
+}
+
+} // namespace zelmar
