@@ -348,6 +348,14 @@ void AppComponents::composeCoordinator(const Inputs& inputs) {
             application->activate(true);
         }
     };
+    // A press on a palette brings the open file-move conflict and issue windows forward, only when
+    // there are any (bringing them forward activates the application).
+    windowInputs.restoreMoveWindows = [presenter = std::weak_ptr<FileMoveConflictPresenter>(conflictPresenter)] {
+        if (const std::shared_ptr<FileMoveConflictPresenter> alive = presenter.lock();
+            alive && alive->hasOpenWindows()) {
+            alive->bringAllForward();
+        }
+    };
     // The pointer monitor joins once it is composed, before any window is made.
     paletteWindows = PaletteWindowComposition::compose(std::move(windowInputs));
     // Until the icon cache is composed every icon counts as prepared.

@@ -342,3 +342,23 @@ TEST_F(PaletteWindowControllerTest, ASlidingRevealStartsBeyondTheEdgeAndAnimates
 
 } // namespace
 } // namespace zelmar::testing
+
+namespace zelmar::testing {
+namespace {
+
+TEST_F(PaletteWindowControllerTest, HoveringAConcealedOrWithdrawnPaletteIsNeverEligible) {
+    show(autoHidingPalette());
+    PaletteHostingView& view = controller->hostingView();
+    ASSERT_TRUE(view.pointerHoverIsEligible);
+    const Point overPalette(700, 40);
+    EXPECT_FALSE(view.pointerHoverIsEligible(overPalette)) << "concealed";
+    moveTo(Point(720, 2));
+    ASSERT_TRUE(controller->isRevealed());
+    EXPECT_TRUE(view.pointerHoverIsEligible(overPalette));
+    controller->setTemporarilyOrderedOut(true);
+    controller->withdrawWindows();
+    EXPECT_FALSE(view.pointerHoverIsEligible(overPalette)) << "withdrawn";
+}
+
+} // namespace
+} // namespace zelmar::testing
