@@ -177,6 +177,9 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     MainExecutor& main = *inputs.mainExecutor;
     std::unique_ptr<AppComponents> components(new AppComponents());
     AppComponents& c = *components;
+    c.host_ = inputs.host;
+    c.mainExecutor_ = inputs.mainExecutor;
+    c.clock_ = inputs.clock;
     c.isTestHost = host.systemInfo->isTestHost();
     c.queues = inputs.queues ? inputs.queues : std::make_shared<AppQueues>();
     AppQueues& queues = *c.queues;
@@ -219,10 +222,13 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     logComposing("Game Mode monitor");
     c.gameModeMonitor = std::make_unique<stand_in::GameModeMonitor>();
     logComposing("icon caches");
-    c.iconCache = std::make_unique<stand_in::ItemIconCache>();
+    c.iconCache = std::make_unique<ItemIconCache>(
+        ItemIconCacheServices{host.fileSystem, host.bundles, host.imageCodec, bundledItemArtwork(host), {}});
+    c.iconPresentation = std::make_unique<IconCachePresentation>(*c.iconCache);
     c.folderContentsIconCache = std::make_unique<stand_in::FolderContentsIconCache>();
     c.iconComposerCustomIcons = std::make_unique<stand_in::IconComposerCustomIcons>();
-    c.wallpaperSampler = std::make_unique<stand_in::WallpaperSampler>();
+    c.wallpaperSampler = std::make_unique<WallpaperSampler>(inputs.wallpaperSource ? *inputs.wallpaperSource
+                                                                                   : simDesktopWallpaper(host));
     logComposing("central model");
     c.modelIdentityService = std::make_unique<ApplicationCustomizationIdentityService>(
         *c.store, ApplicationCustomizationIdentifierProbe::live(host),
@@ -235,7 +241,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     central.gameModeMonitor = c.gameModeMonitor.get();
     central.dockBadgeMonitor = c.dockBadgeMonitor.get();
     central.trashStateMonitor = c.trashStateMonitor.get();
-    central.iconPresentation = c.iconCache.get();
+    central.iconPresentation = c.iconPresentation.get();
     central.folderContentsIconPresentation = c.folderContentsIconCache.get();
     central.supportsFolderIconState = host.systemInfo->isAtLeast(26, 0);
     central.applicationLaunchFeedback = c.launchFeedback.get();
@@ -317,6 +323,14 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
                     ? inputs.updater
                     : std::make_shared<stand_in::Updater>(host.systemInfo->mainBundle().identifierOrDevelopment());
     return components;
+}
+
+PaletteViews& AppComponents::paletteViews() {
+    if (!paletteViews_) {
+        paletteViews_ =
+            std::make_unique<PaletteViews>(*host_, *mainExecutor_, *clock_, *iconCache, *wallpaperSampler, zelmarModel);
+    }
+    return *paletteViews_;
 }
 
 void AppComponents::releaseCentralModel() {

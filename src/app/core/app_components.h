@@ -21,6 +21,8 @@
 // Main thread only; the host, executor and clock outlive the components.
 
 #include "app/central_item_store.h"
+#include "app/core/icon_cache_presentation.h"
+#include "app/core/palette_views.h"
 #include "app/core/stand_ins/central_model_link.h"
 #include "app/core/stand_ins/companion.h"
 #include "app/core/stand_ins/dock_badges.h"
@@ -39,6 +41,7 @@
 #include "display/display_directory.h"
 #include "display/dock_position_monitor.h"
 #include "display/dock_reservation_environment.h"
+#include "icons/cache/item_icon_cache.h"
 #include "items/customization/icons/custom_icon_asset_store.h"
 #include "items/customization/identity/application_custom_app_identifier_cache.h"
 #include "items/customization/identity/application_customization_identity_service.h"
@@ -49,6 +52,7 @@
 #include "items/item_services.h"
 #include "items/resolution/item_store.h"
 #include "palette/coordination/coordinator/palette_window_coordinator.h"
+#include "palette/wallpaper/wallpaper_sampler.h"
 #include "palette/window/pointer/global_pointer_monitor.h"
 #include "palette/window/pointer/space_reservation_pointer_monitor.h"
 #include "running/launch/application_launch_feedback.h"
@@ -112,9 +116,13 @@ struct AppComponents {
         std::shared_ptr<stand_in::Updater> updater;
         // The one process-wide pointer monitor; made here when absent.
         std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor;
+        // What palettes see behind them; the simulated desktop's wallpaper when absent.
+        std::optional<WallpaperSource> wallpaperSource;
     };
 
     static std::unique_ptr<AppComponents> compose(Inputs inputs);
+    // What palette windows draw with; made on first use, which needs the Qt application.
+    PaletteViews& paletteViews();
     // Releases the central model, first of all at termination.
     void releaseCentralModel();
     ~AppComponents();
@@ -155,10 +163,16 @@ struct AppComponents {
     std::shared_ptr<ApplicationLaunchFeedback> launchFeedback;
     std::unique_ptr<ApplicationCustomizationIdentityService> modelIdentityService;
     std::unique_ptr<stand_in::GameModeMonitor> gameModeMonitor;
-    std::unique_ptr<stand_in::ItemIconCache> iconCache;
+    std::unique_ptr<ItemIconCache> iconCache;
+    std::unique_ptr<IconCachePresentation> iconPresentation;
     std::unique_ptr<stand_in::FolderContentsIconCache> folderContentsIconCache;
     std::unique_ptr<stand_in::IconComposerCustomIcons> iconComposerCustomIcons;
-    std::unique_ptr<stand_in::WallpaperSampler> wallpaperSampler;
+    std::unique_ptr<WallpaperSampler> wallpaperSampler;
+    std::unique_ptr<PaletteViews> paletteViews_;
+    // What the palette views are made over; they outlive the components.
+    const platform::Host* host_ = nullptr;
+    MainExecutor* mainExecutor_ = nullptr;
+    Clock* clock_ = nullptr;
     // The global presentation of the palettes, shared by the central model, the menu-bar item and
     // the Shortcuts actions.
     std::shared_ptr<PalettePresentation> palettePresentation;

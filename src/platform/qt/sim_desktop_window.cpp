@@ -58,10 +58,9 @@ void SimDesktopWindow::paintEvent(QPaintEvent*) {
     }
 }
 
-void SimDesktopWindow::paintWallpaper(QPainter& painter) const {
-    const QRectF area = rect();
+void paintSimWallpaper(QPainter& painter, const QRectF& area, bool dark) {
     QLinearGradient sky(area.topLeft(), area.bottomRight());
-    if (isDark(scene_)) {
+    if (dark) {
         sky.setColorAt(0, QColor(0x1b, 0x1f, 0x3b));
         sky.setColorAt(0.55, QColor(0x2e, 0x2a, 0x5c));
         sky.setColorAt(1, QColor(0x4a, 0x25, 0x4f));
@@ -73,14 +72,19 @@ void SimDesktopWindow::paintWallpaper(QPainter& painter) const {
     painter.fillRect(area, sky);
     // Two soft glows give the wallpaper some depth.
     for (const auto& [centre, radius, color] :
-         {std::tuple{QPointF(area.width() * 0.25, area.height() * 0.3), area.width() * 0.45, QColor(255, 255, 255, 70)},
-          std::tuple{QPointF(area.width() * 0.8, area.height() * 0.75), area.width() * 0.4,
+         {std::tuple{QPointF(area.left() + area.width() * 0.25, area.top() + area.height() * 0.3), area.width() * 0.45,
+                     QColor(255, 255, 255, 70)},
+          std::tuple{QPointF(area.left() + area.width() * 0.8, area.top() + area.height() * 0.75), area.width() * 0.4,
                      QColor(255, 210, 240, 60)}}) {
         QRadialGradient glow(centre, radius);
         glow.setColorAt(0, color);
         glow.setColorAt(1, QColor(255, 255, 255, 0));
         painter.fillRect(area, glow);
     }
+}
+
+void SimDesktopWindow::paintWallpaper(QPainter& painter) const {
+    paintSimWallpaper(painter, rect(), isDark(scene_));
 }
 
 void SimDesktopWindow::paintMenuBar(QPainter& painter, const sim::DesktopDisplay& display) {

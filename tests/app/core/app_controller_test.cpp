@@ -1,5 +1,7 @@
 #include "support/app/app_core_fixture.h"
 
+#include "platform/sim/system/world_appearance.h"
+
 #include "platform/sim/system/world_prefs.h"
 
 #include <gtest/gtest.h>
@@ -194,20 +196,20 @@ TEST_F(AppControllerTest, TheAccessibilityWarningShowsTheDockIconOnlyWhileItIsUp
 
 TEST_F(AppControllerTest, ThemeChangesBeforeTheRefreshRunsLeadToOneRefresh) {
     launch();
-    stand_in::ItemIconCache& icons = *components().iconCache;
-    const int invalidations = icons.iconInvalidations;
+    ItemIconCache& icons = *components().iconCache;
+    const std::uint64_t invalidations = icons.fullInvalidationCount();
     const std::uint64_t refreshes = components().coordinator->layoutPassCount();
     for (int post = 0; post < 3; ++post) {
         host.distributedNotifications->post("AppleInterfaceThemeChangedNotification");
     }
     executor.runUntilIdle();
-    EXPECT_EQ(icons.iconInvalidations - invalidations, 1);
+    EXPECT_EQ(icons.fullInvalidationCount() - invalidations, 1u);
     EXPECT_EQ(components().coordinator->layoutPassCount() - refreshes, 1U);
 
     controller().stop();
     host.distributedNotifications->post("AppleInterfaceThemeChangedNotification");
     executor.runUntilIdle();
-    EXPECT_EQ(icons.iconInvalidations - invalidations, 1) << "stopped observers hear nothing";
+    EXPECT_EQ(icons.fullInvalidationCount() - invalidations, 1u) << "stopped observers hear nothing";
 }
 
 TEST_F(AppControllerTest, OnlyTheShortcutsApplicationLeavingTheFrontRefreshesShortcutsInAnyLetterCase) {
@@ -227,18 +229,22 @@ TEST_F(AppControllerTest, OnlyTheShortcutsApplicationLeavingTheFrontRefreshesSho
 TEST_F(AppControllerTest, TheWallpaperPollRefreshesTheLayoutOnlyWhenACaptureSourceChanged) {
     launch();
     const PaletteWindowCoordinator& coordinator = *components().coordinator;
+    ASSERT_TRUE(components().wallpaperSampler->sample(Rect(0, 0, 100, 50)).has_value());
     const std::uint64_t refreshes = coordinator.layoutPassCount();
     clock.advance(std::chrono::seconds(60));
     executor.runUntilIdle();
     EXPECT_EQ(coordinator.layoutPassCount(), refreshes) << "nothing changed";
 
-    components().wallpaperSampler->captureSourcesChanged = true;
+    // The wallpaper is drawn in the appearance's colours.
+    world->appearance().setDark(true);
+    executor.runUntilIdle();
+    const std::uint64_t afterAppearance = coordinator.layoutPassCount();
     clock.advance(std::chrono::seconds(59));
     executor.runUntilIdle();
-    EXPECT_EQ(coordinator.layoutPassCount(), refreshes) << "not before the minute is up";
+    EXPECT_EQ(coordinator.layoutPassCount(), afterAppearance) << "not before the minute is up";
     clock.advance(std::chrono::seconds(1));
     executor.runUntilIdle();
-    EXPECT_EQ(coordinator.layoutPassCount(), refreshes + 1);
+    EXPECT_EQ(coordinator.layoutPassCount(), afterAppearance + 1);
 }
 
 } // namespace

@@ -136,6 +136,15 @@ inline std::string cellName(const Cell& cell) {
     return Url::fileURL(cell.pinnedItem()->path).deletingPathExtension().lastPathComponent();
 }
 
+// Cells of `count` pinned applications "App0", "App1" … numbered from 1.
+inline std::vector<Cell> applicationCells(int count) {
+    std::vector<Cell> cells;
+    for (int i = 0; i < count; ++i) {
+        cells.push_back(itemCell(pinnedItem(i + 1, PaletteItemKind::app, "App" + std::to_string(i))));
+    }
+    return cells;
+}
+
 inline Names names(const std::vector<Cell>& cells) {
     Names result;
     for (const Cell& cell : cells) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// Stand-ins for the shared icon caches, the Icon Composer icons and the wallpaper sampler: they count
-// the invalidations and refreshes the application controller asks for.
+// Stand-ins for the folder-contents icon cache and the Icon Composer icons: they count the
+// invalidations and refreshes the application controller asks for.
 // Main thread only.
 
 #include "app/core/stand_ins/lifecycle.h"
@@ -21,38 +21,6 @@
 #include <vector>
 
 namespace zelmar::app::stand_in {
-
-class ItemIconCache final : public ItemIconPresentationConfiguring {
-public:
-    std::optional<TrashState> trashState;
-    bool chooseLargestAppIconImage = false;
-    bool neverShowFullFolder = false;
-    bool neverShowFullTrash = false;
-    void setChooseLargestAppIconImage(bool choose) override { chooseLargestAppIconImage = choose; }
-    void setNeverShowFullFolder(bool never) override { neverShowFullFolder = never; }
-    void setNeverShowFullTrash(bool never) override { neverShowFullTrash = never; }
-    int iconInvalidations = 0;
-    int customIconInvalidations = 0;
-    std::set<std::string> invalidatedItemIconSources;
-    std::set<std::string> invalidatedApplicationIconSources;
-    // A watched directory whose icon changed, with its path.
-    Observed<std::optional<std::string>> directoryIconDidChange;
-
-    void updateTrashState(TrashState state) { trashState = state; }
-    void invalidateAll() { ++iconInvalidations; }
-    void invalidateCustomIcons() { ++customIconInvalidations; }
-    void invalidateItemIconSources(const std::set<std::string>& paths) {
-        invalidatedItemIconSources.insert(paths.begin(), paths.end());
-    }
-    void invalidateApplicationIconSources(const std::set<std::string>& identifiers) {
-        invalidatedApplicationIconSources.insert(identifiers.begin(), identifiers.end());
-    }
-    // A custom icon's image at `size` points; nothing when its file cannot be read.
-    std::optional<Image> customIconImage(const CustomIconAssetReference& reference, bool, double) const {
-        return loadCustomIcon ? loadCustomIcon(reference) : std::nullopt;
-    }
-    std::function<std::optional<Image>(const CustomIconAssetReference&)> loadCustomIcon;
-};
 
 class FolderContentsIconCache final : public FolderIconStateConfiguring {
 public:
@@ -98,13 +66,6 @@ public:
             renderRequests.push_back(reference);
         }
     }
-};
-
-class WallpaperSampler {
-public:
-    bool captureSourcesChanged = false;
-    // Drops the captures whose source changed; true when one did.
-    bool invalidateChangedCaptureSources() { return std::exchange(captureSourcesChanged, false); }
 };
 
 } // namespace zelmar::app::stand_in

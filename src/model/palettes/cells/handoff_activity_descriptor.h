@@ -7,12 +7,30 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "foundation/url.h"
 
 namespace zelmar {
 
 enum class HandoffSourceDevice { iPhone, iPad, appleWatch, mac, unknown };
+
+// The word a title or tooltip names the source device with.
+constexpr std::string_view sourceDeviceWord(HandoffSourceDevice device) {
+    switch (device) {
+    case HandoffSourceDevice::iPhone:
+        return "iPhone";
+    case HandoffSourceDevice::iPad:
+        return "iPad";
+    case HandoffSourceDevice::appleWatch:
+        return "Apple Watch";
+    case HandoffSourceDevice::mac:
+        return "Mac";
+    case HandoffSourceDevice::unknown:
+        break;
+    }
+    return "another device";
+}
 
 struct HandoffActivityDescriptor {
     std::string applicationName;

@@ -58,22 +58,6 @@ std::string quoted(std::string_view text) {
     return "\"" + printableExcerpt(text, text.size()) + "\"";
 }
 
-std::string_view sourceDeviceWord(HandoffSourceDevice device) {
-    switch (device) {
-    case HandoffSourceDevice::iPhone:
-        return "iPhone";
-    case HandoffSourceDevice::iPad:
-        return "iPad";
-    case HandoffSourceDevice::appleWatch:
-        return "Apple Watch";
-    case HandoffSourceDevice::mac:
-        return "Mac";
-    case HandoffSourceDevice::unknown:
-        break;
-    }
-    return "another device";
-}
-
 std::string_view statusName(ResolvedItem::Status status) {
     switch (status) {
     case ResolvedItem::Status::resolved:

@@ -30,8 +30,28 @@ QRectF PaletteHostingWidget::targetRectInWidget() const {
     return {target.minX() - envelope.minX(), envelope.maxY() - target.maxY(), target.width(), target.height()};
 }
 
+void PaletteHostingWidget::setContent(std::unique_ptr<QWidget> content) {
+    delete content_;
+    content_ = content.release();
+    if (content_) {
+        content_->setParent(this);
+        content_->setGeometry(rect());
+        content_->show();
+    }
+    update();
+}
+
+void PaletteHostingWidget::resizeEvent(QResizeEvent*) {
+    if (content_) {
+        content_->setGeometry(rect());
+    }
+}
+
 void PaletteHostingWidget::viewportDidChange() {
     update();
+    if (content_) {
+        return;
+    }
     const auto& viewport = presentation_->viewport();
     if (!viewport || !viewport->animation) {
         return;
@@ -48,7 +68,7 @@ void PaletteHostingWidget::viewportDidChange() {
 }
 
 void PaletteHostingWidget::paintEvent(QPaintEvent*) {
-    const QRectF body = targetRectInWidget();
+    const QRectF body = content_ ? QRectF() : targetRectInWidget();
     if (body.isEmpty()) {
         return;
     }

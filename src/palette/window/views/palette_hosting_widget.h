@@ -1,10 +1,13 @@
 #pragma once
 
 // PaletteHostingWidget: the Qt content of a palette window. The window's frame is the drawing
-// envelope; the widget draws the palette at the viewport's target frame inside it. Until the
-// palette's item views arrive it draws a plain placeholder: the palette body as a rounded,
-// translucent rectangle. An animated viewport change is reported complete once its duration has
-// passed, so the window shrinks back to its final envelope. Main thread only.
+// envelope; the palette is drawn at the viewport's target frame inside it.
+// - With a content view installed (`setContent`: the palette's root view), the content fills the
+//   widget, draws the palette and reports the end of animated viewport changes itself.
+// - Without one it draws a plain placeholder, the palette body as a rounded translucent rectangle,
+//   and reports an animated viewport change complete once its duration has passed, so the window
+//   shrinks back to its final envelope.
+// Main thread only.
 
 #include "palette/window/frame/palette_window_frame_presentation.h"
 
@@ -24,14 +27,21 @@ public:
     // The palette body in widget coordinates (top left, y down); empty without a viewport.
     QRectF targetRectInWidget() const;
 
+    // Makes `content` the widget's child, filling it.
+    void setContent(std::unique_ptr<QWidget> content);
+    QWidget* content() const { return content_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void viewportDidChange();
 
     std::shared_ptr<PaletteWindowFramePresentation> presentation_;
     ObservationHandle viewportObservation_;
+    // Owned as a child widget.
+    QWidget* content_ = nullptr;
 };
 
 } // namespace zelmar::views

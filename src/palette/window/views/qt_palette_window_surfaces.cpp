@@ -15,6 +15,9 @@ QtPaletteWindowSurfaces::makePaletteWindow(const std::shared_ptr<PaletteModel>& 
                                            const std::shared_ptr<PaletteWindowFramePresentation>& framePresentation) {
     auto content = std::make_unique<PaletteHostingWidget>(framePresentation, mainExecutor_);
     content->setWindowTitle(QString::fromStdString(model->configuration().name));
+    if (makeContent_) {
+        content->setContent(makeContent_(model, framePresentation));
+    }
     return std::make_unique<platform::qt::Panel>(stack_, std::move(content));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // QtPaletteWindowSurfaces: palette windows as real Qt panels in the application's window stack.
-// The palette window is a borderless non-activating panel whose content is a PaletteHostingWidget;
+// The palette window is a borderless non-activating panel whose content is a PaletteHostingWidget,
+// which shows the palette's content view when a factory for it is given;
 // the ghost and snap-resistance windows are practically transparent panels that let clicks through.
 // Every one stands in the window registry through its Panel, as the simulated windows do.
 // Main thread only; the stack and executor outlive it.
@@ -12,12 +13,22 @@
 
 #include "foundation/async/executors/executor.h"
 
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
 namespace zelmar::views {
 
 class QtPaletteWindowSurfaces final : public PaletteWindowSurfaces {
 public:
-    QtPaletteWindowSurfaces(platform::qt::QtWindowStack& stack, Executor& mainExecutor)
-        : stack_(stack), mainExecutor_(mainExecutor) {}
+    // The view that draws a palette inside its window.
+    using ContentFactory = std::function<std::unique_ptr<QWidget>(
+        const std::shared_ptr<PaletteModel>& model,
+        const std::shared_ptr<PaletteWindowFramePresentation>& framePresentation)>;
+
+    QtPaletteWindowSurfaces(platform::qt::QtWindowStack& stack, Executor& mainExecutor, ContentFactory makeContent = {})
+        : stack_(stack), mainExecutor_(mainExecutor), makeContent_(std::move(makeContent)) {}
 
     std::unique_ptr<platform::OwnWindow>
     makePaletteWindow(const std::shared_ptr<PaletteModel>& model,
@@ -33,6 +44,7 @@ private:
 
     platform::qt::QtWindowStack& stack_;
     Executor& mainExecutor_;
+    ContentFactory makeContent_;
 };
 
 } // namespace zelmar::views

@@ -1,0 +1,106 @@
+#include "app/core/palette_views.h"
+
+#include "central/zelmar_model.h"
+#include "palette/material/tamberlin_background_view.h"
+#include "palette/root_view/routing/palette_item_routing.h"
+#include "platform/files/file_system.h"
+#include "platform/qt/qt_image.h"
+#include "platform/qt/sim_desktop_window.h"
+#include "platform/system/system_appearance.h"
+#include "platform/system/system_info.h"
+#include "platform/windows/screens.h"
+
+#include <QPainter>
+
+namespace zelmar::app {
+namespace {
+
+constexpr std::size_t kLargestArtworkFile = 4 * 1024 * 1024;
+
+bool isDark(const platform::Host& host) {
+    return host.systemAppearance && host.systemAppearance->effectiveAppearance() == Appearance::darkAqua;
+}
+
+} // namespace
+
+WallpaperSource simDesktopWallpaper(const platform::Host& host) {
+    WallpaperSource source;
+    source.displayFrames = [screens = host.screens] {
+        std::vector<Rect> frames;
+        for (const platform::ScreenInfo& screen : screens->screens()) {
+            frames.push_back(screen.frame);
+        }
+        return frames;
+    };
+    source.capture = [&host](const Rect& frame, int pixels) -> std::optional<Image> {
+        if (!(frame.width() > 0) || !(frame.height() > 0) || pixels <= 0) {
+            return std::nullopt;
+        }
+        const double scale = pixels / std::max(frame.width(), frame.height());
+        QImage image(std::max(1, static_cast<int>(frame.width() * scale)),
+                     std::max(1, static_cast<int>(frame.height() * scale)), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        platform::qt::paintSimWallpaper(painter, QRectF(image.rect()), isDark(host));
+        painter.end();
+        return platform::qt::imageFromQImage(image);
+    };
+    source.signature = [&host](const Rect&) { return std::string(isDark(host) ? "dark" : "light"); };
+    return source;
+}
+
+std::function<std::optional<Bytes>(const std::string&)> bundledItemArtwork(const platform::Host& host) {
+    const std::filesystem::path folder = host.systemInfo->mainBundle().resourcePath / "icons";
+    return [folder, files = host.fileSystem](const std::string& name) -> std::optional<Bytes> {
+        Expected<Bytes, Error> bytes = files->readFile((folder / name).string(), kLargestArtworkFile);
+        return bytes ? std::optional<Bytes>(std::move(*bytes)) : std::nullopt;
+    };
+}
+
+PaletteViews::PaletteViews(const platform::Host& host, MainExecutor& main, Clock& clock, ItemIconCache& icons,
+                           WallpaperSampler& wallpaper, std::weak_ptr<ZelmarModel> model)
+    : host_(host), main_(main), icons_(icons), wallpaper_(wallpaper), model_(std::move(model)), animator_(clock, main),
+      environment_(std::make_shared<ui::Environment>(*host.systemAppearance)),
+      reduceMotion_(ui::followReduceMotion(main, *environment_, animator_)) {}
+
+std::shared_ptr<PaletteDropState> PaletteViews::dropState(const PaletteInstanceID& instance) {
+    std::shared_ptr<PaletteDropState>& state = dropStates_[instance];
+    if (!state) {
+        state = std::make_shared<PaletteDropState>();
+    }
+    return state;
+}
+
+views::QtPaletteWindowSurfaces::ContentFactory PaletteViews::contentFactory() {
+    return [this](const std::shared_ptr<PaletteModel>& model,
+                  const std::shared_ptr<PaletteWindowFramePresentation>& presentation) {
+        return makeRootView(model, presentation);
+    };
+}
+
+std::unique_ptr<QWidget>
+PaletteViews::makeRootView(const std::shared_ptr<PaletteModel>& model,
+                           const std::shared_ptr<PaletteWindowFramePresentation>& presentation) {
+    PaletteRootViewServices services;
+    services.items.animator = &animator_;
+    services.items.mainExecutor = &main_;
+    services.items.iconCache = &icons_;
+    services.items.measurement = &measurement_;
+    services.items.symbols = &symbols_;
+    services.items.wallpaper = &wallpaper_;
+    services.dragSessions = &dragSessions_;
+    services.alerts = host_.alerts.get();
+    services.currentVersion = currentTamberlinVersion(host_.systemInfo->osVersion());
+    services.systemColors = [appearance = host_.systemAppearance] {
+        return SystemColors{appearance->effectiveAppearance(), appearance->accentColor()};
+    };
+    PaletteRootViewInputs inputs;
+    inputs.model = model;
+    inputs.dropState = dropState({model->id(), model->displayRecordID()});
+    inputs.presentation = presentation;
+    inputs.actions = centralActions(model_.lock());
+    auto view = std::make_unique<PaletteRootView>(std::move(services), std::move(inputs));
+    view->setEnvironment(environment_);
+    return view;
+}
+
+} // namespace zelmar::app

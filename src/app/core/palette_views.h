@@ -1,0 +1,68 @@
+#pragma once
+
+// PaletteViews: what the application's palette windows draw with, made once per run: the frame
+// clock of their animations, the view environment over the system appearance, the pinned text
+// measurement and the symbols, the registry of drags, each palette's drop state, and the factory
+// of the root view a palette window hosts. The root views reach the central model through weak
+// actions, so a window outliving the model draws on and does nothing. Main thread only; needs the
+// Qt application (the text measurement does), so the composition makes it on first use.
+
+#include "dragdrop/drag_session_registry.h"
+#include "dragdrop/palette_drop_state.h"
+#include "icons/cache/item_icon_cache.h"
+#include "palette/root_view/palette_root_view.h"
+#include "palette/wallpaper/wallpaper_sampler.h"
+#include "palette/window/views/qt_palette_window_surfaces.h"
+#include "platform/host.h"
+#include "platform/qt/qt_text_measurement.h"
+#include "ui/animation/animator.h"
+#include "ui/environment/environment.h"
+#include "ui/symbols/symbol_catalog.h"
+
+#include <map>
+#include <memory>
+
+namespace zelmar {
+class ZelmarModel;
+}
+
+namespace zelmar::app {
+
+class PaletteViews {
+public:
+    PaletteViews(const platform::Host& host, MainExecutor& main, Clock& clock, ItemIconCache& icons,
+                 WallpaperSampler& wallpaper, std::weak_ptr<ZelmarModel> model);
+    PaletteViews(const PaletteViews&) = delete;
+    PaletteViews& operator=(const PaletteViews&) = delete;
+
+    // The drop state of a palette on a display, made on first use.
+    std::shared_ptr<PaletteDropState> dropState(const PaletteInstanceID& instance);
+    DragSessionRegistry& dragSessions() { return dragSessions_; }
+    ui::Animator& animator() { return animator_; }
+    // Root views for palette windows.
+    views::QtPaletteWindowSurfaces::ContentFactory contentFactory();
+
+private:
+    std::unique_ptr<QWidget> makeRootView(const std::shared_ptr<PaletteModel>& model,
+                                          const std::shared_ptr<PaletteWindowFramePresentation>& presentation);
+
+    const platform::Host& host_;
+    MainExecutor& main_;
+    ItemIconCache& icons_;
+    WallpaperSampler& wallpaper_;
+    std::weak_ptr<ZelmarModel> model_;
+    ui::Animator animator_;
+    std::shared_ptr<ui::Environment> environment_;
+    ObservationHandle reduceMotion_;
+    platform::qt::QtTextMeasurement measurement_;
+    ui::SymbolCatalog symbols_;
+    DragSessionRegistry dragSessions_;
+    std::map<PaletteInstanceID, std::shared_ptr<PaletteDropState>> dropStates_;
+};
+
+// The simulated desktop's wallpaper behind each attached display, in the system appearance.
+WallpaperSource simDesktopWallpaper(const platform::Host& host);
+// The bundled artwork for items without an icon of their own, from the main bundle's resources.
+std::function<std::optional<Bytes>(const std::string& fileName)> bundledItemArtwork(const platform::Host& host);
+
+} // namespace zelmar::app

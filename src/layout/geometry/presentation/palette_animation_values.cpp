@@ -1,0 +1,126 @@
+#include "layout/geometry/presentation/palette_animation_values.h"
+
+#include <cmath>
+#include <string>
+
+#include "foundation/logging/loggers.h"
+
+namespace zelmar {
+namespace {
+
+PaletteItemValues combine(const PaletteItemValues& a, const PaletteItemValues& b, double sign) {
+    PaletteItemValues result = a;
+    for (const auto& [id, value] : b) {
+        result[id] += sign * value;
+    }
+    return result;
+}
+
+// Every entry of `a` equals b's entry for its key, 0 when b has none.
+bool covers(const PaletteItemValues& a, const PaletteItemValues& b) {
+    for (const auto& [id, value] : a) {
+        if (!(value == valueOr(b, id, 0))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool equalInZeroDefaultSense(const PaletteItemValues& a, const PaletteItemValues& b) {
+    return covers(a, b) && covers(b, a);
+}
+
+void makeFinite(double& value, bool& repaired) {
+    if (!std::isfinite(value)) {
+        value = 0;
+        repaired = true;
+    }
+}
+
+} // namespace
+
+double valueOr(const PaletteItemValues& values, const PalettePresentationItemID& id, double fallback) {
+    const auto found = values.find(id);
+    return found == values.end() ? fallback : found->second;
+}
+
+PaletteAnimationValues PaletteAnimationValues::finite(std::string_view operation) const {
+    PaletteAnimationValues result = *this;
+    bool repaired = false;
+    for (double* value :
+         {&result.center.x, &result.center.y, &result.size.width, &result.size.height, &result.runtimeScale,
+          &result.flexibleSpacerExpansion, &result.gapScale, &result.emptyFraction}) {
+        makeFinite(*value, repaired);
+    }
+    for (PaletteItemValues* values : {&result.itemScales, &result.gapOffsets}) {
+        for (auto& [id, value] : *values) {
+            makeFinite(value, repaired);
+        }
+    }
+    if (repaired) {
+        Loggers::windows.error("Replaced non-finite palette animation values with 0 in %{public}s",
+                               std::string(operation));
+    }
+    return result;
+}
+
+PaletteAnimationValues operator+(const PaletteAnimationValues& a, const PaletteAnimationValues& b) {
+    return {{a.center.x + b.center.x, a.center.y + b.center.y},
+            {a.size.width + b.size.width, a.size.height + b.size.height},
+            a.runtimeScale + b.runtimeScale,
+            a.flexibleSpacerExpansion + b.flexibleSpacerExpansion,
+            combine(a.itemScales, b.itemScales, 1),
+            a.gapScale + b.gapScale,
+            combine(a.gapOffsets, b.gapOffsets, 1),
+            a.emptyFraction + b.emptyFraction};
+}
+
+PaletteAnimationValues operator-(const PaletteAnimationValues& a, const PaletteAnimationValues& b) {
+    return {{a.center.x - b.center.x, a.center.y - b.center.y},
+            {a.size.width - b.size.width, a.size.height - b.size.height},
+            a.runtimeScale - b.runtimeScale,
+            a.flexibleSpacerExpansion - b.flexibleSpacerExpansion,
+            combine(a.itemScales, b.itemScales, -1),
+            a.gapScale - b.gapScale,
+            combine(a.gapOffsets, b.gapOffsets, -1),
+            a.emptyFraction - b.emptyFraction};
+}
+
+bool operator==(const PaletteAnimationValues& a, const PaletteAnimationValues& b) {
+    return a.center.x == b.center.x && a.center.y == b.center.y && a.size.width == b.size.width &&
+           a.size.height == b.size.height && a.runtimeScale == b.runtimeScale &&
+           a.flexibleSpacerExpansion == b.flexibleSpacerExpansion && a.gapScale == b.gapScale &&
+           a.emptyFraction == b.emptyFraction && equalInZeroDefaultSense(a.itemScales, b.itemScales) &&
+           equalInZeroDefaultSense(a.gapOffsets, b.gapOffsets);
+}
+
+PaletteAnimationValues scaled(const PaletteAnimationValues& values, double factor) {
+    PaletteAnimationValues result = values;
+    for (double* value :
+         {&result.center.x, &result.center.y, &result.size.width, &result.size.height, &result.runtimeScale,
+          &result.flexibleSpacerExpansion, &result.gapScale, &result.emptyFraction}) {
+        *value *= factor;
+    }
+    for (PaletteItemValues* entries : {&result.itemScales, &result.gapOffsets}) {
+        for (auto& [id, value] : *entries) {
+            value *= factor;
+        }
+    }
+    return result;
+}
+
+double magnitudeSquared(const PaletteAnimationValues& values) {
+    double sum = 0;
+    for (double value : {values.center.x, values.center.y, values.size.width, values.size.height, values.runtimeScale,
+                         values.flexibleSpacerExpansion, values.gapScale, values.emptyFraction}) {
+        sum += value * value;
+    }
+    for (const PaletteItemValues* entries : {&values.itemScales, &values.gapOffsets}) {
+        for (const auto& [id, value] : *entries) {
+            sum += value * value;
+        }
+    }
+    return sum;
+}
+
+} // namespace zelmar

@@ -1,0 +1,224 @@
+#include "palette/item_views/icon/palette_item_icon_view.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+#include "foundation/text/utf.h"
+#include "layout/geometry/presentation/strip_cell_frames.h"
+#include "palette/item_views/cells/palette_cell_decoration_view.h"
+#include "palette/item_views/icon/item_icon_states.h"
+#include "platform/qt/qt_image.h"
+#include "ui/drawing/image_drawing.h"
+#include "ui/text/text_layout.h"
+
+namespace zelmar {
+namespace {
+
+constexpr int kSmallestRepresentation = 16;
+
+std::vector<QImage> halvings(QImage image) {
+    std::vector<QImage> sizes;
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(1);
+    sizes.push_back(image);
+    while (image.width() / 2 >= kSmallestRepresentation && image.height() / 2 >= kSmallestRepresentation) {
+        image = image.scaled(image.width() / 2, image.height() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        sizes.push_back(image);
+    }
+    return sizes;
+}
+
+std::vector<QImage> darkenedCopies(const std::vector<QImage>& plain) {
+    std::vector<QImage> darkened;
+    for (QImage image : plain) {
+        QPainter painter(&image);
+        // Multiplying by white 0.6 keeps the shape and scales the colour.
+        painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        painter.fillRect(image.rect(), QColor::fromRgbF(0, 0, 0, 0.4f));
+        painter.end();
+        darkened.push_back(std::move(image));
+    }
+    return darkened;
+}
+
+QColor primaryColor(ui::ColorScheme scheme) {
+    return scheme == ui::ColorScheme::dark ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+void paintStatusBadge(QPainter& painter, const PaletteItemIconView& view, const QRectF& square,
+                      const ui::SymbolCatalog& symbols) {
+    const bool locked = requiresAuthorization(*view.item);
+    if (!locked && !isUnavailable(*view.item)) {
+        return;
+    }
+    const double side = std::max(10.0, 0.3 * view.size);
+    const QPointF centre = square.center() + QPointF(0.28 * view.size, 0.28 * view.size);
+    ui::SymbolConfiguration configuration;
+    configuration.pointSize = side;
+    configuration.rendering = ui::SymbolRendering::palette;
+    configuration.primary = Qt::white;
+    configuration.secondary = Qt::gray;
+    symbols.draw(painter, QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side),
+                 locked ? QStringLiteral("lock.circle.fill") : QStringLiteral("questionmark.circle.fill"),
+                 configuration);
+}
+
+QString deviceSymbol(HandoffSourceDevice device) {
+    switch (device) {
+    case HandoffSourceDevice::iPhone:
+        return QStringLiteral("iphone");
+    case HandoffSourceDevice::iPad:
+        return QStringLiteral("ipad");
+    case HandoffSourceDevice::appleWatch:
+        return QStringLiteral("applewatch");
+    case HandoffSourceDevice::mac:
+    case HandoffSourceDevice::unknown:
+        break;
+    }
+    return QStringLiteral("macbook");
+}
+
+// The Handoff badge: the source device's symbol on a white disc of 0.36 icon sizes.
+void paintHandoffBadge(QPainter& painter, const PaletteItemIconView& view, const QRectF& square,
+                       const ui::SymbolCatalog& symbols) {
+    const auto* handoff = std::get_if<PalettePresentationItem::Handoff>(&view.item->content.value());
+    if (!handoff) {
+        return;
+    }
+    const double side = 0.36 * view.size;
+    const QPointF centre = square.center() + QPointF(0.29 * view.size, 0.29 * view.size);
+    const QRectF disc(centre.x() - side / 2, centre.y() - side / 2, side, side);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath circle;
+    circle.addEllipse(disc);
+    painter.fillPath(circle, Qt::white);
+    ui::SymbolConfiguration configuration;
+    configuration.pointSize = side * 0.7;
+    configuration.primary = QColor::fromRgbF(0.2f, 0.2f, 0.2f);
+    symbols.draw(painter, disc.adjusted(side * 0.15, side * 0.15, -side * 0.15, -side * 0.15),
+                 deviceSymbol(handoff->descriptor.sourceDevice), configuration);
+    painter.restore();
+}
+
+// The Dock's notification badge: its label in white on a red capsule 0.32 icon sizes tall (at
+// least 12 points) and at least as wide as tall.
+void paintNotificationBadge(QPainter& painter, const PaletteItemIconView& view, const QRectF& square,
+                            const platform::qt::QtTextMeasurement& measurement) {
+    if (!view.notificationBadgeLabel) {
+        return;
+    }
+    const double height = std::max(12.0, 0.32 * view.size);
+    const platform::SystemFont font{0.6 * height, platform::FontWeight::semibold};
+    const std::u16string text = utf8ToUtf16(*view.notificationBadgeLabel).value_or(u"");
+    const double width = std::max(height, measurement.width(font, text) + height * 0.6);
+    const QPointF centre = square.center() + QPointF(0.29 * view.size, -0.31 * view.size);
+    const QRectF capsule(centre.x() - width / 2, centre.y() - height / 2, width, height);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(capsule, height / 2, height / 2);
+    painter.fillPath(path, QColor(255, 59, 48));
+    const ui::WrappedText lines = ui::wrapText(measurement, font, text, width, 1);
+    painter.setPen(Qt::white);
+    ui::drawTextLines(painter, lines, measurement.qtFont(font),
+                      QRectF(capsule.left(), centre.y() - lines.height() / 2, width, lines.height()), Qt::AlignHCenter);
+    painter.restore();
+}
+
+} // namespace
+
+const std::vector<QImage>& IconArtwork::representations(const Image& image, bool darkened) {
+    const void* key = image.representations().empty() ? nullptr : image.representations().front().pixels().data();
+    auto found = entries_.find(key);
+    if (found == entries_.end() || !found->second.image.isSameImage(image)) {
+        Entry entry{image, halvings(platform::qt::toQImage(image)), {}, true};
+        found = entries_.insert_or_assign(key, std::move(entry)).first;
+    }
+    Entry& entry = found->second;
+    entry.used = true;
+    if (!darkened) {
+        return entry.plain;
+    }
+    if (entry.darkened.empty()) {
+        entry.darkened = darkenedCopies(entry.plain);
+    }
+    return entry.darkened;
+}
+
+void IconArtwork::retainOnly() {
+    std::erase_if(entries_, [](const auto& entry) { return !entry.second.used; });
+    for (auto& [key, entry] : entries_) {
+        entry.used = false;
+    }
+}
+
+RunningApplicationIndicatorGeometry PaletteItemIconView::indicatorGeometry() const {
+    if (runningApplicationIndicatorGeometryOverride) {
+        return *runningApplicationIndicatorGeometryOverride;
+    }
+    const double d = size / 2 + 4;
+    switch (paletteEdge) {
+    case PaletteEdge::top:
+        return {4, {0, -d}};
+    case PaletteEdge::bottom:
+        return {4, {0, d}};
+    case PaletteEdge::left:
+        return {4, {-d, 0}};
+    case PaletteEdge::right:
+        break;
+    }
+    return {4, {d, 0}};
+}
+
+void paintIconArtwork(QPainter& painter, const PaletteItemIconView& view, const Image& icon, const QRectF& square,
+                      IconPaintResources& resources) {
+    painter.save();
+    if (isShownDimmed(*view.item)) {
+        painter.setOpacity(painter.opacity() * 0.4);
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    ui::drawImageRepresentation(painter, square, resources.artwork.representations(icon, view.isDarkened));
+    painter.restore();
+    paintStatusBadge(painter, view, square, resources.symbols);
+    paintHandoffBadge(painter, view, square, resources.symbols);
+    if (view.applicationPositionBadge) {
+        const double x = view.paletteEdge == PaletteEdge::left ? 0.4 * view.size : -0.4 * view.size;
+        paintPositionBadge(painter, resources.measurement, square.center() + QPointF(x, -0.4 * view.size),
+                           *view.applicationPositionBadge, view.size);
+    }
+    paintNotificationBadge(painter, view, square, resources.measurement);
+}
+
+void paintItemIconView(QPainter& painter, const PaletteItemIconView& view, const Image& icon, QPointF centre,
+                       bool hidesArtwork, IconPaintResources& resources) {
+    if (view.item->isDivider()) {
+        paintDivider(painter, centre, view.dividerLineLength, view.paletteEdge, resources.colorScheme);
+        return;
+    }
+    if (isSpacerItem(*view.item)) {
+        return;
+    }
+    const QRectF square(centre.x() - view.size / 2, centre.y() - view.size / 2, view.size, view.size);
+    if (!hidesArtwork) {
+        paintIconArtwork(painter, view, icon, square, resources);
+    }
+    const RunningApplicationDescriptor* running = runningApplication(*view.item);
+    if (!view.showsRunningApplicationIndicator || !running) {
+        return;
+    }
+    const RunningApplicationIndicatorGeometry dot = view.indicatorGeometry();
+    QColor color = primaryColor(resources.colorScheme);
+    color.setAlphaF(running->isRunningInBackground ? 0.25f : 0.75f);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QPointF(centre.x() + dot.offset.width, centre.y() + dot.offset.height), dot.diameter / 2,
+                        dot.diameter / 2);
+    painter.restore();
+}
+
+} // namespace zelmar

@@ -1,0 +1,542 @@
+#include "palette/item_views/strip/palette_item_strip_view.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "layout/geometry/metrics/transition_cell_layout.h"
+#include "layout/geometry/presentation/gapped_layout.h"
+#include "layout/geometry/presentation/strip_cell_frames.h"
+#include "palette/item_views/cells/palette_cell_decoration_view.h"
+#include "palette/item_views/icon/item_icon_states.h"
+#include "palette/item_views/names/palette_item_name_text_view.h"
+#include "palette/item_views/names/palette_presentation_item_name_view.h"
+#include "palette/item_views/strip/palette_item_cell_rules.h"
+#include "palette/root_view/contrast/automatic_name_contrast.h"
+#include "platform/windows/input_event.h"
+
+namespace zelmar {
+namespace {
+
+constexpr double kDragThreshold = 4;
+
+QColor qColor(const Color& color) {
+    return QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
+                            static_cast<float>(color.blue), static_cast<float>(color.alpha));
+}
+
+QColor nameColor(const NameColorChoice& choice, const PaletteAppearance& appearance) {
+    return choice.usesCustomColor() ? qColor(appearance.resolvedNameTextCustomColor())
+                                    : nameLabelColor(choice.lightText);
+}
+
+Rect moved(const Rect& rect, const Size& offset) {
+    return rect.offsetBy(offset.width, offset.height);
+}
+
+ItemCustomizationAppearance appearanceOf(ui::ColorScheme scheme) {
+    return scheme == ui::ColorScheme::dark ? ItemCustomizationAppearance::dark : ItemCustomizationAppearance::light;
+}
+
+} // namespace
+
+PaletteItemStripView::PaletteItemStripView(std::shared_ptr<PaletteModel> model,
+                                           std::shared_ptr<PaletteDropState> dropState,
+                                           PaletteItemViewServices services, PaletteItemActions actions,
+                                           PaletteItemStripHandlers handlers,
+                                           PaletteLaunchAnimationDrawingSpace* drawingSpace)
+    : model_(std::move(model)), dropState_(std::move(dropState)), services_(services), actions_(std::move(actions)),
+      handlers_(std::move(handlers)), drawingSpace_(drawingSpace), arrivalIconScale_(*services_.animator, 1.0),
+      gapTask_(*services_.mainExecutor,
+               [weakDrop = std::weak_ptr<PaletteDropState>(dropState_), weakModel = std::weak_ptr<PaletteModel>(model_),
+                executor = services_.mainExecutor](std::optional<std::uint64_t>) {
+                   const std::shared_ptr<PaletteDropState> drop = weakDrop.lock();
+                   return animateGapScale(weakDrop, weakModel, executor, drop ? drop->gapPresentation() : std::nullopt);
+               }),
+      arrivalTask_(*services_.mainExecutor,
+                   [weakDrop = std::weak_ptr<PaletteDropState>(dropState_),
+                    executor = services_.mainExecutor](std::optional<std::uint64_t>) {
+                       const std::shared_ptr<PaletteDropState> drop = weakDrop.lock();
+                       return growArrivingIcons(weakDrop, executor,
+                                                drop ? drop->itemArrivalPresentation() : std::nullopt);
+                   }),
+      transitionArtworkTask_(
+          *services_.mainExecutor,
+          [weakModel = std::weak_ptr<PaletteModel>(model_), cache = services_.iconCache,
+           executor = services_.mainExecutor, transitions = handlers_.transitions](const TransitionArtworkKey& key) {
+              return startTransitionWhenArtworkIsReady(weakModel, cache, executor, key.request, transitions);
+          }) {
+    arrivalRedraw_ = arrivalIconScale_.changed().connect([this] { redraw_.emit(); });
+}
+
+PaletteItemStripView::~PaletteItemStripView() {
+    gapTask_.cancel();
+    arrivalTask_.cancel();
+    transitionArtworkTask_.cancel();
+}
+
+void PaletteItemStripView::refresh(const ui::Transaction& transaction, const ui::EnvironmentValues& environment) {
+    PaletteModel& model = *model_;
+    PaletteDropState& drop = *dropState_;
+    ObservedState state;
+    state.configuration = model.configuration();
+    state.displayedItems = drop.excludeInsertionPreviewItems(model);
+    state.transition = model.itemTransitions().presentation();
+    (void)model.itemTransitions().arrivingItemIDs();
+    (void)model.itemTransitions().itemTransitionAnimationStep();
+    (void)model.itemTransitions().presentationAnimationStep();
+    (void)model.dragGap().dragGapAnimationStep();
+    (void)drop.gapMovementStep();
+    state.gap = drop.gapPresentation();
+    state.hiddenItemID = drop.hiddenItemID();
+    state.targetedItemID = drop.targetedItemID();
+    state.arrival = drop.itemArrivalPresentation();
+    state.editingMode = model.editingMode();
+    state.showsItemRemovalButtons = model.showsItemRemovalButtons();
+    state.folderContentsItemID = model.folderContentsItemID();
+    state.nameTextShade = model.dockConflict().nameTextShade();
+    state.isVisibleForTooltips = model.isVisibleForTooltips();
+    state.hiddenMinimizedWindowArtwork = model.hiddenMinimizedWindowArtwork();
+    state.usesFastIconRendering = model.hasIconSizingSession();
+    if (actions_.isLaunching) {
+        for (const PalettePresentationItem& item : model.presentationItems()) {
+            if (actions_.isLaunching(item)) {
+                state.launchingItemIDs.insert(item.id);
+            }
+        }
+    }
+
+    // A new arrival appears at its starting scale; its own growth animates.
+    const bool sameArrival = state_.arrival && state.arrival && state_.arrival->generation == state.arrival->generation;
+    const double arrivalScale = state.arrival ? state.arrival->iconScale : 1;
+    arrivalIconScale_.setTarget(arrivalScale, sameArrival ? transaction : ui::Transaction::disablingAnimations());
+    state_ = std::move(state);
+
+    gapTask_.update(state_.gap ? std::optional(state_.gap->generation) : std::nullopt);
+    arrivalTask_.update(state_.arrival ? std::optional(state_.arrival->generation) : std::nullopt);
+    transitionArtworkTask_.update(
+        {makeTransitionArtworkRequest(state_.transition, model.itemTransitions().arrivingItemIDs(),
+                                      state_.displayedItems, frame_.iconRenderingSize, iconPreparationSize(),
+                                      environment.colorScheme == ui::ColorScheme::dark),
+         services_.iconCache->generation()});
+    cells_ = computeCells(frame_);
+    updateLaunchingIcons(environment);
+}
+
+void PaletteItemStripView::present(PaletteItemStripFrame frame) {
+    frame_ = std::move(frame);
+    cells_ = computeCells(frame_);
+    const ArtworkLayerRecords records = artworkRecords();
+    for (const IconLayerRecord& icon : records.icons) {
+        const auto found = launchingIcons_.find(cells_.items[icon.index].id);
+        if (found != launchingIcons_.end() && found->second->anchor()) {
+            found->second->anchor()->update(icon.size, state_.configuration.edge, icon.launchAnimationIsVisible,
+                                            icon.iconFrameInScreen);
+        }
+    }
+}
+
+double PaletteItemStripView::iconPreparationSize() const {
+    const PaletteAppearance& appearance = state_.configuration.appearance;
+    if (appearance.magnificationEnabled || frame_.magnification) {
+        return magnifiedIconSize(frame_.metrics.iconSize, appearance.magnificationAmount);
+    }
+    return frame_.metrics.iconSize;
+}
+
+PaletteItemStripCells PaletteItemStripView::computeCells(const PaletteItemStripFrame& frame) const {
+    PaletteItemStripCells cells;
+    cells.items = state_.displayedItems;
+    const std::size_t n = cells.items.size();
+    if (state_.transition) {
+        cells.transitioningItemIDs = state_.transition->transitioningItemIDs;
+    }
+    cells.layoutScales.reserve(n);
+    for (const PalettePresentationItem& item : cells.items) {
+        double scale = 1;
+        if (frame.presentedItemScales && frame.presentedItemScales->contains(item.id)) {
+            scale = frame.presentedItemScales->at(item.id);
+        } else if (state_.transition && state_.transition->itemScales.contains(item.id)) {
+            const double transition = state_.transition->itemScales.at(item.id);
+            scale = transition <= 0 ? 0 : std::min(transition, 1.0);
+        }
+        cells.layoutScales.push_back(scale);
+    }
+    const double gapScale = frame.presentedGapScale ? *frame.presentedGapScale : state_.gap ? state_.gap->scale : 0;
+    const std::optional<GapState> gap = state_.gap ? std::optional(state_.gap->gap) : std::nullopt;
+
+    if (frame.presentedItemScales) {
+        if (frame.presentedCellRects) {
+            cells.baseRects = *frame.presentedCellRects;
+        } else {
+            const std::vector<PaletteLayoutItemKind> kinds = stripLayoutItemKinds(cells.items, frame.metrics);
+            std::optional<std::int64_t> hidden;
+            for (std::size_t i = 0; i < n && state_.hiddenItemID; ++i) {
+                if (cells.items[i].id == *state_.hiddenItemID) {
+                    hidden = static_cast<std::int64_t>(i);
+                    break;
+                }
+            }
+            const GappedLayout layout = insertGapCells(kinds, cells.layoutScales, gap, hidden, gapScale);
+            std::optional<std::vector<double>> offsets;
+            if (frame.presentedGapOffsets) {
+                offsets.emplace();
+                for (const PalettePresentationItem& item : cells.items) {
+                    offsets->push_back(valueOr(*frame.presentedGapOffsets, item.id, 0));
+                }
+            }
+            cells.baseRects = computeGappedItemFrames(frame.metrics, offsets, layout);
+        }
+    } else {
+        if (state_.transition && !state_.gap && !state_.hiddenItemID) {
+            const std::vector<PaletteLayoutItemKind> kinds = stripLayoutItemKinds(cells.items, frame.metrics);
+            const double available = frame.renderedContentLength.value_or(frame.metrics.contentLength());
+            cells.transitionOffset = contentAlignmentOffset(
+                state_.configuration.edge, available, scaledContentLength(frame.metrics, cells.layoutScales, kinds),
+                frame.transitionLengthAlignment);
+        }
+        cells.baseRects = frame.presentedCellRects
+                              ? *frame.presentedCellRects
+                              : computeStripItemFrames(cells.items, cells.layoutScales, gap, state_.hiddenItemID,
+                                                       frame.metrics, gapScale);
+    }
+    cells.hitRects = cells.baseRects;
+    if (frame.magnification && frame.magnification->items.size() >= n) {
+        for (std::size_t i = 0; i < n && i < cells.hitRects.size(); ++i) {
+            cells.hitRects[i] = frame.magnification->items[i].hitCell;
+        }
+    }
+    const Size& offset = cells.transitionOffset;
+    if (offset.width != 0 || offset.height != 0 || std::isnan(offset.width) || std::isnan(offset.height)) {
+        for (Rect& rect : cells.hitRects) {
+            rect = moved(rect, offset);
+        }
+    }
+    return cells;
+}
+
+ArtworkLayerRecords PaletteItemStripView::artworkRecords() const {
+    ArtworkLayerInputs inputs;
+    inputs.metrics = &frame_.metrics;
+    inputs.edge = state_.configuration.edge;
+    inputs.appearance = &state_.configuration.appearance;
+    inputs.items = cells_.items;
+    inputs.layoutScales = cells_.layoutScales;
+    inputs.cellRects = cells_.baseRects;
+    inputs.magnifiedItems = frame_.magnification ? &frame_.magnification->items : nullptr;
+    inputs.contentOriginInScreen = frame_.contentOriginInScreen;
+    if (state_.arrival) {
+        inputs.arrival = ArtworkArrival{state_.arrival->itemIDs, arrivalIconScale_.value()};
+    }
+    inputs.hiddenItemID = state_.hiddenItemID;
+    inputs.targetedItemID = state_.targetedItemID;
+    inputs.pressedItemID = pressedItemID_;
+    inputs.folderContentsItemID = state_.folderContentsItemID;
+    inputs.isEditing = state_.editingMode.has_value();
+    inputs.isVisibleForTooltips = state_.isVisibleForTooltips;
+    inputs.nameTextShade = state_.nameTextShade;
+    inputs.transitioningItemIDs = &cells_.transitioningItemIDs;
+    inputs.launchingItemIDs = &state_.launchingItemIDs;
+    inputs.hiddenMinimizedWindowArtwork = &state_.hiddenMinimizedWindowArtwork;
+    return makeArtworkLayerRecords(inputs);
+}
+
+PaletteItemIconView PaletteItemStripView::iconView(const IconLayerRecord& record) const {
+    const PalettePresentationItem& item = cells_.items[record.index];
+    PaletteItemIconView view;
+    view.item = &item;
+    view.size = record.size;
+    view.renderingSize = frame_.iconRenderingSize;
+    view.preparationSize = iconPreparationSize();
+    view.dividerLineLength = record.dividerLineLength;
+    view.isDarkened = record.isDarkened;
+    view.usesFastIconRendering = state_.usesFastIconRendering;
+    view.showsRunningApplicationIndicator = state_.configuration.showsRunningApplicationIndicators;
+    view.paletteEdge = state_.configuration.edge;
+    if (state_.editingMode) {
+        view.applicationPositionBadge = model_->previewedRunningApplicationPosition(item);
+    } else if (actions_.badgeLabel) {
+        view.notificationBadgeLabel = actions_.badgeLabel(item, state_.configuration);
+    }
+    view.runningApplicationIndicatorGeometryOverride = record.indicator;
+    return view;
+}
+
+void PaletteItemStripView::updateLaunchingIcons(const ui::EnvironmentValues& environment) {
+    const ArtworkLayerRecords records = artworkRecords();
+    PresentationItemIDs present;
+    for (const IconLayerRecord& record : records.icons) {
+        const PalettePresentationItem& item = cells_.items[record.index];
+        if (isPlainCell(item)) {
+            continue;
+        }
+        present.insert(item.id);
+        auto& icon = launchingIcons_[item.id];
+        if (!icon) {
+            icon = std::make_unique<PaletteLaunchingIcon>(*services_.animator, drawingSpace_);
+        }
+        PaletteLaunchingIcon::Inputs inputs;
+        inputs.isLaunching = record.isLaunching;
+        const RunningApplicationDescriptor* running = runningApplication(item);
+        if (running) {
+            inputs.attention = running->attention;
+        }
+        inputs.iconSize = record.size;
+        inputs.edge = state_.configuration.edge;
+        inputs.isVisible = record.launchAnimationIsVisible;
+        inputs.isReady = record.launchAnimationIsReady;
+        inputs.startDelay = actions_.launchAnimationDelay
+                                ? actions_.launchAnimationDelay(running ? std::optional(running->id) : std::nullopt)
+                                : 0;
+        inputs.iconFrameInScreen = record.iconFrameInScreen;
+        inputs.reduceMotion = environment.reduceMotion;
+        icon->update(inputs);
+        (void)icon->hidesIcon();
+        (void)icon->state().generation();
+        if (PaletteLaunchAnimationAnchor* anchor = icon->anchor()) {
+            Connection& connection = launchRedraws_[item.id];
+            connection = anchor->presentationChanged().connect([this] { redraw_.emit(); });
+        } else {
+            launchRedraws_.erase(item.id);
+        }
+    }
+    for (auto icon = launchingIcons_.begin(); icon != launchingIcons_.end();) {
+        if (present.contains(icon->first)) {
+            ++icon;
+            continue;
+        }
+        icon->second->disappear();
+        launchRedraws_.erase(icon->first);
+        icon = launchingIcons_.erase(icon);
+    }
+}
+
+void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues& environment) {
+    const ArtworkLayerRecords records = artworkRecords();
+    IconPaintResources resources{artwork_, *services_.symbols, *services_.measurement, environment.colorScheme};
+    const ItemCustomizationAppearance appearance = appearanceOf(environment.colorScheme);
+    painter.save();
+    painter.translate(cells_.transitionOffset.width, cells_.transitionOffset.height);
+    for (const IconLayerRecord& record : records.icons) {
+        if (record.isArtworkHidden || !(record.scale > 0)) {
+            continue;
+        }
+        const PalettePresentationItem& item = cells_.items[record.index];
+        const PaletteItemIconView view = iconView(record);
+        const Image icon =
+            services_.iconCache->resolveIcon(item, view.preparationSize, appearance, view.usesFastIconRendering,
+                                             !record.launchAnimationIsReady, view.renderingSize);
+        const auto launching = launchingIcons_.find(item.id);
+        const bool bouncing = launching != launchingIcons_.end() && launching->second->hidesIcon();
+        painter.save();
+        const double z = record.size;
+        const QPointF anchor(record.center.x - z / 2 + z * record.scaleAnchor.x,
+                             record.center.y - z / 2 + z * record.scaleAnchor.y);
+        painter.translate(anchor);
+        painter.scale(record.scale, record.scale);
+        painter.translate(-anchor);
+        paintItemIconView(painter, view, icon, QPointF(record.center.x, record.center.y), bouncing, resources);
+        painter.restore();
+    }
+    for (const NameLayerRecord& record : records.names) {
+        if (record.isHidden) {
+            continue;
+        }
+        const PalettePresentationItem& item = cells_.items[record.index];
+        PalettePresentationItemNameView name;
+        name.title = item.displayTitle();
+        name.size = frame_.metrics.nameTextSize;
+        name.weight = state_.configuration.appearance.nameTextWeight;
+        name.colorMode = record.color.mode;
+        name.color = nameColor(record.color, state_.configuration.appearance);
+        name.usesAutomaticContrast =
+            state_.configuration.appearance.nameTextColorMode == NameTextColorMode::automatic &&
+            contrastRenderingAvailable(services_.wallpaper);
+        name.pixelLength = environment.pixelLength();
+        const Rect& frame = record.labelFrame;
+        std::optional<Rect> screenFrame;
+        if (frame_.contentOriginInScreen) {
+            const Point origin = *frame_.contentOriginInScreen;
+            screenFrame = Rect(frame.minX() + origin.x, origin.y - frame.maxY(), frame.width(), frame.height());
+        }
+        name.paint(painter, frame_.metrics, *services_.measurement, QPointF(frame.midX(), frame.midY()), screenFrame,
+                   services_.wallpaper);
+    }
+    painter.restore();
+    paintCellDecorations(painter, environment);
+    artwork_.retainOnly();
+}
+
+PaletteItemCellContext PaletteItemStripView::cellContext(std::size_t index) const {
+    PaletteItemCellContext context;
+    context.item = &cells_.items[index];
+    context.hitRect = cells_.hitRects[index];
+    context.magnified = frame_.magnification && frame_.magnification->items.size() > index
+                            ? &frame_.magnification->items[index]
+                            : nullptr;
+    context.metrics = &frame_.metrics;
+    context.isEditing = state_.editingMode.has_value();
+    return context;
+}
+
+void PaletteItemStripView::paintCellDecorations(QPainter& painter, const ui::EnvironmentValues& environment) {
+    const std::size_t n = std::min(cells_.items.size(), cells_.hitRects.size());
+    const double iconSize = frame_.metrics.iconSize * frame_.metrics.runtimeScale();
+    for (std::size_t i = 0; i < n; ++i) {
+        const PalettePresentationItem& item = cells_.items[i];
+        const bool hidden = presentationItemIDMatches(item.id, state_.hiddenItemID);
+        const bool transitioning = cells_.transitioningItemIDs.contains(item.id);
+        if (hidden || transitioning) {
+            continue;
+        }
+        const PaletteItemCellContext cell = cellContext(i);
+        const QPointF origin(cell.hitRect.minX(), cell.hitRect.minY());
+        if (showsSpacerOutline(item, cell.isEditing, hidden)) {
+            const Rect outline = spacerOutlineRect(cell);
+            const QColor color =
+                nameColor(nameColorChoice(state_.configuration.appearance.nameTextColorMode, state_.nameTextShade),
+                          state_.configuration.appearance);
+            paintSpacerOutline(
+                painter, *services_.measurement,
+                QRectF(origin.x() + outline.minX(), origin.y() + outline.minY(), outline.width(), outline.height()),
+                spacerKindOf(item).value_or(PaletteSpacerKind::regular), iconSize, color, environment.displayScale);
+        }
+        if (showsRemovalButton(item, state_.showsItemRemovalButtons, transitioning)) {
+            const double size = removalButtonSize(iconSize);
+            const Point centre = removalButtonCentre(cell);
+            paintRemovalButton(painter, *services_.symbols,
+                               QRectF(origin.x() + centre.x - size / 2, origin.y() + centre.y - size / 2, size, size));
+        }
+    }
+}
+
+void PaletteItemStripView::paintLaunchCopies(QPainter& painter, QPointF stripOrigin,
+                                             const ui::EnvironmentValues& environment) {
+    const ArtworkLayerRecords records = artworkRecords();
+    IconPaintResources resources{artwork_, *services_.symbols, *services_.measurement, environment.colorScheme};
+    for (const IconLayerRecord& record : records.icons) {
+        const PalettePresentationItem& item = cells_.items[record.index];
+        const auto launching = launchingIcons_.find(item.id);
+        if (launching == launchingIcons_.end() || !launching->second->hidesIcon()) {
+            continue;
+        }
+        const PaletteLaunchAnimationAnchor* anchor = launching->second->anchor();
+        if (!anchor || !anchor->isCopyVisible()) {
+            continue;
+        }
+        const Point travel = anchor->translation();
+        const double side = record.size * record.scale;
+        const QRectF square(stripOrigin.x() + cells_.transitionOffset.width + record.center.x - side / 2 + travel.x,
+                            stripOrigin.y() + cells_.transitionOffset.height + record.center.y - side / 2 - travel.y,
+                            side, side);
+        const PaletteItemIconView view = iconView(record);
+        const Image icon = services_.iconCache->resolveIcon(
+            item, view.preparationSize, appearanceOf(environment.colorScheme), false, false, view.renderingSize);
+        paintIconArtwork(painter, view, icon, square, resources);
+    }
+}
+
+std::optional<std::size_t> PaletteItemStripView::cellAt(Point point) const {
+    const std::size_t n = std::min(cells_.items.size(), cells_.hitRects.size());
+    for (std::size_t i = n; i-- > 0;) {
+        const PalettePresentationItem& item = cells_.items[i];
+        if (presentationItemIDMatches(item.id, state_.hiddenItemID) || cells_.transitioningItemIDs.contains(item.id)) {
+            continue;
+        }
+        if (cells_.hitRects[i].contains(point)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+void PaletteItemStripView::setPressedItemID(std::optional<PalettePresentationItemID> id) {
+    if (pressedItemID_ != id) {
+        pressedItemID_ = std::move(id);
+        redraw_.emit();
+    }
+}
+
+bool PaletteItemStripView::mousePressed(Point point, std::uint64_t modifierFlags) {
+    press_.reset();
+    const std::optional<std::size_t> index = cellAt(point);
+    if (!index) {
+        return false;
+    }
+    const PaletteItemCellContext cell = cellContext(*index);
+    const PalettePresentationItem& item = cells_.items[*index];
+    bool onRemovalButton = false;
+    if (showsRemovalButton(item, state_.showsItemRemovalButtons, false)) {
+        const double size = removalButtonSize(frame_.metrics.iconSize * frame_.metrics.runtimeScale());
+        const Point centre = removalButtonCentre(cell);
+        const double dx = point.x - cell.hitRect.minX() - centre.x;
+        const double dy = point.y - cell.hitRect.minY() - centre.y;
+        onRemovalButton = dx * dx + dy * dy <= size * size / 4;
+    }
+    press_ = Press{*index, point, modifierFlags, onRemovalButton};
+    const bool trashCanOpen = actions_.canOpenTrash && actions_.canOpenTrash(item);
+    if (!onRemovalButton && showsPrimaryClickPressedState(item, trashCanOpen)) {
+        setPressedItemID(pressedItemAfterPress(pressedItemID_, item, true));
+    }
+    return true;
+}
+
+bool PaletteItemStripView::mouseDragged(Point point) {
+    if (!press_ || press_->dragStarted || press_->cell >= cells_.items.size()) {
+        return press_.has_value();
+    }
+    const double dx = point.x - press_->start.x;
+    const double dy = point.y - press_->start.y;
+    if (dx * dx + dy * dy <= kDragThreshold * kDragThreshold) {
+        return true;
+    }
+    const PalettePresentationItem item = cells_.items[press_->cell];
+    press_->dragStarted = true;
+    setPressedItemID(pressedItemAfterPress(pressedItemID_, item, false));
+    const bool ordered = [&] {
+        const auto ordered = model_->orderedPresentationItems();
+        return std::any_of(ordered.begin(), ordered.end(),
+                           [&](const PalettePresentationItem& other) { return other.id == item.id; });
+    }();
+    const std::optional<PaletteItemDragStart> drag =
+        dragStartAction(item, state_.editingMode.has_value(), state_.configuration, ordered);
+    if (drag && services_.dragStarter) {
+        services_.dragStarter->beginDrag(*drag, item);
+    }
+    return true;
+}
+
+bool PaletteItemStripView::mouseReleased(Point point, std::uint64_t modifierFlags) {
+    if (!press_) {
+        return false;
+    }
+    const Press press = *press_;
+    press_.reset();
+    if (press.cell >= cells_.items.size()) {
+        return true;
+    }
+    const PalettePresentationItem item = cells_.items[press.cell];
+    setPressedItemID(pressedItemAfterPress(pressedItemID_, item, false));
+    if (press.dragStarted || cellAt(point) != press.cell) {
+        return true;
+    }
+    if (press.onRemovalButton) {
+        if (const PaletteItem* pinned = item.pinnedItem(); pinned && actions_.removeItem) {
+            actions_.removeItem(*pinned, model_->id(), model_->displayRecordID());
+        }
+        return true;
+    }
+    const PaletteItemCellContext cell = cellContext(press.cell);
+    const Point inCell{point.x - cell.hitRect.minX(), point.y - cell.hitRect.minY()};
+    if (clickOpensContextMenu(cell, modifierFlags, inCell, state_.configuration)) {
+        // Context menus are drawn by the item interaction menus, which palettes do not have yet.
+        return true;
+    }
+    if (handlers_.onPrimaryClick) {
+        handlers_.onPrimaryClick(item, modifierFlags);
+    }
+    return true;
+}
+
+} // namespace zelmar

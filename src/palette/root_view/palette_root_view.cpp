@@ -1,0 +1,414 @@
+#include "palette/root_view/palette_root_view.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+#include "layout/geometry/presentation/empty_placeholder_geometry.h"
+#include "layout/geometry/presentation/strip_cell_frames.h"
+#include "palette/item_views/names/palette_item_name_text_view.h"
+#include "palette/item_views/strip/palette_empty_placeholder_view.h"
+#include "palette/root_view/background/palette_background_corners.h"
+#include "palette/root_view/layout/palette_root_frame.h"
+#include "palette/root_view/outline/palette_edit_outline_view.h"
+#include "platform/qt/qt_modifier_flags.h"
+
+namespace zelmar {
+namespace {
+
+QColor qColor(const Color& color) {
+    return QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
+                            static_cast<float>(color.blue), static_cast<float>(color.alpha));
+}
+
+QRectF qRect(const Rect& rect, QPointF origin = {}) {
+    return {origin.x() + rect.minX(), origin.y() + rect.minY(), rect.width(), rect.height()};
+}
+
+// The placeholder's colour: the name colour of the palette's shade.
+QColor placeholderColor(const PaletteAppearance& appearance, NameTextShade shade) {
+    switch (appearance.nameTextColorMode) {
+    case NameTextColorMode::light:
+    case NameTextColorMode::stencilLight:
+        return nameLabelColor(true);
+    case NameTextColorMode::dark:
+    case NameTextColorMode::stencilDark:
+        return nameLabelColor(false);
+    case NameTextColorMode::custom:
+        return qColor(appearance.resolvedNameTextCustomColor());
+    case NameTextColorMode::automatic:
+        break;
+    }
+    return nameLabelColor(shade == NameTextShade::light);
+}
+
+std::vector<PalettePresentationItemID> identities(const std::vector<PalettePresentationItem>& items) {
+    std::vector<PalettePresentationItemID> ids;
+    ids.reserve(items.size());
+    for (const PalettePresentationItem& item : items) {
+        ids.push_back(item.id);
+    }
+    return ids;
+}
+
+} // namespace
+
+PaletteRootView::PaletteRootView(PaletteRootViewServices services, PaletteRootViewInputs inputs, QWidget* parent)
+    : ui::ObservedWidget(parent), services_(std::move(services)), inputs_(std::move(inputs)),
+      values_(*services_.items.animator), progress_(*services_.items.animator, 0.0),
+      displayedItems_(
+          [this](const auto&, const auto&) { inputs_.dropState->arrangePresentedItems(*inputs_.model, false); }) {
+    PaletteItemStripHandlers handlers;
+    handlers.onPrimaryClick = [this](const PalettePresentationItem& item, std::uint64_t flags) {
+        handlePrimaryClick(*inputs_.model, inputs_.actions, item, flags);
+    };
+    handlers.onCustomizeItem = [this](const PalettePresentationItem& item, const Rect& anchor) {
+        handleCustomizeItem(*inputs_.model, inputs_.actions, item, anchor);
+    };
+    handlers.transitions = inputs_.transitions;
+    strip_ = std::make_unique<PaletteItemStripView>(inputs_.model, inputs_.dropState, services_.items,
+                                                    inputs_.actions.items, std::move(handlers), inputs_.drawingSpace);
+    nameSampler_ = PaletteAutomaticNameSampler::create(
+        inputs_.model, services_.items.wallpaper, *services_.items.mainExecutor,
+        [this] { return environmentValues().colorScheme == ui::ColorScheme::dark; });
+    redrawOn(values_.changed());
+    redrawOn(progress_.changed());
+    redrawOn(strip_->redraw());
+    setPaintsThroughImage(true);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMouseTracking(false);
+}
+
+PaletteRootView::~PaletteRootView() = default;
+
+ui::EnvironmentValues PaletteRootView::environmentValues() const {
+    const ui::Environment* environment = this->environment();
+    return environment ? environment->values() : ui::EnvironmentValues{};
+}
+
+Rect PaletteRootView::envelopeFrame() const {
+    if (viewport_) {
+        return viewport_->envelopeFrame;
+    }
+    return {0, 0, static_cast<double>(width()), static_cast<double>(height())};
+}
+
+PaletteRenderedLayoutContext PaletteRootView::layoutContext() const {
+    const ItemTransitions& transitions = inputs_.model->itemTransitions();
+    const auto& gap = strip_->state().gap;
+    PaletteRenderedLayoutContext context;
+    context.edge = strip_->state().configuration.edge;
+    context.magnificationAmount = strip_->state().configuration.appearance.magnificationAmount;
+    context.contentLengthAlignment = inputs_.model->geometry().contentLengthAlignment();
+    context.hasItemTransition = transitions.presentation().has_value();
+    context.gap = gap ? std::optional(gap->gap) : std::nullopt;
+    context.hiddenItemID = strip_->state().hiddenItemID;
+    context.hasWindowPresentation = inputs_.presentation != nullptr;
+    context.drawingScreenFrame = drawingScreenFrame_;
+    return context;
+}
+
+void PaletteRootView::refresh(const ui::Transaction& transaction) {
+    PaletteModel& model = *inputs_.model;
+    PaletteDropState& drop = *inputs_.dropState;
+    const ui::EnvironmentValues environment = environmentValues();
+    const std::optional<PaletteWindowViewport> viewport =
+        inputs_.presentation ? inputs_.presentation->viewport() : std::nullopt;
+    std::optional<Point> currentPointer;
+    if (inputs_.presentation) {
+        const PaletteWindowFramePresentation::MagnificationPointer& pointer =
+            inputs_.presentation->magnificationPointer();
+        currentPointer = pointer.current;
+        anchorPointer_ = pointer.anchor;
+        drawingScreenFrame_ = inputs_.presentation->drawingScreenFrame();
+    }
+    viewport_ = viewport;
+    items_ = drop.excludeInsertionPreviewItems(model);
+    metrics_ = model.layoutMetrics();
+    strip_->refresh(transaction, environment);
+    const PaletteItemStripView::ObservedState& state = strip_->state();
+
+    const Rect target = viewport ? viewport->targetFrame : envelopeFrame();
+    const PaletteAnimationValues values = targetAnimationValues(
+        items_, metrics_, target, state.transition, state.gap ? std::optional(state.gap->gap) : std::nullopt,
+        state.gap ? state.gap->scale : 0, state.hiddenItemID);
+
+    ui::Transaction content = contentAnimation_.apply(
+        transaction, values,
+        paletteContentAnimation(viewport ? std::optional(viewport->animation) : std::nullopt,
+                                state.transition && state.transition->hasStarted, state.gap.has_value()));
+    // A gap that appears opens from its own scale: the change that brings it does not animate.
+    if (hadGap_ != state.gap.has_value()) {
+        hadGap_ = state.gap.has_value();
+        content.disablesAnimations = content.disablesAnimations || hadGap_;
+    }
+    // A new viewport's move reports its end once every animation it started has finished.
+    if (viewport && animatedRevision_ != viewport->revision) {
+        animatedRevision_ = viewport->revision;
+        if (viewport->animation) {
+            content.completion = std::make_shared<ui::AnimationCompletion>(
+                *services_.items.mainExecutor,
+                [presentation = std::weak_ptr<PaletteWindowFramePresentation>(inputs_.presentation),
+                 revision = viewport->revision] {
+                    if (const auto alive = presentation.lock()) {
+                        alive->contentTransitionDidComplete(revision);
+                    }
+                });
+        }
+    }
+    values_.setTarget(values, content);
+
+    const bool suppressed = state.gap || state.hiddenItemID || drop.isDropSessionActive() ||
+                            (services_.dragSessions && services_.dragSessions->active());
+    magnificationTargeted_ = currentPointer && state.configuration.appearance.magnificationEnabled && !suppressed;
+    const std::optional<ui::Animation> magnification =
+        suppressed || environment.reduceMotion ? std::nullopt : std::optional(ui::Animation::easeInOut(0.15));
+    progress_.setTarget(magnificationTargeted_ ? 1.0 : 0.0,
+                        magnificationAnimation_.apply(transaction, magnificationTargeted_, magnification));
+
+    displayedItems_.update(identities(model.displayedPresentationItems()));
+    if (std::optional<PaletteAlerts::Presentation> alert = alerts_.update(model)) {
+        presentAlert(std::move(*alert));
+    }
+    if (inputs_.reportTooltipContent) {
+        PaletteTooltipContent tooltips = tooltipContent(model, drop, services_.dragSessions, strip_->pressedItemID());
+        if (reportedTooltipContent_ != tooltips) {
+            reportedTooltipContent_ = tooltips;
+            inputs_.reportTooltipContent(tooltips);
+        }
+    }
+}
+
+void PaletteRootView::presentAlert(PaletteAlerts::Presentation presentation) {
+    if (!services_.alerts) {
+        return;
+    }
+    const platform::WindowNumber window = inputs_.windowNumber ? inputs_.windowNumber() : platform::WindowNumber{};
+    const PaletteAlerts::Kind kind = presentation.kind;
+    services_.alerts->beginSheet(
+        presentation.alert, window,
+        [this, kind, alive = std::weak_ptr<PaletteModel>(inputs_.model)](platform::ModalResponse response) {
+            const std::shared_ptr<PaletteModel> model = alive.lock();
+            if (!model) {
+                return;
+            }
+            const auto index = static_cast<std::size_t>(
+                std::max<platform::ModalResponse>(response - platform::kAlertFirstButtonReturn, 0));
+            alerts_.close(*model, inputs_.actions, kind, response >= platform::kAlertFirstButtonReturn ? index : 99);
+            invalidate();
+        });
+}
+
+PaletteRootView::Frame PaletteRootView::drawnFrame() const {
+    PaletteAnimationValues values = values_.value();
+    if (viewport_ && viewport_->suppressesContentAnimation) {
+        values.center = values_.target().center;
+        values.size = values_.target().size;
+    }
+    double progress = progress_.value();
+    if (inputs_.samplePresentation) {
+        std::tie(values, progress) = inputs_.samplePresentation(values, progress);
+    }
+    const Rect envelope = envelopeFrame();
+    Frame frame{renderedLayout(values, metrics_, items_, anchorPointer_, envelope, progress, layoutContext()),
+                values,
+                progress,
+                {}};
+    frame.origin = QPointF(values.center.x - envelope.minX() - frame.layout.windowSize.width / 2,
+                           envelope.maxY() - values.center.y - frame.layout.windowSize.height / 2);
+    return frame;
+}
+
+void PaletteRootView::paint(QPainter& painter) {
+    const ui::EnvironmentValues environment = environmentValues();
+    const PaletteItemStripView::ObservedState& state = strip_->state();
+    const PaletteAppearance& appearance = state.configuration.appearance;
+    const PaletteEdge edge = state.configuration.edge;
+    const bool horizontal = isHorizontal(edge);
+    const Frame frame = drawnFrame();
+    const PaletteRenderedLayout& layout = frame.layout;
+    const PaletteMetrics& metrics = layout.metrics;
+    const bool magnificationActive = frame.progress > 0 || appearance.magnificationEnabled;
+    const Rect background = magnifiedBackgroundRect(layout);
+    const Rect margin = magnifiedMarginRect(layout, horizontal);
+    const Rect edit = editOutlineRect(layout, horizontal);
+    const QPointF origin = frame.origin;
+
+    // Where the plate lies on screen: the materials blur the wallpaper behind it.
+    std::optional<Rect> backgroundInScreen;
+    if (layout.contentOriginInScreen) {
+        const Rect inContent = background.offsetBy(-layout.logicalContentOrigin.x, -layout.logicalContentOrigin.y);
+        backgroundInScreen = layout.toScreen(inContent);
+    }
+    PaletteBackgroundInputs backgroundInputs;
+    backgroundInputs.appearance = appearance;
+    backgroundInputs.edge = edge;
+    backgroundInputs.anchor = inputs_.model->geometry().currentAnchor();
+    backgroundInputs.isBumpedFromCorner = inputs_.model->geometry().isBumpedFromCorner();
+    backgroundInputs.liquidGlassTintAmount = services_.liquidGlassTintAmount ? services_.liquidGlassTintAmount() : 0.5;
+    backgroundInputs.currentVersion = services_.currentVersion;
+    if (services_.systemColors) {
+        backgroundInputs.systemColors = services_.systemColors();
+    }
+    ui::MaterialContext material;
+    material.colorScheme = environment.colorScheme;
+    material.reduceTransparency = environment.reduceTransparency;
+    background_.paint(painter, qRect(background, origin), backgroundInScreen, backgroundInputs, material,
+                      services_.items.wallpaper);
+
+    if (state.editingMode) {
+        const double radius = paletteBackgroundRadius(appearance, edge, background.size);
+        const PaletteBackgroundCorners corners = paletteBackgroundCorners(appearance, edge, backgroundInputs.anchor,
+                                                                          backgroundInputs.isBumpedFromCorner, radius);
+        PaletteEditOutlineView outline;
+        const Color accent = appearance.resolvedAccentColor(backgroundInputs.systemColors);
+        outline.accentColor = qColor(accent);
+        outline.cornerRadii = corners.radii;
+        outline.cornerStyle = appearance.cornerStyle;
+        outline.edge = edge;
+        outline.bodyFrame = qRect(background, origin);
+        outline.moveTabMetrics = metrics.editMoveTabMetrics();
+        outline.showsMoveTabs = inputs_.model->pointerIsInsideWindow();
+        outline.paint(painter);
+    }
+
+    const QPointF body = origin + QPointF(layout.bodyFrame.minX(), layout.bodyFrame.minY());
+    const QPointF items = body + QPointF(layout.itemContentFrame.minX(), layout.itemContentFrame.minY());
+    const double outset = magnificationClipOutset(metrics, frame.progress);
+    painter.save();
+    painter.setClipRect(qRect(layout.bodyFrame, origin).adjusted(-outset, -outset, outset, outset));
+    if (showsEmptyPlaceholder(state.displayedItems.empty(), state.hiddenItemID)) {
+        PaletteEmptyPlaceholderView{metrics, placeholderColor(appearance, state.nameTextShade),
+                                    environment.displayScale}
+            .paint(painter, *services_.items.measurement, items);
+    }
+    PaletteItemStripFrame stripFrame;
+    stripFrame.metrics = metrics;
+    stripFrame.iconRenderingSize = iconRenderingSize(metrics, frame.progress, magnificationActive);
+    stripFrame.presentedItemScales = frame.values.itemScales;
+    stripFrame.presentedGapOffsets = frame.values.gapOffsets;
+    stripFrame.presentedGapScale = frame.values.gapScale;
+    stripFrame.presentedCellRects = layout.cells;
+    if (magnificationActive) {
+        stripFrame.magnification = layout.magnification;
+    }
+    stripFrame.renderedContentLength =
+        horizontal ? layout.contentGeometry.bodyFrame.width() : layout.contentGeometry.bodyFrame.height();
+    stripFrame.transitionLengthAlignment = inputs_.model->geometry().contentLengthAlignment();
+    stripFrame.contentOrigin = layout.contentOrigin;
+    stripFrame.contentOriginInScreen = layout.contentOriginInScreen;
+    strip_->present(std::move(stripFrame));
+    painter.translate(items);
+    strip_->paint(painter, environment);
+    painter.restore();
+    strip_->paintLaunchCopies(painter, items, environment);
+
+    if (nameSampler_->baselineSamplingAvailable() &&
+        appearance.automaticNameTextShade(state.displayedItems.empty(), true) == AutomaticNameShadeSource::backdrop &&
+        layout.contentOriginInScreen) {
+        const Rect bodyInContent =
+            layout.bodyFrame.offsetBy(-layout.logicalContentOrigin.x, -layout.logicalContentOrigin.y);
+        nameSampler_->sample(layout.toScreen(bodyInContent));
+    }
+    lastStripOrigin_ = items;
+    reportGeometry(frame, margin, edit);
+    lastLayout_ = layout;
+}
+
+void PaletteRootView::reportGeometry(const Frame& frame, const Rect& margin, const Rect& edit) {
+    if (!inputs_.presentation || !viewport_) {
+        return;
+    }
+    const PaletteRenderedLayout& layout = frame.layout;
+    const PaletteItemStripView::ObservedState& state = strip_->state();
+    PalettePresentedWindowGeometry geometry;
+    geometry.frame =
+        Rect(frame.values.center.x - layout.windowSize.width / 2, frame.values.center.y - layout.windowSize.height / 2,
+             layout.windowSize.width, layout.windowSize.height);
+    geometry.contentOriginInScreen = layout.contentOriginInScreen.value_or(Point{});
+    const bool positiveMargin = layout.metrics.margin > 0;
+    const Point& logical = layout.logicalContentOrigin;
+    const Rect marginInContent = margin.offsetBy(-logical.x, -logical.y);
+    const bool magnified = frame.progress > 0 && layout.contentOriginInScreen;
+    const bool horizontal = isHorizontal(state.configuration.edge);
+    if (magnified) {
+        Rect interaction = layout.toScreen(layout.magnification.backgroundFrame);
+        geometry.magnifiedBackgroundFrame = interaction;
+        if (positiveMargin) {
+            geometry.magnifiedMarginFrame = layout.toScreen(marginInContent);
+            interaction = interaction.unionWith(*geometry.magnifiedMarginFrame);
+        }
+        if (state.editingMode) {
+            geometry.magnifiedEditFrame = layout.toScreen(edit.offsetBy(-logical.x, -logical.y));
+            interaction = interaction.unionWith(*geometry.magnifiedEditFrame);
+        }
+        for (std::size_t i = 0; i < items_.size() && i < layout.magnification.items.size(); ++i) {
+            const Rect cell = layout.toScreen(layout.magnification.items[i].hitCell);
+            geometry.itemFrames.emplace(items_[i].id, cell);
+            interaction = interaction.unionWith(cell);
+        }
+        geometry.interactionFrame = interaction;
+    }
+    if (layout.contentOriginInScreen) {
+        const Rect marginInScreen = layout.toScreen(marginInContent);
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            const PalettePresentationItem& item = items_[i];
+            const Rect cell = frame.progress > 0 && i < layout.magnification.items.size()
+                                  ? layout.magnification.items[i].hitCell
+                              : i < layout.cells.size() ? layout.cells[i]
+                                                        : Rect();
+            if (cell.isEmpty() || isDividerItem(item) || isSpacerItem(item) ||
+                presentationItemIDMatches(item.id, state.hiddenItemID) ||
+                (state.transition && state.transition->transitioningItemIDs.contains(item.id))) {
+                continue;
+            }
+            const Rect inScreen = layout.toScreen(cell);
+            std::optional<Rect> marginSlice;
+            if (positiveMargin) {
+                marginSlice =
+                    horizontal
+                        ? Rect(inScreen.minX(), marginInScreen.minY(), inScreen.width(), marginInScreen.height())
+                        : Rect(marginInScreen.minX(), inScreen.minY(), marginInScreen.width(), inScreen.height());
+                *marginSlice = marginSlice->intersection(marginInScreen);
+                if (marginSlice->isNull()) {
+                    marginSlice.reset();
+                }
+            }
+            geometry.tooltipHitRegions.push_back({item.id, inScreen, marginSlice});
+        }
+    }
+    inputs_.presentation->reportPresentedGeometry(geometry, viewport_->revision);
+}
+
+QPointF PaletteRootView::stripOrigin() const {
+    return lastStripOrigin_;
+}
+
+void PaletteRootView::mousePressEvent(QMouseEvent* event) {
+    const QPointF local = event->position() - stripOrigin();
+    if (event->button() != Qt::LeftButton ||
+        !strip_->mousePressed({local.x(), local.y()}, platform::qt::modifierFlagsFromQt(event->modifiers()))) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void PaletteRootView::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF local = event->position() - stripOrigin();
+    if (!strip_->mouseDragged({local.x(), local.y()})) {
+        event->ignore();
+    }
+}
+
+void PaletteRootView::mouseReleaseEvent(QMouseEvent* event) {
+    const QPointF local = event->position() - stripOrigin();
+    if (event->button() != Qt::LeftButton ||
+        !strip_->mouseReleased({local.x(), local.y()}, platform::qt::modifierFlagsFromQt(event->modifiers()))) {
+        event->ignore();
+    }
+}
+
+} // namespace zelmar

@@ -1,0 +1,134 @@
+#pragma once
+
+// PaletteRootView: the view at the root of one palette window. It turns the palette model, the drop
+// state and the window's frame presentation into what the window shows, back to front: the
+// background plate, the edit-mode outline, the item strip (or the empty placeholder) clipped to the
+// body and the magnified reach, and above everything the bouncing copies of launching icons.
+//
+// - It decides the animation target of the whole palette (its animation values) and lets them
+//   animate as one record, and animates the magnification progress (0.15 s) when the pointer over
+//   the palette turns magnification on or off. Every frame is drawn from the interpolated values
+//   through one rendered layout, so nothing inside animates by itself.
+// - It reports the geometry it drew (frame on screen, magnified frames, item frames, tooltip
+//   regions) to the window's frame presentation for the viewport it drew, and tells the window when
+//   the content finished animating to a new viewport.
+// - Clicks go to the cell under the pointer and from there to the central model; the alerts of the
+//   palette's failed item actions are presented through the platform's alerts.
+// Without a frame presentation (previews, tests) the palette fills the widget, and nothing is
+// placed on screen. Main thread only; the services outlive the view.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "dragdrop/drag_session_registry.h"
+#include "dragdrop/palette_drop_state.h"
+#include "palette/item_views/strip/palette_item_strip_view.h"
+#include "palette/model/palette_model.h"
+#include "palette/root_view/alerts/palette_alerts.h"
+#include "palette/root_view/background/palette_background_view.h"
+#include "palette/root_view/contrast/palette_automatic_name_sampler.h"
+#include "palette/root_view/layout/palette_rendered_layout.h"
+#include "palette/root_view/routing/palette_item_routing.h"
+#include "palette/window/frame/palette_window_frame_presentation.h"
+#include "platform/ui/alerts.h"
+#include "ui/animation/animated_value.h"
+#include "ui/animation/value_animation.h"
+#include "ui/views/observed_widget.h"
+#include "ui/views/on_change.h"
+
+namespace zelmar {
+
+// What every palette window's root view shares; all outlive the views.
+struct PaletteRootViewServices {
+    PaletteItemViewServices items;
+    DragSessionRegistry* dragSessions = nullptr;
+    // Where the alerts go; none: alerts are not shown.
+    platform::Alerts* alerts = nullptr;
+    TamberlinVersion currentVersion = TamberlinVersion::macOS26;
+    // The system's glass tint amount and colours, read when drawn.
+    std::function<double()> liquidGlassTintAmount;
+    std::function<SystemColors()> systemColors;
+};
+
+struct PaletteRootViewInputs {
+    std::shared_ptr<PaletteModel> model;
+    std::shared_ptr<PaletteDropState> dropState;
+    // The window's; none in previews.
+    std::shared_ptr<PaletteWindowFramePresentation> presentation;
+    PaletteRootActions actions;
+    TransitionStartHandlers transitions;
+    // May replace the interpolated values and magnification progress of every frame.
+    std::function<std::pair<PaletteAnimationValues, double>(PaletteAnimationValues, double)> samplePresentation;
+    PaletteLaunchAnimationDrawingSpace* drawingSpace = nullptr;
+    // Receives the tooltip content whenever it changes.
+    std::function<void(const PaletteTooltipContent&)> reportTooltipContent;
+    // The window the alerts are sheets of.
+    std::function<platform::WindowNumber()> windowNumber;
+};
+
+class PaletteRootView final : public ui::ObservedWidget {
+public:
+    PaletteRootView(PaletteRootViewServices services, PaletteRootViewInputs inputs, QWidget* parent = nullptr);
+    ~PaletteRootView() override;
+
+    PaletteItemStripView& strip() { return *strip_; }
+    // The layout of the frame drawn last.
+    const std::optional<PaletteRenderedLayout>& lastLayout() const { return lastLayout_; }
+    const PaletteAnimationValues& presentedValues() const { return values_.value(); }
+    const PaletteAnimationValues& targetValues() const { return values_.target(); }
+    double magnificationProgress() const { return progress_.value(); }
+    bool isAnimating() const { return values_.isAnimating() || progress_.isAnimating(); }
+
+protected:
+    void refresh(const ui::Transaction& transaction) override;
+    void paint(QPainter& painter) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    struct Frame {
+        PaletteRenderedLayout layout;
+        PaletteAnimationValues values;
+        double progress = 0;
+        // The top left of the palette presentation in this widget.
+        QPointF origin;
+    };
+
+    ui::EnvironmentValues environmentValues() const;
+    Rect envelopeFrame() const;
+    PaletteRenderedLayoutContext layoutContext() const;
+    Frame drawnFrame() const;
+    void presentAlert(PaletteAlerts::Presentation presentation);
+    void reportGeometry(const Frame& frame, const Rect& margin, const Rect& edit);
+    QPointF stripOrigin() const;
+
+    PaletteRootViewServices services_;
+    PaletteRootViewInputs inputs_;
+    std::unique_ptr<PaletteItemStripView> strip_;
+    ui::AnimatedValue<PaletteAnimationValues> values_;
+    ui::AnimatedValue<double> progress_;
+    ui::ValueAnimation<PaletteAnimationValues> contentAnimation_;
+    ui::ValueAnimation<bool> magnificationAnimation_;
+    ui::OnChange<std::vector<PalettePresentationItemID>> displayedItems_;
+    PaletteAlerts alerts_;
+    PaletteBackgroundView background_;
+    std::shared_ptr<PaletteAutomaticNameSampler> nameSampler_;
+    std::optional<PaletteTooltipContent> reportedTooltipContent_;
+
+    // What the last refresh read.
+    std::vector<PalettePresentationItem> items_;
+    PaletteMetrics metrics_;
+    std::optional<PaletteWindowViewport> viewport_;
+    std::optional<Point> anchorPointer_;
+    std::optional<Rect> drawingScreenFrame_;
+    bool magnificationTargeted_ = false;
+    bool hadGap_ = false;
+    std::optional<std::uint64_t> animatedRevision_;
+    std::optional<PaletteRenderedLayout> lastLayout_;
+    QPointF lastStripOrigin_;
+};
+
+} // namespace zelmar

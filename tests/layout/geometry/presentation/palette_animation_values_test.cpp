@@ -1,0 +1,74 @@
+#include "layout/geometry/presentation/palette_animation_values.h"
+
+#include "foundation/logging/log_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace zelmar {
+namespace {
+
+const PalettePresentationItemID kA = PalettePresentationItemID::applicationBundle("a");
+const PalettePresentationItemID kB = PalettePresentationItemID::applicationBundle("b");
+
+PaletteAnimationValues values(double scalar, PaletteItemValues scales = {}, PaletteItemValues offsets = {}) {
+    PaletteAnimationValues result;
+    result.center = {scalar, scalar};
+    result.size = {scalar, scalar};
+    result.runtimeScale = scalar;
+    result.flexibleSpacerExpansion = scalar;
+    result.itemScales = std::move(scales);
+    result.gapScale = scalar;
+    result.gapOffsets = std::move(offsets);
+    result.emptyFraction = scalar;
+    return result;
+}
+
+TEST(PaletteAnimationValues, DictionariesCombineKeyByKeyWithZeroForMissingKeys) {
+    const PaletteAnimationValues a = values(1, {{kA, 1}});
+    const PaletteAnimationValues b = values(2, {{kA, 0.5}, {kB, 1}}, {{kB, 1}});
+    const PaletteAnimationValues sum = a + b;
+    EXPECT_EQ(sum.runtimeScale, 3);
+    EXPECT_EQ(sum.itemScales.at(kA), 1.5);
+    EXPECT_EQ(sum.itemScales.at(kB), 1) << "a key only the right side has comes with its value";
+    const PaletteAnimationValues difference = a - b;
+    EXPECT_EQ(difference.itemScales.at(kB), -1);
+    EXPECT_EQ(difference.gapOffsets.at(kB), -1);
+    EXPECT_EQ(b - b, PaletteAnimationValues::zero()) << "a value minus itself is zero";
+    const PaletteAnimationValues half = scaled(b, 0.5);
+    EXPECT_EQ(half.itemScales.at(kA), 0.25);
+    EXPECT_EQ(half.center.x, 1);
+    EXPECT_DOUBLE_EQ(magnitudeSquared(b), 8 * 4 + 0.25 + 1 + 1);
+}
+
+TEST(PaletteAnimationValues, EqualityTreatsAMissingKeyAsZero) {
+    EXPECT_EQ(values(0, {{kA, 0}}), values(0));
+    EXPECT_NE(values(0, {{kA, 0.1}}), values(0));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_NE(values(nan), values(nan)) << "NaN never equals";
+}
+
+TEST(PaletteAnimationValues, FiniteReplacesEveryNonFiniteNumberOnce) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    LogCapture log;
+    const auto count = [&log](const std::string& text) {
+        const std::vector<std::string> messages = log.messages();
+        return std::count_if(messages.begin(), messages.end(),
+                             [&](const std::string& message) { return message.find(text) != std::string::npos; });
+    };
+    PaletteAnimationValues target = values(1, {{kA, nan}}, {{kB, std::numeric_limits<double>::infinity()}});
+    target.center.x = nan;
+    const PaletteAnimationValues repaired = target.finite("test");
+    EXPECT_EQ(repaired.center.x, 0);
+    EXPECT_EQ(repaired.itemScales.at(kA), 0);
+    EXPECT_EQ(repaired.gapOffsets.at(kB), 0);
+    EXPECT_EQ(repaired, repaired) << "comparable after the repair";
+    EXPECT_EQ(count("Replaced non-finite palette animation values with 0 in test"), 1);
+    EXPECT_EQ(values(1).finite("test"), values(1));
+    EXPECT_EQ(count("Replaced non-finite"), 1) << "finite values log nothing";
+}
+
+} // namespace
+} // namespace zelmar
