@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 namespace zelmar::platform::qt {
 class QtWindowStack;
 }
@@ -39,6 +41,12 @@ struct PaletteWindowComposition {
         std::function<void()> restoreMoveWindows;
         // The drag registry's active drag (an observed read); no drag without it.
         std::function<bool()> isDragSessionActive;
+        // Each palette's drop gap and dragged-out item; none without it.
+        std::function<PaletteDropLayout(const PaletteModel&)> dropLayout;
+        // The view a Qt palette window hosts; an empty window without it.
+        std::function<std::unique_ptr<QWidget>(const std::shared_ptr<PaletteModel>&,
+                                               const std::shared_ptr<PaletteWindowFramePresentation>&)>
+            makeContent;
         // The wallpaper sampler's luminance behind a rectangle; none without it.
         std::function<Task<std::optional<double>>(DisplaySnapshot, Rect)> sampleWallpaperLuminance;
         bool backdropSamplingAvailable = false;

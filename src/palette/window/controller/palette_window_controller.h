@@ -47,6 +47,7 @@
 #include "display/display_identity.h"
 #include "layout/geometry/metrics/edit_button_corner_selection.h"
 #include "layout/geometry/placement/palette_frame_solution.h"
+#include "layout/geometry/presentation/gapped_layout.h"
 #include "platform/input/pointer_input.h"
 #include "platform/system/system_appearance.h"
 #include "platform/windows/own_window.h"
@@ -64,6 +65,14 @@
 #include <vector>
 
 namespace zelmar {
+
+// What a palette's drop session shows: the drop gap opening among its cells (how far open) and the
+// item being dragged out of it.
+struct PaletteDropLayout {
+    std::optional<GapState> gap;
+    double gapScale = 0;
+    std::optional<PalettePresentationItemID> hiddenItem;
+};
 
 // What every controller of the program shares; all of it outlives the controllers.
 struct PaletteWindowControllerServices {
@@ -83,6 +92,8 @@ struct PaletteWindowControllerServices {
     // Whether the application's drag is under way (the drag registry's active drag); the read is
     // observed. Without it no drag is ever under way.
     std::function<bool()> isDragSessionActive;
+    // The drop layout of a palette model's drop state; no gap and no hidden item without it.
+    std::function<PaletteDropLayout(const PaletteModel&)> dropLayout;
     // The application's effective appearance; light without it.
     platform::SystemAppearance* systemAppearance = nullptr;
     // Live backdrop sampling behind the name labels is available; else the wallpaper is sampled.

@@ -4,6 +4,7 @@
 #include "palette/window/controller/palette_window_controller.h"
 
 #include "layout/geometry/metrics/palette_cell_geometry.h"
+#include "layout/geometry/presentation/strip_cell_frames.h"
 
 #include "foundation/logging/loggers.h"
 #include "foundation/logging/signposter.h"
@@ -105,21 +106,35 @@ std::optional<Rect> PaletteWindowController::layoutItemFrame(std::size_t index,
     const PaletteMetrics metrics = geometry && geometry->metrics ? *geometry->metrics : model_->layoutMetrics();
     const PaletteEdge edge = model_->configuration().edge;
     const Rect reference = referenceFrame();
-    const double endInset = metrics.editMoveTabMetrics().endInset;
     const auto division = PaletteFrameSolution::contentAndMarginBand(
         edge, reference.size.width, reference.size.height,
-        std::min(PaletteFrameSolution::kLargestClickableBand, metrics.margin), endInset);
+        std::min(PaletteFrameSolution::kLargestClickableBand, metrics.margin), metrics.editMoveTabMetrics().endInset);
     // The content rectangle in the reference window's flipped space.
     const Rect content(division.contentRect.minX(), reference.size.height - division.contentRect.maxY(),
                        division.contentRect.size.width, division.contentRect.size.height);
-    const bool showsTransientLayout =
-        model_->itemTransitions().presentation().has_value() || model_->dragGap().transientCellDelta() != 0;
+    // The strip's cells as the views lay them out: transition scales, the drop gap and the item
+    // dragged out of the palette (the views report their own geometry once they have laid out).
+    const PaletteModel::Cells& cells = model_->displayedPresentationItems();
+    const auto& transition = model_->itemTransitions().presentation();
+    std::vector<double> scales;
+    scales.reserve(cells.size());
+    for (const auto& cell : cells) {
+        double scale = 1;
+        if (transition) {
+            if (const auto found = transition->itemScales.find(cell.id); found != transition->itemScales.end()) {
+                scale = std::clamp(found->second, 0.0, 1.0);
+            }
+        }
+        scales.push_back(scale);
+    }
+    const PaletteDropLayout drop =
+        !geometry && services_.dropLayout ? services_.dropLayout(*model_) : PaletteDropLayout{};
+    const bool showsTransientLayout = transition.has_value() || drop.gap.has_value();
     const double alignment =
         showsTransientLayout ? defaultContentLengthAlignment(edge) : model_->geometry().contentLengthAlignment();
     const Rect body = bodyFrame(metrics, content.size.width, content.size.height, alignment);
-    const std::vector<PaletteLayoutItemKind> kinds =
-        metrics.layoutItemKinds.value_or(std::vector<PaletteLayoutItemKind>{});
-    const Rect cell = metrics.cellFrame(static_cast<std::int64_t>(index), kinds);
+    const Rect cell = computeStripItemFrame(static_cast<std::int64_t>(index), cells, scales, drop.gap, drop.hiddenItem,
+                                            metrics, drop.gapScale);
     const Rect panel = panel_->window().frame();
     // Against the window at its current frame, not the reference frame.
     return cell.offsetBy(body.minX() + content.minX() + (reference.minX() - panel.minX()),
@@ -136,9 +151,11 @@ Rect PaletteWindowController::itemFrame(const PalettePresentationItemID& item, b
             return flippedFromScreen(found->second);
         }
     }
+    // The layout is the strip's over the displayed cells, where the item must be as well.
     const std::vector<PalettePresentationItemID> items =
         geometry ? geometry->items : idsOf(model_->displayedPresentationItems());
-    if (const auto index = indexOf(items, item)) {
+    const auto displayedIndex = indexOf(idsOf(model_->displayedPresentationItems()), item);
+    if (const auto index = indexOf(items, item) ? displayedIndex : std::nullopt) {
         if (const auto frame = layoutItemFrame(*index, geometry)) {
             return *frame;
         }
