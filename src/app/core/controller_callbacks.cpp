@@ -286,10 +286,13 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
         }
         std::shared_ptr<ItemCustomizationPopoverSession> session =
             makeItemCustomizationPopoverSession(controller, request, instance);
-        if (PaletteWindowCoordinator* coordinator = controller->components().coordinator.get();
-            coordinator && coordinator->showItemCustomizationPopover(
-                               instance, {request.itemID, request.target, session, request.anchorRect})) {
-            return;
+        // The palette's window presents it (and refuses it outside edit mode).
+        if (PaletteWindowCoordinator* coordinator = controller->components().coordinator.get()) {
+            if (PaletteWindowController* window = coordinator->controller(instance)) {
+                window->presentItemCustomization(request.itemID, request.target, std::move(session),
+                                                 request.anchorRect);
+                return;
+            }
         }
         Loggers::windows.error("Could not show an item-customization popover for missing palette window %{public}s",
                                "PaletteInstanceID(paletteID: " + instance.paletteID.uuidString() +

@@ -9,7 +9,8 @@ std::unique_ptr<PaletteWindowComposition> PaletteWindowComposition::compose(Inpu
     auto composition = std::make_unique<PaletteWindowComposition>();
     const platform::Host& host = *inputs.host;
     if (inputs.windows) {
-        composition->surfaces = std::make_unique<views::QtPaletteWindowSurfaces>(*inputs.windows, *inputs.mainExecutor);
+        composition->surfaces = std::make_unique<views::QtPaletteWindowSurfaces>(*inputs.windows, *inputs.mainExecutor,
+                                                                                 std::move(inputs.makeContent));
     } else {
         composition->surfaces = std::make_unique<RegisteredWindowSurfaces>(*host.windowRegistry);
     }
@@ -23,6 +24,13 @@ std::unique_ptr<PaletteWindowComposition> PaletteWindowComposition::compose(Inpu
     services.pointerInput = host.pointerInput.get();
     services.filePanels = host.filePanels.get();
     services.activateApplication = std::move(inputs.activateApplication);
+    services.restoreMoveWindows = std::move(inputs.restoreMoveWindows);
+    services.isDragSessionActive = std::move(inputs.isDragSessionActive);
+    services.dropLayout = std::move(inputs.dropLayout);
+    services.systemAppearance = host.systemAppearance.get();
+    services.backdropSamplingAvailable = inputs.backdropSamplingAvailable;
+    services.sampleWallpaperLuminance = std::move(inputs.sampleWallpaperLuminance);
+    services.companionPanels = std::move(inputs.companionPanels);
     composition->factory = makePaletteWindowControllerFactory(services);
     return composition;
 }

@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 namespace zelmar::platform::qt {
 class QtWindowStack;
 }
@@ -35,6 +37,21 @@ struct PaletteWindowComposition {
         std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor;
         // Activation ignoring other applications, then the application object's own.
         std::function<void()> activateApplication;
+        // The open file-move conflict and issue windows come forward after a press on a palette.
+        std::function<void()> restoreMoveWindows;
+        // The drag registry's active drag (an observed read); no drag without it.
+        std::function<bool()> isDragSessionActive;
+        // Each palette's drop gap and dragged-out item; none without it.
+        std::function<PaletteDropLayout(const PaletteModel&)> dropLayout;
+        // The view a Qt palette window hosts; an empty window without it.
+        std::function<std::unique_ptr<QWidget>(const std::shared_ptr<PaletteModel>&,
+                                               const std::shared_ptr<PaletteWindowFramePresentation>&)>
+            makeContent;
+        // The wallpaper sampler's luminance behind a rectangle; none without it.
+        std::function<Task<std::optional<double>>(DisplaySnapshot, Rect)> sampleWallpaperLuminance;
+        bool backdropSamplingAvailable = false;
+        // The coordination layer's Done button, tip, customization popover and folder popup.
+        PaletteCompanionPanelFactories companionPanels;
     };
 
     static std::unique_ptr<PaletteWindowComposition> compose(Inputs inputs);
