@@ -234,7 +234,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.gameModeMonitor = std::make_unique<stand_in::GameModeMonitor>();
     logComposing("icon caches");
     c.iconCache = std::make_unique<ItemIconCache>(
-        ItemIconCacheServices{host.fileSystem, host.bundles, host.imageCodec, bundledItemArtwork(host), {}});
+        ItemIconCacheServices{host.fileSystem, host.bundles, host.imageCodec, bundledItemArtwork(host)});
     c.iconPresentation = std::make_unique<IconCachePresentation>(*c.iconCache);
     c.folderContentsIconCache = std::make_unique<stand_in::FolderContentsIconCache>();
     c.iconComposerCustomIcons = std::make_unique<stand_in::IconComposerCustomIcons>();

@@ -112,15 +112,18 @@ TEST_F(ItemCustomizationPopoversTest, ADividerHasNoTargetAndDismissingEndsThePre
     EXPECT_EQ(customizationTarget(controller().store(), PalettePresentationItemID::paletteItem(report.id), paletteID),
               ItemCustomizationTarget::paletteItem(paletteID, report.id));
 
-    PaletteWindowCoordinator& coordinator = *components().coordinator;
-    ASSERT_TRUE(coordinator.controller(instance())) << "the palette has its window";
+    PaletteWindowController* window = components().coordinator->controller(instance());
+    ASSERT_TRUE(window) << "the palette has its window";
+    const std::shared_ptr<PaletteModel> palette = components().zelmarModel->paletteModel(paletteID, record);
+    ASSERT_TRUE(palette);
+    components().zelmarModel->beginEditingPalette(*palette);
+    executor.runUntilIdle();
     components().model->onPaletteItemCustomizationRequested(instance(), requestFor(report));
-    const auto* shown = coordinator.itemCustomizationPresentation(instance());
-    ASSERT_TRUE(shown);
-    const std::shared_ptr<ItemCustomizationPopoverSession> session = shown->session;
-    session->dismiss();
+    ASSERT_TRUE(window->itemCustomizationPresentation()) << "the palette's window shows the popover";
+    const std::shared_ptr<ItemCustomizationPopoverSession> session = window->itemCustomizationPresentation()->session;
+    window->dismissItemCustomization();
     EXPECT_TRUE(session->isDismissed());
-    EXPECT_FALSE(coordinator.itemCustomizationPresentation(instance())) << "the palette's popover presentation ended";
+    EXPECT_FALSE(window->itemCustomizationPresentation()) << "the palette's popover presentation ended";
 }
 
 TEST_F(ItemCustomizationPopoversTest, TheOwnIconRequestIsCancelledForAnItemWithAnIconAndShowsAnAlertWhenNoneIsFound) {

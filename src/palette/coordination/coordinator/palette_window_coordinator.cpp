@@ -405,7 +405,6 @@ void PaletteWindowCoordinator::closeWindow(const PaletteInstanceID& instance) {
         const std::shared_ptr<PaletteWindowController> controller = found->second;
         controllers_.erase(found);
         transitionRequestRelays_.erase(instance);
-        itemCustomizationPresentations_.erase(instance);
         controller->destroy();
     }
     memory_.history.erase(instance);
@@ -415,25 +414,6 @@ void PaletteWindowCoordinator::closeWindow(const PaletteInstanceID& instance) {
 PaletteWindowController* PaletteWindowCoordinator::controller(const PaletteInstanceID& instance) const {
     const auto found = controllers_.find(instance);
     return found == controllers_.end() ? nullptr : found->second.get();
-}
-
-bool PaletteWindowCoordinator::showItemCustomizationPopover(const PaletteInstanceID& instance,
-                                                            ItemCustomizationPresentation presentation) {
-    if (!controller(instance)) {
-        return false;
-    }
-    itemCustomizationPresentations_.insert_or_assign(instance, std::move(presentation));
-    return true;
-}
-
-void PaletteWindowCoordinator::endItemCustomizationPresentation(const PaletteInstanceID& instance) {
-    itemCustomizationPresentations_.erase(instance);
-}
-
-const PaletteWindowCoordinator::ItemCustomizationPresentation*
-PaletteWindowCoordinator::itemCustomizationPresentation(const PaletteInstanceID& instance) const {
-    const auto found = itemCustomizationPresentations_.find(instance);
-    return found == itemCustomizationPresentations_.end() ? nullptr : &found->second;
 }
 
 void PaletteWindowCoordinator::relayItemTransitionRequests(const PaletteInstanceID& instance,

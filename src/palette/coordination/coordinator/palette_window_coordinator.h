@@ -30,7 +30,6 @@
 
 #include "palette/window/controller/palette_window_controller.h"
 
-#include "items/interaction/item_customization_popover_session.h"
 
 #include "central/zelmar_model.h"
 #include "display/display_directory.h"
@@ -138,18 +137,6 @@ public:
     bool restoreLayoutIsPending(const ZelmarVekMinimizedWindowID& window) const;
     void startRestoreLayout(const ZelmarVekMinimizedWindowID& window);
 
-    // The item-customization popover of a palette window: routed to the window of its instance and
-    // held while it shows; false, with nothing held, when the instance has no window.
-    struct ItemCustomizationPresentation {
-        PalettePresentationItemID itemID;
-        ItemCustomizationTarget target;
-        std::shared_ptr<ItemCustomizationPopoverSession> session;
-        Rect anchorRect;
-    };
-    bool showItemCustomizationPopover(const PaletteInstanceID& instance, ItemCustomizationPresentation presentation);
-    void endItemCustomizationPresentation(const PaletteInstanceID& instance);
-    const ItemCustomizationPresentation* itemCustomizationPresentation(const PaletteInstanceID& instance) const;
-
     // State others read.
     const Controllers& controllers() const { return controllers_; }
     PaletteWindowController* controller(const PaletteInstanceID& instance) const;
@@ -209,7 +196,6 @@ private:
     std::optional<TaskHandle<void>> dragCompletionTask_;
 
     Controllers controllers_;
-    std::map<PaletteInstanceID, ItemCustomizationPresentation> itemCustomizationPresentations_;
     // Until palette views ask for their item transitions themselves, each window's pending
     // transitions are requested for it.
     std::map<PaletteInstanceID, ObservationHandle> transitionRequestRelays_;
