@@ -56,24 +56,16 @@ void synchronizeResolvedPlacement(ZelmarStore& store, const std::vector<std::sha
                                instance.paletteID.uuidString(), instance.displayRecordID.uuidString());
         return;
     }
-    std::vector<std::shared_ptr<PaletteModel>> chosen;
-    switch (outcome) {
-    case PlacementSaveOutcome::savedWithRelativePlacement:
-        std::copy_if(models.begin(), models.end(), std::back_inserter(chosen),
-                     [&](const auto& model) { return model->id() == instance.paletteID; });
-        break;
-    case PlacementSaveOutcome::saved:
-        chosen.push_back(*found);
-        break;
-    case PlacementSaveOutcome::unchanged:
-        if (showsPlacement(**found, *stored, placement, relativePlacement, instance, resolution)) {
-            return;
-        }
-        chosen.push_back(*found);
-        break;
+    if (outcome == PlacementSaveOutcome::unchanged &&
+        showsPlacement(**found, *stored, placement, relativePlacement, instance, resolution)) {
+        return;
     }
-    for (const auto& model : chosen) {
-        applyStoredConfiguration(*model, *stored);
+    // Every model of the palette carries the stored per-display configurations, so each one whose
+    // resolved configuration changed takes it now, not at the next synchronization.
+    for (const auto& model : models) {
+        if (model->id() == instance.paletteID) {
+            applyStoredConfiguration(*model, *stored);
+        }
     }
 }
 

@@ -281,8 +281,8 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
                               folderContentsReader(*host.fileSystem, queues.fileWork)};
     c.zelmarModel = ZelmarModel::create(std::move(central));
     c.zelmarModel->makeRunningApplicationProvenance = runningApplicationProvenance(host.fileSystem);
-    c.model = std::make_unique<stand_in::CentralModelLink>(*c.store, *c.displayDirectory, *c.dockBadgeMonitor, main,
-                                                           c.zelmarModel.get());
+    c.model = std::make_unique<stand_in::CentralModelLink>(*c.store, *c.displayDirectory, *c.dockBadgeMonitor,
+                                                           *c.palettePresentation, main, c.zelmarModel.get());
     logComposing("palette window coordinator");
     c.composeCoordinator(inputs);
     c.folderContentsPopups = std::make_unique<stand_in::FolderContentsPopups>(main);
@@ -368,11 +368,7 @@ void AppComponents::composeCoordinator(const Inputs& inputs) {
     windowInputs.clock = inputs.clock;
     windowInputs.windows = inputs.windows;
     windowInputs.presentation = palettePresentation;
-    windowInputs.activateApplication = [application = host.application] {
-        if (application) {
-            application->activate(true);
-        }
-    };
+    windowInputs.activateApplication = activateOwnWindows(host);
     // A press on a palette brings the open file-move conflict and issue windows forward, only when
     // there are any (bringing them forward activates the application).
     windowInputs.restoreMoveWindows = [presenter = std::weak_ptr<FileMoveConflictPresenter>(conflictPresenter)] {

@@ -181,7 +181,8 @@ struct AppComponents {
     std::shared_ptr<CentralItemStore> centralItemStore;
     std::shared_ptr<ZelmarModel> zelmarModel;
     std::unique_ptr<stand_in::CentralModelLink> model;
-    // Where palette windows are made: Qt panels in the application, registry-only windows in tests.
+    // Where palette windows are made: Qt panels in the application, registry-only windows in tests;
+    // composed with the first window.
     std::unique_ptr<PaletteWindowComposition> paletteWindows;
     // The icon cache's side that palettes' first presentation waits on.
     std::shared_ptr<ItemIconPreparing> iconPreparation;

@@ -1,5 +1,7 @@
 #include "items/folder_contents/folder_contents_session.h"
 
+#include "foundation/text/text.h"
+
 #include "foundation/async/cancellation.h"
 #include "foundation/async/cancellation_handler.h"
 #include "foundation/logging/loggers.h"
@@ -20,6 +22,60 @@ const std::vector<FolderContentsEntry>& FolderContentsSession::sortedEntries() {
         cachedSortSettings_ = settings;
     }
     return sortedEntries_;
+}
+
+std::vector<FolderContentsEntry> FolderContentsSession::searchResult() {
+    const std::vector<FolderContentsEntry>& sorted = sortedEntries();
+    const std::string& query = searchQuery_.get();
+    if (query.empty()) {
+        return sorted;
+    }
+    std::vector<FolderContentsEntry> matching;
+    for (const FolderContentsEntry& entry : sorted) {
+        const bool matches = isSearchCaseSensitive_.get() ? entry.name.find(query) != std::string::npos
+                                                          : localizedStandardContains(entry.name, query);
+        if (matches) {
+            matching.push_back(entry);
+        }
+    }
+    return matching;
+}
+
+std::shared_ptr<FolderContentsSession> FolderContentsSession::makeChildSession(const FolderContentsEntry& entry) const {
+    if (!entry.isDirectory || !parameters_.accessLease) {
+        return nullptr;
+    }
+    Parameters child = parameters_;
+    child.url = entry.url;
+    child.title = entry.name;
+    std::shared_ptr<FolderContentsSession> session = make(std::move(child));
+    session->setIsSearchCaseSensitive(isSearchCaseSensitive());
+    return session;
+}
+
+bool FolderContentsSession::perform(FolderContentsItemCommand command, const Url& url) const {
+    if (!parameters_.accessLease) {
+        return false;
+    }
+    const FileOperations& operations = parameters_.fileOperations;
+    switch (command) {
+    case FolderContentsItemCommand::open:
+        if (operations.open) {
+            operations.open(url);
+        }
+        break;
+    case FolderContentsItemCommand::revealInFinder:
+        if (operations.revealInFinder) {
+            operations.revealInFinder({url});
+        }
+        break;
+    case FolderContentsItemCommand::copyPath:
+        if (operations.setPasteboardString) {
+            operations.setPasteboardString(url.path());
+        }
+        break;
+    }
+    return true;
 }
 
 Task<Expected<std::vector<FolderContentsEntry>, Error>>

@@ -10,6 +10,10 @@
 // - `cancelLoading` stops the read in progress and leaves entries and message as they were.
 // - A read in progress keeps the session (and so its access) alive until it ends.
 // - `sortedEntries` sorts again only when the entries or the sort settings changed.
+// - A child session shows a subfolder with the parent's access lease, sort state, file operations
+//   and loader; it takes over the parent's case sensitivity.
+// - Commands on an entry go through the file-operations facade with the entry's URL as an
+//   argument, never through a shell, and only while the session holds its access.
 
 #include <memory>
 #include <optional>
@@ -32,6 +36,8 @@ namespace zelmar {
 
 // Reads the immediate children of a folder, unsorted. Runs its blocking work off the main thread.
 using FolderContentsLoader = std::function<Task<Expected<std::vector<FolderContentsEntry>, Error>>(Url folder)>;
+
+enum class FolderContentsItemCommand { open, revealInFinder, copyPath };
 
 class FolderContentsSession : public std::enable_shared_from_this<FolderContentsSession> {
     struct Private {};
@@ -73,6 +79,12 @@ public:
 
     // The entries in the sort state's order.
     const std::vector<FolderContentsEntry>& sortedEntries();
+    // The sorted entries whose names contain the search query (all of them for an empty query).
+    std::vector<FolderContentsEntry> searchResult();
+    // A session for `entry`'s folder; none for a file, or without an access lease.
+    std::shared_ptr<FolderContentsSession> makeChildSession(const FolderContentsEntry& entry) const;
+    // False, doing nothing, without an access lease.
+    bool perform(FolderContentsItemCommand command, const Url& url) const;
 
     static Task<void> load(std::shared_ptr<FolderContentsSession> self);
     void cancelLoading();

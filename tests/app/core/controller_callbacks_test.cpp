@@ -157,7 +157,7 @@ TEST_F(ControllerCallbacksTest, UnsettledScreensWithdrawThePalettesAndTheSettleB
 }
 
 TEST_F(ControllerCallbacksTest, ReservationCandidatesFollowThePresentationAndFullScreenRules) {
-    using Mode = stand_in::PresentationMode;
+    using Mode = PalettePresentationMode;
     using FullScreen = GlobalSettings::FullScreenBehavior;
     launch();
     const DisplayDirectory::AttachedDisplay display = settleOnTheWorldsDisplays();
@@ -189,9 +189,9 @@ TEST_F(ControllerCallbacksTest, ReservationCandidatesFollowThePresentationAndFul
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        stand_in::PalettePresentation& presentation = components().model->palettePresentation();
-        presentation.mode = test.mode;
-        presentation.fullScreenDisplayIDs = test.fullScreen ? std::set<Uuid>{display.id()} : std::set<Uuid>{};
+        PalettePresentation& presentation = components().model->palettePresentation();
+        presentation.setMode(test.mode);
+        presentation.setFullScreenDisplayRecordIDs(test.fullScreen ? std::set<Uuid>{display.id()} : std::set<Uuid>{});
         GlobalSettings global = controller().store().global();
         global.fullScreenBehavior = test.behavior;
         controller().store().setGlobal(global);

@@ -169,5 +169,50 @@ TEST(FolderContentsReaderTest, ListsTheVisibleChildrenOfAFolderAndFailsForAMissi
     EXPECT_FALSE(*read);
 }
 
+TEST_F(FolderContentsSessionTest, CommandsGoToTheFileOperationsWithTheirURLOnlyWhileAccessIsHeld) {
+    std::vector<std::string> calls;
+    FileOperations operations;
+    operations.open = [&calls](const Url& url) { calls.push_back("open " + url.path()); };
+    operations.revealInFinder = [&calls](std::vector<Url> urls) { calls.push_back("reveal " + urls.at(0).path()); };
+    operations.setPasteboardString = [&calls](const std::string& text) { calls.push_back("copy " + text); };
+    SecurityScopedResourceAccess access{[](const Url&) { return true; }, [](const Url&) {}};
+    const Url folder = Url::fileURL("/Work", DirectoryHint::isDirectory);
+    const auto sortState = std::make_shared<FolderContentsSortState>(FolderContentsSortSettings{}, true,
+                                                                     [](const FolderContentsSortSettings&) {});
+    const auto session = FolderContentsSession::make(
+        {folder, "Work", folder, sortState, SecurityScopedResourceAccessLease::make(access, folder), operations,
+         [](Url) { return waitForReply(nullptr); }, &executor});
+    // A name that a shell would split or expand reaches the facade as it is.
+    const Url odd = Url::fileURL("/Work/a b; $(x)", DirectoryHint::notDirectory);
+    EXPECT_TRUE(session->perform(FolderContentsItemCommand::open, odd));
+    EXPECT_TRUE(session->perform(FolderContentsItemCommand::revealInFinder, odd));
+    EXPECT_TRUE(session->perform(FolderContentsItemCommand::copyPath, odd));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"open /Work/a b; $(x)", "reveal /Work/a b; $(x)", "copy /Work/a b; $(x)"}));
+    session->releaseAccessLease();
+    EXPECT_FALSE(session->perform(FolderContentsItemCommand::open, odd));
+    EXPECT_EQ(calls.size(), 3U);
+    EXPECT_EQ(session->makeChildSession(entry("Sub", true)), nullptr) << "no access, no child";
+}
+
+TEST_F(FolderContentsSessionTest, TheSearchResultKeepsTheSortedEntriesWhoseNamesContainTheQuery) {
+    const auto session = makeSession();
+    load(session);
+    answer(Entries{entry("Report.pdf", false), entry("notes", false), entry("Reports", true)});
+    session->setSearchQuery("report");
+    std::vector<std::string> names;
+    for (const FolderContentsEntry& each : session->searchResult()) {
+        names.push_back(each.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Reports", "Report.pdf"}));
+    session->setIsSearchCaseSensitive(true);
+    EXPECT_TRUE(session->searchResult().empty());
+    const auto child = session->makeChildSession(entry("Reports", true));
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->title(), "Reports");
+    EXPECT_TRUE(child->isSearchCaseSensitive());
+    EXPECT_EQ(child->accessLease(), session->accessLease());
+}
+
 } // namespace
 } // namespace zelmar

@@ -50,7 +50,8 @@ struct SessionContext {
 };
 
 // The live target of the cell the request was made from, as the palette shows it now.
-std::optional<ItemCustomizationTarget> liveTarget(AppController& controller, const PaletteItemCustomizationRequest& request,
+std::optional<ItemCustomizationTarget> liveTarget(AppController& controller,
+                                                  const PaletteItemCustomizationRequest& request,
                                                   const PaletteInstanceID& instance) {
     const std::shared_ptr<ZelmarModel> model = controller.components().zelmarModel;
     const std::shared_ptr<PaletteModel> palette =
@@ -169,7 +170,9 @@ ItemCustomizationPopoverActions makeActions(std::shared_ptr<const SessionContext
     actions.dismiss = [context] {
         if (const std::shared_ptr<AppController> alive = context->controller.lock()) {
             alive->store().flushPendingWrites();
-            alive->components().coordinator->endItemCustomizationPresentation(context->instance);
+            if (alive->components().coordinator) {
+                alive->components().coordinator->endItemCustomization(context->instance);
+            }
         }
     };
     actions.supportsIconComposer = [context] {
@@ -207,9 +210,8 @@ ItemCustomizationPopoverActions makeActions(std::shared_ptr<const SessionContext
 
 } // namespace
 
-std::optional<ItemCustomizationTarget> customizationTarget(const ZelmarStore& store,
-                                                           const PalettePresentationItemID& itemID,
-                                                           const Uuid& paletteID) {
+std::optional<ItemCustomizationTarget>
+customizationTarget(const ZelmarStore& store, const PalettePresentationItemID& itemID, const Uuid& paletteID) {
     const std::optional<Uuid> pinned = itemID.paletteItemID();
     const std::optional<PaletteConfiguration> palette = pinned ? store.palette(paletteID) : std::nullopt;
     if (!palette) {
@@ -275,8 +277,8 @@ Task<void> performSquircleJailbreak(Weak controller, SquircleJailbreakCandidate 
         const bool accessing = access && access->start(candidate.bundleURL);
         const std::shared_ptr<ItemCustomizationController> customizations =
             alive->components().itemCustomizationController;
-        Task<Expected<Url, Error>> search = originalIconURL(candidate, alive->host().fileSystem,
-                                                            alive->host().imageCodec, &alive->components().queues->fileWork);
+        Task<Expected<Url, Error>> search = originalIconURL(
+            candidate, alive->host().fileSystem, alive->host().imageCodec, &alive->components().queues->fileWork);
         alive.reset();
         const Expected<Url, Error> icon = co_await std::move(search);
         if (icon) {

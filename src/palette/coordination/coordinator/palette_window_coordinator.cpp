@@ -1,5 +1,6 @@
 #include "palette/coordination/coordinator/palette_window_coordinator.h"
 
+#include "palette/coordination/drag/palette_move_drag.h"
 #include "palette/coordination/layout/layout_change_flags.h"
 #include "palette/coordination/placement/resolved_placement.h"
 
@@ -48,9 +49,13 @@ PaletteWindowCoordinator::PaletteWindowCoordinator(PaletteWindowCoordinatorServi
     if (!services_.resolveInitialItems) {
         services_.resolveInitialItems = [weak = std::weak_ptr<ZelmarModel>(services_.model)](Uuid paletteID) {
             return [](std::weak_ptr<ZelmarModel> weak, Uuid paletteID) -> Task<void> {
-                const std::shared_ptr<ZelmarModel> model = weak.lock();
-                if (model && model->paletteModel(paletteID)) {
-                    co_await model->reresolvePalette(paletteID, std::nullopt, ItemResolutionTrigger::initial);
+                // The pass holds the model weakly itself; this task must not keep it alive while it waits.
+                std::optional<Task<void>> pass;
+                if (const std::shared_ptr<ZelmarModel> model = weak.lock(); model && model->paletteModel(paletteID)) {
+                    pass = model->reresolvePalette(paletteID, std::nullopt, ItemResolutionTrigger::initial);
+                }
+                if (pass) {
+                    co_await std::move(*pass);
                 }
             }(weak, paletteID);
         };
@@ -145,6 +150,12 @@ void PaletteWindowCoordinator::observedInputsDidChange(bool animated) {
         return;
     }
     armObservedLayout(animated);
+}
+
+void PaletteWindowCoordinator::abandonObservedLayout() {
+    ++observationGeneration_;
+    isObservationArmed_ = false;
+    refreshObservedLayout(true);
 }
 
 void PaletteWindowCoordinator::refreshObservedLayout(bool animated) {
@@ -362,6 +373,16 @@ void PaletteWindowCoordinator::installCallbacks(PaletteWindowController& control
         model.beginEditingPalette(palette);
         model.requestEditPalette(palette.id(), palette.displayRecordID());
     });
+    controller.onEditRingDrag = [weak, instance](const platform::InputEvent& event) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (const auto found = self->controllers_.find(instance); found != self->controllers_.end()) {
+            const std::shared_ptr<PaletteWindowController> window = found->second;
+            self->beginPaletteDrag(*window, event);
+        }
+    };
     controller.onEditRingResize = [weak, instance](const platform::InputEvent& event) {
         const auto self = weak.lock();
         if (!self) {
@@ -489,6 +510,12 @@ void PaletteWindowCoordinator::publishPaletteGeometry() {
     onParavelPaletteFramesChanged(published);
 }
 
+void PaletteWindowCoordinator::endItemCustomization(const PaletteInstanceID& instance) {
+    if (PaletteWindowController* window = controller(instance)) {
+        window->refreshPointerPresence();
+    }
+}
+
 void PaletteWindowCoordinator::setDockMaskFrames(std::vector<Rect> frames) {
     dockMaskFrames_ = std::move(frames);
     for (const auto& [instance, controller] : Controllers(controllers_)) {
@@ -532,6 +559,61 @@ std::vector<Rect> PaletteWindowCoordinator::paletteExclusionFrames(const Uuid& d
                                                       : window->panel().presentedFrame());
     }
     return frames;
+}
+
+void PaletteWindowCoordinator::beginPaletteDrag(PaletteWindowController& window,
+                                                const platform::InputEvent& mouseDown) {
+    const std::shared_ptr<PaletteModel> palette = window.model();
+    const std::optional<DisplayDirectory::AttachedDisplay> display =
+        displayDirectory_.attachedDisplay(palette->displayRecordID());
+    if (!display) {
+        return;
+    }
+    std::vector<DisplaySnapshot> otherDisplays;
+    for (const DisplayDirectory::AttachedDisplay& attached : displayDirectory_.attachedDisplays()) {
+        if (attached.id() != display->id()) {
+            otherDisplays.push_back(attached.snapshot);
+        }
+    }
+    draggingInstanceID_ = instanceOf(*palette);
+    window.setIsDraggingPalette(true);
+    paletteGeometryUpdateGate_.beginDeferring();
+    window.setDoneButtonTemporarilyHidden(true);
+    window.refreshPointerPresence();
+    notify(window.onParavelExclusionFrameChanged);
+
+    PaletteMoveDrag::Services services;
+    services.model = &model_;
+    services.store = services_.store;
+    services.eventLoop = services_.eventLoop;
+    services.pointerInput = services_.pointerInput;
+    services.refreshLayout = [weak = weak_from_this()] {
+        if (const auto self = weak.lock()) {
+            self->refreshLayout(true);
+        }
+    };
+    services.raiseEditors = [weak = weak_from_this()] {
+        if (const auto self = weak.lock()) {
+            notify(self->requests.raiseEditors);
+        }
+    };
+    PaletteMoveDrag drag(std::move(services), window, *display, std::move(otherDisplays), mouseDown.location);
+    drag.save(drag.track());
+    finishPaletteDrag(window);
+}
+
+void PaletteWindowCoordinator::finishPaletteDrag(PaletteWindowController& window) {
+    draggingInstanceID_.reset();
+    // The edge and placement the drag stored already fired the observation; the tracked refresh
+    // armed here covers them, so the notice queued for them is dropped.
+    abandonObservedLayout();
+    window.setIsDraggingPalette(false);
+    window.setDoneButtonTemporarilyHidden(false);
+    window.refreshPointerPresence();
+    notify(window.onParavelExclusionFrameChanged);
+    if (paletteGeometryUpdateGate_.endDeferring()) {
+        publishPaletteGeometry();
+    }
 }
 
 void PaletteWindowCoordinator::persistResolvedPlacement(const PaletteModel& model) {
@@ -586,9 +668,7 @@ void PaletteWindowCoordinator::flushItemTransitionBatch() {
             for (const PaletteItemTransitionBatch::Transition& transition : transitions) {
                 transition.model->startItemTransition(transition.generation);
             }
-            ++observationGeneration_;
-            isObservationArmed_ = false;
-            refreshObservedLayout(true);
+            abandonObservedLayout();
         },
         *services_.mainExecutor,
         [weak = weak_from_this(), transitions, interval, signposter] {

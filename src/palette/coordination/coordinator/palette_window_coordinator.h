@@ -115,6 +115,8 @@ public:
     std::map<PaletteInstanceID, Rect> presentedPaletteFrames() const;
     std::vector<Rect> paletteExclusionFrames(const Uuid& displayRecordID);
     void resetPublishedPaletteFrames() { lastPublishedPaletteFrames_.reset(); }
+    // An item customization of the instance ended: its window re-evaluates the pointer.
+    void endItemCustomization(const PaletteInstanceID& instance);
 
     // Live icon sizing.
     void setIconSizeSliderActive(const PaletteInstanceID& instance, bool isActive) {
@@ -124,6 +126,10 @@ public:
     void finishIconSizing() { iconSizing_->finishIconSizing(); }
     // Before the editor changes a palette's displays: its shown placement, stored for its display.
     void persistResolvedPlacement(const PaletteModel& model);
+
+    // The move drag of a whole palette; returns once the button is released.
+    void beginPaletteDrag(PaletteWindowController& window, const platform::InputEvent& mouseDown);
+    void finishPaletteDrag(PaletteWindowController& window);
 
     // Item transitions and the minimized-window hooks.
     void requestItemTransition(const PaletteInstanceID& instance, std::uint64_t generation);
@@ -171,6 +177,8 @@ private:
     // Observation.
     void armObservedLayout(bool animated);
     void observedInputsDidChange(bool animated);
+    // Drops the current tracking and its queued notice, then refreshes under a new one.
+    void abandonObservedLayout();
     void armIconSourceObservation();
 
     // Window lifecycle.

@@ -120,21 +120,21 @@ private:
                 context_.activeIconSizeSliderInstanceIDs};
     }
 
-    const EdgeCornerExclusions& exclusionsFor(const PaletteConfiguration& configuration, PaletteEdge edge) const {
-        if (configuration.ignorePaletteConflict) {
+    const EdgeCornerExclusions& exclusionsFor(bool ignoresConflicts, PaletteEdge edge) const {
+        if (ignoresConflicts) {
             return EdgeCornerExclusions::none();
         }
         const auto found = exclusionsByEdge_.find(edge);
         return found == exclusionsByEdge_.end() ? EdgeCornerExclusions::none() : found->second;
     }
 
-    std::set<Uuid> conflictParticipants(const PaletteConfiguration& configuration, PaletteEdge edge) const {
-        if (!configuration.ignorePaletteConflict) {
+    std::set<Uuid> conflictParticipants(const Uuid& id, bool ignoresConflicts, PaletteEdge edge) const {
+        if (!ignoresConflicts) {
             if (const auto found = participantsByEdge_.find(edge); found != participantsByEdge_.end()) {
                 return found->second;
             }
         }
-        return {configuration.id};
+        return {id};
     }
 
     void apply(const ResolvedPalette& resolved, DisplayLayoutOutcome& outcome) {
@@ -175,10 +175,15 @@ private:
     void record(const ResolvedPalette& resolved, PaletteModel& model, const PaletteInstanceID& instance,
                 const PaletteMetrics& full, const PaletteMetrics& layout, PalettePlacement placement, bool isDragged,
                 const std::set<Uuid>& configuredIDs, const PresentationItemIDs& presentationIDs) {
-        const PaletteConfiguration configuration = model.configuration();
+        // Storing a re-anchored placement hands the model a new configuration: read it before.
+        const PaletteGrowthAnchor growth = model.configuration().anchor;
+        const bool ignoresConflicts = model.configuration().ignorePaletteConflict;
+        const auto stored = model.configuration().placements.find(key_);
+        const bool hasStoredPlacement = stored != model.configuration().placements.end();
+        const PalettePlacement storedPlacement = hasStoredPlacement ? stored->second : PalettePlacement{};
         const PaletteMetrics adjusted = adjustedMetrics(layout, resolved);
         const double span = edgeLength(screen_, resolved.edge);
-        const PaletteAnchor growthResolved = resolvedForGrowth(configuration.anchor, placement.anchor, resolved.edge);
+        const PaletteAnchor growthResolved = resolvedForGrowth(growth, placement.anchor, resolved.edge);
         const bool needsReanchoring = (placement.anchor == PaletteAnchor::free && !placement.reference) ||
                                       (placement.reference && placement.reference->anchor != growthResolved);
         if (!isDragged && !model.hasIconSizingSession() &&
@@ -187,21 +192,20 @@ private:
             PaletteMetrics unexpanded = adjusted;
             unexpanded.flexibleSpacerExtraLength = 0;
             const double length = unexpanded.contentLength();
-            placement = placement.reanchored(configuration.anchor, resolved.edge, length);
-            const auto stored = configuration.placements.find(key_);
-            if (stored == configuration.placements.end() || !(stored->second == placement)) {
+            placement = placement.reanchored(growth, resolved.edge, length);
+            if (!hasStoredPlacement || !(storedPlacement == placement)) {
                 synchronizer()(placement, PaletteRelativePlacement::fromPlacement(placement, length, span), instance,
                                key_);
             }
         }
-        const EdgeCornerExclusions& exclusions = exclusionsFor(configuration, resolved.edge);
+        const EdgeCornerExclusions& exclusions = exclusionsFor(ignoresConflicts, resolved.edge);
         const double anchored =
             resolveAnchoredOffset(placement.anchor, placement.reference, placement.offset, span, exclusions, adjusted);
 
         LayoutHistory entry;
         entry.resolutionKey = key_;
         entry.edge = resolved.edge;
-        entry.conflictParticipantIDs = conflictParticipants(configuration, resolved.edge);
+        entry.conflictParticipantIDs = conflictParticipants(resolved.id, ignoresConflicts, resolved.edge);
         entry.cornerClearances = {EdgeCornerExclusions::clearance(exclusions.minClaims, layout.margin, exclusions.min),
                                   EdgeCornerExclusions::clearance(exclusions.maxClaims, layout.margin, exclusions.max)};
         entry.spanLength = span;

@@ -16,7 +16,7 @@ std::string durationText(Duration duration) {
 
 } // namespace
 
-PalettePresentationItem fileCell(const ResolvedItem& resolved) {
+PalettePresentationItem resolvedFileCell(const ResolvedItem& resolved) {
     return PalettePresentationItem{PalettePresentationItem::File{resolved},
                                    PalettePresentationItemID::paletteItem(resolved.item.id)};
 }
@@ -105,7 +105,7 @@ void InitialPresentation::presentAfterDeadline(PaletteModel& model, bool ready) 
         reason = "initial item resolution";
         for (const ResolvedItem& resolved : model.resolvedItemsForPaletteItems(model.configuration().items)) {
             if (resolved.item.isFileSystemItem()) {
-                pending.push_back(fileCell(resolved).diagnosticDescription());
+                pending.push_back(resolvedFileCell(resolved).diagnosticDescription());
             }
         }
     } else if (const auto waiting = model.applicationItemsWithPendingCustomization(); !waiting.empty()) {
@@ -170,10 +170,13 @@ void InitialPresentation::finish(const Uuid& paletteID) {
         deadlines_.erase(found);
     }
     timedOut_.erase(paletteID);
+    resolutionEnded_.erase(paletteID);
 }
 
 void InitialPresentation::ensureInitialPresentationResolution(const Uuid& paletteID) {
-    if (resolutions_.contains(paletteID) || !services_.resolveInitialItems) {
+    // A pass that ended without completing the resolution is not started again at once: that
+    // would start one per refresh, each ending in a refresh. The deadline still bounds the wait.
+    if (resolutions_.contains(paletteID) || resolutionEnded_.contains(paletteID) || !services_.resolveInitialItems) {
         return;
     }
     resolutions_.emplace(
@@ -196,6 +199,7 @@ Task<void> InitialPresentation::resolve(std::weak_ptr<InitialPresentation> weak,
         co_return;
     }
     self->resolutions_.erase(paletteID);
+    self->resolutionEnded_.insert(paletteID);
     if (self->services_.onRefreshNeeded) {
         self->services_.onRefreshNeeded();
     }
@@ -209,6 +213,7 @@ void InitialPresentation::forgetPalettesExcept(const std::set<Uuid>& shownPalett
         }
         entry->second.cancel();
         timedOut_.erase(entry->first);
+        resolutionEnded_.erase(entry->first);
         entry = deadlines_.erase(entry);
     }
 }
@@ -222,7 +227,7 @@ InitialPresentation::iconSourceItems(const std::vector<std::shared_ptr<PaletteMo
         const auto& displayed = model->displayedPresentationItems();
         items.insert(items.end(), displayed.begin(), displayed.end());
         for (const ResolvedItem& resolved : model->resolvedItemsForPaletteItems(model->configuration().items)) {
-            items.push_back(fileCell(resolved));
+            items.push_back(resolvedFileCell(resolved));
         }
     }
     return items;

@@ -83,11 +83,13 @@ private:
     std::map<Uuid, TaskHandle<void>> resolutions_;
     std::map<Uuid, TaskHandle<void>> deadlines_;
     std::set<Uuid> timedOut_;
+    // Palettes whose resolution pass ended while they still wait for their first presentation.
+    std::set<Uuid> resolutionEnded_;
     std::optional<std::vector<PalettePresentationItem>> retainedIconSourceItems_;
 };
 
 // A pinned item as a plain file cell, for logs and icon sources.
-PalettePresentationItem fileCell(const ResolvedItem& resolved);
+PalettePresentationItem resolvedFileCell(const ResolvedItem& resolved);
 // The name in double quotes, with quotes, backslashes and control characters escaped.
 std::string quotedDebugName(const std::string& name);
 

@@ -62,6 +62,17 @@ protected:
         services.store = store.get();
         services.makeController = makePaletteWindowControllerFactory(controllerServices());
         services.icons = icons;
+        // Resolving a palette's items (spacers only) ends its first resolution.
+        services.resolveInitialItems = [this](Uuid paletteID) -> Task<void> {
+            return [](std::weak_ptr<ZelmarModel> weak, Uuid paletteID) -> Task<void> {
+                if (const auto central = weak.lock()) {
+                    central->applyResolvedItems({}, paletteID, false, true);
+                }
+                co_return;
+            }(model, paletteID);
+        };
+        services.eventLoop = host.eventLoop.get();
+        services.pointerInput = host.pointerInput.get();
         if (configureCoordinator) {
             configureCoordinator(services);
         }

@@ -1,0 +1,32 @@
+#pragma once
+
+// PaletteWindowGeometryReporter: what a palette's root view hands its window after each layout:
+// the geometry it presented, for the viewport revision it laid out for. Without a presentation or
+// a revision it reports nothing.
+//
+// Every length, point and rectangle that is not finite is made 0 before the report (once logged
+// per report): equality compares doubles exactly, so a NaN would never equal the stored geometry
+// and every report would be stored and delivered again, for ever.
+// A value; main thread only. A layer of its own, so that views can include it without the
+// coordinator.
+
+#include "palette/window/frame/palette_window_frame_presentation.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace zelmar {
+
+struct PaletteWindowGeometryReporter {
+    std::shared_ptr<PaletteWindowFramePresentation> presentation;
+    std::optional<std::uint64_t> revision;
+    PalettePresentedWindowGeometry geometry;
+
+    void update() const;
+};
+
+// `geometry` with every non-finite value made 0; `repaired` tells whether one was.
+PalettePresentedWindowGeometry finitePresentedGeometry(PalettePresentedWindowGeometry geometry, bool& repaired);
+
+} // namespace zelmar

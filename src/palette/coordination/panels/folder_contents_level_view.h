@@ -1,0 +1,95 @@
+#pragma once
+
+// FolderContentsLevelView: the window and view of one level of a folder-contents popup, as the
+// popup's controller drives it: a non-activating borderless panel that may take the keyboard, and
+// the level's content (a folder as rows or icons, or the sort menu). The view reports what the
+// user does through the actions it is given; the controller sizes and places the window.
+// The Qt panel (views/) is one; `RegisteredFolderContentsLevelView` stands only in the window
+// registry, for headless runs and tests. Main thread only.
+
+#include "palette/coordination/panels/folder_contents_presentation.h"
+
+#include "items/folder_contents/folder_contents_session.h"
+#include "platform/windows/own_window.h"
+#include "platform/windows/registered_window.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zelmar {
+
+struct FolderContentsLevelActions {
+    // None: the level's own folder (the footer row that opens it).
+    std::function<void(const std::optional<FolderContentsEntry>&)> open;
+    std::function<void(const std::optional<FolderContentsEntry>&, bool isOver)> hover;
+    std::function<void(const FolderContentsEntry&)> disclose;
+    // In the level's content coordinates (top left, y down).
+    std::function<void(const Url&, const Rect&)> entryFrame;
+    std::function<void()> retry;
+    std::function<void()> contentsChanged;
+    std::function<void()> back;
+    std::function<void()> sortMenu;
+    std::function<void(const Rect&)> sortMenuFrame;
+    std::function<void(FolderContentsItemCommand, const Url&)> itemCommand;
+    std::function<void()> filterChanged;
+    std::function<void()> filterDismiss;
+    std::function<void(bool caseSensitive)> filterCaseSensitivityChanged;
+    std::function<void(const FolderContentsSortOption&)> selectSortOption;
+};
+
+class FolderContentsLevelView {
+public:
+    virtual ~FolderContentsLevelView() = default;
+
+    virtual platform::OwnWindow& window() = 0;
+    // Shows a folder level, or the sort menu of `session` when `isSortMenu`.
+    virtual void setContent(std::shared_ptr<FolderContentsSession> session,
+                            std::shared_ptr<FolderContentsPresentation> presentation, bool isSortMenu,
+                            FolderContentsLevelActions actions) = 0;
+    virtual void clearContent() = 0;
+    // Takes the keyboard (and orders the window front).
+    virtual void makeKey() = 0;
+    virtual bool isKey() const = 0;
+
+    // Escape reaching the window itself.
+    std::function<void()> onCancel;
+};
+
+using FolderContentsLevelViewFactory = std::function<std::unique_ptr<FolderContentsLevelView>()>;
+
+class RegisteredFolderContentsLevelView final : public FolderContentsLevelView {
+public:
+    explicit RegisteredFolderContentsLevelView(platform::WindowRegistry& registry) : window_(registry) {}
+
+    platform::OwnWindow& window() override { return window_; }
+    void setContent(std::shared_ptr<FolderContentsSession> session,
+                    std::shared_ptr<FolderContentsPresentation> presentation, bool isSortMenu,
+                    FolderContentsLevelActions actions) override {
+        this->session = std::move(session);
+        this->presentation = std::move(presentation);
+        this->isSortMenu = isSortMenu;
+        this->actions = std::move(actions);
+    }
+    void clearContent() override {
+        session.reset();
+        presentation.reset();
+        actions = {};
+    }
+    void makeKey() override {
+        isKeyWindow = true;
+        window_.orderFront();
+    }
+    bool isKey() const override { return isKeyWindow; }
+
+    std::shared_ptr<FolderContentsSession> session;
+    std::shared_ptr<FolderContentsPresentation> presentation;
+    bool isSortMenu = false;
+    FolderContentsLevelActions actions;
+    bool isKeyWindow = false;
+
+private:
+    platform::RegisteredWindow window_;
+};
+
+} // namespace zelmar

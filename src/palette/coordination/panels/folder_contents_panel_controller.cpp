@@ -1,0 +1,897 @@
+#include "palette/coordination/panels/folder_contents_panel_controller.h"
+
+#include "foundation/async/cancellation.h"
+#include "foundation/async/clocks/sleep.h"
+#include "foundation/logging/loggers.h"
+
+#include <algorithm>
+
+namespace zelmar {
+
+namespace {
+
+using platform::EventType;
+
+constexpr platform::EventMask kMouseDowns =
+    platform::eventMask({EventType::leftMouseDown, EventType::rightMouseDown, EventType::otherMouseDown});
+constexpr platform::EventMask kLocalEvents =
+    kMouseDowns | platform::eventMask({EventType::keyDown, EventType::scrollWheel});
+
+struct Key {
+    static constexpr std::uint16_t returnKey = 36;
+    static constexpr std::uint16_t escape = 53;
+    static constexpr std::uint16_t enter = 76;
+    static constexpr std::uint16_t home = 115;
+    static constexpr std::uint16_t end = 119;
+    static constexpr std::uint16_t left = 123;
+    static constexpr std::uint16_t right = 124;
+    static constexpr std::uint16_t down = 125;
+    static constexpr std::uint16_t up = 126;
+};
+
+} // namespace
+
+std::shared_ptr<FolderContentsPanelController> FolderContentsPanelController::create(Services services) {
+    return std::shared_ptr<FolderContentsPanelController>(new FolderContentsPanelController(std::move(services)));
+}
+
+FolderContentsPanelController::~FolderContentsPanelController() {
+    close();
+}
+
+// MARK: Showing and closing
+
+void FolderContentsPanelController::show(const std::shared_ptr<FolderContentsSession>& session,
+                                         FolderContentsStyle style, platform::OwnWindow& parent, PaletteEdge edge,
+                                         const Rect& anchor, const Rect& visibleFrame, double listMaxHeightPercent) {
+    const bool reused = !levels_.empty() && levels_.front()->navigation.rootSession() == session;
+    if (!reused) {
+        close();
+    }
+    parent_ = &parent;
+    edge_ = edge;
+    anchorRect_ = anchor;
+    screenFrame_ = visibleFrame;
+    listMaxHeightPercent_ = listMaxHeightPercent;
+    if (!reused) {
+        levels_.push_back(makeLevel(session, style, false));
+        startLoading(*levels_.front());
+    }
+    Level& root = *levels_.front();
+    root.presentation()->setStyle(style);
+    root.view->window().setLevel(parent.level());
+    root.view->window().setCollectionBehavior(parent.collectionBehavior());
+    updatePlacement();
+    installEventMonitors();
+    if (reused) {
+        if (root.view->window().isVisible()) {
+            presentRootLevel(false);
+        }
+        return;
+    }
+    if (services_.activateApplication) {
+        services_.activateApplication();
+    }
+    if (session->hasLoaded()) {
+        presentRootLevel(true);
+        return;
+    }
+    initialPresentationTask_ = spawn(
+        *services_.mainExecutor, presentAfterDelay(weak_from_this(), services_.loadingIndicatorDelay, services_.clock));
+}
+
+Task<void> FolderContentsPanelController::presentAfterDelay(std::weak_ptr<FolderContentsPanelController> weak,
+                                                            Duration delay, Clock* clock) {
+    try {
+        co_await sleepFor(*clock, delay);
+    } catch (const CancellationError&) {
+        Loggers::windows.debug("Canceled pending folder loading presentation");
+        co_return;
+    } catch (const std::exception& error) {
+        Loggers::windows.error("Could not delay folder loading presentation: %{public}s", std::string(error.what()));
+    }
+    const std::shared_ptr<FolderContentsPanelController> self = weak.lock();
+    if (!self || currentTaskIsCancelled() || !self->initialPresentationTask_) {
+        co_return;
+    }
+    self->initialPresentationTask_.reset();
+    self->updatePlacement();
+    self->presentRootLevel(true);
+}
+
+void FolderContentsPanelController::presentRootLevel(bool makeKey) {
+    if (levels_.empty() || !parent_) {
+        return;
+    }
+    platform::OwnWindow& root = levels_.front()->view->window();
+    parent_->addChildWindow(root, platform::WindowOrdering::above);
+    if (makeKey) {
+        this->makeKey(0);
+    } else {
+        root.orderFront();
+    }
+}
+
+void FolderContentsPanelController::makeKey(std::size_t index) {
+    if (index < levels_.size()) {
+        levels_[index]->view->makeKey();
+        keyLevel_ = index;
+    }
+}
+
+void FolderContentsPanelController::close() {
+    if (initialPresentationTask_) {
+        initialPresentationTask_->cancel();
+        initialPresentationTask_.reset();
+    }
+    cancelHover();
+    removeEventMonitors();
+    closeLevels(0);
+    parent_ = nullptr;
+    activeLevel_ = 0;
+}
+
+void FolderContentsPanelController::dismiss() {
+    if (levels_.empty()) {
+        return;
+    }
+    close();
+    if (onDismiss) {
+        onDismiss();
+    }
+}
+
+void FolderContentsPanelController::closeLevels(std::size_t from) {
+    if (from >= levels_.size()) {
+        return;
+    }
+    const bool closesKey = keyLevel_ && *keyLevel_ >= from;
+    for (std::size_t index = levels_.size(); index-- > from;) {
+        Level& level = *levels_[index];
+        if (level.loadTask) {
+            level.loadTask->cancel();
+        }
+        if (!level.isSortMenu) {
+            level.navigation.cancelAll();
+        }
+        platform::OwnWindow& window = level.view->window();
+        if (platform::OwnWindow* parent = index == 0 ? parent_ : &levels_[index - 1]->view->window()) {
+            parent->removeChildWindow(window);
+        }
+        window.orderOut();
+        level.view->clearContent();
+    }
+    levels_.erase(levels_.begin() + static_cast<std::ptrdiff_t>(from), levels_.end());
+    activeLevel_ = levels_.empty() ? 0 : std::min(activeLevel_, levels_.size() - 1);
+    if (closesKey) {
+        keyLevel_.reset();
+        if (!levels_.empty()) {
+            makeKey(activeLevel_);
+        }
+    }
+}
+
+// MARK: Levels
+
+std::unique_ptr<FolderContentsPanelController::Level>
+FolderContentsPanelController::makeLevel(std::shared_ptr<FolderContentsSession> session, FolderContentsStyle style,
+                                         bool isSortMenu) {
+    auto level = std::make_unique<Level>(std::move(session), style, isSortMenu, services_.makeLevelView());
+    level->view->onCancel = [weak = weak_from_this(), raw = level.get()] {
+        const auto self = weak.lock();
+        if (!self || !self->indexOf(*raw)) {
+            return;
+        }
+        if (raw->session()->isSearchVisible() && raw->presentation()->isFilterFocused()) {
+            self->dismissFilter(*raw);
+        } else {
+            self->dismiss();
+        }
+    };
+    configureView(*level);
+    return level;
+}
+
+void FolderContentsPanelController::configureView(Level& level) {
+    level.view->setContent(level.session(), level.presentation(), level.isSortMenu, actionsFor(level));
+}
+
+FolderContentsLevelActions FolderContentsPanelController::actionsFor(Level& level) {
+    const std::weak_ptr<FolderContentsPanelController> weak = weak_from_this();
+    Level* raw = &level;
+    // Runs `body` while the controller lives and the level is still one of its levels.
+    const auto onLevel = [weak, raw](auto body) {
+        return [weak, raw, body](auto&&... arguments) {
+            const auto self = weak.lock();
+            if (self && self->indexOf(*raw)) {
+                body(*self, *raw, std::forward<decltype(arguments)>(arguments)...);
+            }
+        };
+    };
+    FolderContentsLevelActions actions;
+    actions.open =
+        onLevel([](FolderContentsPanelController& self, Level& level, const std::optional<FolderContentsEntry>& entry) {
+            const bool command = self.services_.pointerInput && self.services_.pointerInput->modifierFlags().contains(
+                                                                    platform::ModifierFlags::command);
+            self.openEntry(level, entry, command);
+        });
+    actions.hover =
+        onLevel([](FolderContentsPanelController& self, Level& level, const std::optional<FolderContentsEntry>& entry,
+                   bool isOver) { self.hoverEntry(entry, level, isOver); });
+    actions.disclose = onLevel([](FolderContentsPanelController& self, Level& level, const FolderContentsEntry& entry) {
+        self.openFolderLevel(entry, level, true);
+    });
+    actions.entryFrame = onLevel([](FolderContentsPanelController& self, Level& level, const Url& url,
+                                    const Rect& frame) { self.recordRowFrame(level, url, frame); });
+    actions.retry = onLevel([](FolderContentsPanelController& self, Level& level) { self.startLoading(level); });
+    actions.contentsChanged = [weak] {
+        if (const auto self = weak.lock()) {
+            self->updatePlacement();
+        }
+    };
+    actions.back = onLevel([](FolderContentsPanelController& self, Level& level) { self.goBack(level, false); });
+    actions.sortMenu =
+        onLevel([](FolderContentsPanelController& self, Level& level) { self.openSortMenu(level, true); });
+    actions.sortMenuFrame = onLevel([](FolderContentsPanelController& self, Level& level, const Rect& frame) {
+        self.recordSortMenuFrame(level, frame);
+    });
+    actions.itemCommand = onLevel(
+        [](FolderContentsPanelController& self, Level& level, FolderContentsItemCommand command, const Url& url) {
+            if (level.session()->perform(command, url) && command == FolderContentsItemCommand::open) {
+                self.dismiss();
+            }
+        });
+    actions.filterChanged =
+        onLevel([](FolderContentsPanelController& self, Level& level) { self.filterResultsChanged(level); });
+    actions.filterDismiss =
+        onLevel([](FolderContentsPanelController& self, Level& level) { self.dismissFilter(level); });
+    actions.filterCaseSensitivityChanged = [weak](bool caseSensitive) {
+        if (const auto self = weak.lock()) {
+            self->applyFilterCaseSensitivity(caseSensitive);
+            if (self->onFilterCaseSensitivityChanged) {
+                self->onFilterCaseSensitivityChanged(caseSensitive);
+            }
+        }
+    };
+    actions.selectSortOption =
+        onLevel([](FolderContentsPanelController& self, Level& level, const FolderContentsSortOption& option) {
+            self.selectSortOption(option, level);
+        });
+    return actions;
+}
+
+void FolderContentsPanelController::startLoading(Level& level) {
+    if (level.loadTask) {
+        level.loadTask->cancel();
+    }
+    level.loadTask = spawn(*services_.mainExecutor, load(weak_from_this(), &level, level.session()));
+}
+
+Task<void> FolderContentsPanelController::load(std::weak_ptr<FolderContentsPanelController> weak, Level* level,
+                                               std::shared_ptr<FolderContentsSession> session) {
+    co_await FolderContentsSession::load(session);
+    const std::shared_ptr<FolderContentsPanelController> self = weak.lock();
+    if (!self || currentTaskIsCancelled() || !self->indexOf(*level) || level->session() != session) {
+        co_return;
+    }
+    level->loadTask.reset();
+    if (std::exchange(level->selectsFirstAfterLoading, false)) {
+        self->selectFirstRow(*level);
+    }
+    self->updatePlacement();
+    if (level == self->levels_.front().get() && self->initialPresentationTask_) {
+        self->initialPresentationTask_->cancel();
+        self->initialPresentationTask_.reset();
+        self->updatePlacement();
+        self->presentRootLevel(true);
+    }
+}
+
+std::optional<std::size_t> FolderContentsPanelController::indexOf(const Level& level) const {
+    for (std::size_t index = 0; index < levels_.size(); ++index) {
+        if (levels_[index].get() == &level) {
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
+void FolderContentsPanelController::openFolderLevel(const FolderContentsEntry& entry, Level& from, bool activates) {
+    cancelHover();
+    const std::optional<std::size_t> index = indexOf(from);
+    if (!entry.isDirectory || !index) {
+        return;
+    }
+    const std::size_t next = *index + 1;
+    if (next < levels_.size() && !levels_[next]->isSortMenu && levels_[next]->session()->url() == entry.url) {
+        if (activates) {
+            activeLevel_ = next;
+            makeKey(next);
+            selectFirstRow(*levels_[next]);
+        }
+        return;
+    }
+    closeLevels(next);
+    std::shared_ptr<FolderContentsSession> child = from.session()->makeChildSession(entry);
+    if (!child) {
+        return;
+    }
+    std::unique_ptr<Level> level = makeLevel(std::move(child), FolderContentsStyle::list, false);
+    level->presentation()->setShowsFooterActions(false);
+    level->presentation()->setArrowEdge(std::nullopt);
+    platform::OwnWindow& window = level->view->window();
+    window.setLevel(from.view->window().level());
+    window.setCollectionBehavior(from.view->window().collectionBehavior());
+    from.view->window().addChildWindow(window, platform::WindowOrdering::above);
+    levels_.push_back(std::move(level));
+    layoutNestedLevels();
+    window.orderFront();
+    startLoading(*levels_[next]);
+    if (activates) {
+        activeLevel_ = next;
+        makeKey(next);
+        selectFirstRow(*levels_[next]);
+    }
+}
+
+void FolderContentsPanelController::openSortMenu(Level& level, bool activates) {
+    const std::optional<std::size_t> index = indexOf(level);
+    if (level.isSortMenu || !level.presentation()->showsFooterActions() || !index) {
+        return;
+    }
+    cancelHover();
+    level.presentation()->setSelectedURL(std::nullopt);
+    level.presentation()->setIsSortMenuSelected(true);
+    const std::size_t next = *index + 1;
+    if (next < levels_.size() && levels_[next]->isSortMenu) {
+        if (activates) {
+            activeLevel_ = next;
+            makeKey(next);
+            selectFirstRow(*levels_[next]);
+        }
+        return;
+    }
+    closeLevels(next);
+    std::unique_ptr<Level> menu = makeLevel(level.session(), FolderContentsStyle::list, true);
+    menu->presentation()->setArrowEdge(std::nullopt);
+    platform::OwnWindow& window = menu->view->window();
+    window.setLevel(level.view->window().level());
+    window.setCollectionBehavior(level.view->window().collectionBehavior());
+    level.view->window().addChildWindow(window, platform::WindowOrdering::above);
+    levels_.push_back(std::move(menu));
+    layoutNestedLevels();
+    window.orderFront();
+    if (activates) {
+        activeLevel_ = next;
+        makeKey(next);
+        selectFirstRow(*levels_[next]);
+    }
+}
+
+void FolderContentsPanelController::selectSortOption(const FolderContentsSortOption& option, Level& menu) {
+    FolderContentsSortSettings settings = menu.session()->sortState().settings();
+    if (option.isReverse()) {
+        settings.isReversed = !settings.isReversed;
+    } else {
+        settings.field = *option.field;
+    }
+    menu.session()->sortState().setSettings(settings);
+    const std::optional<std::size_t> index = indexOf(menu);
+    if (!index || *index == 0) {
+        return;
+    }
+    closeLevels(*index);
+    activeLevel_ = *index - 1;
+    makeKey(activeLevel_);
+}
+
+void FolderContentsPanelController::openEntry(Level& level, const std::optional<FolderContentsEntry>& entry,
+                                              bool commandHeld) {
+    cancelHover();
+    if (entry && entry->isDirectory && level.presentation()->style() == FolderContentsStyle::icons && !commandHeld) {
+        navigateInto(*entry, level, false);
+        return;
+    }
+    const Url url = entry ? entry->url : level.session()->url();
+    const FolderContentsItemCommand command =
+        commandHeld ? FolderContentsItemCommand::revealInFinder : FolderContentsItemCommand::open;
+    if (level.session()->perform(command, url)) {
+        dismiss();
+    }
+}
+
+bool FolderContentsPanelController::navigateInto(const FolderContentsEntry& entry, Level& level, bool selectsDefault) {
+    if (!level.navigation.enter(entry)) {
+        return false;
+    }
+    cancelHover();
+    if (level.loadTask) {
+        level.loadTask->cancel();
+        level.loadTask.reset();
+    }
+    level.rowFrames.clear();
+    level.measuredEntryCount.reset();
+    configureView(level);
+    startLoading(level);
+    if (selectsDefault) {
+        selectFirstRow(level);
+    }
+    updatePlacement();
+    if (const std::optional<std::size_t> index = indexOf(level)) {
+        makeKey(*index);
+    }
+    return true;
+}
+
+bool FolderContentsPanelController::goBack(Level& level, bool preservesSelection) {
+    if (!level.navigation.goBack(preservesSelection)) {
+        return false;
+    }
+    cancelHover();
+    if (level.loadTask) {
+        level.loadTask->cancel();
+        level.loadTask.reset();
+    }
+    level.selectsFirstAfterLoading = false;
+    level.rowFrames.clear();
+    level.measuredEntryCount.reset();
+    configureView(level);
+    startLoading(level);
+    updatePlacement();
+    if (const std::optional<std::size_t> index = indexOf(level)) {
+        makeKey(*index);
+    }
+    return true;
+}
+
+void FolderContentsPanelController::filterResultsChanged(Level& level) {
+    const std::optional<std::size_t> index = indexOf(level);
+    if (!index || level.isSortMenu) {
+        return;
+    }
+    cancelHover();
+    level.selectsFirstAfterLoading = false;
+    level.presentation()->setSelectedURL(std::nullopt);
+    level.presentation()->setIsSortMenuSelected(false);
+    std::set<std::string> visible;
+    for (const FolderContentsEntry& entry : level.session()->searchResult()) {
+        visible.insert(entry.url.path());
+    }
+    std::erase_if(level.rowFrames, [&visible](const auto& row) { return !visible.contains(row.first); });
+    const std::size_t next = *index + 1;
+    if (next < levels_.size() &&
+        (levels_[next]->isSortMenu || !visible.contains(levels_[next]->session()->url().path()))) {
+        closeLevels(next);
+    }
+    updatePlacement();
+}
+
+void FolderContentsPanelController::dismissFilter(Level& level) {
+    level.presentation()->setIsFilterFocused(false);
+    level.session()->setSearchQuery("");
+    level.session()->setIsSearchVisible(false);
+    filterResultsChanged(level);
+}
+
+void FolderContentsPanelController::applyFilterCaseSensitivity(bool caseSensitive) {
+    for (const std::unique_ptr<Level>& level : levels_) {
+        if (level->isSortMenu) {
+            continue;
+        }
+        level->session()->setIsSearchCaseSensitive(caseSensitive);
+        for (const FolderContentsNavigationState::HistoryEntry& entry : level->navigation.history()) {
+            entry.session->setIsSearchCaseSensitive(caseSensitive);
+        }
+    }
+    updatePlacement();
+}
+
+// MARK: Hover
+
+void FolderContentsPanelController::cancelHover() {
+    if (hoverTask_) {
+        hoverTask_->cancel();
+        hoverTask_.reset();
+    }
+}
+
+void FolderContentsPanelController::hoverEntry(const std::optional<FolderContentsEntry>& entry, Level& level,
+                                               bool isOver) {
+    cancelHover();
+    const std::optional<std::size_t> index = indexOf(level);
+    if (!isOver || !index || level.presentation()->style() != FolderContentsStyle::list) {
+        return;
+    }
+    activeLevel_ = *index;
+    if (entry) {
+        level.presentation()->setSelectedURL(entry->url);
+        level.presentation()->setIsSortMenuSelected(false);
+    }
+    if (entry && entry->isDirectory) {
+        hoverTask_ = spawn(*services_.mainExecutor,
+                           hoverAfterDelay(weak_from_this(), &level, *entry, services_.hoverDelay, services_.clock));
+    } else {
+        closeLevels(*index + 1);
+    }
+}
+
+Task<void> FolderContentsPanelController::hoverAfterDelay(std::weak_ptr<FolderContentsPanelController> weak,
+                                                          Level* level, FolderContentsEntry entry, Duration delay,
+                                                          Clock* clock) {
+    try {
+        co_await sleepFor(*clock, delay);
+    } catch (const CancellationError&) {
+        co_return;
+    }
+    const std::shared_ptr<FolderContentsPanelController> self = weak.lock();
+    if (self && !currentTaskIsCancelled() && self->indexOf(*level)) {
+        self->hoverTask_.reset();
+        self->openFolderLevel(entry, *level, false);
+    }
+}
+
+// MARK: Sizing and placement
+
+void FolderContentsPanelController::updateContentSize(Level& level, bool usesAnchorSpace) {
+    FolderContentsLevelContent content;
+    content.isSortMenu = level.isSortMenu;
+    content.style = level.presentation()->style();
+    content.showsFooterActions = level.presentation()->showsFooterActions();
+    content.isSearchVisible = level.session()->isSearchVisible();
+    if (!level.isSortMenu) {
+        const std::vector<FolderContentsEntry> visible = level.session()->searchResult();
+        content.entryCount = visible.size();
+        content.showsPlaceholder =
+            level.session()->isLoading() || level.session()->errorMessage().has_value() || visible.empty();
+        const std::vector<FolderContentsEntry>& sorted = level.session()->sortedEntries();
+        if (content.style == FolderContentsStyle::list && level.measuredEntryCount != sorted.size()) {
+            std::vector<std::string> names;
+            for (const FolderContentsEntry& entry : sorted) {
+                names.push_back(entry.name);
+            }
+            level.measuredListWidth = measuredListWidth(
+                names, measureName ? measureName
+                                   : [](const std::string& name) { return 7.0 * static_cast<double>(name.size()); });
+            level.measuredEntryCount = sorted.size();
+        }
+        content.measuredListWidth = level.measuredListWidth;
+    }
+    FolderContentsRoom room{screenFrame_, std::nullopt, listMaxHeightPercent_};
+    if (usesAnchorSpace) {
+        room.anchor = std::pair(edge_, anchorRect_);
+    }
+    const FolderContentsContentSize size = folderContentsContentSize(content, room);
+    level.presentation()->setContentSize(size.contentSize);
+    if (size.columnCount) {
+        level.presentation()->setColumnCount(*size.columnCount);
+    }
+}
+
+void FolderContentsPanelController::updatePlacement() {
+    if (levels_.empty()) {
+        return;
+    }
+    Level& root = *levels_.front();
+    root.presentation()->setArrowEdge(arrowEdgeFacing(edge_));
+    updateContentSize(root, true);
+    const Size size = folderContentsPanelSize(root.presentation()->contentSize(), root.presentation()->arrowEdge());
+    const BubblePlacement placement = popoverPlacement(edge_, size, anchorRect_, screenFrame_);
+    root.presentation()->setArrowOffset(placement.arrowOffset);
+    root.view->window().setFrame(placement.frame);
+    layoutNestedLevels();
+}
+
+void FolderContentsPanelController::layoutNestedLevels() {
+    for (std::size_t index = 1; index < levels_.size(); ++index) {
+        Level& parent = *levels_[index - 1];
+        Level& child = *levels_[index];
+        std::optional<Rect> anchor;
+        if (child.isSortMenu) {
+            anchor = parent.sortMenuFrame;
+        } else if (const auto row = parent.rowFrames.find(child.session()->url().path());
+                   row != parent.rowFrames.end()) {
+            anchor = row->second;
+        }
+        if (!anchor) {
+            continue;
+        }
+        const Rect parentFrame = parent.view->window().frame();
+        updateContentSize(child, false);
+        const Size size = folderContentsPanelSize(child.presentation()->contentSize(), std::nullopt);
+        child.view->window().setFrame(
+            nestedLevelFrame(size, contentRectOnScreen(parentFrame, *anchor), parentFrame, screenFrame_));
+    }
+}
+
+void FolderContentsPanelController::recordRowFrame(Level& level, const Url& url, const Rect& frame) {
+    level.rowFrames.insert_or_assign(url.path(), frame);
+    if (levels_.size() > 1) {
+        layoutNestedLevels();
+    }
+}
+
+void FolderContentsPanelController::recordSortMenuFrame(Level& level, const Rect& frame) {
+    level.sortMenuFrame = frame;
+    if (levels_.size() > 1) {
+        layoutNestedLevels();
+    }
+}
+
+// MARK: Input
+
+void FolderContentsPanelController::installEventMonitors() {
+    if (localMonitor_ || !services_.pointerInput) {
+        return;
+    }
+    const std::weak_ptr<FolderContentsPanelController> weak = weak_from_this();
+    localMonitor_ = services_.pointerInput->addLocalMonitor(
+        kLocalEvents, [weak](const platform::InputEvent& event) -> std::optional<platform::InputEvent> {
+            const auto self = weak.lock();
+            return self ? self->handleLocalEvent(event) : std::optional(event);
+        });
+    globalMonitor_ = services_.pointerInput->addGlobalMonitor(kMouseDowns, [weak](const platform::InputEvent&) {
+        if (const auto self = weak.lock()) {
+            self->handleGlobalMouseDown();
+        }
+    });
+    if (!localMonitor_ || !globalMonitor_) {
+        Loggers::windows.error("Could not install all folder-contents event monitors");
+    }
+}
+
+void FolderContentsPanelController::removeEventMonitors() {
+    if (services_.pointerInput) {
+        for (std::optional<platform::MonitorToken>* monitor : {&localMonitor_, &globalMonitor_}) {
+            if (*monitor) {
+                services_.pointerInput->removeMonitor(**monitor);
+            }
+        }
+    }
+    localMonitor_.reset();
+    globalMonitor_.reset();
+    trackingMenus_ = 0;
+}
+
+void FolderContentsPanelController::setMenuTracking(bool isTracking) {
+    trackingMenus_ = std::max(0, trackingMenus_ + (isTracking ? 1 : -1));
+    if (isTracking) {
+        cancelHover();
+    }
+}
+
+std::optional<platform::InputEvent> FolderContentsPanelController::handleLocalEvent(const platform::InputEvent& event) {
+    if (trackingMenus_ > 0) {
+        return event;
+    }
+    if (event.type == EventType::keyDown) {
+        return handleKeyDown(event) ? std::nullopt : std::optional(event);
+    }
+    const auto level = std::find_if(levels_.begin(), levels_.end(), [&event](const std::unique_ptr<Level>& each) {
+        return each->view->window().windowNumber() == event.windowNumber;
+    });
+    if (event.type == EventType::scrollWheel) {
+        if (level != levels_.end()) {
+            cancelHover();
+            closeLevels(static_cast<std::size_t>(level - levels_.begin()) + 1);
+        }
+        return event;
+    }
+    if (!platform::maskMatches(kMouseDowns, event.type) || level != levels_.end()) {
+        return event;
+    }
+    if (parent_ && event.windowNumber == parent_->windowNumber() && onParentMouseDown && onParentMouseDown(event)) {
+        return std::nullopt;
+    }
+    dismiss();
+    return event;
+}
+
+void FolderContentsPanelController::handleGlobalMouseDown() {
+    if (trackingMenus_ == 0 && !levels_.empty()) {
+        dismiss();
+    }
+}
+
+bool FolderContentsPanelController::handleKeyDown(const platform::InputEvent& event) {
+    if (initialPresentationTask_ && event.keyCode == Key::escape) {
+        dismiss();
+        return true;
+    }
+    if (levels_.empty() || !keyLevel_) {
+        return false;
+    }
+    Level& level = *levels_[std::min(activeLevel_, levels_.size() - 1)];
+    if (level.isSortMenu) {
+        return handleSortMenuKeyDown(event, level);
+    }
+    if (level.presentation()->isFilterFocused()) {
+        // The filter field takes what it types; Escape leaves it.
+        if (event.keyCode == Key::escape) {
+            dismissFilter(level);
+            return true;
+        }
+        return false;
+    }
+    return handleListKeyDown(event, level);
+}
+
+bool FolderContentsPanelController::handleListKeyDown(const platform::InputEvent& event, Level& level) {
+    const std::size_t entries = level.session()->searchResult().size();
+    const bool icons = level.presentation()->style() == FolderContentsStyle::icons;
+    const auto total = static_cast<std::int64_t>(entries) + level.presentation()->footerActionsLayout();
+    const std::int64_t step = icons ? std::max(level.presentation()->columnCount(), 1) : 1;
+    const std::optional<std::int64_t> selected = selectedRowIndex(level);
+    const bool command = event.modifierFlags.contains(platform::ModifierFlags::command);
+    cancelHover();
+    level.selectsFirstAfterLoading = false;
+    const auto entryAt = [&level](std::int64_t row) {
+        return level.session()->searchResult().at(static_cast<std::size_t>(row));
+    };
+    const auto closeAfterActive = [this] { closeLevels(activeLevel_ + 1); };
+    switch (event.keyCode) {
+    case Key::escape:
+        dismiss();
+        return true;
+    case Key::returnKey:
+    case Key::enter:
+        if (level.presentation()->isSortMenuSelected()) {
+            openSortMenu(level, true);
+        } else if (!selected) {
+            selectFirstRow(level);
+        } else if (*selected >= static_cast<std::int64_t>(entries)) {
+            openEntry(level, std::nullopt, command);
+        } else {
+            openEntry(level, entryAt(*selected), command);
+        }
+        return true;
+    case Key::left:
+        if (icons) {
+            if (command) {
+                goBack(level, true);
+            } else {
+                selectRow(std::max<std::int64_t>(0, selected ? *selected - 1 : 1), level);
+            }
+        } else if (activeLevel_ > 0) {
+            closeLevels(activeLevel_);
+            makeKey(activeLevel_);
+        }
+        return true;
+    case Key::right:
+        if (icons && !command) {
+            selectRow(std::min(total - 1, selected.value_or(-1) + 1), level);
+        } else if (!icons && level.presentation()->isSortMenuSelected()) {
+            openSortMenu(level, true);
+        } else if (selected && *selected < static_cast<std::int64_t>(entries) && entryAt(*selected).isDirectory) {
+            if (icons) {
+                navigateInto(entryAt(*selected), level, true);
+            } else {
+                openFolderLevel(entryAt(*selected), level, true);
+            }
+        }
+        return true;
+    case Key::down:
+    case Key::up: {
+        const bool down = event.keyCode == Key::down;
+        if (!selected) {
+            selectRow(down ? 0 : total - 1, level);
+        } else {
+            selectRow(std::min(total - 1, std::max<std::int64_t>(0, *selected + (down ? step : -step))), level);
+        }
+        closeAfterActive();
+        return true;
+    }
+    case Key::home:
+        selectRow(0, level);
+        closeAfterActive();
+        return true;
+    case Key::end:
+        selectRow(total - 1, level);
+        closeAfterActive();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool FolderContentsPanelController::handleSortMenuKeyDown(const platform::InputEvent& event, Level& menu) {
+    const std::vector<FolderContentsSortOption>& options = folderContentsSortOptions();
+    const std::optional<FolderContentsSortOption>& selected = menu.presentation()->selectedSortOption();
+    const auto position = selected ? std::find(options.begin(), options.end(), *selected) : options.end();
+    cancelHover();
+    switch (event.keyCode) {
+    case Key::returnKey:
+    case Key::enter:
+    case 49:
+        if (selected) {
+            selectSortOption(*selected, menu);
+        } else {
+            selectFirstRow(menu);
+        }
+        return true;
+    case Key::escape:
+        dismiss();
+        return true;
+    case Key::left:
+        closeLevels(activeLevel_);
+        makeKey(activeLevel_);
+        return true;
+    case Key::down:
+        menu.presentation()->setSelectedSortOption(
+            position == options.end() ? options.front() : *std::min(position + 1, options.end() - 1));
+        return true;
+    case Key::up:
+        menu.presentation()->setSelectedSortOption(
+            position == options.end() ? options.back() : *(position == options.begin() ? position : position - 1));
+        return true;
+    case Key::home:
+        menu.presentation()->setSelectedSortOption(options.front());
+        return true;
+    case Key::end:
+        menu.presentation()->setSelectedSortOption(options.back());
+        return true;
+    case Key::right:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void FolderContentsPanelController::selectRow(std::int64_t row, Level& level) {
+    const std::vector<FolderContentsEntry> visible = level.session()->searchResult();
+    const auto entries = static_cast<std::int64_t>(visible.size());
+    const auto total = entries + level.presentation()->footerActionsLayout();
+    FolderContentsPresentation& presentation = *level.presentation();
+    const bool isList = presentation.style() == FolderContentsStyle::list;
+    if (row < 0 || row >= total) {
+        presentation.setIsSortMenuSelected(false);
+        presentation.setSelectedURL(std::nullopt);
+        return;
+    }
+    const bool isSortRow = isList && row == entries;
+    presentation.setIsSortMenuSelected(isSortRow);
+    if (row < entries) {
+        presentation.setSelectedURL(visible[static_cast<std::size_t>(row)].url);
+    } else if (isSortRow) {
+        presentation.setSelectedURL(std::nullopt);
+    } else {
+        presentation.setSelectedURL(level.session()->url());
+    }
+}
+
+std::optional<std::int64_t> FolderContentsPanelController::selectedRowIndex(const Level& level) {
+    const FolderContentsPresentation& presentation = *level.presentation();
+    const std::vector<FolderContentsEntry> visible = level.session()->searchResult();
+    const auto entries = static_cast<std::int64_t>(visible.size());
+    if (presentation.isSortMenuSelected() && presentation.showsFooterActions()) {
+        return entries;
+    }
+    if (!presentation.selectedURL()) {
+        return std::nullopt;
+    }
+    if (*presentation.selectedURL() == level.session()->url() && presentation.showsFooterActions()) {
+        return presentation.style() == FolderContentsStyle::list ? entries + 1 : entries;
+    }
+    for (std::int64_t index = 0; index < entries; ++index) {
+        if (visible[static_cast<std::size_t>(index)].url == *presentation.selectedURL()) {
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
+void FolderContentsPanelController::selectFirstRow(Level& level) {
+    FolderContentsPresentation& presentation = *level.presentation();
+    if (level.isSortMenu) {
+        presentation.setSelectedSortOption(folderContentsSortOptions().front());
+        return;
+    }
+    presentation.setIsSortMenuSelected(false);
+    level.selectsFirstAfterLoading = level.session()->sortedEntries().empty() && level.loadTask.has_value();
+    const std::vector<FolderContentsEntry> visible = level.session()->searchResult();
+    presentation.setSelectedURL(visible.empty() ? std::nullopt : std::optional<Url>(visible.front().url));
+    if (!presentation.selectedURL() && !level.selectsFirstAfterLoading && presentation.showsFooterActions()) {
+        presentation.setSelectedURL(level.session()->url());
+    }
+}
+
+} // namespace zelmar

@@ -1,0 +1,158 @@
+#pragma once
+
+// FolderContentsPanelController: the folder-contents popup of one palette window, a chain of
+// levels: the root level shows the folder in a bubble beside its item; in the list style a
+// subfolder opens a nested level beside its row and the "Sort By" row a sort-menu level; in the
+// icon style a subfolder opens in place, with a way back. Levels size themselves to their content
+// within the room the screen leaves (FolderContentsSizing).
+//
+// - A fast folder is shown once, already filled: the root level waits for its folder up to the
+//   loading-indicator delay (0.5 s) before it shows in its loading state.
+// - Showing the same session again keeps the levels and re-places them; another folder closes the
+//   popup first.
+// - The popup dismisses itself (close, then `onDismiss`) on Escape, on a click outside it that the
+//   palette does not take, and on a click in another application; never while a menu tracks.
+// - Every level's sessions stop loading and give up their access when the level closes.
+// - Every closure and task it hands out holds it weakly; destroying it cancels its tasks.
+// Main thread only.
+
+#include "palette/coordination/panels/folder_contents_level_view.h"
+#include "palette/coordination/panels/folder_contents_navigation_state.h"
+#include "palette/coordination/panels/folder_contents_sizing.h"
+
+#include "platform/input/pointer_input.h"
+
+#include "foundation/async/clocks/clock.h"
+#include "foundation/async/executors/executor.h"
+#include "foundation/async/spawn.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zelmar {
+
+class FolderContentsPanelController : public std::enable_shared_from_this<FolderContentsPanelController> {
+public:
+    struct Services {
+        Executor* mainExecutor = nullptr;
+        Clock* clock = nullptr;
+        platform::PointerInput* pointerInput = nullptr;
+        FolderContentsLevelViewFactory makeLevelView;
+        // Brings the application forward so that the popup can take the keyboard.
+        std::function<void()> activateApplication;
+        Duration loadingIndicatorDelay = std::chrono::milliseconds(500);
+        Duration hoverDelay = std::chrono::milliseconds(220);
+    };
+
+    struct Level {
+        Level(std::shared_ptr<FolderContentsSession> session, FolderContentsStyle style, bool isSortMenu,
+              std::unique_ptr<FolderContentsLevelView> view)
+            : isSortMenu(isSortMenu), navigation(std::move(session), style), view(std::move(view)) {}
+
+        const bool isSortMenu;
+        FolderContentsNavigationState navigation;
+        std::unique_ptr<FolderContentsLevelView> view;
+        std::map<std::string, Rect> rowFrames;
+        Rect sortMenuFrame;
+        bool selectsFirstAfterLoading = false;
+        std::optional<std::size_t> measuredEntryCount;
+        double measuredListWidth = 180;
+        std::optional<TaskHandle<void>> loadTask;
+
+        const std::shared_ptr<FolderContentsSession>& session() const { return navigation.session(); }
+        const std::shared_ptr<FolderContentsPresentation>& presentation() const { return navigation.presentation(); }
+    };
+
+    static std::shared_ptr<FolderContentsPanelController> create(Services services);
+    ~FolderContentsPanelController();
+    FolderContentsPanelController(const FolderContentsPanelController&) = delete;
+    FolderContentsPanelController& operator=(const FolderContentsPanelController&) = delete;
+
+    std::function<void()> onDismiss;
+    // A mouse-down in the palette window while the popup is open; true when the palette took it.
+    std::function<bool(const platform::InputEvent&)> onParentMouseDown;
+    std::function<void(bool caseSensitive)> onFilterCaseSensitivityChanged;
+    // Measures a name in the list's font; names count as 7 points a character without it.
+    std::function<double(const std::string&)> measureName;
+
+    void show(const std::shared_ptr<FolderContentsSession>& session, FolderContentsStyle style,
+              platform::OwnWindow& parent, PaletteEdge edge, const Rect& anchor, const Rect& visibleFrame,
+              double listMaxHeightPercent);
+    void close();
+    void applyFilterCaseSensitivity(bool caseSensitive);
+
+    // What the levels' views call.
+    void openEntry(Level& level, const std::optional<FolderContentsEntry>& entry, bool commandHeld);
+    void openFolderLevel(const FolderContentsEntry& entry, Level& from, bool activates);
+    void openSortMenu(Level& level, bool activates);
+    void selectSortOption(const FolderContentsSortOption& option, Level& menu);
+    bool navigateInto(const FolderContentsEntry& entry, Level& level, bool selectsDefault);
+    bool goBack(Level& level, bool preservesSelection);
+    void filterResultsChanged(Level& level);
+    void dismissFilter(Level& level);
+    void hoverEntry(const std::optional<FolderContentsEntry>& entry, Level& level, bool isOver);
+    void recordRowFrame(Level& level, const Url& url, const Rect& frame);
+    void recordSortMenuFrame(Level& level, const Rect& frame);
+    void updatePlacement();
+    // Key handling; true when the key was consumed.
+    bool handleKeyDown(const platform::InputEvent& event);
+    void selectRow(std::int64_t row, Level& level);
+    std::optional<std::int64_t> selectedRowIndex(const Level& level);
+    void selectFirstRow(Level& level);
+
+    bool isOpen() const { return !levels_.empty(); }
+    const std::vector<std::unique_ptr<Level>>& levels() const { return levels_; }
+    std::size_t activeLevel() const { return activeLevel_; }
+    bool isWaitingForFirstPresentation() const { return initialPresentationTask_.has_value(); }
+    // Feeds the monitors' events (what the platform's monitors deliver).
+    std::optional<platform::InputEvent> handleLocalEvent(const platform::InputEvent& event);
+    void handleGlobalMouseDown();
+    void setMenuTracking(bool isTracking);
+
+private:
+    explicit FolderContentsPanelController(Services services) : services_(std::move(services)) {}
+
+    std::unique_ptr<Level> makeLevel(std::shared_ptr<FolderContentsSession> session, FolderContentsStyle style,
+                                     bool isSortMenu);
+    void configureView(Level& level);
+    FolderContentsLevelActions actionsFor(Level& level);
+    void startLoading(Level& level);
+    void presentRootLevel(bool makeKey);
+    void makeKey(std::size_t index);
+    void closeLevels(std::size_t from);
+    void dismiss();
+    void layoutNestedLevels();
+    void updateContentSize(Level& level, bool usesAnchorSpace);
+    std::optional<std::size_t> indexOf(const Level& level) const;
+    void installEventMonitors();
+    void removeEventMonitors();
+    void cancelHover();
+    bool handleListKeyDown(const platform::InputEvent& event, Level& level);
+    bool handleSortMenuKeyDown(const platform::InputEvent& event, Level& menu);
+    static Task<void> presentAfterDelay(std::weak_ptr<FolderContentsPanelController> weak, Duration delay,
+                                        Clock* clock);
+    static Task<void> load(std::weak_ptr<FolderContentsPanelController> weak, Level* level,
+                           std::shared_ptr<FolderContentsSession> session);
+    static Task<void> hoverAfterDelay(std::weak_ptr<FolderContentsPanelController> weak, Level* level,
+                                      FolderContentsEntry entry, Duration delay, Clock* clock);
+
+    Services services_;
+    std::vector<std::unique_ptr<Level>> levels_;
+    platform::OwnWindow* parent_ = nullptr;
+    PaletteEdge edge_ = PaletteEdge::bottom;
+    Rect anchorRect_;
+    Rect screenFrame_;
+    double listMaxHeightPercent_ = 100;
+    std::size_t activeLevel_ = 0;
+    std::optional<std::size_t> keyLevel_;
+    std::optional<TaskHandle<void>> initialPresentationTask_;
+    std::optional<TaskHandle<void>> hoverTask_;
+    std::optional<platform::MonitorToken> localMonitor_;
+    std::optional<platform::MonitorToken> globalMonitor_;
+    int trackingMenus_ = 0;
+};
+
+} // namespace zelmar

@@ -1,0 +1,359 @@
+#include "palette/coordination/views/folder_contents_level_widget.h"
+
+#include "foundation/observation/observe.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace zelmar::views {
+
+namespace {
+
+constexpr double kMargin = BubbleMetrics::margin;
+constexpr double kArrowDepth = BubbleMetrics::arrowDepth;
+constexpr double kArrowHalfWidth = BubbleMetrics::halfArrowWidth;
+constexpr double kRowHeight = 28;
+constexpr double kChevronWidth = 24;
+constexpr double kIconCellWidth = 95;
+constexpr double kIconCellHeight = 104;
+constexpr double kIconSpacing = 2;
+
+QString sortOptionTitle(const FolderContentsSortOption& option) {
+    if (option.isReverse()) {
+        return QStringLiteral("Reverse Order");
+    }
+    switch (*option.field) {
+    case FolderContentsSortField::name:
+        return QStringLiteral("Name");
+    case FolderContentsSortField::size:
+        return QStringLiteral("Size");
+    case FolderContentsSortField::dateAdded:
+        return QStringLiteral("Date Added");
+    case FolderContentsSortField::dateModified:
+        return QStringLiteral("Date Modified");
+    case FolderContentsSortField::dateCreated:
+        return QStringLiteral("Date Created");
+    case FolderContentsSortField::kind:
+        return QStringLiteral("Kind");
+    }
+    return {};
+}
+
+} // namespace
+
+FolderContentsLevelWidget::FolderContentsLevelWidget(Executor& mainExecutor) : mainExecutor_(mainExecutor) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+}
+
+void FolderContentsLevelWidget::setContent(std::shared_ptr<FolderContentsSession> session,
+                                           std::shared_ptr<FolderContentsPresentation> presentation, bool isSortMenu,
+                                           FolderContentsLevelActions actions) {
+    session_ = std::move(session);
+    presentation_ = std::move(presentation);
+    isSortMenu_ = isSortMenu;
+    actions_ = std::move(actions);
+    hoveredRow_.reset();
+    observation_ = observe(
+        mainExecutor_,
+        [this] {
+            if (!session_ || !presentation_) {
+                return;
+            }
+            (void)session_->rawEntries();
+            (void)session_->isLoading();
+            (void)session_->errorMessage();
+            (void)session_->searchQuery();
+            (void)session_->isSearchVisible();
+            (void)session_->sortState().settings();
+            (void)presentation_->contentSize();
+            (void)presentation_->selectedURL();
+            (void)presentation_->isSortMenuSelected();
+            (void)presentation_->selectedSortOption();
+            (void)presentation_->arrowEdge();
+            (void)presentation_->arrowOffset();
+            (void)presentation_->columnCount();
+            (void)presentation_->style();
+        },
+        [this] { contentDidChange(); });
+    contentDidChange();
+}
+
+void FolderContentsLevelWidget::clearContent() {
+    observation_ = {};
+    session_.reset();
+    presentation_.reset();
+    actions_ = {};
+    update();
+}
+
+void FolderContentsLevelWidget::contentDidChange() {
+    update();
+    if (!actions_.entryFrame) {
+        return;
+    }
+    for (const Row& row : rows()) {
+        if (row.entry) {
+            const QRectF& frame = row.frame;
+            actions_.entryFrame(row.entry->url, Rect(frame.x(), frame.y(), frame.width(), frame.height()));
+        } else if (row.kind == Row::Kind::sortBy && actions_.sortMenuFrame) {
+            const QRectF& frame = row.frame;
+            actions_.sortMenuFrame(Rect(frame.x(), frame.y(), frame.width(), frame.height()));
+        }
+    }
+}
+
+QRectF FolderContentsLevelWidget::bodyRect() const {
+    QRectF body = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    const std::optional<BubbleArrowEdge> arrow = presentation_ ? presentation_->arrowEdge() : std::nullopt;
+    if (arrow == BubbleArrowEdge::top) {
+        body.setTop(body.top() + kArrowDepth);
+    } else if (arrow == BubbleArrowEdge::bottom) {
+        body.setBottom(body.bottom() - kArrowDepth);
+    } else if (arrow == BubbleArrowEdge::leading) {
+        body.setLeft(body.left() + kArrowDepth);
+    } else if (arrow == BubbleArrowEdge::trailing) {
+        body.setRight(body.right() - kArrowDepth);
+    }
+    return body;
+}
+
+std::vector<FolderContentsLevelWidget::Row> FolderContentsLevelWidget::rows() const {
+    std::vector<Row> rows;
+    if (!session_ || !presentation_) {
+        return rows;
+    }
+    const QRectF body = bodyRect();
+    double y = body.top() + 6;
+    if (isSortMenu_) {
+        for (const FolderContentsSortOption& option : folderContentsSortOptions()) {
+            rows.push_back({QRectF(body.left() + 4, y, body.width() - 8, kRowHeight), std::nullopt,
+                            Row::Kind::sortOption, option});
+            y += kRowHeight;
+        }
+        return rows;
+    }
+    if (session_->isSearchVisible()) {
+        y += 36;
+    }
+    const std::vector<FolderContentsEntry> entries = session_->searchResult();
+    const bool icons = presentation_->style() == FolderContentsStyle::icons;
+    if (icons) {
+        const int columns = std::max(presentation_->columnCount(), 1);
+        std::size_t index = 0;
+        for (const FolderContentsEntry& entry : entries) {
+            const double x = body.left() + 12 + static_cast<double>(index % columns) * (kIconCellWidth + kIconSpacing);
+            const double top =
+                body.top() + 12 + static_cast<double>(index / columns) * (kIconCellHeight + kIconSpacing);
+            rows.push_back({QRectF(x, top, kIconCellWidth, kIconCellHeight), entry, Row::Kind::entry, std::nullopt});
+            ++index;
+        }
+    } else {
+        for (const FolderContentsEntry& entry : entries) {
+            rows.push_back(
+                {QRectF(body.left() + 4, y, body.width() - 8, kRowHeight), entry, Row::Kind::entry, std::nullopt});
+            y += kRowHeight;
+        }
+    }
+    if (presentation_->showsFooterActions()) {
+        double footer = body.bottom() - 6 - kRowHeight;
+        rows.push_back({QRectF(body.left() + 4, footer, body.width() - 8, kRowHeight), std::nullopt,
+                        Row::Kind::openFolder, std::nullopt});
+        if (!icons) {
+            footer -= kRowHeight;
+            rows.push_back({QRectF(body.left() + 4, footer, body.width() - 8, kRowHeight), std::nullopt,
+                            Row::Kind::sortBy, std::nullopt});
+        }
+    }
+    return rows;
+}
+
+std::optional<FolderContentsLevelWidget::Row> FolderContentsLevelWidget::rowAt(QPointF point) const {
+    for (const Row& row : rows()) {
+        if (row.frame.contains(point)) {
+            return row;
+        }
+    }
+    return std::nullopt;
+}
+
+void FolderContentsLevelWidget::paintEvent(QPaintEvent*) {
+    if (!session_ || !presentation_) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF body = bodyRect();
+    QPainterPath bubble;
+    const double radius = std::min(BubbleMetrics::largestCornerRadius, body.height() / 2);
+    bubble.addRoundedRect(body, radius, radius);
+    if (const std::optional<BubbleArrowEdge> arrow = presentation_->arrowEdge()) {
+        const double offset = presentation_->arrowOffset();
+        QPainterPath tip;
+        if (*arrow == BubbleArrowEdge::bottom || *arrow == BubbleArrowEdge::top) {
+            const double x = body.center().x() + offset;
+            const double base = *arrow == BubbleArrowEdge::bottom ? body.bottom() : body.top();
+            const double end = *arrow == BubbleArrowEdge::bottom ? base + kArrowDepth : base - kArrowDepth;
+            tip.moveTo(x - kArrowHalfWidth, base);
+            tip.lineTo(x, end);
+            tip.lineTo(x + kArrowHalfWidth, base);
+        } else {
+            const double y = body.center().y() + offset;
+            const double base = *arrow == BubbleArrowEdge::leading ? body.left() : body.right();
+            const double end = *arrow == BubbleArrowEdge::leading ? base - kArrowDepth : base + kArrowDepth;
+            tip.moveTo(base, y - kArrowHalfWidth);
+            tip.lineTo(end, y);
+            tip.lineTo(base, y + kArrowHalfWidth);
+        }
+        tip.closeSubpath();
+        bubble = bubble.united(tip);
+    }
+    painter.fillPath(bubble, QColor(36, 36, 42, 235));
+    painter.setPen(QColor(255, 255, 255, 30));
+    painter.drawPath(bubble);
+
+    painter.setPen(Qt::white);
+    const std::vector<Row> all = rows();
+    const bool placeholder =
+        !isSortMenu_ && (session_->isLoading() || session_->errorMessage() ||
+                         std::none_of(all.begin(), all.end(), [](const Row& row) { return row.entry.has_value(); }));
+    if (placeholder) {
+        const QString text = session_->isLoading()      ? QStringLiteral("Loading…")
+                             : session_->errorMessage() ? QString::fromStdString(*session_->errorMessage())
+                                                        : QStringLiteral("No Items");
+        painter.setPen(QColor(255, 255, 255, 160));
+        painter.drawText(QRectF(body.left(), body.top(), body.width(), 141), Qt::AlignCenter, text);
+    }
+    const std::optional<Url>& selected = presentation_->selectedURL();
+    for (std::size_t index = 0; index < all.size(); ++index) {
+        const Row& row = all[index];
+        const bool isSelected = (row.entry && selected == row.entry->url) ||
+                                (row.kind == Row::Kind::sortBy && presentation_->isSortMenuSelected()) ||
+                                (row.kind == Row::Kind::openFolder && selected == session_->url()) ||
+                                (row.option && presentation_->selectedSortOption() == row.option) ||
+                                hoveredRow_ == index;
+        if (isSelected) {
+            QPainterPath highlight;
+            highlight.addRoundedRect(row.frame, 6, 6);
+            painter.fillPath(highlight, QColor(10, 132, 255, 200));
+        }
+        painter.setPen(Qt::white);
+        const QRectF text = row.frame.adjusted(10, 0, -kChevronWidth, 0);
+        switch (row.kind) {
+        case Row::Kind::entry:
+            if (presentation_->style() == FolderContentsStyle::icons) {
+                painter.fillRect(QRectF(row.frame.center().x() - 24, row.frame.top() + 12, 48, 48),
+                                 row.entry->isDirectory ? QColor(90, 170, 250) : QColor(200, 200, 210));
+                painter.drawText(QRectF(row.frame.left(), row.frame.top() + 72, row.frame.width(), 32),
+                                 Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                                 QString::fromStdString(row.entry->name));
+            } else {
+                painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QString::fromStdString(row.entry->name));
+                if (row.entry->isDirectory) {
+                    painter.drawText(
+                        QRectF(row.frame.right() - kChevronWidth, row.frame.top(), kChevronWidth, row.frame.height()),
+                        Qt::AlignCenter, QStringLiteral("›"));
+                }
+            }
+            break;
+        case Row::Kind::sortBy:
+            painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Sort By"));
+            break;
+        case Row::Kind::openFolder:
+            painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Open in Finder"));
+            break;
+        case Row::Kind::sortOption:
+            painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, sortOptionTitle(*row.option));
+            break;
+        }
+    }
+}
+
+void FolderContentsLevelWidget::mousePressEvent(QMouseEvent* event) {
+    const std::optional<Row> row = rowAt(event->position());
+    if (!row) {
+        return;
+    }
+    switch (row->kind) {
+    case Row::Kind::entry: {
+        const bool onChevron = row->entry->isDirectory && presentation_->style() == FolderContentsStyle::list &&
+                               event->position().x() >= row->frame.right() - kChevronWidth;
+        if (onChevron && actions_.disclose) {
+            actions_.disclose(*row->entry);
+        } else if (actions_.open) {
+            actions_.open(row->entry);
+        }
+        break;
+    }
+    case Row::Kind::sortBy:
+        if (actions_.sortMenu) {
+            actions_.sortMenu();
+        }
+        break;
+    case Row::Kind::openFolder:
+        if (actions_.open) {
+            actions_.open(std::nullopt);
+        }
+        break;
+    case Row::Kind::sortOption:
+        if (actions_.selectSortOption) {
+            actions_.selectSortOption(*row->option);
+        }
+        break;
+    }
+}
+
+void FolderContentsLevelWidget::mouseMoveEvent(QMouseEvent* event) {
+    const std::vector<Row> all = rows();
+    std::optional<std::size_t> hovered;
+    for (std::size_t index = 0; index < all.size(); ++index) {
+        if (all[index].frame.contains(event->position())) {
+            hovered = index;
+        }
+    }
+    if (hovered == hoveredRow_) {
+        return;
+    }
+    hoveredRow_ = hovered;
+    update();
+    if (hovered && all[*hovered].entry && actions_.hover) {
+        actions_.hover(all[*hovered].entry, true);
+    }
+}
+
+void FolderContentsLevelWidget::leaveEvent(QEvent*) {
+    hoveredRow_.reset();
+    update();
+}
+
+QtFolderContentsLevelView::QtFolderContentsLevelView(platform::qt::QtWindowStack& stack, Executor& mainExecutor) {
+    auto widget = std::make_unique<FolderContentsLevelWidget>(mainExecutor);
+    widget_ = widget.get();
+    panel_ = std::make_unique<platform::qt::Panel>(stack, std::move(widget));
+}
+
+void QtFolderContentsLevelView::setContent(std::shared_ptr<FolderContentsSession> session,
+                                           std::shared_ptr<FolderContentsPresentation> presentation, bool isSortMenu,
+                                           FolderContentsLevelActions actions) {
+    widget_->setContent(std::move(session), std::move(presentation), isSortMenu, std::move(actions));
+}
+
+void QtFolderContentsLevelView::clearContent() {
+    widget_->clearContent();
+}
+
+void QtFolderContentsLevelView::makeKey() {
+    panel_->orderFront();
+    widget_->window()->activateWindow();
+    widget_->setFocus();
+}
+
+bool QtFolderContentsLevelView::isKey() const {
+    return widget_->window()->isActiveWindow();
+}
+
+} // namespace zelmar::views

@@ -1,0 +1,82 @@
+#pragma once
+
+// FolderContentsLevelWidget: the Qt content of one folder-contents level: a bubble (with its arrow
+// toward the palette on the root level) holding the folder's rows (list style: a name per row, a
+// chevron on folders, then "Sort By" and "Open in Finder") or icons (a grid of names), or the sort
+// menu's options. It draws the session and presentation it is given and follows their changes;
+// clicks, hovers and row frames go to the level's actions. Main thread only.
+
+#include "palette/coordination/panels/folder_contents_level_view.h"
+
+#include "platform/qt/windows/panel.h"
+#include "platform/qt/windows/qt_window_stack.h"
+
+#include "foundation/async/executors/executor.h"
+#include "foundation/observation/observation_handle.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zelmar::views {
+
+class FolderContentsLevelWidget final : public QWidget {
+public:
+    explicit FolderContentsLevelWidget(Executor& mainExecutor);
+
+    void setContent(std::shared_ptr<FolderContentsSession> session,
+                    std::shared_ptr<FolderContentsPresentation> presentation, bool isSortMenu,
+                    FolderContentsLevelActions actions);
+    void clearContent();
+
+    // A row of the level, in widget coordinates (top left, y down).
+    struct Row {
+        QRectF frame;
+        std::optional<FolderContentsEntry> entry;
+        enum class Kind { entry, sortBy, openFolder, sortOption } kind = Kind::entry;
+        std::optional<FolderContentsSortOption> option;
+    };
+    std::vector<Row> rows() const;
+    // The body of the bubble, inside its margin and arrow.
+    QRectF bodyRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void contentDidChange();
+    std::optional<Row> rowAt(QPointF point) const;
+
+    Executor& mainExecutor_;
+    std::shared_ptr<FolderContentsSession> session_;
+    std::shared_ptr<FolderContentsPresentation> presentation_;
+    bool isSortMenu_ = false;
+    FolderContentsLevelActions actions_;
+    ObservationHandle observation_;
+    std::optional<std::size_t> hoveredRow_;
+};
+
+// One level's Qt panel.
+class QtFolderContentsLevelView final : public FolderContentsLevelView {
+public:
+    QtFolderContentsLevelView(platform::qt::QtWindowStack& stack, Executor& mainExecutor);
+
+    platform::OwnWindow& window() override { return *panel_; }
+    void setContent(std::shared_ptr<FolderContentsSession> session,
+                    std::shared_ptr<FolderContentsPresentation> presentation, bool isSortMenu,
+                    FolderContentsLevelActions actions) override;
+    void clearContent() override;
+    void makeKey() override;
+    bool isKey() const override;
+
+private:
+    FolderContentsLevelWidget* widget_ = nullptr;
+    std::unique_ptr<platform::qt::Panel> panel_;
+};
+
+} // namespace zelmar::views

@@ -1,0 +1,229 @@
+#include "palette/coordination/panels/folder_contents_panel_controller.h"
+
+#include "support/palette/coordination/folder_session_fixture.h"
+#include "support/sim/sim_world_fixture.h"
+
+#include "foundation/logging/log_sink.h"
+
+#include <gtest/gtest.h>
+
+namespace zelmar::test_support {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The popup of a palette at the bottom of a 1440 × 900 display, over folder "/Work".
+class FolderContentsPanelControllerTest : public platform::sim::SimWorldTest {
+protected:
+    void SetUp() override {
+        SimWorldTest::SetUp();
+        folders.list("/Work", {FolderSessions::entry("/Work/Apps", true), FolderSessions::entry("/Work/b.txt", false),
+                               FolderSessions::entry("/Work/c.txt", false)});
+        folders.list("/Work/Apps", {FolderSessions::entry("/Work/Apps/Mail.app", false)});
+        parent = std::make_unique<platform::RegisteredWindow>(*host.windowRegistry);
+        parent->setFrame(Rect(500, 0, 400, 80));
+        parent->orderFront();
+        FolderContentsPanelController::Services services;
+        services.mainExecutor = &executor;
+        services.clock = &clock;
+        services.pointerInput = host.pointerInput.get();
+        services.makeLevelView = [this] {
+            return std::make_unique<RegisteredFolderContentsLevelView>(*host.windowRegistry);
+        };
+        controller = FolderContentsPanelController::create(std::move(services));
+        controller->onDismiss = [this] { ++dismissals; };
+    }
+
+    void show(const std::shared_ptr<FolderContentsSession>& session,
+              FolderContentsStyle style = FolderContentsStyle::list) {
+        controller->show(session, style, *parent, PaletteEdge::bottom, Rect(600, 10, 60, 60), Rect(0, 60, 1440, 815),
+                         100);
+    }
+
+    FolderContentsPanelController::Level& level(std::size_t index) { return *controller->levels().at(index); }
+    RegisteredFolderContentsLevelView& viewOf(std::size_t index) {
+        return static_cast<RegisteredFolderContentsLevelView&>(*level(index).view);
+    }
+
+    platform::InputEvent key(std::uint16_t code) {
+        platform::InputEvent event;
+        event.type = platform::EventType::keyDown;
+        event.keyCode = code;
+        return event;
+    }
+
+    FolderSessions folders{executor};
+    std::unique_ptr<platform::RegisteredWindow> parent;
+    std::shared_ptr<FolderContentsPanelController> controller;
+    int dismissals = 0;
+};
+
+TEST_F(FolderContentsPanelControllerTest, AFastFolderIsShownOnceFilledBesideItsItem) {
+    const auto session = folders.session("/Work");
+    show(session);
+    EXPECT_TRUE(controller->isWaitingForFirstPresentation());
+    EXPECT_FALSE(viewOf(0).window().isVisible());
+    executor.runUntilIdle();
+    EXPECT_FALSE(controller->isWaitingForFirstPresentation());
+    EXPECT_TRUE(viewOf(0).window().isVisible());
+    EXPECT_TRUE(viewOf(0).isKey());
+    // Three rows and two footer rows, above the item with the arrow below.
+    EXPECT_EQ(level(0).presentation()->contentSize(), (Size{180, 67 + 3 * 28 + 12}));
+    EXPECT_EQ(level(0).presentation()->arrowEdge(), BubbleArrowEdge::bottom);
+    EXPECT_EQ(viewOf(0).window().frame().minY(), 70 + 3 - 4);
+}
+
+TEST_F(FolderContentsPanelControllerTest, ASlowFolderIsShownInItsLoadingStateAfterTheDelay) {
+    const LogCapture log;
+    folders.hold("/Work");
+    const auto session = folders.session("/Work");
+    show(session);
+    executor.runUntilIdle();
+    EXPECT_FALSE(viewOf(0).window().isVisible());
+    clock.advance(500ms, executor);
+    EXPECT_TRUE(viewOf(0).window().isVisible());
+    EXPECT_EQ(level(0).presentation()->contentSize().height, 67 + 141) << "the loading placeholder";
+
+    // Closing while a second popup waits logs the cancellation and shows nothing.
+    controller->close();
+    show(folders.session("/Work"));
+    controller->close();
+    executor.runUntilIdle();
+    EXPECT_EQ(log.messages("windows").back(), "Canceled pending folder loading presentation");
+}
+
+TEST_F(FolderContentsPanelControllerTest, TheSameSessionIsReplacedInPlaceAndAnotherOneClosesThePopupFirst) {
+    const auto session = folders.session("/Work");
+    show(session);
+    executor.runUntilIdle();
+    const platform::WindowNumber root = viewOf(0).window().windowNumber();
+    show(session);
+    EXPECT_EQ(viewOf(0).window().windowNumber(), root);
+    show(folders.session("/Work"));
+    EXPECT_NE(viewOf(0).window().windowNumber(), root);
+    EXPECT_EQ(session->accessLease(), nullptr) << "the closed popup's folder gave up its access";
+}
+
+TEST_F(FolderContentsPanelControllerTest, AListSubfolderOpensANestedLevelAtItsRowAndTheSameOneIsKept) {
+    show(folders.session("/Work"));
+    executor.runUntilIdle();
+    const FolderContentsEntry apps = FolderSessions::entry("/Work/Apps", true);
+    viewOf(0).actions.entryFrame(apps.url, Rect(4, 4, 172, 28));
+    viewOf(0).actions.disclose(apps);
+    executor.runUntilIdle();
+    ASSERT_EQ(controller->levels().size(), 2U);
+    EXPECT_FALSE(level(1).presentation()->showsFooterActions());
+    EXPECT_FALSE(level(1).presentation()->arrowEdge().has_value());
+    EXPECT_EQ(controller->activeLevel(), 1U);
+    const Rect rootFrame = viewOf(0).window().frame();
+    EXPECT_EQ(viewOf(1).window().frame().minX(), rootFrame.maxX() - 8);
+    EXPECT_EQ(viewOf(1).window().frame().maxY(), rootFrame.maxY() - 4 + 10) << "10 points above its row";
+    const platform::WindowNumber nested = viewOf(1).window().windowNumber();
+    viewOf(0).actions.disclose(apps);
+    EXPECT_EQ(viewOf(1).window().windowNumber(), nested);
+
+    EXPECT_TRUE(controller->handleKeyDown(key(123)));
+    EXPECT_EQ(controller->levels().size(), 1U) << "Left closes the nested level";
+}
+
+TEST_F(FolderContentsPanelControllerTest, TheSortMenuFlipsOrChangesTheSortAndReturnsToItsLevel) {
+    const auto session = folders.session("/Work");
+    show(session);
+    executor.runUntilIdle();
+    viewOf(0).actions.sortMenu();
+    ASSERT_EQ(controller->levels().size(), 2U);
+    EXPECT_TRUE(level(1).isSortMenu);
+    EXPECT_EQ(level(1).session(), session);
+    EXPECT_TRUE(level(0).presentation()->isSortMenuSelected());
+    EXPECT_EQ(level(1).presentation()->contentSize(), (Size{200, 219}));
+    viewOf(1).actions.selectSortOption(FolderContentsSortOption::reverse());
+    EXPECT_TRUE(session->sortState().settings().isReversed);
+    EXPECT_EQ(controller->levels().size(), 1U);
+    EXPECT_TRUE(viewOf(0).isKey());
+}
+
+TEST_F(FolderContentsPanelControllerTest, IconLevelsOpenSubfoldersInPlaceAndGoBack) {
+    const auto session = folders.session("/Work");
+    show(session, FolderContentsStyle::icons);
+    executor.runUntilIdle();
+    const FolderContentsEntry apps = FolderSessions::entry("/Work/Apps", true);
+    viewOf(0).actions.open(apps);
+    executor.runUntilIdle();
+    EXPECT_EQ(level(0).session()->url(), apps.url);
+    EXPECT_EQ(level(0).presentation()->parentFolderTitle(), std::optional<std::string>("Work"));
+    viewOf(0).actions.back();
+    EXPECT_EQ(level(0).session(), session);
+    EXPECT_TRUE(folders.opened.empty());
+}
+
+TEST_F(FolderContentsPanelControllerTest, OpeningAFileOpensItThroughTheFileOperationsAndDismisses) {
+    show(folders.session("/Work"));
+    executor.runUntilIdle();
+    viewOf(0).actions.open(FolderSessions::entry("/Work/b.txt", false));
+    EXPECT_EQ(folders.opened, std::vector<std::string>{"/Work/b.txt"});
+    EXPECT_FALSE(controller->isOpen());
+    EXPECT_EQ(dismissals, 1);
+}
+
+TEST_F(FolderContentsPanelControllerTest, ClicksOutsideDismissUnlessThePaletteTakesThemOrAMenuTracks) {
+    show(folders.session("/Work"));
+    executor.runUntilIdle();
+    platform::InputEvent click;
+    click.type = platform::EventType::leftMouseDown;
+    click.windowNumber = viewOf(0).window().windowNumber();
+    EXPECT_TRUE(controller->handleLocalEvent(click).has_value());
+    EXPECT_TRUE(controller->isOpen()) << "a click in the popup itself";
+
+    controller->onParentMouseDown = [](const platform::InputEvent&) { return true; };
+    click.windowNumber = parent->windowNumber();
+    EXPECT_FALSE(controller->handleLocalEvent(click).has_value()) << "the palette took it";
+    EXPECT_TRUE(controller->isOpen());
+
+    controller->setMenuTracking(true);
+    controller->handleGlobalMouseDown();
+    EXPECT_TRUE(controller->isOpen());
+    controller->setMenuTracking(false);
+    click.windowNumber = 0;
+    EXPECT_TRUE(controller->handleLocalEvent(click).has_value()) << "the click still reaches its window";
+    EXPECT_FALSE(controller->isOpen());
+    EXPECT_EQ(dismissals, 1);
+}
+
+TEST_F(FolderContentsPanelControllerTest, TheKeyboardMovesOverTheRowsAndEscapeFirstLeavesTheFilter) {
+    show(folders.session("/Work"));
+    executor.runUntilIdle();
+    EXPECT_TRUE(controller->handleKeyDown(key(125)));
+    EXPECT_EQ(controller->selectedRowIndex(level(0)), 0);
+    EXPECT_TRUE(controller->handleKeyDown(key(119)));
+    EXPECT_EQ(controller->selectedRowIndex(level(0)), 4) << "the Open in Finder row";
+    EXPECT_EQ(level(0).presentation()->selectedURL(), level(0).session()->url());
+    EXPECT_TRUE(controller->handleKeyDown(key(126)));
+    EXPECT_TRUE(level(0).presentation()->isSortMenuSelected());
+
+    level(0).session()->setIsSearchVisible(true);
+    level(0).presentation()->setIsFilterFocused(true);
+    EXPECT_TRUE(controller->handleKeyDown(key(53)));
+    EXPECT_TRUE(controller->isOpen());
+    EXPECT_FALSE(level(0).session()->isSearchVisible());
+    EXPECT_TRUE(controller->handleKeyDown(key(53)));
+    EXPECT_FALSE(controller->isOpen());
+    EXPECT_EQ(dismissals, 1);
+}
+
+TEST_F(FolderContentsPanelControllerTest, HoveringAListSubfolderCascadesAfterAShortDelay) {
+    show(folders.session("/Work"));
+    executor.runUntilIdle();
+    const FolderContentsEntry apps = FolderSessions::entry("/Work/Apps", true);
+    viewOf(0).actions.entryFrame(apps.url, Rect(4, 4, 172, 28));
+    viewOf(0).actions.hover(apps, true);
+    clock.advance(219ms, executor);
+    EXPECT_EQ(controller->levels().size(), 1U);
+    clock.advance(1ms, executor);
+    executor.runUntilIdle();
+    EXPECT_EQ(controller->levels().size(), 2U);
+    viewOf(0).actions.hover(FolderSessions::entry("/Work/b.txt", false), true);
+    EXPECT_EQ(controller->levels().size(), 1U) << "a file row closes the cascade";
+}
+
+} // namespace
+} // namespace zelmar::test_support

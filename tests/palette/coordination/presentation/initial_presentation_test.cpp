@@ -1,0 +1,117 @@
+#include "support/palette/coordination/palette_window_coordinator_fixture.h"
+
+#include "foundation/logging/log_sink.h"
+
+#include <gtest/gtest.h>
+
+namespace zelmar::test_support {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Icons that stay pending until a test says they are ready.
+class PendingIcons final : public ItemIconPreparing {
+public:
+    bool prepareIcons(const Cells&, double, std::optional<double>, ItemCustomizationAppearance, bool first) override {
+        if (first) {
+            ++firstPresentationChecks;
+        }
+        return ready;
+    }
+    std::vector<std::string> pendingItemDescriptions(const Cells& cells) override {
+        std::vector<std::string> pending;
+        for (const auto& cell : cells) {
+            pending.push_back(cell.diagnosticDescription());
+        }
+        return pending;
+    }
+    void allowFallbackArtwork(const Cells& cells) override { fallbackCells += cells.size(); }
+    void updateIconSources(const Cells&) override {}
+
+    bool ready = false;
+    int firstPresentationChecks = 0;
+    std::size_t fallbackCells = 0;
+};
+
+class InitialPresentationTest : public PaletteWindowCoordinatorTest {
+protected:
+    void SetUp() override {
+        PaletteWindowCoordinatorTest::SetUp();
+        display = recordOf(2);
+        // Resolution never ends on its own here.
+        configureCoordinator = [](PaletteWindowCoordinatorServices& services) {
+            services.resolveInitialItems = [](Uuid) -> Task<void> { co_return; };
+        };
+    }
+
+    PaletteConfiguration paletteWithAnApplication() {
+        PaletteConfiguration configuration = spacerPalette(1, display, PaletteEdge::bottom, 2);
+        configuration.items.push_back(applicationItem(50, "Browser"));
+        return configuration;
+    }
+
+    Uuid display;
+};
+
+TEST_F(InitialPresentationTest, APaletteWhoseItemsAreNotResolvedAppearsAfterFiveSecondsWithTheWaitLogged) {
+    const LogCapture log(LogLevel::error);
+    store->setPalettes({paletteWithAnApplication()});
+    startCoordinator();
+    EXPECT_EQ(window(uuidNumber(1), display), nullptr);
+    EXPECT_TRUE(coordinator->initialPresentation().hasDeadline(uuidNumber(1)));
+    // A resolution pass that ends without resolving is not restarted by every refresh it causes.
+    EXPECT_LE(coordinator->layoutPassCount(), 3U);
+
+    clock.advance(4999ms, executor);
+    EXPECT_EQ(window(uuidNumber(1), display), nullptr);
+    clock.advance(1ms, executor);
+    executor.runUntilIdle();
+    ASSERT_NE(window(uuidNumber(1), display), nullptr);
+    EXPECT_FALSE(coordinator->initialPresentation().hasDeadline(uuidNumber(1)));
+    const std::vector<std::string> lines = log.messages("windows");
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_EQ(lines[0], "Initial icon preparation for palette \"Palette 1\" (" + uuidNumber(1).uuidString() +
+                            ") is still pending after 5.0 seconds. Waiting for initial item resolution. Pending "
+                            "items: 1. Allowing presentation with fallback artwork");
+    EXPECT_TRUE(lines[1].starts_with("Palette \"Palette 1\" (" + uuidNumber(1).uuidString() +
+                                     ") is waiting for initial item resolution: "));
+}
+
+TEST_F(InitialPresentationTest, PendingIconsHoldTheWindowBackAndAreAllowedFallbackArtworkAtTheDeadline) {
+    const auto pending = std::make_shared<PendingIcons>();
+    icons.reset();
+    configureCoordinator = [pending](PaletteWindowCoordinatorServices& services) { services.icons = pending; };
+    store->setPalettes({spacerPalette(1, display, PaletteEdge::bottom, 3)});
+    startCoordinator();
+    EXPECT_EQ(window(uuidNumber(1), display), nullptr);
+    EXPECT_GE(pending->firstPresentationChecks, 1);
+
+    clock.advance(5s, executor);
+    executor.runUntilIdle();
+    EXPECT_NE(window(uuidNumber(1), display), nullptr);
+    EXPECT_GT(pending->fallbackCells, 0U);
+}
+
+TEST_F(InitialPresentationTest, ReadyIconsShowTheWindowInTheSameRefreshWithoutADeadline) {
+    const auto pending = std::make_shared<PendingIcons>();
+    pending->ready = true;
+    configureCoordinator = [pending](PaletteWindowCoordinatorServices& services) { services.icons = pending; };
+    store->setPalettes({spacerPalette(1, display, PaletteEdge::bottom, 3)});
+    startCoordinator();
+    EXPECT_NE(window(uuidNumber(1), display), nullptr);
+    EXPECT_FALSE(coordinator->initialPresentation().hasDeadline(uuidNumber(1)));
+}
+
+TEST_F(InitialPresentationTest, APaletteThatGoesAwayWhileWaitingLosesItsDeadline) {
+    store->setPalettes({paletteWithAnApplication()});
+    startCoordinator();
+    ASSERT_TRUE(coordinator->initialPresentation().hasDeadline(uuidNumber(1)));
+    store->setPalettes({});
+    executor.runUntilIdle();
+    EXPECT_FALSE(coordinator->initialPresentation().hasDeadline(uuidNumber(1)));
+    clock.advance(10s, executor);
+    EXPECT_TRUE(coordinator->controllers().empty());
+}
+
+} // namespace
+} // namespace zelmar::test_support

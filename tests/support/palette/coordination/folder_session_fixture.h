@@ -1,0 +1,87 @@
+#pragma once
+
+// Folder sessions for popup tests: folders whose entries the test lists by path, read at once
+// (a folder listed as pending waits until the test answers it), with an access lease that records
+// whether it is still held.
+
+#include "items/folder_contents/folder_contents_session.h"
+
+#include "foundation/async/continuation.h"
+#include "foundation/async/executors/manual_executor.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zelmar::test_support {
+
+class FolderSessions {
+public:
+    using Entries = std::vector<FolderContentsEntry>;
+
+    explicit FolderSessions(ManualExecutor& executor) : executor_(executor) {}
+
+    static FolderContentsEntry entry(const std::string& path, bool isDirectory) {
+        return {Url::fileURL(path, isDirectory ? DirectoryHint::isDirectory : DirectoryHint::notDirectory),
+                path.substr(path.rfind('/') + 1), isDirectory};
+    }
+
+    void list(const std::string& path, Entries entries) { (*folders_)[path] = std::move(entries); }
+    // Reads of the folder wait until `release`.
+    void hold(const std::string& path) { held_->paths.insert(path); }
+    void release() {
+        std::vector<Continuation<void>> waiting = std::move(held_->waiting);
+        held_->paths.clear();
+        for (Continuation<void>& reply : waiting) {
+            reply.resume();
+        }
+    }
+
+    std::shared_ptr<FolderContentsSession> session(const std::string& path, bool withLease = true) {
+        const Url folder = Url::fileURL(path, DirectoryHint::isDirectory);
+        SecurityScopedResourceAccess access{[](const Url&) { return true; }, [](const Url&) {}};
+        FileOperations operations;
+        operations.open = [this](const Url& url) { opened.push_back(url.path()); };
+        operations.revealInFinder = [this](std::vector<Url> urls) { revealed.push_back(urls.front().path()); };
+        operations.setPasteboardString = [this](const std::string& text) { pasteboard = text; };
+        return FolderContentsSession::make(
+            {folder, path.substr(path.rfind('/') + 1), folder, sortState,
+             withLease ? SecurityScopedResourceAccessLease::make(access, folder) : nullptr, operations,
+             [folders = folders_, held = held_](Url url) { return read(folders, held, url); }, &executor_});
+    }
+
+    void load(const std::shared_ptr<FolderContentsSession>& session) {
+        spawn(executor_, FolderContentsSession::load(session));
+        executor_.runUntilIdle();
+    }
+
+    std::shared_ptr<FolderContentsSortState> sortState = std::make_shared<FolderContentsSortState>(
+        FolderContentsSortSettings{}, false, [](const FolderContentsSortSettings&) {});
+    std::vector<std::string> opened;
+    std::vector<std::string> revealed;
+    std::string pasteboard;
+
+private:
+    struct Held {
+        std::set<std::string> paths;
+        std::vector<Continuation<void>> waiting;
+    };
+
+    static Task<Expected<Entries, Error>> read(std::shared_ptr<std::map<std::string, Entries>> folders,
+                                               std::shared_ptr<Held> held, Url url) {
+        if (held->paths.contains(url.path())) {
+            co_await withCheckedContinuation<void>(
+                [&held](Continuation<void> reply) { held->waiting.push_back(std::move(reply)); });
+        }
+        const auto found = folders->find(url.path());
+        co_return found == folders->end() ? Entries{} : found->second;
+    }
+
+    ManualExecutor& executor_;
+    std::shared_ptr<Held> held_ = std::make_shared<Held>();
+    std::shared_ptr<std::map<std::string, Entries>> folders_ = std::make_shared<std::map<std::string, Entries>>();
+};
+
+} // namespace zelmar::test_support
