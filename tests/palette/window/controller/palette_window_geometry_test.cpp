@@ -112,6 +112,31 @@ TEST_F(PaletteWindowGeometryServicesTest, ItemFramesComeFromTheReportOrTheLayout
     EXPECT_EQ(controller->itemFrame(displayed.front(), false, fallback), Rect(80, 10, 50, 60));
 }
 
+TEST_F(PaletteWindowGeometryServicesTest, BeforeAnyReportAnOpenDropGapMovesTheItemsAfterIt) {
+    PaletteConfiguration palette = plainPalette();
+    palette.items = {PaletteItem::makeSpacer(PaletteSpacerKind::regular, Uuid::random()),
+                     PaletteItem::makeSpacer(PaletteSpacerKind::regular, Uuid::random())};
+    palette.clampSectionsToItems();
+    show(palette);
+    displayed.clear();
+    for (const auto& cell : model->displayedPresentationItems()) {
+        displayed.push_back(cell.id);
+    }
+    ASSERT_EQ(displayed.size(), 2u);
+    const Rect first = controller->itemFrame(displayed[0], false, Rect::null());
+    const Rect second = controller->itemFrame(displayed[1], false, Rect::null());
+    dropLayout.gap = GapState{1, 1, PaletteLayoutItemKind::item()};
+    dropLayout.gapScale = 1;
+    // The gap opens before the second item: the first stays where it was, the second moves along
+    // the palette (to the right on a bottom edge); the body is placed by the edge's alignment.
+    const Rect gappedFirst = controller->itemFrame(displayed[0], false, Rect::null());
+    const Rect gappedSecond = controller->itemFrame(displayed[1], false, Rect::null());
+    EXPECT_EQ(gappedFirst.size, first.size);
+    EXPECT_EQ(gappedSecond.size, second.size);
+    EXPECT_GT(gappedSecond.minX() - gappedFirst.minX(), second.minX() - first.minX());
+    EXPECT_EQ(gappedSecond.minY(), second.minY());
+}
+
 TEST_F(PaletteWindowGeometryServicesTest, TheTooltipStandsAboveItsItemAndGoesWhenTheRequestEnds) {
     ASSERT_FALSE(displayed.empty());
     PalettePresentedWindowGeometry geometry;

@@ -96,6 +96,7 @@ protected:
         services.activateApplication = [this] { ++applicationActivations; };
         services.companionPanels = recordingCompanionPanels(companions);
         services.isDragSessionActive = [this] { return isDragSessionActive.get(); };
+        services.dropLayout = [this](const PaletteModel&) { return dropLayout; };
         return services;
     }
 
@@ -155,8 +156,9 @@ protected:
     int exclusionFrameChanges = 0;
     int applicationActivations = 0;
     std::shared_ptr<CompanionPanelLog> companions = std::make_shared<CompanionPanelLog>();
-    // The application's drag, as the drag registry would report it.
+    // The application's drag, as the drag registry would report it, and the palette's drop state.
     Observed<bool> isDragSessionActive{false};
+    PaletteDropLayout dropLayout;
 };
 
 } // namespace zelmar::testing
