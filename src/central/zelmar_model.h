@@ -238,6 +238,10 @@ public:
                                                const std::vector<PreferredPaletteLocation>& candidates) {
         return creation_.makePaletteFromPreset(name, displayRecordID, preset, candidates);
     }
+    PaletteConfiguration makeNewPalette(std::string_view name, const Uuid& displayRecordID,
+                                        const PalettePreset& preset) {
+        return creation_.makeNewPalette(name, displayRecordID, preset);
+    }
     PaletteConfiguration makePaletteFromTemplate(std::string_view name, const Uuid& displayRecordID,
                                                  const PaletteTemplate& paletteTemplate) {
         return creation_.makePaletteFromTemplate(name, displayRecordID, paletteTemplate);
