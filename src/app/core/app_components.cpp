@@ -7,6 +7,7 @@
 #include "app/stored_direct_move_directories.h"
 
 #include "display/dock_geometry.h"
+#include "dock/preferences/zelmar_vek_dock_import.h"
 #include "items/customization/identity/custom_app_identifier_cache_access.h"
 #include "items/customization/identity/live_application_exclusion_identity_resolver.h"
 #include "items/file_operations/moves/finder_move_request.h"
@@ -281,6 +282,9 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
                               folderContentsReader(*host.fileSystem, queues.fileWork)};
     c.zelmarModel = ZelmarModel::create(std::move(central));
     c.zelmarModel->makeRunningApplicationProvenance = runningApplicationProvenance(host.fileSystem);
+    c.zelmarModel->paletteCreation().dockImportForNewPalette = [preferences = host.preferences] {
+        return ZelmarVekDockImport::readFromDock(*preferences);
+    };
     c.model = std::make_unique<stand_in::CentralModelLink>(*c.store, *c.displayDirectory, *c.dockBadgeMonitor,
                                                            *c.palettePresentation, main, c.zelmarModel.get());
     logComposing("palette window coordinator");

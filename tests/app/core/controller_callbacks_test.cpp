@@ -78,21 +78,7 @@ const std::vector<Binding> kBindings = {
     {"editor view", [](AppController& c) { return bool(c.components().editorWindows->makeEditorView); }},
 };
 
-class ControllerCallbacksTest : public AppCoreTest {
-protected:
-    // Settles the directory on the simulated Mac's displays; the first one.
-    DisplayDirectory::AttachedDisplay settleOnTheWorldsDisplays() {
-        const std::vector<DisplaySnapshot> snapshots = components().reservationEnvironment->adjustedSnapshots();
-        std::set<std::string> confirmed;
-        for (const DisplaySnapshot& snapshot : snapshots) {
-            confirmed.insert(snapshot.snapshotID());
-        }
-        components().displayDirectory->applySnapshots(snapshots, confirmed);
-        executor.runUntilIdle();
-        EXPECT_FALSE(components().displayDirectory->attachedDisplays().empty());
-        return components().displayDirectory->attachedDisplays().front();
-    }
-};
+using ControllerCallbacksTest = AppCoreTest;
 
 TEST_F(ControllerCallbacksTest, EveryCallbackOfTheCompositionIsBound) {
     ASSERT_EQ(kBindings.size(), 47u);
