@@ -38,8 +38,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 namespace zelmar::app {
 namespace {
 
@@ -93,6 +91,7 @@ protected:
         PaletteConfiguration palette = PaletteConfiguration::makeNew("Applications", record.id);
         palette.edge = PaletteEdge::bottom;
         palette.relativePlacement = PaletteRelativePlacement{PaletteAnchor::cornerMin, 0, std::nullopt};
+        palette.appearance.magnificationEnabled = true;
         const std::filesystem::path applications = folder / "cache" / "zelmarvek" / "world" / "Applications";
         for (const char* name : {"Notes", "Music", "Photos", "Mail"}) {
             PaletteItem item = PaletteItem::makeBareItem(Uuid::random(), PaletteItemKind::app);
@@ -152,6 +151,74 @@ protected:
         return panel ? panel->widget().findChild<PaletteRootView*>() : nullptr;
     }
 
+    // Each displayed item's cell as last drawn, screen coordinates (y up): where it rests.
+    static std::vector<Rect> cellFrames(const PaletteRootView& root) {
+        return root.lastLayout() ? root.lastLayout()->itemFramesInScreen() : std::vector<Rect>();
+    }
+
+    // Each displayed item's icon as last drawn, grown where the palette magnifies, screen
+    // coordinates (y up).
+    static std::vector<Rect> iconFrames(const PaletteRootView& root) {
+        std::vector<Rect> frames;
+        const std::optional<PaletteRenderedLayout>& layout = root.lastLayout();
+        if (layout && layout->contentOriginInScreen) {
+            for (const PaletteMagnifiedItem& item : layout->magnification.items) {
+                frames.push_back(layout->toScreen(item.iconFrame));
+            }
+        }
+        return frames;
+    }
+
+    // Whether the palette has settled magnified (and takes clicks, which it passes through while
+    // the pointer is outside it) or settled at rest.
+    static bool isMagnified(const PaletteRootView& root, PaletteWindowController& window, bool magnified) {
+        return !root.isAnimating() && root.magnificationProgress() == (magnified ? 1 : 0) &&
+               (!magnified || !window.panel().window().ignoresMouseEvents());
+    }
+
+    // The middle of an icon's frame, in X's screen coordinates: the icon without its rounded corners.
+    static QRect iconArea(const Rect& frame) {
+        return platform::qt::qtRectFromAppKit(frame.insetBy(frame.width() * 0.2, frame.height() * 0.2));
+    }
+
+    // The bottom of a cell, under its name, where its running indicator shows; X's screen
+    // coordinates.
+    static QRect indicatorArea(const Rect& cell) {
+        return platform::qt::qtRectFromAppKit(Rect(cell.midX() - 3, cell.minY(), 6, 10));
+    }
+
+    // The share of the pixels of `area` in `image` that differ clearly from those of `otherArea`
+    // (the same place unless given) in `other`.
+    static double shareUnlike(const QImage& image, const QImage& other, const QRect& area,
+                              std::optional<QRect> otherArea = std::nullopt) {
+        const QPoint shift = otherArea ? otherArea->topLeft() - area.topLeft() : QPoint();
+        int unlike = 0;
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor a = image.pixelColor(x, y);
+                const QColor b = other.pixelColor(x + shift.x(), y + shift.y());
+                const int distance =
+                    std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+                unlike += distance > 60 ? 1 : 0;
+                ++count;
+            }
+        }
+        return count == 0 ? 0 : static_cast<double>(unlike) / count;
+    }
+
+    // The simulated desktop alone, as it shows behind the palette.
+    QImage desktopAlone() {
+        const platform::DisplayID display =
+            platform::qt::QtScreens::displayIDForName(QGuiApplication::primaryScreen()->name());
+        return program->desktop()->window(display)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    void movePointerTo(Point point) {
+        const QPoint at = platform::qt::qtRectFromAppKit(Rect(point.x, point.y, 1, 1)).topLeft();
+        pointer->moveTo(at.x(), at.y());
+    }
+
     QApplication& application = test_support::qtApplication();
     TemporaryFolder folder;
     const ProgramEnvironment environment{folder};
@@ -166,11 +233,113 @@ TEST_F(PaletteLaunchXvfbTest, TheStoredPaletteShowsItsIconsMagnifiesUnderThePoin
     ASSERT_TRUE(runUntil([this] { return firstWindow() != nullptr; })) << "no palette window";
     PaletteWindowController& window = *firstWindow();
     ASSERT_TRUE(runUntil([&] { return window.panel().window().isVisible(); }));
-    EXPECT_EQ(window.model()->configuration().id, seededPalette.id) << "the stored palette is introduced";
+    const std::shared_ptr<PaletteModel> model = window.model();
+    ZelmarStore& store = program->delegate()->controller()->store();
+    EXPECT_EQ(model->configuration().id, seededPalette.id) << "the stored palette is introduced";
+    EXPECT_EQ(store.palettes().size(), 1u) << "no palette is made for the first launch";
+    EXPECT_FALSE(store.firstLaunchIsPending());
+    EXPECT_TRUE(model->isEditing()) << "the first launch shows the palette in edit mode";
     PaletteRootView* root = rootView(window);
     ASSERT_NE(root, nullptr);
-    ASSERT_TRUE(runUntil([&] { return root->lastLayout() && !root->isAnimating(); }));
-    test_support::grabSettledScreen("stored_first_launch_palette.png");
+    const std::size_t count = seededPalette.items.size();
+
+    // Every item shows its application's icon on the simulated desktop.
+    ASSERT_TRUE(runUntil([&] { return iconFrames(*root).size() == count && !root->isAnimating(); }));
+    const QImage desktop = desktopAlone();
+    {
+        const std::vector<Rect> icons = iconFrames(*root);
+        const QImage shown = test_support::grabSettledScreen("stored_first_launch_palette.png");
+        for (std::size_t index = 0; index < count; ++index) {
+            EXPECT_GT(shareUnlike(shown, desktop, iconArea(icons[index])), 0.6) << "item " << index << " shows an icon";
+            for (std::size_t other = 0; other < index; ++other) {
+                EXPECT_GT(shareUnlike(shown, shown, iconArea(icons[index]), iconArea(icons[other])), 0.3)
+                    << "items " << other << " and " << index << " show different icons";
+            }
+        }
+    }
+
+    // Out of edit mode the icons under the pointer magnify: the one under it most, growing away
+    // from the screen edge, its neighbours less.
+    model->setEditingMode(std::nullopt);
+    ASSERT_TRUE(runUntil([&] { return !model->isEditing() && !root->isAnimating(); }));
+    const std::vector<Rect> cells = cellFrames(*root);
+    const std::vector<Rect> resting = iconFrames(*root);
+    ASSERT_EQ(cells.size(), count);
+    ASSERT_EQ(resting.size(), count);
+    const QImage rest = test_support::grabSettledScreen("palette_at_rest.png");
+    movePointerTo(Point(resting[1].midX(), resting[1].midY()));
+    ASSERT_TRUE(runUntil([&] { return isMagnified(*root, window, true); }))
+        << "the palette does not magnify under the pointer";
+    {
+        const std::vector<Rect> magnified = iconFrames(*root);
+        ASSERT_EQ(magnified.size(), count);
+        EXPECT_GT(magnified[1].width(), resting[1].width() * 1.3) << "the icon under the pointer grows";
+        EXPECT_DOUBLE_EQ(magnified[1].width(), magnified[1].height());
+        EXPECT_GT(magnified[0].width(), resting[0].width()) << "its neighbour grows";
+        EXPECT_LT(magnified[0].width(), magnified[1].width()) << "but less";
+        EXPECT_LT(magnified[3].width(), magnified[2].width()) << "a far icon grows least";
+        EXPECT_NEAR(magnified[1].minY(), resting[1].minY(), 1) << "icons grow away from the edge";
+        const QImage screen = test_support::grabSettledScreen("magnified_palette.png");
+        const Rect grown(magnified[1].minX(), resting[1].maxY(), magnified[1].width(),
+                         magnified[1].maxY() - resting[1].maxY());
+        EXPECT_GT(shareUnlike(screen, desktop, iconArea(grown)), 0.6)
+            << "the screen shows the grown icon above where it rests";
+    }
+
+    // Away from the palette the icons shrink back.
+    movePointerTo(Point(resting[1].midX(), 600));
+    ASSERT_TRUE(runUntil([&] { return isMagnified(*root, window, false); }));
+    EXPECT_EQ(iconFrames(*root), resting);
+
+    // A click on Notes (not running) launches it: its icon bounces, then shows a running indicator.
+    const PalettePresentationItemID notes = PalettePresentationItemID::paletteItem(seededPalette.items[0].id);
+    platform::sim::World& world = program->appHost()->world();
+    ASSERT_EQ(world.apps().process("com.example.Notes"), nullptr);
+    movePointerTo(Point(resting[0].midX(), resting[0].midY()));
+    ASSERT_TRUE(runUntil([&] { return isMagnified(*root, window, true); }));
+    const Rect notesIcon = iconFrames(*root)[0];
+    ASSERT_TRUE(notesIcon.contains(Point(resting[0].midX(), resting[0].midY()))) << "the pointer is on Notes";
+    pointer->press();
+    ASSERT_TRUE(runUntil([&] { return root->strip().pressedItemID() == notes; }, 0ms)) << "the press reaches the cell";
+    pointer->release();
+    ASSERT_TRUE(runUntil([&] { return world.apps().process("com.example.Notes") != nullptr; }, 0ms))
+        << "the click does not launch the application";
+
+    // A copy of the icon rises out of the palette and falls back while the real icon is hidden.
+    double highest = 0;
+    bool screenShowsBounce = false;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const PaletteLaunchingIcon* icon = root->strip().launchingIcon(notes);
+            const PaletteLaunchAnimationAnchor* anchor = icon ? icon->anchor() : nullptr;
+            const double rise = anchor ? anchor->translation().y : 0;
+            if (rise > notesIcon.height() * 0.2 && !screenShowsBounce) {
+                const QImage bouncing = test_support::grabSettledScreen("bouncing_icon.png");
+                const Rect above(notesIcon.minX(), notesIcon.maxY(), notesIcon.width(), rise * 0.8);
+                screenShowsBounce = shareUnlike(bouncing, desktop, iconArea(above)) > 0.6;
+            }
+            highest = std::max(highest, rise);
+            return highest > 0 && rise == 0 && icon && !icon->hidesIcon();
+        },
+        10ms))
+        << "the icon does not bounce";
+    EXPECT_GT(highest, notesIcon.height() * 0.25) << "it rises about a third of its size";
+    EXPECT_TRUE(screenShowsBounce) << "the screen shows the icon above the palette";
+
+    // The running application is the item's: its cell shows the running indicator.
+    ASSERT_TRUE(runUntil([&] {
+        for (const PalettePresentationItem& item : model->presentationItems()) {
+            if (item.id == notes) {
+                return item.isRunningApplication();
+            }
+        }
+        return false;
+    })) << "the launched application does not own its item";
+    movePointerTo(Point(resting[0].midX(), 600));
+    ASSERT_TRUE(runUntil([&] { return isMagnified(*root, window, false); }));
+    const QImage running = test_support::grabSettledScreen("launched_application.png");
+    EXPECT_GT(shareUnlike(running, rest, indicatorArea(cells[0])), 0.15) << "a running indicator appears under Notes";
+    EXPECT_LT(shareUnlike(running, rest, indicatorArea(cells[1])), 0.05) << "none appears under Music";
 }
 
 } // namespace

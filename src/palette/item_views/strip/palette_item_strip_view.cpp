@@ -134,6 +134,11 @@ void PaletteItemStripView::present(PaletteItemStripFrame frame) {
     }
 }
 
+const PaletteLaunchingIcon* PaletteItemStripView::launchingIcon(const PalettePresentationItemID& id) const {
+    const auto found = launchingIcons_.find(id);
+    return found == launchingIcons_.end() ? nullptr : found->second.get();
+}
+
 double PaletteItemStripView::iconPreparationSize() const {
     const PaletteAppearance& appearance = state_.configuration.appearance;
     if (appearance.magnificationEnabled || frame_.magnification) {

@@ -128,6 +128,8 @@ public:
     const std::optional<PalettePresentationItemID>& pressedItemID() const { return pressedItemID_; }
     void setPressedItemID(std::optional<PalettePresentationItemID> id);
     const PaletteItemStripCells& cells() const { return cells_; }
+    // The launching icon of a displayed cell; none before the cell's first refresh.
+    const PaletteLaunchingIcon* launchingIcon(const PalettePresentationItemID& id) const;
     // The icon preparation size of the current frame (the ceiling icons are prepared for).
     double iconPreparationSize() const;
     Signal<>& redraw() { return redraw_; }

@@ -45,6 +45,14 @@ bool WorldTaps::install(const std::shared_ptr<EventTap>& tap, std::shared_ptr<Ru
         return false;
     }
     std::lock_guard lock(mutex_);
+    if (sim->source_) {
+        sim->source_->invalidate();
+        sim->source_.reset();
+    }
+    if (loop) {
+        sim->source_ = RunLoopSource::create([] {});
+        loop->addSource(sim->source_);
+    }
     sim->loop_ = std::move(loop);
     sim->installed_ = true;
     return true;
@@ -70,8 +78,20 @@ bool WorldTaps::isEnabled(const std::shared_ptr<EventTap>& tap) const {
 void WorldTaps::invalidate(const std::shared_ptr<EventTap>& tap) {
     if (SimTap* sim = simTap(tap)) {
         sim->valid_ = false;
-        std::lock_guard lock(mutex_);
-        std::erase_if(taps_, [sim](const std::shared_ptr<SimTap>& entry) { return entry.get() == sim; });
+        std::shared_ptr<RunLoop> loop;
+        {
+            std::lock_guard lock(mutex_);
+            std::erase_if(taps_, [sim](const std::shared_ptr<SimTap>& entry) { return entry.get() == sim; });
+            if (sim->source_) {
+                sim->source_->invalidate();
+                sim->source_.reset();
+                loop = sim->loop_;
+            }
+        }
+        // A run waiting on the loop notices that its last source has gone.
+        if (loop) {
+            loop->wakeUp();
+        }
     }
 }
 

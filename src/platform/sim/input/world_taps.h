@@ -6,7 +6,8 @@
 //
 // - A tap hears an event when it is enabled, installed on a run loop, and its mask holds the type.
 //   Its callback runs on that loop's thread (inline for the main loop) while the window server
-//   waits, so the order of events is kept. An active filter may change the event or swallow it;
+//   waits, so the order of events is kept. Installed, it is a source of its loop, so a run of that
+//   loop goes on until the tap is invalidated. An active filter may change the event or swallow it;
 //   a listen-only tap's answer is ignored.
 // - A callback that takes longer than the limit on the World's clock disables its tap, which then
 //   hears kTapDisabledByTimeout; `disable` does the same by hand, for either notice. Re-enabling
@@ -18,6 +19,7 @@
 #include "platform/input/event_taps.h"
 
 #include "foundation/async/clocks/clock.h"
+#include "foundation/async/executors/run_loop.h"
 
 #include <atomic>
 #include <mutex>
@@ -46,6 +48,8 @@ private:
     std::atomic<bool> installed_{false};
     // Null with `installed_`: the main thread.
     std::shared_ptr<RunLoop> loop_;
+    // The tap's source on `loop_`: as on the platform, an installed tap keeps its loop running.
+    std::shared_ptr<RunLoopSource> source_;
 };
 
 class WorldTaps {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 namespace zelmar::platform::sim {
@@ -271,6 +272,33 @@ TEST_F(WorldTapsTest, TapsRunOnTheirThreadInOrderAndAnActiveFilterCanSwallow) {
     EXPECT_EQ(types, (std::vector{EventType::mouseMoved, EventType::leftMouseDown, EventType::leftMouseUp,
                                   EventType::leftMouseUp}));
     EXPECT_NE(listener, filter);
+}
+
+// A thread that runs its loop only while something is installed on it, as the taps of a
+// background monitor do: the tap keeps the run going until it is invalidated.
+TEST_F(WorldTapsTest, AnInstalledTapKeepsItsLoopRunningUntilInvalidated) {
+    std::promise<std::shared_ptr<EventTap>> installed;
+    std::promise<RunLoopResult> ended;
+    std::atomic<int> heard = 0;
+    RunLoopThread tapThread("Zelmar Vek Pointer Taps", [&](RunLoop& loop) {
+        const auto made = host.eventTaps->createTap(
+            {TapLocation::annotatedSession, 0, TapPlacement::tail, TapOption::listenOnly, kAnyEventMask},
+            [&](std::uint32_t, TapEvent&) {
+                ++heard;
+                return TapVerdict::pass;
+            });
+        EXPECT_TRUE(host.eventTaps->addToRunLoop(made, loop.shared_from_this()));
+        installed.set_value(made);
+        ended.set_value(loop.run());
+    });
+    const std::shared_ptr<EventTap> tap = installed.get_future().get();
+    input().move(Point(10, 10));
+    input().move(Point(20, 10));
+    EXPECT_EQ(heard, 2) << "the loop runs and the tap hears the events";
+    std::future<RunLoopResult> run = ended.get_future();
+    host.eventTaps->invalidate(tap);
+    ASSERT_EQ(run.wait_for(10s), std::future_status::ready) << "the run goes on without the tap";
+    EXPECT_EQ(run.get(), RunLoopResult::finished);
 }
 
 TEST_F(WorldTapsTest, ATapDisabledByTimeoutIsReenabledAndAFailedReenableIsReported) {
