@@ -307,6 +307,7 @@ TEST_F(PaletteLaunchXvfbTest, TheStoredPaletteShowsItsIconsMagnifiesUnderThePoin
 
     // A copy of the icon rises out of the palette and falls back while the real icon is hidden.
     double highest = 0;
+    bool hiddenWhileRisen = true;
     bool screenShowsBounce = false;
     ASSERT_TRUE(runUntil(
         [&] {
@@ -319,11 +320,13 @@ TEST_F(PaletteLaunchXvfbTest, TheStoredPaletteShowsItsIconsMagnifiesUnderThePoin
                 screenShowsBounce = shareUnlike(bouncing, desktop, iconArea(above)) > 0.6;
             }
             highest = std::max(highest, rise);
+            hiddenWhileRisen = hiddenWhileRisen && (rise == 0 || icon->hidesIcon());
             return highest > 0 && rise == 0 && icon && !icon->hidesIcon();
         },
         10ms))
         << "the icon does not bounce";
     EXPECT_GT(highest, notesIcon.height() * 0.25) << "it rises about a third of its size";
+    EXPECT_TRUE(hiddenWhileRisen) << "the real icon is hidden while its copy is in the air";
     EXPECT_TRUE(screenShowsBounce) << "the screen shows the icon above the palette";
 
     // The running application is the item's: its cell shows the running indicator.
