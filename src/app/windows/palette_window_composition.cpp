@@ -1,5 +1,6 @@
 #include "app/windows/palette_window_composition.h"
 
+#include "palette/coordination/views/folder_contents_level_widget.h"
 #include "palette/window/controller/registered_window_surfaces.h"
 #include "palette/window/views/qt_palette_window_surfaces.h"
 
@@ -24,6 +25,24 @@ std::unique_ptr<PaletteWindowComposition> PaletteWindowComposition::compose(Inpu
     services.filePanels = host.filePanels.get();
     services.activateApplication = std::move(inputs.activateApplication);
     composition->factory = makePaletteWindowControllerFactory(services);
+
+    FolderContentsPanelController::Services popup;
+    popup.mainExecutor = inputs.mainExecutor;
+    popup.clock = inputs.clock;
+    popup.pointerInput = host.pointerInput.get();
+    popup.activateApplication = services.activateApplication;
+    if (inputs.windows) {
+        popup.makeLevelView = [stack = inputs.windows, main = inputs.mainExecutor] {
+            return std::make_unique<views::QtFolderContentsLevelView>(*stack, *main);
+        };
+    } else {
+        popup.makeLevelView = [registry = host.windowRegistry] {
+            return std::make_unique<RegisteredFolderContentsLevelView>(*registry);
+        };
+    }
+    composition->makeFolderContentsPanel = [popup = std::move(popup)] {
+        return FolderContentsPanelController::create(popup);
+    };
     return composition;
 }
 

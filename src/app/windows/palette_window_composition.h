@@ -8,6 +8,7 @@
 // The surfaces outlive every controller the factory makes; keep this object for the run.
 // Main thread only.
 
+#include "palette/coordination/coordinator/folder_contents_popups.h"
 #include "palette/window/controller/palette_window_controller.h"
 
 #include "platform/host.h"
@@ -46,6 +47,8 @@ struct PaletteWindowComposition {
     std::unique_ptr<PaletteWindowSurfaces> surfaces;
     PaletteWindowControllerServices services;
     PaletteWindowControllerFactory factory;
+    // The windows' folder-contents popups, their levels from the same kind of surfaces.
+    FolderContentsPopups::PanelFactory makeFolderContentsPanel;
 };
 
 } // namespace zelmar::app

@@ -40,7 +40,8 @@ std::shared_ptr<PaletteWindowCoordinator> PaletteWindowCoordinator::create(Palet
 }
 
 PaletteWindowCoordinator::PaletteWindowCoordinator(PaletteWindowCoordinatorServices services)
-    : services_(std::move(services)), model_(*services_.model), displayDirectory_(*services_.displayDirectory) {
+    : services_(std::move(services)), model_(*services_.model), displayDirectory_(*services_.displayDirectory),
+      folderContentsPopups_(services_.makeFolderContentsPanel) {
     if (!services_.scheduleObservationChange) {
         services_.scheduleObservationChange = [executor = services_.mainExecutor](std::function<void()> change) {
             executor->post(std::move(change));
@@ -92,6 +93,7 @@ void PaletteWindowCoordinator::composeParts() {
 }
 
 PaletteWindowCoordinator::~PaletteWindowCoordinator() {
+    folderContentsPopups_.closeAll();
     if (dragCompletionTask_) {
         dragCompletionTask_->cancel();
     }
@@ -406,6 +408,7 @@ void PaletteWindowCoordinator::closeWindow(const PaletteInstanceID& instance) {
         controllers_.erase(found);
         transitionRequestRelays_.erase(instance);
         itemCustomizationPresentations_.erase(instance);
+        folderContentsPopups_.close(instance);
         controller->destroy();
     }
     memory_.history.erase(instance);
@@ -434,6 +437,36 @@ const PaletteWindowCoordinator::ItemCustomizationPresentation*
 PaletteWindowCoordinator::itemCustomizationPresentation(const PaletteInstanceID& instance) const {
     const auto found = itemCustomizationPresentations_.find(instance);
     return found == itemCustomizationPresentations_.end() ? nullptr : &found->second;
+}
+
+void PaletteWindowCoordinator::showFolderContents(const PaletteInstanceID& instance,
+                                                  const PalettePresentationItemID& itemID,
+                                                  std::shared_ptr<FolderContentsSession> session,
+                                                  FolderContentsStyle style) {
+    const auto found = controllers_.find(instance);
+    if (found == controllers_.end()) {
+        Loggers::windows.error("Could not show folder contents for missing palette window %{public}s",
+                               instance.description());
+        session->cancelLoading();
+        session->releaseAccessLease();
+        return;
+    }
+    const GlobalSettings& global = services_.store->global();
+    session->setIsSearchCaseSensitive(global.folderContentsFilterCaseSensitive);
+    const double listMaxHeightPercent = std::clamp(global.folderContentsListMaxHeightPercent, 15.0, 100.0);
+    const auto caseSensitivityChanged = [weak = weak_from_this()](bool caseSensitive) {
+        const std::shared_ptr<PaletteWindowCoordinator> self = weak.lock();
+        if (!self) {
+            return;
+        }
+        GlobalSettings changed = self->services_.store->global();
+        changed.folderContentsFilterCaseSensitive = caseSensitive;
+        self->services_.store->setGlobal(std::move(changed));
+        self->services_.store->flushPendingWrites();
+        self->folderContentsPopups_.applyFilterCaseSensitivity(caseSensitive);
+    };
+    folderContentsPopups_.present(found->second, instance, itemID, std::move(session), style, listMaxHeightPercent,
+                                  caseSensitivityChanged);
 }
 
 void PaletteWindowCoordinator::relayItemTransitionRequests(const PaletteInstanceID& instance,

@@ -21,6 +21,7 @@
 //   cancels its tasks and releases its windows.
 // Main thread only, except `noteNativeDragSessionDidEnd`.
 
+#include "palette/coordination/coordinator/folder_contents_popups.h"
 #include "palette/coordination/layout/display_layout_pass.h"
 #include "palette/coordination/presentation/initial_presentation.h"
 #include "palette/coordination/publication/palette_geometry_update_gate.h"
@@ -78,6 +79,8 @@ struct PaletteWindowCoordinatorServices {
     platform::PointerInput* pointerInput = nullptr;
     // Hands a change notice to the main executor; posts it by default.
     std::function<void(std::function<void()>)> scheduleObservationChange;
+    // Makes a palette window's folder-contents popup; without it folders show no popup.
+    FolderContentsPopups::PanelFactory makeFolderContentsPanel;
 };
 
 class PaletteWindowCoordinator : public std::enable_shared_from_this<PaletteWindowCoordinator> {
@@ -150,6 +153,12 @@ public:
     void endItemCustomizationPresentation(const PaletteInstanceID& instance);
     const ItemCustomizationPresentation* itemCustomizationPresentation(const PaletteInstanceID& instance) const;
 
+    // The folder-contents popup of an instance's window, with the global filter case sensitivity
+    // and list height; without a window the request is logged and its session closed.
+    void showFolderContents(const PaletteInstanceID& instance, const PalettePresentationItemID& itemID,
+                            std::shared_ptr<FolderContentsSession> session, FolderContentsStyle style);
+    const FolderContentsPopups& folderContentsPopups() const { return folderContentsPopups_; }
+
     // State others read.
     const Controllers& controllers() const { return controllers_; }
     PaletteWindowController* controller(const PaletteInstanceID& instance) const;
@@ -209,6 +218,7 @@ private:
     std::optional<TaskHandle<void>> dragCompletionTask_;
 
     Controllers controllers_;
+    FolderContentsPopups folderContentsPopups_;
     std::map<PaletteInstanceID, ItemCustomizationPresentation> itemCustomizationPresentations_;
     // Until palette views ask for their item transitions themselves, each window's pending
     // transitions are requested for it.
