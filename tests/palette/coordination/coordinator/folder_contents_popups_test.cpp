@@ -62,21 +62,21 @@ TEST_F(FolderContentsPopupsTest, AFolderShowsBesideItsCellWithTheGlobalSettingsA
     EXPECT_TRUE(session->isSearchCaseSensitive());
     EXPECT_EQ(popup(1)->listMaxHeightPercent, 15) << "limited to 15 … 100";
     EXPECT_EQ(model->paletteModel(uuidNumber(1), display)->folderContentsItemID(), firstCell(1));
-    const FolderContentsPanelController& panel = *popup(1)->panel;
-    ASSERT_EQ(panel.levels().size(), 1U);
-    const platform::OwnWindow& level = panel.levels().front()->view->window();
+    const std::shared_ptr<FolderContentsPanelController> panel = popup(1)->panel;
+    ASSERT_EQ(panel->levels().size(), 1U);
+    const platform::OwnWindow& level = panel->levels().front()->view->window();
     EXPECT_TRUE(level.isVisible());
     // Above the cell of the bottom palette, its arrow pointing down at it.
     const Rect cell = window(uuidNumber(1), display)->itemFrame(firstCell(1), true, Rect());
     const Rect palette = window(uuidNumber(1), display)->panel().window().frame();
-    EXPECT_EQ(panel.levels().front()->presentation()->arrowEdge(), BubbleArrowEdge::bottom);
+    EXPECT_EQ(panel->levels().front()->presentation()->arrowEdge(), BubbleArrowEdge::bottom);
     EXPECT_DOUBLE_EQ(level.frame().minY(), palette.maxY() - cell.maxY() + cell.height() + 3 - 4);
     EXPECT_NEAR(level.frame().midX(), palette.minX() + cell.midX(), 0.5);
 
     const auto again = folders.session("/Work");
     coordinator->showFolderContents(instance(1), firstCell(1), again, FolderContentsStyle::list);
     EXPECT_FALSE(popup(1));
-    EXPECT_FALSE(level.isVisible());
+    EXPECT_FALSE(panel->isOpen()) << "its levels and their windows are gone";
     EXPECT_FALSE(again->isLoading());
     EXPECT_FALSE(model->paletteModel(uuidNumber(1), display)->folderContentsItemID());
 }
