@@ -13,6 +13,8 @@
 //   configuration change (a pinned item moved one place and back on the next run) end to end:
 //   reconciliation through the store, the ownership snapshot, the layout, decoration, the item
 //   transition and the write-back for the model's display.
+//   "/applicationOwnership" runs the same with the application's own ownership state (which also
+//   resolves ownership when the configuration is applied) in place of the recording stand-in.
 // - "PaletteModelStoreReconciliation": the store's reconciliation of that palette alone, with the
 //   model's content placement, as the model asks for it on every configuration change.
 // Times are in microseconds.
@@ -28,6 +30,7 @@
 #include "layout/content/fresh_application_ownership.h"
 #include "layout/content/palette_content_layout.h"
 #include "layout/content/palette_content_placement.h"
+#include "palette/content/palette_application_ownership_state.h"
 #include "store/zelmar_store.h"
 #include "support/palette/palette_content_fixtures.h"
 #include "support/palette/palette_model_doubles.h"
@@ -149,10 +152,13 @@ void ContentPlacementWriteBack(benchmark::State& state) {
 }
 BENCHMARK(ContentPlacementWriteBack)->Unit(benchmark::kMicrosecond);
 
+// Which ownership state the palette model is given.
+enum class OwnershipState { recording, application };
+
 // The benchmark palette in a palette model on a loaded store, with its applications running.
 class ModelFixture {
 public:
-    ModelFixture() {
+    explicit ModelFixture(OwnershipState ownershipState = OwnershipState::recording) {
         ZelmarStore::Configuration storeConfiguration;
         storeConfiguration.backend = std::make_shared<testing::RecordingDefaultsBackend>();
         storeConfiguration.writeScheduler = ZelmarStore::defaultWriteScheduler(main, clock_);
@@ -162,12 +168,18 @@ public:
         palette.configuration.id = uuidNumber(1);
         palette.configuration.singleDisplayRecordID = uuidNumber(700);
         store->setPalettes({palette.configuration});
-        const auto ownership = std::make_shared<RecordingOwnership>();
-        ownership->runningApplications = palette.sources.runningApplications;
         PaletteModelServices services;
+        if (ownershipState == OwnershipState::application) {
+            const auto ownership = PaletteApplicationOwnershipState::create(main, clock_);
+            ownership->updateRunningApplications(palette.sources.runningApplications);
+            services.applicationOwnership = ownership;
+        } else {
+            const auto ownership = std::make_shared<RecordingOwnership>();
+            ownership->runningApplications = palette.sources.runningApplications;
+            services.applicationOwnership = ownership;
+        }
         services.store = store.get();
         services.presentation = std::make_shared<PalettePresentation>();
-        services.applicationOwnership = ownership;
         services.iconSizingState = std::make_shared<TableIconSizing>();
         services.displayName = [](const Url& url) { return url.lastPathComponent(); };
         model = PaletteModel::create(palette.configuration, std::move(services));
@@ -186,8 +198,8 @@ private:
     ManualClock clock_;
 };
 
-void PaletteModelConfigurationChange(benchmark::State& state) {
-    ModelFixture fixture;
+void PaletteModelConfigurationChange(benchmark::State& state, OwnershipState ownershipState) {
+    ModelFixture fixture(ownershipState);
     PaletteModel& model = *fixture.model;
     PaletteConfiguration moved = model.configuration();
     std::swap(moved.items[10], moved.items[11]);
@@ -201,7 +213,10 @@ void PaletteModelConfigurationChange(benchmark::State& state) {
     }
     state.counters["cells"] = static_cast<double>(model.presentationItems().size());
 }
-BENCHMARK(PaletteModelConfigurationChange)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PaletteModelConfigurationChange, recordingOwnership, OwnershipState::recording)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PaletteModelConfigurationChange, applicationOwnership, OwnershipState::application)
+    ->Unit(benchmark::kMicrosecond);
 
 // The store's reconciliation alone, as the model asks for it on each configuration change.
 void PaletteModelStoreReconciliation(benchmark::State& state) {

@@ -20,6 +20,7 @@
 
 #include "bench/bench_fixtures.h"
 #include "foundation/async/clocks/manual_clock.h"
+#include "foundation/async/executors/concurrent_queue.h"
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/async/executors/serial_queue.h"
 #include "foundation/plist/property_list.h"
@@ -106,8 +107,8 @@ public:
     // A store loaded from the file through fresh preferences, so nothing is read from memory.
     // Give the previous store back to `close` first, so that releasing it is not counted.
     std::unique_ptr<ZelmarStore> open() {
-        preferences_ =
-            std::make_unique<platform::linux_host::FilePreferences>(folder_, main_, AtomicWriteOptions{}, &writer_);
+        preferences_ = std::make_unique<platform::linux_host::FilePreferences>(
+            folder_, main_, AtomicWriteOptions{}, &writer_, PlistReadHelpers{&readers_, kReaders});
         domain_ = preferences_->domain(kDomain);
         ZelmarStore::Configuration configuration;
         configuration.backend = std::make_shared<UserDefaultsBackend>(domain_);
@@ -126,6 +127,7 @@ public:
         main_.runUntilIdle();
     }
     std::filesystem::path file() const { return folder_ / (std::string(kDomain) + ".plist"); }
+    PlistReadHelpers readers() { return {&readers_, kReaders}; }
     double fileMegabytes() const { return static_cast<double>(std::filesystem::file_size(file())) / (1024 * 1024); }
     // Waits until the writer has stored what it was handed.
     void waitForWriter() { static_cast<void>(domain_->synchronize()); }
@@ -135,6 +137,9 @@ private:
     ManualExecutor main_;
     ManualClock clock_;
     SerialQueue writer_{"preferences writer"};
+    // As many helpers as the program reads its settings with.
+    static constexpr std::size_t kReaders = 3;
+    ConcurrentQueue readers_{"preferences readers", kReaders};
     std::unique_ptr<platform::linux_host::FilePreferences> preferences_;
     std::shared_ptr<platform::PreferenceDomain> domain_;
 };
@@ -171,13 +176,14 @@ BENCHMARK(StoreFullLoad)->Unit(benchmark::kMillisecond);
 
 // The part of a load that reads the file into property-list values.
 void StoreFileRead(benchmark::State& state) {
-    const std::filesystem::path file = fixture().file();
+    StoreFixture& store = fixture();
+    const std::filesystem::path file = store.file();
     double heap = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const double before = heapMegabytes();
         state.ResumeTiming();
-        Expected<PlistValue, Error> values = readPlistFile(file);
+        Expected<PlistValue, Error> values = readPlistFile(file, store.readers());
         benchmark::DoNotOptimize(values.has_value());
         state.PauseTiming();
         heap = heapMegabytes() - before;

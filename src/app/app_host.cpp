@@ -84,6 +84,7 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
     options.clock = &clock;
     options.preferencesFolder = app->realHost_.preferencesFolder();
     options.preferencesWriter = &app->preferencesWriter_;
+    options.preferencesReaders = {&app->preferencesReaders_, kPreferencesReaders};
     options.mainBundle = app->realHost_.mainBundle();
     options.environment = processEnvironment();
     options.wallClockStart = std::chrono::system_clock::now();

@@ -29,6 +29,7 @@
 #include "platform/ui/drag_engine.h"
 
 #include "foundation/async/clocks/clock.h"
+#include "foundation/async/executors/concurrent_queue.h"
 #include "foundation/async/executors/serial_queue.h"
 #include "foundation/observation/signal.h"
 
@@ -58,6 +59,7 @@ public:
 private:
     // More programs than this on one cache folder are refused.
     static constexpr int kMaximumWorlds = 16;
+    static constexpr std::size_t kPreferencesReaders = 3;
 
     AppHost() = default;
     Expected<void, Error> claimWorldFolder();
@@ -69,6 +71,8 @@ private:
     std::filesystem::path worldRoot_;
     // Writes this program's preference files off the main thread; outlives the World that uses it.
     SerialQueue preferencesWriter_{"preferences writer", QualityOfService::utility};
+    // Reads large preference files in parts beside the main thread, at start above all.
+    ConcurrentQueue preferencesReaders_{"preferences readers", kPreferencesReaders, QualityOfService::userInitiated};
     std::unique_ptr<platform::sim::World> world_;
     std::unique_ptr<platform::qt::QtScreens> screens_;
     // Outlive every panel, the drag image's included.

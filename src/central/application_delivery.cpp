@@ -246,10 +246,6 @@ void ApplicationDelivery::deliver(const ApplicationDeliveryContext& context, boo
             model->availableHandoffActivity() == modelHandoff) {
             continue;
         }
-        if (const auto ownership = context.ownershipByPalette.find(model->id());
-            ownership != context.ownershipByPalette.end()) {
-            ownership->second->updateRunningApplications(applications);
-        }
         model->setAvailableRunningApplications(applications);
         model->setAvailableHandoffActivity(std::move(modelHandoff));
         model->setDisplayFilteredRunningApplicationProcessIdentifiers(std::move(filter));

@@ -144,15 +144,15 @@ std::vector<OccupiedPaletteFrame> PaletteCreation::occupiedPaletteFrames(const U
     return frames;
 }
 
-double PaletteCreation::effectiveDockTileSize(double fallback) const {
-    double inset = 0;
+double PaletteCreation::estimatedDockIconSize(double fallback) const {
+    double thickness = 0;
     for (const auto& display : displayDirectory_.attachedDisplays()) {
         const Rect& frame = display.snapshot.frame;
         const Rect& visible = display.snapshot.visibleFrame;
-        inset = std::max(
-            {inset, visible.minY() - frame.minY(), visible.minX() - frame.minX(), frame.maxX() - visible.maxX()});
+        thickness = std::max(
+            {thickness, visible.minY() - frame.minY(), visible.minX() - frame.minX(), frame.maxX() - visible.maxX()});
     }
-    return inset > 0 ? inset : fallback;
+    return PaletteAppearance::iconSizeForDockThickness(thickness).value_or(fallback);
 }
 
 std::set<Uuid> PaletteCreation::attachedDisplayRecordIDs() const {
@@ -202,7 +202,7 @@ PaletteConfiguration PaletteCreation::makePaletteFromPreset(std::string_view nam
     PaletteConfiguration configuration = PaletteConfiguration::makeNew(name, displayRecordID);
     preset.configurationChanges(configuration);
     applyMinimizedWindowDefaults(configuration, preset.id, displayRecordID);
-    const double tileSize = effectiveDockTileSize(64);
+    const double tileSize = estimatedDockIconSize(64);
     const PaletteAppearance base = configuration.appearance;
     const EdgeAppearanceProvider appearance = [&](PaletteEdge) { return preset.appearance(base, tileSize); };
     configuration.appearance = appearance(configuration.edge);
@@ -210,6 +210,41 @@ PaletteConfiguration PaletteCreation::makePaletteFromPreset(std::string_view nam
     const std::set<Uuid> reservations =
         preset.id == PalettePreset::ID::dockReplaceMacOSDock ? attachedDisplayRecordIDs() : std::set<Uuid>{};
     store_.addPalette(configuration, displayDirectory_.record(displayRecordID), reservations);
+    return configuration;
+}
+
+PaletteConfiguration PaletteCreation::makePaletteFromTemplate(std::string_view name, const Uuid& displayRecordID,
+                                                              const PaletteTemplate& paletteTemplate) {
+    // Dock-style materials are allowed here, so the template's material stays as it is.
+    PaletteConfiguration configuration =
+        prepareMinimizedWindowsForNewPalette(paletteTemplate.settings.makeConfiguration(name, displayRecordID));
+    const PaletteAppearance own = configuration.appearance;
+    place(configuration, displayRecordID, {}, [&](PaletteEdge) { return own; });
+    store_.addPalette(configuration, std::nullopt, {});
+    // Only customizations of items the store really took are kept.
+    const std::optional<PaletteConfiguration> stored = store_.palette(configuration.id);
+    if (!stored) {
+        return configuration;
+    }
+    std::set<Uuid> storedItems;
+    for (const PaletteItem& item : stored->items) {
+        storedItems.insert(item.id);
+    }
+    std::vector<ItemCustomization> customizations = store_.itemCustomizations();
+    bool changed = false;
+    for (ItemCustomization& customization : paletteTemplate.customizationsForPalette(configuration)) {
+        const ItemCustomizationTarget& target = customization.target;
+        if (target.kind() != ItemCustomizationTarget::Kind::paletteItem || target.paletteID() != stored->id ||
+            !storedItems.contains(target.itemID())) {
+            continue;
+        }
+        std::erase_if(customizations, [&](const ItemCustomization& existing) { return existing.target == target; });
+        customizations.push_back(std::move(customization));
+        changed = true;
+    }
+    if (changed) {
+        store_.setItemCustomizations(std::move(customizations));
+    }
     return configuration;
 }
 

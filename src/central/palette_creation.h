@@ -1,6 +1,7 @@
 #pragma once
 
-// PaletteCreation: new palettes from a built-in preset or from the items of the macOS Dock, given
+// PaletteCreation: new palettes from a built-in preset, from the items of the macOS Dock or from a
+// saved template, given
 // their appearance and minimized-window defaults, placed on their display where they cover none
 // of the palettes already there, and added to the store. The caller synchronizes the palette
 // models afterwards; creation only writes the store.
@@ -23,6 +24,7 @@
 #include "layout/geometry/placement/preferred_palette_location.h"
 #include "model/palettes/palette_configuration.h"
 #include "model/templates/palette_preset.h"
+#include "model/templates/palette_template.h"
 
 namespace zelmar {
 
@@ -53,12 +55,18 @@ public:
                                                    const ZelmarVekDockImport& dockImport, double dockTileSize,
                                                    bool replacesMacOSDock);
 
+    // A saved template's palette with its item customizations; minimized windows stay off until
+    // their permissions exist (the minimized-window preparation decides).
+    PaletteConfiguration makePaletteFromTemplate(std::string_view name, const Uuid& displayRecordID,
+                                                 const PaletteTemplate& paletteTemplate);
+
     std::vector<OccupiedPaletteFrame> occupiedPaletteFrames(const Uuid& displayRecordID,
                                                             const DisplaySnapshot& snapshot) const;
     // The metrics of a configuration that has no palette model.
     static PaletteMetrics configurationMetrics(const PaletteConfiguration& configuration);
-    // The Dock tile size the screens' reserved strips imply, or `fallback`.
-    double effectiveDockTileSize(double fallback) const;
+    // The system Dock's icon size as the strip it reserves on the screens implies (bottom, left or
+    // right; the menu bar does not count), or `fallback` when there is none or it maps to no size.
+    double estimatedDockIconSize(double fallback) const;
 
     // The minimized-window animation a new Dock palette takes; installed by the application core.
     std::function<std::optional<MinimizedWindowAnimation>()> minimizedWindowAnimationForNewPalette;

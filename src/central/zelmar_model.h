@@ -232,10 +232,15 @@ public:
 
     // New palettes; the caller synchronizes afterwards.
     PaletteCreation& paletteCreation() { return creation_; }
+    double estimatedDockIconSize(double fallback) const { return creation_.estimatedDockIconSize(fallback); }
     PaletteConfiguration makePaletteFromPreset(std::string_view name, const Uuid& displayRecordID,
                                                const PalettePreset& preset,
                                                const std::vector<PreferredPaletteLocation>& candidates) {
         return creation_.makePaletteFromPreset(name, displayRecordID, preset, candidates);
+    }
+    PaletteConfiguration makePaletteFromTemplate(std::string_view name, const Uuid& displayRecordID,
+                                                 const PaletteTemplate& paletteTemplate) {
+        return creation_.makePaletteFromTemplate(name, displayRecordID, paletteTemplate);
     }
     PaletteConfiguration makePaletteFromDockImport(std::string_view name, const Uuid& displayRecordID,
                                                    const ZelmarVekDockImport& dockImport, double dockTileSize,

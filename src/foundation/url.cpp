@@ -361,6 +361,21 @@ Url Url::standardized() const {
     if (!path_.starts_with('/')) {
         return *this;
     }
+    // Most paths have no empty, "." or ".." segment (none of which can start other than with "."
+    // or an escape); they standardize to themselves, without decoding every segment.
+    const auto mayChange = [](std::string_view path) {
+        for (std::size_t start = 1; start < path.size();) {
+            const std::size_t end = std::min(path.find('/', start), path.size());
+            if (end == start || path[start] == '.' || path[start] == '%') {
+                return true;
+            }
+            start = end + 1;
+        }
+        return false;
+    };
+    if (!mayChange(path_)) {
+        return withPath(path_);
+    }
     std::vector<std::string_view> kept;
     bool endsAsDirectory = path_.ends_with('/');
     const std::string_view path(path_);

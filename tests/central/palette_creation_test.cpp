@@ -165,3 +165,66 @@ TEST_F(PaletteCreationTest, TheFirstLaunchExperienceDefersTheEditorUntilTheEmpty
 
 } // namespace
 } // namespace zelmar
+
+namespace zelmar {
+namespace {
+
+TEST_F(PaletteCreationTest, ATemplatePaletteTakesTheTemplatesItemsCustomizationsAndTheMinimizedWindowGate) {
+    makeModel();
+    PaletteConfiguration source = palette(1, "Source", studioID);
+    source.items = {applicationItem(10, "Browser"), applicationItem(11, "Notes")};
+    source.items[1].kind = PaletteItemKind::file;
+    source.showsMinimizedWindows = true;
+    source.clampSectionsToItems();
+    PaletteTemplate saved{uuidNumber(90), "Team", PaletteTemplateSettings::fromConfiguration(source), {}};
+    ItemCustomization named;
+    named.id = uuidNumber(91);
+    named.target = ItemCustomizationTarget::paletteItem(source.id, uuidNumber(11));
+    named.customName = "Handbook";
+    saved.itemCustomizations = {named};
+    model->paletteCreation().prepareMinimizedWindowsForNewPalette = [](PaletteConfiguration configuration) {
+        configuration.showsMinimizedWindows = false;
+        return configuration;
+    };
+
+    const PaletteConfiguration created = model->makePaletteFromTemplate("From Team", studioID, saved);
+    const std::optional<PaletteConfiguration> stored = store->palette(created.id);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->items.size(), 2u);
+    EXPECT_NE(stored->items[1].id, uuidNumber(11)) << "the items get fresh identifiers";
+    EXPECT_FALSE(stored->showsMinimizedWindows) << "gated until the permissions exist";
+    EXPECT_TRUE(stored->resolvedForDisplay(studioID).placements.contains(resolutionOf(studio())))
+        << "placed on its attached display";
+    const std::optional<ItemCustomization> moved =
+        store->findItemCustomization(ItemCustomizationTarget::paletteItem(created.id, stored->items[1].id));
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->customName, "Handbook");
+}
+
+} // namespace
+} // namespace zelmar
+
+namespace zelmar {
+namespace {
+
+TEST_F(PaletteCreationTest, TheDockIconSizeEstimateMapsTheThickestReservedStripOrFallsBack) {
+    makeModel();
+    struct Case {
+        double bottomInset;
+        double expected;
+    };
+    // Thickness minus 6, then minus 14 below 48; 0 (a hidden Dock) and a strip too thin give the fallback.
+    for (const Case& test : {Case{60, 40}, Case{0, 64}, Case{20, 64}, Case{100, 74}}) {
+        DisplaySnapshot shown = studio();
+        shown.visibleFrame = Rect(shown.frame.minX(), shown.frame.minY() + test.bottomInset, shown.frame.size.width,
+                                  shown.frame.size.height - test.bottomInset - 25);
+        DisplaySnapshot other = builtIn();
+        other.visibleFrame =
+            Rect(other.frame.minX(), other.frame.minY(), other.frame.size.width, other.frame.size.height - 25);
+        attach({other, shown});
+        EXPECT_EQ(model->estimatedDockIconSize(64), test.expected) << test.bottomInset;
+    }
+}
+
+} // namespace
+} // namespace zelmar

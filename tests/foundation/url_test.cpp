@@ -33,6 +33,9 @@ TEST(Url, StandardizingRemovesDotSegmentsWithoutLeavingTheRoot) {
         {"file:///a/..b/c.", "file:///a/..b/c."},
         {"file:///Applications/Mail.app/", "file:///Applications/Mail.app/"},
         {"file:///", "file:///"},
+        {"file:///Users/someone/Document%20One", "file:///Users/someone/Document%20One"},
+        {"file:///a/%2e/b/", "file:///a/b/"},
+        {"file:///a/b/%2E", "file:///a/b/"},
         {"https://example.com/a/../b?q=1#f", "https://example.com/b?q=1#f"},
         {"mailto:someone@example.com", "mailto:someone@example.com"},
     };

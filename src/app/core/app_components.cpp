@@ -23,6 +23,8 @@
 #include "running/windows/running_application_window_source.h"
 #include "running/windows/zelmar_vek_running_application_window_source.h"
 
+#include "palette/root_view/contrast/backdrop_luminance.h"
+
 #include "foundation/logging/loggers.h"
 #include "foundation/observation/observe.h"
 
@@ -35,6 +37,15 @@ namespace zelmar::app {
 namespace {
 
 constexpr Duration kWriteCoalescingDelay = std::chrono::milliseconds(500);
+
+// The average luminance of the wallpaper behind a screen rectangle, as the name shade reads it.
+Task<std::optional<double>> sampleWallpaperLuminance(WallpaperSampler* sampler, Rect frame) {
+    if (sampler == nullptr) {
+        co_return std::nullopt;
+    }
+    const std::optional<WallpaperSample> sample = sampler->sample(frame);
+    co_return sample ? averageBackdropLuminance(*sample, frame) : std::nullopt;
+}
 
 // The router every item action of the central model goes through, on the live item services.
 ItemInteractionRouter itemInteractionRouter(const platform::Host& host, const ItemServices& services) {
@@ -225,7 +236,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.gameModeMonitor = std::make_unique<stand_in::GameModeMonitor>();
     logComposing("icon caches");
     c.iconCache = std::make_unique<ItemIconCache>(
-        ItemIconCacheServices{host.fileSystem, host.bundles, host.imageCodec, bundledItemArtwork(host), {}});
+        ItemIconCacheServices{host.fileSystem, host.bundles, host.imageCodec, bundledItemArtwork(host)});
     c.iconPresentation = std::make_unique<IconCachePresentation>(*c.iconCache);
     c.folderContentsIconCache = std::make_unique<stand_in::FolderContentsIconCache>();
     c.iconComposerCustomIcons = std::make_unique<stand_in::IconComposerCustomIcons>();
@@ -272,8 +283,8 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
                               folderContentsReader(*host.fileSystem, queues.fileWork)};
     c.zelmarModel = ZelmarModel::create(std::move(central));
     c.zelmarModel->makeRunningApplicationProvenance = runningApplicationProvenance(host.fileSystem);
-    c.model = std::make_unique<stand_in::CentralModelLink>(*c.store, *c.displayDirectory, *c.dockBadgeMonitor, main,
-                                                           c.zelmarModel.get());
+    c.model = std::make_unique<stand_in::CentralModelLink>(*c.store, *c.displayDirectory, *c.dockBadgeMonitor,
+                                                           *c.palettePresentation, main, c.zelmarModel.get());
     logComposing("palette window coordinator");
     c.composeCoordinator(inputs);
     logComposing("display change watcher");
@@ -359,6 +370,38 @@ void AppComponents::composeCoordinator(const Inputs& inputs) {
     windowInputs.windows = inputs.windows;
     windowInputs.presentation = palettePresentation;
     windowInputs.activateApplication = activateOwnWindows(host);
+    // A press on a palette brings the open file-move conflict and issue windows forward, only when
+    // there are any (bringing them forward activates the application).
+    windowInputs.restoreMoveWindows = [presenter = std::weak_ptr<FileMoveConflictPresenter>(conflictPresenter)] {
+        if (const std::shared_ptr<FileMoveConflictPresenter> alive = presenter.lock();
+            alive && alive->hasOpenWindows()) {
+            alive->bringAllForward();
+        }
+    };
+    // Qt windows host the palette views, which take the pointer's drags and drops; the palette
+    // views need the Qt application, which a window stack implies.
+    if (inputs.windows) {
+        PaletteViews& views = paletteViews();
+        windowInputs.makeContent = views.contentFactory();
+        windowInputs.isDragSessionActive = [registry = &views.dragSessions()] {
+            return registry->active().has_value();
+        };
+        windowInputs.dropLayout = [&views](const PaletteModel& palette) {
+            PaletteDropLayout layout;
+            const std::shared_ptr<PaletteDropState> drop = views.dropState({palette.id(), palette.displayRecordID()});
+            if (const auto& gap = drop->gapPresentation()) {
+                layout.gap = gap->gap;
+                layout.gapScale = gap->scale;
+            }
+            layout.hiddenItem = drop->hiddenItemID();
+            return layout;
+        };
+        // The root views sample what lies behind their names themselves.
+        windowInputs.backdropSamplingAvailable = true;
+    }
+    windowInputs.sampleWallpaperLuminance = [sampler = wallpaperSampler.get()](DisplaySnapshot, Rect frame) {
+        return sampleWallpaperLuminance(sampler, frame);
+    };
     // The pointer monitor joins once it is composed, before any window is made.
     paletteWindows = PaletteWindowComposition::compose(std::move(windowInputs));
     iconPreparation = std::make_shared<ItemIconCachePreparation>(*iconCache);
@@ -375,7 +418,7 @@ void AppComponents::composeCoordinator(const Inputs& inputs) {
         return windows->factory(std::move(palette), std::move(screen));
     };
     services.icons = iconPreparation;
-    services.makeFolderContentsPanel = paletteWindows->makeFolderContentsPanel;
+    services.folderContentsPopups = paletteWindows->folderContentsPopups;
     services.appearance = [appearance = host.systemAppearance] {
         return appearance && appearance->effectiveAppearance() == Appearance::darkAqua
                    ? ItemCustomizationAppearance::dark

@@ -79,7 +79,7 @@ public:
     Observed<std::shared_ptr<AppController>>& observedController() { return controller_; }
     bool hasStartedController() const { return started_; }
     // The central model's presentation of the palettes; none until the real controller is installed.
-    const stand_in::PalettePresentation* activePalettePresentation() const {
+    const PalettePresentation* activePalettePresentation() const {
         return installed_ ? &controller()->components().model->palettePresentation() : nullptr;
     }
     bool isTerminating() const { return isTerminating_.get(); }

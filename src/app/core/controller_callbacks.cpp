@@ -10,7 +10,7 @@ namespace zelmar::app {
 
 namespace {
 
-using stand_in::PresentationMode;
+using PresentationMode = PalettePresentationMode;
 
 // A callback body that runs with the controller's components while the controller lives, and
 // answers `fallback` once it is gone.
@@ -288,10 +288,13 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
         }
         std::shared_ptr<ItemCustomizationPopoverSession> session =
             makeItemCustomizationPopoverSession(controller, request, instance);
-        if (PaletteWindowCoordinator* coordinator = controller->components().coordinator.get();
-            coordinator && coordinator->showItemCustomizationPopover(
-                               instance, {request.itemID, request.target, session, request.anchorRect})) {
-            return;
+        // The palette's window presents it (and refuses it outside edit mode).
+        if (PaletteWindowCoordinator* coordinator = controller->components().coordinator.get()) {
+            if (PaletteWindowController* window = coordinator->controller(instance)) {
+                window->presentItemCustomization(request.itemID, request.target, std::move(session),
+                                                 request.anchorRect);
+                return;
+            }
         }
         Loggers::windows.error("Could not show an item-customization popover for missing palette window %{public}s",
                                instance.description());
@@ -373,20 +376,20 @@ std::vector<stand_in::ReservationCandidate> reservationCandidates(AppComponents&
     for (const auto& attached : c.displayDirectory->attachedDisplays()) {
         snapshots.emplace(attached.id(), attached.snapshot);
     }
-    const stand_in::PalettePresentation& presentation = c.model->palettePresentation();
+    const PalettePresentation& presentation = c.model->palettePresentation();
     const GlobalSettings::FullScreenBehavior fullScreen = c.store->global().fullScreenBehavior;
     for (const stand_in::PaletteInstance& instance : c.model->paletteInstances()) {
         const Uuid& record = instance.instanceID.displayRecordID;
-        const bool showsFullScreen = presentation.fullScreenDisplayIDs.contains(record);
+        const bool showsFullScreen = presentation.fullScreenDisplayRecordIDs().contains(record);
         const auto snapshot = snapshots.find(record);
         const PaletteWindowController* window = c.coordinator->controller(instance.instanceID);
-        if (presentation.mode == PresentationMode::hidden ||
+        if (presentation.mode() == PresentationMode::hidden ||
             (instance.configuration.hideDuringGameMode && instance.isGameModeActive) ||
             (showsFullScreen && fullScreen == GlobalSettings::FullScreenBehavior::hide) ||
             snapshot == snapshots.end() || !window || !window->currentSolution()) {
             continue;
         }
-        const bool autoHides = presentation.mode == PresentationMode::autoHidden ||
+        const bool autoHides = presentation.mode() == PresentationMode::autoHidden ||
                                (showsFullScreen && fullScreen == GlobalSettings::FullScreenBehavior::autoHide);
         const PaletteFrameSolution& solution = *window->currentSolution();
         const Rect background = solution.contentRect.offsetBy(solution.windowFrame.minX(), solution.windowFrame.minY());

@@ -8,7 +8,7 @@
 // The surfaces outlive every controller the factory makes; keep this object for the run.
 // Main thread only.
 
-#include "palette/coordination/coordinator/folder_contents_popups.h"
+#include "palette/coordination/panels/companion_panels.h"
 #include "palette/window/controller/palette_window_controller.h"
 
 #include "platform/host.h"
@@ -18,6 +18,8 @@
 
 #include <functional>
 #include <memory>
+
+class QWidget;
 
 namespace zelmar::platform::qt {
 class QtWindowStack;
@@ -36,6 +38,22 @@ struct PaletteWindowComposition {
         std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor;
         // Activation ignoring other applications, then the application object's own.
         std::function<void()> activateApplication;
+        // The open file-move conflict and issue windows come forward after a press on a palette.
+        std::function<void()> restoreMoveWindows;
+        // The drag registry's active drag (an observed read); no drag without it.
+        std::function<bool()> isDragSessionActive;
+        // Each palette's drop gap and dragged-out item; none without it.
+        std::function<PaletteDropLayout(const PaletteModel&)> dropLayout;
+        // The view a Qt palette window hosts; an empty window without it.
+        std::function<std::unique_ptr<QWidget>(const std::shared_ptr<PaletteModel>&,
+                                               const std::shared_ptr<PaletteWindowFramePresentation>&)>
+            makeContent;
+        // The wallpaper sampler's luminance behind a rectangle; none without it.
+        std::function<Task<std::optional<double>>(DisplaySnapshot, Rect)> sampleWallpaperLuminance;
+        bool backdropSamplingAvailable = false;
+        // Companion panels to use instead of the coordination layer's own (Done button, tip,
+        // customization popover and folder popup); an empty factory takes the coordination's.
+        PaletteCompanionPanelFactories companionPanels;
     };
 
     static std::unique_ptr<PaletteWindowComposition> compose(Inputs inputs);
@@ -48,7 +66,7 @@ struct PaletteWindowComposition {
     PaletteWindowControllerServices services;
     PaletteWindowControllerFactory factory;
     // The windows' folder-contents popups, their levels from the same kind of surfaces.
-    FolderContentsPopups::PanelFactory makeFolderContentsPanel;
+    std::shared_ptr<FolderContentsPopupPanels> folderContentsPopups;
 };
 
 } // namespace zelmar::app

@@ -13,6 +13,7 @@
 // - `setAlwaysNotify(v)` notifies even for an equal value (counters, revisions).
 // - `setSilently(v)` stores without notifying.
 // - `modify(fn)` edits a copy and assigns it with `set`, so it notifies only when the result differs.
+// - `revision()` changes with every value stored.
 //
 // A change handler may set other properties, re-arm tracking, destroy handles, or destroy the object
 // that owns this property. In the last case the interrupted assignment ends without storing.
@@ -24,6 +25,7 @@
 #include "foundation/observation/observation_registrar.h"
 
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <utility>
 
@@ -41,25 +43,29 @@ public:
         return value_;
     }
 
+    // Counts the values stored, equal ones included, so that what is derived from the value can
+    // tell when to derive it again. Not an observed read.
+    std::uint64_t revision() const { return revision_; }
+
     void set(T value) requires std::equality_comparable<T> {
         ZELMAR_ASSERT_MAIN();
         if (value_ == value) {
-            value_ = std::move(value);
+            store(std::move(value));
             return;
         }
         if (notifyWillSet())
-            value_ = std::move(value);
+            store(std::move(value));
     }
 
     void setAlwaysNotify(T value) {
         ZELMAR_ASSERT_MAIN();
         if (notifyWillSet())
-            value_ = std::move(value);
+            store(std::move(value));
     }
 
     void setSilently(T value) {
         ZELMAR_ASSERT_MAIN();
-        value_ = std::move(value);
+        store(std::move(value));
     }
 
     template <class Edit>
@@ -71,7 +77,13 @@ public:
     }
 
 private:
+    void store(T value) {
+        value_ = std::move(value);
+        ++revision_;
+    }
+
     T value_{};
+    std::uint64_t revision_ = 0;
 };
 
 } // namespace zelmar

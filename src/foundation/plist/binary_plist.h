@@ -10,13 +10,16 @@
 
 #include "foundation/bytes.h"
 #include "foundation/expected.h"
+#include "foundation/plist/plist_read_helpers.h"
 #include "foundation/plist/plist_value.h"
 
 namespace zelmar::plist {
 
 inline constexpr std::string_view kBinaryMagic = "bplist";
 
-Expected<PlistValue, std::string> readBinaryPlist(std::span<const std::uint8_t> data, std::size_t maxDepth);
+// Large files are read in parts with the helpers (plist_read_helpers.h).
+Expected<PlistValue, std::string> readBinaryPlist(std::span<const std::uint8_t> data, std::size_t maxDepth,
+                                                  const PlistReadHelpers& helpers = {});
 
 // The value must have passed plistWriteProblem: strings are valid UTF-8.
 Bytes writeBinaryPlist(const PlistValue& value);

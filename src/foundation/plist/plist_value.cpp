@@ -40,10 +40,30 @@ std::string_view describeKind(PlistKind kind) {
 
 namespace {
 
-// Keys of one dictionary mostly differ in length or first letter: those are looked at first.
+// Keys are short and mostly differ in length: compared here word by word rather than through a
+// call to memcmp for every entry looked at.
 bool sameKey(std::string_view stored, std::string_view key) {
-    return stored.size() == key.size() &&
-           (key.empty() || (stored[0] == key[0] && std::memcmp(stored.data(), key.data(), key.size()) == 0));
+    if (stored.size() != key.size()) {
+        return false;
+    }
+    const char* mine = stored.data();
+    const char* theirs = key.data();
+    std::size_t left = key.size();
+    for (; left >= 8; left -= 8, mine += 8, theirs += 8) {
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        std::memcpy(&a, mine, 8);
+        std::memcpy(&b, theirs, 8);
+        if (a != b) {
+            return false;
+        }
+    }
+    for (; left > 0; --left, ++mine, ++theirs) {
+        if (*mine != *theirs) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::uint64_t keyBit(std::string_view key) {

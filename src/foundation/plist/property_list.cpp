@@ -83,13 +83,13 @@ std::optional<PlistFormat> detectPlistFormat(std::span<const std::uint8_t> data)
     return std::nullopt;
 }
 
-Expected<PlistValue, Error> readPlist(std::span<const std::uint8_t> data) {
+Expected<PlistValue, Error> readPlist(std::span<const std::uint8_t> data, const PlistReadHelpers& helpers) {
     const auto format = detectPlistFormat(data);
     if (!format) {
         return unexpected(readError(data.empty() ? "the data is empty" : "the data is not a property list"));
     }
     auto value = *format == PlistFormat::binary
-                     ? plist::readBinaryPlist(data, kMaxPlistDepth)
+                     ? plist::readBinaryPlist(data, kMaxPlistDepth, helpers)
                      : plist::readXmlPlist(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
                                            kMaxPlistDepth);
     if (!value) {
@@ -98,12 +98,12 @@ Expected<PlistValue, Error> readPlist(std::span<const std::uint8_t> data) {
     return std::move(*value);
 }
 
-Expected<PlistValue, Error> readPlistFile(const std::filesystem::path& path) {
+Expected<PlistValue, Error> readPlistFile(const std::filesystem::path& path, const PlistReadHelpers& helpers) {
     auto contents = readFile(path, kMaxPlistFileSize);
     if (!contents) {
         return unexpected(std::move(contents).error());
     }
-    auto value = readPlist(*contents);
+    auto value = readPlist(*contents, helpers);
     if (!value) {
         Error error = std::move(value).error();
         error.filePath = path.string();

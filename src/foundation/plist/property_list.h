@@ -21,6 +21,7 @@
 #include "foundation/bytes.h"
 #include "foundation/error.h"
 #include "foundation/expected.h"
+#include "foundation/plist/plist_read_helpers.h"
 #include "foundation/plist/plist_value.h"
 
 namespace zelmar {
@@ -30,9 +31,10 @@ enum class PlistFormat { binary, xml };
 // The format the data is in, judged from its first bytes; nothing when it is neither.
 std::optional<PlistFormat> detectPlistFormat(std::span<const std::uint8_t> data);
 
-Expected<PlistValue, Error> readPlist(std::span<const std::uint8_t> data);
+// Large binary data is read in parts with the helpers (plist_read_helpers.h); the result is the same.
+Expected<PlistValue, Error> readPlist(std::span<const std::uint8_t> data, const PlistReadHelpers& helpers = {});
 // Reads a regular file of at most kMaxPlistFileSize bytes (see readFile for what else is refused).
-Expected<PlistValue, Error> readPlistFile(const std::filesystem::path& path);
+Expected<PlistValue, Error> readPlistFile(const std::filesystem::path& path, const PlistReadHelpers& helpers = {});
 
 // Far above any real settings or bundle file; a larger one is treated as damaged rather than read.
 inline constexpr std::size_t kMaxPlistFileSize = 64 * 1024 * 1024;

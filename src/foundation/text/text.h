@@ -49,6 +49,9 @@ private:
 };
 
 std::weak_ordering localizedStandardCompare(std::string_view a, std::string_view b);
+// Bytes that order as `localizedStandardCompare` orders the texts (compared as plain strings), for
+// sorting many texts with one collation pass each.
+std::string localizedStandardSortKey(std::string_view text);
 std::weak_ordering localizedCaseInsensitiveCompare(std::string_view a, std::string_view b);
 bool equalsIgnoringCaseAndDiacritics(std::string_view a, std::string_view b);
 // The form in which texts equal ignoring case and diacritics are the same text: comparing these

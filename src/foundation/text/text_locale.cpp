@@ -1,5 +1,6 @@
 // The process locale, its shared collators, and the comparisons built on them.
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -145,6 +146,23 @@ ScopedLocale::~ScopedLocale() {
 
 std::weak_ordering localizedStandardCompare(std::string_view a, std::string_view b) {
     return compareWith(*registry().current().standard, a, b);
+}
+
+std::string localizedStandardSortKey(std::string_view text) {
+    const icu::Collator& collator = *registry().current().standard;
+    // Read as `compareUTF8` reads it: ill-formed bytes become U+FFFD.
+    const icu::UnicodeString unicode =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    std::string key(64, '\0');
+    int32_t length =
+        collator.getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+    if (length > static_cast<int32_t>(key.size())) {
+        key.resize(static_cast<std::size_t>(length));
+        length = collator.getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()), length);
+    }
+    // The key ends with a zero byte, which no other byte of a key is.
+    key.resize(static_cast<std::size_t>(std::max(length - 1, 0)));
+    return key;
 }
 
 std::weak_ordering localizedCaseInsensitiveCompare(std::string_view a, std::string_view b) {

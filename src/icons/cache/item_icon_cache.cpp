@@ -190,7 +190,7 @@ void ItemIconCache::setPresentationSettings(PresentationSettings settings) {
 
 std::optional<Image> ItemIconCache::customIconImage(const CustomIconAssetReference& reference, bool,
                                                     double size) const {
-    return services_.loadCustomIcon ? services_.loadCustomIcon(reference, size) : std::nullopt;
+    return loadCustomIcon_ ? loadCustomIcon_(reference, size) : std::nullopt;
 }
 
 void ItemIconCache::invalidateCustomIcons() {

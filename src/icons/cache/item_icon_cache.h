@@ -56,8 +56,6 @@ struct ItemIconCacheServices {
     std::shared_ptr<const platform::ImageCodec> imageCodec;
     // The bytes of one bundled artwork file; nothing when it cannot be read.
     std::function<std::optional<Bytes>(const std::string& fileName)> readArtwork;
-    // The image of a stored custom icon; none draws no custom icons.
-    std::function<std::optional<Image>(const CustomIconAssetReference&, double size)> loadCustomIcon;
 };
 
 class ItemIconCache {
@@ -92,6 +90,8 @@ public:
     // file cannot be read.
     std::optional<Image> customIconImage(const CustomIconAssetReference& reference, bool usesFastRendering,
                                          double size) const;
+    using CustomIconLoader = std::function<std::optional<Image>(const CustomIconAssetReference&, double size)>;
+    void setCustomIconLoader(CustomIconLoader loader) { loadCustomIcon_ = std::move(loader); }
 
     void updateTrashState(bool isFull);
     void invalidateAll();
@@ -126,6 +126,7 @@ private:
     Observed<std::uint64_t> generation_{0};
     bool trashIsFull_ = false;
     PresentationSettings presentation_;
+    CustomIconLoader loadCustomIcon_;
     std::unordered_map<std::string, Entry> entries_;
     // Most recently used first.
     std::list<std::string> recency_;

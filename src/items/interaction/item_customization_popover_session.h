@@ -8,6 +8,8 @@
 //
 // - `dismiss` runs once: it marks the session dismissed, cancels the operation the popover is
 //   running, if any, and calls the actions' own dismiss. Later calls do nothing.
+// - `reloadPersistentState` lets the popover showing the session read the stored customization
+//   again (the palette window asks before each showing); without a popover it does nothing.
 // Main thread only.
 
 #include "foundation/async/spawn.h"
@@ -65,6 +67,14 @@ public:
     bool supportsCustomLabel() const { return supportsCustomLabel_; }
     const ItemCustomizationPopoverActions& actions() const { return actions_; }
     bool isDismissed() const { return isDismissed_; }
+
+    // Set by the popover while it shows the session.
+    std::function<void()> onReloadPersistentState;
+    void reloadPersistentState() {
+        if (onReloadPersistentState) {
+            onReloadPersistentState();
+        }
+    }
 
     // The import or clearing the popover runs; dismissing cancels it.
     void setRunningOperation(std::optional<TaskHandle<void>> operation) { runningOperation_ = std::move(operation); }

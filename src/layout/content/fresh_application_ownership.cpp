@@ -11,10 +11,7 @@ freshApplicationOwnership(const PaletteConfiguration& configuration,
     if (running.empty()) {
         return {};
     }
-    // A first pass remembers nothing, so no reservation exists to expire and the instant is moot.
-    PaletteApplicationOwnership ownership;
-    ownership.resolve(configuration, resolvedItems, running, MonotonicInstant{}, false);
-    return std::move(ownership.snapshot);
+    return PaletteApplicationOwnership::firstPass(configuration, resolvedItems, running);
 }
 
 } // namespace zelmar

@@ -47,20 +47,57 @@ struct Inputs {
     std::size_t sectionCount() const { return dividers.size() + 1; }
 };
 
+// The cells of the last layout by identifier, whose contents equal new ones may share.
+class ReusableCells {
+public:
+    explicit ReusableCells(const PaletteContentLayout* layout) {
+        if (!layout) {
+            return;
+        }
+        byID_.reserve(layout->items.size());
+        for (const Cell& cell : layout->items) {
+            byID_.try_emplace(cell.id, &cell);
+        }
+    }
+
+    const Cell* find(const CellID& id) const {
+        const auto found = byID_.find(id);
+        return found == byID_.end() ? nullptr : found->second;
+    }
+
+    // `cell`'s content is the reusable cell's when the two are equal.
+    void share(Cell& cell) const {
+        if (const Cell* reusable = find(cell.id); reusable && cell.content == reusable->content) {
+            cell.content = reusable->content;
+        }
+    }
+
+private:
+    std::unordered_map<CellID, const Cell*> byID_;
+};
+
 class CellMaker {
 public:
-    CellMaker(const PaletteConfiguration& configuration, const PinnedApplicationMatch& match)
-        : includesRunningApplications_(configuration.includesRunningApplications), match_(match) {}
+    CellMaker(const PaletteConfiguration& configuration, const PinnedApplicationMatch& match,
+              const ReusableCells& reusable)
+        : includesRunningApplications_(configuration.includesRunningApplications), match_(match), reusable_(reusable) {}
 
     // A resolved item's cell: the running application it shows, else the file. A running cell
-    // carries the item's saved position when `positioned`.
+    // carries the item's saved position when `positioned`. An unchanged content is taken from the
+    // reusable cell before a copy of the resolution is made.
     Cell resolvedCell(const ResolvedItem& resolved, bool positioned) const {
-        const CellID id = CellID::paletteItem(resolved.item.id);
+        CellID id = CellID::paletteItem(resolved.item.id);
+        const Cell* reusable = reusable_.find(id);
         const auto owner = match_.ownerOf.find(resolved.item.id);
         if (owner == match_.ownerOf.end()) {
-            return Cell{Cell::File{resolved}, id};
+            const auto* file = reusable ? std::get_if<Cell::File>(&reusable->content.value()) : nullptr;
+            return file && file->resolved == resolved ? Cell{reusable->content, std::move(id)}
+                                                      : Cell{Cell::File{resolved}, std::move(id)};
         }
-        Cell cell{Cell::RunningApplication{*owner->second, resolved}, id};
+        const auto* running = reusable ? std::get_if<Cell::RunningApplication>(&reusable->content.value()) : nullptr;
+        Cell cell = running && running->application == *owner->second && running->backingItem == resolved
+                        ? Cell{reusable->content, std::move(id)}
+                        : Cell{Cell::RunningApplication{*owner->second, resolved}, std::move(id)};
         if (positioned && includesRunningApplications_) {
             cell.fixedApplicationPosition = resolved.item.savedPosition;
         }
@@ -70,6 +107,7 @@ public:
 private:
     bool includesRunningApplications_;
     const PinnedApplicationMatch& match_;
+    const ReusableCells& reusable_;
 };
 
 bool isVisible(const Cell& cell, bool isEditing) {
@@ -100,7 +138,8 @@ std::vector<std::vector<const Cell*>> additionalCells(const PaletteContentSource
 // Collects the palette's cells in order, each identifier once, with the hidden and excluded ones.
 class LayoutAssembly {
 public:
-    LayoutAssembly(std::size_t capacity, bool isEditing) : isEditing_(isEditing) {
+    LayoutAssembly(std::size_t capacity, bool isEditing, const ReusableCells& reusable)
+        : isEditing_(isEditing), reusable_(reusable) {
         layout_.items.reserve(capacity);
         placed_.reserve(capacity);
     }
@@ -109,6 +148,7 @@ public:
         if (!placed_.insert(cell.id).second) {
             return;
         }
+        reusable_.share(cell);
         if (!isVisible(cell, isEditing_)) {
             layout_.hiddenItemIDs.insert(cell.id);
         }
@@ -146,6 +186,7 @@ public:
 
 private:
     bool isEditing_;
+    const ReusableCells& reusable_;
     PaletteContentLayout layout_;
     std::unordered_set<CellID> placed_;
 };
@@ -165,8 +206,10 @@ const PaletteItem* hiddenDivider(const PaletteConfiguration& configuration, cons
 
 PaletteContentLayout PaletteContentLayout::build(const PaletteConfiguration& configuration,
                                                  const std::vector<ResolvedItem>& resolvedItems,
-                                                 const PaletteContentSources& sources) {
+                                                 const PaletteContentSources& sources,
+                                                 const PaletteContentLayout* reusable) {
     const Inputs inputs(configuration, resolvedItems);
+    const ReusableCells reusableCells(reusable);
     const std::size_t runIndex =
         static_cast<std::size_t>(std::min(static_cast<std::int64_t>(inputs.sectionCount()),
                                           std::max<std::int64_t>(configuration.runningApplicationSection, 1)) -
@@ -180,7 +223,7 @@ PaletteContentLayout PaletteContentLayout::build(const PaletteConfiguration& con
     const PinnedApplicationMatch match =
         matchPinnedApplications(inputs.resolvedItems, sources.runningApplications, snapshot.applicationItemHolders,
                                 snapshot.supersededBackgroundApplications);
-    const CellMaker maker(configuration, match);
+    const CellMaker maker(configuration, match, reusableCells);
 
     // The running section is built first; the other sections go straight into the result.
     std::vector<std::vector<const PaletteItem*>> sectionItems(inputs.sectionCount());
@@ -230,7 +273,7 @@ PaletteContentLayout PaletteContentLayout::build(const PaletteConfiguration& con
     for (std::size_t index = 0; index < sectionItems.size(); ++index) {
         capacity += injected[index].size() + (index == runIndex ? 0 : sectionItems[index].size());
     }
-    LayoutAssembly assembly(capacity, sources.isEditing);
+    LayoutAssembly assembly(capacity, sources.isEditing, reusableCells);
     const PaletteItem* hidden = nullptr;
     for (std::size_t index = 0; index < sectionItems.size(); ++index) {
         if (index > 0) {
@@ -255,20 +298,6 @@ PaletteContentLayout PaletteContentLayout::build(const PaletteConfiguration& con
         }
     }
     return assembly.take(hidden);
-}
-
-void PaletteContentLayout::shareUnchangedContents(const PaletteContentLayout& previous) {
-    std::unordered_map<CellID, const Cell*> byID;
-    byID.reserve(previous.items.size());
-    for (const Cell& cell : previous.items) {
-        byID.try_emplace(cell.id, &cell);
-    }
-    for (Cell& cell : items) {
-        // Equal holders of one value compare by address; the others compare their values.
-        if (const auto found = byID.find(cell.id); found != byID.end() && cell.content == found->second->content) {
-            cell.content = found->second->content;
-        }
-    }
 }
 
 } // namespace zelmar

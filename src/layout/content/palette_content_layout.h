@@ -37,14 +37,14 @@ struct PaletteContentLayout {
     // Cells that never count when positions are computed or written back.
     PresentationItemIDs placementExcludedItemIDs;
 
+    // With `reusable` (the palette's last layout), each cell whose content equals that of the
+    // reusable cell with the same identifier shares that content instead of a copy of its own. The
+    // result is equal either way; only later comparisons with the last layout's cells (and their
+    // copies) become cheap, and unchanged resolutions are not copied again.
     static PaletteContentLayout build(const PaletteConfiguration& configuration,
                                       const std::vector<ResolvedItem>& resolvedItems,
-                                      const PaletteContentSources& sources = {});
-
-    // Each cell whose content equals that of `previous`'s cell of the same identifier shares that
-    // content. The cells stay equal to what they were; only later comparisons with cells of the
-    // previous layout (and their copies) become cheap.
-    void shareUnchangedContents(const PaletteContentLayout& previous);
+                                      const PaletteContentSources& sources = {},
+                                      const PaletteContentLayout* reusable = nullptr);
 
     bool operator==(const PaletteContentLayout&) const = default;
 };

@@ -180,11 +180,16 @@ bool allowsRunningApplication(const PaletteConfiguration& configuration,
 
 bool runningApplicationPrecedes(const PaletteConfiguration& configuration, const RunningApplicationDescriptor& a,
                                 const RunningApplicationDescriptor& b) {
+    return runningApplicationPrecedes(configuration, a, b, localizedStandardCompare(a.localizedName, b.localizedName));
+}
+
+bool runningApplicationPrecedes(const PaletteConfiguration& configuration, const RunningApplicationDescriptor& a,
+                                const RunningApplicationDescriptor& b, std::weak_ordering nameOrder) {
     if (configuration.runningApplicationSortOrder == RunningApplicationSortOrder::launchOrder &&
         a.launchOrdinal != b.launchOrdinal) {
         return a.launchOrdinal < b.launchOrdinal;
     }
-    return precedesByName(a, b);
+    return precedesByName(a, b, nameOrder);
 }
 
 bool isClaimHolder(const RunningApplicationDescriptor& candidate, const RunningApplicationLifetime& lifetime,
@@ -230,9 +235,16 @@ std::vector<PalettePresentationItem> buildRunningApplicationSection(
                    !shown.insert(*identity).second;
         });
     }
-    std::ranges::stable_sort(remaining, [&](const Application* a, const Application* b) {
-        return runningApplicationPrecedes(configuration, *a, *b);
+    // Each name is collated once, into a sort key, rather than once per comparison.
+    std::vector<std::pair<const Application*, std::string>> keyed;
+    keyed.reserve(remaining.size());
+    for (const Application* application : remaining) {
+        keyed.emplace_back(application, localizedStandardSortKey(application->localizedName));
+    }
+    std::ranges::stable_sort(keyed, [&](const auto& a, const auto& b) {
+        return runningApplicationPrecedes(configuration, *a.first, *b.first, a.second <=> b.second);
     });
+    std::ranges::transform(keyed, remaining.begin(), [](const auto& entry) { return entry.first; });
     if (configuration.reversesRunningApplicationSortOrder) {
         std::ranges::reverse(remaining);
     }

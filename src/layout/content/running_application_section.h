@@ -15,6 +15,7 @@
 //   by its process outside edit mode and by its application in edit mode; an application whose
 //   identity is not settled yet is always named by its process.
 
+#include <compare>
 #include <optional>
 #include <set>
 #include <string>
@@ -40,6 +41,9 @@ bool allowsRunningApplication(const PaletteConfiguration& configuration,
 // The palette's order of running applications that hold no claim.
 bool runningApplicationPrecedes(const PaletteConfiguration& configuration, const RunningApplicationDescriptor& a,
                                 const RunningApplicationDescriptor& b);
+// The same when the order of the two names is known already.
+bool runningApplicationPrecedes(const PaletteConfiguration& configuration, const RunningApplicationDescriptor& a,
+                                const RunningApplicationDescriptor& b, std::weak_ordering nameOrder);
 // The candidate is the recorded launch and not a different application than the claim key names.
 bool isClaimHolder(const RunningApplicationDescriptor& candidate, const RunningApplicationLifetime& lifetime,
                    std::string_view claimKey);

@@ -78,8 +78,12 @@ std::string ApplicationGroupingIdentifier::claimKey() const {
     return isCustom() ? customClaimKey(text_) : text_;
 }
 
+ApplicationGroupingIdentifier::ApplicationGroupingIdentifier(Kind kind, std::string text)
+    : kind_(kind), text_(std::move(text)), isAscii_(isAscii(text_)) {}
+
 bool ApplicationGroupingIdentifier::operator==(const ApplicationGroupingIdentifier& other) const {
-    return kind_ == other.kind_ && (text_ == other.text_ || canonicallyEqual(text_, other.text_));
+    return kind_ == other.kind_ &&
+           (text_ == other.text_ || (!(isAscii_ && other.isAscii_) && canonicallyEqual(text_, other.text_)));
 }
 
 bool plainStringLess(std::string_view a, std::string_view b) {
@@ -97,7 +101,7 @@ std::size_t std::hash<zelmar::ApplicationGroupingIdentifier>::operator()(
     const std::size_t kind = static_cast<std::size_t>(identifier.kind());
     const std::string& text = identifier.text();
     // ASCII text is already in its composed form.
-    const std::size_t hash = zelmar::isAscii(text) ? std::hash<std::string_view>()(text)
-                                                   : std::hash<std::string>()(zelmar::precomposed(text));
+    const std::size_t hash = identifier.textIsAscii() ? std::hash<std::string_view>()(text)
+                                                      : std::hash<std::string>()(zelmar::precomposed(text));
     return kind * 0x9e3779b97f4a7c15ULL ^ hash;
 }

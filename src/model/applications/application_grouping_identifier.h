@@ -50,16 +50,19 @@ public:
     Kind kind() const { return kind_; }
     bool isCustom() const { return kind_ == Kind::custom; }
     const std::string& text() const { return text_; }
+    bool textIsAscii() const { return isAscii_; }
     std::string claimKey() const;
 
     // Equal when the kinds match and the texts are canonically equivalent.
     bool operator==(const ApplicationGroupingIdentifier& other) const;
 
 private:
-    ApplicationGroupingIdentifier(Kind kind, std::string text) : kind_(kind), text_(std::move(text)) {}
+    ApplicationGroupingIdentifier(Kind kind, std::string text);
 
     Kind kind_;
     std::string text_;
+    // ASCII text is in its composed form already: two such texts are equivalent only when equal.
+    bool isAscii_ = true;
 };
 
 inline constexpr std::string_view kCustomClaimKeyPrefix = "customAppId:";

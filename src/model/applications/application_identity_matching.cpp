@@ -39,7 +39,8 @@ bool applicationIdentityDiffers(const PaletteItem& a, const PaletteItem& b) {
     if (fileA && fileB) {
         return fileA->volumeUUID != fileB->volumeUUID || fileA->documentIdentifier != fileB->documentIdentifier;
     }
-    return standardizedPath(a.path) != standardizedPath(b.path);
+    // Equal paths standardize alike; only differing ones are standardized.
+    return a.path != b.path && standardizedPath(a.path) != standardizedPath(b.path);
 }
 
 std::optional<Identifier> claimIdentityOf(const RunningApplicationDescriptor& application) {

@@ -32,8 +32,13 @@ std::string workspaceText(const RunningApplicationIdentity& identity) {
 } // namespace
 
 bool precedesByName(const RunningApplicationDescriptor& a, const RunningApplicationDescriptor& b) {
-    if (const auto order = localizedStandardCompare(a.localizedName, b.localizedName); order != 0) {
-        return order < 0;
+    return precedesByName(a, b, localizedStandardCompare(a.localizedName, b.localizedName));
+}
+
+bool precedesByName(const RunningApplicationDescriptor& a, const RunningApplicationDescriptor& b,
+                    std::weak_ordering nameOrder) {
+    if (nameOrder != 0) {
+        return nameOrder < 0;
     }
     if (a.id.bundleIdentifier != b.id.bundleIdentifier) {
         return plainStringLess(a.id.bundleIdentifier.value_or(""), b.id.bundleIdentifier.value_or(""));

@@ -14,6 +14,7 @@
 // folder of the executable, standardized, and only when it is a ".app" (any letter case).
 
 #include <chrono>
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -62,6 +63,9 @@ struct RunningApplicationDescriptor {
 // number (absent first) and workspace application identifier text. Descriptors equal in all five
 // do not precede each other.
 bool precedesByName(const RunningApplicationDescriptor& a, const RunningApplicationDescriptor& b);
+// The same when the order of the two names is known already (from sort keys, say).
+bool precedesByName(const RunningApplicationDescriptor& a, const RunningApplicationDescriptor& b,
+                    std::weak_ordering nameOrder);
 // The earlier launch first (smaller launch ordinal), then `precedesByName`.
 bool precedesInLaunchOrder(const RunningApplicationDescriptor& a, const RunningApplicationDescriptor& b);
 

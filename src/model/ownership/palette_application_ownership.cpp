@@ -50,9 +50,9 @@ class Pass {
 public:
     Pass(PaletteApplicationOwnership& ownership, const PaletteConfiguration& configuration,
          std::span<const ResolvedItem* const> resolvedItems, const std::vector<RunningApplicationDescriptor>& running,
-         MonotonicInstant now, bool releasing)
+         MonotonicInstant now, bool releasing, bool remembers = true)
         : ownership_(ownership), old_(ownership.snapshot), configuration_(configuration), now_(now),
-          releasing_(releasing) {
+          releasing_(releasing), remembers_(remembers) {
         sorted_ = inLaunchOrder(running);
         indexPreviousApplications();
         findVisibleApplications();
@@ -78,19 +78,19 @@ private:
 
     void findVisibleApplications() {
         for (const auto& [old, replacement] : old_.supersededBackgroundApplications) {
-            const bool lingers = std::any_of(sorted_.begin(), sorted_.end(), [&](const Application& application) {
-                return application.isRunningInBackground && old.matches(application);
+            const bool lingers = std::any_of(sorted_.begin(), sorted_.end(), [&](const Application* application) {
+                return application->isRunningInBackground && old.matches(*application);
             });
             if (lingers) {
                 superseded_.emplace(old, replacement);
             }
         }
-        for (const Application& application : sorted_) {
-            const bool hidden = application.isRunningInBackground &&
+        for (const Application* application : sorted_) {
+            const bool hidden = application->isRunningInBackground &&
                                 std::any_of(superseded_.begin(), superseded_.end(),
-                                            [&](const auto& kept) { return kept.first.matches(application); });
+                                            [&](const auto& kept) { return kept.first.matches(*application); });
             if (!hidden) {
-                visible_.push_back(&application);
+                visible_.push_back(application);
             }
         }
         for (const Application* application : visible_) {
@@ -133,21 +133,35 @@ private:
         }
     }
 
-    // Sorted by reference: descriptors are large.
-    static std::vector<Application> inLaunchOrder(const std::vector<Application>& running) {
-        std::vector<const Application*> order;
+    // The caller's descriptors, which outlive the pass, in launch order.
+    static ApplicationRefs inLaunchOrder(const std::vector<Application>& running) {
+        ApplicationRefs order;
         order.reserve(running.size());
         for (const Application& application : running) {
             order.push_back(&application);
         }
         std::stable_sort(order.begin(), order.end(),
                          [](const Application* a, const Application* b) { return precedesInLaunchOrder(*a, *b); });
-        std::vector<Application> sorted;
-        sorted.reserve(order.size());
-        for (const Application* application : order) {
-            sorted.push_back(*application);
+        return order;
+    }
+
+    // The launches of this pass become the previous ones; they are copied only when they differ
+    // (running applications come and go far less often than passes run).
+    void rememberApplications() {
+        std::vector<Application>& previous = ownership_.previousApplications;
+        const bool same =
+            previous.size() == sorted_.size() &&
+            std::equal(previous.begin(), previous.end(), sorted_.begin(),
+                       [](const Application& kept, const Application* current) { return kept == *current; });
+        if (same) {
+            return;
         }
-        return sorted;
+        std::vector<Application> copies;
+        copies.reserve(sorted_.size());
+        for (const Application* application : sorted_) {
+            copies.push_back(*application);
+        }
+        previous = std::move(copies);
     }
 
     void findApplicationItems(std::span<const ResolvedItem* const> resolvedItems) {
@@ -450,6 +464,9 @@ private:
         result.customClaimHolders = std::move(claimHolders_);
         result.applicationItemHolders = std::move(itemHolders_);
         result.supersededBackgroundApplications = std::move(superseded_);
+        if (!remembers_) {
+            return result;
+        }
         ownership_.knownClaims.clear();
         for (const std::string& key : claims_) {
             ownership_.knownClaims.insert(Identifier::normalizedClaimKey(key));
@@ -457,16 +474,19 @@ private:
         ownership_.knownItems = std::move(tables_.bundleIdentifiers);
         ownership_.knownItemGroups = std::move(tables_.groups);
         ownership_.knownItemBundlePaths = std::move(tables_.bundlePaths);
-        ownership_.previousApplications = std::move(sorted_);
+        rememberApplications();
         return result;
     }
 
     PaletteApplicationOwnership& ownership_;
-    const PaletteApplicationOwnershipSnapshot old_;
+    // The ownership's snapshot, replaced only once the pass is over.
+    const PaletteApplicationOwnershipSnapshot& old_;
     const PaletteConfiguration& configuration_;
-    std::vector<Application> sorted_;
+    ApplicationRefs sorted_;
     const MonotonicInstant now_;
     const bool releasing_;
+    // Whether the ownership keeps what this pass saw for the next one.
+    const bool remembers_;
 
     std::unordered_map<std::uint64_t, std::vector<const Application*>> previousByOrdinal_;
     std::unordered_map<RunningApplicationLifetime, RunningApplicationLifetime> superseded_;
@@ -507,6 +527,15 @@ const PaletteApplicationOwnershipSnapshot& PaletteApplicationOwnership::resolve(
     const std::vector<RunningApplicationDescriptor>& running, MonotonicInstant now, bool releasesExpiredReservations) {
     snapshot = Pass(*this, configuration, resolvedItems, running, now, releasesExpiredReservations).run();
     return snapshot;
+}
+
+PaletteApplicationOwnershipSnapshot
+PaletteApplicationOwnership::firstPass(const PaletteConfiguration& configuration,
+                                       std::span<const ResolvedItem* const> resolvedItems,
+                                       const std::vector<RunningApplicationDescriptor>& running) {
+    // A first pass remembers nothing, so no reservation exists to expire and the instant is moot.
+    PaletteApplicationOwnership ownership;
+    return Pass(ownership, configuration, resolvedItems, running, MonotonicInstant{}, false, false).run();
 }
 
 void PaletteApplicationOwnership::forgetHoldersOf(const RunningApplicationDescriptor& application) {

@@ -59,6 +59,10 @@ struct PaletteApplicationOwnership {
                                                        std::span<const ResolvedItem* const> resolvedItems,
                                                        const std::vector<RunningApplicationDescriptor>& running,
                                                        MonotonicInstant now, bool releasesExpiredReservations);
+    // The snapshot a first pass gives, for callers that keep no ownership from pass to pass.
+    static PaletteApplicationOwnershipSnapshot firstPass(const PaletteConfiguration& configuration,
+                                                         std::span<const ResolvedItem* const> resolvedItems,
+                                                         const std::vector<RunningApplicationDescriptor>& running);
 
     std::optional<MonotonicInstant> earliestReservationDeadline() const {
         return zelmar::earliestReservationDeadline(pendingReplacements);

@@ -1,6 +1,7 @@
 #include "palette/content/palette_application_ownership_state.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "foundation/async/cancellation.h"
 #include "foundation/async/clocks/sleep.h"
@@ -13,14 +14,15 @@ namespace zelmar {
 
 namespace {
 
-using Items = std::map<Uuid, PaletteItem>;
+using Items = std::map<Uuid, const PaletteItem*>;
 
-// The first item of each identifier wins, so repeated identifiers cannot fail anything.
+// The items of `configuration`, which must outlive the result, by identifier. The first item of
+// each identifier wins, so repeated identifiers cannot fail anything.
 Items itemsByIdentifier(const std::optional<PaletteConfiguration>& configuration) {
     Items items;
     if (configuration) {
         for (const PaletteItem& item : configuration->items) {
-            items.try_emplace(item.id, item);
+            items.try_emplace(item.id, &item);
         }
     }
     return items;
@@ -28,7 +30,7 @@ Items itemsByIdentifier(const std::optional<PaletteConfiguration>& configuration
 
 const PaletteItem* find(const Items& items, const Uuid& id) {
     const auto found = items.find(id);
-    return found == items.end() ? nullptr : &found->second;
+    return found == items.end() ? nullptr : found->second;
 }
 
 bool isBundleIdentifierKind(const std::optional<ApplicationCustomizationIdentifier>& identifier) {
@@ -67,7 +69,13 @@ PaletteApplicationOwnershipState::snapshot(std::optional<MonotonicInstant> relea
     if (!configuration_) {
         return policy_.snapshot;
     }
+    // Nothing the pass reads changed since it last ran: its result stands. Reservations expire
+    // only through the deadline task, which passes `releaseAt`.
+    if (!releaseAt && resolvedAtRevision_ == revision_) {
+        return policy_.snapshot;
+    }
     std::vector<ResolvedItem> applications;
+    applications.reserve(configuration_->items.size());
     for (const PaletteItem& item : configuration_->items) {
         if (item.kind == PaletteItemKind::app) {
             applications.push_back(resolvedApplication(item));
@@ -76,14 +84,17 @@ PaletteApplicationOwnershipState::snapshot(std::optional<MonotonicInstant> relea
     const MonotonicInstant instant = releaseAt ? *releaseAt : now_();
     PaletteApplicationOwnershipSnapshot result =
         policy_.resolve(*configuration_, applications, runningApplications_, instant, releaseAt.has_value());
+    resolvedAtRevision_ = releaseAt ? std::nullopt : std::optional(revision_);
     rescheduleReplacementDeadline();
     return result;
 }
 
 void PaletteApplicationOwnershipState::applyConfiguration(const PaletteConfiguration& configuration) {
     ++revision_;
-    const Items oldItems = itemsByIdentifier(configuration_);
-    configuration_ = configuration;
+    // The outgoing configuration is kept until its items were compared with the new ones.
+    PaletteConfiguration incoming = configuration; // copied first: it may be this state's own
+    const std::optional<PaletteConfiguration> outgoing = std::exchange(configuration_, std::move(incoming));
+    const Items oldItems = itemsByIdentifier(outgoing);
     const Items newItems = itemsByIdentifier(configuration_);
     forgetChangedItems(oldItems, newItems);
     std::erase_if(resolvedApplications_, [&](const auto& entry) {
@@ -102,13 +113,13 @@ void PaletteApplicationOwnershipState::forgetChangedItems(const Items& oldItems,
     for (const auto& [id, old] : oldItems) {
         const PaletteItem* item = find(newItems, id);
         const auto placement = PaletteApplicationOwnership::Placement::item(id);
-        if (!item || applicationIdentityDiffers(old, *item)) {
+        if (!item || applicationIdentityDiffers(*old, *item)) {
             policy_.pendingReplacements.erase(placement);
             policy_.snapshot.applicationItemHolders.erase(id);
             policy_.knownItems.erase(id);
             policy_.knownItemGroups.erase(id);
             policy_.knownItemBundlePaths.erase(id);
-        } else if (!isSameApplicationItem(old, *item)) {
+        } else if (!isSameApplicationItem(*old, *item)) {
             policy_.pendingReplacements.erase(placement);
         }
     }
@@ -168,9 +179,16 @@ PaletteApplicationOwnershipState::recordResolvedItems(const PaletteConfiguration
             cacheChanged = true;
         }
     }
+    if (cacheChanged) {
+        resolvedAtRevision_.reset();
+    }
     PaletteApplicationOwnershipSnapshot result = snapshot();
     if (cacheChanged || result != before) {
+        const bool resolvedNow = resolvedAtRevision_ == revision_;
         ++revision_;
+        if (resolvedNow) {
+            resolvedAtRevision_ = revision_;
+        }
     }
     return result;
 }
@@ -200,9 +218,10 @@ PaletteApplicationOwnershipState::completeResolvedItems(std::vector<ResolvedItem
 }
 
 ResolvedItem PaletteApplicationOwnershipState::resolvedApplication(const PaletteItem& item) const {
-    ResolvedItem result = placeholder(item);
-    if (const auto cached = resolvedApplications_.find(item.id); cached != resolvedApplications_.end()) {
-        result = cached->second;
+    // The placeholder is made only for an item without a remembered resolution.
+    const auto cached = resolvedApplications_.find(item.id);
+    ResolvedItem result = cached != resolvedApplications_.end() ? cached->second : placeholder(item);
+    if (cached != resolvedApplications_.end()) {
         result.item = item;
     }
     if (!result.applicationBundleIdentifier) {

@@ -55,7 +55,8 @@ public:
     std::optional<MonotonicInstant> scheduledReplacementDeadline() const { return scheduledDeadline_; }
 
     // Resolves and returns the current result; `releaseAt` (given only by the deadline task)
-    // releases the reservations that expired by then.
+    // releases the reservations that expired by then. Without it, a pass whose inputs did not
+    // change since it last ran is not run again.
     PaletteApplicationOwnershipSnapshot snapshot(std::optional<MonotonicInstant> releaseAt = std::nullopt);
     void applyConfiguration(const PaletteConfiguration& configuration) override;
     void adoptConfigurationIfNeeded(const PaletteConfiguration& configuration) override;
@@ -89,7 +90,8 @@ private:
     ResolvedItem placeholder(const PaletteItem& item) const;
     void rescheduleReplacementDeadline();
     void dropGoneObservers();
-    void forgetChangedItems(const std::map<Uuid, PaletteItem>& oldItems, const std::map<Uuid, PaletteItem>& newItems);
+    void forgetChangedItems(const std::map<Uuid, const PaletteItem*>& oldItems,
+                            const std::map<Uuid, const PaletteItem*>& newItems);
     static Task<void> waitForReplacementDeadline(std::weak_ptr<PaletteApplicationOwnershipState> weak,
                                                  SleepUntil sleepUntil, MonotonicInstant deadline, std::string label);
     void expire(MonotonicInstant deadline);
@@ -100,6 +102,8 @@ private:
     std::function<std::string(const std::string&)> displayName_;
 
     std::uint64_t revision_ = 0;
+    // The revision the last pass ran at, while its result still stands.
+    std::optional<std::uint64_t> resolvedAtRevision_;
     std::vector<RunningApplicationDescriptor> runningApplications_;
     std::optional<PaletteConfiguration> configuration_;
     std::map<Uuid, ResolvedItem> resolvedApplications_;

@@ -38,6 +38,8 @@ public:
     PaletteDockConflictBehavior activeDockConflictBehavior(const PaletteConfiguration& configuration) const;
 
     NameTextShade nameTextShade() const { return nameTextShade_.get(); }
+    // The shade the window decided from a wallpaper sample or the appearance alone.
+    void setNameTextShade(NameTextShade shade) { nameTextShade_.set(shade); }
     const std::optional<double>& automaticNameBackdropLuminance() const { return automaticNameBackdropLuminance_; }
     // `glassTintInSRGB`: the palette's resolved glass tint, when it converts to sRGB.
     void updateAutomaticNameBackdrop(const PaletteAppearance& appearance, bool systemIsDark, double luminance,

@@ -1,6 +1,7 @@
 #include "palette/model/item_transitions.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "foundation/logging/loggers.h"
 #include "foundation/logging/signposter.h"
@@ -21,6 +22,39 @@ PresentationItemIDs idsOf(const ItemTransitions::Cells& cells) {
     }
     return ids;
 }
+
+// Finds cells of a presentation (whose identifiers are unique) by identifier. Lists compared with
+// it mostly hold the same cells in the same places, so the cell at the same index is tried first,
+// then a scan; a table is made only once many cells were not where expected.
+class CellLookup {
+public:
+    explicit CellLookup(const ItemTransitions::Cells& cells) : cells_(cells) {}
+
+    const Cell* find(const CellID& id, std::size_t index) {
+        if (index < cells_.size() && cells_[index].id == id) {
+            return &cells_[index];
+        }
+        if (misses_ < kScansBeforeTable) {
+            ++misses_;
+            const auto found = std::ranges::find(cells_, id, &Cell::id);
+            return found == cells_.end() ? nullptr : &*found;
+        }
+        if (byID_.empty()) {
+            for (const Cell& cell : cells_) {
+                byID_.try_emplace(cell.id, &cell);
+            }
+        }
+        const auto found = byID_.find(id);
+        return found == byID_.end() ? nullptr : found->second;
+    }
+
+private:
+    static constexpr int kScansBeforeTable = 16;
+
+    const ItemTransitions::Cells& cells_;
+    int misses_ = 0;
+    std::unordered_map<CellID, const Cell*> byID_;
+};
 
 bool sameOrder(const ItemTransitions::Cells& a, const ItemTransitions::Cells& b) {
     return std::ranges::equal(a, b, [](const Cell& x, const Cell& y) { return x.id == y.id; });
@@ -177,25 +211,25 @@ void ItemTransitions::refreshCells(const Cells& cells) {
     if (!held) {
         return;
     }
-    std::unordered_map<CellID, const Cell*> byID;
-    for (const Cell& cell : cells) {
-        byID.try_emplace(cell.id, &cell);
-    }
+    CellLookup lookup(cells);
     // Most recomputations change nothing a transition shows; only then is it copied.
     const auto differs = [&](const Cells& list) {
-        return std::ranges::any_of(list, [&](const Cell& cell) {
-            const auto found = byID.find(cell.id);
-            return found != byID.end() && !(*found->second == cell);
-        });
+        for (std::size_t index = 0; index < list.size(); ++index) {
+            const Cell* found = lookup.find(list[index].id, index);
+            if (found && !(*found == list[index])) {
+                return true;
+            }
+        }
+        return false;
     };
     if (!differs(held->items) && !differs(held->targetItems)) {
         return;
     }
     ItemTransitionPresentation refreshed = *held;
     const auto replace = [&](Cells& list) {
-        for (Cell& cell : list) {
-            if (const auto found = byID.find(cell.id); found != byID.end()) {
-                cell = *found->second;
+        for (std::size_t index = 0; index < list.size(); ++index) {
+            if (const Cell* found = lookup.find(list[index].id, index)) {
+                list[index] = *found;
             }
         }
     };

@@ -95,7 +95,12 @@ void PaletteModel::configurationDidChange(const PaletteConfiguration& previous) 
     if (isReconcilingApplicationPositions_) {
         return;
     }
-    const PaletteConfiguration starting = configuration();
+    // The configuration as it arrived matters only for an external update: it is what the store
+    // already holds, so only the model's own changes to it are written back.
+    std::optional<PaletteConfiguration> starting;
+    if (isApplyingExternalUpdate_) {
+        starting = configuration();
+    }
     const PaletteContentPlacement placement = makeContentPlacement();
     const PaletteConfiguration reconciled =
         store_.applyApplicationExclusions(configuration(), &placement, resolvedItems());
@@ -108,10 +113,10 @@ void PaletteModel::configurationDidChange(const PaletteConfiguration& previous) 
     if (!defersPresentationRecomputation_) {
         recomputePresentation({.persistsReconciledPositions = false});
     }
-    if (isApplyingExternalUpdate_ && configuration() == starting) {
+    if (starting && configuration() == *starting) {
         return;
     }
-    store_.updatePaletteInstance(configuration(), isApplyingExternalUpdate_ ? starting : previous, displayRecordID_);
+    store_.updatePaletteInstance(configuration(), starting ? *starting : previous, displayRecordID_);
 }
 
 void PaletteModel::setResolvedItems(std::vector<ResolvedItem> resolvedItems) {
@@ -251,7 +256,6 @@ void PaletteModel::recomputePresentation(RecomputeOptions options) {
     // The shown cells are the layout's without its hidden ones, decorated; each is copied once.
     const auto layOut = [this](PaletteContentLayout& layout) {
         layout = layoutPresentationItems(configuration(), std::nullopt, {});
-        layout.shareUnchangedContents(contentLayout_);
         Cells cells;
         cells.reserve(layout.items.size());
         for (const Cell& cell : layout.items) {
@@ -378,7 +382,8 @@ PaletteModel::layoutPresentationItems(const PaletteConfiguration& configuration,
         SectionItems substitute = *sectionItems; // copied first: it may be the model's own
         lent.ownSections = std::exchange(sources_.additionalSectionItems, std::move(substitute));
     }
-    return PaletteContentLayout::build(configuration, resolved, sources_);
+    // Unchanged cells share the contents of the cells on show, so comparing with them is cheap.
+    return PaletteContentLayout::build(configuration, resolved, sources_, &contentLayout_);
 }
 
 PaletteModel::Cell PaletteModel::decoratePresentationItem(const Cell& cell) const {

@@ -1,10 +1,14 @@
 #include "palette/root_view/palette_root_view.h"
 
+#include "platform/qt/qt_color.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 #include <algorithm>
+#include <limits>
 
 #include "layout/geometry/presentation/empty_placeholder_geometry.h"
 #include "layout/geometry/presentation/strip_cell_frames.h"
@@ -17,11 +21,6 @@
 
 namespace zelmar {
 namespace {
-
-QColor qColor(const Color& color) {
-    return QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
-                            static_cast<float>(color.blue), static_cast<float>(color.alpha));
-}
 
 QRectF qRect(const Rect& rect, QPointF origin = {}) {
     return {origin.x() + rect.minX(), origin.y() + rect.minY(), rect.width(), rect.height()};
@@ -37,7 +36,7 @@ QColor placeholderColor(const PaletteAppearance& appearance, NameTextShade shade
     case NameTextColorMode::stencilDark:
         return nameLabelColor(false);
     case NameTextColorMode::custom:
-        return qColor(appearance.resolvedNameTextCustomColor());
+        return platform::qt::toQColor(appearance.resolvedNameTextCustomColor());
     case NameTextColorMode::automatic:
         break;
     }
@@ -76,7 +75,6 @@ PaletteRootView::PaletteRootView(PaletteRootViewServices services, PaletteRootVi
     redrawOn(values_.changed());
     redrawOn(progress_.changed());
     redrawOn(strip_->redraw());
-    setPaintsThroughImage(true);
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(false);
 }
@@ -187,17 +185,20 @@ void PaletteRootView::presentAlert(PaletteAlerts::Presentation presentation) {
     }
     const platform::WindowNumber window = inputs_.windowNumber ? inputs_.windowNumber() : platform::WindowNumber{};
     const PaletteAlerts::Kind kind = presentation.kind;
+    // The sheet may close after the view is gone; nothing is left to clear then.
     services_.alerts->beginSheet(
         presentation.alert, window,
-        [this, kind, alive = std::weak_ptr<PaletteModel>(inputs_.model)](platform::ModalResponse response) {
+        [view = QPointer<PaletteRootView>(this), kind,
+         alive = std::weak_ptr<PaletteModel>(inputs_.model)](platform::ModalResponse response) {
             const std::shared_ptr<PaletteModel> model = alive.lock();
-            if (!model) {
+            if (!view || !model) {
                 return;
             }
-            const auto index = static_cast<std::size_t>(
-                std::max<platform::ModalResponse>(response - platform::kAlertFirstButtonReturn, 0));
-            alerts_.close(*model, inputs_.actions, kind, response >= platform::kAlertFirstButtonReturn ? index : 99);
-            invalidate();
+            const std::size_t button = response >= platform::kAlertFirstButtonReturn
+                                           ? static_cast<std::size_t>(response - platform::kAlertFirstButtonReturn)
+                                           : std::numeric_limits<std::size_t>::max();
+            view->alerts_.close(*model, view->inputs_.actions, kind, button);
+            view->invalidate();
         });
 }
 
@@ -264,7 +265,7 @@ void PaletteRootView::paint(QPainter& painter) {
                                                                           backgroundInputs.isBumpedFromCorner, radius);
         PaletteEditOutlineView outline;
         const Color accent = appearance.resolvedAccentColor(backgroundInputs.systemColors);
-        outline.accentColor = qColor(accent);
+        outline.accentColor = platform::qt::toQColor(accent);
         outline.cornerRadii = corners.radii;
         outline.cornerStyle = appearance.cornerStyle;
         outline.edge = edge;
@@ -313,6 +314,7 @@ void PaletteRootView::paint(QPainter& painter) {
         nameSampler_->sample(layout.toScreen(bodyInContent));
     }
     lastStripOrigin_ = items;
+    lastMargin_ = layout.metrics.margin > 0 && !state.displayedItems.empty() ? qRect(margin, origin) : QRectF();
     reportGeometry(frame, margin, edit);
     lastLayout_ = layout;
 }
@@ -382,14 +384,19 @@ void PaletteRootView::reportGeometry(const Frame& frame, const Rect& margin, con
     inputs_.presentation->reportPresentedGeometry(geometry, viewport_->revision);
 }
 
-QPointF PaletteRootView::stripOrigin() const {
-    return lastStripOrigin_;
+Point PaletteRootView::stripPoint(QPointF position) const {
+    const QPointF local = position - lastStripOrigin_;
+    // The clickable margin between the items and the screen edge takes clicks for the item above it.
+    if (lastMargin_.contains(position) && lastLayout_) {
+        const double across = lastLayout_->metrics.thickness() / 2;
+        return lastLayout_->metrics.isHorizontal ? Point{local.x(), across} : Point{across, local.y()};
+    }
+    return {local.x(), local.y()};
 }
 
 void PaletteRootView::mousePressEvent(QMouseEvent* event) {
-    const QPointF local = event->position() - stripOrigin();
     if (event->button() != Qt::LeftButton ||
-        !strip_->mousePressed({local.x(), local.y()}, platform::qt::modifierFlagsFromQt(event->modifiers()))) {
+        !strip_->mousePressed(stripPoint(event->position()), platform::qt::modifierFlagsFromQt(event->modifiers()))) {
         event->ignore();
         return;
     }
@@ -397,16 +404,14 @@ void PaletteRootView::mousePressEvent(QMouseEvent* event) {
 }
 
 void PaletteRootView::mouseMoveEvent(QMouseEvent* event) {
-    const QPointF local = event->position() - stripOrigin();
-    if (!strip_->mouseDragged({local.x(), local.y()})) {
+    if (!strip_->mouseDragged(stripPoint(event->position()))) {
         event->ignore();
     }
 }
 
 void PaletteRootView::mouseReleaseEvent(QMouseEvent* event) {
-    const QPointF local = event->position() - stripOrigin();
     if (event->button() != Qt::LeftButton ||
-        !strip_->mouseReleased({local.x(), local.y()}, platform::qt::modifierFlagsFromQt(event->modifiers()))) {
+        !strip_->mouseReleased(stripPoint(event->position()), platform::qt::modifierFlagsFromQt(event->modifiers()))) {
         event->ignore();
     }
 }

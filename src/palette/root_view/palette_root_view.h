@@ -103,7 +103,8 @@ private:
     Frame drawnFrame() const;
     void presentAlert(PaletteAlerts::Presentation presentation);
     void reportGeometry(const Frame& frame, const Rect& margin, const Rect& edit);
-    QPointF stripOrigin() const;
+    // A point of this widget in the strip's coordinates.
+    Point stripPoint(QPointF position) const;
 
     PaletteRootViewServices services_;
     PaletteRootViewInputs inputs_;
@@ -129,6 +130,8 @@ private:
     std::optional<std::uint64_t> animatedRevision_;
     std::optional<PaletteRenderedLayout> lastLayout_;
     QPointF lastStripOrigin_;
+    // The clickable margin band of the frame drawn last.
+    QRectF lastMargin_;
 };
 
 } // namespace zelmar

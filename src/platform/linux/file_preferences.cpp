@@ -19,9 +19,9 @@ using Changes = std::vector<PreferenceChange>;
 
 struct FilePreferences::DomainState : std::enable_shared_from_this<DomainState> {
     DomainState(std::string domainName, const std::filesystem::path& folder, MainExecutor& main,
-                AtomicWriteOptions options, Executor* writerQueue)
+                AtomicWriteOptions options, Executor* writerQueue, PlistReadHelpers readHelpers)
         : name(std::move(domainName)), file(folder, name), mainExecutor(main), writeOptions(std::move(options)),
-          writer(writerQueue) {
+          writer(writerQueue), readers(readHelpers) {
         if (!PreferenceFile::isValidDomainName(name)) {
             invalidName = Error::posix(EINVAL, "Not a valid preference domain name: " + name);
         }
@@ -43,7 +43,7 @@ struct FilePreferences::DomainState : std::enable_shared_from_this<DomainState> 
         knownStamp = stamp;
         PlistDictionary next;
         Expected<PlistDictionary, Error> loaded =
-            invalidName ? Expected<PlistDictionary, Error>(unexpected(*invalidName)) : file.load();
+            invalidName ? Expected<PlistDictionary, Error>(unexpected(*invalidName)) : file.load(readers);
         if (loaded) {
             readError.reset();
             next = std::move(*loaded);
@@ -251,6 +251,7 @@ struct FilePreferences::DomainState : std::enable_shared_from_this<DomainState> 
 
     // Where the file is written; none: on the thread that writes the values.
     Executor* const writer;
+    const PlistReadHelpers readers;
 
     std::mutex mutex;
     PlistDictionary values;
@@ -386,9 +387,9 @@ private:
 } // namespace
 
 FilePreferences::FilePreferences(std::filesystem::path folder, MainExecutor& mainExecutor,
-                                 AtomicWriteOptions writeOptions, Executor* writer)
-    : folder_(std::move(folder)), mainExecutor_(mainExecutor), writeOptions_(std::move(writeOptions)), writer_(writer) {
-}
+                                 AtomicWriteOptions writeOptions, Executor* writer, PlistReadHelpers readers)
+    : folder_(std::move(folder)), mainExecutor_(mainExecutor), writeOptions_(std::move(writeOptions)), writer_(writer),
+      readers_(readers) {}
 
 FilePreferences::~FilePreferences() {
     watch_.reset();
@@ -403,7 +404,8 @@ std::shared_ptr<PreferenceDomain> FilePreferences::domain(std::string_view name)
     const std::lock_guard lock(mutex_);
     auto found = domains_.find(name);
     if (found == domains_.end()) {
-        auto state = std::make_shared<DomainState>(std::string(name), folder_, mainExecutor_, writeOptions_, writer_);
+        auto state =
+            std::make_shared<DomainState>(std::string(name), folder_, mainExecutor_, writeOptions_, writer_, readers_);
         if (!state->invalidName) {
             for (const std::filesystem::path& removed : state->file.removeStaleTemporaryFiles()) {
                 Loggers::storage.notice("Removed stale temporary preferences file %{public}s", removed.string());

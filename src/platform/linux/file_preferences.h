@@ -22,6 +22,8 @@
 //   written. `synchronize` and the destructor (quitting) wait for a running write and store what
 //   is pending at once. A failed write keeps its keys pending as without a queue. The queue must
 //   outlive the FilePreferences. Without one, every write stores the file before it returns.
+// - With reading helpers, a large file is read in parts at the same time (plist_read_helpers.h);
+//   their executor must outlive the FilePreferences.
 // Created and destroyed on the main thread; domains may outlive it (their changes then go
 // unreported).
 
@@ -29,6 +31,7 @@
 #include "platform/system/preferences.h"
 
 #include "foundation/atomic_file.h"
+#include "foundation/plist/plist_read_helpers.h"
 
 #include <filesystem>
 #include <map>
@@ -42,7 +45,7 @@ class FilePreferences final : public Preferences {
 public:
     // `writeOptions` reach every atomic write (tests use its hook to stop a write half-way).
     FilePreferences(std::filesystem::path folder, MainExecutor& mainExecutor, AtomicWriteOptions writeOptions = {},
-                    Executor* writer = nullptr);
+                    Executor* writer = nullptr, PlistReadHelpers readers = {});
     ~FilePreferences() override;
     FilePreferences(const FilePreferences&) = delete;
     FilePreferences& operator=(const FilePreferences&) = delete;
@@ -66,6 +69,7 @@ private:
     MainExecutor& mainExecutor_;
     AtomicWriteOptions writeOptions_;
     Executor* writer_;
+    PlistReadHelpers readers_;
     std::mutex mutex_;
     std::map<std::string, std::shared_ptr<DomainState>, std::less<>> domains_;
     std::unique_ptr<FolderWatch> watch_;

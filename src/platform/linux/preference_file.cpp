@@ -21,12 +21,12 @@ std::string PreferenceFile::fileName(std::string_view domain) {
     return std::string(domain) + ".plist";
 }
 
-Expected<PlistDictionary, Error> PreferenceFile::load() const {
+Expected<PlistDictionary, Error> PreferenceFile::load(const PlistReadHelpers& helpers) const {
     std::error_code status;
     if (!std::filesystem::exists(path_, status) && !status) {
         return PlistDictionary();
     }
-    Expected<PlistValue, Error> value = readPlistFile(path_);
+    Expected<PlistValue, Error> value = readPlistFile(path_, helpers);
     if (!value) {
         if (value.error().is(ErrorDomain::posix, ENOENT)) {
             return PlistDictionary();

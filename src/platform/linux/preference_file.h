@@ -19,6 +19,7 @@
 #include "foundation/atomic_file.h"
 #include "foundation/error.h"
 #include "foundation/expected.h"
+#include "foundation/plist/plist_read_helpers.h"
 #include "foundation/plist/plist_value.h"
 
 #include <filesystem>
@@ -38,7 +39,8 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
-    Expected<PlistDictionary, Error> load() const;
+    // `helpers` read a large file in parts (plist_read_helpers.h).
+    Expected<PlistDictionary, Error> load(const PlistReadHelpers& helpers = {}) const;
     Expected<void, Error> store(const PlistDictionary& values, const AtomicWriteOptions& options = {}) const;
     // Answers where the file went.
     Expected<std::filesystem::path, Error> setAside() const;

@@ -80,7 +80,7 @@ World::World(const Scenario& scenario, WorldOptions options)
       calls_(clock_) {
     prefs_ = std::make_unique<WorldPreferences>(
         *this, options.preferencesFolder.value_or(homeDirectory() / "Library" / "Preferences"),
-        options.preferencesWriter);
+        options.preferencesWriter, options.preferencesReaders);
     appearance_ = std::make_unique<WorldAppearance>(*this, scenario.appearance);
     apps_ = std::make_unique<WorldApps>(*this);
     displays_ = std::make_unique<WorldDisplays>(*this);

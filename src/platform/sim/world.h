@@ -27,6 +27,7 @@
 #include "foundation/error.h"
 #include "foundation/expected.h"
 #include "foundation/observation/signal.h"
+#include "foundation/plist/plist_read_helpers.h"
 #include "foundation/uuid.h"
 
 #include <chrono>
@@ -64,6 +65,8 @@ struct WorldOptions {
     // Where this program's preference files are written (file_preferences.h); default: at once, on
     // the thread that writes the values.
     Executor* preferencesWriter = nullptr;
+    // Helpers that read this program's large preference files in parts (plist_read_helpers.h).
+    PlistReadHelpers preferencesReaders;
     // This program's bundle; default: a development bundle with no files.
     std::optional<BundleInfo> mainBundle;
     // The environment the program sees; default: empty.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <span>
 
 namespace zelmar {
 
@@ -32,24 +33,44 @@ const PlistValue* storedField(const PlistValue& entry, std::string_view key) {
     return dictionary ? dictionary->find(key) : nullptr;
 }
 
-// The palette that alone holds the item, if exactly one does.
-std::optional<Uuid> soleHolder(const std::map<Uuid, std::vector<Uuid>>& palettesByItem, const Uuid& itemID) {
-    const auto found = palettesByItem.find(itemID);
-    if (found == palettesByItem.end() || found->second.size() != 1) {
-        return std::nullopt;
-    }
-    return found->second.front();
-}
-
-// Which palettes hold each item; a palette lists an item once for every time it holds it.
-struct PaletteItemIndex {
-    std::set<std::pair<Uuid, Uuid>> targets;
-    std::map<Uuid, std::vector<Uuid>> palettesByItem;
-
+// Which palettes hold each item; a palette lists an item once for every time it holds it. Sorted
+// lists, as thousands of items go in and a few hundred customizations look up.
+class PaletteItemIndex {
+public:
     void add(const Uuid& paletteID, const Uuid& itemID) {
-        targets.emplace(paletteID, itemID);
-        palettesByItem[itemID].push_back(paletteID);
+        targets_.emplace_back(paletteID, itemID);
+        holders_.emplace_back(itemID, paletteID);
     }
+    // Takes the other index's targets as targets of this one (not as holders).
+    void addTargets(const PaletteItemIndex& other) {
+        targets_.insert(targets_.end(), other.targets_.begin(), other.targets_.end());
+    }
+    // Ends the adding; holders keep the order in which they were added.
+    void sort() {
+        std::sort(targets_.begin(), targets_.end());
+        std::stable_sort(holders_.begin(), holders_.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+
+    bool holds(const Uuid& paletteID, const Uuid& itemID) const {
+        return std::binary_search(targets_.begin(), targets_.end(), std::pair(paletteID, itemID));
+    }
+    bool knows(const Uuid& itemID) const { return !holdersOf(itemID).empty(); }
+    // The palette that alone holds the item, if exactly one does.
+    std::optional<Uuid> soleHolder(const Uuid& itemID) const {
+        const auto holders = holdersOf(itemID);
+        return holders.size() == 1 ? std::optional(holders.front().second) : std::nullopt;
+    }
+
+private:
+    std::span<const std::pair<Uuid, Uuid>> holdersOf(const Uuid& itemID) const {
+        const auto [first, last] = std::equal_range(holders_.begin(), holders_.end(), std::pair(itemID, Uuid()),
+                                                    [](const auto& a, const auto& b) { return a.first < b.first; });
+        return {first, last};
+    }
+
+    std::vector<std::pair<Uuid, Uuid>> targets_;
+    std::vector<std::pair<Uuid, Uuid>> holders_;
 };
 
 // The ids of a palette entry that could not be read as a whole: its own id and the ids of its item
@@ -99,7 +120,9 @@ PaletteItemIndex paletteItemIndex(const StoreCore& core, PaletteItemIndex& unrea
     for (const RetainedEntry& entry : core.unreadableEntries(StoreDomain::palettes)) {
         indexUnreadablePalette(entry.rawValue, unreadable);
     }
-    index.targets.insert(unreadable.targets.begin(), unreadable.targets.end());
+    index.addTargets(unreadable);
+    index.sort();
+    unreadable.sort();
     return index;
 }
 
@@ -108,9 +131,7 @@ PaletteItemIndex paletteItemIndex(const StoreCore& core, PaletteItemIndex& unrea
 bool recoverTarget(ItemCustomization& customization, const PaletteItemIndex& readable,
                    const PaletteItemIndex& unreadable) {
     const Uuid itemID = customization.target.itemID();
-    std::optional<Uuid> holder = readable.palettesByItem.contains(itemID)
-                                     ? soleHolder(readable.palettesByItem, itemID)
-                                     : soleHolder(unreadable.palettesByItem, itemID);
+    std::optional<Uuid> holder = readable.knows(itemID) ? readable.soleHolder(itemID) : unreadable.soleHolder(itemID);
     if (!holder) {
         Loggers::storage.error("Removing item customization for missing target %{public}s",
                                customization.target.description());
@@ -120,6 +141,22 @@ bool recoverTarget(ItemCustomization& customization, const PaletteItemIndex& rea
     Loggers::storage.error("Recovered item customization from interrupted palette transfer at %{public}s",
                            customization.target.description());
     return true;
+}
+
+// In the order of StoreLoading::appearancePresetPrecedes, judging each name once.
+void sortInPresetPrecedence(std::vector<AppearancePreset>& presets) {
+    std::vector<std::pair<bool, AppearancePreset>> judged;
+    judged.reserve(presets.size());
+    for (AppearancePreset& preset : presets) {
+        const bool valid = AppearancePreset::isValidlyNamed(preset);
+        judged.emplace_back(valid, std::move(preset));
+    }
+    std::stable_sort(judged.begin(), judged.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first : a.second.id < b.second.id;
+    });
+    for (std::size_t index = 0; index < presets.size(); ++index) {
+        presets[index] = std::move(judged[index].second);
+    }
 }
 
 PaletteMaterial allowedMaterial(PaletteMaterial material, DockMaterials dockMaterials) {
@@ -271,7 +308,7 @@ bool StoreLoading::loadPaletteTemplates() {
 bool StoreLoading::loadAppearancePresets() {
     std::vector<AppearancePreset> presets =
         decode<AppearancePreset>(StoreDomain::appearancePresets, "AppearancePreset").records;
-    std::stable_sort(presets.begin(), presets.end(), appearancePresetPrecedes);
+    sortInPresetPrecedence(presets);
     std::vector<AppearancePreset> accepted;
     accepted.reserve(presets.size());
     bool renamed = false;
@@ -310,7 +347,7 @@ bool StoreLoading::loadItemCustomizations() {
     for (ItemCustomization& customization : decoded) {
         const ItemCustomizationTarget& target = customization.target;
         if (target.kind() == ItemCustomizationTarget::Kind::paletteItem &&
-            !index.targets.contains({target.paletteID(), target.itemID()})) {
+            !index.holds(target.paletteID(), target.itemID())) {
             repaired = true;
             if (!recoverTarget(customization, index, unreadable)) {
                 continue;

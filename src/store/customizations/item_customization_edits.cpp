@@ -45,7 +45,38 @@ std::optional<ItemCustomization> ItemCustomizationEdits::itemCustomization(const
 }
 
 std::optional<std::size_t> ItemCustomizationEdits::itemCustomizationIndex(const ItemCustomizationTarget& target) const {
-    return zelmar::itemCustomizationIndex(customizations_.get(), target);
+    const std::vector<ItemCustomization>& customizations = customizations_.get();
+    // Aliases name applications only, so a palette-item target matches by the target alone.
+    if (target.kind() == ItemCustomizationTarget::Kind::paletteItem) {
+        return indexedPaletteItemCustomization(customizations, target);
+    }
+    return zelmar::itemCustomizationIndex(customizations, target);
+}
+
+std::optional<std::size_t>
+ItemCustomizationEdits::indexedPaletteItemCustomization(const std::vector<ItemCustomization>& customizations,
+                                                        const ItemCustomizationTarget& target) const {
+    if (indexedRevision_ != customizations_.revision()) {
+        paletteItemTargets_.clear();
+        for (std::size_t index = 0; index < customizations.size(); ++index) {
+            const ItemCustomizationTarget& stored = customizations[index].target;
+            if (stored.kind() == ItemCustomizationTarget::Kind::paletteItem) {
+                paletteItemTargets_.push_back({{stored.paletteID(), stored.itemID()}, index});
+            }
+        }
+        // By target, and the first position first among equal targets.
+        std::sort(paletteItemTargets_.begin(), paletteItemTargets_.end());
+        indexedRevision_ = customizations_.revision();
+    }
+    const std::pair<Uuid, Uuid> wanted{target.paletteID(), target.itemID()};
+    const auto found = std::lower_bound(paletteItemTargets_.begin(), paletteItemTargets_.end(), wanted,
+                                        [](const auto& entry, const auto& key) { return entry.first < key; });
+    if (found == paletteItemTargets_.end() || found->first != wanted) {
+        return std::nullopt;
+    }
+    // Targets are equal by more than their ids only when made by hand; then the list decides.
+    return customizations[found->second].target == target ? std::optional(found->second)
+                                                          : zelmar::itemCustomizationIndex(customizations, target);
 }
 
 std::optional<ItemCustomization>

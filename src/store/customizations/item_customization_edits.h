@@ -18,6 +18,7 @@
 #include "store/core/store_core.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,9 +67,17 @@ public:
 
 private:
     void removeAt(std::size_t index);
+    // Palettes look up the customization of every item they show on every pass, so palette-item
+    // targets are found through an index, made again when the list was stored again.
+    std::optional<std::size_t> indexedPaletteItemCustomization(const std::vector<ItemCustomization>& customizations,
+                                                               const ItemCustomizationTarget& target) const;
 
     StoreCore& core_;
     Observed<std::vector<ItemCustomization>>& customizations_;
+    // (palette id, item id) of each palette-item target with the position of its first
+    // customization, by target; for `indexedRevision_` of the list.
+    mutable std::vector<std::pair<std::pair<Uuid, Uuid>, std::size_t>> paletteItemTargets_;
+    mutable std::optional<std::uint64_t> indexedRevision_;
 };
 
 } // namespace zelmar

@@ -3,6 +3,7 @@
 #include "foundation/logging/loggers.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace zelmar {
 namespace {
@@ -59,11 +60,15 @@ std::string joinedUuidTexts(const std::set<Uuid>& ids) {
     return text;
 }
 
-std::set<Uuid> itemIDs(const PaletteConfiguration& palette) {
-    std::set<Uuid> ids;
+// The distinct item identifiers, sorted (a list: this runs on every palette update).
+std::vector<Uuid> itemIDs(const PaletteConfiguration& palette) {
+    std::vector<Uuid> ids;
+    ids.reserve(palette.items.size());
     for (const PaletteItem& item : palette.items) {
-        ids.insert(item.id);
+        ids.push_back(item.id);
     }
+    std::ranges::sort(ids);
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
 }
 
@@ -121,11 +126,10 @@ void PaletteUpdates::updatePalette(PaletteConfiguration palette) {
     pruneClaimData(normalized);
     claimReports_.report(normalized);
 
-    std::set<Uuid> removed = itemIDs(previous);
-    removed.merge(itemIDs(palette));
-    for (const Uuid& kept : itemIDs(normalized)) {
-        removed.erase(kept);
-    }
+    std::vector<Uuid> involved;
+    std::ranges::set_union(itemIDs(previous), itemIDs(palette), std::back_inserter(involved));
+    std::vector<Uuid> removed;
+    std::ranges::set_difference(involved, itemIDs(normalized), std::back_inserter(removed));
     for (const Uuid& itemID : removed) {
         const auto target = ItemCustomizationTarget::paletteItem(palette.id, itemID);
         const auto& customizations = domains_.itemCustomizations.get();

@@ -159,7 +159,7 @@ TEST_F(ControllerCallbacksTest, UnsettledScreensWithdrawThePalettesAndTheSettleB
 }
 
 TEST_F(ControllerCallbacksTest, ReservationCandidatesFollowThePresentationAndFullScreenRules) {
-    using Mode = stand_in::PresentationMode;
+    using Mode = PalettePresentationMode;
     using FullScreen = GlobalSettings::FullScreenBehavior;
     launch();
     const DisplayDirectory::AttachedDisplay display = settleOnTheWorldsDisplays();
@@ -191,9 +191,9 @@ TEST_F(ControllerCallbacksTest, ReservationCandidatesFollowThePresentationAndFul
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        stand_in::PalettePresentation& presentation = components().model->palettePresentation();
-        presentation.mode = test.mode;
-        presentation.fullScreenDisplayIDs = test.fullScreen ? std::set<Uuid>{display.id()} : std::set<Uuid>{};
+        PalettePresentation& presentation = components().model->palettePresentation();
+        presentation.setMode(test.mode);
+        presentation.setFullScreenDisplayRecordIDs(test.fullScreen ? std::set<Uuid>{display.id()} : std::set<Uuid>{});
         GlobalSettings global = controller().store().global();
         global.fullScreenBehavior = test.behavior;
         controller().store().setGlobal(global);
@@ -296,14 +296,14 @@ TEST_F(ControllerCallbacksTest, AFolderItemsContentsRequestShowsItsSessionAndASe
     }
     ASSERT_TRUE(components().coordinator->controller(instance));
     components().model->onFolderContentsRequested(instance, itemID, url, FolderContentsStyle::icons);
-    const FolderContentsPopups::Popup* shown = components().coordinator->folderContentsPopups().popup(instance);
+    const auto& shown = components().coordinator->controller(instance)->folderContentsPresentation();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->session->title(), "Shared");
     EXPECT_EQ(shown->style, FolderContentsStyle::icons);
     EXPECT_EQ(components().zelmarModel->paletteModel(palette.id, record)->folderContentsItemID(), itemID);
 
     components().model->onFolderContentsRequested(instance, itemID, url, FolderContentsStyle::icons);
-    EXPECT_FALSE(components().coordinator->folderContentsPopups().popup(instance));
+    EXPECT_FALSE(components().coordinator->controller(instance)->folderContentsPresentation());
     EXPECT_FALSE(components().zelmarModel->paletteModel(palette.id, record)->folderContentsItemID());
 }
 

@@ -108,6 +108,21 @@ TEST(Observed, ModifyNotifiesOnlyWhenTheEditChangesTheValue) {
     EXPECT_EQ(list.get(), (std::vector<int>{1, 2, 3}));
 }
 
+TEST(Observed, TheRevisionCountsEveryValueStoredAndNothingElse) {
+    Observed<int> property{1};
+    const auto stores = [&](auto assign) {
+        const std::uint64_t before = property.revision();
+        assign(property);
+        return property.revision() - before;
+    };
+    EXPECT_EQ(stores([](auto& p) { static_cast<void>(p.get()); }), 0u);
+    EXPECT_EQ(stores([](auto& p) { p.set(1); }), 1u); // an equal value is stored too
+    EXPECT_EQ(stores([](auto& p) { p.set(2); }), 1u);
+    EXPECT_EQ(stores([](auto& p) { p.setAlwaysNotify(2); }), 1u);
+    EXPECT_EQ(stores([](auto& p) { p.setSilently(3); }), 1u);
+    EXPECT_EQ(stores([](auto& p) { p.modify([](int& value) { ++value; }); }), 1u);
+}
+
 TEST(Observed, HoldsMoveOnlyValues) {
     Observed<std::unique_ptr<int>> property;
     auto value = std::make_unique<int>(5);

@@ -44,6 +44,14 @@ TEST_F(TextTest, StandardCompareIsTheFileBrowsersOrder) {
     };
     for (const auto& [a, b, expected] : cases) {
         EXPECT_EQ(localizedStandardCompare(a, b), expected) << a << " vs " << b;
+        // Sort keys order as the comparison does, long names and ill-formed bytes included.
+        EXPECT_EQ(localizedStandardSortKey(a) <=> localizedStandardSortKey(b), expected) << a << " vs " << b;
+    }
+    const std::string longName(300, 'x');
+    for (const auto& [a, b] : std::vector<std::pair<std::string, std::string>>{
+             {longName + "a", longName + "B"}, {"caf\xFF", "caf\xFE"}, {"Z\xFF", "z"}}) {
+        EXPECT_EQ(localizedStandardSortKey(a) <=> localizedStandardSortKey(b), localizedStandardCompare(a, b))
+            << a << " vs " << b;
     }
 
     std::vector<std::string> names = {"f", "File 10", "\u00E9", "E", "File 2", "e", "file 1"};

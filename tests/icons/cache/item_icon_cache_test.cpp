@@ -29,7 +29,7 @@ std::optional<Bytes> readBundledArtwork(const std::string& name) {
 class ItemIconCacheTest : public platform::sim::SimWorldTest {
 protected:
     ItemIconCache& cache(std::size_t budget = ItemIconCache::kDefaultByteBudget) {
-        ItemIconCacheServices services{host.fileSystem, host.bundles, host.imageCodec, readBundledArtwork, {}};
+        ItemIconCacheServices services{host.fileSystem, host.bundles, host.imageCodec, readBundledArtwork};
         cache_ = std::make_unique<ItemIconCache>(std::move(services), budget);
         return *cache_;
     }

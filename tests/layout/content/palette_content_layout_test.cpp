@@ -366,27 +366,39 @@ TEST(PaletteContentLayoutBadInput, UnsettledProcessesOfOneApplicationInEditModeA
 // Sharing is invisible to equality: it only makes cells of two layouts refer to one content.
 TEST(PaletteContentLayoutSharing, UnchangedCellsShareTheLastLayoutsContentAndChangedOnesKeepTheirOwn) {
     PaletteConfiguration palette;
+    palette.includesRunningApplications = true;
     const PaletteItem kept = pinnedItem(1, PaletteItemKind::folder, "Kept");
     const PaletteItem renamed = pinnedItem(2, PaletteItemKind::folder, "Before");
-    palette.items = {kept, renamed, pinnedItem(3, PaletteItemKind::trash)};
-    const PaletteContentLayout previous =
-        PaletteContentLayout::build(palette, {resolvedItem(kept), resolvedItem(renamed)});
+    const PaletteItem mail = pinnedItem(4, PaletteItemKind::app, "Mail");
+    palette.items = {kept, renamed, mail, pinnedItem(3, PaletteItemKind::trash)};
+    PaletteContentSources sources;
+    sources.runningApplications = {runningApplication("com.example.mail", 10, 1, "Mail"),
+                                   runningApplication("com.example.other", 11, 2, "Other")};
+    const std::vector<ResolvedItem> before{resolvedItem(kept), resolvedItem(renamed),
+                                           resolvedItem(mail, "com.example.mail")};
+    const PaletteContentLayout previous = PaletteContentLayout::build(palette, before, sources);
 
     PaletteItem after = renamed;
     after.path = "/Users/someone/After";
     palette.items[1] = after;
-    PaletteContentLayout next = PaletteContentLayout::build(palette, {resolvedItem(kept), resolvedItem(after)});
-    const PaletteContentLayout built = next;
-    next.shareUnchangedContents(previous);
+    std::vector<ResolvedItem> resolved = before;
+    resolved[1] = resolvedItem(after);
+    const PaletteContentLayout shared = PaletteContentLayout::build(palette, resolved, sources, &previous);
 
-    EXPECT_EQ(next, built);
-    ASSERT_EQ(next.items.size(), 3U);
-    EXPECT_EQ(&next.items[0].content.value(), &previous.items[0].content.value());
-    EXPECT_NE(&next.items[1].content.value(), &previous.items[1].content.value());
-    EXPECT_EQ(&next.items[2].content.value(), &previous.items[2].content.value());
-    // A layout with none of the previous cells keeps every content of its own.
-    PaletteContentLayout unrelated = PaletteContentLayout::build(PaletteConfiguration{}, {});
-    unrelated.shareUnchangedContents(previous);
+    EXPECT_EQ(shared, PaletteContentLayout::build(palette, resolved, sources));
+    ASSERT_EQ(shared.items.size(), previous.items.size());
+    const auto sameContent = [&](std::size_t index) {
+        return &shared.items[index].content.value() == &previous.items[index].content.value();
+    };
+    EXPECT_EQ(names(shared.items), (Names{"Kept", "After", "Mail", "Trash", "run:Other"}));
+    EXPECT_TRUE(shared.items[2].isRunningApplication());
+    EXPECT_TRUE(sameContent(0));
+    EXPECT_FALSE(sameContent(1));
+    for (const std::size_t index : {2U, 3U, 4U}) {
+        EXPECT_TRUE(sameContent(index)) << index;
+    }
+    // Nothing of the last layout: every content is the cell's own.
+    const PaletteContentLayout unrelated = PaletteContentLayout::build(PaletteConfiguration{}, {}, {}, &previous);
     EXPECT_EQ(unrelated, PaletteContentLayout::build(PaletteConfiguration{}, {}));
 }
 

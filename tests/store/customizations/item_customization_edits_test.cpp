@@ -48,6 +48,26 @@ TEST_F(StoreCustomizationsTest, LookupFindsTheFirstTargetOrAliasMatchInListOrder
     EXPECT_EQ(store_->findItemCustomization(itemTarget(6)), std::nullopt);
 }
 
+// Palette-item lookups go through an index of the list: it follows every way the list changes,
+// and of two customizations of one target the first is found.
+TEST_F(StoreCustomizationsTest, LookupFollowsEveryChangeOfTheList) {
+    seed({makeItemCustomization(10, kPalette, uuidNumber(5)), makeItemCustomization(11, kPalette, uuidNumber(6))});
+    EXPECT_EQ(store_->itemCustomizationIndex(itemTarget(6)), 1u);
+
+    store_->removeItemCustomization(itemTarget(5));
+    EXPECT_EQ(store_->itemCustomizationIndex(itemTarget(6)), 0u);
+    EXPECT_EQ(store_->itemCustomizationIndex(itemTarget(5)), std::nullopt);
+
+    store_->setCustomName("Named", itemTarget(7));
+    EXPECT_EQ(store_->itemCustomizationIndex(itemTarget(7)), 1u);
+
+    store_->setItemCustomizations({makeItemCustomization(12, kPalette, uuidNumber(8)),
+                                   makeItemCustomization(13, kPalette, uuidNumber(6)),
+                                   makeItemCustomization(14, kPalette, uuidNumber(6))});
+    EXPECT_EQ(store_->itemCustomizationIndex(itemTarget(7)), std::nullopt);
+    EXPECT_EQ(store_->findItemCustomization(itemTarget(6)), makeItemCustomization(13, kPalette, uuidNumber(6)));
+}
+
 TEST_F(StoreCustomizationsTest, StoringReplacesInPlaceAppendsNewTargetsAndMarksOnlyCustomizations) {
     seed({makeItemCustomization(10, kPalette, uuidNumber(5)), makeItemCustomization(11, kPalette, uuidNumber(6))});
     auto renamed = makeItemCustomization(10, kPalette, uuidNumber(5));

@@ -63,11 +63,8 @@ protected:
         qtApplication();
         auto files = std::make_shared<platform::linux_host::LinuxFileSystem>();
         icons_ = std::make_unique<ItemIconCache>(
-            ItemIconCacheServices{files,
-                                  std::make_shared<platform::linux_host::LinuxBundles>(files),
-                                  std::make_shared<platform::linux_host::LinuxImageCodec>(),
-                                  readSourceArtwork,
-                                  {}});
+            ItemIconCacheServices{files, std::make_shared<platform::linux_host::LinuxBundles>(files),
+                                  std::make_shared<platform::linux_host::LinuxImageCodec>(), readSourceArtwork});
         wallpaper_ = std::make_unique<WallpaperSampler>(
             WallpaperSource{[] { return std::vector<Rect>{Rect(0, 0, kDisplayWidth, kDisplayHeight)}; }, fixedWallpaper,
                             [](const Rect&) { return std::string("fixed"); }});

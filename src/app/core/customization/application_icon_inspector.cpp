@@ -44,6 +44,15 @@ std::optional<Url> findIcon(const SquircleJailbreakCandidate& candidate, const p
     return std::nullopt;
 }
 
+// Made outside the coroutine, so that the search's own copies are no frame state of it.
+std::function<std::optional<Url>()> iconSearch(SquircleJailbreakCandidate candidate,
+                                               std::shared_ptr<const platform::FileSystem> files,
+                                               std::shared_ptr<const platform::ImageCodec> codec) {
+    return [candidate = std::move(candidate), files = std::move(files), codec = std::move(codec)] {
+        return findIcon(candidate, *files, *codec);
+    };
+}
+
 } // namespace
 
 Error toError(SquircleJailbreakError error) {
@@ -60,8 +69,8 @@ Task<Expected<Url, Error>> originalIconURL(SquircleJailbreakCandidate candidate,
     if (currentTaskIsCancelled()) {
         co_return unexpected(Error::cancelled());
     }
-    const std::optional<Url> found = co_await performOnQueue<std::optional<Url>>(
-        queue, [candidate, files, codec] { return findIcon(candidate, *files, *codec); });
+    const std::optional<Url> found =
+        co_await performOnQueue<std::optional<Url>>(queue, iconSearch(std::move(candidate), files, codec));
     if (currentTaskIsCancelled()) {
         co_return unexpected(Error::cancelled());
     }

@@ -42,9 +42,8 @@ namespace zelmar::app {
 
 class AppController;
 
-std::optional<ItemCustomizationTarget> customizationTarget(const ZelmarStore& store,
-                                                           const PalettePresentationItemID& itemID,
-                                                           const Uuid& paletteID);
+std::optional<ItemCustomizationTarget>
+customizationTarget(const ZelmarStore& store, const PalettePresentationItemID& itemID, const Uuid& paletteID);
 
 using CurrentCustomizationTarget = std::function<std::optional<ItemCustomizationTarget>()>;
 

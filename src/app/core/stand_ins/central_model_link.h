@@ -11,8 +11,8 @@
 //   that is attached).
 // - The requests the controller makes (Shortcuts, paths, volumes, deliveries) reach the model and
 //   are counted, so their callers can be checked.
-// - Presentation and screenshot demand stay here until their subsystems land; the badge demand is
-//   the badge monitor's.
+// - The presentation is the central model's; screenshot demand stays here until its subsystem
+//   lands; the badge demand is the badge monitor's.
 // Main thread only; the store and the directory outlive it.
 
 #include "app/core/stand_ins/dock_badges.h"
@@ -46,18 +46,12 @@ struct PaletteInstance {
     bool isSizingLive = false;
 };
 
-enum class PresentationMode { normal, hidden, autoHidden };
-
-struct PalettePresentation {
-    PresentationMode mode = PresentationMode::normal;
-    std::set<Uuid> fullScreenDisplayIDs;
-};
-
 class CentralModelLink {
 public:
-    CentralModelLink(ZelmarStore& store, DisplayDirectory& directory, DockBadgeMonitor& badges, Executor& mainExecutor,
-                     ZelmarModel* central = nullptr)
-        : store_(store), directory_(directory), badges_(badges), mainExecutor_(mainExecutor), central_(central) {
+    CentralModelLink(ZelmarStore& store, DisplayDirectory& directory, DockBadgeMonitor& badges,
+                     PalettePresentation& presentation, Executor& mainExecutor, ZelmarModel* central = nullptr)
+        : store_(store), directory_(directory), badges_(badges), presentation_(presentation),
+          mainExecutor_(mainExecutor), central_(central) {
         if (central_) {
             forwardModelCallbacks();
         }
@@ -285,9 +279,9 @@ private:
     ZelmarStore& store_;
     DisplayDirectory& directory_;
     DockBadgeMonitor& badges_;
+    PalettePresentation& presentation_;
     Executor& mainExecutor_;
     ZelmarModel* central_;
-    PalettePresentation presentation_;
     bool screenshotDemand_ = false;
 };
 

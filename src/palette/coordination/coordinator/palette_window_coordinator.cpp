@@ -40,8 +40,7 @@ std::shared_ptr<PaletteWindowCoordinator> PaletteWindowCoordinator::create(Palet
 }
 
 PaletteWindowCoordinator::PaletteWindowCoordinator(PaletteWindowCoordinatorServices services)
-    : services_(std::move(services)), model_(*services_.model), displayDirectory_(*services_.displayDirectory),
-      folderContentsPopups_(services_.makeFolderContentsPanel) {
+    : services_(std::move(services)), model_(*services_.model), displayDirectory_(*services_.displayDirectory) {
     if (!services_.scheduleObservationChange) {
         services_.scheduleObservationChange = [executor = services_.mainExecutor](std::function<void()> change) {
             executor->post(std::move(change));
@@ -93,7 +92,6 @@ void PaletteWindowCoordinator::composeParts() {
 }
 
 PaletteWindowCoordinator::~PaletteWindowCoordinator() {
-    folderContentsPopups_.closeAll();
     if (dragCompletionTask_) {
         dragCompletionTask_->cancel();
     }
@@ -407,8 +405,6 @@ void PaletteWindowCoordinator::closeWindow(const PaletteInstanceID& instance) {
         const std::shared_ptr<PaletteWindowController> controller = found->second;
         controllers_.erase(found);
         transitionRequestRelays_.erase(instance);
-        itemCustomizationPresentations_.erase(instance);
-        folderContentsPopups_.close(instance);
         controller->destroy();
     }
     memory_.history.erase(instance);
@@ -418,25 +414,6 @@ void PaletteWindowCoordinator::closeWindow(const PaletteInstanceID& instance) {
 PaletteWindowController* PaletteWindowCoordinator::controller(const PaletteInstanceID& instance) const {
     const auto found = controllers_.find(instance);
     return found == controllers_.end() ? nullptr : found->second.get();
-}
-
-bool PaletteWindowCoordinator::showItemCustomizationPopover(const PaletteInstanceID& instance,
-                                                            ItemCustomizationPresentation presentation) {
-    if (!controller(instance)) {
-        return false;
-    }
-    itemCustomizationPresentations_.insert_or_assign(instance, std::move(presentation));
-    return true;
-}
-
-void PaletteWindowCoordinator::endItemCustomizationPresentation(const PaletteInstanceID& instance) {
-    itemCustomizationPresentations_.erase(instance);
-}
-
-const PaletteWindowCoordinator::ItemCustomizationPresentation*
-PaletteWindowCoordinator::itemCustomizationPresentation(const PaletteInstanceID& instance) const {
-    const auto found = itemCustomizationPresentations_.find(instance);
-    return found == itemCustomizationPresentations_.end() ? nullptr : &found->second;
 }
 
 void PaletteWindowCoordinator::showFolderContents(const PaletteInstanceID& instance,
@@ -453,8 +430,7 @@ void PaletteWindowCoordinator::showFolderContents(const PaletteInstanceID& insta
     }
     const GlobalSettings& global = services_.store->global();
     session->setIsSearchCaseSensitive(global.folderContentsFilterCaseSensitive);
-    const double listMaxHeightPercent = std::clamp(global.folderContentsListMaxHeightPercent, 15.0, 100.0);
-    const auto caseSensitivityChanged = [weak = weak_from_this()](bool caseSensitive) {
+    auto caseSensitivityChanged = [weak = weak_from_this()](bool caseSensitive) {
         const std::shared_ptr<PaletteWindowCoordinator> self = weak.lock();
         if (!self) {
             return;
@@ -463,10 +439,12 @@ void PaletteWindowCoordinator::showFolderContents(const PaletteInstanceID& insta
         changed.folderContentsFilterCaseSensitive = caseSensitive;
         self->services_.store->setGlobal(std::move(changed));
         self->services_.store->flushPendingWrites();
-        self->folderContentsPopups_.applyFilterCaseSensitivity(caseSensitive);
+        if (self->services_.folderContentsPopups) {
+            self->services_.folderContentsPopups->applyFilterCaseSensitivity(caseSensitive);
+        }
     };
-    folderContentsPopups_.present(found->second, instance, itemID, std::move(session), style, listMaxHeightPercent,
-                                  caseSensitivityChanged);
+    found->second->presentFolderContents(itemID, std::move(session), style, global.folderContentsListMaxHeightPercent,
+                                         std::move(caseSensitivityChanged));
 }
 
 void PaletteWindowCoordinator::relayItemTransitionRequests(const PaletteInstanceID& instance,

@@ -21,8 +21,8 @@
 //   cancels its tasks and releases its windows.
 // Main thread only, except `noteNativeDragSessionDidEnd`.
 
-#include "palette/coordination/coordinator/folder_contents_popups.h"
 #include "palette/coordination/layout/display_layout_pass.h"
+#include "palette/coordination/panels/companion_panels.h"
 #include "palette/coordination/presentation/initial_presentation.h"
 #include "palette/coordination/publication/palette_geometry_update_gate.h"
 #include "palette/coordination/publication/paravel_palette_frame.h"
@@ -30,8 +30,6 @@
 #include "palette/coordination/transitions/palette_item_transition_batch.h"
 
 #include "palette/window/controller/palette_window_controller.h"
-
-#include "items/interaction/item_customization_popover_session.h"
 
 #include "central/zelmar_model.h"
 #include "display/display_directory.h"
@@ -79,8 +77,8 @@ struct PaletteWindowCoordinatorServices {
     platform::PointerInput* pointerInput = nullptr;
     // Hands a change notice to the main executor; posts it by default.
     std::function<void(std::function<void()>)> scheduleObservationChange;
-    // Makes a palette window's folder-contents popup; without it folders show no popup.
-    FolderContentsPopups::PanelFactory makeFolderContentsPanel;
+    // The folder-contents popups the windows were given, for the settings that reach all of them.
+    std::shared_ptr<FolderContentsPopupPanels> folderContentsPopups;
 };
 
 class PaletteWindowCoordinator : public std::enable_shared_from_this<PaletteWindowCoordinator> {
@@ -141,23 +139,10 @@ public:
     bool restoreLayoutIsPending(const ZelmarVekMinimizedWindowID& window) const;
     void startRestoreLayout(const ZelmarVekMinimizedWindowID& window);
 
-    // The item-customization popover of a palette window: routed to the window of its instance and
-    // held while it shows; false, with nothing held, when the instance has no window.
-    struct ItemCustomizationPresentation {
-        PalettePresentationItemID itemID;
-        ItemCustomizationTarget target;
-        std::shared_ptr<ItemCustomizationPopoverSession> session;
-        Rect anchorRect;
-    };
-    bool showItemCustomizationPopover(const PaletteInstanceID& instance, ItemCustomizationPresentation presentation);
-    void endItemCustomizationPresentation(const PaletteInstanceID& instance);
-    const ItemCustomizationPresentation* itemCustomizationPresentation(const PaletteInstanceID& instance) const;
-
     // The folder-contents popup of an instance's window, with the global filter case sensitivity
     // and list height; without a window the request is logged and its session closed.
     void showFolderContents(const PaletteInstanceID& instance, const PalettePresentationItemID& itemID,
                             std::shared_ptr<FolderContentsSession> session, FolderContentsStyle style);
-    const FolderContentsPopups& folderContentsPopups() const { return folderContentsPopups_; }
 
     // State others read.
     const Controllers& controllers() const { return controllers_; }
@@ -218,8 +203,6 @@ private:
     std::optional<TaskHandle<void>> dragCompletionTask_;
 
     Controllers controllers_;
-    FolderContentsPopups folderContentsPopups_;
-    std::map<PaletteInstanceID, ItemCustomizationPresentation> itemCustomizationPresentations_;
     // Until palette views ask for their item transitions themselves, each window's pending
     // transitions are requested for it.
     std::map<PaletteInstanceID, ObservationHandle> transitionRequestRelays_;

@@ -5,6 +5,8 @@
 // - Divider: a line 1 point thick across the palette (vertical on the top and bottom edges,
 //   horizontal on the side edges), grey 198/255 with plus-darker in the light scheme and 65/255
 //   with plus-lighter in the dark one, so it reads on any material; centred in an icon square.
+//   Plus-darker is drawn as black at the grey's shortfall from white, which darkens a white
+//   backdrop exactly as plus-darker does and others nearly so, without reading back the device.
 // - Application position badge: a disc of 0.34 icon sizes (8 … 26 points) with the position's
 //   magnitude, white on black for positions from the start, black on white for positions from the
 //   end, under a soft shadow.

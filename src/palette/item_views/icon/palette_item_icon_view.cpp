@@ -128,9 +128,21 @@ void paintNotificationBadge(QPainter& painter, const PaletteItemIconView& view, 
     painter.restore();
 }
 
+// `sizes` with one of exactly `pixels` across, in increasing order.
+void addExactSize(std::vector<QImage>& sizes, int pixels) {
+    if (pixels < kSmallestRepresentation || sizes.empty() ||
+        std::any_of(sizes.begin(), sizes.end(), [&](const QImage& image) { return image.width() == pixels; })) {
+        return;
+    }
+    const QImage& largest = *std::max_element(sizes.begin(), sizes.end(),
+                                              [](const QImage& a, const QImage& b) { return a.width() < b.width(); });
+    const int height = std::max(1, largest.height() * pixels / std::max(1, largest.width()));
+    sizes.push_back(largest.scaled(pixels, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
 } // namespace
 
-const std::vector<QImage>& IconArtwork::representations(const Image& image, bool darkened) {
+const std::vector<QImage>& IconArtwork::representations(const Image& image, bool darkened, std::optional<int> pixels) {
     const void* key = image.representations().empty() ? nullptr : image.representations().front().pixels().data();
     auto found = entries_.find(key);
     if (found == entries_.end() || !found->second.image.isSameImage(image)) {
@@ -139,10 +151,13 @@ const std::vector<QImage>& IconArtwork::representations(const Image& image, bool
     }
     Entry& entry = found->second;
     entry.used = true;
+    if (pixels) {
+        addExactSize(entry.plain, *pixels);
+    }
     if (!darkened) {
         return entry.plain;
     }
-    if (entry.darkened.empty()) {
+    if (entry.darkened.size() != entry.plain.size()) {
         entry.darkened = darkenedCopies(entry.plain);
     }
     return entry.darkened;
@@ -180,7 +195,8 @@ void paintIconArtwork(QPainter& painter, const PaletteItemIconView& view, const 
         painter.setOpacity(painter.opacity() * 0.4);
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    ui::drawImageRepresentation(painter, square, resources.artwork.representations(icon, view.isDarkened));
+    ui::drawImageRepresentation(painter, square,
+                                resources.artwork.representations(icon, view.isDarkened, resources.iconPixels));
     painter.restore();
     paintStatusBadge(painter, view, square, resources.symbols);
     paintHandoffBadge(painter, view, square, resources.symbols);

@@ -37,8 +37,9 @@ namespace zelmar {
 
 class IconArtwork {
 public:
-    // The drawable sizes of `image`, darkened to 0.6 when asked.
-    const std::vector<QImage>& representations(const Image& image, bool darkened);
+    // The drawable sizes of `image`, darkened to 0.6 when asked, with one of exactly `pixels` across
+    // when given (the size most icons are drawn at, drawn then without scaling).
+    const std::vector<QImage>& representations(const Image& image, bool darkened, std::optional<int> pixels = {});
     // Forgets every image not drawn since the last call.
     void retainOnly();
     std::size_t count() const { return entries_.size(); }
@@ -76,6 +77,8 @@ struct PaletteItemIconView {
 
 struct IconPaintResources {
     IconArtwork& artwork;
+    // The device pixels across an unmagnified icon.
+    std::optional<int> iconPixels;
     const ui::SymbolCatalog& symbols;
     const platform::qt::QtTextMeasurement& measurement;
     ui::ColorScheme colorScheme = ui::ColorScheme::light;

@@ -1,16 +1,13 @@
 #include "palette/item_views/names/palette_item_name_text_view.h"
 
+#include "platform/qt/qt_color.h"
+
 #include <QPainter>
 
 #include "foundation/color/color.h"
 
 namespace zelmar {
 namespace {
-
-QColor qColor(const Color& color) {
-    return QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
-                            static_cast<float>(color.blue), static_cast<float>(color.alpha));
-}
 
 platform::SystemFont systemFont(double size, NameTextWeight weight) {
     return {size, weight == NameTextWeight::bold ? platform::FontWeight::bold : platform::FontWeight::regular};
@@ -23,7 +20,8 @@ constexpr double kGlowOpacity = 0.5 / 4;
 } // namespace
 
 QColor nameLabelColor(bool lightText) {
-    return qColor(systemColorValue(SystemColor::label, lightText ? Appearance::darkAqua : Appearance::aqua));
+    return platform::qt::toQColor(
+        systemColorValue(SystemColor::label, lightText ? Appearance::darkAqua : Appearance::aqua));
 }
 
 QColor stencilFillColor(NameTextColorMode mode) {

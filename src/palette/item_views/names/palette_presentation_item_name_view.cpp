@@ -1,5 +1,7 @@
 #include "palette/item_views/names/palette_presentation_item_name_view.h"
 
+#include "platform/qt/qt_color.h"
+
 #include <QPainter>
 
 #include "foundation/text/utf.h"
@@ -7,13 +9,7 @@
 #include "palette/root_view/contrast/automatic_name_contrast.h"
 
 namespace zelmar {
-namespace {
-
-Color zelmarColor(const QColor& color) {
-    return {color.redF(), color.greenF(), color.blueF(), color.alphaF()};
-}
-
-} // namespace
+namespace {} // namespace
 
 QRectF PalettePresentationItemNameView::frame(const PaletteMetrics& metrics, QPointF centre) const {
     const double width = metrics.nameLabelWidth();
@@ -33,7 +29,8 @@ void PalettePresentationItemNameView::paint(QPainter& painter, const PaletteMetr
     }
     if (usesAutomaticContrast && contrastRenderingAvailable(wallpaper)) {
         const Color fill =
-            screenFrame ? automaticNameContrastFill(wallpaper, *screenFrame, zelmarColor(color)) : zelmarColor(color);
+            screenFrame ? automaticNameContrastFill(wallpaper, *screenFrame, platform::qt::colorFromQColor(color))
+                        : platform::qt::colorFromQColor(color);
         glyphs.paint(painter, measurement, rect, QColor::fromRgbF(fill.red, fill.green, fill.blue, fill.alpha));
         return;
     }

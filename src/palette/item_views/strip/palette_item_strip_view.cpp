@@ -1,5 +1,7 @@
 #include "palette/item_views/strip/palette_item_strip_view.h"
 
+#include "platform/qt/qt_color.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -21,13 +23,8 @@ namespace {
 
 constexpr double kDragThreshold = 4;
 
-QColor qColor(const Color& color) {
-    return QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
-                            static_cast<float>(color.blue), static_cast<float>(color.alpha));
-}
-
 QColor nameColor(const NameColorChoice& choice, const PaletteAppearance& appearance) {
-    return choice.usesCustomColor() ? qColor(appearance.resolvedNameTextCustomColor())
+    return choice.usesCustomColor() ? platform::qt::toQColor(appearance.resolvedNameTextCustomColor())
                                     : nameLabelColor(choice.lightText);
 }
 
@@ -314,7 +311,10 @@ void PaletteItemStripView::updateLaunchingIcons(const ui::EnvironmentValues& env
 
 void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues& environment) {
     const ArtworkLayerRecords records = artworkRecords();
-    IconPaintResources resources{artwork_, *services_.symbols, *services_.measurement, environment.colorScheme};
+    const int iconPixels = static_cast<int>(
+        std::lround(frame_.metrics.iconSize * frame_.metrics.runtimeScale() * environment.displayScale));
+    IconPaintResources resources{artwork_, iconPixels, *services_.symbols, *services_.measurement,
+                                 environment.colorScheme};
     const ItemCustomizationAppearance appearance = appearanceOf(environment.colorScheme);
     painter.save();
     painter.translate(cells_.transitionOffset.width, cells_.transitionOffset.height);
@@ -414,7 +414,8 @@ void PaletteItemStripView::paintCellDecorations(QPainter& painter, const ui::Env
 void PaletteItemStripView::paintLaunchCopies(QPainter& painter, QPointF stripOrigin,
                                              const ui::EnvironmentValues& environment) {
     const ArtworkLayerRecords records = artworkRecords();
-    IconPaintResources resources{artwork_, *services_.symbols, *services_.measurement, environment.colorScheme};
+    IconPaintResources resources{artwork_, std::nullopt, *services_.symbols, *services_.measurement,
+                                 environment.colorScheme};
     for (const IconLayerRecord& record : records.icons) {
         const PalettePresentationItem& item = cells_.items[record.index];
         const auto launching = launchingIcons_.find(item.id);

@@ -1,5 +1,7 @@
 #include "palette/root_view/background/palette_background_view.h"
 
+#include "platform/qt/qt_color.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -8,11 +10,6 @@
 
 namespace zelmar {
 namespace {
-
-QColor qColor(const Color& color) {
-    return QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
-                            static_cast<float>(color.blue), static_cast<float>(color.alpha));
-}
 
 std::optional<ui::VisualEffectMaterial> visualEffectMaterial(PaletteMaterial material) {
     switch (material) {
@@ -127,7 +124,7 @@ void PaletteBackgroundView::paint(QPainter& painter, const QRectF& rect, const s
         const Color tint = appearance.resolvedGlassTintColor(inputs.systemColors);
         painter.save();
         painter.setOpacity(painter.opacity() * tint.alpha);
-        QColor opaque = qColor(tint);
+        QColor opaque = platform::qt::toQColor(tint);
         opaque.setAlphaF(1);
         materials_.drawGlass(painter, shape, ui::GlassStyle::clear, opaque, context);
         painter.restore();

@@ -71,12 +71,13 @@ void PaletteAutoHideDriver::handleAutoHideEvent(const AutoHideStateMachine::Even
     }
 }
 
-void PaletteAutoHideDriver::pointerEntered(Point location, bool shiftDown) {
-    handleAutoHideEvent(AutoHideStateMachine::PointerEntered{location, clock_.continuousNow(), shiftDown});
+void PaletteAutoHideDriver::pointerEntered(Point location, bool shiftDown, std::optional<ContinuousInstant> instant) {
+    handleAutoHideEvent(
+        AutoHideStateMachine::PointerEntered{location, instant.value_or(clock_.continuousNow()), shiftDown});
 }
 
-void PaletteAutoHideDriver::pointerExited(Point location) {
-    handleAutoHideEvent(AutoHideStateMachine::PointerExited{location, clock_.continuousNow()});
+void PaletteAutoHideDriver::pointerExited(Point location, std::optional<ContinuousInstant> instant) {
+    handleAutoHideEvent(AutoHideStateMachine::PointerExited{location, instant.value_or(clock_.continuousNow())});
 }
 
 void PaletteAutoHideDriver::dragEntered() {

@@ -57,9 +57,9 @@ public:
 
     void handleAutoHideEvent(const AutoHideStateMachine::Event& event);
 
-    // The event sources, stamped with the clock's current instant.
-    void pointerEntered(Point location, bool shiftDown);
-    void pointerExited(Point location);
+    // The event sources, stamped with the given instant or else the clock's current one.
+    void pointerEntered(Point location, bool shiftDown, std::optional<ContinuousInstant> instant = std::nullopt);
+    void pointerExited(Point location, std::optional<ContinuousInstant> instant = std::nullopt);
     void dragEntered();
     void pin();
     void unpin(bool pointerInside);

@@ -7,20 +7,12 @@
 
 namespace zelmar {
 
-double paletteCellDepth(const PaletteMetrics& metrics) {
-    const double scale = metrics.runtimeScale();
-    const double names = metrics.isHorizontal && metrics.showNames
-                             ? metrics.nameLineCount() * metrics.nameTextSize * 1.3 + 2 * scale
-                             : 0;
-    return std::ceil(metrics.iconSize * scale + 2 * metrics.iconPadding * scale + names);
-}
-
 PaletteInteractionFrames baseInteractionFrames(const PaletteInteractionFrameInputs& inputs) {
     PaletteInteractionFrames frames;
     if (!inputs.hasPresentedGeometry && inputs.solution) {
         frames = {inputs.solution->contentRect, inputs.solution->clickableMarginBand};
     } else {
-        const double endInset = PaletteEditMoveTabMetrics::forThickness(paletteCellDepth(inputs.metrics)).endInset;
+        const double endInset = inputs.metrics.editMoveTabMetrics().endInset;
         const double band = std::min(PaletteFrameSolution::kLargestClickableBand, inputs.metrics.margin);
         const auto division = PaletteFrameSolution::contentAndMarginBand(
             inputs.edge, inputs.presentedFrame.size.width, inputs.presentedFrame.size.height, band, endInset);

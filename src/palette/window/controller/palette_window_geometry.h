@@ -38,8 +38,6 @@ struct PaletteInteractionFrameInputs {
     Rect panelFrame;
 };
 
-// The palette's depth across its edge, with the name labels of a horizontal palette.
-double paletteCellDepth(const PaletteMetrics& metrics);
 // Without magnification.
 PaletteInteractionFrames baseInteractionFrames(const PaletteInteractionFrameInputs& inputs);
 // Magnified where the presented geometry reports magnified frames.

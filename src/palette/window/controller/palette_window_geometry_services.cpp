@@ -4,7 +4,7 @@
 #include "palette/window/controller/palette_window_controller.h"
 
 #include "layout/geometry/metrics/palette_cell_geometry.h"
-#include "layout/geometry/metrics/palette_edit_move_tab_metrics.h"
+#include "layout/geometry/presentation/strip_cell_frames.h"
 
 #include "foundation/logging/loggers.h"
 #include "foundation/logging/signposter.h"
@@ -61,7 +61,12 @@ Rect PaletteWindowController::screenFromFlipped(const Rect& rect) const {
 }
 
 Rect PaletteWindowController::referenceFrame() const {
-    return autoHideTransition_ ? autoHideTransition_->targetFrame : panel_->presentedFrame();
+    return presentedFrameOrTransitionTarget();
+}
+
+Rect PaletteWindowController::backgroundScreenFrame() const {
+    const Rect panel = panel_->window().frame();
+    return baseInteractionFrames().background.offsetBy(panel.minX(), panel.minY());
 }
 
 PaletteInteractionFrames PaletteWindowController::baseInteractionFrames() const {
@@ -101,21 +106,35 @@ std::optional<Rect> PaletteWindowController::layoutItemFrame(std::size_t index,
     const PaletteMetrics metrics = geometry && geometry->metrics ? *geometry->metrics : model_->layoutMetrics();
     const PaletteEdge edge = model_->configuration().edge;
     const Rect reference = referenceFrame();
-    const double endInset = PaletteEditMoveTabMetrics::forThickness(paletteCellDepth(metrics)).endInset;
     const auto division = PaletteFrameSolution::contentAndMarginBand(
         edge, reference.size.width, reference.size.height,
-        std::min(PaletteFrameSolution::kLargestClickableBand, metrics.margin), endInset);
+        std::min(PaletteFrameSolution::kLargestClickableBand, metrics.margin), metrics.editMoveTabMetrics().endInset);
     // The content rectangle in the reference window's flipped space.
     const Rect content(division.contentRect.minX(), reference.size.height - division.contentRect.maxY(),
                        division.contentRect.size.width, division.contentRect.size.height);
-    const bool showsTransientLayout =
-        model_->itemTransitions().presentation().has_value() || model_->dragGap().transientCellDelta() != 0;
+    // The strip's cells as the views lay them out: transition scales, the drop gap and the item
+    // dragged out of the palette (the views report their own geometry once they have laid out).
+    const PaletteModel::Cells& cells = model_->displayedPresentationItems();
+    const auto& transition = model_->itemTransitions().presentation();
+    std::vector<double> scales;
+    scales.reserve(cells.size());
+    for (const auto& cell : cells) {
+        double scale = 1;
+        if (transition) {
+            if (const auto found = transition->itemScales.find(cell.id); found != transition->itemScales.end()) {
+                scale = std::clamp(found->second, 0.0, 1.0);
+            }
+        }
+        scales.push_back(scale);
+    }
+    const PaletteDropLayout drop =
+        !geometry && services_.dropLayout ? services_.dropLayout(*model_) : PaletteDropLayout{};
+    const bool showsTransientLayout = transition.has_value() || drop.gap.has_value();
     const double alignment =
         showsTransientLayout ? defaultContentLengthAlignment(edge) : model_->geometry().contentLengthAlignment();
     const Rect body = bodyFrame(metrics, content.size.width, content.size.height, alignment);
-    const std::vector<PaletteLayoutItemKind> kinds =
-        metrics.layoutItemKinds.value_or(std::vector<PaletteLayoutItemKind>{});
-    const Rect cell = metrics.cellFrame(static_cast<std::int64_t>(index), kinds);
+    const Rect cell = computeStripItemFrame(static_cast<std::int64_t>(index), cells, scales, drop.gap, drop.hiddenItem,
+                                            metrics, drop.gapScale);
     const Rect panel = panel_->window().frame();
     // Against the window at its current frame, not the reference frame.
     return cell.offsetBy(body.minX() + content.minX() + (reference.minX() - panel.minX()),
@@ -132,9 +151,11 @@ Rect PaletteWindowController::itemFrame(const PalettePresentationItemID& item, b
             return flippedFromScreen(found->second);
         }
     }
+    // The layout is the strip's over the displayed cells, where the item must be as well.
     const std::vector<PalettePresentationItemID> items =
         geometry ? geometry->items : idsOf(model_->displayedPresentationItems());
-    if (const auto index = indexOf(items, item)) {
+    const auto displayedIndex = indexOf(idsOf(model_->displayedPresentationItems()), item);
+    if (const auto index = indexOf(items, item) ? displayedIndex : std::nullopt) {
         if (const auto frame = layoutItemFrame(*index, geometry)) {
             return *frame;
         }
@@ -234,7 +255,7 @@ void PaletteWindowController::setIconSizeTooltipVisible(bool visible) {
 }
 
 void PaletteWindowController::updateTooltipPanel() {
-    if (isBeingDestroyed_ || !isPresentable() || !isRevealed_) {
+    if (!isAvailable() || !isRevealed_ || popovers_->folderContentsPresentation()) {
         tooltipPanel_->orderOut();
         return;
     }
@@ -243,12 +264,14 @@ void PaletteWindowController::updateTooltipPanel() {
         const PaletteAppearance appearance =
             model_->liveIconSizingAppearance().value_or(model_->configuration().appearance);
         const std::string title = localizedDecimalString(appearance.iconSize, 0, 2) + " pt";
-        const Rect panel = panel_->window().frame();
-        const Rect anchor = baseInteractionFrames().background.offsetBy(panel.minX(), panel.minY());
-        tooltipPanel_->show(title, std::nullopt, edge, panel_->window(), anchor, screen_.frame);
+        tooltipPanel_->show(title, std::nullopt, edge, panel_->window(), backgroundScreenFrame(), screen_.frame);
         return;
     }
     if (currentTooltipRequest_) {
+        if (popovers_->hasUndismissedItemCustomization()) {
+            tooltipPanel_->orderOut();
+            return;
+        }
         const Rect frame = itemFrame(currentTooltipRequest_->itemID, true, Rect::null());
         if (!isUsable(frame)) {
             tooltipPanel_->orderOut();
@@ -262,8 +285,8 @@ void PaletteWindowController::updateTooltipPanel() {
 }
 
 void PaletteWindowController::showTooltipForCurrentRequest(const PalettePresentedWindowGeometry& geometry) {
-    if (isBeingDestroyed_ || !isPresentable() || !isRevealed_ || isIconSizeTooltipVisible_ || !currentTooltipRequest_ ||
-        !usesCurrentItems(geometry)) {
+    if (!isAvailable() || !isRevealed_ || popovers_->folderContentsPresentation() || isIconSizeTooltipVisible_ ||
+        popovers_->hasUndismissedItemCustomization() || !currentTooltipRequest_ || !usesCurrentItems(geometry)) {
         return;
     }
     std::optional<Rect> anchor;

@@ -17,6 +17,16 @@ constexpr double kDefaultResizeSeconds = 0.2;
 
 } // namespace
 
+namespace {
+
+// Main thread only, like the panels.
+std::map<platform::WindowNumber, const PalettePanel*>& livePanels() {
+    static std::map<platform::WindowNumber, const PalettePanel*> panels;
+    return panels;
+}
+
+} // namespace
+
 std::shared_ptr<PalettePanel> PalettePanel::create(Executor& mainExecutor, const MakeWindow& makeWindow,
                                                    std::function<void()> restoreMoveWindows) {
     auto panel = std::shared_ptr<PalettePanel>(new PalettePanel(mainExecutor, std::move(restoreMoveWindows)));
@@ -33,14 +43,25 @@ std::shared_ptr<PalettePanel> PalettePanel::create(Executor& mainExecutor, const
             self->sendEvent(event);
         }
     });
+    livePanels()[panel->window_->windowNumber()] = panel.get();
     return panel;
+}
+
+const PalettePanel* PalettePanel::livePanel(platform::WindowNumber number) {
+    const auto& panels = livePanels();
+    const auto found = panels.find(number);
+    return found == panels.end() ? nullptr : found->second;
 }
 
 PalettePanel::PalettePanel(Executor& mainExecutor, std::function<void()> restoreMoveWindows)
     : mainExecutor_(mainExecutor), restoreMoveWindows_(std::move(restoreMoveWindows)),
       framePresentation_(PaletteWindowFramePresentation::create(mainExecutor)) {}
 
-PalettePanel::~PalettePanel() = default;
+PalettePanel::~PalettePanel() {
+    if (window_) {
+        livePanels().erase(window_->windowNumber());
+    }
+}
 
 Rect PalettePanel::presentedFrame() const {
     if (const auto& geometry = framePresentation_->presentedGeometry()) {
@@ -241,23 +262,35 @@ void PalettePanel::sendEvent(const platform::InputEvent& event) {
             return;
         }
         plainClick_.mouseDown(location, modifiers, interactionFrame().contains(location), {}, defers);
-        return;
+        break;
     case EventType::leftMouseDragged:
         plainClick_.mouseDragged(location);
-        return;
+        break;
     case EventType::leftMouseUp: {
         const auto pending = plainClick_.mouseUp(location, modifiers, interactionFrame().contains(location));
-        if (pending && onPlainClick && onPlainClick() && pending->restoresMoveWindows) {
-            callRestoreMoveWindows();
+        if (pending && onPlainClick && onPlainClick()) {
+            passToContent(event);
+            if (pending->restoresMoveWindows) {
+                callRestoreMoveWindows();
+            }
+            return;
         }
-        return;
+        break;
     }
     default:
-        return;
+        break;
+    }
+    passToContent(event);
+}
+
+void PalettePanel::passToContent(const platform::InputEvent& event) const {
+    if (sendToContent) {
+        sendToContent(event);
     }
 }
 
 void PalettePanel::close() {
+    livePanels().erase(window_->windowNumber());
     acceptsDeferredFrameUpdates_ = false;
     window_->orderOut();
     ++frameUpdateGeneration_;

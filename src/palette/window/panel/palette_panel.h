@@ -51,6 +51,10 @@ public:
     PalettePanel(const PalettePanel&) = delete;
     PalettePanel& operator=(const PalettePanel&) = delete;
 
+    // The palette panel with this window number, while it is open (the window-class check of the
+    // window order: which windows in it are palette panels).
+    static const PalettePanel* livePanel(platform::WindowNumber number);
+
     platform::OwnWindow& window() const { return *window_; }
     const std::shared_ptr<PaletteWindowFramePresentation>& framePresentation() const { return framePresentation_; }
 
@@ -61,6 +65,10 @@ public:
     std::function<bool(const platform::InputEvent&)> onEditDragMouseDown;
     // True when it handled the plain click.
     std::function<bool()> onPlainClick;
+    // The events the panel passes on to its content view (the hosting view).
+    std::function<void(const platform::InputEvent&)> sendToContent;
+    // Whether the window takes mouse-moved events (while its content follows the pointer).
+    bool acceptsMouseMovedEvents = false;
 
     Rect presentedFrame() const;
     Rect interactionFrame() const;
@@ -94,6 +102,7 @@ private:
     void updateDrawingEnvelope();
     double largestOutset() const;
     void callRestoreMoveWindows() const;
+    void passToContent(const platform::InputEvent& event) const;
 
     Executor& mainExecutor_;
     std::function<void()> restoreMoveWindows_;

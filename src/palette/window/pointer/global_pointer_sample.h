@@ -35,6 +35,13 @@ public:
     // Every application's windows, front to back; nothing when the window server gave no list.
     const std::optional<std::vector<std::int64_t>>& orderedWindowNumbers();
 
+    // Window frames or ordering changed: the next questions go to the window server again.
+    void invalidateWindowQueries() {
+        cachedFrontWindow_.reset();
+        cachedWindowNumbers_.reset();
+        hasReadWindowNumbers_ = false;
+    }
+
     int frontWindowQueryCount() const { return frontWindowQueryCount_; }
     int windowOrderQueryCount() const { return windowOrderQueryCount_; }
 

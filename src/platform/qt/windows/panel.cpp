@@ -93,6 +93,24 @@ void Panel::setAlphaValue(double alpha) {
     state_.alpha = alpha;
     widget_->setWindowOpacity(alpha);
     publish();
+    applyTransparency();
+}
+
+void Panel::applyTransparency() {
+    if (!state_.isVisible) {
+        return;
+    }
+    const bool transparent = state_.alpha <= 0;
+    if (transparent == isHiddenForTransparency_) {
+        return;
+    }
+    isHiddenForTransparency_ = transparent;
+    if (transparent) {
+        widget_->hide();
+    } else {
+        widget_->show();
+        stack_.restack();
+    }
 }
 
 void Panel::setIgnoresMouseEvents(bool ignores) {
@@ -137,6 +155,7 @@ void Panel::orderOut() {
         return;
     }
     state_.isVisible = false;
+    isHiddenForTransparency_ = false;
     widget_->hide();
     publish();
 }
@@ -187,6 +206,10 @@ void Panel::sendEvent(const InputEvent& event) {
 }
 
 bool Panel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == widget_.get() && isHiddenForTransparency_ &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        return QObject::eventFilter(watched, event);
+    }
     if (watched == widget_.get()) {
         OwnWindowState seen = state_;
         switch (event->type()) {
@@ -243,6 +266,10 @@ void Panel::applyFlags() {
 }
 
 void Panel::show() {
+    if (state_.alpha <= 0) {
+        isHiddenForTransparency_ = true;
+        return;
+    }
     if (!widget_->isVisible()) {
         widget_->show();
     }

@@ -10,7 +10,9 @@
 //   into the registry too.
 // - State (level, frame in AppKit space, alpha, ignoresMouseEvents, collection behaviour,
 //   visibility) is set here and written through to the registry at once; the Qt window follows:
-//   geometry, opacity, input transparency, and its stacking through the QtWindowStack.
+//   geometry, opacity, input transparency, and its stacking through the QtWindowStack. A panel of
+//   alpha 0 takes its Qt window off the screen (an X server without compositing would draw it
+//   opaque) while it stays ordered in for the registry.
 // - Ordering: `orderFront` shows it at the front of its level, `orderBack` at the back, `order`
 //   relative to another window (ours or, in the sim, another application's), `orderOut` hides it.
 // - Child windows stand above or below their parent and move with it; a child panel must not
@@ -95,6 +97,8 @@ private:
     WindowRegistry* registry() const;
     void applyFlags();
     void show();
+    // Shows or hides the Qt window of an ordered-in panel by its alpha.
+    void applyTransparency();
 
     QtWindowStack& stack_;
     std::weak_ptr<bool> stackAlive_;
@@ -106,6 +110,8 @@ private:
     std::vector<Panel*> children_;
     Signal<> levelChanged_;
     std::function<void(const InputEvent&)> eventHandler_;
+    // The Qt window is hidden for transparency: its hide and show are not the panel's ordering.
+    bool isHiddenForTransparency_ = false;
 };
 
 } // namespace zelmar::platform::qt

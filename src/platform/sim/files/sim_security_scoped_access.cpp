@@ -4,6 +4,8 @@
 
 namespace zelmar::platform::sim {
 
+SimSecurityScopedAccess::SimSecurityScopedAccess(World& world) : world_(world), alive_(world.lifetime()) {}
+
 bool SimSecurityScopedAccess::start(const Url& url) {
     const bool granted = !world_.faults().take("SecurityScopedAccess.start", url.path());
     world_.accessCounts().recordStart(url, granted);
@@ -12,6 +14,9 @@ bool SimSecurityScopedAccess::start(const Url& url) {
 }
 
 void SimSecurityScopedAccess::stop(const Url& url) {
+    if (alive_.expired()) {
+        return;
+    }
     world_.accessCounts().recordStop(url);
     world_.calls().record("SecurityScopedAccess", "stop", {url.path()});
 }

@@ -7,9 +7,11 @@
 
 namespace zelmar::platform::sim {
 
-WorldPreferences::WorldPreferences(World& world, std::filesystem::path folder, Executor* writer)
-    : world_(world), folder_(std::move(folder)), store_(std::make_unique<linux_host::FilePreferences>(
-                                                     folder_, world.mainExecutor(), AtomicWriteOptions{}, writer)),
+WorldPreferences::WorldPreferences(World& world, std::filesystem::path folder, Executor* writer,
+                                   PlistReadHelpers readers)
+    : world_(world), folder_(std::move(folder)),
+      store_(std::make_unique<linux_host::FilePreferences>(folder_, world.mainExecutor(), AtomicWriteOptions{}, writer,
+                                                           readers)),
       others_(std::make_unique<linux_host::FilePreferences>(folder_, world.mainExecutor())) {}
 
 void WorldPreferences::setExternal(std::string_view domain, std::string_view key, std::optional<PlistValue> value) {

@@ -31,7 +31,9 @@ class World;
 class WorldPreferences {
 public:
     // `writer`: where this program's files are written (file_preferences.h); none: at once.
-    WorldPreferences(World& world, std::filesystem::path folder, Executor* writer = nullptr);
+    // `readers`: helpers that read this program's large files in parts.
+    WorldPreferences(World& world, std::filesystem::path folder, Executor* writer = nullptr,
+                     PlistReadHelpers readers = {});
 
     const std::filesystem::path& folder() const { return folder_; }
     linux_host::FilePreferences& store() { return *store_; }

@@ -17,17 +17,17 @@ protected:
         display = recordOf(1);
         folders.list("/Work", {FolderSessions::entry("/Work/a.txt", false), FolderSessions::entry("/Work/b", true)});
         folders.list("/Notes", {FolderSessions::entry("/Notes/c.txt", false)});
+        FolderContentsPanelController::Services panel;
+        panel.mainExecutor = &executor;
+        panel.clock = &clock;
+        panel.pointerInput = host.pointerInput.get();
+        panel.makeLevelView = [this] {
+            return std::make_unique<RegisteredFolderContentsLevelView>(*host.windowRegistry);
+        };
+        popups = std::make_shared<FolderContentsPopupPanels>(panel);
+        companionPanels.makeFolderContentsPopup = [popups = popups] { return popups->make(); };
         configureCoordinator = [this](PaletteWindowCoordinatorServices& services) {
-            services.makeFolderContentsPanel = [this] {
-                FolderContentsPanelController::Services panel;
-                panel.mainExecutor = &executor;
-                panel.clock = &clock;
-                panel.pointerInput = host.pointerInput.get();
-                panel.makeLevelView = [this] {
-                    return std::make_unique<RegisteredFolderContentsLevelView>(*host.windowRegistry);
-                };
-                return FolderContentsPanelController::create(std::move(panel));
-            };
+            services.folderContentsPopups = popups;
         };
     }
 
@@ -42,16 +42,21 @@ protected:
     static PalettePresentationItemID firstCell(int number) {
         return PalettePresentationItemID::paletteItem(uuidNumber(number * 100));
     }
-    const FolderContentsPopups::Popup* popup(int number) const {
-        return coordinator->folderContentsPopups().popup(instance(number));
+    const PaletteWindowController::FolderContentsPresentation* popup(int number) const {
+        const PaletteWindowController* shown = window(uuidNumber(number), display);
+        return shown && shown->folderContentsPresentation() ? &*shown->folderContentsPresentation() : nullptr;
+    }
+    std::shared_ptr<FolderContentsPanelController> panelOf(int number) const {
+        return popup(number) ? popups->popupShowing(*popup(number)->session) : nullptr;
     }
 
     Uuid display;
     FolderSessions folders{executor};
+    std::shared_ptr<FolderContentsPopupPanels> popups;
 };
 
 TEST_F(FolderContentsPopupsTest, AFolderShowsBesideItsCellWithTheGlobalSettingsAndASecondRequestClosesIt) {
-    setGlobal(true, 5);
+    setGlobal(true, 100);
     store->setPalettes({spacerPalette(1, display, PaletteEdge::bottom)});
     startCoordinator();
     const auto session = folders.session("/Work");
@@ -60,9 +65,10 @@ TEST_F(FolderContentsPopupsTest, AFolderShowsBesideItsCellWithTheGlobalSettingsA
     executor.runUntilIdle();
     ASSERT_TRUE(popup(1));
     EXPECT_TRUE(session->isSearchCaseSensitive());
-    EXPECT_EQ(popup(1)->listMaxHeightPercent, 15) << "limited to 15 … 100";
+    ASSERT_TRUE(panelOf(1));
+    EXPECT_EQ(panelOf(1)->levels().front()->session(), session);
     EXPECT_EQ(model->paletteModel(uuidNumber(1), display)->folderContentsItemID(), firstCell(1));
-    const std::shared_ptr<FolderContentsPanelController> panel = popup(1)->panel;
+    const std::shared_ptr<FolderContentsPanelController> panel = panelOf(1);
     ASSERT_EQ(panel->levels().size(), 1U);
     const platform::OwnWindow& level = panel->levels().front()->view->window();
     EXPECT_TRUE(level.isVisible());
@@ -109,7 +115,7 @@ TEST_F(FolderContentsPopupsTest, TogglingCaseSensitivityWritesTheSettingAtOnceAn
     EXPECT_FALSE(notes->isSearchCaseSensitive());
     const std::size_t writes = backend->writes.size();
 
-    popup(1)->panel->onFilterCaseSensitivityChanged(true);
+    panelOf(1)->onFilterCaseSensitivityChanged(true);
     EXPECT_TRUE(store->global().folderContentsFilterCaseSensitive);
     EXPECT_GT(backend->writes.size(), writes) << "flushed without waiting for the write scheduler";
     EXPECT_TRUE(work->isSearchCaseSensitive());
@@ -132,15 +138,15 @@ TEST_F(FolderContentsPopupsTest, AClickOnTheFoldersCellClosesItAndSoDoesClosingI
     platform::InputEvent elsewhere = click;
     elsewhere.locationInWindow = Point(cell.maxX() + 200, frame.height() - cell.midY());
 
-    EXPECT_FALSE(popup(1)->panel->onParentMouseDown(elsewhere));
+    EXPECT_FALSE(panelOf(1)->onParentMouseDown(elsewhere));
     ASSERT_TRUE(popup(1));
-    EXPECT_TRUE(popup(1)->panel->onParentMouseDown(click));
+    EXPECT_TRUE(panelOf(1)->onParentMouseDown(click));
     EXPECT_FALSE(popup(1));
 
     coordinator->showFolderContents(instance(1), firstCell(1), folders.session("/Work"), FolderContentsStyle::list);
     executor.runUntilIdle();
     ASSERT_TRUE(popup(1));
-    const std::shared_ptr<FolderContentsPanelController> panel = popup(1)->panel;
+    const std::shared_ptr<FolderContentsPanelController> panel = panelOf(1);
     store->setPalettes({});
     executor.runUntilIdle();
     EXPECT_FALSE(popup(1));

@@ -1,5 +1,7 @@
 #include "support/palette/window/palette_window_controller_fixture.h"
 
+#include "platform/windows/registered_window.h"
+
 #include <gtest/gtest.h>
 
 namespace zelmar::testing {
@@ -33,6 +35,8 @@ TEST_F(PaletteWindowControllerTest, AnAutoHidingPaletteStartsConcealedBehindItsG
     ASSERT_NE(controller->ghostWindow(), nullptr);
     EXPECT_TRUE(controller->isConcealed());
     EXPECT_EQ(panelWindow().alphaValue(), 0);
+    // The palette stops taking clicks once its fade has run.
+    advance(std::chrono::milliseconds(75));
     EXPECT_TRUE(panelWindow().ignoresMouseEvents());
     EXPECT_TRUE(controller->ghostWindow()->isVisible());
     EXPECT_EQ(controller->ghostWindow()->level(), platform::windowLevel(platform::WindowLevelKey::dock));
@@ -168,7 +172,13 @@ INSTANTIATE_TEST_SUITE_P(Movements, PaletteWindowClickTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PaletteWindowControllerTest, AClickOnAPaletteNeitherActivatesNorReordersTheApplication) {
-    show(plainPalette());
+    PaletteConfiguration palette = plainPalette();
+    palette.layer = PaletteLayer::floating;
+    show(std::move(palette));
+    // One of the application's own windows, behind another application's window.
+    platform::RegisteredWindow editor(*host.windowRegistry, false);
+    editor.setFrame(Rect(100, 300, 300, 300));
+    editor.orderFront();
     const platform::WindowNumber other = openForeignWindow(Rect(100, 300, 300, 300));
     world->input().click(Point(250, 450));
     main_.runUntilIdle();
@@ -178,10 +188,22 @@ TEST_F(PaletteWindowControllerTest, AClickOnAPaletteNeitherActivatesNorReordersT
     main_.runUntilIdle();
     EXPECT_FALSE(host.windowRegistry->isApplicationActive());
     EXPECT_EQ(host.windowServer->windowNumbers(platform::WindowNumberScope::allApplications), before);
-    (void)other;
+    EXPECT_EQ(host.windowServer->windowNumberAt(Point(250, 450)), other);
+}
+
+TEST_F(PaletteWindowControllerTest, APressOnANormalPaletteBringsItInFrontOfTheWindowsOfItsLevel) {
+    show(plainPalette());
+    const platform::WindowNumber other = openForeignWindow(Rect(600, 0, 300, 60));
+    ASSERT_EQ(host.windowServer->windowNumberAt(Point(700, 40)), other);
+    // The part of the palette no other window covers takes the press.
+    world->input().click(Point(560, 40));
+    main_.runUntilIdle();
+    EXPECT_EQ(host.windowServer->windowNumberAt(Point(700, 40)), panelWindow().windowNumber());
+    EXPECT_FALSE(host.windowRegistry->isApplicationActive());
 }
 
 TEST_F(PaletteWindowControllerTest, OneEventSeenByTwoPathsIsJudgedOnce) {
+    using Source = PointerEventSource;
     show(plainPalette());
     platform::InputEvent event;
     event.type = platform::EventType::mouseMoved;
@@ -189,12 +211,29 @@ TEST_F(PaletteWindowControllerTest, OneEventSeenByTwoPathsIsJudgedOnce) {
     event.timestamp = 12.5;
     event.location = Point(700, 40);
     const int before = controller->judgedPointerEvents();
-    controller->handleMonitoredPointerEvent(event, nullptr);
-    controller->handleMonitoredPointerEvent(event, nullptr);
+    controller->handleMonitoredPointerEvent(event, Source::localMonitor, nullptr);
+    controller->handleMonitoredPointerEvent(event, Source::trackingArea, nullptr);
     EXPECT_EQ(controller->judgedPointerEvents(), before + 1);
-    event.timestamp = 12.6;
-    controller->handleMonitoredPointerEvent(event, nullptr);
+    // The pending record went with its reuse: the same event again is a new judgement.
+    controller->handleMonitoredPointerEvent(event, Source::trackingArea, nullptr);
     EXPECT_EQ(controller->judgedPointerEvents(), before + 2);
+    event.timestamp = 12.6;
+    controller->handleMonitoredPointerEvent(event, Source::localMonitor, nullptr);
+    controller->handleMonitoredPointerEvent(event, Source::trackingArea, nullptr);
+    EXPECT_EQ(controller->judgedPointerEvents(), before + 3);
+    // A release has no key: it is never reused.
+    event.type = platform::EventType::leftMouseUp;
+    controller->handleMonitoredPointerEvent(event, Source::localMonitor, nullptr);
+    controller->handleMonitoredPointerEvent(event, Source::trackingArea, nullptr);
+    EXPECT_EQ(controller->judgedPointerEvents(), before + 5);
+}
+
+TEST_F(PaletteWindowControllerTest, AMoveOverThePaletteReachesItByTwoPathsAndIsJudgedOnce) {
+    show(plainPalette());
+    moveTo(Point(700, 40));
+    const int before = controller->judgedPointerEvents();
+    moveTo(Point(710, 40));
+    EXPECT_EQ(controller->judgedPointerEvents(), before + 1);
 }
 
 TEST_F(PaletteWindowControllerTest, AContextMenuClosedMoreOftenThanOpenedLeavesTheCountAtZero) {
@@ -299,6 +338,26 @@ TEST_F(PaletteWindowControllerTest, ASlidingRevealStartsBeyondTheEdgeAndAnimates
     EXPECT_EQ(*viewport->animation, ui::Animation::easeOut(0.2));
     ASSERT_TRUE(controller->autoHideTransition().has_value());
     EXPECT_EQ(controller->autoHideTransition()->hiddenFrame(), Rect(520, -80, 400, 80));
+}
+
+} // namespace
+} // namespace zelmar::testing
+
+namespace zelmar::testing {
+namespace {
+
+TEST_F(PaletteWindowControllerTest, HoveringAConcealedOrWithdrawnPaletteIsNeverEligible) {
+    show(autoHidingPalette());
+    PaletteHostingView& view = controller->hostingView();
+    ASSERT_TRUE(view.pointerHoverIsEligible);
+    const Point overPalette(700, 40);
+    EXPECT_FALSE(view.pointerHoverIsEligible(overPalette)) << "concealed";
+    moveTo(Point(720, 2));
+    ASSERT_TRUE(controller->isRevealed());
+    EXPECT_TRUE(view.pointerHoverIsEligible(overPalette));
+    controller->setTemporarilyOrderedOut(true);
+    controller->withdrawWindows();
+    EXPECT_FALSE(view.pointerHoverIsEligible(overPalette)) << "withdrawn";
 }
 
 } // namespace

@@ -40,19 +40,6 @@ TEST(PaletteWindowGeometryTest, TheResizeCursorOffersOnlyWhatTheIconSizeAllows) 
     }
 }
 
-TEST(PaletteWindowGeometryTest, AVerticalPaletteNeverAddsNameHeightToItsDepth) {
-    PaletteMetricsInputs inputs;
-    inputs.iconSize = 48;
-    inputs.iconPadding = 4;
-    inputs.showNames = true;
-    inputs.isHorizontal = false;
-    EXPECT_EQ(paletteCellDepth(PaletteMetrics(inputs)), 56);
-    inputs.isHorizontal = true;
-    const PaletteMetrics horizontal(inputs);
-    EXPECT_EQ(paletteCellDepth(horizontal),
-              std::ceil(56 + horizontal.nameLineCount() * horizontal.nameTextSize * 1.3 + 2));
-}
-
 TEST(PaletteWindowGeometryTest, AContentSizeThatIsNotFiniteAndPositiveFitsNowhere) {
     EXPECT_FALSE(fittedRect(Rect(0, 0, 10, 10), Size(0, 10)).has_value());
     EXPECT_FALSE(fittedRect(Rect(0, 0, 10, 10), Size(std::numeric_limits<double>::infinity(), 10)).has_value());

@@ -8,6 +8,8 @@
 #include "palette/window/controller/registered_window_surfaces.h"
 #include "palette/window/pointer/platform_pointer_environment.h"
 
+#include "support/palette/window/fake_companion_panels.h"
+
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/input/world_input.h"
 #include "platform/sim/scenario.h"
@@ -92,6 +94,8 @@ protected:
         services.pointerInput = host.pointerInput.get();
         services.filePanels = host.filePanels.get();
         services.activateApplication = [this] { ++applicationActivations; };
+        services.companionPanels = recordingCompanionPanels(companions);
+        services.isDragSessionActive = [this] { return isDragSessionActive.get(); };
         return services;
     }
 
@@ -101,12 +105,27 @@ protected:
         model = makeModel(std::move(palette));
         controller = (factory ? factory : makePaletteWindowControllerFactory(services()))(model, screen);
         controller->onParavelExclusionFrameChanged = [this] { ++exclusionFrameChanges; };
+        controller->applyLayoutSolution(solution(), screen, false);
+        controller->restoreWindows();
+        main_.runUntilIdle();
+    }
+
+    static PaletteFrameSolution solution() {
         PaletteFrameSolution solution;
         solution.windowFrame = kWindowFrame;
         solution.contentRect = kContentRect;
-        controller->applyLayoutSolution(solution, screen, false);
-        controller->restoreWindows();
+        return solution;
+    }
+
+    // The coordinator's answer to a change of the model: the update pass with the same solution.
+    void relayout() {
+        controller->applyLayoutSolution(solution(), screen, false);
         main_.runUntilIdle();
+    }
+
+    void setEditingMode(std::optional<EditingMode> mode) {
+        model->setEditingMode(mode);
+        relayout();
     }
 
     void advance(Duration duration) { clock_.advance(duration, main_); }
@@ -135,6 +154,9 @@ protected:
     std::shared_ptr<PaletteWindowController> controller;
     int exclusionFrameChanges = 0;
     int applicationActivations = 0;
+    std::shared_ptr<CompanionPanelLog> companions = std::make_shared<CompanionPanelLog>();
+    // The application's drag, as the drag registry would report it.
+    Observed<bool> isDragSessionActive{false};
 };
 
 } // namespace zelmar::testing

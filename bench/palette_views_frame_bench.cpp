@@ -1,0 +1,278 @@
+// The palette views drawing what a palette window draws, offscreen at 1x and 2x scales:
+//
+// - MagnifiedPaletteFrames: a palette of 30 application icons (the simulated applications' own
+//   icons, a running one with its dot) on the Dock-like material over the wallpaper, magnified
+//   under a pointer that sweeps along it. Every frame runs what a frame of the application runs:
+//   the frame clock's tick, the interpolation, the rendered layout with its magnification, the
+//   background, the icons and the dots, into an image. The figure that counts is the median time of
+//   one frame ("median_frame_ms"); the goal is under 2 ms.
+// - ThreePalettesOfSixtyIcons: three palettes of 60 icons each drawn once and left on screen; it
+//   reports the resident memory of the process then ("resident_mb"; the goal is at most 40 MB),
+//   what the palettes added to it ("palettes_mb"; window backing stores belong to the window
+//   system and are left out), and whether anything still wakes the main thread once they are idle
+//   ("idle_timers", "idle_jobs", "ticking": all 0 when idle palettes cost nothing).
+
+#include "dragdrop/drag_session_registry.h"
+#include "dragdrop/palette_drop_state.h"
+#include "foundation/async/clocks/manual_clock.h"
+#include "foundation/async/executors/manual_executor.h"
+#include "icons/cache/item_icon_cache.h"
+#include "layout/geometry/presentation/presentation_fitting.h"
+#include "palette/root_view/palette_root_view.h"
+#include "platform/linux/linux_file_metadata.h"
+#include "platform/linux/linux_file_system.h"
+#include "platform/linux/linux_image_codec.h"
+#include "platform/qt/qt_image.h"
+#include "platform/qt/qt_text_measurement.h"
+#include "store/zelmar_store.h"
+#include "ui/environment/environment.h"
+#include "ui/symbols/symbol_catalog.h"
+
+#include "support/palette/palette_content_fixtures.h"
+#include "support/palette/palette_model_doubles.h"
+#include "support/qt/fake_system_appearance.h"
+#include "support/qt/qt_application.h"
+#include "support/store/recording_defaults_backend.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <malloc.h>
+#include <unistd.h>
+
+namespace zelmar {
+namespace {
+
+using test_support::uuidNumber;
+
+constexpr const char* kApplications[] = {"Mail", "Notes", "Browser", "Music", "Photos", "Terminal", "Finder"};
+
+std::optional<Bytes> readArtwork(const std::string& name) {
+    std::ifstream file(std::string(ZELMAR_ICON_ARTWORK) + "/" + name, std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    return Bytes(std::istreambuf_iterator<char>(file), {});
+}
+
+std::optional<Image> wallpaper(const Rect&, int pixels) {
+    QImage image(pixels, pixels * 5 / 8, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, image.width(), image.height());
+    gradient.setColorAt(0, QColor(0x4f, 0x8e, 0xe8));
+    gradient.setColorAt(1, QColor(0xe8, 0x8c, 0xb4));
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    return platform::qt::imageFromQImage(image);
+}
+
+// CPU time of every thread of the process: Qt's raster engine hands large fills to a thread pool.
+double processCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double residentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Palettes of the simulated applications on a loaded store, drawn by root views.
+class PaletteViewsFixture {
+public:
+    PaletteViewsFixture() {
+        test_support::offscreenQtApplication();
+        ZelmarStore::Configuration configuration;
+        configuration.backend = std::make_shared<testing::RecordingDefaultsBackend>();
+        configuration.writeScheduler = ZelmarStore::defaultWriteScheduler(main, clock);
+        store = ZelmarStore::load(std::move(configuration));
+        auto files = std::make_shared<platform::linux_host::LinuxFileSystem>();
+        icons = std::make_unique<ItemIconCache>(
+            ItemIconCacheServices{files, std::make_shared<platform::linux_host::LinuxBundles>(files),
+                                  std::make_shared<platform::linux_host::LinuxImageCodec>(), readArtwork});
+        main.runUntilIdle();
+    }
+
+    std::shared_ptr<PaletteModel> makePalette(int number, int itemCount) {
+        PaletteConfiguration palette;
+        palette.id = uuidNumber(static_cast<std::uint8_t>(number));
+        palette.singleDisplayRecordID = uuidNumber(200);
+        palette.showsRunningApplicationIndicators = true;
+        palette.appearance.material = PaletteMaterial::dock;
+        palette.appearance.iconSize = 48;
+        palette.appearance.iconPadding = 4;
+        palette.appearance.showNames = false;
+        palette.appearance.magnificationEnabled = true;
+        std::vector<ResolvedItem> resolved;
+        for (int i = 0; i < itemCount; ++i) {
+            PaletteItem item =
+                PaletteItem::makeBareItem(uuidNumber(static_cast<std::uint8_t>(number)), PaletteItemKind::app);
+            item.id = Uuid::random();
+            const std::string name = kApplications[i % std::size(kApplications)];
+            item.path = std::string(ZELMAR_SIM_FIXTURES) + "/" + name + ".app";
+            palette.items.push_back(item);
+            ResolvedItem entry{item, Url::fileURL(item.path, DirectoryHint::isDirectory)};
+            entry.displayName = name;
+            resolved.push_back(std::move(entry));
+        }
+        palette.clampSectionsToItems();
+        std::vector<PaletteConfiguration> palettes = store->palettes();
+        palettes.push_back(palette);
+        store->setPalettes(palettes);
+        PaletteModelServices services;
+        services.store = store.get();
+        services.presentation = std::make_shared<PalettePresentation>();
+        services.applicationOwnership = std::make_shared<test_support::RecordingOwnership>();
+        services.iconSizingState = std::make_shared<test_support::TableIconSizing>();
+        services.displayName = [](const Url& url) { return url.deletingPathExtension().lastPathComponent(); };
+        auto model = PaletteModel::create(palette, std::move(services));
+        model->setResolvedItems(std::move(resolved));
+        main.runUntilIdle();
+        return model;
+    }
+
+    struct Window {
+        std::shared_ptr<PaletteModel> model;
+        std::shared_ptr<PaletteWindowFramePresentation> presentation;
+        std::unique_ptr<PaletteRootView> view;
+        QImage target;
+    };
+
+    Window makeWindow(std::shared_ptr<PaletteModel> model, Point centre) {
+        Window window{std::move(model), PaletteWindowFramePresentation::create(main), nullptr, {}};
+        const PaletteMetrics metrics = window.model->layoutMetrics();
+        const std::vector<PaletteLayoutItemKind> kinds = metrics.effectiveLayoutItemKinds();
+        const Size size = animatedPresentationSize(metrics, std::vector<double>(kinds.size(), 1.0), kinds, 0);
+        const Rect frame(centre.x - size.width / 2, centre.y - size.height / 2, size.width, size.height);
+        window.presentation->publishTargetFrame(frame.insetBy(-120, -120), frame, std::nullopt);
+        PaletteRootViewServices services;
+        services.items.animator = &animator;
+        services.items.mainExecutor = &main;
+        services.items.iconCache = icons.get();
+        services.items.measurement = &measurement;
+        services.items.symbols = &symbols;
+        services.items.wallpaper = &wallpaperSampler;
+        services.dragSessions = &drags;
+        PaletteRootViewInputs inputs;
+        inputs.model = window.model;
+        inputs.dropState = std::make_shared<PaletteDropState>();
+        inputs.presentation = window.presentation;
+        window.view = std::make_unique<PaletteRootView>(std::move(services), std::move(inputs));
+        window.view->setEnvironment(environment);
+        const Rect envelope = window.presentation->viewport()->envelopeFrame;
+        window.view->resize(static_cast<int>(envelope.width()), static_cast<int>(envelope.height()));
+        window.target = QImage((QSizeF(window.view->size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        window.target.setDevicePixelRatio(scale);
+        draw(window);
+        return window;
+    }
+
+    void draw(Window& window) {
+        QCoreApplication::sendPostedEvents();
+        window.target.fill(Qt::transparent);
+        window.view->render(&window.target);
+    }
+
+    void step() {
+        clock.advance(ui::kFrameInterval);
+        main.runUntilIdle();
+    }
+
+    ManualExecutor main;
+    ManualClock clock;
+    ui::Animator animator{clock, main};
+    double scale = 2;
+    test_support::FakeSystemAppearance appearance;
+    std::shared_ptr<ui::Environment> environment = std::make_shared<ui::Environment>(appearance, 2);
+    platform::qt::QtTextMeasurement measurement;
+    ui::SymbolCatalog symbols;
+    std::unique_ptr<ZelmarStore> store;
+    std::unique_ptr<ItemIconCache> icons;
+    WallpaperSampler wallpaperSampler{WallpaperSource{[] { return std::vector<Rect>{Rect(0, 0, 1920, 1080)}; },
+                                                      wallpaper, [](const Rect&) { return std::string("fixed"); }}};
+    DragSessionRegistry drags;
+};
+
+void MagnifiedPaletteFrames(benchmark::State& state) {
+    PaletteViewsFixture fixture;
+    fixture.scale = static_cast<double>(state.range(0));
+    fixture.environment->setDisplayScale(fixture.scale);
+    PaletteViewsFixture::Window window = fixture.makeWindow(fixture.makePalette(1, 30), Point{960, 60});
+    const Rect frame = window.presentation->viewport()->targetFrame;
+    std::vector<double> frameMilliseconds;
+    std::vector<double> cpuMilliseconds;
+    int frameNumber = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = processCpuMilliseconds();
+        fixture.step();
+        const double along = 0.1 + 0.8 * ((frameNumber++ % 120) / 120.0);
+        window.presentation->setMagnificationPoint(Point{frame.minX() + frame.width() * along, frame.midY()});
+        fixture.draw(window);
+        const auto end = std::chrono::steady_clock::now();
+        frameMilliseconds.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        cpuMilliseconds.push_back(processCpuMilliseconds() - cpuStart);
+        benchmark::DoNotOptimize(window.target.constBits());
+    }
+    std::sort(frameMilliseconds.begin(), frameMilliseconds.end());
+    std::sort(cpuMilliseconds.begin(), cpuMilliseconds.end());
+    state.counters["median_cpu_ms"] = cpuMilliseconds[cpuMilliseconds.size() / 2];
+    state.counters["median_frame_ms"] = frameMilliseconds[frameMilliseconds.size() / 2];
+    state.counters["p90_frame_ms"] = frameMilliseconds[frameMilliseconds.size() * 9 / 10];
+    state.counters["magnification"] = window.view->magnificationProgress();
+}
+BENCHMARK(MagnifiedPaletteFrames)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+void ThreePalettesOfSixtyIcons(benchmark::State& state) {
+    PaletteViewsFixture fixture;
+    malloc_trim(0);
+    const double before = residentMegabytes();
+    std::vector<PaletteViewsFixture::Window> windows;
+    for (int number = 1; number <= 3; ++number) {
+        windows.push_back(fixture.makeWindow(fixture.makePalette(number, 60), Point{960, 60.0 + 200 * number}));
+        // A window's backing store is the window system's, not the palette's: drawn, then let go.
+        windows.back().target = QImage();
+    }
+    QImage scratch;
+    for (auto _ : state) {
+        for (PaletteViewsFixture::Window& window : windows) {
+            scratch =
+                QImage((QSizeF(window.view->size()) * fixture.scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+            scratch.setDevicePixelRatio(fixture.scale);
+            scratch.fill(Qt::transparent);
+            window.view->render(&scratch);
+        }
+    }
+    scratch = QImage();
+    // Settle: whatever is posted runs, and then nothing should be left to wake the main thread.
+    for (int frame = 0; frame < 120; ++frame) {
+        fixture.step();
+    }
+    // Freed drawing targets stay in the allocator's heap until trimmed; they are not the palettes'.
+    malloc_trim(0);
+    const double after = residentMegabytes();
+    state.counters["resident_mb"] = after;
+    state.counters["palettes_mb"] = after - before;
+    state.counters["icons_cached"] = static_cast<double>(fixture.icons->cachedIconCount());
+    state.counters["idle_timers"] = static_cast<double>(fixture.clock.pendingTimerCount());
+    state.counters["idle_jobs"] = static_cast<double>(fixture.main.pendingCount());
+    state.counters["ticking"] = fixture.animator.isTicking() ? 1 : 0;
+}
+BENCHMARK(ThreePalettesOfSixtyIcons)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+} // namespace zelmar
+
+BENCHMARK_MAIN();

@@ -1,0 +1,214 @@
+// Reading a large binary property list in parts (binary_plist_reader.h).
+
+#include "foundation/plist/binary_plist_reader.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace zelmar::plist::detail {
+namespace {
+
+// How much of the expansion budget each reader takes at a time.
+constexpr std::size_t kBudgetShare = 1024 * 1024;
+
+// One value of the top object: read at once, or a container whose elements are parts.
+struct Section {
+    std::string key; // when the top object is a dictionary
+    std::optional<PlistValue> value;
+    std::optional<BinaryReader::Container> container;
+    std::vector<std::string> keys; // of a dictionary container
+    std::size_t firstPart = 0;
+};
+
+struct Part {
+    std::uint64_t index = 0;
+    std::size_t section = 0;
+};
+
+// The parts left to read, taken one at a time by the caller and every helper that starts.
+class PartQueue {
+public:
+    PartQueue(std::span<const std::uint8_t> data, const BinaryLayout& layout, std::size_t maxDepth,
+              ExpansionBudget& budget, const std::vector<Section>& sections, const std::vector<Part>& parts)
+        : data_(data), layout_(layout), maxDepth_(maxDepth), budget_(budget), sections_(sections), parts_(parts),
+          values_(parts.size()) {}
+
+    // Reads parts until none is left or one failed. Never throws.
+    void work() {
+        try {
+            BinaryReader reader(data_, layout_, maxDepth_, budget_, kBudgetShare);
+            // A part is read below the top object and its section's container, so a reference back
+            // to either is a cycle as in a whole read.
+            reader.enter(layout_.topObject);
+            std::optional<std::uint64_t> entered;
+            for (std::size_t next = next_++; next < parts_.size() && !failed_; next = next_++) {
+                const Part& part = parts_[next];
+                const std::uint64_t container = sections_[part.section].container->index;
+                if (entered != container) {
+                    if (entered) {
+                        reader.leave(*entered);
+                    }
+                    reader.enter(container);
+                    entered = container;
+                }
+                values_[next] = reader.object(part.index, 2);
+            }
+        } catch (...) {
+            failed_ = true;
+        }
+    }
+
+    bool failed() const { return failed_; }
+    PlistValue take(std::size_t part) { return std::move(values_[part]); }
+
+private:
+    std::span<const std::uint8_t> data_;
+    const BinaryLayout& layout_;
+    std::size_t maxDepth_;
+    ExpansionBudget& budget_;
+    const std::vector<Section>& sections_;
+    const std::vector<Part>& parts_;
+    std::vector<PlistValue> values_;
+    std::atomic<std::size_t> next_{0};
+    std::atomic<bool> failed_{false};
+};
+
+// Lets helpers into the queue until the caller closes it, and the caller wait until every helper
+// that got in is out again. Helpers that start after closing (or never) touch nothing else.
+class HelperGate {
+public:
+    bool enter() {
+        const std::lock_guard lock(mutex_);
+        if (closed_) {
+            return false;
+        }
+        ++inside_;
+        return true;
+    }
+    void leave() {
+        const std::lock_guard lock(mutex_);
+        --inside_;
+        left_.notify_all();
+    }
+    void closeAndWait() {
+        std::unique_lock lock(mutex_);
+        closed_ = true;
+        left_.wait(lock, [this] { return inside_ == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable left_;
+    bool closed_ = false;
+    int inside_ = 0;
+};
+
+// Reads the parts with the helpers; the gate is closed, and every helper out, when it returns.
+void readParts(PartQueue& queue, const PlistReadHelpers& helpers) {
+    const auto gate = std::make_shared<HelperGate>();
+    struct CloseGate {
+        HelperGate& gate;
+        ~CloseGate() { gate.closeAndWait(); }
+    } closeGate{*gate};
+    for (std::size_t helper = 0; helpers.executor && helper < helpers.count; ++helper) {
+        helpers.executor->post([gate, &queue] {
+            if (!gate->enter()) {
+                return;
+            }
+            queue.work();
+            gate->leave();
+        });
+    }
+    queue.work();
+}
+
+PlistValue assemble(Section& section, PartQueue& queue) {
+    if (section.value) {
+        return std::move(*section.value);
+    }
+    const BinaryReader::Container& container = *section.container;
+    if (!container.isDictionary) {
+        PlistArray array;
+        array.reserve(container.count);
+        for (std::size_t i = 0; i < container.count; ++i) {
+            array.push_back(queue.take(section.firstPart + i));
+        }
+        return PlistValue(std::move(array));
+    }
+    std::vector<PlistDictionary::Entry> entries;
+    entries.reserve(container.count);
+    for (std::size_t i = 0; i < container.count; ++i) {
+        entries.emplace_back(std::move(section.keys[i]), queue.take(section.firstPart + i));
+    }
+    return PlistValue(PlistDictionary::fromEntries(std::move(entries)));
+}
+
+} // namespace
+
+std::optional<PlistValue> readInParts(std::span<const std::uint8_t> data, std::size_t maxDepth,
+                                      const PlistReadHelpers& helpers) {
+    if (!helpers.executor || helpers.count == 0 || data.size() < PlistReadHelpers::kMinimumBytes) {
+        return std::nullopt;
+    }
+    try {
+        const BinaryLayout layout = BinaryLayout::read(data);
+        ExpansionBudget budget(data.size());
+        BinaryReader reader(data, layout, maxDepth, budget, kBudgetShare);
+        const std::optional<BinaryReader::Container> top = reader.visitContainer(layout.topObject, 0);
+        if (!top) {
+            return std::nullopt;
+        }
+        // The top object and the containers it holds, in the order a whole read takes them.
+        reader.enter(top->index);
+        std::vector<Section> sections(top->count);
+        std::vector<Part> parts;
+        for (std::size_t i = 0; i < top->count; ++i) {
+            Section& section = sections[i];
+            if (top->isDictionary) {
+                section.key = reader.keyText(reader.keyReference(*top, i), 1, top->index);
+            }
+            const std::uint64_t valueIndex = reader.valueReference(*top, i);
+            section.container = reader.visitContainer(valueIndex, 1);
+            if (!section.container) {
+                section.value = reader.body(valueIndex, 1);
+                continue;
+            }
+            reader.enter(valueIndex);
+            section.firstPart = parts.size();
+            for (std::size_t element = 0; element < section.container->count; ++element) {
+                if (section.container->isDictionary) {
+                    section.keys.push_back(
+                        reader.keyText(reader.keyReference(*section.container, element), 2, valueIndex));
+                }
+                parts.push_back({reader.valueReference(*section.container, element), i});
+            }
+            reader.leave(valueIndex);
+        }
+
+        PartQueue queue(data, layout, maxDepth, budget, sections, parts);
+        readParts(queue, parts.size() > 1 ? helpers : PlistReadHelpers{});
+        if (queue.failed()) {
+            return std::nullopt;
+        }
+        if (!top->isDictionary) {
+            PlistArray array;
+            array.reserve(sections.size());
+            for (Section& section : sections) {
+                array.push_back(assemble(section, queue));
+            }
+            return PlistValue(std::move(array));
+        }
+        std::vector<PlistDictionary::Entry> entries;
+        entries.reserve(sections.size());
+        for (Section& section : sections) {
+            PlistValue value = assemble(section, queue);
+            entries.emplace_back(std::move(section.key), std::move(value));
+        }
+        return PlistValue(PlistDictionary::fromEntries(std::move(entries)));
+    } catch (const ReadFailure&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace zelmar::plist::detail

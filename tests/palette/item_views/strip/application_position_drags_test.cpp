@@ -1,0 +1,81 @@
+#include "palette/item_views/strip/application_position_drags.h"
+
+#include "layout/content/application_drop_positions.h"
+
+#include <gtest/gtest.h>
+
+namespace zelmar {
+namespace {
+
+using Kind = PaletteLayoutItemKind;
+
+PaletteMetrics metrics() {
+    PaletteMetricsInputs inputs;
+    inputs.iconSize = 64;
+    inputs.iconPadding = 8;
+    inputs.iconSpacing = 4;
+    return PaletteMetrics(inputs);
+}
+
+ApplicationPositionDragCells others(std::vector<std::optional<std::int64_t>> positions) {
+    ApplicationPositionDragCells cells;
+    cells.kinds.assign(positions.size(), Kind::item());
+    cells.positionable.assign(positions.size(), true);
+    cells.previewedPositions = std::move(positions);
+    for (std::int64_t gap = 0; gap <= static_cast<std::int64_t>(cells.kinds.size()); ++gap) {
+        cells.allowedGaps.insert(gap);
+    }
+    return cells;
+}
+
+TEST(ApplicationDropPositions, TheDroppedApplicationKeepsItsNeighboursSide) {
+    struct Case {
+        const char* name;
+        std::int64_t before;
+        std::vector<std::optional<std::int64_t>> positions;
+        std::int64_t initialPosition;
+        std::int64_t initialIndex;
+        std::int64_t result;
+    } const cases[] = {
+        {"A of A, B, C beyond C", 2, {2, 3}, 1, 1, 3},
+        {"D of A, B, C, D(-1) before A", 0, {1, 2, 3}, -1, 4, 1},
+        {"D back after C", 3, {1, 2, 3}, -1, 4, -1},
+        {"alone", 0, {}, 1, 1, 1},
+        {"before an end-relative neighbour", 1, {-2, -1}, 1, 1, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(applicationPositionForDropIndex(c.before, c.positions, c.initialPosition, c.initialIndex), c.result);
+    }
+    EXPECT_EQ(limitedApplicationPosition(5'000'000), 1'000'000);
+    EXPECT_EQ(limitedApplicationPosition(-5'000'000), -1'000'000);
+    EXPECT_EQ(applicationPositionForIndex(4, 4, true), -1);
+    EXPECT_EQ(applicationPositionForIndex(2, 4, true), 2);
+    EXPECT_EQ(defaultApplicationPosition(9, 4, false), 4) << "limited to the cells there are";
+}
+
+TEST(ApplicationPositionDrags, PointsFindTheirGapAndPosition) {
+    const PaletteMetrics palette = metrics();
+    const ApplicationPositionDragCells bAndC = others({2, 3});
+    const double item = palette.cellLength(Kind::item());
+    const double pastC = palette.endPadding() + item + 4 + item * 0.75;
+    EXPECT_EQ(applicationPositionDragUpdate(Point{pastC, 10}, true, palette, bAndC, std::nullopt, {1, 1}),
+              (ApplicationPositionDrop{2, 3}));
+    EXPECT_FALSE(applicationPositionDragUpdate(Point{pastC, 10}, false, palette, bAndC, std::nullopt, {1, 1}))
+        << "a pending divider preview means nothing";
+    EXPECT_FALSE(applicationPositionDragUpdate(std::nullopt, true, palette, bAndC, std::nullopt, {1, 1}));
+    ApplicationPositionDragCells limited = bAndC;
+    limited.allowedGaps = {0};
+    EXPECT_FALSE(applicationPositionDragUpdate(Point{pastC, 10}, true, palette, limited, std::nullopt, {1, 1}));
+
+    // An open gap at 1: inside it counts as its start, after it as if it were closed.
+    const GapState gap{1, 1, Kind::item()};
+    const double gapStart = palette.leadingLength(1, bAndC.kinds);
+    EXPECT_EQ(
+        applicationPositionDragUpdate(Point{gapStart + item / 2, 10}, true, palette, bAndC, gap, {1, 1})->gapIndex, 1);
+    EXPECT_EQ(applicationPositionDragUpdate(Point{pastC + item + 4, 10}, true, palette, bAndC, gap, {1, 1})->gapIndex,
+              2);
+}
+
+} // namespace
+} // namespace zelmar

@@ -1,0 +1,126 @@
+#include "palette/root_view/palette_root_view.h"
+
+#include "support/palette/palette_view_fixture.h"
+
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace zelmar {
+namespace {
+
+using test_support::pinnedItem;
+
+class PaletteRootViewTest : public test_support::PaletteViewTest {
+protected:
+    std::unique_ptr<PaletteRootView> mailAndNotes() {
+        model_ = makeViewModel(makePalette({applicationItem(1, "Mail"), applicationItem(2, "Notes")}));
+        placeWindow(*model_, Point{400, 60}, 96);
+        PaletteRootActions actions;
+        actions.handleImmediateActivation = [](const PalettePresentationItem&, const Uuid&, const Uuid&,
+                                               std::uint64_t) { return false; };
+        actions.launchFeedbackRequest = [this](const ResolvedItem& item) {
+            launched.push_back(item.item.id);
+            return primary_action::LaunchRequest();
+        };
+        actions.performPrimaryAction = [this](const PalettePresentationItem& item, const Uuid&, const Uuid&,
+                                              std::uint64_t,
+                                              primary_action::LaunchRequest) { performed.push_back(item.id); };
+        actions.items.isLaunching = [this](const PalettePresentationItem& item) {
+            return launching.get() && item.id == PalettePresentationItemID::paletteItem(test_support::uuidNumber(1));
+        };
+        auto view = makeRootView(model_, std::move(actions));
+        render(*view);
+        return view;
+    }
+
+    // A press and release at the centre of cell `index`, or below it in the margin band.
+    void click(PaletteRootView& view, std::size_t index, bool inMargin = false) {
+        const PaletteRenderedLayout& layout = *view.lastLayout();
+        const Point logical = layout.logicalContentOrigin;
+        const Rect& cell = layout.cells.at(index);
+        const Rect envelope = presentation_->viewport()->envelopeFrame;
+        const double originX = view.presentedValues().center.x - envelope.minX() - layout.windowSize.width / 2;
+        const double originY = envelope.maxY() - view.presentedValues().center.y - layout.windowSize.height / 2;
+        const double y = inMargin ? originY + layout.bandFrame.midY() : originY + logical.y + cell.midY();
+        const QPointF at(originX + logical.x + cell.midX(), y);
+        QMouseEvent press(QEvent::MouseButtonPress, at, view.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, view.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &release);
+    }
+
+    std::shared_ptr<PaletteModel> model_;
+    Observed<bool> launching{false};
+    std::vector<Uuid> launched;
+    std::vector<PalettePresentationItemID> performed;
+};
+
+TEST_F(PaletteRootViewTest, AClickOnAnApplicationAsksForItsLaunchAndStartsItsAction) {
+    auto view = mailAndNotes();
+    click(*view, 1);
+    ASSERT_EQ(performed.size(), 1u);
+    EXPECT_EQ(performed[0], PalettePresentationItemID::paletteItem(test_support::uuidNumber(2)));
+    EXPECT_EQ(launched, std::vector<Uuid>{test_support::uuidNumber(2)});
+    click(*view, 0, true);
+    ASSERT_EQ(performed.size(), 2u) << "the margin band below an item takes its clicks";
+    EXPECT_EQ(performed[1], PalettePresentationItemID::paletteItem(test_support::uuidNumber(1)));
+}
+
+TEST_F(PaletteRootViewTest, ReportsWhatItDrewAndTheEndOfAnimatedMoves) {
+    auto view = mailAndNotes();
+    main_.runUntilIdle();
+    const std::optional<PalettePresentedWindowGeometry>& geometry = presentation_->presentedGeometry();
+    ASSERT_TRUE(geometry);
+    EXPECT_EQ(geometry->frame.midX(), 400);
+    EXPECT_EQ(geometry->tooltipHitRegions.size(), 2u);
+
+    std::vector<std::uint64_t> completed;
+    presentation_->frameTransitionDidComplete = [&](std::uint64_t revision) {
+        completed.push_back(revision);
+        return true;
+    };
+    const Rect target = presentation_->viewport()->targetFrame.offsetBy(40, 0);
+    presentation_->publishTargetFrame(target.insetBy(-136, -96), target, ui::Animation::easeInOut(0.2));
+    render(*view);
+    advance(0.1);
+    EXPECT_TRUE(completed.empty()) << "still moving";
+    advance(0.3);
+    render(*view);
+    EXPECT_EQ(completed, std::vector<std::uint64_t>{presentation_->viewport()->revision});
+    EXPECT_EQ(view->presentedValues().center.x, target.midX());
+}
+
+TEST_F(PaletteRootViewTest, ALaunchingApplicationsIconBouncesUntilItRuns) {
+    auto view = mailAndNotes();
+    launching.set(true);
+    render(*view);
+    advance(0.35);
+    render(*view);
+    EXPECT_TRUE(view->strip().state().launchingItemIDs.contains(
+        PalettePresentationItemID::paletteItem(test_support::uuidNumber(1))));
+    EXPECT_TRUE(view->isAnimating() || animator_.isTicking()) << "the bounce runs on the frame clock";
+    launching.set(false);
+    advance(2);
+    render(*view);
+    advance(0.1);
+    EXPECT_FALSE(animator_.isTicking()) << "the bounce ends with the cycle after the launch";
+}
+
+TEST_F(PaletteRootViewTest, IdlePalettesLeaveNothingToWakeTheMainThread) {
+    auto view = mailAndNotes();
+    presentation_->setMagnificationPoint(Point{400, 60});
+    advance(0.5);
+    presentation_->setMagnificationPoint(std::nullopt);
+    advance(0.5);
+    render(*view);
+    EXPECT_FALSE(view->isAnimating());
+    EXPECT_FALSE(animator_.isTicking());
+    EXPECT_EQ(clock_.pendingTimerCount(), 0u);
+    EXPECT_TRUE(main_.isIdle());
+}
+
+} // namespace
+} // namespace zelmar
