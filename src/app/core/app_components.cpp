@@ -1,5 +1,7 @@
 #include "app/core/app_components.h"
 
+#include "app/core/item_icon_cache_preparation.h"
+
 #include "central/palette_states.h"
 
 #include "app/pointer/event_tap_pointer_taps.h"
@@ -289,7 +291,6 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
                                                            *c.palettePresentation, main, c.zelmarModel.get());
     logComposing("palette window coordinator");
     c.composeCoordinator(inputs);
-    c.folderContentsPopups = std::make_unique<stand_in::FolderContentsPopups>(main);
     logComposing("display change watcher");
     // The watcher measures the screens as palettes will see them: with a reserved Dock strip
     // given back to the visible frame.
@@ -407,8 +408,7 @@ void AppComponents::composeCoordinator(const Inputs& inputs) {
     };
     // The pointer monitor joins once it is composed, before any window is made.
     paletteWindows = PaletteWindowComposition::compose(std::move(windowInputs));
-    // Until the icon cache is composed every icon counts as prepared.
-    iconPreparation = std::make_shared<ReadyItemIcons>();
+    iconPreparation = std::make_shared<ItemIconCachePreparation>(*iconCache);
     PaletteWindowCoordinatorServices services;
     services.mainExecutor = inputs.mainExecutor;
     services.clock = inputs.clock;
@@ -422,6 +422,7 @@ void AppComponents::composeCoordinator(const Inputs& inputs) {
         return windows->factory(std::move(palette), std::move(screen));
     };
     services.icons = iconPreparation;
+    services.folderContentsPopups = paletteWindows->folderContentsPopups;
     services.appearance = [appearance = host.systemAppearance] {
         return appearance && appearance->effectiveAppearance() == Appearance::darkAqua
                    ? ItemCustomizationAppearance::dark
