@@ -33,8 +33,6 @@
 #include "app/store_display_records.h"
 
 #include "display/display_change_watcher.h"
-#include "palette/window/pointer/global_pointer_monitor.h"
-#include "palette/window/pointer/space_reservation_pointer_monitor.h"
 #include "display/display_directory.h"
 #include "display/dock_position_monitor.h"
 #include "display/dock_reservation_environment.h"
@@ -46,6 +44,8 @@
 #include "items/file_operations/moves/file_move_conflict_presenter.h"
 #include "items/item_services.h"
 #include "items/resolution/item_store.h"
+#include "palette/window/pointer/global_pointer_monitor.h"
+#include "palette/window/pointer/space_reservation_pointer_monitor.h"
 #include "running/monitor/running_application_monitor.h"
 #include "running/operations/running_application_operations.h"
 #include "running/windows/running_application_window_monitor.h"
@@ -86,6 +86,9 @@ struct AppQueues {
     ConcurrentQueue runningWork;
     // Resolver calls of the item store; the queue outlives the store whose operations it runs.
     ConcurrentQueue itemResolution;
+    // Decodes the stored settings beside the main thread while the store loads.
+    ConcurrentQueue storeLoading;
+    static constexpr std::size_t kStoreLoadingHelpers = 3;
     std::shared_ptr<SerialQueue> assetWork;
 };
 
