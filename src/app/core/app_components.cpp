@@ -77,7 +77,7 @@ void logComposing(std::string_view component) {
     Loggers::app.debug("Composing %{public}s", component);
 }
 
-ZelmarStore::Configuration storeConfiguration(const AppComponents::Inputs& inputs,
+ZelmarStore::Configuration storeConfiguration(const AppComponents::Inputs& inputs, AppQueues& queues,
                                               ApplicationExclusionIdentityResolver exclusionIdentityResolver) {
     ZelmarStore::Configuration configuration;
     configuration.backend = inputs.backend;
@@ -88,6 +88,7 @@ ZelmarStore::Configuration storeConfiguration(const AppComponents::Inputs& input
         return home ? std::optional<Url>(Url::fileURL(home->string(), DirectoryHint::isDirectory)) : std::nullopt;
     };
     configuration.applicationExclusionIdentityResolver = std::move(exclusionIdentityResolver);
+    configuration.loadingHelpers = {&queues.storeLoading, AppQueues::kStoreLoadingHelpers};
     return configuration;
 }
 
@@ -177,6 +178,7 @@ AppQueues::AppQueues()
       customAppIdentifierReads("co.orvento.Zelmar.custom-app-identifier-reads", 4, QualityOfService::utility),
       runningWork("co.orvento.Zelmar.running-applications", 2, QualityOfService::utility),
       itemResolution("co.orvento.Zelmar.item-resolution", 4, QualityOfService::utility),
+      storeLoading("co.orvento.Zelmar.store-loading", kStoreLoadingHelpers, QualityOfService::userInitiated),
       assetWork(std::make_shared<SerialQueue>("co.orvento.Zelmar.custom-icon-assets", QualityOfService::utility)) {}
 
 AppQueues::~AppQueues() {
@@ -437,7 +439,7 @@ void AppComponents::composeStore(const Inputs& inputs) {
     const platform::Host& host = *inputs.host;
     exclusionIdentityFailures = liveExclusionIdentityFailures(host);
     ZelmarStore::Configuration configuration =
-        storeConfiguration(inputs, ExclusionIdentityFailures::resolver(exclusionIdentityFailures));
+        storeConfiguration(inputs, *queues, ExclusionIdentityFailures::resolver(exclusionIdentityFailures));
     // The load's migrations and repairs reach the settings file as one write: a start cut short
     // leaves the old settings or all of the repairs, never a part of them.
     inputs.backend->performBatch([&] { store = ZelmarStore::load(std::move(configuration)); });

@@ -95,6 +95,9 @@ struct AppQueues {
     ConcurrentQueue runningWork;
     // Resolver calls of the item store; the queue outlives the store whose operations it runs.
     ConcurrentQueue itemResolution;
+    // Decodes the stored settings beside the main thread while the store loads.
+    ConcurrentQueue storeLoading;
+    static constexpr std::size_t kStoreLoadingHelpers = 3;
     std::shared_ptr<SerialQueue> assetWork;
 };
 
