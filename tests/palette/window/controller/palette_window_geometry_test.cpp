@@ -1,4 +1,4 @@
-#include "palette/window/controller/palette_window_geometry.h"
+#include "palette/window/controller/geometry/palette_window_geometry.h"
 
 #include "support/palette/window/palette_window_controller_fixture.h"
 
