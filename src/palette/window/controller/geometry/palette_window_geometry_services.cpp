@@ -1,16 +1,10 @@
-// The palette window controller's geometry services and its tooltip bubble: item frames, interaction
-// and edit frames, resize cursors, minimized windows' destinations and the tooltip's placement.
-
-#include "palette/window/controller/palette_window_controller.h"
+#include "palette/window/controller/geometry/palette_window_geometry_services.h"
 
 #include "layout/geometry/metrics/palette_cell_geometry.h"
 #include "layout/geometry/presentation/strip_cell_frames.h"
 
-#include "foundation/logging/loggers.h"
-#include "foundation/logging/signposter.h"
-#include "foundation/text/text.h"
-
 #include <algorithm>
+#include <vector>
 
 namespace zelmar {
 
@@ -34,78 +28,85 @@ std::optional<std::size_t> indexOf(const std::vector<PalettePresentationItemID>&
     return static_cast<std::size_t>(found - ids.begin());
 }
 
-template <typename Function, typename... Args> void notify(const Function& function, Args&&... args) {
-    if (function) {
-        function(std::forward<Args>(args)...);
-    }
-}
-
-bool isUsable(const Rect& rect) {
-    return !rect.isNull() && !rect.isEmpty();
-}
-
 } // namespace
 
-bool PaletteWindowController::usesCurrentItems(const PalettePresentedWindowGeometry& geometry) const {
+PaletteWindowGeometryServices::PaletteWindowGeometryServices(std::shared_ptr<PaletteModel> model,
+                                                             const PalettePanel& panel,
+                                                             const PaletteWindowStatus& status, DisplaySnapshot screen,
+                                                             Environment environment)
+    : model_(std::move(model)), panel_(panel), status_(status), screen_(std::move(screen)),
+      environment_(std::move(environment)) {}
+
+Rect PaletteWindowGeometryServices::presentedFrameOrTransitionTarget() const {
+    const auto& transition = environment_.autoHideTransition();
+    return transition ? transition->targetFrame : panel_.presentedFrame();
+}
+
+PaletteMetrics PaletteWindowGeometryServices::presentedMetrics() const {
+    const auto& geometry = panel_.framePresentation()->presentedGeometry();
+    return geometry && geometry->metrics ? *geometry->metrics : model_->layoutMetrics();
+}
+
+bool PaletteWindowGeometryServices::usesCurrentItems(const PalettePresentedWindowGeometry& geometry) const {
     return geometry.items == idsOf(model_->displayedPresentationItems());
 }
 
-Rect PaletteWindowController::flippedFromScreen(const Rect& rect) const {
-    const Rect panel = panel_->window().frame();
+Rect PaletteWindowGeometryServices::flippedFromScreen(const Rect& rect) const {
+    const Rect panel = panel_.window().frame();
     return {rect.minX() - panel.minX(), panel.maxY() - rect.maxY(), rect.size.width, rect.size.height};
 }
 
-Rect PaletteWindowController::screenFromFlipped(const Rect& rect) const {
-    const Rect panel = panel_->window().frame();
+Rect PaletteWindowGeometryServices::screenFromFlipped(const Rect& rect) const {
+    const Rect panel = panel_.window().frame();
     return {panel.minX() + rect.minX(), panel.maxY() - rect.maxY(), rect.size.width, rect.size.height};
 }
 
-Rect PaletteWindowController::referenceFrame() const {
-    return presentedFrameOrTransitionTarget();
+bool PaletteWindowGeometryServices::isConcealed() const {
+    return !(status_.isRevealed() && status_.isPresentable() && panel_.window().isVisible());
 }
 
-Rect PaletteWindowController::backgroundScreenFrame() const {
-    const Rect panel = panel_->window().frame();
+Rect PaletteWindowGeometryServices::backgroundScreenFrame() const {
+    const Rect panel = panel_.window().frame();
     return baseInteractionFrames().background.offsetBy(panel.minX(), panel.minY());
 }
 
-PaletteInteractionFrames PaletteWindowController::baseInteractionFrames() const {
-    const auto& geometry = panel_->framePresentation()->presentedGeometry();
+PaletteInteractionFrames PaletteWindowGeometryServices::baseInteractionFrames() const {
     PaletteInteractionFrameInputs inputs;
     inputs.edge = model_->configuration().edge;
-    inputs.metrics = geometry && geometry->metrics ? *geometry->metrics : model_->layoutMetrics();
-    inputs.hasPresentedGeometry = geometry.has_value();
-    inputs.solution = currentSolution_;
-    inputs.presentedFrame = panel_->presentedFrame();
-    inputs.panelFrame = panel_->window().frame();
+    inputs.metrics = presentedMetrics();
+    inputs.hasPresentedGeometry = panel_.framePresentation()->presentedGeometry().has_value();
+    inputs.solution = solution_;
+    inputs.presentedFrame = panel_.presentedFrame();
+    inputs.panelFrame = panel_.window().frame();
     return zelmar::baseInteractionFrames(inputs);
 }
 
-PaletteInteractionFrames PaletteWindowController::interactionFrames() const {
-    return zelmar::interactionFrames(baseInteractionFrames(), panel_->framePresentation()->presentedGeometry(),
-                                     panel_->window().frame());
+PaletteInteractionFrames PaletteWindowGeometryServices::interactionFrames() const {
+    return zelmar::interactionFrames(baseInteractionFrames(), panel_.framePresentation()->presentedGeometry(),
+                                     panel_.window().frame());
 }
 
-Rect PaletteWindowController::editFrame() const {
-    const auto& geometry = panel_->framePresentation()->presentedGeometry();
+Rect PaletteWindowGeometryServices::editFrame() const {
+    const auto& geometry = panel_.framePresentation()->presentedGeometry();
     if (geometry && geometry->magnifiedEditFrame) {
         return *geometry->magnifiedEditFrame;
     }
-    return referenceFrame();
+    return presentedFrameOrTransitionTarget();
 }
 
-platform::Cursor PaletteWindowController::resizeCursor(PaletteEdge edge) const {
+platform::Cursor PaletteWindowGeometryServices::resizeCursor(PaletteEdge edge) const {
     return zelmar::resizeCursor(edge, model_->computeMetrics().iconSize);
 }
 
-std::optional<Rect> PaletteWindowController::layoutItemFrame(std::size_t index,
-                                                             const PalettePresentedWindowGeometry* geometry) const {
-    if (!currentSolution_) {
+std::optional<Rect>
+PaletteWindowGeometryServices::layoutItemFrame(std::size_t index,
+                                               const PalettePresentedWindowGeometry* geometry) const {
+    if (!solution_) {
         return std::nullopt;
     }
     const PaletteMetrics metrics = geometry && geometry->metrics ? *geometry->metrics : model_->layoutMetrics();
     const PaletteEdge edge = model_->configuration().edge;
-    const Rect reference = referenceFrame();
+    const Rect reference = presentedFrameOrTransitionTarget();
     const auto division = PaletteFrameSolution::contentAndMarginBand(
         edge, reference.size.width, reference.size.height,
         std::min(PaletteFrameSolution::kLargestClickableBand, metrics.margin), metrics.editMoveTabMetrics().endInset);
@@ -128,22 +129,22 @@ std::optional<Rect> PaletteWindowController::layoutItemFrame(std::size_t index,
         scales.push_back(scale);
     }
     const PaletteDropLayout drop =
-        !geometry && services_.dropLayout ? services_.dropLayout(*model_) : PaletteDropLayout{};
+        !geometry && environment_.dropLayout ? environment_.dropLayout(*model_) : PaletteDropLayout{};
     const bool showsTransientLayout = transition.has_value() || drop.gap.has_value();
     const double alignment =
         showsTransientLayout ? defaultContentLengthAlignment(edge) : model_->geometry().contentLengthAlignment();
     const Rect body = bodyFrame(metrics, content.size.width, content.size.height, alignment);
     const Rect cell = computeStripItemFrame(static_cast<std::int64_t>(index), cells, scales, drop.gap, drop.hiddenItem,
                                             metrics, drop.gapScale);
-    const Rect panel = panel_->window().frame();
+    const Rect panel = panel_.window().frame();
     // Against the window at its current frame, not the reference frame.
     return cell.offsetBy(body.minX() + content.minX() + (reference.minX() - panel.minX()),
                          body.minY() + content.minY() + (panel.maxY() - reference.maxY()));
 }
 
-Rect PaletteWindowController::itemFrame(const PalettePresentationItemID& item, bool requireCurrentItems,
-                                        const Rect& fallback) const {
-    const auto& presented = panel_->framePresentation()->presentedGeometry();
+Rect PaletteWindowGeometryServices::itemFrame(const PalettePresentationItemID& item, bool requireCurrentItems,
+                                              const Rect& fallback) const {
+    const auto& presented = panel_.framePresentation()->presentedGeometry();
     const PalettePresentedWindowGeometry* geometry =
         presented && (!requireCurrentItems || usesCurrentItems(*presented)) ? &*presented : nullptr;
     if (geometry) {
@@ -163,11 +164,11 @@ Rect PaletteWindowController::itemFrame(const PalettePresentationItemID& item, b
     return fallback;
 }
 
-bool PaletteWindowController::pointIsOutsidePresentedContent(Point windowPoint) const {
-    if (!currentSolution_) {
+bool PaletteWindowGeometryServices::pointIsOutsidePresentedContent(Point windowPoint) const {
+    if (!solution_) {
         return false;
     }
-    const Rect panel = panel_->window().frame();
+    const Rect panel = panel_.window().frame();
     const Point screenPoint(panel.minX() + windowPoint.x, panel.maxY() - windowPoint.y);
     if (!editFrame().contains(screenPoint)) {
         return false;
@@ -177,7 +178,7 @@ bool PaletteWindowController::pointIsOutsidePresentedContent(Point windowPoint) 
     if (frames.background.contains(local) || frames.marginBand.contains(local)) {
         return false;
     }
-    const auto& geometry = panel_->framePresentation()->presentedGeometry();
+    const auto& geometry = panel_.framePresentation()->presentedGeometry();
     if (!geometry) {
         return true;
     }
@@ -185,15 +186,15 @@ bool PaletteWindowController::pointIsOutsidePresentedContent(Point windowPoint) 
                         [&](const auto& entry) { return entry.second.contains(screenPoint); });
 }
 
-std::optional<Rect> PaletteWindowController::minimizationDestinationFrame(const PalettePresentationItemID& item,
-                                                                          bool preferTargetGeometry,
-                                                                          Size contentSize) const {
+std::optional<Rect> PaletteWindowGeometryServices::minimizationDestinationFrame(const PalettePresentationItemID& item,
+                                                                                bool preferTargetGeometry,
+                                                                                Size contentSize) const {
     const auto displayed = idsOf(model_->displayedPresentationItems());
-    if (isBeingDestroyed_ || !currentSolution_ || !fittedRect(Rect(0, 0, 1, 1), contentSize) ||
+    if (status_.isBeingDestroyed() || !solution_ || !fittedRect(Rect(0, 0, 1, 1), contentSize) ||
         !indexOf(displayed, item)) {
         return std::nullopt;
     }
-    const auto& geometry = panel_->framePresentation()->presentedGeometry();
+    const auto& geometry = panel_.framePresentation()->presentedGeometry();
     std::optional<Rect> artwork;
     Rect frame;
     if (preferTargetGeometry) {
@@ -203,18 +204,18 @@ std::optional<Rect> PaletteWindowController::minimizationDestinationFrame(const 
         }
         const auto items = transition ? idsOf(transition->targetItems) : displayed;
         const auto& target = geometry->targetGeometry;
-        if (!target || target->itemIDs != items || target->frame != currentSolution_->windowFrame) {
+        if (!target || target->itemIDs != items || target->frame != solution_->windowFrame) {
             return std::nullopt;
         }
         const auto found = target->artworkFrames.find(item);
-        if (found == target->artworkFrames.end() || !isUsable(found->second)) {
+        if (found == target->artworkFrames.end() || !isUsableFrame(found->second)) {
             return std::nullopt;
         }
         artwork = found->second;
         frame = target->frame;
     } else {
         PaletteMetrics metrics = model_->layoutMetrics();
-        frame = referenceFrame();
+        frame = presentedFrameOrTransitionTarget();
         if (geometry && usesCurrentItems(*geometry)) {
             if (geometry->metrics) {
                 metrics = *geometry->metrics;
@@ -226,7 +227,7 @@ std::optional<Rect> PaletteWindowController::minimizationDestinationFrame(const 
         }
         if (!artwork) {
             const Rect cell = itemFrame(item, true, Rect::null());
-            if (!isUsable(cell)) {
+            if (!isUsableFrame(cell)) {
                 return std::nullopt;
             }
             const Rect icon = iconFrame(metrics, cell.size.width, cell.size.height);
@@ -242,78 +243,6 @@ std::optional<Rect> PaletteWindowController::minimizationDestinationFrame(const 
         destination = destination->offsetBy(offset.width, offset.height);
     }
     return destination;
-}
-
-// MARK: Tooltip bubble
-
-void PaletteWindowController::setIconSizeTooltipVisible(bool visible) {
-    if (isIconSizeTooltipVisible_ == visible) {
-        return;
-    }
-    isIconSizeTooltipVisible_ = visible;
-    updateTooltipPanel();
-}
-
-void PaletteWindowController::updateTooltipPanel() {
-    if (!isAvailable() || !isRevealed_ || popovers_->folderContentsPresentation()) {
-        tooltipPanel_->orderOut();
-        return;
-    }
-    const PaletteEdge edge = model_->configuration().edge;
-    if (isIconSizeTooltipVisible_ && isEditing() && currentSolution_) {
-        const PaletteAppearance appearance =
-            model_->liveIconSizingAppearance().value_or(model_->configuration().appearance);
-        const std::string title = localizedDecimalString(appearance.iconSize, 0, 2) + " pt";
-        tooltipPanel_->show(title, std::nullopt, edge, panel_->window(), backgroundScreenFrame(), screen_.frame);
-        return;
-    }
-    if (currentTooltipRequest_) {
-        if (popovers_->hasUndismissedItemCustomization()) {
-            tooltipPanel_->orderOut();
-            return;
-        }
-        const Rect frame = itemFrame(currentTooltipRequest_->itemID, true, Rect::null());
-        if (!isUsable(frame)) {
-            tooltipPanel_->orderOut();
-            return;
-        }
-        tooltipPanel_->show(currentTooltipRequest_->title, currentTooltipRequest_->subtitle, edge, panel_->window(),
-                            screenFromFlipped(frame), screen_.frame);
-        return;
-    }
-    tooltipPanel_->orderOut();
-}
-
-void PaletteWindowController::showTooltipForCurrentRequest(const PalettePresentedWindowGeometry& geometry) {
-    if (!isAvailable() || !isRevealed_ || popovers_->folderContentsPresentation() || isIconSizeTooltipVisible_ ||
-        popovers_->hasUndismissedItemCustomization() || !currentTooltipRequest_ || !usesCurrentItems(geometry)) {
-        return;
-    }
-    std::optional<Rect> anchor;
-    if (const auto found = geometry.itemFrames.find(currentTooltipRequest_->itemID);
-        found != geometry.itemFrames.end()) {
-        anchor = found->second;
-    } else {
-        for (const auto& region : geometry.tooltipHitRegions) {
-            if (region.itemID == currentTooltipRequest_->itemID) {
-                anchor = region.cellFrame;
-                break;
-            }
-        }
-    }
-    if (anchor && isUsable(*anchor)) {
-        tooltipPanel_->reposition(model_->configuration().edge, *anchor, screen_.frame);
-    }
-}
-
-void PaletteWindowController::updateHoveredMinimizedWindow(const std::optional<PalettePresentationItemID>& item) {
-    const std::optional<ZelmarVekMinimizedWindowID> window =
-        model_->configuration().showsMinimizedWindows && item ? item->minimizedWindowID() : std::nullopt;
-    if (window == hoveredMinimizedWindowID_) {
-        return;
-    }
-    hoveredMinimizedWindowID_ = window;
-    notify(onMinimizedWindowHoverChanged, window);
 }
 
 } // namespace zelmar

@@ -1,8 +1,6 @@
-#include "palette/window/controller/palette_window_geometry.h"
+#include "palette/window/controller/geometry/palette_window_geometry.h"
 
-#include "support/palette/window/palette_window_controller_fixture.h"
-
-#include "foundation/text/text.h"
+#include "support/palette/window/two_cell_palette_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -48,38 +46,7 @@ TEST(PaletteWindowGeometryTest, AContentSizeThatIsNotFiniteAndPositiveFitsNowher
     EXPECT_EQ(concealedOffset(PaletteEdge::bottom, Rect(520, 0, 400, 80), Rect(0, 0, 1440, 900)), Size(0, -80));
 }
 
-TEST(PaletteWindowGeometryTest, IconSizesReadInTheUsersDecimalNotation) {
-    ScopedLocale english("en_US");
-    EXPECT_EQ(localizedDecimalString(36.25, 0, 2), "36.25");
-    EXPECT_EQ(localizedDecimalString(48, 0, 2), "48");
-    ScopedLocale german("de_DE");
-    EXPECT_EQ(localizedDecimalString(36.127, 0, 2), "36,13");
-}
-
-// A palette with a divider and a spacer, so that it displays two cells.
-class PaletteWindowGeometryServicesTest : public PaletteWindowControllerTest {
-protected:
-    void SetUp() override {
-        PaletteWindowControllerTest::SetUp();
-        PaletteConfiguration palette = plainPalette();
-        palette.items = {PaletteItem::makeDivider(Uuid::random()),
-                         PaletteItem::makeSpacer(PaletteSpacerKind::regular, Uuid::random())};
-        palette.clampSectionsToItems();
-        show(palette);
-        for (const auto& cell : model->displayedPresentationItems()) {
-            displayed.push_back(cell.id);
-        }
-    }
-
-    void report(PalettePresentedWindowGeometry geometry) {
-        geometry.frame = controller->panel().presentedFrame();
-        auto& presentation = *controller->panel().framePresentation();
-        presentation.reportPresentedGeometry(geometry, presentation.revision());
-        main_.runUntilIdle();
-    }
-
-    std::vector<PalettePresentationItemID> displayed;
-};
+class PaletteWindowGeometryServicesTest : public TwoCellPaletteWindowTest {};
 
 TEST_F(PaletteWindowGeometryServicesTest, BeforeAnyReportTheBaseFramesAreTheLayoutSolutions) {
     EXPECT_EQ(controller->baseInteractionFrames().background, kContentRect);
@@ -137,50 +104,6 @@ TEST_F(PaletteWindowGeometryServicesTest, BeforeAnyReportAnOpenDropGapMovesTheIt
     EXPECT_EQ(gappedSecond.minY(), second.minY());
 }
 
-TEST_F(PaletteWindowGeometryServicesTest, TheTooltipStandsAboveItsItemAndGoesWhenTheRequestEnds) {
-    ASSERT_FALSE(displayed.empty());
-    PalettePresentedWindowGeometry geometry;
-    geometry.items = displayed;
-    geometry.itemFrames[displayed.front()] = Rect(600, 10, 50, 60);
-    geometry.tooltipHitRegions = {{displayed.front(), Rect(600, 10, 50, 60), std::nullopt}};
-    report(geometry);
-    auto& presentation = *controller->panel().framePresentation();
-    PaletteTooltipContent content;
-    content.paletteIsVisible = true;
-    content.showToolTips = true;
-    content.requests = {{displayed.front(), "Divider", std::nullopt}};
-    presentation.setTooltipContent(content, Uuid::random());
-    presentation.tooltipPointerInScreen = Point(610, 20);
-    presentation.tooltipPointerDidChange();
-    main_.runUntilIdle();
-    ASSERT_TRUE(controller->currentTooltipRequest().has_value());
-    const platform::OwnWindow* bubble = controller->tooltipPanel().window();
-    ASSERT_NE(bubble, nullptr);
-    EXPECT_TRUE(bubble->isVisible());
-    EXPECT_EQ(bubble->frame().minY(), 70 + PaletteTooltipPanel::kGap);
-    EXPECT_DOUBLE_EQ(bubble->frame().midX(), 625);
-    EXPECT_EQ(bubble->level(), controller->panel().window().level());
-    EXPECT_TRUE(bubble->ignoresMouseEvents());
-
-    presentation.tooltipPointerInScreen.reset();
-    presentation.tooltipPointerDidChange();
-    main_.runUntilIdle();
-    EXPECT_FALSE(bubble->isVisible());
-}
-
-TEST_F(PaletteWindowGeometryServicesTest, TheIconSizeTooltipShowsWhileEditingOverTheBackground) {
-    ScopedLocale english("en_US");
-    model->setEditingMode(EditingMode::plain());
-    controller->setIconSizeTooltipVisible(true);
-    ASSERT_NE(controller->tooltipPanel().window(), nullptr);
-    EXPECT_TRUE(controller->tooltipPanel().isVisible());
-    EXPECT_EQ(controller->tooltipPanel().canvas().content().title,
-              localizedDecimalString(model->configuration().appearance.iconSize, 0, 2) + " pt");
-    presentation_->setMode(PalettePresentationMode::hidden);
-    controller->updateTooltipPanel();
-    EXPECT_FALSE(controller->tooltipPanel().isVisible());
-}
-
 TEST_F(PaletteWindowGeometryServicesTest, AConcealedBottomPaletteSendsMinimizedWindowsBelowTheDisplay) {
     ASSERT_FALSE(displayed.empty());
     PalettePresentedWindowGeometry geometry;
@@ -195,29 +118,6 @@ TEST_F(PaletteWindowGeometryServicesTest, AConcealedBottomPaletteSendsMinimizedW
     EXPECT_FALSE(controller->minimizationDestinationFrame(displayed.front(), false, Size(0, 100)).has_value());
     // Preferring the target geometry needs one that matches the items and the frame.
     EXPECT_FALSE(controller->minimizationDestinationFrame(displayed.front(), true, Size(200, 100)).has_value());
-}
-
-TEST_F(PaletteWindowGeometryServicesTest, HoveringMinimizedWindowCellsReportsEachChangeOnceAndOnlyWhereShown) {
-    std::vector<std::optional<ZelmarVekMinimizedWindowID>> reported;
-    controller->onMinimizedWindowHoverChanged = [&](const std::optional<ZelmarVekMinimizedWindowID>& window) {
-        reported.push_back(window);
-    };
-    ZelmarVekMinimizedWindowID first;
-    first.windowID = 7;
-    ZelmarVekMinimizedWindowID second = first;
-    second.windowID = 8;
-    const auto firstCell = PalettePresentationItemID::minimizedWindow(first);
-    controller->updateHoveredMinimizedWindow(firstCell);
-    EXPECT_TRUE(reported.empty()) << "the palette does not show minimized windows";
-
-    PaletteConfiguration configuration = model->configuration();
-    configuration.showsMinimizedWindows = true;
-    model->setConfiguration(configuration);
-    controller->updateHoveredMinimizedWindow(firstCell);
-    controller->updateHoveredMinimizedWindow(firstCell);
-    controller->updateHoveredMinimizedWindow(PalettePresentationItemID::minimizedWindow(second));
-    controller->updateHoveredMinimizedWindow(displayed.front());
-    EXPECT_EQ(reported, (std::vector<std::optional<ZelmarVekMinimizedWindowID>>{first, second, std::nullopt}));
 }
 
 } // namespace

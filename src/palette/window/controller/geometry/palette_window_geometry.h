@@ -53,5 +53,7 @@ Size concealedOffset(PaletteEdge edge, const Rect& frame, const Rect& displayFra
 // The largest rectangle of `contentSize`'s proportions centred in `area`; none for a size that is
 // not finite and positive.
 std::optional<Rect> fittedRect(const Rect& area, Size contentSize);
+// Neither null nor empty: a frame something can be anchored at.
+bool isUsableFrame(const Rect& frame);
 
 } // namespace zelmar

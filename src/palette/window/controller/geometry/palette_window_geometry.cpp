@@ -1,4 +1,4 @@
-#include "palette/window/controller/palette_window_geometry.h"
+#include "palette/window/controller/geometry/palette_window_geometry.h"
 
 #include "layout/geometry/metrics/palette_edit_move_tab_metrics.h"
 
@@ -122,6 +122,10 @@ std::optional<Rect> fittedRect(const Rect& area, Size contentSize) {
     const double scale = std::min(area.size.width / w, area.size.height / h);
     const Size size(w * scale, h * scale);
     return Rect(area.midX() - size.width / 2, area.midY() - size.height / 2, size.width, size.height);
+}
+
+bool isUsableFrame(const Rect& frame) {
+    return !frame.isNull() && !frame.isEmpty();
 }
 
 } // namespace zelmar

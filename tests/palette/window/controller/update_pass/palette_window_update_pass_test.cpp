@@ -6,6 +6,7 @@ namespace zelmar::testing {
 namespace {
 
 using namespace std::chrono_literals;
+using State = AutoHideStateMachine::State;
 
 constexpr Point kAtEdge{720, 2};
 
@@ -116,6 +117,34 @@ TEST_F(PaletteWindowUpdatePassTest, APaletteWithNothingToFollowKeepsNoPointerMon
     setEditingMode(EditingMode::quick(QuickEditMode::normal));
     EXPECT_TRUE(controller->pointerGlobalSubscription().has_value());
     EXPECT_NE(controller->globalPointerEvents() & 0x20, 0u);
+}
+
+TEST_F(PaletteWindowUpdatePassTest, WithdrawingTakesEveryWindowOffScreenAndRestoringBringsThemBack) {
+    show(autoHidingPalette(500));
+    moveTo(kAtEdge);
+    ASSERT_EQ(controller->autoHide().machine().state, State::showDelay);
+    controller->setTemporarilyOrderedOut(true);
+    controller->withdrawWindows();
+    EXPECT_EQ(controller->autoHide().machine().state, State::hidden);
+    EXPECT_FALSE(panelWindow().isVisible());
+    EXPECT_FALSE(controller->ghostWindow()->isVisible());
+    EXPECT_FALSE(controller->pointerGlobalSubscription().has_value());
+    advance(1s);
+    EXPECT_TRUE(controller->isConcealed());
+
+    controller->restoreWindows();
+    EXPECT_FALSE(controller->isTemporarilyOrderedOut());
+    EXPECT_TRUE(controller->ghostWindow()->isVisible());
+}
+
+TEST_F(PaletteWindowUpdatePassTest, RestoringWhilePalettesAreHiddenWithdrawsAgain) {
+    show(plainPalette());
+    presentation_->setMode(PalettePresentationMode::hidden);
+    controller->setTemporarilyOrderedOut(true);
+    controller->withdrawWindows();
+    controller->restoreWindows();
+    EXPECT_FALSE(controller->isTemporarilyOrderedOut());
+    EXPECT_FALSE(panelWindow().isVisible());
 }
 
 } // namespace
