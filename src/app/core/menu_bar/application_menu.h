@@ -6,7 +6,7 @@
 // command follows the presentation mode of that moment.
 // Main thread only; it is the menu's delegate, so it outlives every presentation of its menu.
 
-#include "app/core/application_description.h"
+#include "app/core/identity/application_description.h"
 
 #include "platform/ui/menu.h"
 

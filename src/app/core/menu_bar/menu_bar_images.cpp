@@ -1,4 +1,4 @@
-#include "app/core/menu_bar_images.h"
+#include "app/core/menu_bar/menu_bar_images.h"
 
 #include <functional>
 

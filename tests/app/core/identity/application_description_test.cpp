@@ -1,4 +1,4 @@
-#include "app/core/application_description.h"
+#include "app/core/identity/application_description.h"
 
 #include "platform/windows/input_event.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/quit_controller.h"
+#include "app/core/shell/quit_controller.h"
 
 #include <gtest/gtest.h>
 

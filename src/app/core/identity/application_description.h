@@ -6,8 +6,8 @@
 // what they describe.
 // Main thread only.
 
-#include "app/core/menu_bar_controller.h"
-#include "app/core/product_identity.h"
+#include "app/core/identity/product_identity.h"
+#include "app/core/menu_bar/menu_bar_controller.h"
 
 #include "palette/model/palette_presentation.h"
 

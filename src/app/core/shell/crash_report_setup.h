@@ -12,7 +12,7 @@
 // - Forwarded log lines never carry a path or the user's name: lines with either stay local.
 // Main thread only.
 
-#include "app/core/product_identity.h"
+#include "app/core/identity/product_identity.h"
 
 #include "platform/system/crash_reporter.h"
 #include "platform/system/preferences.h"

@@ -11,7 +11,7 @@
 //   activation away from a menu-bar-only application gives the application's windows back.
 // Main thread only. Every system call is an injected operation, so each can be stood in for.
 
-#include "app/core/activation_policy.h"
+#include "app/core/identity/activation_policy.h"
 
 #include "palette/model/palette_presentation.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/menu_bar_controller.h"
+#include "app/core/menu_bar/menu_bar_controller.h"
 
 #include "platform/windows/input_event.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/product_identity.h"
+#include "app/core/identity/product_identity.h"
 
 namespace zelmar::app {
 

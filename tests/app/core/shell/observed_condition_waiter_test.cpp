@@ -1,4 +1,4 @@
-#include "app/core/observed_condition_waiter.h"
+#include "app/core/shell/observed_condition_waiter.h"
 
 #include <gtest/gtest.h>
 

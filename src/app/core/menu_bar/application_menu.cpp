@@ -1,4 +1,4 @@
-#include "app/core/application_menu.h"
+#include "app/core/menu_bar/application_menu.h"
 
 namespace zelmar::app {
 

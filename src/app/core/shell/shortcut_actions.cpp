@@ -1,6 +1,6 @@
-#include "app/core/shortcut_actions.h"
+#include "app/core/shell/shortcut_actions.h"
 
-#include "app/core/observed_condition_waiter.h"
+#include "app/core/shell/observed_condition_waiter.h"
 
 #include "foundation/async/cancellation.h"
 #include "foundation/async/cancellation_handler.h"

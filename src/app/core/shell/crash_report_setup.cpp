@@ -1,4 +1,4 @@
-#include "app/core/crash_report_setup.h"
+#include "app/core/shell/crash_report_setup.h"
 
 #include "foundation/logging/loggers.h"
 #include "foundation/uuid.h"

@@ -1,4 +1,4 @@
-#include "app/core/window_activation.h"
+#include "app/core/shell/window_activation.h"
 
 #include "foundation/async/continuation.h"
 #include "foundation/logging/loggers.h"

@@ -1,4 +1,4 @@
-#include "app/core/observed_condition_waiter.h"
+#include "app/core/shell/observed_condition_waiter.h"
 
 #include "foundation/async/cancellation.h"
 #include "foundation/logging/loggers.h"

@@ -1,4 +1,4 @@
-#include "app/core/paravel_coordination.h"
+#include "app/core/shell/paravel_coordination.h"
 
 #include "foundation/logging/loggers.h"
 

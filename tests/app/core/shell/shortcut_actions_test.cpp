@@ -1,4 +1,4 @@
-#include "app/core/shortcut_actions.h"
+#include "app/core/shell/shortcut_actions.h"
 
 #include <gtest/gtest.h>
 

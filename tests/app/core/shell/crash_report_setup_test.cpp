@@ -1,4 +1,4 @@
-#include "app/core/crash_report_setup.h"
+#include "app/core/shell/crash_report_setup.h"
 
 #include "platform/sim/system/sim_crash_reporter.h"
 #include "support/app/memory_preference_domain.h"

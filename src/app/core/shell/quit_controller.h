@@ -5,7 +5,7 @@
 // the Dock icon shows, quits at once. A second Command-Q while the question is open does nothing.
 // Main thread only; the delegate creates the one instance and supplies the two operations.
 
-#include "app/core/activation_policy.h"
+#include "app/core/identity/activation_policy.h"
 
 #include "platform/ui/alerts.h"
 #include "platform/windows/input_event.h"
