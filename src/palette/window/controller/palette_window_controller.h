@@ -280,6 +280,13 @@ private:
     void connectFramePresentation();
     void connectHostingView();
     void connectPanel();
+    std::function<const std::optional<AutoHideTransition>&()> autoHideTransitionReader();
+    std::function<void()> pointerInterestDidChange();
+    PaletteWindowReveal::Environment revealEnvironment();
+    PalettePointerIntake::Environment pointerIntakeEnvironment();
+    PaletteWindowMagnifier::Environment magnifierEnvironment();
+    PaletteWindowTooltip::Environment tooltipEnvironment();
+    PaletteWindowEditChrome::Environment editChromeEnvironment();
     PalettePopovers::Environment popoverEnvironment();
     PalettePopovers::WindowState popoverWindowState() const;
     ItemFileSelection::Environment itemFileSelectionEnvironment();
