@@ -76,16 +76,15 @@ void PaletteWindowController::makeParts(DisplaySnapshot screen, PaletteCompanion
         PaletteWindowReveal::Facilities{*services_.mainExecutor, *services_.clock, *services_.surfaces, pointerInput,
                                         services_.dockWindowLevel},
         lifetime_, revealEnvironment());
-    ordering_ = std::make_unique<PaletteWindowOrdering>(
-        model_, panel, *status_, *geometry_, *services_.surfaces, services_.dockWindowLevel,
-        PaletteWindowOrdering::Environment{[this] { pointer_->invalidateHoverSample(); }});
+    ordering_ = std::make_unique<PaletteWindowOrdering>(model_, panel, *status_, *geometry_, *services_.surfaces,
+                                                        services_.dockWindowLevel, orderingEnvironment());
     pointer_ = std::make_unique<PalettePointerIntake>(
         model_, panel, view, *status_, *geometry_,
         PalettePointerIntake::Facilities{pointerInput, services_.windowServer, *services_.clock,
                                          services_.globalPointerMonitor},
         lifetime_, pointerIntakeEnvironment());
-    magnifier_ = std::make_unique<PaletteWindowMagnifier>(model_, panel, view, *status_, *geometry_,
-                                                          reveal_->autoHide(), pointerInput, magnifierEnvironment());
+    magnifier_ = std::make_unique<PaletteWindowMagnifier>(model_, panel, view, *status_, *geometry_, pointerInput,
+                                                          magnifierEnvironment());
     tooltip_ = std::make_unique<PaletteWindowTooltip>(model_, panel, *status_, *geometry_, *services_.surfaces,
                                                       tooltipEnvironment());
     editChrome_ = std::make_unique<PaletteWindowEditChrome>(
@@ -114,10 +113,7 @@ std::function<const std::optional<AutoHideTransition>&()> PaletteWindowControlle
 }
 
 std::function<void()> PaletteWindowController::pointerInterestDidChange() {
-    return [this] {
-        pointer_->subscription().invalidateInterestRegions();
-        pointer_->subscription().update();
-    };
+    return [this] { pointer_->pointerInterestDidChange(); };
 }
 
 PaletteWindowReveal::Environment PaletteWindowController::revealEnvironment() {
@@ -142,6 +138,14 @@ PaletteWindowReveal::Environment PaletteWindowController::revealEnvironment() {
     reveal.isFolderContentsShown = [this] { return popovers_->folderContentsPresentation().has_value(); };
     reveal.exclusionFrameDidChange = [this] { notifyExclusionFrameChanged(); };
     return reveal;
+}
+
+PaletteWindowOrdering::Environment PaletteWindowController::orderingEnvironment() {
+    PaletteWindowOrdering::Environment ordering;
+    ordering.invalidateHoverSample = [this] { pointer_->invalidateHoverSample(); };
+    ordering.forgetPointerEvents = [this] { pointer_->forgetEvents(); };
+    ordering.forgetMagnifierOrdering = [this] { magnifier_->forgetOrderingSuccessor(); };
+    return ordering;
 }
 
 PalettePointerIntake::Environment PaletteWindowController::pointerIntakeEnvironment() {
@@ -169,6 +173,12 @@ PaletteWindowMagnifier::Environment PaletteWindowController::magnifierEnvironmen
     magnifier.windowOrderForHover = [this] { return pointer_->windowOrderForHover(); };
     magnifier.autoHideTransition = autoHideTransitionReader();
     magnifier.ghostWindow = [this] { return reveal_->ghostWindow(); };
+    magnifier.autoHidePointerEntered = [this](Point location, std::optional<ContinuousInstant> instant) {
+        reveal_->pointerEntered(location, instant);
+    };
+    magnifier.autoHidePointerExited = [this](Point location, std::optional<ContinuousInstant> instant) {
+        reveal_->pointerExited(location, instant);
+    };
     return magnifier;
 }
 
@@ -186,8 +196,8 @@ PaletteWindowEditChrome::Environment PaletteWindowController::editChromeEnvironm
     PaletteWindowEditChrome::Environment edit;
     edit.hoverSample = [this]() -> const std::optional<PointerHoverSample>& { return pointer_->hoverSample(); };
     edit.isPointerHoverEligible = [this](Point point) { return pointer_->isPointerHoverEligible(point); };
-    edit.resetGlobalPointerState = [this] { pointer_->subscription().resetPointerState(); };
-    edit.updateGlobalPointerSubscription = [this] { pointer_->subscription().update(); };
+    edit.resetGlobalPointerState = [this] { pointer_->resetGlobalPointerState(); };
+    edit.updateGlobalPointerSubscription = [this] { pointer_->updateSubscription(); };
     edit.pointerInterestDidChange = pointerInterestDidChange();
     edit.hasUndismissedItemCustomization = [this] { return popovers_->hasUndismissedItemCustomization(); };
     edit.isItemFileSelectionPanelShown = [this] { return itemFileSelection_->isPanelShown(); };
@@ -269,40 +279,15 @@ void PaletteWindowController::connectHostingView() {
         lifetime_.guard([this](const platform::InputEvent& event, const std::function<void(Point)>& deliver) {
             pointer_->handleMonitoredPointerEvent(event, PointerEventSource::trackingArea, nullptr, deliver);
         });
-    view.pointerHoverIsEligible = lifetime_.guard([this](Point point) {
-        if (!status_->isAvailable() || !status_->isRevealed() || !panel_->window().isVisible()) {
-            return false;
-        }
-        return pointer_->isPointerHoverEligible(point);
-    });
+    view.pointerHoverIsEligible =
+        lifetime_.guard([this](Point point) { return pointer_->isViewPointerHoverEligible(point); });
     view.tooltipPointerIsEligible =
         lifetime_.guard([this](Point point) { return pointer_->isTooltipPointerEligible(point); });
-    view.onMagnificationPointerChanged = lifetime_.guard([this](std::optional<Point> point) {
-        if (!status_->isPresentable() || !status_->isRevealed()) {
-            return;
-        }
-        if (point) {
-            magnifier_->followPointer(nullptr, *point);
-        } else {
-            magnifier_->clearPointer();
-        }
-    });
-    view.clickableMarginContains = lifetime_.guard([this](Point windowPoint) {
-        if (geometry_->baseInteractionFrames().marginBand.contains(windowPoint)) {
-            return true;
-        }
-        const auto& geometry = panel_->framePresentation()->presentedGeometry();
-        return geometry && geometry->magnifiedMarginFrame &&
-               geometry->magnifiedMarginFrame->contains(hostingView_->screenPoint(windowPoint));
-    });
-    view.onPointerEntered = lifetime_.guard([this](Point point) {
-        if (status_->isPresentable() && panel_->containsInteractivePoint(point) &&
-            model_->configuration().layer == PaletteLayer::autoRaise) {
-            pointer_->forgetEvents();
-            panel_->window().orderFront();
-            pointer_->invalidateHoverSample();
-        }
-    });
+    view.onMagnificationPointerChanged =
+        lifetime_.guard([this](std::optional<Point> point) { magnifier_->viewPointerChanged(point); });
+    view.clickableMarginContains =
+        lifetime_.guard([this](Point windowPoint) { return geometry_->clickableMarginContains(windowPoint); });
+    view.onPointerEntered = lifetime_.guard([this](Point point) { ordering_->raiseOnPointerEntry(point); });
     view.onPointerInsideChanged = lifetime_.guard([this](bool inside) { editChrome_->pointerInsideChanged(inside); });
     view.onQuickEditRequested = lifetime_.guard([this] { editChrome_->requestQuickEdit(); });
     view.onQuickEditClick = lifetime_.guard([this] { editChrome_->quickEditClicked(); });
@@ -311,12 +296,7 @@ void PaletteWindowController::connectHostingView() {
 }
 
 void PaletteWindowController::connectPanel() {
-    panel_->onMouseDown = lifetime_.guard([this] {
-        if (status_->isPresentable() && model_->configuration().layer == PaletteLayer::normal) {
-            magnifier_->forgetOrderingSuccessor();
-            panel_->window().orderFront();
-        }
-    });
+    panel_->onMouseDown = lifetime_.guard([this] { ordering_->raiseOnPress(); });
     panel_->onCommandShiftClick = lifetime_.guard([this] { notify(onToggleEditing); });
     panel_->onEditDragMouseDown =
         lifetime_.guard([this](const platform::InputEvent& event) { return editChrome_->editDragMouseDown(event); });
@@ -353,24 +333,15 @@ void PaletteWindowController::destroy() {
         return;
     }
     status_->setBeingDestroyed();
-    pointer_->removeLocalMonitor();
-    pointer_->subscription().unsubscribe();
-    editChrome_->quickEdit().endMonitoring();
-    if (status_->isQuickEdit()) {
-        model_->setEditingMode(std::nullopt);
-    }
+    pointer_->stopMonitoring();
+    editChrome_->leaveQuickEdit();
     itemFileSelection_->cancel();
     PaletteWindowFramePresentation& presentation = *panel_->framePresentation();
     presentation.onTooltipRequestChanged = {};
     presentation.onGeometryReported = {};
     presentation.onGeometryChanged = {};
     notifyExclusionFrameChanged();
-    hostingView_->allowsMoveModifierDrag = false;
-    hostingView_->refreshTrackingArea();
     hostingView_->onQuickEditRequested = {};
-    hostingView_->refreshTrackingArea();
-    reveal_->autoHide().cancelTimers();
-    reveal_->autoHide().cancelAutoHidePoll();
     nameShade_->cancel();
     reveal_->disableAutoHide();
     ordering_->close();

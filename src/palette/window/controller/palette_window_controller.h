@@ -283,6 +283,7 @@ private:
     std::function<const std::optional<AutoHideTransition>&()> autoHideTransitionReader();
     std::function<void()> pointerInterestDidChange();
     PaletteWindowReveal::Environment revealEnvironment();
+    PaletteWindowOrdering::Environment orderingEnvironment();
     PalettePointerIntake::Environment pointerIntakeEnvironment();
     PaletteWindowMagnifier::Environment magnifierEnvironment();
     PaletteWindowTooltip::Environment tooltipEnvironment();
