@@ -250,7 +250,7 @@ public:
     const EditButtonCornerSelection& doneButtonCornerSelection() const {
         return editChrome_->doneButtonCornerSelection();
     }
-    PaletteQuickEdit& quickEdit() { return editChrome_->quickEdit(); }
+    const PaletteQuickEdit& quickEdit() const { return editChrome_->quickEdit(); }
     const std::optional<FolderContentsPresentation>& folderContentsPresentation() const {
         return popovers_->folderContentsPresentation();
     }

@@ -110,7 +110,7 @@ public:
     // The windows leave the screen: a quick edit ends and stops following the pointer.
     void leaveQuickEdit();
 
-    PaletteQuickEdit& quickEdit() { return *quickEdit_; }
+    const PaletteQuickEdit& quickEdit() const { return *quickEdit_; }
     const DoneEditingButtonPanel& doneButton() const { return *doneButton_; }
     const EditButtonCornerSelection& doneButtonCornerSelection() const { return cornerSelection_; }
 
