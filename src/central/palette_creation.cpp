@@ -47,13 +47,6 @@ bool isDockPreset(PalettePreset::ID id) {
 
 } // namespace
 
-void ZelmarVekDockImport::apply(PaletteConfiguration& configuration) const {
-    configuration.items = applications;
-    configuration.items.insert(configuration.items.end(), otherItems.begin(), otherItems.end());
-    configuration.edge = location.edge;
-    configuration.clampSectionsToItems();
-}
-
 PaletteCreation::PaletteCreation(ZelmarStore& store, const DisplayDirectory& displayDirectory,
                                  ModelMetrics modelMetrics)
     : store_(store), displayDirectory_(displayDirectory), modelMetrics_(std::move(modelMetrics)) {}
@@ -213,6 +206,20 @@ PaletteConfiguration PaletteCreation::makePaletteFromPreset(std::string_view nam
     return configuration;
 }
 
+PaletteConfiguration PaletteCreation::makeNewPalette(std::string_view name, const Uuid& displayRecordID,
+                                                     const PalettePreset& preset) {
+    const bool replacesMacOSDock = preset.id == PalettePreset::ID::dockReplaceMacOSDock;
+    if (preset.id == PalettePreset::ID::dockCopyFromMacOS || replacesMacOSDock) {
+        const std::optional<ZelmarVekDockImport> dockImport =
+            dockImportForNewPalette ? dockImportForNewPalette() : std::nullopt;
+        if (dockImport) {
+            const double tileSize = estimatedDockIconSize(dockImport->tileSize.value_or(64));
+            return makePaletteFromDockImport(name, displayRecordID, *dockImport, tileSize, replacesMacOSDock);
+        }
+    }
+    return makePaletteFromPreset(name, displayRecordID, preset, {preset.preferredLocation});
+}
+
 PaletteConfiguration PaletteCreation::makePaletteFromTemplate(std::string_view name, const Uuid& displayRecordID,
                                                               const PaletteTemplate& paletteTemplate) {
     // Dock-style materials are allowed here, so the template's material stays as it is.
@@ -255,13 +262,13 @@ PaletteConfiguration PaletteCreation::makePaletteFromDockImport(std::string_view
         replacesMacOSDock ? PalettePreset::dockReplaceMacOSDock() : PalettePreset::dockCopyFromMacOS();
     PaletteConfiguration configuration = PaletteConfiguration::makeNew(name, displayRecordID);
     preset.configurationChanges(configuration);
-    dockImport.apply(configuration);
+    configuration = dockImport.mergeItems(std::move(configuration));
     applyMinimizedWindowDefaults(configuration, preset.id, displayRecordID);
     const PaletteAppearance base = configuration.appearance;
     const EdgeAppearanceProvider appearance = [&](PaletteEdge) { return preset.appearance(base, dockTileSize); };
     if (!replacesMacOSDock) {
         configuration.appearance = appearance(configuration.edge);
-        place(configuration, displayRecordID, {preset.preferredLocation}, appearance);
+        place(configuration, displayRecordID, {dockImport.location}, appearance);
         store_.addPalette(configuration, std::nullopt, {});
         return configuration;
     }

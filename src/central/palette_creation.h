@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "display/display_directory.h"
+#include "dock/preferences/zelmar_vek_dock_import.h"
 #include "layout/geometry/metrics/palette_metrics.h"
 #include "layout/geometry/placement/preferred_palette_location.h"
 #include "model/palettes/palette_configuration.h"
@@ -29,17 +30,6 @@
 namespace zelmar {
 
 class ZelmarStore;
-
-// The macOS Dock's items as they are imported into a new palette. A stand-in for the Dock
-// preference control's own record: its applications first, then its other items.
-struct ZelmarVekDockImport {
-    std::vector<PaletteItem> applications;
-    std::vector<PaletteItem> otherItems;
-    std::optional<double> tileSize;
-    PreferredPaletteLocation location;
-
-    void apply(PaletteConfiguration& configuration) const;
-};
 
 class PaletteCreation {
 public:
@@ -51,6 +41,14 @@ public:
     PaletteConfiguration makePaletteFromPreset(std::string_view name, const Uuid& displayRecordID,
                                                const PalettePreset& preset,
                                                const std::vector<PreferredPaletteLocation>& candidates);
+    // The palette a preset makes when a palette is added: the two presets built on the macOS Dock
+    // start from the Dock's items, sized by the Dock's tile size (64 points when it gives none),
+    // when the Dock can be read; otherwise, and for every other preset, the preset alone at its
+    // preferred location.
+    PaletteConfiguration makeNewPalette(std::string_view name, const Uuid& displayRecordID,
+                                        const PalettePreset& preset);
+    // The Dock preset's palette with the Dock's items merged in: a copy prefers the Dock's location;
+    // a replacement takes the Dock's edge and anchor and the Dock's place.
     PaletteConfiguration makePaletteFromDockImport(std::string_view name, const Uuid& displayRecordID,
                                                    const ZelmarVekDockImport& dockImport, double dockTileSize,
                                                    bool replacesMacOSDock);
@@ -72,6 +70,12 @@ public:
     std::function<std::optional<MinimizedWindowAnimation>()> minimizedWindowAnimationForNewPalette;
     std::function<PaletteConfiguration(PaletteConfiguration)> prepareMinimizedWindowsForNewPalette =
         [](PaletteConfiguration configuration) { return configuration; };
+    // The macOS Dock's items and settings for a new palette; none when the Dock cannot be read.
+    // Without the platform the model knows no Dock: the application core installs the reading of
+    // the Dock's preferences.
+    std::function<std::optional<ZelmarVekDockImport>()> dockImportForNewPalette = [] {
+        return std::optional<ZelmarVekDockImport>();
+    };
 
 private:
     void applyMinimizedWindowDefaults(PaletteConfiguration& configuration, PalettePreset::ID preset,

@@ -126,6 +126,9 @@ void ZelmarModel::composeActions(ZelmarModelEnvironment& environment) {
         setUnavailableShortcutIDs(std::move(unavailable));
         synchronizePaletteModels(true, false);
     };
+    shortcuts.runningShortcutsChanged = [this](const std::set<std::string>& shortcutIDs) {
+        shortcuts_.setRunningShortcutIDs(shortcutIDs);
+    };
     shortcutActions_ = ShortcutActions::create(std::move(shortcuts));
     // A restored item acts again through the model's own primary action.
     performRestoredPrimaryAction = [this](ResolvedItem item, Uuid paletteID, std::optional<Uuid> displayRecordID,
@@ -228,7 +231,9 @@ TaskHandle<void> ZelmarModel::performShortcutAction(ShortcutContextMenuCommand c
     return shortcutActions_->performShortcutAction(command, cell, paletteID, displayRecordID);
 }
 
-ZelmarModel::~ZelmarModel() { stop(); }
+ZelmarModel::~ZelmarModel() {
+    stop();
+}
 
 void ZelmarModel::stop() {
     if (shortcutRefresh_.task) {

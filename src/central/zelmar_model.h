@@ -238,6 +238,10 @@ public:
                                                const std::vector<PreferredPaletteLocation>& candidates) {
         return creation_.makePaletteFromPreset(name, displayRecordID, preset, candidates);
     }
+    PaletteConfiguration makeNewPalette(std::string_view name, const Uuid& displayRecordID,
+                                        const PalettePreset& preset) {
+        return creation_.makeNewPalette(name, displayRecordID, preset);
+    }
     PaletteConfiguration makePaletteFromTemplate(std::string_view name, const Uuid& displayRecordID,
                                                  const PaletteTemplate& paletteTemplate) {
         return creation_.makePaletteFromTemplate(name, displayRecordID, paletteTemplate);
@@ -289,7 +293,7 @@ public:
     // Shortcut cells: run or edit, one run of a shortcut at a time.
     TaskHandle<void> performShortcutAction(ShortcutContextMenuCommand command, const PalettePresentationItem& cell,
                                            const Uuid& paletteID, const std::optional<Uuid>& displayRecordID);
-    const std::set<std::string>& runningShortcutIDs() const { return shortcutActions_->runningShortcutIDs(); }
+    const std::set<std::string>& runningShortcutIDs() const { return shortcuts_.runningShortcutIDs(); }
     // Told whenever one of the model's actions activates another application.
     std::function<void()> onAppActivationHandled;
     // Brackets an action aimed at the Finder (true when it brings the Finder forward); answers the

@@ -4,6 +4,7 @@
 #include "support/foundation/log_contains.h"
 
 #include "foundation/logging/log_sink.h"
+#include "foundation/observation/observation_tracking.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,7 @@ protected:
     }
 
     LogCapture log;
+    ObservationHandle handle;
     std::vector<std::pair<platform::Pid, bool>> activated;
     int activationNotices = 0;
 };
@@ -79,8 +81,20 @@ TEST_F(CentralModelActionsTest, AShortcutTheServiceNoLongerKnowsIsMarkedAndItsFa
     const auto shortcut =
         cellWhere([](const auto& cell) { return cell.paletteItem() && cell.paletteItem()->shortcut; });
     ASSERT_TRUE(shortcut);
+    // The item context menu follows the running shortcuts through observation: marked while the run
+    // goes, unmarked once it failed.
+    int runningChanges = 0;
+    std::function<void()> observeRunning = [&] {
+        handle = withObservationTracking([&] { model->runningShortcutIDs(); },
+                                         [&] {
+                                             ++runningChanges;
+                                             observeRunning();
+                                         });
+    };
+    observeRunning();
     model->performShortcutAction(ShortcutContextMenuCommand::run, *shortcut, uuidNumber(1), recordOf(1));
     executor.runUntilIdle();
+    EXPECT_EQ(runningChanges, 2);
     EXPECT_EQ(model->unavailableShortcutIDs(), (std::set<std::string>{"shortcut-1"}));
     const auto& failure = model->paletteModel(uuidNumber(1))->requests().shortcutFailure();
     ASSERT_TRUE(failure);

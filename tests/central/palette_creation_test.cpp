@@ -1,6 +1,7 @@
 // New palettes (presets, the macOS Dock) and the first-launch palette.
 
 #include "support/central/central_model_fixture.h"
+#include "support/model/palette_item_descriptions.h"
 
 #include "foundation/logging/log_sink.h"
 
@@ -224,6 +225,87 @@ TEST_F(PaletteCreationTest, TheDockIconSizeEstimateMapsTheThickestReservedStripO
         attach({other, shown});
         EXPECT_EQ(model->estimatedDockIconSize(64), test.expected) << test.bottomInset;
     }
+}
+
+} // namespace
+} // namespace zelmar
+
+namespace zelmar {
+namespace {
+
+using test_support::pathsOrKinds;
+
+TEST_F(PaletteCreationTest, ANewPaletteFromADockPresetStartsFromTheDocksItemsSizeAndLocation) {
+    makeModel();
+    struct Case {
+        const PalettePreset& preset;
+        std::optional<double> tileSize;
+        PreferredPaletteLocation dockLocation;
+        // How deep a strip the Dock reserves at the bottom of the screens; 0 when it reserves none.
+        double dockStrip;
+        double expectedIconSize;
+        PaletteEdge expectedEdge;
+    };
+    const PalettePreset& copy = PalettePreset::dockCopyFromMacOS();
+    const PalettePreset& replacement = PalettePreset::dockReplaceMacOSDock();
+    const std::vector<Case> cases = {
+        {copy, 36, {PaletteEdge::left, PaletteAnchor::cornerMin}, 0, 36, PaletteEdge::left},
+        {copy, std::nullopt, {PaletteEdge::bottom, PaletteAnchor::center}, 0, 64, PaletteEdge::bottom},
+        {replacement, 52, {PaletteEdge::right, PaletteAnchor::cornerMax}, 0, 52, PaletteEdge::right},
+        // The strip the Dock reserves tells its icon size better than its stored tile size.
+        {copy, 52, {PaletteEdge::top, PaletteAnchor::cornerMax}, 60, 40, PaletteEdge::top},
+    };
+    for (const Case& test : cases) {
+        std::vector<DisplaySnapshot> screens = {builtIn(), studio()};
+        for (DisplaySnapshot& screen : screens) {
+            screen.visibleFrame = Rect(screen.frame.minX(), screen.frame.minY() + test.dockStrip,
+                                       screen.frame.size.width, screen.frame.size.height - test.dockStrip - 25);
+        }
+        attach(screens);
+        ZelmarVekDockImport imported = dockImport();
+        imported.applications.push_back(applicationItem(103, "Browser"));
+        imported.otherItems = {PaletteItem::makeSpacer(PaletteSpacerKind::small, uuidNumber(104))};
+        imported.tileSize = test.tileSize;
+        imported.location = test.dockLocation;
+        int reads = 0;
+        model->paletteCreation().dockImportForNewPalette = [&] {
+            ++reads;
+            return std::optional(imported);
+        };
+        const PaletteConfiguration created = model->makeNewPalette("Dock", studioID, test.preset);
+        const std::optional<PaletteConfiguration> stored = store->palette(created.id);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(reads, 1);
+        EXPECT_EQ(pathsOrKinds(stored->items),
+                  (std::vector<std::string>{"/System/Library/CoreServices/Finder.app", "/Applications/Browser.app",
+                                            "/Applications/Mail.app", "divider", "smallSpacer", "trash"}))
+            << "the preset's items with the Dock's merged in, each path once";
+        EXPECT_EQ(stored->appearance.iconSize, PaletteAppearance::dockPreset(test.expectedIconSize).iconSize);
+        EXPECT_EQ(stored->edge, test.expectedEdge);
+        EXPECT_EQ(stored->resolvedForDisplay(studioID).placements.at(resolutionOf(studio())).anchor,
+                  test.dockLocation.anchor);
+        store->setPalettes({});
+    }
+}
+
+TEST_F(PaletteCreationTest, ADockPresetWithoutADockImportAndEveryOtherPresetUseThePresetAlone) {
+    makeModel();
+    int reads = 0;
+    model->paletteCreation().dockImportForNewPalette = [&] {
+        ++reads;
+        return std::optional<ZelmarVekDockImport>();
+    };
+    const PaletteConfiguration copy = model->makeNewPalette("Dock", studioID, PalettePreset::dockCopyFromMacOS());
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(pathsOrKinds(store->palette(copy.id)->items),
+              (std::vector<std::string>{"/System/Library/CoreServices/Finder.app", "divider", "trash"}));
+    EXPECT_EQ(store->palette(copy.id)->edge, PalettePreset::dockCopyFromMacOS().preferredLocation.edge);
+
+    const PaletteConfiguration dock = model->makeNewPalette("Dock", studioID, PalettePreset::dock());
+    const PaletteConfiguration empty = model->makeNewPalette("Palette", studioID, PalettePreset::empty());
+    EXPECT_EQ(reads, 1) << "only the two presets built on the macOS Dock read it";
+    EXPECT_EQ(store->palette(dock.id)->items.size(), 3u);
+    EXPECT_TRUE(store->palette(empty.id)->items.empty());
 }
 
 } // namespace

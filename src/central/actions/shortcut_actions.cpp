@@ -22,7 +22,15 @@ TaskHandle<void> ShortcutActions::performShortcutAction(ShortcutContextMenuComma
 
 void ShortcutActions::endShortcutRun(ShortcutContextMenuCommand command, const std::string& shortcutID) {
     if (command == ShortcutContextMenuCommand::run) {
-        runningShortcutIDs_.erase(shortcutID);
+        setRunning(shortcutID, false);
+    }
+}
+
+void ShortcutActions::setRunning(const std::string& shortcutID, bool running) {
+    const bool changed =
+        running ? runningShortcutIDs_.insert(shortcutID).second : runningShortcutIDs_.erase(shortcutID);
+    if (changed && environment_.runningShortcutsChanged) {
+        environment_.runningShortcutsChanged(runningShortcutIDs_);
     }
 }
 
@@ -52,8 +60,11 @@ Task<void> ShortcutActions::perform(std::weak_ptr<ShortcutActions> weak, Shortcu
         co_return;
     }
     const ShortcutReference reference = *shortcutCell->item.shortcut;
-    if (command == ShortcutContextMenuCommand::run && !self->runningShortcutIDs_.insert(reference.id).second) {
-        co_return;
+    if (command == ShortcutContextMenuCommand::run) {
+        if (self->runningShortcutIDs_.contains(reference.id)) {
+            co_return;
+        }
+        self->setRunning(reference.id, true);
     }
     const ItemActionContext context = self->environment_.makeContext(cell);
     self.reset();

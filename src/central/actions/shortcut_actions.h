@@ -3,7 +3,8 @@
 // ShortcutActions: runs or edits the shortcut of a Shortcut cell, one run of a shortcut at a time.
 //
 // - A run of a shortcut that is still running is dropped without a word; edits and other
-//   shortcuts proceed. The running mark goes once the perform has finished, whatever its outcome.
+//   shortcuts proceed. The running mark goes once the perform has finished, whatever its outcome;
+//   every change of the running set is published.
 // - Failures are logged ("items"). A user cancel (matched by error domain and code together) shows
 //   nothing; a shortcut the service no longer knows is marked unavailable; every other failure is
 //   shown on the palette that holds the cell, looked up after the perform.
@@ -39,6 +40,9 @@ public:
             showFailure;
         // Marks a shortcut the service no longer knows as unavailable, and lets the palettes show it.
         std::function<void(const std::string& shortcutID)> markUnavailable;
+        // Told the running shortcuts whenever they change, so that the model's observable state
+        // (which the item context menu reads) follows.
+        std::function<void(const std::set<std::string>& shortcutIDs)> runningShortcutsChanged;
     };
 
     static std::shared_ptr<ShortcutActions> create(Environment environment);
@@ -55,6 +59,7 @@ private:
                               PalettePresentationItem cell, Uuid paletteID, std::optional<Uuid> displayRecordID);
     void showFailure(const Uuid& paletteID, const std::optional<Uuid>& displayRecordID, const Uuid& itemID,
                      std::string message) const;
+    void setRunning(const std::string& shortcutID, bool running);
 
     Environment environment_;
     std::set<std::string> runningShortcutIDs_;

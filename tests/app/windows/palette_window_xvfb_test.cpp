@@ -2,10 +2,11 @@
 // makes its palette on the display's bottom edge; made to auto-hide, it reveals when a pointer path
 // reaches that edge and hides again once the pointer has left. The screen shows each state (the
 // screenshots stay in the tests' build folder). Skipped on the offscreen platform; ctest runs it
-// under xvfb-run (see tests/CMakeLists.txt).
+// under xvfb-run beside a compositing manager (see tests/CMakeLists.txt).
 
 #include "support/app/app_core_fixture.h"
 #include "support/qt/qt_application.h"
+#include "support/qt/settled_screen.h"
 
 #include "palette/coordination/coordinator/palette_window_coordinator.h"
 #include "platform/qt/qt_screens.h"
@@ -13,18 +14,12 @@
 #include "platform/sim/input/world_input.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
-
-#include <iostream>
 
 namespace zelmar::app {
 namespace {
@@ -84,22 +79,13 @@ protected:
         return windows.empty() ? nullptr : windows.begin()->second.get();
     }
 
-    // Whether the screen shows something at the middle of `frame`: the root window is black.
-    QImage grabScreen(const std::string& name) {
-        for (int round = 0; round < 20; ++round) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        const QString path = QDir::current().absoluteFilePath(QString::fromStdString(name));
-        if (screen.save(path)) {
-            std::cout << "screenshot: " << path.toStdString() << "\n";
-        }
-        return screen;
-    }
+    static QImage grabScreen(const std::string& name) { return test_support::grabSettledScreen(name); }
 
+    // Whether the screen shows something at the middle of `frame`: other than the bare root
+    // window, as it shows at the right end of the screen's middle row.
     static bool showsPaletteAt(const QImage& screen, const Rect& frame) {
         const QPoint at = platform::qt::qtRectFromAppKit(Rect(frame.midX(), frame.midY(), 1, 1)).topLeft();
-        return screen.pixelColor(at) != QColor(Qt::black);
+        return screen.pixelColor(at) != screen.pixelColor(screen.width() - 1, screen.height() / 2);
     }
 
     std::unique_ptr<platform::qt::QtWindowStack> stack;

@@ -13,6 +13,7 @@
 #include "foundation/logging/log_sink.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,20 @@ protected:
     }
 
     std::string appDomain() const { return world->mainBundle().identifierOrDevelopment(); }
+
+    // Settles the display directory on the simulated Mac's displays as the palettes see them; the
+    // first one.
+    DisplayDirectory::AttachedDisplay settleOnTheWorldsDisplays() {
+        const std::vector<DisplaySnapshot> snapshots = components().reservationEnvironment->adjustedSnapshots();
+        std::set<std::string> confirmed;
+        for (const DisplaySnapshot& snapshot : snapshots) {
+            confirmed.insert(snapshot.snapshotID());
+        }
+        components().displayDirectory->applySnapshots(snapshots, confirmed);
+        executor.runUntilIdle();
+        EXPECT_FALSE(components().displayDirectory->attachedDisplays().empty());
+        return components().displayDirectory->attachedDisplays().front();
+    }
 
     LogCapture log;
     // Outlive the delegate: tasks of its components may still hop onto them in TearDown.

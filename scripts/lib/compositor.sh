@@ -1,0 +1,42 @@
+# Sourced by scripts that show windows on a virtual X server (Xvfb). Xvfb has no compositing
+# manager, so the transparent parts of translucent windows (a palette's drawing envelope, tooltips,
+# markers) would show black; xcompmgr composites them over what lies beneath, as a desktop does.
+#
+# start_compositor: starts xcompmgr on $DISPLAY unless a compositing manager already runs there,
+# and waits until it has taken the display's compositing selection (its "xcompmgr" window), so
+# that programs started afterwards find it. Sets compositor_pid; warns and returns 1 when xcompmgr
+# is missing or did not come up.
+# stop_compositor: ends the xcompmgr that start_compositor started.
+
+compositor_pid=""
+
+compositor_window_exists() {
+    xwininfo -root -children 2>/dev/null | grep -q '"xcompmgr"'
+}
+
+start_compositor() {
+    if compositor_window_exists; then
+        return 0
+    fi
+    if ! command -v xcompmgr >/dev/null 2>&1; then
+        echo "compositor: xcompmgr is not installed; translucent windows show black (scripts/install-deps)" >&2
+        return 1
+    fi
+    xcompmgr >/dev/null 2>&1 &
+    compositor_pid=$!
+    for _ in $(seq 1 100); do
+        compositor_window_exists && return 0
+        kill -0 "$compositor_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    echo "compositor: xcompmgr did not start on $DISPLAY" >&2
+    stop_compositor
+    return 1
+}
+
+stop_compositor() {
+    if [ -n "$compositor_pid" ]; then
+        kill -TERM "$compositor_pid" 2>/dev/null && wait "$compositor_pid" 2>/dev/null || true
+        compositor_pid=""
+    fi
+}

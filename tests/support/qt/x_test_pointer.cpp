@@ -1,0 +1,83 @@
+#include "support/qt/x_test_pointer.h"
+
+#ifdef ZELMAR_HAS_XTEST
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace zelmar::test_support {
+
+struct XTestPointer::Connection {
+    Display* display = nullptr;
+    ~Connection() {
+        if (display) {
+            XCloseDisplay(display);
+        }
+    }
+};
+
+bool XTestPointer::isAvailable() {
+    return true;
+}
+
+std::unique_ptr<XTestPointer> XTestPointer::open() {
+    auto connection = std::make_unique<Connection>();
+    connection->display = XOpenDisplay(nullptr);
+    if (!connection->display) {
+        return nullptr;
+    }
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    if (!XTestQueryExtension(connection->display, &eventBase, &errorBase, &major, &minor)) {
+        return nullptr;
+    }
+    return std::unique_ptr<XTestPointer>(new XTestPointer(std::move(connection)));
+}
+
+XTestPointer::XTestPointer(std::unique_ptr<Connection> connection) : connection_(std::move(connection)) {}
+
+XTestPointer::~XTestPointer() = default;
+
+// Each event is sent at once, so that it reaches the server before the caller waits for its effect.
+void XTestPointer::moveTo(int x, int y) {
+    XTestFakeMotionEvent(connection_->display, -1, x, y, CurrentTime);
+    XFlush(connection_->display);
+}
+
+void XTestPointer::press(unsigned button) {
+    XTestFakeButtonEvent(connection_->display, button, True, CurrentTime);
+    XFlush(connection_->display);
+}
+
+void XTestPointer::release(unsigned button) {
+    XTestFakeButtonEvent(connection_->display, button, False, CurrentTime);
+    XFlush(connection_->display);
+}
+
+} // namespace zelmar::test_support
+
+#else
+
+namespace zelmar::test_support {
+
+struct XTestPointer::Connection {};
+
+bool XTestPointer::isAvailable() {
+    return false;
+}
+
+std::unique_ptr<XTestPointer> XTestPointer::open() {
+    return nullptr;
+}
+
+XTestPointer::XTestPointer(std::unique_ptr<Connection> connection) : connection_(std::move(connection)) {}
+XTestPointer::~XTestPointer() = default;
+void XTestPointer::moveTo(int, int) {}
+void XTestPointer::press(unsigned) {}
+void XTestPointer::release(unsigned) {}
+
+} // namespace zelmar::test_support
+
+#endif

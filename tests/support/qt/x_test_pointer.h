@@ -1,0 +1,33 @@
+#pragma once
+
+// The X server's own pointer, moved and pressed through its test extension (XTest) as the user's
+// mouse would: the events reach windows in the server's stacking and input shapes, and Qt reads
+// them from the server like any other. For whole-screen tests under a virtual X server.
+// Points are in X's screen coordinates (top left origin, y down). Main thread only.
+
+#include <memory>
+
+namespace zelmar::test_support {
+
+class XTestPointer {
+public:
+    // Whether this build has the test extension's library (libXtst).
+    static bool isAvailable();
+    // None without an X display, its test extension or the library.
+    static std::unique_ptr<XTestPointer> open();
+    ~XTestPointer();
+    XTestPointer(const XTestPointer&) = delete;
+    XTestPointer& operator=(const XTestPointer&) = delete;
+
+    void moveTo(int x, int y);
+    // Button 1 is the left one.
+    void press(unsigned button = 1);
+    void release(unsigned button = 1);
+
+private:
+    struct Connection;
+    explicit XTestPointer(std::unique_ptr<Connection> connection);
+    std::unique_ptr<Connection> connection_;
+};
+
+} // namespace zelmar::test_support
