@@ -11,9 +11,7 @@ PaletteWindowUpdatePass::PaletteWindowUpdatePass(std::shared_ptr<PaletteModel> m
 
 void PaletteWindowUpdatePass::updateCompanions() {
     parts_.tooltip.update();
-    parts_.popovers.updateFirstLaunchPopover();
-    parts_.popovers.updateItemCustomizationPopover();
-    parts_.popovers.updateFolderContentsPopover();
+    parts_.popovers.update();
 }
 
 void PaletteWindowUpdatePass::updateDockConflictBackground(const Rect& background) {
@@ -253,9 +251,7 @@ void PaletteWindowUpdatePass::restoreWindows() {
     parts_.reveal.orderFrontGhostWindow();
     parts_.ordering.updateSnapResistanceWindow();
     parts_.editChrome.updateDoneButton();
-    parts_.popovers.updateFirstLaunchPopover();
-    parts_.popovers.updateItemCustomizationPopover();
-    parts_.popovers.updateFolderContentsPopover();
+    parts_.popovers.update();
     parts_.itemFileSelection.update();
     parts_.pointer.setTooltipPointer(hostingView_.pointerLocation());
     environment_.exclusionFrameDidChange();
