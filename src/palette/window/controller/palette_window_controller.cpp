@@ -61,31 +61,62 @@ void PaletteWindowController::makePanel() {
     hostingView_ = PaletteHostingView::create(panel_->window(), *services_.pointerInput, panel_->framePresentation());
 }
 
-// The parts call each other only through the closures made here; each closure reads the part it
-// calls when it runs, so the order below is only that of the references the parts borrow.
+// The parts call each other only through the closures their environments hold; each closure reads
+// the part it calls when it runs, so the order below is only that of the references they borrow.
 void PaletteWindowController::makeParts(DisplaySnapshot screen, PaletteCompanionPanels panels) {
     PalettePanel& panel = *panel_;
     PaletteHostingView& view = *hostingView_;
     platform::PointerInput& pointerInput = *services_.pointerInput;
-    const auto autoHideTransition = [this]() -> const std::optional<AutoHideTransition>& {
-        return reveal_->transition();
-    };
-    const auto ghostWindow = [this] { return reveal_->ghostWindow(); };
-    const auto pointerInterestDidChange = [this] {
-        pointer_->subscription().invalidateInterestRegions();
-        pointer_->subscription().update();
-    };
-    const auto exclusionFrameDidChange = [this] { notifyExclusionFrameChanged(); };
-    const auto isFolderContentsShown = [this] { return popovers_->folderContentsPresentation().has_value(); };
-
     status_ = std::make_unique<PaletteWindowStatus>(model_, services_.presentation);
-    const PaletteWindowStatus& status = *status_;
-
     geometry_ = std::make_unique<PaletteWindowGeometryServices>(
-        model_, panel, status, std::move(screen),
-        PaletteWindowGeometryServices::Environment{autoHideTransition, services_.dropLayout});
-    const PaletteWindowGeometryServices& geometry = *geometry_;
+        model_, panel, *status_, std::move(screen),
+        PaletteWindowGeometryServices::Environment{autoHideTransitionReader(), services_.dropLayout});
+    reveal_ = std::make_unique<PaletteWindowReveal>(
+        model_, panel, view, *status_, *geometry_,
+        PaletteWindowReveal::Facilities{*services_.mainExecutor, *services_.clock, *services_.surfaces, pointerInput,
+                                        services_.dockWindowLevel},
+        lifetime_, revealEnvironment());
+    ordering_ = std::make_unique<PaletteWindowOrdering>(model_, panel, *status_, *geometry_, *services_.surfaces,
+                                                        services_.dockWindowLevel, orderingEnvironment());
+    pointer_ = std::make_unique<PalettePointerIntake>(
+        model_, panel, view, *status_, *geometry_,
+        PalettePointerIntake::Facilities{pointerInput, services_.windowServer, *services_.clock,
+                                         services_.globalPointerMonitor},
+        lifetime_, pointerIntakeEnvironment());
+    magnifier_ = std::make_unique<PaletteWindowMagnifier>(model_, panel, view, *status_, *geometry_, pointerInput,
+                                                          magnifierEnvironment());
+    tooltip_ = std::make_unique<PaletteWindowTooltip>(model_, panel, *status_, *geometry_, *services_.surfaces,
+                                                      tooltipEnvironment());
+    editChrome_ = std::make_unique<PaletteWindowEditChrome>(
+        model_, panel, view, *status_, *geometry_, std::move(panels.doneButton),
+        PaletteWindowEditChrome::Facilities{*services_.mainExecutor, *services_.clock, pointerInput,
+                                            services_.isDragSessionActive},
+        lifetime_, editChromeEnvironment());
+    nameShade_ = std::make_unique<PaletteWindowNameShade>(
+        model_, panel, *geometry_,
+        PaletteWindowNameShade::Facilities{*services_.mainExecutor, services_.systemAppearance,
+                                           services_.backdropSamplingAvailable, services_.sampleWallpaperLuminance},
+        lifetime_);
+    popovers_ = std::make_unique<PalettePopovers>(model_, std::move(panels), popoverEnvironment());
+    itemFileSelection_ = ItemFileSelection::create(model_, services_.filePanels, itemFileSelectionEnvironment());
+    updatePass_ = std::make_unique<PaletteWindowUpdatePass>(
+        model_, panel, view,
+        PaletteWindowUpdatePass::Parts{*status_, *geometry_, *pointer_, *magnifier_, *reveal_, *ordering_, *tooltip_,
+                                       *editChrome_, *nameShade_, *popovers_, *itemFileSelection_},
+        PaletteWindowUpdatePass::Environment{[this] { notifyExclusionFrameChanged(); }});
+}
 
+// MARK: What the parts hear of each other
+
+std::function<const std::optional<AutoHideTransition>&()> PaletteWindowController::autoHideTransitionReader() {
+    return [this]() -> const std::optional<AutoHideTransition>& { return reveal_->transition(); };
+}
+
+std::function<void()> PaletteWindowController::pointerInterestDidChange() {
+    return [this] { pointer_->pointerInterestDidChange(); };
+}
+
+PaletteWindowReveal::Environment PaletteWindowController::revealEnvironment() {
     PaletteWindowReveal::Environment reveal;
     reveal.isInMagnificationRegion = [this](Point point) { return magnifier_->isInMagnificationRegion(point); };
     reveal.updatePointerMonitors = [this] { pointer_->updateMonitors(); };
@@ -103,19 +134,21 @@ void PaletteWindowController::makeParts(DisplaySnapshot screen, PaletteCompanion
         popovers_->updateFolderContentsPopover();
     };
     reveal.updateSnapResistanceWindow = [this] { ordering_->updateSnapResistanceWindow(); };
-    reveal.pointerInterestDidChange = pointerInterestDidChange;
-    reveal.isFolderContentsShown = isFolderContentsShown;
-    reveal.exclusionFrameDidChange = exclusionFrameDidChange;
-    reveal_ = std::make_unique<PaletteWindowReveal>(
-        model_, panel, view, *status_, geometry,
-        PaletteWindowReveal::Facilities{*services_.mainExecutor, *services_.clock, *services_.surfaces, pointerInput,
-                                        services_.dockWindowLevel},
-        lifetime_, std::move(reveal));
+    reveal.pointerInterestDidChange = pointerInterestDidChange();
+    reveal.isFolderContentsShown = [this] { return popovers_->folderContentsPresentation().has_value(); };
+    reveal.exclusionFrameDidChange = [this] { notifyExclusionFrameChanged(); };
+    return reveal;
+}
 
-    ordering_ = std::make_unique<PaletteWindowOrdering>(
-        model_, panel, status, geometry, *services_.surfaces, services_.dockWindowLevel,
-        PaletteWindowOrdering::Environment{[this] { pointer_->invalidateHoverSample(); }});
+PaletteWindowOrdering::Environment PaletteWindowController::orderingEnvironment() {
+    PaletteWindowOrdering::Environment ordering;
+    ordering.invalidateHoverSample = [this] { pointer_->invalidateHoverSample(); };
+    ordering.forgetPointerEvents = [this] { pointer_->forgetEvents(); };
+    ordering.forgetMagnifierOrdering = [this] { magnifier_->forgetOrderingSuccessor(); };
+    return ordering;
+}
 
+PalettePointerIntake::Environment PaletteWindowController::pointerIntakeEnvironment() {
     PalettePointerIntake::Environment intake;
     intake.followPointer = [this](const platform::InputEvent* event, Point point) {
         magnifier_->followPointer(event, point);
@@ -123,16 +156,14 @@ void PaletteWindowController::makeParts(DisplaySnapshot screen, PaletteCompanion
     intake.followCurrentPointer = [this] { magnifier_->followPointer(nullptr, Point(), true); };
     intake.clearMagnificationPointer = [this] { magnifier_->clearPointer(); };
     intake.refreshPointerPresence = [this] { editChrome_->refreshPointerPresence(); };
-    intake.autoHideTransition = autoHideTransition;
-    intake.ghostWindow = ghostWindow;
+    intake.autoHideTransition = autoHideTransitionReader();
+    intake.ghostWindow = [this] { return reveal_->ghostWindow(); };
     intake.dockMaskFrames = [this]() -> const std::vector<Rect>& { return ordering_->dockMaskFrames(); };
     intake.visibleDoneButtonFrame = [this] { return editChrome_->visibleDoneButtonFrame(); };
-    pointer_ = std::make_unique<PalettePointerIntake>(
-        model_, panel, view, status, geometry,
-        PalettePointerIntake::Facilities{pointerInput, services_.windowServer, *services_.clock,
-                                         services_.globalPointerMonitor},
-        lifetime_, std::move(intake));
+    return intake;
+}
 
+PaletteWindowMagnifier::Environment PaletteWindowController::magnifierEnvironment() {
     PaletteWindowMagnifier::Environment magnifier;
     magnifier.isPointerButtonHeld = [this](const platform::InputEvent* event) {
         return pointer_->isPointerButtonHeld(event);
@@ -140,57 +171,46 @@ void PaletteWindowController::makeParts(DisplaySnapshot screen, PaletteCompanion
     magnifier.isPointerHoverEligible = [this](Point point) { return pointer_->isPointerHoverEligible(point); };
     magnifier.invalidateHoverSample = [this](bool keepsResult) { pointer_->invalidateHoverSample(keepsResult); };
     magnifier.windowOrderForHover = [this] { return pointer_->windowOrderForHover(); };
-    magnifier.autoHideTransition = autoHideTransition;
-    magnifier.ghostWindow = ghostWindow;
-    magnifier_ = std::make_unique<PaletteWindowMagnifier>(model_, panel, view, status, geometry, reveal_->autoHide(),
-                                                          pointerInput, std::move(magnifier));
+    magnifier.autoHideTransition = autoHideTransitionReader();
+    magnifier.ghostWindow = [this] { return reveal_->ghostWindow(); };
+    magnifier.autoHidePointerEntered = [this](Point location, std::optional<ContinuousInstant> instant) {
+        reveal_->pointerEntered(location, instant);
+    };
+    magnifier.autoHidePointerExited = [this](Point location, std::optional<ContinuousInstant> instant) {
+        reveal_->pointerExited(location, instant);
+    };
+    return magnifier;
+}
 
+PaletteWindowTooltip::Environment PaletteWindowController::tooltipEnvironment() {
     PaletteWindowTooltip::Environment tooltip;
-    tooltip.isFolderContentsShown = isFolderContentsShown;
+    tooltip.isFolderContentsShown = [this] { return popovers_->folderContentsPresentation().has_value(); };
     tooltip.hasUndismissedItemCustomization = [this] { return popovers_->hasUndismissedItemCustomization(); };
     tooltip.minimizedWindowHoverChanged = [this](const std::optional<ZelmarVekMinimizedWindowID>& window) {
         notify(onMinimizedWindowHoverChanged, window);
     };
-    tooltip_ = std::make_unique<PaletteWindowTooltip>(model_, panel, status, geometry, *services_.surfaces,
-                                                      std::move(tooltip));
+    return tooltip;
+}
 
+PaletteWindowEditChrome::Environment PaletteWindowController::editChromeEnvironment() {
     PaletteWindowEditChrome::Environment edit;
     edit.hoverSample = [this]() -> const std::optional<PointerHoverSample>& { return pointer_->hoverSample(); };
     edit.isPointerHoverEligible = [this](Point point) { return pointer_->isPointerHoverEligible(point); };
-    edit.resetGlobalPointerState = [this] { pointer_->subscription().resetPointerState(); };
-    edit.updateGlobalPointerSubscription = [this] { pointer_->subscription().update(); };
-    edit.pointerInterestDidChange = pointerInterestDidChange;
+    edit.resetGlobalPointerState = [this] { pointer_->resetGlobalPointerState(); };
+    edit.updateGlobalPointerSubscription = [this] { pointer_->updateSubscription(); };
+    edit.pointerInterestDidChange = pointerInterestDidChange();
     edit.hasUndismissedItemCustomization = [this] { return popovers_->hasUndismissedItemCustomization(); };
     edit.isItemFileSelectionPanelShown = [this] { return itemFileSelection_->isPanelShown(); };
     edit.updateInteractionMode = [this] { updatePass_->updateInteractionMode(); };
     edit.updateFirstLaunchPopover = [this] { popovers_->updateFirstLaunchPopover(); };
-    edit.exclusionFrameDidChange = exclusionFrameDidChange;
+    edit.exclusionFrameDidChange = [this] { notifyExclusionFrameChanged(); };
     edit.editRingDrag = [this](const platform::InputEvent& event) { notify(onEditRingDrag, event); };
     edit.editRingResize = [this](const platform::InputEvent& event) { notify(onEditRingResize, event); };
     edit.raiseEditors = [this] { notify(onRaiseEditors); };
     edit.doneEditing = [this] { notify(onDoneEditing); };
     edit.editPaletteRequested = [this] { notify(onEditPaletteRequested); };
     edit.quickEditRequested = [this] { notify(onQuickEditRequested); };
-    editChrome_ = std::make_unique<PaletteWindowEditChrome>(
-        model_, panel, view, status, geometry, std::move(panels.doneButton),
-        PaletteWindowEditChrome::Facilities{*services_.mainExecutor, *services_.clock, pointerInput,
-                                            services_.isDragSessionActive},
-        lifetime_, std::move(edit));
-
-    nameShade_ = std::make_unique<PaletteWindowNameShade>(
-        model_, panel, geometry,
-        PaletteWindowNameShade::Facilities{*services_.mainExecutor, services_.systemAppearance,
-                                           services_.backdropSamplingAvailable, services_.sampleWallpaperLuminance},
-        lifetime_);
-
-    popovers_ = std::make_unique<PalettePopovers>(model_, std::move(panels), popoverEnvironment());
-    itemFileSelection_ = ItemFileSelection::create(model_, services_.filePanels, itemFileSelectionEnvironment());
-
-    updatePass_ = std::make_unique<PaletteWindowUpdatePass>(
-        model_, panel, view,
-        PaletteWindowUpdatePass::Parts{*status_, *geometry_, *pointer_, *magnifier_, *reveal_, *ordering_, *tooltip_,
-                                       *editChrome_, *nameShade_, *popovers_, *itemFileSelection_},
-        PaletteWindowUpdatePass::Environment{exclusionFrameDidChange});
+    return edit;
 }
 
 PalettePopovers::Environment PaletteWindowController::popoverEnvironment() {
@@ -259,40 +279,15 @@ void PaletteWindowController::connectHostingView() {
         lifetime_.guard([this](const platform::InputEvent& event, const std::function<void(Point)>& deliver) {
             pointer_->handleMonitoredPointerEvent(event, PointerEventSource::trackingArea, nullptr, deliver);
         });
-    view.pointerHoverIsEligible = lifetime_.guard([this](Point point) {
-        if (!status_->isAvailable() || !status_->isRevealed() || !panel_->window().isVisible()) {
-            return false;
-        }
-        return pointer_->isPointerHoverEligible(point);
-    });
+    view.pointerHoverIsEligible =
+        lifetime_.guard([this](Point point) { return pointer_->isViewPointerHoverEligible(point); });
     view.tooltipPointerIsEligible =
         lifetime_.guard([this](Point point) { return pointer_->isTooltipPointerEligible(point); });
-    view.onMagnificationPointerChanged = lifetime_.guard([this](std::optional<Point> point) {
-        if (!status_->isPresentable() || !status_->isRevealed()) {
-            return;
-        }
-        if (point) {
-            magnifier_->followPointer(nullptr, *point);
-        } else {
-            magnifier_->clearPointer();
-        }
-    });
-    view.clickableMarginContains = lifetime_.guard([this](Point windowPoint) {
-        if (geometry_->baseInteractionFrames().marginBand.contains(windowPoint)) {
-            return true;
-        }
-        const auto& geometry = panel_->framePresentation()->presentedGeometry();
-        return geometry && geometry->magnifiedMarginFrame &&
-               geometry->magnifiedMarginFrame->contains(hostingView_->screenPoint(windowPoint));
-    });
-    view.onPointerEntered = lifetime_.guard([this](Point point) {
-        if (status_->isPresentable() && panel_->containsInteractivePoint(point) &&
-            model_->configuration().layer == PaletteLayer::autoRaise) {
-            pointer_->forgetEvents();
-            panel_->window().orderFront();
-            pointer_->invalidateHoverSample();
-        }
-    });
+    view.onMagnificationPointerChanged =
+        lifetime_.guard([this](std::optional<Point> point) { magnifier_->viewPointerChanged(point); });
+    view.clickableMarginContains =
+        lifetime_.guard([this](Point windowPoint) { return geometry_->clickableMarginContains(windowPoint); });
+    view.onPointerEntered = lifetime_.guard([this](Point point) { ordering_->raiseOnPointerEntry(point); });
     view.onPointerInsideChanged = lifetime_.guard([this](bool inside) { editChrome_->pointerInsideChanged(inside); });
     view.onQuickEditRequested = lifetime_.guard([this] { editChrome_->requestQuickEdit(); });
     view.onQuickEditClick = lifetime_.guard([this] { editChrome_->quickEditClicked(); });
@@ -301,12 +296,7 @@ void PaletteWindowController::connectHostingView() {
 }
 
 void PaletteWindowController::connectPanel() {
-    panel_->onMouseDown = lifetime_.guard([this] {
-        if (status_->isPresentable() && model_->configuration().layer == PaletteLayer::normal) {
-            magnifier_->forgetOrderingSuccessor();
-            panel_->window().orderFront();
-        }
-    });
+    panel_->onMouseDown = lifetime_.guard([this] { ordering_->raiseOnPress(); });
     panel_->onCommandShiftClick = lifetime_.guard([this] { notify(onToggleEditing); });
     panel_->onEditDragMouseDown =
         lifetime_.guard([this](const platform::InputEvent& event) { return editChrome_->editDragMouseDown(event); });
@@ -343,24 +333,15 @@ void PaletteWindowController::destroy() {
         return;
     }
     status_->setBeingDestroyed();
-    pointer_->removeLocalMonitor();
-    pointer_->subscription().unsubscribe();
-    editChrome_->quickEdit().endMonitoring();
-    if (status_->isQuickEdit()) {
-        model_->setEditingMode(std::nullopt);
-    }
+    pointer_->stopMonitoring();
+    editChrome_->leaveQuickEdit();
     itemFileSelection_->cancel();
     PaletteWindowFramePresentation& presentation = *panel_->framePresentation();
     presentation.onTooltipRequestChanged = {};
     presentation.onGeometryReported = {};
     presentation.onGeometryChanged = {};
     notifyExclusionFrameChanged();
-    hostingView_->allowsMoveModifierDrag = false;
-    hostingView_->refreshTrackingArea();
     hostingView_->onQuickEditRequested = {};
-    hostingView_->refreshTrackingArea();
-    reveal_->autoHide().cancelTimers();
-    reveal_->autoHide().cancelAutoHidePoll();
     nameShade_->cancel();
     reveal_->disableAutoHide();
     ordering_->close();

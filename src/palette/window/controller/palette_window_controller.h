@@ -250,7 +250,7 @@ public:
     const EditButtonCornerSelection& doneButtonCornerSelection() const {
         return editChrome_->doneButtonCornerSelection();
     }
-    PaletteQuickEdit& quickEdit() { return editChrome_->quickEdit(); }
+    const PaletteQuickEdit& quickEdit() const { return editChrome_->quickEdit(); }
     const std::optional<FolderContentsPresentation>& folderContentsPresentation() const {
         return popovers_->folderContentsPresentation();
     }
@@ -280,6 +280,14 @@ private:
     void connectFramePresentation();
     void connectHostingView();
     void connectPanel();
+    std::function<const std::optional<AutoHideTransition>&()> autoHideTransitionReader();
+    std::function<void()> pointerInterestDidChange();
+    PaletteWindowReveal::Environment revealEnvironment();
+    PaletteWindowOrdering::Environment orderingEnvironment();
+    PalettePointerIntake::Environment pointerIntakeEnvironment();
+    PaletteWindowMagnifier::Environment magnifierEnvironment();
+    PaletteWindowTooltip::Environment tooltipEnvironment();
+    PaletteWindowEditChrome::Environment editChromeEnvironment();
     PalettePopovers::Environment popoverEnvironment();
     PalettePopovers::WindowState popoverWindowState() const;
     ItemFileSelection::Environment itemFileSelectionEnvironment();

@@ -59,6 +59,11 @@ void PaletteWindowEditChrome::updateDoneButton(std::optional<ui::Animation> anim
     doneButtonFrameDidChange(previous);
 }
 
+void PaletteWindowEditChrome::close() {
+    removeEditRings();
+    doneButton_->close();
+}
+
 void PaletteWindowEditChrome::dismissDoneButton() {
     cornerSelection_ = {};
     doneButton_->hide();
@@ -199,6 +204,13 @@ void PaletteWindowEditChrome::refreshPointerPresence() {
 bool PaletteWindowEditChrome::isQuickEditHeldOpen() const {
     return isDoneButtonTemporarilyHidden_ || status_.openContextMenuCount() > 0 ||
            environment_.hasUndismissedItemCustomization() || environment_.isItemFileSelectionPanelShown();
+}
+
+void PaletteWindowEditChrome::leaveQuickEdit() {
+    if (status_.isQuickEdit()) {
+        model_->setEditingMode(std::nullopt);
+    }
+    quickEdit_->endMonitoring();
 }
 
 void PaletteWindowEditChrome::endQuickEdit() {

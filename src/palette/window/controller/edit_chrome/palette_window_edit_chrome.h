@@ -88,7 +88,8 @@ public:
     // Screen space.
     std::optional<Rect> visibleDoneButtonFrame() const;
     std::optional<Rect> doneButtonFrame() const { return doneButton_->buttonFrame(); }
-    void close() { doneButton_->close(); }
+    // Teardown: the rings go and the Done button closes.
+    void close();
 
     // The edit and resize rings (and the move-modifier drag) of the hosting view.
     void installEditRings();
@@ -104,8 +105,12 @@ public:
 
     // Re-checks whether the pointer is still at the palette, for quick edit's exit.
     void refreshPointerPresence();
+    // Quick edit follows the pointer only while the palette is quick-edited and presentable.
+    void updateQuickEditMonitoring() { quickEdit_->updateMonitoring(); }
+    // The windows leave the screen: a quick edit ends and stops following the pointer.
+    void leaveQuickEdit();
 
-    PaletteQuickEdit& quickEdit() { return *quickEdit_; }
+    const PaletteQuickEdit& quickEdit() const { return *quickEdit_; }
     const DoneEditingButtonPanel& doneButton() const { return *doneButton_; }
     const EditButtonCornerSelection& doneButtonCornerSelection() const { return cornerSelection_; }
 

@@ -164,6 +164,16 @@ Rect PaletteWindowGeometryServices::itemFrame(const PalettePresentationItemID& i
     return fallback;
 }
 
+bool PaletteWindowGeometryServices::clickableMarginContains(Point windowPoint) const {
+    if (baseInteractionFrames().marginBand.contains(windowPoint)) {
+        return true;
+    }
+    const auto& geometry = panel_.framePresentation()->presentedGeometry();
+    const Rect panel = panel_.window().frame();
+    return geometry && geometry->magnifiedMarginFrame &&
+           geometry->magnifiedMarginFrame->contains(Point(windowPoint.x + panel.minX(), windowPoint.y + panel.minY()));
+}
+
 bool PaletteWindowGeometryServices::pointIsOutsidePresentedContent(Point windowPoint) const {
     if (!solution_) {
         return false;

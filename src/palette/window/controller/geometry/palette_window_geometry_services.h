@@ -78,6 +78,8 @@ public:
     Rect itemFrame(const PalettePresentationItemID& item, bool requireCurrentItems, const Rect& fallback) const;
     // Whether a window point (flipped) lies in the edit frame but off the palette's content.
     bool pointIsOutsidePresentedContent(Point windowPoint) const;
+    // Whether a window point (y up) lies in the clickable margin band, or in its magnified frame.
+    bool clickableMarginContains(Point windowPoint) const;
     // Screen space: where a window of `contentSize` minimized into `item` lands.
     std::optional<Rect> minimizationDestinationFrame(const PalettePresentationItemID& item, bool preferTargetGeometry,
                                                      Size contentSize) const;

@@ -10,10 +10,9 @@ namespace zelmar {
 PaletteWindowMagnifier::PaletteWindowMagnifier(std::shared_ptr<PaletteModel> model, PalettePanel& panel,
                                                PaletteHostingView& hostingView, const PaletteWindowStatus& status,
                                                const PaletteWindowGeometryServices& geometry,
-                                               PaletteAutoHideDriver& autoHide, platform::PointerInput& pointerInput,
-                                               Environment environment)
+                                               platform::PointerInput& pointerInput, Environment environment)
     : model_(std::move(model)), panel_(panel), hostingView_(hostingView), status_(status), geometry_(geometry),
-      autoHide_(autoHide), pointerInput_(pointerInput), environment_(std::move(environment)) {}
+      pointerInput_(pointerInput), environment_(std::move(environment)) {}
 
 bool PaletteWindowMagnifier::isInMagnificationRegion(Point point) const {
     const Rect panel = panel_.window().frame();
@@ -129,15 +128,26 @@ void PaletteWindowMagnifier::updatePointer(std::optional<Point> point, std::opti
             panel_.window().orderFront();
         }
         if (status_.isAutoHideActive()) {
-            autoHide_.pointerEntered(location, false, instant);
+            environment_.autoHidePointerEntered(location, instant);
         }
     } else if (!point && wasMagnifying) {
         const platform::OwnWindow* ghost = environment_.ghostWindow();
         const bool inGhost = ghost && ghost->frame().contains(location);
         const bool inRegion = hostingView_.tracksMagnification && isInMagnificationRegion(location);
         if (status_.isAutoHideActive() && !status_.isEditing() && !inGhost && !inRegion) {
-            autoHide_.pointerExited(location, instant);
+            environment_.autoHidePointerExited(location, instant);
         }
+    }
+}
+
+void PaletteWindowMagnifier::viewPointerChanged(std::optional<Point> point) {
+    if (!status_.isPresentable() || !status_.isRevealed()) {
+        return;
+    }
+    if (point) {
+        followPointer(nullptr, *point);
+    } else {
+        clearPointer();
     }
 }
 

@@ -17,13 +17,13 @@
 
 #include "palette/model/palette_model.h"
 #include "palette/window/auto_hide/auto_hide_transition.h"
-#include "palette/window/auto_hide/palette_auto_hide_driver.h"
 #include "palette/window/hosting/palette_hosting_view.h"
 #include "palette/window/panel/palette_panel.h"
 
 #include "platform/input/pointer_input.h"
 #include "platform/windows/own_window.h"
 
+#include "foundation/async/clocks/clock.h"
 #include "foundation/geometry.h"
 
 #include <cstdint>
@@ -44,12 +44,14 @@ public:
         std::function<std::optional<std::vector<std::int64_t>>()> windowOrderForHover;
         std::function<const std::optional<AutoHideTransition>&()> autoHideTransition;
         std::function<const platform::OwnWindow*()> ghostWindow;
+        // Auto-hide hears of the magnifying pointer arriving and leaving (screen space).
+        std::function<void(Point, std::optional<ContinuousInstant>)> autoHidePointerEntered;
+        std::function<void(Point, std::optional<ContinuousInstant>)> autoHidePointerExited;
     };
 
     PaletteWindowMagnifier(std::shared_ptr<PaletteModel> model, PalettePanel& panel, PaletteHostingView& hostingView,
                            const PaletteWindowStatus& status, const PaletteWindowGeometryServices& geometry,
-                           PaletteAutoHideDriver& autoHide, platform::PointerInput& pointerInput,
-                           Environment environment);
+                           platform::PointerInput& pointerInput, Environment environment);
     PaletteWindowMagnifier(const PaletteWindowMagnifier&) = delete;
     PaletteWindowMagnifier& operator=(const PaletteWindowMagnifier&) = delete;
 
@@ -64,6 +66,9 @@ public:
     // `location`: where the pointer is (screen space), for auto-hide.
     void updatePointer(std::optional<Point> point, std::optional<ContinuousInstant> instant, Point location);
     void clearPointer();
+    // The hosting view's magnification pointer (none: it left); heard only while the window is
+    // presentable and revealed.
+    void viewPointerChanged(std::optional<Point> point);
     // Puts the panel back behind the palette panel it was raised over.
     void restoreOrdering();
     // The user ordered the panel: there is nothing to put back.
@@ -80,7 +85,6 @@ private:
     PaletteHostingView& hostingView_;
     const PaletteWindowStatus& status_;
     const PaletteWindowGeometryServices& geometry_;
-    PaletteAutoHideDriver& autoHide_;
     platform::PointerInput& pointerInput_;
     Environment environment_;
     bool passesThroughDrawingSpace_ = false;

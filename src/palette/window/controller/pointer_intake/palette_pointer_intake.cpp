@@ -74,8 +74,17 @@ void PalettePointerIntake::updateMonitors() {
     } else {
         removeLocalMonitor();
     }
+    pointerInterestDidChange();
+}
+
+void PalettePointerIntake::stopMonitoring() {
+    removeLocalMonitor();
+    subscription_.unsubscribe();
+}
+
+void PalettePointerIntake::pointerInterestDidChange(std::optional<Point> point) {
     subscription_.invalidateInterestRegions();
-    subscription_.update();
+    subscription_.update(point);
 }
 
 void PalettePointerIntake::removeLocalMonitor() {
@@ -226,6 +235,14 @@ bool PalettePointerIntake::isPointerHoverEligible(Point point) {
                                                     hoverSample_ ? &*hoverSample_ : nullptr);
 }
 
+bool PalettePointerIntake::isShownForPointer() const {
+    return status_.isAvailable() && status_.isRevealed() && panel_.window().isVisible();
+}
+
+bool PalettePointerIntake::isViewPointerHoverEligible(Point point) {
+    return isShownForPointer() && isPointerHoverEligible(point);
+}
+
 std::optional<std::vector<std::int64_t>> PalettePointerIntake::windowOrderForHover() {
     return hoverEligibility_.windowOrderForHover(hoverSample_ ? &*hoverSample_ : nullptr);
 }
@@ -249,7 +266,7 @@ bool PalettePointerIntake::isTooltipPointerEligible(Point point) {
     if (transition && !transition->screenFrame.contains(point)) {
         return false;
     }
-    if (!status_.isAvailable() || !status_.isRevealed() || !panel_.window().isVisible()) {
+    if (!isShownForPointer()) {
         return false;
     }
     if (!model_->configuration().appearance.showToolTips && !model_->needsMinimizedWindowPolling()) {

@@ -79,9 +79,21 @@ public:
     bool wantsLocalPointerMonitor() const;
     void updateMonitors();
     void removeLocalMonitor();
+    // Removes the local monitor and ends the global subscription.
+    void stopMonitoring();
     bool hasLocalMonitor() const { return localMonitor_.has_value(); }
-    PaletteGlobalPointerSubscription& subscription() { return subscription_; }
     const PaletteGlobalPointerSubscription& subscription() const { return subscription_; }
+
+    // The global subscription. Inside the scope `deferSubscriptionUpdates` returns, its updates run
+    // once, at the end of the outermost scope.
+    PaletteGlobalPointerSubscription::DeferredUpdates deferSubscriptionUpdates() {
+        return subscription_.deferUpdates();
+    }
+    void updateSubscription(std::optional<Point> point = std::nullopt) { subscription_.update(point); }
+    // The regions the subscription follows the pointer in changed (`point`: where it is judged).
+    void pointerInterestDidChange(std::optional<Point> point = std::nullopt);
+    // Forgets what the global monitor remembers of the pointer for this palette.
+    void resetGlobalPointerState() { subscription_.resetPointerState(); }
 
     // Feeds one event a path saw. `continuation`: the hosting view's own handling of a
     // tracking-area event, given the point it is judged at.
@@ -96,6 +108,8 @@ public:
     // Judgement.
     bool isPointerButtonHeld(const platform::InputEvent* event = nullptr) const;
     bool isPointerHoverEligible(Point point);
+    // What the hosting view asks: only while the window is available, revealed and visible.
+    bool isViewPointerHoverEligible(Point point);
     // The window order, front to back, as the current sample reads it.
     std::optional<std::vector<std::int64_t>> windowOrderForHover();
     // The window order changed: the sample asks again (`keepsResult`: its own answer still holds).
@@ -111,6 +125,8 @@ public:
     int judgedPointerEvents() const { return judgedPointerEvents_; }
 
 private:
+    // Available, revealed and visible: the window follows the pointer only then.
+    bool isShownForPointer() const;
     std::vector<Rect> interestRegions() const;
     void emitTooltipPointer(const platform::InputEvent& event, PointerEventSource source, Point point) const;
     double uptime() const;

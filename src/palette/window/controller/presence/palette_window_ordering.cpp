@@ -53,6 +53,22 @@ void PaletteWindowOrdering::orderOutSnapResistanceWindow() {
     }
 }
 
+void PaletteWindowOrdering::raiseOnPointerEntry(Point point) {
+    if (status_.isPresentable() && panel_.containsInteractivePoint(point) &&
+        model_->configuration().layer == PaletteLayer::autoRaise) {
+        environment_.forgetPointerEvents();
+        panel_.window().orderFront();
+        environment_.invalidateHoverSample();
+    }
+}
+
+void PaletteWindowOrdering::raiseOnPress() {
+    if (status_.isPresentable() && model_->configuration().layer == PaletteLayer::normal) {
+        environment_.forgetMagnifierOrdering();
+        panel_.window().orderFront();
+    }
+}
+
 void PaletteWindowOrdering::close() {
     orderOutSnapResistanceWindow();
     snapResistanceWindow_.reset();

@@ -221,6 +221,29 @@ void PaletteWindowReveal::updateAutoHidePin() {
     }
 }
 
+void PaletteWindowReveal::leaveAutoHide(bool pointerInside) {
+    const bool wasRevealed = status_.isRevealed();
+    disableAutoHide();
+    autoHide_->unpin(pointerInside);
+    if (!wasRevealed) {
+        reveal();
+    }
+}
+
+void PaletteWindowReveal::stopForHiddenPresentation() {
+    disableAutoHide();
+    autoHide_->cancelTimers();
+    autoHide_->resetMachine();
+    status_.setRevealed(false);
+}
+
+void PaletteWindowReveal::cancelPendingReveal() {
+    autoHide_->cancelTimers();
+    if (autoHide_->machine().state == AutoHideStateMachine::State::showDelay) {
+        autoHide_->resetMachine();
+    }
+}
+
 void PaletteWindowReveal::orderFrontGhostWindow() {
     if (ghostWindow_) {
         ghostWindow_->orderFront();

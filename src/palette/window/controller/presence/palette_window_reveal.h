@@ -88,10 +88,27 @@ public:
     void updateGhostWindowFrame();
     // Pinned visible while something holds the palette open, else released.
     void updateAutoHidePin();
+    // Editing holds the palette visible.
+    void pin() { autoHide_->pin(); }
+    // Auto-hide no longer applies: the palette stays revealed (revealed again when it was
+    // concealed). `pointerInside`: the pointer is over the palette's interactive content.
+    void leaveAutoHide(bool pointerInside);
+    // The presentation hides the palette or the model suppresses it: auto-hide starts over, and
+    // the palette counts as concealed.
+    void stopForHiddenPresentation();
+    // The windows leave the screen: no timer fires, and a reveal still waiting for its delay is
+    // dropped.
+    void cancelPendingReveal();
+    // The magnifying pointer arrived at or left the palette (screen space).
+    void pointerEntered(Point location, std::optional<ContinuousInstant> instant) {
+        autoHide_->pointerEntered(location, false, instant);
+    }
+    void pointerExited(Point location, std::optional<ContinuousInstant> instant) {
+        autoHide_->pointerExited(location, instant);
+    }
     void orderFrontGhostWindow();
     void orderOutGhostWindow();
 
-    PaletteAutoHideDriver& autoHide() { return *autoHide_; }
     const PaletteAutoHideDriver& autoHide() const { return *autoHide_; }
     const std::optional<AutoHideTransition>& transition() const { return transition_; }
     const platform::OwnWindow* ghostWindow() const { return ghostWindow_.get(); }

@@ -1,7 +1,5 @@
 #include "palette/window/controller/update_pass/palette_window_update_pass.h"
 
-#include "layout/geometry/placement/auto_hide_state_machine.h"
-
 #include <algorithm>
 
 namespace zelmar {
@@ -13,9 +11,7 @@ PaletteWindowUpdatePass::PaletteWindowUpdatePass(std::shared_ptr<PaletteModel> m
 
 void PaletteWindowUpdatePass::updateCompanions() {
     parts_.tooltip.update();
-    parts_.popovers.updateFirstLaunchPopover();
-    parts_.popovers.updateItemCustomizationPopover();
-    parts_.popovers.updateFolderContentsPopover();
+    parts_.popovers.update();
 }
 
 void PaletteWindowUpdatePass::updateDockConflictBackground(const Rect& background) {
@@ -27,7 +23,7 @@ void PaletteWindowUpdatePass::updateDockConflictBackground(const Rect& backgroun
 
 void PaletteWindowUpdatePass::applyLayoutSolution(const PaletteFrameSolution& solution, const DisplaySnapshot& screen,
                                                   bool animated, std::optional<ui::Animation> animation) {
-    const auto deferred = parts_.pointer.subscription().deferUpdates();
+    const auto deferred = parts_.pointer.deferSubscriptionUpdates();
     const PaletteEdge edge = model_->configuration().edge;
     const Rect background = solution.contentRect.offsetBy(solution.windowFrame.minX(), solution.windowFrame.minY());
     const auto& transition = parts_.reveal.transition();
@@ -86,10 +82,10 @@ void PaletteWindowUpdatePass::updateInteractionMode(std::optional<ui::Animation>
     if (status.isBeingDestroyed()) {
         return;
     }
-    const auto deferred = parts_.pointer.subscription().deferUpdates();
+    const auto deferred = parts_.pointer.deferSubscriptionUpdates();
     parts_.pointer.forgetEvents();
     updatePointerTracking();
-    parts_.editChrome.quickEdit().updateMonitoring();
+    parts_.editChrome.updateQuickEditMonitoring();
     const bool quickMoveResize = status.isQuickMoveResize() && status.isPresentable();
     if (hostingView_.isQuickMoveResize != quickMoveResize) {
         hostingView_.isQuickMoveResize = quickMoveResize;
@@ -99,67 +95,54 @@ void PaletteWindowUpdatePass::updateInteractionMode(std::optional<ui::Animation>
     panel_.window().setCollectionBehavior(status.isAutoHideActive() ? PalettePanel::kAutoHideCollectionBehavior
                                                                     : PalettePanel::kCollectionBehavior);
     parts_.ordering.updateWindowLevel();
-    PaletteAutoHideDriver& autoHide = parts_.reveal.autoHide();
     const bool hiddenOrSuppressed = status.isPresentationHidden() || model_->isSuppressed();
     if (!status.isEditing() || hiddenOrSuppressed) {
         parts_.editChrome.removeEditRings();
         parts_.popovers.dismissItemCustomization();
         parts_.editChrome.dismissDoneButton();
         if (hiddenOrSuppressed) {
-            parts_.reveal.disableAutoHide();
-            autoHide.cancelTimers();
-            autoHide.resetMachine();
-            status.setRevealed(false);
-            hostingView_.tracksPointer = false;
-            hostingView_.refreshTrackingArea();
-            parts_.pointer.clearTooltipPointer();
+            parts_.reveal.stopForHiddenPresentation();
+            setTracksPointer(false);
             withdrawWindows();
         } else {
             if (status.isAutoHideActive()) {
                 parts_.reveal.enableAutoHide();
                 parts_.reveal.updateAutoHidePin();
             } else {
-                const bool wasRevealed = status.isRevealed();
-                parts_.reveal.disableAutoHide();
-                autoHide.unpin(panel_.containsInteractivePoint(hostingView_.pointerLocation()));
-                if (!wasRevealed) {
-                    parts_.reveal.reveal();
-                }
+                parts_.reveal.leaveAutoHide(panel_.containsInteractivePoint(hostingView_.pointerLocation()));
             }
-            hostingView_.tracksPointer = status.isPresentable();
-            hostingView_.refreshTrackingArea();
-            if (!hostingView_.tracksPointer) {
-                parts_.pointer.clearTooltipPointer();
-            }
+            setTracksPointer(status.isPresentable());
         }
     } else {
         parts_.editChrome.installEditRings();
-        autoHide.pin();
+        parts_.reveal.pin();
         parts_.editChrome.updateDoneButton(std::move(animation));
     }
     resyncPointerState();
 }
 
 void PaletteWindowUpdatePass::updatePointerTracking() {
-    const auto deferred = parts_.pointer.subscription().deferUpdates();
+    const auto deferred = parts_.pointer.deferSubscriptionUpdates();
     parts_.magnifier.updateTracking();
-    hostingView_.tracksPointer = parts_.status.isPresentable();
-    hostingView_.refreshTrackingArea();
-    if (!hostingView_.tracksPointer) {
-        parts_.pointer.clearTooltipPointer();
-    }
+    setTracksPointer(parts_.status.isPresentable());
     parts_.pointer.updateMonitors();
     panel_.acceptsMouseMovedEvents = hostingView_.tracksPointer || hostingView_.tracksMagnification;
 }
 
+void PaletteWindowUpdatePass::setTracksPointer(bool tracks) {
+    hostingView_.tracksPointer = tracks;
+    hostingView_.refreshTrackingArea();
+    if (!tracks) {
+        parts_.pointer.clearTooltipPointer();
+    }
+}
+
 void PaletteWindowUpdatePass::resyncPointerState() {
-    PaletteGlobalPointerSubscription& subscription = parts_.pointer.subscription();
-    subscription.resetPointerState();
+    parts_.pointer.resetGlobalPointerState();
     const Point location = hostingView_.pointerLocation();
     hostingView_.refreshPointerInside(hostingView_.windowPoint(location));
     parts_.pointer.setTooltipPointer(location);
-    subscription.invalidateInterestRegions();
-    subscription.update(location);
+    parts_.pointer.pointerInterestDidChange(location);
     parts_.tooltip.updateHoveredMinimizedWindow(panel_.framePresentation()->tooltipHoveredItemID());
 }
 
@@ -169,7 +152,7 @@ void PaletteWindowUpdatePass::handlePresentedGeometryChange() {
     if (parts_.status.isBeingDestroyed()) {
         return;
     }
-    const auto deferred = parts_.pointer.subscription().deferUpdates();
+    const auto deferred = parts_.pointer.deferSubscriptionUpdates();
     if (!hostingView_.tracksMagnification) {
         parts_.magnifier.updateDrawingOutset();
     }
@@ -227,27 +210,16 @@ void PaletteWindowUpdatePass::handlePresentedGeometryChange() {
         }
     }
     updateCompanions();
-    parts_.pointer.subscription().invalidateInterestRegions();
-    parts_.pointer.subscription().update();
+    parts_.pointer.pointerInterestDidChange();
 }
 
 // MARK: Withdrawal
 
 void PaletteWindowUpdatePass::withdrawWindows() {
-    PaletteAutoHideDriver& autoHide = parts_.reveal.autoHide();
-    autoHide.cancelTimers();
-    if (parts_.status.isQuickEdit()) {
-        model_->setEditingMode(std::nullopt);
-    }
-    parts_.editChrome.quickEdit().endMonitoring();
-    hostingView_.tracksPointer = false;
-    hostingView_.refreshTrackingArea();
-    parts_.pointer.clearTooltipPointer();
-    parts_.pointer.removeLocalMonitor();
-    parts_.pointer.subscription().unsubscribe();
-    if (autoHide.machine().state == AutoHideStateMachine::State::showDelay) {
-        autoHide.resetMachine();
-    }
+    parts_.reveal.cancelPendingReveal();
+    parts_.editChrome.leaveQuickEdit();
+    setTracksPointer(false);
+    parts_.pointer.stopMonitoring();
     parts_.reveal.finishTransition();
     parts_.magnifier.clearPointer();
     parts_.magnifier.restoreOrdering();
@@ -279,9 +251,7 @@ void PaletteWindowUpdatePass::restoreWindows() {
     parts_.reveal.orderFrontGhostWindow();
     parts_.ordering.updateSnapResistanceWindow();
     parts_.editChrome.updateDoneButton();
-    parts_.popovers.updateFirstLaunchPopover();
-    parts_.popovers.updateItemCustomizationPopover();
-    parts_.popovers.updateFolderContentsPopover();
+    parts_.popovers.update();
     parts_.itemFileSelection.update();
     parts_.pointer.setTooltipPointer(hostingView_.pointerLocation());
     environment_.exclusionFrameDidChange();

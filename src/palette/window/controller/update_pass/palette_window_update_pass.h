@@ -84,6 +84,8 @@ public:
     }
 
 private:
+    // The hosting view's tracking area follows the pointer, or stops and drops the tooltip pointer.
+    void setTracksPointer(bool tracks);
     void resyncPointerState();
     void updateDockConflictBackground(const Rect& background);
 

@@ -27,5 +27,24 @@ TEST_F(PaletteWindowOrderingTest, TheWindowLevelRisesToTheDockOnlyForFloatingOrE
     EXPECT_FALSE(controller->snapResistanceWindow()->isVisible());
 }
 
+// Entering the part of the palette no other window covers raises an auto-raising palette only.
+TEST_F(PaletteWindowOrderingTest, ThePointerEnteringAnAutoRaisingPaletteBringsItForward) {
+    for (const PaletteLayer layer : {PaletteLayer::autoRaise, PaletteLayer::normal}) {
+        SCOPED_TRACE(layer == PaletteLayer::autoRaise ? "auto-raise" : "normal");
+        PaletteConfiguration palette = plainPalette();
+        palette.layer = layer;
+        show(std::move(palette));
+        const platform::WindowNumber other = openForeignWindow(Rect(600, 0, 300, 60));
+        moveTo(Point(300, 400));
+        moveTo(Point(560, 40));
+        const platform::WindowNumber expected = layer == PaletteLayer::autoRaise ? panelWindow().windowNumber() : other;
+        EXPECT_EQ(host.windowServer->windowNumberAt(Point(700, 40)), expected);
+        EXPECT_FALSE(host.windowRegistry->isApplicationActive());
+        controller->destroy();
+        controller.reset();
+        world->windows().close(other);
+    }
+}
+
 } // namespace
 } // namespace zelmar::testing
