@@ -1,7 +1,11 @@
 // Cost of the settings store against the real defaults file: a store of 20 palettes of 200 items,
 // 500 item customizations, 30 palette templates and 20 appearance presets, saved once into the
-// application's binary property-list preference file (about 6 MB). Times are in milliseconds.
-// - "StoreFullLoad" reads and decodes all of it into a new store (what a start does).
+// application's binary property-list preference file (about 6 MB). Times are in milliseconds. As in
+// the program, the file is read and its records decoded with three helper threads beside the main
+// one.
+// - "StoreFullLoad" reads and decodes all of it into a new store (what a start does); "heap_mb" is
+//   what the loaded store and its preference values hold on the heap, "file_mb" the file's size.
+// - "StoreFileRead" is the part of that which reads the file into property-list values.
 // - "StoreWriteOneChangedDomain" is the coalesced write after one palette changed, as the program
 //   runs it: its time is what the main thread spends; the file is written by the preferences'
 //   writer queue, and "writer_ms" is how long the writer took after the main thread handed over.
@@ -113,6 +117,7 @@ public:
         ZelmarStore::Configuration configuration;
         configuration.backend = std::make_shared<UserDefaultsBackend>(domain_);
         configuration.writeScheduler = ZelmarStore::defaultWriteScheduler(main_, clock_);
+        configuration.loadingHelpers = readers();
         return ZelmarStore::load(std::move(configuration));
     }
     void close(std::unique_ptr<ZelmarStore> store) {

@@ -1,6 +1,6 @@
 #include "app/program.h"
 
-#include "app/core/crash_report_setup.h"
+#include "app/core/shell/crash_report_setup.h"
 
 #include "platform/linux/linux_system_info.h"
 #include "platform/linux/local_crash_reporter.h"

@@ -14,12 +14,13 @@ ZelmarStore::ZelmarStore(Configuration& configuration)
 std::unique_ptr<ZelmarStore> ZelmarStore::load(Configuration configuration) {
     std::unique_ptr<ZelmarStore> store(new ZelmarStore(configuration));
     ZelmarStore& loaded = *store;
-    StoreLoading loading(loaded.core_, {[&loaded](const PaletteConfiguration& palette) {
-                                            return loaded.exclusions_.applyApplicationExclusions(palette);
-                                        },
-                                        [&loaded](const PaletteConfiguration& palette) {
-                                            loaded.claimMetadataReports_.report(palette);
-                                        }});
+    StoreLoading loading(
+        loaded.core_,
+        {[&loaded](const PaletteConfiguration& palette) {
+             return loaded.exclusions_.applyApplicationExclusions(palette);
+         },
+         [&loaded](const PaletteConfiguration& palette) { loaded.claimMetadataReports_.report(palette); }},
+        configuration.loadingHelpers);
     loaded.firstLaunch_ = loading.run(configuration.dockMaterials, configuration.persistsFirstLaunchCompletion);
     return store;
 }

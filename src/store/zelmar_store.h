@@ -77,6 +77,9 @@ public:
         // Finds the bundle identifier of a pinned application for exclusions; the application passes
         // the live resolver.
         ApplicationExclusionIdentityResolver applicationExclusionIdentityResolver;
+        // Threads that decode the stored records at load beside the main thread; none: the main
+        // thread alone. The load reads and logs the same either way.
+        ParallelHelpers loadingHelpers;
     };
 
     // Builds the store and loads it (`StoreLoading`). Never fails.

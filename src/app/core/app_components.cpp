@@ -1,5 +1,7 @@
 #include "app/core/app_components.h"
 
+#include "app/core/item_icon_cache_preparation.h"
+
 #include "central/palette_states.h"
 
 #include "app/pointer/event_tap_pointer_taps.h"
@@ -75,7 +77,7 @@ void logComposing(std::string_view component) {
     Loggers::app.debug("Composing %{public}s", component);
 }
 
-ZelmarStore::Configuration storeConfiguration(const AppComponents::Inputs& inputs,
+ZelmarStore::Configuration storeConfiguration(const AppComponents::Inputs& inputs, AppQueues& queues,
                                               ApplicationExclusionIdentityResolver exclusionIdentityResolver) {
     ZelmarStore::Configuration configuration;
     configuration.backend = inputs.backend;
@@ -86,6 +88,7 @@ ZelmarStore::Configuration storeConfiguration(const AppComponents::Inputs& input
         return home ? std::optional<Url>(Url::fileURL(home->string(), DirectoryHint::isDirectory)) : std::nullopt;
     };
     configuration.applicationExclusionIdentityResolver = std::move(exclusionIdentityResolver);
+    configuration.loadingHelpers = {&queues.storeLoading, AppQueues::kStoreLoadingHelpers};
     return configuration;
 }
 
@@ -175,6 +178,7 @@ AppQueues::AppQueues()
       customAppIdentifierReads("co.orvento.Zelmar.custom-app-identifier-reads", 4, QualityOfService::utility),
       runningWork("co.orvento.Zelmar.running-applications", 2, QualityOfService::utility),
       itemResolution("co.orvento.Zelmar.item-resolution", 4, QualityOfService::utility),
+      storeLoading("co.orvento.Zelmar.store-loading", kStoreLoadingHelpers, QualityOfService::userInitiated),
       assetWork(std::make_shared<SerialQueue>("co.orvento.Zelmar.custom-icon-assets", QualityOfService::utility)) {}
 
 AppQueues::~AppQueues() {
@@ -289,7 +293,6 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
                                                            *c.palettePresentation, main, c.zelmarModel.get());
     logComposing("palette window coordinator");
     c.composeCoordinator(inputs);
-    c.folderContentsPopups = std::make_unique<stand_in::FolderContentsPopups>(main);
     logComposing("display change watcher");
     // The watcher measures the screens as palettes will see them: with a reserved Dock strip
     // given back to the visible frame.
@@ -407,8 +410,7 @@ void AppComponents::composeCoordinator(const Inputs& inputs) {
     };
     // The pointer monitor joins once it is composed, before any window is made.
     paletteWindows = PaletteWindowComposition::compose(std::move(windowInputs));
-    // Until the icon cache is composed every icon counts as prepared.
-    iconPreparation = std::make_shared<ReadyItemIcons>();
+    iconPreparation = std::make_shared<ItemIconCachePreparation>(*iconCache);
     PaletteWindowCoordinatorServices services;
     services.mainExecutor = inputs.mainExecutor;
     services.clock = inputs.clock;
@@ -422,6 +424,7 @@ void AppComponents::composeCoordinator(const Inputs& inputs) {
         return windows->factory(std::move(palette), std::move(screen));
     };
     services.icons = iconPreparation;
+    services.folderContentsPopups = paletteWindows->folderContentsPopups;
     services.appearance = [appearance = host.systemAppearance] {
         return appearance && appearance->effectiveAppearance() == Appearance::darkAqua
                    ? ItemCustomizationAppearance::dark
@@ -436,7 +439,7 @@ void AppComponents::composeStore(const Inputs& inputs) {
     const platform::Host& host = *inputs.host;
     exclusionIdentityFailures = liveExclusionIdentityFailures(host);
     ZelmarStore::Configuration configuration =
-        storeConfiguration(inputs, ExclusionIdentityFailures::resolver(exclusionIdentityFailures));
+        storeConfiguration(inputs, *queues, ExclusionIdentityFailures::resolver(exclusionIdentityFailures));
     // The load's migrations and repairs reach the settings file as one write: a start cut short
     // leaves the old settings or all of the repairs, never a part of them.
     inputs.backend->performBatch([&] { store = ZelmarStore::load(std::move(configuration)); });

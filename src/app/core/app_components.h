@@ -28,7 +28,6 @@
 #include "app/core/stand_ins/dock_badges.h"
 #include "app/core/stand_ins/dock_reservation.h"
 #include "app/core/stand_ins/dock_settings_controller.h"
-#include "app/core/stand_ins/folder_contents_popups.h"
 #include "app/core/stand_ins/icons.h"
 #include "app/core/stand_ins/palette_windows.h"
 #include "app/core/stand_ins/presentation.h"
@@ -96,6 +95,9 @@ struct AppQueues {
     ConcurrentQueue runningWork;
     // Resolver calls of the item store; the queue outlives the store whose operations it runs.
     ConcurrentQueue itemResolution;
+    // Decodes the stored settings beside the main thread while the store loads.
+    ConcurrentQueue storeLoading;
+    static constexpr std::size_t kStoreLoadingHelpers = 3;
     std::shared_ptr<SerialQueue> assetWork;
 };
 
@@ -187,7 +189,6 @@ struct AppComponents {
     // The icon cache's side that palettes' first presentation waits on.
     std::shared_ptr<ItemIconPreparing> iconPreparation;
     std::shared_ptr<PaletteWindowCoordinator> coordinator;
-    std::unique_ptr<stand_in::FolderContentsPopups> folderContentsPopups;
     std::shared_ptr<DisplayChangeWatcher> watcher;
     std::unique_ptr<stand_in::PalettesEditorWindowsController> editorWindows;
     std::shared_ptr<stand_in::DockSettingsController> dockSettings;

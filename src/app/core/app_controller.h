@@ -22,7 +22,7 @@
 // Main thread only.
 
 #include "app/core/app_components.h"
-#include "app/core/dock_icon_requirement.h"
+#include "app/core/identity/dock_icon_requirement.h"
 
 #include "foundation/async/spawn.h"
 

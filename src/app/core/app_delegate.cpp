@@ -1,6 +1,6 @@
 #include "app/core/app_delegate.h"
 
-#include "app/core/menu_bar_images.h"
+#include "app/core/menu_bar/menu_bar_images.h"
 
 #include "store/defaults/user_defaults_backend.h"
 

@@ -25,11 +25,11 @@
 // Main thread only; the host, executor and clock outlive the delegate.
 
 #include "app/core/app_controller.h"
-#include "app/core/application_menu.h"
-#include "app/core/menu_bar_controller.h"
-#include "app/core/quit_controller.h"
-#include "app/core/shortcut_actions.h"
-#include "app/core/window_activation.h"
+#include "app/core/menu_bar/application_menu.h"
+#include "app/core/menu_bar/menu_bar_controller.h"
+#include "app/core/shell/quit_controller.h"
+#include "app/core/shell/shortcut_actions.h"
+#include "app/core/shell/window_activation.h"
 
 #include "platform/apps/application.h"
 #include "platform/host.h"

@@ -275,7 +275,9 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
         }
         if (std::shared_ptr<FolderContentsSession> session = components.zelmarModel->makeFolderContentsSession(
                 *pinnedItemID, instance.paletteID, folder, style, title)) {
-            components.folderContentsPopups->show(instance, itemID.description(), std::move(session), style);
+            if (components.coordinator) {
+                components.coordinator->showFolderContents(instance, itemID, std::move(session), style);
+            }
         }
     };
     model.onPaletteItemCustomizationRequested = [weak](const PaletteInstanceID& instance,
@@ -295,8 +297,7 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
             }
         }
         Loggers::windows.error("Could not show an item-customization popover for missing palette window %{public}s",
-                               "PaletteInstanceID(paletteID: " + instance.paletteID.uuidString() +
-                                   ", displayRecordID: " + instance.displayRecordID.uuidString() + ")");
+                               instance.description());
         // Nothing may keep waiting for a popover that never appeared.
         session->dismiss();
     };

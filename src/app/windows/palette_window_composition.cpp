@@ -1,9 +1,91 @@
 #include "app/windows/palette_window_composition.h"
 
+#include "palette/coordination/views/companion_panel_views.h"
+#include "palette/coordination/views/folder_contents_level_widget.h"
 #include "palette/window/controller/registered_window_surfaces.h"
 #include "palette/window/views/qt_palette_window_surfaces.h"
 
+#include <QGuiApplication>
+
 namespace zelmar::app {
+
+namespace {
+
+FolderContentsPanelController::Services folderContentsPopupServices(const PaletteWindowComposition::Inputs& inputs,
+                                                                    const platform::Host& host,
+                                                                    std::function<void()> activateApplication) {
+    FolderContentsPanelController::Services popup;
+    popup.mainExecutor = inputs.mainExecutor;
+    popup.clock = inputs.clock;
+    popup.pointerInput = host.pointerInput.get();
+    popup.activateApplication = std::move(activateApplication);
+    if (inputs.windows) {
+        popup.makeLevelView = [stack = inputs.windows, main = inputs.mainExecutor] {
+            return std::make_unique<views::QtFolderContentsLevelView>(*stack, *main);
+        };
+    } else {
+        popup.makeLevelView = [registry = host.windowRegistry] {
+            return std::make_unique<RegisteredFolderContentsLevelView>(*registry);
+        };
+    }
+    return popup;
+}
+
+// The coordination's panels, from Qt panels in the window stack or from registry-only windows,
+// wherever the inputs give no factory of their own.
+PaletteCompanionPanelFactories companionPanels(const PaletteWindowComposition::Inputs& inputs,
+                                               const platform::Host& host, std::function<void()> activateApplication,
+                                               std::shared_ptr<FolderContentsPopupPanels> folderContentsPopups) {
+    PaletteCompanionPanelFactories factories = inputs.companionPanels;
+    platform::qt::QtWindowStack* stack = inputs.windows;
+    Executor* main = inputs.mainExecutor;
+    const std::shared_ptr<platform::WindowRegistry> registry = host.windowRegistry;
+    if (!factories.makeDoneEditingButton) {
+        factories.makeDoneEditingButton = [stack, main, registry] {
+            return makeDoneEditingButtonPanel(*main, [stack, registry]() -> std::unique_ptr<DoneEditingButtonView> {
+                if (stack) {
+                    return std::make_unique<views::QtDoneEditingButtonView>(*stack);
+                }
+                return std::make_unique<RegisteredDoneEditingButtonView>(*registry);
+            });
+        };
+    }
+    if (!factories.makeFirstLaunchTip) {
+        factories.makeFirstLaunchTip = [stack, registry] {
+            return makeFirstLaunchTipPanel([stack, registry]() -> std::unique_ptr<FirstLaunchTipView> {
+                if (stack) {
+                    return std::make_unique<views::QtFirstLaunchTipView>(*stack);
+                }
+                return std::make_unique<RegisteredFirstLaunchTipView>(*registry, Size{408, 300});
+            });
+        };
+    }
+    if (!factories.makeItemCustomizationPopover) {
+        ItemCustomizationPopoverPanelController::Services popover;
+        popover.mainExecutor = main;
+        popover.pointerInput = host.pointerInput.get();
+        popover.activateApplication = std::move(activateApplication);
+        popover.isPaletteWindow = [](platform::WindowNumber number) {
+            return PalettePanel::livePanel(number) != nullptr;
+        };
+        popover.applicationHasKeyWindow = [stack] { return stack && QGuiApplication::focusWindow() != nullptr; };
+        popover.makeView = [stack, registry]() -> std::unique_ptr<ItemCustomizationPopoverView> {
+            if (stack) {
+                return std::make_unique<views::QtItemCustomizationPopoverView>(*stack);
+            }
+            return std::make_unique<RegisteredItemCustomizationPopoverView>(*registry, Size{288, 111});
+        };
+        factories.makeItemCustomizationPopover = [popover = std::move(popover)] {
+            return makeItemCustomizationPopoverPanel(popover);
+        };
+    }
+    if (!factories.makeFolderContentsPopup) {
+        factories.makeFolderContentsPopup = [popups = std::move(folderContentsPopups)] { return popups->make(); };
+    }
+    return factories;
+}
+
+} // namespace
 
 std::unique_ptr<PaletteWindowComposition> PaletteWindowComposition::compose(Inputs inputs) {
     auto composition = std::make_unique<PaletteWindowComposition>();
@@ -30,7 +112,10 @@ std::unique_ptr<PaletteWindowComposition> PaletteWindowComposition::compose(Inpu
     services.systemAppearance = host.systemAppearance.get();
     services.backdropSamplingAvailable = inputs.backdropSamplingAvailable;
     services.sampleWallpaperLuminance = std::move(inputs.sampleWallpaperLuminance);
-    services.companionPanels = std::move(inputs.companionPanels);
+    composition->folderContentsPopups = std::make_shared<FolderContentsPopupPanels>(
+        folderContentsPopupServices(inputs, host, services.activateApplication));
+    services.companionPanels =
+        companionPanels(inputs, host, services.activateApplication, composition->folderContentsPopups);
     composition->factory = makePaletteWindowControllerFactory(services);
     return composition;
 }

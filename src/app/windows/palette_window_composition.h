@@ -8,6 +8,7 @@
 // The surfaces outlive every controller the factory makes; keep this object for the run.
 // Main thread only.
 
+#include "palette/coordination/panels/companion_panels.h"
 #include "palette/window/controller/palette_window_controller.h"
 
 #include "platform/host.h"
@@ -50,7 +51,8 @@ struct PaletteWindowComposition {
         // The wallpaper sampler's luminance behind a rectangle; none without it.
         std::function<Task<std::optional<double>>(DisplaySnapshot, Rect)> sampleWallpaperLuminance;
         bool backdropSamplingAvailable = false;
-        // The coordination layer's Done button, tip, customization popover and folder popup.
+        // Companion panels to use instead of the coordination layer's own (Done button, tip,
+        // customization popover and folder popup); an empty factory takes the coordination's.
         PaletteCompanionPanelFactories companionPanels;
     };
 
@@ -63,6 +65,8 @@ struct PaletteWindowComposition {
     std::unique_ptr<PaletteWindowSurfaces> surfaces;
     PaletteWindowControllerServices services;
     PaletteWindowControllerFactory factory;
+    // The windows' folder-contents popups, their levels from the same kind of surfaces.
+    std::shared_ptr<FolderContentsPopupPanels> folderContentsPopups;
 };
 
 } // namespace zelmar::app

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/shared_optional.h"
 #include "foundation/uuid.h"
 
 namespace zelmar {
@@ -34,6 +35,8 @@ namespace coding_detail {
 
 template <typename T> struct IsOptional : std::false_type {};
 template <typename T> struct IsOptional<std::optional<T>> : std::true_type {};
+template <typename T> struct IsSharedOptional : std::false_type {};
+template <typename T> struct IsSharedOptional<SharedOptional<T>> : std::true_type {};
 template <typename T> struct IsVector : std::false_type {};
 template <typename T, typename A> struct IsVector<std::vector<T, A>> : std::true_type {};
 template <typename T> struct IsSet : std::false_type {};

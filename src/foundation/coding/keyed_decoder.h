@@ -117,16 +117,12 @@ public:
     // coding path and the key, their text forms joined with ".").
     template <typename T>
     std::optional<T> decodeOptionalIgnoringErrors(std::string_view key, std::string_view label) const {
-        const PlistValue* value = find(key);
-        if (!value) {
-            return std::nullopt;
-        }
-        try {
-            return decodeValue<T>(*value, location(key));
-        } catch (const DecodingError& error) {
-            coding_detail::logIgnoredOptionalField(label, codingPath(), key, error);
-            return std::nullopt;
-        }
+        return decodeIgnoringErrors<std::optional<T>>(key, label);
+    }
+    // The same into a SharedOptional; data shares its bytes with the stored value.
+    template <typename T>
+    SharedOptional<T> decodeSharedIgnoringErrors(std::string_view key, std::string_view label) const {
+        return decodeIgnoringErrors<SharedOptional<T>>(key, label);
     }
 
     // A list field read element by element. An absent key gives an empty list; a value that is not
@@ -173,6 +169,18 @@ private:
     KeyedDecoder(const PlistDictionary& dictionary, const CodingLocation& origin);
 
     const PlistValue& require(std::string_view key) const;
+    template <typename Holder> Holder decodeIgnoringErrors(std::string_view key, std::string_view label) const {
+        const PlistValue* value = find(key);
+        if (!value) {
+            return Holder();
+        }
+        try {
+            return decodeValue<Holder>(*value, location(key));
+        } catch (const DecodingError& error) {
+            coding_detail::logIgnoredOptionalField(label, codingPath(), key, error);
+            return Holder();
+        }
+    }
     // Records read their keys in about the order they wrote them, so each lookup starts where the
     // last one ended.
     const PlistValue* find(std::string_view key) const { return dictionary_->find(key, lookupHint_); }
@@ -339,6 +347,13 @@ template <typename T> T decodeValue(const PlistValue& value, const CodingLocatio
         KeyedDecoder decoder(expectDictionary(value, location), location);
         return T::decode(decoder);
     } else if constexpr (IsOptional<T>::value) {
+        return T(decodeValue<typename T::value_type>(value, location));
+    } else if constexpr (IsSharedOptional<T>::value) {
+        if constexpr (std::is_same_v<typename T::value_type, Bytes>) {
+            if (std::shared_ptr<const Bytes> data = value.sharedData()) {
+                return T::sharing(std::move(data));
+            }
+        }
         return T(decodeValue<typename T::value_type>(value, location));
     } else if constexpr (IsVector<T>::value || IsSet<T>::value) {
         return decodeCollection<T>(value, location);

@@ -67,6 +67,19 @@ public:
     template <typename T> void encode(std::string_view key, const std::optional<T>& value) {
         encodeIfPresent(key, value);
     }
+    // Data is stored sharing its bytes with the value.
+    template <typename T> void encodeIfPresent(std::string_view key, const SharedOptional<T>& value) {
+        if constexpr (std::is_same_v<T, Bytes>) {
+            if (value) {
+                dictionary_.set(std::string(key), PlistValue(value.shared()));
+            }
+        } else if (value) {
+            encode(key, *value);
+        }
+    }
+    template <typename T> void encode(std::string_view key, const SharedOptional<T>& value) {
+        encodeIfPresent(key, value);
+    }
 
     // Room for `keyCount` keys, so that writing them does not regrow the dictionary.
     void reserve(std::size_t keyCount) { dictionary_.reserve(keyCount); }

@@ -24,6 +24,28 @@
 
 namespace zelmar {
 
+namespace detail {
+// The count of the DivertedLogLines that is alive on this thread, or null.
+std::size_t*& divertedLogLines();
+} // namespace detail
+
+// While it lives, the lines that this thread writes and the sink would take are not written but
+// counted. For work split across threads that is done again on one thread when it would have
+// logged, so that the lines come out in the order one thread doing all of it writes them. Nests.
+class DivertedLogLines {
+public:
+    DivertedLogLines() : outer_(detail::divertedLogLines()) { detail::divertedLogLines() = &count_; }
+    ~DivertedLogLines() { detail::divertedLogLines() = outer_; }
+    DivertedLogLines(const DivertedLogLines&) = delete;
+    DivertedLogLines& operator=(const DivertedLogLines&) = delete;
+
+    std::size_t count() const { return count_; }
+
+private:
+    std::size_t count_ = 0;
+    std::size_t* outer_;
+};
+
 class Logger {
 public:
     template <std::size_t SubsystemSize, std::size_t CategorySize>
@@ -79,6 +101,10 @@ private:
     template <typename... Args> void write(LogLevel level, std::string_view format, const Args&... args) const {
         const std::shared_ptr<LogSink> sink = logSink();
         if (!sink->accepts(level)) {
+            return;
+        }
+        if (std::size_t* diverted = detail::divertedLogLines()) {
+            ++*diverted;
             return;
         }
         const std::string message = detail::formatLogMessage(format, args...);

@@ -2,9 +2,7 @@
 
 #include "foundation/plist/binary_plist_reader.h"
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
 namespace zelmar::plist::detail {
 namespace {
@@ -26,43 +24,46 @@ struct Part {
     std::size_t section = 0;
 };
 
-// The parts left to read, taken one at a time by the caller and every helper that starts.
-class PartQueue {
+// The values of the parts, read by the caller and the helpers.
+class PartValues {
 public:
-    PartQueue(std::span<const std::uint8_t> data, const BinaryLayout& layout, std::size_t maxDepth,
-              ExpansionBudget& budget, const std::vector<Section>& sections, const std::vector<Part>& parts)
+    PartValues(std::span<const std::uint8_t> data, const BinaryLayout& layout, std::size_t maxDepth,
+               ExpansionBudget& budget, const std::vector<Section>& sections, const std::vector<Part>& parts)
         : data_(data), layout_(layout), maxDepth_(maxDepth), budget_(budget), sections_(sections), parts_(parts),
           values_(parts.size()) {}
 
-    // Reads parts until none is left or one failed. Never throws.
-    void work() {
-        try {
-            BinaryReader reader(data_, layout_, maxDepth_, budget_, kBudgetShare);
-            // A part is read below the top object and its section's container, so a reference back
-            // to either is a cycle as in a whole read.
-            reader.enter(layout_.topObject);
-            std::optional<std::uint64_t> entered;
-            for (std::size_t next = next_++; next < parts_.size() && !failed_; next = next_++) {
-                const Part& part = parts_[next];
-                const std::uint64_t container = sections_[part.section].container->index;
-                if (entered != container) {
-                    if (entered) {
-                        reader.leave(*entered);
-                    }
-                    reader.enter(container);
-                    entered = container;
-                }
-                values_[next] = reader.object(part.index, 2);
-            }
-        } catch (...) {
-            failed_ = true;
-        }
+    // Reads the parts with the helpers; false when one failed.
+    bool read(const PlistReadHelpers& helpers) {
+        return runInParts(parts_.size(), helpers, [this] { return worker(); });
     }
-
-    bool failed() const { return failed_; }
     PlistValue take(std::size_t part) { return std::move(values_[part]); }
 
 private:
+    // One reader for each thread that reads parts. A part is read below the top object and its
+    // section's container, so a reference back to either is a cycle as in a whole read.
+    PartWorker worker() {
+        auto reader = std::make_shared<BinaryReader>(data_, layout_, maxDepth_, budget_, kBudgetShare);
+        reader->enter(layout_.topObject);
+        auto entered = std::make_shared<std::optional<std::uint64_t>>();
+        return [this, reader, entered](std::size_t index) {
+            const Part& part = parts_[index];
+            const std::uint64_t container = sections_[part.section].container->index;
+            if (*entered != container) {
+                if (*entered) {
+                    reader->leave(**entered);
+                }
+                reader->enter(container);
+                *entered = container;
+            }
+            try {
+                values_[index] = reader->object(part.index, 2);
+                return true;
+            } catch (const ReadFailure&) {
+                return false;
+            }
+        };
+    }
+
     std::span<const std::uint8_t> data_;
     const BinaryLayout& layout_;
     std::size_t maxDepth_;
@@ -70,60 +71,9 @@ private:
     const std::vector<Section>& sections_;
     const std::vector<Part>& parts_;
     std::vector<PlistValue> values_;
-    std::atomic<std::size_t> next_{0};
-    std::atomic<bool> failed_{false};
 };
 
-// Lets helpers into the queue until the caller closes it, and the caller wait until every helper
-// that got in is out again. Helpers that start after closing (or never) touch nothing else.
-class HelperGate {
-public:
-    bool enter() {
-        const std::lock_guard lock(mutex_);
-        if (closed_) {
-            return false;
-        }
-        ++inside_;
-        return true;
-    }
-    void leave() {
-        const std::lock_guard lock(mutex_);
-        --inside_;
-        left_.notify_all();
-    }
-    void closeAndWait() {
-        std::unique_lock lock(mutex_);
-        closed_ = true;
-        left_.wait(lock, [this] { return inside_ == 0; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable left_;
-    bool closed_ = false;
-    int inside_ = 0;
-};
-
-// Reads the parts with the helpers; the gate is closed, and every helper out, when it returns.
-void readParts(PartQueue& queue, const PlistReadHelpers& helpers) {
-    const auto gate = std::make_shared<HelperGate>();
-    struct CloseGate {
-        HelperGate& gate;
-        ~CloseGate() { gate.closeAndWait(); }
-    } closeGate{*gate};
-    for (std::size_t helper = 0; helpers.executor && helper < helpers.count; ++helper) {
-        helpers.executor->post([gate, &queue] {
-            if (!gate->enter()) {
-                return;
-            }
-            queue.work();
-            gate->leave();
-        });
-    }
-    queue.work();
-}
-
-PlistValue assemble(Section& section, PartQueue& queue) {
+PlistValue assemble(Section& section, PartValues& values) {
     if (section.value) {
         return std::move(*section.value);
     }
@@ -132,14 +82,14 @@ PlistValue assemble(Section& section, PartQueue& queue) {
         PlistArray array;
         array.reserve(container.count);
         for (std::size_t i = 0; i < container.count; ++i) {
-            array.push_back(queue.take(section.firstPart + i));
+            array.push_back(values.take(section.firstPart + i));
         }
         return PlistValue(std::move(array));
     }
     std::vector<PlistDictionary::Entry> entries;
     entries.reserve(container.count);
     for (std::size_t i = 0; i < container.count; ++i) {
-        entries.emplace_back(std::move(section.keys[i]), queue.take(section.firstPart + i));
+        entries.emplace_back(std::move(section.keys[i]), values.take(section.firstPart + i));
     }
     return PlistValue(PlistDictionary::fromEntries(std::move(entries)));
 }
@@ -148,7 +98,7 @@ PlistValue assemble(Section& section, PartQueue& queue) {
 
 std::optional<PlistValue> readInParts(std::span<const std::uint8_t> data, std::size_t maxDepth,
                                       const PlistReadHelpers& helpers) {
-    if (!helpers.executor || helpers.count == 0 || data.size() < PlistReadHelpers::kMinimumBytes) {
+    if (!helpers.any() || data.size() < kPlistBytesReadInParts) {
         return std::nullopt;
     }
     try {
@@ -186,23 +136,22 @@ std::optional<PlistValue> readInParts(std::span<const std::uint8_t> data, std::s
             reader.leave(valueIndex);
         }
 
-        PartQueue queue(data, layout, maxDepth, budget, sections, parts);
-        readParts(queue, parts.size() > 1 ? helpers : PlistReadHelpers{});
-        if (queue.failed()) {
+        PartValues values(data, layout, maxDepth, budget, sections, parts);
+        if (!values.read(helpers)) {
             return std::nullopt;
         }
         if (!top->isDictionary) {
             PlistArray array;
             array.reserve(sections.size());
             for (Section& section : sections) {
-                array.push_back(assemble(section, queue));
+                array.push_back(assemble(section, values));
             }
             return PlistValue(std::move(array));
         }
         std::vector<PlistDictionary::Entry> entries;
         entries.reserve(sections.size());
         for (Section& section : sections) {
-            PlistValue value = assemble(section, queue);
+            PlistValue value = assemble(section, values);
             entries.emplace_back(std::move(section.key), std::move(value));
         }
         return PlistValue(PlistDictionary::fromEntries(std::move(entries)));

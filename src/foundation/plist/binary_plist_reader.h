@@ -121,7 +121,7 @@ private:
     std::vector<std::uint8_t> active_;
 };
 
-// Reads a file of at least PlistReadHelpers::kMinimumBytes whose top object is a container in
+// Reads a file of at least kPlistBytesReadInParts whose top object is a container in
 // parts, with the helpers: the top object and the containers it holds are read here, and each
 // element of those containers is a part that the caller and the helpers read at the same time.
 // Nothing without helpers, for a file that does not split, or when any part fails: a whole read

@@ -316,7 +316,9 @@ PlistValue::PlistValue(std::string_view string) : storage_(std::string(string)) 
 PlistValue::PlistValue(const char* string) : storage_(std::string(string)) {}
 PlistValue::PlistValue(double real) : storage_(real) {}
 PlistValue::PlistValue(PlistDate date) : storage_(date) {}
-PlistValue::PlistValue(Bytes data) : storage_(std::make_shared<const Bytes>(std::move(data))) {}
+PlistValue::PlistValue(Bytes data) : storage_(SharedData(std::make_shared<Bytes>(std::move(data)))) {}
+PlistValue::PlistValue(std::shared_ptr<const Bytes> data)
+    : storage_(data ? std::move(data) : SharedData(std::make_shared<Bytes>())) {}
 
 template <typename T> T& PlistValue::owned(std::shared_ptr<T>& shared) {
     if (!shared) {
@@ -371,6 +373,11 @@ PlistArray* PlistValue::asArray() {
 const Bytes* PlistValue::asData() const {
     const auto* shared = std::get_if<SharedData>(&storage_);
     return shared ? shared->get() : nullptr;
+}
+
+std::shared_ptr<const Bytes> PlistValue::sharedData() const {
+    const auto* shared = std::get_if<SharedData>(&storage_);
+    return shared ? *shared : nullptr;
 }
 
 bool PlistValue::sharesNodeWith(const PlistValue& other) const {

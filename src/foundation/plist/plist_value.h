@@ -132,6 +132,8 @@ public:
     PlistValue(double real);
     PlistValue(PlistDate date);
     PlistValue(Bytes data);
+    // Data that shares the bytes with their other holders (null: empty data).
+    explicit PlistValue(std::shared_ptr<const Bytes> data);
     template <typename T>
     requires std::is_same_v<T, bool> PlistValue(T boolean) : storage_(boolean) {}
     template <typename T>
@@ -167,6 +169,9 @@ public:
     PlistArray* asArray();
     const std::string* asString() const { return std::get_if<std::string>(&storage_); }
     const Bytes* asData() const;
+    // The bytes of data as their holders share them (never null for data), or null for another
+    // kind. The bytes were not made const, so a holder that alone keeps them may change them.
+    std::shared_ptr<const Bytes> sharedData() const;
     // Whether both are the very same shared node (then they are equal without looking inside).
     bool sharesNodeWith(const PlistValue& other) const;
     std::optional<bool> asBool() const;

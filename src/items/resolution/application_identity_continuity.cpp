@@ -39,8 +39,7 @@ bool basisIsGone(const Identifier& cached, const Evidence& evidence) {
     return true;
 }
 
-template <typename Inspection, typename Value>
-bool applyInspection(const Inspection& inspection, std::optional<Value>& stored) {
+template <typename Inspection, typename Stored> bool applyInspection(const Inspection& inspection, Stored& stored) {
     if (inspection.isAbsent() && stored) {
         stored.reset();
         return true;

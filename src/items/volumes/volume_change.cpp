@@ -182,7 +182,7 @@ bool VolumeChange::affectsItem(const PaletteItem& item, const std::optional<Reso
         return false;
     }
     std::vector<platform::RecordedVolumeInfo> recorded;
-    for (const std::optional<Bytes>* bookmark : {&item.bookmark, &item.aliasTargetBookmark}) {
+    for (const SharedOptional<Bytes>* bookmark : {&item.bookmark, &item.aliasTargetBookmark}) {
         if (*bookmark && recordedVolumeInfo) {
             recorded.push_back(recordedVolumeInfo(**bookmark));
         }

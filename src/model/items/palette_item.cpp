@@ -130,9 +130,9 @@ PaletteItem PaletteItem::applyingTemplateImportFallback(const std::optional<Url>
 // Reads in the order whose log lines callers see: required and lenient fields interleaved.
 PaletteItem PaletteItem::decode(KeyedDecoder& decoder) {
     PaletteItem item{decoder.decode<Uuid>("id"), PaletteItemKind(decoder.decode<std::string>("kind"))};
-    item.shortcut = decoder.decodeOptionalIgnoringErrors<ShortcutReference>("shortcut", "PaletteItem.shortcut");
+    item.shortcut = decoder.decodeSharedIgnoringErrors<ShortcutReference>("shortcut", "PaletteItem.shortcut");
     item.path = decoder.decode<std::string>("path");
-    item.volume = decoder.decodeOptionalIgnoringErrors<VolumeReference>("volume", "PaletteItem.volume");
+    item.volume = decoder.decodeSharedIgnoringErrors<VolumeReference>("volume", "PaletteItem.volume");
     item.hideWhenNotMounted =
         decoder.decodeOptionalIgnoringErrors<bool>("hideWhenNotMounted", "PaletteItem.hideWhenNotMounted")
             .value_or(false);
@@ -150,23 +150,23 @@ PaletteItem PaletteItem::decode(KeyedDecoder& decoder) {
             .decodeOptionalIgnoringErrors<bool>("allowsTemplateImportFallbacks",
                                                 "PaletteItem.allowsTemplateImportFallbacks")
             .value_or(false);
-    item.bookmark = decoder.decodeOptionalIgnoringErrors<Bytes>("bookmark", "PaletteItem.bookmark");
+    item.bookmark = decoder.decodeSharedIgnoringErrors<Bytes>("bookmark", "PaletteItem.bookmark");
     item.applicationCustomizationIdentifier = decoder.decodeOptionalIgnoringErrors<ApplicationCustomizationIdentifier>(
         "applicationCustomizationIdentifier", "PaletteItem.applicationCustomizationIdentifier");
     item.applicationCustomizationFileIdentity =
-        decoder.decodeOptionalIgnoringErrors<ApplicationCustomizationFileIdentity>(
+        decoder.decodeSharedIgnoringErrors<ApplicationCustomizationFileIdentity>(
             "applicationCustomizationFileIdentity", "PaletteItem.applicationCustomizationFileIdentity");
     item.applicationCustomizationSigningIdentity =
-        decoder.decodeOptionalIgnoringErrors<ApplicationCustomizationSigningIdentity>(
+        decoder.decodeSharedIgnoringErrors<ApplicationCustomizationSigningIdentity>(
             "applicationCustomizationSigningIdentity", "PaletteItem.applicationCustomizationSigningIdentity");
     auto sources = decoder.decodeElementsIgnoringErrors<ApplicationCustomizationMigrationSource>(
         kMigrationSourcesKey, "PaletteItem.applicationCustomizationMigrationSources");
     item.applicationCustomizationMigrationSources = std::move(sources.elements);
     item.unreadableMigrationSources = std::move(sources.unreadable);
     item.aliasTargetBookmark =
-        decoder.decodeOptionalIgnoringErrors<Bytes>("aliasTargetBookmark", "PaletteItem.aliasTargetBookmark");
+        decoder.decodeSharedIgnoringErrors<Bytes>("aliasTargetBookmark", "PaletteItem.aliasTargetBookmark");
     item.savedPosition = normalizedSavedPosition(decoder.decode<std::int64_t>("savedPosition"));
-    item.aliasTargetRemountURLString = decoder.decodeOptionalIgnoringErrors<std::string>(
+    item.aliasTargetRemountURLString = decoder.decodeSharedIgnoringErrors<std::string>(
         "aliasTargetRemountURLString", "PaletteItem.aliasTargetRemountURLString");
     return item;
 }

@@ -28,6 +28,7 @@
 #include "foundation/coding/keyed_decoder.h"
 #include "foundation/coding/keyed_encoder.h"
 #include "foundation/coding/retained_elements.h"
+#include "foundation/shared_optional.h"
 #include "foundation/url.h"
 #include "foundation/uuid.h"
 #include "model/items/application_customization_identity.h"
@@ -44,9 +45,12 @@ struct PaletteItem {
     PaletteItemKind kind;
     // The target's file-system path; empty for items without a file.
     std::string path = {};
-    std::optional<Bytes> bookmark = std::nullopt;
-    std::optional<ShortcutReference> shortcut = std::nullopt;
-    std::optional<VolumeReference> volume = std::nullopt;
+    // Items are copied into every model that shows them, and most of their optional parts are
+    // rare or large: those are shared between copies (shared_optional.h). Bookmarks share their
+    // bytes with the stored value they were read from.
+    SharedOptional<Bytes> bookmark = std::nullopt;
+    SharedOptional<ShortcutReference> shortcut = std::nullopt;
+    SharedOptional<VolumeReference> volume = std::nullopt;
     bool hideWhenNotMounted = false;
     FolderContentsSettings folderContentsSettings = {};
     std::optional<FolderContentsStyle> folderContentsStyle = std::nullopt;
@@ -54,12 +58,12 @@ struct PaletteItem {
     // The item came from a palette template and may still move into the importing user's home.
     bool allowsTemplateImportFallbacks = false;
     std::optional<ApplicationCustomizationIdentifier> applicationCustomizationIdentifier = std::nullopt;
-    std::optional<ApplicationCustomizationFileIdentity> applicationCustomizationFileIdentity = std::nullopt;
-    std::optional<ApplicationCustomizationSigningIdentity> applicationCustomizationSigningIdentity = std::nullopt;
+    SharedOptional<ApplicationCustomizationFileIdentity> applicationCustomizationFileIdentity = std::nullopt;
+    SharedOptional<ApplicationCustomizationSigningIdentity> applicationCustomizationSigningIdentity = std::nullopt;
     std::vector<ApplicationCustomizationMigrationSource> applicationCustomizationMigrationSources = {};
-    std::optional<Bytes> aliasTargetBookmark = std::nullopt;
+    SharedOptional<Bytes> aliasTargetBookmark = std::nullopt;
     std::int64_t savedPosition = 1;
-    std::optional<std::string> aliasTargetRemountURLString = std::nullopt;
+    SharedOptional<std::string> aliasTargetRemountURLString = std::nullopt;
     // Stored migration sources this version could not read, written back unchanged.
     RetainedElements unreadableMigrationSources = {};
 

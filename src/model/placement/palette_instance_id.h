@@ -6,6 +6,7 @@
 #include <compare>
 #include <cstddef>
 #include <functional>
+#include <string>
 
 #include "foundation/uuid.h"
 
@@ -17,6 +18,11 @@ struct PaletteInstanceID {
 
     auto operator<=>(const PaletteInstanceID&) const = default;
     bool operator==(const PaletteInstanceID&) const = default;
+    // "PaletteInstanceID(paletteID: …, displayRecordID: …)", for log lines.
+    std::string description() const {
+        return "PaletteInstanceID(paletteID: " + paletteID.uuidString() +
+               ", displayRecordID: " + displayRecordID.uuidString() + ")";
+    }
 };
 
 } // namespace zelmar

@@ -1,6 +1,7 @@
 #include "palette/content/palette_application_ownership_state.h"
 
 #include <algorithm>
+#include <ranges>
 #include <utility>
 
 #include "foundation/async/cancellation.h"
@@ -31,6 +32,33 @@ Items itemsByIdentifier(const std::optional<PaletteConfiguration>& configuration
 const PaletteItem* find(const Items& items, const Uuid& id) {
     const auto found = items.find(id);
     return found == items.end() ? nullptr : found->second;
+}
+
+// Whether `record` is `resolved` with the configured `item`; it copies the resolution only when that
+// holds another version of the item.
+bool records(const ResolvedItem& record, const ResolvedItem& resolved, const PaletteItem& item) {
+    if (record.item != item) {
+        return false;
+    }
+    return resolved.item == item ? record == resolved : record == resolved.withItem(item);
+}
+
+// Whether a pass over `next` reads what a pass over `last` read: the application items in their
+// order, with their identifiers unique (`lastItems` and `nextItems` index them), the claim keys and
+// the saved application of each. Any other setting of a palette leaves ownership as it was.
+bool passReadsSame(const PaletteConfiguration& last, const Items& lastItems, const PaletteConfiguration& next,
+                   const Items& nextItems) {
+    if (lastItems.size() != last.items.size() || nextItems.size() != next.items.size() ||
+        last.runningApplicationClaimMetadata != next.runningApplicationClaimMetadata ||
+        !std::ranges::equal(
+            last.runningApplicationPositions, next.runningApplicationPositions, {},
+            [](const auto& entry) -> const std::string& { return entry.first; },
+            [](const auto& entry) -> const std::string& { return entry.first; })) {
+        return false;
+    }
+    const auto isApplication = [](const PaletteItem& item) { return item.kind == PaletteItemKind::app; };
+    return std::ranges::equal(last.items | std::views::filter(isApplication),
+                              next.items | std::views::filter(isApplication));
 }
 
 bool isBundleIdentifierKind(const std::optional<ApplicationCustomizationIdentifier>& identifier) {
@@ -90,12 +118,18 @@ PaletteApplicationOwnershipState::snapshot(std::optional<MonotonicInstant> relea
 }
 
 void PaletteApplicationOwnershipState::applyConfiguration(const PaletteConfiguration& configuration) {
+    const bool resolved = resolvedAtRevision_ == revision_;
     ++revision_;
     // The outgoing configuration is kept until its items were compared with the new ones.
     PaletteConfiguration incoming = configuration; // copied first: it may be this state's own
     const std::optional<PaletteConfiguration> outgoing = std::exchange(configuration_, std::move(incoming));
-    const Items oldItems = itemsByIdentifier(outgoing);
-    const Items newItems = itemsByIdentifier(configuration_);
+    const Items oldItems = std::exchange(items_, itemsByIdentifier(configuration_));
+    const Items& newItems = items_;
+    // A pass whose result still stood, over a configuration that changed nothing it reads, would
+    // give the same result again.
+    if (resolved && outgoing && passReadsSame(*outgoing, oldItems, *configuration_, newItems)) {
+        resolvedAtRevision_ = revision_;
+    }
     forgetChangedItems(oldItems, newItems);
     std::erase_if(resolvedApplications_, [&](const auto& entry) {
         const PaletteItem* item = find(newItems, entry.first);
@@ -159,11 +193,9 @@ PaletteApplicationOwnershipSnapshot
 PaletteApplicationOwnershipState::recordResolvedItems(const PaletteConfiguration& configuration,
                                                       const std::vector<ResolvedItem>& resolvedItems) {
     adoptConfigurationIfNeeded(configuration);
-    const Items configured = itemsByIdentifier(configuration_);
-    const PaletteApplicationOwnershipSnapshot before = policy_.snapshot;
     bool cacheChanged = false;
     for (const ResolvedItem& resolved : resolvedItems) {
-        const PaletteItem* item = find(configured, resolved.item.id);
+        const PaletteItem* item = find(items_, resolved.item.id);
         if (resolved.item.kind != PaletteItemKind::app || !item || !isSameApplicationItem(resolved.item, *item)) {
             continue;
         }
@@ -172,18 +204,22 @@ PaletteApplicationOwnershipState::recordResolvedItems(const PaletteConfiguration
             cached->second.applicationBundleIdentifier) {
             continue; // a resolution without a bundle identifier never replaces one that had it
         }
-        ResolvedItem record = resolved;
-        record.item = *item;
-        if (cached == resolvedApplications_.end() || cached->second != record) {
-            resolvedApplications_.insert_or_assign(item->id, std::move(record));
-            cacheChanged = true;
+        if (cached != resolvedApplications_.end() && records(cached->second, resolved, *item)) {
+            continue;
         }
+        resolvedApplications_.insert_or_assign(item->id, resolved.withItem(*item));
+        cacheChanged = true;
     }
     if (cacheChanged) {
         resolvedAtRevision_.reset();
     }
+    // Without a pass the snapshot stays as it is.
+    std::optional<PaletteApplicationOwnershipSnapshot> before;
+    if (resolvedAtRevision_ != revision_) {
+        before = policy_.snapshot;
+    }
     PaletteApplicationOwnershipSnapshot result = snapshot();
-    if (cacheChanged || result != before) {
+    if (cacheChanged || (before && result != *before)) {
         const bool resolvedNow = resolvedAtRevision_ == revision_;
         ++revision_;
         if (resolvedNow) {
@@ -198,9 +234,8 @@ PaletteApplicationOwnershipState::completeResolvedItems(std::vector<ResolvedItem
     if (!configuration_) {
         return resolvedItems;
     }
-    const Items configured = itemsByIdentifier(configuration_);
     for (ResolvedItem& resolved : resolvedItems) {
-        const PaletteItem* item = find(configured, resolved.item.id);
+        const PaletteItem* item = find(items_, resolved.item.id);
         if (resolved.item.kind != PaletteItemKind::app || resolved.applicationBundleIdentifier || !item ||
             !isSameApplicationItem(resolved.item, *item)) {
             continue;

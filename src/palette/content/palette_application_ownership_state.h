@@ -56,7 +56,9 @@ public:
 
     // Resolves and returns the current result; `releaseAt` (given only by the deadline task)
     // releases the reservations that expired by then. Without it, a pass whose inputs did not
-    // change since it last ran is not run again.
+    // change since it last ran is not run again; a configuration that changed only what a pass
+    // does not read (anything but its application items, claim keys and saved applications)
+    // leaves the inputs as they were.
     PaletteApplicationOwnershipSnapshot snapshot(std::optional<MonotonicInstant> releaseAt = std::nullopt);
     void applyConfiguration(const PaletteConfiguration& configuration) override;
     void adoptConfigurationIfNeeded(const PaletteConfiguration& configuration) override;
@@ -106,6 +108,8 @@ private:
     std::optional<std::uint64_t> resolvedAtRevision_;
     std::vector<RunningApplicationDescriptor> runningApplications_;
     std::optional<PaletteConfiguration> configuration_;
+    // The items of `configuration_` by identifier, the first of each.
+    std::map<Uuid, const PaletteItem*> items_;
     std::map<Uuid, ResolvedItem> resolvedApplications_;
     std::map<Uuid, std::string> assignedItemBundles_;
     PaletteApplicationOwnership policy_;

@@ -86,7 +86,7 @@ public:
     // kept for write-back, later entries with a taken id are logged and dropped.
     template <typename R>
     DecodedEntries<R> decodeEntries(StoreDomain domain, std::string_view typeName,
-                                    const std::optional<PlistValue>& stored);
+                                    const std::optional<PlistValue>& stored, const ParallelHelpers& helpers = {});
     // The entries of the domain that could not be read at load.
     const RetainedEntries& unreadableEntries(StoreDomain domain) const;
 
@@ -131,8 +131,9 @@ std::optional<T> StoreCore::decodedValue(const KeyPath& keyPath, std::string_vie
 
 template <typename R>
 DecodedEntries<R> StoreCore::decodeEntries(StoreDomain domain, std::string_view typeName,
-                                           const std::optional<PlistValue>& stored) {
-    DecodedEntries<R> decoded = decodeStoredEntries<R>(stored, {std::string(storeDomainKey(domain))}, typeName);
+                                           const std::optional<PlistValue>& stored, const ParallelHelpers& helpers) {
+    DecodedEntries<R> decoded =
+        decodeStoredEntries<R>(stored, {std::string(storeDomainKey(domain))}, typeName, helpers);
     unreadableEntries_[domain] = std::move(decoded.unreadable);
     return decoded;
 }

@@ -165,8 +165,9 @@ PaletteMaterial allowedMaterial(PaletteMaterial material, DockMaterials dockMate
 
 } // namespace
 
-StoreLoading::StoreLoading(StoreCore& core, PaletteRepairs paletteRepairs)
-    : core_(core), paletteRepairs_(std::move(paletteRepairs)), roots_(StoredRoots::read(core.defaults())) {}
+StoreLoading::StoreLoading(StoreCore& core, PaletteRepairs paletteRepairs, ParallelHelpers helpers)
+    : core_(core), paletteRepairs_(std::move(paletteRepairs)), helpers_(helpers),
+      roots_(StoredRoots::read(core.defaults())) {}
 
 FirstLaunchState StoreLoading::run(DockMaterials dockMaterials, std::optional<bool> persistsFirstLaunchCompletion) {
     DefaultsBackend& backend = core_.backend();
@@ -215,7 +216,7 @@ std::optional<PlistValue> StoreLoading::storedRoot(StoreDomain domain) {
 }
 
 template <typename R> DecodedEntries<R> StoreLoading::decode(StoreDomain domain, std::string_view typeName) {
-    return core_.decodeEntries<R>(domain, typeName, storedRoot(domain));
+    return core_.decodeEntries<R>(domain, typeName, storedRoot(domain), helpers_);
 }
 
 void StoreLoading::loadDisplayRecords() {
@@ -254,7 +255,7 @@ bool StoreLoading::loadPalettes() {
 bool StoreLoading::loadPaletteTemplates() {
     const std::optional<PlistValue> stored = storedRoot(StoreDomain::paletteTemplates);
     DecodedEntries<PaletteTemplate> decoded =
-        core_.decodeEntries<PaletteTemplate>(StoreDomain::paletteTemplates, "PaletteTemplate", stored);
+        core_.decodeEntries<PaletteTemplate>(StoreDomain::paletteTemplates, "PaletteTemplate", stored, helpers_);
     // Reading normalizes names, so a name is compared with its stored text to notice the repair.
     std::map<Uuid, std::string> storedNames;
     const PlistDictionary* entries = stored ? stored->asDictionary() : nullptr;

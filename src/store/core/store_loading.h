@@ -11,6 +11,7 @@
 // the reason the load stops; every repair is logged. The core is loading throughout, so nothing
 // is marked dirty.
 
+#include "foundation/async/parallel_parts.h"
 #include "model/palettes/appearance_preset.h"
 #include "model/palettes/palette_configuration.h"
 #include "store/core/store_core.h"
@@ -40,7 +41,8 @@ public:
         std::function<void(const PaletteConfiguration&)> reportClaimMetadataIssues;
     };
 
-    StoreLoading(StoreCore& core, PaletteRepairs paletteRepairs);
+    // `helpers` decode the entries of a domain at the same time (parallel_parts.h).
+    StoreLoading(StoreCore& core, PaletteRepairs paletteRepairs, ParallelHelpers helpers = {});
 
     // Loads every domain; `persistsFirstLaunchCompletion` is decided here when absent.
     FirstLaunchState run(DockMaterials dockMaterials, std::optional<bool> persistsFirstLaunchCompletion);
@@ -64,6 +66,7 @@ private:
 
     StoreCore& core_;
     PaletteRepairs paletteRepairs_;
+    ParallelHelpers helpers_;
     StoredRoots roots_;
 };
 

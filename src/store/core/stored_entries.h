@@ -23,8 +23,10 @@
 // kept at load go back under their own keys unless a record now holds that key, so entries written
 // by a newer version or damaged in a way a later version may repair survive every write.
 
+#include "foundation/async/parallel_parts.h"
 #include "foundation/coding/keyed_decoder.h"
 #include "foundation/coding/keyed_encoder.h"
+#include "foundation/logging/logger.h"
 #include "model/palettes/lenient_collections.h"
 #include "store/defaults/nested_defaults.h"
 
@@ -79,9 +81,43 @@ std::optional<PlistValue> storableValue(const std::function<PlistValue()>& encod
 
 } // namespace stored_entries_detail
 
+namespace stored_entries_detail {
+
+// Every entry read at the same time with the helpers, in entry order; nothing when any of them
+// failed or would have logged a line, as reading them one by one then gives the lines in order.
+template <typename R>
+std::optional<std::vector<R>> decodeInParts(const std::vector<const PlistDictionary::Entry*>& entries,
+                                            const CodingPath& path, const ParallelHelpers& helpers) {
+    std::vector<std::optional<R>> records(entries.size());
+    const bool read = runInParts(entries.size(), helpers, [&]() -> PartWorker {
+        return [&](std::size_t index) {
+            const DivertedLogLines diverted;
+            try {
+                records[index] = decodeValue<R>(entries[index]->second, CodingLocation(path, entries[index]->first));
+            } catch (...) {
+                return false;
+            }
+            return diverted.count() == 0;
+        };
+    });
+    if (!read) {
+        return std::nullopt;
+    }
+    std::vector<R> decoded;
+    decoded.reserve(records.size());
+    for (std::optional<R>& record : records) {
+        decoded.push_back(std::move(*record));
+    }
+    return decoded;
+}
+
+} // namespace stored_entries_detail
+
+// With helpers, the entries are decoded at the same time (parallel_parts.h); what is read and
+// logged is the same.
 template <typename R>
 DecodedEntries<R> decodeStoredEntries(const std::optional<PlistValue>& stored, const KeyPath& keyPath,
-                                      std::string_view typeName) {
+                                      std::string_view typeName, const ParallelHelpers& helpers = {}) {
     using namespace stored_entries_detail;
     DecodedEntries<R> result;
     const PlistDictionary* dictionary = stored ? stored->asDictionary() : nullptr;
@@ -89,11 +125,16 @@ DecodedEntries<R> decodeStoredEntries(const std::optional<PlistValue>& stored, c
         return result;
     }
     const CodingPath path = codingPath(keyPath);
+    const std::vector<const PlistDictionary::Entry*> entries = sortedEntries(*dictionary);
+    std::optional<std::vector<R>> decodedInParts;
+    if (helpers.any() && entries.size() > 1) {
+        decodedInParts = decodeInParts<R>(entries, path, helpers);
+    }
     std::set<Uuid> taken;
-    for (const PlistDictionary::Entry* entry : sortedEntries(*dictionary)) {
+    for (std::size_t index = 0; index < entries.size(); ++index) {
         // Named references, not a structured binding: clang 14 cannot capture bindings in lambdas.
-        const std::string& key = entry->first;
-        const PlistValue& value = entry->second;
+        const std::string& key = entries[index]->first;
+        const PlistValue& value = entries[index]->second;
         const CodingLocation location(path, key);
         const auto retainUnreadable = [&](const DecodingError& error) {
             logSkippedElement(typeName, location.path(), error);
@@ -103,7 +144,7 @@ DecodedEntries<R> decodeStoredEntries(const std::optional<PlistValue>& stored, c
             }
         };
         try {
-            R record = decodeValue<R>(value, location);
+            R record = decodedInParts ? std::move((*decodedInParts)[index]) : decodeValue<R>(value, location);
             if (!taken.insert(record.id).second) {
                 logDuplicate(typeName, key);
                 continue;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace zelmar::app {
 namespace {
@@ -261,6 +263,7 @@ TEST_F(ControllerCallbacksTest, AFolderItemsContentsRequestShowsItsSessionAndASe
     ASSERT_FALSE(components().displayDirectory->attachedDisplays().empty());
     const Uuid record = components().displayDirectory->attachedDisplays().front().id();
     PaletteConfiguration palette = PaletteConfiguration::makeNew("Files", record);
+    palette.visibility = PaletteVisibility::show;
     PaletteItem folder;
     folder.id = Uuid::random();
     folder.kind = PaletteItemKind::folder;
@@ -272,14 +275,22 @@ TEST_F(ControllerCallbacksTest, AFolderItemsContentsRequestShowsItsSessionAndASe
     const PalettePresentationItemID itemID = PalettePresentationItemID::paletteItem(folder.id);
     const Url url = Url::fileURL(folder.path, DirectoryHint::isDirectory);
 
+    // The folder resolves on the background queues before the window first shows.
+    for (int attempt = 0; attempt < 200 && !components().coordinator->controller(instance); ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        executor.runUntilIdle();
+    }
+    ASSERT_TRUE(components().coordinator->controller(instance));
     components().model->onFolderContentsRequested(instance, itemID, url, FolderContentsStyle::icons);
-    const stand_in::FolderContentsPopups::Shown* shown = components().folderContentsPopups->shown(instance);
+    const auto& shown = components().coordinator->controller(instance)->folderContentsPresentation();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->session->title(), "Shared");
     EXPECT_EQ(shown->style, FolderContentsStyle::icons);
+    EXPECT_EQ(components().zelmarModel->paletteModel(palette.id, record)->folderContentsItemID(), itemID);
 
     components().model->onFolderContentsRequested(instance, itemID, url, FolderContentsStyle::icons);
-    EXPECT_FALSE(components().folderContentsPopups->shown(instance));
+    EXPECT_FALSE(components().coordinator->controller(instance)->folderContentsPresentation());
+    EXPECT_FALSE(components().zelmarModel->paletteModel(palette.id, record)->folderContentsItemID());
 }
 
 } // namespace

@@ -11,39 +11,15 @@
 #include <gtest/gtest.h>
 
 #include "foundation/async/executors/concurrent_queue.h"
+#include "support/foundation/held_executor.h"
 #include "support/store/amplifying_plist.h"
 
 namespace zelmar {
 namespace {
 
+using test_support::HeldExecutor;
+
 constexpr std::size_t kHelpers = 3;
-
-// Keeps its jobs until the test runs them: helpers that start late, or never.
-class HeldExecutor final : public Executor {
-public:
-    void post(Job job) override {
-        const std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
-    }
-    bool isCurrent() const override { return false; }
-    const std::string& name() const override { return name_; }
-    std::size_t runAll() {
-        std::vector<Job> jobs;
-        {
-            const std::lock_guard lock(mutex_);
-            jobs.swap(jobs_);
-        }
-        for (Job& job : jobs) {
-            job();
-        }
-        return jobs.size();
-    }
-
-private:
-    std::string name_ = "held";
-    std::mutex mutex_;
-    std::vector<Job> jobs_;
-};
 
 // Settings-like values of about 2 MB: containers of records under the top level, beside plain
 // values, with keys out of order.
@@ -70,7 +46,7 @@ PlistValue largeSettings() {
 
 Bytes binary(const PlistValue& value) {
     Bytes data = writePlist(value, PlistFormat::binary).value();
-    EXPECT_GE(data.size(), PlistReadHelpers::kMinimumBytes);
+    EXPECT_GE(data.size(), kPlistBytesReadInParts);
     return data;
 }
 

@@ -129,7 +129,7 @@ protected:
 TEST_F(VolumeChangeItems, RemountAddressesMatchByShareNameNotHost) {
     PaletteItem pinned = item(PaletteItemKind::folder, "/Volumes/Other/Docs");
     pinned.volume = VolumeReference{"Share"};
-    pinned.volume->remountURLString = "smb://one-host/Share";
+    pinned.volume.edit().remountURLString = "smb://one-host/Share";
     EXPECT_TRUE(networkChange("smb://another-host/share").affectsItem(pinned, std::nullopt, noRecords));
     EXPECT_FALSE(networkChange("smb://one-host/Music").affectsItem(pinned, std::nullopt, noRecords));
     EXPECT_TRUE(networkChange(std::nullopt).affectsItem(pinned, std::nullopt, noRecords))

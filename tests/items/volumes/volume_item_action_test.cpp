@@ -39,7 +39,7 @@ protected:
         item.path = "/Volumes/Backup";
         item.volume = VolumeReference{"Backup"};
         if (withMountBookmark) {
-            item.volume->mountBookmark = Bytes{1, 2};
+            item.volume.edit().mountBookmark = Bytes{1, 2};
         }
         ResolvedItem resolved{item, Url::fileURL("/Volumes/Backup", DirectoryHint::isDirectory)};
         resolved.status = status;
@@ -124,12 +124,12 @@ TEST_F(VolumeItemActionTest, TheFinderMountsFromTheSavedBookmarkAndEjects) {
     const Url root = Url::fileURL((world->root() / "Volumes/Backup").string(), DirectoryHint::isDirectory);
     PaletteItem item = PaletteItem::makeBareItem(Uuid::random(), PaletteItemKind::volume);
     item.volume = VolumeReference{"Backup"};
-    item.volume->remountURLString = "smb://nas/Backup";
+    item.volume.edit().remountURLString = "smb://nas/Backup";
     EXPECT_EQ(itemActionError(run(mountVolumeItemThroughFinder(item, host.appleEvents)).error()),
               ItemActionError::operationUnavailable);
     EXPECT_EQ(world->calls().count("AppleEvents.send"), 0u) << "nothing is sent without a mount bookmark";
 
-    item.volume->mountBookmark = *host.bookmarks->create(root, 0, true);
+    item.volume.edit().mountBookmark = *host.bookmarks->create(root, 0, true);
     ASSERT_TRUE(world->volumes().unmount("Backup"));
     ASSERT_TRUE(run(mountVolumeItemThroughFinder(item, host.appleEvents)));
     EXPECT_EQ(world->finder().opened(), std::vector<std::string>{root.path()});

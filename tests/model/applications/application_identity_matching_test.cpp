@@ -49,7 +49,7 @@ TEST(ApplicationIdentity, PinnedItemsDifferByTheirStrongestIdentity) {
     a.applicationCustomizationFileIdentity = ApplicationCustomizationFileIdentity{"VOL", 7};
     b.applicationCustomizationFileIdentity = ApplicationCustomizationFileIdentity{"VOL", 7};
     EXPECT_FALSE(applicationIdentityDiffers(a, b));
-    b.applicationCustomizationFileIdentity->documentIdentifier = 8;
+    b.applicationCustomizationFileIdentity.edit().documentIdentifier = 8;
     EXPECT_TRUE(applicationIdentityDiffers(a, b));
     b.applicationCustomizationIdentifier = ApplicationCustomizationIdentifier::bundleIdentifier("com.other");
     EXPECT_TRUE(applicationIdentityDiffers(a, b));

@@ -175,6 +175,50 @@ TEST_F(OwnershipState, AConfigurationChangeForgetsOnlyWhatNoLongerHolds) {
     EXPECT_FALSE(state->policy().knownItems.contains(uuidNumber(1)));
 }
 
+// A pass reads the clock once, so the clock's readings count the passes.
+TEST_F(OwnershipState, OnlyAConfigurationChangeAPassReadsRunsAPass) {
+    int passes = 0;
+    const auto state = PaletteApplicationOwnershipState::create(
+        executor,
+        [&] {
+            ++passes;
+            return clock.continuousNow().time_since_epoch();
+        },
+        [this](MonotonicInstant deadline) { return sleepUntil(clock, ContinuousInstant(deadline)); });
+    configuration.runningApplicationPositions["com.example.notes"] = 3;
+    state->applyConfiguration(configuration);
+    state->recordResolvedItems(configuration, resolutions());
+    running = {runningApplication(kNotes, 10, 1, "Notes"), runningApplication("com.example.mail", 11, 2, "Mail")};
+    EXPECT_EQ(holder(state->updateRunningApplications(running), 1), 10);
+
+    const int settled = passes;
+    const std::uint64_t revision = state->revision();
+    configuration.name = "Renamed";
+    configuration.items.insert(configuration.items.begin(), pinnedItem(5, PaletteItemKind::folder, "Documents"));
+    state->applyConfiguration(configuration);
+    configuration.runningApplicationPositions["com.example.notes"] = 4;
+    state->applyConfiguration(configuration);
+    EXPECT_EQ(passes, settled) << "a name, a folder and a position are not read by a pass";
+    EXPECT_EQ(state->revision(), revision + 2);
+    EXPECT_EQ(holder(state->snapshot(), 1), 10);
+    EXPECT_EQ(passes, settled);
+
+    configuration.runningApplicationPositions["com.example.mail"] = 2;
+    state->applyConfiguration(configuration);
+    EXPECT_EQ(passes, settled + 1);
+    EXPECT_EQ(state->policy().snapshot.customClaimHolders.at("com.example.mail").identity.processIdentifier, 11);
+
+    std::swap(configuration.items[1], configuration.items[2]);
+    state->applyConfiguration(configuration);
+    EXPECT_EQ(passes, settled + 2) << "the order of the application items is read";
+
+    configuration.items.push_back(configuration.items[0]);
+    state->applyConfiguration(configuration);
+    configuration.name = "Renamed again";
+    state->applyConfiguration(configuration);
+    EXPECT_EQ(passes, settled + 4) << "with a repeated identifier every change runs a pass";
+}
+
 TEST_F(OwnershipState, RecordingResolutionsCountsOnlyRealChanges) {
     const auto state = makeState();
     state->applyConfiguration(configuration);

@@ -420,7 +420,7 @@ TEST_F(PaletteModelWindowQueries, ApplicationsWithAPendingIdentityAreListed) {
 TEST_F(PaletteModelWindowQueries, RequestsForAFileComeOneAtATimeAndAreClearedByTheirOwnIdentifier) {
     PaletteItem volume = pinnedItem(1, PaletteItemKind::volume, "Backup");
     volume.volume = VolumeReference{};
-    volume.volume->name = "Backup Disk";
+    volume.volume.edit().name = "Backup Disk";
     PaletteConfiguration palette = makePalette({volume, pinnedItem(2, PaletteItemKind::folder, "Docs")});
     auto model = makeModel(palette);
     ResolvedItem resolved = resolvedItem(palette.items[0]);

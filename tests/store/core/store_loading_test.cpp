@@ -1,6 +1,8 @@
 #include "support/store/store_fixture.h"
 
+#include "foundation/async/executors/concurrent_queue.h"
 #include "foundation/logging/log_sink.h"
+#include "support/foundation/held_executor.h"
 
 using namespace std::chrono_literals;
 
@@ -55,6 +57,49 @@ TEST_F(StoreTest, UnreadableEntriesAreLoggedKeptAndWrittenBackWithEveryWrite) {
     store->markDirty({Domain::palettes});
     store->flushPendingWrites();
     EXPECT_EQ(storedEntries("palettes").keys(), (std::vector<std::string>{uuidNumber(5).uuidString(), "NEWER"}));
+}
+
+// Helpers decode the entries of a domain at the same time; the store reads and logs what it reads
+// and logs alone, in the same order, sound entries or damaged ones, helpers running or late.
+TEST_F(StoreTest, LoadingWithHelpersReadsAndLogsWhatLoadingAloneDoes) {
+    const auto paletteWithItems = [](int number) {
+        PaletteConfiguration palette = makePalette(number, "Palette " + std::to_string(number));
+        for (int item = 0; item < 3; ++item) {
+            palette.items.push_back(PaletteItem::makeDivider(uuidNumber(100 * number + item)));
+        }
+        return encodePlist(palette);
+    };
+    PlistDictionary sound;
+    for (int number = 1; number <= 12; ++number) {
+        sound.set(uuidNumber(number).uuidString(), paletteWithItems(number));
+    }
+    PlistDictionary damaged = sound;
+    PlistValue lenient = paletteWithItems(13);
+    lenient.find("items")->asArray()->front().set("hideWhenNotMounted", "yes");
+    damaged.set(uuidNumber(13).uuidString(), lenient);
+    damaged.set("NEWER", PlistDictionary{{"id", uuidNumber(14).uuidString()}});
+    damaged.set("ZZZ", paletteWithItems(2));
+
+    ConcurrentQueue helpers("store loading", 3);
+    test_support::HeldExecutor late;
+    for (const PlistDictionary& palettes : {sound, damaged}) {
+        SCOPED_TRACE(palettes.size());
+        backend_->preset("palettes", palettes);
+        backend_->preset("paletteTemplates", PlistDictionary{});
+        const auto load = [&](const ParallelHelpers& loadingHelpers) {
+            LogCapture capture;
+            ZelmarStore::Configuration configuration;
+            configuration.backend = backend_;
+            configuration.loadingHelpers = loadingHelpers;
+            const std::vector<PaletteConfiguration> loaded = ZelmarStore::load(std::move(configuration))->palettes();
+            return std::pair(loaded, capture.messages("storage"));
+        };
+        const auto alone = load({});
+        EXPECT_EQ(alone.second.empty(), palettes.size() == sound.size()) << "only the damaged entries log";
+        EXPECT_EQ(load({&helpers, 3}), alone);
+        EXPECT_EQ(load({&late, 3}), alone);
+        late.runAll();
+    }
 }
 
 TEST_F(StoreTest, DeletingTheLastRecordWritesAnEmptyDictionary) {

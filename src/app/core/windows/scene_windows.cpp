@@ -1,6 +1,6 @@
 #include "app/core/windows/scene_windows.h"
 
-#include "app/core/application_description.h"
+#include "app/core/identity/application_description.h"
 
 #include <QApplication>
 #include <QLabel>

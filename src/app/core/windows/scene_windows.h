@@ -14,7 +14,7 @@
 // Main thread only; create it after the QApplication and keep it while the delegate lives.
 
 #include "app/core/app_delegate.h"
-#include "app/core/product_identity.h"
+#include "app/core/identity/product_identity.h"
 
 #include <QCheckBox>
 #include <QTabWidget>

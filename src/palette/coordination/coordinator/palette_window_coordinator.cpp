@@ -416,6 +416,37 @@ PaletteWindowController* PaletteWindowCoordinator::controller(const PaletteInsta
     return found == controllers_.end() ? nullptr : found->second.get();
 }
 
+void PaletteWindowCoordinator::showFolderContents(const PaletteInstanceID& instance,
+                                                  const PalettePresentationItemID& itemID,
+                                                  std::shared_ptr<FolderContentsSession> session,
+                                                  FolderContentsStyle style) {
+    const auto found = controllers_.find(instance);
+    if (found == controllers_.end()) {
+        Loggers::windows.error("Could not show folder contents for missing palette window %{public}s",
+                               instance.description());
+        session->cancelLoading();
+        session->releaseAccessLease();
+        return;
+    }
+    const GlobalSettings& global = services_.store->global();
+    session->setIsSearchCaseSensitive(global.folderContentsFilterCaseSensitive);
+    auto caseSensitivityChanged = [weak = weak_from_this()](bool caseSensitive) {
+        const std::shared_ptr<PaletteWindowCoordinator> self = weak.lock();
+        if (!self) {
+            return;
+        }
+        GlobalSettings changed = self->services_.store->global();
+        changed.folderContentsFilterCaseSensitive = caseSensitive;
+        self->services_.store->setGlobal(std::move(changed));
+        self->services_.store->flushPendingWrites();
+        if (self->services_.folderContentsPopups) {
+            self->services_.folderContentsPopups->applyFilterCaseSensitivity(caseSensitive);
+        }
+    };
+    found->second->presentFolderContents(itemID, std::move(session), style, global.folderContentsListMaxHeightPercent,
+                                         std::move(caseSensitivityChanged));
+}
+
 void PaletteWindowCoordinator::relayItemTransitionRequests(const PaletteInstanceID& instance,
                                                            const std::shared_ptr<PaletteModel>& model) {
     const std::weak_ptr<PaletteModel> weakModel = model;

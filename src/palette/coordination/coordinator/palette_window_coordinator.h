@@ -22,6 +22,7 @@
 // Main thread only, except `noteNativeDragSessionDidEnd`.
 
 #include "palette/coordination/layout/display_layout_pass.h"
+#include "palette/coordination/panels/companion_panels.h"
 #include "palette/coordination/presentation/initial_presentation.h"
 #include "palette/coordination/publication/palette_geometry_update_gate.h"
 #include "palette/coordination/publication/paravel_palette_frame.h"
@@ -29,7 +30,6 @@
 #include "palette/coordination/transitions/palette_item_transition_batch.h"
 
 #include "palette/window/controller/palette_window_controller.h"
-
 
 #include "central/zelmar_model.h"
 #include "display/display_directory.h"
@@ -77,6 +77,8 @@ struct PaletteWindowCoordinatorServices {
     platform::PointerInput* pointerInput = nullptr;
     // Hands a change notice to the main executor; posts it by default.
     std::function<void(std::function<void()>)> scheduleObservationChange;
+    // The folder-contents popups the windows were given, for the settings that reach all of them.
+    std::shared_ptr<FolderContentsPopupPanels> folderContentsPopups;
 };
 
 class PaletteWindowCoordinator : public std::enable_shared_from_this<PaletteWindowCoordinator> {
@@ -136,6 +138,11 @@ public:
     void layoutWindowsNow();
     bool restoreLayoutIsPending(const ZelmarVekMinimizedWindowID& window) const;
     void startRestoreLayout(const ZelmarVekMinimizedWindowID& window);
+
+    // The folder-contents popup of an instance's window, with the global filter case sensitivity
+    // and list height; without a window the request is logged and its session closed.
+    void showFolderContents(const PaletteInstanceID& instance, const PalettePresentationItemID& itemID,
+                            std::shared_ptr<FolderContentsSession> session, FolderContentsStyle style);
 
     // State others read.
     const Controllers& controllers() const { return controllers_; }

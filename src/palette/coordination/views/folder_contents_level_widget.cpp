@@ -1,5 +1,7 @@
 #include "palette/coordination/views/folder_contents_level_widget.h"
 
+#include "palette/coordination/views/bubble_painting.h"
+
 #include "foundation/observation/observe.h"
 
 #include <QMouseEvent>
@@ -12,9 +14,6 @@ namespace zelmar::views {
 
 namespace {
 
-constexpr double kMargin = BubbleMetrics::margin;
-constexpr double kArrowDepth = BubbleMetrics::arrowDepth;
-constexpr double kArrowHalfWidth = BubbleMetrics::halfArrowWidth;
 constexpr double kRowHeight = 28;
 constexpr double kChevronWidth = 24;
 constexpr double kIconCellWidth = 95;
@@ -108,18 +107,7 @@ void FolderContentsLevelWidget::contentDidChange() {
 }
 
 QRectF FolderContentsLevelWidget::bodyRect() const {
-    QRectF body = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
-    const std::optional<BubbleArrowEdge> arrow = presentation_ ? presentation_->arrowEdge() : std::nullopt;
-    if (arrow == BubbleArrowEdge::top) {
-        body.setTop(body.top() + kArrowDepth);
-    } else if (arrow == BubbleArrowEdge::bottom) {
-        body.setBottom(body.bottom() - kArrowDepth);
-    } else if (arrow == BubbleArrowEdge::leading) {
-        body.setLeft(body.left() + kArrowDepth);
-    } else if (arrow == BubbleArrowEdge::trailing) {
-        body.setRight(body.right() - kArrowDepth);
-    }
-    return body;
+    return bubbleBody(QRectF(rect()), presentation_ ? presentation_->arrowEdge() : std::nullopt);
 }
 
 std::vector<FolderContentsLevelWidget::Row> FolderContentsLevelWidget::rows() const {
@@ -186,35 +174,9 @@ void FolderContentsLevelWidget::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    paintBubble(painter, QRectF(rect()), presentation_->arrowEdge(), presentation_->arrowOffset(),
+                QColor(36, 36, 42, 235), QColor(255, 255, 255, 30));
     const QRectF body = bodyRect();
-    QPainterPath bubble;
-    const double radius = std::min(BubbleMetrics::largestCornerRadius, body.height() / 2);
-    bubble.addRoundedRect(body, radius, radius);
-    if (const std::optional<BubbleArrowEdge> arrow = presentation_->arrowEdge()) {
-        const double offset = presentation_->arrowOffset();
-        QPainterPath tip;
-        if (*arrow == BubbleArrowEdge::bottom || *arrow == BubbleArrowEdge::top) {
-            const double x = body.center().x() + offset;
-            const double base = *arrow == BubbleArrowEdge::bottom ? body.bottom() : body.top();
-            const double end = *arrow == BubbleArrowEdge::bottom ? base + kArrowDepth : base - kArrowDepth;
-            tip.moveTo(x - kArrowHalfWidth, base);
-            tip.lineTo(x, end);
-            tip.lineTo(x + kArrowHalfWidth, base);
-        } else {
-            const double y = body.center().y() + offset;
-            const double base = *arrow == BubbleArrowEdge::leading ? body.left() : body.right();
-            const double end = *arrow == BubbleArrowEdge::leading ? base - kArrowDepth : base + kArrowDepth;
-            tip.moveTo(base, y - kArrowHalfWidth);
-            tip.lineTo(end, y);
-            tip.lineTo(base, y + kArrowHalfWidth);
-        }
-        tip.closeSubpath();
-        bubble = bubble.united(tip);
-    }
-    painter.fillPath(bubble, QColor(36, 36, 42, 235));
-    painter.setPen(QColor(255, 255, 255, 30));
-    painter.drawPath(bubble);
 
     painter.setPen(Qt::white);
     const std::vector<Row> all = rows();

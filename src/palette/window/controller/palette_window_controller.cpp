@@ -1,20 +1,7 @@
-// The palette window controller's life, its callbacks, what it shows and where: creation and
-// destruction, reveal and withdrawal, level and ordering, edit-mode chrome, the update pass and the
-// presented-geometry pass. Pointer intake and auto-hide concealment are in
-// palette_window_pointer.cpp, the geometry services and the tooltip in
-// palette_window_geometry_services.cpp.
+// The palette window controller: it makes its panel and parts and wires them together. What each
+// part does is in its own folder; what is here is who hears what.
 
 #include "palette/window/controller/palette_window_controller.h"
-
-#include "palette/window/edit/done_button_placement.h"
-#include "palette/window/panel/palette_window_level.h"
-
-#include "layout/geometry/placement/auto_hide_state_machine.h"
-
-#include "foundation/logging/loggers.h"
-#include "foundation/logging/signposter.h"
-
-#include <algorithm>
 
 namespace zelmar {
 
@@ -31,63 +18,34 @@ template <typename Function, typename... Args> void notify(const Function& funct
 std::shared_ptr<PaletteWindowController>
 PaletteWindowController::create(std::shared_ptr<PaletteModel> model, DisplaySnapshot screen,
                                 const PaletteWindowControllerServices& services) {
-    auto controller = std::shared_ptr<PaletteWindowController>(
-        new PaletteWindowController(std::move(model), std::move(screen), services));
-    controller->connect();
+    auto controller = std::shared_ptr<PaletteWindowController>(new PaletteWindowController(std::move(model), services));
+    controller->connect(std::move(screen));
     return controller;
 }
 
-PaletteWindowController::PaletteWindowController(std::shared_ptr<PaletteModel> model, DisplaySnapshot screen,
-                                                 const PaletteWindowControllerServices& services)
-    : model_(std::move(model)), screen_(std::move(screen)), services_(services),
-      hoverEligibility_(model_->id(),
-                        PaletteHoverEligibility::Environment{
-                            [server = services.windowServer](Point point) -> std::int64_t {
-                                return server ? server->windowNumberAt(point) : 0;
-                            },
-                            [server = services.windowServer]() -> std::optional<std::vector<std::int64_t>> {
-                                if (!server) {
-                                    return std::nullopt;
-                                }
-                                auto numbers = server->windowNumbers(platform::WindowNumberScope::allApplications);
-                                if (!numbers) {
-                                    return std::nullopt;
-                                }
-                                return std::vector<std::int64_t>(numbers->begin(), numbers->end());
-                            },
-                            {}}) {}
-
 PaletteWindowController::~PaletteWindowController() {
-    if (!isBeingDestroyed_) {
+    if (!status_->isBeingDestroyed()) {
         destroy();
     }
 }
 
-// MARK: Creation
-
-namespace {
-
-// Wraps a body taking the controller into a closure that holds it weakly and, once it is gone,
-// does nothing and answers a default value.
-template <typename Body> auto whileAlive(const std::weak_ptr<PaletteWindowController>& weakSelf, Body body) {
-    return [weakSelf, body](auto&&... args) {
-        if (const auto self = weakSelf.lock()) {
-            return body(*self, std::forward<decltype(args)>(args)...);
-        }
-        using Result = decltype(body(std::declval<PaletteWindowController&>(), args...));
-        return Result();
-    };
+void PaletteWindowController::notifyExclusionFrameChanged() const {
+    notify(onParavelExclusionFrameChanged);
 }
 
-} // namespace
+// MARK: Creation
 
-void PaletteWindowController::connect() {
-    const std::weak_ptr<PaletteWindowController> weakSelf = weak_from_this();
+void PaletteWindowController::connect(DisplaySnapshot screen) {
+    lifetime_ = OwnerLifetime(weak_from_this());
     PaletteCompanionPanels panels = PaletteCompanionPanels::make(services_.companionPanels);
-    doneButton_ = std::move(panels.doneButton);
-    tooltipPanel_ = std::make_unique<PaletteTooltipPanel>(*services_.surfaces);
-    popovers_ = std::make_unique<PalettePopovers>(model_, std::move(panels), popoverEnvironment());
+    makePanel();
+    makeParts(std::move(screen), std::move(panels));
+    connectFramePresentation();
+    connectHostingView();
+    connectPanel();
+}
 
+void PaletteWindowController::makePanel() {
     panel_ = PalettePanel::create(
         *services_.mainExecutor,
         [this](const std::shared_ptr<PaletteWindowFramePresentation>& presentation) {
@@ -101,85 +59,158 @@ void PaletteWindowController::connect() {
                                                  }
                                              });
     hostingView_ = PaletteHostingView::create(panel_->window(), *services_.pointerInput, panel_->framePresentation());
+}
 
-    PaletteAutoHideDriver::Environment environment;
-    environment.isAvailable = whileAlive(weakSelf, [](PaletteWindowController& self) { return self.isAvailable(); });
-    environment.isAutoHideActive =
-        whileAlive(weakSelf, [](PaletteWindowController& self) { return self.isAutoHideActive(); });
-    environment.autoHideDelayMilliseconds = whileAlive(weakSelf, [](PaletteWindowController& self) {
-        return static_cast<int>(self.model_->configuration().autoHideDelayMilliseconds);
-    });
-    environment.isRevealed = whileAlive(weakSelf, [](PaletteWindowController& self) { return self.isRevealed_; });
-    environment.pointerLocation =
-        whileAlive(weakSelf, [](PaletteWindowController& self) { return self.pointerLocation(); });
-    environment.ghostWindowFrame = whileAlive(weakSelf, [](PaletteWindowController& self) -> std::optional<Rect> {
-        if (!self.ghostWindow_) {
-            return std::nullopt;
-        }
-        return self.ghostWindow_->frame();
-    });
-    environment.isInMagnificationRegion = whileAlive(weakSelf, [](PaletteWindowController& self, Point point) {
-        return self.hostingView_->tracksMagnification && self.isInMagnificationRegion(point);
-    });
-    environment.reveal = whileAlive(weakSelf, [](PaletteWindowController& self) { self.reveal(); });
-    environment.conceal =
-        whileAlive(weakSelf, [](PaletteWindowController& self, bool animated) { self.conceal(animated); });
-    environment.stateDidChange =
-        whileAlive(weakSelf, [](PaletteWindowController& self) { self.updateGhostWindowFrame(); });
-    autoHide_ = PaletteAutoHideDriver::create(std::move(environment), *services_.mainExecutor, *services_.clock);
+// The parts call each other only through the closures their environments hold; each closure reads
+// the part it calls when it runs, so the order below is only that of the references they borrow.
+void PaletteWindowController::makeParts(DisplaySnapshot screen, PaletteCompanionPanels panels) {
+    PalettePanel& panel = *panel_;
+    PaletteHostingView& view = *hostingView_;
+    platform::PointerInput& pointerInput = *services_.pointerInput;
+    status_ = std::make_unique<PaletteWindowStatus>(model_, services_.presentation);
+    geometry_ = std::make_unique<PaletteWindowGeometryServices>(
+        model_, panel, *status_, std::move(screen),
+        PaletteWindowGeometryServices::Environment{autoHideTransitionReader(), services_.dropLayout});
+    reveal_ = std::make_unique<PaletteWindowReveal>(
+        model_, panel, view, *status_, *geometry_,
+        PaletteWindowReveal::Facilities{*services_.mainExecutor, *services_.clock, *services_.surfaces, pointerInput,
+                                        services_.dockWindowLevel},
+        lifetime_, revealEnvironment());
+    ordering_ = std::make_unique<PaletteWindowOrdering>(model_, panel, *status_, *geometry_, *services_.surfaces,
+                                                        services_.dockWindowLevel, orderingEnvironment());
+    pointer_ = std::make_unique<PalettePointerIntake>(
+        model_, panel, view, *status_, *geometry_,
+        PalettePointerIntake::Facilities{pointerInput, services_.windowServer, *services_.clock,
+                                         services_.globalPointerMonitor},
+        lifetime_, pointerIntakeEnvironment());
+    magnifier_ = std::make_unique<PaletteWindowMagnifier>(model_, panel, view, *status_, *geometry_, pointerInput,
+                                                          magnifierEnvironment());
+    tooltip_ = std::make_unique<PaletteWindowTooltip>(model_, panel, *status_, *geometry_, *services_.surfaces,
+                                                      tooltipEnvironment());
+    editChrome_ = std::make_unique<PaletteWindowEditChrome>(
+        model_, panel, view, *status_, *geometry_, std::move(panels.doneButton),
+        PaletteWindowEditChrome::Facilities{*services_.mainExecutor, *services_.clock, pointerInput,
+                                            services_.isDragSessionActive},
+        lifetime_, editChromeEnvironment());
+    nameShade_ = std::make_unique<PaletteWindowNameShade>(
+        model_, panel, *geometry_,
+        PaletteWindowNameShade::Facilities{*services_.mainExecutor, services_.systemAppearance,
+                                           services_.backdropSamplingAvailable, services_.sampleWallpaperLuminance},
+        lifetime_);
+    popovers_ = std::make_unique<PalettePopovers>(model_, std::move(panels), popoverEnvironment());
+    itemFileSelection_ = ItemFileSelection::create(model_, services_.filePanels, itemFileSelectionEnvironment());
+    updatePass_ = std::make_unique<PaletteWindowUpdatePass>(
+        model_, panel, view,
+        PaletteWindowUpdatePass::Parts{*status_, *geometry_, *pointer_, *magnifier_, *reveal_, *ordering_, *tooltip_,
+                                       *editChrome_, *nameShade_, *popovers_, *itemFileSelection_},
+        PaletteWindowUpdatePass::Environment{[this] { notifyExclusionFrameChanged(); }});
+}
 
-    PaletteQuickEdit::Environment quickEdit;
-    quickEdit.paletteID = model_->id();
-    quickEdit.isQuickEdit = whileAlive(weakSelf, [](PaletteWindowController& self) { return self.isQuickEdit(); });
-    quickEdit.isPresentable = whileAlive(weakSelf, [](PaletteWindowController& self) { return self.isPresentable(); });
-    quickEdit.isBeingDestroyed =
-        whileAlive(weakSelf, [](PaletteWindowController& self) { return self.isBeingDestroyed_; });
-    quickEdit.isHeldOpen =
-        whileAlive(weakSelf, [](PaletteWindowController& self) { return self.isQuickEditHeldOpen(); });
-    quickEdit.isDragSessionActive = services_.isDragSessionActive;
-    quickEdit.refreshPointerPresence =
-        whileAlive(weakSelf, [](PaletteWindowController& self) { self.refreshPointerPresence(); });
-    quickEdit.updateGlobalPointerSubscription =
-        whileAlive(weakSelf, [](PaletteWindowController& self) { self.updateGlobalPointerSubscription(); });
-    quickEdit.endQuickEdit = whileAlive(weakSelf, [](PaletteWindowController& self) { self.endQuickEdit(); });
-    quickEdit_ = PaletteQuickEdit::create(std::move(quickEdit), *services_.mainExecutor, *services_.clock,
-                                          *services_.pointerInput);
+// MARK: What the parts hear of each other
 
-    PaletteNameShadeSampling::Environment shade;
-    shade.sampleLuminance = services_.sampleWallpaperLuminance;
-    shade.currentAppearance =
-        whileAlive(weakSelf, [](PaletteWindowController& self) { return self.model_->configuration().appearance; });
-    shade.currentFrame = whileAlive(weakSelf, [](PaletteWindowController& self) {
-        const auto& viewport = self.panel_->framePresentation()->viewport();
-        return viewport ? viewport->targetFrame : self.presentedFrameOrTransitionTarget();
-    });
-    shade.currentDisplayID =
-        whileAlive(weakSelf, [](PaletteWindowController& self) { return self.screen_.directDisplayID; });
-    shade.apply = whileAlive(
-        weakSelf, [](PaletteWindowController& self, const PaletteAppearance& appearance, bool dark,
-                     std::optional<double> luminance) { self.applyNameTextShade(appearance, dark, luminance); });
-    nameShadeSampling_ = PaletteNameShadeSampling::create(std::move(shade), *services_.mainExecutor);
+std::function<const std::optional<AutoHideTransition>&()> PaletteWindowController::autoHideTransitionReader() {
+    return [this]() -> const std::optional<AutoHideTransition>& { return reveal_->transition(); };
+}
 
-    connectFramePresentation();
-    connectHostingView();
-    connectPanel();
-    doneButton_->setOnDone(whileAlive(weakSelf, [](PaletteWindowController& self) { self.performDone(); }));
+std::function<void()> PaletteWindowController::pointerInterestDidChange() {
+    return [this] { pointer_->pointerInterestDidChange(); };
+}
 
-    ItemFileSelection::Environment selection;
-    selection.mayPresent = whileAlive(weakSelf, [](PaletteWindowController& self) { return self.isAvailable(); });
-    selection.paletteWindowLevel =
-        whileAlive(weakSelf, [](PaletteWindowController& self) { return self.panel_->window().level(); });
-    selection.visibleFrame =
-        whileAlive(weakSelf, [](PaletteWindowController& self) { return self.screen_.visibleFrame; });
-    selection.refreshPointerPresence =
-        whileAlive(weakSelf, [](PaletteWindowController& self) { self.refreshPointerPresence(); });
-    selection.activateApplication =
-        whileAlive(weakSelf, [](PaletteWindowController& self) { notify(self.services_.activateApplication); });
-    selection.canDeliver =
-        whileAlive(weakSelf, [](PaletteWindowController& self) { return static_cast<bool>(self.onItemFileSelection); });
-    selection.deliver = whileAlive(weakSelf, [](PaletteWindowController& self, const ItemFileSelectionRequest& request,
-                                                const Url& url) { notify(self.onItemFileSelection, request, url); });
-    itemFileSelection_ = ItemFileSelection::create(model_, services_.filePanels, std::move(selection));
+PaletteWindowReveal::Environment PaletteWindowController::revealEnvironment() {
+    PaletteWindowReveal::Environment reveal;
+    reveal.isInMagnificationRegion = [this](Point point) { return magnifier_->isInMagnificationRegion(point); };
+    reveal.updatePointerMonitors = [this] { pointer_->updateMonitors(); };
+    reveal.clearTooltipPointer = [this] { pointer_->clearTooltipPointer(); };
+    reveal.clearMagnificationPointer = [this] { magnifier_->clearPointer(); };
+    reveal.stopPassingThrough = [this] { magnifier_->stopPassingThrough(); };
+    reveal.invalidateHoverSample = [this] { pointer_->invalidateHoverSample(); };
+    reveal.refreshPointer = [this] { refreshPointer("palette reveal"); };
+    reveal.hideCompanionsForConcealment = [this] {
+        tooltip_->orderOut();
+        popovers_->hideForConcealment();
+    };
+    reveal.updateCompanionsForReveal = [this] {
+        popovers_->updateItemCustomizationPopover();
+        popovers_->updateFolderContentsPopover();
+    };
+    reveal.updateSnapResistanceWindow = [this] { ordering_->updateSnapResistanceWindow(); };
+    reveal.pointerInterestDidChange = pointerInterestDidChange();
+    reveal.isFolderContentsShown = [this] { return popovers_->folderContentsPresentation().has_value(); };
+    reveal.exclusionFrameDidChange = [this] { notifyExclusionFrameChanged(); };
+    return reveal;
+}
+
+PaletteWindowOrdering::Environment PaletteWindowController::orderingEnvironment() {
+    PaletteWindowOrdering::Environment ordering;
+    ordering.invalidateHoverSample = [this] { pointer_->invalidateHoverSample(); };
+    ordering.forgetPointerEvents = [this] { pointer_->forgetEvents(); };
+    ordering.forgetMagnifierOrdering = [this] { magnifier_->forgetOrderingSuccessor(); };
+    return ordering;
+}
+
+PalettePointerIntake::Environment PaletteWindowController::pointerIntakeEnvironment() {
+    PalettePointerIntake::Environment intake;
+    intake.followPointer = [this](const platform::InputEvent* event, Point point) {
+        magnifier_->followPointer(event, point);
+    };
+    intake.followCurrentPointer = [this] { magnifier_->followPointer(nullptr, Point(), true); };
+    intake.clearMagnificationPointer = [this] { magnifier_->clearPointer(); };
+    intake.refreshPointerPresence = [this] { editChrome_->refreshPointerPresence(); };
+    intake.autoHideTransition = autoHideTransitionReader();
+    intake.ghostWindow = [this] { return reveal_->ghostWindow(); };
+    intake.dockMaskFrames = [this]() -> const std::vector<Rect>& { return ordering_->dockMaskFrames(); };
+    intake.visibleDoneButtonFrame = [this] { return editChrome_->visibleDoneButtonFrame(); };
+    return intake;
+}
+
+PaletteWindowMagnifier::Environment PaletteWindowController::magnifierEnvironment() {
+    PaletteWindowMagnifier::Environment magnifier;
+    magnifier.isPointerButtonHeld = [this](const platform::InputEvent* event) {
+        return pointer_->isPointerButtonHeld(event);
+    };
+    magnifier.isPointerHoverEligible = [this](Point point) { return pointer_->isPointerHoverEligible(point); };
+    magnifier.invalidateHoverSample = [this](bool keepsResult) { pointer_->invalidateHoverSample(keepsResult); };
+    magnifier.windowOrderForHover = [this] { return pointer_->windowOrderForHover(); };
+    magnifier.autoHideTransition = autoHideTransitionReader();
+    magnifier.ghostWindow = [this] { return reveal_->ghostWindow(); };
+    magnifier.autoHidePointerEntered = [this](Point location, std::optional<ContinuousInstant> instant) {
+        reveal_->pointerEntered(location, instant);
+    };
+    magnifier.autoHidePointerExited = [this](Point location, std::optional<ContinuousInstant> instant) {
+        reveal_->pointerExited(location, instant);
+    };
+    return magnifier;
+}
+
+PaletteWindowTooltip::Environment PaletteWindowController::tooltipEnvironment() {
+    PaletteWindowTooltip::Environment tooltip;
+    tooltip.isFolderContentsShown = [this] { return popovers_->folderContentsPresentation().has_value(); };
+    tooltip.hasUndismissedItemCustomization = [this] { return popovers_->hasUndismissedItemCustomization(); };
+    tooltip.minimizedWindowHoverChanged = [this](const std::optional<ZelmarVekMinimizedWindowID>& window) {
+        notify(onMinimizedWindowHoverChanged, window);
+    };
+    return tooltip;
+}
+
+PaletteWindowEditChrome::Environment PaletteWindowController::editChromeEnvironment() {
+    PaletteWindowEditChrome::Environment edit;
+    edit.hoverSample = [this]() -> const std::optional<PointerHoverSample>& { return pointer_->hoverSample(); };
+    edit.isPointerHoverEligible = [this](Point point) { return pointer_->isPointerHoverEligible(point); };
+    edit.resetGlobalPointerState = [this] { pointer_->resetGlobalPointerState(); };
+    edit.updateGlobalPointerSubscription = [this] { pointer_->updateSubscription(); };
+    edit.pointerInterestDidChange = pointerInterestDidChange();
+    edit.hasUndismissedItemCustomization = [this] { return popovers_->hasUndismissedItemCustomization(); };
+    edit.isItemFileSelectionPanelShown = [this] { return itemFileSelection_->isPanelShown(); };
+    edit.updateInteractionMode = [this] { updatePass_->updateInteractionMode(); };
+    edit.updateFirstLaunchPopover = [this] { popovers_->updateFirstLaunchPopover(); };
+    edit.exclusionFrameDidChange = [this] { notifyExclusionFrameChanged(); };
+    edit.editRingDrag = [this](const platform::InputEvent& event) { notify(onEditRingDrag, event); };
+    edit.editRingResize = [this](const platform::InputEvent& event) { notify(onEditRingResize, event); };
+    edit.raiseEditors = [this] { notify(onRaiseEditors); };
+    edit.doneEditing = [this] { notify(onDoneEditing); };
+    edit.editPaletteRequested = [this] { notify(onEditPaletteRequested); };
+    edit.quickEditRequested = [this] { notify(onQuickEditRequested); };
+    return edit;
 }
 
 PalettePopovers::Environment PaletteWindowController::popoverEnvironment() {
@@ -189,167 +220,92 @@ PalettePopovers::Environment PaletteWindowController::popoverEnvironment() {
     environment.parentWindow = [this]() -> platform::OwnWindow& { return panel_->window(); };
     environment.itemFrame = [this](const PalettePresentationItemID& item, bool requireCurrentItems,
                                    const Rect& fallback) { return itemFrame(item, requireCurrentItems, fallback); };
-    environment.backgroundScreenFrame = [this] { return backgroundScreenFrame(); };
-    environment.doneButtonFrame = [this] { return doneButton_->buttonFrame(); };
-    environment.updateAutoHidePin = [this] { updateAutoHidePin(); };
-    environment.orderOutTooltip = [this] { tooltipPanel_->orderOut(); };
+    environment.backgroundScreenFrame = [this] { return geometry_->backgroundScreenFrame(); };
+    environment.doneButtonFrame = [this] { return editChrome_->doneButtonFrame(); };
+    environment.updateAutoHidePin = [this] { reveal_->updateAutoHidePin(); };
+    environment.orderOutTooltip = [this] { tooltip_->orderOut(); };
     environment.refreshPointerPresence = [this] { refreshPointerPresence(); };
     return environment;
 }
 
 PalettePopovers::WindowState PaletteWindowController::popoverWindowState() const {
     PalettePopovers::WindowState state;
-    state.isEditing = isEditing();
-    state.isPresentable = isAvailable();
-    state.isBeingDestroyed = isBeingDestroyed_;
-    state.isRevealed = isRevealed_;
+    state.isEditing = status_->isEditing();
+    state.isPresentable = status_->isAvailable();
+    state.isBeingDestroyed = status_->isBeingDestroyed();
+    state.isRevealed = status_->isRevealed();
     state.isPanelVisible = panel_ && panel_->window().isVisible();
-    state.hasLayoutSolution = currentSolution_.has_value();
-    state.isAutoHideActive = isAutoHideActive();
+    state.hasLayoutSolution = geometry_->solution().has_value();
+    state.isAutoHideActive = status_->isAutoHideActive();
     state.edge = model_->configuration().edge;
     state.panelFrame = panel_ ? panel_->window().frame() : Rect();
-    state.displayFrame = screen_.frame;
-    state.visibleFrame = screen_.visibleFrame;
+    state.displayFrame = geometry_->screen().frame;
+    state.visibleFrame = geometry_->screen().visibleFrame;
     return state;
 }
 
+ItemFileSelection::Environment PaletteWindowController::itemFileSelectionEnvironment() {
+    const OwnerLifetime& lifetime = lifetime_;
+    ItemFileSelection::Environment selection;
+    selection.mayPresent = lifetime.guard([this] { return status_->isAvailable(); });
+    selection.paletteWindowLevel = lifetime.guard([this] { return panel_->window().level(); });
+    selection.visibleFrame = lifetime.guard([this] { return geometry_->screen().visibleFrame; });
+    selection.refreshPointerPresence = lifetime.guard([this] { refreshPointerPresence(); });
+    selection.activateApplication = lifetime.guard([this] { notify(services_.activateApplication); });
+    selection.canDeliver = lifetime.guard([this] { return static_cast<bool>(onItemFileSelection); });
+    selection.deliver = lifetime.guard(
+        [this](const ItemFileSelectionRequest& request, const Url& url) { notify(onItemFileSelection, request, url); });
+    return selection;
+}
+
+// MARK: The panel's, the hosting view's and the frame presentation's events
+
 void PaletteWindowController::connectFramePresentation() {
-    const std::weak_ptr<PaletteWindowController> weakSelf = weak_from_this();
     PaletteWindowFramePresentation& presentation = *panel_->framePresentation();
     presentation.onTooltipRequestChanged =
-        whileAlive(weakSelf, [](PaletteWindowController& self, const std::optional<PaletteTooltipRequest>& request) {
-            self.currentTooltipRequest_ = request;
-            constexpr Signposter signposter(Loggers::windows);
-            signposter.emitEvent("Tooltip request", "window=%ld item=%{public}s", self.panel_->window().windowNumber(),
-                                 request ? request->itemID.description() : std::string("nil"));
-            self.updateTooltipPanel();
-        });
-    presentation.onGeometryReported =
-        whileAlive(weakSelf, [](PaletteWindowController& self, const PalettePresentedWindowGeometry& geometry) {
-            self.showTooltipForCurrentRequest(geometry);
-        });
-    presentation.onGeometryChanged =
-        whileAlive(weakSelf, [](PaletteWindowController& self) { self.handlePresentedGeometryChange(); });
-    presentation.onHoveredItemChanged =
-        whileAlive(weakSelf, [](PaletteWindowController& self, const std::optional<PalettePresentationItemID>& item) {
-            self.updateHoveredMinimizedWindow(item);
-        });
+        lifetime_.guard([this](const std::optional<PaletteTooltipRequest>& request) { tooltip_->setRequest(request); });
+    presentation.onGeometryReported = lifetime_.guard(
+        [this](const PalettePresentedWindowGeometry& geometry) { tooltip_->showForCurrentRequest(geometry); });
+    presentation.onGeometryChanged = lifetime_.guard([this] { updatePass_->handlePresentedGeometryChange(); });
+    presentation.onHoveredItemChanged = lifetime_.guard(
+        [this](const std::optional<PalettePresentationItemID>& item) { tooltip_->updateHoveredMinimizedWindow(item); });
 }
 
 void PaletteWindowController::connectHostingView() {
-    const std::weak_ptr<PaletteWindowController> weakSelf = weak_from_this();
     PaletteHostingView& view = *hostingView_;
-    view.presentedContentContains = whileAlive(weakSelf, [](PaletteWindowController& self, Point windowPoint) {
-        return self.panel_->containsInteractivePoint(self.hostingView_->screenPoint(windowPoint));
-    });
-    view.onPointerMotion = whileAlive(weakSelf, [](PaletteWindowController& self, const platform::InputEvent& event,
-                                                   const std::function<void(Point)>& deliver) {
-        self.handleMonitoredPointerEvent(event, PointerEventSource::trackingArea, nullptr, deliver);
-    });
-    view.pointerHoverIsEligible = whileAlive(weakSelf, [](PaletteWindowController& self, Point point) {
-        if (!self.isAvailable() || !self.isRevealed_ || !self.panel_->window().isVisible()) {
-            return false;
-        }
-        return self.isPointerHoverEligible(point);
-    });
-    view.tooltipPointerIsEligible = whileAlive(
-        weakSelf, [](PaletteWindowController& self, Point point) { return self.isTooltipPointerEligible(point); });
-    view.onMagnificationPointerChanged =
-        whileAlive(weakSelf, [](PaletteWindowController& self, std::optional<Point> point) {
-            if (!self.isPresentable() || !self.isRevealed_) {
-                return;
-            }
-            if (point) {
-                self.handlePointerLocation(nullptr, *point);
-            } else {
-                self.updateMagnificationPointer(std::nullopt, std::nullopt, self.pointerLocation());
-            }
+    view.presentedContentContains = lifetime_.guard(
+        [this](Point windowPoint) { return panel_->containsInteractivePoint(hostingView_->screenPoint(windowPoint)); });
+    view.onPointerMotion =
+        lifetime_.guard([this](const platform::InputEvent& event, const std::function<void(Point)>& deliver) {
+            pointer_->handleMonitoredPointerEvent(event, PointerEventSource::trackingArea, nullptr, deliver);
         });
-    view.clickableMarginContains = whileAlive(weakSelf, [](PaletteWindowController& self, Point windowPoint) {
-        if (self.baseInteractionFrames().marginBand.contains(windowPoint)) {
-            return true;
-        }
-        const auto& geometry = self.panel_->framePresentation()->presentedGeometry();
-        return geometry && geometry->magnifiedMarginFrame &&
-               geometry->magnifiedMarginFrame->contains(self.hostingView_->screenPoint(windowPoint));
-    });
-    view.onPointerEntered = whileAlive(weakSelf, [](PaletteWindowController& self, Point point) {
-        if (self.isPresentable() && self.panel_->containsInteractivePoint(point) &&
-            self.model_->configuration().layer == PaletteLayer::autoRaise) {
-            self.pointerEventMemory_.forget();
-            self.panel_->window().orderFront();
-            self.invalidateHoverSample();
-        }
-    });
-    view.onPointerInsideChanged = whileAlive(weakSelf, [](PaletteWindowController& self, bool inside) {
-        bool present = inside;
-        if (!inside && self.doneButton_->shouldBeVisible()) {
-            const Point pointer =
-                self.pointerHoverSample_ ? self.pointerHoverSample_->point : self.hostingView_->pointerLocation();
-            const std::optional<Rect> frame = self.doneButton_->visibleFrame();
-            present = frame && frame->contains(pointer);
-        }
-        self.quickEdit_->scheduleExit(present);
-        const bool insideWindow = self.isEditing() && inside;
-        if (self.model_->pointerIsInsideWindow() != insideWindow) {
-            self.model_->setPointerIsInsideWindow(insideWindow);
-            self.updateDoneButton();
-            self.updateFirstLaunchPopover();
-            notify(self.onParavelExclusionFrameChanged);
-        }
-    });
-    view.onQuickEditRequested = whileAlive(weakSelf, [](PaletteWindowController& self) {
-        if (!self.isPresentable() || !self.isRevealed_ || self.isEditing()) {
-            return;
-        }
-        notify(self.onQuickEditRequested);
-        self.updateInteractionMode();
-    });
-    view.onQuickEditClick = whileAlive(weakSelf, [](PaletteWindowController& self) {
-        const auto& mode = self.model_->editingMode();
-        if (mode && mode->kind == EditingMode::Kind::quick && mode->quickMode == QuickEditMode::moveResize) {
-            self.model_->setEditingMode(EditingMode::quick(QuickEditMode::normal));
-        }
-        self.updateInteractionMode();
-    });
-    view.onQuickEditInteractionChanged = whileAlive(weakSelf, [](PaletteWindowController& self, bool interacting) {
-        self.quickEdit_->setIsInteracting(interacting);
-        self.refreshPointerPresence();
-    });
+    view.pointerHoverIsEligible =
+        lifetime_.guard([this](Point point) { return pointer_->isViewPointerHoverEligible(point); });
+    view.tooltipPointerIsEligible =
+        lifetime_.guard([this](Point point) { return pointer_->isTooltipPointerEligible(point); });
+    view.onMagnificationPointerChanged =
+        lifetime_.guard([this](std::optional<Point> point) { magnifier_->viewPointerChanged(point); });
+    view.clickableMarginContains =
+        lifetime_.guard([this](Point windowPoint) { return geometry_->clickableMarginContains(windowPoint); });
+    view.onPointerEntered = lifetime_.guard([this](Point point) { ordering_->raiseOnPointerEntry(point); });
+    view.onPointerInsideChanged = lifetime_.guard([this](bool inside) { editChrome_->pointerInsideChanged(inside); });
+    view.onQuickEditRequested = lifetime_.guard([this] { editChrome_->requestQuickEdit(); });
+    view.onQuickEditClick = lifetime_.guard([this] { editChrome_->quickEditClicked(); });
+    view.onQuickEditInteractionChanged =
+        lifetime_.guard([this](bool interacting) { editChrome_->setQuickEditInteracting(interacting); });
 }
 
 void PaletteWindowController::connectPanel() {
-    const std::weak_ptr<PaletteWindowController> weakSelf = weak_from_this();
-    panel_->onMouseDown = whileAlive(weakSelf, [](PaletteWindowController& self) {
-        if (self.isPresentable() && self.model_->configuration().layer == PaletteLayer::normal) {
-            self.magnificationOrderingSuccessor_.reset();
-            self.panel_->window().orderFront();
-        }
-    });
-    panel_->onCommandShiftClick =
-        whileAlive(weakSelf, [](PaletteWindowController& self) { notify(self.onToggleEditing); });
+    panel_->onMouseDown = lifetime_.guard([this] { ordering_->raiseOnPress(); });
+    panel_->onCommandShiftClick = lifetime_.guard([this] { notify(onToggleEditing); });
     panel_->onEditDragMouseDown =
-        whileAlive(weakSelf, [](PaletteWindowController& self, const platform::InputEvent& event) {
-            if (event.type != platform::EventType::leftMouseDown) {
-                return false;
-            }
-            PaletteHostingView& view = *self.hostingView_;
-            if (view.isQuickMoveResize && event.modifierFlags.keys().rawValue == platform::ModifierFlags::control) {
-                return false;
-            }
-            const Point location = event.locationInWindow;
-            if ((view.presentedContentFrame && !view.presentedContentFrame->contains(location)) ||
-                (view.presentedContentContains && !view.presentedContentContains(location))) {
-                return false;
-            }
-            return view.isQuickMoveResize ? view.quickEditMouseDown(event) : view.ringMouseDown(event);
-        });
-    panel_->onPlainClick = whileAlive(weakSelf, [](PaletteWindowController& self) {
-        if (self.model_->toggleFirstLaunchPopover()) {
-            notify(self.onRaiseEditors);
+        lifetime_.guard([this](const platform::InputEvent& event) { return editChrome_->editDragMouseDown(event); });
+    panel_->onPlainClick = lifetime_.guard([this] {
+        if (model_->toggleFirstLaunchPopover()) {
+            notify(onRaiseEditors);
             return true;
         }
-        return self.onPlainClick ? self.onPlainClick() : false;
+        return onPlainClick ? onPlainClick() : false;
     });
     panel_->sendToContent = [weakView = std::weak_ptr<PaletteHostingView>(hostingView_)](const auto& event) {
         if (const auto view = weakView.lock()) {
@@ -358,814 +314,44 @@ void PaletteWindowController::connectPanel() {
     };
 }
 
-void PaletteWindowController::updateItemFileSelectionPanel() {
-    itemFileSelection_->update();
+// MARK: Entry points that reach several parts
+
+void PaletteWindowController::refreshPointer(const std::string&) {
+    pointer_->refresh();
 }
 
-// MARK: Availability
-
-bool PaletteWindowController::isPresentationHidden() const {
-    return services_.presentation && services_.presentation->mode() == PalettePresentationMode::hidden;
+void PaletteWindowController::contextMenuVisibilityChanged(bool opened) {
+    status_->contextMenuVisibilityChanged(opened);
+    refreshPointerPresence();
+    if (status_->isAutoHideActive()) {
+        reveal_->updateAutoHidePin();
+    }
 }
-
-bool PaletteWindowController::isPresentable() const {
-    return !isTemporarilyOrderedOut_ && !isPresentationHidden() && !model_->isSuppressed();
-}
-
-bool PaletteWindowController::isAutoHideActive() const {
-    return model_->activeDockConflictBehavior() == PaletteDockConflictBehavior::autoHide ||
-           model_->effectiveVisibility() == PaletteVisibility::autoHide;
-}
-
-bool PaletteWindowController::isQuickEdit() const {
-    const auto& mode = model_->editingMode();
-    return mode && mode->kind == EditingMode::Kind::quick;
-}
-
-bool PaletteWindowController::isApplicationDark() const {
-    return services_.systemAppearance && services_.systemAppearance->effectiveAppearance() == Appearance::darkAqua;
-}
-
-Point PaletteWindowController::pointerLocation() const {
-    return services_.pointerInput->mouseLocation();
-}
-
-double PaletteWindowController::uptime() const {
-    return platform::eventTimestamp(services_.clock->now());
-}
-
-Rect PaletteWindowController::presentedFrameOrTransitionTarget() const {
-    return autoHideTransition_ ? autoHideTransition_->targetFrame : panel_->presentedFrame();
-}
-
-bool PaletteWindowController::isConcealed() const {
-    return !(isRevealed_ && isPresentable() && panel_->window().isVisible());
-}
-
-// MARK: Lifecycle
 
 void PaletteWindowController::destroy() {
-    if (isBeingDestroyed_) {
+    if (status_->isBeingDestroyed()) {
         return;
     }
-    isBeingDestroyed_ = true;
-    removeLocalPointerMonitor();
-    unsubscribeGlobalPointer();
-    quickEdit_->endMonitoring();
-    if (isQuickEdit()) {
-        model_->setEditingMode(std::nullopt);
-    }
+    status_->setBeingDestroyed();
+    pointer_->stopMonitoring();
+    editChrome_->leaveQuickEdit();
     itemFileSelection_->cancel();
     PaletteWindowFramePresentation& presentation = *panel_->framePresentation();
     presentation.onTooltipRequestChanged = {};
     presentation.onGeometryReported = {};
     presentation.onGeometryChanged = {};
-    notify(onParavelExclusionFrameChanged);
-    hostingView_->allowsMoveModifierDrag = false;
-    hostingView_->refreshTrackingArea();
+    notifyExclusionFrameChanged();
     hostingView_->onQuickEditRequested = {};
-    hostingView_->refreshTrackingArea();
-    autoHide_->cancelTimers();
-    autoHide_->cancelAutoHidePoll();
-    nameShadeSampling_->cancel();
-    disableAutoHide();
-    if (snapResistanceWindow_) {
-        snapResistanceWindow_->orderOut();
-        snapResistanceWindow_.reset();
-    }
-    doneButton_->close();
-    tooltipPanel_->close();
+    nameShade_->cancel();
+    reveal_->disableAutoHide();
+    ordering_->close();
+    editChrome_->close();
+    tooltip_->close();
     popovers_->close();
     model_->setIsVisibleForTooltips(false);
     services_.pointerInput->setWindowHandler(panel_->window().windowNumber(), {});
     panel_->sendToContent = {};
     panel_->close();
-}
-
-void PaletteWindowController::contextMenuVisibilityChanged(bool opened) {
-    openContextMenuCount_ = std::max(0, openContextMenuCount_ + (opened ? 1 : -1));
-    refreshPointerPresence();
-    if (isAutoHideActive()) {
-        updateAutoHidePin();
-    }
-}
-
-// MARK: Reveal, withdrawal, level and ordering
-
-void PaletteWindowController::enableAutoHide() {
-    if (ghostWindow_) {
-        updateGhostWindowFrame();
-        return;
-    }
-    ghostWindow_ = services_.surfaces->makeGhostWindow();
-    ghostWindow_->setLevel(services_.dockWindowLevel);
-    ghostWindow_->setCollectionBehavior(PalettePanel::kAutoHideCollectionBehavior);
-    ghostView_ = PaletteGhostView::create(*ghostWindow_, *services_.pointerInput);
-    const std::weak_ptr<PaletteWindowController> weakSelf = weak_from_this();
-    ghostView_->onPointerEntered = [weakSelf](Point point, bool shiftDown) {
-        if (const auto self = weakSelf.lock()) {
-            self->autoHide_->pointerEntered(point, shiftDown);
-        }
-    };
-    ghostView_->onPointerExited = [weakSelf](Point point) {
-        const auto self = weakSelf.lock();
-        if (!self ||
-            (self->isRevealed_ && self->hostingView_->tracksMagnification && self->isInMagnificationRegion(point))) {
-            return;
-        }
-        self->autoHide_->pointerExited(point);
-    };
-    ghostView_->onDragEntered = [weakSelf] {
-        if (const auto self = weakSelf.lock()) {
-            self->autoHide_->dragEntered();
-        }
-    };
-    autoHide_->resetMachine();
-    isRevealed_ = true;
-    conceal(false);
-    if (isPresentable()) {
-        ghostWindow_->orderFront();
-    }
-}
-
-void PaletteWindowController::disableAutoHide() {
-    autoHide_->cancelTimers();
-    finishAutoHideTransition();
-    if (ghostWindow_) {
-        ghostWindow_->orderOut();
-    }
-    ghostView_.reset();
-    ghostWindow_.reset();
-    autoHide_->cancelAutoHidePoll();
-    panel_->window().setIgnoresMouseEvents(false);
-    panel_->window().setAlphaValue(1);
-    isRevealed_ = true;
-    updatePointerMonitors();
-    model_->setIsVisibleForTooltips(isPresentable());
-    updateSnapResistanceWindow();
-}
-
-void PaletteWindowController::reveal() {
-    if (!isPresentable()) {
-        return;
-    }
-    const double milliseconds = static_cast<double>(model_->configuration().autoHideAnimationMilliseconds);
-    const bool pinned = autoHide_->machine().state == AutoHideStateMachine::State::pinnedVisible;
-    const bool slides = !isRevealed_ && isAutoHideActive() && !pinned && milliseconds > 0;
-    if (pinned || (!isRevealed_ && !slides)) {
-        finishAutoHideTransition();
-    }
-    if (slides) {
-        prepareAutoHideTransition();
-        // A slide always starts beyond the edge, also right after the record was made, or the first
-        // reveal after a fade would only fade in.
-        if (autoHideTransition_) {
-            panel_->applyTargetFrame(autoHideTransition_->hiddenFrame());
-        }
-    }
-    isRevealed_ = true;
-    updatePointerMonitors();
-    model_->setIsVisibleForTooltips(isPresentable());
-    panel_->window().setIgnoresMouseEvents(false);
-    panel_->window().orderFront();
-    invalidateHoverSample();
-    panel_->window().setAlphaValue(1);
-    if (slides && autoHideTransition_) {
-        panel_->setTargetFrame(autoHideTransition_->targetFrame, true, ui::Animation::easeOut(milliseconds / 1000));
-    }
-    updateGhostWindowFrame();
-    updateSnapResistanceWindow();
-    autoHide_->startAutoHidePoll();
-    refreshPointer("palette reveal");
-    updateItemCustomizationPopover();
-    updateFolderContentsPopover();
-    notify(onParavelExclusionFrameChanged);
-}
-
-void PaletteWindowController::updateAutoHidePin() {
-    if (isEditing() || openContextMenuCount_ > 0 || popovers_->folderContentsPresentation()) {
-        autoHide_->pin();
-    } else {
-        autoHide_->unpin(panel_->containsInteractivePoint(pointerLocation()));
-    }
-}
-
-void PaletteWindowController::withdrawWindows() {
-    autoHide_->cancelTimers();
-    if (isQuickEdit()) {
-        model_->setEditingMode(std::nullopt);
-    }
-    quickEdit_->endMonitoring();
-    hostingView_->tracksPointer = false;
-    hostingView_->refreshTrackingArea();
-    clearTooltipPointer();
-    removeLocalPointerMonitor();
-    unsubscribeGlobalPointer();
-    if (autoHide_->machine().state == AutoHideStateMachine::State::showDelay) {
-        autoHide_->resetMachine();
-    }
-    finishAutoHideTransition();
-    updateMagnificationPointer(std::nullopt, std::nullopt, pointerLocation());
-    restoreMagnificationOrdering();
-    model_->setIsVisibleForTooltips(false);
-    panel_->window().orderOut();
-    tooltipPanel_->orderOut();
-    popovers_->hideForWithdrawal();
-    if (ghostWindow_) {
-        ghostWindow_->orderOut();
-    }
-    if (snapResistanceWindow_) {
-        snapResistanceWindow_->orderOut();
-    }
-    doneButton_->hide();
-    notify(onParavelExclusionFrameChanged);
-}
-
-void PaletteWindowController::restoreWindows() {
-    isTemporarilyOrderedOut_ = false;
-    if (isPresentationHidden() || model_->isSuppressed()) {
-        withdrawWindows();
-        return;
-    }
-    updatePointerTracking();
-    if (isAutoHideActive()) {
-        updateAutoHidePin();
-    }
-    if (isRevealed_) {
-        panel_->window().orderFront();
-        model_->setIsVisibleForTooltips(panel_->window().alphaValue() > 0);
-    }
-    if (ghostWindow_) {
-        ghostWindow_->orderFront();
-    }
-    updateSnapResistanceWindow();
-    updateDoneButton();
-    updateFirstLaunchPopover();
-    updateItemCustomizationPopover();
-    updateFolderContentsPopover();
-    updateItemFileSelectionPanel();
-    setTooltipPointer(hostingView_->pointerLocation());
-    notify(onParavelExclusionFrameChanged);
-}
-
-void PaletteWindowController::setDockMaskFrames(std::vector<Rect> frames) {
-    dockMaskFrames_ = std::move(frames);
-    updateWindowLevel();
-}
-
-void PaletteWindowController::updateWindowLevel() {
-    const bool elevated = isEditing() || model_->configuration().layer == PaletteLayer::floating;
-    const auto level = static_cast<std::int32_t>(
-        paletteWindowLevel(elevated, panel_->window().frame(), dockMaskFrames_, services_.dockWindowLevel));
-    if (level != panel_->window().level()) {
-        panel_->window().setLevel(level);
-        invalidateHoverSample();
-    }
-    updateSnapResistanceWindow();
-}
-
-void PaletteWindowController::updateSnapResistanceWindow() {
-    const std::int32_t level = panel_->window().level();
-    const bool wanted = !isBeingDestroyed_ && isPresentable() && isRevealed_ &&
-                        (level == services_.dockWindowLevel || level == services_.dockWindowLevel + 2);
-    if (!wanted) {
-        if (snapResistanceWindow_) {
-            snapResistanceWindow_->orderOut();
-        }
-        return;
-    }
-    if (!snapResistanceWindow_) {
-        snapResistanceWindow_ = services_.surfaces->makeSnapResistanceWindow();
-        snapResistanceWindow_->setLevel(0);
-    }
-    snapResistanceWindow_->setCollectionBehavior(panel_->window().collectionBehavior());
-    snapResistanceWindow_->setFrame(presentedFrameOrTransitionTarget());
-    if (!snapResistanceWindow_->isVisible()) {
-        snapResistanceWindow_->orderFront();
-    }
-}
-
-void PaletteWindowController::updatePointerTracking() {
-    enterPointerUpdateScope();
-    updateMagnificationTracking();
-    hostingView_->tracksPointer = isPresentable();
-    hostingView_->refreshTrackingArea();
-    if (!hostingView_->tracksPointer) {
-        clearTooltipPointer();
-    }
-    updatePointerMonitors();
-    panel_->acceptsMouseMovedEvents = hostingView_->tracksPointer || hostingView_->tracksMagnification;
-    leavePointerUpdateScope();
-}
-
-void PaletteWindowController::updateMagnificationPointer(std::optional<Point> point,
-                                                         std::optional<ContinuousInstant> instant, Point location) {
-    if (isPointerButtonHeld()) {
-        point.reset();
-    }
-    PaletteWindowFramePresentation& presentation = *panel_->framePresentation();
-    const bool wasMagnifying = presentation.magnificationPointer().current.has_value();
-    if (presentation.magnificationPointer().current == point) {
-        return;
-    }
-    presentation.setMagnificationPoint(point);
-    if (point && !wasMagnifying) {
-        const PaletteLayer layer = model_->configuration().layer;
-        if (!isEditing() && layer == PaletteLayer::autoRaise) {
-            panel_->window().orderFront();
-        } else if (isEditing() || layer == PaletteLayer::floating) {
-            if (!magnificationOrderingSuccessor_) {
-                magnificationOrderingSuccessor_ = palettePanelInFront();
-            }
-            panel_->window().orderFront();
-        }
-        if (isAutoHideActive()) {
-            autoHide_->pointerEntered(location, false, instant);
-        }
-    } else if (!point && wasMagnifying) {
-        const bool inGhost = ghostWindow_ && ghostWindow_->frame().contains(location);
-        const bool inRegion = hostingView_->tracksMagnification && isInMagnificationRegion(location);
-        if (isAutoHideActive() && !isEditing() && !inGhost && !inRegion) {
-            autoHide_->pointerExited(location, instant);
-        }
-    }
-}
-
-std::optional<platform::WindowNumber> PaletteWindowController::palettePanelInFront() {
-    PointerHoverSample* sample = pointerHoverSample_ ? &*pointerHoverSample_ : nullptr;
-    const auto order = hoverEligibility_.windowOrderForHover(sample);
-    if (!order) {
-        return std::nullopt;
-    }
-    const auto ours = std::find(order->begin(), order->end(), panel_->window().windowNumber());
-    if (ours == order->end()) {
-        return std::nullopt;
-    }
-    // From the window directly in front of this panel towards the front.
-    for (auto in = std::make_reverse_iterator(ours); in != order->rend(); ++in) {
-        const PalettePanel* other = PalettePanel::livePanel(static_cast<platform::WindowNumber>(*in));
-        if (other && other->window().level() == panel_->window().level()) {
-            return other->window().windowNumber();
-        }
-    }
-    return std::nullopt;
-}
-
-void PaletteWindowController::restoreMagnificationOrdering() {
-    if (const auto successor = std::exchange(magnificationOrderingSuccessor_, std::nullopt)) {
-        const PalettePanel* other = PalettePanel::livePanel(*successor);
-        if (other && other->window().isVisible() && other->window().level() == panel_->window().level() &&
-            panel_->window().isVisible()) {
-            panel_->window().order(platform::WindowOrdering::below, *successor);
-            invalidateHoverSample();
-        }
-    }
-}
-
-void PaletteWindowController::applyDragFrame(const Rect& windowFrame) {
-    panel_->applyTargetFrame(windowFrame);
-    if (!dockMaskFrames_.empty()) {
-        updateWindowLevel();
-    }
-    const PaletteEdge edge = model_->configuration().edge;
-    const PaletteMetrics metrics = model_->layoutMetrics();
-    const auto division = PaletteFrameSolution::contentAndMarginBand(
-        edge, windowFrame.size.width, windowFrame.size.height,
-        std::min(PaletteFrameSolution::kLargestClickableBand, metrics.margin), metrics.editMoveTabMetrics().endInset);
-    PaletteFrameSolution solution;
-    solution.windowFrame = windowFrame;
-    solution.contentRect = division.contentRect;
-    solution.clickableMarginBand = division.clickableMarginBand;
-    solution.editRingThickness = 9;
-    solution.editEndInset = metrics.editMoveTabMetrics().endInset;
-    currentSolution_ = solution;
-    model_->dockConflict().setDockConflictBackgroundFrame(
-        solution.contentRect.offsetBy(windowFrame.minX(), windowFrame.minY()));
-    model_->dockConflict().updateBackgroundIntersectsDock();
-    updateTooltipPanel();
-    updateFirstLaunchPopover();
-    updateItemCustomizationPopover();
-    updateFolderContentsPopover();
-    notify(onParavelExclusionFrameChanged);
-}
-
-// MARK: Edit-mode chrome
-
-void PaletteWindowController::updateDoneButton(std::optional<ui::Animation> animation) {
-    const std::optional<Rect> previous =
-        doneButton_->shouldBeVisible() ? doneButton_->visibleFrame() : std::optional<Rect>();
-    const auto& mode = model_->editingMode();
-    const bool editsWithButton =
-        mode && !(mode->kind == EditingMode::Kind::quick && mode->quickMode == QuickEditMode::moveResize);
-    if (isDoneButtonTemporarilyHidden_ || !isPresentable() || !editsWithButton || !isRevealed_ || !currentSolution_) {
-        doneButton_->hide();
-        doneButtonFrameDidChange(previous);
-        return;
-    }
-    const bool quick = mode->kind == EditingMode::Kind::quick;
-    const auto& geometry = panel_->framePresentation()->presentedGeometry();
-    const PaletteMetrics metrics = geometry && geometry->metrics ? *geometry->metrics : model_->layoutMetrics();
-    DoneButtonPlacementInputs inputs;
-    inputs.paletteFrame = backgroundScreenFrame();
-    inputs.edge = model_->configuration().edge;
-    inputs.displayFrame = screen_.frame;
-    inputs.visibleFrame = screen_.visibleFrame;
-    inputs.moveTabOutset = metrics.editMoveTabMetrics().outset;
-    inputs.pointerIsInsideWindow = model_->pointerIsInsideWindow();
-    inputs.isQuickEdit = quick;
-    inputs.longTitleSize = doneButton_->buttonSize(longDoneButtonTitle(quick));
-    inputs.shortTitleSize = doneButton_->buttonSize(shortDoneButtonTitle(quick));
-    const DoneButtonPlacement placement = placeDoneButton(inputs, doneButtonCornerSelection_);
-    doneButton_->show(placement.title, placement.orientation, placement.frame, panel_->window(), std::move(animation));
-    doneButtonFrameDidChange(previous);
-}
-
-void PaletteWindowController::doneButtonFrameDidChange(const std::optional<Rect>& previous) {
-    const std::optional<Rect> current =
-        doneButton_->shouldBeVisible() ? doneButton_->visibleFrame() : std::optional<Rect>();
-    if (current == previous) {
-        return;
-    }
-    cachedGlobalPointerInterestRegions_.reset();
-    updateGlobalPointerSubscription();
-}
-
-void PaletteWindowController::performDone() {
-    if (isQuickEdit()) {
-        notify(onEditPaletteRequested);
-        updateInteractionMode();
-    } else {
-        notify(onDoneEditing);
-    }
-}
-
-bool PaletteWindowController::isQuickEditHeldOpen() const {
-    return isDoneButtonTemporarilyHidden_ || openContextMenuCount_ > 0 ||
-           popovers_->hasUndismissedItemCustomization() || itemFileSelection_->isPanelShown();
-}
-
-void PaletteWindowController::endQuickEdit() {
-    if (isQuickEdit()) {
-        model_->setEditingMode(std::nullopt);
-    }
-    updateInteractionMode();
-}
-
-void PaletteWindowController::installEditRingOperations() {
-    const std::weak_ptr<PaletteWindowController> weakSelf = weak_from_this();
-    PaletteHostingView& view = *hostingView_;
-    // The hosting view's window points are y up; the content tests take the flipped space.
-    view.editRingContains = whileAlive(weakSelf, [](PaletteWindowController& self, Point windowPoint) {
-        const Point flipped(windowPoint.x, self.panel_->window().frame().height() - windowPoint.y);
-        return self.pointIsOutsidePresentedContent(flipped);
-    });
-    view.resizeRingContains = whileAlive(weakSelf, [](PaletteWindowController& self, Point windowPoint) {
-        const Point flipped(windowPoint.x, self.panel_->window().frame().height() - windowPoint.y);
-        return self.pointIsOutsidePresentedContent(flipped) &&
-               isInResizeBand(windowPoint, self.interactionFrames().background, self.model_->configuration().edge);
-    });
-    view.resizeRingCursor = [weakSelf] {
-        const auto self = weakSelf.lock();
-        return self ? self->resizeCursor(self->model_->configuration().edge) : platform::Cursor::arrow;
-    };
-    view.onEditRingMouseDown =
-        whileAlive(weakSelf, [](PaletteWindowController& self, const platform::InputEvent& event) {
-            notify(self.onEditRingDrag, event);
-        });
-    view.onResizeRingMouseDown =
-        whileAlive(weakSelf, [](PaletteWindowController& self, const platform::InputEvent& event) {
-            notify(self.onEditRingResize, event);
-        });
-    view.onEditBackgroundClick = whileAlive(weakSelf, [](PaletteWindowController& self) {
-        if (!self.isQuickEdit()) {
-            notify(self.onRaiseEditors);
-        }
-    });
-}
-
-void PaletteWindowController::removeEditRingOperations() {
-    PaletteHostingView& view = *hostingView_;
-    view.editRingContains = {};
-    view.resizeRingContains = {};
-    view.resizeRingCursor = {};
-    view.onEditRingMouseDown = {};
-    view.onResizeRingMouseDown = {};
-    view.onEditBackgroundClick = {};
-}
-
-// MARK: Popover entry points and the name shade
-
-void PaletteWindowController::presentFolderContents(const PalettePresentationItemID& itemID,
-                                                    std::shared_ptr<FolderContentsSession> session,
-                                                    FolderContentsStyle style, double listMaxHeightPercent,
-                                                    std::function<void(bool)> filterCaseSensitivityChanged) {
-    popovers_->presentFolderContents(itemID, std::move(session), style, listMaxHeightPercent,
-                                     std::move(filterCaseSensitivityChanged));
-}
-
-void PaletteWindowController::presentItemCustomization(const PalettePresentationItemID& itemID,
-                                                       const ItemCustomizationTarget& target,
-                                                       std::shared_ptr<ItemCustomizationPopoverSession> session,
-                                                       const Rect& anchorRect) {
-    popovers_->presentItemCustomization(itemID, target, std::move(session), anchorRect);
-}
-
-void PaletteWindowController::applyNameTextShade(const PaletteAppearance& appearance, bool applicationIsDark,
-                                                 std::optional<double> luminance) {
-    std::optional<Color> glassTint;
-    if (services_.systemAppearance) {
-        glassTint = appearance.resolvedGlassTintColor(services_.systemAppearance->colors());
-    }
-    model_->dockConflict().setNameTextShade(appearance.backgroundIsDark(applicationIsDark, luminance, glassTint)
-                                                ? NameTextShade::light
-                                                : NameTextShade::dark);
-}
-
-void PaletteWindowController::updateNameTextShade() {
-    nameShadeSampling_->cancel();
-    const PaletteAppearance& appearance = model_->configuration().appearance;
-    const bool showsNoItems = model_->displayedPresentationItems().empty();
-    if (appearance.nameTextColorMode != NameTextColorMode::automatic || !(appearance.showNames || showsNoItems)) {
-        return;
-    }
-    const bool dark = isApplicationDark();
-    switch (appearance.automaticNameTextShade(showsNoItems, services_.backdropSamplingAvailable)) {
-    case AutomaticNameShadeSource::backdrop:
-        applyNameTextShade(appearance, dark, model_->dockConflict().automaticNameBackdropLuminance());
-        return;
-    case AutomaticNameShadeSource::wallpaper: {
-        const auto& viewport = panel_->framePresentation()->viewport();
-        nameShadeSampling_->start(
-            {viewport ? viewport->targetFrame : presentedFrameOrTransitionTarget(), screen_, appearance, dark});
-        return;
-    }
-    case AutomaticNameShadeSource::none:
-        applyNameTextShade(appearance, dark, std::nullopt);
-        return;
-    }
-}
-
-// MARK: Update pass
-
-void PaletteWindowController::leavePointerUpdateScope() {
-    --globalPointerUpdateDepth_;
-    if (globalPointerUpdateDepth_ == 0 && globalPointerUpdateIsPending_) {
-        globalPointerUpdateIsPending_ = false;
-        const std::optional<Point> point = std::exchange(pendingGlobalPointerPoint_, std::nullopt);
-        updateGlobalPointerSubscription(point);
-    }
-}
-
-void PaletteWindowController::applyLayoutSolution(const PaletteFrameSolution& solution, const DisplaySnapshot& screen,
-                                                  bool animated, std::optional<ui::Animation> animation) {
-    enterPointerUpdateScope();
-    const PaletteEdge edge = model_->configuration().edge;
-    const Rect background = solution.contentRect.offsetBy(solution.windowFrame.minX(), solution.windowFrame.minY());
-    if (autoHideTransition_ &&
-        !(autoHideTransition_->targetFrame == solution.windowFrame &&
-          autoHideTransition_->backgroundFrame == background && autoHideTransition_->screenFrame == screen.frame &&
-          autoHideTransition_->edge == edge)) {
-        finishAutoHideTransition();
-    }
-    screen_ = screen;
-    currentSolution_ = solution;
-    panel_->framePresentation()->setDrawingScreenFrame(screen.frame);
-    if (animated && panel_->window().isVisible()) {
-        if (const auto alignment =
-                contentLengthAlignment(edge, solution.windowFrame, presentedFrameOrTransitionTarget())) {
-            model_->geometry().setContentLengthAlignment(*alignment);
-        }
-    } else {
-        model_->dockConflict().setDockConflictBackgroundFrame(background);
-        model_->dockConflict().updateBackgroundIntersectsDock();
-    }
-    if (!autoHideTransition_) {
-        panel_->setTargetFrame(solution.windowFrame, animated, std::move(animation));
-    }
-    hostingView_->refreshTrackingArea();
-    updateGhostWindowFrame();
-    updateNameTextShade();
-    updateInteractionMode(animated ? animation : std::nullopt);
-    updateTooltipPanel();
-    updateFirstLaunchPopover();
-    updateItemCustomizationPopover();
-    updateFolderContentsPopover();
-    notify(onParavelExclusionFrameChanged);
-    leavePointerUpdateScope();
-}
-
-void PaletteWindowController::finishAutoHideTransition() {
-    if (!autoHideTransition_) {
-        return;
-    }
-    if (!isRevealed_) {
-        panel_->window().setAlphaValue(0);
-    }
-    panel_->applyTargetFrame(autoHideTransition_->targetFrame);
-    autoHideTransition_.reset();
-    panel_->framePresentation()->setAutoHideTransitionScreenFrame(std::nullopt);
-    if (!hostingView_->tracksMagnification) {
-        passesThroughDrawingSpace_ = false;
-        panel_->window().setIgnoresMouseEvents(!isRevealed_);
-    }
-}
-
-void PaletteWindowController::updateGhostWindowFrame() {
-    if (!ghostWindow_) {
-        return;
-    }
-    const AutoHideTriggerMode mode = isRevealed_ ? AutoHideTriggerMode::revealed
-                                     : autoHide_->machine().state == AutoHideStateMachine::State::suppressed
-                                         ? AutoHideTriggerMode::suppressed
-                                         : AutoHideTriggerMode::concealed;
-    const Rect frame =
-        autoHideTriggerFrame(mode, model_->configuration().edge, screen_, presentedFrameOrTransitionTarget());
-    if (frame == ghostWindow_->frame()) {
-        return;
-    }
-    ghostWindow_->setFrame(frame);
-    cachedGlobalPointerInterestRegions_.reset();
-    updateGlobalPointerSubscription();
-}
-
-void PaletteWindowController::updateInteractionMode(std::optional<ui::Animation> animation) {
-    if (isBeingDestroyed_) {
-        return;
-    }
-    enterPointerUpdateScope();
-    pointerEventMemory_.forget();
-    updatePointerTracking();
-    quickEdit_->updateMonitoring();
-    const auto& mode = model_->editingMode();
-    const bool quickMoveResize = mode && mode->kind == EditingMode::Kind::quick &&
-                                 mode->quickMode == QuickEditMode::moveResize && isPresentable();
-    if (hostingView_->isQuickMoveResize != quickMoveResize) {
-        hostingView_->isQuickMoveResize = quickMoveResize;
-        hostingView_->refreshTrackingArea();
-        hostingView_->refreshPointerInside(hostingView_->windowPoint(hostingView_->pointerLocation()));
-    }
-    panel_->window().setCollectionBehavior(isAutoHideActive() ? PalettePanel::kAutoHideCollectionBehavior
-                                                              : PalettePanel::kCollectionBehavior);
-    updateWindowLevel();
-    const bool hiddenOrSuppressed = isPresentationHidden() || model_->isSuppressed();
-    if (!isEditing() || hiddenOrSuppressed) {
-        removeEditRingOperations();
-        hostingView_->allowsMoveModifierDrag = false;
-        hostingView_->refreshTrackingArea();
-        dismissItemCustomization();
-        doneButtonCornerSelection_ = {};
-        doneButton_->hide();
-        if (hiddenOrSuppressed) {
-            disableAutoHide();
-            autoHide_->cancelTimers();
-            autoHide_->resetMachine();
-            isRevealed_ = false;
-            hostingView_->tracksPointer = false;
-            hostingView_->refreshTrackingArea();
-            clearTooltipPointer();
-            withdrawWindows();
-        } else {
-            if (isAutoHideActive()) {
-                enableAutoHide();
-                updateAutoHidePin();
-            } else {
-                const bool wasRevealed = isRevealed_;
-                disableAutoHide();
-                autoHide_->unpin(panel_->containsInteractivePoint(pointerLocation()));
-                if (!wasRevealed) {
-                    reveal();
-                }
-            }
-            hostingView_->tracksPointer = isPresentable();
-            hostingView_->refreshTrackingArea();
-            if (!hostingView_->tracksPointer) {
-                clearTooltipPointer();
-            }
-        }
-    } else {
-        installEditRingOperations();
-        hostingView_->allowsMoveModifierDrag = true;
-        hostingView_->refreshTrackingArea();
-        autoHide_->pin();
-        updateDoneButton(std::move(animation));
-    }
-    resyncPointerState();
-    leavePointerUpdateScope();
-}
-
-void PaletteWindowController::refreshPointerPresence() {
-    if (pointerGlobalMonitor_ && services_.globalPointerMonitor &&
-        (!pointerHoverSample_ || !pointerHoverSample_->global)) {
-        services_.globalPointerMonitor->resetPointerState(*pointerGlobalMonitor_);
-    }
-    bool present = false;
-    const bool canEnd = quickEdit_->canEnd();
-    if (canEnd) {
-        const Point point = pointerHoverSample_ ? pointerHoverSample_->point : hostingView_->pointerLocation();
-        const std::optional<Rect> doneButton =
-            doneButton_->shouldBeVisible() ? doneButton_->visibleFrame() : std::optional<Rect>();
-        present = (panel_->containsInteractivePoint(point) && isPointerHoverEligible(point)) ||
-                  (doneButton && doneButton->contains(point));
-    }
-    quickEdit_->scheduleExit(present || !canEnd);
-}
-
-void PaletteWindowController::resyncPointerState() {
-    if (pointerGlobalMonitor_ && services_.globalPointerMonitor) {
-        services_.globalPointerMonitor->resetPointerState(*pointerGlobalMonitor_);
-    }
-    const Point location = hostingView_->pointerLocation();
-    hostingView_->refreshPointerInside(hostingView_->windowPoint(location));
-    setTooltipPointer(location);
-    cachedGlobalPointerInterestRegions_.reset();
-    updateGlobalPointerSubscription(location);
-    updateHoveredMinimizedWindow(panel_->framePresentation()->tooltipHoveredItemID());
-}
-
-void PaletteWindowController::setTooltipPointer(Point point) {
-    PaletteWindowFramePresentation& presentation = *panel_->framePresentation();
-    const bool eligible = !hostingView_->tooltipPointerIsEligible || hostingView_->tooltipPointerIsEligible(point);
-    presentation.tooltipPointerInScreen =
-        hostingView_->tracksPointer && eligible ? std::optional<Point>(point) : std::nullopt;
-    presentation.tooltipPointerDidChange();
-}
-
-void PaletteWindowController::clearTooltipPointer() {
-    PaletteWindowFramePresentation& presentation = *panel_->framePresentation();
-    presentation.tooltipPointerInScreen.reset();
-    presentation.tooltipPointerDidChange();
-}
-
-// MARK: Presented-geometry change pass
-
-void PaletteWindowController::handlePresentedGeometryChange() {
-    if (isBeingDestroyed_) {
-        return;
-    }
-    enterPointerUpdateScope();
-    if (!hostingView_->tracksMagnification) {
-        updateMagnificationDrawingOutset();
-    }
-    pointerEventMemory_.forget();
-    invalidateHoverSample();
-    if (autoHideTransition_) {
-        const auto& viewport = panel_->framePresentation()->viewport();
-        if (viewport && !viewport->animation) {
-            finishAutoHideTransition();
-        }
-    }
-    Rect content = panel_->interactionFrame();
-    if (isEditing()) {
-        content = content.unionWith(editFrame());
-    }
-    if (autoHideTransition_) {
-        content = content.intersection(screen_.frame);
-        if (content.isNull() || content.isEmpty()) {
-            content = Rect::zero();
-        }
-    }
-    const Rect window = panel_->window().frame();
-    hostingView_->presentedContentFrame = content.offsetBy(-window.minX(), -window.minY());
-    hostingView_->refreshTrackingArea();
-    const Point pointer = hostingView_->pointerLocation();
-    hostingView_->refreshPointerInside(hostingView_->windowPoint(pointer));
-    setTooltipPointer(pointer);
-    updateClickThrough(pointer);
-    refreshPointerPresence();
-    const auto& geometry = panel_->framePresentation()->presentedGeometry();
-    if (!panel_->framePresentation()->magnificationPointer().current &&
-        !(geometry && geometry->magnifiedBackgroundFrame)) {
-        restoreMagnificationOrdering();
-    }
-    const Rect frame = presentedFrameOrTransitionTarget();
-    const Rect background = autoHideTransition_ ? autoHideTransition_->backgroundFrame : backgroundScreenFrame();
-    bool announced = false;
-    if (!(coordinatedFrame_ == frame && coordinatedBackgroundFrame_ == background)) {
-        coordinatedFrame_ = frame;
-        coordinatedBackgroundFrame_ = background;
-        model_->dockConflict().setDockConflictBackgroundFrame(background);
-        model_->dockConflict().updateBackgroundIntersectsDock();
-        updateGhostWindowFrame();
-        updateSnapResistanceWindow();
-        updateDoneButton();
-        notify(onParavelExclusionFrameChanged);
-        announced = true;
-    }
-    const std::optional<PaletteTargetWindowGeometry> target =
-        geometry ? geometry->targetGeometry : std::optional<PaletteTargetWindowGeometry>();
-    if (target != coordinatedMinimizationTarget_) {
-        coordinatedMinimizationTarget_ = target;
-        if (!announced) {
-            notify(onParavelExclusionFrameChanged);
-        }
-    }
-    updateTooltipPanel();
-    updateFirstLaunchPopover();
-    updateItemCustomizationPopover();
-    updateFolderContentsPopover();
-    cachedGlobalPointerInterestRegions_.reset();
-    updateGlobalPointerSubscription();
-    leavePointerUpdateScope();
 }
 
 PaletteWindowControllerFactory makePaletteWindowControllerFactory(PaletteWindowControllerServices services) {

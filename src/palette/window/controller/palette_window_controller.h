@@ -1,19 +1,30 @@
 #pragma once
 
 // PaletteWindowController: the object behind one palette on one display. It owns the palette's
-// panel (with its frame presentation and hosting view), the ghost window that catches the pointer
-// at the edge while the palette auto-hides, the snap-resistance window, the auto-hide driver, the
-// palette's subscription at the global pointer monitor, and its companions: the Done button and
-// quick edit of edit mode, the tooltip bubble, the first-launch tip, the item-customization popover
-// and the folder-contents popup. The coordinator creates one per palette instance through the
+// panel (with its frame presentation and hosting view) and the parts that drive it, and wires them
+// together in one place (`connect`):
+//
+//   status/           what the window may do now (presentable, available, revealed, menus open)
+//   geometry/         where the window stands and the geometric answers asked of it
+//   pointer_intake/   the local monitor, the global subscription and the judgement of each event
+//   magnifier/        magnification, the drawing outset and click-through of the drawing space
+//   presence/         auto-hide reveal and conceal with the ghost window; level and ordering
+//   edit_chrome/      the Done button, the edit rings and quick edit
+//   tooltip_bubble/   the tooltip bubble and the hovered minimized window
+//   name_text_shade/  the automatic shade of the item names
+//   update_pass/      the passes that bring every part in line, withdrawal and restoring
+//
+// plus the item file selection's open panel and the popovers (first-launch tip, item
+// customization, folder contents). The coordinator creates one per palette instance through the
 // factory the composition root gives it, sets its callbacks, runs a first update pass without
 // animation (`applyLayoutSolution`), then `restoreWindows`; it calls `destroy` before it drops the
 // controller.
 //
 // - Nothing is shown by creation; `restoreWindows` orders the panel in.
 // - The controller talks back only through the `on…` callbacks; each may be empty.
-// - Every closure it hands to its windows, monitors and tasks holds it weakly and does nothing once
-//   it is gone; after `destroy` auto-hide events, subscription updates and callbacks change nothing.
+// - Every closure it and its parts hand to windows, monitors and tasks holds it weakly and does
+//   nothing once it is gone; after `destroy` auto-hide events, subscription updates and callbacks
+//   change nothing.
 // - Presentable: not temporarily ordered out, the global presentation is not hidden and the model is
 //   not suppressed. Available: presentable and not being destroyed. It acts on pointer events,
 //   tooltips, magnification and its companions only while available.
@@ -24,33 +35,31 @@
 // Main thread only.
 
 #include "palette/window/companions/palette_companion_panels.h"
+#include "palette/window/controller/edit_chrome/palette_window_edit_chrome.h"
+#include "palette/window/controller/geometry/palette_window_geometry_services.h"
 #include "palette/window/controller/item_file_selection.h"
-#include "palette/window/controller/palette_window_geometry.h"
+#include "palette/window/controller/magnifier/palette_window_magnifier.h"
+#include "palette/window/controller/name_text_shade/palette_window_name_shade.h"
+#include "palette/window/controller/owner_lifetime.h"
 #include "palette/window/controller/palette_window_surfaces.h"
-#include "palette/window/edit/palette_quick_edit.h"
-#include "palette/window/name_shade/palette_name_shade_sampling.h"
+#include "palette/window/controller/pointer_intake/palette_pointer_intake.h"
+#include "palette/window/controller/presence/palette_window_ordering.h"
+#include "palette/window/controller/presence/palette_window_reveal.h"
+#include "palette/window/controller/status/palette_window_status.h"
+#include "palette/window/controller/tooltip_bubble/palette_window_tooltip.h"
+#include "palette/window/controller/update_pass/palette_window_update_pass.h"
 #include "palette/window/popovers/palette_popovers.h"
-#include "palette/window/tooltip/palette_tooltip_panel.h"
 
 #include "palette/model/palette_model.h"
 #include "palette/model/palette_presentation.h"
-#include "palette/window/auto_hide/auto_hide_transition.h"
-#include "palette/window/auto_hide/palette_auto_hide_driver.h"
-#include "palette/window/auto_hide/palette_hover_eligibility.h"
-#include "palette/window/frame/palette_window_frame_presentation.h"
-#include "palette/window/ghost/palette_ghost_view.h"
 #include "palette/window/hosting/palette_hosting_view.h"
 #include "palette/window/panel/palette_panel.h"
 #include "palette/window/pointer/global_pointer_monitor.h"
-#include "palette/window/pointer/pointer_event_memory.h"
 
 #include "display/display_identity.h"
-#include "layout/geometry/metrics/edit_button_corner_selection.h"
 #include "layout/geometry/placement/palette_frame_solution.h"
-#include "layout/geometry/presentation/gapped_layout.h"
 #include "platform/input/pointer_input.h"
 #include "platform/system/system_appearance.h"
-#include "platform/windows/own_window.h"
 #include "platform/windows/window_server.h"
 
 #include "foundation/async/clocks/clock.h"
@@ -65,14 +74,6 @@
 #include <vector>
 
 namespace zelmar {
-
-// What a palette's drop session shows: the drop gap opening among its cells (how far open) and the
-// item being dragged out of it.
-struct PaletteDropLayout {
-    std::optional<GapState> gap;
-    double gapScale = 0;
-    std::optional<PalettePresentationItemID> hiddenItem;
-};
 
 // What every controller of the program shares; all of it outlives the controllers.
 struct PaletteWindowControllerServices {
@@ -136,240 +137,180 @@ public:
 
     // The coordinator's entry points.
     void applyLayoutSolution(const PaletteFrameSolution& solution, const DisplaySnapshot& screen, bool animated,
-                             std::optional<ui::Animation> animation = std::nullopt);
+                             std::optional<ui::Animation> animation = std::nullopt) {
+        updatePass_->applyLayoutSolution(solution, screen, animated, std::move(animation));
+    }
     void destroy();
-    void setTemporarilyOrderedOut(bool orderedOut) { isTemporarilyOrderedOut_ = orderedOut; }
-    void withdrawWindows();
-    void restoreWindows();
-    void setDockMaskFrames(std::vector<Rect> frames);
-    void updateWindowLevel();
-    void applyDragFrame(const Rect& windowFrame);
-    void updateDoneButton(std::optional<ui::Animation> animation = std::nullopt);
-    void setDoneButtonTemporarilyHidden(bool hidden) { isDoneButtonTemporarilyHidden_ = hidden; }
-    void refreshPointerPresence();
+    void setTemporarilyOrderedOut(bool orderedOut) { status_->setTemporarilyOrderedOut(orderedOut); }
+    void withdrawWindows() { updatePass_->withdrawWindows(); }
+    void restoreWindows() { updatePass_->restoreWindows(); }
+    void setDockMaskFrames(std::vector<Rect> frames) { ordering_->setDockMaskFrames(std::move(frames)); }
+    void updateWindowLevel() { ordering_->updateWindowLevel(); }
+    void applyDragFrame(const Rect& windowFrame) { updatePass_->applyDragFrame(windowFrame); }
+    void updateDoneButton(std::optional<ui::Animation> animation = std::nullopt) {
+        editChrome_->updateDoneButton(std::move(animation));
+    }
+    void setDoneButtonTemporarilyHidden(bool hidden) { editChrome_->setDoneButtonTemporarilyHidden(hidden); }
+    void refreshPointerPresence() { editChrome_->refreshPointerPresence(); }
+    // `sourceName` says who asked, for reading logs.
     void refreshPointer(const std::string& sourceName);
-    void setIsDraggingPalette(bool dragging);
+    void setIsDraggingPalette(bool dragging) { pointer_->setIsDraggingPalette(dragging); }
     void contextMenuVisibilityChanged(bool opened);
     // Shows the open panel for the model's pending item file selection request when allowed.
-    void updateItemFileSelectionPanel();
+    void updateItemFileSelectionPanel() { itemFileSelection_->update(); }
 
     // Companions.
-    void updateTooltipPanel();
+    void updateTooltipPanel() { tooltip_->update(); }
     void updateFirstLaunchPopover() { popovers_->updateFirstLaunchPopover(); }
     void updateItemCustomizationPopover() { popovers_->updateItemCustomizationPopover(); }
     void updateFolderContentsPopover() { popovers_->updateFolderContentsPopover(); }
-    void setIconSizeTooltipVisible(bool visible);
+    void setIconSizeTooltipVisible(bool visible) { tooltip_->setIconSizeTooltipVisible(visible); }
     // Reports the hovered tooltip item when it is a minimized window of a palette that shows them.
-    void updateHoveredMinimizedWindow(const std::optional<PalettePresentationItemID>& item);
+    void updateHoveredMinimizedWindow(const std::optional<PalettePresentationItemID>& item) {
+        tooltip_->updateHoveredMinimizedWindow(item);
+    }
     // Moves a visible tooltip to its item in a freshly reported geometry.
-    void showTooltipForCurrentRequest(const PalettePresentedWindowGeometry& geometry);
+    void showTooltipForCurrentRequest(const PalettePresentedWindowGeometry& geometry) {
+        tooltip_->showForCurrentRequest(geometry);
+    }
     // A folder item asks for its popup; a second request for the open folder closes it.
     void presentFolderContents(const PalettePresentationItemID& itemID, std::shared_ptr<FolderContentsSession> session,
                                FolderContentsStyle style, double listMaxHeightPercent,
-                               std::function<void(bool)> filterCaseSensitivityChanged);
+                               std::function<void(bool)> filterCaseSensitivityChanged) {
+        popovers_->presentFolderContents(itemID, std::move(session), style, listMaxHeightPercent,
+                                         std::move(filterCaseSensitivityChanged));
+    }
     void closeFolderContents() { popovers_->closeFolderContents(); }
     bool handleFolderParentMouseDown(const platform::InputEvent& event) {
         return popovers_->handleFolderParentMouseDown(event);
     }
     // Anchor in the hosting view's flipped space.
     void presentItemCustomization(const PalettePresentationItemID& itemID, const ItemCustomizationTarget& target,
-                                  std::shared_ptr<ItemCustomizationPopoverSession> session, const Rect& anchorRect);
+                                  std::shared_ptr<ItemCustomizationPopoverSession> session, const Rect& anchorRect) {
+        popovers_->presentItemCustomization(itemID, target, std::move(session), anchorRect);
+    }
     void dismissItemCustomization() { popovers_->dismissItemCustomization(); }
     // Sets the model's name shade from the appearance, the application's appearance and a sampled
     // luminance.
     void applyNameTextShade(const PaletteAppearance& appearance, bool applicationIsDark,
-                            std::optional<double> luminance);
+                            std::optional<double> luminance) {
+        nameShade_->apply(appearance, applicationIsDark, luminance);
+    }
 
     // Geometry services. Window points and frames are relative to the panel's frame (y up) unless
     // said otherwise; item frames are in the hosting view's flipped space (top left, y down).
-    PaletteInteractionFrames baseInteractionFrames() const;
-    PaletteInteractionFrames interactionFrames() const;
+    PaletteInteractionFrames baseInteractionFrames() const { return geometry_->baseInteractionFrames(); }
+    PaletteInteractionFrames interactionFrames() const { return geometry_->interactionFrames(); }
     // Screen space: what edit mode outlines.
-    Rect editFrame() const;
-    platform::Cursor resizeCursor(PaletteEdge edge) const;
-    Rect itemFrame(const PalettePresentationItemID& item, bool requireCurrentItems, const Rect& fallback) const;
+    Rect editFrame() const { return geometry_->editFrame(); }
+    platform::Cursor resizeCursor(PaletteEdge edge) const { return geometry_->resizeCursor(edge); }
+    Rect itemFrame(const PalettePresentationItemID& item, bool requireCurrentItems, const Rect& fallback) const {
+        return geometry_->itemFrame(item, requireCurrentItems, fallback);
+    }
     // Whether a window point (flipped) lies in the edit frame but off the palette's content.
-    bool pointIsOutsidePresentedContent(Point windowPoint) const;
+    bool pointIsOutsidePresentedContent(Point windowPoint) const {
+        return geometry_->pointIsOutsidePresentedContent(windowPoint);
+    }
     // Screen space: where a window of `contentSize` minimized into `item` lands.
     std::optional<Rect> minimizationDestinationFrame(const PalettePresentationItemID& item, bool preferTargetGeometry,
-                                                     Size contentSize) const;
+                                                     Size contentSize) const {
+        return geometry_->minimizationDestinationFrame(item, preferTargetGeometry, contentSize);
+    }
 
     // Questions other subsystems ask.
     Uuid paletteID() const { return model_->id(); }
     const std::shared_ptr<PaletteModel>& model() const { return model_; }
-    const DisplaySnapshot& screen() const { return screen_; }
-    const std::optional<PaletteFrameSolution>& currentSolution() const { return currentSolution_; }
-    bool isConcealed() const;
-    bool isRevealed() const { return isRevealed_; }
-    bool isTemporarilyOrderedOut() const { return isTemporarilyOrderedOut_; }
-    bool isBeingDestroyed() const { return isBeingDestroyed_; }
-    int openContextMenuCount() const { return openContextMenuCount_; }
+    const DisplaySnapshot& screen() const { return geometry_->screen(); }
+    const std::optional<PaletteFrameSolution>& currentSolution() const { return geometry_->solution(); }
+    bool isConcealed() const { return geometry_->isConcealed(); }
+    bool isRevealed() const { return status_->isRevealed(); }
+    bool isTemporarilyOrderedOut() const { return status_->isTemporarilyOrderedOut(); }
+    bool isBeingDestroyed() const { return status_->isBeingDestroyed(); }
+    int openContextMenuCount() const { return status_->openContextMenuCount(); }
     PalettePanel& panel() { return *panel_; }
     const PalettePanel& panel() const { return *panel_; }
     PaletteHostingView& hostingView() { return *hostingView_; }
-    const platform::OwnWindow* ghostWindow() const { return ghostWindow_.get(); }
-    const platform::OwnWindow* snapResistanceWindow() const { return snapResistanceWindow_.get(); }
-    const PaletteAutoHideDriver& autoHide() const { return *autoHide_; }
-    const std::optional<AutoHideTransition>& autoHideTransition() const { return autoHideTransition_; }
-    const std::optional<Uuid>& pointerGlobalSubscription() const { return pointerGlobalMonitor_; }
-    std::uint64_t globalPointerEvents() const { return globalPointerEvents_; }
-    bool hasLocalPointerMonitor() const { return pointerLocalMonitor_.has_value(); }
-    bool passesThroughDrawingSpace() const { return passesThroughDrawingSpace_; }
-    bool isPointerHoverEligible(Point point);
+    const platform::OwnWindow* ghostWindow() const { return reveal_->ghostWindow(); }
+    const platform::OwnWindow* snapResistanceWindow() const { return ordering_->snapResistanceWindow(); }
+    const PaletteAutoHideDriver& autoHide() const { return reveal_->autoHide(); }
+    const std::optional<AutoHideTransition>& autoHideTransition() const { return reveal_->transition(); }
+    const std::optional<Uuid>& pointerGlobalSubscription() const { return pointer_->subscription().subscription(); }
+    std::uint64_t globalPointerEvents() const { return pointer_->subscription().events(); }
+    bool hasLocalPointerMonitor() const { return pointer_->hasLocalMonitor(); }
+    bool passesThroughDrawingSpace() const { return magnifier_->passesThroughDrawingSpace(); }
+    bool isPointerHoverEligible(Point point) { return pointer_->isPointerHoverEligible(point); }
     // How many pointer events reached the palette's judgement (a duplicate is judged once).
-    int judgedPointerEvents() const { return judgedPointerEvents_; }
+    int judgedPointerEvents() const { return pointer_->judgedPointerEvents(); }
     // How many subscription updates ran (deferred ones count once, when they run).
-    int globalPointerSubscriptionUpdates() const { return globalPointerSubscriptionUpdates_; }
+    int globalPointerSubscriptionUpdates() const { return pointer_->subscription().updates(); }
     bool isItemFileSelectionPanelShown() const { return itemFileSelection_->isPanelShown(); }
-    const std::optional<PaletteTooltipRequest>& currentTooltipRequest() const { return currentTooltipRequest_; }
-    const PaletteTooltipPanel& tooltipPanel() const { return *tooltipPanel_; }
-    const DoneEditingButtonPanel& doneButton() const { return *doneButton_; }
-    const EditButtonCornerSelection& doneButtonCornerSelection() const { return doneButtonCornerSelection_; }
-    PaletteQuickEdit& quickEdit() { return *quickEdit_; }
+    const std::optional<PaletteTooltipRequest>& currentTooltipRequest() const { return tooltip_->request(); }
+    const PaletteTooltipPanel& tooltipPanel() const { return tooltip_->tooltipPanel(); }
+    const DoneEditingButtonPanel& doneButton() const { return editChrome_->doneButton(); }
+    const EditButtonCornerSelection& doneButtonCornerSelection() const {
+        return editChrome_->doneButtonCornerSelection();
+    }
+    const PaletteQuickEdit& quickEdit() const { return editChrome_->quickEdit(); }
     const std::optional<FolderContentsPresentation>& folderContentsPresentation() const {
         return popovers_->folderContentsPresentation();
     }
     const std::optional<ItemCustomizationPresentation>& itemCustomizationPresentation() const {
         return popovers_->itemCustomizationPresentation();
     }
-    const std::optional<Rect>& coordinatedFrame() const { return coordinatedFrame_; }
+    const std::optional<Rect>& coordinatedFrame() const { return updatePass_->coordinatedFrame(); }
     const std::optional<PaletteTargetWindowGeometry>& coordinatedMinimizationTarget() const {
-        return coordinatedMinimizationTarget_;
+        return updatePass_->coordinatedMinimizationTarget();
     }
 
     // Feeds one event the controller's monitors saw (the handlers call it). `continuation`: the
     // hosting view's own handling of a tracking-area event, given the point it is judged at.
     void handleMonitoredPointerEvent(const platform::InputEvent& event, PointerEventSource source,
-                                     GlobalPointerSample* global, const std::function<void(Point)>& continuation = {});
+                                     GlobalPointerSample* global, const std::function<void(Point)>& continuation = {}) {
+        pointer_->handleMonitoredPointerEvent(event, source, global, continuation);
+    }
 
 private:
-    PaletteWindowController(std::shared_ptr<PaletteModel> model, DisplaySnapshot screen,
-                            const PaletteWindowControllerServices& services);
-    void connect();
-    void connectPanel();
-    void connectHostingView();
+    PaletteWindowController(std::shared_ptr<PaletteModel> model, const PaletteWindowControllerServices& services)
+        : model_(std::move(model)), services_(services) {}
+    // Makes the parts and wires them to each other, to the panel, the hosting view and the frame
+    // presentation, and to the callbacks.
+    void connect(DisplaySnapshot screen);
+    void makePanel();
+    void makeParts(DisplaySnapshot screen, PaletteCompanionPanels panels);
     void connectFramePresentation();
+    void connectHostingView();
+    void connectPanel();
+    std::function<const std::optional<AutoHideTransition>&()> autoHideTransitionReader();
+    std::function<void()> pointerInterestDidChange();
+    PaletteWindowReveal::Environment revealEnvironment();
+    PaletteWindowOrdering::Environment orderingEnvironment();
+    PalettePointerIntake::Environment pointerIntakeEnvironment();
+    PaletteWindowMagnifier::Environment magnifierEnvironment();
+    PaletteWindowTooltip::Environment tooltipEnvironment();
+    PaletteWindowEditChrome::Environment editChromeEnvironment();
     PalettePopovers::Environment popoverEnvironment();
-
-    // Availability and modes.
-    bool isPresentable() const;
-    bool isAvailable() const { return !isBeingDestroyed_ && isPresentable(); }
-    bool isAutoHideActive() const;
-    bool isEditing() const { return model_->editingMode().has_value(); }
-    bool isQuickEdit() const;
-    bool isPresentationHidden() const;
-    bool isApplicationDark() const;
-    Point pointerLocation() const;
-    double uptime() const;
-    Rect presentedFrameOrTransitionTarget() const;
     PalettePopovers::WindowState popoverWindowState() const;
-
-    // Geometry.
-    bool usesCurrentItems(const PalettePresentedWindowGeometry& geometry) const;
-    Rect flippedFromScreen(const Rect& rect) const;
-    Rect screenFromFlipped(const Rect& rect) const;
-    Rect referenceFrame() const;
-    std::optional<Rect> layoutItemFrame(std::size_t index, const PalettePresentedWindowGeometry* geometry) const;
-    Rect backgroundScreenFrame() const;
-
-    // Update pass and derived state.
-    void enterPointerUpdateScope() { ++globalPointerUpdateDepth_; }
-    void leavePointerUpdateScope();
-    void finishAutoHideTransition();
-    void updateGhostWindowFrame();
-    void updateNameTextShade();
-    void updateInteractionMode(std::optional<ui::Animation> animation = std::nullopt);
-    void installEditRingOperations();
-    void removeEditRingOperations();
-    void handlePresentedGeometryChange();
-    void resyncPointerState();
-    void setTooltipPointer(Point point);
-    void clearTooltipPointer();
-
-    // Edit-mode chrome.
-    void doneButtonFrameDidChange(const std::optional<Rect>& previous);
-    void performDone();
-    bool isQuickEditHeldOpen() const;
-    void endQuickEdit();
-
-    // Reveal, conceal, level and ordering.
-    void enableAutoHide();
-    void disableAutoHide();
-    void reveal();
-    void conceal(bool animated);
-    void prepareAutoHideTransition();
-    void updateAutoHidePin();
-    void updatePointerTracking();
-    void updateSnapResistanceWindow();
-    void updateMagnificationPointer(std::optional<Point> point, std::optional<ContinuousInstant> instant,
-                                    Point location);
-    void restoreMagnificationOrdering();
-    // The first palette panel of this panel's level in front of it, in the window order.
-    std::optional<platform::WindowNumber> palettePanelInFront();
-
-    // Pointer intake, magnification and click-through.
-    void updatePointerMonitors();
-    bool wantsLocalPointerMonitor() const;
-    void removeLocalPointerMonitor();
-    void unsubscribeGlobalPointer();
-    void updateGlobalPointerSubscription(std::optional<Point> point = std::nullopt);
-    void handlePointerLocation(const platform::InputEvent* event, Point point, bool usesCurrentLocation = false,
-                               std::optional<ContinuousInstant> instant = std::nullopt);
-    bool isPointerButtonHeld(const platform::InputEvent* event = nullptr) const;
-    void invalidateHoverSample(bool keepsResult = false);
-    bool isTooltipPointerEligible(Point point);
-    bool isInMagnificationRegion(Point point) const;
-    void updateMagnificationTracking();
-    void updateMagnificationDrawingOutset();
-    void updateClickThrough(Point point);
-    std::vector<Rect> pointerInterestRegions() const;
-    void emitTooltipPointer(const platform::InputEvent& event, PointerEventSource source, Point point) const;
+    ItemFileSelection::Environment itemFileSelectionEnvironment();
+    void notifyExclusionFrameChanged() const;
 
     std::shared_ptr<PaletteModel> model_;
-    DisplaySnapshot screen_;
     PaletteWindowControllerServices services_;
+    OwnerLifetime lifetime_;
     std::shared_ptr<PalettePanel> panel_;
     std::shared_ptr<PaletteHostingView> hostingView_;
-    std::vector<Rect> dockMaskFrames_;
-    std::unique_ptr<platform::OwnWindow> ghostWindow_;
-    std::shared_ptr<PaletteGhostView> ghostView_;
-    std::unique_ptr<platform::OwnWindow> snapResistanceWindow_;
-    std::shared_ptr<PaletteAutoHideDriver> autoHide_;
-    std::optional<AutoHideTransition> autoHideTransition_;
-    std::shared_ptr<PaletteNameShadeSampling> nameShadeSampling_;
-    std::shared_ptr<PaletteQuickEdit> quickEdit_;
-    std::optional<platform::MonitorToken> pointerLocalMonitor_;
-    std::optional<Uuid> pointerGlobalMonitor_;
-    std::uint64_t globalPointerEvents_ = 0;
-    std::optional<std::vector<Rect>> cachedGlobalPointerInterestRegions_;
-    int globalPointerUpdateDepth_ = 0;
-    bool globalPointerUpdateIsPending_ = false;
-    std::optional<Point> pendingGlobalPointerPoint_;
-    PaletteHoverEligibility hoverEligibility_;
-    PointerEventMemory pointerEventMemory_;
-    std::optional<PointerHoverSample> pointerHoverSample_;
-    bool isDraggingPalette_ = false;
-    bool passesThroughDrawingSpace_ = false;
-    std::optional<platform::WindowNumber> magnificationOrderingSuccessor_;
-    std::optional<Rect> coordinatedFrame_;
-    std::optional<Rect> coordinatedBackgroundFrame_;
-    std::optional<PaletteFrameSolution> currentSolution_;
-    std::optional<PaletteTargetWindowGeometry> coordinatedMinimizationTarget_;
-    std::unique_ptr<DoneEditingButtonPanel> doneButton_;
-    std::unique_ptr<PaletteTooltipPanel> tooltipPanel_;
+    // The parts, each borrowing those made before it.
+    std::unique_ptr<PaletteWindowStatus> status_;
+    std::unique_ptr<PaletteWindowGeometryServices> geometry_;
+    std::unique_ptr<PaletteWindowReveal> reveal_;
+    std::unique_ptr<PaletteWindowOrdering> ordering_;
+    std::unique_ptr<PalettePointerIntake> pointer_;
+    std::unique_ptr<PaletteWindowMagnifier> magnifier_;
+    std::unique_ptr<PaletteWindowTooltip> tooltip_;
+    std::unique_ptr<PaletteWindowEditChrome> editChrome_;
+    std::unique_ptr<PaletteWindowNameShade> nameShade_;
     std::unique_ptr<PalettePopovers> popovers_;
     std::shared_ptr<ItemFileSelection> itemFileSelection_;
-    std::optional<PaletteTooltipRequest> currentTooltipRequest_;
-    bool isIconSizeTooltipVisible_ = false;
-    bool isDoneButtonTemporarilyHidden_ = false;
-    EditButtonCornerSelection doneButtonCornerSelection_;
-    bool isBeingDestroyed_ = false;
-    bool isRevealed_ = true;
-    bool isTemporarilyOrderedOut_ = false;
-    int openContextMenuCount_ = 0;
-    std::optional<ZelmarVekMinimizedWindowID> hoveredMinimizedWindowID_;
-    int judgedPointerEvents_ = 0;
-    int globalPointerSubscriptionUpdates_ = 0;
+    std::unique_ptr<PaletteWindowUpdatePass> updatePass_;
 };
 
 // How the coordinator makes controllers: the composition root binds the shared services.

@@ -22,6 +22,12 @@ bool PalettePopovers::hasUndismissedItemCustomization() const {
 
 // MARK: First-launch tip
 
+void PalettePopovers::update() {
+    updateFirstLaunchPopover();
+    updateItemCustomizationPopover();
+    updateFolderContentsPopover();
+}
+
 void PalettePopovers::updateFirstLaunchPopover() {
     const WindowState state = environment_.windowState();
     const std::optional<Rect> doneButton = environment_.doneButtonFrame();
@@ -78,8 +84,9 @@ void PalettePopovers::presentItemCustomization(const PalettePresentationItemID& 
                                                std::shared_ptr<ItemCustomizationPopoverSession> session,
                                                const Rect& anchorRect) {
     if (!environment_.windowState().isEditing) {
-        Loggers::windows.error("Refusing to show an item-customization popover outside edit mode for palette %{public}s",
-                               model_->id().uuidString());
+        Loggers::windows.error(
+            "Refusing to show an item-customization popover outside edit mode for palette %{public}s",
+            model_->id().uuidString());
         session->dismiss();
         return;
     }

@@ -82,6 +82,8 @@ public:
     PalettePopovers(const PalettePopovers&) = delete;
     PalettePopovers& operator=(const PalettePopovers&) = delete;
 
+    // The first-launch tip, the customization popover and the folder popup, in that order.
+    void update();
     void updateFirstLaunchPopover();
     void updateItemCustomizationPopover();
     void updateFolderContentsPopover();

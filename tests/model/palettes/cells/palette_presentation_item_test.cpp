@@ -129,7 +129,7 @@ TEST(PalettePresentationItem, PinnedItemCellsHaveTheirOwnTitlesThroughTheStringT
         return Cell{Cell::Spacer{item}, CellID::paletteItem(item.id)};
     };
     PaletteItem named = PaletteItem::makeShortcut(itemID, ShortcutReference{});
-    named.shortcut->name = "Morning";
+    named.shortcut.edit().name = "Morning";
     PaletteItem bare = PaletteItem::makeBareItem(itemID, PaletteItemKind::shortcut);
     EXPECT_EQ(cell(PaletteItem::makeDivider(itemID)).defaultTitle(), "Divider");
     EXPECT_EQ(cell(PaletteItem::makeTrash(itemID)).defaultTitle(), "Trash");
@@ -166,7 +166,7 @@ TEST(PalettePresentationItem, HiddenExtensionsLeaveNamesThatDoNotShowThem) {
     }
     PaletteItem volume = PaletteItem::makeBareItem(itemID, PaletteItemKind::volume);
     volume.volume = VolumeReference{};
-    volume.volume->name = "Backup.2024";
+    volume.volume.edit().name = "Backup.2024";
     volume.hideWhenNotMounted = true;
     ResolvedItem unmounted{volume, Url::fileURL("/Volumes/Backup.2024")};
     unmounted.status = ResolvedItem::Status::unmounted;

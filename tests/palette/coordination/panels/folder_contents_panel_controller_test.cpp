@@ -90,6 +90,8 @@ TEST_F(FolderContentsPanelControllerTest, ASlowFolderIsShownInItsLoadingStateAft
     controller->close();
     executor.runUntilIdle();
     EXPECT_EQ(log.messages("windows").back(), "Canceled pending folder loading presentation");
+    folders.release();
+    executor.runUntilIdle();
 }
 
 TEST_F(FolderContentsPanelControllerTest, TheSameSessionIsReplacedInPlaceAndAnotherOneClosesThePopupFirst) {

@@ -46,6 +46,7 @@ protected:
         services.globalPointerMonitor = pointerMonitor;
         services.windowServer = host.windowServer.get();
         services.pointerInput = host.pointerInput.get();
+        services.companionPanels = companionPanels;
         return services;
     }
 
@@ -132,6 +133,8 @@ protected:
     }
 
     std::function<void(PaletteWindowCoordinatorServices&)> configureCoordinator;
+    // The windows' companion panels; inert ones where a factory is empty.
+    PaletteCompanionPanelFactories companionPanels;
     std::shared_ptr<ReadyItemIcons> icons = std::make_shared<ReadyItemIcons>();
     std::unique_ptr<PaletteWindowSurfaces> surfaces;
     std::shared_ptr<GlobalPointerMonitor> pointerMonitor;

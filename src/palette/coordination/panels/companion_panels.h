@@ -1,0 +1,45 @@
+#pragma once
+
+// The coordination's companion panels as palette windows drive them: the Done button, the
+// first-launch tip, the item-customization popover and the folder-contents popup, each made from
+// the views it is given (Qt panels in the program, registry-only windows in tests).
+//
+// `FolderContentsPopupPanels` makes the folder-contents popups and keeps track of them, so that a
+// setting the user changes in one popup (the filter's case sensitivity) reaches every open one.
+// Main thread only.
+
+#include "palette/coordination/panels/done_editing_panel_controller.h"
+#include "palette/coordination/panels/first_launch_tip_panel_controller.h"
+#include "palette/coordination/panels/folder_contents_panel_controller.h"
+#include "palette/coordination/panels/item_customization_popover_panel_controller.h"
+
+#include "palette/window/companions/palette_companion_panels.h"
+
+#include <memory>
+#include <vector>
+
+namespace zelmar {
+
+std::unique_ptr<DoneEditingButtonPanel> makeDoneEditingButtonPanel(Executor& mainExecutor,
+                                                                   DoneEditingButtonViewFactory makeView);
+std::unique_ptr<FirstLaunchTipPanel> makeFirstLaunchTipPanel(FirstLaunchTipViewFactory makeView);
+std::unique_ptr<ItemCustomizationPopoverPanel>
+makeItemCustomizationPopoverPanel(ItemCustomizationPopoverPanelController::Services services);
+
+class FolderContentsPopupPanels {
+public:
+    explicit FolderContentsPopupPanels(FolderContentsPanelController::Services services)
+        : services_(std::move(services)) {}
+
+    std::unique_ptr<FolderContentsPopupPanel> make();
+    // Every open popup's levels (and their navigation histories) filter with this case sensitivity.
+    void applyFilterCaseSensitivity(bool caseSensitive);
+    // The popup whose root level shows `session`; none when no open popup does.
+    std::shared_ptr<FolderContentsPanelController> popupShowing(const FolderContentsSession& session) const;
+
+private:
+    FolderContentsPanelController::Services services_;
+    std::vector<std::weak_ptr<FolderContentsPanelController>> made_;
+};
+
+} // namespace zelmar

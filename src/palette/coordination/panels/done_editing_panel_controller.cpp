@@ -1,0 +1,162 @@
+#include "palette/coordination/panels/done_editing_panel_controller.h"
+
+#include <cstring>
+
+namespace zelmar {
+
+namespace {
+
+constexpr double kPanelPadding = 4;
+// The panel's settings: joins every space and every application's space, leaves no trace.
+constexpr std::uint64_t kCollectionBehavior = 0x40009;
+
+Rect grown(const Rect& rect, double by) {
+    return {rect.minX() - by, rect.minY() - by, rect.width() + 2 * by, rect.height() + 2 * by};
+}
+
+} // namespace
+
+const char* doneEditingButtonText(DoneEditingButtonTitle title) {
+    switch (title) {
+    case DoneEditingButtonTitle::doneEditing:
+        return "Done Editing";
+    case DoneEditingButtonTitle::done:
+        return "Done";
+    case DoneEditingButtonTitle::editPalette:
+        return "Edit Palette";
+    case DoneEditingButtonTitle::edit:
+        return "Edit";
+    }
+    return "";
+}
+
+std::shared_ptr<DoneEditingPanelController> DoneEditingPanelController::create(Executor& mainExecutor,
+                                                                               DoneEditingButtonViewFactory makeView) {
+    return std::shared_ptr<DoneEditingPanelController>(
+        new DoneEditingPanelController(mainExecutor, std::move(makeView)));
+}
+
+std::function<void()> DoneEditingPanelController::doneAction() {
+    return [weak = weak_from_this()] {
+        if (const auto self = weak.lock()) {
+            self->performDone();
+        }
+    };
+}
+
+void DoneEditingPanelController::ensurePanel() {
+    if (view_ || !makeView_) {
+        return;
+    }
+    view_ = makeView_();
+    platform::OwnWindow& window = view_->window();
+    window.setCollectionBehavior(kCollectionBehavior);
+    view_->setContent(DoneEditingButtonTitle::doneEditing, DoneEditingButtonOrientation::horizontal, doneAction());
+    measuredPanelSizes_.clear();
+    for (const DoneEditingButtonTitle title : kAllDoneEditingButtonTitles) {
+        measuredPanelSizes_[title] = view_->fittingSize(title);
+    }
+    const Size initial = measuredPanelSizes_[DoneEditingButtonTitle::doneEditing];
+    window.setFrame(Rect(window.frame().minX(), window.frame().minY(), initial.width, initial.height));
+    currentTitle_.reset();
+    currentOrientation_.reset();
+}
+
+Size DoneEditingPanelController::buttonSize(DoneEditingButtonTitle title) {
+    ensurePanel();
+    if (const auto found = measuredPanelSizes_.find(title); found != measuredPanelSizes_.end()) {
+        return {found->second.width - 2 * kPanelPadding, found->second.height - 2 * kPanelPadding};
+    }
+    if (view_) {
+        const Rect frame = view_->window().frame();
+        return {frame.width() - 2 * kPanelPadding, frame.height() - 2 * kPanelPadding};
+    }
+    return {92, 22};
+}
+
+void DoneEditingPanelController::show(DoneEditingButtonTitle title, DoneEditingButtonOrientation orientation,
+                                      const Rect& buttonFrame, platform::OwnWindow& parent,
+                                      std::optional<ui::Animation>) {
+    ensurePanel();
+    shouldBeVisible_ = true;
+    buttonFrame_ = buttonFrame;
+    if (!view_) {
+        return;
+    }
+    if (currentTitle_ != title || currentOrientation_ != orientation) {
+        currentTitle_ = title;
+        currentOrientation_ = orientation;
+        view_->setContent(title, orientation, doneAction());
+    }
+    // The frame is set at once; an animated move lands where the animation would end.
+    platform::OwnWindow& window = view_->window();
+    window.setFrame(grown(buttonFrame, kPanelPadding));
+    window.setLevel(parent.level());
+    window.setCollectionBehavior(parent.collectionBehavior());
+    attach(parent);
+}
+
+void DoneEditingPanelController::attach(platform::OwnWindow& parent) {
+    platform::OwnWindow& window = view_->window();
+    if (parent_ != &parent) {
+        if (parent_) {
+            parent_->removeChildWindow(window);
+        }
+        parent.addChildWindow(window, platform::WindowOrdering::below);
+        parent_ = &parent;
+    }
+    if (parent.isVisible() && !window.isVisible()) {
+        window.order(platform::WindowOrdering::below, parent.windowNumber());
+    }
+}
+
+void DoneEditingPanelController::hide() {
+    shouldBeVisible_ = false;
+    buttonFrame_.reset();
+    if (!view_) {
+        return;
+    }
+    view_->window().orderOut();
+    mainExecutor_.post([weak = weak_from_this()] {
+        const auto self = weak.lock();
+        if (self && !self->shouldBeVisible_ && self->view_) {
+            self->view_->window().orderOut();
+        }
+    });
+}
+
+void DoneEditingPanelController::close() {
+    shouldBeVisible_ = false;
+    buttonFrame_.reset();
+    if (!view_) {
+        return;
+    }
+    if (parent_) {
+        parent_->removeChildWindow(view_->window());
+        parent_ = nullptr;
+    }
+    view_->window().orderOut();
+    view_->clearContent();
+    view_.reset();
+}
+
+void DoneEditingPanelController::performDone() {
+    hide();
+    if (onDone_) {
+        onDone_();
+    }
+}
+
+std::optional<Rect> DoneEditingPanelController::visibleFrame() const {
+    if (!shouldBeVisible_ || !view_) {
+        return std::nullopt;
+    }
+    return view_->window().frame();
+}
+
+Size RegisteredDoneEditingButtonView::fittingSize(DoneEditingButtonTitle title) {
+    const double text = 6.5 * static_cast<double>(std::strlen(doneEditingButtonText(title)));
+    return {text + 2 * 10 + 2 * kPanelPadding, 14 + 2 * 5 + 2 * kPanelPadding};
+}
+
+} // namespace zelmar

@@ -1,0 +1,310 @@
+#include "palette/coordination/views/companion_panel_views.h"
+
+#include "palette/coordination/views/bubble_painting.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+
+#include <cmath>
+
+namespace zelmar::views {
+
+namespace {
+
+constexpr double kPadding = 4;
+const QColor kAccent(10, 132, 255);
+const QColor kBubbleFill(246, 246, 248, 250);
+const QColor kBubbleOutline(0, 0, 0, 31);
+
+QFont buttonFont() {
+    QFont font;
+    font.setPixelSize(11);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+void prepare(QWidget& widget) {
+    widget.setAttribute(Qt::WA_TranslucentBackground);
+    widget.setAttribute(Qt::WA_NoSystemBackground);
+}
+
+} // namespace
+
+// MARK: Done button
+
+class DoneEditingButtonWidget final : public QWidget {
+public:
+    DoneEditingButtonWidget() { prepare(*this); }
+
+    void setContent(DoneEditingButtonTitle title, DoneEditingButtonOrientation orientation,
+                    std::function<void()> action) {
+        title_ = title;
+        orientation_ = orientation;
+        action_ = std::move(action);
+        update();
+    }
+    void clearContent() { action_ = nullptr; }
+
+    static Size fittingSize(DoneEditingButtonTitle title) {
+        const QFontMetricsF metrics(buttonFont());
+        const double width = std::ceil(metrics.horizontalAdvance(QString::fromUtf8(doneEditingButtonText(title))));
+        const double height = std::ceil(metrics.height());
+        return {width + 2 * 10 + 2 * kPadding, height + 2 * 5 + 2 * kPadding};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF bounds = QRectF(rect()).adjusted(kPadding, kPadding, -kPadding, -kPadding);
+        if (orientation_ == DoneEditingButtonOrientation::clockwise) {
+            painter.translate(bounds.center());
+            painter.rotate(90);
+            painter.translate(-bounds.center());
+        }
+        const QRectF button = orientation_ == DoneEditingButtonOrientation::clockwise
+                                  ? QRectF(bounds.center().x() - bounds.height() / 2,
+                                           bounds.center().y() - bounds.width() / 2, bounds.height(), bounds.width())
+                                  : bounds;
+        QPainterPath shape;
+        shape.addRoundedRect(button, 8, 8);
+        painter.fillPath(shape.translated(0, 1), QColor(0, 0, 0, 84));
+        painter.fillPath(shape, kAccent);
+        painter.setPen(Qt::white);
+        painter.setFont(buttonFont());
+        painter.drawText(button, Qt::AlignCenter, QString::fromUtf8(doneEditingButtonText(title_)));
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (rect().contains(event->position().toPoint()) && action_) {
+            const std::function<void()> action = action_;
+            action();
+        }
+    }
+
+private:
+    DoneEditingButtonTitle title_ = DoneEditingButtonTitle::doneEditing;
+    DoneEditingButtonOrientation orientation_ = DoneEditingButtonOrientation::horizontal;
+    std::function<void()> action_;
+};
+
+QtDoneEditingButtonView::QtDoneEditingButtonView(platform::qt::QtWindowStack& stack) {
+    auto widget = std::make_unique<DoneEditingButtonWidget>();
+    widget_ = widget.get();
+    panel_ = std::make_unique<platform::qt::Panel>(stack, std::move(widget));
+}
+
+Size QtDoneEditingButtonView::fittingSize(DoneEditingButtonTitle title) {
+    return DoneEditingButtonWidget::fittingSize(title);
+}
+
+void QtDoneEditingButtonView::setContent(DoneEditingButtonTitle title, DoneEditingButtonOrientation orientation,
+                                         std::function<void()> action) {
+    widget_->setContent(title, orientation, std::move(action));
+}
+
+void QtDoneEditingButtonView::clearContent() {
+    widget_->clearContent();
+}
+
+// MARK: First-launch tip
+
+namespace {
+
+struct TipSection {
+    const char* name;
+    const char* text;
+};
+
+constexpr TipSection kTipSections[] = {
+    {"Populate", "Drag apps, files, and folders from the Finder into the palette. If you want the palette to show "
+                 "all running apps, enable the “Include running apps” setting in the “Apps” tab of the Palettes "
+                 "window."},
+    {"Move", "Drag the gripper tabs on the ends of the accent-color outline to move the palette. You can also hold "
+             "down the Shift key and drag anywhere in the palette. You can move the palette along the screen edge or "
+             "drag it to another edge on the same display."},
+    {"Resize", "Drag the edge of the accent-color outline that is farthest from the edge of the screen to resize the "
+               "palette."},
+};
+
+constexpr const char* kTipIntroduction =
+    "This palette is currently in “edit mode”, which is denoted by the accent-color outline. Add an item or hide "
+    "these instructions to open the Palettes window and change this palette’s settings. Here’s what to do next:";
+constexpr const char* kTipFooter = "Click the palette to hide or show these instructions. To enter “edit mode” "
+                                   "again, select “Palettes…” from the Zelmar Vek icon in the menu bar.";
+constexpr double kTipWidth = 400;
+constexpr double kTipContentPadding = 12;
+
+// The tip's paragraphs in order, with their fonts; drawn and measured alike.
+template <typename Visit> double layoutTip(double width, Visit&& visit) {
+    QFont title;
+    title.setPixelSize(15);
+    title.setBold(true);
+    QFont body;
+    body.setPixelSize(12);
+    QFont headline = body;
+    headline.setBold(true);
+    double y = 0;
+    const auto paragraph = [&](const QString& text, const QFont& font, double below, bool secondary) {
+        const QFontMetricsF metrics(font);
+        const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 10000), Qt::TextWordWrap | Qt::AlignLeft, text);
+        visit(QRectF(0, y, width, bounds.height()), text, font, secondary);
+        y += bounds.height() + below;
+    };
+    paragraph(QStringLiteral("Welcome to Zelmar Vek"), title, 6, false);
+    paragraph(QString::fromUtf8(kTipIntroduction), body, 6, false);
+    for (const TipSection& section : kTipSections) {
+        paragraph(QString::fromUtf8(section.name), headline, 1, false);
+        paragraph(QString::fromUtf8(section.text), body, 6, false);
+    }
+    paragraph(QString::fromUtf8(kTipFooter), body, 0, true);
+    return y;
+}
+
+} // namespace
+
+class FirstLaunchTipWidget final : public QWidget {
+public:
+    FirstLaunchTipWidget() { prepare(*this); }
+
+    void setArrow(BubbleArrowEdge edge, double offset) {
+        edge_ = edge;
+        offset_ = offset;
+        update();
+    }
+
+    static Size fittingSize() {
+        const double height = layoutTip(kTipWidth - 2 * kTipContentPadding, [](auto&&...) {});
+        return {kTipWidth + 2 * kPadding, height + 2 * kTipContentPadding + BubbleMetrics::arrowDepth + 2 * kPadding};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        paintBubble(painter, QRectF(rect()), edge_, offset_, kBubbleFill, kBubbleOutline);
+        const QRectF body =
+            bubbleBody(QRectF(rect()), edge_)
+                .adjusted(kTipContentPadding, kTipContentPadding, -kTipContentPadding, -kTipContentPadding);
+        layoutTip(body.width(), [&](const QRectF& frame, const QString& text, const QFont& font, bool secondary) {
+            painter.setFont(font);
+            painter.setPen(secondary ? QColor(0, 0, 0, 128) : QColor(0, 0, 0, 217));
+            painter.drawText(frame.translated(body.topLeft()), Qt::TextWordWrap | Qt::AlignLeft, text);
+        });
+    }
+
+private:
+    BubbleArrowEdge edge_ = BubbleArrowEdge::bottom;
+    double offset_ = 0;
+};
+
+QtFirstLaunchTipView::QtFirstLaunchTipView(platform::qt::QtWindowStack& stack) {
+    auto widget = std::make_unique<FirstLaunchTipWidget>();
+    widget_ = widget.get();
+    panel_ = std::make_unique<platform::qt::Panel>(stack, std::move(widget));
+}
+
+Size QtFirstLaunchTipView::fittingSize() {
+    return FirstLaunchTipWidget::fittingSize();
+}
+
+void QtFirstLaunchTipView::setArrow(BubbleArrowEdge edge, double offset) {
+    widget_->setArrow(edge, offset);
+}
+
+// MARK: Item-customization popover
+
+class ItemCustomizationPopoverWidget final : public QWidget {
+public:
+    explicit ItemCustomizationPopoverWidget(QtItemCustomizationPopoverView& view) : view_(view) { prepare(*this); }
+
+    void setSession(std::shared_ptr<ItemCustomizationPopoverSession> session) {
+        session_ = std::move(session);
+        update();
+    }
+    void setArrow(BubbleArrowEdge edge, double offset) {
+        edge_ = edge;
+        offset_ = offset;
+        update();
+    }
+
+    static constexpr double kWidth = 280;
+    static constexpr double kHeight = 96;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        paintBubble(painter, QRectF(rect()), edge_, offset_, kBubbleFill, kBubbleOutline);
+        const QRectF body = bubbleBody(QRectF(rect()), edge_).adjusted(14, 10, -14, -10);
+        QFont title;
+        title.setPixelSize(13);
+        title.setBold(true);
+        painter.setFont(title);
+        painter.setPen(QColor(0, 0, 0, 217));
+        const QString name = session_ ? QString::fromStdString(session_->itemName()) : QString();
+        painter.drawText(QRectF(body.left(), body.top(), body.width(), 24), Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("Customize “%1”").arg(name));
+        painter.fillPath(doneButtonPath(), kAccent);
+        painter.setPen(Qt::white);
+        painter.setFont(buttonFont());
+        painter.drawText(doneButtonRect(), Qt::AlignCenter, QStringLiteral("Done"));
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (doneButtonRect().contains(event->position()) && view_.onCancel) {
+            const std::function<void()> cancel = view_.onCancel;
+            cancel();
+        }
+    }
+
+private:
+    QRectF doneButtonRect() const {
+        const QRectF body = bubbleBody(QRectF(rect()), edge_).adjusted(14, 10, -14, -10);
+        return {body.right() - 64, body.bottom() - 24, 64, 24};
+    }
+    QPainterPath doneButtonPath() const {
+        QPainterPath path;
+        path.addRoundedRect(doneButtonRect(), 8, 8);
+        return path;
+    }
+
+    QtItemCustomizationPopoverView& view_;
+    std::shared_ptr<ItemCustomizationPopoverSession> session_;
+    BubbleArrowEdge edge_ = BubbleArrowEdge::bottom;
+    double offset_ = 0;
+};
+
+QtItemCustomizationPopoverView::QtItemCustomizationPopoverView(platform::qt::QtWindowStack& stack) {
+    auto widget = std::make_unique<ItemCustomizationPopoverWidget>(*this);
+    widget_ = widget.get();
+    panel_ = std::make_unique<platform::qt::Panel>(stack, std::move(widget));
+}
+
+void QtItemCustomizationPopoverView::setSession(std::shared_ptr<ItemCustomizationPopoverSession> session) {
+    widget_->setSession(std::move(session));
+}
+
+void QtItemCustomizationPopoverView::setArrow(BubbleArrowEdge edge, double offset) {
+    widget_->setArrow(edge, offset);
+}
+
+void QtItemCustomizationPopoverView::clearContent() {
+    widget_->setSession(nullptr);
+}
+
+Size QtItemCustomizationPopoverView::fittingSize() {
+    return {ItemCustomizationPopoverWidget::kWidth + 2 * kPadding,
+            ItemCustomizationPopoverWidget::kHeight + BubbleMetrics::arrowDepth + 2 * kPadding};
+}
+
+void QtItemCustomizationPopoverView::makeKeyAndOrderFront() {
+    panel_->orderFront();
+    widget_->window()->activateWindow();
+}
+
+bool QtItemCustomizationPopoverView::isKey() const {
+    return widget_->window()->isActiveWindow();
+}
+
+} // namespace zelmar::views

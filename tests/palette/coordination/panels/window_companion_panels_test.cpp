@@ -1,0 +1,66 @@
+#include "palette/coordination/panels/companion_panels.h"
+
+#include "support/palette/coordination/palette_window_coordinator_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zelmar::test_support {
+namespace {
+
+// Palette windows with the coordination's Done button and first-launch tip, in the registry.
+class WindowCompanionPanelsTest : public PaletteWindowCoordinatorTest {
+protected:
+    void SetUp() override {
+        PaletteWindowCoordinatorTest::SetUp();
+        display = recordOf(1);
+        companionPanels.makeDoneEditingButton = [this] {
+            return makeDoneEditingButtonPanel(executor, [this] {
+                auto view = std::make_unique<RegisteredDoneEditingButtonView>(*host.windowRegistry);
+                buttons.push_back(view.get());
+                return view;
+            });
+        };
+        companionPanels.makeFirstLaunchTip = [this] {
+            return makeFirstLaunchTipPanel([this] {
+                auto view = std::make_unique<RegisteredFirstLaunchTipView>(*host.windowRegistry, Size{408, 300});
+                tips.push_back(view.get());
+                return view;
+            });
+        };
+    }
+
+    Uuid display;
+    std::vector<RegisteredDoneEditingButtonView*> buttons;
+    std::vector<RegisteredFirstLaunchTipView*> tips;
+};
+
+TEST_F(WindowCompanionPanelsTest, APaletteInEditModeShowsItsDoneButtonAboveItAndItsTipAboveTheButton) {
+    store->setPalettes({spacerPalette(1, display, PaletteEdge::bottom, 12)});
+    startCoordinator();
+    const auto palette = model->paletteModel(uuidNumber(1), display);
+    palette->requests().setShowsFirstLaunchPopover(true);
+    palette->setEditingMode(EditingMode::plain());
+    // A layout pass brings every window's companions up to date.
+    coordinator->refreshLayout(false);
+    executor.runUntilIdle();
+    ASSERT_EQ(buttons.size(), 1U);
+    const platform::OwnWindow& button = buttons.front()->window();
+    ASSERT_TRUE(button.isVisible());
+    EXPECT_EQ(buttons.front()->title, DoneEditingButtonTitle::doneEditing);
+    const Rect frame = window(uuidNumber(1), display)->panel().window().frame();
+    EXPECT_GT(button.frame().minY(), frame.minY()) << "above the bottom palette";
+    ASSERT_EQ(tips.size(), 1U);
+    ASSERT_TRUE(tips.front()->window().isVisible());
+    EXPECT_EQ(tips.front()->arrowEdge, BubbleArrowEdge::bottom);
+    EXPECT_DOUBLE_EQ(tips.front()->window().frame().minY(), button.frame().maxY() - 4 + 3 - 4);
+
+    buttons.front()->action();
+    palette->setEditingMode(std::nullopt);
+    coordinator->refreshLayout(false);
+    executor.runUntilIdle();
+    EXPECT_FALSE(button.isVisible());
+    EXPECT_FALSE(tips.front()->window().isVisible());
+}
+
+} // namespace
+} // namespace zelmar::test_support

@@ -1,0 +1,91 @@
+#include "support/palette/window/two_cell_palette_fixture.h"
+
+#include "foundation/text/text.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace zelmar::testing {
+namespace {
+
+TEST(PaletteWindowTooltipTextTest, IconSizesReadInTheUsersDecimalNotation) {
+    ScopedLocale english("en_US");
+    EXPECT_EQ(localizedDecimalString(36.25, 0, 2), "36.25");
+    EXPECT_EQ(localizedDecimalString(48, 0, 2), "48");
+    ScopedLocale german("de_DE");
+    EXPECT_EQ(localizedDecimalString(36.127, 0, 2), "36,13");
+}
+
+class PaletteWindowTooltipTest : public TwoCellPaletteWindowTest {};
+
+TEST_F(PaletteWindowTooltipTest, TheTooltipStandsAboveItsItemAndGoesWhenTheRequestEnds) {
+    ASSERT_FALSE(displayed.empty());
+    PalettePresentedWindowGeometry geometry;
+    geometry.items = displayed;
+    geometry.itemFrames[displayed.front()] = Rect(600, 10, 50, 60);
+    geometry.tooltipHitRegions = {{displayed.front(), Rect(600, 10, 50, 60), std::nullopt}};
+    report(geometry);
+    auto& presentation = *controller->panel().framePresentation();
+    PaletteTooltipContent content;
+    content.paletteIsVisible = true;
+    content.showToolTips = true;
+    content.requests = {{displayed.front(), "Divider", std::nullopt}};
+    presentation.setTooltipContent(content, Uuid::random());
+    presentation.tooltipPointerInScreen = Point(610, 20);
+    presentation.tooltipPointerDidChange();
+    main_.runUntilIdle();
+    ASSERT_TRUE(controller->currentTooltipRequest().has_value());
+    const platform::OwnWindow* bubble = controller->tooltipPanel().window();
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_TRUE(bubble->isVisible());
+    EXPECT_EQ(bubble->frame().minY(), 70 + PaletteTooltipPanel::kGap);
+    EXPECT_DOUBLE_EQ(bubble->frame().midX(), 625);
+    EXPECT_EQ(bubble->level(), controller->panel().window().level());
+    EXPECT_TRUE(bubble->ignoresMouseEvents());
+
+    presentation.tooltipPointerInScreen.reset();
+    presentation.tooltipPointerDidChange();
+    main_.runUntilIdle();
+    EXPECT_FALSE(bubble->isVisible());
+}
+
+TEST_F(PaletteWindowTooltipTest, TheIconSizeTooltipShowsWhileEditingOverTheBackground) {
+    ScopedLocale english("en_US");
+    model->setEditingMode(EditingMode::plain());
+    controller->setIconSizeTooltipVisible(true);
+    ASSERT_NE(controller->tooltipPanel().window(), nullptr);
+    EXPECT_TRUE(controller->tooltipPanel().isVisible());
+    EXPECT_EQ(controller->tooltipPanel().canvas().content().title,
+              localizedDecimalString(model->configuration().appearance.iconSize, 0, 2) + " pt");
+    presentation_->setMode(PalettePresentationMode::hidden);
+    controller->updateTooltipPanel();
+    EXPECT_FALSE(controller->tooltipPanel().isVisible());
+}
+
+TEST_F(PaletteWindowTooltipTest, HoveringMinimizedWindowCellsReportsEachChangeOnceAndOnlyWhereShown) {
+    std::vector<std::optional<ZelmarVekMinimizedWindowID>> reported;
+    controller->onMinimizedWindowHoverChanged = [&](const std::optional<ZelmarVekMinimizedWindowID>& window) {
+        reported.push_back(window);
+    };
+    ZelmarVekMinimizedWindowID first;
+    first.windowID = 7;
+    ZelmarVekMinimizedWindowID second = first;
+    second.windowID = 8;
+    const auto firstCell = PalettePresentationItemID::minimizedWindow(first);
+    controller->updateHoveredMinimizedWindow(firstCell);
+    EXPECT_TRUE(reported.empty()) << "the palette does not show minimized windows";
+
+    PaletteConfiguration configuration = model->configuration();
+    configuration.showsMinimizedWindows = true;
+    model->setConfiguration(configuration);
+    controller->updateHoveredMinimizedWindow(firstCell);
+    controller->updateHoveredMinimizedWindow(firstCell);
+    controller->updateHoveredMinimizedWindow(PalettePresentationItemID::minimizedWindow(second));
+    controller->updateHoveredMinimizedWindow(displayed.front());
+    EXPECT_EQ(reported, (std::vector<std::optional<ZelmarVekMinimizedWindowID>>{first, second, std::nullopt}));
+}
+
+} // namespace
+} // namespace zelmar::testing
