@@ -36,10 +36,23 @@ public:
     std::string uuidString() const;
     bool isNil() const { return *this == Uuid(); }
 
-    auto operator<=>(const Uuid&) const = default;
+    // The order of the bytes, read as two big-endian words: maps and sorts of identifiers compare
+    // often.
+    constexpr std::strong_ordering operator<=>(const Uuid& other) const {
+        const std::uint64_t high = word(0);
+        const std::uint64_t otherHigh = other.word(0);
+        return high != otherHigh ? high <=> otherHigh : word(8) <=> other.word(8);
+    }
     bool operator==(const Uuid&) const = default;
 
 private:
+    // Written out so that the compiler reads each word with one load and a byte swap.
+    constexpr std::uint64_t word(std::size_t offset) const {
+        const auto byte = [&](std::size_t index) { return std::uint64_t{bytes_[offset + index]}; };
+        return byte(0) << 56 | byte(1) << 48 | byte(2) << 40 | byte(3) << 32 | byte(4) << 24 | byte(5) << 16 |
+               byte(6) << 8 | byte(7);
+    }
+
     ByteArray bytes_{};
 };
 

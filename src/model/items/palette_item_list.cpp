@@ -38,16 +38,20 @@ PaletteSectionRange paletteSectionRange(std::int64_t section, const std::vector<
 }
 
 std::vector<PaletteItem> uniquePaletteItems(std::vector<PaletteItem> items) {
+    // In place: without repeated identifiers (the usual case) no item moves.
     std::unordered_set<Uuid> seen;
     seen.reserve(items.size());
-    std::vector<PaletteItem> unique;
-    unique.reserve(items.size());
-    for (PaletteItem& item : items) {
-        if (seen.insert(item.id).second) {
-            unique.push_back(std::move(item));
+    auto kept = items.begin();
+    for (auto item = items.begin(); item != items.end(); ++item) {
+        if (seen.insert(item->id).second) {
+            if (kept != item) {
+                *kept = std::move(*item);
+            }
+            ++kept;
         }
     }
-    return unique;
+    items.erase(kept, items.end());
+    return items;
 }
 
 void renumberSavedPositions(std::vector<PaletteItem>& items) {

@@ -15,23 +15,28 @@ namespace zelmar {
 
 namespace {
 
-using Items = std::map<Uuid, const PaletteItem*>;
+using Items = std::vector<std::pair<Uuid, const PaletteItem*>>;
 
 // The items of `configuration`, which must outlive the result, by identifier. The first item of
-// each identifier wins, so repeated identifiers cannot fail anything.
+// each identifier wins, so repeated identifiers cannot fail anything. A sorted list: it is made
+// on every configuration change and only looked up.
 Items itemsByIdentifier(const std::optional<PaletteConfiguration>& configuration) {
     Items items;
     if (configuration) {
+        items.reserve(configuration->items.size());
         for (const PaletteItem& item : configuration->items) {
-            items.try_emplace(item.id, &item);
+            items.emplace_back(item.id, &item);
         }
+        std::ranges::stable_sort(items, {}, &Items::value_type::first);
+        const auto repeated = std::ranges::unique(items, {}, &Items::value_type::first);
+        items.erase(repeated.begin(), repeated.end());
     }
     return items;
 }
 
 const PaletteItem* find(const Items& items, const Uuid& id) {
-    const auto found = items.find(id);
-    return found == items.end() ? nullptr : found->second;
+    const auto found = std::ranges::lower_bound(items, id, {}, &Items::value_type::first);
+    return found == items.end() || found->first != id ? nullptr : found->second;
 }
 
 // Whether `record` is `resolved` with the configured `item`; it copies the resolution only when that

@@ -92,8 +92,9 @@ private:
     ResolvedItem placeholder(const PaletteItem& item) const;
     void rescheduleReplacementDeadline();
     void dropGoneObservers();
-    void forgetChangedItems(const std::map<Uuid, const PaletteItem*>& oldItems,
-                            const std::map<Uuid, const PaletteItem*>& newItems);
+    // The items of a configuration by identifier, the first of each, sorted by identifier.
+    using ItemIndex = std::vector<std::pair<Uuid, const PaletteItem*>>;
+    void forgetChangedItems(const ItemIndex& oldItems, const ItemIndex& newItems);
     static Task<void> waitForReplacementDeadline(std::weak_ptr<PaletteApplicationOwnershipState> weak,
                                                  SleepUntil sleepUntil, MonotonicInstant deadline, std::string label);
     void expire(MonotonicInstant deadline);
@@ -109,7 +110,7 @@ private:
     std::vector<RunningApplicationDescriptor> runningApplications_;
     std::optional<PaletteConfiguration> configuration_;
     // The items of `configuration_` by identifier, the first of each.
-    std::map<Uuid, const PaletteItem*> items_;
+    ItemIndex items_;
     std::map<Uuid, ResolvedItem> resolvedApplications_;
     std::map<Uuid, std::string> assignedItemBundles_;
     PaletteApplicationOwnership policy_;

@@ -4,18 +4,24 @@
 
 namespace zelmar {
 
-std::optional<ResolvedItem>
-provisionalResolvedItem(const PaletteItem& item, const std::unordered_map<Uuid, const ResolvedItem*>& known,
-                        const std::vector<RunningApplicationDescriptor>& availableRunningApplications) {
+namespace {
+
+// Appends the provisional resolved item of `item` to `result`, made in place: a known resolution
+// is copied once, and its item replaced only when it is another version of the item.
+void appendProvisionalResolvedItem(std::vector<ResolvedItem>& result, const PaletteItem& item,
+                                   const std::unordered_map<Uuid, const ResolvedItem*>& known,
+                                   const std::vector<RunningApplicationDescriptor>& availableRunningApplications) {
     if (!item.isFileSystemItem()) {
-        return std::nullopt;
+        return;
     }
     if (const auto found = known.find(item.id); found != known.end()) {
-        ResolvedItem resolved = *found->second;
-        resolved.item = item;
-        return resolved;
+        ResolvedItem& resolved = result.emplace_back(*found->second);
+        if (!(resolved.item == item)) {
+            resolved.item = item;
+        }
+        return;
     }
-    ResolvedItem resolved{item, Url::fileURL(item.path)};
+    ResolvedItem& resolved = result.emplace_back(ResolvedItem{item, Url::fileURL(item.path)});
     resolved.displayName = item.volume ? item.volume->name : resolved.url.lastPathComponent();
     resolved.applicationCustomizationOverride = ApplicationCustomizationOverride::pending();
     if (item.kind == PaletteItemKind::app) {
@@ -31,7 +37,16 @@ provisionalResolvedItem(const PaletteItem& item, const std::unordered_map<Uuid, 
             }
         }
     }
-    return resolved;
+}
+
+} // namespace
+
+std::optional<ResolvedItem>
+provisionalResolvedItem(const PaletteItem& item, const std::unordered_map<Uuid, const ResolvedItem*>& known,
+                        const std::vector<RunningApplicationDescriptor>& availableRunningApplications) {
+    std::vector<ResolvedItem> result;
+    appendProvisionalResolvedItem(result, item, known, availableRunningApplications);
+    return result.empty() ? std::nullopt : std::optional(std::move(result.front()));
 }
 
 std::vector<ResolvedItem>
@@ -39,6 +54,7 @@ resolvedItemsForPaletteItems(const std::vector<PaletteItem>& items, const std::v
                              const std::vector<ResolvedItem>& extra,
                              const std::vector<RunningApplicationDescriptor>& availableRunningApplications) {
     std::unordered_map<Uuid, const ResolvedItem*> table;
+    table.reserve(known.size() + extra.size());
     for (const auto* list : {&known, &extra}) {
         for (const ResolvedItem& resolved : *list) {
             table.insert_or_assign(resolved.item.id, &resolved);
@@ -47,9 +63,7 @@ resolvedItemsForPaletteItems(const std::vector<PaletteItem>& items, const std::v
     std::vector<ResolvedItem> result;
     result.reserve(items.size());
     for (const PaletteItem& item : items) {
-        if (auto resolved = provisionalResolvedItem(item, table, availableRunningApplications)) {
-            result.push_back(std::move(*resolved));
-        }
+        appendProvisionalResolvedItem(result, item, table, availableRunningApplications);
     }
     return result;
 }

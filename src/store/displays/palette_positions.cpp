@@ -5,13 +5,14 @@
 namespace zelmar {
 namespace {
 
-// The stored palette of an instance that is still shown on its display.
-std::optional<PaletteConfiguration> instancePalette(const PaletteUpdates& palettes, const Uuid& paletteID,
-                                                    const Uuid& displayRecordID) {
-    std::optional<PaletteConfiguration> palette = palettes.palette(paletteID);
+// The stored palette of an instance that is still shown on its display, where it is stored: valid
+// until the palettes are next updated.
+const PaletteConfiguration* instancePalette(const PaletteUpdates& palettes, const Uuid& paletteID,
+                                            const Uuid& displayRecordID) {
+    const PaletteConfiguration* palette = palettes.storedPalette(paletteID);
     if (palette && palette->displayMode != PaletteDisplayMode::everyDisplay &&
         !palette->targetDisplayRecordIDs().contains(displayRecordID)) {
-        palette.reset();
+        return nullptr;
     }
     return palette;
 }
@@ -57,7 +58,7 @@ void recordSharedPlacement(PaletteConfiguration& working, const PalettePlacement
 void PalettePositions::setPalettePosition(const PalettePlacement& placement, PaletteEdge edge,
                                           const PaletteRelativePlacement& relativePlacement,
                                           const PaletteInstanceID& instance, const ResolutionKey& resolution) {
-    const auto stored = instancePalette(palettes_, instance.paletteID, instance.displayRecordID);
+    const PaletteConfiguration* stored = instancePalette(palettes_, instance.paletteID, instance.displayRecordID);
     if (!stored) {
         Loggers::storage.error("Cannot position missing palette %{public}s", instance.paletteID.uuidString());
         return;
@@ -88,7 +89,7 @@ PlacementSaveOutcome
 PalettePositions::savePalettePlacement(const PalettePlacement& placement,
                                        const std::optional<PaletteRelativePlacement>& relativePlacement,
                                        const PaletteInstanceID& instance, const ResolutionKey& resolution) {
-    const auto stored = instancePalette(palettes_, instance.paletteID, instance.displayRecordID);
+    const PaletteConfiguration* stored = instancePalette(palettes_, instance.paletteID, instance.displayRecordID);
     if (!stored) {
         Loggers::storage.error("Cannot save placement for missing palette %{public}s", instance.paletteID.uuidString());
         return PlacementSaveOutcome::unchanged;
@@ -129,7 +130,7 @@ PalettePositions::savePalettePlacement(const PalettePlacement& placement,
 
 void PalettePositions::updatePaletteInstance(const PaletteConfiguration& edited, const PaletteConfiguration& original,
                                              const Uuid& displayRecordID) {
-    const auto stored = instancePalette(palettes_, edited.id, displayRecordID);
+    const PaletteConfiguration* stored = instancePalette(palettes_, edited.id, displayRecordID);
     if (!stored) {
         Loggers::storage.error("Cannot edit missing palette instance %{public}s on display %{public}s",
                                edited.id.uuidString(), displayRecordID.uuidString());

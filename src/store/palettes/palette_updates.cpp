@@ -60,21 +60,25 @@ std::string joinedUuidTexts(const std::set<Uuid>& ids) {
     return text;
 }
 
-// The distinct item identifiers, sorted (a list: this runs on every palette update).
-std::vector<Uuid> itemIDs(const PaletteConfiguration& palette) {
+// The item identifiers in the palette's order.
+std::vector<Uuid> itemIDsInOrder(const PaletteConfiguration& palette) {
     std::vector<Uuid> ids;
     ids.reserve(palette.items.size());
     for (const PaletteItem& item : palette.items) {
         ids.push_back(item.id);
     }
+    return ids;
+}
+
+// The distinct identifiers, sorted (a list: this runs on every palette update).
+std::vector<Uuid> distinctSorted(std::vector<Uuid> ids) {
     std::ranges::sort(ids);
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
 }
 
-template <typename R> std::optional<R> findByID(const std::vector<R>& records, const Uuid& id) {
-    const auto found = std::find_if(records.begin(), records.end(), [&](const R& record) { return record.id == id; });
-    return found == records.end() ? std::nullopt : std::optional<R>(*found);
+std::vector<Uuid> itemIDs(const PaletteConfiguration& palette) {
+    return distinctSorted(itemIDsInOrder(palette));
 }
 
 } // namespace
@@ -85,7 +89,14 @@ PaletteUpdates::PaletteUpdates(StoreCore& core, ApplicationExclusionFilter& excl
       claimReports_(claimReports) {}
 
 std::optional<PaletteConfiguration> PaletteUpdates::palette(const Uuid& id) const {
-    return findByID(domains_.palettes.get(), id);
+    const PaletteConfiguration* stored = storedPalette(id);
+    return stored ? std::optional(*stored) : std::nullopt;
+}
+
+const PaletteConfiguration* PaletteUpdates::storedPalette(const Uuid& id) const {
+    const auto& palettes = domains_.palettes.get();
+    const auto found = std::ranges::find(palettes, id, &PaletteConfiguration::id);
+    return found == palettes.end() ? nullptr : &*found;
 }
 
 std::vector<PaletteConfiguration> PaletteUpdates::palettesForDisplay(const Uuid& displayRecordID) const {
@@ -119,19 +130,27 @@ void PaletteUpdates::updatePalette(PaletteConfiguration palette) {
         return;
     }
     const std::size_t index = static_cast<std::size_t>(position - stored.begin());
-    const PaletteConfiguration previous = *position;
+    // Read in place: nothing below stores palettes before the comparison with it.
+    const std::uint64_t storedRevision = domains_.palettes.revision();
+    const PaletteConfiguration& previous = *position;
+    const Uuid paletteID = palette.id;
 
-    PaletteConfiguration normalized = exclusions_.applyApplicationExclusions(palette);
+    const std::vector<Uuid> editedOrder = itemIDsInOrder(palette);
+    const std::vector<Uuid> editedIDs = distinctSorted(editedOrder);
+    std::vector<Uuid> involved;
+    std::ranges::set_union(itemIDs(previous), editedIDs, std::back_inserter(involved));
+    PaletteConfiguration normalized = exclusions_.applyApplicationExclusions(std::move(palette));
     disableSpaceReservationOnAutoHide(normalized, previous);
     pruneClaimData(normalized);
     claimReports_.report(normalized);
 
-    std::vector<Uuid> involved;
-    std::ranges::set_union(itemIDs(previous), itemIDs(palette), std::back_inserter(involved));
+    // Normalizing mostly keeps every item, and then their sorted identifiers too.
+    const bool keptItems = std::ranges::equal(normalized.items, editedOrder, {}, &PaletteItem::id);
     std::vector<Uuid> removed;
-    std::ranges::set_difference(involved, itemIDs(normalized), std::back_inserter(removed));
+    std::ranges::set_difference(involved, keptItems ? editedIDs : itemIDs(normalized), std::back_inserter(removed));
+    const bool changed = !(normalized == previous);
     for (const Uuid& itemID : removed) {
-        const auto target = ItemCustomizationTarget::paletteItem(palette.id, itemID);
+        const auto target = ItemCustomizationTarget::paletteItem(paletteID, itemID);
         const auto& customizations = domains_.itemCustomizations.get();
         const auto found = std::ranges::find(customizations, target, &ItemCustomization::target);
         if (found != customizations.end()) {
@@ -142,17 +161,31 @@ void PaletteUpdates::updatePalette(PaletteConfiguration palette) {
         }
     }
 
-    if (!(normalized == previous)) {
-        auto palettes = domains_.palettes.get();
-        palettes[index] = std::move(normalized);
-        domains_.palettes.set(std::move(palettes));
+    if (changed) {
+        // The other palettes are copied, the new one moved in. Unless an observer stored palettes
+        // meanwhile, the result is known to differ from what is stored.
+        const auto& current = domains_.palettes.get();
+        std::vector<PaletteConfiguration> palettes;
+        palettes.reserve(current.size());
+        for (std::size_t other = 0; other < current.size(); ++other) {
+            if (other == index) {
+                palettes.push_back(std::move(normalized));
+            } else {
+                palettes.push_back(current[other]);
+            }
+        }
+        if (domains_.palettes.revision() == storedRevision) {
+            domains_.palettes.setAlwaysNotify(std::move(palettes));
+        } else {
+            domains_.palettes.set(std::move(palettes));
+        }
         core_.markDirty({StoreDomain::palettes});
     }
 }
 
 void PaletteUpdates::addPalette(PaletteConfiguration palette, const std::optional<DisplayRecord>& displayRecord,
                                 const std::set<Uuid>& reservationDisplays) {
-    if (this->palette(palette.id)) {
+    if (storedPalette(palette.id)) {
         Loggers::storage.error("Attempted to add duplicate palette %{public}s", palette.id.uuidString());
         return;
     }

@@ -32,6 +32,8 @@ public:
                    ClaimMetadataReports& claimReports);
 
     std::optional<PaletteConfiguration> palette(const Uuid& id) const;
+    // The stored palette itself, valid until the stored palettes next change; null when unknown.
+    const PaletteConfiguration* storedPalette(const Uuid& id) const;
     // The palettes shown on a display, each resolved with that display's overrides, in stored order.
     std::vector<PaletteConfiguration> palettesForDisplay(const Uuid& displayRecordID) const;
 
