@@ -10,14 +10,17 @@
 // random source.
 
 #include <array>
+#include <bit>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace zelmar {
 
@@ -36,10 +39,29 @@ public:
     std::string uuidString() const;
     bool isNil() const { return *this == Uuid(); }
 
-    auto operator<=>(const Uuid&) const = default;
+    // The order of the bytes. Sorting and map look-ups of identifiers are common enough that the
+    // bytes are compared as two big-endian words here instead of through memcmp.
+    constexpr std::strong_ordering operator<=>(const Uuid& other) const {
+        if (std::is_constant_evaluated()) {
+            return bytes_ <=> other.bytes_;
+        }
+        const std::uint64_t high = word(0);
+        const std::uint64_t otherHigh = other.word(0);
+        return high != otherHigh ? high <=> otherHigh : word(8) <=> other.word(8);
+    }
     bool operator==(const Uuid&) const = default;
 
 private:
+    // Bytes `offset` to `offset` + 7 as a number whose order is theirs.
+    std::uint64_t word(std::size_t offset) const {
+        std::uint64_t value;
+        std::memcpy(&value, bytes_.data() + offset, sizeof value);
+        if constexpr (std::endian::native == std::endian::little) {
+            value = __builtin_bswap64(value);
+        }
+        return value;
+    }
+
     ByteArray bytes_{};
 };
 
