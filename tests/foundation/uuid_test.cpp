@@ -56,6 +56,13 @@ TEST(Uuid, OrderOfValuesIsOrderOfText) {
     }
     uuids.push_back(Uuid());
     uuids.push_back(*Uuid::fromString("FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF"));
+    // Identifiers that differ in one byte only, on either side of the middle and at the ends.
+    for (const char* text : {"00000000-0000-0000-0000-000000000001", "00000000-0000-0000-0000-000000000100",
+                             "00000000-0000-0000-0100-000000000000", "00000000-0000-0001-0000-000000000000",
+                             "00000000-0000-0100-0000-000000000000", "01000000-0000-0000-0000-000000000000",
+                             "80000000-0000-0000-0000-000000000000", "00000000-0000-0000-8000-000000000000"}) {
+        uuids.push_back(*Uuid::fromString(text));
+    }
     std::vector<Uuid> byValue = uuids;
     std::sort(byValue.begin(), byValue.end());
     std::vector<Uuid> byText = uuids;

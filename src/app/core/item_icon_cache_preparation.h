@@ -3,7 +3,8 @@
 // ItemIconCachePreparation: the item icon cache as the window coordination's first presentation
 // asks for it. The cache loads icons as they are asked for, so preparing a palette's cells loads
 // each one now (outside any observation tracking, so that a loaded icon does not count as a change
-// the layout depends on) and nothing is ever pending. Main thread only.
+// the layout depends on) and nothing is ever pending. It follows no icon sources yet, so it is not
+// given them. Main thread only.
 
 #include "icons/cache/item_icon_cache.h"
 #include "palette/coordination/presentation/item_icon_preparing.h"
@@ -29,6 +30,7 @@ public:
     std::vector<std::string> pendingItemDescriptions(const Cells&) override { return {}; }
     void allowFallbackArtwork(const Cells&) override {}
     void updateIconSources(const Cells&) override {}
+    bool followsIconSources() const override { return false; }
 
 private:
     ItemIconCache& cache_;

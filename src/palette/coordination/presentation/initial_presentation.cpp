@@ -221,6 +221,12 @@ void InitialPresentation::forgetPalettesExcept(const std::set<Uuid>& shownPalett
 std::vector<PalettePresentationItem>
 InitialPresentation::iconSourceItems(const std::vector<std::shared_ptr<PaletteModel>>& models) {
     std::vector<PalettePresentationItem> items;
+    std::size_t count = 0;
+    for (const std::shared_ptr<PaletteModel>& model : models) {
+        count += model->presentationItems().size() + model->displayedPresentationItems().size() +
+                 model->configuration().items.size();
+    }
+    items.reserve(count);
     for (const std::shared_ptr<PaletteModel>& model : models) {
         const auto& presented = model->presentationItems();
         items.insert(items.end(), presented.begin(), presented.end());
@@ -244,9 +250,12 @@ void InitialPresentation::retainIconSourceItems(std::vector<PalettePresentationI
 }
 
 void InitialPresentation::refreshIconSources(const std::vector<std::shared_ptr<PaletteModel>>& models) {
-    retainIconSourceItems(iconSourceItems(models));
     if (!services_.icons) {
+        retainIconSourceItems(iconSourceItems(models));
         return;
+    }
+    if (services_.icons->followsIconSources()) {
+        retainIconSourceItems(iconSourceItems(models));
     }
     for (const std::shared_ptr<PaletteModel>& model : models) {
         const std::vector<PalettePresentationItem> outside = model->presentationItemsOutsideTransitionTarget();

@@ -31,6 +31,9 @@ public:
     virtual void allowFallbackArtwork(const Cells& cells) = 0;
     // Every cell whose icon palettes may show.
     virtual void updateIconSources(const Cells& cells) = 0;
+    // Whether `updateIconSources` is of use: a cache that follows no icon sources is not given
+    // them, which spares a start with many items a copy of every cell.
+    virtual bool followsIconSources() const { return true; }
 };
 
 // Until the icon cache is composed: every icon counts as ready and nothing is pending.

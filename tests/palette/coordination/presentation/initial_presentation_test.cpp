@@ -26,9 +26,16 @@ public:
         return pending;
     }
     void allowFallbackArtwork(const Cells& cells) override { fallbackCells += cells.size(); }
-    void updateIconSources(const Cells&) override {}
+    void updateIconSources(const Cells& cells) override {
+        ++sourceUpdates;
+        sourceCells = cells.size();
+    }
+    bool followsIconSources() const override { return follows; }
 
     bool ready = false;
+    bool follows = true;
+    int sourceUpdates = 0;
+    std::size_t sourceCells = 0;
     int firstPresentationChecks = 0;
     std::size_t fallbackCells = 0;
 };
@@ -100,6 +107,23 @@ TEST_F(InitialPresentationTest, ReadyIconsShowTheWindowInTheSameRefreshWithoutAD
     startCoordinator();
     EXPECT_NE(window(uuidNumber(1), display), nullptr);
     EXPECT_FALSE(coordinator->initialPresentation().hasDeadline(uuidNumber(1)));
+}
+
+TEST_F(InitialPresentationTest, OnlyIconsThatFollowSourcesAreGivenTheCells) {
+    for (const bool follows : {true, false}) {
+        SCOPED_TRACE(follows);
+        coordinator.reset();
+        executor.runUntilIdle();
+        const auto cache = std::make_shared<PendingIcons>();
+        cache->ready = true;
+        cache->follows = follows;
+        configureCoordinator = [cache](PaletteWindowCoordinatorServices& services) { services.icons = cache; };
+        store->setPalettes({spacerPalette(1, display, PaletteEdge::bottom, 3)});
+        startCoordinator();
+        ASSERT_NE(window(uuidNumber(1), display), nullptr);
+        EXPECT_EQ(cache->sourceUpdates > 0, follows);
+        EXPECT_EQ(cache->sourceCells > 0, follows);
+    }
 }
 
 TEST_F(InitialPresentationTest, APaletteThatGoesAwayWhileWaitingLosesItsDeadline) {
