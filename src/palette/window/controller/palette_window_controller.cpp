@@ -273,6 +273,10 @@ void PaletteWindowController::connectFramePresentation() {
 
 void PaletteWindowController::connectHostingView() {
     PaletteHostingView& view = *hostingView_;
+    view.windowPassesEvents = [weakPanel = std::weak_ptr<PalettePanel>(panel_)] {
+        const auto panel = weakPanel.lock();
+        return panel && panel->passesEventsOn();
+    };
     view.presentedContentContains = lifetime_.guard(
         [this](Point windowPoint) { return panel_->containsInteractivePoint(hostingView_->screenPoint(windowPoint)); });
     view.onPointerMotion =

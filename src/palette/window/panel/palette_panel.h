@@ -100,6 +100,9 @@ public:
 
     // Whether the window takes events while another window is modal.
     bool worksWhenModal() const;
+    // False while the permission window is modal: then no event of the window reaches its content,
+    // those of the content's tracking areas included (they pass the window first).
+    bool passesEventsOn() const { return modalPermissionWindowController() == nullptr; }
     void setWorksWhenModal(bool worksWhenModal) { worksWhenModal_ = worksWhenModal; }
 
     // The platform's sendEvent: for this window.

@@ -40,6 +40,11 @@ protected:
             ++eventsToContent;
             content(event);
         };
+        PaletteHostingView& view = controller->hostingView();
+        view.onPointerInsideChanged = [this, inside = view.onPointerInsideChanged](bool isInside) {
+            ++pointerInsideChanges;
+            inside(isInside);
+        };
         permission = std::make_unique<ZelmarVekAccessibilityPermissionWindowController>(
             std::make_unique<platform::RegisteredWindow>(*host.windowRegistry, false));
         permission->window().setFrame(Rect(500, 400, 460, 200));
@@ -66,6 +71,7 @@ protected:
     int plainClicks = 0;
     int moveWindowRestorations = 0;
     int eventsToContent = 0;
+    int pointerInsideChanges = 0;
 };
 
 TEST_F(PalettePanelPermissionGateTest, WithoutAModalPermissionWindowAClickReachesThePalette) {
@@ -101,9 +107,11 @@ TEST_F(PalettePanelPermissionGateTest, PointerMotionOverThePaletteIsSwallowedWhi
     moveTo(Point(650, 30));
     moveTo(kOnPalette);
     EXPECT_EQ(eventsToContent, 0);
+    EXPECT_EQ(pointerInsideChanges, 0);
     application().setModalWindow(std::nullopt);
     moveTo(Point(650, 30));
     EXPECT_GE(eventsToContent, 1);
+    EXPECT_GE(pointerInsideChanges, 1);
 }
 
 // Left, right and other buttons alike.
