@@ -104,6 +104,7 @@ std::unique_ptr<PaletteWindowComposition> PaletteWindowComposition::compose(Inpu
     services.globalPointerMonitor = std::move(inputs.globalPointerMonitor);
     services.windowServer = host.windowServer.get();
     services.pointerInput = host.pointerInput.get();
+    services.application = host.application.get();
     services.filePanels = host.filePanels.get();
     services.activateApplication = std::move(inputs.activateApplication);
     services.restoreMoveWindows = std::move(inputs.restoreMoveWindows);

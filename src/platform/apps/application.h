@@ -12,14 +12,18 @@
 //   as it was. A regular program shows a Dock tile, an accessory one only its menu-bar item.
 // - `windows` lists the program's own top-level windows with their identifier, title and
 //   visibility, for rules that count the windows on screen.
+// - `modalWindow` is the window of the modal session that runs now (none outside one); while it
+//   runs, the program's other windows take no events unless they work when modal.
 // - `didBecomeActive` and `didResignActive` are emitted on the main thread after the change.
 // Main thread only; the delegate outlives its installation or is replaced by `setDelegate`.
 
 #include "platform/apps/running_applications.h"
+#include "platform/identifiers.h"
 
 #include "foundation/observation/signal.h"
 #include "foundation/url.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +67,7 @@ public:
     // Orders every window of the program in front, keeping their order.
     virtual void arrangeInFront() = 0;
     virtual std::vector<ApplicationWindow> windows() const = 0;
+    virtual std::optional<WindowNumber> modalWindow() const = 0;
 
     // Asks the delegate whether to quit, as the Quit command does.
     virtual void terminate() = 0;

@@ -8,6 +8,8 @@
 //   waits for `replyToShouldTerminate`.
 // - Linux has no Dock: the activation policy is kept as state (the simulated Dock shows the tile).
 // - A window's identifier is its Qt object name.
+// - None of our numbered windows runs modally yet (alerts are Qt dialogs of their own): there is no
+//   modal window.
 // Main thread only; create it after the QApplication.
 
 #include "platform/apps/application.h"
@@ -31,6 +33,7 @@ public:
     void activate(bool ignoringOtherApps) override;
     void arrangeInFront() override;
     std::vector<ApplicationWindow> windows() const override;
+    std::optional<WindowNumber> modalWindow() const override { return std::nullopt; }
     void terminate() override;
     void replyToShouldTerminate(bool terminate) override;
 

@@ -7,7 +7,10 @@
 // - Every setter writes the state through to the window registry at once; `state()` is what the
 //   registry holds for the window.
 // - Ordering follows the registry: `orderFront` shows at the front of the level, `orderBack` at the
-//   back, `order` relative to another window, `orderOut` hides.
+//   back, `order` relative to another window, `orderOut` hides. `orderFrontRegardless` shows in
+//   front even while the application is inactive, which every one of our windows may.
+// - `makeKeyAndOrderFront` also makes the window the application's key window: key events go to
+//   it.
 // - Child windows stand above or below their parent and move with it.
 // - `setEventHandler` receives the events the platform sends to the window (its sendEvent: hook).
 // Main thread only.
@@ -35,6 +38,8 @@ public:
     virtual void setCollectionBehavior(std::uint64_t behavior) = 0;
 
     virtual void orderFront() = 0;
+    virtual void orderFrontRegardless() { orderFront(); }
+    virtual void makeKeyAndOrderFront() = 0;
     virtual void orderBack() = 0;
     virtual void order(WindowOrdering ordering, WindowNumber relativeTo) = 0;
     virtual void orderOut() = 0;

@@ -56,6 +56,11 @@ void RegisteredWindow::setCollectionBehavior(std::uint64_t behavior) {
     publish();
 }
 
+void RegisteredWindow::makeKeyAndOrderFront() {
+    orderFront();
+    registry_.makeKey(number_);
+}
+
 void RegisteredWindow::order(WindowOrdering ordering, WindowNumber relativeTo) {
     state_.isVisible = true;
     publish();

@@ -29,6 +29,7 @@ public:
     void setCollectionBehavior(std::uint64_t behavior) override;
 
     void orderFront() override { order(WindowOrdering::above, 0); }
+    void makeKeyAndOrderFront() override;
     void orderBack() override { order(WindowOrdering::below, 0); }
     void order(WindowOrdering ordering, WindowNumber relativeTo) override;
     void orderOut() override;

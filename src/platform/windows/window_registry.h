@@ -10,6 +10,7 @@
 // - `order` puts a window directly above or below another of the same level, or at the front or
 //   back of its own level (`relativeTo` 0); it also shows the window.
 // - Child windows stand directly above or below their parent, move with it and are hidden with it.
+// - `makeKey` makes one of our windows the key window (unknown numbers are ignored).
 // - `ownWindowsFrontToBack` is our windows in the registry's order, shown or not; `orderChanged`
 //   fires after every change of that order, so the glue can restack the real windows.
 // Main thread only.
@@ -65,6 +66,7 @@ public:
     // False when the two cannot be joined (unknown, the same window, or a cycle).
     virtual bool addChildWindow(WindowNumber parent, WindowNumber child, WindowOrdering ordering) = 0;
     virtual void removeChildWindow(WindowNumber parent, WindowNumber child) = 0;
+    virtual void makeKey(WindowNumber number) = 0;
 
     virtual std::vector<WindowNumber> ownWindowsFrontToBack() const = 0;
     // Our process's pid as the registry records it (the owner of our windows).

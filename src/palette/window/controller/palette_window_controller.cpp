@@ -51,7 +51,7 @@ void PaletteWindowController::makePanel() {
         [this](const std::shared_ptr<PaletteWindowFramePresentation>& presentation) {
             return services_.surfaces->makePaletteWindow(model_, presentation);
         },
-        services_.restoreMoveWindows);
+        services_.restoreMoveWindows, services_.application);
     services_.pointerInput->setWindowHandler(panel_->window().windowNumber(),
                                              [weakPanel = std::weak_ptr<PalettePanel>(panel_)](const auto& event) {
                                                  if (const auto panel = weakPanel.lock()) {
@@ -273,6 +273,10 @@ void PaletteWindowController::connectFramePresentation() {
 
 void PaletteWindowController::connectHostingView() {
     PaletteHostingView& view = *hostingView_;
+    view.windowPassesEvents = [weakPanel = std::weak_ptr<PalettePanel>(panel_)] {
+        const auto panel = weakPanel.lock();
+        return panel && panel->passesEventsOn();
+    };
     view.presentedContentContains = lifetime_.guard(
         [this](Point windowPoint) { return panel_->containsInteractivePoint(hostingView_->screenPoint(windowPoint)); });
     view.onPointerMotion =

@@ -85,6 +85,8 @@ struct PaletteWindowControllerServices {
     std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor;
     platform::WindowServer* windowServer = nullptr;
     platform::PointerInput* pointerInput = nullptr;
+    // The application object, whose modal window the panels let through; none without it.
+    platform::Application* application = nullptr;
     std::int32_t dockWindowLevel = platform::windowLevel(platform::WindowLevelKey::dock);
     // The open panel of item file selection; without it no panel is shown.
     platform::FilePanels* filePanels = nullptr;

@@ -45,11 +45,12 @@ void AnchorMarkerPanelController::update(const std::vector<Point>& triangle, con
         return;
     }
     if (!panel_) {
-        panel_ = PalettePanel::create(mainExecutor_,
-                                      [this](const std::shared_ptr<PaletteWindowFramePresentation>&) {
-                                          return surfaces_.makeAnchorMarkerWindow(canvas_);
-                                      },
-                                      {});
+        panel_ = PalettePanel::create(
+            mainExecutor_,
+            [this](const std::shared_ptr<PaletteWindowFramePresentation>&) {
+                return surfaces_.makeAnchorMarkerWindow(canvas_);
+            },
+            {}, nullptr);
         panel_->window().setIgnoresMouseEvents(true);
     }
     canvas_->setShape(AnchorMarkerCanvas::Shape{geometry->points, geometry->frame.size});

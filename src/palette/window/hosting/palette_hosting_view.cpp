@@ -122,6 +122,9 @@ void PaletteHostingView::resetPointer() {
 }
 
 void PaletteHostingView::handleTrackingEvent(const platform::InputEvent& event) {
+    if (windowPassesEvents && !windowPassesEvents()) {
+        return;
+    }
     if (event.type != EventType::mouseEntered && event.type != EventType::mouseExited &&
         event.type != EventType::mouseMoved && event.type != EventType::leftMouseDragged &&
         event.type != EventType::rightMouseDragged && event.type != EventType::otherMouseDragged) {

@@ -42,6 +42,9 @@ public:
     PaletteHostingView& operator=(const PaletteHostingView&) = delete;
 
     bool tracksPointer = false;
+    // Whether the window lets its events through to the view now; tracking-area events pass the
+    // window first, as every other event does. Always, when none.
+    std::function<bool()> windowPassesEvents;
     std::function<bool(Point)> tooltipPointerIsEligible;
     std::function<bool(Point)> pointerHoverIsEligible;
     // Replaces the view's own reading of the pointer location: the owner calls `deliver` with the

@@ -1,5 +1,7 @@
 #include "palette/window/panel/palette_panel.h"
 
+#include "dock/permission/window/zelmar_vek_accessibility_permission_window_controller.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,8 +30,10 @@ std::map<platform::WindowNumber, const PalettePanel*>& livePanels() {
 } // namespace
 
 std::shared_ptr<PalettePanel> PalettePanel::create(Executor& mainExecutor, const MakeWindow& makeWindow,
-                                                   std::function<void()> restoreMoveWindows) {
-    auto panel = std::shared_ptr<PalettePanel>(new PalettePanel(mainExecutor, std::move(restoreMoveWindows)));
+                                                   std::function<void()> restoreMoveWindows,
+                                                   platform::Application* application) {
+    auto panel =
+        std::shared_ptr<PalettePanel>(new PalettePanel(mainExecutor, std::move(restoreMoveWindows), application));
     panel->window_ = makeWindow(panel->framePresentation_);
     panel->window_->setCollectionBehavior(kCollectionBehavior);
     panel->framePresentation_->windowNumber = panel->window_->windowNumber();
@@ -53,8 +57,9 @@ const PalettePanel* PalettePanel::livePanel(platform::WindowNumber number) {
     return found == panels.end() ? nullptr : found->second;
 }
 
-PalettePanel::PalettePanel(Executor& mainExecutor, std::function<void()> restoreMoveWindows)
-    : mainExecutor_(mainExecutor), restoreMoveWindows_(std::move(restoreMoveWindows)),
+PalettePanel::PalettePanel(Executor& mainExecutor, std::function<void()> restoreMoveWindows,
+                           platform::Application* application)
+    : mainExecutor_(mainExecutor), restoreMoveWindows_(std::move(restoreMoveWindows)), application_(application),
       framePresentation_(PaletteWindowFramePresentation::create(mainExecutor)) {}
 
 PalettePanel::~PalettePanel() {
@@ -238,8 +243,36 @@ void PalettePanel::callRestoreMoveWindows() const {
     }
 }
 
+bool PalettePanel::worksWhenModal() const {
+    return modalPermissionWindowController() != nullptr || worksWhenModal_;
+}
+
+ZelmarVekAccessibilityPermissionWindowController* PalettePanel::modalPermissionWindowController() const {
+    const std::optional<platform::WindowNumber> modal = application_ ? application_->modalWindow() : std::nullopt;
+    return modal ? ZelmarVekAccessibilityPermissionWindowController::controllerOf(*modal) : nullptr;
+}
+
+// The permission window must stay reachable above the palettes: a press on a palette brings it back
+// in front of everything, even while another application is active.
+void PalettePanel::bringPermissionWindowForward(ZelmarVekAccessibilityPermissionWindowController& controller) const {
+    application_->activate(true);
+    platform::OwnWindow& window = controller.window();
+    window.makeKeyAndOrderFront();
+    window.setLevel(ZelmarVekAccessibilityPermissionWindowController::windowLevel());
+    window.orderFrontRegardless();
+}
+
 void PalettePanel::sendEvent(const platform::InputEvent& event) {
     const EventType type = event.type;
+    const bool isAnyPress =
+        type == EventType::leftMouseDown || type == EventType::rightMouseDown || type == EventType::otherMouseDown;
+    // While the permission window is modal no palette code sees the event.
+    if (ZelmarVekAccessibilityPermissionWindowController* permission = modalPermissionWindowController()) {
+        if (isAnyPress) {
+            bringPermissionWindowForward(*permission);
+        }
+        return;
+    }
     const Point location = event.location;
     const std::uint64_t modifiers = event.modifierFlags.keys().rawValue;
     const bool isPress = type == EventType::leftMouseDown || type == EventType::rightMouseDown;
@@ -248,7 +281,7 @@ void PalettePanel::sendEvent(const platform::InputEvent& event) {
     }
     // Item views that defer the restoration are not tracked here yet: every press restores.
     const bool defers = false;
-    if ((isPress || type == EventType::otherMouseDown) && !defers) {
+    if (isAnyPress && !defers) {
         callRestoreMoveWindows();
     }
     switch (type) {

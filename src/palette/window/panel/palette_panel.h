@@ -13,12 +13,15 @@
 //   a press in the interactive area, Command-Shift-click, edit-mode drags and plain clicks (a press
 //   that moved at most 4.0 points).
 // - It answers what the user sees: presented frame, interaction frame, interactive hit test.
+// - While the Accessibility permission window is the application's modal window, the panel works
+//   when modal but passes no event on: a press brings the permission window forward instead.
 // After `close` it takes no deferred frame updates or completion reports. Main thread only; the
 // deferred update holds the panel weakly.
 
 #include "palette/window/frame/palette_window_frame_presentation.h"
 #include "palette/window/panel/plain_click_tracker.h"
 
+#include "platform/apps/application.h"
 #include "platform/windows/input_event.h"
 #include "platform/windows/own_window.h"
 
@@ -34,6 +37,8 @@
 
 namespace zelmar {
 
+class ZelmarVekAccessibilityPermissionWindowController;
+
 class PalettePanel : public std::enable_shared_from_this<PalettePanel> {
 public:
     // Everything the window shows belongs to all Spaces, is transient and stationary, stays out of
@@ -45,8 +50,10 @@ public:
         const std::shared_ptr<PaletteWindowFramePresentation>& framePresentation)>;
 
     // `restoreMoveWindows` brings open file-move windows forward after a press on the palette.
+    // `application` tells whether a permission window is modal; without it none ever is.
     static std::shared_ptr<PalettePanel> create(Executor& mainExecutor, const MakeWindow& makeWindow,
-                                                std::function<void()> restoreMoveWindows);
+                                                std::function<void()> restoreMoveWindows,
+                                                platform::Application* application);
     ~PalettePanel();
     PalettePanel(const PalettePanel&) = delete;
     PalettePanel& operator=(const PalettePanel&) = delete;
@@ -91,21 +98,33 @@ public:
     void scheduleFrameUpdate();
     bool hasScheduledFrameUpdate() const { return frameUpdateScheduled_; }
 
+    // Whether the window takes events while another window is modal.
+    bool worksWhenModal() const;
+    // False while the permission window is modal: then no event of the window reaches its content,
+    // those of the content's tracking areas included (they pass the window first).
+    bool passesEventsOn() const { return modalPermissionWindowController() == nullptr; }
+    void setWorksWhenModal(bool worksWhenModal) { worksWhenModal_ = worksWhenModal; }
+
     // The platform's sendEvent: for this window.
     void sendEvent(const platform::InputEvent& event);
     void close();
 
 private:
-    PalettePanel(Executor& mainExecutor, std::function<void()> restoreMoveWindows);
+    PalettePanel(Executor& mainExecutor, std::function<void()> restoreMoveWindows, platform::Application* application);
 
     void performDeferredFrameUpdate();
     void updateDrawingEnvelope();
     double largestOutset() const;
     void callRestoreMoveWindows() const;
     void passToContent(const platform::InputEvent& event) const;
+    // The permission window's controller while that window is the application's modal window.
+    ZelmarVekAccessibilityPermissionWindowController* modalPermissionWindowController() const;
+    void bringPermissionWindowForward(ZelmarVekAccessibilityPermissionWindowController& controller) const;
 
     Executor& mainExecutor_;
     std::function<void()> restoreMoveWindows_;
+    platform::Application* application_;
+    bool worksWhenModal_ = false;
     std::shared_ptr<PaletteWindowFramePresentation> framePresentation_;
     std::unique_ptr<platform::OwnWindow> window_;
     PlainClickTracker plainClick_;

@@ -137,6 +137,16 @@ void Panel::orderFront() {
     order(WindowOrdering::above, 0);
 }
 
+void Panel::makeKeyAndOrderFront() {
+    orderFront();
+    if (!state_.isNonActivating) {
+        widget_->activateWindow();
+    }
+    if (WindowRegistry* registry = this->registry()) {
+        registry->makeKey(number_);
+    }
+}
+
 void Panel::orderBack() {
     order(WindowOrdering::below, 0);
 }

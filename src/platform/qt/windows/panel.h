@@ -68,8 +68,8 @@ public:
     bool isNonActivating() const { return state_.isNonActivating; }
 
     void orderFront() override;
-    // Shows the panel in front even while the application is inactive (all panels may).
-    void orderFrontRegardless() { orderFront(); }
+    // A non-activating panel becomes key without taking the focus from another application.
+    void makeKeyAndOrderFront() override;
     void orderBack() override;
     void order(WindowOrdering ordering, WindowNumber relativeTo) override;
     void orderOut() override;

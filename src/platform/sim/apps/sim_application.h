@@ -7,7 +7,8 @@
 // - `terminate` asks the delegate; "now" ends at once with `willTerminate`, "later" waits for
 //   `replyToShouldTerminate`. `hasTerminated` tells that `willTerminate` ran.
 // - A fault rule on "Application.setActivationPolicy" (argument: the policy) refuses the change.
-// - Windows are what the test sets with `setWindows`.
+// - Windows are what the test sets with `setWindows`; `setModalWindow` starts (a window) or ends
+//   (none) the modal session the system runs.
 // Main thread only; the World outlives it.
 
 #include "platform/apps/application.h"
@@ -28,6 +29,7 @@ public:
     void activate(bool ignoringOtherApps) override;
     void arrangeInFront() override;
     std::vector<ApplicationWindow> windows() const override { return windows_; }
+    std::optional<WindowNumber> modalWindow() const override { return modalWindow_; }
     void terminate() override;
     void replyToShouldTerminate(bool terminate) override;
 
@@ -37,6 +39,7 @@ public:
     void becomeActive();
     void resignActive();
     void setWindows(std::vector<ApplicationWindow> windows) { windows_ = std::move(windows); }
+    void setModalWindow(std::optional<WindowNumber> window) { modalWindow_ = window; }
     bool isWaitingForTerminationReply() const { return waitingForReply_; }
     bool hasTerminated() const { return terminated_; }
 
@@ -50,6 +53,7 @@ private:
     bool waitingForReply_ = false;
     bool terminated_ = false;
     std::vector<ApplicationWindow> windows_;
+    std::optional<WindowNumber> modalWindow_;
 };
 
 } // namespace zelmar::platform::sim

@@ -234,6 +234,13 @@ void WorldInput::route(InputEvent event, Pid target) {
     }
 }
 
+void WorldInput::makeKey(WindowNumber number) {
+    const auto window = world_.windows().window(number);
+    if (window && window->owner == world_.windows().ownPid()) {
+        keyWindow_ = number;
+    }
+}
+
 WindowNumber WorldInput::keyWindow() const {
     const auto window = world_.windows().window(keyWindow_);
     return window && window->onScreen ? keyWindow_ : 0;

@@ -14,7 +14,7 @@
 // - A mouse-down activates the window's application, except on a non-activating panel. A
 //   mouse-down on one of our windows makes it the key window (a non-activating panel too, as such
 //   panels take keys without activating); key events go to our key window while it is shown, else
-//   to the active application.
+//   to the active application. `makeKey` makes one of our windows key as the application would.
 // - Then the taps (WorldTaps) see the event; what they let by goes to our process (the attached
 //   InputSink) when it is meant for one of our windows or we are active, else to the other
 //   application, which our global monitors hear about.
@@ -62,6 +62,10 @@ public:
     void failMonitor(MonitorKind kind) { ++monitorFailures_[static_cast<int>(kind)]; }
     bool takeMonitorFailure(MonitorKind kind);
 
+    void makeKey(WindowNumber number);
+    // Our key window while it is on screen; 0 otherwise.
+    WindowNumber keyWindow() const;
+
     Point location() const { return location_; }
     ModifierFlags modifiers() const { return flags_; }
     const std::vector<Delivery>& log() const { return log_; }
@@ -72,8 +76,6 @@ private:
     void stampPointer(InputEvent& event);
     void route(InputEvent event, Pid target);
     Pid keyTarget() const;
-    // Our key window while it is on screen; 0 otherwise.
-    WindowNumber keyWindow() const;
 
     World& world_;
     WorldTaps taps_;

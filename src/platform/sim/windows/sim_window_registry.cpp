@@ -1,5 +1,6 @@
 #include "platform/sim/windows/sim_window_registry.h"
 
+#include "platform/sim/input/world_input.h"
 #include "platform/sim/windows/world_windows.h"
 #include "platform/sim/world.h"
 
@@ -64,6 +65,10 @@ std::vector<WindowNumber> SimWindowRegistry::ownWindowsFrontToBack() const {
 
 Pid SimWindowRegistry::ownPid() const {
     return world_.windows().ownPid();
+}
+
+void SimWindowRegistry::makeKey(WindowNumber number) {
+    world_.input().makeKey(number);
 }
 
 bool SimWindowRegistry::isApplicationActive() const {

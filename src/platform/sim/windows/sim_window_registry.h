@@ -20,6 +20,7 @@ public:
     void order(WindowNumber number, WindowOrdering ordering, WindowNumber relativeTo = 0) override;
     bool addChildWindow(WindowNumber parent, WindowNumber child, WindowOrdering ordering) override;
     void removeChildWindow(WindowNumber parent, WindowNumber child) override;
+    void makeKey(WindowNumber number) override;
 
     std::vector<WindowNumber> ownWindowsFrontToBack() const override;
     Pid ownPid() const override;

@@ -130,6 +130,21 @@ TEST_F(WorldInputTest, AClickOnANonActivatingPanelLeavesTheApplicationInactive) 
     EXPECT_TRUE(seen.empty());
 }
 
+TEST_F(WorldInputTest, AWindowMadeKeyTakesKeysAndAnotherApplicationsWindowCannotBeMadeKey) {
+    const WindowNumber panel = own(20, Rect(100, 100, 200, 100));
+    const WindowNumber window = own(0, Rect(400, 100, 200, 100), false);
+    const WindowNumber other = foreign(Rect(700, 100, 200, 100));
+    input().click(Point(150, 150));
+    host.windowRegistry->makeKey(window);
+    host.windowRegistry->makeKey(other);
+    EXPECT_EQ(input().keyWindow(), window);
+    seen.clear();
+    input().key(KeyCode::escape);
+    ASSERT_EQ(seen.size(), 2U);
+    EXPECT_EQ(seen[0].windowNumber, window);
+    EXPECT_NE(panel, window);
+}
+
 TEST_F(WorldInputTest, MonitorsSeeTheirSideOfTheStreamAndMayFailToInstall) {
     const WindowNumber panel = own(20, Rect(100, 100, 200, 100));
     foreign(Rect(400, 100, 200, 100));

@@ -92,6 +92,7 @@ protected:
         services.globalPointerMonitor = monitor;
         services.windowServer = host.windowServer.get();
         services.pointerInput = host.pointerInput.get();
+        services.application = host.application.get();
         services.filePanels = host.filePanels.get();
         services.activateApplication = [this] { ++applicationActivations; };
         services.companionPanels = recordingCompanionPanels(companions);
