@@ -1,7 +1,7 @@
 #include "ui/animation/animator.h"
 
-#include "support/qt/animation_clock.h"
 #include "support/fault_capture.h"
+#include "support/qt/animation_clock.h"
 
 #include <gtest/gtest.h>
 

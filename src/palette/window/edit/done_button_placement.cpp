@@ -63,13 +63,12 @@ DoneButtonPlacement placeDoneButton(const DoneButtonPlacementInputs& inputs, Edi
     DoneButtonPlacement placement;
     if (sideways && !roomAbove && !roomBelow) {
         const Size turned(inputs.shortTitleSize.height, inputs.shortTitleSize.width);
-        const double x =
-            inputs.edge == PaletteEdge::left ? p.maxX() + kGap : p.minX() - kGap - turned.width;
+        const double x = inputs.edge == PaletteEdge::left ? p.maxX() + kGap : p.minX() - kGap - turned.width;
         const double y = p.midY() - turned.height / 2;
-        placement.frame = Rect(
-            clampLowerThenUpper(x, bounds.minX(), std::max(bounds.minX(), bounds.maxX() - turned.width)),
-            clampLowerThenUpper(y, bounds.minY(), std::max(bounds.minY(), bounds.maxY() - turned.height)),
-            turned.width, turned.height);
+        placement.frame =
+            Rect(clampLowerThenUpper(x, bounds.minX(), std::max(bounds.minX(), bounds.maxX() - turned.width)),
+                 clampLowerThenUpper(y, bounds.minY(), std::max(bounds.minY(), bounds.maxY() - turned.height)),
+                 turned.width, turned.height);
         placement.title = shortDoneButtonTitle(inputs.isQuickEdit);
         placement.orientation = DoneEditingButtonOrientation::clockwise;
         corners.selectedCorner = preferred;

@@ -138,8 +138,7 @@ void PaletteQuickEdit::dragSessionDidChange(std::uint64_t generation) {
     spawn(mainExecutor_, runDragSessionChange(weak_from_this(), generation));
 }
 
-Task<void> PaletteQuickEdit::runDragSessionChange(std::weak_ptr<PaletteQuickEdit> quickEdit,
-                                                  std::uint64_t generation) {
+Task<void> PaletteQuickEdit::runDragSessionChange(std::weak_ptr<PaletteQuickEdit> quickEdit, std::uint64_t generation) {
     const auto self = quickEdit.lock();
     if (!self || self->dragObservationGeneration_ != generation) {
         co_return;

@@ -6,7 +6,8 @@ namespace zelmar {
 
 std::shared_ptr<PaletteNameShadeSampling> PaletteNameShadeSampling::create(Environment environment,
                                                                            Executor& mainExecutor) {
-    return std::shared_ptr<PaletteNameShadeSampling>(new PaletteNameShadeSampling(std::move(environment), mainExecutor));
+    return std::shared_ptr<PaletteNameShadeSampling>(
+        new PaletteNameShadeSampling(std::move(environment), mainExecutor));
 }
 
 void PaletteNameShadeSampling::start(Sample sample) {
@@ -23,8 +24,8 @@ void PaletteNameShadeSampling::cancel() {
 
 bool PaletteNameShadeSampling::stillApplies(const Sample& sample) const {
     return environment_.currentAppearance && environment_.currentAppearance() == sample.appearance &&
-           environment_.currentFrame && environment_.currentFrame() == sample.frame &&
-           environment_.currentDisplayID && environment_.currentDisplayID() == sample.display.directDisplayID;
+           environment_.currentFrame && environment_.currentFrame() == sample.frame && environment_.currentDisplayID &&
+           environment_.currentDisplayID() == sample.display.directDisplayID;
 }
 
 Task<void> PaletteNameShadeSampling::run(std::weak_ptr<PaletteNameShadeSampling> sampling, Sample sample) {

@@ -43,31 +43,54 @@ TEST_P(DoneButtonPlacementTest, TheButtonStandsAtTheCornerNearestTheDisplaysMidd
 using Title = DoneEditingButtonTitle;
 using Orientation = DoneEditingButtonOrientation;
 
-INSTANTIATE_TEST_SUITE_P(
-    Palettes, DoneButtonPlacementTest,
-    ::testing::Values(
-        // Centred 10 points above a wide bottom palette, with the long title.
-        PlacementCase{"WideBottom", PaletteEdge::bottom, Rect(520, 0, 400, 71), false,
-                      {Rect(672, 81, 96, 22), Title::doneEditing, Orientation::horizontal}},
-        PlacementCase{"WideTop", PaletteEdge::top, Rect(520, 804, 400, 71), false,
-                      {Rect(672, 772, 96, 22), Title::doneEditing, Orientation::horizontal}},
-        // Narrower than the long button: the short title, centred while the palette is wider
-        // than it, else at the corner's side.
-        PlacementCase{"NarrowBottom", PaletteEdge::bottom, Rect(100, 0, 60, 71), false,
-                      {Rect(106, 81, 48, 22), Title::done, Orientation::horizontal}},
-        PlacementCase{"NarrowerThanTheShortTitle", PaletteEdge::bottom, Rect(100, 0, 40, 71), false,
-                      {Rect(92, 81, 48, 22), Title::done, Orientation::horizontal}},
-        // As tall as the display: beside it, turned clockwise, centred vertically.
-        PlacementCase{"TallLeft", PaletteEdge::left, Rect(0, 0, 71, 875), false,
-                      {Rect(81, 413.5, 22, 48), Title::done, Orientation::clockwise}},
-        PlacementCase{"TallRight", PaletteEdge::right, Rect(1369, 0, 71, 875), false,
-                      {Rect(1337, 413.5, 22, 48), Title::done, Orientation::clockwise}},
-        // With the pointer inside, the button keeps clear of the move tabs (outset 20 + 2).
-        PlacementCase{"LeftWithPointerInside", PaletteEdge::left, Rect(0, 300, 71, 300), true,
-                      {Rect(11.5, 256, 48, 22), Title::done, Orientation::horizontal}},
-        PlacementCase{"LeftWithPointerOutside", PaletteEdge::left, Rect(0, 300, 71, 300), false,
-                      {Rect(11.5, 268, 48, 22), Title::done, Orientation::horizontal}}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Palettes, DoneButtonPlacementTest,
+                         ::testing::Values(
+                             // Centred 10 points above a wide bottom palette, with the long title.
+                             PlacementCase{"WideBottom",
+                                           PaletteEdge::bottom,
+                                           Rect(520, 0, 400, 71),
+                                           false,
+                                           {Rect(672, 81, 96, 22), Title::doneEditing, Orientation::horizontal}},
+                             PlacementCase{"WideTop",
+                                           PaletteEdge::top,
+                                           Rect(520, 804, 400, 71),
+                                           false,
+                                           {Rect(672, 772, 96, 22), Title::doneEditing, Orientation::horizontal}},
+                             // Narrower than the long button: the short title, centred while the palette is wider
+                             // than it, else at the corner's side.
+                             PlacementCase{"NarrowBottom",
+                                           PaletteEdge::bottom,
+                                           Rect(100, 0, 60, 71),
+                                           false,
+                                           {Rect(106, 81, 48, 22), Title::done, Orientation::horizontal}},
+                             PlacementCase{"NarrowerThanTheShortTitle",
+                                           PaletteEdge::bottom,
+                                           Rect(100, 0, 40, 71),
+                                           false,
+                                           {Rect(92, 81, 48, 22), Title::done, Orientation::horizontal}},
+                             // As tall as the display: beside it, turned clockwise, centred vertically.
+                             PlacementCase{"TallLeft",
+                                           PaletteEdge::left,
+                                           Rect(0, 0, 71, 875),
+                                           false,
+                                           {Rect(81, 413.5, 22, 48), Title::done, Orientation::clockwise}},
+                             PlacementCase{"TallRight",
+                                           PaletteEdge::right,
+                                           Rect(1369, 0, 71, 875),
+                                           false,
+                                           {Rect(1337, 413.5, 22, 48), Title::done, Orientation::clockwise}},
+                             // With the pointer inside, the button keeps clear of the move tabs (outset 20 + 2).
+                             PlacementCase{"LeftWithPointerInside",
+                                           PaletteEdge::left,
+                                           Rect(0, 300, 71, 300),
+                                           true,
+                                           {Rect(11.5, 256, 48, 22), Title::done, Orientation::horizontal}},
+                             PlacementCase{"LeftWithPointerOutside",
+                                           PaletteEdge::left,
+                                           Rect(0, 300, 71, 300),
+                                           false,
+                                           {Rect(11.5, 268, 48, 22), Title::done, Orientation::horizontal}}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(DoneButtonPlacement, QuickEditShowsTheEditTitles) {
     DoneButtonPlacementInputs given = inputs(PaletteEdge::bottom, Rect(520, 0, 400, 71));
