@@ -272,6 +272,11 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     central.applicationCustomizationIdentities = c.modelIdentityService.get();
     central.runningApplicationOperations = *c.runningApplicationOperations;
     central.clock = inputs.clock;
+    if (host.fileMetadata) {
+        central.displayName = [metadata = host.fileMetadata](const Url& url) {
+            return metadata->displayName(url.path());
+        };
+    }
     central.revealInFinder = [workspace = host.workspace](const Url& url) { workspace->revealInFileViewer({url}); };
     central.router = c.router;
     central.fileURLsReferToSameItem = [files = host.fileSystem](const Url& a, const Url& b) {
