@@ -363,7 +363,7 @@ void AppComponents::releaseCentralModel() {
         model->detachModel();
     }
     if (coordinator) {
-        coordinator->finishIconSizing();
+        coordinator->endIconSizeInteractions();
     }
     coordinator.reset();
     if (zelmarModel) {

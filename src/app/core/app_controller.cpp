@@ -545,7 +545,7 @@ void AppController::stop() {
     c.iconComposerCustomIcons->stop();
     logStopping("icon-size interactions");
     if (c.coordinator) {
-        c.coordinator->finishIconSizing();
+        c.coordinator->endIconSizeInteractions();
     }
     logStopping("settings store");
     c.store->flushPendingWrites();

@@ -137,7 +137,7 @@ void IconSizeSessions::saveResizedPlacement(const PaletteInstanceID& instance) {
     }
 }
 
-void IconSizeSessions::finishIconSizing() {
+void IconSizeSessions::endIconSizeInteractions() {
     ZelmarModel& model = *services_.model;
     const ZelmarModel::PaletteModels models = model.paletteModels();
     if (std::none_of(models.begin(), models.end(),
