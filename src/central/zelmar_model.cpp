@@ -18,6 +18,7 @@
 #include "foundation/observation/observation_tracking.h"
 #include "foundation/observation/observe.h"
 #include "items/customization/identity/application_customization_identity_service.h"
+#include "palette/model/icon_sizing_diagnostics.h"
 #include "running/monitor/running_application_monitor.h"
 #include "running/windows/running_application_window_monitor.h"
 #include "store/zelmar_store.h"
@@ -381,6 +382,7 @@ ZelmarModel::makePaletteModel(const PaletteConfiguration& configuration,
 }
 
 void ZelmarModel::synchronizePaletteModels(bool animated, bool refreshingApplicationIconSources) {
+    IconSizingDiagnostics::setEnabled(store_.global().iconSizingDiagnostics);
     store_.updateRunningApplicationClaimEvidence(runningApplicationMonitor_.applications());
 
     PaletteModels working = paletteModels();

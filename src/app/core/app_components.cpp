@@ -161,6 +161,33 @@ Task<Expected<Url, Error>> noUnmaskedIconFile(Url) {
     co_return unexpected(Error::cocoa(4));
 }
 
+// The companion coordination on the host: the shared suite, the running applications and their
+// launch and termination messages, and the Darwin centre.
+ParavelCoordination::Environment paravelEnvironment(const platform::Host& host) {
+    ParavelCoordination::Environment environment;
+    environment.defaults = host.preferences->suite(ParavelCoordination::kSuiteName);
+    std::shared_ptr<platform::RunningApplications> running = host.runningApplications;
+    environment.isApplicationRunning = [running](const std::string& bundleIdentifier) {
+        const std::vector<platform::RunningApplicationRef> applications =
+            running->runningApplications(bundleIdentifier);
+        return std::any_of(
+            applications.begin(), applications.end(),
+            [](const platform::RunningApplicationRef& application) { return !application->isTerminated; });
+    };
+    environment.notificationPoster = [notifications = host.distributedNotifications](const std::string& name) {
+        notifications->postDarwin(name);
+    };
+    environment.observeApplicationLaunchesAndTerminations = [running](std::function<void()> changed) {
+        platform::ApplicationMessages& messages = running->applicationMessages();
+        auto connections = std::make_shared<ScopedConnections>();
+        connections->add(messages.didLaunch.connect([changed](const platform::RunningApplicationRef&) { changed(); }));
+        connections->add(
+            messages.didTerminate.connect([changed](const platform::RunningApplicationRef&) { changed(); }));
+        return ParavelCoordination::Environment::Token(connections);
+    };
+    return environment;
+}
+
 // Brings this program's windows in front of the other applications' ones.
 std::function<void()> activateOwnWindows(const platform::Host& host) {
     return [application = host.application] {
@@ -218,8 +245,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.itemCustomizationController = ItemCustomizationController::create(
         *c.assetStore, *c.store, main, std::make_shared<AssetMutationGate>(), std::move(services));
     logComposing("companion coordination");
-    c.paravelCoordination =
-        std::make_unique<stand_in::ParavelCoordination>(*host.preferences, *host.distributedNotifications);
+    c.paravelCoordination = ParavelCoordination::create(paravelEnvironment(host), main, *inputs.clock);
     logComposing("Trash monitor");
     c.trashStateMonitor = std::make_unique<stand_in::TrashStateMonitor>();
     logComposing("direct-move policy");
@@ -363,7 +389,7 @@ void AppComponents::releaseCentralModel() {
         model->detachModel();
     }
     if (coordinator) {
-        coordinator->finishIconSizing();
+        coordinator->endIconSizeInteractions();
     }
     coordinator.reset();
     if (zelmarModel) {

@@ -23,8 +23,8 @@
 #include "app/central_item_store.h"
 #include "app/core/icon_cache_presentation.h"
 #include "app/core/palette_views.h"
+#include "app/core/shell/paravel_coordination.h"
 #include "app/core/stand_ins/central_model_link.h"
-#include "app/core/stand_ins/companion.h"
 #include "app/core/stand_ins/dock_badges.h"
 #include "app/core/stand_ins/dock_reservation.h"
 #include "app/core/stand_ins/dock_settings_controller.h"
@@ -150,7 +150,7 @@ struct AppComponents {
     std::unique_ptr<ItemStore> itemStore;
     std::unique_ptr<CustomIconAssetStore> assetStore;
     std::shared_ptr<ItemCustomizationController> itemCustomizationController;
-    std::unique_ptr<stand_in::ParavelCoordination> paravelCoordination;
+    std::shared_ptr<ParavelCoordination> paravelCoordination;
     std::unique_ptr<stand_in::TrashStateMonitor> trashStateMonitor;
     std::shared_ptr<DirectMoveDirectoryPolicy> directMovePolicy;
     // What the central model's item actions go through.

@@ -32,6 +32,16 @@ bool equalsIgnoringASCIICase(std::string_view a, std::string_view b) {
     });
 }
 
+// The companion's behaviour as it stores it in the shared suite; 0 when the suite or the key is
+// missing.
+std::int64_t paravelBehavior(const ParavelCoordination& paravel) {
+    if (!paravel.defaults()) {
+        return 0;
+    }
+    const std::optional<PlistValue> value = paravel.defaults()->copyValue("paravelBehavior");
+    return value ? value->asInt64().value_or(0) : 0;
+}
+
 } // namespace
 
 std::shared_ptr<AppController> AppController::create(Inputs inputs) {
@@ -466,7 +476,7 @@ void AppController::handleOwnActivation() {
     if (c.model->badgeDemand().any()) {
         c.model->updateBadgeObservation();
     }
-    if (!c.paravelCoordination->isParavelRunning) {
+    if (!c.paravelCoordination->isParavelRunning()) {
         Loggers::coordination.debug("Ignoring my own activation because Paravel is not running");
         return;
     }
@@ -484,7 +494,7 @@ void AppController::handleOwnActivation() {
     if (count < 2) {
         return;
     }
-    const std::int64_t behavior = c.paravelCoordination->behavior();
+    const std::int64_t behavior = paravelBehavior(*c.paravelCoordination);
     if (behavior == 1) {
         Loggers::coordination.debug(
             "Bringing all windows to the front because Paravel is running and is in classic mode");
@@ -545,7 +555,7 @@ void AppController::stop() {
     c.iconComposerCustomIcons->stop();
     logStopping("icon-size interactions");
     if (c.coordinator) {
-        c.coordinator->finishIconSizing();
+        c.coordinator->endIconSizeInteractions();
     }
     logStopping("settings store");
     c.store->flushPendingWrites();

@@ -313,19 +313,15 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
         spawn(controller->mainExecutor(),
               performSquircleJailbreak(weak, candidate, request, instance, std::move(recorded)));
     };
-    model.onAppActivationHandled = whileAliveDo(
-        weak, [](AppController& controller) { controller.components().paravelCoordination->sendActivationHandled(); });
-    c.coordinator->onParavelPaletteFramesChanged = [weak](const std::vector<ParavelPaletteFrame>& palettes) {
-        if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            stand_in::ParavelCoordination& paravel = *controller->components().paravelCoordination;
-            std::vector<Rect> frames;
-            for (const ParavelPaletteFrame& palette : palettes) {
-                frames.push_back(palette.frame);
-            }
-            paravel.currentFrameStrings = stand_in::ParavelCoordination::frameStrings(frames);
-            if (paravel.isParavelRunning) {
-                paravel.publishFrames();
-            }
+    const std::weak_ptr<ParavelCoordination> paravel = c.paravelCoordination;
+    model.onAppActivationHandled = [paravel] {
+        if (const std::shared_ptr<ParavelCoordination> coordination = paravel.lock()) {
+            coordination->postActivationHandled();
+        }
+    };
+    c.coordinator->onParavelPaletteFramesChanged = [paravel](const std::vector<ParavelPaletteFrame>& palettes) {
+        if (const std::shared_ptr<ParavelCoordination> coordination = paravel.lock()) {
+            coordination->updatePaletteFrames(palettes);
         }
     };
     c.coordinator->resetPublishedPaletteFrames();

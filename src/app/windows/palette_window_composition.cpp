@@ -18,6 +18,8 @@ FolderContentsPanelController::Services folderContentsPopupServices(const Palett
     popup.mainExecutor = inputs.mainExecutor;
     popup.clock = inputs.clock;
     popup.pointerInput = host.pointerInput.get();
+    popup.menus = host.menus.get();
+    popup.application = host.application.get();
     popup.activateApplication = std::move(activateApplication);
     if (inputs.windows) {
         popup.makeLevelView = [stack = inputs.windows, main = inputs.mainExecutor] {

@@ -7,6 +7,7 @@
 #include "layout/content/application_position_claims.h"
 #include "model/applications/fixed_application_positions.h"
 #include "palette/model/application_item_conversion.h"
+#include "palette/model/icon_sizing_diagnostics.h"
 #include "palette/model/palette_model_metrics.h"
 #include "palette/model/positions/application_position_command.h"
 #include "palette/model/positions/divider_placement.h"
@@ -639,6 +640,7 @@ void PaletteModel::commitIconSizing(const std::optional<std::pair<ResolutionKey,
     if (didCommitIconSizing_) {
         didCommitIconSizing_();
     }
+    IconSizingDiagnostics::recordArrival("session-committed", *this);
     if (session) {
         iconSizing_->endSession(*session);
     }

@@ -235,6 +235,8 @@ public:
     PaletteMetrics layoutMetrics() const;
     bool ownsIconSizingInteraction() const;
     bool hasIconSizingSession() const;
+    // The live icon-sizing session that applies to this display, if any.
+    std::optional<IconSizingSessionRef> iconSizingSession() const;
     bool beginIconSizing();
     // Commits the live icon sizes (and a resize drag's placement for a resolution) into the
     // configuration, when this display owns the session that applies.
@@ -338,7 +340,6 @@ private:
     void commitPinnedItemEdit(PaletteConfiguration configuration, const std::vector<ResolvedItem>& newResolvedItems,
                               std::optional<SectionItems> sectionItems);
     void dropPreviewCaches();
-    std::optional<IconSizingSessionRef> iconSizingSession() const;
 
     const Uuid displayRecordID_;
     ZelmarStore& store_;

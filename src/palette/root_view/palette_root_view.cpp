@@ -12,6 +12,7 @@
 
 #include "layout/geometry/presentation/empty_placeholder_geometry.h"
 #include "layout/geometry/presentation/strip_cell_frames.h"
+#include "palette/coordination/geometry/palette_window_geometry_reporter.h"
 #include "palette/item_views/names/palette_item_name_text_view.h"
 #include "palette/item_views/strip/palette_empty_placeholder_view.h"
 #include "palette/root_view/background/palette_background_corners.h"
@@ -381,7 +382,7 @@ void PaletteRootView::reportGeometry(const Frame& frame, const Rect& margin, con
             geometry.tooltipHitRegions.push_back({item.id, inScreen, marginSlice});
         }
     }
-    inputs_.presentation->reportPresentedGeometry(geometry, viewport_->revision);
+    PaletteWindowGeometryReporter{inputs_.presentation, viewport_->revision, std::move(geometry)}.update();
 }
 
 Point PaletteRootView::stripPoint(QPointF position) const {

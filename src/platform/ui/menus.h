@@ -18,6 +18,8 @@
 //   loop: after `menuWillOpen`, with the window laid out at its final frame and before anything of
 //   it is drawn. Asked for a menu that is not opening, or that closes first, it does nothing.
 // - `cancelTracking` closes the open menu without a choice.
+// - `didBeginTracking` and `didEndTracking` are emitted around the tracking of every pop-up, for any
+//   menu of the application, as the platform's menu tracking notifications are posted.
 // Main thread only.
 
 #include "platform/ui/menu.h"
@@ -25,6 +27,7 @@
 
 #include "foundation/expected.h"
 #include "foundation/geometry.h"
+#include "foundation/observation/signal.h"
 
 #include <functional>
 #include <memory>
@@ -91,6 +94,13 @@ public:
     virtual Size size(Menu& menu) = 0;
     virtual Expected<std::shared_ptr<MenuWindow>, MenuWindowFailure> menuWindow(const Menu& menu) = 0;
     virtual void performOnFirstTrackingPass(const Menu& menu, std::function<void()> action) = 0;
+
+    Signal<const Menu&>& didBeginTracking() { return didBeginTracking_; }
+    Signal<const Menu&>& didEndTracking() { return didEndTracking_; }
+
+protected:
+    Signal<const Menu&> didBeginTracking_;
+    Signal<const Menu&> didEndTracking_;
 };
 
 // Ends a pop-up the same way on every host: the delegate hears `menuDidClose`, then the chosen

@@ -2,6 +2,7 @@
 
 #include "platform/sim/system/world_appearance.h"
 
+#include "platform/sim/apps/world_apps.h"
 #include "platform/sim/system/world_prefs.h"
 
 #include <gtest/gtest.h>
@@ -161,13 +162,20 @@ TEST_F(AppControllerTest, OwnActivationArrangesWindowsOnlyForTheCompanionInClass
          {"Currently showing at least 2 window(s)", "Could not convert Paravel behavior value 0"},
          false},
     };
+    ASSERT_TRUE(world->apps().install("Paravel.app", "/Applications/Paravel.app").has_value());
     launch();
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
+        if (test.companionRuns) {
+            ASSERT_TRUE(world->apps().launch(ParavelCoordination::kParavelBundleIdentifier).has_value());
+        } else if (const auto companion = world->apps().process(ParavelCoordination::kParavelBundleIdentifier)) {
+            world->apps().quit(companion->processIdentifier);
+        }
+        executor.runUntilIdle();
+        ASSERT_EQ(components().paravelCoordination->isParavelRunning(), test.companionRuns);
         log.clear();
-        components().paravelCoordination->isParavelRunning = test.companionRuns;
         application().setWindows(test.windows);
-        world->prefs().setExternal(stand_in::ParavelCoordination::kSuiteName, "paravelBehavior",
+        world->prefs().setExternal(ParavelCoordination::kSuiteName, "paravelBehavior",
                                    test.behavior ? std::optional<PlistValue>(*test.behavior) : std::nullopt);
         executor.runUntilIdle();
         const std::size_t arranged = world->calls().count("Application.arrangeInFront");

@@ -2,9 +2,15 @@
 
 #include "support/palette/palette_view_fixture.h"
 
+#include "layout/geometry/geometry_input_repair.h"
+
+#include "foundation/logging/log_sink.h"
+
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace zelmar {
 namespace {
@@ -91,6 +97,29 @@ TEST_F(PaletteRootViewTest, ReportsWhatItDrewAndTheEndOfAnimatedMoves) {
     render(*view);
     EXPECT_EQ(completed, std::vector<std::uint64_t>{presentation_->viewport()->revision});
     EXPECT_EQ(view->presentedValues().center.x, target.midX());
+}
+
+TEST_F(PaletteRootViewTest, AReportFromAWindowPlacedAtANaNOriginSettles) {
+    const LogCapture log;
+    model_ = makeViewModel(makePalette({applicationItem(1, "Mail"), applicationItem(2, "Notes")}));
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    const Rect target(nan, 20, 200, 80);
+    presentation_->publishTargetFrame(target.insetBy(-96, -96), target, std::nullopt);
+    int reports = 0;
+    presentation_->onGeometryReported = [&](const PalettePresentedWindowGeometry&) { ++reports; };
+    auto view = makeRootView(model_);
+    for (int frame = 0; frame < 3; ++frame) {
+        render(*view);
+        main_.runUntilIdle();
+    }
+    EXPECT_EQ(reports, 1) << "an equal report is neither stored nor delivered again";
+    const std::optional<PalettePresentedWindowGeometry>& geometry = presentation_->presentedGeometry();
+    ASSERT_TRUE(geometry);
+    EXPECT_TRUE(isFiniteRect(geometry->frame));
+    for (const PaletteTooltipHitRegion& region : geometry->tooltipHitRegions) {
+        EXPECT_TRUE(isFiniteRect(region.cellFrame));
+    }
+    EXPECT_FALSE(log.messages("windows").empty());
 }
 
 TEST_F(PaletteRootViewTest, ALaunchingApplicationsIconBouncesUntilItRuns) {

@@ -479,7 +479,8 @@ bool PaletteWindowCoordinator::isPresentationHidden() const {
 std::optional<Rect> PaletteWindowCoordinator::presentedFrame(const PaletteWindowController& controller) const {
     const platform::OwnWindow& window = controller.panel().window();
     if (controller.isBeingDestroyed() || controller.isTemporarilyOrderedOut() || isPresentationHidden() ||
-        controller.model()->isSuppressed() || !window.isVisible() || window.ignoresMouseEvents()) {
+        controller.model()->isSuppressed() || !window.isVisible() ||
+        (window.ignoresMouseEvents() && !controller.passesThroughDrawingSpace())) {
         return std::nullopt;
     }
     if (const auto& transition = controller.autoHideTransition()) {
@@ -523,7 +524,7 @@ void PaletteWindowCoordinator::publishPaletteGeometry() {
 
 void PaletteWindowCoordinator::endItemCustomization(const PaletteInstanceID& instance) {
     if (PaletteWindowController* window = controller(instance)) {
-        window->refreshPointerPresence();
+        window->endItemCustomization();
     }
 }
 
@@ -566,8 +567,12 @@ std::vector<Rect> PaletteWindowCoordinator::paletteExclusionFrames(const Uuid& d
         if (window->isBeingDestroyed() || window->isTemporarilyOrderedOut() || !window->panel().window().isVisible()) {
             continue;
         }
-        frames.push_back(window->autoHideTransition() ? window->autoHideTransition()->targetFrame
-                                                      : window->panel().presentedFrame());
+        Rect frame =
+            window->autoHideTransition() ? window->autoHideTransition()->targetFrame : window->panel().presentedFrame();
+        if (const std::optional<Rect> doneButton = window->doneButton().visibleFrame()) {
+            frame = frame.unionWith(*doneButton);
+        }
+        frames.push_back(frame);
     }
     return frames;
 }

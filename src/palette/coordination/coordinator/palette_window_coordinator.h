@@ -124,7 +124,7 @@ public:
         iconSizing_->setIconSizeSliderActive(instance, isActive);
     }
     void saveResizedPlacement(const PaletteInstanceID& instance) { iconSizing_->saveResizedPlacement(instance); }
-    void finishIconSizing() { iconSizing_->finishIconSizing(); }
+    void endIconSizeInteractions() { iconSizing_->endIconSizeInteractions(); }
     // Before the editor changes a palette's displays: its shown placement, stored for its display.
     void persistResolvedPlacement(const PaletteModel& model);
 

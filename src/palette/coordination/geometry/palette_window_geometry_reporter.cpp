@@ -1,5 +1,7 @@
 #include "palette/coordination/geometry/palette_window_geometry_reporter.h"
 
+#include "layout/geometry/geometry_input_repair.h"
+
 #include "foundation/logging/loggers.h"
 
 #include <cmath>
@@ -35,6 +37,14 @@ public:
             rect(entry.second);
         }
     }
+    // Metrics follow the geometry module's own rules (a scale becomes 1, an icon size its default),
+    // and the module logs what it replaced.
+    static void metrics(std::optional<PaletteMetrics>& metrics) {
+        if (metrics && !metrics->hasUsableInputs()) {
+            GeometryInputRepair inputs("presented window metrics");
+            metrics = metrics->repaired(inputs);
+        }
+    }
 
     bool repaired = false;
 };
@@ -50,6 +60,13 @@ PalettePresentedWindowGeometry finitePresentedGeometry(PalettePresentedWindowGeo
     repair.rect(geometry.magnifiedMarginFrame);
     repair.rect(geometry.magnifiedEditFrame);
     repair.rects(geometry.itemFrames);
+    repair.rects(geometry.artworkFrames);
+    if (geometry.targetGeometry) {
+        repair.rect(geometry.targetGeometry->frame);
+        repair.rect(geometry.targetGeometry->layoutFrame);
+        repair.rects(geometry.targetGeometry->artworkFrames);
+    }
+    Repair::metrics(geometry.metrics);
     for (PaletteTooltipHitRegion& region : geometry.tooltipHitRegions) {
         repair.rect(region.cellFrame);
         repair.rect(region.marginFrame);

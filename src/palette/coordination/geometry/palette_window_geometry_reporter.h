@@ -5,8 +5,9 @@
 // a revision it reports nothing.
 //
 // Every length, point and rectangle that is not finite is made 0 before the report (once logged
-// per report): equality compares doubles exactly, so a NaN would never equal the stored geometry
-// and every report would be stored and delivered again, for ever.
+// per report), and unusable metrics are repaired as the geometry module repairs its inputs:
+// equality compares doubles exactly, so a NaN would never equal the stored geometry and every
+// report would be stored and delivered again, for ever.
 // A value; main thread only. A layer of its own, so that views can include it without the
 // coordinator.
 
@@ -26,7 +27,8 @@ struct PaletteWindowGeometryReporter {
     void update() const;
 };
 
-// `geometry` with every non-finite value made 0; `repaired` tells whether one was.
+// `geometry` with every non-finite value made 0 and its metrics repaired; `repaired` tells whether
+// a value was made 0.
 PalettePresentedWindowGeometry finitePresentedGeometry(PalettePresentedWindowGeometry geometry, bool& repaired);
 
 } // namespace zelmar

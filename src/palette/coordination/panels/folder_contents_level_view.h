@@ -10,12 +10,14 @@
 #include "palette/coordination/panels/folder_contents_presentation.h"
 
 #include "items/folder_contents/folder_contents_session.h"
+#include "platform/windows/input_event.h"
 #include "platform/windows/own_window.h"
 #include "platform/windows/registered_window.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zelmar {
 
@@ -35,6 +37,11 @@ struct FolderContentsLevelActions {
     std::function<void()> filterChanged;
     std::function<void()> filterDismiss;
     std::function<void(bool caseSensitive)> filterCaseSensitivityChanged;
+    // The filter's field editor exists and has the keyboard.
+    std::function<void()> filterEditorReady;
+    // A key that reached the view without passing the application's event monitors; true when
+    // the popup took it.
+    std::function<bool(const platform::InputEvent&)> keyDown;
     std::function<void(const FolderContentsSortOption&)> selectSortOption;
 };
 
@@ -51,6 +58,8 @@ public:
     // Takes the keyboard (and orders the window front).
     virtual void makeKey() = 0;
     virtual bool isKey() const = 0;
+    // Hands keys typed before the filter's field editor existed to it, in order.
+    virtual void interpretFilterKeys(const std::vector<platform::InputEvent>& events) = 0;
 
     // Escape reaching the window itself.
     std::function<void()> onCancel;
@@ -81,12 +90,16 @@ public:
         window_.orderFront();
     }
     bool isKey() const override { return isKeyWindow; }
+    void interpretFilterKeys(const std::vector<platform::InputEvent>& events) override {
+        interpretedFilterKeys.insert(interpretedFilterKeys.end(), events.begin(), events.end());
+    }
 
     std::shared_ptr<FolderContentsSession> session;
     std::shared_ptr<FolderContentsPresentation> presentation;
     bool isSortMenu = false;
     FolderContentsLevelActions actions;
     bool isKeyWindow = false;
+    std::vector<platform::InputEvent> interpretedFilterKeys;
 
 private:
     platform::RegisteredWindow window_;

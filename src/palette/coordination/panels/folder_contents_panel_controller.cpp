@@ -3,8 +3,11 @@
 #include "foundation/async/cancellation.h"
 #include "foundation/async/clocks/sleep.h"
 #include "foundation/logging/loggers.h"
+#include "foundation/text/utf.h"
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 
 namespace zelmar {
 
@@ -19,6 +22,7 @@ constexpr platform::EventMask kLocalEvents =
 
 struct Key {
     static constexpr std::uint16_t returnKey = 36;
+    static constexpr std::uint16_t deleteKey = 51;
     static constexpr std::uint16_t escape = 53;
     static constexpr std::uint16_t enter = 76;
     static constexpr std::uint16_t home = 115;
@@ -28,6 +32,29 @@ struct Key {
     static constexpr std::uint16_t down = 125;
     static constexpr std::uint16_t up = 126;
 };
+
+// A control character, or one of the platform's function-key characters (U+F700 to U+F8FF).
+bool containsControlOrFunctionKey(std::string_view text) {
+    const std::optional<std::u16string> units = utf8ToUtf16(text);
+    if (!units) {
+        return true;
+    }
+    return std::any_of(units->begin(), units->end(), [](char16_t unit) {
+        return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F) || (unit >= 0xF700 && unit <= 0xF8FF);
+    });
+}
+
+// Whether a key types text, which opens the filter.
+bool typesFilterText(const platform::InputEvent& event) {
+    using platform::ModifierFlags;
+    if (event.modifierFlags.contains(ModifierFlags::command) || event.modifierFlags.contains(ModifierFlags::control)) {
+        return false;
+    }
+    const std::string& text = event.characters.empty() && event.modifierFlags.contains(ModifierFlags::option)
+                                  ? event.charactersIgnoringModifiers
+                                  : event.characters;
+    return !text.empty() && !containsControlOrFunctionKey(text);
+}
 
 } // namespace
 
@@ -245,6 +272,12 @@ FolderContentsLevelActions FolderContentsPanelController::actionsFor(Level& leve
         onLevel([](FolderContentsPanelController& self, Level& level) { self.filterResultsChanged(level); });
     actions.filterDismiss =
         onLevel([](FolderContentsPanelController& self, Level& level) { self.dismissFilter(level); });
+    actions.filterEditorReady =
+        onLevel([](FolderContentsPanelController& self, Level& level) { self.filterEditorReady(level); });
+    actions.keyDown = [weak](const platform::InputEvent& event) {
+        const auto self = weak.lock();
+        return self && self->trackingMenus_ == 0 && self->handleKeyDown(event);
+    };
     actions.filterCaseSensitivityChanged = [weak](bool caseSensitive) {
         if (const auto self = weak.lock()) {
             self->applyFilterCaseSensitivity(caseSensitive);
@@ -405,6 +438,7 @@ bool FolderContentsPanelController::navigateInto(const FolderContentsEntry& entr
         return false;
     }
     cancelHover();
+    level.pendingFilterEvents.clear();
     if (level.loadTask) {
         level.loadTask->cancel();
         level.loadTask.reset();
@@ -428,6 +462,7 @@ bool FolderContentsPanelController::goBack(Level& level, bool preservesSelection
         return false;
     }
     cancelHover();
+    level.pendingFilterEvents.clear();
     if (level.loadTask) {
         level.loadTask->cancel();
         level.loadTask.reset();
@@ -467,10 +502,46 @@ void FolderContentsPanelController::filterResultsChanged(Level& level) {
 }
 
 void FolderContentsPanelController::dismissFilter(Level& level) {
-    level.presentation()->setIsFilterFocused(false);
+    level.pendingFilterEvents.clear();
+    focusList(level);
     level.session()->setSearchQuery("");
     level.session()->setIsSearchVisible(false);
     filterResultsChanged(level);
+}
+
+void FolderContentsPanelController::focusList(Level& level) {
+    // The view gives the keyboard back to the list when the filter loses its focus.
+    level.presentation()->setIsFilterFocused(false);
+}
+
+void FolderContentsPanelController::beginFiltering(const platform::InputEvent& event, Level& level) {
+    if (const std::optional<std::size_t> index = indexOf(level)) {
+        makeKey(*index);
+    }
+    level.pendingFilterEvents.push_back(event);
+    level.session()->setIsSearchVisible(true);
+    level.presentation()->setIsFilterFocused(true);
+    closeLevels(activeLevel_ + 1);
+    filterResultsChanged(level);
+}
+
+void FolderContentsPanelController::filterEditorReady(Level& level) {
+    spawn(*services_.mainExecutor, replayFilterEvents(weak_from_this(), &level, level.session()));
+}
+
+Task<void> FolderContentsPanelController::replayFilterEvents(std::weak_ptr<FolderContentsPanelController> weak,
+                                                             Level* level,
+                                                             std::weak_ptr<FolderContentsSession> session) {
+    // A spawned task starts on a later main turn, after the view has finished making its editor.
+    const auto self = weak.lock();
+    if (!self || !self->indexOf(*level) || level->session() != session.lock() || !level->session()->isSearchVisible() ||
+        !level->presentation()->isFilterFocused()) {
+        co_return;
+    }
+    std::vector<platform::InputEvent> events = std::exchange(level->pendingFilterEvents, {});
+    if (!events.empty()) {
+        level->view->interpretFilterKeys(events);
+    }
 }
 
 void FolderContentsPanelController::applyFilterCaseSensitivity(bool caseSensitive) {
@@ -620,6 +691,7 @@ void FolderContentsPanelController::recordSortMenuFrame(Level& level, const Rect
 // MARK: Input
 
 void FolderContentsPanelController::installEventMonitors() {
+    observeMenusAndActivation();
     if (localMonitor_ || !services_.pointerInput) {
         return;
     }
@@ -639,6 +711,35 @@ void FolderContentsPanelController::installEventMonitors() {
     }
 }
 
+void FolderContentsPanelController::observeMenusAndActivation() {
+    if (observers_.size() > 0) {
+        return;
+    }
+    const std::weak_ptr<FolderContentsPanelController> weak = weak_from_this();
+    const auto tracking = [weak](bool isTracking) {
+        return [weak, isTracking](const platform::Menu&) {
+            if (const auto self = weak.lock()) {
+                self->setMenuTracking(isTracking);
+            }
+        };
+    };
+    if (services_.menus) {
+        observers_ += services_.menus->didBeginTracking().connect(tracking(true));
+        observers_ += services_.menus->didEndTracking().connect(tracking(false));
+    }
+    if (services_.application) {
+        observers_ += services_.application->didResignActive().connect([weak] {
+            if (const auto self = weak.lock()) {
+                self->applicationDidResignActive();
+            }
+        });
+    }
+}
+
+void FolderContentsPanelController::applicationDidResignActive() {
+    dismiss();
+}
+
 void FolderContentsPanelController::removeEventMonitors() {
     if (services_.pointerInput) {
         for (std::optional<platform::MonitorToken>* monitor : {&localMonitor_, &globalMonitor_}) {
@@ -649,6 +750,7 @@ void FolderContentsPanelController::removeEventMonitors() {
     }
     localMonitor_.reset();
     globalMonitor_.reset();
+    observers_.clear();
     trackingMenus_ = 0;
 }
 
@@ -700,17 +802,50 @@ bool FolderContentsPanelController::handleKeyDown(const platform::InputEvent& ev
     if (levels_.empty() || !keyLevel_) {
         return false;
     }
+    for (std::size_t index = 0; index < levels_.size(); ++index) {
+        if (levels_[index]->view->isKey() && levels_[index]->presentation()->isFilterFocused()) {
+            activeLevel_ = index;
+            break;
+        }
+    }
     Level& level = *levels_[std::min(activeLevel_, levels_.size() - 1)];
+    // Until the filter's field editor takes them, typed keys queue up so that none is lost.
+    if (!level.pendingFilterEvents.empty() && level.presentation()->isFilterFocused()) {
+        if (event.keyCode == Key::escape) {
+            dismissFilter(level);
+        } else {
+            level.pendingFilterEvents.push_back(event);
+        }
+        return true;
+    }
     if (level.isSortMenu) {
         return handleSortMenuKeyDown(event, level);
     }
     if (level.presentation()->isFilterFocused()) {
-        // The filter field takes what it types; Escape leaves it.
-        if (event.keyCode == Key::escape) {
+        // The filter field takes what it types; Escape leaves it and the arrows and Return reach the list.
+        const std::vector<FolderContentsEntry> visible = level.session()->searchResult();
+        switch (event.keyCode) {
+        case Key::escape:
             dismissFilter(level);
             return true;
+        case Key::down:
+            focusList(level);
+            selectRow(0, level);
+            return true;
+        case Key::up:
+            focusList(level);
+            selectRow(static_cast<std::int64_t>(visible.size()) - 1, level);
+            return true;
+        case Key::returnKey:
+        case Key::enter:
+            focusList(level);
+            if (!selectedRowIndex(level) && !visible.empty()) {
+                selectRow(0, level);
+            }
+            break;
+        default:
+            return false;
         }
-        return false;
     }
     return handleListKeyDown(event, level);
 }
@@ -742,6 +877,16 @@ bool FolderContentsPanelController::handleListKeyDown(const platform::InputEvent
             openEntry(level, std::nullopt, command);
         } else {
             openEntry(level, entryAt(*selected), command);
+        }
+        return true;
+    case Key::deleteKey:
+        if (level.session()->isSearchVisible()) {
+            beginFiltering(event, level);
+        } else if (icons) {
+            goBack(level, true);
+        } else if (activeLevel_ > 0) {
+            closeLevels(activeLevel_);
+            makeKey(activeLevel_);
         }
         return true;
     case Key::left:
@@ -789,7 +934,11 @@ bool FolderContentsPanelController::handleListKeyDown(const platform::InputEvent
         closeAfterActive();
         return true;
     default:
-        return false;
+        if (!typesFilterText(event)) {
+            return false;
+        }
+        beginFiltering(event, level);
+        return true;
     }
 }
 

@@ -11,7 +11,10 @@
 // - Showing the same session again keeps the levels and re-places them; another folder closes the
 //   popup first.
 // - The popup dismisses itself (close, then `onDismiss`) on Escape, on a click outside it that the
-//   palette does not take, and on a click in another application; never while a menu tracks.
+//   palette does not take, on a click in another application (never while a menu tracks), and when
+//   the application resigns active.
+// - Typing a printable key in a level opens its filter with that key; keys typed before the filter's
+//   field exists are kept and handed to it, in order, once the view reports it ready.
 // - Every level's sessions stop loading and give up their access when the level closes.
 // - Every closure and task it hands out holds it weakly; destroying it cancels its tasks.
 // Main thread only.
@@ -20,11 +23,14 @@
 #include "palette/coordination/panels/folder_contents_navigation_state.h"
 #include "palette/coordination/panels/folder_contents_sizing.h"
 
+#include "platform/apps/application.h"
 #include "platform/input/pointer_input.h"
+#include "platform/ui/menus.h"
 
 #include "foundation/async/clocks/clock.h"
 #include "foundation/async/executors/executor.h"
 #include "foundation/async/spawn.h"
+#include "foundation/observation/signal.h"
 
 #include <functional>
 #include <map>
@@ -40,6 +46,10 @@ public:
         Executor* mainExecutor = nullptr;
         Clock* clock = nullptr;
         platform::PointerInput* pointerInput = nullptr;
+        // While one of the application's menus tracks, the popup lets every event through.
+        platform::Menus* menus = nullptr;
+        // The application resigning active dismisses the popup.
+        platform::Application* application = nullptr;
         FolderContentsLevelViewFactory makeLevelView;
         // Brings the application forward so that the popup can take the keyboard.
         std::function<void()> activateApplication;
@@ -61,6 +71,8 @@ public:
         std::optional<std::size_t> measuredEntryCount;
         double measuredListWidth = 180;
         std::optional<TaskHandle<void>> loadTask;
+        // Keys typed into the filter before its field editor existed, in arrival order.
+        std::vector<platform::InputEvent> pendingFilterEvents;
 
         const std::shared_ptr<FolderContentsSession>& session() const { return navigation.session(); }
         const std::shared_ptr<FolderContentsPresentation>& presentation() const { return navigation.presentation(); }
@@ -93,6 +105,10 @@ public:
     bool goBack(Level& level, bool preservesSelection);
     void filterResultsChanged(Level& level);
     void dismissFilter(Level& level);
+    // Opens the level's filter for a typed key, which waits for the filter's field editor.
+    void beginFiltering(const platform::InputEvent& event, Level& level);
+    // The filter's field editor exists: the keys typed before go to it on the next main turn.
+    void filterEditorReady(Level& level);
     void hoverEntry(const std::optional<FolderContentsEntry>& entry, Level& level, bool isOver);
     void recordRowFrame(Level& level, const Url& url, const Rect& frame);
     void recordSortMenuFrame(Level& level, const Rect& frame);
@@ -111,6 +127,7 @@ public:
     std::optional<platform::InputEvent> handleLocalEvent(const platform::InputEvent& event);
     void handleGlobalMouseDown();
     void setMenuTracking(bool isTracking);
+    void applicationDidResignActive();
 
 private:
     explicit FolderContentsPanelController(Services services) : services_(std::move(services)) {}
@@ -128,7 +145,9 @@ private:
     void updateContentSize(Level& level, bool usesAnchorSpace);
     std::optional<std::size_t> indexOf(const Level& level) const;
     void installEventMonitors();
+    void observeMenusAndActivation();
     void removeEventMonitors();
+    void focusList(Level& level);
     void cancelHover();
     bool handleListKeyDown(const platform::InputEvent& event, Level& level);
     bool handleSortMenuKeyDown(const platform::InputEvent& event, Level& menu);
@@ -136,6 +155,8 @@ private:
                                         Clock* clock);
     static Task<void> load(std::weak_ptr<FolderContentsPanelController> weak, Level* level,
                            std::shared_ptr<FolderContentsSession> session);
+    static Task<void> replayFilterEvents(std::weak_ptr<FolderContentsPanelController> weak, Level* level,
+                                         std::weak_ptr<FolderContentsSession> session);
     static Task<void> hoverAfterDelay(std::weak_ptr<FolderContentsPanelController> weak, Level* level,
                                       FolderContentsEntry entry, Duration delay, Clock* clock);
 
@@ -153,6 +174,7 @@ private:
     std::optional<platform::MonitorToken> localMonitor_;
     std::optional<platform::MonitorToken> globalMonitor_;
     int trackingMenus_ = 0;
+    ScopedConnections observers_;
 };
 
 } // namespace zelmar

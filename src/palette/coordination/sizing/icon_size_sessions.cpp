@@ -2,6 +2,7 @@
 
 #include "palette/coordination/layout/layout_change_flags.h"
 #include "palette/coordination/sizing/resize_ring_sizing.h"
+#include "palette/model/icon_sizing_diagnostics.h"
 
 #include "palette/window/controller/palette_window_controller.h"
 
@@ -52,6 +53,7 @@ void IconSizeSessions::setIconSizeSliderActive(const PaletteInstanceID& instance
                 self->setIconSizeSliderActive(instance, false);
             }
         });
+        IconSizingDiagnostics::recordArrival("session-began", *palette);
         if (active_.insert(instance).second) {
             services_.refreshLayout();
         }
@@ -137,7 +139,7 @@ void IconSizeSessions::saveResizedPlacement(const PaletteInstanceID& instance) {
     }
 }
 
-void IconSizeSessions::finishIconSizing() {
+void IconSizeSessions::endIconSizeInteractions() {
     ZelmarModel& model = *services_.model;
     const ZelmarModel::PaletteModels models = model.paletteModels();
     if (std::none_of(models.begin(), models.end(),
@@ -187,6 +189,9 @@ void IconSizeSessions::resizeIconsFromEditRing(PaletteWindowController& controll
             if (const std::shared_ptr<PaletteIconSizingState> state = services_.model->iconSizingState(palette->id())) {
                 state->updateSessionValues(next, palette->displayRecordID());
             }
+            const std::optional<PaletteAppearance> live = palette->liveIconSizingAppearance();
+            IconSizingDiagnostics::recordSessionEvent(*palette, live ? live->iconSize
+                                                                     : palette->configuration().appearance.iconSize);
         }
         previous = next;
     }

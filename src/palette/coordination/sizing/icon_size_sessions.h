@@ -9,7 +9,7 @@
 //
 // - A begin that the palette model refuses (another display owns the shared session) changes
 //   nothing; an end of an instance that is not live does nothing.
-// - `finishIconSizing` commits every open session at shutdown.
+// - `endIconSizeInteractions` commits every open session at shutdown.
 // - The end tasks hold this part weakly; destroying it cancels them.
 // Main thread only.
 
@@ -51,7 +51,7 @@ public:
 
     void setIconSizeSliderActive(const PaletteInstanceID& instance, bool isActive);
     void saveResizedPlacement(const PaletteInstanceID& instance);
-    void finishIconSizing();
+    void endIconSizeInteractions();
     // The resize-ring gesture, from its press until the button is released.
     void resizeIconsFromEditRing(PaletteWindowController& controller, const platform::InputEvent& mouseDown);
     // A closed window's instance: its end task is cancelled and it leaves the live set.

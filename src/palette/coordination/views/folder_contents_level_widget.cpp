@@ -2,11 +2,18 @@
 
 #include "palette/coordination/views/bubble_painting.h"
 
+#include "platform/qt/input/qt_input_bridge.h"
+#include "platform/qt/qt_modifier_flags.h"
+
 #include "foundation/observation/observe.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSignalBlocker>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -19,6 +26,9 @@ constexpr double kChevronWidth = 24;
 constexpr double kIconCellWidth = 95;
 constexpr double kIconCellHeight = 104;
 constexpr double kIconSpacing = 2;
+constexpr int kFilterHeight = 26;
+constexpr int kFilterButtonWidth = 28;
+constexpr std::uint16_t kDeleteKeyCode = 51;
 
 QString sortOptionTitle(const FolderContentsSortOption& option) {
     if (option.isReverse()) {
@@ -47,6 +57,32 @@ FolderContentsLevelWidget::FolderContentsLevelWidget(Executor& mainExecutor) : m
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    filterField_ = new QLineEdit(this);
+    filterField_->setPlaceholderText(QStringLiteral("Filter"));
+    filterField_->hide();
+    QObject::connect(filterField_, &QLineEdit::textEdited, this, [this] { filterTextDidChange(); });
+    caseToggle_ = new QToolButton(this);
+    caseToggle_->setText(QStringLiteral("Aa"));
+    caseToggle_->setToolTip(QStringLiteral("Match Case"));
+    caseToggle_->setCheckable(true);
+    caseToggle_->setFocusPolicy(Qt::NoFocus);
+    caseToggle_->hide();
+    QObject::connect(caseToggle_, &QToolButton::clicked, this, [this](bool checked) {
+        if (actions_.filterCaseSensitivityChanged) {
+            actions_.filterCaseSensitivityChanged(checked);
+        }
+    });
+    filterClose_ = new QToolButton(this);
+    filterClose_->setText(QStringLiteral("✕"));
+    filterClose_->setToolTip(QStringLiteral("Close Filter"));
+    filterClose_->setFocusPolicy(Qt::NoFocus);
+    filterClose_->hide();
+    QObject::connect(filterClose_, &QToolButton::clicked, this, [this] {
+        if (actions_.filterDismiss) {
+            actions_.filterDismiss();
+        }
+    });
 }
 
 void FolderContentsLevelWidget::setContent(std::shared_ptr<FolderContentsSession> session,
@@ -68,6 +104,8 @@ void FolderContentsLevelWidget::setContent(std::shared_ptr<FolderContentsSession
             (void)session_->errorMessage();
             (void)session_->searchQuery();
             (void)session_->isSearchVisible();
+            (void)session_->isSearchCaseSensitive();
+            (void)presentation_->isFilterFocused();
             (void)session_->sortState().settings();
             (void)presentation_->contentSize();
             (void)presentation_->selectedURL();
@@ -87,11 +125,79 @@ void FolderContentsLevelWidget::clearContent() {
     session_.reset();
     presentation_.reset();
     actions_ = {};
+    updateFilterField();
     update();
+}
+
+void FolderContentsLevelWidget::updateFilterField() {
+    const bool shows = session_ && presentation_ && !isSortMenu_ && session_->isSearchVisible();
+    for (QWidget* part : {static_cast<QWidget*>(filterField_), static_cast<QWidget*>(caseToggle_),
+                          static_cast<QWidget*>(filterClose_)}) {
+        part->setVisible(shows);
+    }
+    if (!shows) {
+        announcedFilterEditor_ = false;
+        if (filterField_->hasFocus()) {
+            setFocus();
+        }
+        return;
+    }
+    const QRectF body = bodyRect();
+    const int left = static_cast<int>(body.left()) + 8;
+    const int top = static_cast<int>(body.top()) + 6;
+    const int width = static_cast<int>(body.width()) - 16 - 2 * kFilterButtonWidth;
+    filterField_->setGeometry(left, top, std::max(width, 40), kFilterHeight);
+    caseToggle_->setGeometry(filterField_->geometry().right() + 1, top, kFilterButtonWidth, kFilterHeight);
+    filterClose_->setGeometry(caseToggle_->geometry().right() + 1, top, kFilterButtonWidth, kFilterHeight);
+    const QString query = QString::fromStdString(session_->searchQuery());
+    if (filterField_->text() != query) {
+        filterField_->setText(query);
+    }
+    caseToggle_->setChecked(session_->isSearchCaseSensitive());
+    if (!presentation_->isFilterFocused()) {
+        announcedFilterEditor_ = false;
+        if (filterField_->hasFocus()) {
+            setFocus();
+        }
+        return;
+    }
+    filterField_->setFocus();
+    if (!announcedFilterEditor_) {
+        announcedFilterEditor_ = true;
+        if (actions_.filterEditorReady) {
+            actions_.filterEditorReady();
+        }
+    }
+}
+
+void FolderContentsLevelWidget::filterTextDidChange() {
+    if (!session_) {
+        return;
+    }
+    session_->setSearchQuery(filterField_->text().toStdString());
+    if (actions_.filterChanged) {
+        actions_.filterChanged();
+    }
+}
+
+void FolderContentsLevelWidget::interpretFilterKeys(const std::vector<platform::InputEvent>& events) {
+    // The replayed keys change the filter once.
+    const QSignalBlocker blocker(filterField_);
+    for (const platform::InputEvent& event : events) {
+        if (event.keyCode == kDeleteKeyCode) {
+            filterField_->backspace();
+        } else {
+            const bool option = event.modifierFlags.contains(platform::ModifierFlags::option);
+            filterField_->insert(QString::fromStdString(
+                event.characters.empty() && option ? event.charactersIgnoringModifiers : event.characters));
+        }
+    }
+    filterTextDidChange();
 }
 
 void FolderContentsLevelWidget::contentDidChange() {
     update();
+    updateFilterField();
     if (!actions_.entryFrame) {
         return;
     }
@@ -235,6 +341,23 @@ void FolderContentsLevelWidget::paintEvent(QPaintEvent*) {
     }
 }
 
+void FolderContentsLevelWidget::keyPressEvent(QKeyEvent* event) {
+    // Keys with a Mac key code reach the popup through the event monitors already; typed text
+    // only arrives here.
+    if (event->text().isEmpty() || platform::qt::macKeyCodeFromQt(event->key()) || !actions_.keyDown) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    platform::InputEvent key;
+    key.type = platform::EventType::keyDown;
+    key.characters = event->text().toStdString();
+    key.charactersIgnoringModifiers = key.characters;
+    key.modifierFlags = platform::ModifierFlags{platform::qt::modifierFlagsFromQt(event->modifiers())};
+    if (!actions_.keyDown(key)) {
+        QWidget::keyPressEvent(event);
+    }
+}
+
 void FolderContentsLevelWidget::mousePressEvent(QMouseEvent* event) {
     const std::optional<Row> row = rowAt(event->position());
     if (!row) {
@@ -316,6 +439,10 @@ void QtFolderContentsLevelView::makeKey() {
 
 bool QtFolderContentsLevelView::isKey() const {
     return widget_->window()->isActiveWindow();
+}
+
+void QtFolderContentsLevelView::interpretFilterKeys(const std::vector<platform::InputEvent>& events) {
+    widget_->interpretFilterKeys(events);
 }
 
 } // namespace zelmar::views

@@ -4,7 +4,9 @@
 // toward the palette on the root level) holding the folder's rows (list style: a name per row, a
 // chevron on folders, then "Sort By" and "Open in Finder") or icons (a grid of names), or the sort
 // menu's options. It draws the session and presentation it is given and follows their changes;
-// clicks, hovers and row frames go to the level's actions. Main thread only.
+// clicks, hovers and row frames go to the level's actions. While the session's search is visible a
+// filter field with a case-sensitivity toggle and a close button stands above the rows; it takes
+// the keyboard while the presentation's filter is focused. Main thread only.
 
 #include "palette/coordination/panels/folder_contents_level_view.h"
 
@@ -15,6 +17,9 @@
 #include "foundation/observation/observation_handle.h"
 
 #include <QWidget>
+
+class QLineEdit;
+class QToolButton;
 
 #include <memory>
 #include <optional>
@@ -30,6 +35,8 @@ public:
                     std::shared_ptr<FolderContentsPresentation> presentation, bool isSortMenu,
                     FolderContentsLevelActions actions);
     void clearContent();
+    // Types keys that arrived before the filter field had the keyboard into it.
+    void interpretFilterKeys(const std::vector<platform::InputEvent>& events);
 
     // A row of the level, in widget coordinates (top left, y down).
     struct Row {
@@ -44,12 +51,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
     void contentDidChange();
+    void updateFilterField();
+    void filterTextDidChange();
     std::optional<Row> rowAt(QPointF point) const;
 
     Executor& mainExecutor_;
@@ -59,6 +69,11 @@ private:
     FolderContentsLevelActions actions_;
     ObservationHandle observation_;
     std::optional<std::size_t> hoveredRow_;
+    QLineEdit* filterField_ = nullptr;
+    QToolButton* caseToggle_ = nullptr;
+    QToolButton* filterClose_ = nullptr;
+    // Whether the level heard that the field took the keyboard since it last showed.
+    bool announcedFilterEditor_ = false;
 };
 
 // One level's Qt panel.
@@ -73,6 +88,7 @@ public:
     void clearContent() override;
     void makeKey() override;
     bool isKey() const override;
+    void interpretFilterKeys(const std::vector<platform::InputEvent>& events) override;
 
 private:
     FolderContentsLevelWidget* widget_ = nullptr;

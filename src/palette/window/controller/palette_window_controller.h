@@ -192,6 +192,13 @@ public:
         popovers_->presentItemCustomization(itemID, target, std::move(session), anchorRect);
     }
     void dismissItemCustomization() { popovers_->dismissItemCustomization(); }
+    // The customization's session ended: the popover goes, and what it held back comes back.
+    void endItemCustomization() {
+        popovers_->endItemCustomization();
+        refreshPointerPresence();
+        updateTooltipPanel();
+        updateFirstLaunchPopover();
+    }
     // Sets the model's name shade from the appearance, the application's appearance and a sampled
     // luminance.
     void applyNameTextShade(const PaletteAppearance& appearance, bool applicationIsDark,

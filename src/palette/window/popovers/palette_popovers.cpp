@@ -110,6 +110,11 @@ void PalettePopovers::dismissItemCustomization() {
     }
 }
 
+void PalettePopovers::endItemCustomization() {
+    itemCustomizationPresentation_.reset();
+    panels_.itemCustomizationPopover->tearDown();
+}
+
 // MARK: Folder contents
 
 void PalettePopovers::setFolderContentsPresentation(std::optional<FolderContentsPresentation> presentation) {

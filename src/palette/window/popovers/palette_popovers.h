@@ -100,6 +100,8 @@ public:
     void presentItemCustomization(const PalettePresentationItemID& itemID, const ItemCustomizationTarget& target,
                                   std::shared_ptr<ItemCustomizationPopoverSession> session, const Rect& anchorRect);
     void dismissItemCustomization();
+    // The session ended on its own: forget it and tear the popover down, leaving the session be.
+    void endItemCustomization();
     bool hasUndismissedItemCustomization() const;
 
     // Concealing the palette hides the customization popover and closes the folder popup;

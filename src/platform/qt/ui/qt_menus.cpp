@@ -186,9 +186,11 @@ std::shared_ptr<MenuItem> QtMenus::popUp(Menu& menu, Point topLeft) {
     if (eventLoop_ != nullptr) {
         tracking.emplace(eventLoop_->enterEventTracking());
     }
+    didBeginTracking_.emit(menu);
     const QAction* chosenAction = qmenu.exec(qtRectFromAppKit(frame).topLeft());
     tracking.reset();
     open_.erase(&menu);
+    didEndTracking_.emit(menu);
 
     std::shared_ptr<MenuItem> chosen;
     if (const auto found = presentation.items.find(chosenAction); found != presentation.items.end()) {

@@ -79,6 +79,7 @@ std::shared_ptr<MenuItem> SimMenus::popUp(Menu& menu, Point topLeft) {
     if (delegate != nullptr) {
         delegate->menuWillOpen(menu);
     }
+    didBeginTracking_.emit(menu);
     // The first pass of the tracking loop: what the program asked for, then what the user does.
     std::vector<std::function<void()>> firstPass = std::exchange(tracking_[&menu].firstPassActions, {});
     tracking_[&menu].pastFirstPass = true;
@@ -104,6 +105,7 @@ std::shared_ptr<MenuItem> SimMenus::popUp(Menu& menu, Point topLeft) {
 
     window->setVisible(false);
     tracking_.erase(&menu);
+    didEndTracking_.emit(menu);
     return finishPopUp(menu, std::move(chosen));
 }
 

@@ -104,6 +104,17 @@ TEST_F(CoordinatorTest, EqualFramesAreGivenToTheCompanionOnceUntilItsClosureIsIn
     EXPECT_GT(minimizationNotices, notices);
 }
 
+TEST_F(CoordinatorTest, APanelThatIgnoresTheMouseWithoutPassingThroughIsNotGivenToTheCompanion) {
+    store->setPalettes({spacerPalette(1, left, PaletteEdge::bottom), spacerPalette(2, right, PaletteEdge::bottom)});
+    startCoordinator();
+    PaletteWindowController& ignoring = *window(uuidNumber(1), left);
+    ASSERT_FALSE(ignoring.passesThroughDrawingSpace());
+    ignoring.panel().window().setIgnoresMouseEvents(true);
+    coordinator->publishPaletteGeometry();
+    ASSERT_EQ(publishedFrames.back().size(), 1U);
+    EXPECT_EQ(publishedFrames.back()[0].paletteID, uuidNumber(2));
+}
+
 TEST_F(CoordinatorTest, ADragEndRechecksThePointerOnceOnTheMainExecutor) {
     store->setPalettes({spacerPalette(1, left, PaletteEdge::bottom)});
     startCoordinator();

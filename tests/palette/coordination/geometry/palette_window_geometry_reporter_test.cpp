@@ -44,6 +44,36 @@ TEST_F(PaletteWindowGeometryReporterTest, ANaNGeometrySettlesInsteadOfBeingDeliv
     EXPECT_EQ(log.messages("windows").size(), 3U) << "each repaired report is logged";
 }
 
+TEST_F(PaletteWindowGeometryReporterTest, ArtworkTargetGeometryAndMetricsAreRepairedToo) {
+    const LogCapture log;
+    using ItemKey = decltype(reporter.geometry.artworkFrames)::key_type;
+    reporter.geometry.artworkFrames.emplace(ItemKey{}, Rect(0, 0, kNaN, 32));
+    PaletteTargetWindowGeometry target;
+    target.frame = Rect(kNaN, 0, 400, 80);
+    target.layoutFrame = Rect(0, 0, 400, kNaN);
+    target.artworkFrames.emplace(ItemKey{}, Rect(0, kNaN, 32, 32));
+    reporter.geometry.targetGeometry = target;
+    PaletteMetrics metrics;
+    metrics.margin = kNaN;
+    metrics.iconSize = kNaN;
+    metrics.setRuntimeScale(kNaN);
+    reporter.geometry.metrics = metrics;
+    reporter.update();
+    reporter.update();
+    EXPECT_EQ(reports, 1);
+    const PalettePresentedWindowGeometry& stored = *presentation->presentedGeometry();
+    EXPECT_EQ(stored.artworkFrames.begin()->second, Rect(0, 0, 0, 32));
+    ASSERT_TRUE(stored.targetGeometry.has_value());
+    EXPECT_EQ(stored.targetGeometry->frame, Rect(0, 0, 400, 80));
+    EXPECT_EQ(stored.targetGeometry->layoutFrame, Rect(0, 0, 400, 0));
+    EXPECT_EQ(stored.targetGeometry->artworkFrames.begin()->second, Rect(0, 0, 32, 32));
+    ASSERT_TRUE(stored.metrics.has_value());
+    EXPECT_EQ(stored.metrics->margin, 0);
+    EXPECT_EQ(stored.metrics->iconSize, 64);
+    EXPECT_EQ(stored.metrics->runtimeScale(), 1);
+    EXPECT_FALSE(log.messages("coordination").empty()) << "the metrics repair names what it replaced";
+}
+
 TEST_F(PaletteWindowGeometryReporterTest, NothingIsReportedWithoutAPresentationARevisionOrForAnOlderRevision) {
     PaletteWindowGeometryReporter detached = reporter;
     detached.presentation.reset();

@@ -3,6 +3,9 @@
 #include "support/palette/coordination/folder_session_fixture.h"
 #include "support/sim/sim_world_fixture.h"
 
+#include "platform/sim/apps/sim_application.h"
+#include "platform/sim/ui/world_user_interface.h"
+
 #include "foundation/logging/log_sink.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +30,8 @@ protected:
         services.mainExecutor = &executor;
         services.clock = &clock;
         services.pointerInput = host.pointerInput.get();
+        services.menus = host.menus.get();
+        services.application = host.application.get();
         services.makeLevelView = [this] {
             return std::make_unique<RegisteredFolderContentsLevelView>(*host.windowRegistry);
         };
@@ -49,6 +54,14 @@ protected:
         platform::InputEvent event;
         event.type = platform::EventType::keyDown;
         event.keyCode = code;
+        return event;
+    }
+
+    platform::InputEvent typed(std::string characters, platform::ModifierFlags modifiers = {}) {
+        platform::InputEvent event = key(0);
+        event.characters = characters;
+        event.charactersIgnoringModifiers = std::move(characters);
+        event.modifierFlags = modifiers;
         return event;
     }
 
@@ -210,6 +223,69 @@ TEST_F(FolderContentsPanelControllerTest, TheKeyboardMovesOverTheRowsAndEscapeFi
     EXPECT_TRUE(controller->handleKeyDown(key(53)));
     EXPECT_FALSE(controller->isOpen());
     EXPECT_EQ(dismissals, 1);
+}
+
+TEST_F(FolderContentsPanelControllerTest, TypingOpensTheFilterAndTheKeysReachItsEditorInTheOrderTyped) {
+    show(folders.session("/Work"));
+    executor.runUntilIdle();
+    using platform::ModifierFlags;
+    struct Refused {
+        const char* name;
+        platform::InputEvent event;
+    };
+    const Refused refused[] = {
+        {"command", typed("b", ModifierFlags{ModifierFlags::command})},
+        {"control", typed("b", ModifierFlags{ModifierFlags::control})},
+        {"page down", typed("\xEF\x9C\xAD")},
+        {"no text", typed("")},
+    };
+    for (const Refused& test : refused) {
+        SCOPED_TRACE(test.name);
+        EXPECT_FALSE(controller->handleKeyDown(test.event));
+        EXPECT_FALSE(level(0).session()->isSearchVisible());
+    }
+
+    ASSERT_TRUE(controller->handleKeyDown(typed("b")));
+    EXPECT_TRUE(level(0).session()->isSearchVisible());
+    EXPECT_TRUE(level(0).presentation()->isFilterFocused());
+    EXPECT_TRUE(controller->handleKeyDown(typed(".")));
+    EXPECT_TRUE(controller->handleKeyDown(key(51)));
+    EXPECT_TRUE(viewOf(0).interpretedFilterKeys.empty()) << "no editor yet";
+
+    viewOf(0).actions.filterEditorReady();
+    EXPECT_TRUE(viewOf(0).interpretedFilterKeys.empty()) << "handed over on a later main turn";
+    executor.runUntilIdle();
+    ASSERT_EQ(viewOf(0).interpretedFilterKeys.size(), 3U);
+    EXPECT_EQ(viewOf(0).interpretedFilterKeys[0].characters, "b");
+    EXPECT_EQ(viewOf(0).interpretedFilterKeys[1].characters, ".");
+    EXPECT_EQ(viewOf(0).interpretedFilterKeys[2].keyCode, 51);
+    EXPECT_TRUE(level(0).pendingFilterEvents.empty());
+    EXPECT_FALSE(controller->handleKeyDown(typed("x"))) << "the editor takes what is typed from now on";
+
+    EXPECT_TRUE(controller->handleKeyDown(key(53)));
+    EXPECT_FALSE(level(0).session()->isSearchVisible());
+    EXPECT_TRUE(controller->isOpen());
+}
+
+TEST_F(FolderContentsPanelControllerTest, AMenuTrackingHoldsDismissalBackAndResigningActiveDismisses) {
+    show(folders.session("/Work"));
+    executor.runUntilIdle();
+    platform::Menu menu("Palette");
+    world->ui().whileNextMenuTracks([this](platform::Menu&) { controller->handleGlobalMouseDown(); });
+    world->ui().dismissNextMenu();
+    host.menus->popUp(menu, Point(600, 100));
+    EXPECT_TRUE(controller->isOpen()) << "a click while the menu tracks";
+    controller->handleGlobalMouseDown();
+    EXPECT_FALSE(controller->isOpen());
+    EXPECT_EQ(dismissals, 1);
+
+    show(folders.session("/Work"));
+    executor.runUntilIdle();
+    auto& application = static_cast<platform::sim::SimApplication&>(*host.application);
+    application.becomeActive();
+    application.resignActive();
+    EXPECT_FALSE(controller->isOpen());
+    EXPECT_EQ(dismissals, 2);
 }
 
 TEST_F(FolderContentsPanelControllerTest, HoveringAListSubfolderCascadesAfterAShortDelay) {

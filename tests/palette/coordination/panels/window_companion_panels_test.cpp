@@ -62,5 +62,22 @@ TEST_F(WindowCompanionPanelsTest, APaletteInEditModeShowsItsDoneButtonAboveItAnd
     EXPECT_FALSE(tips.front()->window().isVisible());
 }
 
+TEST_F(WindowCompanionPanelsTest, AnAutoHidingPaletteLeavesAnExclusionFrameOnlyWhileEditedWithItsDoneButton) {
+    PaletteConfiguration configuration = spacerPalette(1, display, PaletteEdge::bottom, 12);
+    configuration.visibility = PaletteVisibility::autoHide;
+    store->setPalettes({configuration});
+    startCoordinator();
+    EXPECT_TRUE(coordinator->paletteExclusionFrames(display).empty());
+
+    model->paletteModel(uuidNumber(1), display)->setEditingMode(EditingMode::plain());
+    coordinator->refreshLayout(false);
+    executor.runUntilIdle();
+    ASSERT_EQ(buttons.size(), 1U);
+    ASSERT_TRUE(buttons.front()->window().isVisible());
+    const PaletteWindowController& palette = *window(uuidNumber(1), display);
+    const Rect expected = palette.panel().presentedFrame().unionWith(buttons.front()->window().frame());
+    EXPECT_EQ(coordinator->paletteExclusionFrames(display), std::vector<Rect>{expected});
+}
+
 } // namespace
 } // namespace zelmar::test_support

@@ -208,6 +208,22 @@ TEST_F(PaletteWindowPopoversTest, TheFirstLaunchTipWaitsForTheDoneButtonAndSteps
     EXPECT_FALSE(companions->tipShown);
 }
 
+TEST_F(PaletteWindowPopoversTest, ACustomizationThatEndedOnItsOwnTearsThePopoverDownAndBringsTheTipBack) {
+    showPalette();
+    model->requests().setShowsFirstLaunchPopover(true);
+    setEditingMode(EditingMode::plain());
+    auto session = customizationSession();
+    controller->presentItemCustomization(*trashItem, trashTarget, session, Rect(10, 10, 40, 40));
+    ASSERT_TRUE(companions->popoverShown);
+    ASSERT_FALSE(companions->tipShown);
+    const int tearDowns = companions->popoverTearDowns;
+    controller->endItemCustomization();
+    EXPECT_FALSE(controller->itemCustomizationPresentation().has_value());
+    EXPECT_EQ(companions->popoverTearDowns, tearDowns + 1);
+    EXPECT_EQ(dismissals, 0) << "the session that ended is not dismissed again";
+    EXPECT_TRUE(companions->tipShown);
+}
+
 TEST_F(PaletteWindowPopoversTest, DestroyingTheWindowClosesEveryCompanionAndEndsTheCustomization) {
     showPalette();
     setEditingMode(EditingMode::plain());

@@ -1,0 +1,110 @@
+#include "palette/coordination/views/folder_contents_level_widget.h"
+
+#include "support/palette/coordination/folder_session_fixture.h"
+#include "support/qt/qt_application.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace zelmar::test_support {
+namespace {
+
+class FolderContentsLevelWidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folders.list("/Work", {FolderSessions::entry("/Work/Budget.txt", false),
+                               FolderSessions::entry("/Work/notes.txt", false)});
+        folders.load(session);
+        widget.resize(220, 260);
+        FolderContentsLevelActions actions;
+        actions.filterChanged = [this] { ++filterChanges; };
+        actions.filterDismiss = [this] { ++filterDismissals; };
+        actions.filterCaseSensitivityChanged = [this](bool caseSensitive) { caseChanges.push_back(caseSensitive); };
+        actions.filterEditorReady = [this] { ++editorsReady; };
+        actions.keyDown = [this](const platform::InputEvent& event) {
+            keys.push_back(event.characters);
+            return true;
+        };
+        widget.setContent(session, presentation, false, std::move(actions));
+    }
+
+    QLineEdit* field() const { return widget.findChild<QLineEdit*>(); }
+    QToolButton* button(const QString& text) const {
+        for (QToolButton* each : widget.findChildren<QToolButton*>()) {
+            if (each->text() == text) {
+                return each;
+            }
+        }
+        return nullptr;
+    }
+
+    QApplication& application = qtApplication();
+    ManualExecutor executor;
+    FolderSessions folders{executor};
+    std::shared_ptr<FolderContentsSession> session = folders.session("/Work");
+    std::shared_ptr<FolderContentsPresentation> presentation =
+        std::make_shared<FolderContentsPresentation>(FolderContentsStyle::list);
+    views::FolderContentsLevelWidget widget{executor};
+    int filterChanges = 0;
+    int filterDismissals = 0;
+    int editorsReady = 0;
+    std::vector<bool> caseChanges;
+    std::vector<std::string> keys;
+};
+
+TEST_F(FolderContentsLevelWidgetTest, TypedTextGoesToThePopupButKeysWithAKeyCodeDoNot) {
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+    QCoreApplication::sendEvent(&widget, &letter);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(&widget, &space);
+    EXPECT_EQ(keys, std::vector<std::string>{"b"}) << "the event monitors carry the space";
+}
+
+TEST_F(FolderContentsLevelWidgetTest, TheFilterFieldShowsWithTheSearchAndTakesTheKeysTypedBeforeIt) {
+    ASSERT_NE(field(), nullptr);
+    EXPECT_TRUE(field()->isHidden());
+    session->setIsSearchVisible(true);
+    presentation->setIsFilterFocused(true);
+    executor.runUntilIdle();
+    EXPECT_FALSE(field()->isHidden());
+    EXPECT_EQ(editorsReady, 1);
+
+    platform::InputEvent typed;
+    typed.type = platform::EventType::keyDown;
+    typed.characters = "B";
+    platform::InputEvent more = typed;
+    more.characters = "ux";
+    platform::InputEvent erase = typed;
+    erase.characters.clear();
+    erase.keyCode = 51;
+    widget.interpretFilterKeys({typed, more, erase});
+    EXPECT_EQ(field()->text(), QStringLiteral("Bu"));
+    EXPECT_EQ(session->searchQuery(), "Bu");
+    EXPECT_EQ(filterChanges, 1);
+
+    session->setIsSearchVisible(false);
+    executor.runUntilIdle();
+    EXPECT_TRUE(field()->isHidden());
+}
+
+TEST_F(FolderContentsLevelWidgetTest, TheCaseToggleAndTheCloseButtonReachTheLevelsActions) {
+    session->setIsSearchVisible(true);
+    executor.runUntilIdle();
+    EXPECT_EQ(editorsReady, 0) << "the field does not have the keyboard";
+    ASSERT_NE(button(QStringLiteral("Aa")), nullptr);
+    button(QStringLiteral("Aa"))->click();
+    EXPECT_EQ(caseChanges, std::vector<bool>{true});
+    session->setIsSearchCaseSensitive(true);
+    executor.runUntilIdle();
+    EXPECT_TRUE(button(QStringLiteral("Aa"))->isChecked());
+    ASSERT_NE(button(QStringLiteral("✕")), nullptr);
+    button(QStringLiteral("✕"))->click();
+    EXPECT_EQ(filterDismissals, 1);
+}
+
+} // namespace
+} // namespace zelmar::test_support
