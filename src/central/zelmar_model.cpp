@@ -52,6 +52,7 @@ std::shared_ptr<ZelmarModel> ZelmarModel::create(ZelmarModelEnvironment environm
         }
     };
     model->refresh_ = std::make_shared<ItemRefresh>(model->mainExecutor_, model->itemStore_, std::move(context));
+    model->installStoreCallbacks();
     model->synchronizePaletteModels(false, false);
     model->startObserving();
     return model;
@@ -275,6 +276,32 @@ Task<void> ZelmarModel::handleLocaleChanges(std::weak_ptr<ZelmarModel> weak) {
         self->runningApplicationMonitor_.invalidateSavedApplications();
         self->deliverApplicationsToPalettes(false, true);
     }
+}
+
+void ZelmarModel::installStoreCallbacks() {
+    const std::weak_ptr<ZelmarModel> weak = weak_from_this();
+    if (itemStore_) {
+        itemStore_->setOnApplicationCustomizationOverrideChanged(
+            [weak](const Uuid& itemID, const ApplicationCustomizationOverride& value) {
+                if (const auto self = weak.lock()) {
+                    self->applyApplicationCustomizationOverride(itemID, value);
+                }
+            });
+    }
+    // Item edits and exclusions follow the content placement of the palette's first model.
+    store_.setPaletteContentPlacement(
+        [weak](const PaletteConfiguration& palette) -> std::optional<PaletteContentPlacement> {
+            const auto self = weak.lock();
+            if (!self) {
+                return std::nullopt;
+            }
+            for (const auto& model : self->paletteModels()) {
+                if (model->configuration().id == palette.id) {
+                    return model->makeContentPlacement();
+                }
+            }
+            return std::nullopt;
+        });
 }
 
 void ZelmarModel::startObserving() {

@@ -409,6 +409,7 @@ private:
     void composeActions(ZelmarModelEnvironment& environment);
     std::optional<TaskHandle<void>> bringForwardWithAllWindows(const RunningApplicationDescriptor& descriptor,
                                                                std::optional<TaskHandle<void>> restoring);
+    void installStoreCallbacks();
     void startObserving();
     std::shared_ptr<PaletteModel> makePaletteModel(const PaletteConfiguration& configuration,
                                                    const std::shared_ptr<PaletteApplicationOwnershipState>& ownership,
