@@ -366,13 +366,15 @@ void ZelmarModel::startObserving() {
         [this] { deliverApplicationsToPalettes(true, false); });
 }
 
-bool ZelmarModel::orderPaletteModels(const PaletteModel& a, const PaletteModel& b) {
-    const std::string paletteA = a.id().uuidString();
-    const std::string paletteB = b.id().uuidString();
-    if (paletteA != paletteB) {
-        return paletteA < paletteB;
-    }
-    return a.displayRecordID().uuidString() < b.displayRecordID().uuidString();
+void ZelmarModel::sortPaletteModels(PaletteModels& models) {
+    std::sort(models.begin(), models.end(), [](const auto& a, const auto& b) {
+        const std::string paletteA = a->id().uuidString();
+        const std::string paletteB = b->id().uuidString();
+        if (paletteA != paletteB) {
+            return paletteA < paletteB;
+        }
+        return a->displayRecordID().uuidString() < b->displayRecordID().uuidString();
+    });
 }
 
 std::shared_ptr<PaletteModel>
@@ -477,8 +479,7 @@ void ZelmarModel::synchronizePaletteModels(bool animated, bool refreshingApplica
         return !desired.contains(PaletteInstanceID{model->id(), model->displayRecordID()});
     });
     if (working.size() != countBeforeRemoval || added) {
-        std::sort(working.begin(), working.end(),
-                  [](const auto& a, const auto& b) { return orderPaletteModels(*a, *b); });
+        sortPaletteModels(working);
         paletteModels_.setAlwaysNotify(working);
     }
 
