@@ -547,7 +547,9 @@ void AppComponents::composeRunningApplications(const Inputs& inputs) {
             [fileSystem = host.fileSystem](const std::string& path) { return fileSystem->resolvingSymlinks(path); })};
     // Built not preferring private application monitoring; the central model applies the stored
     // preference when it takes the monitor over.
-    runningApplicationMonitor = RunningApplicationMonitor::create(std::move(environment), std::move(hooks));
+    runningApplicationMonitor = inputs.runningApplicationMonitor
+                                    ? inputs.runningApplicationMonitor
+                                    : RunningApplicationMonitor::create(std::move(environment), std::move(hooks));
     logComposing("running-application operations");
     LiveRunningApplicationOperationsFacilities facilities;
     facilities.runningApplications = host.runningApplications;
@@ -591,9 +593,8 @@ AppComponents::~AppComponents() {
     if (watcher) {
         watcher->stop();
     }
-    if (runningApplicationMonitor) {
-        runningApplicationMonitor->stopMonitoring();
-    }
+    // The running-application monitor stops itself when its last holder lets it go: a controller
+    // that took it over keeps it running.
 }
 
 } // namespace zelmar::app
