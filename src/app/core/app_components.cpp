@@ -478,8 +478,10 @@ void AppComponents::composeItemServices(const Inputs& inputs) {
     itemServices = ItemServices::make(host, queues->items.queues(), std::move(sources), recoveryStore);
 
     customAppIdentifiers =
-        ApplicationCustomAppIdentifierCache::live(host.extendedAttributes, queues->customAppIdentifierReads,
-                                                  *inputs.clock, queues->customAppIdentifierCompletion);
+        inputs.customAppIdentifiers
+            ? inputs.customAppIdentifiers
+            : ApplicationCustomAppIdentifierCache::live(host.extendedAttributes, queues->customAppIdentifierReads,
+                                                        *inputs.clock, queues->customAppIdentifierCompletion);
     itemIdentityService = std::make_unique<ApplicationCustomizationIdentityService>(
         *store, ApplicationCustomizationIdentifierProbe::live(host),
         identityEnvironment(host, main, queues->runningWork));

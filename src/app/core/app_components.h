@@ -119,8 +119,10 @@ struct AppComponents {
         std::shared_ptr<stand_in::Updater> updater;
         // The one process-wide pointer monitor; made here when absent.
         std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor;
-        // The one running-application monitor of the run; made here when absent.
+        // The one running-application monitor of the run and the one cache of custom application
+        // identifiers that it shares with the item resolver; made here when absent.
         std::shared_ptr<RunningApplicationMonitor> runningApplicationMonitor;
+        std::shared_ptr<ApplicationCustomAppIdentifierCache> customAppIdentifiers;
         // What palettes see behind them; the simulated desktop's wallpaper when absent.
         std::optional<WallpaperSource> wallpaperSource;
     };

@@ -55,6 +55,7 @@ std::shared_ptr<AppController> AppController::create(Inputs inputs) {
         }
         previous.releaseCentralModel();
         composition.runningApplicationMonitor = previous.runningApplicationMonitor;
+        composition.customAppIdentifiers = previous.customAppIdentifiers;
     }
     std::shared_ptr<AppController> controller(
         new AppController(inputs, AppComponents::compose(std::move(composition))));

@@ -120,6 +120,8 @@ TEST_F(AppControllerTest, TheRealControllerKeepsTheOneRunningApplicationMonitorR
     const std::shared_ptr<RunningApplicationMonitor> monitor = provisional->components().runningApplicationMonitor;
     std::shared_ptr<AppController> real = makeController(provisional);
     EXPECT_EQ(real->components().runningApplicationMonitor, monitor);
+    EXPECT_EQ(real->components().customAppIdentifiers, provisional->components().customAppIdentifiers)
+        << "the monitor and the item resolver share one cache";
     EXPECT_EQ(provisional->components().zelmarModel, nullptr) << "it can no longer drive the monitor";
     EXPECT_NE(makeController()->components().runningApplicationMonitor, monitor);
 
