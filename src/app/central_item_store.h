@@ -20,6 +20,9 @@ public:
                                    const std::vector<ResolvedItem>& resolvedItems) override {
         return itemStore_.itemIDsAffectedByVolumeChanges(changes, paletteID, resolvedItems);
     }
+    void setOnApplicationCustomizationOverrideChanged(OverrideChanged callback) override {
+        itemStore_.setOnApplicationCustomizationOverrideChanged(std::move(callback));
+    }
 
     std::optional<PaletteItem> addItem(const PaletteItem& item, const std::string& description,
                                        const Uuid& paletteID) override {

@@ -8,6 +8,8 @@
 //   `onCompletion` on the main thread before the task ends. Cancelling the awaiting task cancels
 //   the pass.
 // - `affectedItemIDs` names the items of a palette that volume changes affect.
+// - The callback given to `setOnApplicationCustomizationOverrideChanged` hears of every item whose
+//   application customization override a pass found changed, on the main thread.
 // Main thread only.
 
 #include <functional>
@@ -19,6 +21,7 @@
 #include "foundation/uuid.h"
 #include "items/item_resolution_trigger.h"
 #include "items/volumes/volume_change.h"
+#include "model/items/application_customization_override.h"
 #include "model/items/resolved_item.h"
 
 namespace zelmar {
@@ -35,11 +38,14 @@ struct ItemResolutionRequest {
 
 class ItemResolving {
 public:
+    using OverrideChanged = std::function<void(const Uuid& itemID, const ApplicationCustomizationOverride&)>;
+
     virtual ~ItemResolving() = default;
 
     virtual Task<std::vector<ResolvedItem>> resolveItems(ItemResolutionRequest request) = 0;
     virtual std::set<Uuid> affectedItemIDs(const std::vector<VolumeChange>& changes, const Uuid& paletteID,
                                            const std::vector<ResolvedItem>& resolvedItems) = 0;
+    virtual void setOnApplicationCustomizationOverrideChanged(OverrideChanged callback) = 0;
 };
 
 } // namespace zelmar

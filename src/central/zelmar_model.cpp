@@ -53,6 +53,7 @@ std::shared_ptr<ZelmarModel> ZelmarModel::create(ZelmarModelEnvironment environm
         }
     };
     model->refresh_ = std::make_shared<ItemRefresh>(model->mainExecutor_, model->itemStore_, std::move(context));
+    model->installStoreCallbacks();
     model->synchronizePaletteModels(false, false);
     model->startObserving();
     return model;
@@ -278,6 +279,32 @@ Task<void> ZelmarModel::handleLocaleChanges(std::weak_ptr<ZelmarModel> weak) {
     }
 }
 
+void ZelmarModel::installStoreCallbacks() {
+    const std::weak_ptr<ZelmarModel> weak = weak_from_this();
+    if (itemStore_) {
+        itemStore_->setOnApplicationCustomizationOverrideChanged(
+            [weak](const Uuid& itemID, const ApplicationCustomizationOverride& value) {
+                if (const auto self = weak.lock()) {
+                    self->applyApplicationCustomizationOverride(itemID, value);
+                }
+            });
+    }
+    // Item edits and exclusions follow the content placement of the palette's first model.
+    store_.setPaletteContentPlacement(
+        [weak](const PaletteConfiguration& palette) -> std::optional<PaletteContentPlacement> {
+            const auto self = weak.lock();
+            if (!self) {
+                return std::nullopt;
+            }
+            for (const auto& model : self->paletteModels()) {
+                if (model->configuration().id == palette.id) {
+                    return model->makeContentPlacement();
+                }
+            }
+            return std::nullopt;
+        });
+}
+
 void ZelmarModel::startObserving() {
     const std::weak_ptr<ZelmarModel> weak = weak_from_this();
     if (dockPositionMonitor_ != nullptr) {
@@ -340,13 +367,15 @@ void ZelmarModel::startObserving() {
         [this] { deliverApplicationsToPalettes(true, false); });
 }
 
-bool ZelmarModel::orderPaletteModels(const PaletteModel& a, const PaletteModel& b) {
-    const std::string paletteA = a.id().uuidString();
-    const std::string paletteB = b.id().uuidString();
-    if (paletteA != paletteB) {
-        return paletteA < paletteB;
-    }
-    return a.displayRecordID().uuidString() < b.displayRecordID().uuidString();
+void ZelmarModel::sortPaletteModels(PaletteModels& models) {
+    std::sort(models.begin(), models.end(), [](const auto& a, const auto& b) {
+        const std::string paletteA = a->id().uuidString();
+        const std::string paletteB = b->id().uuidString();
+        if (paletteA != paletteB) {
+            return paletteA < paletteB;
+        }
+        return a->displayRecordID().uuidString() < b->displayRecordID().uuidString();
+    });
 }
 
 std::shared_ptr<PaletteModel>
@@ -452,8 +481,7 @@ void ZelmarModel::synchronizePaletteModels(bool animated, bool refreshingApplica
         return !desired.contains(PaletteInstanceID{model->id(), model->displayRecordID()});
     });
     if (working.size() != countBeforeRemoval || added) {
-        std::sort(working.begin(), working.end(),
-                  [](const auto& a, const auto& b) { return orderPaletteModels(*a, *b); });
+        sortPaletteModels(working);
         paletteModels_.setAlwaysNotify(working);
     }
 

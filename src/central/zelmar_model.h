@@ -140,7 +140,8 @@ public:
                                                const std::optional<Uuid>& displayRecordID = std::nullopt) const;
     PaletteModels paletteModelsOnDisplay(const Uuid& displayRecordID) const;
     PaletteModels attachedPaletteModels() const;
-    static bool orderPaletteModels(const PaletteModel& a, const PaletteModel& b);
+    // By palette identifier text, then display record identifier text.
+    static void sortPaletteModels(PaletteModels& models);
     std::shared_ptr<PaletteApplicationOwnershipState> applicationOwnership(const Uuid& paletteID) const;
     std::shared_ptr<PaletteIconSizingState> iconSizingState(const Uuid& paletteID) const;
     const std::map<Uuid, std::shared_ptr<PaletteApplicationOwnershipState>>& applicationOwnershipByPalette() const {
@@ -409,6 +410,7 @@ private:
     void composeActions(ZelmarModelEnvironment& environment);
     std::optional<TaskHandle<void>> bringForwardWithAllWindows(const RunningApplicationDescriptor& descriptor,
                                                                std::optional<TaskHandle<void>> restoring);
+    void installStoreCallbacks();
     void startObserving();
     std::shared_ptr<PaletteModel> makePaletteModel(const PaletteConfiguration& configuration,
                                                    const std::shared_ptr<PaletteApplicationOwnershipState>& ownership,

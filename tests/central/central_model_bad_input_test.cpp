@@ -146,8 +146,9 @@ TEST_F(CentralModelBadInputTest, FiftyPalettesOnSixDisplaysKeepOneModelPerPalett
     attach({six[0], six[1]});
     EXPECT_EQ(model->paletteModels().size(), expectedModels);
     EXPECT_LT(model->attachedPaletteModels().size(), expectedModels);
-    EXPECT_TRUE(std::is_sorted(model->paletteModels().begin(), model->paletteModels().end(),
-                               [](const auto& a, const auto& b) { return ZelmarModel::orderPaletteModels(*a, *b); }));
+    ZelmarModel::PaletteModels sorted = model->paletteModels();
+    ZelmarModel::sortPaletteModels(sorted);
+    EXPECT_EQ(sorted, model->paletteModels());
 }
 
 } // namespace

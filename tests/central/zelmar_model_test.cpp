@@ -1,6 +1,7 @@
 // The palette-model table of the central model and the services it does for its palette models.
 
 #include "support/central/central_model_fixture.h"
+#include "support/central/recording_item_store.h"
 
 #include "foundation/logging/log_sink.h"
 #include "foundation/observation/observation_tracking.h"
@@ -322,6 +323,41 @@ TEST_F(ZelmarModelTest, CustomizationOverridesReachOnlyApplicationItemsThatModel
     const auto& items = model->paletteModel(uuidNumber(1))->resolvedItems();
     EXPECT_EQ(items[0].applicationCustomizationOverride, custom);
     EXPECT_EQ(items[1].applicationCustomizationOverride, ApplicationCustomizationOverride{});
+}
+
+TEST_F(ZelmarModelTest, AnOverrideTheItemStoreReportsReachesTheModelsUntilTheModelIsGone) {
+    const auto itemStore = std::make_shared<test_support::RecordingItemStore>(store.get());
+    configureEnvironment = [&](ZelmarModelEnvironment& environment) { environment.itemStore = itemStore; };
+    const PaletteItem browser = applicationItem(101, "Browser");
+    PaletteConfiguration apps = palette(1, "Apps", builtInID);
+    apps.items = {browser};
+    storePalettes({apps});
+    makeModel();
+    ASSERT_TRUE(itemStore->onOverrideChanged);
+    model->applyResolvedItems({resolvedApplication(browser, "com.example.Browser")}, uuidNumber(1), true, true);
+    const auto custom = ApplicationCustomizationOverride::resolved("custom.browser");
+    itemStore->onOverrideChanged(browser.id, custom);
+    EXPECT_EQ(model->paletteModel(uuidNumber(1))->resolvedItems().front().applicationCustomizationOverride, custom);
+
+    model.reset();
+    itemStore->onOverrideChanged(browser.id, ApplicationCustomizationOverride{});
+}
+
+TEST_F(ZelmarModelTest, TheStoreGetsThePlacementOfThePalettesFirstModelAndNoneWithoutOne) {
+    PaletteConfiguration everywhere = palette(1, "Everywhere", builtInID);
+    everywhere.displayMode = PaletteDisplayMode::everyDisplay;
+    everywhere.items = {applicationItem(101, "Browser")};
+    storePalettes({everywhere});
+    makeModel();
+    const auto& provider = store->paletteContentPlacement();
+    ASSERT_TRUE(provider);
+    ASSERT_EQ(model->paletteModels().size(), 2u);
+    const PaletteConfiguration stored = *store->palette(uuidNumber(1));
+    EXPECT_EQ(provider(stored), model->paletteModels().front()->makeContentPlacement());
+    EXPECT_EQ(provider(palette(9, "Unknown", builtInID)), std::nullopt);
+
+    model.reset();
+    EXPECT_EQ(provider(stored), std::nullopt);
 }
 
 TEST_F(ZelmarModelTest, DockGeometryGoesOnlyToPalettesThatGiveWayToTheDock) {

@@ -509,8 +509,10 @@ void AppComponents::composeItemServices(const Inputs& inputs) {
     itemServices = ItemServices::make(host, queues->items.queues(), std::move(sources), recoveryStore);
 
     customAppIdentifiers =
-        ApplicationCustomAppIdentifierCache::live(host.extendedAttributes, queues->customAppIdentifierReads,
-                                                  *inputs.clock, queues->customAppIdentifierCompletion);
+        inputs.customAppIdentifiers
+            ? inputs.customAppIdentifiers
+            : ApplicationCustomAppIdentifierCache::live(host.extendedAttributes, queues->customAppIdentifierReads,
+                                                        *inputs.clock, queues->customAppIdentifierCompletion);
     itemIdentityService = std::make_unique<ApplicationCustomizationIdentityService>(
         *store, ApplicationCustomizationIdentifierProbe::live(host),
         identityEnvironment(host, main, queues->runningWork));
@@ -578,7 +580,9 @@ void AppComponents::composeRunningApplications(const Inputs& inputs) {
             [fileSystem = host.fileSystem](const std::string& path) { return fileSystem->resolvingSymlinks(path); })};
     // Built not preferring private application monitoring; the central model applies the stored
     // preference when it takes the monitor over.
-    runningApplicationMonitor = RunningApplicationMonitor::create(std::move(environment), std::move(hooks));
+    runningApplicationMonitor = inputs.runningApplicationMonitor
+                                    ? inputs.runningApplicationMonitor
+                                    : RunningApplicationMonitor::create(std::move(environment), std::move(hooks));
     logComposing("running-application operations");
     LiveRunningApplicationOperationsFacilities facilities;
     facilities.runningApplications = host.runningApplications;
@@ -622,9 +626,8 @@ AppComponents::~AppComponents() {
     if (watcher) {
         watcher->stop();
     }
-    if (runningApplicationMonitor) {
-        runningApplicationMonitor->stopMonitoring();
-    }
+    // The running-application monitor stops itself when its last holder lets it go: a controller
+    // that took it over keeps it running.
 }
 
 } // namespace zelmar::app

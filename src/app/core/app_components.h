@@ -10,10 +10,11 @@
 // service; item customization controller; companion coordination; Trash monitor; direct-move
 // policy; item interaction router; Dock reservation environment; reservation Dock monitor; Dock
 // badge access (inert in a test host); running-application monitor (private monitoring not
-// preferred), operations, window monitor and launch feedback; Game Mode monitor; icon caches; central model; palette
-// window coordinator; display change watcher; editor windows; Dock preference controller (taken over from a previous
-// controller when one is given); Dock position monitor, display selection and pointer monitor; space reservation;
-// screenshot protection; minimized-window hooks (not in a test host); updater (taken over likewise).
+// preferred; taken over from a previous controller when one is given), operations, window monitor and launch feedback;
+// Game Mode monitor; icon caches; central model; palette window coordinator; display change watcher; editor windows;
+// Dock preference controller (taken over from a previous controller when one is given); Dock position monitor, display
+// selection and pointer monitor; space reservation; screenshot protection; minimized-window hooks (not in a test host);
+// updater (taken over likewise).
 //
 // - Nothing here starts: the controller's start does. The watcher's screens are the reservation
 //   environment's adjusted snapshots.
@@ -118,6 +119,10 @@ struct AppComponents {
         std::shared_ptr<stand_in::Updater> updater;
         // The one process-wide pointer monitor; made here when absent.
         std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor;
+        // The one running-application monitor of the run and the one cache of custom application
+        // identifiers that it shares with the item resolver; made here when absent.
+        std::shared_ptr<RunningApplicationMonitor> runningApplicationMonitor;
+        std::shared_ptr<ApplicationCustomAppIdentifierCache> customAppIdentifiers;
         // What palettes see behind them; the simulated desktop's wallpaper when absent.
         std::optional<WallpaperSource> wallpaperSource;
     };

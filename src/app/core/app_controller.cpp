@@ -54,9 +54,18 @@ std::shared_ptr<AppController> AppController::create(Inputs inputs) {
     composition.backend = inputs.backend;
     composition.dockSettingsBackend = inputs.dockSettingsBackend;
     if (inputs.previousController) {
-        composition.dockSettings = inputs.previousController->components_->dockSettings;
-        composition.updater = inputs.previousController->components_->updater;
-        composition.globalPointerMonitor = inputs.previousController->components_->globalPointerMonitor;
+        AppComponents& previous = *inputs.previousController->components_;
+        composition.dockSettings = previous.dockSettings;
+        composition.updater = previous.updater;
+        composition.globalPointerMonitor = previous.globalPointerMonitor;
+        // The monitor runs on the previous controller's queues; its central model goes first, so
+        // that it can neither start nor stop the monitor it hands on.
+        if (!composition.queues) {
+            composition.queues = previous.queues;
+        }
+        previous.releaseCentralModel();
+        composition.runningApplicationMonitor = previous.runningApplicationMonitor;
+        composition.customAppIdentifiers = previous.customAppIdentifiers;
     }
     std::shared_ptr<AppController> controller(
         new AppController(inputs, AppComponents::compose(std::move(composition))));

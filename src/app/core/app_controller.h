@@ -6,7 +6,9 @@
 // down in two phases and give the Dock back.
 //
 // - A controller built with a previous one takes over that one's Dock preference controller,
-//   updater and Dock-icon requirements, and nothing else.
+//   updater, global pointer monitor, running-application monitor (with its custom application
+//   identifier cache) and Dock-icon requirements, and nothing else; the previous one's central
+//   model is released at once.
 // - `start` logs each step at debug level in the "app" category as "Starting <step>", `stop` as
 //   "Stopping <step>". Steps that act on the system (presentation monitor, screenshot protection,
 //   Dock settings observation, holding palettes back, file-move review, accessibility monitor,

@@ -75,6 +75,9 @@ public:
                                                   const Results& resolvedItems) const {
         return resolution_->itemIDsAffectedByVolumeChanges(changes, paletteID, resolvedItems);
     }
+    void setOnApplicationCustomizationOverrideChanged(ItemResolutionCoordinator::OverrideChanged callback) {
+        resolution_->setOnApplicationCustomizationOverrideChanged(std::move(callback));
+    }
     ItemResolutionCoordinator& resolution() { return *resolution_; }
 
 private:

@@ -116,6 +116,21 @@ TEST_F(AppControllerTest, TheRealControllerTakesOverTheDockControllerTheUpdaterA
     EXPECT_FALSE(fresh->components().updater->isEnabled) << "the development identifier";
 }
 
+TEST_F(AppControllerTest, TheRealControllerKeepsTheOneRunningApplicationMonitorRunningWhenTheProvisionalGoes) {
+    std::shared_ptr<AppController> provisional = makeController();
+    const std::shared_ptr<RunningApplicationMonitor> monitor = provisional->components().runningApplicationMonitor;
+    std::shared_ptr<AppController> real = makeController(provisional);
+    EXPECT_EQ(real->components().runningApplicationMonitor, monitor);
+    EXPECT_EQ(real->components().customAppIdentifiers, provisional->components().customAppIdentifiers)
+        << "the monitor and the item resolver share one cache";
+    EXPECT_EQ(provisional->components().zelmarModel, nullptr) << "it can no longer drive the monitor";
+    EXPECT_NE(makeController()->components().runningApplicationMonitor, monitor);
+
+    monitor->startMonitoring();
+    provisional.reset();
+    EXPECT_TRUE(monitor->isMonitoring()) << "releasing the provisional controller leaves it running";
+}
+
 TEST_F(AppControllerTest, OwnActivationArrangesWindowsOnlyForTheCompanionInClassicModeWithTwoWindows) {
     struct Case {
         const char* name;

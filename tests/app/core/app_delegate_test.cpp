@@ -108,7 +108,10 @@ TEST_F(AppDelegateTest, TheProvisionalAndTheRealControllerAreComposedAndOnlyTheR
     EXPECT_EQ(&controller().dockSettings(), &provisional->dockSettings()) << "taken over";
     EXPECT_EQ(components().updater, provisional->components().updater) << "taken over";
     EXPECT_EQ(components().updater->lifecycle.starts, 1);
-    EXPECT_FALSE(provisional->components().coordinator->hasStarted());
+    EXPECT_EQ(components().runningApplicationMonitor, provisional->components().runningApplicationMonitor)
+        << "taken over";
+    EXPECT_EQ(provisional->components().coordinator, nullptr) << "released with its central model, never started";
+    EXPECT_EQ(provisional->components().zelmarModel, nullptr);
 }
 
 TEST_F(AppDelegateTest, APaletteThatReservesSpaceHoldsThePaletteWindowsBackUntilTheReservationSettles) {

@@ -42,6 +42,9 @@ public:
         }
         return affected;
     }
+    void setOnApplicationCustomizationOverrideChanged(OverrideChanged callback) override {
+        onOverrideChanged = std::move(callback);
+    }
 
     std::optional<PaletteItem> addItem(const PaletteItem& item, const std::string& description,
                                        const Uuid& paletteID) override {
@@ -97,6 +100,8 @@ public:
     std::optional<PaletteItem> replacement;
     bool reauthorizes = false;
     std::optional<PaletteItem> madeItem;
+    // What the central model installed, for tests to report a changed override through.
+    OverrideChanged onOverrideChanged;
 
     std::vector<Request> requests;
     std::vector<std::size_t> volumeQueries;

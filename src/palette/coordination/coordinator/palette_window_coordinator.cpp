@@ -393,6 +393,12 @@ void PaletteWindowCoordinator::installCallbacks(PaletteWindowController& control
             self->iconSizing_->resizeIconsFromEditRing(*window, event);
         }
     };
+    controller.onItemFileSelection = [weakModel, instance](const ItemFileSelectionRequest& request, const Url& url) {
+        if (const std::shared_ptr<ZelmarModel> model = weakModel.lock()) {
+            // The completion runs in its own task; the panel is not kept waiting for it.
+            (void)model->completeItemFileSelection(request, instance, url);
+        }
+    };
     controller.onParavelExclusionFrameChanged = [weak] {
         if (const auto self = weak.lock()) {
             self->publishPaletteGeometry();

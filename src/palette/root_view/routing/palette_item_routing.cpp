@@ -54,6 +54,11 @@ PaletteRootActions centralActions(const std::shared_ptr<ZelmarModel>& central) {
         const auto model = weak.lock();
         return model && model->canPerformTrashAction(false, item);
     };
+    actions.items.removeItem = [weak](const PaletteItem& item, const Uuid& paletteID, const Uuid& displayRecordID) {
+        if (const auto model = weak.lock()) {
+            model->removeItem(item.id, paletteID, displayRecordID);
+        }
+    };
     actions.items.reportContextMenuTracking = [weak](const Uuid& paletteID, const Uuid& displayRecordID, bool isOpen) {
         if (const auto model = weak.lock()) {
             model->reportContextMenuTracking(paletteID, displayRecordID, isOpen);

@@ -115,6 +115,23 @@ TEST_F(CoordinatorTest, APanelThatIgnoresTheMouseWithoutPassingThroughIsNotGiven
     EXPECT_EQ(publishedFrames.back()[0].paletteID, uuidNumber(2));
 }
 
+TEST_F(CoordinatorTest, AFileChosenInAWindowCompletesTheSelectionOnThatWindowsPalette) {
+    store->setPalettes({spacerPalette(1, left, PaletteEdge::bottom), spacerPalette(2, right, PaletteEdge::left)});
+    startCoordinator();
+    PaletteWindowController* chosenIn = window(uuidNumber(1), left);
+    ASSERT_NE(chosenIn, nullptr);
+    ASSERT_TRUE(chosenIn->onItemFileSelection);
+    ItemFileSelectionRequest request;
+    request.purpose = ItemFileSelectionRequest::Purpose::replaceItem;
+    request.id = uuidNumber(50);
+    request.itemID = uuidNumber(100);
+    chosenIn->onItemFileSelection(request, Url::fileURL("/Users/alex/Report.pdf"));
+    executor.runUntilIdle();
+    // No item store here takes the replacement, so the palette reports it failed.
+    EXPECT_EQ(model->paletteModel(uuidNumber(1), left)->requests().itemFileSelectionFailure(), request.purpose);
+    EXPECT_EQ(model->paletteModel(uuidNumber(2), right)->requests().itemFileSelectionFailure(), std::nullopt);
+}
+
 TEST_F(CoordinatorTest, ADragEndRechecksThePointerOnceOnTheMainExecutor) {
     store->setPalettes({spacerPalette(1, left, PaletteEdge::bottom)});
     startCoordinator();
