@@ -150,7 +150,7 @@ std::shared_ptr<FolderContentsSession> ZelmarModel::makeFolderContentsSession(co
         itemID, paletteID, folder, style, title,
         [weak, style, itemID, paletteID](const FolderContentsSortSettings& settings) {
             if (const std::shared_ptr<ZelmarModel> self = weak.lock()) {
-                self->storeFolderContentsSort(settings, style, itemID, paletteID);
+                self->saveFolderContentsSortSettings(itemID, paletteID, style, settings);
             }
         });
 }

@@ -379,7 +379,8 @@ public:
     std::function<std::optional<RunningApplicationCustomizationProvenance>(const RunningApplicationDescriptor&)>
         makeRunningApplicationProvenance;
 
-    // Folder and volume item settings (see FolderItemSettings).
+    // Folder and volume item settings (see FolderItemSettings). The folder-contents popups store
+    // their sort changes through the first one too.
     void saveFolderContentsSortSettings(const Uuid& itemID, const Uuid& paletteID, FolderContentsStyle style,
                                         const FolderContentsSortSettings& sort);
     void setFolderContentsStyle(const Uuid& itemID, const Uuid& paletteID, std::optional<FolderContentsStyle> style);
@@ -400,12 +401,10 @@ public:
     std::shared_ptr<FolderContentsSession> makeFolderContentsSession(const Uuid& itemID, const Uuid& paletteID,
                                                                      const Url& folder, FolderContentsStyle style,
                                                                      const std::optional<std::string>& title);
-    void storeFolderContentsSort(const FolderContentsSortSettings& settings, FolderContentsStyle style,
-                                 const Uuid& itemID, const Uuid& paletteID) {
-        folderContentsSessions_.storeFolderContentsSort(settings, style, itemID, paletteID);
-    }
 
 private:
+    class DisabledDockBadgeAccess;
+
     void composeActions(ZelmarModelEnvironment& environment);
     std::optional<TaskHandle<void>> bringForwardWithAllWindows(const RunningApplicationDescriptor& descriptor,
                                                                std::optional<TaskHandle<void>> restoring);
