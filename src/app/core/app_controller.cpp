@@ -8,6 +8,7 @@
 #include "foundation/async/clocks/sleep.h"
 #include "foundation/logging/loggers.h"
 #include "foundation/observation/observe.h"
+#include "foundation/text/localized_strings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -370,11 +371,11 @@ void AppController::showAccessibilityWarning() {
     setDockIconRequirement(DockIconRequirement::accessibilityWarning, true);
     platform::Alert alert;
     alert.style = platform::AlertStyle::warning;
-    alert.messageText = "Accessibility Access Is Not Enabled";
-    alert.informativeText = "Without Accessibility access, some palette features may not work as expected. Your "
-                            "palette settings have not been changed. You can enable Accessibility access in System "
-                            "Settings.";
-    alert.buttons = {"OK"};
+    alert.messageText = localizedString("Accessibility Access Is Not Enabled");
+    alert.informativeText =
+        localizedString("Without Accessibility access, some palette features may not work as expected. Your palette "
+                        "settings have not been changed. You can enable Accessibility access in System Settings.");
+    alert.buttons = {localizedString("OK")};
     if (host_.application) {
         host_.application->activate(true);
     }
@@ -470,7 +471,7 @@ void AppController::handleOwnActivation() {
         Loggers::coordination.debug("Ignoring my own activation because Paravel is not running");
         return;
     }
-    const std::string aboutTitle = "About " + host_.systemInfo->mainBundle().displayName;
+    const std::string aboutTitle = localizedString("About %@", {host_.systemInfo->mainBundle().displayName});
     long count = 0;
     for (const platform::ApplicationWindow& window :
          host_.application ? host_.application->windows() : std::vector<platform::ApplicationWindow>{}) {
