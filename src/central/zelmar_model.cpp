@@ -32,6 +32,24 @@ template <typename T, typename Inert> T* orInert(T* given, Inert& inert) {
 
 } // namespace
 
+class ZelmarModel::DisabledDockBadgeAccess final : public ZelmarVekDockBadgeAccessing {
+public:
+    bool isTrusted() const override { return isTrusted_; }
+    Task<ZelmarVekDockSnapshot> snapshot(DockAccessibilityDemand, ZelmarVekDockChange) override {
+        co_return ZelmarVekDockSnapshot::empty();
+    }
+    bool pressHandoffItem() override { return false; }
+    void startObserving(DockAccessibilityDemand, ChangeHandler) override {}
+    void stopObserving() override {}
+
+private:
+    bool isTrusted_ = false;
+};
+
+std::unique_ptr<ZelmarVekDockBadgeAccessing> ZelmarModel::makeDisabledDockBadgeAccess() {
+    return std::make_unique<DisabledDockBadgeAccess>();
+}
+
 std::shared_ptr<ZelmarModel> ZelmarModel::create(ZelmarModelEnvironment environment) {
     auto model = std::make_shared<ZelmarModel>(Private{}, std::move(environment));
     const std::weak_ptr<ZelmarModel> weak = model;

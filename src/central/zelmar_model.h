@@ -41,6 +41,7 @@
 #include "central/resolution_delivery.h"
 #include "central/shortcut_library_refresh.h"
 #include "central/shortcut_state.h"
+#include "dock/mirror/zelmar_vek_dock_badge_accessing.h"
 #include "foundation/async/executors/executor.h"
 #include "foundation/observation/observation_handle.h"
 #include "foundation/observation/observed.h"
@@ -119,6 +120,9 @@ public:
     using PaletteModels = std::vector<std::shared_ptr<PaletteModel>>;
 
     static std::shared_ptr<ZelmarModel> create(ZelmarModelEnvironment environment);
+    // The Dock badge access of a host that makes none (a test host): never trusted, it reads,
+    // presses and observes nothing, so a badge monitor on it shows no badges and no Handoff item.
+    static std::unique_ptr<ZelmarVekDockBadgeAccessing> makeDisabledDockBadgeAccess();
     ZelmarModel(Private, ZelmarModelEnvironment environment);
     ~ZelmarModel();
     ZelmarModel(const ZelmarModel&) = delete;

@@ -387,6 +387,8 @@ void AppController::showAccessibilityWarning() {
 }
 
 void AppController::handleAccessibilityGranted() {
+    components_->displayScopeSelection->permissionsMayHaveChanged();
+    components_->minimizedWindowsEnableCoordinator->refreshPermissions();
     components_->model->refreshWindowMonitorSoon();
     if (components_->windowMonitor->isPolling()) {
         components_->windowMonitor->requestRefresh();
@@ -459,6 +461,9 @@ void AppController::completeFirstLaunch() {
 void AppController::handleOwnActivation() {
     AppComponents& c = *components_;
     c.screenshotProtection->refreshAfterActivation();
+    // Permissions are granted in System Settings; coming back is when they are read again.
+    c.displayScopeSelection->permissionsMayHaveChanged();
+    c.minimizedWindowsEnableCoordinator->refreshPermissions();
     if (minimizationCoordinator_ && minimizationCoordinator_->isActive()) {
         minimizationCoordinator_->refreshPermissions();
         c.dockSettings->validateMinimization();

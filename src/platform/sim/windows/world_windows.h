@@ -119,6 +119,9 @@ public:
 
     bool isTrusted() const { return trusted_; }
     void setTrusted(bool trusted) { trusted_ = trusted; }
+    // Screen Recording, which the user grants in System Settings; off on a fresh Mac.
+    bool isScreenCaptureAllowed() const { return screenCaptureAllowed_; }
+    void setScreenCaptureAllowed(bool allowed) { screenCaptureAllowed_ = allowed; }
     bool isWindowNumberResolvable() const { return windowNumberResolvable_; }
     void setWindowNumberResolvable(bool resolvable) { windowNumberResolvable_ = resolvable; }
 
@@ -154,6 +157,7 @@ private:
     Pid ownPid_ = kOwnPid;
     bool ownActive_ = false;
     bool trusted_ = true;
+    bool screenCaptureAllowed_ = false;
     bool windowNumberResolvable_ = true;
     Signal<> orderChanged_;
 };
