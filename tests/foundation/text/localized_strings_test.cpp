@@ -20,7 +20,7 @@ private:
 
 TEST(LocalizedStrings, KeysAreTheEnglishFallbackAndTranslationsReplaceThem) {
     EXPECT_EQ(localizedString("Open in Finder"), "Open in Finder");
-    const PinnedTable german({{"Open in Finder", "Im Finder öffnen"}});
+    const PinnedTable german(LocalizedStringTable{{"Open in Finder", "Im Finder öffnen"}});
     EXPECT_EQ(localizedString("Open in Finder"), "Im Finder öffnen");
     EXPECT_EQ(localizedString("Sort By"), "Sort By");
 }
@@ -43,7 +43,7 @@ TEST(LocalizedStrings, ArgumentsFillThePlaceholdersInOrder) {
     for (const Case& each : cases) {
         EXPECT_EQ(localizedString(each.key, each.arguments), each.expected) << each.key;
     }
-    const PinnedTable french({{"About %@", "À propos de %@"}});
+    const PinnedTable french(LocalizedStringTable{{"About %@", "À propos de %@"}});
     EXPECT_EQ(localizedString("About %@", {"Zelmar Vek"}), "À propos de Zelmar Vek");
 }
 
