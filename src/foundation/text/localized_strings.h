@@ -73,6 +73,23 @@ inline constexpr std::string_view kLocalizedStringKeys[] = {
     "Raduzaro Vuruduzar Failed",
     "The icon for “%@” could not be found in its application bundle.",
     "The icon for “%@” could not be applied. %@",
+    // The empty palette.
+    "Drag files or folders here",
+    // The About and Settings windows.
+    "Version %@ (%@)",
+    "%@ Settings",
+    "General",
+    "Apps",
+    "Advanced",
+    "Show Dock icon",
+    "Open at login",
+    "Hide the macOS Dock",
+    "Hide all file name extensions",
+    "Use the largest application icon image",
+    "Never show a full folder icon",
+    "Never show a full Trash icon",
+    "Use private application monitoring",
+    "Icon sizing diagnostics",
 };
 
 std::string localizedString(std::string_view key);
