@@ -269,6 +269,8 @@ void ZelmarModel::stop() {
     gameModeMonitor_->setOnChange({});
     gameModeMonitor_->setMonitoring(false);
     gameModeMonitor_ = &inactiveGameMode_;
+    dockBadgeMonitor_ = &inactiveDockBadges_;
+    displayScopeSelection_ = &immediateDisplayScopeSelection_;
 }
 
 Task<void> ZelmarModel::handleLocaleChanges(std::weak_ptr<ZelmarModel> weak) {
