@@ -7,6 +7,7 @@
 
 #include "foundation/atomic_file.h"
 #include "foundation/logging/loggers.h"
+#include "foundation/text/localized_strings.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -56,7 +57,7 @@ std::optional<std::string> environmentValue(const char* name) {
 
 Program::Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::filesystem::path> resourcesFolder)
     : mainExecutor_(mainExecutor), clock_(clock), resourcesFolder_(std::move(resourcesFolder)),
-      quitAction_("Quit Zelmar Vek") {
+      quitAction_(QString::fromStdString(localizedString("Quit Zelmar Vek"))) {
     // Command-Q: Qt's Meta key is the Command key here.
     quitAction_.setShortcuts({QKeySequence(Qt::META | Qt::Key_Q), QKeySequence::Quit});
     quitAction_.setShortcutContext(Qt::ApplicationShortcut);

@@ -4,6 +4,7 @@
 
 #include "central/central_monitors.h"
 #include "central/palette_states.h"
+#include "foundation/geometry.h"
 #include "foundation/logging/loggers.h"
 #include "foundation/logging/signposter.h"
 #include "items/customization/identity/application_customization_identity_service.h"
@@ -147,10 +148,8 @@ ApplicationDelivery::windowDisplays(const std::vector<DisplayDirectory::Attached
     for (const auto& display : displays) {
         const Rect& frame = display.snapshot.frame;
         const Rect& visible = display.snapshot.visibleFrame;
-        result.push_back(
-            {display.id(),
-             Rect(frame.minX(), primaryHeight - frame.size.height - frame.minY(), frame.size.width, frame.size.height),
-             std::max(0.0, frame.maxY() - visible.maxY() - 1)});
+        result.push_back({display.id(), windowServerRectFromAppKit(frame, primaryHeight),
+                          std::max(0.0, frame.maxY() - visible.maxY() - 1)});
     }
     return result;
 }

@@ -50,18 +50,4 @@ std::shared_ptr<FolderContentsSession> FolderContentsSessions::makeSession(const
     return FolderContentsSession::make(std::move(parameters));
 }
 
-void FolderContentsSessions::storeFolderContentsSort(const FolderContentsSortSettings& settings,
-                                                     FolderContentsStyle style, const Uuid& itemID,
-                                                     const Uuid& paletteID) {
-    std::optional<PaletteConfiguration> palette = store_.palette(paletteID);
-    PaletteItem* item = palette ? findItem(*palette, itemID) : nullptr;
-    if (!item) {
-        return;
-    }
-    FolderContentsViewSettings view = item->folderContentsSettings.viewSettings(style);
-    view.sort = settings;
-    item->folderContentsSettings.setViewSettings(view, style);
-    store_.updatePalette(std::move(*palette));
-}
-
 } // namespace zelmar

@@ -43,8 +43,6 @@ public:
                                                        FolderContentsStyle style,
                                                        const std::optional<std::string>& title,
                                                        OnSortChange onSortChange) const;
-    void storeFolderContentsSort(const FolderContentsSortSettings& settings, FolderContentsStyle style,
-                                 const Uuid& itemID, const Uuid& paletteID);
 
 private:
     ZelmarStore& store_;

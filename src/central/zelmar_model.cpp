@@ -33,6 +33,24 @@ template <typename T, typename Inert> T* orInert(T* given, Inert& inert) {
 
 } // namespace
 
+class ZelmarModel::DisabledDockBadgeAccess final : public ZelmarVekDockBadgeAccessing {
+public:
+    bool isTrusted() const override { return isTrusted_; }
+    Task<ZelmarVekDockSnapshot> snapshot(DockAccessibilityDemand, ZelmarVekDockChange) override {
+        co_return ZelmarVekDockSnapshot::empty();
+    }
+    bool pressHandoffItem() override { return false; }
+    void startObserving(DockAccessibilityDemand, ChangeHandler) override {}
+    void stopObserving() override {}
+
+private:
+    bool isTrusted_ = false;
+};
+
+std::unique_ptr<ZelmarVekDockBadgeAccessing> ZelmarModel::makeDisabledDockBadgeAccess() {
+    return std::make_unique<DisabledDockBadgeAccess>();
+}
+
 std::shared_ptr<ZelmarModel> ZelmarModel::create(ZelmarModelEnvironment environment) {
     auto model = std::make_shared<ZelmarModel>(Private{}, std::move(environment));
     const std::weak_ptr<ZelmarModel> weak = model;
@@ -152,7 +170,7 @@ std::shared_ptr<FolderContentsSession> ZelmarModel::makeFolderContentsSession(co
         itemID, paletteID, folder, style, title,
         [weak, style, itemID, paletteID](const FolderContentsSortSettings& settings) {
             if (const std::shared_ptr<ZelmarModel> self = weak.lock()) {
-                self->storeFolderContentsSort(settings, style, itemID, paletteID);
+                self->saveFolderContentsSortSettings(itemID, paletteID, style, settings);
             }
         });
 }
@@ -253,6 +271,8 @@ void ZelmarModel::stop() {
     gameModeMonitor_->setOnChange({});
     gameModeMonitor_->setMonitoring(false);
     gameModeMonitor_ = &inactiveGameMode_;
+    dockBadgeMonitor_ = &inactiveDockBadges_;
+    displayScopeSelection_ = &immediateDisplayScopeSelection_;
 }
 
 Task<void> ZelmarModel::handleLocaleChanges(std::weak_ptr<ZelmarModel> weak) {

@@ -41,6 +41,7 @@
 #include "central/resolution_delivery.h"
 #include "central/shortcut_library_refresh.h"
 #include "central/shortcut_state.h"
+#include "dock/mirror/zelmar_vek_dock_badge_accessing.h"
 #include "foundation/async/executors/executor.h"
 #include "foundation/observation/observation_handle.h"
 #include "foundation/observation/observed.h"
@@ -119,6 +120,9 @@ public:
     using PaletteModels = std::vector<std::shared_ptr<PaletteModel>>;
 
     static std::shared_ptr<ZelmarModel> create(ZelmarModelEnvironment environment);
+    // The Dock badge access of a host that makes none (a test host): never trusted, it reads,
+    // presses and observes nothing, so a badge monitor on it shows no badges and no Handoff item.
+    static std::unique_ptr<ZelmarVekDockBadgeAccessing> makeDisabledDockBadgeAccess();
     ZelmarModel(Private, ZelmarModelEnvironment environment);
     ~ZelmarModel();
     ZelmarModel(const ZelmarModel&) = delete;
@@ -380,7 +384,8 @@ public:
     std::function<std::optional<RunningApplicationCustomizationProvenance>(const RunningApplicationDescriptor&)>
         makeRunningApplicationProvenance;
 
-    // Folder and volume item settings (see FolderItemSettings).
+    // Folder and volume item settings (see FolderItemSettings). The folder-contents popups store
+    // their sort changes through the first one too.
     void saveFolderContentsSortSettings(const Uuid& itemID, const Uuid& paletteID, FolderContentsStyle style,
                                         const FolderContentsSortSettings& sort);
     void setFolderContentsStyle(const Uuid& itemID, const Uuid& paletteID, std::optional<FolderContentsStyle> style);
@@ -401,12 +406,10 @@ public:
     std::shared_ptr<FolderContentsSession> makeFolderContentsSession(const Uuid& itemID, const Uuid& paletteID,
                                                                      const Url& folder, FolderContentsStyle style,
                                                                      const std::optional<std::string>& title);
-    void storeFolderContentsSort(const FolderContentsSortSettings& settings, FolderContentsStyle style,
-                                 const Uuid& itemID, const Uuid& paletteID) {
-        folderContentsSessions_.storeFolderContentsSort(settings, style, itemID, paletteID);
-    }
 
 private:
+    class DisabledDockBadgeAccess;
+
     void composeActions(ZelmarModelEnvironment& environment);
     std::optional<TaskHandle<void>> bringForwardWithAllWindows(const RunningApplicationDescriptor& descriptor,
                                                                std::optional<TaskHandle<void>> restoring);

@@ -12,6 +12,7 @@
 #include "platform/apps/running_applications.h"
 #include "platform/apps/workspace.h"
 #include "platform/dock/core_animation_filters.h"
+#include "platform/dock/dock.h"
 #include "platform/dock/dock_private.h"
 #include "platform/files/alias_files.h"
 #include "platform/files/bookmarks.h"
@@ -31,6 +32,7 @@
 #include "platform/system/image_codec.h"
 #include "platform/system/localization.h"
 #include "platform/system/pasteboard.h"
+#include "platform/system/permissions.h"
 #include "platform/system/preferences.h"
 #include "platform/system/shortcuts.h"
 #include "platform/system/system_appearance.h"
@@ -96,6 +98,9 @@ struct Host {
     std::shared_ptr<Application> application;
     std::shared_ptr<DistributedNotifications> distributedNotifications;
     std::shared_ptr<Localization> localization;
+    // The Dock's tile labels and Handoff item; none on a host without a Dock to read.
+    std::shared_ptr<Dock> dock;
+    std::shared_ptr<Permissions> permissions;
 };
 
 } // namespace zelmar::platform

@@ -259,7 +259,10 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.composeReservation(inputs);
     logComposing("Dock badge access");
     // A test host never observes the Dock; the badge monitor reconciles every 10 seconds.
-    c.dockBadgeMonitor = std::make_unique<stand_in::DockBadgeMonitor>(c.isTestHost, 10);
+    c.dockBadgeAccess = c.isTestHost || !host.dock
+                            ? ZelmarModel::makeDisabledDockBadgeAccess()
+                            : std::make_unique<stand_in::DockBadgeAccess>(host.accessibility, host.dock);
+    c.dockBadgeMonitor = std::make_unique<stand_in::DockBadgeMonitor>(*c.dockBadgeAccess, main, 10);
     c.composeRunningApplications(inputs);
     logComposing("Game Mode monitor");
     c.gameModeMonitor = std::make_unique<stand_in::GameModeMonitor>();
@@ -282,6 +285,8 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     central.dockPositionMonitor = c.reservationDockMonitor.get();
     central.gameModeMonitor = c.gameModeMonitor.get();
     central.dockBadgeMonitor = c.dockBadgeMonitor.get();
+    c.displayScopeSelection = std::make_unique<stand_in::AccessibilityDisplayScopeSelection>(host.permissions, main);
+    central.displayScopeSelection = c.displayScopeSelection.get();
     central.trashStateMonitor = c.trashStateMonitor.get();
     central.iconPresentation = c.iconPresentation.get();
     central.folderContentsIconPresentation = c.folderContentsIconCache.get();
@@ -362,7 +367,14 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     logComposing("screenshot protection");
     c.screenshotProtection = std::make_unique<stand_in::ScreenshotCoordinator>(main);
     c.accessibilityPermissionHook = std::make_unique<stand_in::AccessibilityPermissionHook>();
-    c.minimizedWindowsEnableCoordinator = std::make_unique<stand_in::MinimizedWindowsEnableCoordinator>();
+    c.minimizedWindowsEnableCoordinator =
+        std::make_unique<stand_in::MinimizedWindowsEnableCoordinator>(host.permissions);
+    c.minimizedWindowsEnableCoordinator->enableMinimizedWindows = [store = c.store.get()](const Uuid& paletteID) {
+        if (std::optional<PaletteConfiguration> palette = store->palette(paletteID)) {
+            palette->showsMinimizedWindows = true;
+            store->updatePalette(std::move(*palette));
+        }
+    };
     if (!c.isTestHost) {
         logComposing("minimized-window hooks");
         c.backgroundStopCoordinator = std::make_unique<stand_in::BackgroundStopCoordinator>();

@@ -26,6 +26,7 @@
 #include "app/core/palette_views.h"
 #include "app/core/shell/paravel_coordination.h"
 #include "app/core/stand_ins/central_model_link.h"
+#include "app/core/stand_ins/display_scope_selection.h"
 #include "app/core/stand_ins/dock_badges.h"
 #include "app/core/stand_ins/dock_reservation.h"
 #include "app/core/stand_ins/dock_settings_controller.h"
@@ -162,7 +163,10 @@ struct AppComponents {
     ItemInteractionRouter router;
     std::unique_ptr<ZelmarVekDockReservationEnvironment> reservationEnvironment;
     std::unique_ptr<ZelmarVekReservationDockMonitor> reservationDockMonitor;
+    std::unique_ptr<ZelmarVekDockBadgeAccessing> dockBadgeAccess;
     std::unique_ptr<stand_in::DockBadgeMonitor> dockBadgeMonitor;
+    // Holds each palette's display scope request until Accessibility is trusted.
+    std::unique_ptr<stand_in::AccessibilityDisplayScopeSelection> displayScopeSelection;
     std::shared_ptr<RunningApplicationMonitor> runningApplicationMonitor;
     std::unique_ptr<RunningApplicationOperations> runningApplicationOperations;
     std::shared_ptr<RunningApplicationWindowMonitor> windowMonitor;

@@ -8,6 +8,7 @@
 #include "foundation/async/clocks/sleep.h"
 #include "foundation/logging/loggers.h"
 #include "foundation/observation/observe.h"
+#include "foundation/text/localized_strings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -389,11 +390,11 @@ void AppController::showAccessibilityWarning() {
     setDockIconRequirement(DockIconRequirement::accessibilityWarning, true);
     platform::Alert alert;
     alert.style = platform::AlertStyle::warning;
-    alert.messageText = "Accessibility Access Is Not Enabled";
-    alert.informativeText = "Without Accessibility access, some palette features may not work as expected. Your "
-                            "palette settings have not been changed. You can enable Accessibility access in System "
-                            "Settings.";
-    alert.buttons = {"OK"};
+    alert.messageText = localizedString("Accessibility Access Is Not Enabled");
+    alert.informativeText =
+        localizedString("Without Accessibility access, some palette features may not work as expected. Your palette "
+                        "settings have not been changed. You can enable Accessibility access in System Settings.");
+    alert.buttons = {localizedString("OK")};
     if (host_.application) {
         host_.application->activate(true);
     }
@@ -405,6 +406,8 @@ void AppController::showAccessibilityWarning() {
 }
 
 void AppController::handleAccessibilityGranted() {
+    components_->displayScopeSelection->permissionsMayHaveChanged();
+    components_->minimizedWindowsEnableCoordinator->refreshPermissions();
     components_->model->refreshWindowMonitorSoon();
     if (components_->windowMonitor->isPolling()) {
         components_->windowMonitor->requestRefresh();
@@ -477,6 +480,9 @@ void AppController::completeFirstLaunch() {
 void AppController::handleOwnActivation() {
     AppComponents& c = *components_;
     c.screenshotProtection->refreshAfterActivation();
+    // Permissions are granted in System Settings; coming back is when they are read again.
+    c.displayScopeSelection->permissionsMayHaveChanged();
+    c.minimizedWindowsEnableCoordinator->refreshPermissions();
     if (minimizationCoordinator_ && minimizationCoordinator_->isActive()) {
         minimizationCoordinator_->refreshPermissions();
         c.dockSettings->validateMinimization();
@@ -489,7 +495,7 @@ void AppController::handleOwnActivation() {
         Loggers::coordination.debug("Ignoring my own activation because Paravel is not running");
         return;
     }
-    const std::string aboutTitle = "About " + host_.systemInfo->mainBundle().displayName;
+    const std::string aboutTitle = localizedString("About %@", {host_.systemInfo->mainBundle().displayName});
     long count = 0;
     for (const platform::ApplicationWindow& window :
          host_.application ? host_.application->windows() : std::vector<platform::ApplicationWindow>{}) {

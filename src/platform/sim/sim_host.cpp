@@ -11,6 +11,7 @@
 #include "platform/sim/apps/sim_running_applications.h"
 #include "platform/sim/apps/sim_workspace.h"
 #include "platform/sim/dock/sim_core_animation_filters.h"
+#include "platform/sim/dock/sim_dock.h"
 #include "platform/sim/dock/sim_dock_private.h"
 #include "platform/sim/files/sim_bookmarks.h"
 #include "platform/sim/files/sim_network_mounts.h"
@@ -24,6 +25,7 @@
 #include "platform/sim/system/sim_image_codec.h"
 #include "platform/sim/system/sim_localization.h"
 #include "platform/sim/system/sim_pasteboard.h"
+#include "platform/sim/system/sim_permissions.h"
 #include "platform/sim/system/sim_preferences.h"
 #include "platform/sim/system/sim_shortcuts_scripting.h"
 #include "platform/sim/system/sim_system_appearance.h"
@@ -66,6 +68,8 @@ Host makeHost(World& world) {
     host.workspace = std::make_shared<SimWorkspace>(world);
     host.imageCodec = std::make_shared<SimImageCodec>(world);
     host.dockPrivate = std::make_shared<SimDockPrivate>(world);
+    host.dock = std::make_shared<SimDock>(world);
+    host.permissions = std::make_shared<SimPermissions>(world);
     host.privateApplicationServices = SimPrivateApplicationServices::create(world);
     host.processControl = std::make_shared<SimProcessControl>(world);
     host.coreAnimationFilters = std::make_shared<SimCoreAnimationFilters>();

@@ -7,6 +7,7 @@
 
 #include "foundation/async/cancellation.h"
 #include "foundation/logging/loggers.h"
+#include "foundation/text/localized_strings.h"
 
 #include <algorithm>
 #include <array>
@@ -311,12 +312,13 @@ Task<void> performSquircleJailbreak(Weak controller, SquircleJailbreakCandidate 
     }
     platform::Alert alert;
     alert.style = platform::AlertStyle::warning;
-    alert.messageText = "Raduzaro Vuruduzar Failed";
+    alert.messageText = localizedString("Raduzaro Vuruduzar Failed");
     alert.informativeText =
         squircleJailbreakError(failure)
-            ? "The icon for “" + request.itemName + "” could not be found in its application bundle."
-            : "The icon for “" + request.itemName + "” could not be applied. " + failure.localizedDescription();
-    alert.buttons = {"OK"};
+            ? localizedString("The icon for “%@” could not be found in its application bundle.", {request.itemName})
+            : localizedString("The icon for “%@” could not be applied. %@",
+                              {request.itemName, failure.localizedDescription()});
+    alert.buttons = {localizedString("OK")};
     // At the next turn of the main loop, not inside whatever event handling is under way.
     MainExecutor& main = alive->mainExecutor();
     alive.reset();

@@ -1,6 +1,7 @@
 #include "app/core/identity/application_description.h"
 
 #include "foundation/logging/loggers.h"
+#include "foundation/text/localized_strings.h"
 
 namespace zelmar::app {
 
@@ -9,19 +10,20 @@ std::string helpPageURL(std::string_view fragment, std::string_view host) {
 }
 
 std::string aboutTitle(const ProductIdentity& product) {
-    return "About " + product.displayName;
+    return localizedString("About %@", {product.displayName});
 }
 
 std::vector<ApplicationMenuCommand> applicationMenuCommands(const ProductIdentity& product,
                                                             PalettePresentationMode mode) {
     std::vector<ApplicationMenuCommand> commands{{ApplicationCommand::about, aboutTitle(product), "", false}};
     if (mode != PalettePresentationMode::normal) {
-        commands.push_back({ApplicationCommand::restorePaletteVisibility, "Restore Palette Visibility", "", false});
+        commands.push_back(
+            {ApplicationCommand::restorePaletteVisibility, localizedString("Restore Palette Visibility"), "", false});
     }
-    commands.push_back({ApplicationCommand::settings, "Settings\u2026", ",", false});
-    commands.push_back({ApplicationCommand::palettes, "Palettes\u2026", ",", true});
-    commands.push_back({ApplicationCommand::quit, "Quit Zelmar Vek", "q", false});
-    commands.push_back({ApplicationCommand::help, "Zelmar Vek Help", "", false});
+    commands.push_back({ApplicationCommand::settings, localizedString("Settings…"), ",", false});
+    commands.push_back({ApplicationCommand::palettes, localizedString("Palettes…"), ",", true});
+    commands.push_back({ApplicationCommand::quit, localizedString("Quit Zelmar Vek"), "q", false});
+    commands.push_back({ApplicationCommand::help, localizedString("Zelmar Vek Help"), "", false});
     return commands;
 }
 

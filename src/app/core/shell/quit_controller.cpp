@@ -1,5 +1,7 @@
 #include "app/core/shell/quit_controller.h"
 
+#include "foundation/text/localized_strings.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -27,8 +29,8 @@ bool ZelmarVekQuitController::isCommandQWithoutDockIcon(const std::optional<plat
 platform::Alert ZelmarVekQuitController::confirmationAlert() {
     platform::Alert alert;
     alert.style = platform::AlertStyle::warning;
-    alert.messageText = "Are you sure you want to Quit Zelmar Vek?";
-    alert.buttons = {"Quit Zelmar Vek", "Cancel"};
+    alert.messageText = localizedString("Are you sure you want to Quit Zelmar Vek?");
+    alert.buttons = {localizedString("Quit Zelmar Vek"), localizedString("Cancel")};
     return alert;
 }
 

@@ -1,18 +1,34 @@
 #pragma once
 
-// DockBadgeMonitor: stands in for the Dock mirror's badge monitor until it is built. It keeps what
-// the central model asks of it (what palettes show, the reconciliation interval, clamped to 1…60
-// seconds) and answers as a monitor whose Dock access is not trusted: no badges and no Handoff
-// item, and a Handoff item that cannot be opened. `accessIsDisabled` is the inert access of a test
-// host, which never observes the Dock. Main thread only.
+// Stand-ins for the Dock mirror until it is built: the badge access over the platform's Dock and
+// the badge monitor over any access.
+//
+// - DockBadgeAccess reads the Dock's tile labels and Handoff item through the platform's Dock, and
+//   only while Accessibility is trusted (it asks afresh each time). A Handoff item whose title is
+//   empty after trimming is no item. The installed application behind a Handoff title is not
+//   looked up yet, so its bundle identifier and location stay unknown.
+// - DockBadgeMonitor keeps what the central model asks of it (what palettes show, the
+//   reconciliation interval: whole seconds within 1…60, values below 2 count as 1). While some
+//   demand is set and the access is trusted it observes the Dock and reads a snapshot on each
+//   change; a read started before a newer one, or before `stop`, publishes nothing. What it
+//   publishes (badge labels by lowercased bundle identifier, the Handoff item) is observable.
+// Main thread only.
 
 #include "app/core/stand_ins/lifecycle.h"
 
 #include "central/central_monitors.h"
+#include "dock/mirror/zelmar_vek_dock_badge_accessing.h"
 
+#include "platform/dock/dock.h"
+#include "platform/windows/accessibility.h"
+
+#include "foundation/async/replaceable_task.h"
 #include "foundation/observation/observed.h"
+#include "foundation/text/text.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace zelmar::app::stand_in {
 
@@ -22,37 +38,125 @@ struct DockBadgeDemand {
     bool any() const { return badges || handoff; }
 };
 
-class DockBadgeMonitor final : public DockBadgeMonitoring {
+// The device kind a Handoff item's label names ("com.apple.iphone-15" is an iPhone).
+inline HandoffSourceDevice handoffSourceDevice(std::string_view label) {
+    static constexpr std::pair<std::string_view, HandoffSourceDevice> kPrefixes[] = {
+        {"com.apple.iphone", HandoffSourceDevice::iPhone},
+        {"com.apple.ipad", HandoffSourceDevice::iPad},
+        {"com.apple.watch", HandoffSourceDevice::appleWatch},
+        {"com.apple.mac", HandoffSourceDevice::mac},
+    };
+    const std::string lower = lowercased(label);
+    for (const auto& [prefix, device] : kPrefixes) {
+        if (lower.starts_with(prefix)) {
+            return device;
+        }
+    }
+    return HandoffSourceDevice::unknown;
+}
+
+class DockBadgeAccess final : public ZelmarVekDockBadgeAccessing {
 public:
-    explicit DockBadgeMonitor(bool accessIsDisabled, double reconciliationInterval)
-        : accessIsDisabled(accessIsDisabled) {
-        setReconciliationInterval(reconciliationInterval);
+    DockBadgeAccess(std::shared_ptr<const platform::Accessibility> accessibility, std::shared_ptr<platform::Dock> dock)
+        : accessibility_(std::move(accessibility)), dock_(std::move(dock)) {}
+
+    bool isTrusted() const override { return accessibility_->isProcessTrusted(); }
+    // Read at once: the Dock's labels are at hand, and the task then touches nothing of this.
+    Task<ZelmarVekDockSnapshot> snapshot(DockAccessibilityDemand demand, ZelmarVekDockChange) override {
+        return ready(read(demand));
+    }
+    bool pressHandoffItem() override { return isTrusted() && dock_->pressHandoffItem(); }
+    void startObserving(DockAccessibilityDemand, ChangeHandler onChange) override {
+        changes_ =
+            dock_->changed().connect([onChange = std::move(onChange)] { onChange(ZelmarVekDockChange::topology()); });
+    }
+    void stopObserving() override { changes_ = {}; }
+
+private:
+    static Task<ZelmarVekDockSnapshot> ready(ZelmarVekDockSnapshot snapshot) { co_return snapshot; }
+
+    ZelmarVekDockSnapshot read(DockAccessibilityDemand demand) const {
+        if (!isTrusted()) {
+            return ZelmarVekDockSnapshot::empty();
+        }
+        ZelmarVekDockSnapshot snapshot;
+        if (demand.notificationBadges) {
+            snapshot.badgeLabelsByBundleIdentifier = dock_->statusLabels();
+        }
+        if (const std::optional<platform::Dock::HandoffItem> item =
+                demand.handoff ? dock_->handoffItem() : std::nullopt) {
+            if (std::string name = trimmingWhitespaceAndNewlines(item->title); !name.empty()) {
+                HandoffActivityDescriptor descriptor;
+                descriptor.applicationName = std::move(name);
+                descriptor.sourceDevice = handoffSourceDevice(item->deviceLabel);
+                snapshot.handoffActivity = std::move(descriptor);
+            }
+        }
+        return snapshot;
     }
 
-    void setReconciliationInterval(double seconds) override { interval = std::clamp(seconds, 1.0, 60.0); }
-    void setDemand(bool badges, bool handoff) override { demand = {badges, handoff}; }
-    std::optional<HandoffActivityDescriptor> handoffActivity() const override { return handoff_.get(); }
+    std::shared_ptr<const platform::Accessibility> accessibility_;
+    std::shared_ptr<platform::Dock> dock_;
+    Connection changes_;
+};
+
+class DockBadgeMonitor final : public DockBadgeMonitoring {
+public:
+    DockBadgeMonitor(ZelmarVekDockBadgeAccessing& access, Executor& mainExecutor, double reconciliationInterval)
+        : access_(access), mainExecutor_(mainExecutor), published_(std::make_shared<Published>()) {
+        setReconciliationInterval(reconciliationInterval);
+    }
+    ~DockBadgeMonitor() override { stop(); }
+    DockBadgeMonitor(const DockBadgeMonitor&) = delete;
+    DockBadgeMonitor& operator=(const DockBadgeMonitor&) = delete;
+
+    void setReconciliationInterval(double seconds) override {
+        interval = seconds < 2 ? 1.0 : std::min(std::floor(seconds), 60.0);
+    }
+    void setDemand(bool badges, bool handoff) override {
+        if (demand.badges == badges && demand.handoff == handoff) {
+            return;
+        }
+        demand = {badges, handoff};
+        updateObservation();
+    }
+    std::optional<HandoffActivityDescriptor> handoffActivity() const override { return published_->handoff.get(); }
+    const std::map<std::string, std::string>& badgeLabelsByBundleIdentifier() const { return published_->badges.get(); }
     bool openHandoffItem() override {
         ++handoffOpenRequests;
+        if (access_.pressHandoffItem()) {
+            return true;
+        }
+        requestRefresh(ZelmarVekDockChange::values());
         return false;
     }
-    // Starts observing once while something is shown and the access allows it; otherwise stops.
+    // Observes the Dock while something is shown and the access is trusted; otherwise stops and
+    // shows nothing.
     void updateObservation() {
         ++observationUpdates;
-        const bool observes = !accessIsDisabled && demand.any();
-        if (observes && !lifecycle.isActive()) {
-            lifecycle.start();
-        } else if (!observes) {
-            lifecycle.stop();
+        if (demand.any() && access_.isTrusted()) {
+            if (!lifecycle.isActive()) {
+                lifecycle.start();
+                access_.startObserving(accessibilityDemand(),
+                                       [this](ZelmarVekDockChange change) { requestRefresh(std::move(change)); });
+            }
+            requestRefresh(ZelmarVekDockChange::topology());
+        } else {
+            endObservation();
         }
+    }
+    void requestRefresh(ZelmarVekDockChange change) {
+        if (!lifecycle.isActive()) {
+            return;
+        }
+        refresh_.start(mainExecutor_,
+                       publish(published_, ++published_->generation, access_.snapshot(accessibilityDemand(), change)));
     }
     void stop() {
         demand = {};
-        lifecycle.stop();
-        handoff_.set(std::nullopt);
+        endObservation();
     }
 
-    const bool accessIsDisabled;
     double interval = 10;
     DockBadgeDemand demand;
     int observationUpdates = 0;
@@ -60,7 +164,44 @@ public:
     Lifecycle lifecycle;
 
 private:
-    Observed<std::optional<HandoffActivityDescriptor>> handoff_;
+    struct Published {
+        Observed<std::map<std::string, std::string>> badges;
+        Observed<std::optional<HandoffActivityDescriptor>> handoff;
+        std::uint64_t generation = 0;
+    };
+
+    static Task<void> publish(std::weak_ptr<Published> into, std::uint64_t generation,
+                              Task<ZelmarVekDockSnapshot> reading) {
+        const ZelmarVekDockSnapshot snapshot = co_await std::move(reading);
+        const std::shared_ptr<Published> published = into.lock();
+        if (!published || published->generation != generation) {
+            co_return;
+        }
+        std::map<std::string, std::string> badges;
+        for (const auto& [identifier, label] : snapshot.badgeLabelsByBundleIdentifier) {
+            badges.emplace(lowercased(identifier), label);
+        }
+        published->badges.set(std::move(badges));
+        published->handoff.set(snapshot.handoffActivity);
+    }
+
+    DockAccessibilityDemand accessibilityDemand() const { return {demand.badges, demand.handoff}; }
+
+    void endObservation() {
+        if (lifecycle.isActive()) {
+            access_.stopObserving();
+            lifecycle.stop();
+        }
+        refresh_.cancel();
+        ++published_->generation;
+        published_->badges.set({});
+        published_->handoff.set(std::nullopt);
+    }
+
+    ZelmarVekDockBadgeAccessing& access_;
+    Executor& mainExecutor_;
+    std::shared_ptr<Published> published_;
+    ReplaceableTask refresh_;
 };
 
 } // namespace zelmar::app::stand_in

@@ -9,11 +9,17 @@
 
 #include "model/palettes/palette_configuration.h"
 
+#include "platform/system/permissions.h"
+
 #include "foundation/async/task.h"
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zelmar::app::stand_in {
 
@@ -47,10 +53,46 @@ public:
     std::function<Task<void>(std::function<Task<void>()>)> withDockMenuConcealed;
 };
 
+// Minimized windows need Screen Recording and Accessibility. An imported or template configuration
+// that shows them while either is missing is made without them, and its palette is queued to get
+// them back once both permissions are there (`refreshPermissions`, on activation and on a grant).
 class MinimizedWindowsEnableCoordinator {
 public:
-    // Imported configurations keep their minimize features only while those are enabled.
-    PaletteConfiguration gateImportedConfiguration(PaletteConfiguration configuration) const { return configuration; }
+    explicit MinimizedWindowsEnableCoordinator(std::shared_ptr<const platform::Permissions> permissions)
+        : permissions_(std::move(permissions)) {}
+
+    PaletteConfiguration gateImportedConfiguration(PaletteConfiguration configuration) {
+        refreshPermissions();
+        if (configuration.showsMinimizedWindows && !hasPermissions()) {
+            configuration.showsMinimizedWindows = false;
+            if (std::find(queued_.begin(), queued_.end(), configuration.id) == queued_.end()) {
+                queued_.push_back(configuration.id);
+            }
+        }
+        return configuration;
+    }
+    // Hands the queued palettes to `enableMinimizedWindows` once both permissions are granted.
+    void refreshPermissions() {
+        screenRecording_ = permissions_->preflightScreenCapture();
+        accessibility_ = permissions_->isAccessibilityTrusted();
+        if (!hasPermissions() || queued_.empty() || !enableMinimizedWindows) {
+            return;
+        }
+        for (const Uuid& paletteID : std::exchange(queued_, {})) {
+            enableMinimizedWindows(paletteID);
+        }
+    }
+    bool hasPermissions() const { return screenRecording_ && accessibility_; }
+    const std::vector<Uuid>& queuedEnableRequests() const { return queued_; }
+
+    // Turns a palette's minimized windows on; a palette that is gone is skipped.
+    std::function<void(const Uuid&)> enableMinimizedWindows;
+
+private:
+    std::shared_ptr<const platform::Permissions> permissions_;
+    bool screenRecording_ = false;
+    bool accessibility_ = false;
+    std::vector<Uuid> queued_;
 };
 
 class PaletteAccessibilityMonitor {

@@ -2,6 +2,8 @@
 
 #include "app/core/identity/application_description.h"
 
+#include "foundation/text/localized_strings.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QScreen>
@@ -96,8 +98,8 @@ void SceneWindows::openAbout() {
         name->setFont(font);
         name->setAlignment(Qt::AlignCenter);
         layout->addWidget(name);
-        auto* version =
-            new QLabel(QString::fromStdString("Version " + bundle_.shortVersion + " (" + bundle_.build + ")"));
+        auto* version = new QLabel(
+            QString::fromStdString(localizedString("Version %@ (%@)", {bundle_.shortVersion, bundle_.build})));
         version->setAlignment(Qt::AlignCenter);
         layout->addWidget(version);
         auto* summary = new QLabel("Palettes of applications, folders and files along the edges of your displays.");
@@ -128,7 +130,7 @@ void SceneWindows::makeSettingsWindow(AppDelegate& delegate) {
     settingBoxes_.clear();
     settings_ = std::make_unique<QWidget>();
     settings_->setObjectName(kSettingsIdentifier);
-    settings_->setWindowTitle(QString::fromStdString(product_.displayName + " Settings"));
+    settings_->setWindowTitle(QString::fromStdString(localizedString("%@ Settings", {product_.displayName})));
     auto* layout = new QVBoxLayout(settings_.get());
     tabs_ = new QTabWidget;
     layout->addWidget(tabs_);
@@ -139,7 +141,7 @@ void SceneWindows::makeSettingsWindow(AppDelegate& delegate) {
             if (row.tab != tab) {
                 continue;
             }
-            auto* box = new QCheckBox(row.title);
+            auto* box = new QCheckBox(QString::fromStdString(localizedString(row.title)));
             rows->addWidget(box);
             settingBoxes_.push_back({box, row.field});
             QObject::connect(box, &QCheckBox::toggled, settings_.get(), [&delegate, field = row.field](bool on) {
@@ -157,7 +159,7 @@ void SceneWindows::makeSettingsWindow(AppDelegate& delegate) {
             });
         }
         rows->addStretch();
-        tabs_->addTab(page, title);
+        tabs_->addTab(page, QString::fromStdString(localizedString(title)));
     }
     QObject::connect(tabs_, &QTabWidget::currentChanged, settings_.get(), [&delegate](int index) {
         if (index >= 0 && static_cast<std::size_t>(index) < kTabs.size()) {

@@ -1,6 +1,6 @@
 #include "palette/coordination/panels/done_editing_panel_controller.h"
 
-#include <cstring>
+#include "foundation/text/localized_strings.h"
 
 namespace zelmar {
 
@@ -16,16 +16,16 @@ Rect grown(const Rect& rect, double by) {
 
 } // namespace
 
-const char* doneEditingButtonText(DoneEditingButtonTitle title) {
+std::string doneEditingButtonText(DoneEditingButtonTitle title) {
     switch (title) {
     case DoneEditingButtonTitle::doneEditing:
-        return "Done Editing";
+        return localizedString("Done Editing");
     case DoneEditingButtonTitle::done:
-        return "Done";
+        return localizedString("Done");
     case DoneEditingButtonTitle::editPalette:
-        return "Edit Palette";
+        return localizedString("Edit Palette");
     case DoneEditingButtonTitle::edit:
-        return "Edit";
+        return localizedString("Edit");
     }
     return "";
 }
@@ -155,7 +155,7 @@ std::optional<Rect> DoneEditingPanelController::visibleFrame() const {
 }
 
 Size RegisteredDoneEditingButtonView::fittingSize(DoneEditingButtonTitle title) {
-    const double text = 6.5 * static_cast<double>(std::strlen(doneEditingButtonText(title)));
+    const double text = 6.5 * static_cast<double>(doneEditingButtonText(title).size());
     return {text + 2 * 10 + 2 * kPanelPadding, 14 + 2 * 5 + 2 * kPanelPadding};
 }
 

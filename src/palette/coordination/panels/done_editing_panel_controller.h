@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace zelmar {
 
@@ -44,7 +45,7 @@ public:
 using DoneEditingButtonViewFactory = std::function<std::unique_ptr<DoneEditingButtonView>()>;
 
 // The button's text.
-const char* doneEditingButtonText(DoneEditingButtonTitle title);
+std::string doneEditingButtonText(DoneEditingButtonTitle title);
 
 class DoneEditingPanelController : public std::enable_shared_from_this<DoneEditingPanelController> {
 public:

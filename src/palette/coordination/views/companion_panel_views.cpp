@@ -2,6 +2,8 @@
 
 #include "palette/coordination/views/bubble_painting.h"
 
+#include "foundation/text/localized_strings.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -51,7 +53,7 @@ public:
 
     static Size fittingSize(DoneEditingButtonTitle title) {
         const QFontMetricsF metrics(buttonFont());
-        const double width = std::ceil(metrics.horizontalAdvance(QString::fromUtf8(doneEditingButtonText(title))));
+        const double width = std::ceil(metrics.horizontalAdvance(QString::fromStdString(doneEditingButtonText(title))));
         const double height = std::ceil(metrics.height());
         return {width + 2 * 10 + 2 * kPadding, height + 2 * 5 + 2 * kPadding};
     }
@@ -76,7 +78,7 @@ protected:
         painter.fillPath(shape, kAccent);
         painter.setPen(Qt::white);
         painter.setFont(buttonFont());
-        painter.drawText(button, Qt::AlignCenter, QString::fromUtf8(doneEditingButtonText(title_)));
+        painter.drawText(button, Qt::AlignCenter, QString::fromStdString(doneEditingButtonText(title_)));
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (rect().contains(event->position().toPoint()) && action_) {
@@ -154,7 +156,7 @@ template <typename Visit> double layoutTip(double width, Visit&& visit) {
         visit(QRectF(0, y, width, bounds.height()), text, font, secondary);
         y += bounds.height() + below;
     };
-    paragraph(QStringLiteral("Welcome to Zelmar Vek"), title, 6, false);
+    paragraph(QString::fromStdString(localizedString("Welcome to Zelmar Vek")), title, 6, false);
     paragraph(QString::fromUtf8(kTipIntroduction), body, 6, false);
     for (const TipSection& section : kTipSections) {
         paragraph(QString::fromUtf8(section.name), headline, 1, false);
@@ -245,11 +247,11 @@ protected:
         painter.setPen(QColor(0, 0, 0, 217));
         const QString name = session_ ? QString::fromStdString(session_->itemName()) : QString();
         painter.drawText(QRectF(body.left(), body.top(), body.width(), 24), Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("Customize “%1”").arg(name));
+                         QString::fromStdString(localizedString("Customize “%@”", {name.toStdString()})));
         painter.fillPath(doneButtonPath(), kAccent);
         painter.setPen(Qt::white);
         painter.setFont(buttonFont());
-        painter.drawText(doneButtonRect(), Qt::AlignCenter, QStringLiteral("Done"));
+        painter.drawText(doneButtonRect(), Qt::AlignCenter, QString::fromStdString(localizedString("Done")));
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (doneButtonRect().contains(event->position()) && view_.onCancel) {

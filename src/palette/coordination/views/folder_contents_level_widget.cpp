@@ -6,6 +6,7 @@
 #include "platform/qt/qt_modifier_flags.h"
 
 #include "foundation/observation/observe.h"
+#include "foundation/text/localized_strings.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -30,23 +31,28 @@ constexpr int kFilterHeight = 26;
 constexpr int kFilterButtonWidth = 28;
 constexpr std::uint16_t kDeleteKeyCode = 51;
 
+// A user-visible text from the string table.
+QString userText(std::string_view key) {
+    return QString::fromStdString(localizedString(key));
+}
+
 QString sortOptionTitle(const FolderContentsSortOption& option) {
     if (option.isReverse()) {
-        return QStringLiteral("Reverse Order");
+        return userText("Reverse Order");
     }
     switch (*option.field) {
     case FolderContentsSortField::name:
-        return QStringLiteral("Name");
+        return userText("Name");
     case FolderContentsSortField::size:
-        return QStringLiteral("Size");
+        return userText("Size");
     case FolderContentsSortField::dateAdded:
-        return QStringLiteral("Date Added");
+        return userText("Date Added");
     case FolderContentsSortField::dateModified:
-        return QStringLiteral("Date Modified");
+        return userText("Date Modified");
     case FolderContentsSortField::dateCreated:
-        return QStringLiteral("Date Created");
+        return userText("Date Created");
     case FolderContentsSortField::kind:
-        return QStringLiteral("Kind");
+        return userText("Kind");
     }
     return {};
 }
@@ -290,9 +296,9 @@ void FolderContentsLevelWidget::paintEvent(QPaintEvent*) {
         !isSortMenu_ && (session_->isLoading() || session_->errorMessage() ||
                          std::none_of(all.begin(), all.end(), [](const Row& row) { return row.entry.has_value(); }));
     if (placeholder) {
-        const QString text = session_->isLoading()      ? QStringLiteral("Loading…")
+        const QString text = session_->isLoading()      ? userText("Loading…")
                              : session_->errorMessage() ? QString::fromStdString(*session_->errorMessage())
-                                                        : QStringLiteral("No Items");
+                                                        : userText("No Items");
         painter.setPen(QColor(255, 255, 255, 160));
         painter.drawText(QRectF(body.left(), body.top(), body.width(), 141), Qt::AlignCenter, text);
     }
@@ -329,10 +335,10 @@ void FolderContentsLevelWidget::paintEvent(QPaintEvent*) {
             }
             break;
         case Row::Kind::sortBy:
-            painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Sort By"));
+            painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, userText("Sort By"));
             break;
         case Row::Kind::openFolder:
-            painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Open in Finder"));
+            painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, userText("Open in Finder"));
             break;
         case Row::Kind::sortOption:
             painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, sortOptionTitle(*row.option));

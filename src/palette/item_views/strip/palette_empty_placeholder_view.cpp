@@ -6,10 +6,11 @@
 #include "ui/drawing/dashed_stroke.h"
 #include "ui/text/text_layout.h"
 
+#include "foundation/text/localized_strings.h"
+
 namespace zelmar {
 namespace {
 
-constexpr char16_t kPlaceholderText[] = u"Drag files or folders here";
 // The surrounding environment's font: the system font at its regular size.
 const platform::SystemFont kPlaceholderFont{13, platform::FontWeight::regular};
 
@@ -31,7 +32,9 @@ void PaletteEmptyPlaceholderView::paint(QPainter& painter, const platform::qt::Q
     // The text fills a box as long as the outline before it turns with it.
     const double length = metrics.isHorizontal ? rect.width() : rect.height();
     const double depth = metrics.isHorizontal ? rect.height() : rect.width();
-    const ui::WrappedText lines = ui::wrapText(measurement, kPlaceholderFont, kPlaceholderText, length, 0);
+    const ui::WrappedText lines =
+        ui::wrapText(measurement, kPlaceholderFont,
+                     QString::fromStdString(localizedString("Drag files or folders here")).toStdU16String(), length, 0);
     painter.translate(rect.center());
     if (!metrics.isHorizontal) {
         painter.rotate(-90);

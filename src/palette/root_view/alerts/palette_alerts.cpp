@@ -1,5 +1,7 @@
 #include "palette/root_view/alerts/palette_alerts.h"
 
+#include "foundation/text/localized_strings.h"
+
 namespace zelmar {
 namespace {
 
@@ -28,26 +30,30 @@ std::optional<PaletteAlerts::Presentation> PaletteAlerts::next(const PaletteMode
     if (const auto& failure = requests.shortcutFailure()) {
         // The message is the Shortcut's own text, shown as it is.
         return Presentation{Kind::shortcut,
-                            alertOf("Shortcut Action Failed", failure->message, {"Choose Another Shortcut…", "OK"})};
+                            alertOf(localizedString("Shortcut Action Failed"), failure->message,
+                                    {localizedString("Choose Another Shortcut…"), localizedString("OK")})};
     }
     if (presentedKeep_) {
         return Presentation{Kind::keepRunningApplication,
-                            alertOf("Application Could Not Be Kept",
-                                    "Zelmar could not save persistent access to " + presentedKeep_->displayName +
-                                        ", so the application was not kept in this palette. Please try again.",
-                                    {"OK"})};
+                            alertOf(localizedString("Application Could Not Be Kept"),
+                                    localizedString("Zelmar could not save persistent access to %@, so the "
+                                                    "application was not kept in this palette. Please try again.",
+                                                    {presentedKeep_->displayName}),
+                                    {localizedString("OK")})};
     }
     if (const auto& purpose = requests.itemFileSelectionFailure()) {
         const bool replace = *purpose == ItemFileSelectionRequest::Purpose::replaceItem;
         return Presentation{
             Kind::fileSelection,
             replace
-                ? alertOf("Item Could Not Be Replaced",
-                          "Zelmar could not replace the item with the selected file, folder, app, or volume. "
-                          "Please try again.",
-                          {"OK"})
-                : alertOf("Access Could Not Be Restored",
-                          "Zelmar could not save access to the selected item. Please try selecting it again.", {"OK"})};
+                ? alertOf(localizedString("Item Could Not Be Replaced"),
+                          localizedString("Zelmar could not replace the item with the selected file, folder, app, or "
+                                          "volume. Please try again."),
+                          {localizedString("OK")})
+                : alertOf(localizedString("Access Could Not Be Restored"),
+                          localizedString("Zelmar could not save access to the selected item. Please try selecting it "
+                                          "again."),
+                          {localizedString("OK")})};
     }
     return std::nullopt;
 }

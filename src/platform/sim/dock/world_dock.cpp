@@ -110,6 +110,9 @@ std::vector<DockTile> WorldDock::tiles() const {
         tile.iconPath = bundle ? bundle->iconPath : std::nullopt;
         tile.bundlePath = bundle ? std::optional(bundle->path) : process->bundlePath;
         tile.isRunning = process != nullptr;
+        if (const auto label = statusLabels_.find(identifier); label != statusLabels_.end()) {
+            tile.statusLabel = label->second;
+        }
         tiles.push_back(std::move(tile));
     };
     addApplication(std::string(kFinderIdentifier));
@@ -121,7 +124,7 @@ std::vector<DockTile> WorldDock::tiles() const {
             addApplication(*process->bundleIdentifier);
         }
     }
-    tiles.push_back(DockTile{DockTile::Kind::separator, {}, {}, {}, {}, false});
+    tiles.push_back(DockTile{DockTile::Kind::separator, {}, {}, {}, {}, false, {}});
     const bool trashFull = folderHasEntries(world_.trashFolder());
     const std::filesystem::path dockResources =
         world_.hostPath("/System/Library/CoreServices/Dock.app/Contents/Resources");
@@ -131,7 +134,8 @@ std::vector<DockTile> WorldDock::tiles() const {
                              "Trash",
                              std::filesystem::exists(trashIcon) ? std::optional(trashIcon) : std::nullopt,
                              {},
-                             false});
+                             false,
+                             {}});
     return tiles;
 }
 
@@ -200,6 +204,28 @@ void WorldDock::setPersistentApps(std::vector<std::string> bundleIdentifiers) {
     persistentApps_ = std::move(bundleIdentifiers);
     writeDomain("persistent-apps", PlistValue(std::move(tiles)));
     noteGeometryChange();
+}
+
+void WorldDock::setStatusLabel(const std::string& bundleIdentifier, std::string label) {
+    if (label.empty()) {
+        statusLabels_.erase(bundleIdentifier);
+    } else {
+        statusLabels_[bundleIdentifier] = std::move(label);
+    }
+    world_.post(changed_);
+}
+
+void WorldDock::setHandoffItem(std::optional<SimHandoffItem> item) {
+    handoffItem_ = std::move(item);
+    world_.post(changed_);
+}
+
+bool WorldDock::pressHandoffItem() {
+    if (!handoffItem_) {
+        return false;
+    }
+    ++handoffPresses_;
+    return true;
 }
 
 void WorldDock::relaunch() {

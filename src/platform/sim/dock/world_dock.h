@@ -12,8 +12,12 @@
 //   applications not kept there, a separator and the Trash (full or empty by the Trash folder).
 // - Geometry follows dock_geometry.h; it lives on the Dock's display, which falls back to the
 //   primary display when its own goes away.
-// - `changed` is emitted (posted) after the tiles or the geometry changed; geometry changes also
-//   post the displays' change notice, since visible frames move with the Dock.
+// - Status labels: an application tile may carry a label (a notification badge such as "3"), set
+//   by the application; a Handoff item may be offered, with the label of the device it comes from.
+//   Each press on the Handoff item is counted.
+// - `changed` is emitted (posted) after the tiles, their labels, the Handoff item or the geometry
+//   changed; geometry changes also post the displays' change notice, since visible frames move
+//   with the Dock.
 
 #include "platform/identifiers.h"
 #include "platform/sim/dock/dock_geometry.h"
@@ -23,6 +27,7 @@
 #include "foundation/plist/plist_value.h"
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,8 +44,18 @@ struct DockTile {
     std::optional<std::filesystem::path> iconPath;
     std::optional<std::filesystem::path> bundlePath;
     bool isRunning = false;
+    // The label the Dock shows on the tile; empty for none.
+    std::string statusLabel;
 
     bool operator==(const DockTile&) const = default;
+};
+
+struct SimHandoffItem {
+    std::string title;
+    // Such as "com.apple.iphone-15".
+    std::string deviceLabel;
+
+    bool operator==(const SimHandoffItem&) const = default;
 };
 
 struct DockPlacement {
@@ -77,6 +92,13 @@ public:
     void setMagnification(bool on, std::optional<double> largeSize = std::nullopt);
     void setAutoHide(bool on);
     void setPersistentApps(std::vector<std::string> bundleIdentifiers);
+    // An empty label takes the tile's label away.
+    void setStatusLabel(const std::string& bundleIdentifier, std::string label);
+    void setHandoffItem(std::optional<SimHandoffItem> item);
+    const std::optional<SimHandoffItem>& handoffItem() const { return handoffItem_; }
+    // False when no Handoff item is offered.
+    bool pressHandoffItem();
+    int handoffPresses() const { return handoffPresses_; }
     // Quits the Dock process and starts a new one (a new pid) that reads its domain again.
     void relaunch();
 
@@ -102,6 +124,9 @@ private:
     double largeSize_ = 64;
     bool autoHide_ = false;
     std::vector<std::string> persistentApps_;
+    std::map<std::string, std::string> statusLabels_;
+    std::optional<SimHandoffItem> handoffItem_;
+    int handoffPresses_ = 0;
     Signal<> changed_;
 };
 

@@ -17,8 +17,8 @@
 //   `ownPid`) always runs: its windows are the ones our Qt glue registers.
 // - `orderChanged` is emitted at once (not posted) after a change of order, level, visibility or
 //   frame, so the glue can keep real windows stacked as the registry says.
-// - Trust and the private window-number entry point can be taken away, to reach the callers'
-//   fallbacks.
+// - Trust, the Screen Recording permission and the private window-number entry point can be
+//   taken away, to reach the callers' fallbacks.
 // Main thread only, as the rest of the World.
 
 #include "platform/identifiers.h"
@@ -119,6 +119,9 @@ public:
 
     bool isTrusted() const { return trusted_; }
     void setTrusted(bool trusted) { trusted_ = trusted; }
+    // Screen Recording, granted like trust until a test takes it away.
+    bool isScreenCaptureAllowed() const { return screenCaptureAllowed_; }
+    void setScreenCaptureAllowed(bool allowed) { screenCaptureAllowed_ = allowed; }
     bool isWindowNumberResolvable() const { return windowNumberResolvable_; }
     void setWindowNumberResolvable(bool resolvable) { windowNumberResolvable_ = resolvable; }
 
@@ -154,6 +157,7 @@ private:
     Pid ownPid_ = kOwnPid;
     bool ownActive_ = false;
     bool trusted_ = true;
+    bool screenCaptureAllowed_ = true;
     bool windowNumberResolvable_ = true;
     Signal<> orderChanged_;
 };

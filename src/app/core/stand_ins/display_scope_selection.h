@@ -1,0 +1,93 @@
+#pragma once
+
+// AccessibilityDisplayScopeSelection: applies a palette's running-application display scope behind
+// the Accessibility permission the window-based scopes need. `all` applies at once (when it is not
+// the current scope); any other scope becomes the palette's pending request, which applies on the
+// next turn of the main executor when Accessibility is trusted, or else at the first
+// `permissionsMayHaveChanged` that finds it trusted. A new request of a palette replaces its
+// pending one; a request whose palette is gone by then (the reader yields nothing) is dropped.
+// Main thread only.
+
+#include "central/central_monitors.h"
+
+#include "platform/system/permissions.h"
+
+#include "foundation/async/executors/executor.h"
+#include "foundation/logging/loggers.h"
+
+#include <map>
+#include <memory>
+
+namespace zelmar::app::stand_in {
+
+class AccessibilityDisplayScopeSelection final : public DisplayScopeSelection {
+public:
+    AccessibilityDisplayScopeSelection(std::shared_ptr<const platform::Permissions> permissions, Executor& mainExecutor)
+        : permissions_(std::move(permissions)), mainExecutor_(mainExecutor), pending_(std::make_shared<Pending>()) {}
+
+    void request(RunningApplicationDisplayScope scope, const Uuid& paletteID, Reader currentScope,
+                 Applier apply) override {
+        pending_->erase(paletteID);
+        const std::optional<RunningApplicationDisplayScope> current = currentScope();
+        if (!current) {
+            return;
+        }
+        if (scope == RunningApplicationDisplayScope::all) {
+            if (*current != scope) {
+                apply(scope);
+            }
+            return;
+        }
+        const std::uint64_t generation = ++generation_;
+        pending_->insert_or_assign(paletteID, Request{scope, std::move(currentScope), std::move(apply), generation});
+        mainExecutor_.post(
+            [weak = std::weak_ptr<Pending>(pending_), permissions = permissions_, paletteID, generation] {
+                if (const std::shared_ptr<Pending> pending = weak.lock()) {
+                    settle(*pending, *permissions, paletteID, generation);
+                }
+            });
+    }
+    // Applies the pending requests once Accessibility is trusted.
+    void permissionsMayHaveChanged() {
+        std::vector<std::pair<Uuid, std::uint64_t>> waiting;
+        for (const auto& [paletteID, request] : *pending_) {
+            waiting.emplace_back(paletteID, request.generation);
+        }
+        for (const auto& [paletteID, generation] : waiting) {
+            settle(*pending_, *permissions_, paletteID, generation);
+        }
+    }
+    bool hasPendingRequest(const Uuid& paletteID) const { return pending_->contains(paletteID); }
+
+private:
+    struct Request {
+        RunningApplicationDisplayScope scope;
+        Reader currentScope;
+        Applier apply;
+        std::uint64_t generation = 0;
+    };
+    using Pending = std::map<Uuid, Request>;
+
+    static void settle(Pending& pending, const platform::Permissions& permissions, const Uuid& paletteID,
+                       std::uint64_t generation) {
+        const auto found = pending.find(paletteID);
+        if (found == pending.end() || found->second.generation != generation || !permissions.isAccessibilityTrusted()) {
+            return;
+        }
+        Request request = std::move(found->second);
+        pending.erase(found);
+        if (!request.currentScope()) {
+            Loggers::app.debug("Dropping the display scope request of palette %{public}s: the palette is gone",
+                               paletteID.uuidString());
+            return;
+        }
+        request.apply(request.scope);
+    }
+
+    std::shared_ptr<const platform::Permissions> permissions_;
+    Executor& mainExecutor_;
+    std::shared_ptr<Pending> pending_;
+    std::uint64_t generation_ = 0;
+};
+
+} // namespace zelmar::app::stand_in

@@ -1,0 +1,78 @@
+#pragma once
+
+// The Dock badge monitor's access to the Dock: whether Accessibility may be used, a snapshot of the
+// Dock's badge labels and Handoff item, the press of that item, and the reporting of Dock changes.
+// The monitor decides when to read; an access only answers. Main thread only; change handlers are
+// called on the main thread.
+
+#include "model/palettes/cells/handoff_activity_descriptor.h"
+#include "model/palettes/dock_accessibility_demand.h"
+
+#include "foundation/async/task.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace zelmar {
+
+// What changed in the Dock since the last snapshot: the values or titles of some elements, the
+// values of any element, or the element tree itself (which must then be read again).
+struct ZelmarVekDockChange {
+    enum class Kind { elements, values, topology };
+    Kind kind = Kind::values;
+    // The hashes of the changed elements, for `elements` only.
+    std::set<std::uint64_t> elements;
+
+    static ZelmarVekDockChange topology() { return {Kind::topology, {}}; }
+    static ZelmarVekDockChange values() { return {Kind::values, {}}; }
+
+    // Two waiting changes as one: the wider of the two, element sets joined.
+    static ZelmarVekDockChange merged(const ZelmarVekDockChange& a, const ZelmarVekDockChange& b) {
+        if (a.kind == Kind::topology || b.kind == Kind::topology) {
+            return topology();
+        }
+        if (a.kind == Kind::elements && b.kind == Kind::elements) {
+            ZelmarVekDockChange both = a;
+            both.elements.insert(b.elements.begin(), b.elements.end());
+            return both;
+        }
+        return values();
+    }
+
+    bool operator==(const ZelmarVekDockChange&) const = default;
+};
+
+// The mirrored state of the Dock; every path with nothing to show yields the empty one.
+struct ZelmarVekDockSnapshot {
+    std::map<std::string, std::string> badgeLabelsByBundleIdentifier;
+    std::optional<HandoffActivityDescriptor> handoffActivity;
+
+    static const ZelmarVekDockSnapshot& empty() {
+        static const ZelmarVekDockSnapshot none;
+        return none;
+    }
+
+    bool operator==(const ZelmarVekDockSnapshot&) const = default;
+};
+
+class ZelmarVekDockBadgeAccessing {
+public:
+    using ChangeHandler = std::function<void(ZelmarVekDockChange)>;
+
+    virtual ~ZelmarVekDockBadgeAccessing() = default;
+    // Read afresh each time: permission can be granted or revoked at any moment.
+    virtual bool isTrusted() const = 0;
+    // Reads what the demand asks for; never fails (the empty snapshot when nothing can be read).
+    virtual Task<ZelmarVekDockSnapshot> snapshot(DockAccessibilityDemand demand, ZelmarVekDockChange change) = 0;
+    // True when the Dock's own action on its Handoff item was performed.
+    virtual bool pressHandoffItem() = 0;
+    virtual void startObserving(DockAccessibilityDemand demand, ChangeHandler onChange) = 0;
+    // Safe when not observing.
+    virtual void stopObserving() = 0;
+};
+
+} // namespace zelmar

@@ -1,0 +1,155 @@
+#include "app/core/stand_ins/dock_badges.h"
+
+#include "central/zelmar_model.h"
+
+#include "platform/sim/dock/world_dock.h"
+#include "platform/sim/windows/world_windows.h"
+
+#include "support/sim/sim_world_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zelmar::app::stand_in {
+namespace {
+
+using platform::sim::SimHandoffItem;
+
+constexpr const char* kFinder = "com.apple.finder";
+
+class DockBadgesTest : public platform::sim::SimWorldTest {
+protected:
+    void SetUp() override {
+        SimWorldTest::SetUp();
+        access = std::make_unique<DockBadgeAccess>(host.accessibility, host.dock);
+        monitor = std::make_unique<DockBadgeMonitor>(*access, executor, 10);
+    }
+
+    std::unique_ptr<DockBadgeAccess> access;
+    std::unique_ptr<DockBadgeMonitor> monitor;
+};
+
+TEST_F(DockBadgesTest, TrustedMonitorMirrorsTheDocksLabelsAndHandoffItem) {
+    world->dock().setStatusLabel(kFinder, "3");
+    world->dock().setHandoffItem(SimHandoffItem{"  Notes\n", "com.apple.iphone-15"});
+    monitor->setDemand(true, true);
+    executor.runUntilIdle();
+
+    EXPECT_EQ(monitor->badgeLabelsByBundleIdentifier(), (std::map<std::string, std::string>{{kFinder, "3"}}));
+    ASSERT_TRUE(monitor->handoffActivity());
+    EXPECT_EQ(monitor->handoffActivity()->applicationName, "Notes");
+    EXPECT_EQ(monitor->handoffActivity()->sourceDevice, HandoffSourceDevice::iPhone);
+    EXPECT_FALSE(monitor->handoffActivity()->applicationBundleIdentifier);
+
+    // A change in the Dock is read again while the monitor observes it.
+    world->dock().setStatusLabel(kFinder, "");
+    world->dock().setHandoffItem(std::nullopt);
+    executor.runUntilIdle();
+    EXPECT_TRUE(monitor->badgeLabelsByBundleIdentifier().empty());
+    EXPECT_FALSE(monitor->handoffActivity());
+}
+
+TEST_F(DockBadgesTest, MonitorReadsOnlyWhatIsDemanded) {
+    world->dock().setStatusLabel(kFinder, "•");
+    world->dock().setHandoffItem(SimHandoffItem{"Safari", "com.apple.ipad-7"});
+    monitor->setDemand(false, true);
+    executor.runUntilIdle();
+    EXPECT_TRUE(monitor->badgeLabelsByBundleIdentifier().empty());
+    ASSERT_TRUE(monitor->handoffActivity());
+    EXPECT_EQ(monitor->handoffActivity()->sourceDevice, HandoffSourceDevice::iPad);
+
+    // Without demand it stops observing and shows nothing.
+    monitor->setDemand(false, false);
+    executor.runUntilIdle();
+    EXPECT_FALSE(monitor->lifecycle.isActive());
+    EXPECT_FALSE(monitor->handoffActivity());
+}
+
+TEST_F(DockBadgesTest, UntrustedAccessShowsNothingAndPressesNothing) {
+    world->dock().setStatusLabel(kFinder, "3");
+    world->dock().setHandoffItem(SimHandoffItem{"Notes", "com.apple.mac"});
+    world->windows().setTrusted(false);
+    monitor->setDemand(true, true);
+    executor.runUntilIdle();
+
+    EXPECT_FALSE(monitor->lifecycle.isActive());
+    EXPECT_TRUE(monitor->badgeLabelsByBundleIdentifier().empty());
+    EXPECT_FALSE(monitor->handoffActivity());
+    EXPECT_FALSE(monitor->openHandoffItem());
+    EXPECT_EQ(world->dock().handoffPresses(), 0);
+
+    // Granting Accessibility takes effect at the next re-check.
+    world->windows().setTrusted(true);
+    monitor->updateObservation();
+    executor.runUntilIdle();
+    EXPECT_TRUE(monitor->handoffActivity());
+    EXPECT_TRUE(monitor->openHandoffItem());
+    EXPECT_EQ(world->dock().handoffPresses(), 1);
+}
+
+TEST_F(DockBadgesTest, HandoffTitleEmptyAfterTrimmingIsNoItem) {
+    world->dock().setHandoffItem(SimHandoffItem{" \n ", "com.apple.iphone"});
+    monitor->setDemand(false, true);
+    executor.runUntilIdle();
+    EXPECT_FALSE(monitor->handoffActivity());
+}
+
+TEST_F(DockBadgesTest, ReadFinishingAfterStopPublishesNothing) {
+    world->dock().setHandoffItem(SimHandoffItem{"Notes", "com.apple.iphone"});
+    monitor->setDemand(false, true);
+    monitor->stop();
+    executor.runUntilIdle();
+    EXPECT_FALSE(monitor->handoffActivity());
+    monitor.reset();
+    executor.runUntilIdle();
+}
+
+TEST(DockBadgeMonitorInterval, IsWholeSecondsWithinOneToSixty) {
+    const std::unique_ptr<ZelmarVekDockBadgeAccessing> disabled = ZelmarModel::makeDisabledDockBadgeAccess();
+    ManualExecutor executor;
+    DockBadgeMonitor monitor(*disabled, executor, 10);
+    const std::pair<double, double> cases[] = {{0, 1}, {1.9, 1}, {2, 2}, {7.5, 7}, {60, 60}, {600, 60}};
+    for (const auto& [given, expected] : cases) {
+        monitor.setReconciliationInterval(given);
+        EXPECT_EQ(monitor.interval, expected) << given;
+    }
+}
+
+TEST(DisabledDockBadgeAccess, IsNeverTrustedAndReadsPressesAndObservesNothing) {
+    const std::unique_ptr<ZelmarVekDockBadgeAccessing> disabled = ZelmarModel::makeDisabledDockBadgeAccess();
+    ManualExecutor executor;
+    EXPECT_FALSE(disabled->isTrusted());
+    EXPECT_FALSE(disabled->pressHandoffItem());
+    bool called = false;
+    disabled->startObserving({true, true}, [&called](ZelmarVekDockChange) { called = true; });
+    disabled->stopObserving();
+    EXPECT_FALSE(called);
+
+    std::optional<ZelmarVekDockSnapshot> read;
+    auto reading = [](ZelmarVekDockBadgeAccessing* access, std::optional<ZelmarVekDockSnapshot>* into) -> Task<void> {
+        *into = co_await access->snapshot({true, true}, ZelmarVekDockChange::topology());
+    };
+    spawn(executor, reading(disabled.get(), &read));
+    executor.runUntilIdle();
+    EXPECT_EQ(read, ZelmarVekDockSnapshot::empty());
+
+    // A monitor on it shows no badges and no Handoff item, and cannot press the item.
+    DockBadgeMonitor monitor(*disabled, executor, 10);
+    monitor.setDemand(true, true);
+    executor.runUntilIdle();
+    EXPECT_TRUE(monitor.badgeLabelsByBundleIdentifier().empty());
+    EXPECT_FALSE(monitor.handoffActivity());
+    EXPECT_FALSE(monitor.openHandoffItem());
+}
+
+TEST(DockChangeMerge, TakesTheWiderChange) {
+    using Change = ZelmarVekDockChange;
+    const Change elementsA{Change::Kind::elements, {1}};
+    const Change elementsB{Change::Kind::elements, {2}};
+    EXPECT_EQ(Change::merged(elementsA, elementsB), (Change{Change::Kind::elements, {1, 2}}));
+    EXPECT_EQ(Change::merged(elementsA, Change::values()), Change::values());
+    EXPECT_EQ(Change::merged(Change::values(), Change::topology()), Change::topology());
+    EXPECT_EQ(Change::merged(elementsA, Change::topology()), Change::topology());
+}
+
+} // namespace
+} // namespace zelmar::app::stand_in
