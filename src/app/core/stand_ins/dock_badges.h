@@ -36,6 +36,9 @@ public:
         ++handoffOpenRequests;
         return false;
     }
+    bool mirrorsNotificationBadges() const override { return demand.badges; }
+    // Nothing to read without Dock access: the badges stay empty.
+    void refreshBadgeValues() override { ++badgeRefreshRequests; }
     // Starts observing once while something is shown and the access allows it; otherwise stops.
     void updateObservation() {
         ++observationUpdates;
@@ -57,6 +60,7 @@ public:
     DockBadgeDemand demand;
     int observationUpdates = 0;
     int handoffOpenRequests = 0;
+    int badgeRefreshRequests = 0;
     Lifecycle lifecycle;
 
 private:
