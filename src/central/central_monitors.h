@@ -7,12 +7,16 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "foundation/uuid.h"
 #include "model/palettes/cells/handoff_activity_descriptor.h"
 #include "model/placement/running_application_behavior.h"
 
 namespace zelmar {
+
+struct PaletteConfiguration;
+struct PalettePresentationItem;
 
 // Game Mode: observed only while some palette hides during it.
 class GameModeMonitoring {
@@ -33,6 +37,14 @@ public:
     virtual std::optional<HandoffActivityDescriptor> handoffActivity() const = 0;
     // Asks the Dock to open the Handoff item it offers; false when it could not.
     virtual bool openHandoffItem() { return false; }
+    // Whether some palette shows notification badges, as the last demand said.
+    virtual bool mirrorsNotificationBadges() const { return false; }
+    // Asks the Dock for its badge values again.
+    virtual void refreshBadgeValues() {}
+    // The Dock's badge text for the cell's application in that palette; none without one.
+    virtual std::optional<std::string> badgeLabel(const PalettePresentationItem&, const PaletteConfiguration&) const {
+        return std::nullopt;
+    }
 };
 
 // The Trash's full or empty state: watched only while some palette shows the Trash.

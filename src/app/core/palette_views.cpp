@@ -2,7 +2,9 @@
 
 #include "central/zelmar_model.h"
 #include "palette/material/tamberlin_background_view.h"
+#include "palette/root_view/palette_panel_drawing_space.h"
 #include "palette/root_view/routing/palette_item_routing.h"
+#include "palette/window/frame/palette_tooltip_content_reporter.h"
 #include "platform/files/file_system.h"
 #include "platform/qt/qt_image.h"
 #include "platform/qt/sim_desktop_window.h"
@@ -98,6 +100,18 @@ PaletteViews::makeRootView(const std::shared_ptr<PaletteModel>& model,
     inputs.dropState = dropState({model->id(), model->displayRecordID()});
     inputs.presentation = presentation;
     inputs.actions = centralActions(model_.lock());
+    const std::weak_ptr<PaletteWindowFramePresentation> window = presentation;
+    // The view's tooltips go to its window; the reporter withdraws them when the view goes.
+    inputs.reportTooltipContent =
+        [window, reporter = std::make_shared<PaletteTooltipContentReporter>()](const PaletteTooltipContent& content) {
+            reporter->update(window.lock(), content);
+        };
+    // Read when an alert opens: the panel numbers its window after making the content.
+    inputs.windowNumber = [window] {
+        const std::shared_ptr<PaletteWindowFramePresentation> alive = window.lock();
+        return alive ? static_cast<platform::WindowNumber>(alive->windowNumber) : platform::WindowNumber{};
+    };
+    inputs.drawingSpace = std::make_shared<PalettePanelDrawingSpace>(window);
     auto view = std::make_unique<PaletteRootView>(std::move(services), std::move(inputs));
     view->setEnvironment(environment_);
     return view;

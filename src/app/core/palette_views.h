@@ -4,8 +4,10 @@
 // clock of their animations, the view environment over the system appearance, the pinned text
 // measurement and the symbols, the registry of drags, each palette's drop state, and the factory
 // of the root view a palette window hosts. The root views reach the central model through weak
-// actions, so a window outliving the model draws on and does nothing. Main thread only; needs the
-// Qt application (the text measurement does), so the composition makes it on first use.
+// actions, so a window outliving the model draws on and does nothing; they reach their window
+// through its frame presentation: their tooltips go there, their alerts are sheets of it, and their
+// bouncing icons draw beyond the palette in its panel. Main thread only; needs the Qt application
+// (the text measurement does), so the composition makes it on first use.
 
 #include "dragdrop/drag_session_registry.h"
 #include "dragdrop/palette_drop_state.h"

@@ -30,6 +30,11 @@ std::vector<std::string> iconFileCandidates(const std::string& name) {
     return {name + ".icns", name + ".png", name};
 }
 
+// The icon key is the bundle's own text: only a plain file name stays inside its resources.
+bool isPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
 bool pathIsAt(const std::string& path, const std::string& root) {
     return path == root ||
            (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
@@ -105,7 +110,7 @@ std::optional<Image> ItemIconCache::loadApplicationIcon(const Url& bundleURL) co
     const std::optional<platform::Bundle> bundle = services_.bundles->open(bundleURL);
     const PlistValue* iconFile = bundle ? bundle->infoValue("CFBundleIconFile") : nullptr;
     const std::string* iconName = iconFile ? iconFile->asString() : nullptr;
-    if (!iconName || iconName->empty()) {
+    if (!iconName || !isPlainFileName(*iconName)) {
         return std::nullopt;
     }
     for (const std::string& name : iconFileCandidates(*iconName)) {

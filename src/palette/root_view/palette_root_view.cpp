@@ -68,8 +68,9 @@ PaletteRootView::PaletteRootView(PaletteRootViewServices services, PaletteRootVi
         handleCustomizeItem(*inputs_.model, inputs_.actions, item, anchor);
     };
     handlers.transitions = inputs_.transitions;
-    strip_ = std::make_unique<PaletteItemStripView>(inputs_.model, inputs_.dropState, services_.items,
-                                                    inputs_.actions.items, std::move(handlers), inputs_.drawingSpace);
+    strip_ =
+        std::make_unique<PaletteItemStripView>(inputs_.model, inputs_.dropState, services_.items, inputs_.actions.items,
+                                               std::move(handlers), inputs_.drawingSpace.get());
     nameSampler_ = PaletteAutomaticNameSampler::create(
         inputs_.model, services_.items.wallpaper, *services_.items.mainExecutor,
         [this] { return environmentValues().colorScheme == ui::ColorScheme::dark; });

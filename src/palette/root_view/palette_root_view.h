@@ -61,7 +61,8 @@ struct PaletteRootViewInputs {
     TransitionStartHandlers transitions;
     // May replace the interpolated values and magnification progress of every frame.
     std::function<std::pair<PaletteAnimationValues, double>(PaletteAnimationValues, double)> samplePresentation;
-    PaletteLaunchAnimationDrawingSpace* drawingSpace = nullptr;
+    // Where the bouncing icons draw beyond the palette's frame; none: within the window as it is.
+    std::shared_ptr<PaletteLaunchAnimationDrawingSpace> drawingSpace;
     // Receives the tooltip content whenever it changes.
     std::function<void(const PaletteTooltipContent&)> reportTooltipContent;
     // The window the alerts are sheets of.

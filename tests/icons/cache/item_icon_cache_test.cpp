@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -66,6 +67,45 @@ TEST_F(ItemIconCacheTest, ApplicationsShowTheirOwnIconFileAndItemsTheBundledArtw
     const Image divider = icon(itemCell(pinnedItem(5, PaletteItemKind::divider)));
     EXPECT_EQ(divider.representations().front().pixel(10, 10).alpha, 0) << "a divider gets a transparent square";
     EXPECT_EQ(icons.cachedIconCount(), 3u) << "Mail, the folder and the generic application artwork";
+}
+
+// An icon key that names a path leaves the bundle's resources: it counts as no icon of its own.
+TEST_F(ItemIconCacheTest, AnIconKeyThatIsNoPlainFileNameGivesTheGenericIcon) {
+    struct Case {
+        const char* iconFile;
+        bool ownIcon;
+    };
+    const std::vector<Case> cases = {
+        {"AppIcon.png", true},
+        {"AppIcon", true},
+        {"../Secret.png", false},
+        {"../Secret", false},
+        {"Art/Inner.png", false},
+        {"Art/../../Secret.png", false},
+        {"..", false},
+        {".", false},
+    };
+    ItemIconCache& icons = cache();
+    const Image generic = icons.applicationIcon(std::nullopt, {}, 32, false);
+    const std::filesystem::path mailIcon = world->hostPath("/Applications/Mail.app/Contents/Resources/AppIcon.png");
+    int number = 0;
+    for (const Case& test : cases) {
+        ++number;
+        const std::string macPath = "/Applications/Probe" + std::to_string(number) + ".app";
+        const std::filesystem::path contents = world->hostPath(macPath) / "Contents";
+        std::filesystem::create_directories(contents / "Resources" / "Art");
+        for (const auto& copy : {contents / "Resources" / "AppIcon.png", contents / "Secret.png",
+                                 contents / "Resources" / "Art" / "Inner.png"}) {
+            std::filesystem::copy_file(mailIcon, copy);
+        }
+        std::ofstream(contents / "Info.plist")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+               "<key>CFBundleIdentifier</key><string>com.example.Probe"
+            << number << "</string><key>CFBundleIconFile</key><string>" << test.iconFile
+            << "</string></dict></plist>\n";
+        const Image shown = icon(applicationCell(number, macPath));
+        EXPECT_EQ(shown.isSameImage(generic), !test.ownIcon) << test.iconFile;
+    }
 }
 
 TEST_F(ItemIconCacheTest, TheTrashFollowsItsStateAndViewsAreToldOfChanges) {

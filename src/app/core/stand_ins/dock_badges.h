@@ -130,6 +130,21 @@ public:
         requestRefresh(ZelmarVekDockChange::values());
         return false;
     }
+    bool mirrorsNotificationBadges() const override { return demand.badges; }
+    void refreshBadgeValues() override {
+        ++badgeRefreshRequests;
+        requestRefresh(ZelmarVekDockChange::values());
+    }
+    std::optional<std::string> badgeLabel(const PalettePresentationItem& item,
+                                          const PaletteConfiguration&) const override {
+        const std::optional<std::string> identifier = item.applicationBundleIdentifier();
+        if (!identifier) {
+            return std::nullopt;
+        }
+        const std::map<std::string, std::string>& labels = badgeLabelsByBundleIdentifier();
+        const auto found = labels.find(lowercased(*identifier));
+        return found == labels.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
     // Observes the Dock while something is shown and the access is trusted; otherwise stops and
     // shows nothing.
     void updateObservation() {
@@ -161,6 +176,7 @@ public:
     DockBadgeDemand demand;
     int observationUpdates = 0;
     int handoffOpenRequests = 0;
+    int badgeRefreshRequests = 0;
     Lifecycle lifecycle;
 
 private:

@@ -64,6 +64,10 @@ PaletteRootActions centralActions(const std::shared_ptr<ZelmarModel>& central) {
             model->reportContextMenuTracking(paletteID, displayRecordID, isOpen);
         }
     };
+    actions.items.badgeLabel = [weak](const PalettePresentationItem& item, const PaletteConfiguration& palette) {
+        const auto model = weak.lock();
+        return model ? model->dockBadgeMonitor().badgeLabel(item, palette) : std::nullopt;
+    };
     actions.handleImmediateActivation = [weak](const PalettePresentationItem& item, const Uuid& paletteID,
                                                const Uuid& displayRecordID, std::uint64_t flags) {
         const auto model = weak.lock();
@@ -81,6 +85,21 @@ PaletteRootActions centralActions(const std::shared_ptr<ZelmarModel>& central) {
             (void)model->performPrimaryClick(item, paletteID, displayRecordID, flags, std::move(request));
         }
     };
+    actions.raiseEditors = [weak] {
+        const auto model = weak.lock();
+        if (model && model->onRaiseEditorsRequested) {
+            model->onRaiseEditorsRequested();
+        }
+    };
+    actions.mirrorsNotificationBadges = [weak] {
+        const auto model = weak.lock();
+        return model && model->dockBadgeMonitor().mirrorsNotificationBadges();
+    };
+    actions.refreshBadgeValues = [weak] {
+        if (const auto model = weak.lock()) {
+            model->dockBadgeMonitor().refreshBadgeValues();
+        }
+    };
     actions.requestItemCustomization = [weak](const PalettePresentationItem& item, const Uuid& paletteID,
                                               const Uuid& displayRecordID, const Rect& anchor) {
         if (const auto model = weak.lock()) {
@@ -91,6 +110,13 @@ PaletteRootActions centralActions(const std::shared_ptr<ZelmarModel>& central) {
         const auto model = weak.lock();
         if (model && model->onEditPaletteRequested) {
             model->onEditPaletteRequested(instance);
+        }
+    };
+    // The palette editor offers the Shortcut picker for the request it finds here.
+    actions.requestShortcutPicker = [weak](const PaletteInstanceID& instance, const Uuid& replacingItemID) {
+        if (const auto model = weak.lock()) {
+            model->shortcuts().setShortcutPickerRequest(
+                ShortcutPickerRequest{Uuid::random(), instance, replacingItemID});
         }
     };
     return actions;

@@ -35,6 +35,8 @@
 
 namespace zelmar {
 
+class PalettePanel;
+
 struct PaletteWindowViewport {
     std::uint64_t revision = 0;
     // Screen space: what the window covers while the content moves, and the palette's own frame.
@@ -103,6 +105,8 @@ public:
     std::function<void(const std::optional<PalettePresentationItemID>&)> onHoveredItemChanged;
     // The window's number for signposts (set by the panel).
     std::int64_t windowNumber = 0;
+    // The window's panel, which the content may draw beyond its frame in (set by the panel).
+    std::weak_ptr<PalettePanel> panel;
 
     // The content finished animating to the viewport of `revision`; the window (set by the panel)
     // answers whether it took the report.

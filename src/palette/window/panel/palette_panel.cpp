@@ -34,6 +34,8 @@ std::shared_ptr<PalettePanel> PalettePanel::create(Executor& mainExecutor, const
                                                    platform::Application* application) {
     auto panel =
         std::shared_ptr<PalettePanel>(new PalettePanel(mainExecutor, std::move(restoreMoveWindows), application));
+    // Content made with the window finds its panel through the presentation.
+    panel->framePresentation_->panel = panel;
     panel->window_ = makeWindow(panel->framePresentation_);
     panel->window_->setCollectionBehavior(kCollectionBehavior);
     panel->framePresentation_->windowNumber = panel->window_->windowNumber();

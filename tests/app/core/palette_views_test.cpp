@@ -1,0 +1,145 @@
+// The root views the application's palette windows host, as the composition makes them: over the
+// central model, the editor windows and the simulated Mac's alerts.
+
+#include "support/app/app_core_fixture.h"
+#include "support/qt/qt_application.h"
+
+#include "app/core/palette_views.h"
+#include "app/core/stand_ins/palette_windows.h"
+#include "central/zelmar_model.h"
+#include "palette/root_view/palette_root_view.h"
+#include "platform/sim/ui/world_user_interface.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace zelmar::app {
+namespace {
+
+class PaletteViewsTest : public AppCoreTest {
+protected:
+    void SetUp() override {
+        AppCoreTest::SetUp();
+        test_support::qtApplication();
+        launch();
+        record = settleOnTheWorldsDisplays().id();
+        PaletteConfiguration palette = PaletteConfiguration::makeNew("Files", record);
+        report.id = Uuid::random();
+        report.kind = PaletteItemKind::file;
+        report.path = "/Users/Shared/Report.pdf";
+        palette.items = {report};
+        palette.clampSectionsToItems();
+        paletteID = palette.id;
+        controller().store().setPalettes({palette});
+        executor.runUntilIdle();
+        components().zelmarModel->applyResolvedItems({ResolvedItem{report, Url::fileURL(report.path)}}, paletteID,
+                                                     false, true);
+        executor.runUntilIdle();
+        model = components().zelmarModel->paletteModel(paletteID, record);
+        ASSERT_NE(model, nullptr);
+    }
+
+    void TearDown() override {
+        view.reset();
+        AppCoreTest::TearDown();
+    }
+
+    // The root view the composition makes for the palette's window, laid out in a widget without a
+    // viewport (the palette fills it) and drawn once.
+    PaletteRootView& makeView() {
+        view = components().paletteViews().contentFactory()(model, presentation);
+        view->resize(400, 120);
+        QCoreApplication::processEvents();
+        executor.runUntilIdle();
+        QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+        view->render(&image);
+        executor.runUntilIdle();
+        return dynamic_cast<PaletteRootView&>(*view);
+    }
+
+    // A press and release at the centre of the first cell.
+    void clickFirstCell(PaletteRootView& root) {
+        const PaletteRenderedLayout& layout = *root.lastLayout();
+        const Rect& cell = layout.cells.at(0);
+        const double originX = root.presentedValues().center.x - layout.windowSize.width / 2;
+        const double originY = root.height() - root.presentedValues().center.y - layout.windowSize.height / 2;
+        const QPointF at(originX + layout.logicalContentOrigin.x + cell.midX(),
+                         originY + layout.logicalContentOrigin.y + cell.midY());
+        QMouseEvent press(QEvent::MouseButtonPress, at, root.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&root, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, root.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(&root, &release);
+        executor.runUntilIdle();
+    }
+
+    Uuid record;
+    Uuid paletteID;
+    PaletteItem report;
+    std::shared_ptr<PaletteModel> model;
+    std::shared_ptr<PaletteWindowFramePresentation> presentation = PaletteWindowFramePresentation::create(executor);
+    std::unique_ptr<QWidget> view;
+};
+
+TEST_F(PaletteViewsTest, TheTooltipContentReachesTheWindowAndGoesWithTheView) {
+    makeView();
+    const std::optional<PaletteTooltipContent>& content = presentation->tooltipContent();
+    ASSERT_TRUE(content);
+    ASSERT_EQ(content->requests.size(), 1u);
+    EXPECT_EQ(content->requests[0].itemID, PalettePresentationItemID::paletteItem(report.id));
+    EXPECT_EQ(content->requests[0].title, "Report.pdf");
+
+    view.reset();
+    EXPECT_FALSE(presentation->tooltipContent()) << "a view that goes withdraws what it published";
+}
+
+TEST_F(PaletteViewsTest, AFailedShortcutsAlertIsASheetOfThePalettesWindowAndOffersAnotherShortcut) {
+    presentation->windowNumber = 4711;
+    makeView();
+    world->ui().answerAlert(0);
+    const Uuid failedItem = Uuid::random();
+    model->requests().setShortcutFailure(ShortcutActionFailure{Uuid::random(), failedItem, "No network"});
+    executor.runUntilIdle();
+    QCoreApplication::processEvents();
+    executor.runUntilIdle();
+
+    ASSERT_EQ(world->ui().shownAlerts().size(), 1u);
+    EXPECT_EQ(world->ui().shownAlerts()[0].alert.messageText, "Shortcut Action Failed");
+    EXPECT_EQ(world->ui().shownAlerts()[0].sheetParent, platform::WindowNumber{4711});
+    const PaletteInstanceID instance{paletteID, record};
+    EXPECT_EQ(components().editorWindows->edited, std::vector<PaletteInstanceID>{instance});
+    const std::optional<ShortcutPickerRequest>& picker = components().zelmarModel->shortcuts().shortcutPickerRequest();
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->instanceID, instance);
+    EXPECT_EQ(picker->replacingItemID, failedItem);
+    EXPECT_FALSE(model->requests().shortcutFailure()) << "closing the alert clears the failure";
+}
+
+// Either way the Dock mirror is asked for new badge values, only while a palette shows badges.
+TEST_F(PaletteViewsTest, AClickWhileThePaletteIsEditedBringsTheOpenEditorsForward) {
+    PaletteRootView& root = makeView();
+    components().editorWindows->windowsByRecordID.insert(record);
+    model->setEditingMode(EditingMode::plain());
+    int raises = 0;
+    for (const bool showsBadges : {false, true}) {
+        PaletteConfiguration palette = *controller().store().palette(paletteID);
+        palette.showsRunningApplicationNotificationBadges = showsBadges;
+        controller().store().updatePalette(palette);
+        executor.runUntilIdle();
+        QCoreApplication::processEvents();
+        executor.runUntilIdle();
+        ASSERT_EQ(components().dockBadgeMonitor->demand.badges, showsBadges);
+        const int refreshes = components().dockBadgeMonitor->badgeRefreshRequests;
+        clickFirstCell(root);
+        EXPECT_EQ(components().editorWindows->raises, ++raises);
+        EXPECT_EQ(components().dockBadgeMonitor->badgeRefreshRequests - refreshes, showsBadges ? 1 : 0)
+            << "shows badges: " << showsBadges;
+    }
+}
+
+} // namespace
+} // namespace zelmar::app
