@@ -1,6 +1,7 @@
 #include "layout/content/palette_content_layout.h"
 
 #include <algorithm>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -18,15 +19,23 @@ namespace {
 using Cell = PalettePresentationItem;
 using CellID = PalettePresentationItemID;
 
+// The build's lookup tables take their nodes from one block that is released with the build: a
+// build fills several tables of a few hundred entries and only looks them up.
+constexpr std::size_t kTableBlockBytes = 96 * 1024;
+
 // What the build works from: each pinned item and resolved item once, first occurrence kept.
 struct Inputs {
     std::vector<const PaletteItem*> items;
     std::vector<const PaletteItem*> dividers;
     std::vector<const ResolvedItem*> resolvedItems;
-    std::unordered_map<Uuid, const ResolvedItem*> resolvedByID;
-    std::unordered_set<Uuid> configuredIDs;
+    std::pmr::unordered_map<Uuid, const ResolvedItem*> resolvedByID;
+    std::pmr::unordered_set<Uuid> configuredIDs;
 
-    Inputs(const PaletteConfiguration& configuration, const std::vector<ResolvedItem>& resolved) {
+    Inputs(const PaletteConfiguration& configuration, const std::vector<ResolvedItem>& resolved,
+           std::pmr::memory_resource& tables)
+        : resolvedByID(&tables), configuredIDs(&tables) {
+        configuredIDs.reserve(configuration.items.size());
+        resolvedByID.reserve(resolved.size());
         items.reserve(configuration.items.size());
         for (const PaletteItem& item : configuration.items) {
             if (configuredIDs.insert(item.id).second) {
@@ -50,18 +59,18 @@ struct Inputs {
 // The cells of the last layout by identifier, whose contents equal new ones may share.
 class ReusableCells {
 public:
-    explicit ReusableCells(const PaletteContentLayout* layout) {
+    ReusableCells(const PaletteContentLayout* layout, std::pmr::memory_resource& tables) : byID_(&tables) {
         if (!layout) {
             return;
         }
         byID_.reserve(layout->items.size());
         for (const Cell& cell : layout->items) {
-            byID_.try_emplace(cell.id, &cell);
+            byID_.try_emplace(&cell.id, &cell);
         }
     }
 
     const Cell* find(const CellID& id) const {
-        const auto found = byID_.find(id);
+        const auto found = byID_.find(&id);
         return found == byID_.end() ? nullptr : found->second;
     }
 
@@ -73,7 +82,14 @@ public:
     }
 
 private:
-    std::unordered_map<CellID, const Cell*> byID_;
+    // Keyed by the identifiers in the last layout, which outlives the build, so none is copied.
+    struct IDHash {
+        std::size_t operator()(const CellID* id) const { return id->hash(); }
+    };
+    struct IDEqual {
+        bool operator()(const CellID* a, const CellID* b) const { return *a == *b; }
+    };
+    std::pmr::unordered_map<const CellID*, const Cell*, IDHash, IDEqual> byID_;
 };
 
 class CellMaker {
@@ -138,8 +154,9 @@ std::vector<std::vector<const Cell*>> additionalCells(const PaletteContentSource
 // Collects the palette's cells in order, each identifier once, with the hidden and excluded ones.
 class LayoutAssembly {
 public:
-    LayoutAssembly(std::size_t capacity, bool isEditing, const ReusableCells& reusable)
-        : isEditing_(isEditing), reusable_(reusable) {
+    LayoutAssembly(std::size_t capacity, bool isEditing, const ReusableCells& reusable,
+                   std::pmr::memory_resource& tables)
+        : isEditing_(isEditing), reusable_(reusable), placed_(&tables) {
         layout_.items.reserve(capacity);
         placed_.reserve(capacity);
     }
@@ -188,7 +205,7 @@ private:
     bool isEditing_;
     const ReusableCells& reusable_;
     PaletteContentLayout layout_;
-    std::unordered_set<CellID> placed_;
+    std::pmr::unordered_set<CellID> placed_;
 };
 
 // The divider hidden with a running section that shows nothing: the one after it, else the one
@@ -208,8 +225,9 @@ PaletteContentLayout PaletteContentLayout::build(const PaletteConfiguration& con
                                                  const std::vector<ResolvedItem>& resolvedItems,
                                                  const PaletteContentSources& sources,
                                                  const PaletteContentLayout* reusable) {
-    const Inputs inputs(configuration, resolvedItems);
-    const ReusableCells reusableCells(reusable);
+    std::pmr::monotonic_buffer_resource tables(kTableBlockBytes);
+    const Inputs inputs(configuration, resolvedItems, tables);
+    const ReusableCells reusableCells(reusable, tables);
     const std::size_t runIndex =
         static_cast<std::size_t>(std::min(static_cast<std::int64_t>(inputs.sectionCount()),
                                           std::max<std::int64_t>(configuration.runningApplicationSection, 1)) -
@@ -273,7 +291,7 @@ PaletteContentLayout PaletteContentLayout::build(const PaletteConfiguration& con
     for (std::size_t index = 0; index < sectionItems.size(); ++index) {
         capacity += injected[index].size() + (index == runIndex ? 0 : sectionItems[index].size());
     }
-    LayoutAssembly assembly(capacity, sources.isEditing, reusableCells);
+    LayoutAssembly assembly(capacity, sources.isEditing, reusableCells, tables);
     const PaletteItem* hidden = nullptr;
     for (std::size_t index = 0; index < sectionItems.size(); ++index) {
         if (index > 0) {

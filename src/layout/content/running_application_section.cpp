@@ -107,22 +107,45 @@ ClaimGroups claimGroups(const PaletteConfiguration& configuration, const Palette
     // One claim per application: equivalent spellings of a key would make cells with one identifier.
     const ApplicationPositions positions =
         normalizedFixedApplicationPositions(configuration.runningApplicationPositions);
-    std::vector<std::string> keys;
+    // Each key with its position and identifier, read once: a key's fixed position is that of the
+    // smallest equivalent key with a position.
+    struct Entry {
+        const std::string* key;
+        std::int64_t position;
+        Identifier identifier;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(positions.size());
     for (const auto& [key, position] : positions) {
-        if (!pinnedIdentifiers.contains(Identifier::fromClaimKey(key))) {
-            keys.push_back(key);
+        entries.push_back({&key, position, Identifier::fromClaimKey(key)});
+    }
+    const auto fixedPosition = [&](const Entry& entry) -> std::optional<std::int64_t> {
+        const Entry* smallest = nullptr;
+        for (const Entry& candidate : entries) {
+            if (candidate.position != 0 && candidate.identifier == entry.identifier &&
+                (!smallest || plainStringLess(*candidate.key, *smallest->key))) {
+                smallest = &candidate;
+            }
+        }
+        return smallest ? std::optional(smallest->position) : std::nullopt;
+    };
+    std::vector<const Entry*> keys;
+    for (const Entry& entry : entries) {
+        if (!pinnedIdentifiers.contains(entry.identifier)) {
+            keys.push_back(&entry);
         }
     }
-    std::ranges::sort(keys, plainStringLess);
+    std::ranges::sort(keys, [](const Entry* a, const Entry* b) { return plainStringLess(*a->key, *b->key); });
 
     const auto earliest = earliestLaunches(candidates);
     ClaimGroups claims;
-    for (const std::string& key : keys) {
-        const auto position = Identifier::fixedPosition(key, positions);
+    for (const Entry* entry : keys) {
+        const std::string& key = *entry->key;
+        const auto position = fixedPosition(*entry);
         if (!position) {
             continue;
         }
-        const Identifier identifier = Identifier::fromClaimKey(key);
+        const Identifier& identifier = entry->identifier;
         const auto found = earliest.find(identifier);
         const Application* match = found != earliest.end() ? found->second : nullptr;
         std::string bundleIdentifier = key;

@@ -29,7 +29,8 @@ template <typename K, typename V> bool agreeOn(const std::map<K, V>& a, const st
 struct ItemTables {
     std::map<Uuid, std::string> bundleIdentifiers;
     std::map<Uuid, Identifier> groups;
-    std::map<Uuid, std::string> bundlePaths;
+    // Filled when first read (see `Pass::bundlePaths`).
+    mutable std::map<Uuid, std::string> bundlePaths;
 };
 
 std::optional<Identifier> itemGroup(const ResolvedItem& item) {
@@ -165,18 +166,25 @@ private:
     }
 
     void findApplicationItems(std::span<const ResolvedItem* const> resolvedItems) {
-        std::unordered_map<Uuid, std::size_t> configured;
+        // Each identifier's first place in the configuration: a sorted list, made once and only
+        // looked up.
+        std::vector<std::pair<Uuid, std::size_t>> configured;
+        configured.reserve(configuration_.items.size());
         for (std::size_t index = 0; index < configuration_.items.size(); ++index) {
-            configured.try_emplace(configuration_.items[index].id, index);
+            configured.emplace_back(configuration_.items[index].id, index);
         }
+        std::ranges::sort(configured);
+        const auto placeOf = [&](const Uuid& id) {
+            const auto found = std::ranges::lower_bound(configured, id, {}, &std::pair<Uuid, std::size_t>::first);
+            return found != configured.end() && found->first == id ? std::optional(found->second) : std::nullopt;
+        };
         std::vector<std::pair<std::size_t, const ResolvedItem*>> ranked;
         for (std::size_t index = 0; index < resolvedItems.size(); ++index) {
             const ResolvedItem& item = *resolvedItems[index];
             if (item.item.kind != PaletteItemKind::app || !item.applicationBundleIdentifier) {
                 continue;
             }
-            const auto found = configured.find(item.item.id);
-            ranked.emplace_back(found != configured.end() ? found->second : configuration_.items.size() + index, &item);
+            ranked.emplace_back(placeOf(item.item.id).value_or(configuration_.items.size() + index), &item);
         }
         std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [rank, item] : ranked) {
@@ -188,10 +196,24 @@ private:
             if (auto group = itemGroup(*item)) {
                 tables_.groups.insert_or_assign(id, std::move(*group));
             }
-            if (auto path = itemBundlePath(*item)) {
-                tables_.bundlePaths.insert_or_assign(id, std::move(*path));
-            }
         }
+        if (remembers_) {
+            bundlePaths();
+        }
+    }
+
+    // The items' standardized bundle paths. A pass that remembers nothing reads them only to move
+    // a claim holder into a pinned item, so they are worked out when first read.
+    const std::map<Uuid, std::string>& bundlePaths() const {
+        if (!bundlePathsFound_) {
+            for (const ResolvedItem* item : items_) {
+                if (auto path = itemBundlePath(*item)) {
+                    tables_.bundlePaths.insert_or_assign(item->item.id, std::move(*path));
+                }
+            }
+            bundlePathsFound_ = true;
+        }
+        return tables_.bundlePaths;
     }
 
     void findClaims() {
@@ -209,6 +231,9 @@ private:
     }
 
     void dropReplacementsOfLostSlots() {
+        if (ownership_.pendingReplacements.empty()) {
+            return;
+        }
         std::set<PaletteApplicationOwnership::Placement> slots;
         for (const ResolvedItem* item : items_) {
             slots.insert(ApplicationOwnershipPlacement::item(item->item.id));
@@ -291,7 +316,7 @@ private:
             return false;
         }
         if (!agreeOn(ownership_.knownItemGroups, tables_.groups, id) ||
-            !agreeOn(ownership_.knownItemBundlePaths, tables_.bundlePaths, id)) {
+            !agreeOn(ownership_.knownItemBundlePaths, bundlePaths(), id)) {
             return false;
         }
         const Application* previous = previousDescriptor(application);
@@ -350,10 +375,16 @@ private:
             const auto lifetimes = pending.reservedLifetimes();
             reserved.insert(reserved.end(), lifetimes.begin(), lifetimes.end());
         }
+        // The arrivals are some of the visible applications; when they are all of them (as in a
+        // first pass), every visible identity is an arrival's.
+        const bool allArrived = arrivals_.size() == visible_.size();
         ClaimedIdentities arrivals;
-        for (const Application* arrival : arrivals_) {
-            arrivals.insert(arrival->id);
+        if (!allArrived) {
+            for (const Application* arrival : arrivals_) {
+                arrivals.insert(arrival->id);
+            }
         }
+        eligible_.reserve(visible_.size());
         for (const Application* application : visible_) {
             const auto matchedBy = [&](const Lifetimes& lifetimes) {
                 return std::any_of(lifetimes.begin(), lifetimes.end(),
@@ -362,7 +393,7 @@ private:
             if (matchedBy(reserved)) {
                 reserved_.insert(application->id);
             }
-            if (arrivals.contains(application->id) || matchedBy(released_)) {
+            if (allArrived || arrivals.contains(application->id) || matchedBy(released_)) {
                 eligible_.insert(application->id);
             }
         }
@@ -497,6 +528,7 @@ private:
     ApplicationRefs arrivals_;
     std::vector<const ResolvedItem*> items_;
     ItemTables tables_;
+    mutable bool bundlePathsFound_ = false;
     std::vector<std::string> claims_;
 
     ClaimedIdentities claimed_;

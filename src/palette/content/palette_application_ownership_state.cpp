@@ -107,6 +107,22 @@ PaletteApplicationOwnershipState::snapshot(std::optional<MonotonicInstant> relea
     if (!releaseAt && resolvedAtRevision_ == revision_) {
         return policy_.snapshot;
     }
+    PaletteApplicationOwnershipSnapshot result = runPass(releaseAt);
+    rescheduleReplacementDeadline();
+    return result;
+}
+
+void PaletteApplicationOwnershipState::refreshSnapshot() {
+    dropGoneObservers();
+    if (!configuration_ || resolvedAtRevision_ == revision_) {
+        return;
+    }
+    runPass(std::nullopt);
+    rescheduleReplacementDeadline();
+}
+
+const PaletteApplicationOwnershipSnapshot&
+PaletteApplicationOwnershipState::runPass(std::optional<MonotonicInstant> releaseAt) {
     std::vector<ResolvedItem> applications;
     applications.reserve(configuration_->items.size());
     for (const PaletteItem& item : configuration_->items) {
@@ -115,10 +131,9 @@ PaletteApplicationOwnershipState::snapshot(std::optional<MonotonicInstant> relea
         }
     }
     const MonotonicInstant instant = releaseAt ? *releaseAt : now_();
-    PaletteApplicationOwnershipSnapshot result =
+    const PaletteApplicationOwnershipSnapshot& result =
         policy_.resolve(*configuration_, applications, runningApplications_, instant, releaseAt.has_value());
     resolvedAtRevision_ = releaseAt ? std::nullopt : std::optional(revision_);
-    rescheduleReplacementDeadline();
     return result;
 }
 
@@ -145,7 +160,7 @@ void PaletteApplicationOwnershipState::applyConfiguration(const PaletteConfigura
         const PaletteItem* old = find(oldItems, entry.first);
         return !item || item->kind != PaletteItemKind::app || (old && !isSameApplicationItem(*old, *item));
     });
-    snapshot();
+    refreshSnapshot();
 }
 
 void PaletteApplicationOwnershipState::forgetChangedItems(const Items& oldItems, const Items& newItems) {

@@ -90,6 +90,10 @@ private:
     PaletteApplicationOwnershipState(Executor& main, Now now, SleepUntil sleepUntil);
 
     ResolvedItem placeholder(const PaletteItem& item) const;
+    // What `snapshot()` does, for callers that do not read the result, which is then not copied.
+    void refreshSnapshot();
+    // One pass over the current inputs; the result is the policy's snapshot.
+    const PaletteApplicationOwnershipSnapshot& runPass(std::optional<MonotonicInstant> releaseAt);
     void rescheduleReplacementDeadline();
     void dropGoneObservers();
     // The items of a configuration by identifier, the first of each, sorted by identifier.

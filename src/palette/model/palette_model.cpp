@@ -255,13 +255,16 @@ void PaletteModel::recomputePresentation(RecomputeOptions options) {
     suppressesNextPresentationAnimation_ = false;
     const Cells oldCells = presentationItems();
     // The shown cells are the layout's without its hidden ones, decorated; each is copied once.
-    const auto layOut = [this](PaletteContentLayout& layout) {
+    // A cell shown before keeps the customization target found for it then.
+    const auto layOut = [this, &oldCells](PaletteContentLayout& layout) {
         layout = layoutPresentationItems(configuration(), std::nullopt, {});
         Cells cells;
         cells.reserve(layout.items.size());
+        std::size_t hint = 0;
         for (const Cell& cell : layout.items) {
             if (!layout.hiddenItemIDs.contains(cell.id)) {
-                cells.push_back(decoratePresentationItem(cell));
+                const Cell* earlier = earlierDecoration(cell, oldCells, hint);
+                cells.push_back(earlier ? redecoratePresentationItem(cell, *earlier) : decoratePresentationItem(cell));
             }
         }
         return cells;
@@ -272,6 +275,7 @@ void PaletteModel::recomputePresentation(RecomputeOptions options) {
         newCells = layOut(layout);
     }
     contentLayout_ = std::move(layout);
+    decoratedPaletteID_ = configuration().id;
     // A copy: observers told of the new cells may recompute again before the transition below
     // has read these.
     presentationItems_.set(newCells);
@@ -398,6 +402,35 @@ PaletteModel::Cell PaletteModel::decoratePresentationItem(const Cell& cell) cons
     return decorated;
 }
 
+PaletteModel::Cell PaletteModel::redecoratePresentationItem(const Cell& cell, const Cell& earlier) const {
+    Cell decorated = cell.withShortcutAvailability(unavailableShortcutIDs());
+    decorated.customization = store_.findItemCustomization(*earlier.customizationTarget);
+    decorated.customizationTarget = earlier.customizationTarget;
+    decorated.hideAllFileNameExtensions = store_.global().hideAllFileNameExtensions;
+    return decorated;
+}
+
+const PaletteModel::Cell* PaletteModel::earlierDecoration(const Cell& cell, const Cells& published,
+                                                          std::size_t& hint) const {
+    if (decoratedPaletteID_ != configuration().id) {
+        return nullptr;
+    }
+    // Cells mostly keep their order, so the one after the last match is looked at first, then its
+    // neighbours.
+    const auto matches = [&](const Cell& earlier) {
+        return earlier.id == cell.id && &earlier.content.value() == &cell.content.value() &&
+               earlier.customizationTarget && earlier.fixedApplicationPosition == cell.fixedApplicationPosition &&
+               earlier.applicationClaimKey == cell.applicationClaimKey;
+    };
+    for (const std::size_t index : {hint, hint + 1, hint - 1, hint + 2, hint - 2}) {
+        if (index < published.size() && matches(published[index])) {
+            hint = index + 1;
+            return &published[index];
+        }
+    }
+    return nullptr;
+}
+
 PaletteModel::Cells PaletteModel::decoratePresentationItems(const Cells& cells) const {
     Cells decorated;
     decorated.reserve(cells.size());
@@ -409,6 +442,7 @@ PaletteModel::Cells PaletteModel::decoratePresentationItems(const Cells& cells) 
 
 void PaletteModel::refreshPresentationDecorations() {
     Cells decorated = decoratePresentationItems(presentationItems());
+    decoratedPaletteID_ = configuration().id;
     if (decorated != presentationItems()) {
         presentationItems_.set(std::move(decorated));
     }

@@ -197,6 +197,11 @@ public:
                                                  const std::optional<SectionItems>& sectionItems,
                                                  const std::vector<DividerApplicationConversion>& conversions);
     Cell decoratePresentationItem(const Cell& cell) const;
+    // The same, for a cell that `earlier` (a published cell) showed already: same content value,
+    // identifier, position and claim key, so its customization target is the one found then.
+    Cell redecoratePresentationItem(const Cell& cell, const Cell& earlier) const;
+    // The published cell, near `hint` in `published`, that `cell` may take its target from.
+    const Cell* earlierDecoration(const Cell& cell, const Cells& published, std::size_t& hint) const;
     Cells decoratePresentationItems(const Cells& cells) const;
     // Decorates the published cells and those of a running transition again (customization,
     // extensions, Shortcut availability); each list is replaced only when a cell changed.
@@ -353,6 +358,8 @@ private:
     Observed<std::optional<EditingMode>> editingMode_;
     Observed<std::vector<ResolvedItem>> resolvedItems_;
     Observed<Cells> presentationItems_;
+    // The palette the published cells' customization targets were made for.
+    Uuid decoratedPaletteID_;
     PaletteContentLayout contentLayout_;
     Observed<std::optional<ItemTransitionChange>> itemTransitionChange_;
     Observed<std::set<std::string>> unavailableShortcutIDs_;

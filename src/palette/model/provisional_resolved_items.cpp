@@ -7,15 +7,17 @@ namespace zelmar {
 namespace {
 
 // Appends the provisional resolved item of `item` to `result`, made in place: a known resolution
-// is copied once, and its item replaced only when it is another version of the item.
+// (`knownResolution` answers it, or null) is copied once, and its item replaced only when it is
+// another version of the item.
+template <typename KnownResolution>
 void appendProvisionalResolvedItem(std::vector<ResolvedItem>& result, const PaletteItem& item,
-                                   const std::unordered_map<Uuid, const ResolvedItem*>& known,
+                                   const KnownResolution& knownResolution,
                                    const std::vector<RunningApplicationDescriptor>& availableRunningApplications) {
     if (!item.isFileSystemItem()) {
         return;
     }
-    if (const auto found = known.find(item.id); found != known.end()) {
-        ResolvedItem& resolved = result.emplace_back(*found->second);
+    if (const ResolvedItem* found = knownResolution(item.id)) {
+        ResolvedItem& resolved = result.emplace_back(*found);
         if (!(resolved.item == item)) {
             resolved.item = item;
         }
@@ -44,8 +46,12 @@ void appendProvisionalResolvedItem(std::vector<ResolvedItem>& result, const Pale
 std::optional<ResolvedItem>
 provisionalResolvedItem(const PaletteItem& item, const std::unordered_map<Uuid, const ResolvedItem*>& known,
                         const std::vector<RunningApplicationDescriptor>& availableRunningApplications) {
+    const auto knownResolution = [&](const Uuid& id) -> const ResolvedItem* {
+        const auto found = known.find(id);
+        return found == known.end() ? nullptr : found->second;
+    };
     std::vector<ResolvedItem> result;
-    appendProvisionalResolvedItem(result, item, known, availableRunningApplications);
+    appendProvisionalResolvedItem(result, item, knownResolution, availableRunningApplications);
     return result.empty() ? std::nullopt : std::optional(std::move(result.front()));
 }
 
@@ -53,17 +59,33 @@ std::vector<ResolvedItem>
 resolvedItemsForPaletteItems(const std::vector<PaletteItem>& items, const std::vector<ResolvedItem>& known,
                              const std::vector<ResolvedItem>& extra,
                              const std::vector<RunningApplicationDescriptor>& availableRunningApplications) {
-    std::unordered_map<Uuid, const ResolvedItem*> table;
+    // Each identifier's last resolution, `extra` after `known`: a sorted list, made once per call
+    // and only looked up.
+    struct Entry {
+        Uuid id;
+        std::size_t order;
+        const ResolvedItem* resolved;
+    };
+    std::vector<Entry> table;
     table.reserve(known.size() + extra.size());
     for (const auto* list : {&known, &extra}) {
         for (const ResolvedItem& resolved : *list) {
-            table.insert_or_assign(resolved.item.id, &resolved);
+            table.push_back({resolved.item.id, table.size(), &resolved});
         }
     }
+    // Latest first within an identifier, so that the first entry of each is the one that counts.
+    std::ranges::sort(table, [](const Entry& a, const Entry& b) {
+        const auto order = a.id <=> b.id;
+        return order != 0 ? order < 0 : a.order > b.order;
+    });
+    const auto knownResolution = [&](const Uuid& id) -> const ResolvedItem* {
+        const auto found = std::ranges::lower_bound(table, id, {}, &Entry::id);
+        return found != table.end() && found->id == id ? found->resolved : nullptr;
+    };
     std::vector<ResolvedItem> result;
     result.reserve(items.size());
     for (const PaletteItem& item : items) {
-        appendProvisionalResolvedItem(result, item, table, availableRunningApplications);
+        appendProvisionalResolvedItem(result, item, knownResolution, availableRunningApplications);
     }
     return result;
 }
