@@ -18,6 +18,7 @@
 
 #include "central/central_monitors.h"
 #include "dock/mirror/zelmar_vek_dock_badge_accessing.h"
+#include "model/palettes/cells/palette_presentation_item.h"
 
 #include "platform/dock/dock.h"
 #include "platform/windows/accessibility.h"
