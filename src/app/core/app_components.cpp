@@ -1,6 +1,7 @@
 #include "app/core/app_components.h"
 
 #include "app/core/item_icon_cache_preparation.h"
+#include "app/core/name_line_breaking.h"
 
 #include "central/palette_states.h"
 
@@ -292,6 +293,8 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     central.folderContentsIconPresentation = c.folderContentsIconCache.get();
     central.supportsFolderIconState = host.systemInfo->isAtLeast(26, 0);
     central.applicationLaunchFeedback = c.launchFeedback.get();
+    c.nameLineBreaker = programNameLineBreaker();
+    central.nameLineBreaker = c.nameLineBreaker;
     c.centralItemStore = std::make_shared<CentralItemStore>(*c.itemStore);
     central.itemStore = c.centralItemStore;
     central.itemEditing = c.centralItemStore;

@@ -52,6 +52,7 @@
 #include "items/interaction/item_interaction_router.h"
 #include "items/item_services.h"
 #include "items/resolution/item_store.h"
+#include "layout/geometry/metrics/name_line_breaker.h"
 #include "palette/coordination/coordinator/palette_window_coordinator.h"
 #include "palette/wallpaper/wallpaper_sampler.h"
 #include "palette/window/pointer/global_pointer_monitor.h"
@@ -179,6 +180,8 @@ struct AppComponents {
     std::unique_ptr<stand_in::FolderContentsIconCache> folderContentsIconCache;
     std::unique_ptr<stand_in::IconComposerCustomIcons> iconComposerCustomIcons;
     std::unique_ptr<WallpaperSampler> wallpaperSampler;
+    // Where item names wrap, for every palette's geometry; none without the Qt application.
+    std::shared_ptr<const NameLineBreaker> nameLineBreaker;
     std::unique_ptr<PaletteViews> paletteViews_;
     // What the palette views are made over; they outlive the components.
     const platform::Host* host_ = nullptr;

@@ -202,7 +202,8 @@ ItemResolver ItemResolver::live(const platform::Host& host, SecurityScopedResour
         resolver.homeDirectory = Url::fileURL(home->string(), DirectoryHint::isDirectory);
     }
     const std::shared_ptr<platform::FileMetadata> metadata = host.fileMetadata;
-    resolver.displayNameForURL = [metadata](const Url& url) { return metadata->displayName(url.path()); };
+    // The file manager shows names in the user's language.
+    resolver.displayNameForURL = [metadata](const Url& url) { return metadata->localizedName(url.path()); };
     resolver.diagnostics = ItemResolutionDiagnostics::live();
 
     const std::shared_ptr<platform::AliasFiles> aliases = host.aliasFiles;

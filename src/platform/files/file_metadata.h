@@ -11,6 +11,10 @@
 //   are those of the AliasFiles facility (symbolic links count).
 // - `displayName` is the last path component, with the extension the file manager hides (that of
 //   applications) left out; the root folder is named by its volume when the volume has a name.
+// - `localizedName` is the name shown to the user in the host's languages: a volume root's
+//   localized volume name, an application's localized display name (its InfoPlist strings for the
+//   first of the languages it has, else CFBundleDisplayName of its Info.plist); everything else,
+//   and a host that localizes nothing, answers `displayName`.
 
 #include "foundation/error.h"
 #include "foundation/expected.h"
@@ -39,6 +43,7 @@ public:
 
     virtual Expected<FileResourceValues, Error> resourceValues(const Url& url) const = 0;
     virtual std::string displayName(const std::string& path) const = 0;
+    virtual std::string localizedName(const std::string& path) const { return displayName(path); }
 };
 
 } // namespace zelmar::platform

@@ -1,9 +1,11 @@
 #include "platform/linux/linux_file_metadata.h"
 
 #include "foundation/plist/property_list.h"
+#include "foundation/plist/strings_table.h"
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -66,6 +68,50 @@ std::optional<Bytes> aliasFileContents(const std::string& path) {
 
 DirectoryHint hintFor(bool isDirectory) {
     return isDirectory ? DirectoryHint::isDirectory : DirectoryHint::notDirectory;
+}
+
+// A language or region names a folder inside the bundle, so only plain names are taken.
+bool isPlainLocalization(std::string_view name) {
+    return !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '_' || c == '-';
+    });
+}
+
+void addLocalization(std::vector<std::string>& localizations, std::string name) {
+    if (isPlainLocalization(name) &&
+        std::find(localizations.begin(), localizations.end(), name) == localizations.end()) {
+        localizations.push_back(std::move(name));
+    }
+}
+
+// The localization folders to look in, in order: each language as given, with the other separator,
+// and without its region; then the bundle's development region, English and the base localization.
+std::vector<std::string> localizationCandidates(const std::vector<std::string>& languages,
+                                                const std::optional<std::string>& developmentRegion) {
+    std::vector<std::string> localizations;
+    for (const std::string& language : languages) {
+        addLocalization(localizations, language);
+        std::string swapped = language;
+        std::replace_if(
+            swapped.begin(), swapped.end(), [](char c) { return c == '_' || c == '-'; }, '-');
+        addLocalization(localizations, swapped);
+        std::replace(swapped.begin(), swapped.end(), '-', '_');
+        addLocalization(localizations, swapped);
+        addLocalization(localizations, language.substr(0, language.find_first_of("_-")));
+    }
+    if (developmentRegion) {
+        addLocalization(localizations, *developmentRegion);
+    }
+    addLocalization(localizations, "en");
+    addLocalization(localizations, "Base");
+    return localizations;
+}
+
+// A non-empty text value of a dictionary.
+std::optional<std::string> textValue(const PlistDictionary& dictionary, std::string_view key) {
+    const PlistValue* value = dictionary.find(key);
+    const std::string* text = value != nullptr ? value->asString() : nullptr;
+    return text != nullptr && !text->empty() ? std::optional<std::string>(*text) : std::nullopt;
 }
 
 } // namespace
@@ -138,8 +184,9 @@ Expected<void, Error> LinuxAliasFiles::createAliasFile(const Url& at, std::span<
 
 LinuxFileMetadata::LinuxFileMetadata(std::shared_ptr<const FileSystem> fileSystem,
                                      std::shared_ptr<const Volumes> volumes,
-                                     std::shared_ptr<const AliasFiles> aliasFiles)
-    : fileSystem_(std::move(fileSystem)), volumes_(std::move(volumes)), aliasFiles_(std::move(aliasFiles)) {}
+                                     std::shared_ptr<const AliasFiles> aliasFiles, std::vector<std::string> languages)
+    : fileSystem_(std::move(fileSystem)), volumes_(std::move(volumes)), aliasFiles_(std::move(aliasFiles)),
+      languages_(std::move(languages)) {}
 
 Expected<FileResourceValues, Error> LinuxFileMetadata::resourceValues(const Url& url) const {
     const std::string path = url.standardized().path();
@@ -181,6 +228,60 @@ std::string LinuxFileMetadata::displayName(const std::string& path) const {
         return url.deletingPathExtension().lastPathComponent();
     }
     return url.lastPathComponent();
+}
+
+std::string LinuxFileMetadata::localizedName(const std::string& path) const {
+    const Url url = Url::fileURL(path);
+    const std::string standardized = url.standardized().path();
+    if (const std::optional<Url> mountPoint = volumes_->mountPoint(standardized);
+        mountPoint && mountPoint->standardized().path() == standardized) {
+        if (const Expected<VolumeInfo, Error> volume =
+                volumes_->inspect(Url::fileURL(standardized, DirectoryHint::isDirectory));
+            volume && volume->localizedName && !volume->localizedName->empty()) {
+            return *volume->localizedName;
+        }
+    } else if (lowercased(url.pathExtension()) == "app") {
+        if (std::optional<std::string> name = localizedApplicationName(standardized)) {
+            return *std::move(name);
+        }
+    }
+    return displayName(path);
+}
+
+std::optional<std::string> LinuxFileMetadata::localizedApplicationName(const std::string& path) const {
+    const Expected<Bytes, Error> data = fileSystem_->readFile(path + "/Contents/Info.plist", kInfoPlistLimit);
+    if (!data) {
+        return std::nullopt;
+    }
+    const Expected<PlistValue, Error> info = readPlist(*data);
+    const PlistDictionary* dictionary = info ? info->asDictionary() : nullptr;
+    if (dictionary == nullptr) {
+        return std::nullopt;
+    }
+    // A bundle the user renamed shows the name the user gave it.
+    const std::string fileName = displayName(path);
+    const std::optional<std::string> plainName = textValue(*dictionary, "CFBundleDisplayName");
+    if (fileName != plainName && fileName != textValue(*dictionary, "CFBundleName")) {
+        return std::nullopt;
+    }
+    // As the system does, the first localization the bundle has decides; a key it lacks falls back
+    // to the Info.plist value, not to the next localization.
+    for (const std::string& localization :
+         localizationCandidates(languages_, textValue(*dictionary, "CFBundleDevelopmentRegion"))) {
+        const Expected<Bytes, Error> strings = fileSystem_->readFile(
+            path + "/Contents/Resources/" + localization + ".lproj/InfoPlist.strings", kInfoPlistLimit);
+        if (!strings) {
+            continue;
+        }
+        if (const std::optional<StringsTable> table = readStringsTable(*strings)) {
+            if (const auto found = table->find("CFBundleDisplayName");
+                found != table->end() && !found->second.empty()) {
+                return found->second;
+            }
+            break;
+        }
+    }
+    return plainName;
 }
 
 LinuxBundles::LinuxBundles(std::shared_ptr<const FileSystem> fileSystem) : fileSystem_(std::move(fileSystem)) {}

@@ -5,7 +5,11 @@
 // the host's own choices:
 // - packages are folders whose extension is one of a fixed list of package extensions;
 // - application bundles are ".app" folders holding Contents/Info.plist, read with a 1 MiB cap;
-// - symbolic links stand in for alias files beside the "ZVAL" marker files.
+// - symbolic links stand in for alias files beside the "ZVAL" marker files;
+// - localized names come from the languages given at construction (most preferred first, as
+//   "de_DE", "de-DE" or "de"); a bundle's Contents/Resources/<language>.lproj/InfoPlist.strings is
+//   looked for in those languages, then in its development region, "en" and "Base", each read with
+//   the same 1 MiB cap.
 
 #include "platform/files/alias_files.h"
 #include "platform/files/bookmarks.h"
@@ -15,6 +19,9 @@
 #include "platform/files/volumes.h"
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace zelmar::platform::linux_host {
 
@@ -35,15 +42,20 @@ private:
 class LinuxFileMetadata final : public FileMetadata {
 public:
     LinuxFileMetadata(std::shared_ptr<const FileSystem> fileSystem, std::shared_ptr<const Volumes> volumes,
-                      std::shared_ptr<const AliasFiles> aliasFiles);
+                      std::shared_ptr<const AliasFiles> aliasFiles, std::vector<std::string> languages = {});
 
     Expected<FileResourceValues, Error> resourceValues(const Url& url) const override;
     std::string displayName(const std::string& path) const override;
+    std::string localizedName(const std::string& path) const override;
 
 private:
+    // The localized display name of the application bundle at `path`; nothing when it is none.
+    std::optional<std::string> localizedApplicationName(const std::string& path) const;
+
     std::shared_ptr<const FileSystem> fileSystem_;
     std::shared_ptr<const Volumes> volumes_;
     std::shared_ptr<const AliasFiles> aliasFiles_;
+    std::vector<std::string> languages_;
 };
 
 class LinuxBundles final : public Bundles {

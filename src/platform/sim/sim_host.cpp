@@ -59,7 +59,9 @@ Host makeHost(World& world) {
     host.bookmarks = std::make_shared<SimBookmarks>(world);
     // The simulated disk is the real one, so its metadata, bundles and alias files are the host's.
     host.aliasFiles = std::make_shared<linux_host::LinuxAliasFiles>(host.fileSystem, host.bookmarks);
-    host.fileMetadata = std::make_shared<linux_host::LinuxFileMetadata>(host.fileSystem, host.volumes, host.aliasFiles);
+    // Names are localized for the user's locale as the host is made.
+    host.fileMetadata = std::make_shared<linux_host::LinuxFileMetadata>(
+        host.fileSystem, host.volumes, host.aliasFiles, std::vector<std::string>{world.localeIdentifier()});
     host.bundles = std::make_shared<linux_host::LinuxBundles>(host.fileSystem);
     host.securityScopedAccess = std::make_shared<SimSecurityScopedAccess>(world);
     host.networkMounts = std::make_shared<SimNetworkMounts>(world);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "items/resolution/item_resolver.h"
+#include "platform/sim/apps/world_apps.h"
 #include "support/sim/sim_world_fixture.h"
 #include "support/uuids.h"
 
@@ -71,6 +72,20 @@ TEST_F(LiveItemResolverTest, BadInputEndsInAStatusWithoutCrashOrHang) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(resolve(c.item).resolvedItem.status, c.status);
     }
+}
+
+TEST_F(LiveItemResolverTest, AnApplicationShowsItsNameInTheUsersLanguage) {
+    const std::string photos = world->apps().bundle("com.example.Photos")->path.string();
+    EXPECT_EQ(resolve(item("app", photos)).resolvedItem.displayName, "Photos");
+    world->setLocaleIdentifier("de_DE");
+    host = makeHost(*world);
+    resolver = ItemResolver::live(host, SecurityScopedResourceAccess::system(host.securityScopedAccess),
+                                  BookmarkServices::standard(host.bookmarks, true), {}, nullptr, {});
+    resolver.diagnostics.emit = {};
+    const ItemResolution resolution = resolve(item("app", photos));
+    EXPECT_EQ(resolution.resolvedItem.status, Status::resolved);
+    EXPECT_EQ(resolution.resolvedItem.displayName, "Fotos");
+    EXPECT_EQ(resolve(item("folder", path("Projects"))).resolvedItem.displayName, "Projects");
 }
 
 TEST_F(LiveItemResolverTest, AnAliasFileToAFolderIsFolderLikeAndMovesAreFollowed) {

@@ -82,6 +82,48 @@ TEST_F(LinuxFileMetadataTest, BundlesReadIdentifierAndBooleanKeys) {
     EXPECT_FALSE(bundles.open(url("Projects")).has_value());
 }
 
+TEST_F(LinuxFileMetadataTest, LocalizedNamesComeFromTheFirstLocalizationTheBundleHas) {
+    const std::filesystem::path viewer = folder / "Viewer.app/Contents";
+    std::filesystem::create_directories(viewer);
+    std::ofstream(viewer / "Info.plist") << R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>)"
+                                            R"(<key>CFBundleName</key><string>Viewer</string>)"
+                                            R"(<key>CFBundleDisplayName</key><string>Viewer Pro</string>)"
+                                            R"(<key>CFBundleDevelopmentRegion</key><string>fr</string>)"
+                                            R"(</dict></plist>)";
+    const auto strings = [&](const std::string& localization, const std::string& text) {
+        std::filesystem::create_directories(viewer / "Resources" / (localization + ".lproj"));
+        std::ofstream(viewer / "Resources" / (localization + ".lproj") / "InfoPlist.strings") << text;
+    };
+    strings("fr", "\"CFBundleDisplayName\" = \"Visionneuse\";");
+    strings("de", "/* German */\n\"CFBundleDisplayName\" = \"Betrachter\";");
+    strings("es", "\"CFBundleDisplayName\" = \"never ends");
+    strings("it", "\"CFBundleName\" = \"Visore\";");
+    std::filesystem::copy(folder / "Viewer.app", folder / "My Viewer.app", std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(folder / "Backup");
+    volumes->table[(folder / "Backup").string()] =
+        VolumeInfo{true, "BACKUP", "Sauvegarde", std::nullopt, true, false, false, "ext4"};
+
+    struct Case {
+        std::vector<std::string> languages;
+        std::string viewer;
+    };
+    for (const Case& c : {Case{{"de_DE"}, "Betrachter"}, Case{{"de-AT"}, "Betrachter"},
+                          Case{{"es", "de"}, "Betrachter"}, Case{{"it", "de"}, "Viewer Pro"},
+                          Case{{"ja"}, "Visionneuse"}, Case{{"../de"}, "Visionneuse"}, Case{{}, "Visionneuse"}}) {
+        SCOPED_TRACE(c.languages.empty() ? "none" : c.languages.front());
+        const LinuxFileMetadata localized{files, volumes, aliases, c.languages};
+        EXPECT_EQ(localized.localizedName((folder / "Viewer.app").string()), c.viewer);
+        EXPECT_EQ(localized.displayName((folder / "Viewer.app").string()), "Viewer");
+        // A renamed bundle, and one without a localized name, show the display name.
+        EXPECT_EQ(localized.localizedName((folder / "My Viewer.app").string()), "My Viewer");
+        EXPECT_EQ(localized.localizedName((folder / "Editor.app").string()), "Editor");
+        EXPECT_EQ(localized.localizedName((folder / "Report.txt").string()), "Report.txt");
+        EXPECT_EQ(localized.localizedName((folder / "Projects").string()), "Projects");
+        EXPECT_EQ(localized.localizedName("/"), "Startup");
+        EXPECT_EQ(localized.localizedName((folder / "Backup").string()), "Sauvegarde");
+    }
+}
+
 TEST_F(LinuxFileMetadataTest, AliasFilesResolveOrFailAsNotFound) {
     auto data = bookmarks->create(url("Projects"), 0, true);
     ASSERT_TRUE(data.has_value());

@@ -1,6 +1,7 @@
 #include "layout/geometry/metrics/palette_metrics.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -101,6 +102,54 @@ int linesOfNonEmptyName(const NameLineBreaker* breaker, std::string_view name, i
     const int lines = linesOfName(breaker, buffer, limit, width, font);
     // A breaker that makes no progress counts as a name that needs every line.
     return lines < 0 ? limit : std::max(lines, 1);
+}
+
+// The cells whose lengths depend only on their kind: icons (without names), dividers and the three
+// spacers, each in a slot of its own.
+constexpr std::size_t kIconSlot = 0;
+constexpr std::size_t kCellLengthSlots = 5;
+
+constexpr std::size_t cellLengthSlotOf(PaletteLayoutItemKind::Case kind, PaletteSpacerKind spacer) {
+    switch (kind) {
+    case PaletteLayoutItemKind::Case::item:
+    case PaletteLayoutItemKind::Case::namedItem:
+        return kIconSlot;
+    case PaletteLayoutItemKind::Case::divider:
+        return 1;
+    case PaletteLayoutItemKind::Case::spacer:
+        break;
+    }
+    switch (spacer) {
+    case PaletteSpacerKind::regular:
+        return 2;
+    case PaletteSpacerKind::small:
+        return 3;
+    case PaletteSpacerKind::flexible:
+        break;
+    }
+    return 4;
+}
+
+constexpr std::size_t kCases = 4;
+constexpr std::size_t kSpacerKinds = 3;
+static_assert(static_cast<std::size_t>(PaletteLayoutItemKind::Case::spacer) == kCases - 1);
+static_assert(static_cast<std::size_t>(PaletteSpacerKind::flexible) == kSpacerKinds - 1);
+
+// Every (case, spacer kind) pair's slot, made at compile time from the rule above.
+constexpr std::array<std::uint8_t, kCases* kSpacerKinds> kCellLengthSlotTable = [] {
+    std::array<std::uint8_t, kCases * kSpacerKinds> table{};
+    for (std::size_t kind = 0; kind < kCases; ++kind) {
+        for (std::size_t spacer = 0; spacer < kSpacerKinds; ++spacer) {
+            table[kind * kSpacerKinds + spacer] = static_cast<std::uint8_t>(cellLengthSlotOf(
+                static_cast<PaletteLayoutItemKind::Case>(kind), static_cast<PaletteSpacerKind>(spacer)));
+        }
+    }
+    return table;
+}();
+
+std::size_t cellLengthSlot(const PaletteLayoutItemKind& kind) {
+    return kCellLengthSlotTable[static_cast<std::size_t>(kind.kind()) * kSpacerKinds +
+                                static_cast<std::size_t>(kind.spacerKind())];
 }
 
 int clampedLineLimit(std::int64_t lineLimit) {
@@ -330,38 +379,21 @@ double PaletteMetrics::itemPitch() const {
 template <typename Visit> void PaletteMetrics::forEachCellLength(Visit&& visit) const {
     if (layoutItemKinds) {
         // Only the names of a vertical palette that shows them make one icon cell differ from
-        // another; every other length is the same for all cells of its kind, so it is computed once.
-        const bool namesLengthenCells = !isHorizontal && showNames;
-        const double icon = itemCellLength();
-        const PaletteLayoutItemKind spacers[] = {PaletteLayoutItemKind::spacer(PaletteSpacerKind::regular),
-                                                 PaletteLayoutItemKind::spacer(PaletteSpacerKind::small),
-                                                 PaletteLayoutItemKind::spacer(PaletteSpacerKind::flexible)};
-        const double divider = cellLength(PaletteLayoutItemKind::divider());
-        const double regular = cellLength(spacers[0]);
-        const double small = cellLength(spacers[1]);
-        const double flexible = cellLength(spacers[2]);
-        for (const PaletteLayoutItemKind& kind : *layoutItemKinds) {
-            switch (kind.kind()) {
-            case PaletteLayoutItemKind::Case::item:
-            case PaletteLayoutItemKind::Case::namedItem:
-                visit(namesLengthenCells ? iconCellLength(kind.name()) : icon);
-                break;
-            case PaletteLayoutItemKind::Case::divider:
-                visit(divider);
-                break;
-            case PaletteLayoutItemKind::Case::spacer:
-                switch (kind.spacerKind()) {
-                case PaletteSpacerKind::regular:
-                    visit(regular);
-                    break;
-                case PaletteSpacerKind::small:
-                    visit(small);
-                    break;
-                case PaletteSpacerKind::flexible:
-                    visit(flexible);
-                    break;
-                }
-                break;
+        // another; every other length is the same for all cells of its kind, so it is computed once
+        // and looked up by slot, without a branch per cell.
+        const double lengths[kCellLengthSlots] = {
+            itemCellLength(), cellLength(PaletteLayoutItemKind::divider()),
+            cellLength(PaletteLayoutItemKind::spacer(PaletteSpacerKind::regular)),
+            cellLength(PaletteLayoutItemKind::spacer(PaletteSpacerKind::small)),
+            cellLength(PaletteLayoutItemKind::spacer(PaletteSpacerKind::flexible))};
+        if (!isHorizontal && showNames) {
+            for (const PaletteLayoutItemKind& kind : *layoutItemKinds) {
+                const std::size_t slot = cellLengthSlot(kind);
+                visit(slot == kIconSlot ? iconCellLength(kind.name()) : lengths[slot]);
+            }
+        } else {
+            for (const PaletteLayoutItemKind& kind : *layoutItemKinds) {
+                visit(lengths[cellLengthSlot(kind)]);
             }
         }
         return;
