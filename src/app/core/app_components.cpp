@@ -25,6 +25,7 @@
 #include "running/windows/zelmar_vek_running_application_window_source.h"
 
 #include "palette/root_view/contrast/backdrop_luminance.h"
+#include "palette/root_view/markers/anchor_marker_geometry.h"
 
 #include "foundation/logging/loggers.h"
 #include "foundation/observation/observe.h"
@@ -437,6 +438,8 @@ void AppComponents::composeCoordinator(const Inputs& inputs) {
     };
     services.eventLoop = host.eventLoop.get();
     services.pointerInput = host.pointerInput.get();
+    services.surfaces = paletteWindows->surfaces.get();
+    services.anchorMarkerTriangle = anchorMarkerTrianglePoints;
     coordinator = PaletteWindowCoordinator::create(std::move(services));
 }
 
