@@ -330,6 +330,9 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
                 alive->screenParametersChanged();
             }
         });
+    if (host.menus) {
+        c.globalPointerMenuTracking = connectMenuTracking(*host.menus, c.globalPointerMonitor);
+    }
     c.pointerMonitor = ZelmarVekSpaceReservationPointerMonitor::create(*c.globalPointerMonitor,
                                                                        spaceReservationPointerEnvironment(host));
     logComposing("space reservation");

@@ -18,6 +18,9 @@
 //   loop: after `menuWillOpen`, with the window laid out at its final frame and before anything of
 //   it is drawn. Asked for a menu that is not opening, or that closes first, it does nothing.
 // - `cancelTracking` closes the open menu without a choice.
+// - `trackingBegan` and `trackingEnded` are every menu tracking of the process, status-item menus
+//   included: a menu's tracking begins before it is shown and ends once it has closed (after
+//   `menuDidClose`, before the chosen item's action runs).
 // Main thread only.
 
 #include "platform/ui/menu.h"
@@ -25,6 +28,7 @@
 
 #include "foundation/expected.h"
 #include "foundation/geometry.h"
+#include "foundation/observation/signal.h"
 
 #include <functional>
 #include <memory>
@@ -91,10 +95,23 @@ public:
     virtual Size size(Menu& menu) = 0;
     virtual Expected<std::shared_ptr<MenuWindow>, MenuWindowFailure> menuWindow(const Menu& menu) = 0;
     virtual void performOnFirstTrackingPass(const Menu& menu, std::function<void()> action) = 0;
+
+    Signal<Menu&>& trackingBegan() { return trackingBegan_; }
+    Signal<Menu&>& trackingEnded() { return trackingEnded_; }
+
+protected:
+    // What every host's `popUp` calls around the tracking of a menu.
+    void beginTracking(Menu& menu) { trackingBegan_.emit(menu); }
+    std::shared_ptr<MenuItem> endTracking(Menu& menu, std::shared_ptr<MenuItem> chosen);
+
+private:
+    Signal<Menu&> trackingBegan_;
+    Signal<Menu&> trackingEnded_;
 };
 
-// Ends a pop-up the same way on every host: the delegate hears `menuDidClose`, then the chosen
-// item's action runs. Answers the chosen item.
-std::shared_ptr<MenuItem> finishPopUp(Menu& menu, std::shared_ptr<MenuItem> chosen);
+// Ends a pop-up the same way on every host: the delegate hears `menuDidClose`, then `closed` runs,
+// then the chosen item's action. Answers the chosen item.
+std::shared_ptr<MenuItem> finishPopUp(Menu& menu, std::shared_ptr<MenuItem> chosen,
+                                      const std::function<void()>& closed = {});
 
 } // namespace zelmar::platform

@@ -182,6 +182,7 @@ std::shared_ptr<MenuItem> QtMenus::popUp(Menu& menu, Point topLeft) {
     qmenu.installEventFilter(&onShow);
 
     open_[&menu] = &presentation;
+    beginTracking(menu);
     std::optional<EventLoop::TrackingScope> tracking;
     if (eventLoop_ != nullptr) {
         tracking.emplace(eventLoop_->enterEventTracking());
@@ -196,7 +197,7 @@ std::shared_ptr<MenuItem> QtMenus::popUp(Menu& menu, Point topLeft) {
     }
     // The window is gone with its menu; a caller still holding it reads an empty window.
     presentation.window.reset();
-    return finishPopUp(menu, std::move(chosen));
+    return endTracking(menu, std::move(chosen));
 }
 
 void QtMenus::cancelTracking(Menu& menu) {

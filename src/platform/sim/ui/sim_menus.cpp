@@ -76,6 +76,7 @@ std::shared_ptr<MenuItem> SimMenus::popUp(Menu& menu, Point topLeft) {
     auto window = std::make_shared<SimMenuWindow>(
         world_, menuFrame(menuSize, topLeft, menuBounds(menu, topLeft, screens_->screens())), menuSize);
     tracking_[&menu] = Tracking{window, false, {}, false};
+    beginTracking(menu);
     if (delegate != nullptr) {
         delegate->menuWillOpen(menu);
     }
@@ -104,7 +105,7 @@ std::shared_ptr<MenuItem> SimMenus::popUp(Menu& menu, Point topLeft) {
 
     window->setVisible(false);
     tracking_.erase(&menu);
-    return finishPopUp(menu, std::move(chosen));
+    return endTracking(menu, std::move(chosen));
 }
 
 std::shared_ptr<MenuItem> SimMenus::choose(Menu& menu, const std::vector<std::string>& path, std::size_t depth) {
