@@ -412,7 +412,7 @@ void AppComponents::composeCoordinator(const Inputs& inputs) {
             return layout;
         };
         // The root views sample what lies behind their names themselves.
-        windowInputs.backdropSamplingAvailable = true;
+        windowInputs.baselineSamplingAvailable = true;
     }
     windowInputs.sampleWallpaperLuminance = [sampler = wallpaperSampler.get()](DisplaySnapshot, Rect frame) {
         return sampleWallpaperLuminance(sampler, frame);

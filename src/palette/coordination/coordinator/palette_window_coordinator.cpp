@@ -236,7 +236,7 @@ void PaletteWindowCoordinator::scheduleDragCompletion() {
         }
         for (const auto& [instance, controller] : Controllers(self->controllers_)) {
             if (!controller->isBeingDestroyed() && controller->panel().window().isVisible()) {
-                controller->refreshPointer("drag completion");
+                controller->refreshPointer(std::nullopt, "drag completion");
             }
         }
     }));
