@@ -1,5 +1,7 @@
 #include "app/pointer/pointer_monitor_environments.h"
 
+#include "platform/sim/ui/world_user_interface.h"
+
 #include "support/sim/sim_world_fixture.h"
 
 #include <gtest/gtest.h>

@@ -64,6 +64,9 @@ public:
     // `pointer` is where the press took hold of the palette.
     PaletteMoveDrag(Services services, PaletteWindowController& window, DisplayDirectory::AttachedDisplay display,
                     const std::vector<DisplaySnapshot>& otherDisplays, Point pointer);
+    // The session's operations hold this object.
+    PaletteMoveDrag(const PaletteMoveDrag&) = delete;
+    PaletteMoveDrag& operator=(const PaletteMoveDrag&) = delete;
 
     // Runs the tracking loop until the button is released; the session's last edge and placement.
     Result track();

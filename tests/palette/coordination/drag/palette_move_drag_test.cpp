@@ -120,6 +120,7 @@ TEST_F(PaletteMoveDragTest, APressReleasedWithoutADragRaisesTheEditorsAndStoresN
     coordinator->requests.raiseEditors = [&raised] { ++raised; };
     PaletteWindowController* controller = window(uuidNumber(1), display);
     const Rect start = controller->panel().presentedFrame();
+    const PaletteConfiguration before = palette->configuration();
     {
         const platform::EventLoop::TrackingScope tracking = host.eventLoop->enterEventTracking();
         host.eventLoop->postEvent(mouse(platform::EventType::leftMouseUp, Point(start.midX(), 30), 2), false);
@@ -129,7 +130,7 @@ TEST_F(PaletteMoveDragTest, APressReleasedWithoutADragRaisesTheEditorsAndStoresN
     executor.runUntilIdle();
     EXPECT_EQ(raised, 1);
     EXPECT_TRUE(recorded.empty());
-    EXPECT_EQ(storedAnchor(), std::nullopt);
+    EXPECT_EQ(palette->configuration(), before);
 }
 
 } // namespace
