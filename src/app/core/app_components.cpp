@@ -26,6 +26,7 @@
 #include "running/windows/zelmar_vek_running_application_window_source.h"
 
 #include "palette/root_view/contrast/backdrop_luminance.h"
+#include "palette/root_view/markers/anchor_marker_geometry.h"
 
 #include "foundation/logging/loggers.h"
 #include "foundation/observation/observe.h"
@@ -363,6 +364,9 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
                 alive->screenParametersChanged();
             }
         });
+    if (host.menus) {
+        c.globalPointerMenuTracking = connectMenuTracking(*host.menus, c.globalPointerMonitor);
+    }
     c.pointerMonitor = ZelmarVekSpaceReservationPointerMonitor::create(*c.globalPointerMonitor,
                                                                        spaceReservationPointerEnvironment(host));
     logComposing("space reservation");
@@ -449,7 +453,7 @@ void AppComponents::composeCoordinator(const Inputs& inputs) {
             return layout;
         };
         // The root views sample what lies behind their names themselves.
-        windowInputs.backdropSamplingAvailable = true;
+        windowInputs.baselineSamplingAvailable = true;
     }
     windowInputs.sampleWallpaperLuminance = [sampler = wallpaperSampler.get()](DisplaySnapshot, Rect frame) {
         return sampleWallpaperLuminance(sampler, frame);
@@ -478,6 +482,8 @@ void AppComponents::composeCoordinator(const Inputs& inputs) {
     };
     services.eventLoop = host.eventLoop.get();
     services.pointerInput = host.pointerInput.get();
+    services.surfaces = paletteWindows->surfaces.get();
+    services.anchorMarkerTriangle = anchorMarkerTrianglePoints;
     coordinator = PaletteWindowCoordinator::create(std::move(services));
 }
 

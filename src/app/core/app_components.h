@@ -210,6 +210,7 @@ struct AppComponents {
     // the palette windows and the space reservation subscribe to it.
     std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor;
     Connection globalPointerScreenChanges;
+    ScopedConnections globalPointerMenuTracking;
     std::shared_ptr<ZelmarVekSpaceReservationPointerMonitor> pointerMonitor;
     std::unique_ptr<stand_in::DockReservationCoordinator> spaceReservation;
     std::unique_ptr<stand_in::ScreenshotCoordinator> screenshotProtection;

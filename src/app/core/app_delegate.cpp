@@ -1,6 +1,7 @@
 #include "app/core/app_delegate.h"
 
 #include "app/core/menu_bar/menu_bar_images.h"
+#include "app/core/shell/qt_termination_windows.h"
 
 #include "store/defaults/user_defaults_backend.h"
 
@@ -51,7 +52,7 @@ AppDelegate::AppDelegate(const platform::Host& host, MainExecutor& mainExecutor,
                          platform::qt::QtWindowStack* windows, Scenes scenes)
     : host_(host), mainExecutor_(mainExecutor), clock_(clock), queues_(std::move(queues)),
       openImportWindow_(std::move(openImportWindow)), windows_(windows), scenes_(std::move(scenes)),
-      product_(ProductIdentity::from(host.systemInfo->mainBundle())),
+      product_(ProductIdentity::from(host.systemInfo->mainBundle())), application_(applicationEnvironment()),
       quitController_(
           [this](const platform::Alert& alert) {
               if (host_.application) {
@@ -59,11 +60,7 @@ AppDelegate::AppDelegate(const platform::Host& host, MainExecutor& mainExecutor,
               }
               return host_.alerts ? host_.alerts->runModal(alert) : platform::kModalResponseAbort;
           },
-          [this] {
-              if (host_.application) {
-                  host_.application->terminate();
-              }
-          }) {
+          [this] { application_.terminate(); }) {
     windowActivation_ = std::make_unique<WindowActivation>(windowActivationEnvironment(), mainExecutor_);
     menuBarController_ = MenuBarController::create(menuBarEnvironment(), mainExecutor_);
     applicationMenu_ = std::make_unique<ApplicationMenu>(
@@ -97,6 +94,23 @@ AppDelegate::~AppDelegate() {
         showEditorsTask_->cancel();
     }
     menuBarController_->stop();
+}
+
+ZelmarApplication::Environment AppDelegate::applicationEnvironment() {
+    ZelmarApplication::Environment environment;
+    environment.windows = qtTerminationWindows;
+    environment.revealSheet = [this](const TerminationWindow& sheet) {
+        if (windowActivation_) {
+            windowActivation_->activateAllWindows(WindowActivation::Window{sheet.number, {}, {}, true, false, false});
+        }
+        raiseQtTerminationWindow(sheet.number);
+    };
+    environment.terminate = [this] {
+        if (host_.application) {
+            host_.application->terminate();
+        }
+    };
+    return environment;
 }
 
 WindowActivation::Environment AppDelegate::windowActivationEnvironment() {

@@ -30,6 +30,7 @@
 #include "app/core/shell/quit_controller.h"
 #include "app/core/shell/shortcut_actions.h"
 #include "app/core/shell/window_activation.h"
+#include "app/core/shell/zelmar_application.h"
 
 #include "platform/apps/application.h"
 #include "platform/host.h"
@@ -108,6 +109,7 @@ private:
     void buildController();
     void controllerDidChange();
     WindowActivation::Environment windowActivationEnvironment();
+    ZelmarApplication::Environment applicationEnvironment();
     MenuBarController::Environment menuBarEnvironment();
     ApplicationMenu::Actions applicationMenuActions();
     void startController();
@@ -137,6 +139,8 @@ private:
     ProductIdentity product_;
     Observed<bool> isReady_{false};
     std::unique_ptr<WindowActivation> windowActivation_;
+    // Quits through here: a blocking sheet comes forward first.
+    ZelmarApplication application_;
     ZelmarVekQuitController quitController_;
     std::shared_ptr<MenuBarController> menuBarController_;
     std::unique_ptr<ApplicationMenu> applicationMenu_;

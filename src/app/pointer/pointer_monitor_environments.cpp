@@ -73,4 +73,24 @@ ZelmarVekSpaceReservationPointerMonitor::Environment spaceReservationPointerEnvi
     return environment;
 }
 
+ScopedConnections connectMenuTracking(platform::Menus& menus, std::weak_ptr<GlobalPointerMonitor> monitor) {
+    // The monitor keys a tracking session on the menu's identity; the menu outlives its tracking,
+    // so the handle it is given does not own it.
+    const auto handle = [](platform::Menu& menu) {
+        return std::shared_ptr<platform::Menu>(std::shared_ptr<platform::Menu>(), &menu);
+    };
+    ScopedConnections connections;
+    connections.add(menus.trackingBegan().connect([monitor, handle](platform::Menu& menu) {
+        if (const std::shared_ptr<GlobalPointerMonitor> alive = monitor.lock()) {
+            alive->menuDidBeginTracking(handle(menu));
+        }
+    }));
+    connections.add(menus.trackingEnded().connect([monitor, handle](platform::Menu& menu) {
+        if (const std::shared_ptr<GlobalPointerMonitor> alive = monitor.lock()) {
+            alive->menuDidEndTracking(handle(menu));
+        }
+    }));
+    return connections;
+}
+
 } // namespace zelmar::app

@@ -10,11 +10,17 @@
 
 #include "platform/host.h"
 
+#include "foundation/observation/signal.h"
+
 namespace zelmar::app {
 
 // Without taps the platform's global monitors serve.
 GlobalPointerMonitor::Environment globalPointerMonitorEnvironment(const platform::Host& host,
                                                                   std::shared_ptr<PassivePointerTaps> taps);
 ZelmarVekSpaceReservationPointerMonitor::Environment spaceReservationPointerEnvironment(const platform::Host& host);
+
+// Pauses the monitor while any menu of the process is tracked: the menus' begin- and end-tracking
+// notices reach it for as long as the connections live. The monitor is held weakly.
+ScopedConnections connectMenuTracking(platform::Menus& menus, std::weak_ptr<GlobalPointerMonitor> monitor);
 
 } // namespace zelmar::app

@@ -113,7 +113,7 @@ std::unique_ptr<PaletteWindowComposition> PaletteWindowComposition::compose(Inpu
     services.isDragSessionActive = std::move(inputs.isDragSessionActive);
     services.dropLayout = std::move(inputs.dropLayout);
     services.systemAppearance = host.systemAppearance.get();
-    services.backdropSamplingAvailable = inputs.backdropSamplingAvailable;
+    services.baselineSamplingAvailable = inputs.baselineSamplingAvailable;
     services.sampleWallpaperLuminance = std::move(inputs.sampleWallpaperLuminance);
     composition->folderContentsPopups = std::make_shared<FolderContentsPopupPanels>(
         folderContentsPopupServices(inputs, host, services.activateApplication));

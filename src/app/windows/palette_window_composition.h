@@ -50,7 +50,7 @@ struct PaletteWindowComposition {
             makeContent;
         // The wallpaper sampler's luminance behind a rectangle; none without it.
         std::function<Task<std::optional<double>>(DisplaySnapshot, Rect)> sampleWallpaperLuminance;
-        bool backdropSamplingAvailable = false;
+        bool baselineSamplingAvailable = false;
         // Companion panels to use instead of the coordination layer's own (Done button, tip,
         // customization popover and folder popup); an empty factory takes the coordination's.
         PaletteCompanionPanelFactories companionPanels;

@@ -35,9 +35,13 @@ Rect menuBounds(Menu& menu, Point topLeft, const std::vector<ScreenInfo>& screen
     return screen.visibleFrame;
 }
 
-std::shared_ptr<MenuItem> finishPopUp(Menu& menu, std::shared_ptr<MenuItem> chosen) {
+std::shared_ptr<MenuItem> finishPopUp(Menu& menu, std::shared_ptr<MenuItem> chosen,
+                                      const std::function<void()>& closed) {
     if (MenuDelegate* delegate = menu.delegate()) {
         delegate->menuDidClose(menu);
+    }
+    if (closed) {
+        closed();
     }
     if (chosen && chosen->action) {
         // A copy: the action may change or drop its item.
@@ -45,6 +49,10 @@ std::shared_ptr<MenuItem> finishPopUp(Menu& menu, std::shared_ptr<MenuItem> chos
         action();
     }
     return chosen;
+}
+
+std::shared_ptr<MenuItem> Menus::endTracking(Menu& menu, std::shared_ptr<MenuItem> chosen) {
+    return finishPopUp(menu, std::move(chosen), [this, &menu] { trackingEnded_.emit(menu); });
 }
 
 } // namespace zelmar::platform

@@ -18,8 +18,9 @@
 //   loop: after `menuWillOpen`, with the window laid out at its final frame and before anything of
 //   it is drawn. Asked for a menu that is not opening, or that closes first, it does nothing.
 // - `cancelTracking` closes the open menu without a choice.
-// - `didBeginTracking` and `didEndTracking` are emitted around the tracking of every pop-up, for any
-//   menu of the application, as the platform's menu tracking notifications are posted.
+// - `trackingBegan` and `trackingEnded` are every menu tracking of the process, status-item menus
+//   included: a menu's tracking begins before it is shown and ends once it has closed (after
+//   `menuDidClose`, before the chosen item's action runs).
 // Main thread only.
 
 #include "platform/ui/menu.h"
@@ -95,16 +96,22 @@ public:
     virtual Expected<std::shared_ptr<MenuWindow>, MenuWindowFailure> menuWindow(const Menu& menu) = 0;
     virtual void performOnFirstTrackingPass(const Menu& menu, std::function<void()> action) = 0;
 
-    Signal<const Menu&>& didBeginTracking() { return didBeginTracking_; }
-    Signal<const Menu&>& didEndTracking() { return didEndTracking_; }
+    Signal<Menu&>& trackingBegan() { return trackingBegan_; }
+    Signal<Menu&>& trackingEnded() { return trackingEnded_; }
 
 protected:
-    Signal<const Menu&> didBeginTracking_;
-    Signal<const Menu&> didEndTracking_;
+    // What every host's `popUp` calls around the tracking of a menu.
+    void beginTracking(Menu& menu) { trackingBegan_.emit(menu); }
+    std::shared_ptr<MenuItem> endTracking(Menu& menu, std::shared_ptr<MenuItem> chosen);
+
+private:
+    Signal<Menu&> trackingBegan_;
+    Signal<Menu&> trackingEnded_;
 };
 
-// Ends a pop-up the same way on every host: the delegate hears `menuDidClose`, then the chosen
-// item's action runs. Answers the chosen item.
-std::shared_ptr<MenuItem> finishPopUp(Menu& menu, std::shared_ptr<MenuItem> chosen);
+// Ends a pop-up the same way on every host: the delegate hears `menuDidClose`, then `closed` runs,
+// then the chosen item's action. Answers the chosen item.
+std::shared_ptr<MenuItem> finishPopUp(Menu& menu, std::shared_ptr<MenuItem> chosen,
+                                      const std::function<void()>& closed = {});
 
 } // namespace zelmar::platform

@@ -84,6 +84,8 @@ public:
     virtual WindowNumber windowNumberAt(Point location, WindowNumber below = 0) const = 0;
     // Nothing when the server could not be asked.
     virtual std::optional<std::vector<WindowNumber>> windowNumbers(WindowNumberScope scope) const = 0;
+    // The level the Dock's windows stand at; every part that stands beside the Dock asks here.
+    virtual std::int32_t dockWindowLevel() const = 0;
 };
 
 } // namespace zelmar::platform

@@ -236,7 +236,7 @@ void PaletteWindowCoordinator::scheduleDragCompletion() {
         }
         for (const auto& [instance, controller] : Controllers(self->controllers_)) {
             if (!controller->isBeingDestroyed() && controller->panel().window().isVisible()) {
-                controller->refreshPointer("drag completion");
+                controller->refreshPointer(std::nullopt, "drag completion");
             }
         }
     }));
@@ -609,6 +609,9 @@ void PaletteWindowCoordinator::beginPaletteDrag(PaletteWindowController& window,
     services.store = services_.store;
     services.eventLoop = services_.eventLoop;
     services.pointerInput = services_.pointerInput;
+    services.mainExecutor = services_.mainExecutor;
+    services.surfaces = services_.surfaces;
+    services.anchorTriangle = services_.anchorMarkerTriangle;
     services.refreshLayout = [weak = weak_from_this()] {
         if (const auto self = weak.lock()) {
             self->refreshLayout(true);
@@ -619,7 +622,7 @@ void PaletteWindowCoordinator::beginPaletteDrag(PaletteWindowController& window,
             notify(self->requests.raiseEditors);
         }
     };
-    PaletteMoveDrag drag(std::move(services), window, *display, std::move(otherDisplays), mouseDown.location);
+    PaletteMoveDrag drag(std::move(services), window, *display, otherDisplays, mouseDown.location);
     drag.save(drag.track());
     finishPaletteDrag(window);
 }

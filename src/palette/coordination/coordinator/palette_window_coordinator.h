@@ -75,6 +75,10 @@ struct PaletteWindowCoordinatorServices {
     // The tracking loops of the resize ring and the move drag, and the pointer they follow.
     platform::EventLoop* eventLoop = nullptr;
     platform::PointerInput* pointerInput = nullptr;
+    // The anchor marker of a whole-palette drag: its window and the edit outline's triangle
+    // (edge, anchor, bumped, usable area, content rectangle) to its corners; no marker without either.
+    PaletteWindowSurfaces* surfaces = nullptr;
+    std::function<std::vector<Point>(PaletteEdge, PaletteAnchor, bool, const Rect&, const Rect&)> anchorMarkerTriangle;
     // Hands a change notice to the main executor; posts it by default.
     std::function<void(std::function<void()>)> scheduleObservationChange;
     // The folder-contents popups the windows were given, for the settings that reach all of them.

@@ -2,11 +2,7 @@
 
 #include "palette/coordination/placement/resolved_placement.h"
 
-#include "layout/geometry/placement/palette_frame_solution.h"
-
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace zelmar {
 
@@ -14,7 +10,6 @@ namespace {
 
 constexpr platform::EventMask kDragEvents =
     platform::eventMask({platform::EventType::leftMouseDragged, platform::EventType::leftMouseUp});
-constexpr double kTolerance = 0.001;
 
 // The palette's metrics at its current runtime scale: rendered ones when it has them.
 PaletteMetrics shownMetrics(const PaletteModel& palette) {
@@ -35,20 +30,22 @@ double obstacleEdgeLength(const DisplaySnapshot& screen, PaletteEdge edge) {
     return frame.size.height - std::max(0.0, frame.maxY() - screen.visibleFrame.maxY() - 1);
 }
 
-double alongCoordinate(PaletteEdge edge, Point point) {
-    return isHorizontal(edge) ? point.x : point.y;
-}
-
-double spanStart(const DisplaySnapshot& screen, PaletteEdge edge) {
-    return isHorizontal(edge) ? screen.visibleFrame.minX() : screen.frame.minY();
-}
-
 double contentLengthWithoutStretch(PaletteMetrics metrics) {
     metrics.flexibleSpacerExtraLength = 0;
     return metrics.contentLength();
 }
 
 } // namespace
+
+PaletteDragPlacementContext DragCandidatePlacement::placementContext() const {
+    PaletteDragPlacementContext context;
+    context.obstacles = obstacles;
+    context.minCornerInset = exclusions.min;
+    context.maxCornerInset = exclusions.max;
+    context.minCornerObstacles = exclusions.minClaims;
+    context.maxCornerObstacles = exclusions.maxClaims;
+    return context;
+}
 
 DragCandidatePlacement dragCandidatePlacement(PaletteEdge edge, const PaletteModel& palette,
                                               const std::vector<std::shared_ptr<PaletteModel>>& others,
@@ -74,117 +71,79 @@ DragCandidatePlacement dragCandidatePlacement(PaletteEdge edge, const PaletteMod
     return candidate;
 }
 
-double grabFraction(const PaletteModel& palette, const DisplaySnapshot& screen, Point pointer) {
-    const PaletteEdge edge = palette.configuration().edge;
-    const double length = palette.layoutMetrics().contentLength();
-    if (!(length > 0)) {
-        return 0;
-    }
-    const double fraction =
-        (alongCoordinate(edge, pointer) - spanStart(screen, edge) - palette.geometry().resolvedOffset()) / length;
-    return std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0;
-}
-
 PaletteMoveDrag::PaletteMoveDrag(Services services, PaletteWindowController& window,
-                                 DisplayDirectory::AttachedDisplay display, std::vector<DisplaySnapshot> otherDisplays,
-                                 Point pointer)
-    : services_(std::move(services)), window_(window), display_(std::move(display)),
-      otherDisplays_(std::move(otherDisplays)), frameAtStart_(window.panel().presentedFrame()),
-      grabFraction_(zelmar::grabFraction(*window.model(), display_.snapshot, pointer)) {
-    if (services_.pointerInput) {
-        cursorAtStart_ = services_.pointerInput->currentCursor();
+                                 DisplayDirectory::AttachedDisplay display,
+                                 const std::vector<DisplaySnapshot>& otherDisplays, Point pointer)
+    : services_(std::move(services)), window_(window), display_(std::move(display)) {
+    if (!services_.pointerInput) {
+        return;
     }
+    const std::shared_ptr<PaletteModel> palette = window.model();
+    PaletteDragSession::Inputs inputs;
+    inputs.displaySnapshot = display_.snapshot;
+    inputs.startEdge = palette->configuration().edge;
+    inputs.model = palette;
+    inputs.onEdgeChanged = services_.refreshLayout;
+    inputs.startPresentedFrame = window.panel().presentedFrame();
+    inputs.grabFraction = PaletteDragSession::grabFraction(inputs.startEdge, pointer, display_.snapshot,
+                                                           palette->geometry().resolvedOffset(),
+                                                           palette->layoutMetrics().contentLength());
+    inputs.placementContext = [this](PaletteEdge edge, double, double, double) { return placementContext(edge); };
+    inputs.applyFrame = [&window](const Rect& frame) { window.applyDragFrame(frame); };
+    inputs.anchorTriangle = services_.anchorTriangle;
+    inputs.referenceWindow = &window.panel().window();
+    for (const DisplaySnapshot& other : otherDisplays) {
+        inputs.otherDisplayFrames.push_back(other.frame);
+    }
+    std::unique_ptr<AnchorMarkerPanelController> markers;
+    if (services_.mainExecutor && services_.surfaces) {
+        markers = std::make_unique<AnchorMarkerPanelController>(*services_.mainExecutor, *services_.surfaces);
+    }
+    session_ = std::make_unique<PaletteDragSession>(std::move(inputs), std::move(markers), *services_.pointerInput);
 }
 
-PaletteDragOutcome PaletteMoveDrag::track() {
-    if (services_.eventLoop) {
-        services_.eventLoop->trackEvents(
-            kDragEvents, std::nullopt, RunLoopMode::eventTracking,
-            [this](const std::optional<platform::InputEvent>& event, bool& stop) { stop = !handle(event); });
-    }
-    if (services_.pointerInput) {
-        services_.pointerInput->setCursor(cursorAtStart_);
-    }
-    return outcome_;
-}
-
-bool PaletteMoveDrag::handle(const std::optional<platform::InputEvent>& event) {
-    if (!event || event->type == platform::EventType::leftMouseUp) {
-        return false;
-    }
-    if (event->type == platform::EventType::leftMouseDragged) {
-        place(event->location);
-        updateCursor(event->location);
-    }
-    return true;
-}
-
-void PaletteMoveDrag::place(Point pointer) {
-    PaletteModel& palette = *window_.model();
-    const DisplaySnapshot& screen = display_.snapshot;
-    const PaletteEdge current = palette.configuration().edge;
-    const PaletteEdge edge = paletteEdgeForDragLocation(current, pointer, screen.frame, frameAtStart_);
-    if (edge != current) {
-        palette.setEdge(edge);
-        if (services_.refreshLayout) {
-            services_.refreshLayout();
-        }
-    }
+PaletteDragPlacementContext PaletteMoveDrag::placementContext(PaletteEdge edge) const {
+    const PaletteModel& palette = *window_.model();
     std::vector<std::shared_ptr<PaletteModel>> others;
     for (const std::shared_ptr<PaletteModel>& other : services_.model->paletteModelsOnDisplay(display_.id())) {
         if (other->id() != palette.id() && !other->configuration().ignorePaletteConflict) {
             others.push_back(other);
         }
     }
-    const DragCandidatePlacement candidate = dragCandidatePlacement(edge, palette, others, screen);
-    const PaletteMetrics metrics = palette.layoutMetrics();
-    const double length = metrics.contentLength();
-    const double span = edgeLength(screen, edge);
-    const double lower = candidate.exclusions.lowerClearance(metrics.margin);
-    const double upper = std::max(lower, candidate.exclusions.endLimit(metrics.margin, span) - length);
-    const double proposed = alongCoordinate(edge, pointer) - spanStart(screen, edge) - grabFraction_ * length;
-    double offset = EdgeObstacle::resolveDragOffset(candidate.obstacles, proposed, length, lower, upper, metrics.margin,
-                                                    kTolerance);
-    if (!std::isfinite(offset)) {
-        offset = 0;
-    }
-    PaletteAnchor anchor = PaletteAnchor::free;
-    if (offset <= lower + kTolerance) {
-        anchor = PaletteAnchor::cornerMin;
-    } else if (offset >= upper - kTolerance) {
-        anchor = PaletteAnchor::cornerMax;
-    }
-    outcome_ = {edge, anchor, offset};
-    window_.applyDragFrame(PaletteFrameSolution::solve(edge, metrics, screen, offset).windowFrame);
+    return dragCandidatePlacement(edge, palette, others, display_.snapshot).placementContext();
 }
 
-void PaletteMoveDrag::updateCursor(Point pointer) {
-    if (!services_.pointerInput) {
-        return;
+PaletteMoveDrag::Result PaletteMoveDrag::track() {
+    if (!session_) {
+        return std::nullopt;
     }
-    const bool elsewhere =
-        !display_.snapshot.frame.contains(pointer) &&
-        std::any_of(otherDisplays_.begin(), otherDisplays_.end(),
-                    [pointer](const DisplaySnapshot& other) { return other.frame.contains(pointer); });
-    services_.pointerInput->setCursor(elsewhere ? platform::Cursor::operationNotAllowed : cursorAtStart_);
+    if (services_.eventLoop) {
+        services_.eventLoop->trackEvents(kDragEvents, std::nullopt, RunLoopMode::eventTracking,
+                                         [this](const std::optional<platform::InputEvent>& event, bool& stop) {
+                                             session_->handleEvent(event, stop);
+                                         });
+    }
+    session_->finish();
+    return session_->dragResult();
 }
 
-void PaletteMoveDrag::save(const PaletteDragOutcome& outcome) {
-    if (!outcome.edge) {
+void PaletteMoveDrag::save(const Result& result) {
+    if (!result) {
         if (services_.raiseEditors) {
             services_.raiseEditors();
         }
         return;
     }
+    const auto& [edge, dragged] = *result;
     PaletteModel& palette = *window_.model();
     const PaletteConfiguration configuration = palette.configuration();
     const PaletteInstanceID instance{configuration.id, palette.displayRecordID()};
     const double length = contentLengthWithoutStretch(palette.layoutMetrics());
-    const PalettePlacement placement = PalettePlacement{outcome.anchor, outcome.offset, std::nullopt}.reanchored(
-        configuration.anchor, *outcome.edge, length);
+    const PalettePlacement placement =
+        PalettePlacement{dragged.anchor, dragged.offset, std::nullopt}.reanchored(configuration.anchor, edge, length);
     const PaletteRelativePlacement relative =
-        PaletteRelativePlacement::fromPlacement(placement, length, edgeLength(display_.snapshot, *outcome.edge));
-    services_.store->setPalettePosition(placement, *outcome.edge, relative, instance, resolutionKey(display_.snapshot));
+        PaletteRelativePlacement::fromPlacement(placement, length, edgeLength(display_.snapshot, edge));
+    services_.store->setPalettePosition(placement, edge, relative, instance, resolutionKey(display_.snapshot));
     const std::optional<PaletteConfiguration> stored = services_.store->palette(configuration.id);
     if (!stored) {
         return;

@@ -717,15 +717,15 @@ void FolderContentsPanelController::observeMenusAndActivation() {
     }
     const std::weak_ptr<FolderContentsPanelController> weak = weak_from_this();
     const auto tracking = [weak](bool isTracking) {
-        return [weak, isTracking](const platform::Menu&) {
+        return [weak, isTracking](platform::Menu&) {
             if (const auto self = weak.lock()) {
                 self->setMenuTracking(isTracking);
             }
         };
     };
     if (services_.menus) {
-        observers_ += services_.menus->didBeginTracking().connect(tracking(true));
-        observers_ += services_.menus->didEndTracking().connect(tracking(false));
+        observers_ += services_.menus->trackingBegan().connect(tracking(true));
+        observers_ += services_.menus->trackingEnded().connect(tracking(false));
     }
     if (services_.application) {
         observers_ += services_.application->didResignActive().connect([weak] {

@@ -10,7 +10,6 @@ constexpr double kTipInset = 1.5;
 constexpr double kCentreDepth = 9.192388155425117;
 constexpr double kCornerLegEnd = 14.5;
 constexpr double kBumpOutset = 7;
-constexpr double kPanelMargin = 1.5;
 
 // The midpoint of the marker frame's side on `edge`, the normal from it into the frame, and the
 // half-width of the triangle along that side.
@@ -83,26 +82,6 @@ std::vector<Point> anchorMarkerTrianglePoints(PaletteEdge edge, PaletteAnchor an
     return {{corner.x + kTipInset * sign.x, corner.y + kTipInset * sign.y},
             {corner.x + kCornerLegEnd * sign.x, corner.y + kTipInset * sign.y},
             {corner.x + kTipInset * sign.x, corner.y + kCornerLegEnd * sign.y}};
-}
-
-std::optional<AnchorMarkerPanelGeometry> makeAnchorMarkerPanelGeometry(const std::vector<Point>& points,
-                                                                       const Rect& containerFrame) {
-    if (points.empty()) {
-        return std::nullopt;
-    }
-    const auto [minX, maxX] =
-        std::minmax_element(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.x < b.x; });
-    const auto [minY, maxY] =
-        std::minmax_element(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.y < b.y; });
-    const Rect box(minX->x - kPanelMargin, minY->y - kPanelMargin, maxX->x - minX->x + 2 * kPanelMargin,
-                   maxY->y - minY->y + 2 * kPanelMargin);
-    AnchorMarkerPanelGeometry geometry;
-    geometry.frame =
-        Rect(containerFrame.minX() + box.minX(), containerFrame.maxY() - box.maxY(), box.width(), box.height());
-    for (const Point& point : points) {
-        geometry.points.push_back({point.x - box.minX(), point.y - box.minY()});
-    }
-    return geometry;
 }
 
 } // namespace zelmar

@@ -11,6 +11,7 @@
 
 #include "foundation/geometry.h"
 #include "model/placement/palette_enumerations.h"
+#include "palette/window/drag/anchor_marker_panel_geometry.h"
 
 namespace zelmar {
 
@@ -19,18 +20,11 @@ namespace zelmar {
 std::vector<Point> anchorMarkerTrianglePoints(PaletteEdge edge, PaletteAnchor anchor, bool isBumpedFromCorner,
                                               const Rect& markerFrame, const Rect& bodyFrame);
 
-struct AnchorMarkerPanelGeometry {
-    // Screen coordinates (y up).
-    Rect frame;
-    // In the panel (origin top left, y down).
-    std::vector<Point> points;
-
-    bool operator==(const AnchorMarkerPanelGeometry&) const = default;
-};
-
 // The panel around `points`, 1.5 points larger on every side so the rim is not clipped; none
 // without points.
-std::optional<AnchorMarkerPanelGeometry> makeAnchorMarkerPanelGeometry(const std::vector<Point>& points,
-                                                                       const Rect& containerFrame);
+inline std::optional<AnchorMarkerPanelGeometry> makeAnchorMarkerPanelGeometry(const std::vector<Point>& points,
+                                                                              const Rect& containerFrame) {
+    return AnchorMarkerPanelGeometry::make(points, containerFrame);
+}
 
 } // namespace zelmar

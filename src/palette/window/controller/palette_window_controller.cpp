@@ -7,6 +7,12 @@ namespace zelmar {
 
 namespace {
 
+// The Dock's level as the window server reports it; the system's usual one without a server.
+std::int32_t dockWindowLevel(const PaletteWindowControllerServices& services) {
+    return services.windowServer ? services.windowServer->dockWindowLevel()
+                                 : platform::windowLevel(platform::WindowLevelKey::dock);
+}
+
 template <typename Function, typename... Args> void notify(const Function& function, Args&&... args) {
     if (function) {
         function(std::forward<Args>(args)...);
@@ -74,10 +80,10 @@ void PaletteWindowController::makeParts(DisplaySnapshot screen, PaletteCompanion
     reveal_ = std::make_unique<PaletteWindowReveal>(
         model_, panel, view, *status_, *geometry_,
         PaletteWindowReveal::Facilities{*services_.mainExecutor, *services_.clock, *services_.surfaces, pointerInput,
-                                        services_.dockWindowLevel},
+                                        dockWindowLevel(services_)},
         lifetime_, revealEnvironment());
     ordering_ = std::make_unique<PaletteWindowOrdering>(model_, panel, *status_, *geometry_, *services_.surfaces,
-                                                        services_.dockWindowLevel, orderingEnvironment());
+                                                        dockWindowLevel(services_), orderingEnvironment());
     pointer_ = std::make_unique<PalettePointerIntake>(
         model_, panel, view, *status_, *geometry_,
         PalettePointerIntake::Facilities{pointerInput, services_.windowServer, *services_.clock,
@@ -95,7 +101,7 @@ void PaletteWindowController::makeParts(DisplaySnapshot screen, PaletteCompanion
     nameShade_ = std::make_unique<PaletteWindowNameShade>(
         model_, panel, *geometry_,
         PaletteWindowNameShade::Facilities{*services_.mainExecutor, services_.systemAppearance,
-                                           services_.backdropSamplingAvailable, services_.sampleWallpaperLuminance},
+                                           services_.baselineSamplingAvailable, services_.sampleWallpaperLuminance},
         lifetime_);
     popovers_ = std::make_unique<PalettePopovers>(model_, std::move(panels), popoverEnvironment());
     itemFileSelection_ = ItemFileSelection::create(model_, services_.filePanels, itemFileSelectionEnvironment());
@@ -124,7 +130,7 @@ PaletteWindowReveal::Environment PaletteWindowController::revealEnvironment() {
     reveal.clearMagnificationPointer = [this] { magnifier_->clearPointer(); };
     reveal.stopPassingThrough = [this] { magnifier_->stopPassingThrough(); };
     reveal.invalidateHoverSample = [this] { pointer_->invalidateHoverSample(); };
-    reveal.refreshPointer = [this] { refreshPointer("palette reveal"); };
+    reveal.refreshPointer = [this] { refreshPointer(std::nullopt, "palette reveal"); };
     reveal.hideCompanionsForConcealment = [this] {
         tooltip_->orderOut();
         popovers_->hideForConcealment();
@@ -320,8 +326,9 @@ void PaletteWindowController::connectPanel() {
 
 // MARK: Entry points that reach several parts
 
-void PaletteWindowController::refreshPointer(const std::string&) {
-    pointer_->refresh();
+void PaletteWindowController::refreshPointer(const std::optional<platform::InputEvent>& event,
+                                             const std::string& sourceName) {
+    pointer_->refresh(event, sourceName);
 }
 
 void PaletteWindowController::contextMenuVisibilityChanged(bool opened) {

@@ -87,7 +87,6 @@ struct PaletteWindowControllerServices {
     platform::PointerInput* pointerInput = nullptr;
     // The application object, whose modal window the panels let through; none without it.
     platform::Application* application = nullptr;
-    std::int32_t dockWindowLevel = platform::windowLevel(platform::WindowLevelKey::dock);
     // The open panel of item file selection; without it no panel is shown.
     platform::FilePanels* filePanels = nullptr;
     // Brings the application forward, ignoring other applications (for the open panel).
@@ -100,7 +99,7 @@ struct PaletteWindowControllerServices {
     // The application's effective appearance; light without it.
     platform::SystemAppearance* systemAppearance = nullptr;
     // Live backdrop sampling behind the name labels is available; else the wallpaper is sampled.
-    bool backdropSamplingAvailable = false;
+    bool baselineSamplingAvailable = false;
     // The wallpaper's luminance behind a screen rectangle of a display; none without it.
     std::function<Task<std::optional<double>>(DisplaySnapshot display, Rect frame)> sampleWallpaperLuminance;
     // The companion panels of each window; inert ones where a factory is empty.
@@ -154,8 +153,9 @@ public:
     }
     void setDoneButtonTemporarilyHidden(bool hidden) { editChrome_->setDoneButtonTemporarilyHidden(hidden); }
     void refreshPointerPresence() { editChrome_->refreshPointerPresence(); }
-    // `sourceName` says who asked, for reading logs.
-    void refreshPointer(const std::string& sourceName);
+    // Judges the pointer where it is now as if `event` had arrived; `sourceName` says who asked,
+    // for reading logs.
+    void refreshPointer(const std::optional<platform::InputEvent>& event, const std::string& sourceName);
     void setIsDraggingPalette(bool dragging) { pointer_->setIsDraggingPalette(dragging); }
     void contextMenuVisibilityChanged(bool opened);
     // Shows the open panel for the model's pending item file selection request when allowed.

@@ -10,28 +10,16 @@
 // Main thread only.
 
 #include "palette/window/controller/palette_window_surfaces.h"
+#include "palette/window/drag/anchor_marker_panel_geometry.h"
 #include "palette/window/panel/palette_panel.h"
 
 #include "foundation/async/executors/executor.h"
 #include "foundation/geometry.h"
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace zelmar {
-
-// Where the marker panel stands (screen space) and the triangle's corners inside it (top left, y down).
-struct AnchorMarkerPanelGeometry {
-    Rect frame;
-    std::vector<Point> points;
-
-    // The triangle's bounding box grown by 1.5 points on every side; `points` are relative to the
-    // display's top left (y down), as the edit outline draws them. None without points.
-    static std::optional<AnchorMarkerPanelGeometry> make(const std::vector<Point>& points, const Rect& displayFrame);
-
-    bool operator==(const AnchorMarkerPanelGeometry&) const = default;
-};
 
 class AnchorMarkerPanelController {
 public:

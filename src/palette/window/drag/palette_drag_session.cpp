@@ -43,7 +43,8 @@ void PaletteDragSession::handleEvent(const std::optional<platform::InputEvent>& 
     }
     PaletteModel& model = *inputs_.model;
     const DisplaySnapshot& display = inputs_.displaySnapshot;
-    const Point pointer = pointerInput_.mouseLocation();
+    // A drag event's location is the pointer's own: the event stream sets the pointer's state.
+    const Point pointer = event->location;
 
     const PaletteEdge edge =
         paletteEdgeForDragLocation(inputs_.startEdge, pointer, display.frame, inputs_.startPresentedFrame);
@@ -145,7 +146,7 @@ PaletteDragSession::Snap PaletteDragSession::snap(double desired, double lower, 
 
 void PaletteDragSession::updateMarker(PaletteEdge edge, PaletteAnchor anchor, bool bumped, const Rect& windowFrame,
                                       const Rect& contentRect) {
-    if (!inputs_.anchorTriangle || !inputs_.referenceWindow) {
+    if (!markers_ || !inputs_.anchorTriangle || !inputs_.referenceWindow) {
         return;
     }
     const Rect& frame = inputs_.displaySnapshot.frame;
@@ -173,7 +174,9 @@ void PaletteDragSession::finish() {
         return;
     }
     finished_ = true;
-    markers_->close();
+    if (markers_) {
+        markers_->close();
+    }
     pointerInput_.setCursor(startCursor_);
 }
 

@@ -66,6 +66,7 @@ public:
     };
 
     // The cursor current when the drag begins is set again whenever the pointer is back on the display.
+    // Without `markers` no marker is shown.
     PaletteDragSession(Inputs inputs, std::unique_ptr<AnchorMarkerPanelController> markers,
                        platform::PointerInput& pointerInput);
     ~PaletteDragSession();

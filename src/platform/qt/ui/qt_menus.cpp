@@ -182,15 +182,14 @@ std::shared_ptr<MenuItem> QtMenus::popUp(Menu& menu, Point topLeft) {
     qmenu.installEventFilter(&onShow);
 
     open_[&menu] = &presentation;
+    beginTracking(menu);
     std::optional<EventLoop::TrackingScope> tracking;
     if (eventLoop_ != nullptr) {
         tracking.emplace(eventLoop_->enterEventTracking());
     }
-    didBeginTracking_.emit(menu);
     const QAction* chosenAction = qmenu.exec(qtRectFromAppKit(frame).topLeft());
     tracking.reset();
     open_.erase(&menu);
-    didEndTracking_.emit(menu);
 
     std::shared_ptr<MenuItem> chosen;
     if (const auto found = presentation.items.find(chosenAction); found != presentation.items.end()) {
@@ -198,7 +197,7 @@ std::shared_ptr<MenuItem> QtMenus::popUp(Menu& menu, Point topLeft) {
     }
     // The window is gone with its menu; a caller still holding it reads an empty window.
     presentation.window.reset();
-    return finishPopUp(menu, std::move(chosen));
+    return endTracking(menu, std::move(chosen));
 }
 
 void QtMenus::cancelTracking(Menu& menu) {

@@ -76,10 +76,10 @@ std::shared_ptr<MenuItem> SimMenus::popUp(Menu& menu, Point topLeft) {
     auto window = std::make_shared<SimMenuWindow>(
         world_, menuFrame(menuSize, topLeft, menuBounds(menu, topLeft, screens_->screens())), menuSize);
     tracking_[&menu] = Tracking{window, false, {}, false};
+    beginTracking(menu);
     if (delegate != nullptr) {
         delegate->menuWillOpen(menu);
     }
-    didBeginTracking_.emit(menu);
     // The first pass of the tracking loop: what the program asked for, then what the user does.
     std::vector<std::function<void()>> firstPass = std::exchange(tracking_[&menu].firstPassActions, {});
     tracking_[&menu].pastFirstPass = true;
@@ -105,8 +105,7 @@ std::shared_ptr<MenuItem> SimMenus::popUp(Menu& menu, Point topLeft) {
 
     window->setVisible(false);
     tracking_.erase(&menu);
-    didEndTracking_.emit(menu);
-    return finishPopUp(menu, std::move(chosen));
+    return endTracking(menu, std::move(chosen));
 }
 
 std::shared_ptr<MenuItem> SimMenus::choose(Menu& menu, const std::vector<std::string>& path, std::size_t depth) {

@@ -18,6 +18,8 @@ public:
     std::optional<std::vector<PlistValue>> copyWindowInfo(WindowListOptions options) const override;
     WindowNumber windowNumberAt(Point location, WindowNumber below = 0) const override;
     std::optional<std::vector<WindowNumber>> windowNumbers(WindowNumberScope scope) const override;
+    // The simulated Dock stands at the system's Dock level.
+    std::int32_t dockWindowLevel() const override { return windowLevel(WindowLevelKey::dock); }
 
 private:
     World& world_;

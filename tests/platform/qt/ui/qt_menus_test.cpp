@@ -80,6 +80,22 @@ TEST_F(QtMenusTest, CallbacksComeInThePlatformsOrderAndTheActionRunsAfterTheClos
     EXPECT_EQ(menus.openQMenu(*menu), nullptr);
 }
 
+TEST_F(QtMenusTest, TrackingBeginsBeforeTheMenuOpensAndEndsAfterItClosesBeforeTheAction) {
+    RecordingDelegate delegate(log);
+    auto menu = makeMenu("Palette", delegate);
+    const Connection began =
+        menus.trackingBegan().connect([this](Menu& tracked) { log.push_back("began " + tracked.title()); });
+    const Connection ended =
+        menus.trackingEnded().connect([this](Menu& tracked) { log.push_back("ended " + tracked.title()); });
+    choose(*menu, "Reveal && Show");
+
+    menus.popUp(*menu, Point{100, 500});
+
+    EXPECT_EQ(log, (std::vector<std::string>{"needsUpdate Palette", "confinement Palette", "began Palette",
+                                             "willOpen Palette", "didClose Palette", "ended Palette",
+                                             "action Reveal & Show"}));
+}
+
 TEST_F(QtMenusTest, TheModelShowsAsWrittenAndADisabledItemCannotBeChosen) {
     RecordingDelegate delegate(log);
     auto menu = makeMenu("Palette", delegate);

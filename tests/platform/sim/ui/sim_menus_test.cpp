@@ -46,6 +46,22 @@ TEST_F(SimMenusTest, CallbacksComeInThePlatformsOrderAndTheActionRunsAfterTheClo
     EXPECT_EQ(world->calls().named("Menus.popUp").at(0).result, "Reveal");
 }
 
+TEST_F(SimMenusTest, TrackingBeginsBeforeTheMenuOpensAndEndsAfterItClosesBeforeTheAction) {
+    RecordingDelegate delegate(log);
+    auto menu = makeMenu("Palette", delegate);
+    const Connection began =
+        host.menus->trackingBegan().connect([this](Menu& tracked) { log.push_back("began " + tracked.title()); });
+    const Connection ended =
+        host.menus->trackingEnded().connect([this](Menu& tracked) { log.push_back("ended " + tracked.title()); });
+    world->ui().chooseMenuItem({"Reveal"});
+
+    host.menus->popUp(*menu, Point{200, 600});
+
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"needsUpdate Palette", "confinement Palette", "began Palette",
+                                        "willOpen Palette", "didClose Palette", "ended Palette", "action Reveal"}));
+}
+
 TEST_F(SimMenusTest, WhatCannotBeChosenDismissesTheMenu) {
     struct Case {
         const char* name;

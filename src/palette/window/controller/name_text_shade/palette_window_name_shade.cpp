@@ -6,7 +6,7 @@ PaletteWindowNameShade::PaletteWindowNameShade(std::shared_ptr<PaletteModel> mod
                                                const PaletteWindowGeometryServices& geometry, Facilities facilities,
                                                OwnerLifetime lifetime)
     : model_(std::move(model)), panel_(panel), geometry_(geometry), systemAppearance_(facilities.systemAppearance),
-      backdropSamplingAvailable_(facilities.backdropSamplingAvailable) {
+      baselineSamplingAvailable_(facilities.baselineSamplingAvailable) {
     PaletteNameShadeSampling::Environment shade;
     shade.sampleLuminance = std::move(facilities.sampleWallpaperLuminance);
     shade.currentAppearance = lifetime.guard([this] { return model_->configuration().appearance; });
@@ -45,7 +45,7 @@ void PaletteWindowNameShade::update() {
         return;
     }
     const bool dark = isApplicationDark();
-    switch (appearance.automaticNameTextShade(showsNoItems, backdropSamplingAvailable_)) {
+    switch (appearance.automaticNameTextShade(showsNoItems, baselineSamplingAvailable_)) {
     case AutomaticNameShadeSource::backdrop:
         apply(appearance, dark, model_->dockConflict().automaticNameBackdropLuminance());
         return;

@@ -40,7 +40,7 @@ public:
         // The application's effective appearance; light without it.
         platform::SystemAppearance* systemAppearance = nullptr;
         // Live backdrop sampling behind the name labels is available; else the wallpaper is sampled.
-        bool backdropSamplingAvailable = false;
+        bool baselineSamplingAvailable = false;
         // The wallpaper's luminance behind a screen rectangle of a display; none without it.
         std::function<Task<std::optional<double>>(DisplaySnapshot display, Rect frame)> sampleWallpaperLuminance;
     };
@@ -64,7 +64,7 @@ private:
     const PalettePanel& panel_;
     const PaletteWindowGeometryServices& geometry_;
     platform::SystemAppearance* systemAppearance_;
-    bool backdropSamplingAvailable_;
+    bool baselineSamplingAvailable_;
     std::shared_ptr<PaletteNameShadeSampling> sampling_;
 };
 

@@ -180,7 +180,7 @@ void PalettePointerIntake::handleMonitoredPointerEvent(const platform::InputEven
     hoverSample_ = kept;
 }
 
-void PalettePointerIntake::refresh() {
+void PalettePointerIntake::refresh(const std::optional<platform::InputEvent>& event, std::string_view sourceName) {
     if (status_.isBeingDestroyed()) {
         return;
     }
@@ -188,10 +188,18 @@ void PalettePointerIntake::refresh() {
     const Point point = hostingView_.pointerLocation();
     PointerHoverSample sample;
     sample.point = point;
+    if (event) {
+        sample.eventType = event->type;
+    }
     const std::optional<PointerHoverSample> kept = std::exchange(hoverSample_, sample);
     hostingView_.resetPointerIfOutside(hostingView_.windowPoint(point));
+    if (event) {
+        emitTooltipPointerSignpost(
+            *event, sourceName,
+            {panel_.window().windowNumber(), panel_.acceptsMouseMovedEvents, uptime(), event->location, point});
+    }
     setTooltipPointer(point);
-    environment_.followPointer(nullptr, point);
+    environment_.followPointer(event ? &*event : nullptr, point);
     environment_.refreshPointerPresence();
     subscription_.update();
     hoverSample_ = kept;

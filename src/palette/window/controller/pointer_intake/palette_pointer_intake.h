@@ -38,6 +38,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace zelmar {
@@ -100,7 +101,9 @@ public:
     void handleMonitoredPointerEvent(const platform::InputEvent& event, PointerEventSource source,
                                      GlobalPointerSample* global, const std::function<void(Point)>& continuation = {});
     // Judges the pointer where it is now, as if an event had come.
-    void refresh();
+    // Judges the pointer where it is now as if `event` (none: no event) had arrived; `sourceName`
+    // names the caller in the signpost of a given event.
+    void refresh(const std::optional<platform::InputEvent>& event, std::string_view sourceName);
     void setIsDraggingPalette(bool dragging);
     // A previous path's judgement is not reused for the next event.
     void forgetEvents() { eventMemory_.forget(); }
