@@ -18,11 +18,7 @@ class CentralRequestsTest : public test_support::CentralModelTest {
 protected:
     void SetUp() override {
         CentralModelTest::SetUp();
-        itemStore = std::make_shared<test_support::RecordingItemStore>(store.get());
-        configureEnvironment = [this](ZelmarModelEnvironment& environment) {
-            environment.itemStore = itemStore;
-            environment.itemEditing = itemStore;
-        };
+        useRecordingItemStore();
         PaletteConfiguration files = palette(1, "Files", recordOf(1));
         files.items = {item(10, PaletteItemKind::folder, "/Users/alex/Projects"),
                        item(11, PaletteItemKind::volume, "/Volumes/Backup"),
@@ -73,7 +69,6 @@ protected:
         return {};
     }
 
-    std::shared_ptr<test_support::RecordingItemStore> itemStore;
     LogCapture log;
     std::vector<PaletteItemCustomizationRequest> requests;
     std::vector<PaletteInstanceID> edited;

@@ -26,10 +26,7 @@ class ItemClicksTest : public test_support::CentralModelTest {
 protected:
     void SetUp() override {
         CentralModelTest::SetUp();
-        itemStore = std::make_shared<test_support::RecordingItemStore>(store.get());
-        configureEnvironment = [this](ZelmarModelEnvironment& environment) {
-            environment.itemStore = itemStore;
-            environment.itemEditing = itemStore;
+        useRecordingItemStore([this](ZelmarModelEnvironment& environment) {
             environment.router.fileOperations.open = [this](const Url& url) { opened.push_back(url); };
             environment.router.fileOperations.canOpenTrash = [this] { return trashOpens; };
             environment.router.fileOperations.openTrash = [this] {
@@ -44,7 +41,7 @@ protected:
                 finderHooks.push_back(activates);
                 return [this] { ++finderEnds; };
             };
-        };
+        });
         PaletteConfiguration files = palette(1, "Files", recordOf(1));
         files.items = {fileItem(10, PaletteItemKind::file, "/Users/alex/Report.pdf"),
                        fileItem(11, PaletteItemKind::trash, ""),
@@ -99,7 +96,6 @@ protected:
         executor.runUntilIdle();
     }
 
-    std::shared_ptr<test_support::RecordingItemStore> itemStore;
     LogCapture log;
     std::vector<Url> opened;
     bool trashOpens = true;

@@ -18,14 +18,11 @@ class PinnedItemEditsTest : public test_support::CentralModelTest {
 protected:
     void SetUp() override {
         CentralModelTest::SetUp();
-        itemStore = std::make_shared<test_support::RecordingItemStore>(store.get());
-        configureEnvironment = [this](ZelmarModelEnvironment& environment) {
-            environment.itemStore = itemStore;
-            environment.itemEditing = itemStore;
+        useRecordingItemStore([this](ZelmarModelEnvironment& environment) {
             environment.observeLocaleChanges = [this](std::function<void()> onChange) {
                 return localeChanges.connect(std::move(onChange));
             };
-        };
+        });
         PaletteConfiguration apps = palette(1, "Apps", recordOf(1));
         apps.includesRunningApplications = true;
         apps.items = {applicationItem(10, "Browser"), applicationItem(11, "Notes")};
@@ -35,7 +32,6 @@ protected:
         makeModel();
     }
 
-    std::shared_ptr<test_support::RecordingItemStore> itemStore;
     Signal<> localeChanges;
 };
 

@@ -23,6 +23,7 @@
 #include "store/zelmar_store.h"
 
 #include "platform/sim/apps/world_apps.h"
+#include "support/central/recording_item_store.h"
 #include "support/running/running_application_monitor_fixture.h"
 #include "support/sim/sim_world_fixture.h"
 #include "support/store/recording_defaults_backend.h"
@@ -187,6 +188,22 @@ protected:
 
     // Changes the environment of the next model, before it is created.
     std::function<void(ZelmarModelEnvironment&)> configureEnvironment;
+
+    // The item store of the next model, when `useRecordingItemStore` made one.
+    std::shared_ptr<RecordingItemStore> itemStore;
+
+    // The next model resolves and edits items through a recording item store; `more` changes the
+    // rest of its environment.
+    void useRecordingItemStore(std::function<void(ZelmarModelEnvironment&)> more = {}) {
+        itemStore = std::make_shared<RecordingItemStore>(store.get());
+        configureEnvironment = [this, more = std::move(more)](ZelmarModelEnvironment& environment) {
+            environment.itemStore = itemStore;
+            environment.itemEditing = itemStore;
+            if (more) {
+                more(environment);
+            }
+        };
+    }
 
     void makeModel() {
         ZelmarModelEnvironment environment(*store, *directory, *monitor, executor,

@@ -16,11 +16,7 @@ class CentralActionsTest : public test_support::CentralModelTest {
 protected:
     void SetUp() override {
         CentralModelTest::SetUp();
-        itemStore = std::make_shared<test_support::RecordingItemStore>(store.get());
-        configureEnvironment = [this](ZelmarModelEnvironment& environment) {
-            environment.itemStore = itemStore;
-            environment.itemEditing = itemStore;
-        };
+        useRecordingItemStore();
         PaletteConfiguration apps = palette(1, "Apps", recordOf(1));
         apps.items = {applicationItem(10, "Browser"), applicationItem(11, "Notes")};
         apps.clampSectionsToItems();
@@ -28,8 +24,6 @@ protected:
         executor.runUntilIdle();
         makeModel();
     }
-
-    std::shared_ptr<test_support::RecordingItemStore> itemStore;
 };
 
 TEST_F(CentralActionsTest, TheStripsRemovalButtonRemovesThePinnedItemUntilTheModelIsGone) {
