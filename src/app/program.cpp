@@ -177,6 +177,11 @@ void Program::reportStartProgress() {
     // The timers belong to the Quit action, so none fires after the program is gone.
     QTimer::singleShot(0, &quitAction_, [this] { writeReadyFile(); });
     settledConnection_ = delegate_->controller()->components().displaysSettled.connect([this] {
+        // A first launch makes its palette once a display record is stored; until then the screen
+        // is not what the user will see.
+        if (delegate_->controller()->firstLaunchIsPending()) {
+            return;
+        }
         settledConnection_.disconnect();
         // After the events the settled displays queued, their paints among them.
         QTimer::singleShot(0, &quitAction_, [this] {

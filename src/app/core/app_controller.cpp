@@ -449,9 +449,14 @@ bool AppController::beginFirstLaunchPalette(const DisplayDirectory::AttachedDisp
     return central->beginFirstLaunchExperience(palette->id);
 }
 
+bool AppController::firstLaunchIsPending() const {
+    const ZelmarStore& settings = *components_->store;
+    return settings.isFirstLaunch() && settings.firstLaunchIsPending();
+}
+
 void AppController::completeFirstLaunch() {
     ZelmarStore& settings = store();
-    if (!settings.isFirstLaunch() || !settings.firstLaunchIsPending()) {
+    if (!firstLaunchIsPending()) {
         return;
     }
     std::set<Uuid> stored;
@@ -465,7 +470,7 @@ void AppController::completeFirstLaunch() {
         if (!beginFirstLaunchPalette(display)) {
             return;
         }
-        if (!settings.isFirstLaunch() || !settings.firstLaunchIsPending()) {
+        if (!firstLaunchIsPending()) {
             return;
         }
         settings.flushPendingWrites();

@@ -85,6 +85,8 @@ public:
     void showAccessibilityWarning();
     void handleAccessibilityGranted();
     void scheduleSystemAppearanceRefresh();
+    // Whether the first launch still has to make or show its palette.
+    bool firstLaunchIsPending() const;
     void completeFirstLaunch();
     void showPalettesEditors();
 

@@ -45,12 +45,15 @@ void onScreensSettled(AppController& controller, const DisplaySettleResult& resu
         c.coordinator->displayConfigurationDidSettle();
     }
     c.spaceReservation->setNeedsUpdate();
+    const bool firstLaunchWasPending = controller.firstLaunchIsPending();
     controller.completeFirstLaunch();
     if (c.editorWindows->presentation) {
         c.editorWindows->showEditors(*c.editorWindows->presentation, c.editorWindows->windowsByRecordID.empty());
     }
-    // A confirmation pass only stores records of displays that had settled before.
-    if (result.outcome != DisplaySettleResult::Outcome::confirmation) {
+    // A confirmation pass only stores records of displays that had settled before, unless storing
+    // them let the first launch make its palette.
+    if (result.outcome != DisplaySettleResult::Outcome::confirmation ||
+        (firstLaunchWasPending && !controller.firstLaunchIsPending())) {
         c.displaysSettled.emit();
     }
 }
