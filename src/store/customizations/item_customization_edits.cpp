@@ -50,7 +50,48 @@ std::optional<std::size_t> ItemCustomizationEdits::itemCustomizationIndex(const 
     if (target.kind() == ItemCustomizationTarget::Kind::paletteItem) {
         return indexedPaletteItemCustomization(customizations, target);
     }
+    if (target.applicationIdentifier()) {
+        return indexedApplicationCustomization(customizations, target);
+    }
     return zelmar::itemCustomizationIndex(customizations, target);
+}
+
+std::optional<std::size_t>
+ItemCustomizationEdits::indexedApplicationCustomization(const std::vector<ItemCustomization>& customizations,
+                                                        const ItemCustomizationTarget& target) const {
+    if (applicationIndexedRevision_ != customizations_.revision()) {
+        applicationTargets_.clear();
+        for (std::size_t index = 0; index < customizations.size(); ++index) {
+            const ItemCustomization& customization = customizations[index];
+            if (const auto& identifier = customization.target.applicationIdentifier()) {
+                applicationTargets_[identifier->value()].push_back(index);
+            }
+            for (const ApplicationCustomizationIdentifier& alias : customization.applicationIdentityAliases) {
+                std::vector<std::size_t>& positions = applicationTargets_[alias.value()];
+                if (positions.empty() || positions.back() != index) {
+                    positions.push_back(index);
+                }
+            }
+        }
+        applicationIndexedRevision_ = customizations_.revision();
+    }
+    // Equal identifiers have equal texts, so every position the scan could stop at is listed.
+    const auto found = applicationTargets_.find(target.applicationIdentifier()->value());
+    if (found == applicationTargets_.end()) {
+        return std::nullopt;
+    }
+    const auto& identifier = *target.applicationIdentifier();
+    for (const std::size_t index : found->second) {
+        const ItemCustomization& customization = customizations[index];
+        if (customization.target == target) {
+            return index;
+        }
+        const auto& aliases = customization.applicationIdentityAliases;
+        if (isApplication(target) && std::find(aliases.begin(), aliases.end(), identifier) != aliases.end()) {
+            return index;
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<std::size_t>

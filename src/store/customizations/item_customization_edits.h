@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zelmar {
@@ -71,6 +72,10 @@ private:
     // targets are found through an index, made again when the list was stored again.
     std::optional<std::size_t> indexedPaletteItemCustomization(const std::vector<ItemCustomization>& customizations,
                                                                const ItemCustomizationTarget& target) const;
+    // The same for targets that name an application: the first of the positions whose target or
+    // aliases name one with the same identifier text that matches as the list scan would.
+    std::optional<std::size_t> indexedApplicationCustomization(const std::vector<ItemCustomization>& customizations,
+                                                               const ItemCustomizationTarget& target) const;
 
     StoreCore& core_;
     Observed<std::vector<ItemCustomization>>& customizations_;
@@ -78,6 +83,10 @@ private:
     // customization, by target; for `indexedRevision_` of the list.
     mutable std::vector<std::pair<std::pair<Uuid, Uuid>, std::size_t>> paletteItemTargets_;
     mutable std::optional<std::uint64_t> indexedRevision_;
+    // Identifier text of each target's application and of each alias, with the positions that
+    // name it in list order; for `applicationIndexedRevision_` of the list.
+    mutable std::unordered_map<std::string, std::vector<std::size_t>> applicationTargets_;
+    mutable std::optional<std::uint64_t> applicationIndexedRevision_;
 };
 
 } // namespace zelmar
