@@ -27,7 +27,7 @@
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
 
-#include "layout/content/fresh_application_ownership.h"
+#include "layout/content/running/fresh_application_ownership.h"
 #include "layout/content/palette_content_layout.h"
 #include "layout/content/palette_content_placement.h"
 #include "palette/content/palette_application_ownership_state.h"

@@ -7,10 +7,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "layout/content/fresh_application_ownership.h"
-#include "layout/content/pinned_application_matching.h"
 #include "layout/content/pinned_item_cell.h"
-#include "layout/content/running_application_section.h"
+#include "layout/content/running/fresh_application_ownership.h"
+#include "layout/content/running/pinned_application_matching.h"
+#include "layout/content/running/running_application_section.h"
 
 namespace zelmar {
 

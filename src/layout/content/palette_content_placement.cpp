@@ -4,9 +4,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "layout/content/application_position_claims.h"
 #include "layout/content/pinned_item_cell.h"
-#include "layout/content/saved_application_position_reconciliation.h"
+#include "layout/content/positions/application_position_claims.h"
+#include "layout/content/positions/saved_application_position_reconciliation.h"
 #include "model/applications/fixed_application_positions.h"
 #include "model/items/palette_item_list.h"
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "foundation/logging/loggers.h"
-#include "layout/content/application_position_claims.h"
+#include "layout/content/positions/application_position_claims.h"
 #include "model/applications/fixed_application_positions.h"
 #include "palette/model/application_item_conversion.h"
 #include "palette/model/icon_sizing_diagnostics.h"

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "layout/content/fresh_application_ownership.h"
+#include "layout/content/running/fresh_application_ownership.h"
 #include "palette/model/palette_model.h"
 
 namespace zelmar::test_support {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "layout/content/application_drop_positions.h"
+#include "layout/content/positions/application_drop_positions.h"
 
 namespace zelmar {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "layout/content/application_position_claims.h"
+#include "layout/content/positions/application_position_claims.h"
 #include "model/applications/fixed_application_positions.h"
 
 namespace zelmar {

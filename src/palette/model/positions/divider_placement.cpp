@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "foundation/logging/loggers.h"
-#include "layout/content/divider_section_assignment.h"
+#include "layout/content/positions/divider_section_assignment.h"
 #include "model/items/palette_item_list.h"
 
 namespace zelmar {

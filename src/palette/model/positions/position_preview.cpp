@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "layout/content/drop_gap_indices.h"
+#include "layout/content/positions/drop_gap_indices.h"
 #include "model/applications/fixed_application_positions.h"
 
 namespace zelmar {

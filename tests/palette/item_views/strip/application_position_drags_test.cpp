@@ -1,6 +1,6 @@
 #include "palette/item_views/strip/application_position_drags.h"
 
-#include "layout/content/application_drop_positions.h"
+#include "layout/content/positions/application_drop_positions.h"
 
 #include <gtest/gtest.h>
 

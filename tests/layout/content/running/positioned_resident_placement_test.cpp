@@ -1,4 +1,4 @@
-#include "layout/content/positioned_resident_placement.h"
+#include "layout/content/running/positioned_resident_placement.h"
 
 #include <gtest/gtest.h>
 

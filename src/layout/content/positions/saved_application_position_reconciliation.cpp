@@ -1,10 +1,10 @@
-#include "layout/content/saved_application_position_reconciliation.h"
+#include "layout/content/positions/saved_application_position_reconciliation.h"
 
 #include <algorithm>
 #include <string>
 
-#include "layout/content/application_position_claims.h"
 #include "layout/content/content_layout_filters.h"
+#include "layout/content/positions/application_position_claims.h"
 #include "model/applications/fixed_application_positions.h"
 
 namespace zelmar {

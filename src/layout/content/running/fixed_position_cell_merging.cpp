@@ -1,4 +1,4 @@
-#include "layout/content/fixed_position_cell_merging.h"
+#include "layout/content/running/fixed_position_cell_merging.h"
 
 #include <algorithm>
 #include <iterator>
@@ -7,7 +7,7 @@
 
 #include "layout/content/cell_order.h"
 #include "layout/content/content_layout_filters.h"
-#include "layout/content/positioned_resident_placement.h"
+#include "layout/content/running/positioned_resident_placement.h"
 #include "model/applications/fixed_application_positions.h"
 
 namespace zelmar {

@@ -1,4 +1,4 @@
-#include "layout/content/drop_gap_indices.h"
+#include "layout/content/positions/drop_gap_indices.h"
 
 #include <gtest/gtest.h>
 

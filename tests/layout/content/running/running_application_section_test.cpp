@@ -1,4 +1,4 @@
-#include "layout/content/running_application_section.h"
+#include "layout/content/running/running_application_section.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "layout/content/fixed_position_cell_merging.h"
+#include "layout/content/running/fixed_position_cell_merging.h"
 
 #include <gtest/gtest.h>
 

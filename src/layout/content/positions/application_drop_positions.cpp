@@ -1,4 +1,4 @@
-#include "layout/content/application_drop_positions.h"
+#include "layout/content/positions/application_drop_positions.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "layout/content/application_position_claims.h"
+#include "layout/content/positions/application_position_claims.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "layout/content/divider_section_assignment.h"
+#include "layout/content/positions/divider_section_assignment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "layout/content/drop_gap_indices.h"
+#include "layout/content/positions/drop_gap_indices.h"
 
 #include <algorithm>
 
-#include "layout/content/divider_section_assignment.h"
+#include "layout/content/positions/divider_section_assignment.h"
 
 namespace zelmar {
 

@@ -1,4 +1,4 @@
-#include "layout/content/fresh_application_ownership.h"
+#include "layout/content/running/fresh_application_ownership.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "layout/content/pinned_application_matching.h"
+#include "layout/content/running/pinned_application_matching.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "layout/content/running_application_section.h"
+#include "layout/content/running/running_application_section.h"
 
 #include <algorithm>
 #include <unordered_set>
 
 #include "foundation/text/text.h"
-#include "layout/content/fixed_position_cell_merging.h"
-#include "layout/content/pending_application_layout_group.h"
+#include "layout/content/running/fixed_position_cell_merging.h"
+#include "layout/content/running/pending_application_layout_group.h"
 #include "model/applications/application_identity_matching.h"
 #include "model/applications/fixed_application_positions.h"
 

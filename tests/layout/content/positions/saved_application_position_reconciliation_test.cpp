@@ -1,4 +1,4 @@
-#include "layout/content/saved_application_position_reconciliation.h"
+#include "layout/content/positions/saved_application_position_reconciliation.h"
 
 #include <gtest/gtest.h>
 

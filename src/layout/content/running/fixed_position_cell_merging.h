@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "layout/content/pending_application_layout_group.h"
+#include "layout/content/running/pending_application_layout_group.h"
 #include "model/palettes/cells/palette_presentation_item.h"
 
 namespace zelmar {
