@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include <fmt/format.h>
@@ -93,8 +94,25 @@ std::size_t ExpansionBudget::take(std::atomic<std::size_t>& pool, std::size_t ne
 
 BinaryReader::BinaryReader(std::span<const std::uint8_t> data, const BinaryLayout& layout, std::size_t maxDepth,
                            ExpansionBudget& budget, std::size_t budgetShare)
-    : data_(data), layout_(layout), maxDepth_(maxDepth), budget_(budget), budgetShare_(budgetShare),
-      active_(layout.objectCount, 0) {}
+    : data_(data), layout_(layout), maxDepth_(maxDepth), budget_(budget), budgetShare_(budgetShare) {}
+
+void BinaryReader::enter(std::uint64_t index) {
+    path_.push_back(index);
+    ++pathBuckets_[index % kPathBuckets];
+}
+
+void BinaryReader::leave(std::uint64_t index) {
+    // Nearly always the innermost one.
+    const auto found = std::find(path_.rbegin(), path_.rend(), index);
+    if (found != path_.rend()) {
+        path_.erase(std::next(found).base());
+        --pathBuckets_[index % kPathBuckets];
+    }
+}
+
+bool BinaryReader::isOnPath(std::uint64_t index) const {
+    return pathBuckets_[index % kPathBuckets] != 0 && std::find(path_.begin(), path_.end(), index) != path_.end();
+}
 
 std::uint64_t BinaryReader::readUnsigned(std::size_t position, std::size_t size) const {
     return bigEndian(data_.data() + position, size);
@@ -248,7 +266,7 @@ void BinaryReader::visit(std::uint64_t index, std::size_t depth) {
     if (depth > maxDepth_) {
         fail(fmt::format("binary property list nests deeper than {} levels", maxDepth_));
     }
-    if (active_[index]) {
+    if (isOnPath(index)) {
         fail(fmt::format("binary property list object {} contains itself", index));
     }
     if (values_ == 0 && (values_ = budget_.takeValues(1, budgetShare_)) == 0) {

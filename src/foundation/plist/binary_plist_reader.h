@@ -7,6 +7,7 @@
 // with a one-line reason. What the values read from one file may take in memory is bounded by one
 // ExpansionBudget, which readers of the same file at the same time share.
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -88,9 +89,9 @@ public:
     // Visits the key object of a dictionary and reads it as its text.
     std::string keyText(std::uint64_t ref, std::size_t depth, std::uint64_t dictionaryIndex);
 
-    // Marks an object as being read, for the cycle check, or no longer.
-    void enter(std::uint64_t index) { active_[index] = 1; }
-    void leave(std::uint64_t index) { active_[index] = 0; }
+    // Marks a container as being read, for the cycle check, or no longer.
+    void enter(std::uint64_t index);
+    void leave(std::uint64_t index);
 
 private:
     std::uint64_t readUnsigned(std::size_t position, std::size_t size) const;
@@ -106,6 +107,7 @@ private:
     void admitContainer(bool isDictionary, std::uint64_t length, std::size_t position, std::uint64_t index);
     PlistValue container(const Container& container, std::size_t depth);
     void visit(std::uint64_t index, std::size_t depth);
+    bool isOnPath(std::uint64_t index) const;
     void charge(std::uint64_t bytes);
 
     std::span<const std::uint8_t> data_;
@@ -116,9 +118,13 @@ private:
     // What this reader took of the budget and has not used yet.
     std::size_t values_ = 0;
     std::size_t bytes_ = 0;
-    // Objects on the path being read (1): a reference back to one is a cycle. Bytes, not bits: every
-    // visit looks.
-    std::vector<std::uint8_t> active_;
+    // The containers on the path being read, innermost last: a reference back to one is a cycle.
+    // The path is no longer than the depth limit, so the check costs nothing per object of the
+    // file; every visit looks, and how many path entries fall in each bucket of indices answers
+    // nearly all of them without a walk.
+    std::vector<std::uint64_t> path_;
+    static constexpr std::size_t kPathBuckets = 256;
+    std::array<std::uint32_t, kPathBuckets> pathBuckets_{};
 };
 
 // Reads a file of at least kPlistBytesReadInParts whose top object is a container in

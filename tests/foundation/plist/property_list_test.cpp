@@ -175,6 +175,11 @@ std::string selfContainingArray() {
     return binaryPlist(std::string("\xA1\x00", 2), "\x08");
 }
 
+// Array 0 lists array 1, which lists array 0.
+std::string mutuallyContainingArrays() {
+    return binaryPlist(std::string("\xA1\x01\xA1\x00", 4), "\x08\x0A");
+}
+
 // A dictionary whose one key and value are both the integer 5 (object 1, at offset 11).
 std::string integerKeyedDictionary() {
     return binaryPlist(std::string("\xD1\x01\x01\x10\x05", 5), "\x08\x0B");
@@ -194,6 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                  }(),
                  "binary property list"},
         BadInput{"BinaryCycle", selfContainingArray(), "contains itself"},
+        BadInput{"BinaryIndirectCycle", mutuallyContainingArrays(), "object 0 contains itself"},
         BadInput{"BinaryKeyNotAString", integerKeyedDictionary(), "object 0 has a key that is an integer"},
         BadInput{"TruncatedXml", xmlPlist("<dict><key>a</key><integer>1</integer>").substr(0, 40), "XML"},
         BadInput{"IntegerNotANumber", xmlPlist("<integer>abc</integer>"), "not an integer"},
@@ -225,6 +231,15 @@ TEST(PropertyList, ABinaryDictionaryWithARepeatedKeyKeepsTheLaterValueInTheFirst
     ASSERT_TRUE(read) << read.error().description;
     EXPECT_EQ(read->asDictionary()->keys(), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(*read, PlistValue::dictionary({{"a", 3}, {"b", 2}}));
+}
+
+// Only a container's own path makes a cycle: one listed twice side by side is read at both places.
+TEST(PropertyList, ABinaryContainerListedTwiceIsReadAtEachPlace) {
+    // Object 0: [1, 1]; object 1: [2]; object 2: the integer 7.
+    const std::string objects = std::string("\xA2\x01\x01", 3) + std::string("\xA1\x02", 2) + "\x10\x07";
+    const auto read = readPlist(bytesFromString(binaryPlist(objects, "\x08\x0B\x0D")));
+    ASSERT_TRUE(read) << read.error().description;
+    EXPECT_EQ(*read, PlistValue::array({PlistValue::array({7}), PlistValue::array({7})}));
 }
 
 TEST(PropertyList, TruncatingBinaryAtEveryLengthNeverCrashes) {
