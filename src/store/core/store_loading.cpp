@@ -172,7 +172,7 @@ StoreLoading::StoreLoading(StoreCore& core, PaletteRepairs paletteRepairs, Paral
 FirstLaunchState StoreLoading::run(DockMaterials dockMaterials, std::optional<bool> persistsFirstLaunchCompletion) {
     DefaultsBackend& backend = core_.backend();
     const NestedDefaults& defaults = core_.defaults();
-    backend.performBatch([&] { roots_.writeChanged(defaults, migrateFolderContentsSort(roots_)); });
+    backend.performBatch([&] { roots_.writeChanged(defaults, migrateFolderContentsSort(roots_, helpers_)); });
     backend.performBatch([&] { roots_.writeChanged(defaults, migrateStoredSettings(defaults, roots_)); });
     FirstLaunchState firstLaunch;
     firstLaunch.isFirstLaunch = core_.decodedValue<bool>({std::string(kFirstLaunchKey)}, "Bool").value_or(true);

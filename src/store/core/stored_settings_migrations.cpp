@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -61,28 +62,52 @@ bool holdsFolderContentsSort(const PlistValue& item) {
     return item.find("folderContentsSort") != nullptr;
 }
 
-// Answers whether an item changed.
-bool removeFolderContentsSort(StoredRoots& roots, const ItemListLocation& location) {
-    std::optional<PlistValue>& root = roots.values[std::string(location.root)];
-    const PlistDictionary* entries = root ? std::as_const(*root).asDictionary() : nullptr;
-    if (!entries) {
-        return false;
-    }
-    bool changed = false;
-    for (const std::string& entryKey : sortedKeys(*entries)) {
-        const PlistValue* items = nestedValue(*std::as_const(*root).find(entryKey), location.itemsPath);
-        const PlistArray* array = items ? items->asArray() : nullptr;
-        if (!array || std::none_of(array->begin(), array->end(), holdsFolderContentsSort)) {
-            continue;
-        }
-        for (PlistValue& item : *nestedValue(*root->find(entryKey), location.itemsPath)->asArray()) {
-            if (holdsFolderContentsSort(std::as_const(item))) {
-                item.asDictionary()->erase("folderContentsSort");
+// One stored entry's item list, as a const look finds it.
+struct StoredItemList {
+    std::optional<PlistValue>* root;
+    const ItemListLocation* location;
+    const std::string* entryKey;
+    const PlistArray* items;
+};
+
+// The item lists of every entry under the locations, in the order the migration visits them.
+std::vector<StoredItemList> storedItemLists(StoredRoots& roots, std::span<const ItemListLocation> locations,
+                                            std::vector<std::vector<std::string>>& entryKeys) {
+    std::vector<StoredItemList> lists;
+    entryKeys.reserve(locations.size());
+    for (const ItemListLocation& location : locations) {
+        std::optional<PlistValue>& root = roots.values[std::string(location.root)];
+        const PlistDictionary* entries = root ? std::as_const(*root).asDictionary() : nullptr;
+        entryKeys.push_back(entries ? sortedKeys(*entries) : std::vector<std::string>{});
+        for (const std::string& entryKey : entryKeys.back()) {
+            const PlistValue* items = nestedValue(*std::as_const(*root).find(entryKey), location.itemsPath);
+            if (const PlistArray* array = items ? items->asArray() : nullptr) {
+                lists.push_back({&root, &location, &entryKey, array});
             }
         }
-        changed = true;
     }
-    return changed;
+    return lists;
+}
+
+// Which lists hold the key in an item. A load has thousands of items to look through and nearly
+// never finds one, so the helpers look with the caller.
+std::vector<char> holdingFolderContentsSort(const std::vector<StoredItemList>& lists, const ParallelHelpers& helpers) {
+    std::vector<char> holding(lists.size(), 0);
+    const auto look = [&](std::size_t index) {
+        holding[index] = std::ranges::any_of(*lists[index].items, holdsFolderContentsSort) ? 1 : 0;
+    };
+    const bool looked = runInParts(lists.size(), helpers, [&]() -> PartWorker {
+        return [&](std::size_t index) {
+            look(index);
+            return true;
+        };
+    });
+    if (!looked) {
+        for (std::size_t index = 0; index < lists.size(); ++index) {
+            look(index);
+        }
+    }
+    return holding;
 }
 
 bool holdsLegacyKeys(const PlistValue& settings, LegacyKeys legacyKeys) {
@@ -158,13 +183,24 @@ std::optional<PlistValue> StoredRoots::take(const std::string& key) {
     return value;
 }
 
-std::set<std::string> migrateFolderContentsSort(StoredRoots& roots) {
+std::set<std::string> migrateFolderContentsSort(StoredRoots& roots, const ParallelHelpers& helpers) {
+    static const ItemListLocation locations[] = {{"palettes", {"items"}}, {"paletteTemplates", {"settings", "items"}}};
+    std::vector<std::vector<std::string>> entryKeys;
+    const std::vector<StoredItemList> lists = storedItemLists(roots, locations, entryKeys);
+    const std::vector<char> holding = holdingFolderContentsSort(lists, helpers);
     std::set<std::string> changed;
-    for (const ItemListLocation& location :
-         {ItemListLocation{"palettes", {"items"}}, ItemListLocation{"paletteTemplates", {"settings", "items"}}}) {
-        if (removeFolderContentsSort(roots, location)) {
-            changed.insert(std::string(location.root));
+    for (std::size_t index = 0; index < lists.size(); ++index) {
+        if (!holding[index]) {
+            continue;
         }
+        const StoredItemList& list = lists[index];
+        PlistValue& entry = *(*list.root)->find(*list.entryKey);
+        for (PlistValue& item : *nestedValue(entry, list.location->itemsPath)->asArray()) {
+            if (holdsFolderContentsSort(std::as_const(item))) {
+                item.asDictionary()->erase("folderContentsSort");
+            }
+        }
+        changed.insert(std::string(list.location->root));
     }
     return changed;
 }

@@ -17,6 +17,7 @@
 // the loader can decode from the same values afterwards instead of reading (and copying) each
 // domain again; `writeChanged` stores the roots a migration changed.
 
+#include "foundation/async/parallel_parts.h"
 #include "store/defaults/nested_defaults.h"
 
 #include <map>
@@ -38,8 +39,9 @@ struct StoredRoots {
     std::map<std::string, std::optional<PlistValue>, std::less<>> values;
 };
 
-// Each answers the keys of the roots it changed.
-std::set<std::string> migrateFolderContentsSort(StoredRoots& roots);
+// Each answers the keys of the roots it changed. With helpers, the items are looked through at the
+// same time (parallel_parts.h); what is migrated is the same.
+std::set<std::string> migrateFolderContentsSort(StoredRoots& roots, const ParallelHelpers& helpers = {});
 std::set<std::string> migrateStoredSettings(const NestedDefaults& defaults, StoredRoots& roots);
 
 } // namespace zelmar

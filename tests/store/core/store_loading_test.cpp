@@ -167,6 +167,62 @@ TEST_F(StoreTest, MigrationsRemoveOnlyTheLegacyKeys) {
                                                      {"appearance", PlistDictionary{{"material", "glass"}}}}}}));
 }
 
+// Helpers look through the items with the loader; what is migrated and written is the same,
+// whether the legacy key is nowhere, in one palette's items or in one template's, helpers running
+// or late.
+TEST_F(StoreTest, MigratingWithHelpersRemovesAndWritesWhatMigratingAloneDoes) {
+    const auto palettesWithItems = [](std::optional<int> legacyPalette) {
+        PlistDictionary palettes;
+        for (int number = 1; number <= 12; ++number) {
+            PlistValue palette = storedPalette(number);
+            PlistArray items;
+            for (int item = 0; item < 3; ++item) {
+                PlistValue stored = encodePlist(PaletteItem::makeDivider(uuidNumber(100 * number + item)));
+                if (legacyPalette == number && item == 1) {
+                    stored.set("folderContentsSort", "name");
+                }
+                items.push_back(std::move(stored));
+            }
+            palette.set("items", std::move(items));
+            palettes.set(uuidNumber(number).uuidString(), palette);
+        }
+        return palettes;
+    };
+    PlistDictionary legacyTemplates;
+    legacyTemplates.set(
+        "T",
+        PlistDictionary{
+            {"settings", PlistDictionary{{"items", PlistArray{PlistDictionary{{"folderContentsSort", "date"}}}}}}});
+    const std::vector<std::pair<PlistDictionary, PlistDictionary>> stored = {
+        {palettesWithItems(std::nullopt), PlistDictionary{}},
+        {palettesWithItems(7), PlistDictionary{}},
+        {palettesWithItems(std::nullopt), legacyTemplates},
+    };
+    ConcurrentQueue helpers("store loading", 3);
+    test_support::HeldExecutor late;
+    for (const auto& [palettes, templates] : stored) {
+        const auto load = [&](const ParallelHelpers& loadingHelpers) {
+            backend_->preset("palettes", palettes);
+            backend_->preset("paletteTemplates", templates);
+            backend_->writes.clear();
+            ZelmarStore::Configuration configuration;
+            configuration.backend = backend_;
+            configuration.loadingHelpers = loadingHelpers;
+            const int batchesBefore = backend_->batches;
+            (void)ZelmarStore::load(std::move(configuration));
+            std::vector<std::pair<std::string, int>> writes;
+            for (const auto& [key, batch] : backend_->writes) {
+                writes.emplace_back(key, batch == 0 ? 0 : batch - batchesBefore);
+            }
+            return std::tuple(writes, backend_->object("palettes"), backend_->object("paletteTemplates"));
+        };
+        const auto alone = load({});
+        EXPECT_EQ(load({&helpers, 3}), alone);
+        EXPECT_EQ(load({&late, 3}), alone);
+        late.runAll();
+    }
+}
+
 TEST_F(StoreTest, LoadingNormalizesPresetNamesAndDisallowedDockMaterialsAndWritesThemBack) {
     AppearancePreset preset;
     preset.id = uuidNumber(4);
