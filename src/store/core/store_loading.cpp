@@ -23,9 +23,14 @@ bool runsUnderTestHarness() {
     return std::getenv("XCTestConfigurationFilePath") != nullptr;
 }
 
-// Identifier bytes in order are the order of the upper-case identifier texts.
+// Identifier bytes in order are the order of the upper-case identifier texts, so records decoded
+// in entry-key order nearly always are in order already: a stable sort would still move every
+// (large) record several times.
 template <typename R> void sortByIdentifier(std::vector<R>& records) {
-    std::stable_sort(records.begin(), records.end(), [](const R& a, const R& b) { return a.id < b.id; });
+    const auto precedes = [](const R& a, const R& b) { return a.id < b.id; };
+    if (!std::is_sorted(records.begin(), records.end(), precedes)) {
+        std::stable_sort(records.begin(), records.end(), precedes);
+    }
 }
 
 const PlistValue* storedField(const PlistValue& entry, std::string_view key) {
