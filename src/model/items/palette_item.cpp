@@ -1,10 +1,9 @@
 #include "model/items/palette_item.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "foundation/logging/loggers.h"
+#include "model/items/symbolic_link_resolution.h"
 
 namespace zelmar {
 
@@ -12,27 +11,31 @@ namespace {
 
 constexpr std::string_view kMigrationSourcesKey = "applicationCustomizationMigrationSources";
 
-// The path with symbolic links resolved as far as it exists on disk; the rest of the path is kept
-// as given, and a path that cannot be examined is returned unchanged.
-std::string resolvingSymbolicLinks(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-    if (error) {
-        return path;
-    }
-    std::string text = resolved.string();
-    while (text.size() > 1 && text.back() == '/') {
-        text.pop_back();
-    }
-    return text;
-}
-
 // "/", "Users", "<name>", … with the name not "Shared" and no ".." anywhere.
 bool liesInAUsersHomeFolder(const std::vector<std::string>& components) {
     if (components.size() < 3 || components[0] != "/" || components[1] != "Users" || components[2] == "Shared") {
         return false;
     }
     return std::find(components.begin(), components.end(), "..") == components.end();
+}
+
+// The identity under which an application item's customizations are kept, links resolved by `resolve`.
+template <typename Resolve>
+std::optional<ApplicationCustomizationIdentifier> resolvedIdentifier(const PaletteItem& item, const Resolve& resolve) {
+    if (item.kind != PaletteItemKind::app) {
+        return std::nullopt;
+    }
+    if (item.applicationCustomizationIdentifier) {
+        return item.applicationCustomizationIdentifier;
+    }
+    if (item.path.empty()) {
+        return std::nullopt;
+    }
+    std::string canonical = resolve(Url::fileURL(item.path).standardized().path());
+    if (canonical.empty()) {
+        return std::nullopt;
+    }
+    return ApplicationCustomizationIdentifier::filePath(std::move(canonical));
 }
 
 } // namespace
@@ -73,20 +76,12 @@ PaletteItem PaletteItem::replacingIdentifier(const PaletteItem& source, const Uu
 }
 
 std::optional<ApplicationCustomizationIdentifier> PaletteItem::resolvedApplicationCustomizationIdentifier() const {
-    if (kind != PaletteItemKind::app) {
-        return std::nullopt;
-    }
-    if (applicationCustomizationIdentifier) {
-        return applicationCustomizationIdentifier;
-    }
-    if (path.empty()) {
-        return std::nullopt;
-    }
-    std::string canonical = resolvingSymbolicLinks(Url::fileURL(path).standardized().path());
-    if (canonical.empty()) {
-        return std::nullopt;
-    }
-    return ApplicationCustomizationIdentifier::filePath(std::move(canonical));
+    return resolvedIdentifier(*this, SymbolicLinkResolution::resolveOnce);
+}
+
+std::optional<ApplicationCustomizationIdentifier>
+PaletteItem::resolvedApplicationCustomizationIdentifier(SymbolicLinkResolution& links) const {
+    return resolvedIdentifier(*this, [&links](const std::string& path) { return links.resolve(path); });
 }
 
 std::optional<Url> PaletteItem::homeRelocatedURL(const std::optional<Url>& homeFolder) const {

@@ -40,6 +40,8 @@
 
 namespace zelmar {
 
+class SymbolicLinkResolution;
+
 struct PaletteItem {
     Uuid id;
     PaletteItemKind kind;
@@ -88,6 +90,9 @@ struct PaletteItem {
     // The identity under which an application item's customizations are kept: the stored one, else
     // the standardized path with symbolic links resolved. Nothing for other kinds.
     std::optional<ApplicationCustomizationIdentifier> resolvedApplicationCustomizationIdentifier() const;
+    // The same with the links resolved through `links`, which a pass over many items shares.
+    std::optional<ApplicationCustomizationIdentifier>
+    resolvedApplicationCustomizationIdentifier(SymbolicLinkResolution& links) const;
 
     // Where the item's path lies when another user's home folder ("/Users/<name>/…", not
     // "/Users/Shared", no "..") is replaced by `homeFolder`. Nothing for paths outside a home

@@ -256,7 +256,8 @@ void PaletteModel::recomputePresentation(RecomputeOptions options) {
     const Cells oldCells = presentationItems();
     // The shown cells are the layout's without its hidden ones, decorated; each is copied once.
     // A cell shown before keeps the customization target found for it then.
-    const auto layOut = [this, &oldCells](PaletteContentLayout& layout) {
+    SymbolicLinkResolution links;
+    const auto layOut = [this, &oldCells, &links](PaletteContentLayout& layout) {
         layout = layoutPresentationItems(configuration(), std::nullopt, {});
         Cells cells;
         cells.reserve(layout.items.size());
@@ -264,7 +265,8 @@ void PaletteModel::recomputePresentation(RecomputeOptions options) {
         for (const Cell& cell : layout.items) {
             if (!layout.hiddenItemIDs.contains(cell.id)) {
                 const Cell* earlier = earlierDecoration(cell, oldCells, hint);
-                cells.push_back(earlier ? redecoratePresentationItem(cell, *earlier) : decoratePresentationItem(cell));
+                cells.push_back(earlier ? redecoratePresentationItem(cell, *earlier)
+                                        : decoratePresentationItem(cell, links));
             }
         }
         return cells;
@@ -391,8 +393,8 @@ PaletteModel::layoutPresentationItems(const PaletteConfiguration& configuration,
     return PaletteContentLayout::build(configuration, resolved, sources_, &contentLayout_);
 }
 
-PaletteModel::Cell PaletteModel::decoratePresentationItem(const Cell& cell) const {
-    const auto target = cell.makeCustomizationTarget(configuration().id);
+PaletteModel::Cell PaletteModel::decoratePresentationItem(const Cell& cell, SymbolicLinkResolution& links) const {
+    const auto target = cell.makeCustomizationTarget(configuration().id, links);
     Cell decorated = cell.withShortcutAvailability(unavailableShortcutIDs());
     decorated.customization = target ? store_.findItemCustomization(*target) : std::nullopt;
     decorated.customizationTarget =
@@ -431,22 +433,23 @@ const PaletteModel::Cell* PaletteModel::earlierDecoration(const Cell& cell, cons
     return nullptr;
 }
 
-PaletteModel::Cells PaletteModel::decoratePresentationItems(const Cells& cells) const {
+PaletteModel::Cells PaletteModel::decoratePresentationItems(const Cells& cells, SymbolicLinkResolution& links) const {
     Cells decorated;
     decorated.reserve(cells.size());
     for (const Cell& cell : cells) {
-        decorated.push_back(decoratePresentationItem(cell));
+        decorated.push_back(decoratePresentationItem(cell, links));
     }
     return decorated;
 }
 
 void PaletteModel::refreshPresentationDecorations() {
-    Cells decorated = decoratePresentationItems(presentationItems());
+    SymbolicLinkResolution links;
+    Cells decorated = decoratePresentationItems(presentationItems(), links);
     decoratedPaletteID_ = configuration().id;
     if (decorated != presentationItems()) {
         presentationItems_.set(std::move(decorated));
     }
-    transitions_.decorateCells([this](const Cells& cells) { return decoratePresentationItems(cells); });
+    transitions_.decorateCells([this, &links](const Cells& cells) { return decoratePresentationItems(cells, links); });
 }
 
 bool PaletteModel::isPlacementCandidate(const Cell& cell) const {

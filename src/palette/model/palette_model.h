@@ -196,13 +196,14 @@ public:
     PaletteContentLayout layoutPresentationItems(const PaletteConfiguration& configuration,
                                                  const std::optional<SectionItems>& sectionItems,
                                                  const std::vector<DividerApplicationConversion>& conversions);
-    Cell decoratePresentationItem(const Cell& cell) const;
+    // `links` resolves the links of application paths for the whole pass.
+    Cell decoratePresentationItem(const Cell& cell, SymbolicLinkResolution& links) const;
     // The same, for a cell that `earlier` (a published cell) showed already: same content value,
     // identifier, position and claim key, so its customization target is the one found then.
     Cell redecoratePresentationItem(const Cell& cell, const Cell& earlier) const;
     // The published cell, near `hint` in `published`, that `cell` may take its target from.
     const Cell* earlierDecoration(const Cell& cell, const Cells& published, std::size_t& hint) const;
-    Cells decoratePresentationItems(const Cells& cells) const;
+    Cells decoratePresentationItems(const Cells& cells, SymbolicLinkResolution& links) const;
     // Decorates the published cells and those of a running transition again (customization,
     // extensions, Shortcut availability); each list is replaced only when a cell changed.
     void refreshPresentationDecorations();

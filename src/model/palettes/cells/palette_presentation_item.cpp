@@ -373,6 +373,12 @@ std::string PalettePresentationItem::displayTitle() const {
 }
 
 std::optional<ItemCustomizationTarget> PalettePresentationItem::makeCustomizationTarget(const Uuid& paletteID) const {
+    SymbolicLinkResolution links;
+    return makeCustomizationTarget(paletteID, links);
+}
+
+std::optional<ItemCustomizationTarget>
+PalettePresentationItem::makeCustomizationTarget(const Uuid& paletteID, SymbolicLinkResolution& links) const {
     const ApplicationCustomizationOverride override = customApplicationIdentifier();
     if (const std::string* custom = override.nonEmptyCustomIdentifier()) {
         return ItemCustomizationTarget::customApplication(*custom);
@@ -387,7 +393,7 @@ std::optional<ItemCustomizationTarget> PalettePresentationItem::makeCustomizatio
         if (resolved.applicationCustomizationIdentifier) {
             return ItemCustomizationTarget::application(*resolved.applicationCustomizationIdentifier);
         }
-        if (auto identity = resolved.item.resolvedApplicationCustomizationIdentifier()) {
+        if (auto identity = resolved.item.resolvedApplicationCustomizationIdentifier(links)) {
             return ItemCustomizationTarget::application(std::move(*identity));
         }
         return ItemCustomizationTarget::paletteItem(paletteID, resolved.item.id);

@@ -30,6 +30,7 @@
 #include "model/customization/item_customization.h"
 #include "model/items/palette_item.h"
 #include "model/items/resolved_item.h"
+#include "model/items/symbolic_link_resolution.h"
 #include "model/palettes/cells/handoff_activity_descriptor.h"
 #include "model/palettes/cells/zelmar_vek_minimized_window_descriptor.h"
 
@@ -194,6 +195,9 @@ struct PalettePresentationItem {
     // What the cell's customizations apply to in the palette `paletteID`: the custom application,
     // the application's identity, or the pinned item; nothing for dividers, spacers and windows.
     std::optional<ItemCustomizationTarget> makeCustomizationTarget(const Uuid& paletteID) const;
+    // The same with application paths' links resolved through `links`, which a pass shares.
+    std::optional<ItemCustomizationTarget> makeCustomizationTarget(const Uuid& paletteID,
+                                                                   SymbolicLinkResolution& links) const;
     // A copy marked unavailable exactly when it is a Shortcut without a reference or whose
     // reference is among `unavailableShortcutIDs`.
     PalettePresentationItem withShortcutAvailability(const std::set<std::string>& unavailableShortcutIDs) const;
