@@ -123,8 +123,8 @@ std::string PalettePresentationItemID::description() const {
             using Value = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<Value, Uuid>) {
                 return "paletteItem(" + value.uuidString() + ")";
-            } else if constexpr (std::is_same_v<Value, RunningApplicationIdentity>) {
-                return "runningApplication(" + identityDescription(value) + ")";
+            } else if constexpr (std::is_same_v<Value, SharedValue<RunningApplicationIdentity>>) {
+                return "runningApplication(" + identityDescription(*value) + ")";
             } else if constexpr (std::is_same_v<Value, ApplicationBundle>) {
                 return "applicationBundle(\"" + value.bundleIdentifier + "\")";
             } else if constexpr (std::is_same_v<Value, CustomApplication>) {
@@ -148,6 +148,8 @@ std::size_t PalettePresentationItemID::hash() const {
                 return std::hash<std::string>{}(value.identifier);
             } else if constexpr (std::is_same_v<Value, Handoff>) {
                 return 0;
+            } else if constexpr (std::is_same_v<Value, SharedValue<RunningApplicationIdentity>>) {
+                return std::hash<RunningApplicationIdentity>{}(*value);
             } else {
                 return std::hash<Value>{}(value);
             }
