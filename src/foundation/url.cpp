@@ -283,7 +283,7 @@ Url Url::fileURL(std::string_view path, DirectoryHint hint) {
 }
 
 std::string_view Url::scheme() const {
-    return std::string_view(text_).substr(0, text_.find(':'));
+    return std::string_view(*text_).substr(0, text_->find(':'));
 }
 
 std::optional<std::string_view> Url::authority() const {
@@ -291,19 +291,19 @@ std::optional<std::string_view> Url::authority() const {
         return std::nullopt;
     }
     const std::size_t start = scheme().size() + 3;
-    return std::string_view(text_).substr(start, pathStart_ - start);
+    return std::string_view(*text_).substr(start, pathStart_ - start);
 }
 
 std::optional<std::string> Url::query() const {
     if (!hasQuery_) {
         return std::nullopt;
     }
-    const std::size_t end = hasFragment_ ? fragmentStart_ - 1 : text_.size();
-    return text_.substr(pathEnd_ + 1, end - pathEnd_ - 1);
+    const std::size_t end = hasFragment_ ? fragmentStart_ - 1 : text_->size();
+    return text_->substr(pathEnd_ + 1, end - pathEnd_ - 1);
 }
 
 std::optional<std::string> Url::fragment() const {
-    return hasFragment_ ? std::optional(text_.substr(fragmentStart_)) : std::nullopt;
+    return hasFragment_ ? std::optional(text_->substr(fragmentStart_)) : std::nullopt;
 }
 
 bool Url::isFileURL() const {
@@ -491,8 +491,7 @@ Url Url::withPath(std::string_view path) const {
 
 Url Url::assembled(std::string_view scheme, std::optional<std::string_view> authority, std::string_view path,
                    std::optional<std::string_view> query, std::optional<std::string_view> fragment) {
-    Url url;
-    std::string& text = url.text_;
+    std::string text;
     text.reserve(scheme.size() + 3 + (authority ? authority->size() : 0) + path.size() +
                  (query ? query->size() + 1 : 0) + (fragment ? fragment->size() + 1 : 0));
     text += scheme;
@@ -518,6 +517,8 @@ Url Url::assembled(std::string_view scheme, std::optional<std::string_view> auth
     if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
         throw std::length_error("A URL's text is longer than its offsets can hold");
     }
+    Url url;
+    url.text_ = std::make_shared<const std::string>(std::move(text));
     url.pathStart_ = static_cast<std::uint32_t>(pathStart);
     url.pathEnd_ = static_cast<std::uint32_t>(pathEnd);
     url.fragmentStart_ = static_cast<std::uint32_t>(fragmentStart);

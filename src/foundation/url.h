@@ -14,12 +14,13 @@
 //   and ".." segments (written plainly or percent-encoded) and empty segments; it never looks at the
 //   file system, so symbolic links stay as they are, and ".." at the root stays at the root.
 // - Two URLs are equal when their texts are equal; hashing follows that.
-// - Held as its one text with the offsets of its parts, so that the many URLs records carry cost
-//   one string each.
+// - Held as its one text, shared by its copies, with the offsets of its parts: records carry many
+//   URLs and are copied often, and a copy then costs a reference count.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,12 +58,16 @@ constexpr DirectoryHint directoryHint(bool isDirectory) {
 
 class Url {
 public:
+    // A move copies, so that a moved-from URL still holds its text.
+    Url(const Url&) = default;
+    Url& operator=(const Url&) = default;
+
     static Expected<Url, UrlParseError> parse(std::string_view text);
     // `inferFromPath` treats a path ending in "/" as a directory.
     static Url fileURL(std::string_view path, DirectoryHint hint = DirectoryHint::inferFromPath);
 
-    const std::string& absoluteString() const { return text_; }
-    std::string description() const { return text_; }
+    const std::string& absoluteString() const { return *text_; }
+    std::string description() const { return *text_; }
     std::string_view scheme() const;
     bool isFileURL() const;
 
@@ -74,7 +79,7 @@ public:
     std::optional<std::string> fragment() const;
 
     std::string path() const;
-    std::string_view encodedPath() const { return std::string_view(text_).substr(pathStart_, pathEnd_ - pathStart_); }
+    std::string_view encodedPath() const { return std::string_view(*text_).substr(pathStart_, pathEnd_ - pathStart_); }
     // "/" first for an absolute path, then each decoded segment: ["/", "Applications", "Mail.app"].
     std::vector<std::string> pathComponents() const;
     std::string lastPathComponent() const;
@@ -89,8 +94,8 @@ public:
     Url deletingPathExtension() const;
     Url appendingPathExtension(std::string_view extension) const;
 
-    std::size_t hash() const { return std::hash<std::string>{}(text_); }
-    bool operator==(const Url& other) const { return text_ == other.text_; }
+    std::size_t hash() const { return std::hash<std::string>{}(*text_); }
+    bool operator==(const Url& other) const { return text_ == other.text_ || *text_ == *other.text_; }
 
 private:
     Url() = default;
@@ -102,7 +107,7 @@ private:
     // scheme ":" ["//" authority] path ["?" query] ["#" fragment]: the scheme ends at the first ":"
     // (a scheme holds none), the authority runs from after "//" to the path, a query from after the
     // path's "?" to the fragment's "#" or the end.
-    std::string text_;
+    std::shared_ptr<const std::string> text_;
     std::uint32_t pathStart_ = 0;
     std::uint32_t pathEnd_ = 0;
     // Just after the "#"; the text's size when there is no fragment.

@@ -212,6 +212,18 @@ TEST(Url, EqualityAndHashingFollowTheText) {
     EXPECT_EQ(set.size(), 2u);
 }
 
+TEST(Url, CopiesAndMovesKeepTheirText) {
+    Url original = parsed("https://h/a/b?q#f");
+    const Url copy = original;
+    Url moved = std::move(original);
+    EXPECT_EQ(copy, moved);
+    // A moved-from URL still holds its text.
+    EXPECT_EQ(original.absoluteString(), "https://h/a/b?q#f");
+    moved = Url::fileURL("/tmp");
+    EXPECT_EQ(copy.absoluteString(), "https://h/a/b?q#f");
+    EXPECT_EQ(copy.query(), "q");
+}
+
 TEST(PercentEncoding, EncodesPerComponentAndDecodesStrictly) {
     EXPECT_EQ(percentEncode("a b&c=d+e/f", UrlCharacterSet::query), "a%20b&c=d+e/f");
     EXPECT_EQ(percentEncode("a b&c=d+e/f", UrlCharacterSet::queryItem), "a%20b%26c%3Dd%2Be/f");

@@ -38,7 +38,7 @@ struct ResolvedItem {
     Status status = Status::resolved;
     // The name the cell shows.
     std::string displayName = {};
-    std::optional<IconSource> iconSource = std::nullopt;
+    SharedOptional<IconSource> iconSource = std::nullopt;
     // Where the item's volume mounts from again, as recorded for it.
     SharedOptional<Url> volumeRemountURL = std::nullopt;
     std::optional<std::string> applicationBundleIdentifier = std::nullopt;

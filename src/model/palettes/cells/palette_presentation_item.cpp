@@ -113,8 +113,8 @@ std::optional<Uuid> PalettePresentationItemID::paletteItemID() const {
 }
 
 std::optional<ZelmarVekMinimizedWindowID> PalettePresentationItemID::minimizedWindowID() const {
-    const auto* window = std::get_if<ZelmarVekMinimizedWindowID>(&payload_);
-    return window ? std::optional(*window) : std::nullopt;
+    const auto* window = std::get_if<SharedValue<ZelmarVekMinimizedWindowID>>(&payload_);
+    return window ? std::optional(**window) : std::nullopt;
 }
 
 std::string PalettePresentationItemID::description() const {
@@ -132,7 +132,7 @@ std::string PalettePresentationItemID::description() const {
             } else if constexpr (std::is_same_v<Value, Handoff>) {
                 return "handoff";
             } else {
-                return "minimizedWindow(" + value.description() + ")";
+                return "minimizedWindow(" + value->description() + ")";
             }
         },
         payload_);
@@ -150,6 +150,8 @@ std::size_t PalettePresentationItemID::hash() const {
                 return 0;
             } else if constexpr (std::is_same_v<Value, SharedValue<RunningApplicationIdentity>>) {
                 return std::hash<RunningApplicationIdentity>{}(*value);
+            } else if constexpr (std::is_same_v<Value, SharedValue<ZelmarVekMinimizedWindowID>>) {
+                return std::hash<ZelmarVekMinimizedWindowID>{}(*value);
             } else {
                 return std::hash<Value>{}(value);
             }

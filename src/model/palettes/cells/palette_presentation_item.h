@@ -59,7 +59,7 @@ public:
     }
     static PalettePresentationItemID handoff() { return PalettePresentationItemID(Handoff{}); }
     static PalettePresentationItemID minimizedWindow(const ZelmarVekMinimizedWindowID& window) {
-        return PalettePresentationItemID(window);
+        return PalettePresentationItemID(SharedValue<ZelmarVekMinimizedWindowID>(window));
     }
 
     Kind kind() const { return static_cast<Kind>(payload_.index()); }
@@ -85,10 +85,10 @@ private:
     struct Handoff {
         bool operator==(const Handoff&) const = default;
     };
-    // Identifiers are in every cell and every map of cells: the large identity is shared, not held
-    // inline.
+    // Identifiers are in every cell and every map of cells: the large identities are shared, not
+    // held inline.
     using Payload = std::variant<Uuid, SharedValue<RunningApplicationIdentity>, ApplicationBundle, CustomApplication,
-                                 Handoff, ZelmarVekMinimizedWindowID>;
+                                 Handoff, SharedValue<ZelmarVekMinimizedWindowID>>;
 
     template <typename T> explicit PalettePresentationItemID(T payload) : payload_(std::move(payload)) {}
 
