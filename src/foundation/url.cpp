@@ -6,6 +6,8 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <limits>
+#include <stdexcept>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -229,17 +231,15 @@ Expected<Url, UrlParseError> Url::parse(std::string_view text) {
     if (auto checked = checkCharacters(text); !checked) {
         return unexpected(std::move(checked).error());
     }
-    Url url;
-    url.scheme_ = std::string(text.substr(0, scheme));
+    std::optional<std::string_view> authority;
     std::size_t cursor = scheme + 1;
     if (text.substr(cursor).starts_with("//")) {
         cursor += 2;
         const std::size_t end = std::min(text.find_first_of("/?#", cursor), text.size());
-        const std::string_view authority = text.substr(cursor, end - cursor);
-        if (auto checked = checkAuthority(authority, cursor, text); !checked) {
+        authority = text.substr(cursor, end - cursor);
+        if (auto checked = checkAuthority(*authority, cursor, text); !checked) {
             return unexpected(std::move(checked).error());
         }
-        url.authority_ = std::string(authority);
         cursor = end;
     }
     // Brackets belong to the host alone, and a fragment holds no second "#".
@@ -251,16 +251,16 @@ Expected<Url, UrlParseError> Url::parse(std::string_view text) {
         return unexpected(UrlParseError{UrlParseError::Kind::invalidCharacter, offset, std::string(text)});
     }
     const std::size_t pathEnd = std::min(text.find_first_of("?#", cursor), text.size());
-    url.path_ = std::string(text.substr(cursor, pathEnd - cursor));
+    std::optional<std::string_view> query;
+    std::optional<std::string_view> fragment;
     if (pathEnd < text.size() && text[pathEnd] == '?') {
         const std::size_t queryEnd = std::min(hash, text.size());
-        url.query_ = std::string(text.substr(pathEnd + 1, queryEnd - pathEnd - 1));
+        query = text.substr(pathEnd + 1, queryEnd - pathEnd - 1);
     }
     if (hash != std::string_view::npos) {
-        url.fragment_ = std::string(text.substr(hash + 1));
+        fragment = text.substr(hash + 1);
     }
-    url.assemble();
-    return url;
+    return assembled(text.substr(0, scheme), authority, text.substr(cursor, pathEnd - cursor), query, fragment);
 }
 
 Url Url::fileURL(std::string_view path, DirectoryHint hint) {
@@ -278,25 +278,47 @@ Url Url::fileURL(std::string_view path, DirectoryHint hint) {
     if (directory && !absolute.ends_with('/')) {
         absolute += '/';
     }
-    Url url;
-    url.scheme_ = "file";
-    url.authority_ = std::string();
-    url.path_ = percentEncode(absolute, UrlCharacterSet::path);
-    url.assemble();
-    return url;
+    return assembled("file", std::string_view(), percentEncode(absolute, UrlCharacterSet::path), std::nullopt,
+                     std::nullopt);
+}
+
+std::string_view Url::scheme() const {
+    return std::string_view(*text_).substr(0, text_->find(':'));
+}
+
+std::optional<std::string_view> Url::authority() const {
+    if (!hasAuthority_) {
+        return std::nullopt;
+    }
+    const std::size_t start = scheme().size() + 3;
+    return std::string_view(*text_).substr(start, pathStart_ - start);
+}
+
+std::optional<std::string> Url::query() const {
+    if (!hasQuery_) {
+        return std::nullopt;
+    }
+    const std::size_t end = hasFragment_ ? fragmentStart_ - 1 : text_->size();
+    return text_->substr(pathEnd_ + 1, end - pathEnd_ - 1);
+}
+
+std::optional<std::string> Url::fragment() const {
+    return hasFragment_ ? std::optional(text_->substr(fragmentStart_)) : std::nullopt;
 }
 
 bool Url::isFileURL() const {
     constexpr std::string_view file = "file";
-    return std::equal(scheme_.begin(), scheme_.end(), file.begin(), file.end(),
+    const std::string_view scheme = this->scheme();
+    return std::equal(scheme.begin(), scheme.end(), file.begin(), file.end(),
                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 std::optional<std::string> Url::encodedHost() const {
-    if (!authority_) {
+    const auto authority = this->authority();
+    if (!authority) {
         return std::nullopt;
     }
-    return std::string(splitAuthority(*authority_).host);
+    return std::string(splitAuthority(*authority).host);
 }
 
 std::optional<std::string> Url::host() const {
@@ -305,10 +327,11 @@ std::optional<std::string> Url::host() const {
 }
 
 std::optional<int> Url::port() const {
-    if (!authority_) {
+    const auto authority = this->authority();
+    if (!authority) {
         return std::nullopt;
     }
-    const auto port = splitAuthority(*authority_).port;
+    const auto port = splitAuthority(*authority).port;
     if (!port || port->empty()) {
         return std::nullopt;
     }
@@ -316,7 +339,7 @@ std::optional<int> Url::port() const {
 }
 
 std::string Url::path() const {
-    std::string decoded = decodeBytes(path_);
+    std::string decoded = decodeBytes(encodedPath());
     if (decoded.size() > 1 && decoded.ends_with('/')) {
         decoded.pop_back();
     }
@@ -324,15 +347,16 @@ std::string Url::path() const {
 }
 
 std::vector<std::string> Url::pathComponents() const {
+    const std::string_view path = encodedPath();
     std::vector<std::string> components;
-    if (path_.starts_with('/')) {
+    if (path.starts_with('/')) {
         components.emplace_back("/");
     }
     std::size_t start = 0;
-    while (start <= path_.size()) {
-        const std::size_t end = std::min(path_.find('/', start), path_.size());
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
         if (end > start) {
-            components.push_back(decodeBytes(std::string_view(path_).substr(start, end - start)));
+            components.push_back(decodeBytes(path.substr(start, end - start)));
         }
         start = end + 1;
     }
@@ -354,11 +378,12 @@ std::string Url::pathExtension() const {
 }
 
 bool Url::hasDirectoryPath() const {
-    return path_.ends_with('/');
+    return encodedPath().ends_with('/');
 }
 
 Url Url::standardized() const {
-    if (!path_.starts_with('/')) {
+    const std::string_view path = encodedPath();
+    if (!path.starts_with('/')) {
         return *this;
     }
     // Most paths have no empty, "." or ".." segment (none of which can start other than with "."
@@ -373,12 +398,11 @@ Url Url::standardized() const {
         }
         return false;
     };
-    if (!mayChange(path_)) {
-        return withPath(path_);
+    if (!mayChange(path)) {
+        return *this;
     }
     std::vector<std::string_view> kept;
-    bool endsAsDirectory = path_.ends_with('/');
-    const std::string_view path(path_);
+    bool endsAsDirectory = path.ends_with('/');
     for (std::size_t start = 1; start <= path.size();) {
         const std::size_t end = std::min(path.find('/', start), path.size());
         const std::string_view segment = path.substr(start, end - start);
@@ -401,20 +425,19 @@ Url Url::standardized() const {
             result += '/';
         }
     }
-    return withPath(std::move(result));
+    return withPath(result);
 }
 
 Url Url::deletingLastPathComponent() const {
-    std::string path = path_;
+    std::string_view path = encodedPath();
     while (path.size() > 1 && path.ends_with('/')) {
-        path.pop_back();
+        path.remove_suffix(1);
     }
     const std::size_t slash = path.rfind('/');
-    if (path.empty() || path == "/" || slash == std::string::npos) {
+    if (path.empty() || path == "/" || slash == std::string_view::npos) {
         return *this;
     }
-    path.resize(slash + 1);
-    return withPath(std::move(path));
+    return withPath(path.substr(0, slash + 1));
 }
 
 Url Url::appendingPathComponent(std::string_view name, DirectoryHint hint) const {
@@ -422,7 +445,7 @@ Url Url::appendingPathComponent(std::string_view name, DirectoryHint hint) const
     while (encoded.starts_with('/')) {
         encoded.erase(0, 1);
     }
-    std::string path = path_;
+    std::string path(encodedPath());
     if (!encoded.empty() && !path.ends_with('/')) {
         path += '/';
     }
@@ -435,51 +458,74 @@ Url Url::appendingPathComponent(std::string_view name, DirectoryHint hint) const
     if (directory && !path.ends_with('/')) {
         path += '/';
     }
-    return withPath(std::move(path));
+    return withPath(path);
 }
 
 Url Url::deletingPathExtension() const {
-    const std::size_t end = hasDirectoryPath() ? path_.size() - 1 : path_.size();
-    const std::size_t slash = path_.rfind('/', end == 0 ? 0 : end - 1);
-    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = path_.rfind('.', end == 0 ? 0 : end - 1);
-    if (dot == std::string::npos || dot <= start || dot + 1 >= end) {
+    const std::string_view path = encodedPath();
+    const std::size_t end = hasDirectoryPath() ? path.size() - 1 : path.size();
+    const std::size_t slash = path.rfind('/', end == 0 ? 0 : end - 1);
+    const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::size_t dot = path.rfind('.', end == 0 ? 0 : end - 1);
+    if (dot == std::string_view::npos || dot <= start || dot + 1 >= end) {
         return *this;
     }
-    return withPath(path_.substr(0, dot) + path_.substr(end));
+    return withPath(std::string(path.substr(0, dot)) + std::string(path.substr(end)));
 }
 
 Url Url::appendingPathExtension(std::string_view extension) const {
-    const std::size_t end = hasDirectoryPath() ? path_.size() - 1 : path_.size();
-    if (extension.empty() || end == 0 || path_.substr(0, end).ends_with('/')) {
+    const std::string_view path = encodedPath();
+    const std::size_t end = hasDirectoryPath() ? path.size() - 1 : path.size();
+    if (extension.empty() || end == 0 || path.substr(0, end).ends_with('/')) {
         return *this;
     }
-    return withPath(path_.substr(0, end) + "." + percentEncode(extension, UrlCharacterSet::pathComponent) +
-                    path_.substr(end));
+    return withPath(std::string(path.substr(0, end)) + "." + percentEncode(extension, UrlCharacterSet::pathComponent) +
+                    std::string(path.substr(end)));
 }
 
-Url Url::withPath(std::string path) const {
-    Url copy = *this;
-    copy.path_ = std::move(path);
-    copy.assemble();
-    return copy;
+Url Url::withPath(std::string_view path) const {
+    const std::optional<std::string> query = this->query();
+    const std::optional<std::string> fragment = this->fragment();
+    return assembled(scheme(), authority(), path, query, fragment);
 }
 
-void Url::assemble() {
-    text_ = scheme_ + ":";
-    if (authority_) {
-        text_ += "//";
-        text_ += *authority_;
+Url Url::assembled(std::string_view scheme, std::optional<std::string_view> authority, std::string_view path,
+                   std::optional<std::string_view> query, std::optional<std::string_view> fragment) {
+    std::string text;
+    text.reserve(scheme.size() + 3 + (authority ? authority->size() : 0) + path.size() +
+                 (query ? query->size() + 1 : 0) + (fragment ? fragment->size() + 1 : 0));
+    text += scheme;
+    text += ':';
+    if (authority) {
+        text += "//";
+        text += *authority;
     }
-    text_ += path_;
-    if (query_) {
-        text_ += '?';
-        text_ += *query_;
+    const std::size_t pathStart = text.size();
+    text += path;
+    const std::size_t pathEnd = text.size();
+    if (query) {
+        text += '?';
+        text += *query;
     }
-    if (fragment_) {
-        text_ += '#';
-        text_ += *fragment_;
+    if (fragment) {
+        text += '#';
     }
+    const std::size_t fragmentStart = text.size();
+    if (fragment) {
+        text += *fragment;
+    }
+    if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
+        throw std::length_error("A URL's text is longer than its offsets can hold");
+    }
+    Url url;
+    url.text_ = std::make_shared<const std::string>(std::move(text));
+    url.pathStart_ = static_cast<std::uint32_t>(pathStart);
+    url.pathEnd_ = static_cast<std::uint32_t>(pathEnd);
+    url.fragmentStart_ = static_cast<std::uint32_t>(fragmentStart);
+    url.hasAuthority_ = authority.has_value();
+    url.hasQuery_ = query.has_value();
+    url.hasFragment_ = fragment.has_value();
+    return url;
 }
 
 } // namespace zelmar

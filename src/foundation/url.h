@@ -14,9 +14,13 @@
 //   and ".." segments (written plainly or percent-encoded) and empty segments; it never looks at the
 //   file system, so symbolic links stay as they are, and ".." at the root stays at the root.
 // - Two URLs are equal when their texts are equal; hashing follows that.
+// - Held as its one text, shared by its copies, with the offsets of its parts: records carry many
+//   URLs and are copied often, and a copy then costs a reference count.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,24 +58,28 @@ constexpr DirectoryHint directoryHint(bool isDirectory) {
 
 class Url {
 public:
+    // A move copies, so that a moved-from URL still holds its text.
+    Url(const Url&) = default;
+    Url& operator=(const Url&) = default;
+
     static Expected<Url, UrlParseError> parse(std::string_view text);
     // `inferFromPath` treats a path ending in "/" as a directory.
     static Url fileURL(std::string_view path, DirectoryHint hint = DirectoryHint::inferFromPath);
 
-    const std::string& absoluteString() const { return text_; }
-    std::string description() const { return text_; }
-    std::string_view scheme() const { return scheme_; }
+    const std::string& absoluteString() const { return *text_; }
+    std::string description() const { return *text_; }
+    std::string_view scheme() const;
     bool isFileURL() const;
 
     // Host, user and port from the authority; a URL without "//" has none.
     std::optional<std::string> host() const;
     std::optional<std::string> encodedHost() const;
     std::optional<int> port() const;
-    std::optional<std::string> query() const { return query_; }
-    std::optional<std::string> fragment() const { return fragment_; }
+    std::optional<std::string> query() const;
+    std::optional<std::string> fragment() const;
 
     std::string path() const;
-    const std::string& encodedPath() const { return path_; }
+    std::string_view encodedPath() const { return std::string_view(*text_).substr(pathStart_, pathEnd_ - pathStart_); }
     // "/" first for an absolute path, then each decoded segment: ["/", "Applications", "Mail.app"].
     std::vector<std::string> pathComponents() const;
     std::string lastPathComponent() const;
@@ -86,20 +94,27 @@ public:
     Url deletingPathExtension() const;
     Url appendingPathExtension(std::string_view extension) const;
 
-    std::size_t hash() const { return std::hash<std::string>{}(text_); }
-    bool operator==(const Url& other) const { return text_ == other.text_; }
+    std::size_t hash() const { return std::hash<std::string>{}(*text_); }
+    bool operator==(const Url& other) const { return text_ == other.text_ || *text_ == *other.text_; }
 
 private:
     Url() = default;
-    Url withPath(std::string path) const;
-    void assemble();
+    static Url assembled(std::string_view scheme, std::optional<std::string_view> authority, std::string_view path,
+                         std::optional<std::string_view> query, std::optional<std::string_view> fragment);
+    Url withPath(std::string_view path) const;
+    std::optional<std::string_view> authority() const;
 
-    std::string scheme_;
-    std::optional<std::string> authority_;
-    std::string path_;
-    std::optional<std::string> query_;
-    std::optional<std::string> fragment_;
-    std::string text_;
+    // scheme ":" ["//" authority] path ["?" query] ["#" fragment]: the scheme ends at the first ":"
+    // (a scheme holds none), the authority runs from after "//" to the path, a query from after the
+    // path's "?" to the fragment's "#" or the end.
+    std::shared_ptr<const std::string> text_;
+    std::uint32_t pathStart_ = 0;
+    std::uint32_t pathEnd_ = 0;
+    // Just after the "#"; the text's size when there is no fragment.
+    std::uint32_t fragmentStart_ = 0;
+    bool hasAuthority_ = false;
+    bool hasQuery_ = false;
+    bool hasFragment_ = false;
 };
 
 } // namespace zelmar

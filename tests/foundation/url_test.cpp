@@ -1,6 +1,7 @@
 #include "foundation/url.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -171,12 +172,56 @@ TEST(Url, AppendingKeepsQueriesAndFollowsTheDirectoryHint) {
     }
 }
 
+struct PartsCase {
+    Url url;
+    std::string absolute;
+    std::optional<std::string> host;
+    std::string encodedPath;
+    std::optional<std::string> query;
+    std::optional<std::string> fragment;
+};
+
+TEST(Url, PathOperationsLeaveTheOtherPartsReadable) {
+    const std::vector<PartsCase> cases = {
+        {parsed("https://h:8/a/b.txt?q=1#f").deletingLastPathComponent(), "https://h:8/a/?q=1#f", "h", "/a/", "q=1",
+         "f"},
+        {parsed("https://h/a/b.txt?#").deletingPathExtension(), "https://h/a/b?#", "h", "/a/b", "", ""},
+        {parsed("https://h/a/./c/../b?x=%20#").standardized(), "https://h/a/b?x=%20#", "h", "/a/b", "x=%20", ""},
+        {parsed("https://h#top").appendingPathComponent("Long Name", DirectoryHint::isDirectory),
+         "https://h/Long%20Name/#top", "h", "/Long%20Name/", std::nullopt, "top"},
+        {parsed("mailto:a@b.c?subject=x").appendingPathExtension("y"), "mailto:a@b.c.y?subject=x", std::nullopt,
+         "a@b.c.y", "subject=x", std::nullopt},
+        {parsed("file:///Applications/Mail.app/").deletingLastPathComponent(), "file:///Applications/", "",
+         "/Applications/", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.url.absoluteString(), c.absolute);
+        EXPECT_EQ(c.url.host(), c.host) << c.absolute;
+        EXPECT_EQ(c.url.encodedPath(), c.encodedPath) << c.absolute;
+        EXPECT_EQ(c.url.query(), c.query) << c.absolute;
+        EXPECT_EQ(c.url.fragment(), c.fragment) << c.absolute;
+        EXPECT_EQ(c.url, parsed(c.absolute));
+    }
+}
+
 TEST(Url, EqualityAndHashingFollowTheText) {
     EXPECT_EQ(Url::fileURL("/a b"), parsed("file:///a%20b"));
     EXPECT_NE(Url::fileURL("/a", DirectoryHint::isDirectory), Url::fileURL("/a", DirectoryHint::notDirectory));
     EXPECT_NE(parsed("file:///a%20b"), parsed("file:///a%20B"));
     const std::unordered_set<Url> set{Url::fileURL("/a"), parsed("file:///a"), Url::fileURL("/b")};
     EXPECT_EQ(set.size(), 2u);
+}
+
+TEST(Url, CopiesAndMovesKeepTheirText) {
+    Url original = parsed("https://h/a/b?q#f");
+    const Url copy = original;
+    Url moved = std::move(original);
+    EXPECT_EQ(copy, moved);
+    // A moved-from URL still holds its text.
+    EXPECT_EQ(original.absoluteString(), "https://h/a/b?q#f");
+    moved = Url::fileURL("/tmp");
+    EXPECT_EQ(copy.absoluteString(), "https://h/a/b?q#f");
+    EXPECT_EQ(copy.query(), "q");
 }
 
 TEST(PercentEncoding, EncodesPerComponentAndDecodesStrictly) {

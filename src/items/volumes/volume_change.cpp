@@ -88,7 +88,7 @@ std::vector<Url> remountCandidates(const PaletteItem& item, const std::optional<
     for (const std::optional<Url>& candidate :
          {urlFromStoredText(item.volume ? item.volume->remountURLString : std::nullopt),
           urlFromStoredText(item.aliasTargetRemountURLString),
-          resolution ? resolution->volumeRemountURL : std::nullopt}) {
+          resolution ? resolution->volumeRemountURL.optional() : std::nullopt}) {
         if (candidate) {
             candidates.push_back(*candidate);
         }

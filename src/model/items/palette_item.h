@@ -59,7 +59,7 @@ struct PaletteItem {
     FolderIconStyle folderIconStyle = FolderIconStyle::automatic;
     // The item came from a palette template and may still move into the importing user's home.
     bool allowsTemplateImportFallbacks = false;
-    std::optional<ApplicationCustomizationIdentifier> applicationCustomizationIdentifier = std::nullopt;
+    SharedOptional<ApplicationCustomizationIdentifier> applicationCustomizationIdentifier = std::nullopt;
     SharedOptional<ApplicationCustomizationFileIdentity> applicationCustomizationFileIdentity = std::nullopt;
     SharedOptional<ApplicationCustomizationSigningIdentity> applicationCustomizationSigningIdentity = std::nullopt;
     std::vector<ApplicationCustomizationMigrationSource> applicationCustomizationMigrationSources = {};

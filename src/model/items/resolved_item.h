@@ -3,12 +3,14 @@
 // ResolvedItem: what resolving a palette item found on this run: where its target is, whether it
 // is available, where its icon comes from and, for applications, their bundle and customization
 // identity. Rebuilt on every resolution; never stored. A plain value: copied freely, compared
-// field by field; its queries are pure and safe from any thread.
+// field by field; its queries are pure and safe from any thread. Resolutions are copied into every
+// cell and cache that shows them, so their rare parts are shared between copies (shared_optional.h).
 
 #include <optional>
 #include <string>
 #include <variant>
 
+#include "foundation/shared_optional.h"
 #include "foundation/url.h"
 #include "model/items/application_customization_identity.h"
 #include "model/items/application_customization_override.h"
@@ -36,20 +38,20 @@ struct ResolvedItem {
     Status status = Status::resolved;
     // The name the cell shows.
     std::string displayName = {};
-    std::optional<IconSource> iconSource = std::nullopt;
+    SharedOptional<IconSource> iconSource = std::nullopt;
     // Where the item's volume mounts from again, as recorded for it.
-    std::optional<Url> volumeRemountURL = std::nullopt;
+    SharedOptional<Url> volumeRemountURL = std::nullopt;
     std::optional<std::string> applicationBundleIdentifier = std::nullopt;
     // The application declares itself an agent or background-only application.
     bool applicationLaunchesInBackground = false;
-    std::optional<ApplicationCustomizationIdentifier> applicationCustomizationIdentifier = std::nullopt;
+    SharedOptional<ApplicationCustomizationIdentifier> applicationCustomizationIdentifier = std::nullopt;
     // Values built outside resolution (provisional cells, tests) start settled; the resolver sets
     // `pending` on everything it builds.
     ApplicationCustomizationOverride applicationCustomizationOverride = {};
     // Only for alias files whose target is, or was recorded as, a folder.
-    std::optional<FolderAliasTarget> folderAliasTarget = std::nullopt;
+    SharedOptional<FolderAliasTarget> folderAliasTarget = std::nullopt;
     // Where the item's stored alias-target bookmark led.
-    std::optional<Url> folderAliasTargetBookmarkURL = std::nullopt;
+    SharedOptional<Url> folderAliasTargetBookmarkURL = std::nullopt;
     // Set by the owner of the item once mounting its volume failed; never by resolution.
     bool mountAttemptFailed = false;
 

@@ -132,7 +132,7 @@ TEST(SavedApplicationRecording, CustomApplicationsWithFixedPositionsAreRemembere
     EXPECT_TRUE(palette.runningApplicationClaimMetadata.empty());
 
     auto& runningCell = std::get<PalettePresentationItem::RunningApplication>(cell.content.edit());
-    runningCell.backingItem->applicationCustomizationOverride = Override::resolved("Tool ID");
+    runningCell.backingItem.edit().applicationCustomizationOverride = Override::resolved("Tool ID");
     palette.recordSavedApplications({cell});
     const auto saved = palette.savedApplicationDescriptor(key);
     ASSERT_TRUE(saved);

@@ -62,7 +62,7 @@ std::optional<ItemCustomizationTarget> liveTarget(AppController& controller,
     }
     for (const PalettePresentationItem& cell : palette->displayedPresentationItems()) {
         if (cell.id == request.itemID) {
-            return cell.customizationTarget ? cell.customizationTarget
+            return cell.customizationTarget ? cell.customizationTarget.optional()
                                             : cell.makeCustomizationTarget(instance.paletteID);
         }
     }

@@ -113,8 +113,8 @@ std::optional<Uuid> PalettePresentationItemID::paletteItemID() const {
 }
 
 std::optional<ZelmarVekMinimizedWindowID> PalettePresentationItemID::minimizedWindowID() const {
-    const auto* window = std::get_if<ZelmarVekMinimizedWindowID>(&payload_);
-    return window ? std::optional(*window) : std::nullopt;
+    const auto* window = std::get_if<SharedValue<ZelmarVekMinimizedWindowID>>(&payload_);
+    return window ? std::optional(**window) : std::nullopt;
 }
 
 std::string PalettePresentationItemID::description() const {
@@ -123,8 +123,8 @@ std::string PalettePresentationItemID::description() const {
             using Value = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<Value, Uuid>) {
                 return "paletteItem(" + value.uuidString() + ")";
-            } else if constexpr (std::is_same_v<Value, RunningApplicationIdentity>) {
-                return "runningApplication(" + identityDescription(value) + ")";
+            } else if constexpr (std::is_same_v<Value, SharedValue<RunningApplicationIdentity>>) {
+                return "runningApplication(" + identityDescription(*value) + ")";
             } else if constexpr (std::is_same_v<Value, ApplicationBundle>) {
                 return "applicationBundle(\"" + value.bundleIdentifier + "\")";
             } else if constexpr (std::is_same_v<Value, CustomApplication>) {
@@ -132,7 +132,7 @@ std::string PalettePresentationItemID::description() const {
             } else if constexpr (std::is_same_v<Value, Handoff>) {
                 return "handoff";
             } else {
-                return "minimizedWindow(" + value.description() + ")";
+                return "minimizedWindow(" + value->description() + ")";
             }
         },
         payload_);
@@ -148,6 +148,10 @@ std::size_t PalettePresentationItemID::hash() const {
                 return std::hash<std::string>{}(value.identifier);
             } else if constexpr (std::is_same_v<Value, Handoff>) {
                 return 0;
+            } else if constexpr (std::is_same_v<Value, SharedValue<RunningApplicationIdentity>>) {
+                return std::hash<RunningApplicationIdentity>{}(*value);
+            } else if constexpr (std::is_same_v<Value, SharedValue<ZelmarVekMinimizedWindowID>>) {
+                return std::hash<ZelmarVekMinimizedWindowID>{}(*value);
             } else {
                 return std::hash<Value>{}(value);
             }

@@ -21,6 +21,7 @@
 #include <string>
 #include <variant>
 
+#include "foundation/shared_optional.h"
 #include "foundation/shared_value.h"
 #include "foundation/url.h"
 #include "foundation/uuid.h"
@@ -49,7 +50,7 @@ public:
 
     static PalettePresentationItemID paletteItem(const Uuid& id) { return PalettePresentationItemID(id); }
     static PalettePresentationItemID runningApplication(const RunningApplicationIdentity& identity) {
-        return PalettePresentationItemID(identity);
+        return PalettePresentationItemID(SharedValue<RunningApplicationIdentity>(identity));
     }
     static PalettePresentationItemID applicationBundle(std::string bundleIdentifier) {
         return PalettePresentationItemID(ApplicationBundle{std::move(bundleIdentifier)});
@@ -59,7 +60,7 @@ public:
     }
     static PalettePresentationItemID handoff() { return PalettePresentationItemID(Handoff{}); }
     static PalettePresentationItemID minimizedWindow(const ZelmarVekMinimizedWindowID& window) {
-        return PalettePresentationItemID(window);
+        return PalettePresentationItemID(SharedValue<ZelmarVekMinimizedWindowID>(window));
     }
 
     Kind kind() const { return static_cast<Kind>(payload_.index()); }
@@ -85,8 +86,10 @@ private:
     struct Handoff {
         bool operator==(const Handoff&) const = default;
     };
-    using Payload = std::variant<Uuid, RunningApplicationIdentity, ApplicationBundle, CustomApplication, Handoff,
-                                 ZelmarVekMinimizedWindowID>;
+    // Identifiers are in every cell and every map of cells: the large identities are shared, not
+    // held inline.
+    using Payload = std::variant<Uuid, SharedValue<RunningApplicationIdentity>, ApplicationBundle, CustomApplication,
+                                 Handoff, SharedValue<ZelmarVekMinimizedWindowID>>;
 
     template <typename T> explicit PalettePresentationItemID(T payload) : payload_(std::move(payload)) {}
 
@@ -116,7 +119,7 @@ struct PalettePresentationItem {
     };
     struct RunningApplication {
         RunningApplicationDescriptor application;
-        std::optional<ResolvedItem> backingItem;
+        SharedOptional<ResolvedItem> backingItem;
         bool operator==(const RunningApplication&) const = default;
     };
     struct SavedApplication {
@@ -141,8 +144,9 @@ struct PalettePresentationItem {
     std::optional<std::int64_t> fixedApplicationPosition = std::nullopt;
     std::optional<std::string> applicationClaimKey = std::nullopt;
     // Set by the palette model when it decorates the cell; the builders leave them empty.
-    std::optional<ItemCustomizationTarget> customizationTarget = std::nullopt;
-    std::optional<ItemCustomization> customization = std::nullopt;
+    // Shared as the content is: most cells have neither, and each is large.
+    SharedOptional<ItemCustomizationTarget> customizationTarget = std::nullopt;
+    SharedOptional<ItemCustomization> customization = std::nullopt;
     bool hideAllFileNameExtensions = false;
     bool shortcutIsUnavailable = false;
 

@@ -52,7 +52,7 @@ bool PalettePopovers::customizationTargetHolds(const ItemCustomizationPresentati
         return false;
     }
     const std::optional<ItemCustomizationTarget> target =
-        cell->customizationTarget ? cell->customizationTarget : cell->makeCustomizationTarget(model_->id());
+        cell->customizationTarget ? cell->customizationTarget.optional() : cell->makeCustomizationTarget(model_->id());
     return target == presentation.target;
 }
 

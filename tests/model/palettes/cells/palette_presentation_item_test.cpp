@@ -199,7 +199,7 @@ TEST(PalettePresentationItem, TitlesAddTheHandoffDeviceAndPreferTheCustomName) {
     EXPECT_EQ(handoff.uncustomizedTitle(), "Notes from another device");
     EXPECT_EQ(handoff.displayTitle(), "Notes from another device");
     handoff.customization = ItemCustomization{};
-    handoff.customization->customName = "";
+    handoff.customization.edit().customName = "";
     EXPECT_EQ(handoff.displayTitle(), "");
 }
 
