@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -330,7 +332,7 @@ private:
             if (lookingAt("</")) {
                 fail(fmt::format("XML property list has no value for key {}", quoted(key)));
             }
-            value.set(std::move(key), element(startTag(), depth + 1));
+            value.set(shared(std::move(key)), element(startTag(), depth + 1));
         }
     }
 
@@ -346,7 +348,7 @@ private:
             return PlistValue(name == "true");
         }
         if (name == "string") {
-            return PlistValue(content(tag));
+            return PlistValue(shared(content(tag)));
         }
         if (name == "integer") {
             return parseInteger(content(tag));
@@ -368,9 +370,22 @@ private:
         fail(fmt::format("XML property list has an unsupported element <{}>", name));
     }
 
+    // The one text this read holds for all keys and strings equal to `text`.
+    PlistString shared(std::string text) {
+        const auto known = texts_.find(text);
+        if (known != texts_.end()) {
+            return known->second;
+        }
+        PlistString held(std::move(text));
+        texts_.emplace(std::string_view(held.str()), held);
+        return held;
+    }
+
     std::string_view text_;
     std::size_t maxDepth_;
     std::size_t position_ = 0;
+    // Viewed in the texts they hold, which do not move.
+    std::unordered_map<std::string_view, PlistString> texts_;
 };
 
 // MARK: Writing
