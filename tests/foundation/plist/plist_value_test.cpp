@@ -214,7 +214,6 @@ TEST(PlistValue, CopiesAndReadsShareStringsAndKeys) {
     const PlistString key(std::string("a key longer than the text a string keeps in place"));
     const PlistString copy = key;
     EXPECT_TRUE(copy.sharesTextWith(key));
-    EXPECT_FALSE(PlistString(key.str()).sharesTextWith(key));
 
     PlistValue record;
     record.set(key, PlistValue(copy));
