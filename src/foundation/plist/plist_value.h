@@ -14,8 +14,9 @@
 // Dictionaries, arrays and data are shared between copies and copied only when a copy is changed
 // (copy on write, one level at a time), so copying a value of any size costs a few counter updates
 // and reading a stored tree never duplicates it. Strings and dictionary keys are immutable shared
-// texts (PlistString): a reader hands every key and string it meets again the text it already
-// holds, so that a tree of many records that repeat a few dozen keys holds each key once. Values follow the usual
+// texts (PlistString): a reader hands every key it meets again (and, in a binary file, every
+// string) the text it already holds, so that a tree of many records that repeat a few dozen keys
+// holds each key once. Values follow the usual
 // thread rule: one value (object) is used by one thread at a time, and copies of it may go to other threads freely.
 //
 // Equality is deep and follows the kinds:
@@ -78,6 +79,7 @@ extern const std::string kEmptyText;
 
 // An immutable text, shared by the keys and string values that hold it: a copy costs a counter
 // update. It reads as the text (std::string, std::string_view) and compares as the text does.
+// A short text made again on the thread that made it lately is mostly that one, shared.
 class PlistString {
 public:
     PlistString() noexcept = default;

@@ -348,7 +348,7 @@ private:
             return PlistValue(name == "true");
         }
         if (name == "string") {
-            return PlistValue(shared(content(tag)));
+            return PlistValue(content(tag));
         }
         if (name == "integer") {
             return parseInteger(content(tag));
@@ -370,7 +370,8 @@ private:
         fail(fmt::format("XML property list has an unsupported element <{}>", name));
     }
 
-    // The one text this read holds for all keys and strings equal to `text`.
+    // The one text this read holds for all keys equal to `text`. Strings are too many and too
+    // varied to look up so: those that repeat are mostly short, and PlistString shares them.
     PlistString shared(std::string text) {
         const auto known = texts_.find(text);
         if (known != texts_.end()) {
@@ -384,7 +385,7 @@ private:
     std::string_view text_;
     std::size_t maxDepth_;
     std::size_t position_ = 0;
-    // Viewed in the texts they hold, which do not move.
+    // Keys, viewed in the texts they hold, which do not move.
     std::unordered_map<std::string_view, PlistString> texts_;
 };
 
