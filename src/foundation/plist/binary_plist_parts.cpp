@@ -12,10 +12,10 @@ constexpr std::size_t kBudgetShare = 1024 * 1024;
 
 // One value of the top object: read at once, or a container whose elements are parts.
 struct Section {
-    std::string key; // when the top object is a dictionary
+    PlistString key; // when the top object is a dictionary
     std::optional<PlistValue> value;
     std::optional<BinaryReader::Container> container;
-    std::vector<std::string> keys; // of a dictionary container
+    std::vector<PlistString> keys; // of a dictionary container
     std::size_t firstPart = 0;
 };
 

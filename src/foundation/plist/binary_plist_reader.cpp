@@ -94,7 +94,8 @@ std::size_t ExpansionBudget::take(std::atomic<std::size_t>& pool, std::size_t ne
 
 BinaryReader::BinaryReader(std::span<const std::uint8_t> data, const BinaryLayout& layout, std::size_t maxDepth,
                            ExpansionBudget& budget, std::size_t budgetShare)
-    : data_(data), layout_(layout), maxDepth_(maxDepth), budget_(budget), budgetShare_(budgetShare) {}
+    : data_(data), layout_(layout), maxDepth_(maxDepth), budget_(budget), budgetShare_(budgetShare),
+      strings_(layout.objectCount) {}
 
 void BinaryReader::enter(std::uint64_t index) {
     path_.push_back(index);
@@ -225,6 +226,18 @@ std::string BinaryReader::string(std::uint8_t marker, std::size_t position, std:
     return text(position, length, (marker >> 4) == 0x6, index);
 }
 
+PlistString BinaryReader::sharedString(std::uint8_t marker, std::size_t position, std::uint64_t index) {
+    PlistString& known = strings_[index];
+    if (known.empty()) {
+        known = PlistString(string(marker, position, index));
+        return known;
+    }
+    // Charged as a copy would be, so that whether a file reads does not hang on how it is held.
+    const std::uint64_t length = count(marker, position, index);
+    charge((marker >> 4) == 0x6 ? length * 5 : length);
+    return known;
+}
+
 void BinaryReader::admitContainer(bool isDictionary, std::uint64_t length, std::size_t position, std::uint64_t index) {
     const std::uint64_t refsPerEntry = isDictionary ? 2 : 1;
     if (length > (layout_.tableOffset - std::min<std::uint64_t>(position, layout_.tableOffset)) / layout_.refSize /
@@ -255,7 +268,7 @@ PlistValue BinaryReader::container(const Container& container, std::size_t depth
     std::vector<PlistDictionary::Entry> entries;
     entries.reserve(container.count);
     for (std::size_t i = 0; i < container.count; ++i) {
-        std::string key = keyText(keyReference(container, i), depth + 1, container.index);
+        PlistString key = keyText(keyReference(container, i), depth + 1, container.index);
         entries.emplace_back(std::move(key), object(valueReference(container, i), depth + 1));
     }
     return PlistValue(PlistDictionary::fromEntries(std::move(entries)));
@@ -294,12 +307,12 @@ void BinaryReader::charge(std::uint64_t bytes) {
 
 // A dictionary key read straight into the string it becomes; any other kind of object is still
 // read whole, so that its own faults are reported first.
-std::string BinaryReader::keyText(std::uint64_t ref, std::size_t depth, std::uint64_t dictionaryIndex) {
+PlistString BinaryReader::keyText(std::uint64_t ref, std::size_t depth, std::uint64_t dictionaryIndex) {
     visit(ref, depth);
     const std::size_t position = objectOffset(ref);
     const std::uint8_t marker = data_[position];
     if ((marker >> 4) == 0x5 || (marker >> 4) == 0x6) {
-        return string(marker, position + 1, ref);
+        return sharedString(marker, position + 1, ref);
     }
     const PlistValue key = body(ref, depth);
     fail(fmt::format("binary property list object {} has a key that is {}", dictionaryIndex, describeKind(key.kind())));
@@ -356,7 +369,7 @@ PlistValue BinaryReader::body(std::uint64_t index, std::size_t depth) {
     }
     case 0x5:
     case 0x6:
-        return PlistValue(string(marker, position, index));
+        return PlistValue(sharedString(marker, position, index));
     case 0xA:
     case 0xD: {
         const std::uint64_t length = count(marker, position, index);

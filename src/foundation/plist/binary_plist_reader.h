@@ -87,7 +87,7 @@ public:
     std::uint64_t keyReference(const Container& container, std::size_t element) const;
     std::uint64_t valueReference(const Container& container, std::size_t element) const;
     // Visits the key object of a dictionary and reads it as its text.
-    std::string keyText(std::uint64_t ref, std::size_t depth, std::uint64_t dictionaryIndex);
+    PlistString keyText(std::uint64_t ref, std::size_t depth, std::uint64_t dictionaryIndex);
 
     // Marks a container as being read, for the cycle check, or no longer.
     void enter(std::uint64_t index);
@@ -103,6 +103,8 @@ private:
     double real(std::size_t position, std::uint8_t sizeCode, std::uint64_t index) const;
     std::string text(std::size_t position, std::uint64_t length, bool utf16, std::uint64_t index);
     std::string string(std::uint8_t marker, std::size_t position, std::uint64_t index);
+    // The string object at `index` as the one text this reader holds for it.
+    PlistString sharedString(std::uint8_t marker, std::size_t position, std::uint64_t index);
     // The checks and charge of a container of `length` elements, before its elements are read.
     void admitContainer(bool isDictionary, std::uint64_t length, std::size_t position, std::uint64_t index);
     PlistValue container(const Container& container, std::size_t depth);
@@ -125,6 +127,9 @@ private:
     std::vector<std::uint64_t> path_;
     static constexpr std::size_t kPathBuckets = 256;
     std::array<std::uint32_t, kPathBuckets> pathBuckets_{};
+    // The string objects read so far, by index (empty for the rest): a file holds each distinct
+    // key or string once and refers to it from every place it appears.
+    std::vector<PlistString> strings_;
 };
 
 // Reads a file of at least kPlistBytesReadInParts whose top object is a container in

@@ -1,11 +1,14 @@
 #include "foundation/plist/plist_value.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <numeric>
+#include <ostream>
 
 #include <fmt/format.h>
 
@@ -34,6 +37,104 @@ std::string_view describeKind(PlistKind kind) {
         return "data";
     }
     return "an unknown value";
+}
+
+// MARK: PlistString
+
+namespace plist_detail {
+constinit const std::string kEmptyText{};
+} // namespace plist_detail
+
+namespace {
+
+using plist_detail::StringNode;
+
+void releaseText(const StringNode* node) {
+    if (node != nullptr && node->holders.fetch_sub(1, std::memory_order_release) == 1) {
+        std::atomic_thread_fence(std::memory_order_acquire);
+        delete node;
+    }
+}
+
+// Records are built and read with a few dozen keys and names over and over. Each thread keeps the
+// last short text made in each of a few hundred slots and hands it out again for an equal text,
+// rather than making one more of it.
+class RecentTexts {
+public:
+    RecentTexts() = default;
+    RecentTexts(const RecentTexts&) = delete;
+    RecentTexts& operator=(const RecentTexts&) = delete;
+    ~RecentTexts() {
+        for (const StringNode* node : slots_) {
+            releaseText(node);
+        }
+    }
+
+    static constexpr std::size_t kLongest = 48;
+
+    // A held text equal to `text` (of at most kLongest bytes), made from `make` when none is kept.
+    template <typename Make> const StringNode* text(std::string_view text, Make&& make) {
+        const StringNode*& slot = slots_[std::hash<std::string_view>{}(text) % kSlots];
+        if (slot == nullptr || std::string_view(slot->text) != text) {
+            releaseText(slot);
+            slot = new StringNode(make());
+        }
+        slot->holders.fetch_add(1, std::memory_order_relaxed);
+        return slot;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 256;
+    std::array<const StringNode*, kSlots> slots_{};
+};
+
+thread_local RecentTexts recentTexts;
+
+} // namespace
+
+PlistString::PlistString(std::string text) {
+    if (text.empty()) {
+        return;
+    }
+    const std::string_view view(text);
+    node_ = view.size() <= RecentTexts::kLongest ? recentTexts.text(view, [&] { return std::move(text); })
+                                                 : new StringNode(std::move(text));
+}
+
+PlistString::PlistString(std::string_view text) {
+    if (text.empty()) {
+        return;
+    }
+    node_ = text.size() <= RecentTexts::kLongest ? recentTexts.text(text, [&] { return std::string(text); })
+                                                 : new StringNode(std::string(text));
+}
+
+PlistString::PlistString(const char* text) : PlistString(std::string_view(text)) {}
+
+PlistString::PlistString(const PlistString& other) noexcept : node_(other.node_) {
+    if (node_ != nullptr) {
+        node_->holders.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+PlistString& PlistString::operator=(const PlistString& other) noexcept {
+    PlistString copy(other);
+    std::swap(node_, copy.node_);
+    return *this;
+}
+
+PlistString& PlistString::operator=(PlistString&& other) noexcept {
+    PlistString taken(std::move(other));
+    std::swap(node_, taken.node_);
+    return *this;
+}
+
+PlistString::~PlistString() {
+    releaseText(node_);
+}
+
+std::ostream& operator<<(std::ostream& out, const PlistString& text) {
+    return out << text.str();
 }
 
 // MARK: PlistDictionary
@@ -206,7 +307,7 @@ PlistValue* PlistDictionary::find(std::string_view key) {
     return const_cast<PlistValue*>(std::as_const(*this).find(key));
 }
 
-void PlistDictionary::set(std::string key, PlistValue value) {
+void PlistDictionary::set(PlistString key, PlistValue value) {
     if (!isIndexed()) {
         if (PlistValue* present = find(key)) {
             *present = std::move(value);
@@ -274,7 +375,7 @@ std::vector<std::string> PlistDictionary::keys() const {
     std::vector<std::string> result;
     result.reserve(entries_.size());
     for (const auto& entry : entries_) {
-        result.push_back(entry.first);
+        result.push_back(entry.first.str());
     }
     return result;
 }
@@ -306,34 +407,29 @@ bool PlistDictionary::operator==(const PlistDictionary& other) const {
 
 // MARK: PlistValue
 
-PlistValue::PlistValue() = default;
-PlistValue::PlistValue(PlistDictionary dictionary)
-    : storage_(dictionary.empty() ? SharedDictionary() : std::make_shared<PlistDictionary>(std::move(dictionary))) {}
-PlistValue::PlistValue(PlistArray array)
-    : storage_(array.empty() ? SharedArray() : std::make_shared<PlistArray>(std::move(array))) {}
-PlistValue::PlistValue(std::string string) : storage_(std::move(string)) {}
-PlistValue::PlistValue(std::string_view string) : storage_(std::string(string)) {}
-PlistValue::PlistValue(const char* string) : storage_(std::string(string)) {}
-PlistValue::PlistValue(double real) : storage_(real) {}
-PlistValue::PlistValue(PlistDate date) : storage_(date) {}
-PlistValue::PlistValue(Bytes data) : storage_(SharedData(std::make_shared<Bytes>(std::move(data)))) {}
-PlistValue::PlistValue(std::shared_ptr<const Bytes> data)
-    : storage_(data ? std::move(data) : SharedData(std::make_shared<Bytes>())) {}
-
-template <typename T> T& PlistValue::owned(std::shared_ptr<T>& shared) {
-    if (!shared) {
-        shared = std::make_shared<T>();
-    } else if (shared.use_count() > 1) {
-        shared = std::make_shared<T>(*shared);
-    } else {
-        // The last other owner may have just let go on another thread: what it read happens
-        // before what this one writes.
-        std::atomic_thread_fence(std::memory_order_acquire);
-    }
-    return *shared;
-}
-
 namespace {
+
+using plist_detail::SharedNode;
+
+struct DictionaryNode : SharedNode {
+    DictionaryNode() = default;
+    explicit DictionaryNode(PlistDictionary value) : dictionary(std::move(value)) {}
+    DictionaryNode(const DictionaryNode& other) : SharedNode(), dictionary(other.dictionary) {}
+    PlistDictionary dictionary;
+};
+
+struct ArrayNode : SharedNode {
+    ArrayNode() = default;
+    explicit ArrayNode(PlistArray value) : array(std::move(value)) {}
+    ArrayNode(const ArrayNode& other) : SharedNode(), array(other.array) {}
+    PlistArray array;
+};
+
+struct DataNode : SharedNode {
+    explicit DataNode(std::shared_ptr<const Bytes> value) : bytes(std::move(value)) {}
+    const std::shared_ptr<const Bytes> bytes;
+};
+
 const PlistDictionary& emptyDictionary() {
     static const PlistDictionary empty;
     return empty;
@@ -342,58 +438,156 @@ const PlistArray& emptyArray() {
     static const PlistArray empty;
     return empty;
 }
+
 } // namespace
 
+PlistValue::PlistValue(PlistDictionary dictionary) {
+    payload_.node = dictionary.empty() ? nullptr : new DictionaryNode(std::move(dictionary));
+}
+PlistValue::PlistValue(PlistArray array) : kind_(Slot::array) {
+    payload_.node = array.empty() ? nullptr : new ArrayNode(std::move(array));
+}
+PlistValue::PlistValue(std::string string) : PlistValue(PlistString(std::move(string))) {}
+PlistValue::PlistValue(std::string_view string) : PlistValue(PlistString(string)) {}
+PlistValue::PlistValue(const char* string) : PlistValue(PlistString(string)) {}
+PlistValue::PlistValue(PlistString string) noexcept : kind_(Slot::string) {
+    payload_.node = std::exchange(string.node_, nullptr);
+}
+PlistValue::PlistValue(Bytes data) : kind_(Slot::data) {
+    payload_.node = new DataNode(std::make_shared<Bytes>(std::move(data)));
+}
+PlistValue::PlistValue(std::shared_ptr<const Bytes> data) : kind_(Slot::data) {
+    payload_.node = new DataNode(data ? std::move(data) : std::make_shared<Bytes>());
+}
+
+PlistValue::PlistValue(const PlistValue& other) noexcept : kind_(other.kind_), payload_(other.payload_) {
+    if (holdsNode() && payload_.node != nullptr) {
+        payload_.node->holders.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+PlistValue& PlistValue::operator=(const PlistValue& other) noexcept {
+    // Counted first, so that assigning a value to itself keeps its node.
+    if (other.holdsNode() && other.payload_.node != nullptr) {
+        other.payload_.node->holders.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (holdsNode() && payload_.node != nullptr) {
+        release();
+    }
+    kind_ = other.kind_;
+    payload_ = other.payload_;
+    return *this;
+}
+
+PlistValue& PlistValue::operator=(PlistValue&& other) noexcept {
+    if (this != &other) {
+        if (holdsNode() && payload_.node != nullptr) {
+            release();
+        }
+        kind_ = std::exchange(other.kind_, Slot::dictionary);
+        payload_ = std::exchange(other.payload_, Payload{nullptr});
+    }
+    return *this;
+}
+
+void PlistValue::release() noexcept {
+    const SharedNode* node = payload_.node;
+    if (node->holders.fetch_sub(1, std::memory_order_release) != 1) {
+        return;
+    }
+    // What the other holders did with the node happens before it is deleted.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    switch (kind_) {
+    case Slot::dictionary:
+        delete static_cast<const DictionaryNode*>(node);
+        break;
+    case Slot::array:
+        delete static_cast<const ArrayNode*>(node);
+        break;
+    case Slot::string:
+        delete static_cast<const plist_detail::StringNode*>(node);
+        break;
+    case Slot::data:
+        delete static_cast<const DataNode*>(node);
+        break;
+    default:
+        break;
+    }
+}
+
+template <typename Node> Node& PlistValue::owned() {
+    const SharedNode* node = payload_.node;
+    if (node == nullptr) {
+        payload_.node = new Node();
+    } else if (node->holders.load(std::memory_order_relaxed) > 1) {
+        const SharedNode* copy = new Node(*static_cast<const Node*>(node));
+        release();
+        payload_.node = copy;
+    } else {
+        // The last other holder may have just let go on another thread: what it read happens
+        // before what this one writes.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    // Nodes are made const only for sharing: one that this value alone holds is its to change.
+    return const_cast<Node&>(*static_cast<const Node*>(payload_.node));
+}
+
 const PlistDictionary* PlistValue::asDictionary() const {
-    const auto* shared = std::get_if<SharedDictionary>(&storage_);
-    if (!shared) {
+    if (kind_ != Slot::dictionary) {
         return nullptr;
     }
-    return *shared ? shared->get() : &emptyDictionary();
+    return payload_.node != nullptr ? &static_cast<const DictionaryNode*>(payload_.node)->dictionary
+                                    : &emptyDictionary();
 }
 
 PlistDictionary* PlistValue::asDictionary() {
-    auto* shared = std::get_if<SharedDictionary>(&storage_);
-    return shared ? &owned(*shared) : nullptr;
+    return kind_ == Slot::dictionary ? &owned<DictionaryNode>().dictionary : nullptr;
 }
 
 const PlistArray* PlistValue::asArray() const {
-    const auto* shared = std::get_if<SharedArray>(&storage_);
-    if (!shared) {
+    if (kind_ != Slot::array) {
         return nullptr;
     }
-    return *shared ? shared->get() : &emptyArray();
+    return payload_.node != nullptr ? &static_cast<const ArrayNode*>(payload_.node)->array : &emptyArray();
 }
 
 PlistArray* PlistValue::asArray() {
-    auto* shared = std::get_if<SharedArray>(&storage_);
-    return shared ? &owned(*shared) : nullptr;
+    return kind_ == Slot::array ? &owned<ArrayNode>().array : nullptr;
+}
+
+std::optional<PlistString> PlistValue::sharedString() const {
+    if (kind_ != Slot::string) {
+        return std::nullopt;
+    }
+    const auto* node = static_cast<const plist_detail::StringNode*>(payload_.node);
+    if (node != nullptr) {
+        node->holders.fetch_add(1, std::memory_order_relaxed);
+    }
+    return PlistString(node);
 }
 
 const Bytes* PlistValue::asData() const {
-    const auto* shared = std::get_if<SharedData>(&storage_);
-    return shared ? shared->get() : nullptr;
+    return kind_ == Slot::data ? static_cast<const DataNode*>(payload_.node)->bytes.get() : nullptr;
 }
 
 std::shared_ptr<const Bytes> PlistValue::sharedData() const {
-    const auto* shared = std::get_if<SharedData>(&storage_);
-    return shared ? *shared : nullptr;
+    return kind_ == Slot::data ? static_cast<const DataNode*>(payload_.node)->bytes : nullptr;
 }
 
 bool PlistValue::sharesNodeWith(const PlistValue& other) const {
-    if (storage_.index() != other.storage_.index()) {
+    if (kind_ != other.kind_) {
         return false;
     }
-    if (const auto* mine = std::get_if<SharedDictionary>(&storage_)) {
-        return mine->get() == std::get<SharedDictionary>(other.storage_).get();
+    switch (kind_) {
+    case Slot::dictionary:
+    case Slot::array:
+        return payload_.node == other.payload_.node;
+    case Slot::data:
+        return payload_.node == other.payload_.node || static_cast<const DataNode*>(payload_.node)->bytes ==
+                                                           static_cast<const DataNode*>(other.payload_.node)->bytes;
+    default:
+        return false;
     }
-    if (const auto* mine = std::get_if<SharedArray>(&storage_)) {
-        return mine->get() == std::get<SharedArray>(other.storage_).get();
-    }
-    if (const auto* mine = std::get_if<SharedData>(&storage_)) {
-        return mine->get() == std::get<SharedData>(other.storage_).get();
-    }
-    return false;
 }
 
 PlistValue PlistValue::dictionary(std::initializer_list<PlistDictionary::Entry> entries) {
@@ -404,61 +598,54 @@ PlistValue PlistValue::array(std::initializer_list<PlistValue> elements) {
     return PlistValue(PlistArray(elements));
 }
 
-PlistKind PlistValue::kind() const {
-    constexpr PlistKind kinds[] = {PlistKind::dictionary, PlistKind::array,   PlistKind::string,
-                                   PlistKind::integer,    PlistKind::integer, PlistKind::real,
-                                   PlistKind::boolean,    PlistKind::date,    PlistKind::data};
-    return kinds[storage_.index()];
-}
-
 std::optional<bool> PlistValue::asBool() const {
-    if (const auto* value = std::get_if<bool>(&storage_)) {
-        return *value;
+    if (kind_ == Slot::boolean) {
+        return payload_.boolean;
     }
     return std::nullopt;
 }
 
 std::optional<PlistDate> PlistValue::asDate() const {
-    if (const auto* value = std::get_if<PlistDate>(&storage_)) {
-        return *value;
+    if (kind_ == Slot::date) {
+        return PlistDate(PlistDate::duration(payload_.date));
     }
     return std::nullopt;
 }
 
 std::optional<double> PlistValue::asReal() const {
-    if (const auto* value = std::get_if<double>(&storage_)) {
-        return *value;
+    if (kind_ == Slot::real) {
+        return payload_.real;
     }
     return std::nullopt;
 }
 
 std::optional<std::int64_t> PlistValue::asInt64() const {
-    if (const auto* value = std::get_if<std::int64_t>(&storage_)) {
-        return *value;
+    if (kind_ == Slot::signedInteger) {
+        return payload_.signedInteger;
     }
-    if (const auto* value = std::get_if<std::uint64_t>(&storage_);
-        value && *value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-        return static_cast<std::int64_t>(*value);
+    if (kind_ == Slot::unsignedInteger &&
+        payload_.unsignedInteger <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        return static_cast<std::int64_t>(payload_.unsignedInteger);
     }
     return std::nullopt;
 }
 
 std::optional<std::uint64_t> PlistValue::asUInt64() const {
-    if (const auto* value = std::get_if<std::uint64_t>(&storage_)) {
-        return *value;
+    if (kind_ == Slot::unsignedInteger) {
+        return payload_.unsignedInteger;
     }
-    if (const auto* value = std::get_if<std::int64_t>(&storage_); value && *value >= 0) {
-        return static_cast<std::uint64_t>(*value);
+    if (kind_ == Slot::signedInteger && payload_.signedInteger >= 0) {
+        return static_cast<std::uint64_t>(payload_.signedInteger);
     }
     return std::nullopt;
 }
 
 std::optional<double> PlistValue::asNumber() const {
-    if (const auto* value = std::get_if<std::int64_t>(&storage_)) {
-        return static_cast<double>(*value);
+    if (kind_ == Slot::signedInteger) {
+        return static_cast<double>(payload_.signedInteger);
     }
-    if (const auto* value = std::get_if<std::uint64_t>(&storage_)) {
-        return static_cast<double>(*value);
+    if (kind_ == Slot::unsignedInteger) {
+        return static_cast<double>(payload_.unsignedInteger);
     }
     return asReal();
 }
@@ -473,9 +660,9 @@ PlistValue* PlistValue::find(std::string_view key) {
     return dictionary ? dictionary->find(key) : nullptr;
 }
 
-PlistValue& PlistValue::set(std::string key, PlistValue value) {
+PlistValue& PlistValue::set(PlistString key, PlistValue value) {
     if (!isDictionary()) {
-        storage_ = SharedDictionary();
+        *this = PlistValue();
     }
     asDictionary()->set(std::move(key), std::move(value));
     return *this;
@@ -483,7 +670,7 @@ PlistValue& PlistValue::set(std::string key, PlistValue value) {
 
 PlistValue& PlistValue::append(PlistValue value) {
     if (!isArray()) {
-        storage_ = SharedArray();
+        *this = PlistValue(PlistArray());
     }
     asArray()->push_back(std::move(value));
     return *this;
@@ -503,49 +690,56 @@ bool PlistValue::operator==(const PlistValue& other) const {
         return *asArray() == *other.asArray();
     case PlistKind::data:
         return *asData() == *other.asData();
+    case PlistKind::string:
+        return payload_.node == other.payload_.node || *asString() == *other.asString();
     case PlistKind::integer:
         if (isUnsignedInteger() == other.isUnsignedInteger()) {
-            return storage_ == other.storage_;
+            return payload_.unsignedInteger == other.payload_.unsignedInteger;
         }
         // Mixed signedness: equal only when both fit the signed range with the same value.
         return asInt64() && asInt64() == other.asInt64();
     case PlistKind::real: {
-        const double mine = std::get<double>(storage_);
-        const double theirs = std::get<double>(other.storage_);
+        const double mine = payload_.real;
+        const double theirs = other.payload_.real;
         return mine == theirs || (std::isnan(mine) && std::isnan(theirs));
     }
-    default:
-        return storage_ == other.storage_;
+    case PlistKind::boolean:
+        return payload_.boolean == other.payload_.boolean;
+    case PlistKind::date:
+        return payload_.date == other.payload_.date;
     }
+    return false;
 }
 
 std::string PlistValue::summary() const {
     constexpr std::size_t kMaxText = 40;
-    struct Visitor {
-        std::string operator()(const SharedDictionary& shared) const {
-            const std::size_t size = shared ? shared->size() : 0;
-            return fmt::format("{{{} {}}}", size, size == 1 ? "entry" : "entries");
-        }
-        std::string operator()(const SharedArray& shared) const {
-            return shared ? (*this)(*shared) : (*this)(PlistArray());
-        }
-        std::string operator()(const SharedData& shared) const { return (*this)(*shared); }
-        std::string operator()(const PlistArray& value) const {
-            return fmt::format("[{} {}]", value.size(), value.size() == 1 ? "element" : "elements");
-        }
-        std::string operator()(const std::string& value) const {
-            return fmt::format("\"{}\"", printableExcerpt(value, kMaxText));
-        }
-        std::string operator()(std::int64_t value) const { return fmt::format("{}", value); }
-        std::string operator()(std::uint64_t value) const { return fmt::format("{}", value); }
-        std::string operator()(double value) const { return fmt::format("{}", value); }
-        std::string operator()(bool value) const { return value ? "true" : "false"; }
-        std::string operator()(PlistDate value) const { return formatIso8601(value); }
-        std::string operator()(const Bytes& value) const {
-            return fmt::format("<{} {}>", value.size(), value.size() == 1 ? "byte" : "bytes");
-        }
-    };
-    return std::visit(Visitor{}, storage_);
+    switch (kind_) {
+    case Slot::dictionary: {
+        const std::size_t size = asDictionary()->size();
+        return fmt::format("{{{} {}}}", size, size == 1 ? "entry" : "entries");
+    }
+    case Slot::array: {
+        const std::size_t size = asArray()->size();
+        return fmt::format("[{} {}]", size, size == 1 ? "element" : "elements");
+    }
+    case Slot::string:
+        return fmt::format("\"{}\"", printableExcerpt(*asString(), kMaxText));
+    case Slot::signedInteger:
+        return fmt::format("{}", payload_.signedInteger);
+    case Slot::unsignedInteger:
+        return fmt::format("{}", payload_.unsignedInteger);
+    case Slot::real:
+        return fmt::format("{}", payload_.real);
+    case Slot::boolean:
+        return payload_.boolean ? "true" : "false";
+    case Slot::date:
+        return formatIso8601(*asDate());
+    case Slot::data: {
+        const std::size_t size = asData()->size();
+        return fmt::format("<{} {}>", size, size == 1 ? "byte" : "bytes");
+    }
+    }
+    return {};
 }
 
 } // namespace zelmar

@@ -13,8 +13,11 @@
 //
 // Dictionaries, arrays and data are shared between copies and copied only when a copy is changed
 // (copy on write, one level at a time), so copying a value of any size costs a few counter updates
-// and reading a stored tree never duplicates it. Values follow the usual thread rule: one value
-// (object) is used by one thread at a time, and copies of it may go to other threads freely.
+// and reading a stored tree never duplicates it. Strings and dictionary keys are immutable shared
+// texts (PlistString): a reader hands every key it meets again (and, in a binary file, every
+// string) the text it already holds, so that a tree of many records that repeat a few dozen keys
+// holds each key once. Values follow the usual
+// thread rule: one value (object) is used by one thread at a time, and copies of it may go to other threads freely.
 //
 // Equality is deep and follows the kinds:
 // - Values of different kinds are never equal. In particular the integer 2 and the real 2.0
@@ -25,17 +28,19 @@
 //   and what was read back from a file.
 // - Dictionaries compare as maps (order is ignored); arrays compare element by element.
 
+#include <atomic>
 #include <chrono>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "foundation/bytes.h"
@@ -55,12 +60,87 @@ std::string_view describeKind(PlistKind kind);
 class PlistValue;
 using PlistArray = std::vector<PlistValue>;
 
+namespace plist_detail {
+// A node that the values holding it count; it is changed only while one value alone holds it.
+struct SharedNode {
+    SharedNode() = default;
+    // A copy is a new node, held once.
+    SharedNode(const SharedNode&) noexcept {}
+    SharedNode& operator=(const SharedNode&) = delete;
+    mutable std::atomic<std::uint32_t> holders{1};
+};
+struct StringNode : SharedNode {
+    explicit StringNode(std::string value) : text(std::move(value)) {}
+    const std::string text;
+};
+// The text of a null string node.
+extern const std::string kEmptyText;
+} // namespace plist_detail
+
+// An immutable text, shared by the keys and string values that hold it: a copy costs a counter
+// update. It reads as the text (std::string, std::string_view) and compares as the text does.
+// A short text made again on the thread that made it lately is mostly that one, shared.
+class PlistString {
+public:
+    PlistString() noexcept = default;
+    PlistString(std::string text);
+    PlistString(std::string_view text);
+    PlistString(const char* text);
+    PlistString(const PlistString& other) noexcept;
+    PlistString(PlistString&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
+    PlistString& operator=(const PlistString& other) noexcept;
+    PlistString& operator=(PlistString&& other) noexcept;
+    ~PlistString();
+
+    const std::string& str() const noexcept { return node_ ? node_->text : plist_detail::kEmptyText; }
+    operator const std::string&() const noexcept { return str(); }
+    operator std::string_view() const noexcept { return str(); }
+    const char* c_str() const noexcept { return str().c_str(); }
+    const char* data() const noexcept { return str().data(); }
+    std::size_t size() const noexcept { return str().size(); }
+    std::size_t length() const noexcept { return str().size(); }
+    bool empty() const noexcept { return str().empty(); }
+    bool starts_with(std::string_view prefix) const noexcept { return str().starts_with(prefix); }
+    bool ends_with(std::string_view suffix) const noexcept { return str().ends_with(suffix); }
+    std::string::const_iterator begin() const noexcept { return str().begin(); }
+    std::string::const_iterator end() const noexcept { return str().end(); }
+
+    // Whether both hold the very same text node (then they are equal without looking inside).
+    bool sharesTextWith(const PlistString& other) const noexcept { return node_ == other.node_; }
+
+    friend bool operator==(const PlistString& a, std::string_view b) noexcept { return std::string_view(a.str()) == b; }
+    friend std::strong_ordering operator<=>(const PlistString& a, std::string_view b) noexcept {
+        return std::string_view(a.str()) <=> b;
+    }
+    template <typename Text>
+    requires std::is_convertible_v<const Text&, std::string_view>
+    friend std::string operator+(const PlistString& a, const Text& b) {
+        return std::string(a.str()).append(std::string_view(b));
+    }
+    template <typename Text>
+    requires(std::is_convertible_v<const Text&, std::string_view> &&
+             !std::is_same_v<Text, PlistString>) friend std::string
+    operator+(const Text& a, const PlistString& b) {
+        return std::string(std::string_view(a)).append(b.str());
+    }
+
+private:
+    friend class PlistValue;
+    // Takes over a holder's count of `node`.
+    explicit PlistString(const plist_detail::StringNode* node) noexcept : node_(node) {}
+
+    const plist_detail::StringNode* node_ = nullptr;
+};
+
+std::ostream& operator<<(std::ostream& out, const PlistString& text);
+
 // A dictionary that keeps its keys in insertion order. Records have few keys, and scanning a
 // handful of them beats keeping an index; past kLinearScanLimit keys it keeps a sorted index for
 // logarithmic lookup.
 class PlistDictionary {
 public:
-    using Entry = std::pair<std::string, PlistValue>;
+    // The key reads as its text; see PlistString.
+    using Entry = std::pair<PlistString, PlistValue>;
 
     PlistDictionary();
     PlistDictionary(std::initializer_list<Entry> entries);
@@ -86,7 +166,7 @@ public:
     const PlistValue* find(std::string_view key, std::size_t& hint) const;
 
     // Adds `key` at the end, or replaces its value in place when it is already present.
-    void set(std::string key, PlistValue value);
+    void set(PlistString key, PlistValue value);
     // Removes `key`; answers whether it was present.
     bool erase(std::string_view key);
     void clear();
@@ -123,25 +203,43 @@ private:
 class PlistValue {
 public:
     // An empty dictionary.
-    PlistValue();
+    PlistValue() noexcept = default;
     PlistValue(PlistDictionary dictionary);
     PlistValue(PlistArray array);
     PlistValue(std::string string);
     PlistValue(std::string_view string);
     PlistValue(const char* string);
-    PlistValue(double real);
-    PlistValue(PlistDate date);
+    // A string that shares the text with its other holders.
+    PlistValue(PlistString string) noexcept;
+    PlistValue(double real) noexcept : kind_(Slot::real) { payload_.real = real; }
+    PlistValue(PlistDate date) noexcept : kind_(Slot::date) { payload_.date = date.time_since_epoch().count(); }
     PlistValue(Bytes data);
     // Data that shares the bytes with their other holders (null: empty data).
     explicit PlistValue(std::shared_ptr<const Bytes> data);
     template <typename T>
-    requires std::is_same_v<T, bool> PlistValue(T boolean) : storage_(boolean) {}
+    requires std::is_same_v<T, bool> PlistValue(T boolean)
+    noexcept : kind_(Slot::boolean) { payload_.boolean = boolean; }
     template <typename T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>) PlistValue(T integer) {
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>) PlistValue(T integer)
+    noexcept {
         if constexpr (std::is_signed_v<T>) {
-            storage_ = static_cast<std::int64_t>(integer);
+            kind_ = Slot::signedInteger;
+            payload_.signedInteger = static_cast<std::int64_t>(integer);
         } else {
-            storage_ = static_cast<std::uint64_t>(integer);
+            kind_ = Slot::unsignedInteger;
+            payload_.unsignedInteger = static_cast<std::uint64_t>(integer);
+        }
+    }
+    PlistValue(const PlistValue& other) noexcept;
+    PlistValue(PlistValue&& other) noexcept : kind_(other.kind_), payload_(other.payload_) {
+        other.kind_ = Slot::dictionary;
+        other.payload_.node = nullptr;
+    }
+    PlistValue& operator=(const PlistValue& other) noexcept;
+    PlistValue& operator=(PlistValue&& other) noexcept;
+    ~PlistValue() {
+        if (holdsNode() && payload_.node != nullptr) {
+            release();
         }
     }
 
@@ -149,16 +247,21 @@ public:
     static PlistValue dictionary(std::initializer_list<PlistDictionary::Entry> entries = {});
     static PlistValue array(std::initializer_list<PlistValue> elements = {});
 
-    PlistKind kind() const;
-    bool isDictionary() const { return kind() == PlistKind::dictionary; }
-    bool isArray() const { return kind() == PlistKind::array; }
-    bool isString() const { return kind() == PlistKind::string; }
-    bool isInteger() const { return kind() == PlistKind::integer; }
-    bool isUnsignedInteger() const { return std::holds_alternative<std::uint64_t>(storage_); }
-    bool isReal() const { return kind() == PlistKind::real; }
-    bool isBoolean() const { return kind() == PlistKind::boolean; }
-    bool isDate() const { return kind() == PlistKind::date; }
-    bool isData() const { return kind() == PlistKind::data; }
+    PlistKind kind() const {
+        constexpr PlistKind kinds[] = {PlistKind::dictionary, PlistKind::array,   PlistKind::string,
+                                       PlistKind::integer,    PlistKind::integer, PlistKind::real,
+                                       PlistKind::boolean,    PlistKind::date,    PlistKind::data};
+        return kinds[static_cast<std::size_t>(kind_)];
+    }
+    bool isDictionary() const { return kind_ == Slot::dictionary; }
+    bool isArray() const { return kind_ == Slot::array; }
+    bool isString() const { return kind_ == Slot::string; }
+    bool isInteger() const { return kind_ == Slot::signedInteger || kind_ == Slot::unsignedInteger; }
+    bool isUnsignedInteger() const { return kind_ == Slot::unsignedInteger; }
+    bool isReal() const { return kind_ == Slot::real; }
+    bool isBoolean() const { return kind_ == Slot::boolean; }
+    bool isDate() const { return kind_ == Slot::date; }
+    bool isData() const { return kind_ == Slot::data; }
 
     // Accessors answer nothing (nullptr or nullopt) when the value is of another kind.
     // The mutable forms first make the node this value's own (see above); read through a const
@@ -167,7 +270,15 @@ public:
     PlistDictionary* asDictionary();
     const PlistArray* asArray() const;
     PlistArray* asArray();
-    const std::string* asString() const { return std::get_if<std::string>(&storage_); }
+    const std::string* asString() const {
+        if (kind_ != Slot::string) {
+            return nullptr;
+        }
+        return payload_.node != nullptr ? &static_cast<const plist_detail::StringNode*>(payload_.node)->text
+                                        : &plist_detail::kEmptyText;
+    }
+    // The text of a string as its holders share it, or nothing for another kind.
+    std::optional<PlistString> sharedString() const;
     const Bytes* asData() const;
     // The bytes of data as their holders share them (never null for data), or null for another
     // kind. The bytes were not made const, so a holder that alone keeps them may change them.
@@ -189,7 +300,7 @@ public:
     PlistValue* find(std::string_view key);
     // For dictionaries: sets `key` (kept in place when present, else appended). A value of
     // another kind first becomes an empty dictionary.
-    PlistValue& set(std::string key, PlistValue value);
+    PlistValue& set(PlistString key, PlistValue value);
     // For arrays: appends. A value of another kind first becomes an empty array.
     PlistValue& append(PlistValue value);
 
@@ -200,18 +311,38 @@ public:
     std::string summary() const;
 
 private:
-    // A null dictionary or array is the empty one, so that default and empty values allocate
-    // nothing.
-    using SharedDictionary = std::shared_ptr<PlistDictionary>;
-    using SharedArray = std::shared_ptr<PlistArray>;
-    using SharedData = std::shared_ptr<const Bytes>;
+    // The slots in kind order; the four kinds of node come first, then the kinds held in place.
+    enum class Slot : std::uint8_t {
+        dictionary,
+        array,
+        string,
+        signedInteger,
+        unsignedInteger,
+        real,
+        boolean,
+        date,
+        data
+    };
+    // Sixteen bytes a value: the slot, and a number or a counted node. A null dictionary, array or
+    // string node is the empty one, so that default and empty values allocate nothing.
+    union Payload {
+        const plist_detail::SharedNode* node;
+        std::int64_t signedInteger;
+        std::uint64_t unsignedInteger;
+        double real;
+        bool boolean;
+        PlistDate::rep date;
+    };
 
-    // The node of `shared` for writing: this value's own, copied first when other values share it.
-    template <typename T> static T& owned(std::shared_ptr<T>& shared);
+    bool holdsNode() const { return kind_ <= Slot::string || kind_ == Slot::data; }
+    // Gives up this value's count of its node, deleting the node when it was the last.
+    void release() noexcept;
+    // The node of a dictionary or array for writing: this value's own, copied first when other
+    // values share it.
+    template <typename Node> Node& owned();
 
-    std::variant<SharedDictionary, SharedArray, std::string, std::int64_t, std::uint64_t, double, bool, PlistDate,
-                 SharedData>
-        storage_;
+    Slot kind_ = Slot::dictionary;
+    Payload payload_{nullptr};
 };
 
 inline std::size_t PlistDictionary::size() const {

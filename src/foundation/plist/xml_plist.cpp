@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -330,7 +332,7 @@ private:
             if (lookingAt("</")) {
                 fail(fmt::format("XML property list has no value for key {}", quoted(key)));
             }
-            value.set(std::move(key), element(startTag(), depth + 1));
+            value.set(shared(std::move(key)), element(startTag(), depth + 1));
         }
     }
 
@@ -368,9 +370,23 @@ private:
         fail(fmt::format("XML property list has an unsupported element <{}>", name));
     }
 
+    // The one text this read holds for all keys equal to `text`. Strings are too many and too
+    // varied to look up so: those that repeat are mostly short, and PlistString shares them.
+    PlistString shared(std::string text) {
+        const auto known = texts_.find(text);
+        if (known != texts_.end()) {
+            return known->second;
+        }
+        PlistString held(std::move(text));
+        texts_.emplace(std::string_view(held.str()), held);
+        return held;
+    }
+
     std::string_view text_;
     std::size_t maxDepth_;
     std::size_t position_ = 0;
+    // Keys, viewed in the texts they hold, which do not move.
+    std::unordered_map<std::string_view, PlistString> texts_;
 };
 
 // MARK: Writing

@@ -245,7 +245,7 @@ Scenario readScenario(const PlistValue& root) {
         }
         for (const auto& [domain, values] : *domains) {
             const std::string path = reader.path("preferences") + "." + domain;
-            if (domain.empty() || domain.front() == '.' || domain.find('/') != std::string::npos) {
+            if (domain.empty() || domain.str().front() == '.' || domain.str().find('/') != std::string::npos) {
                 throw ScenarioError{path, "is not a preference domain name"};
             }
             const PlistDictionary* dictionary = values.asDictionary();

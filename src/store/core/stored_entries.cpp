@@ -30,7 +30,7 @@ std::vector<const PlistDictionary::Entry*> sortedEntries(const PlistDictionary& 
     for (const auto& entry : dictionary) {
         const bool ascii =
             std::ranges::all_of(entry.first, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        keyed.push_back({ascii ? entry.first : precomposed(entry.first), &entry});
+        keyed.push_back({ascii ? entry.first.str() : precomposed(entry.first), &entry});
     }
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const Keyed& a, const Keyed& b) { return a.composed < b.composed; });

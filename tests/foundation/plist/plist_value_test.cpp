@@ -182,6 +182,55 @@ TEST(PlistValue, AccessorsAnswerOnlyForTheirKind) {
     EXPECT_EQ(built, PlistValue::dictionary({{"list", PlistValue::array({"x", 2})}}));
 }
 
+TEST(PlistString, ReadsAndComparesAsItsText) {
+    const struct {
+        PlistString key;
+        std::string text;
+    } cases[] = {
+        {PlistString(), ""},
+        {"", ""},
+        {"short", "short"},
+        {std::string("a key well past the length a string keeps in place"),
+         "a key well past the length a string keeps in place"},
+        {std::string_view("Schlüssel"), "Schlüssel"},
+    };
+    for (const auto& [key, text] : cases) {
+        SCOPED_TRACE(text);
+        const std::string& asText = key;
+        EXPECT_EQ(asText, text);
+        EXPECT_EQ(std::string_view(key), text);
+        EXPECT_EQ(key, text);
+        EXPECT_EQ(key.size(), text.size());
+        EXPECT_EQ(key.empty(), text.empty());
+        EXPECT_EQ("<" + key + ">", "<" + text + ">");
+        EXPECT_EQ(std::string(key.begin(), key.end()), text);
+        EXPECT_FALSE(key == text + "x");
+        EXPECT_TRUE(key < text + "x");
+        EXPECT_TRUE(key >= text);
+    }
+}
+
+TEST(PlistValue, CopiesAndReadsShareStringsAndKeys) {
+    const PlistString key(std::string("a key longer than the text a string keeps in place"));
+    const PlistString copy = key;
+    EXPECT_TRUE(copy.sharesTextWith(key));
+
+    PlistValue record;
+    record.set(key, PlistValue(copy));
+    EXPECT_TRUE(record.asDictionary()->entryAt(0).first.sharesTextWith(key));
+    EXPECT_TRUE(record.find(key)->sharedString()->sharesTextWith(key));
+    EXPECT_EQ(*record.find(key)->asString(), key.str());
+    EXPECT_EQ(PlistValue(1).sharedString(), std::nullopt);
+
+    // A changed copy changes alone, and strings compare by text, shared or not.
+    PlistValue changed = record;
+    changed.set(key, "other");
+    EXPECT_EQ(*record.find(key)->asString(), key.str());
+    EXPECT_EQ(*changed.find(key)->asString(), "other");
+    EXPECT_EQ(PlistValue(key), PlistValue(key.str()));
+    EXPECT_NE(PlistValue(key), PlistValue("other"));
+}
+
 TEST(PlistValue, SummaryIsShortAndOneLine) {
     EXPECT_EQ(PlistValue("a\nb").summary(), "\"a\\nb\"");
     EXPECT_EQ(PlistValue(std::string(100, 'x')).summary(), "\"" + std::string(40, 'x') + "…\"");

@@ -61,6 +61,23 @@ TEST_P(PlistFormats, RoundTripKeepsKindsValuesAndOrder) {
     EXPECT_EQ(nested->keys(), (std::vector<std::string>{"zeta", "alpha", "mid"}));
 }
 
+TEST_P(PlistFormats, ReadingSharesRepeatedKeysAndStrings) {
+    const std::string longKey = "a key longer than the text a string keeps in place";
+    const std::string longValue = "/Applications/A Folder/With A Long Path.app";
+    PlistArray records;
+    for (int i = 0; i < 50; ++i) {
+        records.push_back(PlistValue::dictionary({{longKey, longValue}, {"position", i}}));
+    }
+    const auto read = readPlist(writePlist(PlistValue(records), GetParam()).value());
+    ASSERT_TRUE(read) << read.error().description;
+    ASSERT_EQ(*read, PlistValue(records));
+    const PlistDictionary& first = *read->asArray()->front().asDictionary();
+    const PlistDictionary& last = *read->asArray()->back().asDictionary();
+    EXPECT_TRUE(first.entryAt(0).first.sharesTextWith(last.entryAt(0).first));
+    EXPECT_TRUE(first.entryAt(1).first.sharesTextWith(last.entryAt(1).first));
+    EXPECT_TRUE(first.entryAt(0).second.sharedString()->sharesTextWith(*last.entryAt(0).second.sharedString()));
+}
+
 TEST_P(PlistFormats, SpecialRealsSurvive) {
     const PlistValue original =
         PlistValue::array({std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
