@@ -529,7 +529,14 @@ void ZelmarModel::synchronizePaletteModels(bool animated, bool refreshingApplica
     updateDockGeometry();
     updateGameModeState();
     deliverApplicationsToPalettes(animated, refreshingApplicationIconSources);
-    refreshPresentationDecorations();
+    // The new models decorated every cell afresh a moment ago, from the same customizations and
+    // settings; the delivery kept those decorations.
+    const PaletteModels table = paletteModels();
+    for (const auto& model : table) {
+        if (std::ranges::find(uncomputed, model) == uncomputed.end()) {
+            model->refreshPresentationDecorations();
+        }
+    }
 }
 
 void ZelmarModel::invalidateApplicationIdentities() {
