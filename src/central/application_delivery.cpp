@@ -131,7 +131,68 @@ void updateWindowPolling(const ApplicationDeliveryContext& context,
     }
 }
 
+bool wantsHandoffActivities(const Models& models) {
+    return std::any_of(models.begin(), models.end(),
+                       [](const auto& model) { return model->configuration().showsHandoffActivities; });
+}
+
+std::set<std::string> excludedBundleIdentifiers(const GlobalSettings& global) {
+    std::set<std::string> exclusions(global.excludedRunningApplicationBundleIdentifiers.begin(),
+                                     global.excludedRunningApplicationBundleIdentifiers.end());
+    exclusions.erase("");
+    return exclusions;
+}
+
+// What one pass gives every model.
+struct PassInputs {
+    const std::vector<RunningApplicationDescriptor>& applications;
+    const SavedApplications& saved;
+    const std::set<std::string>& exclusions;
+    const std::optional<HandoffActivityDescriptor>& handoff;
+};
+
+// Gives the model the pass's inputs; false when it had them all already.
+bool giveInputs(PaletteModel& model, const PassInputs& inputs,
+                const RunningApplicationWindowMonitoring* windowMonitor) {
+    std::optional<std::set<std::int32_t>> filter = processFilter(model, windowMonitor);
+    std::optional<HandoffActivityDescriptor> modelHandoff =
+        model.configuration().showsHandoffActivities ? inputs.handoff : std::nullopt;
+    if (model.availableRunningApplications() == inputs.applications && model.savedApplications() == inputs.saved &&
+        model.globallyExcludedRunningApplicationBundleIdentifiers() == inputs.exclusions &&
+        model.displayFilteredRunningApplicationProcessIdentifiers() == filter &&
+        model.availableHandoffActivity() == modelHandoff) {
+        return false;
+    }
+    model.setAvailableRunningApplications(inputs.applications);
+    model.setAvailableHandoffActivity(std::move(modelHandoff));
+    model.setDisplayFilteredRunningApplicationProcessIdentifiers(std::move(filter));
+    model.setSavedApplications(inputs.saved);
+    model.setGloballyExcludedRunningApplicationBundleIdentifiers(inputs.exclusions);
+    return true;
+}
+
 } // namespace
+
+void ApplicationDelivery::giveCurrentInputs(const ApplicationDeliveryContext& context, const Models& models) {
+    if (models.empty()) {
+        return;
+    }
+    RunningApplicationMonitoring& monitor = context.runningApplicationMonitor;
+    const std::vector<RunningApplicationDescriptor> applications = monitor.applications();
+    const SavedApplications saved = savedApplications(context.paletteModels, monitor);
+    const std::set<std::string> exclusions = excludedBundleIdentifiers(context.store.global());
+    const std::optional<HandoffActivityDescriptor> handoff =
+        wantsHandoffActivities(context.paletteModels) ? context.dockBadgeMonitor.handoffActivity() : std::nullopt;
+    const PassInputs inputs{applications, saved, exclusions, handoff};
+    for (const auto& model : models) {
+        // Cells laid out with applications the palette's ownership has not seen would not be the
+        // ones the pass lays out after telling it.
+        const auto ownership = context.ownershipByPalette.find(model->id());
+        if (ownership != context.ownershipByPalette.end() && ownership->second->runningApplications() == applications) {
+            giveInputs(*model, inputs, context.windowMonitor);
+        }
+    }
+}
 
 std::vector<RunningApplicationWindowDisplay>
 ApplicationDelivery::windowDisplays(const std::vector<DisplayDirectory::AttachedDisplay>& displays) {
@@ -186,14 +247,11 @@ void ApplicationDelivery::deliver(const ApplicationDeliveryContext& context, boo
     const bool wantsBadges = std::any_of(models.begin(), models.end(), [](const auto& model) {
         return model->configuration().showsRunningApplicationNotificationBadges;
     });
-    const bool wantsHandoff = std::any_of(
-        models.begin(), models.end(), [](const auto& model) { return model->configuration().showsHandoffActivities; });
+    const bool wantsHandoff = wantsHandoffActivities(models);
     context.dockBadgeMonitor.setReconciliationInterval(static_cast<double>(global.dockPollingIntervalSeconds));
     context.dockBadgeMonitor.setDemand(wantsBadges, wantsHandoff);
 
-    std::set<std::string> exclusions(global.excludedRunningApplicationBundleIdentifiers.begin(),
-                                     global.excludedRunningApplicationBundleIdentifiers.end());
-    exclusions.erase("");
+    const std::set<std::string> exclusions = excludedBundleIdentifiers(global);
 
     // A copy: starting or stopping a monitor, or a synchronization, may replace the list.
     const std::vector<RunningApplicationDescriptor> applications = monitor.applications();
@@ -235,22 +293,11 @@ void ApplicationDelivery::deliver(const ApplicationDeliveryContext& context, boo
 
     // Copied: recomputing a model's cells may write the store, which must not move the table under us.
     const Models table = models;
+    const PassInputs inputs{applications, saved, exclusions, handoff};
     for (const auto& model : table) {
-        std::optional<std::set<std::int32_t>> filter = processFilter(*model, context.windowMonitor);
-        std::optional<HandoffActivityDescriptor> modelHandoff =
-            model->configuration().showsHandoffActivities ? handoff : std::nullopt;
-        if (model->availableRunningApplications() == applications && model->savedApplications() == saved &&
-            model->globallyExcludedRunningApplicationBundleIdentifiers() == exclusions &&
-            model->displayFilteredRunningApplicationProcessIdentifiers() == filter &&
-            model->availableHandoffActivity() == modelHandoff) {
-            continue;
+        if (giveInputs(*model, inputs, context.windowMonitor)) {
+            model->recomputePresentation({.animated = animated});
         }
-        model->setAvailableRunningApplications(applications);
-        model->setAvailableHandoffActivity(std::move(modelHandoff));
-        model->setDisplayFilteredRunningApplicationProcessIdentifiers(std::move(filter));
-        model->setSavedApplications(saved);
-        model->setGloballyExcludedRunningApplicationBundleIdentifiers(exclusions);
-        model->recomputePresentation({.animated = animated});
     }
 
     if (context.applicationLaunchFeedback != nullptr) {

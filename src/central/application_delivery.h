@@ -60,6 +60,12 @@ class ApplicationDelivery {
 public:
     void deliver(const ApplicationDeliveryContext& context, bool animated, bool refreshingApplicationIconSources);
 
+    // Gives `models`, new ones among the context's, the inputs a pass would give them now, touching
+    // no monitor, so that the next pass finds them unchanged. A model whose palette's ownership
+    // state holds other running applications gets none: the pass tells that state first.
+    static void giveCurrentInputs(const ApplicationDeliveryContext& context,
+                                  const std::vector<std::shared_ptr<PaletteModel>>& models);
+
     const std::optional<std::map<PaletteInstanceID, RunningApplicationDisplayScope>>& displayScopes() const {
         return displayScopes_;
     }

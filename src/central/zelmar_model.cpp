@@ -401,7 +401,7 @@ void ZelmarModel::sortPaletteModels(PaletteModels& models) {
 std::shared_ptr<PaletteModel>
 ZelmarModel::makePaletteModel(const PaletteConfiguration& configuration,
                               const std::shared_ptr<PaletteApplicationOwnershipState>& ownership,
-                              const std::shared_ptr<IconSizingAccess>& iconSizing) {
+                              const std::shared_ptr<IconSizingAccess>& iconSizing, bool computesCells) {
     PaletteModelServices services;
     services.store = &store_;
     services.presentation = palettePresentation_;
@@ -409,7 +409,7 @@ ZelmarModel::makePaletteModel(const PaletteConfiguration& configuration,
     services.iconSizingState = iconSizing;
     services.displayName = displayName_;
     services.nameLineBreaker = nameLineBreaker_;
-    std::shared_ptr<PaletteModel> model = PaletteModel::create(configuration, std::move(services));
+    std::shared_ptr<PaletteModel> model = PaletteModel::create(configuration, std::move(services), computesCells);
     const std::weak_ptr<ZelmarModel> weak = weak_from_this();
     const Uuid paletteID = configuration.id;
     model->setDidCommitIconSizing([weak, paletteID] {
@@ -450,6 +450,7 @@ void ZelmarModel::synchronizePaletteModels(bool animated, bool refreshingApplica
     std::erase_if(iconSizingStatesByPalette_, [&](const auto& entry) { return !paletteIDs.contains(entry.first); });
 
     bool added = false;
+    PaletteModels uncomputed;
     for (const PaletteConfiguration& palette : palettes) {
         auto& iconSizing = iconSizingStatesByPalette_[palette.id];
         if (!iconSizing) {
@@ -481,12 +482,15 @@ void ZelmarModel::synchronizePaletteModels(bool animated, bool refreshingApplica
                 }
                 continue;
             }
-            std::shared_ptr<PaletteModel> model = makePaletteModel(configuration, ownership, iconSizing);
             // A new display of a palette shows what its siblings resolved at once, without animating.
             const auto sibling = std::find_if(working.begin(), working.end(), [&](const auto& candidate) {
                 return candidate->id() == palette.id && candidate->hasCompletedInitialItemResolution();
             });
-            if (sibling != working.end()) {
+            const bool hasSibling = sibling != working.end();
+            std::shared_ptr<PaletteModel> model = makePaletteModel(configuration, ownership, iconSizing, hasSibling);
+            if (!hasSibling) {
+                uncomputed.push_back(model);
+            } else {
                 model->setSuppressesNextPresentationAnimation(true);
                 model->setResolvedItems((*sibling)->resolvedItems());
                 model->setHasCompletedInitialItemResolution(true);
@@ -502,6 +506,12 @@ void ZelmarModel::synchronizePaletteModels(bool animated, bool refreshingApplica
     });
     if (working.size() != countBeforeRemoval || added) {
         sortPaletteModels(working);
+        // The new models lay out once, with what the delivery below would bring them, so that it
+        // finds them unchanged.
+        ApplicationDelivery::giveCurrentInputs(deliveryContext(&working), uncomputed);
+        for (const auto& model : uncomputed) {
+            model->recomputePresentation({.animated = false});
+        }
         paletteModels_.setAlwaysNotify(working);
     }
 
@@ -519,7 +529,14 @@ void ZelmarModel::synchronizePaletteModels(bool animated, bool refreshingApplica
     updateDockGeometry();
     updateGameModeState();
     deliverApplicationsToPalettes(animated, refreshingApplicationIconSources);
-    refreshPresentationDecorations();
+    // The new models decorated every cell afresh a moment ago, from the same customizations and
+    // settings; the delivery kept those decorations.
+    const PaletteModels table = paletteModels();
+    for (const auto& model : table) {
+        if (std::ranges::find(uncomputed, model) == uncomputed.end()) {
+            model->refreshPresentationDecorations();
+        }
+    }
 }
 
 void ZelmarModel::invalidateApplicationIdentities() {
@@ -596,8 +613,8 @@ void ZelmarModel::setUnavailableShortcutIDs(std::set<std::string> shortcutIDs) {
     unavailableShortcutIDs_.set(std::move(shortcutIDs));
 }
 
-ApplicationDeliveryContext ZelmarModel::deliveryContext() {
-    return {paletteModels(),
+ApplicationDeliveryContext ZelmarModel::deliveryContext(const PaletteModels* models) {
+    return {models != nullptr ? *models : paletteModels(),
             applicationOwnershipByPalette_,
             store_,
             displayDirectory_,

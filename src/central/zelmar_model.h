@@ -417,10 +417,12 @@ private:
     void startObserving();
     std::shared_ptr<PaletteModel> makePaletteModel(const PaletteConfiguration& configuration,
                                                    const std::shared_ptr<PaletteApplicationOwnershipState>& ownership,
-                                                   const std::shared_ptr<IconSizingAccess>& iconSizing);
+                                                   const std::shared_ptr<IconSizingAccess>& iconSizing,
+                                                   bool computesCells);
     void applyIconSettings(bool showsTrash);
     void invalidateApplicationIdentities();
-    ApplicationDeliveryContext deliveryContext();
+    // A delivery to `models`, the published ones by default.
+    ApplicationDeliveryContext deliveryContext(const PaletteModels* models = nullptr);
 
     ZelmarStore& store_;
     DisplayDirectory& displayDirectory_;

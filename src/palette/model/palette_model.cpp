@@ -60,7 +60,8 @@ const Cell* cellShowingItem(const std::vector<Cell>& cells, const Uuid& itemID) 
 
 } // namespace
 
-std::shared_ptr<PaletteModel> PaletteModel::create(PaletteConfiguration configuration, PaletteModelServices services) {
+std::shared_ptr<PaletteModel> PaletteModel::create(PaletteConfiguration configuration, PaletteModelServices services,
+                                                   bool computesCells) {
     std::shared_ptr<PaletteModel> model(new PaletteModel(std::move(configuration), std::move(services)));
     model->ownership_->adoptConfigurationIfNeeded(model->configuration());
     std::weak_ptr<PaletteModel> weak = model;
@@ -69,7 +70,9 @@ std::shared_ptr<PaletteModel> PaletteModel::create(PaletteConfiguration configur
             live->recomputePresentation({});
         }
     });
-    model->recomputePresentation({.animated = false});
+    if (computesCells) {
+        model->recomputePresentation({.animated = false});
+    }
     return model;
 }
 

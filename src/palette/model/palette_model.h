@@ -8,7 +8,7 @@
 // the models of one palette on several displays share it and differ by `displayRecordID`.
 //
 // - Main thread only; create it with `create` (the ownership state holds it weakly). A new model
-//   has its cells computed once, not animated.
+//   has its cells computed once, not animated (by its creator, when it asks to give it inputs first).
 // - Observed state notifies only real changes. The reactions run after every assignment of the
 //   configuration, the edit mode and the resolved items, equal or not: a configuration change
 //   reconciles positions through the store, records which pinned items came or went, recomputes the
@@ -83,8 +83,10 @@ public:
         bool persistsReconciledPositions = true;
     };
 
-    // The model for `configuration` on its single display record.
-    static std::shared_ptr<PaletteModel> create(PaletteConfiguration configuration, PaletteModelServices services);
+    // The model for `configuration` on its single display record. Without `computesCells` its cells
+    // stay empty until the caller, having given it its inputs, recomputes them (not animated).
+    static std::shared_ptr<PaletteModel> create(PaletteConfiguration configuration, PaletteModelServices services,
+                                                bool computesCells = true);
     ~PaletteModel();
 
     PaletteModel(const PaletteModel&) = delete;
