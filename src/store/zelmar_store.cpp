@@ -17,7 +17,7 @@ std::unique_ptr<ZelmarStore> ZelmarStore::load(Configuration configuration) {
     StoreLoading loading(
         loaded.core_,
         {[&loaded](const PaletteConfiguration& palette) {
-             return loaded.exclusions_.applyApplicationExclusions(palette);
+             return loaded.exclusions_.applicationExclusionsChange(palette);
          },
          [&loaded](const PaletteConfiguration& palette) { loaded.claimMetadataReports_.report(palette); }},
         configuration.loadingHelpers);

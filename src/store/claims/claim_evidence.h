@@ -42,6 +42,8 @@ public:
     // share a custom identifier, the one whose evidence sorts first is recorded; what the palette
     // saved already is never replaced.
     void recordInto(PaletteConfiguration& palette) const;
+    // True while no running application has revealed anything, so that recording changes nothing.
+    bool isEmpty() const { return evidence_.empty(); }
 
 private:
     std::set<RunningApplicationClaimEvidence> evidence_;

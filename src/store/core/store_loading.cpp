@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <span>
+#include <utility>
 
 namespace zelmar {
 
@@ -236,18 +237,23 @@ bool StoreLoading::loadPalettes() {
         decode<PaletteConfiguration>(StoreDomain::palettes, "PaletteConfiguration").records;
     sortByIdentifier(decoded);
     Observed<std::vector<PaletteConfiguration>>& palettes = core_.domains().palettes;
+    // Normalization may read the store, so it holds the decoded list until every palette is done.
     palettes.set(std::move(decoded));
-    std::vector<PaletteConfiguration> normalized;
-    normalized.reserve(palettes.get().size());
-    for (const PaletteConfiguration& palette : palettes.get()) {
-        normalized.push_back(paletteRepairs_.normalizePalette(palette));
+    std::vector<std::pair<std::size_t, PaletteConfiguration>> changed;
+    const std::vector<PaletteConfiguration>& loaded = palettes.get();
+    for (std::size_t index = 0; index < loaded.size(); ++index) {
+        if (std::optional<PaletteConfiguration> normalized = paletteRepairs_.normalizePalette(loaded[index])) {
+            changed.emplace_back(index, std::move(*normalized));
+        }
     }
-    // The store holds the decoded list until here, so one comparison answers both questions.
-    const bool unchanged = normalized == palettes.get();
-    if (unchanged) {
-        palettes.setSilently(std::move(normalized));
-    } else {
-        palettes.set(std::move(normalized));
+    const bool unchanged = changed.empty();
+    if (!unchanged) {
+        std::vector<PaletteConfiguration> normalized = loaded;
+        for (auto& [index, palette] : changed) {
+            normalized[index] = std::move(palette);
+        }
+        // Nothing stored palettes since they were read, and one of them differs.
+        palettes.setAlwaysNotify(std::move(normalized));
     }
     for (const PaletteConfiguration& palette : palettes.get()) {
         paletteRepairs_.reportClaimMetadataIssues(palette);

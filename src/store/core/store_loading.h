@@ -37,7 +37,8 @@ class StoreLoading {
 public:
     // The repairs of palettes that belong to other parts of the store.
     struct PaletteRepairs {
-        std::function<PaletteConfiguration(const PaletteConfiguration&)> normalizePalette;
+        // The normalized palette, or nothing when normalization leaves it equal.
+        std::function<std::optional<PaletteConfiguration>(const PaletteConfiguration&)> normalizePalette;
         std::function<void(const PaletteConfiguration&)> reportClaimMetadataIssues;
     };
 

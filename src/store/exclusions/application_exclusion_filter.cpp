@@ -238,6 +238,24 @@ ApplicationExclusionFilter::applyApplicationExclusions(PaletteConfiguration pale
     return result;
 }
 
+std::optional<PaletteConfiguration>
+ApplicationExclusionFilter::applicationExclusionsChange(const PaletteConfiguration& palette) {
+    // Without evidence, a placement and cells, nothing is recorded into the palette; without
+    // exclusions and deferred ones, nothing is taken out of it or resolved.
+    const bool leavesUnchanged =
+        !paletteContentPlacement_ && evidence_.isEmpty() && palette.deferredRunningApplicationClaimExclusions.empty() &&
+        effectiveExcludedApplicationIdentifiers(palette, global_.get().excludedRunningApplicationBundleIdentifiers)
+            .empty();
+    if (leavesUnchanged) {
+        return std::nullopt;
+    }
+    PaletteConfiguration normalized = applyApplicationExclusions(palette);
+    if (normalized == palette) {
+        return std::nullopt;
+    }
+    return normalized;
+}
+
 std::optional<std::string>
 ApplicationExclusionFilter::applicationExclusionIdentity(const PaletteItem& item,
                                                          const std::optional<std::string>& knownBundleIdentifier) {

@@ -49,6 +49,11 @@ public:
     PaletteConfiguration applyApplicationExclusions(PaletteConfiguration palette,
                                                     const PaletteContentPlacement* contentPlacement,
                                                     const std::vector<ResolvedItem>& items);
+    // The same for a palette entering the store without a placement or cells of its own, or nothing
+    // when the palette would come back equal. A palette that nothing could change (no claim
+    // evidence, no placement provider, nothing excluded, no deferred exclusion) is answered
+    // without being copied, so that loading many palettes costs little.
+    std::optional<PaletteConfiguration> applicationExclusionsChange(const PaletteConfiguration& palette);
     // The bundle identifier by which a pinned item is matched against exclusions: the known one
     // (remembered for the item's path and bookmark), the item's own bundle-identifier identity,
     // else what the resolver finds. A found identity is asked for once per path and bookmark; when

@@ -149,6 +149,52 @@ TEST_F(StoreTest, PalettesAreWrittenBackAtTheEndOnlyWhenNormalizationChangedThem
     EXPECT_TRUE(backend_->writes.empty());
 }
 
+TEST_F(StoreTest, OnlyThePalettesNormalizationChangesAreReplacedAmongThoseItLeavesAlone) {
+    // "customAppId:" and the Base64 text of "Custom".
+    const std::string customKey = "customAppId:Q3VzdG9t";
+    const SavedApplicationDescriptor custom{"com.example.custom", "Custom", std::nullopt};
+    PaletteItem mail = PaletteItem::makeBareItem(uuidNumber(60), PaletteItemKind(std::string(PaletteItemKind::app)));
+    mail.applicationCustomizationIdentifier = ApplicationCustomizationIdentifier::bundleIdentifier("com.example.mail");
+
+    PaletteConfiguration ownExclusion = makePalette(2, "Own exclusion");
+    ownExclusion.runningApplicationFilterMode = RunningApplicationFilterMode::exclude;
+    ownExclusion.excludedRunningApplicationBundleIdentifiers = {"com.example.mail"};
+    ownExclusion.items = {mail};
+    PaletteConfiguration deferredNowKnown = makePalette(4, "Deferred, now known");
+    deferredNowKnown.runningApplicationPositions = {{customKey, 2}};
+    deferredNowKnown.runningApplicationClaimMetadata = {{customKey, custom}};
+    deferredNowKnown.deferredRunningApplicationClaimExclusions = {{customKey, {"com.example.custom"}}};
+    PaletteConfiguration deferredOther = deferredNowKnown;
+    deferredOther.id = uuidNumber(5);
+    deferredOther.name = "Deferred, another";
+    deferredOther.deferredRunningApplicationClaimExclusions = {{customKey, {"com.example.other"}}};
+    PaletteConfiguration plain = makePalette(3, "Plain");
+    plain.items = {mail};
+    const std::vector<PaletteConfiguration> stored{makePalette(1), ownExclusion, plain, deferredNowKnown,
+                                                   deferredOther};
+    backend_->preset("palettes", entries(stored));
+    const auto store = loadStore();
+
+    const std::vector<PaletteConfiguration>& loaded = store->palettes();
+    ASSERT_EQ(loaded.size(), stored.size());
+    EXPECT_EQ(loaded[0], stored[0]);
+    EXPECT_TRUE(loaded[1].items.empty());
+    EXPECT_EQ(loaded[1].name, ownExclusion.name);
+    EXPECT_EQ(loaded[2], plain);
+    // The exclusion waiting for the custom application's bundle now takes its position and data.
+    EXPECT_TRUE(loaded[3].runningApplicationPositions.empty());
+    EXPECT_TRUE(loaded[3].runningApplicationClaimMetadata.empty());
+    EXPECT_TRUE(loaded[3].deferredRunningApplicationClaimExclusions.empty());
+    PaletteConfiguration settled = deferredOther;
+    settled.deferredRunningApplicationClaimExclusions.clear();
+    EXPECT_EQ(loaded[4], settled);
+    EXPECT_EQ(backend_->writtenKeys(), std::vector<std::string>{"palettes"});
+
+    backend_->writes.clear();
+    EXPECT_EQ(loadStore()->palettes(), loaded);
+    EXPECT_TRUE(backend_->writes.empty());
+}
+
 TEST_F(StoreTest, ClashingAndBlankTemplateNamesAreMadeUniqueAndWrittenBack) {
     const struct {
         std::vector<PaletteTemplate> stored;
