@@ -27,9 +27,9 @@
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
 
-#include "layout/content/running/fresh_application_ownership.h"
 #include "layout/content/palette_content_layout.h"
 #include "layout/content/palette_content_placement.h"
+#include "layout/content/running/fresh_application_ownership.h"
 #include "palette/content/palette_application_ownership_state.h"
 #include "store/zelmar_store.h"
 #include "support/palette/palette_content_fixtures.h"
