@@ -77,15 +77,17 @@ const CharacterTable& table(UrlCharacterSet set) {
 std::string decodeBytes(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexDigitValue(text[i + 1]) >= 0 &&
-            hexDigitValue(text[i + 2]) >= 0) {
+    // Most paths have no escape at all: the text between escapes goes over in one piece.
+    std::size_t copied = 0;
+    for (std::size_t i = text.find('%'); i != std::string_view::npos; i = text.find('%', i + 1)) {
+        if (i + 2 < text.size() && hexDigitValue(text[i + 1]) >= 0 && hexDigitValue(text[i + 2]) >= 0) {
+            out.append(text, copied, i - copied);
             out += static_cast<char>(hexDigitValue(text[i + 1]) * 16 + hexDigitValue(text[i + 2]));
             i += 2;
-        } else {
-            out += text[i];
+            copied = i + 1;
         }
     }
+    out.append(text, copied);
     return out;
 }
 
@@ -193,16 +195,17 @@ std::string percentEncode(std::string_view text, UrlCharacterSet allowed) {
     const CharacterTable& characters = table(allowed);
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        if (characters.contains(c)) {
-            out += c;
-        } else {
-            const auto byte = static_cast<unsigned char>(c);
-            out += '%';
-            out += digits[byte >> 4];
-            out += digits[byte & 0xF];
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!characters.contains(text[i])) {
+            out.append(text, copied, i - copied);
+            const auto byte = static_cast<unsigned char>(text[i]);
+            const char escape[] = {'%', digits[byte >> 4], digits[byte & 0xF]};
+            out.append(escape, sizeof escape);
+            copied = i + 1;
         }
     }
+    out.append(text, copied);
     return out;
 }
 

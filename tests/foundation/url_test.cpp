@@ -229,7 +229,12 @@ TEST(PercentEncoding, EncodesPerComponentAndDecodesStrictly) {
     EXPECT_EQ(percentEncode("a b&c=d+e/f", UrlCharacterSet::queryItem), "a%20b%26c%3Dd%2Be/f");
     EXPECT_EQ(percentEncode("x/y", UrlCharacterSet::pathComponent), "x%2Fy");
     EXPECT_EQ(percentEncode("€", UrlCharacterSet::path), "%E2%82%AC");
+    EXPECT_EQ(percentEncode(" a  b ", UrlCharacterSet::path), "%20a%20%20b%20");
+    EXPECT_EQ(percentEncode("plain/path", UrlCharacterSet::path), "plain/path");
     EXPECT_EQ(percentDecode("%E2%82%AC and %41"), "€ and A");
+    EXPECT_EQ(percentDecode("%41%42c%44"), "ABcD");
+    EXPECT_EQ(percentDecode("no escapes"), "no escapes");
+    EXPECT_EQ(percentDecode(""), "");
     EXPECT_EQ(percentDecode("%FF"), std::nullopt);
     EXPECT_EQ(percentDecode("%4"), std::nullopt);
     EXPECT_EQ(percentDecode("100%"), std::nullopt);
