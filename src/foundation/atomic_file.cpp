@@ -8,9 +8,11 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +28,11 @@ constexpr mode_t kNewFileMode = 0644;
 Error posixError(int errnum, std::string_view action, const fs::path& path) {
     return Error::posix(errnum, fmt::format("Could not {} “{}”: {}", action, path.string(), std::strerror(errnum)),
                         path.string());
+}
+
+Error tooLargeError(const fs::path& path, std::size_t maxSize) {
+    return Error::cocoa(CocoaError::fileReadTooLarge,
+                        fmt::format("“{}” is larger than {} bytes", path.string(), maxSize), path.string());
 }
 
 std::string_view describeFileType(mode_t mode) {
@@ -185,12 +192,69 @@ Expected<void, Error> completeWrite(FileDescriptor& fd, const fs::path& temporar
 
 } // namespace
 
-Expected<Bytes, Error> readFile(const fs::path& path, std::size_t maxSize) {
+namespace {
+
+// A growable buffer of fresh pages in large units, for reads of large files: its pages are faulted
+// in a few huge pages instead of thousands of small ones, and go back to the system as a whole.
+class LargeReadBuffer {
+public:
+    static constexpr std::size_t kUnit = std::size_t{2} << 20;
+
+    LargeReadBuffer() = default;
+    LargeReadBuffer(const LargeReadBuffer&) = delete;
+    LargeReadBuffer& operator=(const LargeReadBuffer&) = delete;
+    LargeReadBuffer(LargeReadBuffer&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), capacity_(std::exchange(other.capacity_, 0)),
+          size_(std::exchange(other.size_, 0)) {}
+    LargeReadBuffer& operator=(LargeReadBuffer&&) = delete;
+    ~LargeReadBuffer() {
+        if (data_) {
+            ::munmap(data_, capacity_);
+        }
+    }
+
+    std::uint8_t* data() { return data_; }
+    const std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    // False when the system has no room for it.
+    bool resize(std::size_t size) {
+        if (size > capacity_) {
+            const std::size_t capacity = (size + kUnit - 1) / kUnit * kUnit;
+            void* grown = data_ ? ::mremap(data_, capacity_, capacity, MREMAP_MAYMOVE)
+                                : ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (grown == MAP_FAILED) {
+                return false;
+            }
+            data_ = static_cast<std::uint8_t*>(grown);
+            capacity_ = capacity;
+            // Advice only: without transparent huge pages the region stays as it is.
+            ::madvise(data_, capacity_, MADV_HUGEPAGE);
+        }
+        size_ = size;
+        return true;
+    }
+
+private:
+    std::uint8_t* data_ = nullptr;
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;
+};
+
+bool resizeBuffer(Bytes& buffer, std::size_t size) {
+    buffer.resize(size);
+    return true;
+}
+
+bool resizeBuffer(LargeReadBuffer& buffer, std::size_t size) {
+    return buffer.resize(size);
+}
+
+// Opens `path` for reading and checks what was opened.
+Expected<FileDescriptor, Error> openForReading(const fs::path& path, std::size_t maxSize, struct stat& info) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.valid()) {
         return unexpected(posixError(errno, "open", path));
     }
-    struct stat info {};
     if (::fstat(fd.get(), &info) != 0) {
         return unexpected(posixError(errno, "inspect", path));
     }
@@ -203,21 +267,26 @@ Expected<Bytes, Error> readFile(const fs::path& path, std::size_t maxSize) {
             fmt::format("“{}” is not a regular file but {}", path.string(), describeFileType(info.st_mode)),
             path.string()));
     }
-    const auto tooLarge = [&] {
-        return Error::cocoa(CocoaError::fileReadTooLarge,
-                            fmt::format("“{}” is larger than {} bytes", path.string(), maxSize), path.string());
-    };
     if (info.st_size > 0 && static_cast<std::uintmax_t>(info.st_size) > maxSize) {
-        return unexpected(tooLarge());
+        return unexpected(tooLargeError(path, maxSize));
     }
+    return fd;
+}
+
+// Reads the whole file into `contents`, which ends as large as what was read.
+template <typename Buffer>
+Expected<void, Error> readToEnd(const FileDescriptor& fd, const struct stat& info, const fs::path& path,
+                                std::size_t maxSize, Buffer& contents) {
     // Read straight into the result: room for the stated size and a little more, so that reaching
     // the end takes no copy; files whose size says nothing (kernel files) grow it by chunks.
     constexpr std::size_t kChunk = 64 * 1024;
-    Bytes contents(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : kChunk);
+    if (!resizeBuffer(contents, info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : kChunk)) {
+        return unexpected(posixError(ENOMEM, "read", path));
+    }
     std::size_t filled = 0;
     for (;;) {
-        if (filled == contents.size()) {
-            contents.resize(contents.size() + kChunk);
+        if (filled == contents.size() && !resizeBuffer(contents, contents.size() + kChunk)) {
+            return unexpected(posixError(ENOMEM, "read", path));
         }
         const ssize_t count = ::read(fd.get(), contents.data() + filled, contents.size() - filled);
         if (count < 0) {
@@ -227,15 +296,66 @@ Expected<Bytes, Error> readFile(const fs::path& path, std::size_t maxSize) {
             return unexpected(posixError(errno, "read", path));
         }
         if (count == 0) {
-            contents.resize(filled);
-            return contents;
+            resizeBuffer(contents, filled);
+            return {};
         }
         // Files whose size says nothing or that grow while read stop at the limit too.
         if (static_cast<std::size_t>(count) > maxSize - filled) {
-            return unexpected(tooLarge());
+            return unexpected(tooLargeError(path, maxSize));
         }
         filled += static_cast<std::size_t>(count);
     }
+}
+
+} // namespace
+
+Expected<Bytes, Error> readFile(const fs::path& path, std::size_t maxSize) {
+    struct stat info {};
+    Expected<FileDescriptor, Error> fd = openForReading(path, maxSize, info);
+    if (!fd) {
+        return unexpected(std::move(fd).error());
+    }
+    Bytes contents;
+    if (Expected<void, Error> read = readToEnd(*fd, info, path, maxSize, contents); !read) {
+        return unexpected(std::move(read).error());
+    }
+    return contents;
+}
+
+struct FileContents::Storage {
+    std::variant<Bytes, LargeReadBuffer> buffer;
+};
+
+FileContents::FileContents() = default;
+FileContents::FileContents(FileContents&&) noexcept = default;
+FileContents& FileContents::operator=(FileContents&&) noexcept = default;
+FileContents::~FileContents() = default;
+
+std::span<const std::uint8_t> FileContents::bytes() const {
+    if (!storage_) {
+        return {};
+    }
+    return std::visit([](const auto& buffer) { return std::span<const std::uint8_t>(buffer.data(), buffer.size()); },
+                      storage_->buffer);
+}
+
+Expected<FileContents, Error> readFileContents(const fs::path& path, std::size_t maxSize) {
+    struct stat info {};
+    Expected<FileDescriptor, Error> fd = openForReading(path, maxSize, info);
+    if (!fd) {
+        return unexpected(std::move(fd).error());
+    }
+    FileContents contents;
+    contents.storage_ = std::make_unique<FileContents::Storage>();
+    if (static_cast<std::uintmax_t>(info.st_size) >= FileContents::kLargeFileSize) {
+        contents.storage_->buffer.emplace<LargeReadBuffer>();
+    }
+    Expected<void, Error> read = std::visit([&](auto& buffer) { return readToEnd(*fd, info, path, maxSize, buffer); },
+                                            contents.storage_->buffer);
+    if (!read) {
+        return unexpected(std::move(read).error());
+    }
+    return contents;
 }
 
 Expected<void, Error> writeFileAtomically(const fs::path& path, std::span<const std::uint8_t> contents,

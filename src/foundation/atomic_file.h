@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -39,6 +40,30 @@ struct AtomicWriteOptions {
 
 Expected<Bytes, Error> readFile(const std::filesystem::path& path,
                                 std::size_t maxSize = std::numeric_limits<std::size_t>::max());
+
+// A file's contents read by `readFileContents`, for reading once and dropping. Move-only.
+class FileContents {
+public:
+    // From this size on, the contents are read into fresh pages of their own (faulted in large
+    // units, returned to the system whole when dropped) instead of the heap.
+    static constexpr std::uintmax_t kLargeFileSize = std::uintmax_t{1} << 20;
+
+    FileContents();
+    FileContents(FileContents&&) noexcept;
+    FileContents& operator=(FileContents&&) noexcept;
+    ~FileContents();
+
+    std::span<const std::uint8_t> bytes() const;
+
+private:
+    friend Expected<FileContents, Error> readFileContents(const std::filesystem::path& path, std::size_t maxSize);
+    struct Storage;
+    std::unique_ptr<Storage> storage_;
+};
+
+// `readFile`, with the same checks and errors, into a buffer suited to large files.
+Expected<FileContents, Error> readFileContents(const std::filesystem::path& path,
+                                               std::size_t maxSize = std::numeric_limits<std::size_t>::max());
 
 Expected<void, Error> writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> contents,
                                           const AtomicWriteOptions& options = {});

@@ -1,5 +1,6 @@
 #include "foundation/atomic_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -165,6 +166,31 @@ TEST_F(AtomicFileTest, AFileLargerThanTheLimitIsRefused) {
     EXPECT_EQ(readFile(folder_ / "large", 4097).value().size(), 4097u);
     // Kernel files report no size and are read to their end.
     EXPECT_FALSE(readFile("/proc/sys/kernel/random/boot_id", 4096).value().empty());
+}
+
+TEST_F(AtomicFileTest, ContentsReadForOnceMatchAPlainReadAtEverySize) {
+    // Around the size from which large files get pages of their own, and past one unit of them.
+    const std::size_t large = static_cast<std::size_t>(FileContents::kLargeFileSize);
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, large - 1, large, (std::size_t{2} << 20) + 3}) {
+        SCOPED_TRACE(size);
+        Bytes written(size);
+        for (std::size_t i = 0; i < size; ++i) {
+            written[i] = static_cast<std::uint8_t>(i * 7 + i / 4096);
+        }
+        ASSERT_TRUE(writeFileAtomically(folder_ / "file", written));
+        auto read = readFileContents(folder_ / "file");
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(std::ranges::equal(read->bytes(), written));
+        // Moved contents keep their bytes.
+        FileContents moved = std::move(*read);
+        EXPECT_EQ(moved.bytes().size(), size);
+    }
+    ASSERT_TRUE(writeFileAtomically(folder_ / "large", Bytes(large + 1, 'x')));
+    const auto refused = readFileContents(folder_ / "large", large);
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().is(ErrorDomain::cocoa, CocoaError::fileReadTooLarge));
+    EXPECT_TRUE(readFileContents(folder_.path()).error().is(ErrorDomain::posix, EISDIR));
+    EXPECT_FALSE(readFileContents("/proc/sys/kernel/random/boot_id", 4096).value().bytes().empty());
 }
 
 } // namespace

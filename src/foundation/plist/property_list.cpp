@@ -99,11 +99,11 @@ Expected<PlistValue, Error> readPlist(std::span<const std::uint8_t> data, const 
 }
 
 Expected<PlistValue, Error> readPlistFile(const std::filesystem::path& path, const PlistReadHelpers& helpers) {
-    auto contents = readFile(path, kMaxPlistFileSize);
+    auto contents = readFileContents(path, kMaxPlistFileSize);
     if (!contents) {
         return unexpected(std::move(contents).error());
     }
-    auto value = readPlist(*contents, helpers);
+    auto value = readPlist(contents->bytes(), helpers);
     if (!value) {
         Error error = std::move(value).error();
         error.filePath = path.string();
