@@ -177,6 +177,8 @@ void ApplicationDelivery::giveCurrentInputs(const ApplicationDeliveryContext& co
     if (models.empty()) {
         return;
     }
+    // Monitoring that the pass would start runs already, so the first layout has its applications.
+    updateMonitoring(context);
     RunningApplicationMonitoring& monitor = context.runningApplicationMonitor;
     const std::vector<RunningApplicationDescriptor> applications = monitor.applications();
     const SavedApplications saved = savedApplications(context.paletteModels, monitor);
@@ -186,11 +188,26 @@ void ApplicationDelivery::giveCurrentInputs(const ApplicationDeliveryContext& co
     const PassInputs inputs{applications, saved, exclusions, handoff};
     for (const auto& model : models) {
         // Cells laid out with applications the palette's ownership has not seen would not be the
-        // ones the pass lays out after telling it.
+        // ones the pass lays out after telling it; the pass tells it the same.
         const auto ownership = context.ownershipByPalette.find(model->id());
-        if (ownership != context.ownershipByPalette.end() && ownership->second->runningApplications() == applications) {
-            giveInputs(*model, inputs, context.windowMonitor);
+        if (ownership == context.ownershipByPalette.end()) {
+            continue;
         }
+        if (ownership->second->runningApplications() != applications) {
+            ownership->second->updateRunningApplications(applications);
+        }
+        giveInputs(*model, inputs, context.windowMonitor);
+    }
+}
+
+void ApplicationDelivery::updateMonitoring(const ApplicationDeliveryContext& context) {
+    RunningApplicationMonitoring& monitor = context.runningApplicationMonitor;
+    monitor.setPrefersPrivateLaunchServicesApplicationMonitoring(
+        context.store.global().usePrivateLaunchServicesApplicationMonitoring);
+    if (needsRunningApplications(context)) {
+        monitor.startMonitoring();
+    } else {
+        monitor.stopMonitoring();
     }
 }
 
@@ -236,13 +253,7 @@ void ApplicationDelivery::deliver(const ApplicationDeliveryContext& context, boo
     }
 
     RunningApplicationMonitoring& monitor = context.runningApplicationMonitor;
-    const bool monitoring = needsRunningApplications(context);
-    monitor.setPrefersPrivateLaunchServicesApplicationMonitoring(global.usePrivateLaunchServicesApplicationMonitoring);
-    if (monitoring) {
-        monitor.startMonitoring();
-    } else {
-        monitor.stopMonitoring();
-    }
+    updateMonitoring(context);
 
     const bool wantsBadges = std::any_of(models.begin(), models.end(), [](const auto& model) {
         return model->configuration().showsRunningApplicationNotificationBadges;

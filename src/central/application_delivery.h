@@ -60,9 +60,9 @@ class ApplicationDelivery {
 public:
     void deliver(const ApplicationDeliveryContext& context, bool animated, bool refreshingApplicationIconSources);
 
-    // Gives `models`, new ones among the context's, the inputs a pass would give them now, touching
-    // no monitor, so that the next pass finds them unchanged. A model whose palette's ownership
-    // state holds other running applications gets none: the pass tells that state first.
+    // Gives `models`, new ones among the context's, the inputs a pass would give them now, so that
+    // the next pass finds them unchanged: it first starts or stops the running-application monitor
+    // as the pass would, and tells the models' ownership states the running applications.
     static void giveCurrentInputs(const ApplicationDeliveryContext& context,
                                   const std::vector<std::shared_ptr<PaletteModel>>& models);
 
@@ -75,6 +75,8 @@ public:
     windowDisplays(const std::vector<DisplayDirectory::AttachedDisplay>& displays);
 
 private:
+    // Runs the running-application monitor exactly when some palette needs it.
+    static void updateMonitoring(const ApplicationDeliveryContext& context);
     std::optional<std::map<PaletteInstanceID, RunningApplicationDisplayScope>> displayScopes_;
     ApplicationIconSources iconSources_;
 };
