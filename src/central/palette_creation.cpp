@@ -223,8 +223,8 @@ PaletteConfiguration PaletteCreation::makeNewPalette(std::string_view name, cons
 PaletteConfiguration PaletteCreation::makePaletteFromTemplate(std::string_view name, const Uuid& displayRecordID,
                                                               const PaletteTemplate& paletteTemplate) {
     // Dock-style materials are allowed here, so the template's material stays as it is.
-    PaletteConfiguration configuration =
-        prepareMinimizedWindowsForNewPalette(paletteTemplate.settings.makeConfiguration(name, displayRecordID));
+    PaletteConfiguration configuration = prepareMinimizedWindowsForNewPalette(
+        paletteTemplate.settings.decoded()->makeConfiguration(name, displayRecordID));
     const PaletteAppearance own = configuration.appearance;
     place(configuration, displayRecordID, {}, [&](PaletteEdge) { return own; });
     store_.addPalette(configuration, std::nullopt, {});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "foundation/text/localized_strings.h"
 #include "foundation/text/text.h"
@@ -95,9 +96,11 @@ std::set<CustomIconAssetReference> PaletteTemplate::customIconAssetReferences() 
 
 std::vector<ItemCustomization> PaletteTemplate::customizationsForPalette(const PaletteConfiguration& palette) const {
     std::map<Uuid, Uuid> paletteItemFor;
-    const std::size_t paired = std::min(settings.items.size(), palette.items.size());
+    const std::shared_ptr<const PaletteTemplateSettings> decoded = settings.decoded();
+    const auto& items = decoded->items;
+    const std::size_t paired = std::min(items.size(), palette.items.size());
     for (std::size_t index = 0; index < paired; ++index) {
-        paletteItemFor.emplace(settings.items[index].id, palette.items[index].id);
+        paletteItemFor.emplace(items[index].id, palette.items[index].id);
     }
     std::vector<ItemCustomization> carried;
     for (const ItemCustomization& customization : itemCustomizations) {
@@ -120,7 +123,9 @@ PaletteTemplate PaletteTemplate::decode(KeyedDecoder& decoder) {
     PaletteTemplate decoded;
     decoded.id = decoder.decode<Uuid>("id");
     decoded.name = normalizedTemplateName(decoder.decode<std::string>("name"));
-    decoded.settings = decoder.decode<PaletteTemplateSettings>("settings");
+    // Read in full, which fails the template as a bad value must, then held as stored if it can be.
+    PaletteTemplateSettings settings = decoder.decode<PaletteTemplateSettings>("settings");
+    decoded.settings = LazyTemplateSettings::reading(std::move(settings), *decoder.rawValue("settings"));
     decoded.itemCustomizations = decoder.decodeIfPresent<std::vector<ItemCustomization>>("itemCustomizations")
                                      .value_or(std::vector<ItemCustomization>{});
     return decoded;
@@ -129,7 +134,11 @@ PaletteTemplate PaletteTemplate::decode(KeyedDecoder& decoder) {
 void PaletteTemplate::encode(KeyedEncoder& encoder) const {
     encoder.encode("id", id);
     encoder.encode("name", name);
-    encoder.encode("settings", settings);
+    if (const PlistValue* stored = settings.storedForm()) {
+        encoder.encode("settings", *stored);
+    } else {
+        encoder.encode("settings", *settings.decoded());
+    }
     encoder.encode("itemCustomizations", itemCustomizations);
 }
 

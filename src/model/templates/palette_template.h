@@ -1,7 +1,8 @@
 #pragma once
 
 // PaletteTemplate: a saved palette without its identity and display binding: a name, the palette's
-// settings with its items (PaletteTemplateSettings) and the customizations of those items.
+// settings with its items (PaletteTemplateSettings, held as LazyTemplateSettings: kept in their
+// stored form until they are needed) and the customizations of those items.
 //
 // Stored form: "id", "name", "settings" and "itemCustomizations", always all four. "id", "name"
 // and "settings" are required and a bad one fails the whole template, as does a present but
@@ -27,7 +28,7 @@
 #include "foundation/coding/keyed_encoder.h"
 #include "foundation/uuid.h"
 #include "model/customization/item_customization.h"
-#include "model/templates/palette_template_settings.h"
+#include "model/templates/lazy_template_settings.h"
 
 namespace zelmar {
 
@@ -36,7 +37,7 @@ inline constexpr std::size_t kPaletteTemplateNameLimit = 80;
 struct PaletteTemplate {
     Uuid id;
     std::string name;
-    PaletteTemplateSettings settings;
+    LazyTemplateSettings settings;
     std::vector<ItemCustomization> itemCustomizations;
 
     // Sorts `templates` into template order.
@@ -57,7 +58,8 @@ struct PaletteTemplate {
     // The icon assets the template's customizations use.
     std::set<CustomIconAssetReference> customIconAssetReferences() const;
     // The customizations of the template's items moved to `palette`, which was just made from these
-    // settings: items pair up by position; other targets and unpaired items are left out.
+    // settings: items pair up by position; other targets and unpaired items are left out. Decodes
+    // the settings.
     std::vector<ItemCustomization> customizationsForPalette(const PaletteConfiguration& palette) const;
 
     static PaletteTemplate decode(KeyedDecoder& decoder);

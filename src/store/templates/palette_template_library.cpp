@@ -85,7 +85,7 @@ PaletteTemplateLibrary::importPaletteTemplates(const std::vector<PaletteTemplate
         PaletteTemplate copy;
         copy.id = Uuid::random();
         copy.name = normalizedName(PaletteTemplate::uniqueName(source.name, stored), kPaletteTemplateNameLimit);
-        copy.settings = source.settings.preparedForImport(homeFolder_ ? homeFolder_() : std::nullopt);
+        copy.settings = source.settings.decoded()->preparedForImport(homeFolder_ ? homeFolder_() : std::nullopt);
         copy.itemCustomizations = source.itemCustomizations;
         stored.push_back(copy);
         domains_.paletteTemplates.setAlwaysNotify(std::move(stored));

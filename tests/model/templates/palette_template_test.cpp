@@ -41,7 +41,9 @@ PlistValue storedTemplate(const PaletteTemplate& value) {
 
 TEST(PaletteTemplate, ReadsWithANormalizedNameAndWritesAllFourKeys) {
     PaletteTemplate original = named("  Work   ");
-    original.settings.items = {PaletteItem::makeDivider(Uuid::random())};
+    PaletteTemplateSettings settings;
+    settings.items = {PaletteItem::makeDivider(Uuid::random())};
+    original.settings = settings;
     PlistValue stored = storedTemplate(original);
     EXPECT_EQ(stored.asDictionary()->size(), 4u);
     EXPECT_TRUE(stored.asDictionary()->contains("itemCustomizations"));
@@ -165,19 +167,21 @@ TEST(PaletteTemplate, IconAssetsAreCollectedOnce) {
 
 TEST(PaletteTemplate, CustomizationsFollowTheItemsOfANewPalette) {
     PaletteTemplate saved = named("Three");
+    PaletteTemplateSettings settings;
     for (int index = 0; index < 3; ++index) {
-        saved.settings.items.push_back(PaletteItem::makeDivider(Uuid::random()));
+        settings.items.push_back(PaletteItem::makeDivider(Uuid::random()));
     }
+    saved.settings = settings;
     const Uuid oldPalette = Uuid::random();
     const auto forItem = [&](std::size_t index) {
-        return customization(ItemCustomizationTarget::paletteItem(oldPalette, saved.settings.items[index].id));
+        return customization(ItemCustomizationTarget::paletteItem(oldPalette, settings.items[index].id));
     };
     saved.itemCustomizations = {forItem(1), forItem(2),
                                 customization(ItemCustomizationTarget::application(
                                     ApplicationCustomizationIdentifier::bundleIdentifier("a.b"))),
                                 customization(ItemCustomizationTarget::customApplication("custom")), forItem(0)};
 
-    PaletteConfiguration palette = saved.settings.makeConfiguration("Three", Uuid::random());
+    PaletteConfiguration palette = settings.makeConfiguration("Three", Uuid::random());
     palette.items.pop_back();
     const auto carried = saved.customizationsForPalette(palette);
     ASSERT_EQ(carried.size(), 2u);

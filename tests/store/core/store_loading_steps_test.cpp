@@ -4,8 +4,11 @@
 #include "support/store/store_fixture.h"
 
 #include "foundation/logging/log_sink.h"
+#include "foundation/plist/xml_plist.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 namespace zelmar::testing {
 namespace {
@@ -228,6 +231,57 @@ TEST_F(StoreTest, ClashingAndBlankTemplateNamesAreMadeUniqueAndWrittenBack) {
         EXPECT_EQ(backend_->writtenKeys(),
                   renames.empty() ? std::vector<std::string>{} : std::vector<std::string>{"paletteTemplates"});
         EXPECT_EQ(names(loadStore()->paletteTemplates()), loaded);
+    }
+}
+
+// Loading keeps a template's settings in their stored form when they are exactly what the decoded
+// settings write. Either way, a later write of the domain puts back what writing every template
+// decoded would: the migrated form, the repaired one, and the unreadable entry as it was.
+TEST_F(StoreTest, TemplatesHeldAsStoredWriteBackWhatDecodedTemplatesWould) {
+    const auto withItem = [](int number, std::string name) {
+        PaletteConfiguration palette = makePalette(number);
+        palette.items = {PaletteItem::makeDivider(uuidNumber(100 + number))};
+        PaletteTemplate made = makeTemplate(number, std::move(name));
+        made.settings = PaletteTemplateSettings::fromConfiguration(palette);
+        return made;
+    };
+    const PlistDictionary written =
+        entries(std::vector{withItem(1, "Work"), withItem(2, "Home"), withItem(3, "Travel"), withItem(4, "Broken")});
+    PlistDictionary stored = written;
+    const auto settingsOf = [&](int number) -> PlistDictionary& {
+        return *stored.find(uuidNumber(number).uuidString())->find("settings")->asDictionary();
+    };
+    (*settingsOf(2).find("items")->asArray())[0].set("folderContentsSort", "name");
+    settingsOf(3).erase("reserveSpaceInMacOS");
+    settingsOf(4).set("varyByDisplay", "all");
+    backend_->preset("paletteTemplates", stored);
+
+    LogCapture capture;
+    const auto store = loadStore();
+    main_.runUntilIdle();
+    EXPECT_EQ(capture.messages("storage").size(), 1u);
+    const auto heldAsStored = [&](int number) {
+        const auto& templates = store->paletteTemplates();
+        const auto found = std::ranges::find(templates, uuidNumber(number), &PaletteTemplate::id);
+        return found != templates.end() ? std::optional(found->settings.storedForm() != nullptr) : std::nullopt;
+    };
+    EXPECT_EQ(heldAsStored(1), true);
+    EXPECT_EQ(heldAsStored(2), true);
+    EXPECT_EQ(heldAsStored(3), false);
+    EXPECT_EQ(heldAsStored(4), std::nullopt);
+
+    ASSERT_TRUE(store->renamePaletteTemplate(uuidNumber(1), "Office"));
+    // Settings decoded from the repaired and the migrated forms write what was first written.
+    PlistDictionary expected = written;
+    expected.find(uuidNumber(1).uuidString())->set("name", "Office");
+    expected.set(uuidNumber(4).uuidString(), *stored.find(uuidNumber(4).uuidString()));
+    const PlistDictionary rewritten = storedEntries("paletteTemplates");
+    EXPECT_EQ(rewritten.size(), expected.size());
+    for (const auto& [key, entry] : expected) {
+        SCOPED_TRACE(key.str());
+        const PlistValue* found = rewritten.find(key);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(plist::writeXmlPlist(*found), plist::writeXmlPlist(entry));
     }
 }
 

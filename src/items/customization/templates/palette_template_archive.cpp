@@ -5,6 +5,7 @@
 #include "model/placement/normalized_name.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 namespace zelmar {
@@ -36,7 +37,8 @@ Expected<void, Error> validateAsset(const CustomIconArchiveAsset& asset, const p
 bool hasValidCustomizations(const PaletteTemplate& paletteTemplate,
                             const std::vector<CustomIconArchiveAsset>& iconAssets) {
     std::set<Uuid> itemIDs;
-    for (const auto& item : paletteTemplate.settings.items) {
+    const std::shared_ptr<const PaletteTemplateSettings> settings = paletteTemplate.settings.decoded();
+    for (const auto& item : settings->items) {
         itemIDs.insert(item.id);
     }
     std::set<Uuid> customized;

@@ -28,7 +28,9 @@ PaletteTemplateArchive customIconArchive() {
     PaletteTemplate work;
     work.id = Uuid::random();
     work.name = "Work";
-    work.settings.items = {PaletteItem::makeDivider(kFirstItem), PaletteItem::makeDivider(kSecondItem)};
+    PaletteTemplateSettings settings;
+    settings.items = {PaletteItem::makeDivider(kFirstItem), PaletteItem::makeDivider(kSecondItem)};
+    work.settings = settings;
     work.itemCustomizations = {iconFor(kFirstItem, {kPNGAsset, Format::png, false}),
                                iconFor(kSecondItem, {kIconAsset, Format::icon, false})};
     return {1,
@@ -41,10 +43,12 @@ PaletteTemplateArchive shortcutArchive(std::vector<std::optional<Bytes>> artwork
     PaletteTemplate shortcuts;
     shortcuts.id = Uuid::random();
     shortcuts.name = "Shortcuts";
+    PaletteTemplateSettings settings;
     for (auto& iconData : artwork) {
-        shortcuts.settings.items.push_back(
+        settings.items.push_back(
             PaletteItem::makeShortcut(Uuid::random(), ShortcutReference{"id", "Run", std::nullopt, iconData}));
     }
+    shortcuts.settings = settings;
     return {1, {shortcuts}, {}};
 }
 
@@ -230,7 +234,7 @@ TEST(PaletteTemplateArchiveFormat, ArtworkThatIsNoImageIsLeftOutWithALogLine) {
         << logs.messages()[0];
     const auto decoded = PaletteTemplateZIP::decode(*data, codec());
     ASSERT_TRUE(decoded) << decoded.error().debugDescription();
-    EXPECT_FALSE(decoded->templates[0].settings.items[0].shortcut->iconData);
+    EXPECT_FALSE(decoded->templates[0].settings.decoded()->items[0].shortcut->iconData);
 }
 
 TEST(PaletteTemplateArchiveFormat, ADanglingArtworkReferenceIsInvalid) {

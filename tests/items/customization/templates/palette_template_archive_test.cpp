@@ -33,7 +33,9 @@ struct Archive {
         PaletteTemplate work;
         work.id = Uuid::random();
         work.name = "Work";
-        work.settings.items = {PaletteItem::makeDivider(kFirstItem), PaletteItem::makeDivider(kSecondItem)};
+        PaletteTemplateSettings settings;
+        settings.items = {PaletteItem::makeDivider(kFirstItem), PaletteItem::makeDivider(kSecondItem)};
+        work.settings = settings;
         work.itemCustomizations = {iconFor(kFirstItem, {kPNGAsset, Format::png, false})};
         return Archive{{work}, {{kPNGAsset, Format::png, {{"", Bytes{1}}}, std::nullopt}}};
     }

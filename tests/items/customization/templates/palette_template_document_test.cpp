@@ -31,7 +31,9 @@ PaletteTemplateArchive pngArchive() {
     PaletteTemplate work;
     work.id = Uuid::random();
     work.name = "Work";
-    work.settings.items = {PaletteItem::makeDivider(kFirstItem)};
+    PaletteTemplateSettings settings;
+    settings.items = {PaletteItem::makeDivider(kFirstItem)};
+    work.settings = settings;
     work.itemCustomizations = {iconFor(kFirstItem, {kPNGAsset, Format::png, false})};
     const Bytes png = *codec().encodePNG(*ImageRepresentation::filled(4, 4, {9, 0, 0, 255}));
     return {1, {work}, {{kPNGAsset, Format::png, {{"", png}}, std::nullopt}}};
