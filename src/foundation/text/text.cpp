@@ -46,7 +46,21 @@ struct GraphemeScan {
     std::size_t end = 0;
 };
 
+// In ASCII every character is a cluster of its own except CR LF, which is one: the rules need no
+// iterator (nor ICU's break data) for it.
+GraphemeScan scanAsciiGraphemes(std::string_view text, std::size_t limit) {
+    GraphemeScan scan;
+    while (scan.end < text.size() && scan.count < limit) {
+        scan.end += text[scan.end] == '\r' && scan.end + 1 < text.size() && text[scan.end + 1] == '\n' ? 2 : 1;
+        ++scan.count;
+    }
+    return scan;
+}
+
 GraphemeScan scanGraphemes(std::string_view text, std::size_t limit) {
+    if (isAscii(text)) {
+        return scanAsciiGraphemes(text, limit);
+    }
     // Building a break iterator loads rules; each thread keeps its own, as iterators hold state.
     thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
         UErrorCode status = U_ZERO_ERROR;

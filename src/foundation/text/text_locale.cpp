@@ -14,6 +14,7 @@
 #include <unicode/unistr.h>
 
 #include "foundation/text/text.h"
+#include "foundation/text/utf.h"
 
 namespace zelmar {
 
@@ -169,12 +170,28 @@ std::weak_ordering localizedCaseInsensitiveCompare(std::string_view a, std::stri
     return compareWith(*registry().current().caseInsensitive, a, b);
 }
 
+namespace {
+
+// ASCII without a capital I folds the same in every locale (only Turkic case folding treats "I"
+// apart) and has no marks to drop, so it needs neither the locale nor ICU's tables.
+bool foldsAsPlainAscii(std::string_view text) {
+    return isAscii(text) && text.find('I') == std::string_view::npos;
+}
+
+} // namespace
+
 bool equalsIgnoringCaseAndDiacritics(std::string_view a, std::string_view b) {
+    if (foldsAsPlainAscii(a) && foldsAsPlainAscii(b)) {
+        return equalsLowercased(a, b);
+    }
     const bool turkic = registry().current().turkicCase;
     return foldedForSearch(a, turkic) == foldedForSearch(b, turkic);
 }
 
 std::string foldedCaseAndDiacritics(std::string_view text) {
+    if (foldsAsPlainAscii(text)) {
+        return lowercased(text);
+    }
     std::string folded;
     foldedForSearch(text, registry().current().turkicCase).toUTF8String(folded);
     return folded;

@@ -152,6 +152,29 @@ TEST(Text, GraphemeClustersCountAsOne) {
     EXPECT_EQ(graphemePrefix("ab", 0), "");
 }
 
+// ASCII text takes a shorter road than other text; appending a non-ASCII cluster sends the same
+// text down the general one, which must agree for every pair of ASCII characters.
+TEST_F(TextTest, AsciiTextCountsAndFoldsAsTheGeneralRulesDo) {
+    const std::string eAcute = "\u00E9";
+    for (int first = 0; first < 128; ++first) {
+        for (int second = 0; second < 128; ++second) {
+            const std::string text{static_cast<char>(first), static_cast<char>(second)};
+            ASSERT_EQ(graphemeCount(text) + 1, graphemeCount(text + eAcute)) << first << " " << second;
+            ASSERT_EQ(graphemePrefix(text, 1), graphemePrefix(text + eAcute, 1)) << first << " " << second;
+            ASSERT_EQ(foldedCaseAndDiacritics(text) + "e", foldedCaseAndDiacritics(text + eAcute))
+                << first << " " << second;
+        }
+    }
+    EXPECT_EQ(graphemeCount("a\r\nb\n\r"), 5u);
+    EXPECT_TRUE(equalsIgnoringCaseAndDiacritics("Photos Library", "PHOTOS library"));
+    EXPECT_FALSE(equalsIgnoringCaseAndDiacritics("Photos", "Photo"));
+
+    ScopedLocale turkish("tr_TR");
+    EXPECT_EQ(foldedCaseAndDiacritics("DOCK"), "dock");
+    EXPECT_EQ(foldedCaseAndDiacritics("IDLE"), "\u0131dle");
+    EXPECT_FALSE(equalsIgnoringCaseAndDiacritics("Icon", "icon"));
+}
+
 TEST(Text, TrimmingRemovesUnicodeWhitespaceAtBothEnds) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"  Palette  ", "Palette"},
