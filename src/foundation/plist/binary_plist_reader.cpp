@@ -265,13 +265,12 @@ PlistValue BinaryReader::container(const Container& container, std::size_t depth
         }
         return PlistValue(std::move(array));
     }
-    std::vector<PlistDictionary::Entry> entries;
-    entries.reserve(container.count);
+    plist_detail::DictionaryBuilder entries(container.count);
     for (std::size_t i = 0; i < container.count; ++i) {
         PlistString key = keyText(keyReference(container, i), depth + 1, container.index);
-        entries.emplace_back(std::move(key), object(valueReference(container, i), depth + 1));
+        entries.add(std::move(key), object(valueReference(container, i), depth + 1));
     }
-    return PlistValue(PlistDictionary::fromEntries(std::move(entries)));
+    return entries.take();
 }
 
 // The checks every visit of an object passes, in this order, before its bytes are read.
