@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/plist/binary_plist.h"
+
 namespace zelmar {
 namespace {
 
@@ -124,6 +126,53 @@ TEST(PlistValue, DictionaryFromEntriesSettlesRepeatedKeysAsSetWould) {
         EXPECT_EQ(built, expected);
         for (const std::string& key : expected.keys()) {
             EXPECT_EQ(*built.find(key), *expected.find(key));
+        }
+    }
+}
+
+// A value keeps its dictionary's entries in its own node, and a reader builds them there. Such a
+// dictionary changes, moves and copies as a free one does: growing past the size it had, shrinking,
+// moving its entries out (its node stays usable) and taking others in, on either side of the scan
+// limit.
+TEST(PlistValue, DictionaryHeldByAValueChangesAndMovesAsAFreeOne) {
+    constexpr std::size_t limit = PlistDictionary::kLinearScanLimit;
+    for (const std::size_t size : {std::size_t{1}, limit, limit + 1, 2 * limit + 3}) {
+        SCOPED_TRACE(size);
+        PlistDictionary expected;
+        for (std::size_t i = 0; i < size; ++i) {
+            expected.set("key " + std::to_string(900 - i), static_cast<std::int64_t>(i));
+        }
+        const Bytes file = plist::writeBinaryPlist(PlistValue(expected));
+        const auto read = plist::readBinaryPlist(file, 64);
+        ASSERT_TRUE(read.has_value());
+        for (PlistValue held : {PlistValue(expected), *read}) {
+            const PlistValue shared = held;
+            PlistDictionary& dictionary = *held.asDictionary();
+            PlistDictionary free = expected;
+            for (PlistDictionary* each : {&dictionary, &free}) {
+                each->set("added", "grown");
+                each->set("key 900", "replaced");
+                EXPECT_TRUE(each->erase("key " + std::to_string(901 - size)));
+                each->set("another", true);
+            }
+            EXPECT_EQ(dictionary.keys(), free.keys());
+            EXPECT_EQ(dictionary, free);
+            EXPECT_EQ(*held.find("added"), PlistValue("grown"));
+            EXPECT_EQ(*shared.asDictionary(), expected);
+
+            PlistDictionary taken = std::move(dictionary);
+            EXPECT_EQ(taken, free);
+            EXPECT_TRUE(held.asDictionary()->empty());
+            EXPECT_EQ(held.find("added"), nullptr);
+            held.set("only", 1);
+            EXPECT_EQ(held, PlistValue::dictionary({{"only", 1}}));
+
+            *held.asDictionary() = std::move(taken);
+            EXPECT_EQ(*held.asDictionary(), free);
+            PlistDictionary copied;
+            copied = *held.asDictionary();
+            EXPECT_EQ(copied.keys(), free.keys());
+            EXPECT_EQ(copied, free);
         }
     }
 }
