@@ -143,10 +143,15 @@ TEST(PlistValue, DictionaryHeldByAValueChangesAndMovesAsAFreeOne) {
             expected.set("key " + std::to_string(900 - i), static_cast<std::int64_t>(i));
         }
         const Bytes file = plist::writeBinaryPlist(PlistValue(expected));
-        const auto read = plist::readBinaryPlist(file, 64);
-        ASSERT_TRUE(read.has_value());
-        for (PlistValue held : {PlistValue(expected), *read}) {
-            const PlistValue shared = held;
+        for (const bool read : {false, true}) {
+            SCOPED_TRACE(read ? "read" : "made");
+            PlistValue held = read ? plist::readBinaryPlist(file, 64).value() : PlistValue(expected);
+            {
+                // A copy that changes leaves the value it shared with as it was.
+                PlistValue copy = held;
+                copy.set("added", "grown");
+                EXPECT_EQ(*held.asDictionary(), expected);
+            }
             PlistDictionary& dictionary = *held.asDictionary();
             PlistDictionary free = expected;
             for (PlistDictionary* each : {&dictionary, &free}) {
@@ -157,22 +162,27 @@ TEST(PlistValue, DictionaryHeldByAValueChangesAndMovesAsAFreeOne) {
             }
             EXPECT_EQ(dictionary.keys(), free.keys());
             EXPECT_EQ(dictionary, free);
-            EXPECT_EQ(*held.find("added"), PlistValue("grown"));
-            EXPECT_EQ(*shared.asDictionary(), expected);
+            const PlistDictionary changed = free;
 
-            PlistDictionary taken = std::move(dictionary);
-            EXPECT_EQ(taken, free);
+            // Moved out of a node that then goes away.
+            held = read ? plist::readBinaryPlist(file, 64).value() : PlistValue(expected);
+            PlistDictionary taken = std::move(*held.asDictionary());
             EXPECT_TRUE(held.asDictionary()->empty());
-            EXPECT_EQ(held.find("added"), nullptr);
+            EXPECT_EQ(held.find("key 900"), nullptr);
             held.set("only", 1);
             EXPECT_EQ(held, PlistValue::dictionary({{"only", 1}}));
+            held = PlistValue();
+            EXPECT_EQ(taken.keys(), expected.keys());
+            EXPECT_EQ(taken, expected);
 
-            *held.asDictionary() = std::move(taken);
-            EXPECT_EQ(*held.asDictionary(), free);
+            // Taken into a node, and copied out of one.
+            held = read ? plist::readBinaryPlist(file, 64).value() : PlistValue(expected);
+            *held.asDictionary() = std::move(free);
             PlistDictionary copied;
             copied = *held.asDictionary();
-            EXPECT_EQ(copied.keys(), free.keys());
-            EXPECT_EQ(copied, free);
+            held = PlistValue();
+            EXPECT_EQ(copied.keys(), changed.keys());
+            EXPECT_EQ(copied, changed);
         }
     }
 }
