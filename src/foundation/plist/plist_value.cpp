@@ -663,11 +663,23 @@ PlistValue::PlistValue(const char* string) : PlistValue(PlistString(string)) {}
 PlistValue::PlistValue(PlistString string) noexcept : kind_(Slot::string) {
     payload_.node = std::exchange(string.node_, nullptr);
 }
+namespace {
+
+// Empty data all hold this one node, which is never deleted; its bytes are never alone, so no
+// holder changes them.
+const DataNode* emptyDataNode() noexcept {
+    static const DataNode* const node = new DataNode(std::make_shared<const Bytes>());
+    node->holders.fetch_add(1, std::memory_order_relaxed);
+    return node;
+}
+
+} // namespace
+
 PlistValue::PlistValue(Bytes data) : kind_(Slot::data) {
-    payload_.node = new DataNode(std::make_shared<Bytes>(std::move(data)));
+    payload_.node = data.empty() ? emptyDataNode() : new DataNode(std::make_shared<Bytes>(std::move(data)));
 }
 PlistValue::PlistValue(std::shared_ptr<const Bytes> data) : kind_(Slot::data) {
-    payload_.node = new DataNode(data ? std::move(data) : std::make_shared<Bytes>());
+    payload_.node = data ? new DataNode(std::move(data)) : emptyDataNode();
 }
 
 PlistValue::PlistValue(const PlistValue& other) noexcept : kind_(other.kind_), payload_(other.payload_) {

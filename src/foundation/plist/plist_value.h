@@ -258,6 +258,7 @@ public:
     PlistValue(PlistString string) noexcept;
     PlistValue(double real) noexcept : kind_(Slot::real) { payload_.real = real; }
     PlistValue(PlistDate date) noexcept : kind_(Slot::date) { payload_.date = date.time_since_epoch().count(); }
+    // Empty data of any making shares one node.
     PlistValue(Bytes data);
     // Data that shares the bytes with their other holders (null: empty data).
     explicit PlistValue(std::shared_ptr<const Bytes> data);

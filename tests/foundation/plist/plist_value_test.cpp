@@ -203,7 +203,8 @@ TEST(PlistValue, HintedLookupFindsWhatPlainLookupFinds) {
     EXPECT_EQ(hint, 2u);
 }
 
-// Empty dictionaries and arrays hold no node, and behave as any other value of their kind.
+// Empty dictionaries and arrays hold no node, all empty data share one, and they behave as any other
+// value of their kind.
 TEST(PlistValue, EmptyContainersAreOrdinaryValues) {
     const PlistValue emptyArray(PlistArray{});
     ASSERT_TRUE(emptyArray.isArray());
@@ -219,6 +220,18 @@ TEST(PlistValue, EmptyContainersAreOrdinaryValues) {
     const PlistValue emptyDictionary(PlistDictionary{});
     EXPECT_TRUE(emptyDictionary.isDictionary());
     EXPECT_EQ(emptyDictionary, PlistValue());
+
+    const PlistValue emptyData(Bytes{});
+    const PlistValue noData(std::shared_ptr<const Bytes>{});
+    ASSERT_TRUE(emptyData.isData());
+    EXPECT_TRUE(emptyData.asData()->empty());
+    ASSERT_NE(noData.sharedData(), nullptr);
+    EXPECT_TRUE(noData.sharedData()->empty());
+    EXPECT_TRUE(emptyData.sharesNodeWith(noData));
+    EXPECT_EQ(emptyData, noData);
+    EXPECT_NE(emptyData, PlistValue(Bytes{0}));
+    EXPECT_NE(emptyData, PlistValue(std::string()));
+    EXPECT_EQ(emptyData.summary(), "<0 bytes>");
 }
 
 TEST(PlistValue, AccessorsAnswerOnlyForTheirKind) {
