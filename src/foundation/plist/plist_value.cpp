@@ -315,8 +315,10 @@ PlistDictionary& PlistDictionary::operator=(const PlistDictionary& other) {
 
 PlistDictionary& PlistDictionary::operator=(PlistDictionary&& other) noexcept {
     if (this != &other) {
+        // Taken first: `other` may be held among these entries.
+        PlistDictionary taken(std::move(other));
         release();
-        takeFrom(other);
+        storage_ = std::exchange(taken.storage_, nullptr);
     }
     return *this;
 }

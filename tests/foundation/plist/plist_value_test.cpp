@@ -187,6 +187,26 @@ TEST(PlistValue, DictionaryHeldByAValueChangesAndMovesAsAFreeOne) {
     }
 }
 
+// A dictionary takes the place of its own entries' contents: assigned one of the dictionaries it
+// holds, moved or copied, free or held by a value.
+TEST(PlistValue, DictionaryTakesADictionaryItHolds) {
+    const PlistValue inner = PlistValue::dictionary({{"a", 1}, {"b", "two"}});
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "moved" : "copied");
+        PlistDictionary outer{{"inner", inner}, {"c", 3}};
+        PlistValue held = PlistValue::dictionary({{"inner", inner}, {"c", 3}});
+        for (PlistDictionary* each : {&outer, held.asDictionary()}) {
+            PlistDictionary& nested = *each->find("inner")->asDictionary();
+            if (move) {
+                *each = std::move(nested);
+            } else {
+                *each = nested;
+            }
+            EXPECT_EQ(*each, *inner.asDictionary());
+        }
+    }
+}
+
 // A lookup that starts where the last one ended finds every key from every starting place, also
 // after a key was removed, and never one that is absent.
 TEST(PlistValue, HintedLookupFindsWhatPlainLookupFinds) {
