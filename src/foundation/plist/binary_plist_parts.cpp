@@ -86,12 +86,11 @@ PlistValue assemble(Section& section, PartValues& values) {
         }
         return PlistValue(std::move(array));
     }
-    std::vector<PlistDictionary::Entry> entries;
-    entries.reserve(container.count);
+    plist_detail::DictionaryBuilder entries(container.count);
     for (std::size_t i = 0; i < container.count; ++i) {
-        entries.emplace_back(std::move(section.keys[i]), values.take(section.firstPart + i));
+        entries.add(std::move(section.keys[i]), values.take(section.firstPart + i));
     }
-    return PlistValue(PlistDictionary::fromEntries(std::move(entries)));
+    return entries.take();
 }
 
 } // namespace
@@ -148,13 +147,12 @@ std::optional<PlistValue> readInParts(std::span<const std::uint8_t> data, std::s
             }
             return PlistValue(std::move(array));
         }
-        std::vector<PlistDictionary::Entry> entries;
-        entries.reserve(sections.size());
+        plist_detail::DictionaryBuilder entries(sections.size());
         for (Section& section : sections) {
             PlistValue value = assemble(section, values);
-            entries.emplace_back(std::move(section.key), std::move(value));
+            entries.add(std::move(section.key), std::move(value));
         }
-        return PlistValue(PlistDictionary::fromEntries(std::move(entries)));
+        return entries.take();
     } catch (const ReadFailure&) {
         return std::nullopt;
     }

@@ -95,7 +95,7 @@ std::size_t ExpansionBudget::take(std::atomic<std::size_t>& pool, std::size_t ne
 BinaryReader::BinaryReader(std::span<const std::uint8_t> data, const BinaryLayout& layout, std::size_t maxDepth,
                            ExpansionBudget& budget, std::size_t budgetShare)
     : data_(data), layout_(layout), maxDepth_(maxDepth), budget_(budget), budgetShare_(budgetShare),
-      strings_(layout.objectCount) {}
+      stringPlaces_(layout.objectCount) {}
 
 void BinaryReader::enter(std::uint64_t index) {
     path_.push_back(index);
@@ -227,15 +227,19 @@ std::string BinaryReader::string(std::uint8_t marker, std::size_t position, std:
 }
 
 PlistString BinaryReader::sharedString(std::uint8_t marker, std::size_t position, std::uint64_t index) {
-    PlistString& known = strings_[index];
-    if (known.empty()) {
-        known = PlistString(string(marker, position, index));
-        return known;
+    std::uint32_t& place = stringPlaces_[index];
+    if (place == 0) {
+        PlistString text(string(marker, position, index));
+        if (!text.empty()) {
+            strings_.push_back(text);
+            place = static_cast<std::uint32_t>(strings_.size());
+        }
+        return text;
     }
     // Charged as a copy would be, so that whether a file reads does not hang on how it is held.
     const std::uint64_t length = count(marker, position, index);
     charge((marker >> 4) == 0x6 ? length * 5 : length);
-    return known;
+    return strings_[place - 1];
 }
 
 void BinaryReader::admitContainer(bool isDictionary, std::uint64_t length, std::size_t position, std::uint64_t index) {
@@ -265,13 +269,12 @@ PlistValue BinaryReader::container(const Container& container, std::size_t depth
         }
         return PlistValue(std::move(array));
     }
-    std::vector<PlistDictionary::Entry> entries;
-    entries.reserve(container.count);
+    plist_detail::DictionaryBuilder entries(container.count);
     for (std::size_t i = 0; i < container.count; ++i) {
         PlistString key = keyText(keyReference(container, i), depth + 1, container.index);
-        entries.emplace_back(std::move(key), object(valueReference(container, i), depth + 1));
+        entries.add(std::move(key), object(valueReference(container, i), depth + 1));
     }
-    return PlistValue(PlistDictionary::fromEntries(std::move(entries)));
+    return entries.take();
 }
 
 // The checks every visit of an object passes, in this order, before its bytes are read.

@@ -127,8 +127,10 @@ private:
     std::vector<std::uint64_t> path_;
     static constexpr std::size_t kPathBuckets = 256;
     std::array<std::uint32_t, kPathBuckets> pathBuckets_{};
-    // The string objects read so far, by index (empty for the rest): a file holds each distinct
-    // key or string once and refers to it from every place it appears.
+    // The string objects read so far: a file holds each distinct key or string once and refers to
+    // it from every place it appears. For each object, 0 or one past its text's place in strings_;
+    // few objects are strings, so the table for all of them takes four bytes each.
+    std::vector<std::uint32_t> stringPlaces_;
     std::vector<PlistString> strings_;
 };
 

@@ -7,8 +7,11 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <new>
 #include <numeric>
 #include <ostream>
+#include <stdexcept>
 
 #include <fmt/format.h>
 
@@ -176,12 +179,153 @@ std::uint64_t keyBit(std::string_view key) {
 
 } // namespace
 
-PlistDictionary::PlistDictionary() = default;
-PlistDictionary::PlistDictionary(const PlistDictionary&) = default;
-PlistDictionary::PlistDictionary(PlistDictionary&&) noexcept = default;
-PlistDictionary& PlistDictionary::operator=(const PlistDictionary&) = default;
-PlistDictionary& PlistDictionary::operator=(PlistDictionary&&) noexcept = default;
-PlistDictionary::~PlistDictionary() = default;
+namespace plist_detail {
+struct DictionaryNode : SharedNode {
+    PlistDictionary dictionary;
+};
+} // namespace plist_detail
+
+using plist_detail::DictionaryNode;
+
+namespace {
+// Indices into the entries are 32 bits, and so is the count.
+constexpr std::size_t kMaxDictionaryCapacity = (std::size_t{1} << 31) - 1;
+
+void requireCapacity(std::size_t capacity) {
+    if (capacity > kMaxDictionaryCapacity) {
+        throw std::length_error("property-list dictionary too large");
+    }
+}
+} // namespace
+
+std::size_t PlistDictionary::storageBytes(std::size_t capacity) {
+    return sizeof(Storage) + capacity * sizeof(Entry) +
+           (capacity > kLinearScanLimit ? capacity * sizeof(std::uint32_t) : 0);
+}
+
+PlistDictionary::Storage* PlistDictionary::startStorage(void* place, std::size_t capacity, bool inNode) noexcept {
+    auto* storage = new (place) Storage();
+    storage->capacity = static_cast<std::uint32_t>(capacity);
+    storage->inNode = inNode ? 1 : 0;
+    return storage;
+}
+
+DictionaryNode* PlistDictionary::newNode(std::size_t capacity) {
+    requireCapacity(capacity);
+    void* place = ::operator new(sizeof(DictionaryNode) + (capacity > 0 ? storageBytes(capacity) : 0));
+    auto* node = new (place) DictionaryNode();
+    if (capacity > 0) {
+        node->dictionary.storage_ = startStorage(node + 1, capacity, true);
+    }
+    return node;
+}
+
+void PlistDictionary::deleteNode(const DictionaryNode* node) noexcept {
+    node->~DictionaryNode();
+    ::operator delete(const_cast<DictionaryNode*>(node));
+}
+
+std::uint32_t* PlistDictionary::order() const noexcept {
+    return reinterpret_cast<std::uint32_t*>(entries() + storage_->capacity);
+}
+
+void PlistDictionary::moveInto(Storage* target) noexcept {
+    const std::size_t count = size();
+    if (count == 0) {
+        return;
+    }
+    Entry* from = entries();
+    Entry* to = reinterpret_cast<Entry*>(target + 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        new (to + i) Entry(std::move(from[i]));
+        from[i].~Entry();
+    }
+    if (count > kLinearScanLimit) {
+        std::memcpy(reinterpret_cast<std::uint32_t*>(to + target->capacity), order(), count * sizeof(std::uint32_t));
+    }
+    target->size = static_cast<std::uint32_t>(count);
+    target->keyBits = storage_->keyBits;
+    storage_->size = 0;
+    storage_->keyBits = 0;
+}
+
+void PlistDictionary::reallocate(std::size_t capacity) {
+    requireCapacity(capacity);
+    Storage* target = startStorage(::operator new(storageBytes(capacity)), capacity, false);
+    if (storage_ != nullptr) {
+        moveInto(target);
+        release();
+    }
+    storage_ = target;
+}
+
+void PlistDictionary::release() noexcept {
+    if (storage_ == nullptr) {
+        return;
+    }
+    std::destroy_n(entries(), storage_->size);
+    if (storage_->inNode == 0) {
+        ::operator delete(storage_);
+    }
+    storage_ = nullptr;
+}
+
+void PlistDictionary::takeFrom(PlistDictionary& other) {
+    if (other.storage_ == nullptr) {
+        return;
+    }
+    if (other.storage_->inNode == 0) {
+        storage_ = std::exchange(other.storage_, nullptr);
+        return;
+    }
+    // The node keeps its storage; the entries move out of it.
+    if (!other.empty()) {
+        storage_ = startStorage(::operator new(storageBytes(other.size())), other.size(), false);
+        other.moveInto(storage_);
+    }
+    other.storage_->keyBits = 0;
+}
+
+PlistDictionary::PlistDictionary(const PlistDictionary& other) {
+    const std::size_t count = other.size();
+    if (count == 0) {
+        return;
+    }
+    storage_ = startStorage(::operator new(storageBytes(count)), count, false);
+    std::uninitialized_copy_n(other.entries(), count, entries());
+    storage_->size = static_cast<std::uint32_t>(count);
+    storage_->keyBits = other.keyBits();
+    if (count > kLinearScanLimit) {
+        std::memcpy(order(), other.order(), count * sizeof(std::uint32_t));
+    }
+}
+
+PlistDictionary::PlistDictionary(PlistDictionary&& other) noexcept {
+    takeFrom(other);
+}
+
+PlistDictionary& PlistDictionary::operator=(const PlistDictionary& other) {
+    if (this != &other) {
+        PlistDictionary copy(other);
+        release();
+        takeFrom(copy);
+    }
+    return *this;
+}
+
+PlistDictionary& PlistDictionary::operator=(PlistDictionary&& other) noexcept {
+    if (this != &other) {
+        // Taken first: `other` may be held among these entries.
+        PlistDictionary taken(std::move(other));
+        release();
+        storage_ = std::exchange(taken.storage_, nullptr);
+    }
+    return *this;
+}
+
+PlistDictionary::~PlistDictionary() {
+    release();
+}
 
 PlistDictionary::PlistDictionary(std::initializer_list<Entry> entries) {
     reserve(entries.size());
@@ -192,45 +336,53 @@ PlistDictionary::PlistDictionary(std::initializer_list<Entry> entries) {
 
 PlistDictionary PlistDictionary::fromEntries(std::vector<Entry> entries) {
     PlistDictionary dictionary;
-    dictionary.entries_ = std::move(entries);
-    // Keys can only repeat where their bits do.
-    bool bitsRepeat = false;
-    for (const Entry& entry : dictionary.entries_) {
-        const std::uint64_t bit = keyBit(entry.first);
-        bitsRepeat = bitsRepeat || (dictionary.keyBits_ & bit) != 0;
-        dictionary.keyBits_ |= bit;
-    }
-    if (!bitsRepeat) {
-        if (dictionary.isIndexed()) {
-            dictionary.buildIndex();
-        }
+    const std::size_t count = entries.size();
+    if (count == 0) {
         return dictionary;
     }
-    if (dictionary.isIndexed()) {
-        dictionary.buildIndex();
-        const auto repeats = [&](std::uint32_t a, std::uint32_t b) {
-            return dictionary.entries_[a].first == dictionary.entries_[b].first;
-        };
-        if (std::adjacent_find(dictionary.order_.begin(), dictionary.order_.end(), repeats) ==
-            dictionary.order_.end()) {
-            return dictionary;
+    dictionary.reallocate(count);
+    std::uninitialized_move(entries.begin(), entries.end(), dictionary.entries());
+    dictionary.storage_->size = static_cast<std::uint32_t>(count);
+    if (!dictionary.settleEntries()) {
+        // Keys repeat only in hand-made files: settle them one by one.
+        std::move(dictionary.entries(), dictionary.entries() + count, entries.begin());
+        dictionary.clear();
+        for (Entry& entry : entries) {
+            dictionary.set(std::move(entry.first), std::move(entry.second));
         }
-    } else if (!dictionary.hasRepeatedKey()) {
-        return dictionary;
-    }
-    // Keys repeat only in hand-made files: settle them one by one.
-    std::vector<Entry> given = std::move(dictionary.entries_);
-    dictionary.clear();
-    for (Entry& entry : given) {
-        dictionary.set(std::move(entry.first), std::move(entry.second));
     }
     return dictionary;
 }
 
+bool PlistDictionary::settleEntries() {
+    // Keys can only repeat where their bits do.
+    bool bitsRepeat = false;
+    std::uint64_t bits = 0;
+    for (const Entry& entry : *this) {
+        const std::uint64_t bit = keyBit(entry.first);
+        bitsRepeat = bitsRepeat || (bits & bit) != 0;
+        bits |= bit;
+    }
+    storage_->keyBits = bits;
+    if (isIndexed()) {
+        buildIndex();
+    }
+    if (!bitsRepeat) {
+        return true;
+    }
+    if (isIndexed()) {
+        const Entry* all = entries();
+        const auto repeats = [all](std::uint32_t a, std::uint32_t b) { return all[a].first == all[b].first; };
+        return std::adjacent_find(order(), order() + size(), repeats) == order() + size();
+    }
+    return !hasRepeatedKey();
+}
+
 bool PlistDictionary::hasRepeatedKey() const {
-    for (std::size_t index = 1; index < entries_.size(); ++index) {
+    const Entry* all = entries();
+    for (std::size_t index = 1; index < size(); ++index) {
         for (std::size_t earlier = 0; earlier < index; ++earlier) {
-            if (sameKey(entries_[earlier].first, entries_[index].first)) {
+            if (sameKey(all[earlier].first, all[index].first)) {
                 return true;
             }
         }
@@ -239,51 +391,55 @@ bool PlistDictionary::hasRepeatedKey() const {
 }
 
 bool PlistDictionary::isIndexed() const {
-    return entries_.size() > kLinearScanLimit;
+    return size() > kLinearScanLimit;
 }
 
 std::size_t PlistDictionary::lowerBound(std::string_view key) const {
-    const auto it =
-        std::lower_bound(order_.begin(), order_.end(), key, [this](std::uint32_t index, std::string_view k) {
-            return std::string_view(entries_[index].first) < k;
+    const Entry* all = entries();
+    const std::uint32_t* first = order();
+    const std::uint32_t* found =
+        std::lower_bound(first, first + size(), key, [all](std::uint32_t index, std::string_view k) {
+            return std::string_view(all[index].first) < k;
         });
-    return static_cast<std::size_t>(it - order_.begin());
+    return static_cast<std::size_t>(found - first);
 }
 
 std::size_t PlistDictionary::indexOf(std::string_view key) const {
-    if ((keyBits_ & keyBit(key)) == 0) {
-        return entries_.size();
+    const std::size_t count = size();
+    if ((keyBits() & keyBit(key)) == 0) {
+        return count;
     }
+    const Entry* all = entries();
     if (!isIndexed()) {
-        for (std::size_t index = 0; index < entries_.size(); ++index) {
-            if (sameKey(entries_[index].first, key)) {
+        for (std::size_t index = 0; index < count; ++index) {
+            if (sameKey(all[index].first, key)) {
                 return index;
             }
         }
-        return entries_.size();
+        return count;
     }
     const std::size_t position = lowerBound(key);
-    if (position < order_.size() && entries_[order_[position]].first == key) {
-        return order_[position];
+    if (position < count && all[order()[position]].first == key) {
+        return order()[position];
     }
-    return entries_.size();
+    return count;
 }
 
 void PlistDictionary::buildIndex() {
-    order_.resize(entries_.size());
-    std::iota(order_.begin(), order_.end(), std::uint32_t{0});
-    std::sort(order_.begin(), order_.end(),
-              [this](std::uint32_t a, std::uint32_t b) { return entries_[a].first < entries_[b].first; });
+    const Entry* all = entries();
+    std::uint32_t* first = order();
+    std::iota(first, first + size(), std::uint32_t{0});
+    std::sort(first, first + size(), [all](std::uint32_t a, std::uint32_t b) { return all[a].first < all[b].first; });
 }
 
 const PlistValue* PlistDictionary::find(std::string_view key) const {
     const std::size_t index = indexOf(key);
-    return index < entries_.size() ? &entries_[index].second : nullptr;
+    return index < size() ? &entries()[index].second : nullptr;
 }
 
 const PlistValue* PlistDictionary::find(std::string_view key, std::size_t& hint) const {
-    const std::size_t count = entries_.size();
-    if ((keyBits_ & keyBit(key)) == 0) {
+    const std::size_t count = size();
+    if ((keyBits() & keyBit(key)) == 0) {
         return nullptr;
     }
     if (isIndexed() || hint >= count) {
@@ -292,12 +448,13 @@ const PlistValue* PlistDictionary::find(std::string_view key, std::size_t& hint)
             return nullptr;
         }
         hint = index + 1;
-        return &entries_[index].second;
+        return &entries()[index].second;
     }
+    const Entry* all = entries();
     for (std::size_t looked = 0, index = hint; looked < count; ++looked, index = index + 1 == count ? 0 : index + 1) {
-        if (sameKey(entries_[index].first, key)) {
+        if (sameKey(all[index].first, key)) {
             hint = index + 1;
-            return &entries_[index].second;
+            return &all[index].second;
         }
     }
     return nullptr;
@@ -307,74 +464,89 @@ PlistValue* PlistDictionary::find(std::string_view key) {
     return const_cast<PlistValue*>(std::as_const(*this).find(key));
 }
 
+void PlistDictionary::append(PlistString key, PlistValue value) {
+    const std::size_t count = size();
+    if (storage_ == nullptr || count == storage_->capacity) {
+        reallocate(std::max<std::size_t>(4, count * 2));
+    }
+    storage_->keyBits |= keyBit(key);
+    new (entries() + count) Entry(std::move(key), std::move(value));
+    storage_->size = static_cast<std::uint32_t>(count + 1);
+}
+
 void PlistDictionary::set(PlistString key, PlistValue value) {
     if (!isIndexed()) {
         if (PlistValue* present = find(key)) {
             *present = std::move(value);
             return;
         }
-        keyBits_ |= keyBit(key);
-        entries_.emplace_back(std::move(key), std::move(value));
+        append(std::move(key), std::move(value));
         if (isIndexed()) {
             buildIndex();
         }
         return;
     }
     const std::size_t position = lowerBound(key);
-    if (position < order_.size() && entries_[order_[position]].first == key) {
-        entries_[order_[position]].second = std::move(value);
+    if (position < size() && entries()[order()[position]].first == key) {
+        entries()[order()[position]].second = std::move(value);
         return;
     }
-    order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(position), static_cast<std::uint32_t>(entries_.size()));
-    keyBits_ |= keyBit(key);
-    entries_.emplace_back(std::move(key), std::move(value));
+    const std::size_t added = size();
+    append(std::move(key), std::move(value));
+    std::uint32_t* indices = order();
+    std::memmove(indices + position + 1, indices + position, (added - position) * sizeof(std::uint32_t));
+    indices[position] = static_cast<std::uint32_t>(added);
 }
 
 bool PlistDictionary::erase(std::string_view key) {
+    const std::size_t count = size();
+    std::size_t removed = count;
     if (!isIndexed()) {
-        const std::size_t removed = indexOf(key);
-        if (removed == entries_.size()) {
+        removed = indexOf(key);
+        if (removed == count) {
             return false;
         }
-        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(removed));
-        return true;
-    }
-    const std::size_t position = lowerBound(key);
-    if (position == order_.size() || entries_[order_[position]].first != key) {
-        return false;
-    }
-    const std::uint32_t removed = order_[position];
-    order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(position));
-    entries_.erase(entries_.begin() + removed);
-    if (!isIndexed()) {
-        order_.clear();
-        return true;
-    }
-    for (auto& index : order_) {
-        if (index > removed) {
-            --index;
+    } else {
+        const std::size_t position = lowerBound(key);
+        if (position == count || entries()[order()[position]].first != key) {
+            return false;
+        }
+        std::uint32_t* indices = order();
+        removed = indices[position];
+        std::memmove(indices + position, indices + position + 1, (count - position - 1) * sizeof(std::uint32_t));
+        if (count - 1 > kLinearScanLimit) {
+            for (std::uint32_t* index = indices; index != indices + count - 1; ++index) {
+                if (*index > removed) {
+                    --*index;
+                }
+            }
         }
     }
+    Entry* all = entries();
+    std::move(all + removed + 1, all + count, all + removed);
+    all[count - 1].~Entry();
+    storage_->size = static_cast<std::uint32_t>(count - 1);
     return true;
 }
 
 void PlistDictionary::clear() {
-    entries_.clear();
-    order_.clear();
-    keyBits_ = 0;
+    if (storage_ != nullptr) {
+        std::destroy_n(entries(), storage_->size);
+        storage_->size = 0;
+        storage_->keyBits = 0;
+    }
 }
 
 void PlistDictionary::reserve(std::size_t count) {
-    entries_.reserve(count);
-    if (count > kLinearScanLimit) {
-        order_.reserve(count);
+    if (count > (storage_ != nullptr ? std::size_t{storage_->capacity} : 0)) {
+        reallocate(count);
     }
 }
 
 std::vector<std::string> PlistDictionary::keys() const {
     std::vector<std::string> result;
-    result.reserve(entries_.size());
-    for (const auto& entry : entries_) {
+    result.reserve(size());
+    for (const auto& entry : *this) {
         result.push_back(entry.first.str());
     }
     return result;
@@ -386,7 +558,7 @@ bool PlistDictionary::operator==(const PlistDictionary& other) const {
     }
     if (!isIndexed()) {
         // Keys are unique and the sizes match, so finding each of ours with an equal value suffices.
-        for (const auto& [key, value] : entries_) {
+        for (const auto& [key, value] : *this) {
             const PlistValue* theirs = other.find(key);
             if (!theirs || !(value == *theirs)) {
                 return false;
@@ -395,9 +567,11 @@ bool PlistDictionary::operator==(const PlistDictionary& other) const {
         return true;
     }
     // Both index lists are sorted by key, so walking them side by side compares as maps.
-    for (std::size_t i = 0; i < order_.size(); ++i) {
-        const Entry& mine = entries_[order_[i]];
-        const Entry& theirs = other.entries_[other.order_[i]];
+    const std::uint32_t* mineOrder = order();
+    const std::uint32_t* theirOrder = other.order();
+    for (std::size_t i = 0; i < size(); ++i) {
+        const Entry& mine = entries()[mineOrder[i]];
+        const Entry& theirs = other.entries()[theirOrder[i]];
         if (mine.first != theirs.first || !(mine.second == theirs.second)) {
             return false;
         }
@@ -405,18 +579,50 @@ bool PlistDictionary::operator==(const PlistDictionary& other) const {
     return true;
 }
 
+namespace plist_detail {
+
+DictionaryBuilder::DictionaryBuilder(std::size_t count)
+    : node_(count > 0 ? PlistDictionary::newNode(count) : nullptr) {}
+
+DictionaryBuilder::~DictionaryBuilder() {
+    if (node_ != nullptr) {
+        PlistDictionary::deleteNode(node_);
+    }
+}
+
+void DictionaryBuilder::add(PlistString key, PlistValue value) {
+    PlistDictionary::Storage& storage = *node_->dictionary.storage_;
+    new (node_->dictionary.entries() + storage.size) PlistDictionary::Entry(std::move(key), std::move(value));
+    ++storage.size;
+}
+
+PlistValue DictionaryBuilder::take() {
+    PlistValue value;
+    if (node_ == nullptr) {
+        return value;
+    }
+    PlistDictionary& dictionary = node_->dictionary;
+    if (dictionary.empty()) {
+        PlistDictionary::deleteNode(std::exchange(node_, nullptr));
+        return value;
+    }
+    if (dictionary.settleEntries()) {
+        value.payload_.node = std::exchange(node_, nullptr);
+        return value;
+    }
+    std::vector<PlistDictionary::Entry> given(std::make_move_iterator(dictionary.entries()),
+                                              std::make_move_iterator(dictionary.entries() + dictionary.size()));
+    PlistDictionary::deleteNode(std::exchange(node_, nullptr));
+    return PlistValue(PlistDictionary::fromEntries(std::move(given)));
+}
+
+} // namespace plist_detail
+
 // MARK: PlistValue
 
 namespace {
 
 using plist_detail::SharedNode;
-
-struct DictionaryNode : SharedNode {
-    DictionaryNode() = default;
-    explicit DictionaryNode(PlistDictionary value) : dictionary(std::move(value)) {}
-    DictionaryNode(const DictionaryNode& other) : SharedNode(), dictionary(other.dictionary) {}
-    PlistDictionary dictionary;
-};
 
 struct ArrayNode : SharedNode {
     ArrayNode() = default;
@@ -442,7 +648,13 @@ const PlistArray& emptyArray() {
 } // namespace
 
 PlistValue::PlistValue(PlistDictionary dictionary) {
-    payload_.node = dictionary.empty() ? nullptr : new DictionaryNode(std::move(dictionary));
+    if (dictionary.empty()) {
+        return;
+    }
+    // Into the node at the size it has: a held dictionary seldom grows.
+    DictionaryNode* node = PlistDictionary::newNode(dictionary.size());
+    dictionary.moveInto(node->dictionary.storage_);
+    payload_.node = node;
 }
 PlistValue::PlistValue(PlistArray array) : kind_(Slot::array) {
     payload_.node = array.empty() ? nullptr : new ArrayNode(std::move(array));
@@ -453,11 +665,23 @@ PlistValue::PlistValue(const char* string) : PlistValue(PlistString(string)) {}
 PlistValue::PlistValue(PlistString string) noexcept : kind_(Slot::string) {
     payload_.node = std::exchange(string.node_, nullptr);
 }
+namespace {
+
+// Empty data all hold this one node, which is never deleted; its bytes are never alone, so no
+// holder changes them.
+const DataNode* emptyDataNode() noexcept {
+    static const DataNode* const node = new DataNode(std::make_shared<const Bytes>());
+    node->holders.fetch_add(1, std::memory_order_relaxed);
+    return node;
+}
+
+} // namespace
+
 PlistValue::PlistValue(Bytes data) : kind_(Slot::data) {
-    payload_.node = new DataNode(std::make_shared<Bytes>(std::move(data)));
+    payload_.node = data.empty() ? emptyDataNode() : new DataNode(std::make_shared<Bytes>(std::move(data)));
 }
 PlistValue::PlistValue(std::shared_ptr<const Bytes> data) : kind_(Slot::data) {
-    payload_.node = new DataNode(data ? std::move(data) : std::make_shared<Bytes>());
+    payload_.node = data ? new DataNode(std::move(data)) : emptyDataNode();
 }
 
 PlistValue::PlistValue(const PlistValue& other) noexcept : kind_(other.kind_), payload_(other.payload_) {
@@ -499,7 +723,7 @@ void PlistValue::release() noexcept {
     std::atomic_thread_fence(std::memory_order_acquire);
     switch (kind_) {
     case Slot::dictionary:
-        delete static_cast<const DictionaryNode*>(node);
+        PlistDictionary::deleteNode(static_cast<const DictionaryNode*>(node));
         break;
     case Slot::array:
         delete static_cast<const ArrayNode*>(node);
@@ -515,12 +739,37 @@ void PlistValue::release() noexcept {
     }
 }
 
+namespace {
+
+ArrayNode* newNode(const ArrayNode* original) {
+    return original != nullptr ? new ArrayNode(*original) : new ArrayNode();
+}
+
+} // namespace
+
+DictionaryNode* PlistDictionary::newNode(const DictionaryNode* original) {
+    if (original == nullptr) {
+        return newNode(std::size_t{0});
+    }
+    PlistDictionary copy(original->dictionary);
+    DictionaryNode* node = newNode(std::size_t{0});
+    node->dictionary = std::move(copy);
+    return node;
+}
+
 template <typename Node> Node& PlistValue::owned() {
+    const auto makeOwnNode = [](const Node* original) {
+        if constexpr (std::is_same_v<Node, DictionaryNode>) {
+            return PlistDictionary::newNode(original);
+        } else {
+            return newNode(original);
+        }
+    };
     const SharedNode* node = payload_.node;
     if (node == nullptr) {
-        payload_.node = new Node();
+        payload_.node = makeOwnNode(static_cast<const Node*>(nullptr));
     } else if (node->holders.load(std::memory_order_relaxed) > 1) {
-        const SharedNode* copy = new Node(*static_cast<const Node*>(node));
+        const SharedNode* copy = makeOwnNode(static_cast<const Node*>(node));
         release();
         payload_.node = copy;
     } else {

@@ -75,6 +75,8 @@ struct StringNode : SharedNode {
 };
 // The text of a null string node.
 extern const std::string kEmptyText;
+struct DictionaryNode;
+class DictionaryBuilder;
 } // namespace plist_detail
 
 // An immutable text, shared by the keys and string values that hold it: a copy costs a counter
@@ -137,12 +139,16 @@ std::ostream& operator<<(std::ostream& out, const PlistString& text);
 // A dictionary that keeps its keys in insertion order. Records have few keys, and scanning a
 // handful of them beats keeping an index; past kLinearScanLimit keys it keeps a sorted index for
 // logarithmic lookup.
+//
+// The entries, the index and the key bits share one allocation; a dictionary held by a value
+// keeps them in the value's own node (see PlistValue), at the size it had when it got there.
 class PlistDictionary {
 public:
     // The key reads as its text; see PlistString.
     using Entry = std::pair<PlistString, PlistValue>;
+    using const_iterator = const Entry*;
 
-    PlistDictionary();
+    PlistDictionary() noexcept = default;
     PlistDictionary(std::initializer_list<Entry> entries);
     // The entries in the order given; a later entry with the key of an earlier one replaces that
     // one's value in place, as `set` would.
@@ -173,8 +179,8 @@ public:
     void reserve(std::size_t count);
 
     // Entries in insertion order.
-    std::vector<Entry>::const_iterator begin() const;
-    std::vector<Entry>::const_iterator end() const;
+    const_iterator begin() const;
+    const_iterator end() const;
     const Entry& entryAt(std::size_t position) const;
     std::vector<std::string> keys() const;
 
@@ -184,20 +190,59 @@ public:
     static constexpr std::size_t kLinearScanLimit = 16;
 
 private:
+    friend class PlistValue;
+    friend class plist_detail::DictionaryBuilder;
+
+    // Heads the one allocation: then `capacity` entries, then (for a capacity past
+    // kLinearScanLimit) as many indices into them.
+    struct Storage {
+        std::uint32_t size = 0;
+        std::uint32_t capacity : 31 = 0;
+        // Set when the storage lies in a value's node, which frees it.
+        std::uint32_t inNode : 1 = 0;
+        // One bit for each key held (keyBit), and maybe for keys once held: a key whose bit is
+        // clear is absent without a look at the entries. Readers ask for many keys a record does
+        // not store.
+        std::uint64_t keyBits = 0;
+    };
+
+    // A node for a value to hold, with storage in it for `capacity` entries (none for 0).
+    static plist_detail::DictionaryNode* newNode(std::size_t capacity);
+    // A node of its own for a value about to change it: a copy of `original` (its entries apart
+    // from it, since they are to change), or empty.
+    static plist_detail::DictionaryNode* newNode(const plist_detail::DictionaryNode* original);
+    static void deleteNode(const plist_detail::DictionaryNode* node) noexcept;
+    // Bytes that storage for `capacity` entries takes.
+    static std::size_t storageBytes(std::size_t capacity);
+    // Sets up storage for `capacity` entries at `place` (of storageBytes(capacity)).
+    static Storage* startStorage(void* place, std::size_t capacity, bool inNode) noexcept;
+    // Entries and indices move to new storage of `capacity`.
+    void reallocate(std::size_t capacity);
+    // Destroys the entries and frees storage this one allocated.
+    void release() noexcept;
+    // Takes over what `other` holds, or moves its entries when its storage lies in a node.
+    void takeFrom(PlistDictionary& other);
+    // Moves entries and indices into storage already started and large enough.
+    void moveInto(Storage* target) noexcept;
+
+    Entry* entries() const noexcept;
+    // Indices into the entries sorted by key; only for an indexed dictionary.
+    std::uint32_t* order() const noexcept;
+    std::uint64_t keyBits() const noexcept { return storage_ ? storage_->keyBits : 0; }
+
     bool isIndexed() const;
-    // Position in entries_ of `key`, or size() when absent.
+    // Position of `key`, or size() when absent.
     std::size_t indexOf(std::string_view key) const;
-    // Position in order_ where `key` is or would be; only for an indexed dictionary.
+    // Position in order() where `key` is or would be; only for an indexed dictionary.
     std::size_t lowerBound(std::string_view key) const;
     void buildIndex();
     bool hasRepeatedKey() const;
+    // Settles the key bits and the index of entries placed in storage; false when keys repeat.
+    bool settleEntries();
+    // Adds at the end, with room made first.
+    void append(PlistString key, PlistValue value);
 
-    std::vector<Entry> entries_;
-    // Indices into entries_ sorted by key when isIndexed(), else empty.
-    std::vector<std::uint32_t> order_;
-    // One bit for each key held (keyBit), and maybe for keys once held: a key whose bit is clear is
-    // absent without a look at the entries. Readers ask for many keys a record does not store.
-    std::uint64_t keyBits_ = 0;
+    Storage* storage_ = nullptr;
 };
 
 class PlistValue {
@@ -213,6 +258,7 @@ public:
     PlistValue(PlistString string) noexcept;
     PlistValue(double real) noexcept : kind_(Slot::real) { payload_.real = real; }
     PlistValue(PlistDate date) noexcept : kind_(Slot::date) { payload_.date = date.time_since_epoch().count(); }
+    // Empty data of any making shares one node.
     PlistValue(Bytes data);
     // Data that shares the bytes with their other holders (null: empty data).
     explicit PlistValue(std::shared_ptr<const Bytes> data);
@@ -311,6 +357,8 @@ public:
     std::string summary() const;
 
 private:
+    friend class plist_detail::DictionaryBuilder;
+
     // The slots in kind order; the four kinds of node come first, then the kinds held in place.
     enum class Slot : std::uint8_t {
         dictionary,
@@ -345,20 +393,43 @@ private:
     Payload payload_{nullptr};
 };
 
+namespace plist_detail {
+// Builds a dictionary of a count known beforehand straight into the node of the value that will
+// hold it, for readers: one allocation of the exact size.
+class DictionaryBuilder {
+public:
+    explicit DictionaryBuilder(std::size_t count);
+    DictionaryBuilder(const DictionaryBuilder&) = delete;
+    DictionaryBuilder& operator=(const DictionaryBuilder&) = delete;
+    ~DictionaryBuilder();
+
+    // At most `count` entries, in order.
+    void add(PlistString key, PlistValue value);
+    // The dictionary PlistDictionary::fromEntries would make of the entries added.
+    PlistValue take();
+
+private:
+    DictionaryNode* node_ = nullptr;
+};
+} // namespace plist_detail
+
 inline std::size_t PlistDictionary::size() const {
-    return entries_.size();
+    return storage_ ? storage_->size : 0;
 }
 inline bool PlistDictionary::empty() const {
-    return entries_.empty();
+    return size() == 0;
 }
-inline std::vector<PlistDictionary::Entry>::const_iterator PlistDictionary::begin() const {
-    return entries_.cbegin();
+inline PlistDictionary::Entry* PlistDictionary::entries() const noexcept {
+    return storage_ ? reinterpret_cast<Entry*>(storage_ + 1) : nullptr;
 }
-inline std::vector<PlistDictionary::Entry>::const_iterator PlistDictionary::end() const {
-    return entries_.cend();
+inline PlistDictionary::const_iterator PlistDictionary::begin() const {
+    return entries();
+}
+inline PlistDictionary::const_iterator PlistDictionary::end() const {
+    return entries() + size();
 }
 inline const PlistDictionary::Entry& PlistDictionary::entryAt(std::size_t position) const {
-    return entries_[position];
+    return entries()[position];
 }
 
 } // namespace zelmar

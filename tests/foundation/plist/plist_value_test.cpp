@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/plist/binary_plist.h"
+
 namespace zelmar {
 namespace {
 
@@ -128,6 +130,83 @@ TEST(PlistValue, DictionaryFromEntriesSettlesRepeatedKeysAsSetWould) {
     }
 }
 
+// A value keeps its dictionary's entries in its own node, and a reader builds them there. Such a
+// dictionary changes, moves and copies as a free one does: growing past the size it had, shrinking,
+// moving its entries out (its node stays usable) and taking others in, on either side of the scan
+// limit.
+TEST(PlistValue, DictionaryHeldByAValueChangesAndMovesAsAFreeOne) {
+    constexpr std::size_t limit = PlistDictionary::kLinearScanLimit;
+    for (const std::size_t size : {std::size_t{1}, limit, limit + 1, 2 * limit + 3}) {
+        SCOPED_TRACE(size);
+        PlistDictionary expected;
+        for (std::size_t i = 0; i < size; ++i) {
+            expected.set("key " + std::to_string(900 - i), static_cast<std::int64_t>(i));
+        }
+        const Bytes file = plist::writeBinaryPlist(PlistValue(expected));
+        for (const bool read : {false, true}) {
+            SCOPED_TRACE(read ? "read" : "made");
+            PlistValue held = read ? plist::readBinaryPlist(file, 64).value() : PlistValue(expected);
+            {
+                // A copy that changes leaves the value it shared with as it was.
+                PlistValue copy = held;
+                copy.set("added", "grown");
+                EXPECT_EQ(*held.asDictionary(), expected);
+            }
+            PlistDictionary& dictionary = *held.asDictionary();
+            PlistDictionary free = expected;
+            for (PlistDictionary* each : {&dictionary, &free}) {
+                each->set("added", "grown");
+                each->set("key 900", "replaced");
+                EXPECT_TRUE(each->erase("key " + std::to_string(901 - size)));
+                each->set("another", true);
+            }
+            EXPECT_EQ(dictionary.keys(), free.keys());
+            EXPECT_EQ(dictionary, free);
+            const PlistDictionary changed = free;
+
+            // Moved out of a node that then goes away.
+            held = read ? plist::readBinaryPlist(file, 64).value() : PlistValue(expected);
+            PlistDictionary taken = std::move(*held.asDictionary());
+            EXPECT_TRUE(held.asDictionary()->empty());
+            EXPECT_EQ(held.find("key 900"), nullptr);
+            held.set("only", 1);
+            EXPECT_EQ(held, PlistValue::dictionary({{"only", 1}}));
+            held = PlistValue();
+            EXPECT_EQ(taken.keys(), expected.keys());
+            EXPECT_EQ(taken, expected);
+
+            // Taken into a node, and copied out of one.
+            held = read ? plist::readBinaryPlist(file, 64).value() : PlistValue(expected);
+            *held.asDictionary() = std::move(free);
+            PlistDictionary copied;
+            copied = *held.asDictionary();
+            held = PlistValue();
+            EXPECT_EQ(copied.keys(), changed.keys());
+            EXPECT_EQ(copied, changed);
+        }
+    }
+}
+
+// A dictionary takes the place of its own entries' contents: assigned one of the dictionaries it
+// holds, moved or copied, free or held by a value.
+TEST(PlistValue, DictionaryTakesADictionaryItHolds) {
+    const PlistValue inner = PlistValue::dictionary({{"a", 1}, {"b", "two"}});
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "moved" : "copied");
+        PlistDictionary outer{{"inner", inner}, {"c", 3}};
+        PlistValue held = PlistValue::dictionary({{"inner", inner}, {"c", 3}});
+        for (PlistDictionary* each : {&outer, held.asDictionary()}) {
+            PlistDictionary& nested = *each->find("inner")->asDictionary();
+            if (move) {
+                *each = std::move(nested);
+            } else {
+                *each = nested;
+            }
+            EXPECT_EQ(*each, *inner.asDictionary());
+        }
+    }
+}
+
 // A lookup that starts where the last one ended finds every key from every starting place, also
 // after a key was removed, and never one that is absent.
 TEST(PlistValue, HintedLookupFindsWhatPlainLookupFinds) {
@@ -144,7 +223,8 @@ TEST(PlistValue, HintedLookupFindsWhatPlainLookupFinds) {
     EXPECT_EQ(hint, 2u);
 }
 
-// Empty dictionaries and arrays hold no node, and behave as any other value of their kind.
+// Empty dictionaries and arrays hold no node, all empty data share one, and they behave as any other
+// value of their kind.
 TEST(PlistValue, EmptyContainersAreOrdinaryValues) {
     const PlistValue emptyArray(PlistArray{});
     ASSERT_TRUE(emptyArray.isArray());
@@ -160,6 +240,18 @@ TEST(PlistValue, EmptyContainersAreOrdinaryValues) {
     const PlistValue emptyDictionary(PlistDictionary{});
     EXPECT_TRUE(emptyDictionary.isDictionary());
     EXPECT_EQ(emptyDictionary, PlistValue());
+
+    const PlistValue emptyData(Bytes{});
+    const PlistValue noData(std::shared_ptr<const Bytes>{});
+    ASSERT_TRUE(emptyData.isData());
+    EXPECT_TRUE(emptyData.asData()->empty());
+    ASSERT_NE(noData.sharedData(), nullptr);
+    EXPECT_TRUE(noData.sharedData()->empty());
+    EXPECT_TRUE(emptyData.sharesNodeWith(noData));
+    EXPECT_EQ(emptyData, noData);
+    EXPECT_NE(emptyData, PlistValue(Bytes{0}));
+    EXPECT_NE(emptyData, PlistValue(std::string()));
+    EXPECT_EQ(emptyData.summary(), "<0 bytes>");
 }
 
 TEST(PlistValue, AccessorsAnswerOnlyForTheirKind) {
