@@ -47,7 +47,7 @@ struct ResolvedState {
     SharedOptional<IconSource> iconSource = std::nullopt;
     // Where the item's volume mounts from again, as recorded for it.
     SharedOptional<Url> volumeRemountURL = std::nullopt;
-    std::optional<std::string> applicationBundleIdentifier = std::nullopt;
+    SharedOptional<std::string> applicationBundleIdentifier = std::nullopt;
     SharedOptional<ApplicationCustomizationIdentifier> applicationCustomizationIdentifier = std::nullopt;
     // Values built outside resolution (provisional cells, tests) start settled; the resolver sets
     // `pending` on everything it builds.

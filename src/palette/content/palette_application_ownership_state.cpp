@@ -268,8 +268,11 @@ PaletteApplicationOwnershipState::completeResolvedItems(std::vector<ResolvedItem
         }
         const auto cached = resolvedApplications_.find(item->id);
         const ResolvedState* cache = cached == resolvedApplications_.end() ? nullptr : &cached->second.state;
-        resolved.applicationBundleIdentifier =
-            cache && cache->applicationBundleIdentifier ? cache->applicationBundleIdentifier : bundleIdentifier(*item);
+        if (cache && cache->applicationBundleIdentifier) {
+            resolved.applicationBundleIdentifier = cache->applicationBundleIdentifier;
+        } else {
+            resolved.applicationBundleIdentifier = bundleIdentifier(*item);
+        }
         if (cache && resolved.applicationCustomizationOverride == ApplicationCustomizationOverride::pending() &&
             cache->applicationCustomizationOverride != ApplicationCustomizationOverride::pending()) {
             resolved.applicationCustomizationOverride = cache->applicationCustomizationOverride;
