@@ -96,11 +96,11 @@ TEST_F(CentralRequestsTest, FolderSettingsAreStoredOnlyForFoldersAndVolumesAndOn
                                           {FolderContentsSortField::dateModified, true});
     model->saveFolderContentsSortSettings(uuidNumber(10), uuidNumber(1), FolderContentsStyle::list,
                                           {FolderContentsSortField::dateModified, false});
-    EXPECT_TRUE(stored(10).folderContentsSettings.views.contains("icons"));
+    EXPECT_TRUE(stored(10).folderContentsSettings.views().contains("icons"));
     model->saveFolderContentsSortSettings(uuidNumber(10), uuidNumber(1), FolderContentsStyle::icons,
                                           {FolderContentsSortField::name, false});
-    EXPECT_FALSE(stored(10).folderContentsSettings.views.contains("icons")) << "the default sort needs no entry";
-    EXPECT_TRUE(stored(10).folderContentsSettings.views.contains("list"));
+    EXPECT_FALSE(stored(10).folderContentsSettings.views().contains("icons")) << "the default sort needs no entry";
+    EXPECT_TRUE(stored(10).folderContentsSettings.views().contains("list"));
 
     store->flushPendingWrites();
     const std::size_t writes = backend->writes.size();

@@ -27,7 +27,7 @@ RunningApplicationDescriptor pinnedApplicationDescriptor(const platform::Running
         descriptor.bundleURL = Url::fileURL(application.bundlePath->string(), DirectoryHint::isDirectory);
     }
     descriptor.applicationCustomizationIdentifier =
-        ApplicationCustomizationIdentifier::normalizedBundleIdentifier(item.applicationBundleIdentifier);
+        ApplicationCustomizationIdentifier::normalizedBundleIdentifier(item.applicationBundleIdentifier.optional());
     descriptor.hasLiveProcess = application.processIdentifier > 0;
     return descriptor;
 }

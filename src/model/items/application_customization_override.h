@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "foundation/shared_optional.h"
+
 namespace zelmar {
 
 struct ApplicationCustomizationOverride {
@@ -15,7 +17,8 @@ struct ApplicationCustomizationOverride {
 
     Kind kind = Kind::resolved;
     // The custom application identifier of a resolved identity; nothing for the other kinds.
-    std::optional<std::string> customIdentifier;
+    // Shared between copies: every resolution and running application carries one.
+    SharedOptional<std::string> customIdentifier;
 
     static ApplicationCustomizationOverride resolved(std::optional<std::string> identifier = std::nullopt) {
         return {Kind::resolved, std::move(identifier)};

@@ -157,34 +157,51 @@ void FolderContentsViewSettings::encode(KeyedEncoder& encoder) const {
     encoder.encode("sort", sort);
 }
 
-FolderContentsViewSettings FolderContentsSettings::viewSettings(FolderContentsStyle style) const {
-    const auto found = views.find(std::string(rawValue(style)));
-    return found == views.end() ? FolderContentsViewSettings{} : found->second;
+const FolderContentsSettings::Views& FolderContentsSettings::views() const {
+    static const Views none;
+    return views_ ? *views_ : none;
 }
 
+FolderContentsViewSettings FolderContentsSettings::viewSettings(FolderContentsStyle style) const {
+    const Views& all = views();
+    const auto found = all.find(std::string(rawValue(style)));
+    return found == all.end() ? FolderContentsViewSettings{} : found->second;
+}
+
+// Without views the holder stays empty, so that equal settings are held alike.
 void FolderContentsSettings::setViewSettings(const FolderContentsViewSettings& settings, FolderContentsStyle style) {
     std::string key(rawValue(style));
-    if (settings == FolderContentsViewSettings{}) {
-        views.erase(key);
-    } else {
-        views.insert_or_assign(std::move(key), settings);
+    if (settings != FolderContentsViewSettings{}) {
+        if (!views_) {
+            views_.emplace();
+        }
+        views_.edit().insert_or_assign(std::move(key), settings);
+    } else if (views_ && views_->contains(key)) {
+        views_.edit().erase(key);
+        if (views_->empty()) {
+            views_.reset();
+        }
     }
 }
 
 FolderContentsSettings FolderContentsSettings::decode(KeyedDecoder& decoder) {
-    FolderContentsSettings settings;
+    Views views;
     for (const auto& [key, value] : decoder.dictionary()) {
         const std::optional<FolderContentsViewSettings> view =
             decoder.decodeOptionalIgnoringErrors<FolderContentsViewSettings>(key, "FolderContentsSettings." + key);
         if (view && *view != FolderContentsViewSettings{}) {
-            settings.views.emplace(key, *view);
+            views.emplace(key, *view);
         }
+    }
+    FolderContentsSettings settings;
+    if (!views.empty()) {
+        settings.views_ = std::move(views);
     }
     return settings;
 }
 
 void FolderContentsSettings::encode(KeyedEncoder& encoder) const {
-    for (const auto& [key, view] : views) {
+    for (const auto& [key, view] : views()) {
         encoder.encode(key, view);
     }
 }

@@ -22,6 +22,7 @@
 #include "foundation/coding/keyed_decoder.h"
 #include "foundation/coding/keyed_encoder.h"
 #include "foundation/coding/raw_value.h"
+#include "foundation/shared_optional.h"
 #include "model/items/folder_contents_entry.h"
 
 namespace zelmar {
@@ -87,16 +88,23 @@ struct FolderContentsViewSettings {
     bool operator==(const FolderContentsViewSettings&) const = default;
 };
 
-struct FolderContentsSettings {
-    // View-style key ("list", "icons", or a key this version does not know) to its settings.
-    std::map<std::string, FolderContentsViewSettings> views;
+class FolderContentsSettings {
+public:
+    using Views = std::map<std::string, FolderContentsViewSettings>;
 
+    // View-style key ("list", "icons", or a key this version does not know) to its settings.
+    const Views& views() const;
     FolderContentsViewSettings viewSettings(FolderContentsStyle style) const;
     void setViewSettings(const FolderContentsViewSettings& settings, FolderContentsStyle style);
 
     static FolderContentsSettings decode(KeyedDecoder& decoder);
     void encode(KeyedEncoder& encoder) const;
     bool operator==(const FolderContentsSettings&) const = default;
+
+private:
+    // Every pinned item has these settings and few have a view: the views are held only when
+    // there is one, and shared between copies of the item.
+    SharedOptional<Views> views_;
 };
 
 } // namespace zelmar

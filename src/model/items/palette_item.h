@@ -53,10 +53,11 @@ struct PaletteItem {
     SharedOptional<Bytes> bookmark = std::nullopt;
     SharedOptional<ShortcutReference> shortcut = std::nullopt;
     SharedOptional<VolumeReference> volume = std::nullopt;
-    bool hideWhenNotMounted = false;
     FolderContentsSettings folderContentsSettings = {};
     std::optional<FolderContentsStyle> folderContentsStyle = std::nullopt;
     FolderIconStyle folderIconStyle = FolderIconStyle::automatic;
+    // The flags sit together, where they fill what the style leaves of a word.
+    bool hideWhenNotMounted = false;
     // The item came from a palette template and may still move into the importing user's home.
     bool allowsTemplateImportFallbacks = false;
     SharedOptional<ApplicationCustomizationIdentifier> applicationCustomizationIdentifier = std::nullopt;

@@ -6,6 +6,7 @@
 // field by field; its queries are pure and safe from any thread. Resolutions are copied into every
 // cell and cache that shows them, so their rare parts are shared between copies (shared_optional.h).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -18,8 +19,10 @@
 
 namespace zelmar {
 
-struct ResolvedItem {
-    enum class Status { resolved, unmounted, authorizationRequired, missing };
+// What resolving found out about an item, apart from the item itself: what a cache keyed by the
+// item keeps. The small fields sit together so that the many copies waste no padding.
+struct ResolvedState {
+    enum class Status : std::uint8_t { resolved, unmounted, authorizationRequired, missing };
 
     // Where the icon comes from: a file's path, or the generic folder icon.
     struct GenericFolderIcon {
@@ -33,17 +36,18 @@ struct ResolvedItem {
     };
     using FolderAliasTarget = std::variant<Url, UnreachableAliasTarget>;
 
-    PaletteItem item;
     Url url;
     Status status = Status::resolved;
+    // The application declares itself an agent or background-only application.
+    bool applicationLaunchesInBackground = false;
+    // Set by the owner of the item once mounting its volume failed; never by resolution.
+    bool mountAttemptFailed = false;
     // The name the cell shows.
     std::string displayName = {};
     SharedOptional<IconSource> iconSource = std::nullopt;
     // Where the item's volume mounts from again, as recorded for it.
     SharedOptional<Url> volumeRemountURL = std::nullopt;
-    std::optional<std::string> applicationBundleIdentifier = std::nullopt;
-    // The application declares itself an agent or background-only application.
-    bool applicationLaunchesInBackground = false;
+    SharedOptional<std::string> applicationBundleIdentifier = std::nullopt;
     SharedOptional<ApplicationCustomizationIdentifier> applicationCustomizationIdentifier = std::nullopt;
     // Values built outside resolution (provisional cells, tests) start settled; the resolver sets
     // `pending` on everything it builds.
@@ -52,8 +56,17 @@ struct ResolvedItem {
     SharedOptional<FolderAliasTarget> folderAliasTarget = std::nullopt;
     // Where the item's stored alias-target bookmark led.
     SharedOptional<Url> folderAliasTargetBookmarkURL = std::nullopt;
-    // Set by the owner of the item once mounting its volume failed; never by resolution.
-    bool mountAttemptFailed = false;
+
+    bool operator==(const ResolvedState&) const = default;
+};
+
+struct ResolvedItem : ResolvedState {
+    PaletteItem item;
+
+    ResolvedItem(PaletteItem item, Url url) : ResolvedState{std::move(url)}, item(std::move(item)) {}
+    ResolvedItem(PaletteItem item, ResolvedState state) : ResolvedState(std::move(state)), item(std::move(item)) {}
+
+    const ResolvedState& state() const { return *this; }
 
     // The folder whose contents the item stands for: only for a resolved item; an alias answers
     // its target when reachable and nothing when not (before its own kind is looked at), else
@@ -89,7 +102,8 @@ struct ResolvedItem {
         return copy;
     }
 
-    bool operator==(const ResolvedItem&) const = default;
+    // The item first: resolutions of different items differ there soonest.
+    bool operator==(const ResolvedItem& other) const { return item == other.item && state() == other.state(); }
 };
 
 } // namespace zelmar

@@ -39,15 +39,6 @@ const PaletteItem* find(const Items& items, const Uuid& id) {
     return found == items.end() || found->first != id ? nullptr : found->second;
 }
 
-// Whether `record` is `resolved` with the configured `item`; it copies the resolution only when that
-// holds another version of the item.
-bool records(const ResolvedItem& record, const ResolvedItem& resolved, const PaletteItem& item) {
-    if (record.item != item) {
-        return false;
-    }
-    return resolved.item == item ? record == resolved : record == resolved.withItem(item);
-}
-
 // Whether a pass over `next` reads what a pass over `last` read: the application items in their
 // order, with their identifiers unique (`lastItems` and `nextItems` index them), the claim keys and
 // the saved application of each. Any other setting of a palette leaves ownership as it was.
@@ -151,10 +142,23 @@ void PaletteApplicationOwnershipState::applyConfiguration(const PaletteConfigura
         resolvedAtRevision_ = revision_;
     }
     forgetChangedItems(oldItems, newItems);
-    std::erase_if(resolvedApplications_, [&](const auto& entry) {
-        const PaletteItem* item = find(newItems, entry.first);
-        return !item || !isSameApplicationItem(entry.second.item, *item);
-    });
+    for (auto entry = resolvedApplications_.begin(); entry != resolvedApplications_.end();) {
+        const PaletteItem* item = find(newItems, entry->first);
+        RecordedApplication& record = entry->second;
+        const PaletteItem& recorded = record.item ? *record.item : *find(oldItems, entry->first);
+        if (!item || !isSameApplicationItem(recorded, *item)) {
+            entry = resolvedApplications_.erase(entry);
+            continue;
+        }
+        // The record keeps the version of the item it was made for only while the configured one
+        // is another.
+        if (recorded == *item) {
+            record.item.reset();
+        } else if (!record.item) {
+            record.item = recorded;
+        }
+        ++entry;
+    }
     std::erase_if(assignedItemBundles_, [&](const auto& entry) {
         const PaletteItem* item = find(newItems, entry.first);
         const PaletteItem* old = find(oldItems, entry.first);
@@ -221,13 +225,15 @@ PaletteApplicationOwnershipState::recordResolvedItems(const PaletteConfiguration
         }
         const auto cached = resolvedApplications_.find(item->id);
         if (!resolved.applicationBundleIdentifier && cached != resolvedApplications_.end() &&
-            cached->second.applicationBundleIdentifier) {
+            cached->second.state.applicationBundleIdentifier) {
             continue; // a resolution without a bundle identifier never replaces one that had it
         }
-        if (cached != resolvedApplications_.end() && records(cached->second, resolved, *item)) {
+        // Already recorded: the same findings for the configured version of the item.
+        if (cached != resolvedApplications_.end() && cached->second.state == resolved.state() &&
+            (!cached->second.item || *cached->second.item == *item)) {
             continue;
         }
-        resolvedApplications_.insert_or_assign(item->id, resolved.withItem(*item));
+        resolvedApplications_.insert_or_assign(item->id, RecordedApplication{resolved.state(), std::nullopt});
         cacheChanged = true;
     }
     if (cacheChanged) {
@@ -261,9 +267,12 @@ PaletteApplicationOwnershipState::completeResolvedItems(std::vector<ResolvedItem
             continue;
         }
         const auto cached = resolvedApplications_.find(item->id);
-        const ResolvedItem* cache = cached == resolvedApplications_.end() ? nullptr : &cached->second;
-        resolved.applicationBundleIdentifier =
-            cache && cache->applicationBundleIdentifier ? cache->applicationBundleIdentifier : bundleIdentifier(*item);
+        const ResolvedState* cache = cached == resolvedApplications_.end() ? nullptr : &cached->second.state;
+        if (cache && cache->applicationBundleIdentifier) {
+            resolved.applicationBundleIdentifier = cache->applicationBundleIdentifier;
+        } else {
+            resolved.applicationBundleIdentifier = bundleIdentifier(*item);
+        }
         if (cache && resolved.applicationCustomizationOverride == ApplicationCustomizationOverride::pending() &&
             cache->applicationCustomizationOverride != ApplicationCustomizationOverride::pending()) {
             resolved.applicationCustomizationOverride = cache->applicationCustomizationOverride;
@@ -275,10 +284,8 @@ PaletteApplicationOwnershipState::completeResolvedItems(std::vector<ResolvedItem
 ResolvedItem PaletteApplicationOwnershipState::resolvedApplication(const PaletteItem& item) const {
     // The placeholder is made only for an item without a remembered resolution.
     const auto cached = resolvedApplications_.find(item.id);
-    ResolvedItem result = cached != resolvedApplications_.end() ? cached->second : placeholder(item);
-    if (cached != resolvedApplications_.end()) {
-        result.item = item;
-    }
+    ResolvedItem result =
+        cached != resolvedApplications_.end() ? ResolvedItem(item, cached->second.state) : placeholder(item);
     if (!result.applicationBundleIdentifier) {
         result.applicationBundleIdentifier = bundleIdentifier(item);
     }

@@ -28,6 +28,8 @@
 #include "foundation/async/executors/executor.h"
 #include "foundation/async/spawn.h"
 #include "foundation/async/task.h"
+#include "foundation/shared_optional.h"
+#include "model/items/resolved_item.h"
 #include "model/ownership/palette_application_ownership.h"
 #include "palette/model/application_ownership_access.h"
 
@@ -82,6 +84,13 @@ public:
     }
 
 private:
+    // The last good resolution of a pinned application item. The item it was made for is the
+    // configured one, kept apart only once a configuration changed it to another version of the
+    // same application: most records then hold no copy of the item.
+    struct RecordedApplication {
+        ResolvedState state;
+        SharedOptional<PaletteItem> item;
+    };
     struct ExpiryObserver {
         std::weak_ptr<const void> observer;
         std::function<void()> notify;
@@ -115,7 +124,7 @@ private:
     std::optional<PaletteConfiguration> configuration_;
     // The items of `configuration_` by identifier, the first of each.
     ItemIndex items_;
-    std::map<Uuid, ResolvedItem> resolvedApplications_;
+    std::map<Uuid, RecordedApplication> resolvedApplications_;
     std::map<Uuid, std::string> assignedItemBundles_;
     PaletteApplicationOwnership policy_;
     TaskHandle<void> deadlineTask_;

@@ -30,8 +30,9 @@ struct KnownItems {
         } else if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value())) {
             if (running->backingItem) {
                 resolved = &*running->backingItem;
-                bundleIdentifier = resolved->applicationBundleIdentifier ? resolved->applicationBundleIdentifier
-                                                                         : running->application.id.bundleIdentifier;
+                bundleIdentifier = resolved->applicationBundleIdentifier
+                                       ? resolved->applicationBundleIdentifier.optional()
+                                       : running->application.id.bundleIdentifier;
             }
         }
         if (resolved) {

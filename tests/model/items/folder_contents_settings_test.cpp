@@ -33,7 +33,7 @@ TEST(FolderContentsSettings, RoundTripsNonDefaultViewsIncludingUnknownStyleKeys)
     EXPECT_EQ(settings.viewSettings(FolderContentsStyle::icons).sort,
               (FolderContentsSortSettings{FolderContentsSortField::size, true}));
     EXPECT_EQ(settings.viewSettings(FolderContentsStyle::list), FolderContentsViewSettings{});
-    EXPECT_THAT(settings.views, ::testing::SizeIs(2));
+    EXPECT_THAT(settings.views(), ::testing::SizeIs(2));
     EXPECT_EQ(encodePlist(settings),
               PlistValue::dictionary({{"columns", viewValue("kind", false)}, {"icons", viewValue("size", true)}}));
     EXPECT_THAT(capture.messages(), IsEmpty());
@@ -44,7 +44,7 @@ TEST(FolderContentsSettings, EntriesThatReadAsTheDefaultAreDroppedSilently) {
         PlistValue::dictionary({{"list", PlistValue::dictionary()}, {"icons", viewValue("name", false)}});
     LogCapture capture;
 
-    EXPECT_THAT(decodePlist<FolderContentsSettings>(stored).views, IsEmpty());
+    EXPECT_THAT(decodePlist<FolderContentsSettings>(stored).views(), IsEmpty());
     EXPECT_THAT(capture.messages(), IsEmpty());
 }
 
@@ -57,7 +57,7 @@ TEST(FolderContentsSettings, UnreadableValuesFallBackWithOneLineEach) {
 
     const auto settings = decodePlist<FolderContentsSettings>(stored);
 
-    EXPECT_THAT(settings.views, IsEmpty());
+    EXPECT_THAT(settings.views(), IsEmpty());
     const auto messages = capture.messages("storage");
     ASSERT_EQ(messages.size(), 3u);
     EXPECT_THAT(messages[0],
@@ -75,10 +75,13 @@ TEST(FolderContentsSettings, AStoredValueThatIsNoRecordFails) {
 TEST(FolderContentsSettings, SettingTheDefaultRemovesTheEntry) {
     FolderContentsSettings settings;
     settings.setViewSettings({{FolderContentsSortField::dateAdded, false}}, FolderContentsStyle::icons);
-    EXPECT_THAT(settings.views, ::testing::SizeIs(1));
+    EXPECT_THAT(settings.views(), ::testing::SizeIs(1));
 
     settings.setViewSettings({{FolderContentsSortField::name, false}}, FolderContentsStyle::icons);
-    EXPECT_THAT(settings.views, IsEmpty());
+    EXPECT_THAT(settings.views(), IsEmpty());
+    EXPECT_EQ(settings, FolderContentsSettings{}) << "settings without views are equal however they came to be";
+    settings.setViewSettings({{FolderContentsSortField::name, false}}, FolderContentsStyle::list);
+    EXPECT_EQ(settings, FolderContentsSettings{});
 }
 
 TEST(FolderContentsSortSettings, AlwaysWritesBothKeys) {

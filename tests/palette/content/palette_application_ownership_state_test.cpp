@@ -239,6 +239,34 @@ TEST_F(OwnershipState, RecordingResolutionsCountsOnlyRealChanges) {
     EXPECT_EQ(state->revision(), start + 1) << "an item the configuration lacks is ignored";
 }
 
+// A record belongs to the version of the item it was recorded for, across configurations that
+// change the item and change it back.
+TEST_F(OwnershipState, ARecordStaysWithTheVersionOfTheItemItWasMadeFor) {
+    const auto state = makeState();
+    state->applyConfiguration(configuration);
+    state->recordResolvedItems(configuration, resolutions());
+    const PaletteConfiguration original = configuration;
+    const std::vector<ResolvedItem> originalResolutions = resolutions();
+
+    configuration.items[0].savedPosition = 4;
+    state->applyConfiguration(configuration);
+    const ResolvedItem kept = state->resolvedApplication(configuration.items[0]);
+    EXPECT_EQ(kept.item, configuration.items[0]);
+    EXPECT_EQ(kept.applicationBundleIdentifier, kNotes) << "another version of the item keeps its record";
+
+    state->applyConfiguration(original);
+    std::uint64_t revision = state->revision();
+    state->recordResolvedItems(original, originalResolutions);
+    EXPECT_EQ(state->revision(), revision) << "back at the recorded version, the same findings are no change";
+
+    state->applyConfiguration(configuration);
+    revision = state->revision();
+    state->recordResolvedItems(configuration, resolutions());
+    EXPECT_EQ(state->revision(), revision + 1) << "the same findings for the new version are recorded anew";
+    state->recordResolvedItems(configuration, resolutions());
+    EXPECT_EQ(state->revision(), revision + 1);
+}
+
 TEST_F(OwnershipState, AnUnresolvedItemTakesItsBundleFromItsIdentityInTheRunningApplicationsCase) {
     configuration.items[0].applicationCustomizationIdentifier =
         ApplicationCustomizationIdentifier::bundleIdentifier("com.example.notes");

@@ -126,9 +126,9 @@ std::string PalettePresentationItemID::description() const {
             } else if constexpr (std::is_same_v<Value, SharedValue<RunningApplicationIdentity>>) {
                 return "runningApplication(" + identityDescription(*value) + ")";
             } else if constexpr (std::is_same_v<Value, ApplicationBundle>) {
-                return "applicationBundle(\"" + value.bundleIdentifier + "\")";
+                return "applicationBundle(\"" + *value.bundleIdentifier + "\")";
             } else if constexpr (std::is_same_v<Value, CustomApplication>) {
-                return "customApplication(\"" + value.identifier + "\")";
+                return "customApplication(\"" + *value.identifier + "\")";
             } else if constexpr (std::is_same_v<Value, Handoff>) {
                 return "handoff";
             } else {
@@ -143,9 +143,9 @@ std::size_t PalettePresentationItemID::hash() const {
         [](const auto& value) -> std::size_t {
             using Value = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<Value, ApplicationBundle>) {
-                return std::hash<std::string>{}(value.bundleIdentifier);
+                return std::hash<std::string>{}(*value.bundleIdentifier);
             } else if constexpr (std::is_same_v<Value, CustomApplication>) {
-                return std::hash<std::string>{}(value.identifier);
+                return std::hash<std::string>{}(*value.identifier);
             } else if constexpr (std::is_same_v<Value, Handoff>) {
                 return 0;
             } else if constexpr (std::is_same_v<Value, SharedValue<RunningApplicationIdentity>>) {

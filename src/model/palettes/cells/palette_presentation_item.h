@@ -76,18 +76,18 @@ public:
 
 private:
     struct ApplicationBundle {
-        std::string bundleIdentifier;
+        SharedValue<std::string> bundleIdentifier;
         bool operator==(const ApplicationBundle&) const = default;
     };
     struct CustomApplication {
-        std::string identifier;
+        SharedValue<std::string> identifier;
         bool operator==(const CustomApplication&) const = default;
     };
     struct Handoff {
         bool operator==(const Handoff&) const = default;
     };
-    // Identifiers are in every cell and every map of cells: the large identities are shared, not
-    // held inline.
+    // Identifiers are in every cell and every map of cells: the large identities and the texts are
+    // shared, not held inline.
     using Payload = std::variant<Uuid, SharedValue<RunningApplicationIdentity>, ApplicationBundle, CustomApplication,
                                  Handoff, SharedValue<ZelmarVekMinimizedWindowID>>;
 
@@ -142,7 +142,8 @@ struct PalettePresentationItem {
     SharedValue<Content> content;
     PalettePresentationItemID id = {};
     std::optional<std::int64_t> fixedApplicationPosition = std::nullopt;
-    std::optional<std::string> applicationClaimKey = std::nullopt;
+    // Shared as the content is: only claimed and saved application cells have one.
+    SharedOptional<std::string> applicationClaimKey = std::nullopt;
     // Set by the palette model when it decorates the cell; the builders leave them empty.
     // Shared as the content is: most cells have neither, and each is large.
     SharedOptional<ItemCustomizationTarget> customizationTarget = std::nullopt;
