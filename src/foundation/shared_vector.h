@@ -74,6 +74,12 @@ public:
         return const_cast<std::vector<T>&>(*items_);
     }
 
+    // The element at `position` (an iterator of this holder) to change, in this holder's own buffer.
+    T& edit(const_iterator position) {
+        const auto index = static_cast<size_type>(position - begin());
+        return edit()[index];
+    }
+
     void clear() { items_.reset(); }
     void push_back(const T& item) { edit().push_back(item); }
     void push_back(T&& item) { edit().push_back(std::move(item)); }

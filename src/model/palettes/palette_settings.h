@@ -10,7 +10,8 @@
 // row names. The fixed positions and saved applications of running applications live in the
 // RunningApplicationClaims part.
 //
-// A plain value; copies are independent and equality compares every field. The operations below
+// A plain value; copies are independent and equality compares every field. The items are held by
+// copy-on-write, so that the copies the store, the model and the palette keep share one list. The operations below
 // keep the invariants between fields: sections stay within the sections of the items, and
 // including running applications carries the Handoff flag along.
 
@@ -20,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/shared_vector.h"
 #include "model/items/folder_contents_settings.h"
 #include "model/items/palette_item.h"
 #include "model/palettes/cells/minimized_window_animation.h"
@@ -77,7 +79,7 @@ struct PaletteSettings : RunningApplicationClaims {
     RunningApplicationFilterMode runningApplicationFilterMode;
     std::vector<std::string> includedRunningApplicationBundleIdentifiers;
     std::vector<std::string> excludedRunningApplicationBundleIdentifiers;
-    std::vector<PaletteItem> items;
+    SharedVector<PaletteItem> items;
 
     // Every field at the default of its row in the settings tables.
     PaletteSettings();

@@ -353,7 +353,7 @@ TEST(PaletteConfigurationEquality, EveryKindOfFieldCounts) {
          }},
         {"deferred exclusions", [](auto& c) { c.deferredRunningApplicationClaimExclusions["a.b"] = {"x"}; }},
         {"schema version", [](auto& c) { c.schemaVersion = 1; }},
-        {"item order", [](auto& c) { std::swap(c.items[0], c.items[1]); }},
+        {"item order", [](auto& c) { std::ranges::reverse(c.items.edit()); }},
         {"badge list order",
          [](auto& c) {
              std::swap(c.hideNotificationBadgesForBundleIdentifiers[0],
