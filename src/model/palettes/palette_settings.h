@@ -10,10 +10,11 @@
 // row names. The fixed positions and saved applications of running applications live in the
 // RunningApplicationClaims part.
 //
-// A plain value; copies are independent and equality compares every field. The items are held by
-// copy-on-write, so that the copies the store, the model and the palette keep share one list. The operations below
+// A plain value; copies are independent and equality compares every field. The operations below
 // keep the invariants between fields: sections stay within the sections of the items, and
-// including running applications carries the Handoff flag along.
+// including running applications carries the Handoff flag along. The items are held by
+// copy-on-write (SharedVector), so that the copies the store, the model and the palette keep of
+// one palette share one list.
 
 #include <cstdint>
 #include <optional>
