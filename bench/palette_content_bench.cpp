@@ -202,7 +202,7 @@ void PaletteModelConfigurationChange(benchmark::State& state, OwnershipState own
     ModelFixture fixture(ownershipState);
     PaletteModel& model = *fixture.model;
     PaletteConfiguration moved = model.configuration();
-    std::swap(moved.items[10], moved.items[11]);
+    std::swap(moved.items.edit()[10], moved.items.edit()[11]);
     const std::array<PaletteConfiguration, 2> configurations{moved, model.configuration()};
     std::size_t next = 0;
     for (auto _ : state) {

@@ -9,7 +9,7 @@ namespace zelmar {
 
 namespace {
 
-PaletteItem* findItem(PaletteConfiguration& palette, const Uuid& itemID) {
+const PaletteItem* findItem(const PaletteConfiguration& palette, const Uuid& itemID) {
     const auto found = std::find_if(palette.items.begin(), palette.items.end(),
                                     [&](const PaletteItem& item) { return item.id == itemID; });
     return found == palette.items.end() ? nullptr : &*found;

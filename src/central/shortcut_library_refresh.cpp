@@ -168,7 +168,8 @@ void ShortcutLibraryRefresh::applyShortcutLibrary(ZelmarModel& model, const std:
     const std::vector<PaletteConfiguration> palettes = store.palettes();
     for (PaletteConfiguration palette : palettes) {
         bool changed = false;
-        for (PaletteItem& item : palette.items) {
+        for (std::size_t index = 0; index < palette.items.size(); ++index) {
+            const PaletteItem& item = palette.items[index];
             if (item.kind != PaletteItemKind::shortcut || !item.shortcut) {
                 continue;
             }
@@ -181,7 +182,8 @@ void ShortcutLibraryRefresh::applyShortcutLibrary(ZelmarModel& model, const std:
                 candidate.iconData = item.shortcut->iconData;
             }
             if (candidate != *item.shortcut) {
-                item.shortcut = std::move(candidate);
+                // Copies the shared items only for a palette whose shortcuts changed.
+                palette.items.edit()[index].shortcut = std::move(candidate);
                 changed = true;
             }
         }

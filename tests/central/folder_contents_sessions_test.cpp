@@ -87,8 +87,8 @@ TEST_F(FolderContentsSessionsTest, TheTitleIsTheGivenOneElseTheLastPathComponent
 
 TEST_F(FolderContentsSessionsTest, EachViewStyleStartsWithItsOwnSortAndStoresChangesForItselfOnly) {
     PaletteConfiguration configuration = *store->palette(uuidNumber(1));
-    configuration.items.front().folderContentsSettings.setViewSettings({{FolderContentsSortField::size, true}},
-                                                                       FolderContentsStyle::icons);
+    configuration.items.edit().front().folderContentsSettings.setViewSettings({{FolderContentsSortField::size, true}},
+                                                                              FolderContentsStyle::icons);
     store->updatePalette(configuration);
 
     const std::shared_ptr<FolderContentsSession> list = session(11, FolderContentsStyle::list);

@@ -174,7 +174,7 @@ TEST_F(PaletteCreationTest, ATemplatePaletteTakesTheTemplatesItemsCustomizations
     makeModel();
     PaletteConfiguration source = palette(1, "Source", studioID);
     source.items = {applicationItem(10, "Browser"), applicationItem(11, "Notes")};
-    source.items[1].kind = PaletteItemKind::file;
+    source.items.edit()[1].kind = PaletteItemKind::file;
     source.showsMinimizedWindows = true;
     source.clampSectionsToItems();
     PaletteTemplate saved{uuidNumber(90), "Team", PaletteTemplateSettings::fromConfiguration(source), {}};

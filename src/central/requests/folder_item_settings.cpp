@@ -23,7 +23,7 @@ void changeFolderItem(ZelmarModel& model, const Uuid& itemID, const Uuid& palett
     std::optional<PaletteConfiguration> palette = model.store().palette(paletteID);
     const auto found = palette ? std::find_if(palette->items.begin(), palette->items.end(),
                                               [&](const PaletteItem& item) { return item.id == itemID; })
-                               : std::vector<PaletteItem>::iterator{};
+                               : std::vector<PaletteItem>::const_iterator{};
     if (!palette || found == palette->items.end() ||
         (found->kind != PaletteItemKind::folder && found->kind != PaletteItemKind::volume)) {
         Loggers::items.error(
@@ -33,7 +33,7 @@ void changeFolderItem(ZelmarModel& model, const Uuid& itemID, const Uuid& palett
     }
     const auto position = static_cast<std::size_t>(found - palette->items.begin());
     const PaletteItem before = *found;
-    change(*found);
+    change(palette->items.edit()[position]);
     palette->clampSectionsToItems();
     if (position < palette->items.size() && palette->items[position] == before) {
         return;
@@ -67,7 +67,7 @@ void FolderItemSettings::toggleVolumeVisibility(ZelmarModel& model, const Uuid& 
                                               [&](const PaletteItem& item) {
                                                   return item.id == itemID && item.kind == PaletteItemKind::volume;
                                               })
-                               : std::vector<PaletteItem>::iterator{};
+                               : std::vector<PaletteItem>::const_iterator{};
     if (!palette || found == palette->items.end()) {
         Loggers::items.error("Could not change visibility of volume %{public}s in palette %{public}s",
                              itemID.uuidString(), paletteID.uuidString());
@@ -76,7 +76,8 @@ void FolderItemSettings::toggleVolumeVisibility(ZelmarModel& model, const Uuid& 
     if (ItemEditing* editing = model.itemEditing()) {
         editing->cancelResolution(paletteID);
     }
-    found->hideWhenNotMounted = !found->hideWhenNotMounted;
+    PaletteItem& volume = palette->items.edit(found);
+    volume.hideWhenNotMounted = !volume.hideWhenNotMounted;
     palette->clampSectionsToItems();
     saveAndSynchronize(model, std::move(*palette));
     model.refreshPaletteItems(paletteID);

@@ -33,7 +33,7 @@ bool replaceShortcut(ZelmarModel& model, const ShortcutReference& reference, con
     if (found == palette->items.end()) {
         return false;
     }
-    found->shortcut = reference;
+    palette->items.edit(found).shortcut = reference;
     palette->clampSectionsToItems();
     model.store().updatePalette(std::move(*palette));
     model.store().flushPendingWrites();

@@ -287,7 +287,7 @@ PaletteConfiguration ZelmarVekDockImport::mergeItems(PaletteConfiguration config
     std::vector<PaletteItem> keptApplications = keptItems(applications, taken);
     std::vector<PaletteItem> keptOthers = keptItems(otherItems, taken);
 
-    std::vector<PaletteItem>& items = configuration.items;
+    SharedVector<PaletteItem>& items = configuration.items;
     const auto firstDivider = std::find_if(
         items.begin(), items.end(), [](const PaletteItem& item) { return item.kind == PaletteItemKind::divider; });
     items.insert(firstDivider, std::make_move_iterator(keptApplications.begin()),
@@ -300,7 +300,7 @@ PaletteConfiguration ZelmarVekDockImport::mergeItems(PaletteConfiguration config
     items.insert(otherPosition, std::make_move_iterator(keptOthers.begin()), std::make_move_iterator(keptOthers.end()));
     configuration.clampSectionsToItems();
 
-    numberItemsBySection(configuration.items);
+    numberItemsBySection(configuration.items.edit());
     configuration.clampSectionsToItems();
     return configuration;
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "foundation/shared_optional.h"
+#include "foundation/shared_vector.h"
 #include "foundation/uuid.h"
 
 namespace zelmar {
@@ -39,6 +40,8 @@ template <typename T> struct IsSharedOptional : std::false_type {};
 template <typename T> struct IsSharedOptional<SharedOptional<T>> : std::true_type {};
 template <typename T> struct IsVector : std::false_type {};
 template <typename T, typename A> struct IsVector<std::vector<T, A>> : std::true_type {};
+template <typename T> struct IsSharedVector : std::false_type {};
+template <typename T> struct IsSharedVector<SharedVector<T>> : std::true_type {};
 template <typename T> struct IsSet : std::false_type {};
 template <typename T, typename C, typename A> struct IsSet<std::set<T, C, A>> : std::true_type {};
 template <typename T> struct IsMap : std::false_type {};

@@ -11,8 +11,8 @@
 // and `decodePlist<PaletteItem>(value)` starts it. Supported value types: bool, every integer
 // type, double and float, std::string, Uuid (its text), Bytes, PlistDate, PlistValue (raw),
 // raw-value enumerations (raw_value.h), records, types with a PlistCoding specialization, and
-// std::optional, std::vector, std::set, std::map and std::unordered_map (keys std::string or
-// Uuid) of those.
+// std::optional, std::vector (or SharedVector), std::set, std::map and std::unordered_map (keys
+// std::string or Uuid) of those.
 //
 // Rules, the same for every container:
 // - Booleans, numbers and strings are distinct: a boolean never reads as a number or the reverse.
@@ -357,6 +357,8 @@ template <typename T> T decodeValue(const PlistValue& value, const CodingLocatio
         return T(decodeValue<typename T::value_type>(value, location));
     } else if constexpr (IsVector<T>::value || IsSet<T>::value) {
         return decodeCollection<T>(value, location);
+    } else if constexpr (IsSharedVector<T>::value) {
+        return T(decodeCollection<std::vector<typename T::value_type>>(value, location));
     } else if constexpr (IsMap<T>::value && DictionaryKey<typename T::key_type>) {
         return decodeCollection<T>(value, location);
     } else {

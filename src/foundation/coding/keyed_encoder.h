@@ -182,7 +182,7 @@ template <typename T> PlistValue encodeValue(const T& value, const CodingLocatio
         value.encode(encoder);
         lastRecordKeyCount<T>.store(encoder.dictionary().size(), std::memory_order_relaxed);
         return PlistValue(encoder.takeDictionary());
-    } else if constexpr (IsVector<T>::value || IsSet<T>::value) {
+    } else if constexpr (IsVector<T>::value || IsSharedVector<T>::value || IsSet<T>::value) {
         PlistArray array;
         array.reserve(value.size());
         for (const auto& element : value) {

@@ -656,9 +656,10 @@ void ItemResolutionCoordinator::saveResolvedItem(const PaletteItem& item, const 
     if (found == palette->items.end()) {
         return;
     }
-    *found = resolveCustomization_
-                 ? resolveCustomization_(*found, item, continuityIsProven, continuityIsProven, evidence)
-                 : item;
+    PaletteItem resolved = resolveCustomization_
+                               ? resolveCustomization_(*found, item, continuityIsProven, continuityIsProven, evidence)
+                               : item;
+    palette->items.edit(found) = std::move(resolved);
     dropRepeatedItemsAndClampSections(*palette);
     store_.updatePalette(*std::move(palette));
     store_.flushPendingWrites();

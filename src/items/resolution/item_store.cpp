@@ -14,7 +14,7 @@ namespace {
 
 using D = ItemResolutionDiagnostics;
 
-std::vector<PaletteItem>::iterator findItem(std::vector<PaletteItem>& items, const Uuid& id) {
+std::vector<PaletteItem>::const_iterator findItem(const std::vector<PaletteItem>& items, const Uuid& id) {
     return std::find_if(items.begin(), items.end(), [&id](const PaletteItem& item) { return item.id == id; });
 }
 
@@ -144,7 +144,7 @@ void ItemStore::finish(PaletteConfiguration& palette, const std::vector<PaletteI
     if (placement) {
         placement->applyToConfiguration(palette, inserted);
     } else {
-        renumberSavedPositions(palette.items);
+        renumberSavedPositions(palette.items.edit());
     }
     dropRepeatedItemsAndClampSections(palette);
 }
@@ -288,7 +288,7 @@ void ItemStore::removeItem(const Uuid& itemID, const Uuid& paletteID,
         }
     }
     resolution_->cancelResolution(paletteID);
-    std::erase_if(palette->items, [&itemID](const PaletteItem& item) { return item.id == itemID; });
+    palette->items.eraseIf([&itemID](const PaletteItem& item) { return item.id == itemID; });
     finish(*palette, {}, placement);
     store_.removeItemCustomization(ItemCustomizationTarget::paletteItem(paletteID, itemID));
     write(*std::move(palette));
@@ -384,7 +384,7 @@ PaletteItem ItemStore::saveFolderAliasTargetAccess(PaletteItem item, const Uuid&
 
 std::optional<PaletteItem> ItemStore::replaceItem(const Uuid& itemID, const Uuid& paletteID, const Url& url) {
     std::optional<PaletteConfiguration> palette = store_.palette(paletteID);
-    auto old = palette ? findItem(palette->items, itemID) : std::vector<PaletteItem>::iterator();
+    auto old = palette ? findItem(palette->items, itemID) : std::vector<PaletteItem>::const_iterator();
     if (!palette || old == palette->items.end() || old->kind == PaletteItemKind::divider) {
         Loggers::items.error("Attempted to replace missing or unsupported item %{public}s in palette %{public}s with "
                              "%{public}s",
@@ -412,7 +412,7 @@ std::optional<PaletteItem> ItemStore::replaceItem(const Uuid& itemID, const Uuid
     }
     made->savedPosition = palette->items[static_cast<std::size_t>(index)].savedPosition;
     resolution_->cancelResolution(paletteID);
-    palette->items[static_cast<std::size_t>(index)] = *made;
+    palette->items.edit()[static_cast<std::size_t>(index)] = *made;
     dropRepeatedItemsAndClampSections(*palette);
     store_.removeItemCustomization(ItemCustomizationTarget::paletteItem(paletteID, itemID));
     write(*std::move(palette));
@@ -421,7 +421,7 @@ std::optional<PaletteItem> ItemStore::replaceItem(const Uuid& itemID, const Uuid
 
 bool ItemStore::reauthorizeItem(const Uuid& itemID, const Uuid& paletteID, const Url& url) {
     std::optional<PaletteConfiguration> palette = store_.palette(paletteID);
-    auto stored = palette ? findItem(palette->items, itemID) : std::vector<PaletteItem>::iterator();
+    auto stored = palette ? findItem(palette->items, itemID) : std::vector<PaletteItem>::const_iterator();
     if (!palette || stored == palette->items.end() || refusesReauthorization(stored->kind)) {
         Loggers::items.error("Attempted to reauthorize unknown item %{public}s in palette %{public}s",
                              itemID.uuidString(), paletteID.uuidString());
@@ -463,7 +463,7 @@ bool ItemStore::reauthorizeItem(const Uuid& itemID, const Uuid& paletteID, const
         cache->removeEntry(ApplicationCustomAppIdentifierCache::ItemKey{itemID});
     }
     resolution_->cancelResolution(paletteID);
-    palette->items[index] =
+    palette->items.edit()[index] =
         resolveCustomization_ ? resolveCustomization_(original, updated, true, false, evidence) : updated;
     dropRepeatedItemsAndClampSections(*palette);
     write(*std::move(palette));

@@ -7,7 +7,7 @@
 namespace zelmar {
 
 void dropRepeatedItemsAndClampSections(PaletteConfiguration& palette) {
-    palette.items = uniquePaletteItems(std::move(palette.items));
+    dropRepeatedPaletteItems(palette.items);
     const std::int64_t sections = paletteSectionCount(palette.items);
     if (palette.minimizedWindowSection) {
         palette.minimizedWindowSection = std::min(sections, std::max<std::int64_t>(*palette.minimizedWindowSection, 1));

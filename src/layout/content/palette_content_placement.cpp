@@ -163,9 +163,9 @@ public:
             positions_ = reconciledApplicationPositions(positions_, *baseline, ordered_, placement_);
         }
 
-        configuration.items = reorderedItems(uniquePaletteItems(std::move(configuration.items)), ordered_);
+        configuration.items = reorderedItems(uniquePaletteItems(configuration.items), ordered_);
         configuration.clampSectionsToItems();
-        for (PaletteItem& item : configuration.items) {
+        for (PaletteItem& item : configuration.items.edit()) {
             if (const auto found = savedPositions_.find(item.id); found != savedPositions_.end()) {
                 item.savedPosition = found->second;
             }

@@ -54,6 +54,16 @@ std::vector<PaletteItem> uniquePaletteItems(std::vector<PaletteItem> items) {
     return items;
 }
 
+void dropRepeatedPaletteItems(SharedVector<PaletteItem>& items) {
+    std::unordered_set<Uuid> seen;
+    seen.reserve(items.size());
+    const auto repeated = std::find_if(items.begin(), items.end(),
+                                       [&seen](const PaletteItem& item) { return !seen.insert(item.id).second; });
+    if (repeated != items.end()) {
+        items = uniquePaletteItems(items);
+    }
+}
+
 void renumberSavedPositions(std::vector<PaletteItem>& items) {
     std::size_t start = 0;
     while (start <= items.size()) {

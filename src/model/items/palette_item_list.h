@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/shared_vector.h"
 #include "model/items/palette_item.h"
 
 namespace zelmar {
@@ -30,6 +31,8 @@ PaletteSectionRange paletteSectionRange(std::int64_t section, const std::vector<
 
 // The items with each identifier's first occurrence kept, in their order.
 std::vector<PaletteItem> uniquePaletteItems(std::vector<PaletteItem> items);
+// The same in place; a list without repeats (the usual case) is left as it is, still shared.
+void dropRepeatedPaletteItems(SharedVector<PaletteItem>& items);
 
 // Rewrites the saved positions of a list that is about to be stored in this order: within each
 // section an item whose old value is 0 or more gets its 1-based index from the section's start,

@@ -20,6 +20,7 @@
 #include "foundation/coding/keyed_decoder.h"
 #include "foundation/coding/keyed_encoder.h"
 #include "foundation/coding/retained_elements.h"
+#include "foundation/shared_vector.h"
 
 namespace zelmar {
 
@@ -104,6 +105,12 @@ void encodeRestoringRetained(KeyedEncoder& encoder, std::string_view key, const 
     } else {
         encoder.encode(key, PlistValue(restoringRetainedElements(std::move(*encodePlist(values).asArray()), retained)));
     }
+}
+
+template <typename T>
+void encodeRestoringRetained(KeyedEncoder& encoder, std::string_view key, const SharedVector<T>& values,
+                             const RetainedElements& retained) {
+    encodeRestoringRetained(encoder, key, values.vector(), retained);
 }
 
 template <typename K, typename V>

@@ -44,7 +44,7 @@ void PaletteSettings::setRunningApplicationLayoutStartPosition(std::int64_t posi
 }
 
 void PaletteSettings::clampSectionsToItems() {
-    items = uniquePaletteItems(std::move(items));
+    dropRepeatedPaletteItems(items);
     setMinimizedWindowSection(minimizedWindowSection);
     setRunningApplicationSection(runningApplicationSection);
 }

@@ -12,7 +12,9 @@
 //
 // A plain value; copies are independent and equality compares every field. The operations below
 // keep the invariants between fields: sections stay within the sections of the items, and
-// including running applications carries the Handoff flag along.
+// including running applications carries the Handoff flag along. The items are held by
+// copy-on-write (SharedVector), so that the copies the store, the model and the palette keep of
+// one palette share one list.
 
 #include <cstdint>
 #include <optional>
@@ -20,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/shared_vector.h"
 #include "model/items/folder_contents_settings.h"
 #include "model/items/palette_item.h"
 #include "model/palettes/cells/minimized_window_animation.h"
@@ -77,7 +80,7 @@ struct PaletteSettings : RunningApplicationClaims {
     RunningApplicationFilterMode runningApplicationFilterMode;
     std::vector<std::string> includedRunningApplicationBundleIdentifiers;
     std::vector<std::string> excludedRunningApplicationBundleIdentifiers;
-    std::vector<PaletteItem> items;
+    SharedVector<PaletteItem> items;
 
     // Every field at the default of its row in the settings tables.
     PaletteSettings();

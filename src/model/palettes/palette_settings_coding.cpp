@@ -52,6 +52,7 @@ template <> constexpr std::string_view kElementTypeName<SavedApplicationDescript
 
 template <typename T> constexpr bool kReadsElementwise = false;
 template <typename E> constexpr bool kReadsElementwise<std::vector<E>> = !kElementTypeName<E>.empty();
+template <typename E> constexpr bool kReadsElementwise<SharedVector<E>> = kReadsElementwise<std::vector<E>>;
 template <typename V> constexpr bool kReadsElementwise<std::map<std::string, V>> = !kElementTypeName<V>.empty();
 
 template <typename T>

@@ -72,7 +72,7 @@ PaletteConfiguration PaletteTemplateSettings::makeConfiguration(std::string_view
                                                                 const Uuid& displayRecordID) const {
     PaletteConfiguration palette = PaletteConfiguration::makeNew(name, displayRecordID);
     static_cast<PaletteSettings&>(palette) = *this;
-    for (PaletteItem& item : palette.items) {
+    for (PaletteItem& item : palette.items.edit()) {
         item = PaletteItem::replacingIdentifier(item, Uuid::random());
     }
     bringSettingsIntoRange(palette);
@@ -82,7 +82,7 @@ PaletteConfiguration PaletteTemplateSettings::makeConfiguration(std::string_view
 
 PaletteTemplateSettings PaletteTemplateSettings::preparedForImport(const std::optional<Url>& homeFolder) const {
     Settings prepared = *this;
-    for (PaletteItem& item : prepared.items) {
+    for (PaletteItem& item : prepared.items.edit()) {
         item = importedItem(std::move(item), homeFolder);
     }
     for (auto& [key, descriptor] : prepared.runningApplicationClaimMetadata) {

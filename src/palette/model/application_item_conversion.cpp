@@ -63,8 +63,8 @@ configurationConvertingApplicationItem(const ApplicationItemConversionInputs& in
     }
 
     PaletteConfiguration candidate = inputs.configuration;
-    std::erase_if(candidate.items, [&](const PaletteItem& item) { return item.id == itemID; });
-    candidate.items = uniquePaletteItems(std::move(candidate.items));
+    candidate.items.eraseIf([&](const PaletteItem& item) { return item.id == itemID; });
+    dropRepeatedPaletteItems(candidate.items);
     candidate.setMinimizedWindowSection(candidate.minimizedWindowSection);
     candidate.runningApplicationSection =
         std::clamp<std::int64_t>(candidate.runningApplicationSection, 1, paletteSectionCount(candidate.items));

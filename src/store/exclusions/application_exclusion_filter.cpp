@@ -216,7 +216,7 @@ ApplicationExclusionFilter::applyApplicationExclusions(PaletteConfiguration pale
                                 });
 
     PaletteConfiguration result = working;
-    std::erase_if(result.items, [&](const PaletteItem& item) { return exclusions.removedItemIDs.contains(item.id); });
+    result.items.eraseIf([&](const PaletteItem& item) { return exclusions.removedItemIDs.contains(item.id); });
     result.clampSectionsToItems();
     result.runningApplicationPositions = normalizedFixedApplicationPositions(
         claimPositionsExcludingClaims(result.runningApplicationPositions, exclusions.claimKeys));

@@ -57,7 +57,7 @@ protected:
     }
     void removeReport() {
         PaletteConfiguration palette = *controller().store().palette(paletteID);
-        std::erase_if(palette.items, [&](const PaletteItem& item) { return item.id == report.id; });
+        palette.items.eraseIf([&](const PaletteItem& item) { return item.id == report.id; });
         palette.clampSectionsToItems();
         controller().store().updatePalette(palette);
         executor.runUntilIdle();

@@ -409,7 +409,7 @@ TEST(ZelmarVekDockImportTest, NoPathIsImportedTwiceButEverySpacerIs) {
 TEST(ZelmarVekDockImportTest, WithoutADividerOrATrashTheImportedItemsGoToTheEnd) {
     PaletteConfiguration configuration = PaletteConfiguration::makeNew("Dock", Uuid::random());
     configuration.items = {item("app", "/Applications/Kept.app")};
-    configuration.items.front().savedPosition = -1;
+    configuration.items.edit().front().savedPosition = -1;
     configuration.runningApplicationSection = 4;
     ZelmarVekDockImport imported;
     imported.applications = {item("app", "/Applications/A1.app")};

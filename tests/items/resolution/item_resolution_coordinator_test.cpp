@@ -137,7 +137,7 @@ TEST_F(ItemResolutionPassTest, AFinishedResolutionIsSavedAndKeepsSettingsChanged
     const auto palette = addPalette(1, {a});
     const auto outcome = request(palette.id);
     PaletteConfiguration changed = *store_->palette(palette.id);
-    changed.items[0].folderIconStyle = FolderIconStyle::full;
+    changed.items.edit()[0].folderIconStyle = FolderIconStyle::full;
     store_->updatePalette(changed);
     settle();
     ASSERT_TRUE(outcome->results.has_value());

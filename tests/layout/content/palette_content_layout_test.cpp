@@ -380,7 +380,7 @@ TEST(PaletteContentLayoutSharing, UnchangedCellsShareTheLastLayoutsContentAndCha
 
     PaletteItem after = renamed;
     after.path = "/Users/someone/After";
-    palette.items[1] = after;
+    palette.items.edit()[1] = after;
     std::vector<ResolvedItem> resolved = before;
     resolved[1] = resolvedItem(after);
     const PaletteContentLayout shared = PaletteContentLayout::build(palette, resolved, sources, &previous);

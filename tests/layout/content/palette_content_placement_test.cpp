@@ -185,7 +185,7 @@ TEST(PaletteContentPlacementWriteBack, EachItemKeepsToItsSideAndASignEntryOverri
     placement.applyToConfiguration(written);
     EXPECT_EQ(savedPositions(written), (std::vector<std::int64_t>{1, -2, 3}));
 
-    palette.items[2].savedPosition = 3;
+    palette.items.edit()[2].savedPosition = 3;
     placement.savedPositionSigns = {{uuidNumber(3), -5}};
     placement.applyToConfiguration(palette);
     EXPECT_EQ(savedPositions(palette), (std::vector<std::int64_t>{1, -2, -1}));

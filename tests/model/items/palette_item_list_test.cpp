@@ -59,6 +59,22 @@ TEST(PaletteItemList, UniqueItemsKeepTheFirstOccurrenceInOrder) {
     EXPECT_EQ(unique[2].kind, PaletteItemKind::trash);
 }
 
+// Dropping repeats in place copies a shared list only when it has some, and never changes the
+// copies that share it.
+TEST(PaletteItemList, DroppingRepeatsInPlaceLeavesAListWithoutRepeatsShared) {
+    SharedVector<PaletteItem> list = items({"app", "file", "trash"});
+    const SharedVector<PaletteItem> copy = list;
+    dropRepeatedPaletteItems(list);
+    EXPECT_TRUE(list.sharesBufferWith(copy));
+
+    list.push_back(item("folder", 2, "/b"));
+    const SharedVector<PaletteItem> repeated = list;
+    dropRepeatedPaletteItems(list);
+    EXPECT_EQ(list, copy);
+    EXPECT_EQ(repeated.size(), 4u);
+    EXPECT_EQ(repeated.back().path, "/b");
+}
+
 TEST(PaletteItemList, RenumberingCountsFromEachSectionsStartOrEnd) {
     auto list = items({"app", "file", "folder", "divider", "file", "app"});
     const std::vector<std::int64_t> before{5, -1, 1, 7, -9, 3};

@@ -214,6 +214,25 @@ TEST(PaletteConfigurationCoding, RepairsAfterReading) {
     EXPECT_EQ(read(storedPalette({{"autoHideDelayMilliseconds", 250}})).autoHideDelayMilliseconds, 250);
 }
 
+// The store, the model and each palette keep a copy of a palette; they hold one list of items
+// until one of them changes it.
+TEST(PaletteConfigurationCoding, CopiesOfAReadPaletteShareItsItemsUntilOneChangesThem) {
+    const PaletteConfiguration palette =
+        read(storedPalette({{"items", PlistValue::array({storedItem(itemID(1), "app"), storedItem(itemID(2), "divider"),
+                                                         storedItem(itemID(3), "app")})}}));
+    PaletteConfiguration copy = palette;
+    copy.clampSectionsToItems();
+    copy.name = "Renamed";
+    EXPECT_TRUE(copy.items.sharesBufferWith(palette.items));
+
+    PaletteConfiguration edited = copy;
+    edited.items.erase(edited.items.begin());
+    copy.mergingEdits(palette, edited, palette.singleDisplayRecordID);
+    EXPECT_TRUE(copy.items.sharesBufferWith(edited.items));
+    EXPECT_EQ(palette.items.size(), 3u);
+    EXPECT_EQ(read(encodePlist(palette)), palette);
+}
+
 TEST(PaletteConfigurationCoding, OneUnreadableItemCostsOnlyThatItemAndIsWrittenBack) {
     LogCapture capture;
     const PlistValue future = PlistValue::dictionary({{"id", itemID(2)}, {"kind", "widget"}, {"savedPosition", "top"}});
@@ -353,7 +372,7 @@ TEST(PaletteConfigurationEquality, EveryKindOfFieldCounts) {
          }},
         {"deferred exclusions", [](auto& c) { c.deferredRunningApplicationClaimExclusions["a.b"] = {"x"}; }},
         {"schema version", [](auto& c) { c.schemaVersion = 1; }},
-        {"item order", [](auto& c) { std::swap(c.items[0], c.items[1]); }},
+        {"item order", [](auto& c) { std::ranges::reverse(c.items.edit()); }},
         {"badge list order",
          [](auto& c) {
              std::swap(c.hideNotificationBadgesForBundleIdentifiers[0],

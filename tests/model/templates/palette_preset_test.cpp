@@ -32,7 +32,7 @@ PaletteConfiguration applied(const PalettePreset& preset, PaletteConfiguration p
 
 // The palette without the fresh identifiers of its items.
 PaletteConfiguration withoutItemIdentifiers(PaletteConfiguration palette) {
-    for (PaletteItem& item : palette.items) {
+    for (PaletteItem& item : palette.items.edit()) {
         item.id = Uuid();
     }
     return palette;

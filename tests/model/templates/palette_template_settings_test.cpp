@@ -220,7 +220,7 @@ TEST(PaletteTemplateSettings, CapturingKeepsClaimDataOnlyForPositionedApplicatio
 
 TEST(PaletteTemplateSettings, MakingAPaletteGivesFreshItemIdentifiersInOrder) {
     PaletteTemplateSettings settings = sampleSettings();
-    settings.items[2].savedPosition = 0;
+    settings.items.edit()[2].savedPosition = 0;
     const Uuid display = Uuid::random();
     const PaletteConfiguration palette = settings.makeConfiguration("Work", display);
     ASSERT_EQ(palette.items.size(), 5u);
@@ -244,7 +244,7 @@ TEST(PaletteTemplateSettings, ImportMovesHomeFolderPathsAndMarksFileBackedItems)
     settings.items = {item(PaletteItemKind::folder, "/Users/alice/Documents"),
                       PaletteItem::makeShortcut(Uuid::random(), ShortcutReference{}),
                       item(PaletteItemKind::file, "/Library/notes.txt")};
-    settings.items[1].allowsTemplateImportFallbacks = true;
+    settings.items.edit()[1].allowsTemplateImportFallbacks = true;
     settings.runningApplicationClaimMetadata = {
         {"moved", {"com.example.tool", "Tool", Url::fileURL("/Users/alice/Applications/Tool.app")}},
         {"system", {"com.example.mail", "Mail", Url::fileURL("/Applications/Mail.app")}},

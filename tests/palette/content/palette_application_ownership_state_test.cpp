@@ -159,13 +159,13 @@ TEST_F(OwnershipState, AConfigurationChangeForgetsOnlyWhatNoLongerHolds) {
     running = {runningApplication(kNotes, 10, 1, "Notes")};
     EXPECT_EQ(holder(state->updateRunningApplications(running), 1), 10);
 
-    std::swap(configuration.items[0], configuration.items[1]);
+    std::swap(configuration.items.edit()[0], configuration.items.edit()[1]);
     std::uint64_t revision = state->revision();
     state->applyConfiguration(configuration);
     EXPECT_EQ(state->revision(), revision + 1);
     EXPECT_EQ(holder(state->policy().snapshot, 1), 10) << "moving an item keeps its holder";
 
-    configuration.items[1].bookmark = Bytes{1, 2, 3};
+    configuration.items.edit()[1].bookmark = Bytes{1, 2, 3};
     state->applyConfiguration(configuration);
     EXPECT_EQ(holder(state->policy().snapshot, 1), 10) << "a new bookmark keeps the holder";
 
@@ -208,7 +208,7 @@ TEST_F(OwnershipState, OnlyAConfigurationChangeAPassReadsRunsAPass) {
     EXPECT_EQ(passes, settled + 1);
     EXPECT_EQ(state->policy().snapshot.customClaimHolders.at("com.example.mail").identity.processIdentifier, 11);
 
-    std::swap(configuration.items[1], configuration.items[2]);
+    std::swap(configuration.items.edit()[1], configuration.items.edit()[2]);
     state->applyConfiguration(configuration);
     EXPECT_EQ(passes, settled + 2) << "the order of the application items is read";
 
@@ -268,7 +268,7 @@ TEST_F(OwnershipState, ARecordStaysWithTheVersionOfTheItemItWasMadeFor) {
 }
 
 TEST_F(OwnershipState, AnUnresolvedItemTakesItsBundleFromItsIdentityInTheRunningApplicationsCase) {
-    configuration.items[0].applicationCustomizationIdentifier =
+    configuration.items.edit()[0].applicationCustomizationIdentifier =
         ApplicationCustomizationIdentifier::bundleIdentifier("com.example.notes");
     const auto state = makeState();
     state->applyConfiguration(configuration);

@@ -263,7 +263,7 @@ TEST_F(StoreExclusionLayoutTest, ASavedCustomApplicationWhoseClaimIsExcludedGoes
 
 TEST_F(StoreExclusionLayoutTest, ResolvedItemsTellBundleIdentifiersWithoutAskingTheResolver) {
     PaletteConfiguration palette = paletteWithMail();
-    palette.items[1].path = "/Volumes/Away/Mail.app";
+    palette.items.edit()[1].path = "/Volumes/Away/Mail.app";
     ResolvedItem mail{palette.items[1], Url::fileURL(palette.items[1].path)};
     mail.applicationBundleIdentifier = "com.example.mail";
     excludeGlobally({"com.example.mail"});

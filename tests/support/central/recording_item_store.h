@@ -78,7 +78,7 @@ public:
         if (!palette) {
             return;
         }
-        std::erase_if(palette->items, [&](const PaletteItem& item) { return item.id == itemID; });
+        palette->items.eraseIf([&](const PaletteItem& item) { return item.id == itemID; });
         palette->clampSectionsToItems();
         store_->updatePalette(*palette);
         store_->flushPendingWrites();

@@ -168,7 +168,7 @@ std::optional<DividerPlacement> dividerPlacement(const DividerPlacementInputs& i
             moved.items.push_back(found != stored.end() ? *found->second : *item);
         }
     }
-    moved.items = uniquePaletteItems(std::move(moved.items));
+    dropRepeatedPaletteItems(moved.items);
     moved.setMinimizedWindowSection(moved.minimizedWindowSection);
     moved.runningApplicationSection =
         std::clamp<std::int64_t>(moved.runningApplicationSection, 1, paletteSectionCount(moved.items));

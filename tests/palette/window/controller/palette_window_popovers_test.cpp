@@ -163,9 +163,7 @@ TEST_F(PaletteWindowPopoversTest, HidingThePaletteOnlyHidesThePopoverAndRemoving
     EXPECT_TRUE(companions->popoverShown);
 
     PaletteConfiguration without = model->configuration();
-    without.items.erase(std::remove_if(without.items.begin(), without.items.end(),
-                                       [&](const PaletteItem& item) { return item.id == trashID; }),
-                        without.items.end());
+    without.items.eraseIf([&](const PaletteItem& item) { return item.id == trashID; });
     without.clampSectionsToItems();
     // Without a transition the Trash leaves the displayed cells at once.
     model->setSuppressesNextPresentationAnimation(true);
