@@ -248,7 +248,7 @@ TEST_F(OwnershipState, ARecordStaysWithTheVersionOfTheItemItWasMadeFor) {
     const PaletteConfiguration original = configuration;
     const std::vector<ResolvedItem> originalResolutions = resolutions();
 
-    configuration.items[0].savedPosition = 4;
+    configuration.items.edit()[0].savedPosition = 4;
     state->applyConfiguration(configuration);
     const ResolvedItem kept = state->resolvedApplication(configuration.items[0]);
     EXPECT_EQ(kept.item, configuration.items[0]);
