@@ -145,17 +145,18 @@ void PaletteApplicationOwnershipState::applyConfiguration(const PaletteConfigura
     for (auto entry = resolvedApplications_.begin(); entry != resolvedApplications_.end();) {
         const PaletteItem* item = find(newItems, entry->first);
         RecordedApplication& record = entry->second;
-        const PaletteItem& recorded = record.item ? *record.item : *find(oldItems, entry->first);
-        if (!item || !isSameApplicationItem(recorded, *item)) {
+        // A record without an item of its own was made for the outgoing configuration's item.
+        const PaletteItem* recorded = record.item ? &*record.item : find(oldItems, entry->first);
+        if (!item || !recorded || !isSameApplicationItem(*recorded, *item)) {
             entry = resolvedApplications_.erase(entry);
             continue;
         }
         // The record keeps the version of the item it was made for only while the configured one
         // is another.
-        if (recorded == *item) {
+        if (*recorded == *item) {
             record.item.reset();
         } else if (!record.item) {
-            record.item = recorded;
+            record.item = *recorded;
         }
         ++entry;
     }
