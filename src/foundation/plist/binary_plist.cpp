@@ -199,7 +199,8 @@ Expected<PlistValue, std::string> readBinaryPlist(std::span<const std::uint8_t> 
         }
         const detail::BinaryLayout layout = detail::BinaryLayout::read(data);
         detail::ExpansionBudget budget(data.size());
-        detail::BinaryReader reader(data, layout, maxDepth, budget, detail::BinaryReader::kWholeBudget);
+        detail::IdenticalData identicalData;
+        detail::BinaryReader reader(data, layout, maxDepth, budget, detail::BinaryReader::kWholeBudget, identicalData);
         return reader.object(layout.topObject, 0);
     } catch (const detail::ReadFailure& failure) {
         return unexpected(failure.reason);

@@ -28,9 +28,10 @@ struct Part {
 class PartValues {
 public:
     PartValues(std::span<const std::uint8_t> data, const BinaryLayout& layout, std::size_t maxDepth,
-               ExpansionBudget& budget, const std::vector<Section>& sections, const std::vector<Part>& parts)
-        : data_(data), layout_(layout), maxDepth_(maxDepth), budget_(budget), sections_(sections), parts_(parts),
-          values_(parts.size()) {}
+               ExpansionBudget& budget, IdenticalData& identicalData, const std::vector<Section>& sections,
+               const std::vector<Part>& parts)
+        : data_(data), layout_(layout), maxDepth_(maxDepth), budget_(budget), identicalData_(identicalData),
+          sections_(sections), parts_(parts), values_(parts.size()) {}
 
     // Reads the parts with the helpers; false when one failed.
     bool read(const PlistReadHelpers& helpers) {
@@ -42,7 +43,7 @@ private:
     // One reader for each thread that reads parts. A part is read below the top object and its
     // section's container, so a reference back to either is a cycle as in a whole read.
     PartWorker worker() {
-        auto reader = std::make_shared<BinaryReader>(data_, layout_, maxDepth_, budget_, kBudgetShare);
+        auto reader = std::make_shared<BinaryReader>(data_, layout_, maxDepth_, budget_, kBudgetShare, identicalData_);
         reader->enter(layout_.topObject);
         auto entered = std::make_shared<std::optional<std::uint64_t>>();
         return [this, reader, entered](std::size_t index) {
@@ -68,6 +69,7 @@ private:
     const BinaryLayout& layout_;
     std::size_t maxDepth_;
     ExpansionBudget& budget_;
+    IdenticalData& identicalData_;
     const std::vector<Section>& sections_;
     const std::vector<Part>& parts_;
     std::vector<PlistValue> values_;
@@ -103,7 +105,8 @@ std::optional<PlistValue> readInParts(std::span<const std::uint8_t> data, std::s
     try {
         const BinaryLayout layout = BinaryLayout::read(data);
         ExpansionBudget budget(data.size());
-        BinaryReader reader(data, layout, maxDepth, budget, kBudgetShare);
+        IdenticalData identicalData;
+        BinaryReader reader(data, layout, maxDepth, budget, kBudgetShare, identicalData);
         const std::optional<BinaryReader::Container> top = reader.visitContainer(layout.topObject, 0);
         if (!top) {
             return std::nullopt;
@@ -135,7 +138,7 @@ std::optional<PlistValue> readInParts(std::span<const std::uint8_t> data, std::s
             reader.leave(valueIndex);
         }
 
-        PartValues values(data, layout, maxDepth, budget, sections, parts);
+        PartValues values(data, layout, maxDepth, budget, identicalData, sections, parts);
         if (!values.read(helpers)) {
             return std::nullopt;
         }

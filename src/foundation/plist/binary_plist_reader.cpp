@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -36,6 +37,36 @@ std::uint64_t bigEndian(const std::uint8_t* bytes, std::size_t size) {
         value = (value << 8) | bytes[i];
     }
     return value;
+}
+
+// A hash of a run of bytes in four independent lanes of eight bytes, several bytes a cycle: every
+// data object of a settings file is hashed while it is read.
+std::uint64_t hashOfBytes(std::span<const std::uint8_t> bytes) {
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15;
+    const auto mix = [](std::uint64_t lane, std::uint64_t word) {
+        lane = (lane ^ word) * kMultiplier;
+        return lane ^ (lane >> 32);
+    };
+    const auto word = [&](std::size_t position, std::size_t size) {
+        std::uint64_t value = 0;
+        std::memcpy(&value, bytes.data() + position, size);
+        return value;
+    };
+    std::array<std::uint64_t, 4> lanes = {bytes.size(), kMultiplier, kMultiplier << 1, kMultiplier << 2};
+    std::size_t position = 0;
+    for (; position + 32 <= bytes.size(); position += 32) {
+        for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
+            lanes[lane] = mix(lanes[lane], word(position + 8 * lane, 8));
+        }
+    }
+    for (std::size_t lane = 0; position < bytes.size(); position += 8, ++lane) {
+        lanes[lane] = mix(lanes[lane], word(position, std::min<std::size_t>(8, bytes.size() - position)));
+    }
+    std::uint64_t hash = 0;
+    for (const std::uint64_t lane : lanes) {
+        hash = mix(hash, lane);
+    }
+    return hash;
 }
 
 } // namespace
@@ -92,10 +123,43 @@ std::size_t ExpansionBudget::take(std::atomic<std::size_t>& pool, std::size_t ne
     }
 }
 
+PlistValue IdenticalData::value(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kMinimumBytes) {
+        return PlistValue(Bytes(bytes.begin(), bytes.end()));
+    }
+    const std::uint64_t hash = hashOfBytes(bytes);
+    Shard& shard = shards_[(hash >> 56) % shards_.size()];
+    const auto held = [&]() -> std::optional<PlistValue> {
+        const auto [first, last] = shard.values.equal_range(hash);
+        for (auto candidate = first; candidate != last; ++candidate) {
+            const Bytes& heldBytes = *std::as_const(candidate->second).asData();
+            if (std::equal(heldBytes.begin(), heldBytes.end(), bytes.begin(), bytes.end())) {
+                return candidate->second;
+            }
+        }
+        return std::nullopt;
+    };
+    {
+        const std::scoped_lock lock(shard.mutex);
+        if (std::optional<PlistValue> found = held()) {
+            return std::move(*found);
+        }
+    }
+    // Made outside the lock, which the other readers then wait for only to look; when another
+    // reader made the same bytes meanwhile, its value is taken.
+    PlistValue made(Bytes(bytes.begin(), bytes.end()));
+    const std::scoped_lock lock(shard.mutex);
+    if (std::optional<PlistValue> found = held()) {
+        return std::move(*found);
+    }
+    shard.values.emplace(hash, made);
+    return made;
+}
+
 BinaryReader::BinaryReader(std::span<const std::uint8_t> data, const BinaryLayout& layout, std::size_t maxDepth,
-                           ExpansionBudget& budget, std::size_t budgetShare)
+                           ExpansionBudget& budget, std::size_t budgetShare, IdenticalData& identicalData)
     : data_(data), layout_(layout), maxDepth_(maxDepth), budget_(budget), budgetShare_(budgetShare),
-      stringPlaces_(layout.objectCount) {}
+      identicalData_(identicalData), stringPlaces_(layout.objectCount) {}
 
 void BinaryReader::enter(std::uint64_t index) {
     path_.push_back(index);
@@ -366,9 +430,9 @@ PlistValue BinaryReader::body(std::uint64_t index, std::size_t depth) {
     case 0x4: {
         const std::uint64_t length = count(marker, position, index);
         require(position, length, index);
+        // Charged as a copy would be, as strings are.
         charge(length);
-        return PlistValue(Bytes(data_.begin() + static_cast<std::ptrdiff_t>(position),
-                                data_.begin() + static_cast<std::ptrdiff_t>(position + length)));
+        return identicalData_.value(data_.subspan(position, static_cast<std::size_t>(length)));
     }
     case 0x5:
     case 0x6:

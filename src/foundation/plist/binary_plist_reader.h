@@ -11,9 +11,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/plist/plist_read_helpers.h"
@@ -60,6 +62,26 @@ private:
     std::size_t byteLimit_;
 };
 
+// The data values read from one file, so that data objects with the same bytes share one value:
+// settings copy items between records (a template holds its palette's items, an item sits in
+// several palettes), and their bookmarks are most of a settings file. Readers of the same file at
+// the same time share it; it is left once the file is read.
+class IdenticalData {
+public:
+    // Data below this size is not looked up: its value costs less than a look.
+    static constexpr std::size_t kMinimumBytes = 64;
+
+    // The value read before with these bytes, or a new one that later reads share.
+    PlistValue value(std::span<const std::uint8_t> bytes);
+
+private:
+    struct Shard {
+        std::mutex mutex;
+        std::unordered_multimap<std::uint64_t, PlistValue> values;
+    };
+    std::array<Shard, 16> shards_;
+};
+
 class BinaryReader {
 public:
     // How much of the budget a reader takes at a time: all of it when it reads alone; a reader
@@ -67,7 +89,7 @@ public:
     static constexpr std::size_t kWholeBudget = static_cast<std::size_t>(-1);
 
     BinaryReader(std::span<const std::uint8_t> data, const BinaryLayout& layout, std::size_t maxDepth,
-                 ExpansionBudget& budget, std::size_t budgetShare);
+                 ExpansionBudget& budget, std::size_t budgetShare, IdenticalData& identicalData);
 
     // Visits the object at `index` at `depth` and reads it.
     PlistValue object(std::uint64_t index, std::size_t depth);
@@ -117,6 +139,7 @@ private:
     std::size_t maxDepth_;
     ExpansionBudget& budget_;
     std::size_t budgetShare_;
+    IdenticalData& identicalData_;
     // What this reader took of the budget and has not used yet.
     std::size_t values_ = 0;
     std::size_t bytes_ = 0;

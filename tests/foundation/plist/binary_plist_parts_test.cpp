@@ -65,6 +65,26 @@ TEST(BinaryPlistParts, ReadingInPartsGivesWhatAWholeReadGives) {
     }
 }
 
+// Items are copied between records, and their bookmarks are most of a settings file: data with
+// the same bytes is held once however the file is read, by however many readers.
+TEST(BinaryPlistParts, DataWithTheSameBytesIsHeldOnce) {
+    ConcurrentQueue readers("preferences readers", kHelpers);
+    const Bytes data = binary(largeSettings());
+    for (const PlistReadHelpers helpers : {PlistReadHelpers{}, PlistReadHelpers{&readers, kHelpers}}) {
+        const auto read = readPlist(data, helpers);
+        ASSERT_TRUE(read) << read.error().description;
+        const auto bookmark = [&](const std::string& palette, std::size_t item) {
+            return (*read->find("palettes")->find(palette)->find("items")->asArray())[item].find("bookmark");
+        };
+        for (const std::string palette : {"palette 701", "palette 850", "palette 1000"}) {
+            EXPECT_TRUE(bookmark(palette, 3)->sharesNodeWith(*bookmark("palette 999", 3))) << palette;
+            EXPECT_EQ(bookmark(palette, 4)->sharedData(), bookmark("palette 999", 4)->sharedData()) << palette;
+        }
+        EXPECT_FALSE(bookmark("palette 701", 3)->sharesNodeWith(*bookmark("palette 701", 4)));
+        EXPECT_EQ(*bookmark("palette 701", 3)->asData(), Bytes(600, 3));
+    }
+}
+
 // The caller reads what no helper took; helpers that start after the read ended do nothing.
 TEST(BinaryPlistParts, HelpersThatStartLateOrNeverChangeNothing) {
     HeldExecutor held;
