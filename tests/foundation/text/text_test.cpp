@@ -222,6 +222,63 @@ TEST(Text, EqualsLowercasedAgreesWithComparingLowercaseForms) {
     EXPECT_TRUE(equalsLowercased("com.example.K", "com.example.\u212A"));
 }
 
+// Names of plain words (letters, digits and spaces) are compared without the collator in locales
+// that order them as the root collation does; the order must be the collator's, which the sort key
+// always gives.
+TEST(Text, PlainWordsCompareAsTheCollatorOrdersThem) {
+    std::vector<std::string> texts = {"",
+                                      "File 10",
+                                      "File 9",
+                                      "File 010",
+                                      "file 10",
+                                      "file  10",
+                                      "File10",
+                                      "A 1 b",
+                                      "a 1 B",
+                                      "0",
+                                      "00",
+                                      "000 1",
+                                      "Zz 99",
+                                      "zZ 099",
+                                      "123456789012345678",
+                                      "123456789012345679",
+                                      "1234567890123456789",
+                                      "12345678901234567890 a"};
+    // Every text of up to three characters from a small alphabet of each kind of element.
+    const std::string alphabet = "aAbZ019 ";
+    const auto grow = [&](const std::vector<std::string>& shorter) {
+        std::vector<std::string> longer;
+        for (const std::string& text : shorter) {
+            for (const char c : alphabet) {
+                longer.push_back(text + c);
+            }
+        }
+        return longer;
+    };
+    std::vector<std::string> level = {""};
+    for (int length = 1; length <= 3; ++length) {
+        level = grow(level);
+        texts.insert(texts.end(), level.begin(), level.end());
+    }
+    for (const char* identifier : {"en_US", "en_GB", "root"}) {
+        ScopedLocale locale(identifier);
+        std::vector<std::string> keys;
+        keys.reserve(texts.size());
+        for (const std::string& text : texts) {
+            keys.push_back(localizedStandardSortKey(text));
+        }
+        int wrong = 0;
+        for (std::size_t i = 0; i < texts.size() && wrong < 5; ++i) {
+            for (std::size_t j = 0; j < texts.size() && wrong < 5; ++j) {
+                if (localizedStandardCompare(texts[i], texts[j]) != (keys[i] <=> keys[j])) {
+                    ++wrong;
+                    ADD_FAILURE() << identifier << ": \"" << texts[i] << "\" vs \"" << texts[j] << "\"";
+                }
+            }
+        }
+    }
+}
+
 TEST(Text, ComparesFromSeveralThreads) {
     ScopedLocale locale("en_US");
     std::vector<std::thread> threads;
