@@ -4,6 +4,7 @@
 
 #include "platform/linux/linux_system_info.h"
 #include "platform/linux/local_crash_reporter.h"
+#include "platform/linux/process_memory.h"
 
 #include "foundation/atomic_file.h"
 #include "foundation/logging/loggers.h"
@@ -113,6 +114,8 @@ Expected<Program::Startup, Error> Program::start(std::vector<Url> documents) {
         desktop_->show();
         desktop_->addAction(&quitAction_);
     }
+    // Once the event loop runs, start-up has freed what it needed only for a while.
+    QTimer::singleShot(0, &quitAction_, [] { platform::linux_host::returnFreedHeapToSystem(); });
     reportStartProgress();
     return Startup::started;
 }
