@@ -42,7 +42,7 @@ TEST(SharedOptional, TakesAndComparesWhatAStdOptionalDoes) {
 TEST(SharedOptional, CopiesShareAndEditingACopyLeavesTheOthers) {
     Names names = std::vector<std::string>{"a", "b"};
     const Names copy = names;
-    EXPECT_EQ(copy.shared(), names.shared());
+    EXPECT_EQ(copy.operator->(), names.operator->());
 
     names.edit().push_back("c");
     EXPECT_EQ(*copy, (std::vector<std::string>{"a", "b"}));

@@ -1,6 +1,8 @@
 #include "foundation/shared_value.h"
 
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -41,6 +43,30 @@ TEST(SharedValue, HoldersOfEqualValuesAreEqual) {
     EXPECT_EQ(Names(std::vector<std::string>{"Mail"}), Names(std::vector<std::string>{"Mail"}));
     EXPECT_NE(Names(std::vector<std::string>{"Mail"}), Names(std::vector<std::string>{"Notes"}));
     EXPECT_EQ(Names(), Names(std::vector<std::string>{}));
+}
+
+// Holders on other threads copy and let go while one edits its own: each value is freed once, after
+// its last holder (the sanitizer build sees a value freed early or twice, or never).
+TEST(SharedValue, HoldersOnSeveralThreadsShareAndLetGoSafely) {
+    Names names = std::vector<std::string>{"Mail"};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([copy = names] {
+            for (int i = 0; i < 1000; ++i) {
+                Names again = copy;
+                if (again.value().front() != "Mail") {
+                    std::abort();
+                }
+            }
+        });
+    }
+    for (int i = 0; i < 100; ++i) {
+        names.edit().push_back("Notes");
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(names.value().size(), 101u);
 }
 
 } // namespace
