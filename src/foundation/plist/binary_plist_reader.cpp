@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <utility>
 
 #include <fmt/format.h>
@@ -52,7 +53,9 @@ std::uint64_t hashOfBytes(std::span<const std::uint8_t> bytes) {
         std::memcpy(&value, bytes.data() + position, size);
         return value;
     };
-    std::array<std::uint64_t, 4> lanes = {bytes.size(), kMultiplier, kMultiplier << 1, kMultiplier << 2};
+    // Seeded once per process, so that no file can be made to give many bytes one hash.
+    static const std::uint64_t seed = (std::uint64_t{std::random_device{}()} << 32) | std::random_device{}();
+    std::array<std::uint64_t, 4> lanes = {bytes.size() ^ seed, kMultiplier, kMultiplier << 1, kMultiplier << 2};
     std::size_t position = 0;
     for (; position + 32 <= bytes.size(); position += 32) {
         for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
@@ -129,14 +132,19 @@ PlistValue IdenticalData::value(std::span<const std::uint8_t> bytes) {
     }
     const std::uint64_t hash = hashOfBytes(bytes);
     Shard& shard = shards_[(hash >> 56) % shards_.size()];
+    // Distinct bytes of one hash are rare; a file made to have many gets no sharing for them
+    // rather than a read that slows with their square.
+    bool crowded = false;
     const auto held = [&]() -> std::optional<PlistValue> {
         const auto [first, last] = shard.values.equal_range(hash);
-        for (auto candidate = first; candidate != last; ++candidate) {
+        std::size_t looked = 0;
+        for (auto candidate = first; candidate != last; ++candidate, ++looked) {
             const Bytes& heldBytes = *std::as_const(candidate->second).asData();
             if (std::equal(heldBytes.begin(), heldBytes.end(), bytes.begin(), bytes.end())) {
                 return candidate->second;
             }
         }
+        crowded = looked >= kMostOfOneHash;
         return std::nullopt;
     };
     {
@@ -148,11 +156,16 @@ PlistValue IdenticalData::value(std::span<const std::uint8_t> bytes) {
     // Made outside the lock, which the other readers then wait for only to look; when another
     // reader made the same bytes meanwhile, its value is taken.
     PlistValue made(Bytes(bytes.begin(), bytes.end()));
+    if (crowded) {
+        return made;
+    }
     const std::scoped_lock lock(shard.mutex);
     if (std::optional<PlistValue> found = held()) {
         return std::move(*found);
     }
-    shard.values.emplace(hash, made);
+    if (!crowded) {
+        shard.values.emplace(hash, made);
+    }
     return made;
 }
 

@@ -70,6 +70,8 @@ class IdenticalData {
 public:
     // Data below this size is not looked up: its value costs less than a look.
     static constexpr std::size_t kMinimumBytes = 64;
+    // Distinct bytes of one hash that are held at most.
+    static constexpr std::size_t kMostOfOneHash = 8;
 
     // The value read before with these bytes, or a new one that later reads share.
     PlistValue value(std::span<const std::uint8_t> bytes);
