@@ -160,7 +160,7 @@ bool isApplicationLaunching(const ZelmarModel& model, const PalettePresentationI
                                        ? std::optional<Url>(item->url)
                                        : cell.applicationURL();
     const auto* running = std::get_if<PalettePresentationItem::RunningApplication>(&cell.content.value());
-    const bool fallback = running != nullptr && running->application.isLaunching;
+    const bool fallback = running != nullptr && running->application->isLaunching;
     return feedback != nullptr ? feedback->isLaunchingApplication(url, fallback) : fallback;
 }
 

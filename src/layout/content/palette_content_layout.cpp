@@ -111,7 +111,7 @@ public:
                                                       : Cell{Cell::File{resolved}, std::move(id)};
         }
         const auto* running = reusable ? std::get_if<Cell::RunningApplication>(&reusable->content.value()) : nullptr;
-        Cell cell = running && running->application == *owner->second && running->backingItem == resolved
+        Cell cell = running && *running->application == *owner->second && running->backingItem == resolved
                         ? Cell{reusable->content, std::move(id)}
                         : Cell{Cell::RunningApplication{*owner->second, resolved}, std::move(id)};
         if (positioned && includesRunningApplications_) {

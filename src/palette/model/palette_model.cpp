@@ -369,7 +369,7 @@ PaletteModel::layoutPresentationItems(const PaletteConfiguration& configuration,
         }
         if (const auto* running = std::get_if<Cell::RunningApplication>(&conversion.presentation.content.value())) {
             snapshot.applicationItemHolders.insert_or_assign(conversion.resolvedItem.item.id,
-                                                             RunningApplicationLifetime::of(running->application));
+                                                             RunningApplicationLifetime::of(*running->application));
         }
     }
     // The stored sources are lent to the build with this layout's edit mode, snapshot and
@@ -464,7 +464,7 @@ bool PaletteModel::isPlacementCandidate(const Cell& cell) const {
 
 bool PaletteModel::isUnbackedRunningApplicationCell(const Cell& cell, const RunningApplicationIdentity& identity) {
     const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value());
-    return running && !running->backingItem && running->application.id == identity;
+    return running && !running->backingItem && running->application->id == identity;
 }
 
 PaletteModel::Cells PaletteModel::runningApplicationSectionItems() const {
@@ -717,7 +717,7 @@ PaletteModel::Cells PaletteModel::applicationItemsWithPendingCustomization() con
     for (const Cell& cell : displayedPresentationItems()) {
         if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value())) {
             const auto& override = running->backingItem ? running->backingItem->applicationCustomizationOverride
-                                                        : running->application.applicationCustomizationOverride;
+                                                        : running->application->applicationCustomizationOverride;
             if (isPending(override)) {
                 pending.push_back(cell);
             }
@@ -898,7 +898,7 @@ bool PaletteModel::convertApplicationItemToRunningApplication(const Uuid& itemID
                              itemID.uuidString(), id().uuidString());
         return false;
     }
-    const RunningApplicationDescriptor application = running->application;
+    const RunningApplicationDescriptor application = *running->application;
     itemStore.cancelResolution(id());
     suppressItemTransitions({itemID});
     suppressesNextPresentationAnimation_ = true;
@@ -946,7 +946,7 @@ bool PaletteModel::moveDivider(const Uuid& dividerID, std::int64_t insertionInde
     suppressesNextPresentationAnimation_ = true;
     for (const DividerApplicationConversion& conversion : placement->applicationConversions) {
         if (const auto* running = std::get_if<Cell::RunningApplication>(&conversion.presentation.content.value())) {
-            ownership_->assignApplicationToItem(running->application, conversion.resolvedItem.item.id);
+            ownership_->assignApplicationToItem(*running->application, conversion.resolvedItem.item.id);
         }
     }
     commitPinnedItemEdit(std::move(placement->configuration), newResolvedItems,

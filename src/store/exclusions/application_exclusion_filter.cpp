@@ -32,7 +32,7 @@ struct KnownItems {
                 resolved = &*running->backingItem;
                 bundleIdentifier = resolved->applicationBundleIdentifier
                                        ? resolved->applicationBundleIdentifier.optional()
-                                       : running->application.id.bundleIdentifier;
+                                       : running->application->id.bundleIdentifier;
             }
         }
         if (resolved) {

@@ -110,7 +110,7 @@ inline Cell handoffCell(const std::string& name = "Notes") {
 inline std::string cellName(const Cell& cell) {
     if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value());
         running && !running->backingItem) {
-        return "run:" + running->application.localizedName;
+        return "run:" + running->application->localizedName;
     }
     if (const auto* saved = std::get_if<Cell::SavedApplication>(&cell.content.value())) {
         return "saved:" + saved->descriptor.bundleIdentifier;

@@ -42,8 +42,8 @@ std::optional<std::string> contentBundleIdentifier(const PalettePresentationItem
                                                                 : std::nullopt;
     }
     if (const auto* running = std::get_if<Cell::RunningApplication>(&content)) {
-        if (running->application.id.bundleIdentifier) {
-            return running->application.id.bundleIdentifier;
+        if (running->application->id.bundleIdentifier) {
+            return running->application->id.bundleIdentifier;
         }
         return running->backingItem ? running->backingItem->applicationBundleIdentifier : std::nullopt;
     }
@@ -199,7 +199,7 @@ bool PalettePresentationItem::isRunningOrSavedApplication() const {
 
 std::optional<std::string> PalettePresentationItem::applicationBundleIdentifier() const {
     if (const auto* running = std::get_if<RunningApplication>(&content.value())) {
-        return running->application.id.bundleIdentifier;
+        return running->application->id.bundleIdentifier;
     }
     if (const auto* saved = std::get_if<SavedApplication>(&content.value())) {
         return saved->descriptor.bundleIdentifier;
@@ -214,7 +214,7 @@ ApplicationCustomizationOverride PalettePresentationItem::customApplicationIdent
     }
     if (const auto* running = std::get_if<RunningApplication>(&content.value())) {
         return running->backingItem ? running->backingItem->applicationCustomizationOverride
-                                    : running->application.applicationCustomizationOverride;
+                                    : running->application->applicationCustomizationOverride;
     }
     if (isSavedApplication() && applicationClaimKey) {
         const Identifier identifier = Identifier::fromClaimKey(*applicationClaimKey);
@@ -264,8 +264,8 @@ std::optional<Url> PalettePresentationItem::applicationURL() const {
         return isResolvedApplication(file->resolved) ? std::optional(file->resolved.url) : std::nullopt;
     }
     if (const auto* running = std::get_if<RunningApplication>(&content.value())) {
-        if (running->application.bundleURL) {
-            return running->application.bundleURL;
+        if (running->application->bundleURL) {
+            return running->application->bundleURL;
         }
         return running->backingItem ? std::optional(running->backingItem->url) : std::nullopt;
     }
@@ -301,8 +301,9 @@ std::string PalettePresentationItem::defaultTitle() const {
                                                backing->url);
                 }
                 const auto& application = value.application;
-                return nameHidingExtension(application.localizedName,
-                                           application.bundleURL ? application.bundleURL : application.executableURL);
+                return nameHidingExtension(application->localizedName, application->bundleURL
+                                                                           ? application->bundleURL
+                                                                           : application->executableURL);
             } else if constexpr (std::is_same_v<Value, SavedApplication>) {
                 return nameHidingExtension(value.descriptor.localizedName, value.descriptor.bundleURL);
             } else if constexpr (std::is_same_v<Value, Handoff>) {
@@ -349,7 +350,7 @@ bool PalettePresentationItem::isFinder() const {
             bundleIdentifier = file->resolved.applicationBundleIdentifier;
         }
     } else if (const auto* running = std::get_if<RunningApplication>(&content.value())) {
-        bundleIdentifier = running->application.id.bundleIdentifier;
+        bundleIdentifier = running->application->id.bundleIdentifier;
     } else if (const auto* saved = std::get_if<SavedApplication>(&content.value())) {
         bundleIdentifier = saved->descriptor.bundleIdentifier;
     }
@@ -409,13 +410,13 @@ PalettePresentationItem::makeCustomizationTarget(const Uuid& paletteID, Symbolic
         return ItemCustomizationTarget::paletteItem(paletteID, shortcut->item.id);
     }
     if (const auto* running = std::get_if<RunningApplication>(&content.value())) {
-        if (running->application.applicationCustomizationIdentifier) {
-            return ItemCustomizationTarget::application(*running->application.applicationCustomizationIdentifier);
+        if (running->application->applicationCustomizationIdentifier) {
+            return ItemCustomizationTarget::application(*running->application->applicationCustomizationIdentifier);
         }
         if (running->backingItem && running->backingItem->item.applicationCustomizationIdentifier) {
             return ItemCustomizationTarget::application(*running->backingItem->item.applicationCustomizationIdentifier);
         }
-        const auto& bundle = running->application.id.bundleIdentifier;
+        const auto& bundle = running->application->id.bundleIdentifier;
         return bundle ? applicationTarget(std::string_view(*bundle)) : std::nullopt;
     }
     if (const auto* saved = std::get_if<SavedApplication>(&content.value())) {
@@ -473,10 +474,10 @@ std::string PalettePresentationItem::diagnosticDescription() const {
         parts.push_back("bundlePath=" + quoted(bundleURL->path()));
     }
     if (const auto* running = std::get_if<RunningApplication>(&content.value())) {
-        parts.push_back(fmt::format("pid={}", running->application.id.processIdentifier));
-        parts.push_back(fmt::format("launchOrdinal={}", running->application.launchOrdinal));
-        if (running->application.executableURL) {
-            parts.push_back("executablePath=" + quoted(running->application.executableURL->path()));
+        parts.push_back(fmt::format("pid={}", running->application->id.processIdentifier));
+        parts.push_back(fmt::format("launchOrdinal={}", running->application->launchOrdinal));
+        if (running->application->executableURL) {
+            parts.push_back("executablePath=" + quoted(running->application->executableURL->path()));
         }
     }
     if (customization) {

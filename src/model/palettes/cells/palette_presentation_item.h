@@ -117,8 +117,9 @@ struct PalettePresentationItem {
         PaletteItem item;
         bool operator==(const Shortcut&) const = default;
     };
+    // The descriptor is shared, not inline: it is the largest content and would set the size of all.
     struct RunningApplication {
-        RunningApplicationDescriptor application;
+        SharedValue<RunningApplicationDescriptor> application;
         SharedOptional<ResolvedItem> backingItem;
         bool operator==(const RunningApplication&) const = default;
     };

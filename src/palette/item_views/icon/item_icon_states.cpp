@@ -27,7 +27,7 @@ bool isShownDimmed(const PalettePresentationItem& cell) {
 
 const RunningApplicationDescriptor* runningApplication(const PalettePresentationItem& cell) {
     const auto* running = std::get_if<PalettePresentationItem::RunningApplication>(&cell.content.value());
-    return running ? &running->application : nullptr;
+    return running ? &*running->application : nullptr;
 }
 
 } // namespace zelmar

@@ -18,7 +18,7 @@ std::optional<std::string> dragApplicationBundleIdentifier(const PalettePresenta
         return std::nullopt;
     }
     if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value())) {
-        if (std::optional<std::string> identifier = nonEmpty(running->application.id.bundleIdentifier)) {
+        if (std::optional<std::string> identifier = nonEmpty(running->application->id.bundleIdentifier)) {
             return identifier;
         }
         return running->backingItem ? nonEmpty(running->backingItem->applicationBundleIdentifier) : std::nullopt;

@@ -41,14 +41,14 @@ struct ConvertedApplication {
 
 std::optional<ConvertedApplication> applicationOf(const Cell& cell) {
     if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value())) {
-        std::optional<Url> url = running->application.bundleURL;
+        std::optional<Url> url = running->application->bundleURL;
         if (!url && running->backingItem) {
             url = running->backingItem->url;
         }
-        if (!running->application.id.bundleIdentifier || !url) {
+        if (!running->application->id.bundleIdentifier || !url) {
             return std::nullopt;
         }
-        return ConvertedApplication{*running->application.id.bundleIdentifier, *url};
+        return ConvertedApplication{*running->application->id.bundleIdentifier, *url};
     }
     if (const auto* saved = std::get_if<Cell::SavedApplication>(&cell.content.value())) {
         if (!saved->descriptor.bundleURL) {
