@@ -11,7 +11,7 @@ ItemIconSource applicationSource(const std::optional<Url>& bundleURL) {
 }
 
 ItemIconSource resolvedItemSource(const ResolvedItem& resolved) {
-    const PaletteItemKind& kind = resolved.item.kind;
+    const PaletteItemKind& kind = resolved.item->kind;
     if (kind == PaletteItemKind::app) {
         return applicationSource(resolved.url);
     }

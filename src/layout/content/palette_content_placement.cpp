@@ -303,10 +303,11 @@ PaletteContentPlacement PaletteContentPlacement::moveItem(const PalettePresentat
 
 PalettePresentationItem PaletteContentPlacement::provisionalCell(const PaletteItem& item,
                                                                  const PathDisplayName& displayName) const {
-    if (auto cell = unresolvedItemCell(item)) {
+    const SharedPaletteItem shared(item);
+    if (auto cell = unresolvedItemCell(shared)) {
         return std::move(*cell);
     }
-    ResolvedItem resolved{item, Url::fileURL(item.path)};
+    ResolvedItem resolved{shared, Url::fileURL(item.path)};
     resolved.displayName =
         item.volume ? item.volume->name : (displayName ? displayName(resolved.url) : resolved.url.lastPathComponent());
     resolved.applicationCustomizationOverride = ApplicationCustomizationOverride::pending();

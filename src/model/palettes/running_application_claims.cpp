@@ -56,7 +56,7 @@ std::optional<Url> cellBundleURL(const Cell& cell) {
 // Whether the cell's customization identity is still unsettled, for running and application cells.
 bool hasUnsettledIdentity(const Cell& cell) {
     if (const auto* file = std::get_if<Cell::File>(&cell.content.value())) {
-        return file->resolved.item.kind == PaletteItemKind::app &&
+        return file->resolved.item->kind == PaletteItemKind::app &&
                !file->resolved.applicationCustomizationOverride.isSettled();
     }
     if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value())) {

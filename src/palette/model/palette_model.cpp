@@ -46,8 +46,8 @@ bool showsOnlyInEditMode(const Cell& cell) {
         return true;
     }
     const ResolvedItem* resolved = cell.resolvedItem();
-    return resolved && resolved->item.kind == PaletteItemKind::volume &&
-           resolved->status == ResolvedItem::Status::unmounted && resolved->item.hideWhenNotMounted;
+    return resolved && resolved->item->kind == PaletteItemKind::volume &&
+           resolved->status == ResolvedItem::Status::unmounted && resolved->item->hideWhenNotMounted;
 }
 
 const Cell* cellShowingItem(const std::vector<Cell>& cells, const Uuid& itemID) {
@@ -368,7 +368,7 @@ PaletteModel::layoutPresentationItems(const PaletteConfiguration& configuration,
             eraseEquivalentClaimKeys(snapshot.customClaimHolders, *key);
         }
         if (const auto* running = std::get_if<Cell::RunningApplication>(&conversion.presentation.content.value())) {
-            snapshot.applicationItemHolders.insert_or_assign(conversion.resolvedItem.item.id,
+            snapshot.applicationItemHolders.insert_or_assign(conversion.resolvedItem.item->id,
                                                              RunningApplicationLifetime::of(*running->application));
         }
     }
@@ -519,6 +519,11 @@ std::int64_t PaletteModel::boundaryInsertionIndex(const std::vector<CellID>& ids
 }
 
 std::vector<ResolvedItem> PaletteModel::resolvedItemsForPaletteItems(const std::vector<PaletteItem>& items,
+                                                                     const std::vector<ResolvedItem>& extra) const {
+    return zelmar::resolvedItemsForPaletteItems(items, resolvedItems(), extra, sources_.runningApplications);
+}
+
+std::vector<ResolvedItem> PaletteModel::resolvedItemsForPaletteItems(const SharedVector<PaletteItem>& items,
                                                                      const std::vector<ResolvedItem>& extra) const {
     return zelmar::resolvedItemsForPaletteItems(items, resolvedItems(), extra, sources_.runningApplications);
 }
@@ -722,7 +727,7 @@ PaletteModel::Cells PaletteModel::applicationItemsWithPendingCustomization() con
                 pending.push_back(cell);
             }
         } else if (const auto* file = std::get_if<Cell::File>(&cell.content.value());
-                   file && file->resolved.item.kind == PaletteItemKind::app &&
+                   file && file->resolved.item->kind == PaletteItemKind::app &&
                    isPending(file->resolved.applicationCustomizationOverride)) {
             pending.push_back(cell);
         }
@@ -939,14 +944,14 @@ bool PaletteModel::moveDivider(const Uuid& dividerID, std::int64_t insertionInde
     std::set<Uuid> newItems;
     std::vector<ResolvedItem> newResolvedItems;
     for (const DividerApplicationConversion& conversion : placement->applicationConversions) {
-        newItems.insert(conversion.resolvedItem.item.id);
+        newItems.insert(conversion.resolvedItem.item->id);
         newResolvedItems.push_back(conversion.resolvedItem);
     }
     suppressItemTransitions(newItems);
     suppressesNextPresentationAnimation_ = true;
     for (const DividerApplicationConversion& conversion : placement->applicationConversions) {
         if (const auto* running = std::get_if<Cell::RunningApplication>(&conversion.presentation.content.value())) {
-            ownership_->assignApplicationToItem(*running->application, conversion.resolvedItem.item.id);
+            ownership_->assignApplicationToItem(*running->application, conversion.resolvedItem.item->id);
         }
     }
     commitPinnedItemEdit(std::move(placement->configuration), newResolvedItems,

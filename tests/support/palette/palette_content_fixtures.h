@@ -69,7 +69,7 @@ inline RunningApplicationDescriptor runningApplication(const std::string& bundle
 }
 
 inline Cell fileCell(const ResolvedItem& resolved) {
-    return Cell{Cell::File{resolved}, CellID::paletteItem(resolved.item.id)};
+    return Cell{Cell::File{resolved}, CellID::paletteItem(resolved.item->id)};
 }
 
 inline Cell itemCell(const PaletteItem& item) {

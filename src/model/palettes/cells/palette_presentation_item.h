@@ -102,19 +102,19 @@ struct PalettePresentationItem {
         bool operator==(const File&) const = default;
     };
     struct Divider {
-        PaletteItem item;
+        SharedPaletteItem item;
         bool operator==(const Divider&) const = default;
     };
     struct Spacer {
-        PaletteItem item;
+        SharedPaletteItem item;
         bool operator==(const Spacer&) const = default;
     };
     struct Trash {
-        PaletteItem item;
+        SharedPaletteItem item;
         bool operator==(const Trash&) const = default;
     };
     struct Shortcut {
-        PaletteItem item;
+        SharedPaletteItem item;
         bool operator==(const Shortcut&) const = default;
     };
     // The descriptor is shared, not inline: it is the largest content and would set the size of all.

@@ -21,8 +21,8 @@ bool isShownDimmed(const PalettePresentationItem& cell) {
         return true;
     }
     const ResolvedItem* resolved = cell.resolvedItem();
-    return resolved && resolved->item.kind == PaletteItemKind::volume &&
-           resolved->status == ResolvedItem::Status::unmounted && resolved->item.hideWhenNotMounted;
+    return resolved && resolved->item->kind == PaletteItemKind::volume &&
+           resolved->status == ResolvedItem::Status::unmounted && resolved->item->hideWhenNotMounted;
 }
 
 const RunningApplicationDescriptor* runningApplication(const PalettePresentationItem& cell) {

@@ -12,7 +12,7 @@ std::optional<std::string> nonEmpty(std::optional<std::string> text) {
 std::optional<std::string> dragApplicationBundleIdentifier(const PalettePresentationItem& cell) {
     using Cell = PalettePresentationItem;
     if (const auto* file = std::get_if<Cell::File>(&cell.content.value())) {
-        if (file->resolved.item.kind == PaletteItemKind::app) {
+        if (file->resolved.item->kind == PaletteItemKind::app) {
             return nonEmpty(file->resolved.applicationBundleIdentifier);
         }
         return std::nullopt;

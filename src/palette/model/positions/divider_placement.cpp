@@ -152,7 +152,7 @@ std::optional<DividerPlacement> dividerPlacement(const DividerPlacementInputs& i
     for (Cell& cell : converted) {
         if (const auto found = conversionOfCell.find(cell.id); found != conversionOfCell.end()) {
             const ResolvedItem& resolved = conversions[found->second].resolvedItem;
-            cell = Cell{Cell::File{resolved}, CellID::paletteItem(resolved.item.id)};
+            cell = Cell{Cell::File{resolved}, CellID::paletteItem(resolved.item->id)};
         }
     }
 
