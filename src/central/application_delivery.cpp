@@ -76,11 +76,11 @@ SavedApplications savedApplications(const Models& models, RunningApplicationMoni
             if (!resolved.applicationBundleIdentifier) {
                 continue;
             }
-            const bool isVolume = resolved.item.kind == PaletteItemKind::volume && resolved.item.volume;
-            saved.insert_or_assign(
-                *resolved.applicationBundleIdentifier,
-                SavedApplicationDescriptor{*resolved.applicationBundleIdentifier,
-                                           isVolume ? resolved.item.volume->name : resolved.displayName, resolved.url});
+            const bool isVolume = resolved.item->kind == PaletteItemKind::volume && resolved.item->volume;
+            saved.insert_or_assign(*resolved.applicationBundleIdentifier,
+                                   SavedApplicationDescriptor{
+                                       *resolved.applicationBundleIdentifier,
+                                       isVolume ? resolved.item->volume->name : resolved.displayName, resolved.url});
         }
     }
     return saved;

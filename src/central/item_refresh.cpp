@@ -114,7 +114,7 @@ std::map<Uuid, std::set<Uuid>> ItemRefresh::itemsAtPath(const std::string& path)
                 resolved.iconSource ? std::get_if<std::string>(&*resolved.iconSource) : nullptr;
             if (liesAt(normalizedPath(resolved.url.path()), changed, prefix) ||
                 (iconPath && liesAt(normalizedPath(*iconPath), changed, prefix))) {
-                items.insert(resolved.item.id);
+                items.insert(resolved.item->id);
             }
         }
         if (!items.empty()) {
@@ -175,7 +175,7 @@ Task<void> ItemRefresh::processPendingVolumeChanges(std::weak_ptr<ItemRefresh> w
             }
             std::set<std::string> paths;
             for (const ResolvedItem& resolved : model->resolvedItems()) {
-                if (affected.contains(resolved.item.id)) {
+                if (affected.contains(resolved.item->id)) {
                     if (std::optional<std::string> path = ItemIconSourceChanges::effectiveIconPath(resolved)) {
                         paths.insert(ItemIconSourceChanges::normalizedPath(*path));
                     }

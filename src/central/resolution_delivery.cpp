@@ -15,9 +15,9 @@ void ResolutionDelivery::apply(const Models& models, std::vector<ResolvedItem> r
                                bool animated, bool isFinal, const IconSourcesChanged& onItemIconSourcesChanged) {
     for (ResolvedItem& item : resolvedItems) {
         if (item.status == ResolvedItem::Status::resolved) {
-            failedMountItemIDs_.erase(item.item.id);
+            failedMountItemIDs_.erase(item.item->id);
         } else {
-            item.mountAttemptFailed = failedMountItemIDs_.contains(item.item.id);
+            item.mountAttemptFailed = failedMountItemIDs_.contains(item.item->id);
         }
     }
     // Copied: a model's update may write the store and so change the table.
@@ -52,7 +52,7 @@ void ResolutionDelivery::markMountAttemptFailed(const Models& models, const Uuid
     for (const auto& model : table) {
         std::vector<ResolvedItem> items = model->resolvedItems();
         const auto found =
-            std::find_if(items.begin(), items.end(), [&](const ResolvedItem& item) { return item.item.id == itemID; });
+            std::find_if(items.begin(), items.end(), [&](const ResolvedItem& item) { return item.item->id == itemID; });
         if (found == items.end()) {
             continue;
         }
@@ -67,7 +67,7 @@ void ResolutionDelivery::applyApplicationCustomizationOverride(const Models& mod
     for (const auto& model : table) {
         std::vector<ResolvedItem> items = model->resolvedItems();
         const auto found = std::find_if(items.begin(), items.end(), [&](const ResolvedItem& item) {
-            return item.item.id == itemID && item.item.kind == PaletteItemKind::app;
+            return item.item->id == itemID && item.item->kind == PaletteItemKind::app;
         });
         if (found == items.end() || found->applicationCustomizationOverride == value) {
             continue;

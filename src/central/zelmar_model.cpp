@@ -224,7 +224,7 @@ bool ZelmarModel::handleRunningApplicationClick(const PalettePresentationItem& c
     const std::shared_ptr<PaletteModel> model = paletteModel(instance.paletteID, instance.displayRecordID);
     if (!model) {
         Loggers::items.error("Cannot perform primary action for %{public}s because palette %{public}s is unavailable",
-                             describeRunningApplication(running->application), instance.paletteID.uuidString());
+                             describeRunningApplication(*running->application), instance.paletteID.uuidString());
         return true;
     }
     std::function<void()> finderCompletion;
@@ -240,7 +240,7 @@ bool ZelmarModel::handleRunningApplicationClick(const PalettePresentationItem& c
             finderCompletion = std::move(*completion);
         }
     }
-    runningApplicationActions_->handleClick(model->configuration(), running->application, modifierFlags,
+    runningApplicationActions_->handleClick(model->configuration(), *running->application, modifierFlags,
                                             std::move(finderCompletion));
     return true;
 }

@@ -8,6 +8,8 @@
 // - Changes only through its own calls, which first make the buffer this holder's own when another
 //   holder shares it. `edit()` gives the whole vector to change; the reference is good until this
 //   holder is next copied, assigned or changed through another call.
+// - `shareElement` lends one element out with the buffer that holds it (as a list of cells that
+//   shows the items does), so that each needs no copy of its own.
 // - Equal when both share one buffer or hold equal elements; compares with a std::vector<T>.
 // - Copies may go to other threads; one holder is used by one thread at a time.
 
@@ -57,6 +59,12 @@ public:
     const T& front() const { return items_->front(); }
     const T& back() const { return items_->back(); }
     const T* data() const { return vector().data(); }
+
+    // The element at `index`, held together with this holder's buffer: it stays valid and
+    // unchanged whatever this holder does later, since a change then copies the buffer first.
+    std::shared_ptr<const T> shareElement(size_type index) const {
+        return std::shared_ptr<const T>(items_, &(*items_)[index]);
+    }
 
     // Whether this and `other` hold the very same buffer.
     bool sharesBufferWith(const SharedVector& other) const { return items_ == other.items_; }

@@ -206,8 +206,8 @@ TEST_F(ItemClicksTest, AnUnmountedVolumeAsksForAccessOrIsMarkedWhenItsMountFails
         << "a rejected unmounted volume asks to be picked again";
     EXPECT_TRUE(itemStore->requests.empty()) << "a rejected action refreshes nothing";
 
-    volume.item.volume = VolumeReference{"Backup"};
-    volume.item.volume.edit().mountBookmark = Bytes{1, 2, 3};
+    volume.item.edit().volume = VolumeReference{"Backup"};
+    volume.item.edit().volume.edit().mountBookmark = Bytes{1, 2, 3};
     primaryAction(volume);
     EXPECT_TRUE(model->failedMountItemIDs().contains(uuidNumber(12)));
     ASSERT_FALSE(itemStore->requests.empty()) << "every palette is resolved again after a volume's action";

@@ -10,7 +10,7 @@ namespace zelmar {
 void presentFolderContents(const std::weak_ptr<ZelmarModel>& weak, const Uuid& paletteID,
                            const std::optional<Uuid>& displayRecordID, const ResolvedItem& item, const Url& folder,
                            FolderContentsStyle style) {
-    const Uuid& itemID = item.item.id;
+    const Uuid& itemID = item.item->id;
     const auto presented = [&] {
         const std::shared_ptr<ZelmarModel> model = weak.lock();
         if (!model) {

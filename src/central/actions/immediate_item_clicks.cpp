@@ -120,7 +120,7 @@ std::optional<TaskHandle<void>> showAllWindows(ZelmarModel& model, const Running
 bool handlePinnedApplicationClick(ZelmarModel& model, const PalettePresentationItem& cell,
                                   const PaletteInstanceID& instance) {
     const auto* file = std::get_if<PalettePresentationItem::File>(&cell.content.value());
-    if (file == nullptr || file->resolved.item.kind != PaletteItemKind::app) {
+    if (file == nullptr || file->resolved.item->kind != PaletteItemKind::app) {
         return false;
     }
     const std::shared_ptr<PaletteModel> paletteModel = model.paletteModel(instance.paletteID, instance.displayRecordID);
@@ -156,11 +156,11 @@ bool handlePinnedApplicationClick(ZelmarModel& model, const PalettePresentationI
 bool isApplicationLaunching(const ZelmarModel& model, const PalettePresentationItem& cell) {
     const ApplicationLaunchFeedback* feedback = model.applicationLaunchFeedback();
     const ResolvedItem* item = cell.resolvedItem();
-    const std::optional<Url> url = item != nullptr && item->item.kind == PaletteItemKind::app
+    const std::optional<Url> url = item != nullptr && item->item->kind == PaletteItemKind::app
                                        ? std::optional<Url>(item->url)
                                        : cell.applicationURL();
     const auto* running = std::get_if<PalettePresentationItem::RunningApplication>(&cell.content.value());
-    const bool fallback = running != nullptr && running->application.isLaunching;
+    const bool fallback = running != nullptr && running->application->isLaunching;
     return feedback != nullptr ? feedback->isLaunchingApplication(url, fallback) : fallback;
 }
 

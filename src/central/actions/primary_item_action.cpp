@@ -38,7 +38,7 @@ std::string_view statusName(Status status) {
 
 bool isFinder(const ResolvedItem& item) {
     const std::optional<std::string>& identifier = item.applicationBundleIdentifier;
-    return item.item.kind == PaletteItemKind::app && identifier &&
+    return item.item->kind == PaletteItemKind::app && identifier &&
            (*identifier == kFinderBundleIdentifier || lowercased(*identifier) == kFinderBundleIdentifier);
 }
 
@@ -94,7 +94,7 @@ Task<bool> refreshAllPalettes(std::weak_ptr<ZelmarModel> weak) {
 
 LaunchRequest makeLaunchFeedbackRequest(ZelmarModel& model, const ResolvedItem& item) {
     ApplicationLaunchFeedback* feedback = model.applicationLaunchFeedback();
-    if (feedback == nullptr || item.item.kind != PaletteItemKind::app || item.applicationLaunchesInBackground) {
+    if (feedback == nullptr || item.item->kind != PaletteItemKind::app || item.applicationLaunchesInBackground) {
         return std::nullopt;
     }
     if (!ItemInteractionRouter::defaultAction(PaletteItemKind::app)->isAvailableIn(model.router().context(item))) {
@@ -163,10 +163,10 @@ Task<void> performPrimaryAction(std::weak_ptr<ZelmarModel> weak, ResolvedItem it
     if (!action->isAvailableIn(context)) {
         Loggers::items.error("Primary action %{public}s rejected for %{public}s, kind %{public}s, status %{public}s, "
                              "palette %{public}s: action is unavailable for the current item state",
-                             action->identifier(), item.item.path,
-                             "PaletteItemKind(rawValue: \"" + item.item.kind.rawValue + "\")", statusName(item.status),
+                             action->identifier(), item.item->path,
+                             "PaletteItemKind(rawValue: \"" + item.item->kind.rawValue + "\")", statusName(item.status),
                              paletteID.uuidString());
-        if (item.item.kind == PaletteItemKind::volume && item.status == Status::unmounted) {
+        if (item.item->kind == PaletteItemKind::volume && item.status == Status::unmounted) {
             ItemAuthorization::requestItemAuthorization(*model, item, paletteID, displayRecordID,
                                                         platform::ModifierFlags{modifierFlags});
         }
@@ -174,10 +174,10 @@ Task<void> performPrimaryAction(std::weak_ptr<ZelmarModel> weak, ResolvedItem it
         end.endFinderAction();
         co_return;
     }
-    if (item.item.kind == PaletteItemKind::app && model->onAppActivationHandled) {
+    if (item.item->kind == PaletteItemKind::app && model->onAppActivationHandled) {
         model->onAppActivationHandled();
     }
-    const bool refreshes = item.item.kind == PaletteItemKind::volume ||
+    const bool refreshes = item.item->kind == PaletteItemKind::volume ||
                            (item.status == Status::missing && item.volumeRemountURL.has_value());
     // The action may outlive the model; nothing here keeps it alive while the action runs.
     model.reset();
@@ -198,13 +198,13 @@ Task<void> performPrimaryAction(std::weak_ptr<ZelmarModel> weak, ResolvedItem it
     const Error& error = outcome.error();
     if (isCancellationError(error)) {
         Loggers::items.info("Primary action %{public}s cancelled for %{public}s: %{public}@", action->identifier(),
-                            item.item.path, error);
+                            item.item->path, error);
         end.endLaunch();
         end.endFinderAction();
         co_return;
     }
     Loggers::items.error("Primary action %{public}s failed for %{public}s: %{public}@", action->identifier(),
-                         item.item.path, error);
+                         item.item->path, error);
     const std::optional<ItemActionError> actionError = itemActionError(error);
     if (actionError == ItemActionError::authorizationRequired) {
         co_await ItemAuthorization::recoverAfterFailedAction(weak, item, paletteID, displayRecordID,
@@ -212,7 +212,7 @@ Task<void> performPrimaryAction(std::weak_ptr<ZelmarModel> weak, ResolvedItem it
     } else {
         if (actionError == ItemActionError::volumeMountFailed) {
             if (const std::shared_ptr<ZelmarModel> current = weak.lock()) {
-                current->markMountAttemptFailed(item.item.id);
+                current->markMountAttemptFailed(item.item->id);
             }
         }
         if (refreshes) {

@@ -53,13 +53,13 @@ Task<void> ShortcutActions::perform(std::weak_ptr<ShortcutActions> weak, Shortcu
         co_return;
     }
     const auto* shortcutCell = std::get_if<PalettePresentationItem::Shortcut>(&cell.content.value());
-    if (!shortcutCell || !shortcutCell->item.shortcut) {
+    if (!shortcutCell || !shortcutCell->item->shortcut) {
         Loggers::items.error("Shortcut item %{public}s has no saved reference", item->id.uuidString());
         self->showFailure(paletteID, displayRecordID, item->id,
                           std::string(description(ShortcutServiceError::missing)));
         co_return;
     }
-    const ShortcutReference reference = *shortcutCell->item.shortcut;
+    const ShortcutReference reference = *shortcutCell->item->shortcut;
     if (command == ShortcutContextMenuCommand::run) {
         if (self->runningShortcutIDs_.contains(reference.id)) {
             co_return;

@@ -57,7 +57,7 @@ PaletteItemCustomizationRequest makeRequest(const ZelmarModel& model, const Pale
     request.supportsCustomLabel = supportsCustomLabel;
     if (const auto* running = std::get_if<PalettePresentationItem::RunningApplication>(&cell.content.value());
         running && model.makeRunningApplicationProvenance) {
-        request.runningApplicationProvenance = model.makeRunningApplicationProvenance(running->application);
+        request.runningApplicationProvenance = model.makeRunningApplicationProvenance(*running->application);
     }
     request.anchorRect = anchorRect;
     return request;

@@ -11,10 +11,10 @@ std::optional<std::string> standardizedPath(const std::optional<Url>& url) {
 }
 
 bool iconSourceUnchanged(const ResolvedItem& previous, const ResolvedItem& current) {
-    return previous.status == current.status && previous.item.kind == current.item.kind &&
+    return previous.status == current.status && previous.item->kind == current.item->kind &&
            ItemIconSourceChanges::effectiveIconPath(previous) == ItemIconSourceChanges::effectiveIconPath(current) &&
-           previous.item.bookmark == current.item.bookmark &&
-           previous.item.aliasTargetBookmark == current.item.aliasTargetBookmark &&
+           previous.item->bookmark == current.item->bookmark &&
+           previous.item->aliasTargetBookmark == current.item->aliasTargetBookmark &&
            previous.folderAliasTarget == current.folderAliasTarget &&
            previous.folderAliasTargetBookmarkURL == current.folderAliasTargetBookmarkURL &&
            standardizedPath(previous.url) == standardizedPath(current.url);
@@ -56,14 +56,14 @@ std::set<std::string> ItemIconSourceChanges::itemIconSourceChanges(const std::ve
                                                                    const std::vector<ResolvedItem>& current) {
     std::map<Uuid, const ResolvedItem*> previousByID;
     for (const ResolvedItem& item : previous) {
-        previousByID.insert_or_assign(item.item.id, &item);
+        previousByID.insert_or_assign(item.item->id, &item);
     }
     std::set<std::string> paths;
     for (const ResolvedItem& item : current) {
-        if (item.item.kind == PaletteItemKind::volume) {
+        if (item.item->kind == PaletteItemKind::volume) {
             continue;
         }
-        const auto found = previousByID.find(item.item.id);
+        const auto found = previousByID.find(item.item->id);
         const ResolvedItem* old = found != previousByID.end() ? found->second : nullptr;
         if (old && iconSourceUnchanged(*old, item)) {
             continue;

@@ -21,13 +21,13 @@ std::optional<ResolvedItem> resolvedItemIn(const ZelmarModel& model, const Uuid&
     }
     const std::vector<ResolvedItem>& items = palette->resolvedItems();
     const auto found =
-        std::find_if(items.begin(), items.end(), [&](const ResolvedItem& item) { return item.item.id == itemID; });
+        std::find_if(items.begin(), items.end(), [&](const ResolvedItem& item) { return item.item->id == itemID; });
     return found != items.end() ? std::optional(*found) : std::nullopt;
 }
 
 void logRecoveryCancelled(const ResolvedItem& item, const Uuid& paletteID) {
     Loggers::items.info("Authorization recovery cancelled for item %{public}s at %{public}s in palette %{public}s",
-                        item.item.id.uuidString(), item.item.path, paletteID.uuidString());
+                        item.item->id.uuidString(), item.item->path, paletteID.uuidString());
 }
 
 // The palette's items resolved again, unless the palette has no model or the task was cancelled.
@@ -50,15 +50,15 @@ void ItemAuthorization::requestItemAuthorization(ZelmarModel& model, const Resol
     const std::shared_ptr<PaletteModel> palette = model.paletteModel(paletteID, displayRecordID);
     if (!palette) {
         Loggers::items.error("Could not request authorization for %{public}s because its palette is unavailable",
-                             item.item.path);
+                             item.item->path);
         return;
     }
     const std::vector<PaletteItem>& stored = palette->configuration().items;
     if (std::none_of(stored.begin(), stored.end(),
-                     [&](const PaletteItem& candidate) { return candidate.id == item.item.id; })) {
+                     [&](const PaletteItem& candidate) { return candidate.id == item.item->id; })) {
         Loggers::items.error("Could not request authorization for item %{public}s at %{public}s in palette %{public}s "
                              "because the saved item is no longer available",
-                             item.item.id.uuidString(), item.item.path, paletteID.uuidString());
+                             item.item->id.uuidString(), item.item->path, paletteID.uuidString());
         return;
     }
     palette->requestAccessRestoration(item, modifierFlags);
@@ -89,13 +89,13 @@ Task<void> ItemAuthorization::recoverAfterFailedAction(Weak weak, ResolvedItem i
         co_return;
     }
     if (const std::optional<ResolvedItem> refreshed =
-            resolvedItemIn(*model, item.item.id, paletteID, displayRecordID)) {
+            resolvedItemIn(*model, item.item->id, paletteID, displayRecordID)) {
         requestItemAuthorization(*model, *refreshed, paletteID, displayRecordID, modifierFlags);
         co_return;
     }
     Loggers::items.error("Could not request authorization for item %{public}s at %{public}s in palette %{public}s "
                          "because it is no longer available after refreshing",
-                         item.item.id.uuidString(), item.item.path, paletteID.uuidString());
+                         item.item->id.uuidString(), item.item->path, paletteID.uuidString());
 }
 
 Task<void> ItemAuthorization::completeItemFileSelection(Weak weak, ItemFileSelectionRequest request,

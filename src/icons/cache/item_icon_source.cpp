@@ -11,7 +11,7 @@ ItemIconSource applicationSource(const std::optional<Url>& bundleURL) {
 }
 
 ItemIconSource resolvedItemSource(const ResolvedItem& resolved) {
-    const PaletteItemKind& kind = resolved.item.kind;
+    const PaletteItemKind& kind = resolved.item->kind;
     if (kind == PaletteItemKind::app) {
         return applicationSource(resolved.url);
     }
@@ -63,7 +63,7 @@ std::optional<ItemIconSource> itemIconSource(const PalettePresentationItem& cell
                 if (content.backingItem) {
                     return resolvedItemSource(*content.backingItem);
                 }
-                return applicationSource(content.application.bundleURL);
+                return applicationSource(content.application->bundleURL);
             } else if constexpr (std::is_same_v<Content, Cell::SavedApplication>) {
                 return applicationSource(content.descriptor.bundleURL);
             } else if constexpr (std::is_same_v<Content, Cell::Handoff>) {

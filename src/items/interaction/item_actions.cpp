@@ -13,7 +13,7 @@ Expected<void, Error> failure(ItemActionError error) {
 }
 
 bool isFolderOrVolume(const ResolvedItem& item) {
-    return item.item.kind == PaletteItemKind::folder || item.item.kind == PaletteItemKind::volume;
+    return item.item->kind == PaletteItemKind::folder || item.item->kind == PaletteItemKind::volume;
 }
 
 bool isTrashCell(const PalettePresentationItem& cell) {
@@ -74,7 +74,7 @@ bool isActionableTarget(const PalettePresentationItem& cell) {
     if (item->status == Status::resolved) {
         return true;
     }
-    if (item->item.kind != PaletteItemKind::volume) {
+    if (item->item->kind != PaletteItemKind::volume) {
         return item->status == Status::unmounted || item->volumeRemountURL.has_value();
     }
     return item->status == Status::unmounted && item->volumeRemountURL.has_value();
@@ -177,7 +177,7 @@ Task<Expected<void, Error>> CopyPathAction::perform(ItemActionContext context) c
     if (!context.fileOperations.setPasteboardString) {
         co_return failure(ItemActionError::operationUnavailable);
     }
-    context.fileOperations.setPasteboardString(item->item.path);
+    context.fileOperations.setPasteboardString(item->item->path);
     co_return Expected<void, Error>();
 }
 

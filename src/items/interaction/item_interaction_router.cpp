@@ -18,10 +18,10 @@ FolderClickAction setting(const std::optional<PaletteConfiguration>& configurati
 }
 
 FolderContentsStyle contentsStyle(const ResolvedItem& item, const std::optional<PaletteConfiguration>& configuration) {
-    const PaletteItem* stored = &item.item;
+    const PaletteItem* stored = &*item.item;
     if (configuration) {
         for (const PaletteItem& candidate : configuration->items) {
-            if (candidate.id == item.item.id) {
+            if (candidate.id == item.item->id) {
                 stored = &candidate;
                 break;
             }
@@ -38,7 +38,7 @@ FolderContentsStyle contentsStyle(const ResolvedItem& item, const std::optional<
 std::optional<FolderClickAction>
 ItemInteractionRouter::resolveFolderClickAction(const ResolvedItem& item, std::uint64_t modifierFlags,
                                                 const std::optional<PaletteConfiguration>& configuration) {
-    if (item.item.kind != PaletteItemKind::folder && item.item.kind != PaletteItemKind::volume) {
+    if (item.item->kind != PaletteItemKind::folder && item.item->kind != PaletteItemKind::volume) {
         return std::nullopt;
     }
     const auto held = [modifierFlags](std::uint64_t flag) { return (modifierFlags & flag) != 0; };
@@ -67,7 +67,7 @@ ItemInteractionRouter::primaryAction(const ResolvedItem& item, std::uint64_t mod
             resolveFolderClickAction(item, modifierFlags, configuration)) {
         switch (*folderAction) {
         case FolderClickAction::openInFinder:
-            return defaultAction(item.item.kind);
+            return defaultAction(item.item->kind);
         case FolderClickAction::revealInFinder:
             return std::make_unique<RevealInFinderAction>();
         case FolderClickAction::showContents:
@@ -77,13 +77,13 @@ ItemInteractionRouter::primaryAction(const ResolvedItem& item, std::uint64_t mod
             return std::make_unique<DoNothingItemAction>();
         }
     }
-    if (item.item.kind == PaletteItemKind::file && (modifierFlags & flags::command) != 0) {
+    if (item.item->kind == PaletteItemKind::file && (modifierFlags & flags::command) != 0) {
         auto reveal = std::make_unique<RevealInFinderAction>();
         if (reveal->isAvailableIn(context(item))) {
             return reveal;
         }
     }
-    return defaultAction(item.item.kind);
+    return defaultAction(item.item->kind);
 }
 
 std::unique_ptr<ItemAction> ItemInteractionRouter::defaultAction(const PaletteItemKind& kind) {
@@ -115,7 +115,7 @@ ItemActionContext ItemInteractionRouter::context(const ResolvedItem& item) const
 
 PalettePresentationItem ItemInteractionRouter::cellFor(const ResolvedItem& item) {
     return PalettePresentationItem{PalettePresentationItem::File{item},
-                                   PalettePresentationItemID::paletteItem(item.item.id)};
+                                   PalettePresentationItemID::paletteItem(item.item->id)};
 }
 
 } // namespace zelmar

@@ -236,7 +236,7 @@ void ItemResolutionCoordinator::beginResolutionPass(const Uuid& paletteID,
     // the loop below, so they are referred to rather than copied.
     std::map<Uuid, const ResolvedItem*> reuse;
     for (const ResolvedItem& result : reusing) {
-        reuse.insert_or_assign(result.item.id, &result);
+        reuse.insert_or_assign(result.item->id, &result);
     }
     if (previous) {
         for (const auto& [id, result] : previous->results) {
@@ -439,7 +439,7 @@ std::set<Uuid> ItemResolutionCoordinator::itemIDsAffectedByVolumeChanges(const s
                                                                          const Results& resolvedItems) const {
     std::map<Uuid, ResolvedItem> byID;
     for (const ResolvedItem& resolved : resolvedItems) {
-        byID.insert_or_assign(resolved.item.id, resolved);
+        byID.insert_or_assign(resolved.item->id, resolved);
     }
     const std::optional<PaletteConfiguration> palette = store_.palette(paletteID);
     if (!palette) {

@@ -249,7 +249,7 @@ ItemResolution ItemResolver::resolve(const PaletteItem& item, const ItemResoluti
     trace.readsCustomAppIdentifier = readsCustomAppIdentifier;
     ItemResolution resolution = resolveWithTemplateImportFallbacks(item, trace);
     ResolvedItem& resolved = resolution.resolvedItem;
-    if (resolved.item.kind == PaletteItemKind::app) {
+    if (resolved.item->kind == PaletteItemKind::app) {
         resolved.applicationCustomizationOverride = overrideFor(entry, resolved.status);
     }
     if (diagnostics.emit) {

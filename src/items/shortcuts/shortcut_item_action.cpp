@@ -6,7 +6,7 @@ namespace {
 
 const ShortcutReference* shortcutReference(const PalettePresentationItem& cell) {
     const auto* shortcut = std::get_if<PalettePresentationItem::Shortcut>(&cell.content.value());
-    return shortcut != nullptr && shortcut->item.shortcut ? &*shortcut->item.shortcut : nullptr;
+    return shortcut != nullptr && shortcut->item->shortcut ? &*shortcut->item->shortcut : nullptr;
 }
 
 Task<Expected<void, Error>> performCommand(ShortcutContextMenuCommand command, ItemActionContext context) {

@@ -14,12 +14,12 @@ using Command = VolumeItemAction::Command;
 constexpr std::int32_t kFinderSendMode = platform::kAENoReply | platform::kAECanInteract | platform::kAECanSwitchLayer;
 
 bool canMountFromBookmark(const ResolvedItem& resolved) {
-    return resolved.status == ResolvedItem::Status::unmounted && resolved.item.volume &&
-           resolved.item.volume->mountBookmark;
+    return resolved.status == ResolvedItem::Status::unmounted && resolved.item->volume &&
+           resolved.item->volume->mountBookmark;
 }
 
 bool isAvailableFor(Command command, const std::optional<ResolvedItem>& resolved) {
-    if (!resolved || resolved->item.kind != PaletteItemKind::volume ||
+    if (!resolved || resolved->item->kind != PaletteItemKind::volume ||
         resolved->status == ResolvedItem::Status::authorizationRequired) {
         return false;
     }
@@ -73,10 +73,10 @@ Task<Expected<void, Error>> performCommand(Command command, ItemActionContext co
         co_return mounted;
     }
     if (isCancellationError(mounted.error())) {
-        Loggers::items.info("Mount cancelled for volume %{public}s: %{public}@", resolved->item.path, mounted.error());
+        Loggers::items.info("Mount cancelled for volume %{public}s: %{public}@", resolved->item->path, mounted.error());
         co_return mounted;
     }
-    Loggers::items.error("Could not mount volume %{public}s: %{public}@", resolved->item.path, mounted.error());
+    Loggers::items.error("Could not mount volume %{public}s: %{public}@", resolved->item->path, mounted.error());
     co_return unexpected(toError(ItemActionError::volumeMountFailed));
 }
 

@@ -23,10 +23,12 @@ using CellID = PalettePresentationItemID;
 // build fills several tables of a few hundred entries and only looks them up.
 constexpr std::size_t kTableBlockBytes = 96 * 1024;
 
-// What the build works from: each pinned item and resolved item once, first occurrence kept.
+// What the build works from: each pinned item and resolved item once, first occurrence kept. The
+// items are shares of the configuration's list, so that their cells copy none.
 struct Inputs {
-    std::vector<const PaletteItem*> items;
-    std::vector<const PaletteItem*> dividers;
+    std::vector<SharedPaletteItem> items;
+    // Into `items`, which is reserved in full first.
+    std::vector<const SharedPaletteItem*> dividers;
     std::vector<const ResolvedItem*> resolvedItems;
     std::pmr::unordered_map<Uuid, const ResolvedItem*> resolvedByID;
     std::pmr::unordered_set<Uuid> configuredIDs;
@@ -37,17 +39,18 @@ struct Inputs {
         configuredIDs.reserve(configuration.items.size());
         resolvedByID.reserve(resolved.size());
         items.reserve(configuration.items.size());
-        for (const PaletteItem& item : configuration.items) {
+        for (std::size_t index = 0; index < configuration.items.size(); ++index) {
+            const PaletteItem& item = configuration.items[index];
             if (configuredIDs.insert(item.id).second) {
-                items.push_back(&item);
+                items.push_back(SharedPaletteItem::inList(configuration.items, index));
                 if (item.kind == PaletteItemKind::divider) {
-                    dividers.push_back(&item);
+                    dividers.push_back(&items.back());
                 }
             }
         }
         resolvedItems.reserve(resolved.size());
         for (const ResolvedItem& item : resolved) {
-            if (resolvedByID.try_emplace(item.item.id, &item).second) {
+            if (resolvedByID.try_emplace(item.item->id, &item).second) {
                 resolvedItems.push_back(&item);
             }
         }
@@ -102,20 +105,20 @@ public:
     // carries the item's saved position when `positioned`. An unchanged content is taken from the
     // reusable cell before a copy of the resolution is made.
     Cell resolvedCell(const ResolvedItem& resolved, bool positioned) const {
-        CellID id = CellID::paletteItem(resolved.item.id);
+        CellID id = CellID::paletteItem(resolved.item->id);
         const Cell* reusable = reusable_.find(id);
-        const auto owner = match_.ownerOf.find(resolved.item.id);
+        const auto owner = match_.ownerOf.find(resolved.item->id);
         if (owner == match_.ownerOf.end()) {
             const auto* file = reusable ? std::get_if<Cell::File>(&reusable->content.value()) : nullptr;
             return file && file->resolved == resolved ? Cell{reusable->content, std::move(id)}
                                                       : Cell{Cell::File{resolved}, std::move(id)};
         }
         const auto* running = reusable ? std::get_if<Cell::RunningApplication>(&reusable->content.value()) : nullptr;
-        Cell cell = running && running->application == *owner->second && running->backingItem == resolved
+        Cell cell = running && *running->application == *owner->second && running->backingItem == resolved
                         ? Cell{reusable->content, std::move(id)}
                         : Cell{Cell::RunningApplication{*owner->second, resolved}, std::move(id)};
         if (positioned && includesRunningApplications_) {
-            cell.fixedApplicationPosition = resolved.item.savedPosition;
+            cell.fixedApplicationPosition = resolved.item->savedPosition;
         }
         return cell;
     }
@@ -134,8 +137,8 @@ bool isVisible(const Cell& cell, bool isEditing) {
         return false;
     }
     const ResolvedItem* resolved = cell.resolvedItem();
-    return !(resolved && resolved->item.kind == PaletteItemKind::volume &&
-             resolved->status == ResolvedItem::Status::unmounted && resolved->item.hideWhenNotMounted);
+    return !(resolved && resolved->item->kind == PaletteItemKind::volume &&
+             resolved->status == ResolvedItem::Status::unmounted && resolved->item->hideWhenNotMounted);
 }
 
 // The injected cells of each section, the section numbers clamped, in ascending order of number.
@@ -194,9 +197,9 @@ public:
 
     std::size_t size() const { return layout_.items.size(); }
     std::span<const Cell> cellsFrom(std::size_t start) const { return std::span(layout_.items).subspan(start); }
-    PaletteContentLayout take(const PaletteItem* hiddenDivider) {
+    PaletteContentLayout take(const SharedPaletteItem* hiddenDivider) {
         if (hiddenDivider) {
-            layout_.hiddenItemIDs.insert(CellID::paletteItem(hiddenDivider->id));
+            layout_.hiddenItemIDs.insert(CellID::paletteItem((*hiddenDivider)->id));
         }
         return std::move(layout_);
     }
@@ -210,8 +213,8 @@ private:
 
 // The divider hidden with a running section that shows nothing: the one after it, else the one
 // before it.
-const PaletteItem* hiddenDivider(const PaletteConfiguration& configuration, const Inputs& inputs,
-                                 std::span<const Cell> runningSection, std::size_t runIndex, bool isEditing) {
+const SharedPaletteItem* hiddenDivider(const PaletteConfiguration& configuration, const Inputs& inputs,
+                                       std::span<const Cell> runningSection, std::size_t runIndex, bool isEditing) {
     if (isEditing || !configuration.includesRunningApplications || inputs.sectionCount() < 2 ||
         std::ranges::any_of(runningSection, [](const Cell& cell) { return isVisible(cell, false); })) {
         return nullptr;
@@ -244,20 +247,20 @@ PaletteContentLayout PaletteContentLayout::build(const PaletteConfiguration& con
     const CellMaker maker(configuration, match, reusableCells);
 
     // The running section is built first; the other sections go straight into the result.
-    std::vector<std::vector<const PaletteItem*>> sectionItems(inputs.sectionCount());
+    std::vector<std::vector<const SharedPaletteItem*>> sectionItems(inputs.sectionCount());
     std::size_t section = 0;
-    for (const PaletteItem* item : inputs.items) {
+    for (const SharedPaletteItem& item : inputs.items) {
         if (item->kind == PaletteItemKind::divider) {
             ++section;
         } else {
-            sectionItems[section].push_back(item);
+            sectionItems[section].push_back(&item);
         }
     }
-    const auto pinnedCell = [&](const PaletteItem& item, bool positioned) -> std::optional<Cell> {
+    const auto pinnedCell = [&](const SharedPaletteItem& item, bool positioned) -> std::optional<Cell> {
         if (auto cell = unresolvedItemCell(item)) {
             return cell;
         }
-        const auto resolved = inputs.resolvedByID.find(item.id);
+        const auto resolved = inputs.resolvedByID.find(item->id);
         return resolved != inputs.resolvedByID.end() ? std::optional(maker.resolvedCell(*resolved->second, positioned))
                                                      : std::nullopt;
     };
@@ -265,21 +268,21 @@ PaletteContentLayout PaletteContentLayout::build(const PaletteConfiguration& con
     std::vector<Cell> running;
     running.reserve(sectionItems[runIndex].size() + inputs.resolvedItems.size() + sources.runningApplications.size() +
                     configuration.runningApplicationPositions.size() + 1);
-    for (const PaletteItem* item : sectionItems[runIndex]) {
+    for (const SharedPaletteItem* item : sectionItems[runIndex]) {
         if (auto cell = pinnedCell(*item, true)) {
             running.push_back(std::move(*cell));
         }
     }
     // Resolved items whose item is not configured (a divider among them could only split the section).
     for (const ResolvedItem* resolved : inputs.resolvedItems) {
-        if (!inputs.configuredIDs.contains(resolved->item.id) && resolved->item.kind != PaletteItemKind::divider) {
+        if (!inputs.configuredIDs.contains(resolved->item->id) && resolved->item->kind != PaletteItemKind::divider) {
             auto cell = unresolvedItemCell(resolved->item);
             running.push_back(cell ? std::move(*cell) : maker.resolvedCell(*resolved, true));
         }
     }
     std::vector<const ResolvedItem*> pinnedApplications;
     std::ranges::copy_if(inputs.resolvedItems, std::back_inserter(pinnedApplications),
-                         [](const ResolvedItem* resolved) { return resolved->item.kind == PaletteItemKind::app; });
+                         [](const ResolvedItem* resolved) { return resolved->item->kind == PaletteItemKind::app; });
     running = buildRunningApplicationSection(configuration, std::move(running), match.unclaimed, sources,
                                              pinnedApplications, snapshot.customClaimHolders);
     if (configuration.showsHandoffActivities && sources.handoffActivity) {
@@ -292,11 +295,11 @@ PaletteContentLayout PaletteContentLayout::build(const PaletteConfiguration& con
         capacity += injected[index].size() + (index == runIndex ? 0 : sectionItems[index].size());
     }
     LayoutAssembly assembly(capacity, sources.isEditing, reusableCells, tables);
-    const PaletteItem* hidden = nullptr;
+    const SharedPaletteItem* hidden = nullptr;
     for (std::size_t index = 0; index < sectionItems.size(); ++index) {
         if (index > 0) {
-            const PaletteItem& divider = *inputs.dividers[index - 1];
-            assembly.append(Cell{Cell::Divider{divider}, CellID::paletteItem(divider.id)});
+            const SharedPaletteItem& divider = *inputs.dividers[index - 1];
+            assembly.append(Cell{Cell::Divider{divider}, CellID::paletteItem(divider->id)});
         }
         const std::size_t start = assembly.size();
         if (index == runIndex) {
@@ -304,7 +307,7 @@ PaletteContentLayout PaletteContentLayout::build(const PaletteConfiguration& con
                 assembly.append(std::move(cell));
             }
         } else {
-            for (const PaletteItem* item : sectionItems[index]) {
+            for (const SharedPaletteItem* item : sectionItems[index]) {
                 if (auto cell = pinnedCell(*item, false)) {
                     assembly.append(std::move(*cell));
                 }

@@ -36,8 +36,8 @@ std::unordered_set<std::size_t> takenRunningCells(const std::vector<const Cell*>
                                                   const std::vector<std::size_t>& newApplications,
                                                   std::vector<std::size_t> running) {
     std::ranges::stable_sort(running, [&](std::size_t a, std::size_t b) {
-        return precedesInLaunchOrder(std::get<Cell::RunningApplication>(cells[a]->content.value()).application,
-                                     std::get<Cell::RunningApplication>(cells[b]->content.value()).application);
+        return precedesInLaunchOrder(*std::get<Cell::RunningApplication>(cells[a]->content.value()).application,
+                                     *std::get<Cell::RunningApplication>(cells[b]->content.value()).application);
     });
     std::unordered_set<std::size_t> taken;
     std::unordered_set<std::size_t> matched;
@@ -51,7 +51,7 @@ std::unordered_set<std::size_t> takenRunningCells(const std::vector<const Cell*>
                 continue;
             }
             const auto& application = std::get<Cell::RunningApplication>(cells[candidate]->content.value()).application;
-            const auto location = standardizedApplicationBundleURL(application.bundleURL, application.executableURL);
+            const auto location = standardizedApplicationBundleURL(application->bundleURL, application->executableURL);
             if (location && location->isFileURL() && location->path() == *path) {
                 taken.insert(candidate);
                 matched.insert(index);
@@ -70,10 +70,10 @@ std::unordered_set<std::size_t> takenRunningCells(const std::vector<const Cell*>
         }
         for (const std::size_t candidate : running) {
             const auto& application = std::get<Cell::RunningApplication>(cells[candidate]->content.value()).application;
-            if (taken.contains(candidate) || !application.applicationCustomizationOverride.isSettled()) {
+            if (taken.contains(candidate) || !application->applicationCustomizationOverride.isSettled()) {
                 continue;
             }
-            if (Identifier::make(application.id.bundleIdentifier, application.applicationCustomizationOverride) ==
+            if (Identifier::make(application->id.bundleIdentifier, application->applicationCustomizationOverride) ==
                 identity) {
                 taken.insert(candidate);
                 break;
@@ -303,10 +303,11 @@ PaletteContentPlacement PaletteContentPlacement::moveItem(const PalettePresentat
 
 PalettePresentationItem PaletteContentPlacement::provisionalCell(const PaletteItem& item,
                                                                  const PathDisplayName& displayName) const {
-    if (auto cell = unresolvedItemCell(item)) {
+    const SharedPaletteItem shared(item);
+    if (auto cell = unresolvedItemCell(shared)) {
         return std::move(*cell);
     }
-    ResolvedItem resolved{item, Url::fileURL(item.path)};
+    ResolvedItem resolved{shared, Url::fileURL(item.path)};
     resolved.displayName =
         item.volume ? item.volume->name : (displayName ? displayName(resolved.url) : resolved.url.lastPathComponent());
     resolved.applicationCustomizationOverride = ApplicationCustomizationOverride::pending();

@@ -5,11 +5,11 @@
 
 #include <optional>
 
-#include "model/items/palette_item.h"
+#include "model/items/shared_palette_item.h"
 #include "model/palettes/cells/palette_presentation_item.h"
 
 namespace zelmar {
 
-std::optional<PalettePresentationItem> unresolvedItemCell(const PaletteItem& item);
+std::optional<PalettePresentationItem> unresolvedItemCell(const SharedPaletteItem& item);
 
 } // namespace zelmar

@@ -66,7 +66,7 @@ std::optional<bool> differsFromRunningApplication(const ResolvedItem& item,
                                                   const RunningApplicationDescriptor& application) {
     const auto& itemBundle = item.applicationBundleIdentifier;
     const auto& applicationBundle = application.id.bundleIdentifier;
-    if (item.item.kind != PaletteItemKind::app || !itemBundle || !applicationBundle ||
+    if (item.item->kind != PaletteItemKind::app || !itemBundle || !applicationBundle ||
         !equalsLowercased(*itemBundle, *applicationBundle)) {
         return true;
     }
@@ -88,7 +88,7 @@ std::optional<bool> differsFromRunningApplication(const ResolvedItem& item,
 bool isSameApplicationBundle(const ResolvedItem& item, const RunningApplicationDescriptor& application) {
     const auto& itemBundle = item.applicationBundleIdentifier;
     const auto& applicationBundle = application.id.bundleIdentifier;
-    if (item.item.kind != PaletteItemKind::app || !itemBundle || !applicationBundle ||
+    if (item.item->kind != PaletteItemKind::app || !itemBundle || !applicationBundle ||
         !equalsLowercased(*itemBundle, *applicationBundle)) {
         return false;
     }
@@ -98,7 +98,7 @@ bool isSameApplicationBundle(const ResolvedItem& item, const RunningApplicationD
 }
 
 std::optional<std::string> standardizedApplicationPath(const ResolvedItem& item) {
-    if (item.item.kind != PaletteItemKind::app) {
+    if (item.item->kind != PaletteItemKind::app) {
         return std::nullopt;
     }
     const std::string* iconPath = item.iconSource ? std::get_if<std::string>(&*item.iconSource) : nullptr;

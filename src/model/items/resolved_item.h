@@ -16,6 +16,7 @@
 #include "model/items/application_customization_identity.h"
 #include "model/items/application_customization_override.h"
 #include "model/items/palette_item.h"
+#include "model/items/shared_palette_item.h"
 
 namespace zelmar {
 
@@ -61,10 +62,12 @@ struct ResolvedState {
 };
 
 struct ResolvedItem : ResolvedState {
-    PaletteItem item;
+    // Shared with the palette's item list where the resolution was made from it.
+    SharedPaletteItem item;
 
-    ResolvedItem(PaletteItem item, Url url) : ResolvedState{std::move(url)}, item(std::move(item)) {}
-    ResolvedItem(PaletteItem item, ResolvedState state) : ResolvedState(std::move(state)), item(std::move(item)) {}
+    ResolvedItem(SharedPaletteItem item, Url url) : ResolvedState{std::move(url)}, item(std::move(item)) {}
+    ResolvedItem(SharedPaletteItem item, ResolvedState state)
+        : ResolvedState(std::move(state)), item(std::move(item)) {}
 
     const ResolvedState& state() const { return *this; }
 
@@ -81,7 +84,7 @@ struct ResolvedItem : ResolvedState {
             }
             return std::nullopt;
         }
-        if (item.kind == PaletteItemKind::folder || item.kind == PaletteItemKind::volume) {
+        if (item->kind == PaletteItemKind::folder || item->kind == PaletteItemKind::volume) {
             return url;
         }
         return std::nullopt;
@@ -89,14 +92,14 @@ struct ResolvedItem : ResolvedState {
 
     // Folders, volumes and folder aliases behave as folders, reachable or not.
     bool isFolderLike() const {
-        return item.kind == PaletteItemKind::folder || item.kind == PaletteItemKind::volume ||
+        return item->kind == PaletteItemKind::folder || item->kind == PaletteItemKind::volume ||
                folderAliasTarget.has_value();
     }
 
     // Shown dimmed: missing, and no remount address to try or a mount that already failed.
     bool isUnavailable() const { return status == Status::missing && (!volumeRemountURL || mountAttemptFailed); }
 
-    ResolvedItem withItem(PaletteItem newItem) const {
+    ResolvedItem withItem(SharedPaletteItem newItem) const {
         ResolvedItem copy = *this;
         copy.item = std::move(newItem);
         return copy;

@@ -181,14 +181,14 @@ private:
         std::vector<std::pair<std::size_t, const ResolvedItem*>> ranked;
         for (std::size_t index = 0; index < resolvedItems.size(); ++index) {
             const ResolvedItem& item = *resolvedItems[index];
-            if (item.item.kind != PaletteItemKind::app || !item.applicationBundleIdentifier) {
+            if (item.item->kind != PaletteItemKind::app || !item.applicationBundleIdentifier) {
                 continue;
             }
-            ranked.emplace_back(placeOf(item.item.id).value_or(configuration_.items.size() + index), &item);
+            ranked.emplace_back(placeOf(item.item->id).value_or(configuration_.items.size() + index), &item);
         }
         std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [rank, item] : ranked) {
-            const Uuid& id = item->item.id;
+            const Uuid& id = item->item->id;
             if (!tables_.bundleIdentifiers.try_emplace(id, *item->applicationBundleIdentifier).second) {
                 continue; // a repeated identifier counts once
             }
@@ -208,7 +208,7 @@ private:
         if (!bundlePathsFound_) {
             for (const ResolvedItem* item : items_) {
                 if (auto path = itemBundlePath(*item)) {
-                    tables_.bundlePaths.insert_or_assign(item->item.id, std::move(*path));
+                    tables_.bundlePaths.insert_or_assign(item->item->id, std::move(*path));
                 }
             }
             bundlePathsFound_ = true;
@@ -236,7 +236,7 @@ private:
         }
         std::set<PaletteApplicationOwnership::Placement> slots;
         for (const ResolvedItem* item : items_) {
-            slots.insert(ApplicationOwnershipPlacement::item(item->item.id));
+            slots.insert(ApplicationOwnershipPlacement::item(item->item->id));
         }
         for (const std::string& claim : claims_) {
             slots.insert(claimPlacement(claim));
@@ -253,15 +253,15 @@ private:
 
     void keepItemHolders() {
         for (const ResolvedItem* item : items_) {
-            const RunningApplicationLifetime* holder = entry(old_.applicationItemHolders, item->item.id);
+            const RunningApplicationLifetime* holder = entry(old_.applicationItemHolders, item->item->id);
             const Application* application = holder ? firstMatching(visible_, *holder) : nullptr;
             if (!application) {
                 continue;
             }
             if (differsFromRunningApplication(*item, *application) == true) {
-                changedItems_.insert(item->item.id);
+                changedItems_.insert(item->item->id);
             } else if (claim(*application)) {
-                itemHolders_.insert_or_assign(item->item.id, RunningApplicationLifetime::of(*application));
+                itemHolders_.insert_or_assign(item->item->id, RunningApplicationLifetime::of(*application));
             }
         }
     }
@@ -282,7 +282,7 @@ private:
                 continue;
             }
             if (const ResolvedItem* item = transferTarget(group, *application)) {
-                itemHolders_.insert_or_assign(item->item.id, RunningApplicationLifetime::of(*application));
+                itemHolders_.insert_or_assign(item->item->id, RunningApplicationLifetime::of(*application));
             } else {
                 claimHolders_.insert_or_assign(key, RunningApplicationLifetime::of(*application));
             }
@@ -304,7 +304,7 @@ private:
     }
 
     bool passesTransferTest(const ResolvedItem& item, const Application& application) const {
-        const Uuid& id = item.item.id;
+        const Uuid& id = item.item->id;
         if (old_.applicationItemHolders.contains(id) || itemHolders_.contains(id) ||
             ownership_.pendingReplacements.contains(ApplicationOwnershipPlacement::item(id)) ||
             !isSameApplicationBundle(item, application)) {
@@ -332,7 +332,7 @@ private:
 
     void replaceForItems() {
         for (const ResolvedItem* item : items_) {
-            const Uuid& id = item->item.id;
+            const Uuid& id = item->item->id;
             const RunningApplicationLifetime* holder = entry(old_.applicationItemHolders, id);
             const ReplacementSlot slot{ApplicationOwnershipPlacement::item(id),
                                        holder ? std::optional(*holder) : std::nullopt,
@@ -415,7 +415,7 @@ private:
 
     void fillItems() {
         for (const ResolvedItem* item : items_) {
-            const Uuid& id = item->item.id;
+            const Uuid& id = item->item->id;
             if (itemHolders_.contains(id)) {
                 continue;
             }
@@ -479,8 +479,8 @@ private:
 
     void seedPendingReplacements() {
         for (const ResolvedItem* item : items_) {
-            if (const RunningApplicationLifetime* holder = entry(itemHolders_, item->item.id)) {
-                seedPendingReplacement(ApplicationOwnershipPlacement::item(item->item.id), *holder);
+            if (const RunningApplicationLifetime* holder = entry(itemHolders_, item->item->id)) {
+                seedPendingReplacement(ApplicationOwnershipPlacement::item(item->item->id), *holder);
             }
         }
         for (const std::string& key : claims_) {

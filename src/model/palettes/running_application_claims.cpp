@@ -22,8 +22,8 @@ std::optional<std::string> cellBundleIdentifier(const Cell& cell) {
         return file->resolved.applicationBundleIdentifier;
     }
     if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value())) {
-        if (running->application.id.bundleIdentifier) {
-            return running->application.id.bundleIdentifier;
+        if (running->application->id.bundleIdentifier) {
+            return running->application->id.bundleIdentifier;
         }
         return running->backingItem ? running->backingItem->applicationBundleIdentifier : std::nullopt;
     }
@@ -56,12 +56,12 @@ std::optional<Url> cellBundleURL(const Cell& cell) {
 // Whether the cell's customization identity is still unsettled, for running and application cells.
 bool hasUnsettledIdentity(const Cell& cell) {
     if (const auto* file = std::get_if<Cell::File>(&cell.content.value())) {
-        return file->resolved.item.kind == PaletteItemKind::app &&
+        return file->resolved.item->kind == PaletteItemKind::app &&
                !file->resolved.applicationCustomizationOverride.isSettled();
     }
     if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value())) {
         const auto& override = running->backingItem ? running->backingItem->applicationCustomizationOverride
-                                                    : running->application.applicationCustomizationOverride;
+                                                    : running->application->applicationCustomizationOverride;
         return !override.isSettled();
     }
     return false;

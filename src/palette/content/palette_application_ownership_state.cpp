@@ -220,8 +220,8 @@ PaletteApplicationOwnershipState::recordResolvedItems(const PaletteConfiguration
     adoptConfigurationIfNeeded(configuration);
     bool cacheChanged = false;
     for (const ResolvedItem& resolved : resolvedItems) {
-        const PaletteItem* item = find(items_, resolved.item.id);
-        if (resolved.item.kind != PaletteItemKind::app || !item || !isSameApplicationItem(resolved.item, *item)) {
+        const PaletteItem* item = find(items_, resolved.item->id);
+        if (resolved.item->kind != PaletteItemKind::app || !item || !isSameApplicationItem(resolved.item, *item)) {
             continue;
         }
         const auto cached = resolvedApplications_.find(item->id);
@@ -262,8 +262,8 @@ PaletteApplicationOwnershipState::completeResolvedItems(std::vector<ResolvedItem
         return resolvedItems;
     }
     for (ResolvedItem& resolved : resolvedItems) {
-        const PaletteItem* item = find(items_, resolved.item.id);
-        if (resolved.item.kind != PaletteItemKind::app || resolved.applicationBundleIdentifier || !item ||
+        const PaletteItem* item = find(items_, resolved.item->id);
+        if (resolved.item->kind != PaletteItemKind::app || resolved.applicationBundleIdentifier || !item ||
             !isSameApplicationItem(resolved.item, *item)) {
             continue;
         }

@@ -82,7 +82,7 @@ configurationConvertingApplicationItem(const ApplicationItemConversionInputs& in
 
     PaletteApplicationOwnershipSnapshot snapshot = inputs.snapshot();
     snapshot.applicationItemHolders.erase(itemID);
-    snapshot.customClaimHolders[*key] = RunningApplicationLifetime::of(running->application);
+    snapshot.customClaimHolders[*key] = RunningApplicationLifetime::of(*running->application);
     PaletteContentSources sources = inputs.sources;
     sources.isEditing = true;
     sources.ownershipSnapshot = std::move(snapshot);

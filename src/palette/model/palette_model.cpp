@@ -46,8 +46,8 @@ bool showsOnlyInEditMode(const Cell& cell) {
         return true;
     }
     const ResolvedItem* resolved = cell.resolvedItem();
-    return resolved && resolved->item.kind == PaletteItemKind::volume &&
-           resolved->status == ResolvedItem::Status::unmounted && resolved->item.hideWhenNotMounted;
+    return resolved && resolved->item->kind == PaletteItemKind::volume &&
+           resolved->status == ResolvedItem::Status::unmounted && resolved->item->hideWhenNotMounted;
 }
 
 const Cell* cellShowingItem(const std::vector<Cell>& cells, const Uuid& itemID) {
@@ -368,8 +368,8 @@ PaletteModel::layoutPresentationItems(const PaletteConfiguration& configuration,
             eraseEquivalentClaimKeys(snapshot.customClaimHolders, *key);
         }
         if (const auto* running = std::get_if<Cell::RunningApplication>(&conversion.presentation.content.value())) {
-            snapshot.applicationItemHolders.insert_or_assign(conversion.resolvedItem.item.id,
-                                                             RunningApplicationLifetime::of(running->application));
+            snapshot.applicationItemHolders.insert_or_assign(conversion.resolvedItem.item->id,
+                                                             RunningApplicationLifetime::of(*running->application));
         }
     }
     // The stored sources are lent to the build with this layout's edit mode, snapshot and
@@ -464,7 +464,7 @@ bool PaletteModel::isPlacementCandidate(const Cell& cell) const {
 
 bool PaletteModel::isUnbackedRunningApplicationCell(const Cell& cell, const RunningApplicationIdentity& identity) {
     const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value());
-    return running && !running->backingItem && running->application.id == identity;
+    return running && !running->backingItem && running->application->id == identity;
 }
 
 PaletteModel::Cells PaletteModel::runningApplicationSectionItems() const {
@@ -519,6 +519,11 @@ std::int64_t PaletteModel::boundaryInsertionIndex(const std::vector<CellID>& ids
 }
 
 std::vector<ResolvedItem> PaletteModel::resolvedItemsForPaletteItems(const std::vector<PaletteItem>& items,
+                                                                     const std::vector<ResolvedItem>& extra) const {
+    return zelmar::resolvedItemsForPaletteItems(items, resolvedItems(), extra, sources_.runningApplications);
+}
+
+std::vector<ResolvedItem> PaletteModel::resolvedItemsForPaletteItems(const SharedVector<PaletteItem>& items,
                                                                      const std::vector<ResolvedItem>& extra) const {
     return zelmar::resolvedItemsForPaletteItems(items, resolvedItems(), extra, sources_.runningApplications);
 }
@@ -717,12 +722,12 @@ PaletteModel::Cells PaletteModel::applicationItemsWithPendingCustomization() con
     for (const Cell& cell : displayedPresentationItems()) {
         if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value())) {
             const auto& override = running->backingItem ? running->backingItem->applicationCustomizationOverride
-                                                        : running->application.applicationCustomizationOverride;
+                                                        : running->application->applicationCustomizationOverride;
             if (isPending(override)) {
                 pending.push_back(cell);
             }
         } else if (const auto* file = std::get_if<Cell::File>(&cell.content.value());
-                   file && file->resolved.item.kind == PaletteItemKind::app &&
+                   file && file->resolved.item->kind == PaletteItemKind::app &&
                    isPending(file->resolved.applicationCustomizationOverride)) {
             pending.push_back(cell);
         }
@@ -898,7 +903,7 @@ bool PaletteModel::convertApplicationItemToRunningApplication(const Uuid& itemID
                              itemID.uuidString(), id().uuidString());
         return false;
     }
-    const RunningApplicationDescriptor application = running->application;
+    const RunningApplicationDescriptor application = *running->application;
     itemStore.cancelResolution(id());
     suppressItemTransitions({itemID});
     suppressesNextPresentationAnimation_ = true;
@@ -939,14 +944,14 @@ bool PaletteModel::moveDivider(const Uuid& dividerID, std::int64_t insertionInde
     std::set<Uuid> newItems;
     std::vector<ResolvedItem> newResolvedItems;
     for (const DividerApplicationConversion& conversion : placement->applicationConversions) {
-        newItems.insert(conversion.resolvedItem.item.id);
+        newItems.insert(conversion.resolvedItem.item->id);
         newResolvedItems.push_back(conversion.resolvedItem);
     }
     suppressItemTransitions(newItems);
     suppressesNextPresentationAnimation_ = true;
     for (const DividerApplicationConversion& conversion : placement->applicationConversions) {
         if (const auto* running = std::get_if<Cell::RunningApplication>(&conversion.presentation.content.value())) {
-            ownership_->assignApplicationToItem(running->application, conversion.resolvedItem.item.id);
+            ownership_->assignApplicationToItem(*running->application, conversion.resolvedItem.item->id);
         }
     }
     commitPinnedItemEdit(std::move(placement->configuration), newResolvedItems,

@@ -217,8 +217,11 @@ public:
     bool displayedDividersMatchLayout() const override;
     static std::int64_t boundaryInsertionIndex(const std::vector<CellID>& ids,
                                                const ApplicationPreviewBoundary& boundary);
-    // The resolved items of `items`; `extra` resolutions take precedence over the model's.
+    // The resolved items of `items`; `extra` resolutions take precedence over the model's. Those
+    // of a palette's list share its items.
     std::vector<ResolvedItem> resolvedItemsForPaletteItems(const std::vector<PaletteItem>& items,
+                                                           const std::vector<ResolvedItem>& extra = {}) const;
+    std::vector<ResolvedItem> resolvedItemsForPaletteItems(const SharedVector<PaletteItem>& items,
                                                            const std::vector<ResolvedItem>& extra = {}) const;
 
     // Item transitions, started and completed by the views with the generation they observed.

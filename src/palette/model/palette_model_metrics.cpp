@@ -27,7 +27,7 @@ bool isUnnamed(const Cell& cell) {
         return true;
     }
     const auto* spacer = std::get_if<Cell::Spacer>(&cell.content.value());
-    return spacer && spacerKind(spacer->item.kind);
+    return spacer && spacerKind(spacer->item->kind);
 }
 
 PaletteLayoutItemKind layoutKind(const Cell& cell, bool namesItems) {

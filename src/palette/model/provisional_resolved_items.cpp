@@ -7,23 +7,24 @@ namespace zelmar {
 namespace {
 
 // Appends the provisional resolved item of `item` to `result`, made in place: a known resolution
-// (`knownResolution` answers it, or null) is copied once, and its item replaced only when it is
-// another version of the item.
-template <typename KnownResolution>
-void appendProvisionalResolvedItem(std::vector<ResolvedItem>& result, const PaletteItem& item,
-                                   const KnownResolution& knownResolution,
+// (`knownResolution` answers it, or null) is copied once. `share` gives the item as the resolution
+// holds it; with `rebinds` a known resolution always takes that share (a share of the palette's
+// list, which lets go of the item it had), else only when it holds another version of the item.
+template <typename KnownResolution, typename Share>
+void appendProvisionalResolvedItem(std::vector<ResolvedItem>& result, const PaletteItem& item, const Share& share,
+                                   bool rebinds, const KnownResolution& knownResolution,
                                    const std::vector<RunningApplicationDescriptor>& availableRunningApplications) {
     if (!item.isFileSystemItem()) {
         return;
     }
     if (const ResolvedItem* found = knownResolution(item.id)) {
         ResolvedItem& resolved = result.emplace_back(*found);
-        if (!(resolved.item == item)) {
-            resolved.item = item;
+        if (rebinds || !(resolved.item == item)) {
+            resolved.item = share();
         }
         return;
     }
-    ResolvedItem& resolved = result.emplace_back(ResolvedItem{item, Url::fileURL(item.path)});
+    ResolvedItem& resolved = result.emplace_back(ResolvedItem{share(), Url::fileURL(item.path)});
     resolved.displayName = item.volume ? item.volume->name : resolved.url.lastPathComponent();
     resolved.applicationCustomizationOverride = ApplicationCustomizationOverride::pending();
     if (item.kind == PaletteItemKind::app) {
@@ -51,41 +52,73 @@ provisionalResolvedItem(const PaletteItem& item, const std::unordered_map<Uuid, 
         return found == known.end() ? nullptr : found->second;
     };
     std::vector<ResolvedItem> result;
-    appendProvisionalResolvedItem(result, item, knownResolution, availableRunningApplications);
+    appendProvisionalResolvedItem(
+        result, item, [&] { return SharedPaletteItem(item); }, false, knownResolution, availableRunningApplications);
     return result.empty() ? std::nullopt : std::optional(std::move(result.front()));
 }
 
-std::vector<ResolvedItem>
-resolvedItemsForPaletteItems(const std::vector<PaletteItem>& items, const std::vector<ResolvedItem>& known,
-                             const std::vector<ResolvedItem>& extra,
-                             const std::vector<RunningApplicationDescriptor>& availableRunningApplications) {
-    // Each identifier's last resolution, `extra` after `known`: a sorted list, made once per call
-    // and only looked up.
+namespace {
+
+// Each identifier's last resolution, `extra` after `known`: a sorted list, made once per call and
+// only looked up.
+class KnownResolutions {
+public:
+    KnownResolutions(const std::vector<ResolvedItem>& known, const std::vector<ResolvedItem>& extra) {
+        table_.reserve(known.size() + extra.size());
+        for (const auto* list : {&known, &extra}) {
+            for (const ResolvedItem& resolved : *list) {
+                table_.push_back({resolved.item->id, table_.size(), &resolved});
+            }
+        }
+        // Latest first within an identifier, so that the first entry of each is the one that counts.
+        std::ranges::sort(table_, [](const Entry& a, const Entry& b) {
+            const auto order = a.id <=> b.id;
+            return order != 0 ? order < 0 : a.order > b.order;
+        });
+    }
+
+    const ResolvedItem* operator()(const Uuid& id) const {
+        const auto found = std::ranges::lower_bound(table_, id, {}, &Entry::id);
+        return found != table_.end() && found->id == id ? found->resolved : nullptr;
+    }
+
+private:
     struct Entry {
         Uuid id;
         std::size_t order;
         const ResolvedItem* resolved;
     };
-    std::vector<Entry> table;
-    table.reserve(known.size() + extra.size());
-    for (const auto* list : {&known, &extra}) {
-        for (const ResolvedItem& resolved : *list) {
-            table.push_back({resolved.item.id, table.size(), &resolved});
-        }
-    }
-    // Latest first within an identifier, so that the first entry of each is the one that counts.
-    std::ranges::sort(table, [](const Entry& a, const Entry& b) {
-        const auto order = a.id <=> b.id;
-        return order != 0 ? order < 0 : a.order > b.order;
-    });
-    const auto knownResolution = [&](const Uuid& id) -> const ResolvedItem* {
-        const auto found = std::ranges::lower_bound(table, id, {}, &Entry::id);
-        return found != table.end() && found->id == id ? found->resolved : nullptr;
-    };
+    std::vector<Entry> table_;
+};
+
+} // namespace
+
+std::vector<ResolvedItem>
+resolvedItemsForPaletteItems(const std::vector<PaletteItem>& items, const std::vector<ResolvedItem>& known,
+                             const std::vector<ResolvedItem>& extra,
+                             const std::vector<RunningApplicationDescriptor>& availableRunningApplications) {
+    const KnownResolutions knownResolution(known, extra);
     std::vector<ResolvedItem> result;
     result.reserve(items.size());
     for (const PaletteItem& item : items) {
-        appendProvisionalResolvedItem(result, item, knownResolution, availableRunningApplications);
+        appendProvisionalResolvedItem(
+            result, item, [&] { return SharedPaletteItem(item); }, false, knownResolution,
+            availableRunningApplications);
+    }
+    return result;
+}
+
+std::vector<ResolvedItem>
+resolvedItemsForPaletteItems(const SharedVector<PaletteItem>& items, const std::vector<ResolvedItem>& known,
+                             const std::vector<ResolvedItem>& extra,
+                             const std::vector<RunningApplicationDescriptor>& availableRunningApplications) {
+    const KnownResolutions knownResolution(known, extra);
+    std::vector<ResolvedItem> result;
+    result.reserve(items.size());
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        appendProvisionalResolvedItem(
+            result, items[index], [&] { return SharedPaletteItem::inList(items, index); }, true, knownResolution,
+            availableRunningApplications);
     }
     return result;
 }

@@ -9,13 +9,15 @@
 //   An application item takes the bundle identifier of its customization identity, else that of a
 //   running application launched from exactly its path.
 // - `resolvedItemsForPaletteItems`: the resolved items of a list of pinned items, `extra` resolutions
-//   taking precedence over `known` ones.
+//   taking precedence over `known` ones. From the palette's own list, the resolutions share its
+//   items instead of copying them.
 // Pure value code.
 
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/shared_vector.h"
 #include "foundation/uuid.h"
 #include "model/applications/running_application_descriptor.h"
 #include "model/items/palette_item.h"
@@ -29,6 +31,10 @@ provisionalResolvedItem(const PaletteItem& item, const std::unordered_map<Uuid, 
 
 std::vector<ResolvedItem>
 resolvedItemsForPaletteItems(const std::vector<PaletteItem>& items, const std::vector<ResolvedItem>& known,
+                             const std::vector<ResolvedItem>& extra,
+                             const std::vector<RunningApplicationDescriptor>& availableRunningApplications);
+std::vector<ResolvedItem>
+resolvedItemsForPaletteItems(const SharedVector<PaletteItem>& items, const std::vector<ResolvedItem>& known,
                              const std::vector<ResolvedItem>& extra,
                              const std::vector<RunningApplicationDescriptor>& availableRunningApplications);
 

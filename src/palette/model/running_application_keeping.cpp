@@ -15,7 +15,7 @@ using Identifier = ApplicationGroupingIdentifier;
 
 bool showsUnbacked(const Cell& cell, const RunningApplicationIdentity& identity) {
     const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value());
-    return running && !running->backingItem && running->application.id == identity;
+    return running && !running->backingItem && running->application->id == identity;
 }
 
 // The items with `item` inserted at its saved position within the running-application section.

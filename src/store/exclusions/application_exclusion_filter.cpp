@@ -32,11 +32,11 @@ struct KnownItems {
                 resolved = &*running->backingItem;
                 bundleIdentifier = resolved->applicationBundleIdentifier
                                        ? resolved->applicationBundleIdentifier.optional()
-                                       : running->application.id.bundleIdentifier;
+                                       : running->application->id.bundleIdentifier;
             }
         }
         if (resolved) {
-            resolvedItems.insert_or_assign(resolved->item.id, *resolved);
+            resolvedItems.insert_or_assign(resolved->item->id, *resolved);
         }
         const auto item = cell.paletteItem();
         if (item && bundleIdentifier) {
@@ -45,9 +45,9 @@ struct KnownItems {
     }
 
     void learnFromResolvedItem(const ResolvedItem& resolved) {
-        resolvedItems.insert_or_assign(resolved.item.id, resolved);
+        resolvedItems.insert_or_assign(resolved.item->id, resolved);
         if (resolved.applicationBundleIdentifier) {
-            bundleIdentifiers.insert_or_assign(resolved.item.id, *resolved.applicationBundleIdentifier);
+            bundleIdentifiers.insert_or_assign(resolved.item->id, *resolved.applicationBundleIdentifier);
         }
     }
 
@@ -118,9 +118,9 @@ PaletteContentPlacement keptPlacement(const std::vector<Cell>& cells, const Pale
 std::vector<Cell> customApplicationFileCells(const std::vector<ResolvedItem>& items) {
     std::vector<Cell> cells;
     for (const ResolvedItem& resolved : items) {
-        if (resolved.item.kind == PaletteItemKind::app &&
+        if (resolved.item->kind == PaletteItemKind::app &&
             resolved.applicationCustomizationOverride.nonEmptyCustomIdentifier()) {
-            cells.push_back(Cell{Cell::File{resolved}, CellID::paletteItem(resolved.item.id)});
+            cells.push_back(Cell{Cell::File{resolved}, CellID::paletteItem(resolved.item->id)});
         }
     }
     return cells;

@@ -117,9 +117,9 @@ TEST_F(ItemResolutionPassTest, ReusedResultsDifferingOnlyInPresentationAreKeptWi
     PaletteItem b = fileItem(11, "/Users/alex/B.txt");
     const auto palette = addPalette(1, {a, b});
     ResolvedItem oldA{palette.items[0], Url::fileURL(a.path)};
-    oldA.item.folderIconStyle = FolderIconStyle::empty;
+    oldA.item.edit().folderIconStyle = FolderIconStyle::empty;
     ResolvedItem oldB{palette.items[1], Url::fileURL(b.path)};
-    oldB.item.path = "/Users/alex/Elsewhere.txt";
+    oldB.item.edit().path = "/Users/alex/Elsewhere.txt";
     const auto outcome = request(palette.id, false, std::set<Uuid>{}, {oldA, oldB});
     ASSERT_EQ(outcome->progress.size(), 1u);
     EXPECT_EQ(outcome->progress[0].size(), 1u);

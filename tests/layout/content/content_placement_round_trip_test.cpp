@@ -101,7 +101,7 @@ Scenario randomScenario(Random& random, bool isEditing) {
 std::vector<ResolvedItem> currentResolvedItems(const Scenario& scenario) {
     std::vector<ResolvedItem> resolved = scenario.resolved;
     for (ResolvedItem& entry : resolved) {
-        const auto item = std::ranges::find(scenario.configuration.items, entry.item.id, &PaletteItem::id);
+        const auto item = std::ranges::find(scenario.configuration.items, entry.item->id, &PaletteItem::id);
         if (item != scenario.configuration.items.end()) {
             entry.item = *item;
         }

@@ -157,7 +157,7 @@ TEST(PaletteContentLayoutBuild, APinnedRunningApplicationCarriesItsSavedPosition
 
     ASSERT_EQ(names(layout.items), (Names{"Mail", "|", "Notes"}));
     const auto& mail = std::get<Cell::RunningApplication>(layout.items[0].content.value());
-    EXPECT_EQ(mail.application.id.processIdentifier, 10);
+    EXPECT_EQ(mail.application->id.processIdentifier, 10);
     EXPECT_TRUE(mail.backingItem);
     EXPECT_FALSE(layout.items[0].fixedApplicationPosition);
     EXPECT_EQ(layout.items[2].fixedApplicationPosition, -1);
@@ -256,8 +256,10 @@ TEST(PaletteContentLayoutBuild, WithoutASnapshotEachPinnedApplicationShowsItsEar
         PaletteContentLayout::build(palette, {resolvedItem(palette.items[0], "com.example.mail")}, sources);
 
     ASSERT_EQ(names(layout.items), (Names{"Mail", "run:Mail"}));
-    EXPECT_EQ(std::get<Cell::RunningApplication>(layout.items[0].content.value()).application.id.processIdentifier, 10);
-    EXPECT_EQ(std::get<Cell::RunningApplication>(layout.items[1].content.value()).application.id.processIdentifier, 20);
+    EXPECT_EQ(std::get<Cell::RunningApplication>(layout.items[0].content.value()).application->id.processIdentifier,
+              10);
+    EXPECT_EQ(std::get<Cell::RunningApplication>(layout.items[1].content.value()).application->id.processIdentifier,
+              20);
 
     // A snapshot that gives the item the later launch decides instead.
     PaletteApplicationOwnershipSnapshot snapshot;
@@ -266,7 +268,7 @@ TEST(PaletteContentLayoutBuild, WithoutASnapshotEachPinnedApplicationShowsItsEar
     sources.ownershipSnapshot = snapshot;
     const PaletteContentLayout held =
         PaletteContentLayout::build(palette, {resolvedItem(palette.items[0], "com.example.mail")}, sources);
-    EXPECT_EQ(std::get<Cell::RunningApplication>(held.items[0].content.value()).application.id.processIdentifier, 20);
+    EXPECT_EQ(std::get<Cell::RunningApplication>(held.items[0].content.value()).application->id.processIdentifier, 20);
 }
 
 TEST(PaletteContentLayoutBadInput, RepeatedItemsAndResolvedItemsKeepTheirFirstCellAndIdentifiersStayUnique) {
@@ -302,8 +304,9 @@ TEST(PaletteContentLayoutBadInput, FiveHundredRunningApplicationsWithOneNameEach
     const PresentationItemIDs unique(cellIDs.begin(), cellIDs.end());
     EXPECT_EQ(unique.size(), 500u);
     // Equal names fall back to the process identifier.
-    EXPECT_EQ(std::get<Cell::RunningApplication>(layout.items.front().content.value()).application.id.processIdentifier,
-              501);
+    EXPECT_EQ(
+        std::get<Cell::RunningApplication>(layout.items.front().content.value()).application->id.processIdentifier,
+        501);
 
     sources.isEditing = true;
     EXPECT_EQ(PaletteContentLayout::build(palette, {}, sources).items.size(), 1u);

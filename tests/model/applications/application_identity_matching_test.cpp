@@ -86,7 +86,7 @@ TEST(ApplicationIdentity, ResolvedItemAgainstRunningApplication) {
                                 Url::fileURL("/Applications/Tool.app", DirectoryHint::isDirectory))),
               false);
     ResolvedItem folder = item;
-    folder.item.kind = PaletteItemKind(PaletteItemKind::folder);
+    folder.item.edit().kind = PaletteItemKind(PaletteItemKind::folder);
     EXPECT_EQ(differsFromRunningApplication(folder, running("com.tool")), true);
 }
 

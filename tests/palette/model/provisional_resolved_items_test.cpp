@@ -77,10 +77,33 @@ TEST(ResolvedItemsForPaletteItems, ExtraResolutionsWinAndItemsWithoutAFileAreLef
     ResolvedItem extra = resolvedItem(folder);
     extra.displayName = "Extra";
 
-    const auto resolved = resolvedItemsForPaletteItems({folder, divider}, {known}, {extra}, {});
+    const std::vector<PaletteItem> items{folder, divider};
+    const SharedVector<PaletteItem> list(items);
 
-    ASSERT_EQ(resolved.size(), 1U);
-    EXPECT_EQ(resolved[0].displayName, "Extra");
+    for (const auto& resolved : {resolvedItemsForPaletteItems(items, {known}, {extra}, {}),
+                                 resolvedItemsForPaletteItems(list, {known}, {extra}, {})}) {
+        ASSERT_EQ(resolved.size(), 1U);
+        EXPECT_EQ(resolved[0].displayName, "Extra");
+        EXPECT_EQ(resolved[0].item, folder);
+    }
+}
+
+TEST(ResolvedItemsForPaletteItems, ResolutionsOfAListShareItsItemsAndKeepThemWhenTheListChanges) {
+    const PaletteItem folder = pinnedItem(1, PaletteItemKind::folder, "Docs");
+    const PaletteItem app = pinnedItem(2, PaletteItemKind::app, "Mail.app");
+    SharedVector<PaletteItem> list{folder, app};
+    // A known resolution of an equal item still takes the list's own.
+    const ResolvedItem known = resolvedItem(folder);
+
+    const auto resolved = resolvedItemsForPaletteItems(list, {known}, {}, {});
+    ASSERT_EQ(resolved.size(), 2U);
+    EXPECT_TRUE(resolved[0].item.isSameItem(SharedPaletteItem::inList(list, 0)));
+    EXPECT_TRUE(resolved[1].item.isSameItem(SharedPaletteItem::inList(list, 1)));
+
+    list.edit(list.begin()).path = "/Elsewhere";
+    list.clear();
+    EXPECT_EQ(resolved[0].item, folder);
+    EXPECT_EQ(resolved[1].item, app);
 }
 
 } // namespace

@@ -26,7 +26,7 @@ protected:
         actions.handleImmediateActivation = [](const PalettePresentationItem&, const Uuid&, const Uuid&,
                                                std::uint64_t) { return false; };
         actions.launchFeedbackRequest = [this](const ResolvedItem& item) {
-            launched.push_back(item.item.id);
+            launched.push_back(item.item->id);
             return primary_action::LaunchRequest();
         };
         actions.performPrimaryAction = [this](const PalettePresentationItem& item, const Uuid&, const Uuid&,

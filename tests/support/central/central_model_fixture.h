@@ -262,7 +262,7 @@ protected:
 
     static std::string describe(const PalettePresentationItem& cell) {
         if (const auto* running = std::get_if<PalettePresentationItem::RunningApplication>(&cell.content.value())) {
-            return running->application.localizedName + (running->backingItem ? "*" : "");
+            return running->application->localizedName + (running->backingItem ? "*" : "");
         }
         return cell.displayTitle();
     }

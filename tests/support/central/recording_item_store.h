@@ -36,7 +36,7 @@ public:
         for (const ResolvedItem& resolved : resolvedItems) {
             for (const VolumeChange& change : changes) {
                 if (resolved.url.path().starts_with(change.url.path())) {
-                    affected.insert(resolved.item.id);
+                    affected.insert(resolved.item->id);
                 }
             }
         }

@@ -97,7 +97,7 @@ protected:
     std::vector<std::string> paths(const ItemStore::Results& results) const {
         std::vector<std::string> found;
         for (const ResolvedItem& item : results) {
-            found.push_back(item.item.path);
+            found.push_back(item.item->path);
         }
         return found;
     }

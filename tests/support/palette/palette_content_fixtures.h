@@ -69,7 +69,7 @@ inline RunningApplicationDescriptor runningApplication(const std::string& bundle
 }
 
 inline Cell fileCell(const ResolvedItem& resolved) {
-    return Cell{Cell::File{resolved}, CellID::paletteItem(resolved.item.id)};
+    return Cell{Cell::File{resolved}, CellID::paletteItem(resolved.item->id)};
 }
 
 inline Cell itemCell(const PaletteItem& item) {
@@ -110,7 +110,7 @@ inline Cell handoffCell(const std::string& name = "Notes") {
 inline std::string cellName(const Cell& cell) {
     if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value());
         running && !running->backingItem) {
-        return "run:" + running->application.localizedName;
+        return "run:" + running->application->localizedName;
     }
     if (const auto* saved = std::get_if<Cell::SavedApplication>(&cell.content.value())) {
         return "saved:" + saved->descriptor.bundleIdentifier;

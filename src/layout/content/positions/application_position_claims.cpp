@@ -79,7 +79,7 @@ std::optional<std::string> applicationBundlePath(const PalettePresentationItem& 
     }
     if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value())) {
         const auto location =
-            standardizedApplicationBundleURL(running->application.bundleURL, running->application.executableURL);
+            standardizedApplicationBundleURL(running->application->bundleURL, running->application->executableURL);
         return location && location->isFileURL() ? std::optional(location->path()) : std::nullopt;
     }
     return std::nullopt;

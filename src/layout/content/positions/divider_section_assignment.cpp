@@ -23,7 +23,7 @@ std::optional<std::string> pinnedCellClaimKey(const Cell& cell) {
         return cell.applicationClaimKey;
     }
     const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value());
-    if (running && !running->application.applicationCustomizationOverride.isSettled()) {
+    if (running && !running->application->applicationCustomizationOverride.isSettled()) {
         return std::nullopt;
     }
     const auto identity = cell.applicationGroupingIdentifier();
@@ -40,7 +40,7 @@ std::optional<std::string> pinnedCellClaimKey(const Cell& cell) {
 
 bool isPinnableRuntimeCell(const PalettePresentationItem& cell) {
     if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value())) {
-        return running->application.id.bundleIdentifier && isFileLocation(running->application.bundleURL);
+        return running->application->id.bundleIdentifier && isFileLocation(running->application->bundleURL);
     }
     if (const auto* saved = std::get_if<Cell::SavedApplication>(&cell.content.value())) {
         return isFileLocation(saved->descriptor.bundleURL);

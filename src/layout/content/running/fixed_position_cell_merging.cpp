@@ -22,7 +22,7 @@ std::int64_t rawSlot(std::int64_t position, std::int64_t count) {
 
 std::string nameKey(const Cell& cell) {
     if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value())) {
-        return running->application.id.bundleIdentifier.value_or("");
+        return running->application->id.bundleIdentifier.value_or("");
     }
     if (const auto* saved = std::get_if<Cell::SavedApplication>(&cell.content.value())) {
         return saved->descriptor.bundleIdentifier;

@@ -89,10 +89,10 @@ matchPinnedApplications(const std::vector<const ResolvedItem*>& resolvedItems,
     PinnedApplicationMatch match;
     std::unordered_set<RunningApplicationIdentity> claimed;
     for (const ResolvedItem* item : resolvedItems) {
-        if (item->item.kind != PaletteItemKind::app) {
+        if (item->item->kind != PaletteItemKind::app) {
             continue;
         }
-        const auto holder = applicationItemHolders.find(item->item.id);
+        const auto holder = applicationItemHolders.find(item->item->id);
         if (holder == applicationItemHolders.end()) {
             continue;
         }
@@ -100,7 +100,7 @@ matchPinnedApplications(const std::vector<const ResolvedItem*>& resolvedItems,
             return shows(*item, holder->second, application) && !claimed.contains(application.id);
         });
         if (owner != runningApplications.end()) {
-            match.ownerOf.emplace(item->item.id, &*owner);
+            match.ownerOf.emplace(item->item->id, &*owner);
             claimed.insert(owner->id);
         }
     }

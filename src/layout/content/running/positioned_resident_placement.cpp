@@ -56,7 +56,7 @@ std::unordered_map<std::string, std::int64_t> claimOwnerPositions(const std::vec
             continue;
         }
         if (const auto key = cell->effectiveApplicationClaimKey()) {
-            owners.try_emplace(Identifier::normalizedClaimKey(*key), resolved->item.savedPosition);
+            owners.try_emplace(Identifier::normalizedClaimKey(*key), resolved->item->savedPosition);
         }
     }
     return owners;

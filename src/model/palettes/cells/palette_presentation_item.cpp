@@ -21,7 +21,7 @@ using Identifier = ApplicationGroupingIdentifier;
 using Cell = PalettePresentationItem;
 
 bool isResolvedApplication(const ResolvedItem& resolved) {
-    return resolved.item.kind == PaletteItemKind::app && resolved.status == ResolvedItem::Status::resolved;
+    return resolved.item->kind == PaletteItemKind::app && resolved.status == ResolvedItem::Status::resolved;
 }
 
 std::size_t mixed(std::size_t seed, std::size_t value) {
@@ -38,12 +38,12 @@ std::string identityDescription(const RunningApplicationIdentity& identity) {
 // The bundle identifier as the cell's content records it, letter case kept.
 std::optional<std::string> contentBundleIdentifier(const PalettePresentationItem::Content& content) {
     if (const auto* file = std::get_if<Cell::File>(&content)) {
-        return file->resolved.item.kind == PaletteItemKind::app ? file->resolved.applicationBundleIdentifier
-                                                                : std::nullopt;
+        return file->resolved.item->kind == PaletteItemKind::app ? file->resolved.applicationBundleIdentifier
+                                                                 : std::nullopt;
     }
     if (const auto* running = std::get_if<Cell::RunningApplication>(&content)) {
-        if (running->application.id.bundleIdentifier) {
-            return running->application.id.bundleIdentifier;
+        if (running->application->id.bundleIdentifier) {
+            return running->application->id.bundleIdentifier;
         }
         return running->backingItem ? running->backingItem->applicationBundleIdentifier : std::nullopt;
     }
@@ -77,8 +77,8 @@ std::string contentLabel(const PalettePresentationItem::Content& content) {
         [](const auto& value) -> std::string {
             using Value = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<Value, Cell::File>) {
-                return value.resolved.item.kind == PaletteItemKind::app ? "application file item"
-                                                                        : value.resolved.item.kind.rawValue + " item";
+                return value.resolved.item->kind == PaletteItemKind::app ? "application file item"
+                                                                         : value.resolved.item->kind.rawValue + " item";
             } else if constexpr (std::is_same_v<Value, Cell::Divider>) {
                 return "divider";
             } else if constexpr (std::is_same_v<Value, Cell::Spacer>) {
@@ -165,12 +165,12 @@ const PaletteItem* PalettePresentationItem::pinnedItem() const {
         [](const auto& value) -> const PaletteItem* {
             using Value = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<Value, File>) {
-                return &value.resolved.item;
+                return &*value.resolved.item;
             } else if constexpr (std::is_same_v<Value, RunningApplication>) {
-                return value.backingItem ? &value.backingItem->item : nullptr;
+                return value.backingItem ? &*value.backingItem->item : nullptr;
             } else if constexpr (std::is_same_v<Value, Divider> || std::is_same_v<Value, Spacer> ||
                                  std::is_same_v<Value, Trash> || std::is_same_v<Value, Shortcut>) {
-                return &value.item;
+                return &*value.item;
             } else {
                 return nullptr;
             }
@@ -199,7 +199,7 @@ bool PalettePresentationItem::isRunningOrSavedApplication() const {
 
 std::optional<std::string> PalettePresentationItem::applicationBundleIdentifier() const {
     if (const auto* running = std::get_if<RunningApplication>(&content.value())) {
-        return running->application.id.bundleIdentifier;
+        return running->application->id.bundleIdentifier;
     }
     if (const auto* saved = std::get_if<SavedApplication>(&content.value())) {
         return saved->descriptor.bundleIdentifier;
@@ -209,12 +209,12 @@ std::optional<std::string> PalettePresentationItem::applicationBundleIdentifier(
 
 ApplicationCustomizationOverride PalettePresentationItem::customApplicationIdentifier() const {
     if (const auto* file = std::get_if<File>(&content.value())) {
-        return file->resolved.item.kind == PaletteItemKind::app ? file->resolved.applicationCustomizationOverride
-                                                                : ApplicationCustomizationOverride::resolved();
+        return file->resolved.item->kind == PaletteItemKind::app ? file->resolved.applicationCustomizationOverride
+                                                                 : ApplicationCustomizationOverride::resolved();
     }
     if (const auto* running = std::get_if<RunningApplication>(&content.value())) {
         return running->backingItem ? running->backingItem->applicationCustomizationOverride
-                                    : running->application.applicationCustomizationOverride;
+                                    : running->application->applicationCustomizationOverride;
     }
     if (isSavedApplication() && applicationClaimKey) {
         const Identifier identifier = Identifier::fromClaimKey(*applicationClaimKey);
@@ -231,7 +231,7 @@ std::optional<ApplicationGroupingIdentifier> PalettePresentationItem::applicatio
     }
     const bool carriesApplication =
         isRunningOrSavedApplication() || (std::holds_alternative<File>(content.value()) &&
-                                          std::get<File>(content.value()).resolved.item.kind == PaletteItemKind::app);
+                                          std::get<File>(content.value()).resolved.item->kind == PaletteItemKind::app);
     if (!carriesApplication) {
         return std::nullopt;
     }
@@ -264,8 +264,8 @@ std::optional<Url> PalettePresentationItem::applicationURL() const {
         return isResolvedApplication(file->resolved) ? std::optional(file->resolved.url) : std::nullopt;
     }
     if (const auto* running = std::get_if<RunningApplication>(&content.value())) {
-        if (running->application.bundleURL) {
-            return running->application.bundleURL;
+        if (running->application->bundleURL) {
+            return running->application->bundleURL;
         }
         return running->backingItem ? std::optional(running->backingItem->url) : std::nullopt;
     }
@@ -281,28 +281,29 @@ std::string PalettePresentationItem::defaultTitle() const {
             using Value = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<Value, File>) {
                 const ResolvedItem& resolved = value.resolved;
-                if (resolved.item.kind == PaletteItemKind::volume) {
-                    return resolved.item.volume ? resolved.item.volume->name : resolved.displayName;
+                if (resolved.item->kind == PaletteItemKind::volume) {
+                    return resolved.item->volume ? resolved.item->volume->name : resolved.displayName;
                 }
                 return nameHidingExtension(resolved.displayName, resolved.url);
             } else if constexpr (std::is_same_v<Value, Divider>) {
                 return "Divider";
             } else if constexpr (std::is_same_v<Value, Spacer>) {
-                const auto kind = fromRawValue<PaletteSpacerKind>(value.item.kind.rawValue);
+                const auto kind = fromRawValue<PaletteSpacerKind>(value.item->kind.rawValue);
                 return localizedString(kind ? title(*kind) : "Spacer");
             } else if constexpr (std::is_same_v<Value, Trash>) {
                 return "Trash";
             } else if constexpr (std::is_same_v<Value, Shortcut>) {
-                return value.item.shortcut ? value.item.shortcut->name : localizedString("Shortcut");
+                return value.item->shortcut ? value.item->shortcut->name : localizedString("Shortcut");
             } else if constexpr (std::is_same_v<Value, RunningApplication>) {
                 if (const auto& backing = value.backingItem) {
-                    const bool isVolume = backing->item.kind == PaletteItemKind::volume && backing->item.volume;
-                    return nameHidingExtension(isVolume ? backing->item.volume->name : backing->displayName,
+                    const bool isVolume = backing->item->kind == PaletteItemKind::volume && backing->item->volume;
+                    return nameHidingExtension(isVolume ? backing->item->volume->name : backing->displayName,
                                                backing->url);
                 }
                 const auto& application = value.application;
-                return nameHidingExtension(application.localizedName,
-                                           application.bundleURL ? application.bundleURL : application.executableURL);
+                return nameHidingExtension(application->localizedName, application->bundleURL
+                                                                           ? application->bundleURL
+                                                                           : application->executableURL);
             } else if constexpr (std::is_same_v<Value, SavedApplication>) {
                 return nameHidingExtension(value.descriptor.localizedName, value.descriptor.bundleURL);
             } else if constexpr (std::is_same_v<Value, Handoff>) {
@@ -338,18 +339,18 @@ bool PalettePresentationItem::isDimmed() const {
         return true;
     }
     const ResolvedItem* resolved = resolvedItem();
-    return resolved && resolved->item.kind == PaletteItemKind::volume &&
-           resolved->status == ResolvedItem::Status::unmounted && resolved->item.hideWhenNotMounted;
+    return resolved && resolved->item->kind == PaletteItemKind::volume &&
+           resolved->status == ResolvedItem::Status::unmounted && resolved->item->hideWhenNotMounted;
 }
 
 bool PalettePresentationItem::isFinder() const {
     std::optional<std::string> bundleIdentifier;
     if (const auto* file = std::get_if<File>(&content.value())) {
-        if (file->resolved.item.kind == PaletteItemKind::app) {
+        if (file->resolved.item->kind == PaletteItemKind::app) {
             bundleIdentifier = file->resolved.applicationBundleIdentifier;
         }
     } else if (const auto* running = std::get_if<RunningApplication>(&content.value())) {
-        bundleIdentifier = running->application.id.bundleIdentifier;
+        bundleIdentifier = running->application->id.bundleIdentifier;
     } else if (const auto* saved = std::get_if<SavedApplication>(&content.value())) {
         bundleIdentifier = saved->descriptor.bundleIdentifier;
     }
@@ -397,25 +398,26 @@ PalettePresentationItem::makeCustomizationTarget(const Uuid& paletteID, Symbolic
         if (resolved.applicationCustomizationIdentifier) {
             return ItemCustomizationTarget::application(*resolved.applicationCustomizationIdentifier);
         }
-        if (auto identity = resolved.item.resolvedApplicationCustomizationIdentifier(links)) {
+        if (auto identity = resolved.item->resolvedApplicationCustomizationIdentifier(links)) {
             return ItemCustomizationTarget::application(std::move(*identity));
         }
-        return ItemCustomizationTarget::paletteItem(paletteID, resolved.item.id);
+        return ItemCustomizationTarget::paletteItem(paletteID, resolved.item->id);
     }
     if (const auto* trash = std::get_if<Trash>(&content.value())) {
-        return ItemCustomizationTarget::paletteItem(paletteID, trash->item.id);
+        return ItemCustomizationTarget::paletteItem(paletteID, trash->item->id);
     }
     if (const auto* shortcut = std::get_if<Shortcut>(&content.value())) {
-        return ItemCustomizationTarget::paletteItem(paletteID, shortcut->item.id);
+        return ItemCustomizationTarget::paletteItem(paletteID, shortcut->item->id);
     }
     if (const auto* running = std::get_if<RunningApplication>(&content.value())) {
-        if (running->application.applicationCustomizationIdentifier) {
-            return ItemCustomizationTarget::application(*running->application.applicationCustomizationIdentifier);
+        if (running->application->applicationCustomizationIdentifier) {
+            return ItemCustomizationTarget::application(*running->application->applicationCustomizationIdentifier);
         }
-        if (running->backingItem && running->backingItem->item.applicationCustomizationIdentifier) {
-            return ItemCustomizationTarget::application(*running->backingItem->item.applicationCustomizationIdentifier);
+        if (running->backingItem && running->backingItem->item->applicationCustomizationIdentifier) {
+            return ItemCustomizationTarget::application(
+                *running->backingItem->item->applicationCustomizationIdentifier);
         }
-        const auto& bundle = running->application.id.bundleIdentifier;
+        const auto& bundle = running->application->id.bundleIdentifier;
         return bundle ? applicationTarget(std::string_view(*bundle)) : std::nullopt;
     }
     if (const auto* saved = std::get_if<SavedApplication>(&content.value())) {
@@ -433,7 +435,7 @@ PalettePresentationItem::withShortcutAvailability(const std::set<std::string>& u
     PalettePresentationItem copy = *this;
     const auto* shortcut = std::get_if<Shortcut>(&content.value());
     copy.shortcutIsUnavailable =
-        shortcut && (!shortcut->item.shortcut || unavailableShortcutIDs.contains(shortcut->item.shortcut->id));
+        shortcut && (!shortcut->item->shortcut || unavailableShortcutIDs.contains(shortcut->item->shortcut->id));
     return copy;
 }
 
@@ -445,9 +447,9 @@ std::string PalettePresentationItem::diagnosticDescription() const {
     }
     const ResolvedItem* resolved = resolvedItem();
     if (resolved) {
-        parts.push_back("path=" + quoted(resolved->item.path));
+        parts.push_back("path=" + quoted(resolved->item->path));
         parts.push_back("status=" + std::string(statusName(resolved->status)));
-        if (resolved->url.path() != resolved->item.path) {
+        if (resolved->url.path() != resolved->item->path) {
             parts.push_back("resolvedPath=" + quoted(resolved->url.path()));
         }
         if (const auto* iconPath = resolved->iconSource ? std::get_if<std::string>(&*resolved->iconSource) : nullptr;
@@ -473,10 +475,10 @@ std::string PalettePresentationItem::diagnosticDescription() const {
         parts.push_back("bundlePath=" + quoted(bundleURL->path()));
     }
     if (const auto* running = std::get_if<RunningApplication>(&content.value())) {
-        parts.push_back(fmt::format("pid={}", running->application.id.processIdentifier));
-        parts.push_back(fmt::format("launchOrdinal={}", running->application.launchOrdinal));
-        if (running->application.executableURL) {
-            parts.push_back("executablePath=" + quoted(running->application.executableURL->path()));
+        parts.push_back(fmt::format("pid={}", running->application->id.processIdentifier));
+        parts.push_back(fmt::format("launchOrdinal={}", running->application->launchOrdinal));
+        if (running->application->executableURL) {
+            parts.push_back("executablePath=" + quoted(running->application->executableURL->path()));
         }
     }
     if (customization) {

@@ -93,7 +93,8 @@ private:
 
     template <typename T> explicit PalettePresentationItemID(T payload) : payload_(std::move(payload)) {}
 
-    Payload payload_ = Uuid();
+    // Without a padded end of its own, so that a cell can use the bytes after the kind.
+    [[no_unique_address]] Payload payload_ = Uuid();
 };
 
 struct PalettePresentationItem {
@@ -102,23 +103,24 @@ struct PalettePresentationItem {
         bool operator==(const File&) const = default;
     };
     struct Divider {
-        PaletteItem item;
+        SharedPaletteItem item;
         bool operator==(const Divider&) const = default;
     };
     struct Spacer {
-        PaletteItem item;
+        SharedPaletteItem item;
         bool operator==(const Spacer&) const = default;
     };
     struct Trash {
-        PaletteItem item;
+        SharedPaletteItem item;
         bool operator==(const Trash&) const = default;
     };
     struct Shortcut {
-        PaletteItem item;
+        SharedPaletteItem item;
         bool operator==(const Shortcut&) const = default;
     };
+    // The descriptor is shared, not inline: it is the largest content and would set the size of all.
     struct RunningApplication {
-        RunningApplicationDescriptor application;
+        SharedValue<RunningApplicationDescriptor> application;
         SharedOptional<ResolvedItem> backingItem;
         bool operator==(const RunningApplication&) const = default;
     };
@@ -140,7 +142,11 @@ struct PalettePresentationItem {
     // Shared between copies of the cell: cell lists are copied on every recomputation and the
     // content (a resolution, an application) is most of a cell. `content.edit()` to change it.
     SharedValue<Content> content;
-    PalettePresentationItemID id = {};
+    // The flags below sit in the identifier's tail padding: cells are kept by the thousand.
+    [[no_unique_address]] PalettePresentationItemID id = {};
+    // Set by the palette model when it decorates the cell; the builders leave them false.
+    bool hideAllFileNameExtensions = false;
+    bool shortcutIsUnavailable = false;
     std::optional<std::int64_t> fixedApplicationPosition = std::nullopt;
     // Shared as the content is: only claimed and saved application cells have one.
     SharedOptional<std::string> applicationClaimKey = std::nullopt;
@@ -148,8 +154,6 @@ struct PalettePresentationItem {
     // Shared as the content is: most cells have neither, and each is large.
     SharedOptional<ItemCustomizationTarget> customizationTarget = std::nullopt;
     SharedOptional<ItemCustomization> customization = std::nullopt;
-    bool hideAllFileNameExtensions = false;
-    bool shortcutIsUnavailable = false;
 
     // The pinned item behind the cell: a file cell's item, the item of a divider, spacer, Trash or
     // Shortcut cell, a running application's backing item; nothing for saved applications, the

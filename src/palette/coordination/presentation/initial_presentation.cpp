@@ -18,7 +18,7 @@ std::string durationText(Duration duration) {
 
 PalettePresentationItem resolvedFileCell(const ResolvedItem& resolved) {
     return PalettePresentationItem{PalettePresentationItem::File{resolved},
-                                   PalettePresentationItemID::paletteItem(resolved.item.id)};
+                                   PalettePresentationItemID::paletteItem(resolved.item->id)};
 }
 
 std::string quotedDebugName(const std::string& name) {
@@ -104,7 +104,7 @@ void InitialPresentation::presentAfterDeadline(PaletteModel& model, bool ready) 
     if (model.isAwaitingInitialItemResolution()) {
         reason = "initial item resolution";
         for (const ResolvedItem& resolved : model.resolvedItemsForPaletteItems(model.configuration().items)) {
-            if (resolved.item.isFileSystemItem()) {
+            if (resolved.item->isFileSystemItem()) {
                 pending.push_back(resolvedFileCell(resolved).diagnosticDescription());
             }
         }

@@ -21,13 +21,13 @@ bool isShownDimmed(const PalettePresentationItem& cell) {
         return true;
     }
     const ResolvedItem* resolved = cell.resolvedItem();
-    return resolved && resolved->item.kind == PaletteItemKind::volume &&
-           resolved->status == ResolvedItem::Status::unmounted && resolved->item.hideWhenNotMounted;
+    return resolved && resolved->item->kind == PaletteItemKind::volume &&
+           resolved->status == ResolvedItem::Status::unmounted && resolved->item->hideWhenNotMounted;
 }
 
 const RunningApplicationDescriptor* runningApplication(const PalettePresentationItem& cell) {
     const auto* running = std::get_if<PalettePresentationItem::RunningApplication>(&cell.content.value());
-    return running ? &running->application : nullptr;
+    return running ? &*running->application : nullptr;
 }
 
 } // namespace zelmar

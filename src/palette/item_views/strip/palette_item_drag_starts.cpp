@@ -12,13 +12,13 @@ std::optional<std::string> nonEmpty(std::optional<std::string> text) {
 std::optional<std::string> dragApplicationBundleIdentifier(const PalettePresentationItem& cell) {
     using Cell = PalettePresentationItem;
     if (const auto* file = std::get_if<Cell::File>(&cell.content.value())) {
-        if (file->resolved.item.kind == PaletteItemKind::app) {
+        if (file->resolved.item->kind == PaletteItemKind::app) {
             return nonEmpty(file->resolved.applicationBundleIdentifier);
         }
         return std::nullopt;
     }
     if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value())) {
-        if (std::optional<std::string> identifier = nonEmpty(running->application.id.bundleIdentifier)) {
+        if (std::optional<std::string> identifier = nonEmpty(running->application->id.bundleIdentifier)) {
             return identifier;
         }
         return running->backingItem ? nonEmpty(running->backingItem->applicationBundleIdentifier) : std::nullopt;

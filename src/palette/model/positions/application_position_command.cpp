@@ -25,7 +25,7 @@ bool showsSameApplication(const PalettePresentationItem& item, const PalettePres
     }
     const auto* was = std::get_if<Cell::RunningApplication>(&item.content.value());
     const auto* now = std::get_if<Cell::RunningApplication>(&current.content.value());
-    return was && now && RunningApplicationLifetime::of(was->application).matches(now->application);
+    return was && now && RunningApplicationLifetime::of(*was->application).matches(*now->application);
 }
 
 PaletteConfiguration configurationSettingApplicationPosition(PaletteConfiguration configuration,

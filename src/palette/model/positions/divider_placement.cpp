@@ -41,14 +41,14 @@ struct ConvertedApplication {
 
 std::optional<ConvertedApplication> applicationOf(const Cell& cell) {
     if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value())) {
-        std::optional<Url> url = running->application.bundleURL;
+        std::optional<Url> url = running->application->bundleURL;
         if (!url && running->backingItem) {
             url = running->backingItem->url;
         }
-        if (!running->application.id.bundleIdentifier || !url) {
+        if (!running->application->id.bundleIdentifier || !url) {
             return std::nullopt;
         }
-        return ConvertedApplication{*running->application.id.bundleIdentifier, *url};
+        return ConvertedApplication{*running->application->id.bundleIdentifier, *url};
     }
     if (const auto* saved = std::get_if<Cell::SavedApplication>(&cell.content.value())) {
         if (!saved->descriptor.bundleURL) {
@@ -152,7 +152,7 @@ std::optional<DividerPlacement> dividerPlacement(const DividerPlacementInputs& i
     for (Cell& cell : converted) {
         if (const auto found = conversionOfCell.find(cell.id); found != conversionOfCell.end()) {
             const ResolvedItem& resolved = conversions[found->second].resolvedItem;
-            cell = Cell{Cell::File{resolved}, CellID::paletteItem(resolved.item.id)};
+            cell = Cell{Cell::File{resolved}, CellID::paletteItem(resolved.item->id)};
         }
     }
 

@@ -199,7 +199,7 @@ void PositionPreview::captureRunningApplicationPositionPreviewSource(const Conte
     }
     std::optional<RunningApplicationLifetime> lifetime;
     if (const auto* running = std::get_if<Cell::RunningApplication>(&cell->content.value())) {
-        lifetime = RunningApplicationLifetime::of(running->application);
+        lifetime = RunningApplicationLifetime::of(*running->application);
     }
     runningApplicationPositionPreviewSource_ = RunningApplicationPositionPreviewSource{
         std::move(lifetime), std::move(*key), cell->applicationClaimKey.has_value()};
@@ -494,7 +494,7 @@ PositionPreview::applicationPositionPreviewCalculation(Context& model) {
         }
         const auto* running = std::get_if<Cell::RunningApplication>(&dragged->content.value());
         const bool sameClaim = source->wasFixedClaim && dragged->applicationClaimKey;
-        const bool sameLaunch = source->lifetime && running && source->lifetime->matches(running->application);
+        const bool sameLaunch = source->lifetime && running && source->lifetime->matches(*running->application);
         if (!sameClaim && !sameLaunch) {
             return std::nullopt;
         }

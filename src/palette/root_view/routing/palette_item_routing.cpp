@@ -19,7 +19,7 @@ std::string tooltipTitle(const PalettePresentationItem& item) {
 
 std::optional<std::string> tooltipSubtitle(const PalettePresentationItem& item) {
     if (const auto* running = std::get_if<PalettePresentationItem::RunningApplication>(&item.content.value())) {
-        if (running->application.isRunningInBackground) {
+        if (running->application->isRunningInBackground) {
             return "Running in Background";
         }
         return std::nullopt;

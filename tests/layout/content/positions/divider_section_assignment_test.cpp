@@ -59,8 +59,8 @@ TEST(DividerSectionAssignment, CutOffApplicationsBecomePinnedUnlessTheyCannot) {
 
     // Two applications without a bundle location cannot be pinned, so they may not be split.
     std::vector<Cell> unpinnable = cells;
-    std::get<Cell::RunningApplication>(unpinnable[1].content.edit()).application.bundleURL.reset();
-    std::get<Cell::RunningApplication>(unpinnable[2].content.edit()).application.bundleURL.reset();
+    std::get<Cell::RunningApplication>(unpinnable[1].content.edit()).application.edit().bundleURL.reset();
+    std::get<Cell::RunningApplication>(unpinnable[2].content.edit()).application.edit().bundleURL.reset();
     EXPECT_FALSE(dividerSectionAssignment(2, unpinnable, 1));
     EXPECT_FALSE(dividerSectionAssignment(-1, cells, 1));
     EXPECT_FALSE(dividerSectionAssignment(6, cells, 1));

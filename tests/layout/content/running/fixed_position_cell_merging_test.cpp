@@ -76,7 +76,9 @@ TEST(InsertingFixedPositionCells, PositionedCellsGoBeforeTheBaseCellTheirPositio
          {savedCell("b", 2), savedCell("a", 2),
           [] {
               Cell anonymous = runningNamed("N", 2);
-              std::get<Cell::RunningApplication>(anonymous.content.edit()).application.id.bundleIdentifier.reset();
+              std::get<Cell::RunningApplication>(anonymous.content.edit())
+                  .application.edit()
+                  .id.bundleIdentifier.reset();
               return anonymous;
           }()},
          {"X", "run:N", "saved:a", "saved:b", "Y", "Z"}},

@@ -69,12 +69,12 @@ TEST_F(FixedApplicationPositions, ACommandForACellThatNoLongerShowsItsApplicatio
     auto model = makeClaimPalette({});
     Cell mail = cellNamed(*model, "run:Mail");
     Cell relaunched = mail;
-    std::get<Cell::RunningApplication>(relaunched.content.edit()).application.launchOrdinal = 7;
+    std::get<Cell::RunningApplication>(relaunched.content.edit()).application.edit().launchOrdinal = 7;
     model->setFixedApplicationPosition(1, relaunched);
     EXPECT_TRUE(model->configuration().runningApplicationPositions.empty());
 
     Cell pending = mail;
-    std::get<Cell::RunningApplication>(pending.content.edit()).application.applicationCustomizationOverride =
+    std::get<Cell::RunningApplication>(pending.content.edit()).application.edit().applicationCustomizationOverride =
         ApplicationCustomizationOverride::pending();
     model->setFixedApplicationPosition(1, pending);
     EXPECT_TRUE(model->configuration().runningApplicationPositions.empty());
