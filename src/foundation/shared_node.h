@@ -54,9 +54,12 @@ private:
 
     void release() noexcept {
         if (node_ != nullptr && node_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            delete node_;
+            destroy(node_);
         }
     }
+    // Out of line: inlined, the deletion makes GCC take later uses of other holders' pointers for
+    // uses after free.
+    [[gnu::noinline]] static void destroy(Node* node) noexcept { delete node; }
 
     Node* node_ = nullptr;
 };
