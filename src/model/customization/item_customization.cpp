@@ -117,6 +117,11 @@ ItemCustomizationTarget ItemCustomizationTarget::customApplication(std::string i
     return target;
 }
 
+const std::string& ItemCustomizationTarget::customApplicationIdentifier() const {
+    static const std::string none;
+    return customApplication_ ? *customApplication_ : none;
+}
+
 std::string ItemCustomizationTarget::description() const {
     switch (kind_) {
     case Kind::paletteItem:
@@ -124,7 +129,7 @@ std::string ItemCustomizationTarget::description() const {
     case Kind::application:
         return "application:" + application_->description();
     case Kind::customApplication:
-        return "customApplication:" + customApplication_;
+        return "customApplication:" + customApplicationIdentifier();
     }
     return {};
 }
@@ -158,7 +163,7 @@ void ItemCustomizationTarget::encode(KeyedEncoder& encoder) const {
         nested.encode(kUnnamedValueKey, *application_);
         break;
     case Kind::customApplication:
-        nested.encode(kUnnamedValueKey, customApplication_);
+        nested.encode(kUnnamedValueKey, customApplicationIdentifier());
         break;
     }
     encoder.encode(kTargetKeys[static_cast<std::size_t>(kind_)], PlistValue(nested.takeDictionary()));

@@ -16,6 +16,7 @@
 
 #include "foundation/coding/keyed_decoder.h"
 #include "foundation/coding/keyed_encoder.h"
+#include "foundation/shared_optional.h"
 #include "foundation/uuid.h"
 #include "model/customization/running_application_customization_provenance.h"
 #include "model/items/application_customization_identity.h"
@@ -90,9 +91,9 @@ public:
     const Uuid& paletteID() const { return paletteID_; }
     const Uuid& itemID() const { return itemID_; }
     // Application targets only.
-    const std::optional<ApplicationCustomizationIdentifier>& applicationIdentifier() const { return application_; }
+    const SharedOptional<ApplicationCustomizationIdentifier>& applicationIdentifier() const { return application_; }
     // Custom-application targets only; empty otherwise.
-    const std::string& customApplicationIdentifier() const { return customApplication_; }
+    const std::string& customApplicationIdentifier() const;
 
     // "palette:<uuid>:item:<uuid>", "application:<identifier>", "customApplication:<text>".
     std::string description() const;
@@ -102,11 +103,13 @@ public:
     bool operator==(const ItemCustomizationTarget&) const = default;
 
 private:
+    // Every cell holds a target, nearly always of a pinned item: what only the other kinds hold is
+    // shared, so that a target takes little more than its two identifiers.
     Kind kind_ = Kind::paletteItem;
     Uuid paletteID_;
     Uuid itemID_;
-    std::optional<ApplicationCustomizationIdentifier> application_;
-    std::string customApplication_;
+    SharedOptional<ApplicationCustomizationIdentifier> application_;
+    SharedOptional<std::string> customApplication_;
 };
 
 struct ItemCustomization {
