@@ -7,7 +7,10 @@ from launch until it writes "ready" to its ready file (its event loop runs, the 
 loaded); the resident memory is read then. SIGTERM ends it, and it must quit with 0 (pending
 settings written first).
 
-Usage: bench/start_bench.py [--build build/default] [--runs 10]
+With --distinct-bookmarks every palette item's bookmark differs (the templates still copy their
+palettes' items), as real bookmarks do; the benchmark's file otherwise repeats them by position.
+
+Usage: bench/start_bench.py [--build build/default] [--runs 10] [--distinct-bookmarks]
 """
 
 import argparse
@@ -72,6 +75,7 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     parser.add_argument("--build", default=os.path.join(root, "build", "default"))
     parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--distinct-bookmarks", action="store_true")
     arguments = parser.parse_args()
 
     bundle = os.path.join(arguments.build, "ZelmarVek.app", "Contents")
@@ -82,7 +86,8 @@ def main():
     with tempfile.TemporaryDirectory(prefix="zelmar-start-bench-settings-") as folder:
         settings = os.path.join(folder, "settings.plist")
         subprocess.run([os.path.join(arguments.build, "bench", "store_bench"), "--benchmark_filter=StoreFullLoad",
-                        "--benchmark_min_time=0.01"], env=dict(os.environ, ZELMAR_STORE_BENCH_SETTINGS=settings),
+                        "--benchmark_min_time=0.01"], env=dict(os.environ, ZELMAR_STORE_BENCH_SETTINGS=settings,
+                                ZELMAR_STORE_BENCH_DISTINCT_BOOKMARKS="1" if arguments.distinct_bookmarks else "0"),
                        check=True, stdout=subprocess.DEVNULL)
         size = os.path.getsize(settings) / (1024 * 1024)
         for label, file in (("no settings", None), (f"benchmark settings ({size:.1f} MB)", settings)):

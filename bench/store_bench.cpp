@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <malloc.h>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -45,12 +46,28 @@ constexpr int kTemplateCount = 30;
 constexpr int kPresetCount = 20;
 constexpr std::string_view kDomain = "co.orvento.ZelmarVek";
 
+// With ZELMAR_STORE_BENCH_DISTINCT_BOOKMARKS=1 every palette item's bookmark differs from every
+// other, as real ones do (the templates still hold copies of their palettes' items); otherwise
+// items at one position share their bookmark's bytes.
+bool distinctBookmarks() {
+    const char* value = std::getenv("ZELMAR_STORE_BENCH_DISTINCT_BOOKMARKS");
+    return value != nullptr && std::string_view(value) == "1";
+}
+
 PaletteConfiguration makePalette(int number) {
     PaletteConfiguration palette =
         PaletteConfiguration::makeNew("Palette " + std::to_string(number), numberedUuid(250, 1));
     palette.id = numberedUuid(100, number);
     for (int index = 0; index < kItemsPerPalette; ++index) {
-        palette.items.push_back(makeItem(number, index));
+        PaletteItem item = makeItem(number, index);
+        if (item.bookmark && distinctBookmarks()) {
+            Bytes bookmark = *item.bookmark;
+            bookmark[0] = static_cast<std::uint8_t>(number);
+            bookmark[1] = static_cast<std::uint8_t>(index >> 8);
+            bookmark[2] = static_cast<std::uint8_t>(index);
+            item.bookmark = std::move(bookmark);
+        }
+        palette.items.push_back(std::move(item));
     }
     return palette;
 }
