@@ -15,8 +15,8 @@
 #include "items/bookmarks/security_scoped_resource_access.h"
 #include "items/file_operations/file_operations.h"
 #include "items/shortcuts/shortcut_service.h"
+#include "model/items/errors/item_action_error.h"
 #include "model/items/folder_contents_settings.h"
-#include "model/items/item_action_error.h"
 #include "model/palettes/cells/palette_presentation_item.h"
 
 #include <functional>

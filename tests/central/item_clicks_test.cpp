@@ -7,7 +7,7 @@
 #include "support/foundation/log_contains.h"
 
 #include "foundation/async/spawn.h"
-#include "model/items/item_action_error.h"
+#include "model/items/errors/item_action_error.h"
 
 #include <gtest/gtest.h>
 

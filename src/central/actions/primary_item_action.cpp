@@ -8,7 +8,7 @@
 #include "foundation/logging/loggers.h"
 #include "foundation/text/text.h"
 #include "items/interaction/item_actions.h"
-#include "model/items/cancellation_error.h"
+#include "model/items/errors/cancellation_error.h"
 #include "running/monitor/running_application_monitor.h"
 
 #include <algorithm>

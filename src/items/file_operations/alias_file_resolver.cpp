@@ -1,7 +1,7 @@
 #include "items/file_operations/alias_file_resolver.h"
 
 #include "foundation/logging/loggers.h"
-#include "model/items/cancellation_error.h"
+#include "model/items/errors/cancellation_error.h"
 #include "platform/files/bookmarks.h"
 
 #include <sys/stat.h>

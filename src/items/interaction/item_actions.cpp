@@ -1,6 +1,6 @@
 #include "items/interaction/item_actions.h"
 
-#include "model/items/cancellation_error.h"
+#include "model/items/errors/cancellation_error.h"
 
 namespace zelmar {
 

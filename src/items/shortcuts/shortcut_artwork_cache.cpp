@@ -1,7 +1,7 @@
 #include "items/shortcuts/shortcut_artwork_cache.h"
 
 #include "foundation/logging/loggers.h"
-#include "model/items/cancellation_error.h"
+#include "model/items/errors/cancellation_error.h"
 
 #include <algorithm>
 

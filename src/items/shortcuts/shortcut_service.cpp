@@ -1,7 +1,7 @@
 #include "items/shortcuts/shortcut_service.h"
 
 #include "foundation/logging/loggers.h"
-#include "model/items/enumerated_error.h"
+#include "model/items/errors/enumerated_error.h"
 #include "platform/system/apple_events.h"
 
 namespace zelmar {

@@ -21,7 +21,7 @@
 #include "foundation/expected.h"
 #include "foundation/plist/plist_value.h"
 #include "foundation/url.h"
-#include "model/items/cancellation_error.h"
+#include "model/items/errors/cancellation_error.h"
 #include "platform/files/network_mounts.h"
 
 #include <chrono>

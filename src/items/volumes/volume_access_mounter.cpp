@@ -3,8 +3,8 @@
 #include "foundation/async/cancellation_handler.h"
 #include "foundation/async/continuation.h"
 #include "foundation/logging/loggers.h"
-#include "model/items/cancellation_error.h"
-#include "model/items/item_action_error.h"
+#include "model/items/errors/cancellation_error.h"
+#include "model/items/errors/item_action_error.h"
 #include "model/items/optional_url.h"
 
 namespace zelmar {

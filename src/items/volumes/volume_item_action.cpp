@@ -3,7 +3,7 @@
 #include "platform/identifiers.h"
 
 #include "foundation/logging/loggers.h"
-#include "model/items/cancellation_error.h"
+#include "model/items/errors/cancellation_error.h"
 
 namespace zelmar {
 

@@ -2,7 +2,7 @@
 
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/logging/log_sink.h"
-#include "model/items/cancellation_error.h"
+#include "model/items/errors/cancellation_error.h"
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/sim_host.h"
 #include "platform/sim/world.h"

@@ -2,7 +2,7 @@
 
 #include "support/sim/sim_services_fixture.h"
 
-#include "model/items/item_action_error.h"
+#include "model/items/errors/item_action_error.h"
 
 #include <map>
 

@@ -9,7 +9,7 @@
 #include "support/store/store_fixture.h"
 
 #include "items/customization/asset_mutation_gate.h"
-#include "model/items/cancellation_error.h"
+#include "model/items/errors/cancellation_error.h"
 #include "store/zelmar_store.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "app/core/customization/application_icon_inspector.h"
 
-#include "model/items/enumerated_error.h"
+#include "model/items/errors/enumerated_error.h"
 
 #include "foundation/async/cancellation.h"
 #include "foundation/async/perform_on_queue.h"

@@ -3,7 +3,7 @@
 #include "app/core/app_controller.h"
 #include "app/core/customization/application_icon_inspector.h"
 
-#include "model/items/cancellation_error.h"
+#include "model/items/errors/cancellation_error.h"
 
 #include "foundation/async/cancellation.h"
 #include "foundation/logging/loggers.h"

@@ -3,7 +3,7 @@
 #include "foundation/json.h"
 #include "foundation/logging/loggers.h"
 #include "foundation/text/text.h"
-#include "model/items/enumerated_error.h"
+#include "model/items/errors/enumerated_error.h"
 
 #include <cerrno>
 #include <charconv>

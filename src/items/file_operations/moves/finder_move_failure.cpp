@@ -1,6 +1,6 @@
 #include "items/file_operations/moves/finder_move_failure.h"
 
-#include "model/items/cancellation_error.h"
+#include "model/items/errors/cancellation_error.h"
 #include "platform/system/apple_events.h"
 
 namespace zelmar {

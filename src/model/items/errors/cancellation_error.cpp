@@ -1,4 +1,4 @@
-#include "model/items/cancellation_error.h"
+#include "model/items/errors/cancellation_error.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "model/items/item_action_error.h"
+#include "model/items/errors/item_action_error.h"
 
-#include "model/items/enumerated_error.h"
+#include "model/items/errors/enumerated_error.h"
 
 namespace zelmar {
 
