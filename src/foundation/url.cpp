@@ -108,10 +108,6 @@ Expected<void, UrlParseError> checkCharacters(std::string_view text) {
     return {};
 }
 
-bool isAsciiLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 // The length of a valid scheme before the first ":", else 0.
 std::size_t schemeLength(std::string_view text) {
     const std::size_t colon = text.find(':');

@@ -220,16 +220,6 @@ struct WordElement {
     auto operator<=>(const WordElement&) const = default;
 };
 
-bool isAsciiDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool isAsciiUppercase(char c) {
-    return c >= 'A' && c <= 'Z';
-}
-bool isAsciiLetter(char c) {
-    return isAsciiUppercase(c) || (c >= 'a' && c <= 'z');
-}
-
 bool isWordCharacter(char c) {
     return c == ' ' || isAsciiDigit(c) || isAsciiLetter(c);
 }

@@ -14,6 +14,16 @@ bool isValidUtf8(std::string_view text);
 // Appends the UTF-8 form of a code point (the caller checks it is a scalar value).
 void appendUtf8(std::string& text, char32_t codePoint);
 bool isAscii(std::string_view text);
+// ASCII character classes, the same in every locale.
+constexpr bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+constexpr bool isAsciiUppercase(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+constexpr bool isAsciiLetter(char c) {
+    return isAsciiUppercase(c) || (c >= 'a' && c <= 'z');
+}
 // The longest prefix of at most `maxBytes` bytes that does not split a UTF-8 sequence.
 std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes);
 // Untrusted text for a one-line message: cut to about `maxBytes` (with "…"), control characters
