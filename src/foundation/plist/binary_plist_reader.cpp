@@ -132,39 +132,20 @@ PlistValue IdenticalData::value(std::span<const std::uint8_t> bytes) {
     }
     const std::uint64_t hash = hashOfBytes(bytes);
     Shard& shard = shards_[(hash >> 56) % shards_.size()];
+    const std::scoped_lock lock(shard.mutex);
+    const auto [first, last] = shard.values.equal_range(hash);
+    std::size_t looked = 0;
+    for (auto candidate = first; candidate != last; ++candidate, ++looked) {
+        const Bytes& held = *std::as_const(candidate->second).asData();
+        if (std::equal(held.begin(), held.end(), bytes.begin(), bytes.end())) {
+            return candidate->second;
+        }
+    }
+    PlistValue made(Bytes(bytes.begin(), bytes.end()));
     // Distinct bytes of one hash are rare; a file made to have many gets no sharing for them
     // rather than a read that slows with their square.
-    bool crowded = false;
-    const auto held = [&]() -> std::optional<PlistValue> {
-        const auto [first, last] = shard.values.equal_range(hash);
-        std::size_t looked = 0;
-        for (auto candidate = first; candidate != last; ++candidate, ++looked) {
-            const Bytes& heldBytes = *std::as_const(candidate->second).asData();
-            if (std::equal(heldBytes.begin(), heldBytes.end(), bytes.begin(), bytes.end())) {
-                return candidate->second;
-            }
-        }
-        crowded = looked >= kMostOfOneHash;
-        return std::nullopt;
-    };
-    {
-        const std::scoped_lock lock(shard.mutex);
-        if (std::optional<PlistValue> found = held()) {
-            return std::move(*found);
-        }
-    }
-    // Made outside the lock, which the other readers then wait for only to look; when another
-    // reader made the same bytes meanwhile, its value is taken.
-    PlistValue made(Bytes(bytes.begin(), bytes.end()));
-    if (crowded) {
-        return made;
-    }
-    const std::scoped_lock lock(shard.mutex);
-    if (std::optional<PlistValue> found = held()) {
-        return std::move(*found);
-    }
-    if (!crowded) {
-        shard.values.emplace(hash, made);
+    if (looked < kMostOfOneHash) {
+        shard.values.emplace_hint(last, hash, made);
     }
     return made;
 }
