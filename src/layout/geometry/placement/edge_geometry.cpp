@@ -146,9 +146,10 @@ double EdgeObstacle::resolveDragOffset(std::span<const EdgeObstacle> obstacles, 
     std::vector<ClosedRange> widened;
     widened.reserve(obstacles.size());
     for (const EdgeObstacle& obstacle : obstacles) {
-        const double larger = std::max(obstacle.margin, margin);
+        const double larger = std::max(repair.length(obstacle.margin, "obstacle margin"), margin);
         const double extra = larger > 0 ? larger : 0;
-        widened.push_back({obstacle.interval.lower - extra, obstacle.interval.upper + extra});
+        widened.push_back({repair.length(obstacle.interval.lower, "obstacle") - extra,
+                           repair.length(obstacle.interval.upper, "obstacle") + extra});
     }
     const auto overlap = [&](double offset) {
         double total = 0;

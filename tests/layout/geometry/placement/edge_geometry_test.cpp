@@ -224,6 +224,18 @@ TEST(EdgeGeometry, NonFiniteNumbersCountAsZero) {
          [](double bad) { return EdgeCornerExclusions::none().endLimit(bad, bad) == 0; }},
         {"EdgeCornerExclusions.collectCornerClaims", "cross thickness, margin",
          [&](double bad) { return claimsOf(bad, bad) == claimsOf(0, 0); }},
+        {"EdgeObstacle.resolveDragOffset", "obstacle",
+         [](double bad) {
+             const std::vector<EdgeObstacle> obstacles{{{bad, 200}, PaletteAnchor::free, 0}};
+             const std::vector<EdgeObstacle> repaired{{{0, 200}, PaletteAnchor::free, 0}};
+             return EdgeObstacle::resolveDragOffset(obstacles, 60, 50, 0, 1000, 0, 0.001) ==
+                    EdgeObstacle::resolveDragOffset(repaired, 60, 50, 0, 1000, 0, 0.001);
+         }},
+        {"EdgeObstacle.resolveDragOffset", "obstacle margin",
+         [](double bad) {
+             const std::vector<EdgeObstacle> obstacles{{{100, 200}, PaletteAnchor::free, bad}};
+             return EdgeObstacle::resolveDragOffset(obstacles, 60, 50, 0, 1000, 0, 0.001) == 50;
+         }},
         {"HorizontalCornerIntrusion.intrusions", "offset, edge length",
          [&](double bad) { return intrusions(stretching, bad, bad) == intrusions(stretching, 0, 0); }},
         {"HorizontalCornerIntrusion.intrusions", "margin",
