@@ -30,19 +30,19 @@ std::optional<std::string> twinBundleIdentifier(const Cell& twin) {
     return twin.isRunningApplication() ? twin.applicationBundleIdentifier() : std::nullopt;
 }
 
-// The running applications new application items take over: first by bundle location, then by
-// identity. Indices into `cells`.
+// The running applications new application cells take over: first by bundle location, then by
+// identity. `running` and the result are indices into `cells`; the new cells need not be among them.
 std::unordered_set<std::size_t> takenRunningCells(const std::vector<const Cell*>& cells,
-                                                  const std::vector<std::size_t>& newApplications,
+                                                  const std::vector<const Cell*>& newApplications,
                                                   std::vector<std::size_t> running) {
     std::ranges::stable_sort(running, [&](std::size_t a, std::size_t b) {
         return precedesInLaunchOrder(*std::get<Cell::RunningApplication>(cells[a]->content.value()).application,
                                      *std::get<Cell::RunningApplication>(cells[b]->content.value()).application);
     });
     std::unordered_set<std::size_t> taken;
-    std::unordered_set<std::size_t> matched;
-    for (const std::size_t index : newApplications) {
-        const auto path = applicationBundlePath(*cells[index]);
+    std::unordered_set<const Cell*> matched;
+    for (const Cell* newCell : newApplications) {
+        const auto path = applicationBundlePath(*newCell);
         if (!path) {
             continue;
         }
@@ -54,17 +54,17 @@ std::unordered_set<std::size_t> takenRunningCells(const std::vector<const Cell*>
             const auto location = standardizedApplicationBundleURL(application->bundleURL, application->executableURL);
             if (location && location->isFileURL() && location->path() == *path) {
                 taken.insert(candidate);
-                matched.insert(index);
+                matched.insert(newCell);
                 break;
             }
         }
     }
-    for (const std::size_t index : newApplications) {
-        const ResolvedItem* resolved = cells[index]->resolvedItem();
-        if (matched.contains(index) || !resolved || !resolved->applicationCustomizationOverride.isSettled()) {
+    for (const Cell* newCell : newApplications) {
+        const ResolvedItem* resolved = newCell->resolvedItem();
+        if (matched.contains(newCell) || !resolved || !resolved->applicationCustomizationOverride.isSettled()) {
             continue;
         }
-        const auto identity = cells[index]->applicationGroupingIdentifier();
+        const auto identity = newCell->applicationGroupingIdentifier();
         if (!identity) {
             continue;
         }
@@ -331,25 +331,30 @@ PalettePresentationItem PaletteContentPlacement::provisionalCell(const PaletteIt
 std::vector<PalettePresentationItem> PaletteContentPlacement::placedItems(const PaletteConfiguration& configuration,
                                                                           const std::vector<PaletteItem>& insertedItems,
                                                                           const PathDisplayName& displayName) const {
-    // The arrangement as references: the placement's cells with the new ones inserted.
+    // Every inserted item gets its cell, shown or not: without an insertion index nothing is
+    // inserted, yet a new application item still takes over the running cell it now shows.
     std::vector<Cell> newCells;
     newCells.reserve(insertedItems.size());
+    std::vector<const Cell*> newApplications;
+    for (const PaletteItem& item : insertedItems) {
+        // Reserved above, so the cells stay where the pointers say.
+        newCells.push_back(provisionalCell(item, displayName));
+        if (item.kind == PaletteItemKind::app) {
+            newApplications.push_back(&newCells.back());
+        }
+    }
+    // The arrangement as references: the placement's cells with the new ones inserted.
     std::vector<const Cell*> cells;
-    cells.reserve(items.size() + insertedItems.size());
+    cells.reserve(items.size() + newCells.size());
     for (const Cell& cell : items) {
         cells.push_back(&cell);
     }
-    std::vector<std::size_t> newApplications;
     std::unordered_set<std::size_t> inserted;
-    if (insertionIndex && !insertedItems.empty()) {
+    if (insertionIndex && !newCells.empty()) {
         const std::size_t at = itemIndexForDisplayedIndex(*insertionIndex, items, displayedIDs());
-        for (std::size_t offset = 0; offset < insertedItems.size(); ++offset) {
-            newCells.push_back(provisionalCell(insertedItems[offset], displayName));
-            cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(at + offset), &newCells.back());
+        for (std::size_t offset = 0; offset < newCells.size(); ++offset) {
+            cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(at + offset), &newCells[offset]);
             inserted.insert(at + offset);
-            if (insertedItems[offset].kind == PaletteItemKind::app) {
-                newApplications.push_back(at + offset);
-            }
         }
     }
     std::vector<std::size_t> running;

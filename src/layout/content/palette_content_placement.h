@@ -7,7 +7,7 @@
 // arrangement stands for once new pinned items are dropped in at `insertionIndex`: the new items
 // get provisional cells, and the cells they take over (a running application a new application
 // item now shows, a saved application a pinned item now claims, a pinned item the configuration no
-// longer has) drop out.
+// longer has) drop out. Without an insertion index no new cell is shown, but the take-overs apply.
 //
 // Write-back: `applyToConfiguration` turns the arrangement into stored settings inside one
 // configuration and changes nothing else: the pinned items that have cells take the cells' order

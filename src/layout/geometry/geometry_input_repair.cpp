@@ -1,5 +1,6 @@
 #include "layout/geometry/geometry_input_repair.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/logging/loggers.h"
@@ -8,17 +9,22 @@
 namespace zelmar {
 
 GeometryInputRepair::~GeometryInputRepair() {
-    if (!names_.empty()) {
-        Loggers::coordination.error("Palette geometry (%{public}s) replaced unusable inputs: %{public}s",
-                                    std::string(operation_), names_);
+    if (names_.empty()) {
+        return;
     }
+    std::string names;
+    for (const std::string& name : names_) {
+        names += names.empty() ? name : ", " + name;
+    }
+    Loggers::coordination.error("Palette geometry (%{public}s) replaced unusable inputs: %{public}s",
+                                std::string(operation_), names);
 }
 
 void GeometryInputRepair::note(std::string_view name) {
-    if (!names_.empty()) {
-        names_ += ", ";
+    // A list of values (cell frames, item scales) names its field once, however many it repaired.
+    if (std::find(names_.begin(), names_.end(), name) == names_.end()) {
+        names_.emplace_back(name);
     }
-    names_ += name;
 }
 
 double GeometryInputRepair::length(double value, std::string_view name) {
@@ -51,6 +57,11 @@ Point GeometryInputRepair::point(Point value, std::string_view name) {
     }
     note(name);
     return {std::isfinite(value.x) ? value.x : 0, std::isfinite(value.y) ? value.y : 0};
+}
+
+Size GeometryInputRepair::size(Size value, std::string_view name) {
+    const Point repaired = point({value.width, value.height}, name);
+    return {repaired.x, repaired.y};
 }
 
 bool isFiniteRect(const Rect& rect) {

@@ -331,6 +331,19 @@ TEST(PaletteContentLayoutBadInput, TwoSpellingsOfOneClaimMakeOneCell) {
     EXPECT_EQ(layout.items[0].id, CellID::applicationBundle("com.example.saved"));
 }
 
+TEST(PaletteContentLayoutBadInput, AClaimStoredBeyondTheRangeKeepsItsValueAndSortsByIt) {
+    PaletteConfiguration palette;
+    palette.includesRunningApplications = true;
+    // Not read from a file, so never normalized: the build sees these values as they are.
+    palette.runningApplicationPositions = {{"com.example.b", -1'000'000}, {"com.example.z", -3'000'000}};
+
+    const PaletteContentLayout layout = PaletteContentLayout::build(palette, {});
+
+    // The further claim lies before the nearer one; clamped, they would tie and go by name.
+    EXPECT_EQ(names(layout.items), (Names{"saved:com.example.z", "saved:com.example.b"}));
+    EXPECT_EQ(layout.items[0].fixedApplicationPosition, -3'000'000);
+}
+
 TEST(PaletteContentLayoutBadInput, ClaimKeysThatAreNotValidCustomKeysAreBundleKeys) {
     PaletteConfiguration palette;
     palette.includesRunningApplications = true;

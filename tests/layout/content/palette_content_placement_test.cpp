@@ -121,6 +121,21 @@ TEST(PaletteContentPlacementPlacedItems, ADroppedApplicationTakesOverItsRunningC
     EXPECT_EQ(names(placed), (Names{"A", "Mail", "Mail", "run:Notes"}));
 }
 
+TEST(PaletteContentPlacementPlacedItems, WithoutAnInsertionIndexNothingIsInsertedButTakeOversStillApply) {
+    PaletteConfiguration palette;
+    const PaletteItem folder = pinnedItem(1, PaletteItemKind::folder, "A");
+    const PaletteItem mailItem = pinnedItem(2, PaletteItemKind::app, "Mail");
+    const PaletteItem gone = pinnedItem(3, PaletteItemKind::folder, "Gone");
+    palette.items = {folder, mailItem};
+    RunningApplicationDescriptor mail = runningApplication("com.example.mail", 10, 1, "Mail");
+    mail.bundleURL = Url::fileURL("/Items/Mail.app", DirectoryHint::isDirectory);
+    PaletteContentPlacement placement;
+    placement.items = {itemCell(folder), runningCell(mail),
+                       runningCell(runningApplication("com.example.notes", 11, 2, "Notes")), itemCell(gone)};
+
+    EXPECT_EQ(names(placement.placedItems(palette, {mailItem})), (Names{"A", "run:Notes"}));
+}
+
 TEST(PaletteContentPlacementPlacedItems, SettledIdentitiesTakeOverAndPinnedClaimsDropSavedApplications) {
     PaletteConfiguration palette;
     const PaletteItem pinned = pinnedItem(1, PaletteItemKind::app, "Tool");

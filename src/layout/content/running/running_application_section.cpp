@@ -7,7 +7,6 @@
 #include "layout/content/running/fixed_position_cell_merging.h"
 #include "layout/content/running/pending_application_layout_group.h"
 #include "model/applications/application_identity_matching.h"
-#include "model/applications/fixed_application_positions.h"
 
 namespace zelmar {
 
@@ -104,11 +103,11 @@ struct ClaimGroups {
 ClaimGroups claimGroups(const PaletteConfiguration& configuration, const PaletteContentSources& sources,
                         const std::vector<const Application*>& candidates,
                         const std::unordered_set<Identifier>& pinnedIdentifiers, const ClaimHolders& claimHolders) {
-    // One claim per application: equivalent spellings of a key would make cells with one identifier.
-    const ApplicationPositions positions =
-        normalizedFixedApplicationPositions(configuration.runningApplicationPositions);
-    // Each key with its position and identifier, read once: a key's fixed position is that of the
-    // smallest equivalent key with a position.
+    // The stored values as they are: a position beyond the range is clamped only where positions
+    // are compared, so it keeps its order among the claims. Each key with its position and
+    // identifier, read once: a key's fixed position is that of the smallest equivalent key with a
+    // position.
+    const ApplicationPositions& positions = configuration.runningApplicationPositions;
     struct Entry {
         const std::string* key;
         std::int64_t position;
@@ -141,11 +140,13 @@ ClaimGroups claimGroups(const PaletteConfiguration& configuration, const Palette
     ClaimGroups claims;
     for (const Entry* entry : keys) {
         const std::string& key = *entry->key;
+        const Identifier& identifier = entry->identifier;
+        // One claim per application: equivalent spellings of a key would make two cells with one
+        // identifier, and a layout's identifiers are distinct.
         const auto position = fixedPosition(*entry);
-        if (!position) {
+        if (!position || claims.claimedIdentifiers.contains(identifier)) {
             continue;
         }
-        const Identifier& identifier = entry->identifier;
         const auto found = earliest.find(identifier);
         const Application* match = found != earliest.end() ? found->second : nullptr;
         std::string bundleIdentifier = key;

@@ -4,8 +4,9 @@
 // applications no pinned item shows, and the applications that hold a fixed position (a claim) in
 // the palette, each as its running process when one holds the claim, else as a saved application.
 //
-// - Claims are taken in plain string order of their keys, from the normalized positions (one per
-//   application); a claim whose application is pinned in the palette makes no cell.
+// - Claims are taken in plain string order of their keys, one per application, with the positions
+//   as stored (clamped only where they are compared); a claim whose application is pinned in the
+//   palette makes no cell.
 // - The other running applications are ordered by name or launch order, as the palette says; in
 //   edit mode each application shows once, as its earliest launch, and not at all when pinned or
 //   claimed.

@@ -2,9 +2,12 @@
 
 #include <cmath>
 
-namespace zelmar {
+#include "layout/geometry/geometry_input_repair.h"
 
-PaletteScreenCorner nearestPaletteCorner(const Rect& paletteFrame, const Rect& displayFrame) {
+namespace zelmar {
+namespace {
+
+PaletteScreenCorner nearestCorner(const Rect& paletteFrame, const Rect& displayFrame) {
     const Point centre{displayFrame.midX(), displayFrame.midY()};
     struct Candidate {
         PaletteScreenCorner corner;
@@ -34,9 +37,21 @@ PaletteScreenCorner nearestPaletteCorner(const Rect& paletteFrame, const Rect& d
     return best->corner;
 }
 
-PaletteScreenCorner EditButtonCornerSelection::select(PaletteEdge newEdge, const Rect& newPaletteFrame,
-                                                      const Rect& displayFrame) {
-    const PaletteScreenCorner nearest = nearestPaletteCorner(newPaletteFrame, displayFrame);
+} // namespace
+
+PaletteScreenCorner nearestPaletteCorner(const Rect& paletteFrame, const Rect& displayFrame) {
+    GeometryInputRepair repair("PaletteScreenCorner.nearest");
+    const Rect palette = repair.rect(paletteFrame, "palette frame");
+    return nearestCorner(palette, repair.rect(displayFrame, "display frame"));
+}
+
+PaletteScreenCorner EditButtonCornerSelection::select(PaletteEdge newEdge, const Rect& givenPaletteFrame,
+                                                      const Rect& givenDisplayFrame) {
+    // Repaired before they are stored: a NaN frame never equals itself and would never keep the corner.
+    GeometryInputRepair repair("EditButtonCornerSelection.select");
+    const Rect newPaletteFrame = repair.rect(givenPaletteFrame, "palette frame");
+    const Rect displayFrame = repair.rect(givenDisplayFrame, "display frame");
+    const PaletteScreenCorner nearest = nearestCorner(newPaletteFrame, displayFrame);
     const bool moved =
         paletteFrame && paletteFrame->size.width == newPaletteFrame.size.width &&
         paletteFrame->size.height == newPaletteFrame.size.height &&

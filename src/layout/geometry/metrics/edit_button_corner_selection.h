@@ -3,7 +3,8 @@
 // The corner of a palette where the Edit/Done button sits while the palette is edited: the palette
 // corner nearest the middle of its display, kept while the palette only grows or shrinks on the
 // same edge of the same display. Plain values; the palette window controller keeps one selection
-// per window and resets it (to a new value) when editing ends or the palette is hidden.
+// per window and resets it (to a new value) when editing ends or the palette is hidden. Frames that
+// are not finite count with their non-finite parts as 0 (logged), and are stored so.
 
 #include <optional>
 #include <span>

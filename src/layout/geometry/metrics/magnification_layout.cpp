@@ -48,6 +48,8 @@ Point nameShift(PaletteEdge edge, double growth) {
 } // namespace
 
 double magnifiedIconSize(double iconSize, double magnificationAmount) {
+    GeometryInputRepair repair("magnifiedIconSize");
+    iconSize = repair.length(iconSize, "icon size");
     // A non-finite amount counts as about half way.
     const double normalised = !std::isfinite(magnificationAmount) ? 0.49
                               : magnificationAmount <= 0.01       ? 0.0
@@ -56,6 +58,12 @@ double magnifiedIconSize(double iconSize, double magnificationAmount) {
 }
 
 double magnifiedPosition(double x, double extraScale, double radius, double pointer) {
+    // An extra scale or radius that is not positive or not finite moves nothing.
+    GeometryInputRepair repair("magnifiedPosition");
+    x = repair.length(x, "coordinate");
+    extraScale = repair.length(extraScale, "extra scale");
+    radius = repair.length(radius, "radius");
+    pointer = repair.length(pointer, "pointer");
     if (!(extraScale > 0) || !(radius > 0)) {
         return x;
     }

@@ -12,6 +12,7 @@
 //
 // Inputs: a non-finite magnification amount counts as about half way (0.49); a non-finite progress
 // as 0; a pointer that is absent or not finite along the main axis leaves the layout unmagnified.
+// Other non-finite lengths and coordinates count as 0 (logged).
 
 #include <optional>
 #include <span>

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "layout/geometry/geometry_input_repair.h"
+
 namespace zelmar {
 namespace {
 
@@ -31,40 +33,46 @@ double nameLabelSpacing(const PaletteMetrics& metrics) {
 }
 
 Rect iconFrame(const PaletteMetrics& metrics, double cellWidth, double cellHeight) {
+    GeometryInputRepair repair("iconFrame");
+    const Size cell = repair.size({cellWidth, cellHeight}, "cell size");
     const double s = metrics.runtimeScale();
     const double icon = metrics.iconSize * s;
     const double box = verticalPadding(metrics) * s + metrics.iconSize * s;
     double lift = 0;
     if (metrics.isHorizontal) {
         const double nameBand = metrics.showNames ? nameTextHeight(metrics) + 2 * s : 0;
-        lift = (cellHeight - (box + nameBand)) / 2;
+        lift = (cell.height - (box + nameBand)) / 2;
     }
-    return {(cellWidth - icon) / 2, cellHeight - (box / 2 + lift) - icon / 2, icon, icon};
+    return {(cell.width - icon) / 2, cell.height - (box / 2 + lift) - icon / 2, icon, icon};
 }
 
 std::optional<Rect> nameLabelFrame(const PaletteMetrics& metrics, double cellWidth, double cellHeight) {
     if (!metrics.showNames) {
         return std::nullopt;
     }
+    GeometryInputRepair repair("nameLabelFrame");
+    const Size cell = repair.size({cellWidth, cellHeight}, "cell size");
     const double s = metrics.runtimeScale();
     const double width = metrics.nameLabelWidth();
-    const double x = (cellWidth - width) / 2;
+    const double x = (cell.width - width) / 2;
     if (metrics.isHorizontal) {
         return Rect(x, (metrics.iconSize + metrics.iconPadding) * s + 2 * s, width, nameTextHeight(metrics));
     }
     const double padding = metrics.effectivePadding();
     return Rect(x, (metrics.iconSize + 0.5 * padding) * s + 2 * s, width,
-                std::max(0.0, cellHeight - (metrics.iconSize + padding) * s - 2 * s));
+                std::max(0.0, cell.height - (metrics.iconSize + padding) * s - 2 * s));
 }
 
 RunningApplicationIndicatorGeometry runningApplicationIndicatorGeometry(const PaletteMetrics& metrics, PaletteEdge edge,
                                                                         double cellWidth, double cellHeight) {
-    const Rect icon = iconFrame(metrics, cellWidth, cellHeight);
+    GeometryInputRepair repair("runningApplicationIndicatorGeometry");
+    const Size cell = repair.size({cellWidth, cellHeight}, "cell size");
+    const Rect icon = iconFrame(metrics, cell.width, cell.height);
     const double half = 0.5 * metrics.iconSize * metrics.runtimeScale();
     double toSide = 0;
     switch (edge) {
     case PaletteEdge::top:
-        toSide = cellHeight - icon.midY();
+        toSide = cell.height - icon.midY();
         break;
     case PaletteEdge::bottom:
         toSide = icon.midY();
@@ -73,7 +81,7 @@ RunningApplicationIndicatorGeometry runningApplicationIndicatorGeometry(const Pa
         toSide = icon.midX();
         break;
     case PaletteEdge::right:
-        toSide = cellWidth - icon.midX();
+        toSide = cell.width - icon.midX();
         break;
     }
     double diameter = 4;

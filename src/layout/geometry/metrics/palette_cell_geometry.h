@@ -6,6 +6,7 @@
 //
 // Coordinates: `iconFrame` counts y from the cell's bottom edge upwards; `nameLabelFrame` counts y
 // from the cell's top edge downwards; the indicator's offset is from the icon's centre, y down.
+// A cell size that is not finite counts as 0 (logged).
 
 #include <optional>
 

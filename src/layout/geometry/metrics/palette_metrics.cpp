@@ -220,7 +220,8 @@ const PaletteMetrics& usableMetrics(const PaletteMetrics& metrics, std::optional
 }
 
 void PaletteMetrics::setRuntimeScale(double scale) {
-    // NaN never equals itself, so assigning NaN always recomputes.
+    GeometryInputRepair repair("PaletteMetrics.setRuntimeScale");
+    scale = repair.scale(scale, "runtimeScale");
     if (scale == runtimeScale_) {
         return;
     }
@@ -252,6 +253,9 @@ const std::map<std::string, int>& PaletteMetrics::itemNameLineCounts() const {
 
 int PaletteMetrics::measureNameLineCount(const NameLineBreaker* breaker, std::span<const std::string> names,
                                          NameTextWeight weight, std::int64_t lineLimit, double width, double fontSize) {
+    // A width that is not positive, NaN included, takes every line; only the font size needs repair.
+    GeometryInputRepair repair("PaletteMetrics.measureNameLineCount");
+    fontSize = repair.length(fontSize, "fontSize");
     const int limit = clampedLineLimit(lineLimit);
     const bool anyName = std::any_of(names.begin(), names.end(), [](const std::string& name) { return !name.empty(); });
     if (lineLimit < 2 || !anyName) {

@@ -9,12 +9,14 @@
 //   except that name line counts are measured with the record's NameLineBreaker (absent: every
 //   name fits on one line). The breaker is shared, not compared and not hashed.
 // - The derived name fields (`nameLineCount`, `itemNameLineCounts`) always match the other fields:
-//   the constructor computes them, and `setRuntimeScale` recomputes them whenever the scale changes
-//   (NaN counts as a change). Callers that change names, name visibility, line limit, text size or
-//   weight in place call `updateNameLineCounts` themselves. The counts come from the thread's
-//   NameLineCountCache and are shared by every copy of the record.
-// - The constructor repairs its inputs (see GeometryInputRepair): non-finite lengths become 0, a
-//   non-finite runtime scale 1, and the icon size is clamped into its stored range.
+//   the constructor computes them, and `setRuntimeScale` recomputes them whenever the scale changes.
+//   Callers that change names, name visibility, line limit, text size or weight in place call
+//   `updateNameLineCounts` themselves. The counts come from the thread's NameLineCountCache and are
+//   shared by every copy of the record.
+// - The constructor and `setRuntimeScale` repair their inputs (see GeometryInputRepair): non-finite
+//   lengths become 0, a non-finite runtime scale 1, and the icon size is clamped into its stored
+//   range. Fields assigned in place are repaired by the operations that take the metrics in
+//   (`usableMetrics`).
 // - Lengths are in points; the main axis runs along the palette's edge, the cross axis across it.
 //   Cell frames are in the palette body's coordinates with the main axis starting at the body's
 //   start.
@@ -78,7 +80,8 @@ public:
 
     // The scale applied to icon size, padding, spacing and the small fixed gaps.
     double runtimeScale() const { return runtimeScale_; }
-    // Recomputes the name line counts when `scale` differs from the current scale.
+    // Recomputes the name line counts when `scale` differs from the current scale; a non-finite scale
+    // counts as 1.
     void setRuntimeScale(double scale);
     // The largest line count among the names (1 when names are not measured).
     int nameLineCount() const { return nameLineCount_; }

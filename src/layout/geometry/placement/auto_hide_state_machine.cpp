@@ -17,9 +17,20 @@ template <typename... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers..
 using Effects = std::vector<AutoHideStateMachine::Effect>;
 
 std::vector<AutoHideStateMachine::Effect> AutoHideStateMachine::handle(const Event& event) {
+    // The owner sets the delays before each event, so they are repaired where they are read. A
+    // delay that is not finite reveals or conceals at once, as a delay of 0 does.
+    GeometryInputRepair repair("AutoHideStateMachine.handle");
+    showDelay = repair.length(showDelay, "showDelay");
+    hideDelay = repair.length(hideDelay, "hideDelay");
     return std::visit(Overloaded{
-                          [this](const PointerEntered& entered) { return pointerEntered(entered); },
-                          [this](const PointerExited& exited) { return pointerExited(exited); },
+                          [&](PointerEntered entered) {
+                              entered.location = repair.point(entered.location, "location");
+                              return pointerEntered(entered);
+                          },
+                          [&](PointerExited exited) {
+                              exited.location = repair.point(exited.location, "location");
+                              return pointerExited(exited);
+                          },
                           [this](const ShowDelayFired& fired) -> Effects {
                               if (state != State::showDelay) {
                                   return {};

@@ -6,6 +6,9 @@
 // feeds the results back as events. Every event is handled in constant time and never fails; an
 // event that does not apply to the current state changes nothing and yields nothing.
 //
+// Non-finite delays are stored as 0 and non-finite event locations read as 0, with one log line per
+// event (see GeometryInputRepair).
+//
 // Anti-thrash: a reveal caused by the pointer or a drag records its instant, and a pointer exit less
 // than `antiThrashThreshold` later is ignored (the palette stays until the poll finds the pointer
 // outside); likewise an exit soon after a Shift suppression keeps the machine suppressed.

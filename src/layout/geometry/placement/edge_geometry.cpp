@@ -14,17 +14,6 @@ double sideEdgeTop(const DisplaySnapshot& display) {
     return top - std::max(0.0, top - display.visibleFrame.maxY() - 1);
 }
 
-// The largest of 0 and the terms; a NaN term never wins.
-double largestPositive(std::initializer_list<double> terms) {
-    double result = 0;
-    for (const double term : terms) {
-        if (term > result) {
-            result = term;
-        }
-    }
-    return result;
-}
-
 } // namespace
 
 double edgeLength(const DisplaySnapshot& display, PaletteEdge edge) {
@@ -53,11 +42,16 @@ const DisplaySnapshot& usableDisplay(const DisplaySnapshot& display, std::option
 }
 
 std::vector<HorizontalCornerIntrusion> HorizontalCornerIntrusion::intrusions(PaletteEdge edge, PaletteAnchor anchor,
-                                                                             const PaletteMetrics& metrics,
+                                                                             const PaletteMetrics& givenMetrics,
                                                                              double offset, double edgeLength) {
     if (!isHorizontal(edge)) {
         return {};
     }
+    GeometryInputRepair repair("HorizontalCornerIntrusion.intrusions");
+    std::optional<PaletteMetrics> storage;
+    const PaletteMetrics& metrics = usableMetrics(givenMetrics, storage, repair);
+    offset = repair.length(offset, "offset");
+    edgeLength = repair.length(edgeLength, "edge length");
     std::vector<PaletteAnchor> corners;
     if (anchor == PaletteAnchor::cornerMin || anchor == PaletteAnchor::cornerMax) {
         corners.push_back(anchor);
@@ -98,12 +92,14 @@ EdgeCornerExclusions EdgeCornerExclusions::collectCornerClaims(PaletteEdge edge,
         return none();
     }
     const PaletteAnchor corner = edge == PaletteEdge::left ? PaletteAnchor::cornerMin : PaletteAnchor::cornerMax;
+    GeometryInputRepair repair("EdgeCornerExclusions.collectCornerClaims");
     EdgeCornerExclusions exclusions;
     for (const HorizontalCornerIntrusion& intrusion : intrusions) {
         if (intrusion.anchor != corner) {
             continue;
         }
-        const CornerClaim claim{intrusion.crossThicknessFromScreenEdge, intrusion.margin};
+        const CornerClaim claim{repair.length(intrusion.crossThicknessFromScreenEdge, "cross thickness"),
+                                repair.length(intrusion.margin, "margin")};
         if (intrusion.edge == PaletteEdge::bottom) {
             exclusions.minClaims.push_back(claim);
             exclusions.min = std::max(exclusions.min, claim.crossThickness);
@@ -116,18 +112,23 @@ EdgeCornerExclusions EdgeCornerExclusions::collectCornerClaims(PaletteEdge edge,
 }
 
 double EdgeCornerExclusions::clearance(std::span<const CornerClaim> claims, double margin, double base) {
+    GeometryInputRepair repair("EdgeCornerExclusions.clearance");
+    margin = repair.length(margin, "margin");
     if (claims.empty()) {
-        return margin + base;
+        return margin + repair.length(base, "base");
     }
     double result = 0;
     for (const CornerClaim& claim : claims) {
-        const double larger = std::max(margin, claim.margin);
-        result = largestPositive({result, claim.crossThickness + (larger > 0 ? larger : 0)});
+        const double larger = std::max(margin, repair.length(claim.margin, "claim margin"));
+        result = std::max(result, repair.length(claim.crossThickness, "claim cross thickness") + std::max(larger, 0.0));
     }
     return result;
 }
 
 double EdgeCornerExclusions::endLimit(double margin, double edgeLength) const {
+    GeometryInputRepair repair("EdgeCornerExclusions.endLimit");
+    margin = repair.length(margin, "margin");
+    edgeLength = repair.length(edgeLength, "edge length");
     const double lower = lowerClearance(margin);
     return std::max(lower, edgeLength - upperClearance(margin));
 }
@@ -145,9 +146,10 @@ double EdgeObstacle::resolveDragOffset(std::span<const EdgeObstacle> obstacles, 
     std::vector<ClosedRange> widened;
     widened.reserve(obstacles.size());
     for (const EdgeObstacle& obstacle : obstacles) {
-        const double larger = std::max(obstacle.margin, margin);
+        const double larger = std::max(repair.length(obstacle.margin, "obstacle margin"), margin);
         const double extra = larger > 0 ? larger : 0;
-        widened.push_back({obstacle.interval.lower - extra, obstacle.interval.upper + extra});
+        widened.push_back({repair.length(obstacle.interval.lower, "obstacle") - extra,
+                           repair.length(obstacle.interval.upper, "obstacle") + extra});
     }
     const auto overlap = [&](double offset) {
         double total = 0;
@@ -218,19 +220,31 @@ PaletteEdge paletteEdgeForDragLocation(PaletteEdge current, Point pointer, const
 
 PalettePlacement rescaled(const PalettePlacement& placement, double contentLength, double oldEdgeLength,
                           double newEdgeLength) {
-    if (placement.anchor != PaletteAnchor::free || !(oldEdgeLength > 0) || !(newEdgeLength > 0)) {
+    if (placement.anchor != PaletteAnchor::free) {
         return placement;
     }
-    const auto finiteOrZero = [](double value) { return std::isfinite(value) ? value : 0.0; };
+    GeometryInputRepair repair("PalettePlacement.rescaled");
+    oldEdgeLength = repair.length(oldEdgeLength, "old edge length");
+    newEdgeLength = repair.length(newEdgeLength, "new edge length");
+    if (!(oldEdgeLength > 0) || !(newEdgeLength > 0)) {
+        return placement;
+    }
+    contentLength = repair.length(contentLength, "content length");
     PalettePlacement result = placement;
     if (!placement.reference) {
-        const double centre = (placement.offset + 0.5 * contentLength) / oldEdgeLength * newEdgeLength;
-        result.offset = finiteOrZero(
-            std::min(std::max(0.0, newEdgeLength - contentLength), std::max(0.0, centre - 0.5 * contentLength)));
+        const double offset = repair.length(placement.offset, "offset");
+        const double centre = (offset + 0.5 * contentLength) / oldEdgeLength * newEdgeLength;
+        // A result that overflows becomes 0 too.
+        result.offset = repair.length(
+            std::min(std::max(0.0, newEdgeLength - contentLength), std::max(0.0, centre - 0.5 * contentLength)),
+            "rescaled offset");
         return result;
     }
-    const double point = newEdgeLength * placement.reference->offset / oldEdgeLength;
-    result.offset = finiteOrZero(point - contentLength * anchorFraction(placement.reference->anchor));
+    const double point =
+        repair.length(newEdgeLength * repair.length(placement.reference->offset, "reference offset") / oldEdgeLength,
+                      "rescaled reference offset");
+    result.offset =
+        repair.length(point - contentLength * anchorFraction(placement.reference->anchor), "rescaled offset");
     result.reference->offset = point;
     return result;
 }

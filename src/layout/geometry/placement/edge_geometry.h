@@ -9,7 +9,8 @@
 // Coordinates are the screen's (AppKit space, y up). Offsets along the top and bottom edges run
 // from the left of the visible frame; along the left and right edges from the bottom of the frame.
 // A display's frames are expected in order; a display of zero or negative size, or a visible frame
-// reaching past the frame, still gives a length of at least 0 and no failure.
+// reaching past the frame, still gives a length of at least 0 and no failure. Numbers that are not
+// finite count as 0, each entry point logging once for what it replaced (see GeometryInputRepair).
 
 #include <optional>
 #include <span>

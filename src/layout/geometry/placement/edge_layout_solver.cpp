@@ -304,6 +304,10 @@ std::vector<ResolvedPalette> EdgeSolver::resolved(const EdgeAttempt& attempt, st
 } // namespace
 
 double effectiveRuntimeScale(const PaletteMetrics& metrics, double maximumRuntimeScale, double requestedScale) {
+    GeometryInputRepair repair("effectiveRuntimeScale");
+    maximumRuntimeScale = repair.scale(maximumRuntimeScale, "maximum runtime scale");
+    requestedScale = repair.scale(requestedScale, "requested scale");
+    // Only the icon size of the metrics counts, and the minimum scale clamps it into its range.
     const double minimum = metrics.minimumRuntimeScale();
     return std::min(std::min(1.0, std::max(maximumRuntimeScale, minimum)), std::max(requestedScale, minimum));
 }
@@ -321,7 +325,11 @@ EdgeAttempt attemptEdgeLayout(std::span<const SolverInput> inputs, std::span<con
                               const EdgeCornerExclusions& exclusions, double edgeLength) {
     GeometryInputRepair repair("attemptEdgeLayout");
     EdgeSolver solver(inputPointers(inputs), exclusions, edgeLength, repair);
-    return solver.attempt(requestedScales);
+    std::vector<double> scales(requestedScales.begin(), requestedScales.end());
+    for (double& scale : scales) {
+        scale = repair.scale(scale, "requested scale");
+    }
+    return solver.attempt(scales);
 }
 
 std::vector<ResolvedPalette> solveEdge(std::span<const SolverInput> inputs, const EdgeCornerExclusions& exclusions,

@@ -83,13 +83,15 @@ PaletteFrameSolution::Division PaletteFrameSolution::contentAndMarginBand(Palett
 }
 
 Rect bodyFrame(const PaletteMetrics& metrics, double containerWidth, double containerHeight, double alignment) {
+    GeometryInputRepair repair("bodyFrame");
+    const Size container = repair.size({containerWidth, containerHeight}, "container size");
     const double share = !std::isfinite(alignment) ? 0.5 : alignment <= 0 ? 0.0 : std::min(alignment, 1.0);
     const double length = metrics.contentLength();
     const double thickness = metrics.thickness();
     if (metrics.isHorizontal) {
-        return {(containerWidth - length) * share, (containerHeight - thickness) * 0.5, length, thickness};
+        return {(container.width - length) * share, (container.height - thickness) * 0.5, length, thickness};
     }
-    return {(containerWidth - thickness) * 0.5, (containerHeight - length) * (1 - share), thickness, length};
+    return {(container.width - thickness) * 0.5, (container.height - length) * (1 - share), thickness, length};
 }
 
 double defaultContentLengthAlignment(PaletteEdge edge) {

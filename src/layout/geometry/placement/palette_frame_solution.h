@@ -63,7 +63,7 @@ struct PaletteRenderedContentGeometry {
 
 // The body inside a container of `width` × `height` (y down), centred across the edge and placed
 // along it by `alignment`: 0 at the left or the bottom of the screen, 1 at the right or the top; a
-// non-finite alignment centres it.
+// non-finite alignment centres it, a non-finite container side counts as 0.
 Rect bodyFrame(const PaletteMetrics& metrics, double containerWidth, double containerHeight, double alignment);
 // 0 for top and bottom, 1 for left and right.
 double defaultContentLengthAlignment(PaletteEdge edge);

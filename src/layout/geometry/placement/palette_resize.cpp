@@ -130,7 +130,12 @@ PaletteResizeResult resolvePaletteResize(const PaletteResizeRequest& request) {
     return {metrics, resolvedOffset, scale, isLimited};
 }
 
-double fittingRuntimeScale(const PaletteMetrics& metrics, double available, double tolerance) {
+double fittingRuntimeScale(const PaletteMetrics& givenMetrics, double available, double tolerance) {
+    GeometryInputRepair repair("fittingRuntimeScale");
+    std::optional<PaletteMetrics> storage;
+    const PaletteMetrics& metrics = usableMetrics(givenMetrics, storage, repair);
+    available = repair.length(available, "available length");
+    tolerance = repair.length(tolerance, "tolerance");
     if (metrics.contentLength() <= available + tolerance) {
         return 1;
     }
@@ -138,8 +143,14 @@ double fittingRuntimeScale(const PaletteMetrics& metrics, double available, doub
     return largestFittingRuntimeScale(metrics, minimum, available, tolerance).value_or(minimum);
 }
 
-std::optional<double> largestFittingRuntimeScale(const PaletteMetrics& metrics, double minimumScale, double available,
-                                                 double tolerance) {
+std::optional<double> largestFittingRuntimeScale(const PaletteMetrics& givenMetrics, double minimumScale,
+                                                 double available, double tolerance) {
+    GeometryInputRepair repair("largestFittingRuntimeScale");
+    std::optional<PaletteMetrics> storage;
+    const PaletteMetrics& metrics = usableMetrics(givenMetrics, storage, repair);
+    minimumScale = repair.scale(minimumScale, "minimum scale");
+    available = repair.length(available, "available length");
+    tolerance = repair.length(tolerance, "tolerance");
     // One working copy: assigning a scale recomputes its name line counts from the other fields.
     PaletteMetrics scaled = metrics.lengthProbe();
     return largestValidRuntimeScale(nameLineBreakpoints(metrics, minimumScale), minimumScale, [&](double scale) {

@@ -5,6 +5,8 @@
 #include <limits>
 #include <set>
 
+#include "layout/geometry/geometry_input_repair.h"
+
 namespace zelmar {
 namespace {
 
@@ -30,7 +32,11 @@ PaletteMetrics nameProbe(const PaletteMetrics& metrics, const std::string& name)
 
 } // namespace
 
-std::vector<double> nameLineBreakpoints(const PaletteMetrics& metrics, double minimumScale) {
+std::vector<double> nameLineBreakpoints(const PaletteMetrics& givenMetrics, double minimumScale) {
+    GeometryInputRepair repair("nameLineBreakpoints");
+    std::optional<PaletteMetrics> storage;
+    const PaletteMetrics& metrics = usableMetrics(givenMetrics, storage, repair);
+    minimumScale = repair.scale(minimumScale, "minimum scale");
     std::vector<double> breakpoints;
     // At a minimum scale of 1 no name can gain a line.
     if (metrics.isHorizontal || !metrics.showNames || metrics.nameLineLimit < 2 || !(minimumScale < 1)) {
@@ -69,6 +75,9 @@ std::vector<double> nameLineBreakpoints(const PaletteMetrics& metrics, double mi
 
 std::optional<double> largestValidRuntimeScale(std::vector<double> breakpoints, double lowest,
                                                const std::function<bool(double)>& isValid) {
+    // Breakpoints outside (lowest, 1), NaN ones included, are not searched.
+    GeometryInputRepair repair("largestValidRuntimeScale");
+    lowest = repair.scale(lowest, "lowest scale");
     std::erase_if(breakpoints, [lowest](double scale) { return !(scale > lowest && scale < 1); });
     breakpoints.push_back(lowest);
     std::sort(breakpoints.begin(), breakpoints.end(), std::greater<>());

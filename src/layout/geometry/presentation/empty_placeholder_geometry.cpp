@@ -3,18 +3,34 @@
 #include <algorithm>
 #include <cmath>
 
+#include "layout/geometry/geometry_input_repair.h"
+
 namespace zelmar {
+namespace {
+
+// The device pixels per point of a display scale: a scale below 1 counts as 1.
+double pixelsPerPoint(double displayScale, GeometryInputRepair& repair) {
+    return std::max(1.0, repair.scale(displayScale, "display scale"));
+}
+
+double roundedToPixels(double value, double pixels) {
+    return std::round(value * pixels) / pixels;
+}
+
+} // namespace
 
 double roundToDevicePixels(double value, double displayScale) {
-    const double k = std::isfinite(displayScale) ? std::max(1.0, displayScale) : 1.0;
-    return std::round(value * k) / k;
+    GeometryInputRepair repair("roundToDevicePixels");
+    const double finite = repair.length(value, "value");
+    return roundedToPixels(finite, pixelsPerPoint(displayScale, repair));
 }
 
 DashedOutlineStyle dashedOutlineStyle(double scaledIconSize, double displayScale) {
-    const double n = scaledIconSize / 64;
-    return {{roundToDevicePixels(6 * n, displayScale), roundToDevicePixels(4 * n, displayScale)},
-            roundToDevicePixels(8 * n, displayScale),
-            roundToDevicePixels(2 * n, displayScale)};
+    GeometryInputRepair repair("dashedOutlineStyle");
+    const double n = repair.length(scaledIconSize, "scaled icon size") / 64;
+    const double k = pixelsPerPoint(displayScale, repair);
+    return {
+        {roundedToPixels(6 * n, k), roundedToPixels(4 * n, k)}, roundedToPixels(8 * n, k), roundedToPixels(2 * n, k)};
 }
 
 bool showsEmptyPlaceholder(bool displayedItemsAreEmpty, const std::optional<PalettePresentationItemID>& hiddenItemID) {
@@ -22,16 +38,20 @@ bool showsEmptyPlaceholder(bool displayedItemsAreEmpty, const std::optional<Pale
 }
 
 Rect placeholderFrame(const PaletteMetrics& metrics, double displayScale) {
-    const double s = metrics.runtimeScale();
-    const double icon = metrics.iconSize * s;
-    const double inset = roundToDevicePixels(icon / 8, displayScale);
-    const double content = metrics.contentLength();
+    GeometryInputRepair repair("placeholderFrame");
+    std::optional<PaletteMetrics> storage;
+    const PaletteMetrics& usable = usableMetrics(metrics, storage, repair);
+    const double k = pixelsPerPoint(displayScale, repair);
+    const double s = usable.runtimeScale();
+    const double icon = usable.iconSize * s;
+    const double inset = roundedToPixels(icon / 8, k);
+    const double content = usable.contentLength();
     const double length = std::max(content - 2 * inset, 0.0);
-    const double band = icon + 2 * metrics.iconPadding * s;
+    const double band = icon + 2 * usable.iconPadding * s;
     const double depth = std::max(band - 2 * inset, 0.0);
     const double shortSide = std::min(length / 3, depth);
     const double start = (content - 3 * shortSide) / 2;
-    if (metrics.isHorizontal) {
+    if (usable.isHorizontal) {
         return {start, inset, 3 * shortSide, shortSide};
     }
     return {inset, start, shortSide, 3 * shortSide};

@@ -6,7 +6,7 @@
 //
 // Rounding to device pixels: with k the larger of 1 and the display scale, v becomes the whole
 // number nearest to v·k (halves away from zero) divided by k; a scale below 1, 0 included, counts
-// as 1.
+// as 1. A display scale that is not finite counts as 1, other non-finite numbers as 0 (logged).
 
 #include <optional>
 #include <vector>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "layout/geometry/geometry_input_repair.h"
 #include "layout/geometry/metrics/transition_cell_layout.h"
 
 namespace zelmar {
@@ -45,9 +46,12 @@ GappedLayout insertGapCells(std::span<const PaletteLayoutItemKind> kinds, std::s
     return layout;
 }
 
-std::vector<Rect> computeGappedItemFrames(const PaletteMetrics& metrics,
+std::vector<Rect> computeGappedItemFrames(const PaletteMetrics& givenMetrics,
                                           const std::optional<std::vector<double>>& offsets,
                                           const GappedLayout& layout) {
+    GeometryInputRepair repair("computeGappedItemFrames");
+    std::optional<PaletteMetrics> storage;
+    const PaletteMetrics& metrics = usableMetrics(givenMetrics, storage, repair);
     const std::vector<Rect> base = transitionCellFrames(metrics, layout.cellScales, layout.layoutItemKinds);
     double gapLength = 0;
     for (std::int64_t cell = layout.gapRange.lowerBound; cell < layout.gapRange.upperBound; ++cell) {

@@ -1,9 +1,6 @@
 #include "layout/geometry/presentation/palette_animation_values.h"
 
-#include <cmath>
-#include <string>
-
-#include "foundation/logging/loggers.h"
+#include "layout/geometry/geometry_input_repair.h"
 
 namespace zelmar {
 namespace {
@@ -30,13 +27,6 @@ bool equalInZeroDefaultSense(const PaletteItemValues& a, const PaletteItemValues
     return covers(a, b) && covers(b, a);
 }
 
-void makeFinite(double& value, bool& repaired) {
-    if (!std::isfinite(value)) {
-        value = 0;
-        repaired = true;
-    }
-}
-
 } // namespace
 
 double valueOr(const PaletteItemValues& values, const PalettePresentationItemID& id, double fallback) {
@@ -45,21 +35,19 @@ double valueOr(const PaletteItemValues& values, const PalettePresentationItemID&
 }
 
 PaletteAnimationValues PaletteAnimationValues::finite(std::string_view operation) const {
+    GeometryInputRepair repair(operation);
     PaletteAnimationValues result = *this;
-    bool repaired = false;
-    for (double* value :
-         {&result.center.x, &result.center.y, &result.size.width, &result.size.height, &result.runtimeScale,
-          &result.flexibleSpacerExpansion, &result.gapScale, &result.emptyFraction}) {
-        makeFinite(*value, repaired);
+    result.center = repair.point(center, "center");
+    result.size = repair.size(size, "size");
+    result.runtimeScale = repair.length(runtimeScale, "runtimeScale");
+    result.flexibleSpacerExpansion = repair.length(flexibleSpacerExpansion, "flexibleSpacerExpansion");
+    result.gapScale = repair.length(gapScale, "gapScale");
+    result.emptyFraction = repair.length(emptyFraction, "emptyFraction");
+    for (auto& [id, value] : result.itemScales) {
+        value = repair.length(value, "itemScales");
     }
-    for (PaletteItemValues* values : {&result.itemScales, &result.gapOffsets}) {
-        for (auto& [id, value] : *values) {
-            makeFinite(value, repaired);
-        }
-    }
-    if (repaired) {
-        Loggers::windows.error("Replaced non-finite palette animation values with 0 in %{public}s",
-                               std::string(operation));
+    for (auto& [id, value] : result.gapOffsets) {
+        value = repair.length(value, "gapOffsets");
     }
     return result;
 }

@@ -10,8 +10,8 @@
 // (NaN is unequal) and the dictionaries in the zero-default sense ({A: 0} equals {}).
 //
 // `finite` is the boundary where outside numbers enter: every non-finite number becomes 0 (with one
-// log line), so a NaN target can never keep an animation restarting, since a NaN never equals
-// itself.
+// log line, see GeometryInputRepair), so a NaN target can never keep an animation restarting, since
+// a NaN never equals itself.
 
 #include <string_view>
 #include <unordered_map>

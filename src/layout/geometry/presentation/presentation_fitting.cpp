@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/logging/loggers.h"
+#include "layout/geometry/geometry_input_repair.h"
 #include "layout/geometry/metrics/palette_edit_move_tab_metrics.h"
 #include "layout/geometry/placement/palette_frame_solution.h"
 #include "layout/geometry/presentation/gapped_layout.h"
@@ -36,15 +37,21 @@ PaletteMetrics metricsAtScale(const PaletteMetrics& metrics, double scale) {
 
 } // namespace
 
-double emptyFractionLength(const PaletteMetrics& metrics, std::span<const PaletteLayoutItemKind> kinds,
+double emptyFractionLength(const PaletteMetrics& givenMetrics, std::span<const PaletteLayoutItemKind> kinds,
                            double fraction) {
+    GeometryInputRepair repair("emptyFractionLength");
+    std::optional<PaletteMetrics> storage;
+    const PaletteMetrics& metrics = usableMetrics(givenMetrics, storage, repair);
     const double phi = clampedFraction(fraction);
     const double first = metrics.cellLength(kinds.empty() ? PaletteLayoutItemKind::item() : kinds.front());
     return (metrics.contentLength() - (first + 2 * metrics.endPadding())) * phi;
 }
 
-Size animatedPresentationSize(const PaletteMetrics& metrics, std::span<const double> scales,
+Size animatedPresentationSize(const PaletteMetrics& givenMetrics, std::span<const double> scales,
                               std::span<const PaletteLayoutItemKind> kinds, double emptyFraction) {
+    GeometryInputRepair repair("animatedPresentationSize");
+    std::optional<PaletteMetrics> storage;
+    const PaletteMetrics& metrics = usableMetrics(givenMetrics, storage, repair);
     const double s = metrics.runtimeScale();
     const double spacing = metrics.scaledSpacing();
     const PaletteLayoutItemKind item = PaletteLayoutItemKind::item();
@@ -103,9 +110,13 @@ std::vector<int> nameLineSignature(const PaletteMetrics& metrics, std::span<cons
     return signature;
 }
 
-PaletteMetrics fitPresentationMetrics(const PaletteMetrics& metrics, std::span<const double> scales,
+PaletteMetrics fitPresentationMetrics(const PaletteMetrics& givenMetrics, std::span<const double> scales,
                                       std::span<const PaletteLayoutItemKind> kinds, double emptyFraction, double width,
                                       double height) {
+    // The room is taken as given: a NaN width or height never fits, an infinite one always does.
+    GeometryInputRepair repair("fitPresentationMetrics");
+    std::optional<PaletteMetrics> storage;
+    const PaletteMetrics& metrics = usableMetrics(givenMetrics, storage, repair);
     const auto sizeAt = [&](const PaletteMetrics& at) {
         return animatedPresentationSize(at, scales, kinds, emptyFraction);
     };

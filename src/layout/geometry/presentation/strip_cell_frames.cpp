@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/coding/raw_value.h"
+#include "layout/geometry/geometry_input_repair.h"
 #include "layout/geometry/metrics/transition_cell_layout.h"
 
 namespace zelmar {
@@ -83,7 +84,10 @@ std::vector<PaletteLayoutItemKind> stripLayoutItemKinds(std::span<const PaletteP
 std::vector<Rect> computeStripItemFrames(std::span<const PalettePresentationItem> items, std::span<const double> scales,
                                          const std::optional<GapState>& gap,
                                          const std::optional<PalettePresentationItemID>& hiddenItem,
-                                         const PaletteMetrics& metrics, double gapScale) {
+                                         const PaletteMetrics& givenMetrics, double gapScale) {
+    GeometryInputRepair repair("computeStripItemFrames");
+    std::optional<PaletteMetrics> storage;
+    const PaletteMetrics& metrics = usableMetrics(givenMetrics, storage, repair);
     const std::vector<PaletteLayoutItemKind> kinds = stripLayoutItemKinds(items, metrics);
     if (!gap && !hiddenItem) {
         return transitionCellFrames(metrics, scales, kinds);
@@ -111,8 +115,11 @@ std::vector<Rect> computeStripItemFrames(std::span<const PalettePresentationItem
 
 Rect computeStripItemFrame(std::int64_t index, std::span<const PalettePresentationItem> items,
                            std::span<const double> scales, const std::optional<GapState>& gap,
-                           const std::optional<PalettePresentationItemID>& hiddenItem, const PaletteMetrics& metrics,
-                           double gapScale) {
+                           const std::optional<PalettePresentationItemID>& hiddenItem,
+                           const PaletteMetrics& givenMetrics, double gapScale) {
+    GeometryInputRepair repair("computeStripItemFrame");
+    std::optional<PaletteMetrics> storage;
+    const PaletteMetrics& metrics = usableMetrics(givenMetrics, storage, repair);
     const std::vector<PaletteLayoutItemKind> kinds = stripLayoutItemKinds(items, metrics);
     if (!gap && !hiddenItem) {
         return transitionCellFrame(metrics, index, scales, kinds);

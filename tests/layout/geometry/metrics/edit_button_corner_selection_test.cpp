@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/layout/non_finite_numbers.h"
+
 namespace zelmar {
 namespace {
+
+using test_support::kNonFiniteNumbers;
+using test_support::repairLine;
+using test_support::repairLines;
 
 const Rect kDisplay(0, 0, 1440, 900);
 
@@ -51,6 +57,31 @@ TEST(EditButtonCorner, ANewEdgeOrDisplayChoosesAfresh) {
     selection.selectedCorner = PaletteScreenCorner::bottomLeft;
     EXPECT_EQ(selection.select(PaletteEdge::left, Rect(8, 0, 300, 73), Rect(0, 0, 1920, 1080)),
               PaletteScreenCorner::topRight);
+}
+
+TEST(EditButtonCorner, NonFiniteFramesCountWithTheirNonFinitePartsAsZero) {
+    const Rect repairedPalette(0, 0, 300, 73);
+    const Rect repairedDisplay(0, 0, 1440, 0);
+    // The palette's bottom right corner is the one nearest the middle of the flattened display.
+    ASSERT_EQ(nearestPaletteCorner(repairedPalette, repairedDisplay), PaletteScreenCorner::bottomRight);
+    for (const double bad : kNonFiniteNumbers) {
+        const Rect palette(bad, 0, 300, 73);
+        const Rect display(0, 0, 1440, bad);
+        const LogCapture capture;
+        EXPECT_EQ(nearestPaletteCorner(palette, display), PaletteScreenCorner::bottomRight) << bad;
+        EditButtonCornerSelection selection;
+        EXPECT_EQ(selection.select(PaletteEdge::bottom, palette, display), PaletteScreenCorner::bottomRight) << bad;
+        EXPECT_EQ(selection.paletteFrame, repairedPalette) << bad;
+        EXPECT_EQ(selection.screenFrame, repairedDisplay) << bad;
+        // Stored repaired, the same frames again keep the corner the owner chose.
+        selection.selectedCorner = PaletteScreenCorner::topLeft;
+        EXPECT_EQ(selection.select(PaletteEdge::bottom, palette, display), PaletteScreenCorner::topLeft) << bad;
+        std::vector<std::string> expected = repairLine("PaletteScreenCorner.nearest", "palette frame, display frame");
+        for (int call = 0; call < 2; ++call) {
+            expected.push_back(repairLine("EditButtonCornerSelection.select", "palette frame, display frame").front());
+        }
+        EXPECT_EQ(repairLines(capture), expected) << bad;
+    }
 }
 
 } // namespace

@@ -5,10 +5,15 @@
 #include <cmath>
 #include <limits>
 
+#include "support/layout/non_finite_numbers.h"
+
 namespace zelmar {
 namespace {
 
 using Kind = PaletteLayoutItemKind;
+using test_support::kNonFiniteNumbers;
+using test_support::repairLine;
+using test_support::repairLines;
 
 // 64-point icons with padding 8: cells 72 long and 80 thick.
 struct Shape {
@@ -168,6 +173,21 @@ TEST(MagnificationLayout, SpacersAndDividersMoveButNeverGrow) {
         PaletteEdge::left, Point{40, 0}, Rect(0, 0, 80, 1000), 1, 1, std::nullopt);
     EXPECT_EQ(side.items[0].iconFrame.midX(), 40);
     EXPECT_EQ(side.items[0].iconFrame.midY(), side.items[0].labelCell.midY());
+}
+
+TEST(MagnificationLayout, NonFiniteSizesAndCoordinatesCountAsZero) {
+    for (const double bad : kNonFiniteNumbers) {
+        const LogCapture capture;
+        EXPECT_EQ(magnifiedIconSize(bad, 1), magnifiedIconSize(0, 1)) << bad;
+        EXPECT_EQ(magnifiedPosition(bad, 1, 256, 1000), magnifiedPosition(0, 1, 256, 1000)) << bad;
+        EXPECT_EQ(magnifiedPosition(1128, 1, 256, bad), magnifiedPosition(1128, 1, 256, 0)) << bad;
+        EXPECT_EQ(magnifiedPosition(1128, bad, bad, 1000), 1128) << bad;
+        std::vector<std::string> expected = repairLine("magnifiedIconSize", "icon size");
+        for (const char* names : {"coordinate", "pointer", "extra scale, radius"}) {
+            expected.push_back(repairLine("magnifiedPosition", names).front());
+        }
+        EXPECT_EQ(repairLines(capture), expected) << bad;
+    }
 }
 
 } // namespace

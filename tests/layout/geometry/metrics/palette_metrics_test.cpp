@@ -7,12 +7,16 @@
 
 #include "foundation/logging/log_sink.h"
 #include "layout/geometry/metrics/palette_cell_geometry.h"
+#include "support/layout/non_finite_numbers.h"
 #include "support/sim/sim_name_line_breaker.h"
 
 namespace zelmar {
 namespace {
 
 using Kind = PaletteLayoutItemKind;
+using test_support::kNonFiniteNumbers;
+using test_support::repairLine;
+using test_support::repairLines;
 
 PaletteMetricsInputs plain(double icon, double padding, double spacing, std::int64_t count = 0) {
     PaletteMetricsInputs inputs;
@@ -251,6 +255,32 @@ TEST(PaletteMetrics, UnusableInputsAreRepairedWithOneLogLine) {
                   "Palette geometry (PaletteMetrics) replaced unusable inputs: iconSize, margin, runtimeScale"});
 }
 
+TEST(PaletteMetrics, ANonFiniteRuntimeScaleIsSetAsOneWithOneLogLine) {
+    const PaletteMetrics atOne = verticalWithNames({"Activity Monitor", "Mail"});
+    for (const double bad : kNonFiniteNumbers) {
+        PaletteMetrics metrics = atOne;
+        metrics.setRuntimeScale(0.5);
+        const LogCapture capture;
+        metrics.setRuntimeScale(bad);
+        EXPECT_EQ(metrics.runtimeScale(), 1) << bad;
+        EXPECT_EQ(metrics, atOne) << bad << ": the names are measured again at scale 1";
+        EXPECT_EQ(repairLines(capture), repairLine("PaletteMetrics.setRuntimeScale", "runtimeScale")) << bad;
+    }
+}
+
+TEST(PaletteMetrics, ANonFiniteNameFontSizeMeasuresAsSizeZero) {
+    const auto breaker = test_support::simNameLineBreaker();
+    const std::vector<std::string> names{"Activity Monitor"};
+    const int atZero = PaletteMetrics::measureNameLineCount(breaker.get(), names, NameTextWeight::regular, 3, 72, 0);
+    for (const double bad : kNonFiniteNumbers) {
+        const LogCapture capture;
+        EXPECT_EQ(PaletteMetrics::measureNameLineCount(breaker.get(), names, NameTextWeight::regular, 3, 72, bad),
+                  atZero)
+            << bad;
+        EXPECT_EQ(repairLines(capture), repairLine("PaletteMetrics.measureNameLineCount", "fontSize")) << bad;
+    }
+}
+
 TEST(PaletteMetrics, IconSizesAreClampedSoTheMinimumScaleStaysInRange) {
     struct Case {
         double icon;
@@ -331,6 +361,25 @@ TEST(PaletteCellGeometry, RunningIndicatorSitsInsideTheCellSide) {
     // The icon's edge 2.5 points from the right side: a 2.5-point dot midway between them.
     EXPECT_EQ(runningApplicationIndicatorGeometry(metrics, PaletteEdge::right, 69, 80),
               (RunningApplicationIndicatorGeometry{2.5, {33.25, 0}}));
+}
+
+TEST(PaletteCellGeometry, ANonFiniteCellSideCountsAsZero) {
+    PaletteMetricsInputs inputs = plain(64, 8, 0, 1);
+    inputs.showNames = true;
+    const PaletteMetrics metrics(inputs);
+    for (const double bad : kNonFiniteNumbers) {
+        const LogCapture capture;
+        EXPECT_EQ(iconFrame(metrics, bad, 80), iconFrame(metrics, 0, 80)) << bad;
+        EXPECT_EQ(nameLabelFrame(metrics, 72, bad), nameLabelFrame(metrics, 72, 0)) << bad;
+        EXPECT_EQ(runningApplicationIndicatorGeometry(metrics, PaletteEdge::right, bad, bad),
+                  runningApplicationIndicatorGeometry(metrics, PaletteEdge::right, 0, 0))
+            << bad;
+        std::vector<std::string> expected;
+        for (const char* operation : {"iconFrame", "nameLabelFrame", "runningApplicationIndicatorGeometry"}) {
+            expected.push_back(repairLine(operation, "cell size").front());
+        }
+        EXPECT_EQ(repairLines(capture), expected) << bad;
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/layout/non_finite_numbers.h"
 #include "support/palette/palette_metrics_fixtures.h"
 
 namespace zelmar {
@@ -120,6 +121,30 @@ TEST(AutoHideStateMachine, ExitsRecordTheirLocationExceptWhilePinned) {
     machine.handle(Machine::PointerExited{kInside, at(1s)});
     EXPECT_EQ(machine.lastExitLocation, kOutside);
     EXPECT_EQ(machine.lastRevealTime, std::nullopt);
+}
+
+TEST(AutoHideStateMachine, NonFiniteDelaysActAtOnceAndNonFiniteLocationsReadAsZero) {
+    for (const double bad : test_support::kNonFiniteNumbers) {
+        const Point away{bad, kOutside.y};
+        const LogCapture capture;
+        Machine machine;
+        machine.showDelay = bad;
+        machine.hideDelay = bad;
+        EXPECT_EQ(machine.handle(Machine::PointerEntered{kInside, at(0s), false}), Effects{Machine::Reveal{}}) << bad;
+        EXPECT_EQ(machine.showDelay, 0) << bad;
+        EXPECT_EQ(machine.hideDelay, 0) << bad;
+        run(machine,
+            {{Machine::PointerExited{away, at(1s)}, {Machine::Conceal{}}, State::hidden},
+             // Both read as (0, y): the entry is where the pointer just left.
+             {Machine::PointerEntered{away, at(2s), false}, {}, State::hidden}},
+            "non-finite locations");
+        std::vector<std::string> expected =
+            test_support::repairLine("AutoHideStateMachine.handle", "showDelay, hideDelay");
+        for (int event = 0; event < 2; ++event) {
+            expected.push_back(test_support::repairLine("AutoHideStateMachine.handle", "location").front());
+        }
+        EXPECT_EQ(test_support::repairLines(capture), expected) << bad;
+    }
 }
 
 TEST(AutoHideTriggerFrame, ConcealedStripsFollowThePalette) {

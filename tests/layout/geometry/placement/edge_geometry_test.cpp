@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "foundation/logging/log_sink.h"
+#include "support/layout/non_finite_numbers.h"
 #include "support/palette/palette_metrics_fixtures.h"
 
 namespace zelmar {
@@ -170,6 +171,81 @@ TEST(EdgeGeometry, RescalingAFreePlacement) {
     EXPECT_EQ(rescaled(free, 200, 0, 2000), free);
     // Never past the end of the new edge.
     EXPECT_EQ(rescaled(PalettePlacement{PaletteAnchor::free, 900, std::nullopt}, 200, 1000, 500).offset, 300);
+}
+
+TEST(EdgeGeometry, NonFiniteNumbersCountAsZero) {
+    using Claims = std::vector<EdgeCornerExclusions::CornerClaim>;
+    using Intrusions = std::vector<HorizontalCornerIntrusion>;
+    PaletteMetricsInputs inputs;
+    inputs.itemCount = 3;
+    inputs.margin = 20;
+    inputs.layoutItemKinds = {PaletteLayoutItemKind::item(),
+                              PaletteLayoutItemKind::spacer(PaletteSpacerKind::flexible)};
+    const PaletteMetrics stretching(inputs);
+    PaletteMetrics withoutMargin = stretching;
+    withoutMargin.margin = 0;
+    const PalettePlacement free{PaletteAnchor::free, 100, std::nullopt};
+    const auto freeAt = [](double offset) { return PalettePlacement{PaletteAnchor::free, offset, std::nullopt}; };
+    const auto referencedAt = [](double offset) {
+        return PalettePlacement{PaletteAnchor::free, 50, PalettePlacement::Reference{PaletteAnchor::cornerMin, offset}};
+    };
+    const auto intrusions = [](const PaletteMetrics& metrics, double offset, double length) {
+        return HorizontalCornerIntrusion::intrusions(PaletteEdge::bottom, PaletteAnchor::center, metrics, offset,
+                                                     length);
+    };
+    const auto claimsOf = [](double thickness, double margin) {
+        return EdgeCornerExclusions::collectCornerClaims(
+            PaletteEdge::left, Intrusions{{PaletteEdge::bottom, PaletteAnchor::cornerMin, thickness, margin}});
+    };
+    const test_support::NonFiniteEntry entries[] = {
+        {"PalettePlacement.rescaled", "reference offset",
+         [&](double bad) {
+             return rescaled(referencedAt(bad), 200, 1000, 2000) == rescaled(referencedAt(0), 200, 1000, 2000);
+         }},
+        {"PalettePlacement.rescaled", "offset",
+         [&](double bad) { return rescaled(freeAt(bad), 200, 1000, 2000) == rescaled(freeAt(0), 200, 1000, 2000); }},
+        {"PalettePlacement.rescaled", "content length",
+         [&](double bad) { return rescaled(free, bad, 1000, 2000) == rescaled(free, 0, 1000, 2000); }},
+        {"PalettePlacement.rescaled", "old edge length",
+         [&](double bad) { return rescaled(free, 200, bad, 2000) == free; }},
+        {"EdgeCornerExclusions.clearance", "margin",
+         [](double bad) { return EdgeCornerExclusions::clearance(Claims{}, bad, 5) == 5; }},
+        {"EdgeCornerExclusions.clearance", "base",
+         [](double bad) { return EdgeCornerExclusions::clearance(Claims{}, 8, bad) == 8; }},
+        {"EdgeCornerExclusions.clearance", "claim margin",
+         [](double bad) {
+             return EdgeCornerExclusions::clearance(Claims{{100, bad}}, 8, 0) == 108;
+         }},
+        {"EdgeCornerExclusions.clearance", "claim cross thickness",
+         [](double bad) {
+             return EdgeCornerExclusions::clearance(Claims{{bad, 20}}, 8, 0) == 20;
+         }},
+        {"EdgeCornerExclusions.endLimit", "margin, edge length",
+         [](double bad) { return EdgeCornerExclusions::none().endLimit(bad, bad) == 0; }},
+        {"EdgeCornerExclusions.collectCornerClaims", "cross thickness, margin",
+         [&](double bad) { return claimsOf(bad, bad) == claimsOf(0, 0); }},
+        {"EdgeObstacle.resolveDragOffset", "obstacle",
+         [](double bad) {
+             const std::vector<EdgeObstacle> obstacles{{{bad, 200}, PaletteAnchor::free, 0}};
+             const std::vector<EdgeObstacle> repaired{{{0, 200}, PaletteAnchor::free, 0}};
+             return EdgeObstacle::resolveDragOffset(obstacles, 60, 50, 0, 1000, 0, 0.001) ==
+                    EdgeObstacle::resolveDragOffset(repaired, 60, 50, 0, 1000, 0, 0.001);
+         }},
+        {"EdgeObstacle.resolveDragOffset", "obstacle margin",
+         [](double bad) {
+             const std::vector<EdgeObstacle> obstacles{{{100, 200}, PaletteAnchor::free, bad}};
+             return EdgeObstacle::resolveDragOffset(obstacles, 60, 50, 0, 1000, 0, 0.001) == 50;
+         }},
+        {"HorizontalCornerIntrusion.intrusions", "offset, edge length",
+         [&](double bad) { return intrusions(stretching, bad, bad) == intrusions(stretching, 0, 0); }},
+        {"HorizontalCornerIntrusion.intrusions", "margin",
+         [&](double bad) {
+             PaletteMetrics mutated = stretching;
+             mutated.margin = bad;
+             return intrusions(mutated, 20, 1440) == intrusions(withoutMargin, 20, 1440);
+         }},
+    };
+    test_support::expectEachRepairedOnce(entries);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "support/layout/non_finite_numbers.h"
 #include "support/palette/palette_metrics_fixtures.h"
 
 namespace zelmar {
@@ -219,6 +220,23 @@ TEST(EdgeLayoutSolver, UnusableInputsAreRepaired) {
     EXPECT_EQ(result[0].resolvedOffset, 8);
     EXPECT_GT(result[0].runtimeScale, 0);
     EXPECT_LE(result[0].runtimeScale, 1);
+}
+
+TEST(EdgeLayoutSolver, NonFiniteScalesCountAsOne) {
+    // 1200 points on an edge of 1000 at scale 1, 300 at its minimum scale 0.25.
+    const PaletteMetrics metrics = metricsOfLength(1200);
+    const std::vector inputs{solverInput(1, PaletteEdge::bottom, PaletteAnchor::cornerMin, metrics)};
+    const auto lengthAt = [&](double requested) {
+        return attemptEdgeLayout(inputs, std::vector{requested}, EdgeCornerExclusions::none(), 1000).items[0].length;
+    };
+    const test_support::NonFiniteEntry entries[] = {
+        {"effectiveRuntimeScale", "maximum runtime scale",
+         [&](double bad) { return effectiveRuntimeScale(metrics, bad, 0.5) == 0.5; }},
+        {"effectiveRuntimeScale", "requested scale",
+         [&](double bad) { return effectiveRuntimeScale(metrics, 1, bad) == 1; }},
+        {"attemptEdgeLayout", "requested scale", [&](double bad) { return lengthAt(bad) == lengthAt(1); }},
+    };
+    test_support::expectEachRepairedOnce(entries);
 }
 
 } // namespace

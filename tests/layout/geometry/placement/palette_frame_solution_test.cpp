@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "support/layout/non_finite_numbers.h"
 #include "support/palette/palette_metrics_fixtures.h"
 
 namespace zelmar {
@@ -137,6 +138,17 @@ TEST(PaletteFrameSolution, ItemChangesIgnoreNamesAndSizes) {
     EXPECT_FALSE(hasDifferentItems(a, b));
     a.layoutItemKinds->push_back(PaletteLayoutItemKind::divider());
     EXPECT_TRUE(hasDifferentItems(a, b));
+}
+
+TEST(PaletteFrameSolution, ANonFiniteContainerSideCountsAsZero) {
+    const PaletteMetrics metrics = metricsOfLength(300);
+    const test_support::NonFiniteEntry entries[] = {
+        {"bodyFrame", "container size",
+         [&](double bad) { return bodyFrame(metrics, bad, 100, 0.5) == bodyFrame(metrics, 0, 100, 0.5); }},
+        {"bodyFrame", "container size",
+         [&](double bad) { return bodyFrame(metrics, 500, bad, 0.5) == bodyFrame(metrics, 500, 0, 0.5); }},
+    };
+    test_support::expectEachRepairedOnce(entries);
 }
 
 } // namespace

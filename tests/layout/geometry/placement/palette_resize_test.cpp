@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "layout/geometry/placement/runtime_scale_search.h"
+#include "support/layout/non_finite_numbers.h"
 #include "support/palette/palette_metrics_fixtures.h"
 #include "support/sim/sim_name_line_breaker.h"
 
@@ -138,6 +139,41 @@ TEST(PaletteResize, NonFiniteInputsGiveALayout) {
     EXPECT_TRUE(std::isfinite(result.resolvedOffset));
     EXPECT_GT(result.runtimeScale, 0);
     EXPECT_LE(result.runtimeScale, 1);
+}
+
+TEST(PaletteResize, TheScaleSearchesReadNonFiniteNumbersAsZeroAndScalesAsOne) {
+    const PaletteMetrics metrics = wrappingNames();
+    const double minimum = metrics.minimumRuntimeScale();
+    PaletteMetrics withoutPadding = metrics;
+    withoutPadding.iconPadding = 0;
+    withoutPadding.updateNameLineCounts();
+    const auto validBelowHalf = [](double scale) { return scale <= 0.5; };
+    const test_support::NonFiniteEntry entries[] = {
+        {"fittingRuntimeScale", "available length",
+         [&](double bad) {
+             return fittingRuntimeScale(metrics, bad, 0.001) == fittingRuntimeScale(metrics, 0, 0.001);
+         }},
+        {"fittingRuntimeScale", "tolerance",
+         [&](double bad) { return fittingRuntimeScale(metrics, 250, bad) == fittingRuntimeScale(metrics, 250, 0); }},
+        {"fittingRuntimeScale", "iconPadding",
+         [&](double bad) {
+             PaletteMetrics mutated = metrics;
+             mutated.iconPadding = bad;
+             return fittingRuntimeScale(mutated, 250, 0.001) == fittingRuntimeScale(withoutPadding, 250, 0.001);
+         }},
+        {"largestFittingRuntimeScale", "minimum scale, available length",
+         [&](double bad) { return largestFittingRuntimeScale(metrics, bad, bad, 0.001) == std::nullopt; }},
+        {"nameLineBreakpoints", "minimum scale", [&](double bad) { return nameLineBreakpoints(metrics, bad).empty(); }},
+        {"nameLineBreakpoints", "iconPadding",
+         [&](double bad) {
+             PaletteMetrics mutated = metrics;
+             mutated.iconPadding = bad;
+             return nameLineBreakpoints(mutated, minimum) == nameLineBreakpoints(withoutPadding, minimum);
+         }},
+        {"largestValidRuntimeScale", "lowest scale",
+         [&](double bad) { return largestValidRuntimeScale({0.4}, bad, validBelowHalf) == std::nullopt; }},
+    };
+    test_support::expectEachRepairedOnce(entries);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/layout/non_finite_numbers.h"
+
 namespace zelmar {
 namespace {
 
@@ -53,6 +55,34 @@ TEST(ShowsEmptyPlaceholder, NotWhileAnItemIsHidden) {
     EXPECT_TRUE(showsEmptyPlaceholder(true, std::nullopt));
     EXPECT_FALSE(showsEmptyPlaceholder(true, PalettePresentationItemID::handoff()));
     EXPECT_FALSE(showsEmptyPlaceholder(false, std::nullopt));
+}
+
+TEST(EmptyPlaceholder, ANonFiniteDisplayScaleRoundsAsOneAndOtherNumbersCountAsZero) {
+    const PaletteMetrics usable = metrics();
+    PaletteMetrics mutated = usable;
+    mutated.iconPadding = test_support::kNotANumber;
+    for (const double bad : test_support::kNonFiniteNumbers) {
+        const LogCapture capture;
+        EXPECT_EQ(roundToDevicePixels(2.5, bad), 3) << bad;
+        EXPECT_EQ(roundToDevicePixels(bad, 2), 0) << bad;
+        EXPECT_EQ(dashedOutlineStyle(48, bad), dashedOutlineStyle(48, 1)) << bad;
+        EXPECT_EQ(dashedOutlineStyle(bad, 2), dashedOutlineStyle(0, 2)) << bad;
+        EXPECT_EQ(placeholderFrame(usable, bad), placeholderFrame(usable, 1)) << bad;
+        std::vector<std::string> expected;
+        for (const auto& [operation, names] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"roundToDevicePixels", "display scale"},
+                                                                        {"roundToDevicePixels", "value"},
+                                                                        {"dashedOutlineStyle", "display scale"},
+                                                                        {"dashedOutlineStyle", "scaled icon size"},
+                                                                        {"placeholderFrame", "display scale"}}) {
+            expected.push_back(test_support::repairLine(operation, names).front());
+        }
+        EXPECT_EQ(test_support::repairLines(capture), expected) << bad;
+    }
+    // Metrics whose fields were set in place are repaired as their constructor would.
+    PaletteMetrics repaired = usable;
+    repaired.iconPadding = 0;
+    EXPECT_EQ(placeholderFrame(mutated, 2), placeholderFrame(repaired, 2));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "layout/geometry/presentation/gapped_layout.h"
 
+#include "support/layout/non_finite_numbers.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -119,6 +120,23 @@ TEST(DistributeFlexibleSpacerExpansion, SharesByScale) {
         EXPECT_DOUBLE_EQ(distributeFlexibleSpacerExpansion(kinds, c.scales, c.expansion), c.share);
     }
     EXPECT_EQ(distributeFlexibleSpacerExpansion({}, {}, 30), 0);
+}
+
+TEST(ComputeGappedItemFrames, MetricsWithNonFiniteFieldsAreRepairedAsTheirConstructorWould) {
+    const GappedLayout layout = insertGapCells(items(3), {}, GapState{1, 1, Kind::item()}, std::nullopt, 0.5);
+    PaletteMetrics repaired = metrics(3);
+    repaired.iconSpacing = 0;
+    for (const double bad : test_support::kNonFiniteNumbers) {
+        PaletteMetrics mutated = metrics(3);
+        mutated.iconSpacing = bad;
+        const LogCapture capture;
+        EXPECT_EQ(computeGappedItemFrames(mutated, std::nullopt, layout),
+                  computeGappedItemFrames(repaired, std::nullopt, layout))
+            << bad;
+        EXPECT_EQ(test_support::repairLines(capture),
+                  test_support::repairLine("computeGappedItemFrames", "iconSpacing"))
+            << bad;
+    }
 }
 
 } // namespace

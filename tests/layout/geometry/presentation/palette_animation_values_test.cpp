@@ -1,10 +1,10 @@
 #include "layout/geometry/presentation/palette_animation_values.h"
 
 #include "foundation/logging/log_sink.h"
+#include "support/layout/non_finite_numbers.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <limits>
 
 namespace zelmar {
@@ -51,23 +51,21 @@ TEST(PaletteAnimationValues, EqualityTreatsAMissingKeyAsZero) {
 }
 
 TEST(PaletteAnimationValues, FiniteReplacesEveryNonFiniteNumberOnce) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    LogCapture log;
-    const auto count = [&log](const std::string& text) {
-        const std::vector<std::string> messages = log.messages();
-        return std::count_if(messages.begin(), messages.end(),
-                             [&](const std::string& message) { return message.find(text) != std::string::npos; });
-    };
-    PaletteAnimationValues target = values(1, {{kA, nan}}, {{kB, std::numeric_limits<double>::infinity()}});
-    target.center.x = nan;
-    const PaletteAnimationValues repaired = target.finite("test");
-    EXPECT_EQ(repaired.center.x, 0);
-    EXPECT_EQ(repaired.itemScales.at(kA), 0);
-    EXPECT_EQ(repaired.gapOffsets.at(kB), 0);
-    EXPECT_EQ(repaired, repaired) << "comparable after the repair";
-    EXPECT_EQ(count("Replaced non-finite palette animation values with 0 in test"), 1);
-    EXPECT_EQ(values(1).finite("test"), values(1));
-    EXPECT_EQ(count("Replaced non-finite"), 1) << "finite values log nothing";
+    for (const double bad : test_support::kNonFiniteNumbers) {
+        const LogCapture log;
+        PaletteAnimationValues target =
+            values(1, {{kA, bad}, {kB, bad}}, {{kB, std::numeric_limits<double>::infinity()}});
+        target.center.x = bad;
+        const PaletteAnimationValues repaired = target.finite("test");
+        EXPECT_EQ(repaired.center.x, 0) << bad;
+        EXPECT_EQ(repaired.center.y, 1) << bad;
+        EXPECT_EQ(repaired.itemScales.at(kA), 0) << bad;
+        EXPECT_EQ(repaired.gapOffsets.at(kB), 0) << bad;
+        EXPECT_EQ(repaired, repaired) << "comparable after the repair";
+        EXPECT_EQ(values(1).finite("test"), values(1));
+        EXPECT_EQ(test_support::repairLines(log), test_support::repairLine("test", "center, itemScales, gapOffsets"))
+            << bad << ": one line naming each field once; finite values log nothing";
+    }
 }
 
 } // namespace

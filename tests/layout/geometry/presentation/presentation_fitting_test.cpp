@@ -2,6 +2,7 @@
 
 #include "foundation/logging/log_sink.h"
 
+#include "support/layout/non_finite_numbers.h"
 #include "support/sim/sim_name_line_breaker.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +152,31 @@ TEST(NameLineSignature, ShapesByOrientation) {
     palette.isHorizontal = false;
     EXPECT_EQ(nameLineSignature(palette, std::vector<Kind>{Kind::divider(), Kind::namedItem("A")}),
               (std::vector<int>{1, palette.lineCountForName("A")}));
+}
+
+TEST(FitPresentationMetrics, MetricsWithNonFiniteFieldsAreRepairedAsTheirConstructorWould) {
+    const std::vector<Kind> kinds = items(3);
+    const std::vector<double> scales(3, 1.0);
+    PaletteMetrics repaired = metrics(3);
+    repaired.margin = 0;
+    const Size room = animatedPresentationSize(repaired, scales, kinds, 0);
+    for (const double bad : test_support::kNonFiniteNumbers) {
+        PaletteMetrics mutated = metrics(3);
+        mutated.margin = bad;
+        const LogCapture capture;
+        EXPECT_EQ(animatedPresentationSize(mutated, scales, kinds, 0.5),
+                  animatedPresentationSize(repaired, scales, kinds, 0.5))
+            << bad;
+        EXPECT_EQ(emptyFractionLength(mutated, kinds, 0.5), emptyFractionLength(repaired, kinds, 0.5)) << bad;
+        EXPECT_EQ(fitPresentationMetrics(mutated, scales, kinds, 0, room.width / 2, room.height),
+                  fitPresentationMetrics(repaired, scales, kinds, 0, room.width / 2, room.height))
+            << bad;
+        std::vector<std::string> expected;
+        for (const char* operation : {"animatedPresentationSize", "emptyFractionLength", "fitPresentationMetrics"}) {
+            expected.push_back(test_support::repairLine(operation, "margin").front());
+        }
+        EXPECT_EQ(test_support::repairLines(capture), expected) << bad;
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "layout/geometry/metrics/transition_cell_layout.h"
 
+#include "support/layout/non_finite_numbers.h"
 #include "support/palette/palette_content_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,30 @@ TEST(PresentationItemIDMatches, NeedsAnIdentifier) {
     EXPECT_FALSE(presentationItemIDMatches(id, std::nullopt));
     EXPECT_TRUE(presentationItemIDMatches(id, id));
     EXPECT_FALSE(presentationItemIDMatches(id, PalettePresentationItemID::applicationBundle("a")));
+}
+
+TEST(StripCellFrames, MetricsWithNonFiniteFieldsAreRepairedAsTheirConstructorWould) {
+    const std::vector<PalettePresentationItem> three = cells(3);
+    const std::vector<double> full(3, 1.0);
+    const GapState gap{1, 1, Kind::item()};
+    PaletteMetrics repaired = metrics();
+    repaired.margin = 0;
+    repaired.iconPadding = 0;
+    for (const double bad : test_support::kNonFiniteNumbers) {
+        PaletteMetrics mutated = metrics();
+        mutated.margin = bad;
+        mutated.iconPadding = bad;
+        const LogCapture capture;
+        EXPECT_EQ(computeStripItemFrames(three, full, gap, std::nullopt, mutated, 1),
+                  computeStripItemFrames(three, full, gap, std::nullopt, repaired, 1))
+            << bad;
+        EXPECT_EQ(computeStripItemFrame(2, three, full, gap, std::nullopt, mutated, 1),
+                  computeStripItemFrame(2, three, full, gap, std::nullopt, repaired, 1))
+            << bad;
+        std::vector<std::string> expected = test_support::repairLine("computeStripItemFrames", "iconPadding, margin");
+        expected.push_back(test_support::repairLine("computeStripItemFrame", "iconPadding, margin").front());
+        EXPECT_EQ(test_support::repairLines(capture), expected) << bad;
+    }
 }
 
 } // namespace
