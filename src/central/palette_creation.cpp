@@ -7,38 +7,13 @@
 #include "layout/geometry/placement/display_layout_resolution.h"
 #include "layout/geometry/placement/edge_geometry.h"
 #include "layout/geometry/placement/palette_frame_solution.h"
+#include "model/items/palette_spacer_kind.h"
+#include "model/placement/palette_enumerations.h"
 #include "store/zelmar_store.h"
 
 namespace zelmar {
 
 namespace {
-
-std::optional<PaletteSpacerKind> spacerKind(const PaletteItemKind& kind) {
-    if (kind == PaletteItemKind::spacer) {
-        return PaletteSpacerKind::regular;
-    }
-    if (kind == PaletteItemKind::smallSpacer) {
-        return PaletteSpacerKind::small;
-    }
-    if (kind == PaletteItemKind::flexibleSpacer) {
-        return PaletteSpacerKind::flexible;
-    }
-    return std::nullopt;
-}
-
-// Where the body starts relative to its own length for an anchor.
-double anchorShare(PaletteAnchor anchor) {
-    switch (anchor) {
-    case PaletteAnchor::cornerMin:
-        return 0;
-    case PaletteAnchor::cornerMax:
-        return 1;
-    case PaletteAnchor::center:
-    case PaletteAnchor::free:
-        break;
-    }
-    return 0.5;
-}
 
 bool isDockPreset(PalettePreset::ID id) {
     return id == PalettePreset::ID::dock || id == PalettePreset::ID::dockCopyFromMacOS ||
@@ -110,7 +85,7 @@ std::vector<OccupiedPaletteFrame> PaletteCreation::occupiedPaletteFrames(const U
                 placement = placement.reanchored(palette.anchor, palette.edge, metrics->contentLength());
             } else {
                 const PaletteAnchor growth = resolvedForGrowth(palette.anchor, placement.anchor, palette.edge);
-                const double moved = placement.reference->offset - anchorShare(growth) * metrics->contentLength();
+                const double moved = placement.reference->offset - anchorFraction(growth) * metrics->contentLength();
                 placement.reference->anchor = growth;
                 placement.offset = std::isfinite(moved) ? moved : 0;
             }

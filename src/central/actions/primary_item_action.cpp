@@ -22,20 +22,6 @@ using FinderEnd = std::optional<std::function<void()>>;
 
 constexpr std::string_view kFinderBundleIdentifier = "com.apple.finder";
 
-std::string_view statusName(Status status) {
-    switch (status) {
-    case Status::resolved:
-        return "resolved";
-    case Status::unmounted:
-        return "unmounted";
-    case Status::authorizationRequired:
-        return "authorizationRequired";
-    case Status::missing:
-        return "missing";
-    }
-    return "resolved";
-}
-
 bool isFinder(const ResolvedItem& item) {
     const std::optional<std::string>& identifier = item.applicationBundleIdentifier;
     return item.item->kind == PaletteItemKind::app && identifier &&

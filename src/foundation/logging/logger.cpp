@@ -11,16 +11,22 @@ std::size_t*& detail::divertedLogLines() {
     return count;
 }
 
-void Logger::writeMessage(LogLevel level, std::string_view message) const {
-    const std::shared_ptr<LogSink> sink = logSink();
+std::shared_ptr<LogSink> Logger::sinkFor(LogLevel level) const {
+    std::shared_ptr<LogSink> sink = logSink();
     if (!sink->accepts(level)) {
-        return;
+        return nullptr;
     }
     if (std::size_t* diverted = detail::divertedLogLines()) {
         ++*diverted;
-        return;
+        return nullptr;
     }
-    sink->write(LogRecord{level, subsystem_, category_, message});
+    return sink;
+}
+
+void Logger::writeMessage(LogLevel level, std::string_view message) const {
+    if (const std::shared_ptr<LogSink> sink = sinkFor(level)) {
+        sink->write(LogRecord{level, subsystem_, category_, message});
+    }
 }
 
 } // namespace zelmar

@@ -99,17 +99,14 @@ public:
 
 private:
     template <typename... Args> void write(LogLevel level, std::string_view format, const Args&... args) const {
-        const std::shared_ptr<LogSink> sink = logSink();
-        if (!sink->accepts(level)) {
-            return;
+        if (const std::shared_ptr<LogSink> sink = sinkFor(level)) {
+            sink->write(LogRecord{level, subsystem_, category_, detail::formatLogMessage(format, args...)});
         }
-        if (std::size_t* diverted = detail::divertedLogLines()) {
-            ++*diverted;
-            return;
-        }
-        const std::string message = detail::formatLogMessage(format, args...);
-        sink->write(LogRecord{level, subsystem_, category_, message});
     }
+
+    // The sink a line at `level` goes to; none when the sink drops that level or lines are being
+    // diverted (the diverted line is counted), so that a dropped line is never formatted.
+    std::shared_ptr<LogSink> sinkFor(LogLevel level) const;
 
     std::string_view subsystem_;
     std::string_view category_;

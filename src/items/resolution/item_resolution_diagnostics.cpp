@@ -37,20 +37,6 @@ bool isBenign(const D::Failure& failure) {
 
 } // namespace
 
-std::string_view statusName(ResolvedItem::Status status) {
-    switch (status) {
-    case ResolvedItem::Status::resolved:
-        return "resolved";
-    case ResolvedItem::Status::unmounted:
-        return "unmounted";
-    case ResolvedItem::Status::authorizationRequired:
-        return "authorizationRequired";
-    case ResolvedItem::Status::missing:
-        return "missing";
-    }
-    return "missing";
-}
-
 std::string ItemResolutionCaller::logDescription() const {
     return fmt::format("palette={}, request={}, generation={}, trigger={}", paletteID.uuidString(),
                        requestID.uuidString(), generation, rawValue(trigger));

@@ -151,8 +151,6 @@ struct ItemResolutionDiagnostics {
     static void logEvent(const Event& event);
 };
 
-std::string_view statusName(ResolvedItem::Status status);
-
 inline constexpr RawValueCase<ItemResolutionDiagnostics::Admission> kAdmissionRawValues[] = {
     {ItemResolutionDiagnostics::Admission::new_, "new"},
     {ItemResolutionDiagnostics::Admission::shared, "shared"},

@@ -19,25 +19,14 @@ namespace {
 using Disposition = ItemResolutionDiagnostics::Disposition;
 using Stage = ItemResolutionDiagnostics::Stage;
 using Status = ResolvedItem::Status;
-using State = ApplicationCustomAppIdentifierCache::Entry::State;
 
 ApplicationCustomizationOverride overrideFor(const std::shared_ptr<ItemResolver::Entry>& entry, Status status) {
     if (!entry) {
         return ApplicationCustomizationOverride::pending();
     }
-    const ApplicationCustomAppIdentifierCache::Entry::Snapshot snapshot = entry->snapshot();
-    switch (snapshot.state) {
-    case State::completed:
-        return ApplicationCustomizationOverride::resolved(snapshot.result ? snapshot.result->identifier : std::nullopt);
-    case State::reading:
-        return ApplicationCustomizationOverride::pending();
-    case State::timedOut:
-        return ApplicationCustomizationOverride::fallback();
-    case State::unread:
-        break;
-    }
-    return status == Status::resolved ? ApplicationCustomizationOverride::pending()
-                                      : ApplicationCustomizationOverride::fallback();
+    using UnreadEntry = ApplicationCustomAppIdentifierCache::Entry::UnreadEntry;
+    return entry->customizationOverride(status == Status::resolved ? UnreadEntry::readStartsNow
+                                                                   : UnreadEntry::noReadPossible);
 }
 
 Disposition reportedDisposition(Status status, Disposition traced) {

@@ -5,10 +5,12 @@
 // spacer's display name and `shortLabel` the short text its cell draws; both are keys of the
 // string table, shown as they stand where no translation exists (the small one's label is "sm").
 
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "foundation/coding/raw_value.h"
+#include "model/items/palette_item_kind.h"
 
 namespace zelmar {
 
@@ -44,6 +46,11 @@ constexpr std::string_view shortLabel(PaletteSpacerKind kind) {
         return "flexible";
     }
     return "regular";
+}
+
+// The size of spacer an item of this kind is; nothing for every other kind.
+inline std::optional<PaletteSpacerKind> spacerKind(const PaletteItemKind& kind) {
+    return fromRawValue<PaletteSpacerKind>(kind.rawValue);
 }
 
 } // namespace zelmar

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "foundation/shared_optional.h"
@@ -60,6 +61,21 @@ struct ResolvedState {
 
     bool operator==(const ResolvedState&) const = default;
 };
+
+// The case's name, as descriptions and log lines print it.
+constexpr std::string_view statusName(ResolvedState::Status status) {
+    switch (status) {
+    case ResolvedState::Status::resolved:
+        return "resolved";
+    case ResolvedState::Status::unmounted:
+        return "unmounted";
+    case ResolvedState::Status::authorizationRequired:
+        return "authorizationRequired";
+    case ResolvedState::Status::missing:
+        break;
+    }
+    return "missing";
+}
 
 struct ResolvedItem : ResolvedState {
     // Shared with the palette's item list where the resolution was made from it.

@@ -3,24 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/items/palette_spacer_kind.h"
+
 namespace zelmar {
 
 namespace {
 
 using Cell = PalettePresentationItem;
-
-std::optional<PaletteSpacerKind> spacerKind(const PaletteItemKind& kind) {
-    if (kind == PaletteItemKind::spacer) {
-        return PaletteSpacerKind::regular;
-    }
-    if (kind == PaletteItemKind::smallSpacer) {
-        return PaletteSpacerKind::small;
-    }
-    if (kind == PaletteItemKind::flexibleSpacer) {
-        return PaletteSpacerKind::flexible;
-    }
-    return std::nullopt;
-}
 
 bool isUnnamed(const Cell& cell) {
     if (cell.isDivider()) {

@@ -23,6 +23,7 @@
 #include "foundation/observation/signal.h"
 #include "foundation/url.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,27 @@ struct ApplicationWindow {
 };
 
 std::string_view rawValue(ActivationPolicy policy);
+
+// The two halves of termination as every Application runs them: `request` asks the delegate, and
+// after "later" waits for `reply`; the delegate's `willTerminate`, then `onFinished`, run at most
+// once. A request while one waits, or after termination, does nothing.
+class TerminationSequence {
+public:
+    explicit TerminationSequence(std::function<void()> onFinished = {}) : onFinished_(std::move(onFinished)) {}
+
+    void request(ApplicationDelegate* delegate);
+    void reply(bool terminate, ApplicationDelegate* delegate);
+
+    bool isWaitingForReply() const { return waitingForReply_; }
+    bool hasTerminated() const { return terminated_; }
+
+private:
+    void finish(ApplicationDelegate* delegate);
+
+    std::function<void()> onFinished_;
+    bool waitingForReply_ = false;
+    bool terminated_ = false;
+};
 
 class Application {
 public:

@@ -62,33 +62,11 @@ std::vector<ApplicationWindow> QtApplication::windows() const {
 }
 
 void QtApplication::terminate() {
-    if (terminated_ || waitingForReply_) {
-        return;
-    }
-    const TerminateReply reply = delegate_ ? delegate_->shouldTerminate() : TerminateReply::now;
-    if (reply == TerminateReply::now) {
-        finishTermination();
-    } else if (reply == TerminateReply::later) {
-        waitingForReply_ = true;
-    }
+    termination_.request(delegate_);
 }
 
 void QtApplication::replyToShouldTerminate(bool terminate) {
-    if (!waitingForReply_) {
-        return;
-    }
-    waitingForReply_ = false;
-    if (terminate) {
-        finishTermination();
-    }
-}
-
-void QtApplication::finishTermination() {
-    terminated_ = true;
-    if (delegate_) {
-        delegate_->willTerminate();
-    }
-    QCoreApplication::quit();
+    termination_.reply(terminate, delegate_);
 }
 
 } // namespace zelmar::platform::qt

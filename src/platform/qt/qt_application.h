@@ -14,6 +14,7 @@
 
 #include "platform/apps/application.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 
 namespace zelmar::platform::qt {
@@ -38,12 +39,9 @@ public:
     void replyToShouldTerminate(bool terminate) override;
 
 private:
-    void finishTermination();
-
     ApplicationDelegate* delegate_ = nullptr;
     ActivationPolicy policy_ = ActivationPolicy::regular;
-    bool waitingForReply_ = false;
-    bool terminated_ = false;
+    TerminationSequence termination_{[] { QCoreApplication::quit(); }};
     QMetaObject::Connection stateConnection_;
 };
 

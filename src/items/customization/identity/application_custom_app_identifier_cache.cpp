@@ -298,7 +298,7 @@ ApplicationCustomizationOverride Cache::Entry::customizationOverride(UnreadEntry
     const Snapshot current = snapshot();
     switch (current.state) {
     case State::completed:
-        return ApplicationCustomizationOverride::resolved(current.result->identifier);
+        return ApplicationCustomizationOverride::resolved(current.result ? current.result->identifier : std::nullopt);
     case State::reading:
         return ApplicationCustomizationOverride::pending();
     case State::timedOut:

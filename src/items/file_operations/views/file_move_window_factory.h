@@ -7,21 +7,15 @@
 // `windows` outlive every window made.
 
 #include "foundation/async/executors/executor.h"
-#include "foundation/image/image.h"
 #include "items/file_operations/moves/file_move_conflict_presenter.h"
 #include "platform/apps/workspace.h"
 #include "platform/input/pointer_input.h"
 #include "platform/qt/windows/qt_window_stack.h"
-
-#include <QImage>
 
 namespace zelmar {
 
 FileMoveWindowFactory makeFileMoveWindowFactory(Executor& main, Executor& background, platform::Workspace& workspace,
                                                 platform::PointerInput& input,
                                                 platform::qt::QtWindowStack* windows = nullptr);
-
-// The image's largest bitmap (premultiplied RGBA), at its point size's device pixel ratio.
-QImage toQImage(const Image& image);
 
 } // namespace zelmar

@@ -58,20 +58,6 @@ std::string quoted(std::string_view text) {
     return "\"" + printableExcerpt(text, text.size()) + "\"";
 }
 
-std::string_view statusName(ResolvedItem::Status status) {
-    switch (status) {
-    case ResolvedItem::Status::resolved:
-        return "resolved";
-    case ResolvedItem::Status::unmounted:
-        return "unmounted";
-    case ResolvedItem::Status::authorizationRequired:
-        return "authorizationRequired";
-    case ResolvedItem::Status::missing:
-        break;
-    }
-    return "missing";
-}
-
 std::string contentLabel(const PalettePresentationItem::Content& content) {
     return std::visit(
         [](const auto& value) -> std::string {

@@ -25,26 +25,12 @@ void SimApplication::arrangeInFront() {
 
 void SimApplication::terminate() {
     world_.calls().record("Application", "terminate", {}, "");
-    if (terminated_ || waitingForReply_) {
-        return;
-    }
-    const TerminateReply reply = delegate_ ? delegate_->shouldTerminate() : TerminateReply::now;
-    if (reply == TerminateReply::now) {
-        finishTermination();
-    } else if (reply == TerminateReply::later) {
-        waitingForReply_ = true;
-    }
+    termination_.request(delegate_);
 }
 
 void SimApplication::replyToShouldTerminate(bool terminate) {
     world_.calls().record("Application", "replyToShouldTerminate", {terminate ? "true" : "false"}, "");
-    if (!waitingForReply_) {
-        return;
-    }
-    waitingForReply_ = false;
-    if (terminate) {
-        finishTermination();
-    }
+    termination_.reply(terminate, delegate_);
 }
 
 void SimApplication::finishLaunching() {
@@ -75,13 +61,6 @@ void SimApplication::resignActive() {
     if (isActive_) {
         isActive_ = false;
         didResignActive().emit();
-    }
-}
-
-void SimApplication::finishTermination() {
-    terminated_ = true;
-    if (delegate_) {
-        delegate_->willTerminate();
     }
 }
 

@@ -40,18 +40,15 @@ public:
     void resignActive();
     void setWindows(std::vector<ApplicationWindow> windows) { windows_ = std::move(windows); }
     void setModalWindow(std::optional<WindowNumber> window) { modalWindow_ = window; }
-    bool isWaitingForTerminationReply() const { return waitingForReply_; }
-    bool hasTerminated() const { return terminated_; }
+    bool isWaitingForTerminationReply() const { return termination_.isWaitingForReply(); }
+    bool hasTerminated() const { return termination_.hasTerminated(); }
 
 private:
-    void finishTermination();
-
     World& world_;
     ApplicationDelegate* delegate_ = nullptr;
     ActivationPolicy policy_ = ActivationPolicy::regular;
     bool isActive_ = false;
-    bool waitingForReply_ = false;
-    bool terminated_ = false;
+    TerminationSequence termination_;
     std::vector<ApplicationWindow> windows_;
     std::optional<WindowNumber> modalWindow_;
 };
