@@ -99,9 +99,9 @@ public:
         configuration.writeScheduler = ZelmarStore::defaultWriteScheduler(main, clock);
         store = ZelmarStore::load(std::move(configuration));
         auto files = std::make_shared<platform::linux_host::LinuxFileSystem>();
-        icons = std::make_unique<ItemIconCache>(
-            ItemIconCacheServices{files, std::make_shared<platform::linux_host::LinuxBundles>(files),
-                                  std::make_shared<platform::linux_host::LinuxImageCodec>(), readArtwork});
+        icons = std::make_unique<ItemIconCache>(ItemIconCacheServices{
+            files, std::make_shared<platform::linux_host::LinuxBundles>(files),
+            std::make_shared<platform::linux_host::LinuxImageCodec>(), readArtwork, &main, &main});
         main.runUntilIdle();
     }
 

@@ -208,6 +208,7 @@ AppQueues::AppQueues()
       runningWork("co.orvento.Zelmar.running-applications", 2, QualityOfService::utility),
       itemResolution("co.orvento.Zelmar.item-resolution", 4, QualityOfService::utility),
       storeLoading("co.orvento.Zelmar.store-loading", kStoreLoadingHelpers, QualityOfService::userInitiated),
+      nativeIcons("co.orvento.Zelmar.native-icons", 16, QualityOfService::userInitiated),
       assetWork(std::make_shared<SerialQueue>("co.orvento.Zelmar.custom-icon-assets", QualityOfService::utility)) {}
 
 AppQueues::~AppQueues() {
@@ -269,8 +270,8 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     logComposing("Game Mode monitor");
     c.gameModeMonitor = std::make_unique<stand_in::GameModeMonitor>();
     logComposing("icon caches");
-    c.iconCache = std::make_unique<ItemIconCache>(
-        ItemIconCacheServices{host.fileSystem, host.bundles, host.imageCodec, bundledItemArtwork(host)});
+    c.iconCache = std::make_unique<ItemIconCache>(ItemIconCacheServices{
+        host.fileSystem, host.bundles, host.imageCodec, bundledItemArtwork(host), &queues.nativeIcons, &main});
     c.iconPresentation = std::make_unique<IconCachePresentation>(*c.iconCache);
     c.folderContentsIconCache = std::make_unique<stand_in::FolderContentsIconCache>();
     c.iconComposerCustomIcons = std::make_unique<stand_in::IconComposerCustomIcons>();

@@ -101,6 +101,8 @@ struct AppQueues {
     // Decodes the stored settings beside the main thread while the store loads.
     ConcurrentQueue storeLoading;
     static constexpr std::size_t kStoreLoadingHelpers = 3;
+    // Item icons are read and decoded here, never on the main thread.
+    ConcurrentQueue nativeIcons;
     std::shared_ptr<SerialQueue> assetWork;
 };
 

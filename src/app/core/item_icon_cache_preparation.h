@@ -1,10 +1,11 @@
 #pragma once
 
 // ItemIconCachePreparation: the item icon cache as the window coordination's first presentation
-// asks for it. The cache loads icons as they are asked for, so preparing a palette's cells loads
-// each one now (outside any observation tracking, so that a loaded icon does not count as a change
-// the layout depends on) and nothing is ever pending. It follows no icon sources yet, so it is not
-// given them. Main thread only.
+// asks for it. Preparing a palette's cells starts loading each one's icon now (outside any
+// observation tracking, so that a loaded icon does not count as a change the layout depends on).
+// A window does not wait for them: its cells show their placeholder until each icon arrives, so
+// nothing is reported pending. It follows no icon sources yet, so it is not given them. Main thread
+// only.
 
 #include "icons/cache/item_icon_cache.h"
 #include "palette/coordination/presentation/item_icon_preparing.h"

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
+#include "foundation/async/cancellation_flag.h"
 #include "foundation/logging/loggers.h"
-#include "platform/files/bundles.h"
-#include "platform/files/file_system.h"
 #include "platform/system/image_codec.h"
 
 namespace zelmar {
 namespace {
 
-constexpr std::size_t kLargestIconFile = 16 * 1024 * 1024;
 constexpr const char* kArtworkPrefix = "artwork:";
 constexpr const char* kApplicationPrefix = "application:";
 
@@ -22,17 +22,8 @@ std::string cacheKey(const ItemIconSource& source) {
     return kArtworkPrefix + artworkFileName(std::get<ItemArtwork>(source));
 }
 
-// The icon file names an Info.plist's icon key may mean: as given, or with the usual extensions.
-std::vector<std::string> iconFileCandidates(const std::string& name) {
-    if (name.find('.') != std::string::npos) {
-        return {name};
-    }
-    return {name + ".icns", name + ".png", name};
-}
-
-// The icon key is the bundle's own text: only a plain file name stays inside its resources.
-bool isPlainFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+bool isApplicationKey(const std::string& key) {
+    return key.rfind(kApplicationPrefix, 0) == 0;
 }
 
 bool pathIsAt(const std::string& path, const std::string& root) {
@@ -40,31 +31,85 @@ bool pathIsAt(const std::string& path, const std::string& root) {
            (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
 }
 
+// The pixels an icon is read at: twice the larger of its sizes (at least one point), rounded up.
+int preparationPixelDimension(double size, double ceiling) {
+    const auto finite = [](double value) { return std::isfinite(value) ? value : 0.0; };
+    const double points = std::max({finite(size), finite(ceiling), 1.0});
+    return static_cast<int>(std::min(std::ceil(points * 2), static_cast<double>(platform::kMaxIconSourcePixels)));
+}
+
+int longerSide(const Image& image) {
+    int side = 0;
+    for (const ImageRepresentation& representation : image.representations()) {
+        side = std::max({side, representation.pixelsWide(), representation.pixelsHigh()});
+    }
+    return side;
+}
+
 } // namespace
 
+class ItemIconCache::LookupWork {
+public:
+    // False once the cache is gone: the lookup then does nothing.
+    bool enter() {
+        std::lock_guard lock(mutex_);
+        if (closed_) {
+            return false;
+        }
+        ++running_;
+        return true;
+    }
+    void leave() {
+        std::lock_guard lock(mutex_);
+        if (--running_ == 0) {
+            idle_.notify_all();
+        }
+    }
+    void close() {
+        std::unique_lock lock(mutex_);
+        closed_ = true;
+        idle_.wait(lock, [this] { return running_ == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable idle_;
+    int running_ = 0;
+    bool closed_ = false;
+};
+
 ItemIconCache::ItemIconCache(ItemIconCacheServices services, std::size_t byteBudget)
-    : services_(std::move(services)), byteBudget_(byteBudget) {}
+    : services_(std::make_shared<const ItemIconCacheServices>(std::move(services))), byteBudget_(byteBudget),
+      work_(std::make_shared<LookupWork>()), lifetime_(std::make_shared<Lifetime>(Lifetime{this})) {}
+
+ItemIconCache::~ItemIconCache() {
+    for (auto& [key, lookup] : pending_) {
+        lookup.cancellation->cancel();
+    }
+    work_->close();
+}
 
 std::uint64_t ItemIconCache::observedIconRevision(const PalettePresentationItem&) const {
     // Every cell's icon changes with the generation: no icon has a revision of its own yet.
     return generation_.get();
 }
 
-Image ItemIconCache::resolveIcon(const PalettePresentationItem& cell, double, ItemCustomizationAppearance, bool, bool,
-                                 double renderingSize) {
+Image ItemIconCache::resolveIcon(const PalettePresentationItem& cell, double preparationSize,
+                                 ItemCustomizationAppearance, bool, bool, double renderingSize) {
     const std::optional<ItemIconSource> source = itemIconSource(cell, trashIsFull_);
     if (!source) {
         return transparentSquare(renderingSize);
     }
-    return load(*source);
+    return load(*source, preparationPixelDimension(renderingSize, preparationSize), renderingSize);
 }
 
-Image ItemIconCache::applicationIcon(const std::optional<std::string>&, const ApplicationIconRequest& request, double,
-                                     bool) {
+Image ItemIconCache::applicationIcon(const std::optional<std::string>&, const ApplicationIconRequest& request,
+                                     double size, bool) {
+    const int pixelDimension = preparationPixelDimension(size, size);
     if (request.bundleURL) {
-        return load(ApplicationIconSource{*request.bundleURL});
+        return load(ApplicationIconSource{*request.bundleURL}, pixelDimension, size);
     }
-    return load(ItemArtwork::application);
+    return load(ItemArtwork::application, pixelDimension, size);
 }
 
 bool ItemIconCache::transitionArtworkIsReady(std::span<const PalettePresentationItem> items, double renderingSize,
@@ -76,73 +121,97 @@ bool ItemIconCache::transitionArtworkIsReady(std::span<const PalettePresentation
     return true;
 }
 
-const Image& ItemIconCache::load(const ItemIconSource& source) {
+Image ItemIconCache::load(const ItemIconSource& source, int pixelDimension, double renderingSize) {
     const std::string key = cacheKey(source);
     if (const auto found = entries_.find(key); found != entries_.end()) {
         recency_.splice(recency_.begin(), recency_, found->second.recency);
+        if (!found->second.isWhole && found->second.pixelDimension < pixelDimension) {
+            ensureLookup(key, source, pixelDimension);
+        }
         return found->second.image;
     }
-    const auto* application = std::get_if<ApplicationIconSource>(&source);
-    if (application && withoutOwnIcon_.contains(key)) {
-        return load(ItemArtwork::application);
+    if (isApplicationKey(key) && withoutOwnIcon_.contains(key)) {
+        return load(ItemArtwork::application, pixelDimension, renderingSize);
     }
-    std::optional<Image> image =
-        application ? loadApplicationIcon(application->bundleURL) : loadArtwork(std::get<ItemArtwork>(source));
-    if (!image && application) {
+    if (!unavailableArtwork_.contains(key)) {
+        ensureLookup(key, source, pixelDimension);
+    }
+    return placeholder(renderingSize);
+}
+
+void ItemIconCache::ensureLookup(const std::string& key, const ItemIconSource& source, int pixelDimension) {
+    if (const auto found = pending_.find(key); found != pending_.end()) {
+        found->second.latestPixelDimension = std::max(found->second.latestPixelDimension, pixelDimension);
+        return;
+    }
+    startLookup(key, source, pixelDimension);
+}
+
+void ItemIconCache::startLookup(const std::string& key, const ItemIconSource& source, int pixelDimension) {
+    const std::uint64_t id = ++lastLookupID_;
+    auto cancellation = std::make_shared<CancellationFlag>();
+    pending_.insert_or_assign(key, PendingLookup{id, source, pixelDimension, pixelDimension, cancellation});
+    services_->workQueue->post([services = services_, work = work_, failures = failedIconFiles_,
+                                lifetime = std::weak_ptr<Lifetime>(lifetime_), cancellation, key, id, source,
+                                pixelDimension] {
+        if (cancellation->isCancelled() || !work->enter()) {
+            return;
+        }
+        IconLookupResult result = lookUpIcon(*services, source, pixelDimension, *failures);
+        services->mainExecutor->post([lifetime, key, id, result = std::move(result)] {
+            if (const std::shared_ptr<Lifetime> owner = lifetime.lock()) {
+                owner->cache->completeLookup(key, id, result);
+            }
+        });
+        work->leave();
+    });
+}
+
+void ItemIconCache::completeLookup(const std::string& key, std::uint64_t id, IconLookupResult result) {
+    const auto found = pending_.find(key);
+    if (found == pending_.end() || found->second.id != id) {
+        // Dropped by an invalidation meanwhile.
+        return;
+    }
+    const PendingLookup lookup = std::move(found->second);
+    pending_.erase(found);
+    if (!result.failedFiles.empty()) {
+        auto failures = std::make_shared<FailedIconFiles>(*failedIconFiles_);
+        for (auto& [path, identity] : result.failedFiles) {
+            failures->insert_or_assign(path, identity);
+        }
+        failedIconFiles_ = std::move(failures);
+    }
+    if (result.image) {
+        store(key, std::move(*result.image), lookup.pixelDimension);
+        if (const Entry& entry = entries_.at(key);
+            !entry.isWhole && lookup.latestPixelDimension > lookup.pixelDimension) {
+            startLookup(key, lookup.source, lookup.latestPixelDimension);
+        }
+    } else if (const auto shown = entries_.find(key); shown != entries_.end()) {
+        // A larger read found nothing: the smaller icon stays, and is not read again.
+        shown->second.isWhole = true;
+        return;
+    } else if (isApplicationKey(key)) {
         // Shown with the generic artwork, which is cached once for all of them.
         withoutOwnIcon_.insert(key);
-        return load(ItemArtwork::application);
+    } else {
+        unavailableArtwork_.insert(key);
+        Loggers::windows.error("No icon could be read for %{public}s", key);
     }
-    if (!image) {
-        if (reportedFailures_.insert(key).second) {
-            Loggers::windows.error("No icon could be read for %{public}s", key);
-        }
-        image = transparentSquare(32);
-    }
-    store(key, std::move(*image));
-    return entries_.at(key).image;
+    advanceGeneration();
 }
 
-std::optional<Image> ItemIconCache::loadApplicationIcon(const Url& bundleURL) const {
-    if (!services_.bundles || !services_.fileSystem || !services_.imageCodec) {
-        return std::nullopt;
+void ItemIconCache::store(const std::string& key, Image image, int pixelDimension) {
+    if (const auto found = entries_.find(key); found != entries_.end()) {
+        cachedBytes_ -= found->second.image.byteCost();
+        recency_.erase(found->second.recency);
+        entries_.erase(found);
     }
-    const std::optional<platform::Bundle> bundle = services_.bundles->open(bundleURL);
-    const PlistValue* iconFile = bundle ? bundle->infoValue("CFBundleIconFile") : nullptr;
-    const std::string* iconName = iconFile ? iconFile->asString() : nullptr;
-    if (!iconName || !isPlainFileName(*iconName)) {
-        return std::nullopt;
-    }
-    for (const std::string& name : iconFileCandidates(*iconName)) {
-        const Expected<Bytes, Error> bytes =
-            services_.fileSystem->readFile(bundleURL.path() + "/Contents/Resources/" + name, kLargestIconFile);
-        if (!bytes) {
-            continue;
-        }
-        Expected<Image, Error> image = services_.imageCodec->decode(*bytes);
-        if (image) {
-            return std::move(*image);
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<Image> ItemIconCache::loadArtwork(ItemArtwork artwork) const {
-    if (!services_.readArtwork || !services_.imageCodec) {
-        return std::nullopt;
-    }
-    const std::optional<Bytes> bytes = services_.readArtwork(artworkFileName(artwork));
-    if (!bytes) {
-        return std::nullopt;
-    }
-    Expected<Image, Error> image = services_.imageCodec->decode(*bytes);
-    return image ? std::optional<Image>(std::move(*image)) : std::nullopt;
-}
-
-void ItemIconCache::store(const std::string& key, Image image) {
+    const bool isWhole = longerSide(image) < pixelDimension;
     cachedBytes_ += image.byteCost();
     recency_.push_front(key);
-    entries_.insert_or_assign(key, Entry{std::move(image), recency_.begin()});
+    entries_.insert_or_assign(key, Entry{std::move(image), pixelDimension, isWhole, recency_.begin()});
     // The newest entry stays even when it alone passes the budget: it is being drawn.
     while (cachedBytes_ > byteBudget_ && recency_.size() > 1) {
         const std::string oldest = recency_.back();
@@ -155,6 +224,13 @@ void ItemIconCache::store(const std::string& key, Image image) {
 
 void ItemIconCache::dropWhere(const std::function<bool(const std::string& key)>& matches) {
     std::erase_if(withoutOwnIcon_, matches);
+    std::erase_if(pending_, [&](const auto& lookup) {
+        if (!matches(lookup.first)) {
+            return false;
+        }
+        lookup.second.cancellation->cancel();
+        return true;
+    });
     for (auto entry = entries_.begin(); entry != entries_.end();) {
         if (matches(entry->first)) {
             cachedBytes_ -= entry->second.image.byteCost();
@@ -180,7 +256,6 @@ void ItemIconCache::updateTrashState(bool isFull) {
 
 void ItemIconCache::invalidateAll() {
     dropWhere([](const std::string&) { return true; });
-    reportedFailures_.clear();
     ++fullInvalidations_;
     advanceGeneration();
 }
@@ -205,7 +280,7 @@ void ItemIconCache::invalidateCustomIcons() {
 
 void ItemIconCache::invalidateItemIconSources(const std::set<std::string>& paths) {
     dropWhere([&](const std::string& key) {
-        if (key.rfind(kApplicationPrefix, 0) != 0) {
+        if (!isApplicationKey(key)) {
             return false;
         }
         const std::string path = key.substr(std::string(kApplicationPrefix).size());
@@ -216,12 +291,24 @@ void ItemIconCache::invalidateItemIconSources(const std::set<std::string>& paths
 
 void ItemIconCache::invalidateApplicationIconSources(const std::set<std::string>&) {
     // Application icons are cached by bundle location; an updated bundle's icon is read again.
-    dropWhere([](const std::string& key) { return key.rfind(kApplicationPrefix, 0) == 0; });
+    dropWhere(isApplicationKey);
     advanceGeneration();
 }
 
+Image ItemIconCache::placeholder(double size) {
+    // Cells that wait for their icon are drawn again and again meanwhile: they share one square.
+    if (!placeholder_ || placeholder_->size().width != squareSide(size)) {
+        placeholder_ = transparentSquare(size);
+    }
+    return *placeholder_;
+}
+
+int ItemIconCache::squareSide(double size) {
+    return std::clamp(static_cast<int>(std::ceil(std::isfinite(size) ? size : 1)), 1, 1024);
+}
+
 Image ItemIconCache::transparentSquare(double size) {
-    const int pixels = std::clamp(static_cast<int>(std::ceil(std::isfinite(size) ? size : 1)), 1, 1024);
+    const int pixels = squareSide(size);
     std::optional<ImageRepresentation> representation = ImageRepresentation::filled(pixels, pixels, {});
     return Image({static_cast<double>(pixels), static_cast<double>(pixels)}, {std::move(*representation)});
 }

@@ -1,17 +1,29 @@
 #pragma once
 
-// ItemIconCache: the icons palette cells show, loaded once and kept within a byte budget.
+// ItemIconCache: the icons palette cells show, loaded in the background and kept within a byte
+// budget.
 //
-// - `resolveIcon` always answers an image: the cell's icon (an application's own icon file read
-//   through its bundle's Info.plist and the image codec, or the bundled artwork for folders,
-//   files, volumes, the Trash and Shortcuts), else a transparent square of the rendering size
-//   (dividers and spacers, or artwork that cannot be read, which is logged once per source).
-//   Loading is synchronous, so every icon is ready once asked for.
+// - `resolveIcon` always answers at once, without reading or decoding anything: the cell's icon
+//   when it is cached (an application's own icon file read through its bundle's Info.plist, or the
+//   bundled artwork for folders, files, volumes, the Trash and Shortcuts), else a transparent
+//   square of the rendering size (dividers and spacers; a cell whose icon is still loading; artwork
+//   that cannot be read, which is logged once per source).
+// - A missing icon starts one lookup (item_icon_loader.h) on the work queue; later asks join it.
+//   Its answer is handed back on the main executor, stored, and the generation advances, so that
+//   views draw again and find it. An icon is read for the pixel size asked for (twice the larger of
+//   the preparation and rendering sizes); a larger size asked for later reads it again, while the
+//   smaller one is shown.
+// - An application whose icon cannot be read shows the generic application artwork. The icon
+//   files whose decode failed or was refused are remembered with their identity, so that asking
+//   again (after an eviction or an invalidation) does not decode them again until they change.
 // - `observedIconRevision` reads the cache's generation under observation, so a view that draws an
 //   icon redraws when the cache changes; every invalidation advances the generation.
 // - Icons are evicted least recently used first once the cached bytes pass the budget.
 // - The controller's operations (Trash state, invalidations, the directory whose icon changed)
-//   keep the names the application controller calls.
+//   keep the names the application controller calls. An invalidation drops the lookups under way
+//   for what it names; their answers are ignored.
+// - Destroying the cache waits for the lookups that are running (never for queued ones), so none
+//   outlives the services it reads through.
 // Main thread only.
 
 #include <cstddef>
@@ -28,17 +40,14 @@
 
 #include "foundation/image/image.h"
 #include "foundation/observation/observed.h"
+#include "icons/cache/item_icon_loader.h"
 #include "icons/cache/item_icon_source.h"
 #include "model/customization/item_customization.h"
 #include "model/palettes/cells/palette_presentation_item.h"
 
 namespace zelmar {
 
-namespace platform {
-class Bundles;
-class FileSystem;
-class ImageCodec;
-} // namespace platform
+class CancellationFlag;
 
 // An application whose icon is asked for on its own (a minimized window's badge).
 struct ApplicationIconRequest {
@@ -50,19 +59,12 @@ struct ApplicationIconRequest {
     bool operator==(const ApplicationIconRequest&) const = default;
 };
 
-struct ItemIconCacheServices {
-    std::shared_ptr<const platform::FileSystem> fileSystem;
-    std::shared_ptr<const platform::Bundles> bundles;
-    std::shared_ptr<const platform::ImageCodec> imageCodec;
-    // The bytes of one bundled artwork file; nothing when it cannot be read.
-    std::function<std::optional<Bytes>(const std::string& fileName)> readArtwork;
-};
-
 class ItemIconCache {
 public:
     static constexpr std::size_t kDefaultByteBudget = 64 * 1024 * 1024;
 
     explicit ItemIconCache(ItemIconCacheServices services, std::size_t byteBudget = kDefaultByteBudget);
+    ~ItemIconCache();
     ItemIconCache(const ItemIconCache&) = delete;
     ItemIconCache& operator=(const ItemIconCache&) = delete;
 
@@ -73,7 +75,8 @@ public:
                       double renderingSize);
     Image applicationIcon(const std::optional<std::string>& bundleIdentifier, const ApplicationIconRequest& request,
                           double size, bool usesFastRendering);
-    // Reads every item's revision under observation and loads its icon; true (loading never waits).
+    // Reads every item's revision under observation and starts loading its icon; true (a transition
+    // does not wait: its cells show their placeholder until their icon arrives).
     bool transitionArtworkIsReady(std::span<const PalettePresentationItem> items, double renderingSize,
                                   double preparationSize, ItemCustomizationAppearance appearance);
 
@@ -104,24 +107,46 @@ public:
     std::uint64_t generation() const { return generation_.get(); }
     std::size_t cachedByteCount() const { return cachedBytes_; }
     std::size_t cachedIconCount() const { return entries_.size(); }
+    // Lookups under way.
+    std::size_t pendingIconCount() const { return pending_.size(); }
     // How often every icon was dropped at once.
     std::uint64_t fullInvalidationCount() const { return fullInvalidations_; }
 
 private:
     struct Entry {
         Image image;
+        // The pixel size it was read for; a source smaller than that was read whole.
+        int pixelDimension = 0;
+        bool isWhole = false;
         std::list<std::string>::iterator recency;
     };
+    struct PendingLookup {
+        std::uint64_t id = 0;
+        ItemIconSource source;
+        int pixelDimension = 0;
+        // The largest size asked for while it runs.
+        int latestPixelDimension = 0;
+        std::shared_ptr<CancellationFlag> cancellation;
+    };
+    // What the cache's lookups share with it: whether it still takes answers, and how many run.
+    class LookupWork;
+    // Held weakly by the answers on their way to the main executor.
+    struct Lifetime {
+        ItemIconCache* cache;
+    };
 
-    const Image& load(const ItemIconSource& source);
-    std::optional<Image> loadApplicationIcon(const Url& bundleURL) const;
-    std::optional<Image> loadArtwork(ItemArtwork artwork) const;
-    void store(const std::string& key, Image image);
+    Image load(const ItemIconSource& source, int pixelDimension, double renderingSize);
+    void ensureLookup(const std::string& key, const ItemIconSource& source, int pixelDimension);
+    void startLookup(const std::string& key, const ItemIconSource& source, int pixelDimension);
+    void completeLookup(const std::string& key, std::uint64_t id, IconLookupResult result);
+    void store(const std::string& key, Image image, int pixelDimension);
     void dropWhere(const std::function<bool(const std::string& key)>& matches);
     void advanceGeneration();
+    Image placeholder(double size);
+    static int squareSide(double size);
     static Image transparentSquare(double size);
 
-    ItemIconCacheServices services_;
+    std::shared_ptr<const ItemIconCacheServices> services_;
     std::size_t byteBudget_;
     Observed<std::uint64_t> generation_{0};
     bool trashIsFull_ = false;
@@ -132,9 +157,16 @@ private:
     std::list<std::string> recency_;
     std::size_t cachedBytes_ = 0;
     std::uint64_t fullInvalidations_ = 0;
-    std::set<std::string> reportedFailures_;
+    std::unordered_map<std::string, PendingLookup> pending_;
+    std::uint64_t lastLookupID_ = 0;
+    std::shared_ptr<const FailedIconFiles> failedIconFiles_ = std::make_shared<const FailedIconFiles>();
+    // Bundled artwork that could not be read (logged once); it does not change while we run.
+    std::set<std::string> unavailableArtwork_;
     // Applications whose own icon could not be read.
     std::set<std::string> withoutOwnIcon_;
+    std::optional<Image> placeholder_;
+    std::shared_ptr<LookupWork> work_;
+    std::shared_ptr<Lifetime> lifetime_;
 };
 
 } // namespace zelmar

@@ -1,5 +1,7 @@
 #include "platform/linux/linux_image_codec.h"
 
+#include "platform/linux/png_reader.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -13,44 +15,31 @@ namespace zelmar::platform::linux_host {
 namespace {
 
 Error corrupt(std::string_view reason) {
-    return Error::cocoa(CocoaError::fileReadCorruptFile,
-                        "The image data could not be read: " + std::string(reason) + ".");
-}
-
-std::uint8_t premultiply(std::uint8_t component, std::uint8_t alpha) {
-    return static_cast<std::uint8_t>((component * alpha + 127) / 255);
+    return corruptImageError(reason);
 }
 
 std::uint8_t unpremultiply(std::uint8_t component, std::uint8_t alpha) {
     return alpha == 0 ? 0 : static_cast<std::uint8_t>(std::min(255, (component * 255 + alpha / 2) / alpha));
 }
 
-Expected<ImageRepresentation, Error> decodePNG(std::span<const std::uint8_t> data, std::optional<Size> pointSize) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
-        return unexpected(corrupt(image.message));
-    }
-    if (image.width == 0 || image.height == 0 || image.width > kMaxImagePixels || image.height > kMaxImagePixels) {
-        png_image_free(&image);
-        return unexpected(corrupt("the image is too large"));
-    }
-    image.format = PNG_FORMAT_RGBA;
-    Bytes pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-        return unexpected(corrupt(image.message));
-    }
-    for (std::size_t offset = 0; offset < pixels.size(); offset += 4) {
-        const std::uint8_t alpha = pixels[offset + 3];
-        for (std::size_t channel = 0; channel < 3; ++channel) {
-            pixels[offset + channel] = premultiply(pixels[offset + channel], alpha);
-        }
-    }
-    const int wide = static_cast<int>(image.width);
-    const int high = static_cast<int>(image.height);
-    const Size size = pointSize.value_or(Size{static_cast<double>(wide), static_cast<double>(high)});
-    return *ImageRepresentation::make(wide, high, size, std::move(pixels));
+static_assert(kMaxIconSourcePixels <= kLargestReducedPNGSide);
+
+// libpng's and zlib's state, their row buffers and one ancillary chunk, beside the pixels an icon
+// read holds for its target; what a read may use on top of those.
+constexpr std::size_t kIconReadStateAllowance = 2 * 1024 * 1024;
+
+// A reduced icon read holds 16 bytes of sums and 4 bytes of result for each target pixel.
+std::size_t iconReadMemoryLimit(int pixelDimension) {
+    const auto side = static_cast<std::size_t>(pixelDimension);
+    return kIconReadStateAllowance + side * side * 20;
+}
+
+Expected<ImageRepresentation, Error> decodePNG(std::span<const std::uint8_t> data, std::optional<Size> pointSize,
+                                               DecodeMemoryMeter* meter) {
+    PNGReadOptions options;
+    options.pointSize = pointSize;
+    options.meter = meter;
+    return readPNG(data, options);
 }
 
 std::uint32_t readBigEndian32(std::span<const std::uint8_t> data) {
@@ -71,12 +60,18 @@ std::optional<Size> icnsPointSize(std::string_view type) {
     return std::nullopt;
 }
 
-Expected<Image, Error> decodeICNS(std::span<const std::uint8_t> data) {
+struct ICNSMember {
+    std::string_view type;
+    std::span<const std::uint8_t> data;
+};
+
+// The PNG-coded members of an icon family, as far as its declared length and its data go.
+std::vector<ICNSMember> pngMembers(std::span<const std::uint8_t> data) {
+    std::vector<ICNSMember> members;
     if (data.size() < 8) {
-        return unexpected(corrupt("the icon family is truncated"));
+        return members;
     }
     const std::size_t declared = std::min<std::size_t>(readBigEndian32(data.subspan(4)), data.size());
-    std::vector<ImageRepresentation> representations;
     std::size_t offset = 8;
     while (offset + 8 <= declared) {
         const std::string_view type(reinterpret_cast<const char*>(data.data() + offset), 4);
@@ -86,11 +81,22 @@ Expected<Image, Error> decodeICNS(std::span<const std::uint8_t> data) {
         }
         const std::span<const std::uint8_t> member = data.subspan(offset + 8, length - 8);
         if (imageTypeOf(member) == ImageType::png) {
-            if (auto representation = decodePNG(member, icnsPointSize(type))) {
-                representations.push_back(std::move(*representation));
-            }
+            members.push_back({type, member});
         }
         offset += length;
+    }
+    return members;
+}
+
+Expected<Image, Error> decodeICNS(std::span<const std::uint8_t> data, DecodeMemoryMeter* meter) {
+    if (data.size() < 8) {
+        return unexpected(corrupt("the icon family is truncated"));
+    }
+    std::vector<ImageRepresentation> representations;
+    for (const ICNSMember& member : pngMembers(data)) {
+        if (auto representation = decodePNG(member.data, icnsPointSize(member.type), meter)) {
+            representations.push_back(std::move(*representation));
+        }
     }
     if (representations.empty()) {
         return unexpected(corrupt("the icon family holds no readable image"));
@@ -101,6 +107,27 @@ Expected<Image, Error> decodeICNS(std::span<const std::uint8_t> data) {
         });
     const Size size = largest->size();
     return Image(size, std::move(representations));
+}
+
+// The member an icon of `pixelDimension` pixels is read from: the smallest whose longer side is at
+// least that, else the largest. Members too large to be read are passed over, judged by their headers.
+std::optional<ICNSMember> iconMember(std::span<const std::uint8_t> data, int pixelDimension) {
+    std::optional<ICNSMember> chosen;
+    int chosenSide = 0;
+    for (const ICNSMember& member : pngMembers(data)) {
+        const std::optional<std::pair<int, int>> dimensions = pngDimensions(member.data);
+        if (!dimensions || dimensions->first > kMaxIconSourcePixels || dimensions->second > kMaxIconSourcePixels) {
+            continue;
+        }
+        const int side = std::max(dimensions->first, dimensions->second);
+        const bool better = !chosen || (side >= pixelDimension ? chosenSide < pixelDimension || side < chosenSide
+                                                               : chosenSide < pixelDimension && side > chosenSide);
+        if (better) {
+            chosen = member;
+            chosenSide = side;
+        }
+    }
+    return chosen;
 }
 
 class BitWriter {
@@ -179,7 +206,7 @@ Bytes tiffLZWCompress(std::span<const std::uint8_t> data) {
 Expected<Image, Error> LinuxImageCodec::decode(std::span<const std::uint8_t> data) const {
     switch (imageTypeOf(data)) {
     case ImageType::png: {
-        auto representation = decodePNG(data, std::nullopt);
+        auto representation = decodePNG(data, std::nullopt, meter_.get());
         if (!representation) {
             return unexpected(std::move(representation).error());
         }
@@ -187,10 +214,40 @@ Expected<Image, Error> LinuxImageCodec::decode(std::span<const std::uint8_t> dat
         return Image(size, {std::move(*representation)});
     }
     case ImageType::icns:
-        return decodeICNS(data);
+        return decodeICNS(data, meter_.get());
     default:
         return unexpected(corrupt("the format is not supported"));
     }
+}
+
+Expected<Image, Error> LinuxImageCodec::decodeIcon(std::span<const std::uint8_t> data, int pixelDimension) const {
+    PNGReadOptions options;
+    options.largestSourceSide = kMaxIconSourcePixels;
+    options.pixelDimension = std::clamp(pixelDimension, 1, kMaxIconSourcePixels);
+    options.memoryLimit = iconReadMemoryLimit(*options.pixelDimension);
+    options.meter = meter_.get();
+    std::span<const std::uint8_t> png = data;
+    switch (imageTypeOf(data)) {
+    case ImageType::png:
+        break;
+    case ImageType::icns: {
+        const std::optional<ICNSMember> member = iconMember(data, *options.pixelDimension);
+        if (!member) {
+            return unexpected(corrupt("the icon family holds no readable image"));
+        }
+        png = member->data;
+        options.pointSize = icnsPointSize(member->type);
+        break;
+    }
+    default:
+        return unexpected(corrupt("the format is not supported"));
+    }
+    auto representation = readPNG(png, options);
+    if (!representation) {
+        return unexpected(std::move(representation).error());
+    }
+    const Size size = representation->size();
+    return Image(size, {std::move(*representation)});
 }
 
 Expected<Bytes, Error> LinuxImageCodec::encodePNG(const ImageRepresentation& bitmap) const {

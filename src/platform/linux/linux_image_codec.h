@@ -2,17 +2,27 @@
 
 // LinuxImageCodec: the ImageCodec on libpng, with our own readers and writers for the containers
 // around it: ICNS icon families (their PNG-coded members) and LZW-compressed RGBA TIFF. Pure
-// functions of the bytes; safe from any thread.
+// functions of the bytes; safe from any thread. PNGs are read row by row (png_reader.h); a meter,
+// when given, hears how much memory each read held at most.
 
+#include "platform/linux/png_reader.h"
 #include "platform/system/image_codec.h"
+
+#include <memory>
 
 namespace zelmar::platform::linux_host {
 
 class LinuxImageCodec final : public ImageCodec {
 public:
+    explicit LinuxImageCodec(std::shared_ptr<DecodeMemoryMeter> meter = nullptr) : meter_(std::move(meter)) {}
+
     Expected<Image, Error> decode(std::span<const std::uint8_t> data) const override;
+    Expected<Image, Error> decodeIcon(std::span<const std::uint8_t> data, int pixelDimension) const override;
     Expected<Bytes, Error> encodePNG(const ImageRepresentation& bitmap) const override;
     Expected<Bytes, Error> encodeTIFF(const ImageRepresentation& bitmap) const override;
+
+private:
+    std::shared_ptr<DecodeMemoryMeter> meter_;
 };
 
 // The LZW code stream TIFF uses (compression 5): 9- to 12-bit codes, most significant bit first,

@@ -6,6 +6,12 @@
 //
 // - `decode` gives every representation the data holds: one for a PNG; one per PNG-coded member of
 //   an ICNS icon family, each with its point size. An image with no representation fails.
+// - `decodeIcon` reads an icon to be drawn at `pixelDimension` pixels a side (clamped to
+//   1…kMaxIconSourcePixels): of an ICNS family only the PNG-coded member closest at or above that
+//   size (else the largest one), of a PNG the image itself, reduced while it is read so that its
+//   longer side is at most `pixelDimension`. One representation, whose points keep the source's ratio
+//   of points to pixels. Memory stays bounded by the result and one row, whatever the source's size;
+//   a source larger than kMaxIconSourcePixels a side is refused from its header.
 // - `encodePNG` writes 8-bit RGBA; `encodeTIFF` writes an RGBA TIFF with LZW compression.
 // - `imageTypeOf` judges the kind of data from its first bytes only.
 
@@ -19,6 +25,11 @@
 
 namespace zelmar::platform {
 
+// The largest icon source `decodeIcon` reads, a side. The largest icon artwork is 1024 pixels (512
+// points at twice the scale), so four times that is ample, and it bounds the work one hostile icon
+// file can cause: a refused source costs its header only, an accepted one at most 4096 rows.
+inline constexpr int kMaxIconSourcePixels = 4096;
+
 enum class ImageType { png, icns, tiff, heic, ico, jpeg, unknown };
 
 ImageType imageTypeOf(std::span<const std::uint8_t> data);
@@ -28,6 +39,7 @@ public:
     virtual ~ImageCodec() = default;
 
     virtual Expected<Image, Error> decode(std::span<const std::uint8_t> data) const = 0;
+    virtual Expected<Image, Error> decodeIcon(std::span<const std::uint8_t> data, int pixelDimension) const = 0;
     virtual Expected<Bytes, Error> encodePNG(const ImageRepresentation& bitmap) const = 0;
     virtual Expected<Bytes, Error> encodeTIFF(const ImageRepresentation& bitmap) const = 0;
 };

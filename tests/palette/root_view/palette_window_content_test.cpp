@@ -81,7 +81,7 @@ protected:
         std::make_shared<platform::linux_host::LinuxFileSystem>();
     std::unique_ptr<ItemIconCache> icons = std::make_unique<ItemIconCache>(ItemIconCacheServices{
         files, std::make_shared<platform::linux_host::LinuxBundles>(files),
-        std::make_shared<platform::linux_host::LinuxImageCodec>(), test_support::readSourceArtwork});
+        std::make_shared<platform::linux_host::LinuxImageCodec>(), test_support::readSourceArtwork, &main_, &main_});
 };
 
 TEST_F(PaletteWindowContentTest, ThePaletteWindowShowsItsRootViewWhichMagnifiesUnderThePointer) {

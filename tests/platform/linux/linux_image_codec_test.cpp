@@ -1,5 +1,7 @@
 #include "platform/linux/linux_image_codec.h"
 
+#include "support/images/png_files.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -20,24 +22,31 @@ ImageRepresentation gradient(int wide, int high) {
     return *ImageRepresentation::make(wide, high, {static_cast<double>(wide), static_cast<double>(high)}, pixels);
 }
 
-void appendBigEndian(Bytes& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<std::uint8_t>(value >> shift));
-    }
+using test_support::icnsFamily;
+using test_support::oneBitPNGOfZeros;
+
+// `bitmap` written by libpng's own writer (unpremultiplied RGBA), interlaced or not.
+Bytes libpngWritten(const ImageRepresentation& bitmap, bool interlaced) {
+    return test_support::writePNG({bitmap.pixelsWide(), bitmap.pixelsHigh(), 8, PNG_COLOR_TYPE_RGBA, interlaced},
+                                  [&](int y, std::uint8_t* row) {
+                                      for (int x = 0; x < bitmap.pixelsWide(); ++x) {
+                                          const PremultipliedPixel p = bitmap.pixel(x, y);
+                                          const auto plain = [&](std::uint8_t c) {
+                                              return static_cast<std::uint8_t>(
+                                                  p.alpha == 0 ? 0 : std::min(255, (c * 255 + p.alpha / 2) / p.alpha));
+                                          };
+                                          std::uint8_t* out = row + static_cast<std::size_t>(x) * 4;
+                                          out[0] = plain(p.red);
+                                          out[1] = plain(p.green);
+                                          out[2] = plain(p.blue);
+                                          out[3] = p.alpha;
+                                      }
+                                  });
 }
 
-Bytes icnsFamily(const std::vector<std::pair<std::string, Bytes>>& members) {
-    Bytes body;
-    for (const auto& [type, data] : members) {
-        body.insert(body.end(), type.begin(), type.end());
-        appendBigEndian(body, static_cast<std::uint32_t>(data.size() + 8));
-        body.insert(body.end(), data.begin(), data.end());
-    }
-    Bytes out = {'i', 'c', 'n', 's'};
-    appendBigEndian(out, static_cast<std::uint32_t>(body.size() + 8));
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
-}
+// A read of a 4096-pixel source to 128 pixels holds its 128² target (320 KiB with its sums), a
+// row and libpng's state; the whole source would be 64 MiB.
+constexpr std::size_t kReducedReadBound = 1024 * 1024;
 
 // An independent reader of TIFF's LZW stream, to check the writer against.
 Bytes lzwDecompress(const Bytes& stream) {
@@ -136,8 +145,109 @@ TEST(LinuxImageCodec, DamagedDataFailsCleanly) {
         auto image = codec.decode(data);
         ASSERT_FALSE(image) << name;
         EXPECT_TRUE(image.error().is(ErrorDomain::cocoa, CocoaError::fileReadCorruptFile)) << name;
+        auto icon = codec.decodeIcon(data, 64);
+        ASSERT_FALSE(icon) << name;
+        EXPECT_TRUE(icon.error().is(ErrorDomain::cocoa, CocoaError::fileReadCorruptFile)) << name;
     }
     EXPECT_TRUE(codec.decode(overlong)) << "a family shorter than declared is read as far as it goes";
+    EXPECT_TRUE(codec.decodeIcon(overlong, 64));
+}
+
+TEST(LinuxImageCodec, HostileIconsAreRefusedOrReducedWithinASmallMemoryBound) {
+    auto meter = std::make_shared<DecodeMemoryMeter>();
+    const LinuxImageCodec codec(meter);
+
+    const Bytes huge = oneBitPNGOfZeros(16384, 16384);
+    ASSERT_LT(huge.size(), 1024u * 1024u) << "the test sends little";
+    auto refused = codec.decodeIcon(huge, 128);
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().is(ErrorDomain::cocoa, CocoaError::fileReadCorruptFile));
+    EXPECT_LT(meter->largestPeakBytes(), 256u * 1024u) << "refused from its header";
+
+    auto reduced = codec.decodeIcon(oneBitPNGOfZeros(4096, 4096), 128);
+    ASSERT_TRUE(reduced) << reduced.error().description;
+    ASSERT_EQ(reduced->representations().size(), 1u);
+    const ImageRepresentation& bitmap = reduced->representations().front();
+    EXPECT_EQ(bitmap.pixelsWide(), 128);
+    EXPECT_EQ(bitmap.pixelsHigh(), 128);
+    EXPECT_EQ(reduced->byteCost(), 128u * 128u * 4u);
+    EXPECT_EQ(bitmap.pixel(64, 64), (PremultipliedPixel{0, 0, 0, 255}));
+    EXPECT_EQ(reduced->size(), (Size{128, 128})) << "a PNG's points are its pixels";
+    EXPECT_LE(meter->largestPeakBytes(), kReducedReadBound);
+
+    // Many large members, and one too large to read: only the one closest above 128 pixels is read.
+    const Bytes large = oneBitPNGOfZeros(4096, 4096);
+    const Bytes family = icnsFamily({{"ic10", large},
+                                     {"ic10", large},
+                                     {"ic09", oneBitPNGOfZeros(2048, 2048)},
+                                     {"ic14", oneBitPNGOfZeros(16384, 16384)},
+                                     {"ic10", large},
+                                     {"ic08", oneBitPNGOfZeros(1024, 1024)},
+                                     {"ic10", large}});
+    const std::size_t readsBefore = meter->decodeCount();
+    auto icon = codec.decodeIcon(family, 128);
+    ASSERT_TRUE(icon) << icon.error().description;
+    EXPECT_EQ(meter->decodeCount() - readsBefore, 1u);
+    ASSERT_EQ(icon->representations().size(), 1u);
+    EXPECT_EQ(icon->representations().front().pixelsWide(), 128);
+    EXPECT_EQ(icon->size(), (Size{32, 32})) << "the 256-point member at an eighth of its pixels";
+    EXPECT_LE(meter->largestPeakBytes(), kReducedReadBound);
+}
+
+TEST(LinuxImageCodec, IconFamiliesAreReadFromTheMemberClosestAtOrAboveTheSize) {
+    const LinuxImageCodec codec;
+    const auto member = [&](int side, std::uint8_t red) {
+        return *codec.encodePNG(*ImageRepresentation::filled(side, side, {red, 0, 0, 255}));
+    };
+    const Bytes family = icnsFamily({{"ic11", member(32, 32)},
+                                     {"ic07", member(128, 128)},
+                                     {"TOC ", Bytes(8)},
+                                     {"icp6", member(64, 64)},
+                                     {"ic08", bytesFromString("not a png member")}});
+    struct Case {
+        int pixelDimension;
+        std::uint8_t member;
+        int pixels;
+        double points;
+    };
+    const std::vector<Case> cases = {
+        {16, 32, 16, 8},   {32, 32, 32, 16},     {40, 64, 40, 40}, {64, 64, 64, 64},
+        {65, 128, 65, 65}, {500, 128, 128, 128}, {0, 32, 1, 0.5},
+    };
+    for (const Case& test : cases) {
+        auto icon = codec.decodeIcon(family, test.pixelDimension);
+        ASSERT_TRUE(icon) << test.pixelDimension;
+        const ImageRepresentation& bitmap = icon->representations().front();
+        EXPECT_EQ(bitmap.pixel(0, 0).red, test.member) << test.pixelDimension;
+        EXPECT_EQ(bitmap.pixelsWide(), test.pixels) << test.pixelDimension;
+        EXPECT_EQ(icon->size(), (Size{test.points, test.points})) << test.pixelDimension;
+    }
+}
+
+TEST(LinuxImageCodec, ReducedReadsAverageTheSourceAndInterlacedImagesReadAlike) {
+    const LinuxImageCodec codec;
+    const ImageRepresentation bitmap = gradient(8, 4);
+    const Bytes plain = libpngWritten(bitmap, false);
+    const Bytes interlaced = libpngWritten(bitmap, true);
+    auto reduced = codec.decodeIcon(plain, 4);
+    ASSERT_TRUE(reduced) << reduced.error().description;
+    EXPECT_EQ(reduced->representations().front(), *resampled(bitmap, 4, 2))
+        << "each target pixel averages the four it covers";
+    EXPECT_EQ(codec.decodeIcon(interlaced, 4)->representations().front(), reduced->representations().front());
+
+    // Odd sizes leave some of the seven passes without pixels.
+    for (const auto& [wide, high] : {std::pair{13, 7}, std::pair{1, 1}, std::pair{3, 9}}) {
+        const ImageRepresentation odd = gradient(wide, high);
+        const Bytes oddPlain = libpngWritten(odd, false);
+        const Bytes oddInterlaced = libpngWritten(odd, true);
+        EXPECT_EQ(codec.decode(oddInterlaced)->representations().front().pixels(), odd.pixels()) << wide;
+        const ImageRepresentation oddReduced = codec.decodeIcon(oddPlain, 5)->representations().front();
+        EXPECT_EQ(oddReduced.pixels(), resampled(odd, oddReduced.pixelsWide(), oddReduced.pixelsHigh())->pixels())
+            << wide << ": partly covered source pixels count by the share they cover";
+        EXPECT_EQ(codec.decodeIcon(oddInterlaced, 5)->representations().front(),
+                  codec.decodeIcon(oddPlain, 5)->representations().front())
+            << wide;
+    }
 }
 
 TEST(LinuxImageCodec, TIFFIsLZWCompressedAssociatedAlphaRGBA) {

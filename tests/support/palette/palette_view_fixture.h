@@ -62,9 +62,10 @@ protected:
     PaletteViewTest() {
         qtApplication();
         auto files = std::make_shared<platform::linux_host::LinuxFileSystem>();
-        icons_ = std::make_unique<ItemIconCache>(
-            ItemIconCacheServices{files, std::make_shared<platform::linux_host::LinuxBundles>(files),
-                                  std::make_shared<platform::linux_host::LinuxImageCodec>(), readSourceArtwork});
+        // Icons load on the main executor here, so they arrive in the turns the tests run.
+        icons_ = std::make_unique<ItemIconCache>(ItemIconCacheServices{
+            files, std::make_shared<platform::linux_host::LinuxBundles>(files),
+            std::make_shared<platform::linux_host::LinuxImageCodec>(), readSourceArtwork, &main_, &main_});
         wallpaper_ = std::make_unique<WallpaperSampler>(
             WallpaperSource{[] { return std::vector<Rect>{Rect(0, 0, kDisplayWidth, kDisplayHeight)}; }, fixedWallpaper,
                             [](const Rect&) { return std::string("fixed"); }});

@@ -18,6 +18,13 @@ Expected<Image, Error> SimImageCodec::decode(std::span<const std::uint8_t> data)
     return codec_.decode(data);
 }
 
+Expected<Image, Error> SimImageCodec::decodeIcon(std::span<const std::uint8_t> data, int pixelDimension) const {
+    if (std::optional<Error> error = fault("ImageCodec.decodeIcon")) {
+        return unexpected(std::move(*error));
+    }
+    return codec_.decodeIcon(data, pixelDimension);
+}
+
 Expected<Bytes, Error> SimImageCodec::encodePNG(const ImageRepresentation& bitmap) const {
     if (std::optional<Error> error = fault("ImageCodec.encodePNG")) {
         return unexpected(std::move(*error));

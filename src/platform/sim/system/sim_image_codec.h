@@ -1,7 +1,8 @@
 #pragma once
 
 // SimImageCodec: the Linux image codec with the simulated Mac's faults: rules on
-// "ImageCodec.decode", "ImageCodec.encodePNG" and "ImageCodec.encodeTIFF" make those calls fail.
+// "ImageCodec.decode", "ImageCodec.decodeIcon", "ImageCodec.encodePNG" and "ImageCodec.encodeTIFF"
+// make those calls fail.
 
 #include "platform/linux/linux_image_codec.h"
 
@@ -14,6 +15,7 @@ public:
     explicit SimImageCodec(World& world) : world_(world) {}
 
     Expected<Image, Error> decode(std::span<const std::uint8_t> data) const override;
+    Expected<Image, Error> decodeIcon(std::span<const std::uint8_t> data, int pixelDimension) const override;
     Expected<Bytes, Error> encodePNG(const ImageRepresentation& bitmap) const override;
     Expected<Bytes, Error> encodeTIFF(const ImageRepresentation& bitmap) const override;
 
