@@ -303,10 +303,15 @@ void PaletteWindowCoordinator::applyWindowPlacement(const PaletteWindowPlacement
                 found->second->applyLayoutSolution(placement.solution, screen, placement.animates, placement.animation);
             });
         }
+    } else if (initialPresentation_->isReadyForInitialPresentation(*placement.model)) {
+        withoutObservationTracking([&] { makeWindow(placement, screen); });
+    } else {
         return;
     }
-    if (initialPresentation_->isReadyForInitialPresentation(*placement.model)) {
-        withoutObservationTracking([&] { makeWindow(placement, screen); });
+    // The request is read tracked, so a new one refreshes and its window shows the open panel.
+    if (placement.model->requests().itemFileSelectionRequest()) {
+        const std::shared_ptr<PaletteWindowController> window = controllers_.at(placement.instance);
+        withoutObservationTracking([&] { window->updateItemFileSelectionPanel(); });
     }
 }
 
