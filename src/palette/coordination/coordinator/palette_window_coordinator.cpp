@@ -322,7 +322,9 @@ void PaletteWindowCoordinator::makeWindow(const PaletteWindowPlacement& placemen
     installCallbacks(*controller, placement.instance);
     controller->setDockMaskFrames(dockMaskFrames_);
     controllers_.insert_or_assign(placement.instance, controller);
-    relayItemTransitionRequests(placement.instance, placement.model);
+    if (!controller->showsItemViews()) {
+        relayItemTransitionRequests(placement.instance, placement.model);
+    }
     if (isInitialPresentationDeferred_) {
         controller->setTemporarilyOrderedOut(true);
         controller->withdrawWindows();
@@ -407,6 +409,11 @@ void PaletteWindowCoordinator::installCallbacks(PaletteWindowController& control
     controller.onParavelExclusionFrameChanged = [weak] {
         if (const auto self = weak.lock()) {
             self->publishPaletteGeometry();
+        }
+    };
+    controller.onRequestItemTransition = [weak, instance](std::uint64_t generation) {
+        if (const auto self = weak.lock()) {
+            self->requestItemTransition(instance, generation);
         }
     };
 }
