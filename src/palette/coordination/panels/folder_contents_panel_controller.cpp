@@ -115,7 +115,7 @@ Task<void> FolderContentsPanelController::presentAfterDelay(std::weak_ptr<Folder
         Loggers::windows.debug("Canceled pending folder loading presentation");
         co_return;
     } catch (const std::exception& error) {
-        Loggers::windows.error("Could not delay folder loading presentation: %{public}s", std::string(error.what()));
+        Loggers::windows.error("Could not delay folder loading presentation: %{public}@", std::string(error.what()));
     }
     const std::shared_ptr<FolderContentsPanelController> self = weak.lock();
     if (!self || currentTaskIsCancelled() || !self->initialPresentationTask_) {
