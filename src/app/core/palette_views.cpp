@@ -74,14 +74,15 @@ std::shared_ptr<PaletteDropState> PaletteViews::dropState(const PaletteInstanceI
 
 views::QtPaletteWindowSurfaces::ContentFactory PaletteViews::contentFactory() {
     return [this](const std::shared_ptr<PaletteModel>& model,
-                  const std::shared_ptr<PaletteWindowFramePresentation>& presentation) {
-        return makeRootView(model, presentation);
+                  const std::shared_ptr<PaletteWindowFramePresentation>& presentation,
+                  ItemTransitionRequest requestItemTransition) {
+        return makeRootView(model, presentation, std::move(requestItemTransition));
     };
 }
 
-std::unique_ptr<QWidget>
-PaletteViews::makeRootView(const std::shared_ptr<PaletteModel>& model,
-                           const std::shared_ptr<PaletteWindowFramePresentation>& presentation) {
+std::unique_ptr<QWidget> PaletteViews::makeRootView(const std::shared_ptr<PaletteModel>& model,
+                                                    const std::shared_ptr<PaletteWindowFramePresentation>& presentation,
+                                                    ItemTransitionRequest requestItemTransition) {
     PaletteRootViewServices services;
     services.items.animator = &animator_;
     services.items.mainExecutor = &main_;
@@ -100,6 +101,8 @@ PaletteViews::makeRootView(const std::shared_ptr<PaletteModel>& model,
     inputs.dropState = dropState({model->id(), model->displayRecordID()});
     inputs.presentation = presentation;
     inputs.actions = centralActions(model_.lock());
+    // The coordinator starts the transitions of every palette that asked in one turn together.
+    inputs.transitions.requestItemTransition = std::move(requestItemTransition);
     const std::weak_ptr<PaletteWindowFramePresentation> window = presentation;
     // The view's tooltips go to its window; the reporter withdraws them when the view goes.
     inputs.reportTooltipContent =

@@ -46,7 +46,8 @@ public:
 
 private:
     std::unique_ptr<QWidget> makeRootView(const std::shared_ptr<PaletteModel>& model,
-                                          const std::shared_ptr<PaletteWindowFramePresentation>& presentation);
+                                          const std::shared_ptr<PaletteWindowFramePresentation>& presentation,
+                                          ItemTransitionRequest requestItemTransition);
 
     const platform::Host& host_;
     MainExecutor& main_;

@@ -46,7 +46,8 @@ struct PaletteWindowComposition {
         std::function<PaletteDropLayout(const PaletteModel&)> dropLayout;
         // The view a Qt palette window hosts; an empty window without it.
         std::function<std::unique_ptr<QWidget>(const std::shared_ptr<PaletteModel>&,
-                                               const std::shared_ptr<PaletteWindowFramePresentation>&)>
+                                               const std::shared_ptr<PaletteWindowFramePresentation>&,
+                                               ItemTransitionRequest)>
             makeContent;
         // The wallpaper sampler's luminance behind a rectangle; none without it.
         std::function<Task<std::optional<double>>(DisplaySnapshot, Rect)> sampleWallpaperLuminance;

@@ -50,7 +50,8 @@ protected:
     // The root view the composition makes for the palette's window, laid out in a widget without a
     // viewport (the palette fills it) and drawn once.
     PaletteRootView& makeView() {
-        view = components().paletteViews().contentFactory()(model, presentation);
+        view = components().paletteViews().contentFactory()(
+            model, presentation, [this](std::uint64_t generation) { requestedTransitions.push_back(generation); });
         view->resize(400, 120);
         QCoreApplication::processEvents();
         executor.runUntilIdle();
@@ -83,6 +84,7 @@ protected:
     std::shared_ptr<PaletteModel> model;
     std::shared_ptr<PaletteWindowFramePresentation> presentation = PaletteWindowFramePresentation::create(executor);
     std::unique_ptr<QWidget> view;
+    std::vector<std::uint64_t> requestedTransitions;
 };
 
 TEST_F(PaletteViewsTest, TheTooltipContentReachesTheWindowAndGoesWithTheView) {
@@ -117,6 +119,29 @@ TEST_F(PaletteViewsTest, AFailedShortcutsAlertIsASheetOfThePalettesWindowAndOffe
     EXPECT_EQ(picker->instanceID, instance);
     EXPECT_EQ(picker->replacingItemID, failedItem);
     EXPECT_FALSE(model->requests().shortcutFailure()) << "closing the alert clears the failure";
+}
+
+TEST_F(PaletteViewsTest, AnArrivingItemAsksItsWindowToStartItsTransition) {
+    makeView();
+    // The program's own palette windows hold every transition back while the displays are unsettled.
+    components().coordinator->beginWaitingForDisplayConfiguration();
+    PaletteItem notes = report;
+    notes.id = Uuid::random();
+    notes.path = "/Users/Shared/Notes.txt";
+    PaletteConfiguration palette = model->configuration();
+    palette.items.push_back(notes);
+    palette.clampSectionsToItems();
+    model->setConfiguration(palette);
+    components().zelmarModel->applyResolvedItems(
+        {ResolvedItem{report, Url::fileURL(report.path)}, ResolvedItem{notes, Url::fileURL(notes.path)}}, paletteID,
+        true, true);
+    const std::optional<ItemTransitionPresentation> pending = model->itemTransitions().presentation();
+    ASSERT_TRUE(pending && !pending->hasStarted);
+    for (int turn = 0; turn < 3; ++turn) {
+        executor.runUntilIdle();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(requestedTransitions, std::vector<std::uint64_t>{pending->generation});
 }
 
 // Either way the Dock mirror is asked for new badge values, only while a palette shows badges.

@@ -5,17 +5,12 @@
 #include "palette/window/views/palette_hosting_widget.h"
 #include "palette/window/views/qt_palette_window_surfaces.h"
 
-#include "icons/cache/item_icon_cache.h"
-#include "platform/linux/linux_file_metadata.h"
-#include "platform/linux/linux_file_system.h"
-#include "platform/linux/linux_image_codec.h"
-#include "platform/qt/qt_text_measurement.h"
 #include "platform/qt/windows/panel.h"
 #include "platform/qt/windows/qt_window_stack.h"
 
 #include "support/palette/palette_view_fixture.h"
+#include "support/palette/root_view/palette_window_root_views.h"
 #include "support/palette/window/palette_window_controller_fixture.h"
-#include "support/qt/fake_system_appearance.h"
 #include "support/qt/qt_application.h"
 
 #include <QImage>
@@ -31,24 +26,7 @@ protected:
 
     std::unique_ptr<PaletteWindowSurfaces> makeSurfaces() override {
         stack = std::make_unique<platform::qt::QtWindowStack>(*host.windowRegistry, host.windowServer.get());
-        return std::make_unique<views::QtPaletteWindowSurfaces>(
-            *stack, main_,
-            [this](const std::shared_ptr<PaletteModel>& model,
-                   const std::shared_ptr<PaletteWindowFramePresentation>& presentation) {
-                PaletteRootViewServices services;
-                services.items.animator = &animator;
-                services.items.mainExecutor = &main_;
-                services.items.iconCache = icons.get();
-                services.items.measurement = &measurement;
-                services.items.symbols = &symbols;
-                PaletteRootViewInputs inputs;
-                inputs.model = model;
-                inputs.dropState = std::make_shared<PaletteDropState>();
-                inputs.presentation = presentation;
-                auto view = std::make_unique<PaletteRootView>(std::move(services), std::move(inputs));
-                view->setEnvironment(environment);
-                return view;
-            });
+        return std::make_unique<views::QtPaletteWindowSurfaces>(*stack, main_, rootViews.factory());
     }
 
     void TearDown() override {
@@ -72,16 +50,7 @@ protected:
     }
 
     std::unique_ptr<platform::qt::QtWindowStack> stack;
-    ui::Animator animator{clock_, main_};
-    test_support::FakeSystemAppearance appearance;
-    std::shared_ptr<ui::Environment> environment = std::make_shared<ui::Environment>(appearance, 1);
-    platform::qt::QtTextMeasurement measurement;
-    ui::SymbolCatalog symbols;
-    std::shared_ptr<platform::linux_host::LinuxFileSystem> files =
-        std::make_shared<platform::linux_host::LinuxFileSystem>();
-    std::unique_ptr<ItemIconCache> icons = std::make_unique<ItemIconCache>(ItemIconCacheServices{
-        files, std::make_shared<platform::linux_host::LinuxBundles>(files),
-        std::make_shared<platform::linux_host::LinuxImageCodec>(), test_support::readSourceArtwork, &main_, &main_});
+    test_support::PaletteWindowRootViews rootViews{clock_, main_, test_support::readSourceArtwork};
 };
 
 TEST_F(PaletteWindowContentTest, ThePaletteWindowShowsItsRootViewWhichMagnifiesUnderThePointer) {

@@ -303,10 +303,15 @@ void PaletteWindowCoordinator::applyWindowPlacement(const PaletteWindowPlacement
                 found->second->applyLayoutSolution(placement.solution, screen, placement.animates, placement.animation);
             });
         }
+    } else if (initialPresentation_->isReadyForInitialPresentation(*placement.model)) {
+        withoutObservationTracking([&] { makeWindow(placement, screen); });
+    } else {
         return;
     }
-    if (initialPresentation_->isReadyForInitialPresentation(*placement.model)) {
-        withoutObservationTracking([&] { makeWindow(placement, screen); });
+    // The request is read tracked, so a new one refreshes and its window shows the open panel.
+    if (placement.model->requests().itemFileSelectionRequest()) {
+        const std::shared_ptr<PaletteWindowController> window = controllers_.at(placement.instance);
+        withoutObservationTracking([&] { window->updateItemFileSelectionPanel(); });
     }
 }
 
@@ -317,7 +322,9 @@ void PaletteWindowCoordinator::makeWindow(const PaletteWindowPlacement& placemen
     installCallbacks(*controller, placement.instance);
     controller->setDockMaskFrames(dockMaskFrames_);
     controllers_.insert_or_assign(placement.instance, controller);
-    relayItemTransitionRequests(placement.instance, placement.model);
+    if (!controller->showsItemViews()) {
+        relayItemTransitionRequests(placement.instance, placement.model);
+    }
     if (isInitialPresentationDeferred_) {
         controller->setTemporarilyOrderedOut(true);
         controller->withdrawWindows();
@@ -402,6 +409,11 @@ void PaletteWindowCoordinator::installCallbacks(PaletteWindowController& control
     controller.onParavelExclusionFrameChanged = [weak] {
         if (const auto self = weak.lock()) {
             self->publishPaletteGeometry();
+        }
+    };
+    controller.onRequestItemTransition = [weak, instance](std::uint64_t generation) {
+        if (const auto self = weak.lock()) {
+            self->requestItemTransition(instance, generation);
         }
     };
 }

@@ -207,8 +207,8 @@ private:
     std::optional<TaskHandle<void>> dragCompletionTask_;
 
     Controllers controllers_;
-    // Until palette views ask for their item transitions themselves, each window's pending
-    // transitions are requested for it.
+    // A window without item views has no artwork to wait for: its pending transitions are
+    // requested for it as they appear.
     std::map<PaletteInstanceID, ObservationHandle> transitionRequestRelays_;
     LayoutMemory memory_;
     PaletteItemTransitionBatch itemTransitionBatch_;

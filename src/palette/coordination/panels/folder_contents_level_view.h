@@ -32,9 +32,13 @@ struct FolderContentsLevelActions {
     std::function<void()> contentsChanged;
     std::function<void()> back;
     std::function<void()> sortMenu;
+    // The pointer entered or left the "Sort By" row.
+    std::function<void(bool isOver)> sortHover;
     std::function<void(const Rect&)> sortMenuFrame;
     std::function<void(FolderContentsItemCommand, const Url&)> itemCommand;
     std::function<void()> filterChanged;
+    // The filter field gained or lost the keyboard.
+    std::function<void(bool isFocused)> filterFocusChanged;
     std::function<void()> filterDismiss;
     std::function<void(bool caseSensitive)> filterCaseSensitivityChanged;
     // The filter's field editor exists and has the keyboard.
@@ -43,6 +47,8 @@ struct FolderContentsLevelActions {
     // the popup took it.
     std::function<bool(const platform::InputEvent&)> keyDown;
     std::function<void(const FolderContentsSortOption&)> selectSortOption;
+    // The pointer entered or left a sort option of the sort menu.
+    std::function<void(const FolderContentsSortOption&, bool isOver)> sortOptionHover;
 };
 
 class FolderContentsLevelView {

@@ -6,6 +6,7 @@
 #include "foundation/text/utf.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -115,7 +116,7 @@ Task<void> FolderContentsPanelController::presentAfterDelay(std::weak_ptr<Folder
         Loggers::windows.debug("Canceled pending folder loading presentation");
         co_return;
     } catch (const std::exception& error) {
-        Loggers::windows.error("Could not delay folder loading presentation: %{public}s", std::string(error.what()));
+        Loggers::windows.error("Could not delay folder loading presentation: %{public}@", std::string(error.what()));
     }
     const std::shared_ptr<FolderContentsPanelController> self = weak.lock();
     if (!self || currentTaskIsCancelled() || !self->initialPresentationTask_) {
@@ -188,7 +189,15 @@ void FolderContentsPanelController::closeLevels(std::size_t from) {
         window.orderOut();
         level.view->clearContent();
     }
+    // The event that closes a level may still be on its way through the level's own window: the
+    // windows go on the next main turn, never inside that delivery.
+    std::move(levels_.begin() + static_cast<std::ptrdiff_t>(from), levels_.end(), std::back_inserter(closedLevels_));
     levels_.erase(levels_.begin() + static_cast<std::ptrdiff_t>(from), levels_.end());
+    services_.mainExecutor->post([weak = weak_from_this()] {
+        if (const auto self = weak.lock()) {
+            self->closedLevels_.clear();
+        }
+    });
     activeLevel_ = levels_.empty() ? 0 : std::min(activeLevel_, levels_.size() - 1);
     if (closesKey) {
         keyLevel_.reset();
@@ -259,6 +268,8 @@ FolderContentsLevelActions FolderContentsPanelController::actionsFor(Level& leve
     actions.back = onLevel([](FolderContentsPanelController& self, Level& level) { self.goBack(level, false); });
     actions.sortMenu =
         onLevel([](FolderContentsPanelController& self, Level& level) { self.openSortMenu(level, true); });
+    actions.sortHover = onLevel(
+        [](FolderContentsPanelController& self, Level& level, bool isOver) { self.hoverSortRow(level, isOver); });
     actions.sortMenuFrame = onLevel([](FolderContentsPanelController& self, Level& level, const Rect& frame) {
         self.recordSortMenuFrame(level, frame);
     });
@@ -270,6 +281,9 @@ FolderContentsLevelActions FolderContentsPanelController::actionsFor(Level& leve
         });
     actions.filterChanged =
         onLevel([](FolderContentsPanelController& self, Level& level) { self.filterResultsChanged(level); });
+    actions.filterFocusChanged = onLevel([](FolderContentsPanelController& self, Level& level, bool isFocused) {
+        self.filterFocusChanged(isFocused, level);
+    });
     actions.filterDismiss =
         onLevel([](FolderContentsPanelController& self, Level& level) { self.dismissFilter(level); });
     actions.filterEditorReady =
@@ -290,6 +304,9 @@ FolderContentsLevelActions FolderContentsPanelController::actionsFor(Level& leve
         onLevel([](FolderContentsPanelController& self, Level& level, const FolderContentsSortOption& option) {
             self.selectSortOption(option, level);
         });
+    actions.sortOptionHover =
+        onLevel([](FolderContentsPanelController& self, Level& level, const FolderContentsSortOption& option,
+                   bool isOver) { self.hoverSortOption(option, level, isOver); });
     return actions;
 }
 
@@ -579,16 +596,59 @@ void FolderContentsPanelController::hoverEntry(const std::optional<FolderContent
         level.presentation()->setIsSortMenuSelected(false);
     }
     if (entry && entry->isDirectory) {
-        hoverTask_ = spawn(*services_.mainExecutor,
-                           hoverAfterDelay(weak_from_this(), &level, *entry, services_.hoverDelay, services_.clock));
+        hoverTask_ =
+            spawn(*services_.mainExecutor, hoverAfterDelay(
+                                               weak_from_this(), &level,
+                                               [entry = *entry](FolderContentsPanelController& self, Level& hovered) {
+                                                   self.openFolderLevel(entry, hovered, false);
+                                               },
+                                               services_.hoverDelay, services_.clock));
     } else {
         closeLevels(*index + 1);
     }
 }
 
-Task<void> FolderContentsPanelController::hoverAfterDelay(std::weak_ptr<FolderContentsPanelController> weak,
-                                                          Level* level, FolderContentsEntry entry, Duration delay,
-                                                          Clock* clock) {
+void FolderContentsPanelController::hoverSortRow(Level& level, bool isOver) {
+    cancelHover();
+    const std::optional<std::size_t> index = indexOf(level);
+    if (!isOver || !index) {
+        return;
+    }
+    activeLevel_ = *index;
+    level.selectsFirstAfterLoading = false;
+    level.presentation()->setSelectedURL(std::nullopt);
+    level.presentation()->setIsSortMenuSelected(true);
+    hoverTask_ =
+        spawn(*services_.mainExecutor,
+              hoverAfterDelay(
+                  weak_from_this(), &level,
+                  [](FolderContentsPanelController& self, Level& hovered) { self.openSortMenu(hovered, false); },
+                  services_.hoverDelay, services_.clock));
+}
+
+void FolderContentsPanelController::hoverSortOption(const FolderContentsSortOption& option, Level& menu, bool isOver) {
+    cancelHover();
+    const std::optional<std::size_t> index = indexOf(menu);
+    if (!isOver || !index) {
+        return;
+    }
+    activeLevel_ = *index;
+    menu.presentation()->setSelectedSortOption(option);
+}
+
+void FolderContentsPanelController::filterFocusChanged(bool isFocused, Level& level) {
+    const std::optional<std::size_t> index = indexOf(level);
+    if (!isFocused || !index) {
+        return;
+    }
+    activeLevel_ = *index;
+    cancelHover();
+}
+
+Task<void>
+FolderContentsPanelController::hoverAfterDelay(std::weak_ptr<FolderContentsPanelController> weak, Level* level,
+                                               std::function<void(FolderContentsPanelController&, Level&)> action,
+                                               Duration delay, Clock* clock) {
     try {
         co_await sleepFor(*clock, delay);
     } catch (const CancellationError&) {
@@ -597,7 +657,7 @@ Task<void> FolderContentsPanelController::hoverAfterDelay(std::weak_ptr<FolderCo
     const std::shared_ptr<FolderContentsPanelController> self = weak.lock();
     if (self && !currentTaskIsCancelled() && self->indexOf(*level)) {
         self->hoverTask_.reset();
-        self->openFolderLevel(entry, *level, false);
+        action(*self, *level);
     }
 }
 

@@ -15,7 +15,9 @@
 //   the application resigns active.
 // - Typing a printable key in a level opens its filter with that key; keys typed before the filter's
 //   field exists are kept and handed to it, in order, once the view reports it ready.
-// - Every level's sessions stop loading and give up their access when the level closes.
+// - Every level's sessions stop loading and give up their access when the level closes; its window
+//   is ordered out at once and destroyed on the next main turn, so that the key or click that
+//   closed it finishes its delivery to a window that still exists.
 // - Every closure and task it hands out holds it weakly; destroying it cancels its tasks.
 // Main thread only.
 
@@ -110,6 +112,11 @@ public:
     // The filter's field editor exists: the keys typed before go to it on the next main turn.
     void filterEditorReady(Level& level);
     void hoverEntry(const std::optional<FolderContentsEntry>& entry, Level& level, bool isOver);
+    // Resting on the "Sort By" row opens the sort menu without taking the keyboard.
+    void hoverSortRow(Level& level, bool isOver);
+    void hoverSortOption(const FolderContentsSortOption& option, Level& menu, bool isOver);
+    // A level whose filter gains the keyboard becomes the level keys go to.
+    void filterFocusChanged(bool isFocused, Level& level);
     void recordRowFrame(Level& level, const Url& url, const Rect& frame);
     void recordSortMenuFrame(Level& level, const Rect& frame);
     void updatePlacement();
@@ -157,11 +164,15 @@ private:
                            std::shared_ptr<FolderContentsSession> session);
     static Task<void> replayFilterEvents(std::weak_ptr<FolderContentsPanelController> weak, Level* level,
                                          std::weak_ptr<FolderContentsSession> session);
+    // Runs `action` on the level once the pointer rested there for `delay`.
     static Task<void> hoverAfterDelay(std::weak_ptr<FolderContentsPanelController> weak, Level* level,
-                                      FolderContentsEntry entry, Duration delay, Clock* clock);
+                                      std::function<void(FolderContentsPanelController&, Level&)> action,
+                                      Duration delay, Clock* clock);
 
     Services services_;
     std::vector<std::unique_ptr<Level>> levels_;
+    // Closed levels, ordered out and emptied, whose windows go on the next main turn.
+    std::vector<std::unique_ptr<Level>> closedLevels_;
     platform::OwnWindow* parent_ = nullptr;
     PaletteEdge edge_ = PaletteEdge::bottom;
     Rect anchorRect_;

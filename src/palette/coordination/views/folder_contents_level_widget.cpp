@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace zelmar::views {
 
@@ -57,6 +58,14 @@ QString sortOptionTitle(const FolderContentsSortOption& option) {
     return {};
 }
 
+// Calls an action through a copy: the action may close the level, which clears the actions.
+template <typename Action, typename... Arguments> void perform(const Action& action, Arguments&&... arguments) {
+    if (action) {
+        const Action copy = action;
+        copy(std::forward<Arguments>(arguments)...);
+    }
+}
+
 } // namespace
 
 FolderContentsLevelWidget::FolderContentsLevelWidget(Executor& mainExecutor) : mainExecutor_(mainExecutor) {
@@ -67,6 +76,7 @@ FolderContentsLevelWidget::FolderContentsLevelWidget(Executor& mainExecutor) : m
     filterField_ = new QLineEdit(this);
     filterField_->setPlaceholderText(QStringLiteral("Filter"));
     filterField_->hide();
+    filterField_->installEventFilter(this);
     QObject::connect(filterField_, &QLineEdit::textEdited, this, [this] { filterTextDidChange(); });
     caseToggle_ = new QToolButton(this);
     caseToggle_->setText(QStringLiteral("Aa"));
@@ -74,21 +84,14 @@ FolderContentsLevelWidget::FolderContentsLevelWidget(Executor& mainExecutor) : m
     caseToggle_->setCheckable(true);
     caseToggle_->setFocusPolicy(Qt::NoFocus);
     caseToggle_->hide();
-    QObject::connect(caseToggle_, &QToolButton::clicked, this, [this](bool checked) {
-        if (actions_.filterCaseSensitivityChanged) {
-            actions_.filterCaseSensitivityChanged(checked);
-        }
-    });
+    QObject::connect(caseToggle_, &QToolButton::clicked, this,
+                     [this](bool checked) { perform(actions_.filterCaseSensitivityChanged, checked); });
     filterClose_ = new QToolButton(this);
     filterClose_->setText(QStringLiteral("✕"));
     filterClose_->setToolTip(QStringLiteral("Close Filter"));
     filterClose_->setFocusPolicy(Qt::NoFocus);
     filterClose_->hide();
-    QObject::connect(filterClose_, &QToolButton::clicked, this, [this] {
-        if (actions_.filterDismiss) {
-            actions_.filterDismiss();
-        }
-    });
+    QObject::connect(filterClose_, &QToolButton::clicked, this, [this] { perform(actions_.filterDismiss); });
 }
 
 void FolderContentsLevelWidget::setContent(std::shared_ptr<FolderContentsSession> session,
@@ -99,6 +102,7 @@ void FolderContentsLevelWidget::setContent(std::shared_ptr<FolderContentsSession
     isSortMenu_ = isSortMenu;
     actions_ = std::move(actions);
     hoveredRow_.reset();
+    hovered_.reset();
     observation_ = observe(
         mainExecutor_,
         [this] {
@@ -170,9 +174,7 @@ void FolderContentsLevelWidget::updateFilterField() {
     filterField_->setFocus();
     if (!announcedFilterEditor_) {
         announcedFilterEditor_ = true;
-        if (actions_.filterEditorReady) {
-            actions_.filterEditorReady();
-        }
+        perform(actions_.filterEditorReady);
     }
 }
 
@@ -181,9 +183,7 @@ void FolderContentsLevelWidget::filterTextDidChange() {
         return;
     }
     session_->setSearchQuery(filterField_->text().toStdString());
-    if (actions_.filterChanged) {
-        actions_.filterChanged();
-    }
+    perform(actions_.filterChanged);
 }
 
 void FolderContentsLevelWidget::interpretFilterKeys(const std::vector<platform::InputEvent>& events) {
@@ -211,9 +211,9 @@ void FolderContentsLevelWidget::contentDidChange() {
         if (row.entry) {
             const QRectF& frame = row.frame;
             actions_.entryFrame(row.entry->url, Rect(frame.x(), frame.y(), frame.width(), frame.height()));
-        } else if (row.kind == Row::Kind::sortBy && actions_.sortMenuFrame) {
+        } else if (row.kind == Row::Kind::sortBy) {
             const QRectF& frame = row.frame;
-            actions_.sortMenuFrame(Rect(frame.x(), frame.y(), frame.width(), frame.height()));
+            perform(actions_.sortMenuFrame, Rect(frame.x(), frame.y(), frame.width(), frame.height()));
         }
     }
 }
@@ -359,7 +359,8 @@ void FolderContentsLevelWidget::keyPressEvent(QKeyEvent* event) {
     key.characters = event->text().toStdString();
     key.charactersIgnoringModifiers = key.characters;
     key.modifierFlags = platform::ModifierFlags{platform::qt::modifierFlagsFromQt(event->modifiers())};
-    if (!actions_.keyDown(key)) {
+    const std::function<bool(const platform::InputEvent&)> keyDown = actions_.keyDown;
+    if (!keyDown(key)) {
         QWidget::keyPressEvent(event);
     }
 }
@@ -374,26 +375,20 @@ void FolderContentsLevelWidget::mousePressEvent(QMouseEvent* event) {
         const bool onChevron = row->entry->isDirectory && presentation_->style() == FolderContentsStyle::list &&
                                event->position().x() >= row->frame.right() - kChevronWidth;
         if (onChevron && actions_.disclose) {
-            actions_.disclose(*row->entry);
-        } else if (actions_.open) {
-            actions_.open(row->entry);
+            perform(actions_.disclose, *row->entry);
+        } else {
+            perform(actions_.open, row->entry);
         }
         break;
     }
     case Row::Kind::sortBy:
-        if (actions_.sortMenu) {
-            actions_.sortMenu();
-        }
+        perform(actions_.sortMenu);
         break;
     case Row::Kind::openFolder:
-        if (actions_.open) {
-            actions_.open(std::nullopt);
-        }
+        perform(actions_.open, std::nullopt);
         break;
     case Row::Kind::sortOption:
-        if (actions_.selectSortOption) {
-            actions_.selectSortOption(*row->option);
-        }
+        perform(actions_.selectSortOption, *row->option);
         break;
     }
 }
@@ -411,14 +406,51 @@ void FolderContentsLevelWidget::mouseMoveEvent(QMouseEvent* event) {
     }
     hoveredRow_ = hovered;
     update();
-    if (hovered && all[*hovered].entry && actions_.hover) {
-        actions_.hover(all[*hovered].entry, true);
+    if (const std::optional<Row> left = std::exchange(hovered_, std::nullopt)) {
+        reportHover(*left, false);
+    }
+    if (hovered) {
+        hovered_ = all[*hovered];
+        reportHover(*hovered_, true);
     }
 }
 
 void FolderContentsLevelWidget::leaveEvent(QEvent*) {
     hoveredRow_.reset();
     update();
+    if (const std::optional<Row> left = std::exchange(hovered_, std::nullopt)) {
+        reportHover(*left, false);
+    }
+}
+
+void FolderContentsLevelWidget::reportHover(const Row& row, bool isOver) {
+    switch (row.kind) {
+    case Row::Kind::entry:
+        perform(actions_.hover, row.entry, isOver);
+        break;
+    case Row::Kind::sortBy:
+        perform(actions_.sortHover, isOver);
+        break;
+    case Row::Kind::sortOption:
+        perform(actions_.sortOptionHover, *row.option, isOver);
+        break;
+    case Row::Kind::openFolder:
+        break;
+    }
+}
+
+bool FolderContentsLevelWidget::eventFilter(QObject* watched, QEvent* event) {
+    const bool focusIn = event->type() == QEvent::FocusIn;
+    if (watched != filterField_ || (!focusIn && event->type() != QEvent::FocusOut)) {
+        return QWidget::eventFilter(watched, event);
+    }
+    // A window that is deactivated or shows a popup keeps its focus widget.
+    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && presentation_) {
+        presentation_->setIsFilterFocused(focusIn);
+        perform(actions_.filterFocusChanged, focusIn);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QtFolderContentsLevelView::QtFolderContentsLevelView(platform::qt::QtWindowStack& stack, Executor& mainExecutor) {

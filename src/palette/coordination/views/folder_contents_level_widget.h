@@ -4,9 +4,12 @@
 // toward the palette on the root level) holding the folder's rows (list style: a name per row, a
 // chevron on folders, then "Sort By" and "Open in Finder") or icons (a grid of names), or the sort
 // menu's options. It draws the session and presentation it is given and follows their changes;
-// clicks, hovers and row frames go to the level's actions. While the session's search is visible a
-// filter field with a case-sensitivity toggle and a close button stands above the rows; it takes
-// the keyboard while the presentation's filter is focused. Main thread only.
+// clicks, hovers (entering and leaving entries, the "Sort By" row and sort options) and row frames
+// go to the level's actions. While the session's search is visible a filter field with a
+// case-sensitivity toggle and a close button stands above the rows; it takes the keyboard while the
+// presentation's filter is focused, and reports the focus it really has back to the presentation
+// and the level. An action may close the level: each is called through a copy, and the level's
+// window outlives the event being delivered to it. Main thread only.
 
 #include "palette/coordination/panels/folder_contents_level_view.h"
 
@@ -50,6 +53,7 @@ public:
     QRectF bodyRect() const;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -61,6 +65,8 @@ private:
     void updateFilterField();
     void filterTextDidChange();
     std::optional<Row> rowAt(QPointF point) const;
+    // The pointer entered or left a row.
+    void reportHover(const Row& row, bool isOver);
 
     Executor& mainExecutor_;
     std::shared_ptr<FolderContentsSession> session_;
@@ -69,6 +75,7 @@ private:
     FolderContentsLevelActions actions_;
     ObservationHandle observation_;
     std::optional<std::size_t> hoveredRow_;
+    std::optional<Row> hovered_;
     QLineEdit* filterField_ = nullptr;
     QToolButton* caseToggle_ = nullptr;
     QToolButton* filterClose_ = nullptr;

@@ -55,7 +55,12 @@ void PaletteWindowController::makePanel() {
     panel_ = PalettePanel::create(
         *services_.mainExecutor,
         [this](const std::shared_ptr<PaletteWindowFramePresentation>& presentation) {
-            return services_.surfaces->makePaletteWindow(model_, presentation);
+            return services_.surfaces->makePaletteWindow(
+                model_, presentation, [weak = weak_from_this()](std::uint64_t generation) {
+                    if (const auto self = weak.lock(); self && self->onRequestItemTransition) {
+                        self->onRequestItemTransition(generation);
+                    }
+                });
         },
         services_.restoreMoveWindows, services_.application);
     services_.pointerInput->setWindowHandler(panel_->window().windowNumber(),

@@ -135,6 +135,8 @@ public:
     std::function<void()> onParavelExclusionFrameChanged;
     // The minimized-window cell under the pointer changed (none: no such cell).
     std::function<void(const std::optional<ZelmarVekMinimizedWindowID>&)> onMinimizedWindowHoverChanged;
+    // The window's item views ask to start the item transition of a generation.
+    std::function<void(std::uint64_t generation)> onRequestItemTransition;
 
     // The coordinator's entry points.
     void applyLayoutSolution(const PaletteFrameSolution& solution, const DisplaySnapshot& screen, bool animated,
@@ -253,6 +255,8 @@ public:
     // How many subscription updates ran (deferred ones count once, when they run).
     int globalPointerSubscriptionUpdates() const { return pointer_->subscription().updates(); }
     bool isItemFileSelectionPanelShown() const { return itemFileSelection_->isPanelShown(); }
+    // Whether the window shows item views, which ask for their item transitions themselves.
+    bool showsItemViews() const { return services_.surfaces->showsItemViews(); }
     const std::optional<PaletteTooltipRequest>& currentTooltipRequest() const { return tooltip_->request(); }
     const PaletteTooltipPanel& tooltipPanel() const { return tooltip_->tooltipPanel(); }
     const DoneEditingButtonPanel& doneButton() const { return editChrome_->doneButton(); }

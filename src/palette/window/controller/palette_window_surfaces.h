@@ -7,7 +7,9 @@
 //
 // - A window is closed (ordered out and unregistered) when its owner drops it.
 // - The palette window draws the palette's content inside the viewport that `framePresentation`
-//   publishes; it is made borderless, non-activating, never constrained to a screen.
+//   publishes; it is made borderless, non-activating, never constrained to a screen. Content that
+//   shows the palette's item views asks for each item transition through `requestItemTransition`
+//   once the arriving icons are ready; surfaces without item views (`showsItemViews` false) never do.
 // Main thread only; outlives every controller it served.
 
 #include "palette/window/frame/palette_window_frame_presentation.h"
@@ -17,6 +19,8 @@
 #include "foundation/geometry.h"
 #include "foundation/observation/observed.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,13 +65,19 @@ private:
     Observed<Content> content_;
 };
 
+// Asks the owner to start the item transition of a generation.
+using ItemTransitionRequest = std::function<void(std::uint64_t generation)>;
+
 class PaletteWindowSurfaces {
 public:
     virtual ~PaletteWindowSurfaces() = default;
 
     virtual std::unique_ptr<platform::OwnWindow>
     makePaletteWindow(const std::shared_ptr<PaletteModel>& model,
-                      const std::shared_ptr<PaletteWindowFramePresentation>& framePresentation) = 0;
+                      const std::shared_ptr<PaletteWindowFramePresentation>& framePresentation,
+                      ItemTransitionRequest requestItemTransition) = 0;
+    // Whether palette windows show item views, which ask for their item transitions themselves.
+    virtual bool showsItemViews() const = 0;
     // The near-invisible window that catches the pointer at the screen edge for a concealed palette.
     virtual std::unique_ptr<platform::OwnWindow> makeGhostWindow() = 0;
     // The invisible normal-level window over a revealed palette.

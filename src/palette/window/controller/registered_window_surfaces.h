@@ -2,7 +2,8 @@
 
 // RegisteredWindowSurfaces: palette windows that stand only in the window registry (no drawing).
 // The controller runs on them exactly as on Qt panels: the window list, window-at-point and the
-// simulated input see the same windows. Used by tests and by headless runs. The invisible windows
+// simulated input see the same windows. Used by tests and by headless runs. Nothing is drawn, so
+// no item view asks for item transitions. The invisible windows
 // (ghost and snap resistance) let clicks through and are practically transparent.
 
 #include "palette/window/controller/palette_window_surfaces.h"
@@ -17,11 +18,12 @@ class RegisteredWindowSurfaces final : public PaletteWindowSurfaces {
 public:
     explicit RegisteredWindowSurfaces(platform::WindowRegistry& registry) : registry_(registry) {}
 
-    std::unique_ptr<platform::OwnWindow>
-    makePaletteWindow(const std::shared_ptr<PaletteModel>&,
-                      const std::shared_ptr<PaletteWindowFramePresentation>&) override {
+    std::unique_ptr<platform::OwnWindow> makePaletteWindow(const std::shared_ptr<PaletteModel>&,
+                                                           const std::shared_ptr<PaletteWindowFramePresentation>&,
+                                                           ItemTransitionRequest) override {
         return std::make_unique<platform::RegisteredWindow>(registry_);
     }
+    bool showsItemViews() const override { return false; }
     std::unique_ptr<platform::OwnWindow> makeGhostWindow() override { return makeInvisibleWindow(); }
     std::unique_ptr<platform::OwnWindow> makeSnapResistanceWindow() override { return makeInvisibleWindow(); }
     std::unique_ptr<platform::OwnWindow> makeAnchorMarkerWindow(std::shared_ptr<AnchorMarkerCanvas>) override {

@@ -12,11 +12,12 @@ namespace zelmar::views {
 
 std::unique_ptr<platform::OwnWindow>
 QtPaletteWindowSurfaces::makePaletteWindow(const std::shared_ptr<PaletteModel>& model,
-                                           const std::shared_ptr<PaletteWindowFramePresentation>& framePresentation) {
+                                           const std::shared_ptr<PaletteWindowFramePresentation>& framePresentation,
+                                           ItemTransitionRequest requestItemTransition) {
     auto content = std::make_unique<PaletteHostingWidget>(framePresentation, mainExecutor_);
     content->setWindowTitle(QString::fromStdString(model->configuration().name));
     if (makeContent_) {
-        content->setContent(makeContent_(model, framePresentation));
+        content->setContent(makeContent_(model, framePresentation, std::move(requestItemTransition)));
     }
     return std::make_unique<platform::qt::Panel>(stack_, std::move(content));
 }

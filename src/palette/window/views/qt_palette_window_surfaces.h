@@ -22,17 +22,21 @@ namespace zelmar::views {
 
 class QtPaletteWindowSurfaces final : public PaletteWindowSurfaces {
 public:
-    // The view that draws a palette inside its window.
-    using ContentFactory = std::function<std::unique_ptr<QWidget>(
-        const std::shared_ptr<PaletteModel>& model,
-        const std::shared_ptr<PaletteWindowFramePresentation>& framePresentation)>;
+    // The view that draws a palette inside its window; it asks for item transitions through
+    // `requestItemTransition`.
+    using ContentFactory =
+        std::function<std::unique_ptr<QWidget>(const std::shared_ptr<PaletteModel>& model,
+                                               const std::shared_ptr<PaletteWindowFramePresentation>& framePresentation,
+                                               ItemTransitionRequest requestItemTransition)>;
 
     QtPaletteWindowSurfaces(platform::qt::QtWindowStack& stack, Executor& mainExecutor, ContentFactory makeContent = {})
         : stack_(stack), mainExecutor_(mainExecutor), makeContent_(std::move(makeContent)) {}
 
     std::unique_ptr<platform::OwnWindow>
     makePaletteWindow(const std::shared_ptr<PaletteModel>& model,
-                      const std::shared_ptr<PaletteWindowFramePresentation>& framePresentation) override;
+                      const std::shared_ptr<PaletteWindowFramePresentation>& framePresentation,
+                      ItemTransitionRequest requestItemTransition) override;
+    bool showsItemViews() const override { return static_cast<bool>(makeContent_); }
     std::unique_ptr<platform::OwnWindow> makeGhostWindow() override { return makeInvisibleWindow(); }
     std::unique_ptr<platform::OwnWindow> makeSnapResistanceWindow() override { return makeInvisibleWindow(); }
     std::unique_ptr<platform::OwnWindow> makeAnchorMarkerWindow(std::shared_ptr<AnchorMarkerCanvas> canvas) override;

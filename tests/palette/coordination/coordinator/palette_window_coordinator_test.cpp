@@ -1,5 +1,7 @@
 #include "support/palette/coordination/palette_window_coordinator_fixture.h"
 
+#include "platform/sim/ui/world_user_interface.h"
+
 #include <gtest/gtest.h>
 
 namespace zelmar::test_support {
@@ -130,6 +132,28 @@ TEST_F(CoordinatorTest, AFileChosenInAWindowCompletesTheSelectionOnThatWindowsPa
     // No item store here takes the replacement, so the palette reports it failed.
     EXPECT_EQ(model->paletteModel(uuidNumber(1), left)->requests().itemFileSelectionFailure(), request.purpose);
     EXPECT_EQ(model->paletteModel(uuidNumber(2), right)->requests().itemFileSelectionFailure(), std::nullopt);
+}
+
+TEST_F(CoordinatorTest, APendingItemFileSelectionShowsItsPanelFromTheNextRefreshAndTheNextOneAfterIt) {
+    store->setPalettes({spacerPalette(1, left, PaletteEdge::bottom), spacerPalette(2, right, PaletteEdge::left)});
+    startCoordinator();
+    const auto palette = model->paletteModel(uuidNumber(1), left);
+    PaletteItem lost = PaletteItem::makeBareItem(uuidNumber(60), PaletteItemKind::file);
+    palette->requests().request(ItemFileSelectionRequest::Purpose::restoreAccess, lost, "Report", "/tmp/Report.pdf",
+                                {});
+    executor.runUntilIdle();
+    ASSERT_EQ(world->ui().shownPanels().size(), 1U) << "the click on the item shows its panel at once";
+    EXPECT_TRUE(window(uuidNumber(1), left)->isItemFileSelectionPanelShown());
+    EXPECT_FALSE(window(uuidNumber(2), right)->isItemFileSelectionPanelShown());
+    coordinator->refreshLayout(true);
+    EXPECT_EQ(world->ui().shownPanels().size(), 1U) << "one panel at a time";
+
+    world->ui().cancelPanel();
+    executor.runUntilIdle();
+    EXPECT_FALSE(palette->requests().itemFileSelectionRequest().has_value());
+    palette->requests().request(ItemFileSelectionRequest::Purpose::replaceItem, lost, "Report", "/tmp/Report.pdf", {});
+    executor.runUntilIdle();
+    EXPECT_EQ(world->ui().shownPanels().size(), 2U) << "a later request does not wait for a display change";
 }
 
 TEST_F(CoordinatorTest, ADragEndRechecksThePointerOnceOnTheMainExecutor) {

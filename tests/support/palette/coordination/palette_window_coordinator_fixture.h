@@ -46,6 +46,7 @@ protected:
         services.globalPointerMonitor = pointerMonitor;
         services.windowServer = host.windowServer.get();
         services.pointerInput = host.pointerInput.get();
+        services.filePanels = host.filePanels.get();
         services.companionPanels = companionPanels;
         return services;
     }
