@@ -1,12 +1,10 @@
 #include "app/core/shell/shortcut_actions.h"
 
-#include "app/core/shell/observed_condition_waiter.h"
-
 #include "foundation/async/cancellation.h"
-#include "foundation/async/cancellation_handler.h"
 #include "foundation/async/clocks/sleep.h"
 #include "foundation/async/spawn.h"
 #include "foundation/logging/loggers.h"
+#include "foundation/observation/observed_condition_waiter.h"
 
 #include <fmt/format.h>
 
@@ -63,13 +61,6 @@ Task<void> sleepOnClock(Clock& clock, ContinuousInstant deadline) {
     co_await sleepUntil(clock, deadline);
 }
 
-Task<bool> waitCancellably(std::shared_ptr<ObservedConditionWaiter> waiter, Clock& clock, Executor& mainExecutor) {
-    auto sleep = [&clock](ContinuousInstant deadline) { return sleepOnClock(clock, deadline); };
-    // Cancellation may come on any thread: only hop to the main executor from there.
-    auto onCancel = [waiter, &mainExecutor] { mainExecutor.post([waiter] { waiter->cancel(); }); };
-    co_return co_await withCancellationHandler(ObservedConditionWaiter::wait(waiter, sleep), onCancel);
-}
-
 } // namespace
 
 std::string ZelmarVekShortcutAction::description() const {
@@ -105,7 +96,11 @@ Task<int> performShortcutAction(std::weak_ptr<ZelmarVekShortcutApplication> appl
         auto waiter = ObservedConditionWaiter::create(
             condition, deadline, [&clock] { return clock.continuousNow(); }, mainExecutor);
         registered.reset();
-        const bool ready = co_await waitCancellably(waiter, clock, mainExecutor) && !currentTaskIsCancelled();
+        const ObservedConditionWaiter::SleepUntilDeadline sleep = [&clock](ContinuousInstant until) {
+            return sleepOnClock(clock, until);
+        };
+        const bool ready =
+            co_await ObservedConditionWaiter::waitCancellably(waiter, sleep) && !currentTaskIsCancelled();
         cancelled = currentTaskIsCancelled();
         if (!cancelled) {
             registered = application.lock();

@@ -1,4 +1,4 @@
-#include "app/core/shell/observed_condition_waiter.h"
+#include "foundation/observation/observed_condition_waiter.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include <stdexcept>
 
-namespace zelmar::app {
+namespace zelmar {
 namespace {
 
 using namespace std::chrono_literals;
@@ -113,5 +113,36 @@ TEST_F(ObservedConditionWaiterTest, AFailedDeadlineSleepIsLoggedAndAnswersFalse)
                                        "away\" UserInfo={}"});
 }
 
+TEST_F(ObservedConditionWaiterTest, WithoutADeadlineItWaitsForTheChangeOrForTheTaskToBeCancelled) {
+    const auto counted = [this] {
+        ++evaluations;
+        return ready.get();
+    };
+    auto result = std::make_shared<std::optional<bool>>();
+    handle =
+        spawn(main, capture(ObservedConditionWaiter::waitCancellably(ObservedConditionWaiter::create(counted, main)),
+                            result));
+    main.runUntilIdle();
+    clock.advance(24h, main);
+    EXPECT_FALSE(result->has_value()) << "no time runs out";
+    ready.set(true);
+    main.runUntilIdle();
+    EXPECT_EQ(*result, true);
+
+    ready.set(false);
+    const auto waiter = ObservedConditionWaiter::create(counted, main);
+    auto cancelled = std::make_shared<std::optional<bool>>();
+    handle = spawn(main, capture(ObservedConditionWaiter::waitCancellably(waiter), cancelled));
+    main.runUntilIdle();
+    handle.cancel();
+    main.runUntilIdle();
+    EXPECT_EQ(*cancelled, false);
+    EXPECT_TRUE(waiter->isFinished());
+    const int evaluated = evaluations;
+    ready.set(true);
+    main.runUntilIdle();
+    EXPECT_EQ(evaluations, evaluated) << "a cancelled wait stops observing";
+}
+
 } // namespace
-} // namespace zelmar::app
+} // namespace zelmar

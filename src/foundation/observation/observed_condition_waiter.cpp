@@ -1,10 +1,11 @@
-#include "app/core/shell/observed_condition_waiter.h"
+#include "foundation/observation/observed_condition_waiter.h"
 
 #include "foundation/async/cancellation.h"
+#include "foundation/async/cancellation_handler.h"
 #include "foundation/logging/loggers.h"
 #include "foundation/observation/observation_tracking.h"
 
-namespace zelmar::app {
+namespace zelmar {
 
 std::shared_ptr<ObservedConditionWaiter>
 ObservedConditionWaiter::create(Condition condition, ContinuousInstant deadline, Now now, Executor& mainExecutor) {
@@ -12,8 +13,13 @@ ObservedConditionWaiter::create(Condition condition, ContinuousInstant deadline,
         new ObservedConditionWaiter(std::move(condition), deadline, std::move(now), mainExecutor));
 }
 
-ObservedConditionWaiter::ObservedConditionWaiter(Condition condition, ContinuousInstant deadline, Now now,
-                                                 Executor& mainExecutor)
+std::shared_ptr<ObservedConditionWaiter> ObservedConditionWaiter::create(Condition condition, Executor& mainExecutor) {
+    return std::shared_ptr<ObservedConditionWaiter>(
+        new ObservedConditionWaiter(std::move(condition), std::nullopt, {}, mainExecutor));
+}
+
+ObservedConditionWaiter::ObservedConditionWaiter(Condition condition, std::optional<ContinuousInstant> deadline,
+                                                 Now now, Executor& mainExecutor)
     : condition_(std::move(condition)), deadline_(deadline), now_(std::move(now)), mainExecutor_(mainExecutor) {}
 
 Task<bool> ObservedConditionWaiter::wait(std::shared_ptr<ObservedConditionWaiter> waiter,
@@ -27,13 +33,20 @@ Task<bool> ObservedConditionWaiter::wait(std::shared_ptr<ObservedConditionWaiter
     co_return co_await withCheckedContinuation<bool>(begin);
 }
 
+Task<bool> ObservedConditionWaiter::waitCancellably(std::shared_ptr<ObservedConditionWaiter> waiter,
+                                                    SleepUntilDeadline sleepUntilDeadline) {
+    // Cancellation may come on any thread: only hop to the main executor from there.
+    auto onCancel = [waiter] { waiter->mainExecutor_.post([waiter] { waiter->cancel(); }); };
+    co_return co_await withCancellationHandler(wait(waiter, std::move(sleepUntilDeadline)), onCancel);
+}
+
 void ObservedConditionWaiter::begin(Continuation<bool> continuation, SleepUntilDeadline sleepUntilDeadline) {
     continuation_ = std::move(continuation);
     evaluate(true);
-    if (isFinished_) {
+    if (isFinished_ || !deadline_) {
         return;
     }
-    timeoutTask_ = spawn(mainExecutor_, runDeadline(weak_from_this(), std::move(sleepUntilDeadline), deadline_));
+    timeoutTask_ = spawn(mainExecutor_, runDeadline(weak_from_this(), std::move(sleepUntilDeadline), *deadline_));
 }
 
 Task<void> ObservedConditionWaiter::runDeadline(std::weak_ptr<ObservedConditionWaiter> waiter,
@@ -77,15 +90,15 @@ void ObservedConditionWaiter::evaluate(bool first) {
     if (isFinished_) {
         return;
     }
-    if (!first && now_() >= deadline_) {
+    if (!first && isPastDeadline()) {
         finish(false);
         return;
     }
     if (evaluateTracked()) {
-        finish(first || now_() < deadline_);
+        finish(first || !isPastDeadline());
         return;
     }
-    if (now_() >= deadline_) {
+    if (isPastDeadline()) {
         finish(false);
     }
 }
@@ -107,4 +120,4 @@ void ObservedConditionWaiter::finish(bool result) {
     }
 }
 
-} // namespace zelmar::app
+} // namespace zelmar
