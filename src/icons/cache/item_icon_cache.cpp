@@ -114,11 +114,25 @@ Image ItemIconCache::applicationIcon(const std::optional<std::string>&, const Ap
 
 bool ItemIconCache::transitionArtworkIsReady(std::span<const PalettePresentationItem> items, double renderingSize,
                                              double preparationSize, ItemCustomizationAppearance appearance) {
+    bool ready = true;
     for (const PalettePresentationItem& item : items) {
         (void)observedIconRevision(item);
         (void)resolveIcon(item, preparationSize, appearance, false, false, renderingSize);
+        if (const std::optional<ItemIconSource> source = itemIconSource(item, trashIsFull_)) {
+            ready = ready && !isWaitingForIcon(cacheKey(*source));
+        }
     }
-    return true;
+    return ready;
+}
+
+bool ItemIconCache::isWaitingForIcon(const std::string& key) const {
+    if (entries_.contains(key)) {
+        return false;
+    }
+    if (isApplicationKey(key) && withoutOwnIcon_.contains(key)) {
+        return isWaitingForIcon(cacheKey(ItemArtwork::application));
+    }
+    return pending_.contains(key);
 }
 
 Image ItemIconCache::load(const ItemIconSource& source, int pixelDimension, double renderingSize) {

@@ -75,8 +75,9 @@ public:
                       double renderingSize);
     Image applicationIcon(const std::optional<std::string>& bundleIdentifier, const ApplicationIconRequest& request,
                           double size, bool usesFastRendering);
-    // Reads every item's revision under observation and starts loading its icon; true (a transition
-    // does not wait: its cells show their placeholder until their icon arrives).
+    // Reads every item's revision under observation and starts loading its icon; true once no item
+    // waits for its first icon (a larger read of an icon already shown does not hold a transition,
+    // nor does an icon that could not be read: it shows its fallback).
     bool transitionArtworkIsReady(std::span<const PalettePresentationItem> items, double renderingSize,
                                   double preparationSize, ItemCustomizationAppearance appearance);
 
@@ -136,6 +137,8 @@ private:
     };
 
     Image load(const ItemIconSource& source, int pixelDimension, double renderingSize);
+    // No icon is shown for the key yet, and one is being read.
+    bool isWaitingForIcon(const std::string& key) const;
     void ensureLookup(const std::string& key, const ItemIconSource& source, int pixelDimension);
     void startLookup(const std::string& key, const ItemIconSource& source, int pixelDimension);
     void completeLookup(const std::string& key, std::uint64_t id, IconLookupResult result);

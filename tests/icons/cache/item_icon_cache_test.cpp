@@ -214,6 +214,27 @@ TEST_F(ItemIconCacheTest, TheTrashFollowsItsStateAndViewsAreToldOfChanges) {
     EXPECT_EQ(changes, afterFull) << "the same state changes nothing";
 }
 
+TEST_F(ItemIconCacheTest, TransitionArtworkIsReadyOnceNoArrivingCellWaitsForItsFirstIcon) {
+    ItemIconCache& icons = cache();
+    const Cell trash = itemCell(pinnedItem(1, PaletteItemKind::trash));
+    const Cell missing = applicationCell(3, "/Applications/Gone.app");
+    const auto ready = [&](std::vector<Cell> cells, double size = 64) {
+        return icons.transitionArtworkIsReady(cells, size, size, ItemCustomizationAppearance::light);
+    };
+    EXPECT_TRUE(ready({})) << "no arriving cell waits for nothing";
+    EXPECT_FALSE(ready({trash})) << "the Trash's icon is being read";
+    settle();
+    EXPECT_TRUE(ready({trash}));
+    EXPECT_TRUE(ready({trash}, 256)) << "a larger read of an icon already shown does not hold a transition";
+
+    // An application whose icon cannot be read waits for the generic artwork that stands in for it.
+    EXPECT_FALSE(ready({missing}));
+    settle();
+    EXPECT_FALSE(ready({missing}));
+    settle();
+    EXPECT_TRUE(ready({missing}));
+}
+
 TEST_F(ItemIconCacheTest, InvalidationsDropWhatTheyNameAndTheBudgetDropsTheOldest) {
     ItemIconCache& icons = cache();
     const Cell mail = applicationCell(1, "/Applications/Mail.app");

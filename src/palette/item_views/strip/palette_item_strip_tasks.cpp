@@ -1,6 +1,7 @@
 #include "palette/item_views/strip/palette_item_strip_tasks.h"
 
 #include "foundation/async/cancellation.h"
+#include "foundation/observation/observed_condition_waiter.h"
 #include "ui/animation/transaction.h"
 
 namespace zelmar {
@@ -95,13 +96,18 @@ Task<void> startTransitionWhenArtworkIsReady(std::weak_ptr<PaletteModel> model, 
         co_return;
     }
     const std::uint64_t generation = *request.generation;
-    const std::shared_ptr<PaletteModel> palette = model.lock();
-    if (!palette || !isPending(*palette, generation)) {
+    if (const std::shared_ptr<PaletteModel> palette = model.lock(); !palette || !isPending(*palette, generation)) {
         co_return;
     }
-    const bool ready = cache->transitionArtworkIsReady(request.items, request.renderingSize, request.preparationSize,
-                                                       request.appearance);
-    if (!ready || currentTaskIsCancelled() || !isPending(*palette, generation)) {
+    // No polling: the readiness is evaluated again only when an icon it read changes.
+    auto artworkIsReady = [cache, request] {
+        return cache->transitionArtworkIsReady(request.items, request.renderingSize, request.preparationSize,
+                                               request.appearance);
+    };
+    const std::shared_ptr<ObservedConditionWaiter> waiter = ObservedConditionWaiter::create(artworkIsReady, *executor);
+    const bool ready = co_await ObservedConditionWaiter::waitCancellably(waiter);
+    const std::shared_ptr<PaletteModel> palette = model.lock();
+    if (!ready || currentTaskIsCancelled() || !palette || !isPending(*palette, generation)) {
         co_return;
     }
     if (arrivingItems(*palette, *palette->itemTransitions().presentation()) != request.items) {

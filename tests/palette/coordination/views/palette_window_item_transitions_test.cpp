@@ -10,6 +10,7 @@
 #include "support/palette/root_view/palette_window_root_views.h"
 #include "support/qt/qt_application.h"
 
+#include "foundation/async/executors/manual_executor.h"
 #include "foundation/logging/log_sink.h"
 
 #include <QCoreApplication>
@@ -59,7 +60,10 @@ protected:
     Uuid left;
     Uuid right;
     std::unique_ptr<platform::qt::QtWindowStack> stack;
-    PaletteWindowRootViews rootViews{clock, executor, [](const std::string&) { return std::optional<Bytes>(); }};
+    // Where icons are read: the test decides when they arrive.
+    ManualExecutor iconWork;
+    PaletteWindowRootViews rootViews{clock, executor, [](const std::string&) { return std::optional<Bytes>(); },
+                                     &iconWork};
     LogCapture log{LogLevel::debug};
 };
 
@@ -96,6 +100,34 @@ TEST_F(PaletteWindowItemTransitionsTest, CellsArrivingInSeveralPalettesWaitForTh
         EXPECT_TRUE(!transition || transition->hasStarted) << "palette " << number;
         EXPECT_EQ(palette(number, display)->itemTransitions().itemTransitionAnimationStep(), 1U);
     }
+}
+
+TEST_F(PaletteWindowItemTransitionsTest, ArrivingCellsWaitForTheirIconsBeforeTheirTransitionStarts) {
+    store->setPalettes({spacerPalette(1, left, PaletteEdge::bottom)});
+    startCoordinator();
+    settle();
+    ASSERT_EQ(coordinator->controllers().size(), 1U);
+    ASSERT_TRUE(window(uuidNumber(1), left)->showsItemViews());
+    const std::size_t batches = arrivalBatches();
+
+    const std::shared_ptr<PaletteModel> arriving = palette(1, left);
+    PaletteConfiguration configuration = arriving->configuration();
+    configuration.items.push_back(PaletteItem::makeBareItem(uuidNumber(109), PaletteItemKind::trash));
+    configuration.clampSectionsToItems();
+    arriving->setConfiguration(configuration);
+
+    // The Trash's icon is being read: however many turns pass, the transition waits for it.
+    settle();
+    ASSERT_TRUE(arriving->itemTransitions().presentation());
+    EXPECT_FALSE(arriving->itemTransitions().presentation()->hasStarted);
+    EXPECT_EQ(arrivalBatches(), batches);
+
+    // Its answer (here: no artwork, so the fallback shows) lets the transition start.
+    iconWork.runUntilIdle();
+    settle();
+    const auto& transition = arriving->itemTransitions().presentation();
+    EXPECT_TRUE(!transition || transition->hasStarted);
+    EXPECT_EQ(arrivalBatches(), batches + 1);
 }
 
 } // namespace

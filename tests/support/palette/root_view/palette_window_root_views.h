@@ -30,12 +30,13 @@ class PaletteWindowRootViews {
 public:
     using ArtworkReader = std::function<std::optional<Bytes>(const std::string&)>;
 
-    // Icons are read on `executor` too, so the test's turns decide when they arrive.
-    PaletteWindowRootViews(Clock& clock, MainExecutor& executor, ArtworkReader readArtwork)
+    // Icons are read on `iconQueue` (else on `executor`), so the test's turns decide when they arrive.
+    PaletteWindowRootViews(Clock& clock, MainExecutor& executor, ArtworkReader readArtwork,
+                           Executor* iconQueue = nullptr)
         : executor_(executor), animator_(clock, executor),
           icons_(ItemIconCacheServices{files_, std::make_shared<platform::linux_host::LinuxBundles>(files_),
                                        std::make_shared<platform::linux_host::LinuxImageCodec>(),
-                                       std::move(readArtwork), &executor, &executor}) {}
+                                       std::move(readArtwork), iconQueue ? iconQueue : &executor, &executor}) {}
 
     views::QtPaletteWindowSurfaces::ContentFactory factory() {
         return [this](const std::shared_ptr<PaletteModel>& model,
