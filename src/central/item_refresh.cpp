@@ -169,7 +169,7 @@ Task<void> ItemRefresh::processPendingVolumeChanges(std::weak_ptr<ItemRefresh> w
                 continue;
             }
             const std::set<Uuid> affected =
-                self->itemStore_->affectedItemIDs(changes, model->id(), model->resolvedItems());
+                self->itemStore_->itemIDsAffectedByVolumeChanges(changes, model->id(), model->resolvedItems());
             if (affected.empty()) {
                 continue;
             }
