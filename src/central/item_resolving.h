@@ -6,7 +6,7 @@
 // - `resolveItems` runs one pass for a palette (all of its items, or the given ones), reusing the
 //   given resolutions where nothing changed; results arrive through `onProgress` and
 //   `onCompletion` on the main thread before the task ends. Cancelling the awaiting task cancels
-//   the pass.
+//   the pass. A request joins a pass already under way that covers it unless it `forcesRefresh`.
 // - `itemIDsAffectedByVolumeChanges` names the items of a palette that volume changes affect.
 // - The callback given to `setOnApplicationCustomizationOverrideChanged` hears of every item whose
 //   application customization override a pass found changed, on the main thread.
@@ -30,7 +30,7 @@ struct ItemResolutionRequest {
     Uuid paletteID;
     std::optional<std::set<Uuid>> itemIDs;
     std::vector<ResolvedItem> reusableItems;
-    bool forcesRefresh = true;
+    bool forcesRefresh = false;
     ItemResolutionTrigger trigger = ItemResolutionTrigger::requested;
     std::function<void(std::vector<ResolvedItem>)> onProgress;
     std::function<void(std::vector<ResolvedItem>)> onCompletion;

@@ -828,15 +828,17 @@ void ZelmarModel::refreshPaletteItems(const Uuid& paletteID, ModelHold hold) {
     struct Holding {
         static Task<void> run(std::shared_ptr<ItemRefresh> refresh, Uuid paletteID) {
             co_await ItemRefresh::reresolvePalette(refresh, paletteID, std::nullopt,
-                                                   ItemResolutionTrigger::configuration, false);
+                                                   ItemResolutionTrigger::configuration,
+                                                   ItemRefresh::Refresh::joinsRunningPass);
         }
     };
     if (hold == ModelHold::strongly) {
         spawn(mainExecutor_, Holding::run(refresh_, paletteID));
         return;
     }
-    spawn(mainExecutor_, ItemRefresh::reresolvePalette(refresh_, paletteID, std::nullopt,
-                                                       ItemResolutionTrigger::configuration, false));
+    spawn(mainExecutor_,
+          ItemRefresh::reresolvePalette(refresh_, paletteID, std::nullopt, ItemResolutionTrigger::configuration,
+                                        ItemRefresh::Refresh::joinsRunningPass));
 }
 
 void ZelmarModel::removeItem(const Uuid& itemID, const Uuid& paletteID, const std::optional<Uuid>& displayRecordID) {
