@@ -118,7 +118,13 @@ void ZelmarModel::composeActions(ZelmarModelEnvironment& environment) {
     };
     running.mainExecutor = &mainExecutor_;
     running.clock = environment.clock;
-    running.revealInFinder = std::move(environment.revealInFinder);
+    running.revealInFinder = [this](const Url& url) {
+        router_.access.whileAccessing(url, [&] {
+            if (router_.fileOperations.revealInFinder) {
+                router_.fileOperations.revealInFinder({url});
+            }
+        });
+    };
     runningApplicationActions_ = RunningApplicationActions::create(std::move(running));
     // The actions live exactly as long as the model, so they may call back through `this`.
     runningApplicationActions_->onAppActivationHandled = [this] {

@@ -99,8 +99,8 @@ struct ZelmarModelEnvironment {
     // everything; without a clock a Force Quit is not escalated.
     RunningApplicationOperations runningApplicationOperations;
     Clock* clock = nullptr;
-    std::function<void(const Url&)> revealInFinder;
-    // Chooses the action of a click on an item and gives actions their services; none when not given.
+    // Chooses the action of a click on an item and gives actions their services (revealing a
+    // running application goes through its access and file operations too); none when not given.
     ItemInteractionRouter router;
     // Whether two file URLs name one item on disk; by standardized path when not given.
     std::function<bool(const Url&, const Url&)> fileURLsReferToSameItem;
