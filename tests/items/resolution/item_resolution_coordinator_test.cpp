@@ -33,6 +33,16 @@ protected:
         }));
     }
     ItemResolutionCoordinator& coordinator() { return itemStore_->resolution(); }
+    // Items `first` … `first + count - 1` at "/Users/alex/<number>", bookmarked on a local volume.
+    std::vector<PaletteItem> localItems(int first, int count) {
+        std::vector<PaletteItem> items;
+        for (int number = first; number < first + count; ++number) {
+            PaletteItem item = fileItem(number, "/Users/alex/" + std::to_string(number));
+            item.bookmark = test_support::bookmarkOf(item.path);
+            items.push_back(item);
+        }
+        return items;
+    }
 };
 
 TEST_F(ItemResolutionPassTest, AnUnknownPaletteGivesAnEmptyListAndAPaletteOfDividersCompletesAtOnce) {
@@ -83,6 +93,24 @@ TEST_F(ItemResolutionPassTest, AForcedRequestSupersedesTheRunningPassAndFollowsU
     // The running resolution was dropped and the item resolved a second time.
     EXPECT_EQ(disk_.completed().size(), 2u);
     EXPECT_EQ(disk_.completed().back().context.attempt, 2);
+}
+
+TEST_F(ItemResolutionPassTest, AnOperationsTaskIsLetGoWhenItEndsButAFollowUpKeepsItsOwn) {
+    const auto palette = addPalette(1, localItems(10, 2));
+    request(palette.id);
+    EXPECT_EQ(coordinator().operationTaskCount(), 2u) << "one per running operation";
+    const auto forced = request(palette.id, true, std::set<Uuid>{uuidNumber(10)});
+    background_.runOne();
+    main_.runUntilIdle();
+    ASSERT_EQ(disk_.completed().size(), 1u);
+    ASSERT_EQ(disk_.completed()[0].path, "/Users/alex/10");
+    // The first run of item 10 started its follow-up under the same operation as it ended.
+    EXPECT_EQ(coordinator().runningOperationCount(), 2u);
+    EXPECT_EQ(coordinator().operationTaskCount(), 2u) << "the follow-up's task is held while it runs";
+    settle();
+    ASSERT_TRUE(forced->results.has_value());
+    EXPECT_EQ(disk_.completed().size(), 3u);
+    EXPECT_EQ(coordinator().operationTaskCount(), 0u);
 }
 
 TEST_F(ItemResolutionPassTest, AnEditWhileAPassRunsGivesEveryWaiterNothingAndPublishesNothing) {
@@ -148,13 +176,7 @@ TEST_F(ItemResolutionPassTest, AFinishedResolutionIsSavedAndKeepsSettingsChanged
 }
 
 TEST_F(ItemResolutionPassTest, LocalOperationsRunTwoAtATimeInQueueOrder) {
-    std::vector<PaletteItem> items;
-    for (int number = 10; number < 15; ++number) {
-        PaletteItem item = fileItem(number, "/Users/alex/" + std::to_string(number));
-        item.bookmark = test_support::bookmarkOf(item.path);
-        items.push_back(item);
-    }
-    const auto palette = addPalette(1, items);
+    const auto palette = addPalette(1, localItems(10, 5));
     const auto outcome = request(palette.id);
     EXPECT_EQ(coordinator().runningOperationCount(), 2u);
     EXPECT_EQ(coordinator().queuedOperationCount(), 3u);
