@@ -113,6 +113,92 @@ TEST_F(ItemResolutionPassTest, AnOperationsTaskIsLetGoWhenItEndsButAFollowUpKeep
     EXPECT_EQ(coordinator().operationTaskCount(), 0u);
 }
 
+// A pass that replaces another refreshes what both asked for: a later request joins it exactly
+// when the merged refresh set covers what that request asks.
+TEST_F(ItemResolutionPassTest, AReplacingPassRefreshesWhatBothRequestsAskedFor) {
+    using Offsets = std::optional<std::set<int>>;
+    const struct {
+        const char* name;
+        Offsets first;
+        Offsets second;
+        Offsets joining;
+        bool joins;
+    } cases[] = {
+        {"two sets: their union", std::set{0}, std::set{1}, std::set{0, 1}, true},
+        {"two sets: nothing beyond their union", std::set{0}, std::set{1}, std::set{0, 2}, false},
+        {"every item, then a set: every item", std::nullopt, std::set{1}, std::nullopt, true},
+        {"a set, then every item: every item", std::set{0}, std::nullopt, std::nullopt, true},
+    };
+    int number = 0;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ++number;
+        // Items 10n, 10n + 1 and 10n + 2 of palette n, each with a result to reuse.
+        const auto items = [number](const Offsets& offsets) -> std::optional<std::set<Uuid>> {
+            if (!offsets) {
+                return std::nullopt;
+            }
+            std::set<Uuid> ids;
+            for (const int offset : *offsets) {
+                ids.insert(uuidNumber(10 * number + offset));
+            }
+            return ids;
+        };
+        std::vector<PaletteItem> stored;
+        for (int offset = 0; offset < 3; ++offset) {
+            stored.push_back(fileItem(10 * number + offset, "/Users/alex/" + std::to_string(10 * number + offset)));
+        }
+        const auto palette = addPalette(number, stored);
+        ItemStore::Results reusable;
+        for (const PaletteItem& item : palette.items) {
+            reusable.push_back(ResolvedItem{item, Url::fileURL(item.path)});
+        }
+        request(palette.id, true, items(test.first), reusable);
+        const auto second = request(palette.id, true, items(test.second), reusable);
+        const std::uint64_t generation = coordinator().generation(palette.id);
+        const auto joining = request(palette.id, false, items(test.joining), reusable);
+        EXPECT_EQ(coordinator().generation(palette.id) == generation, test.joins);
+        EXPECT_EQ(second->delivered, !test.joins) << "a request that does not join replaces the pass";
+        settle();
+        EXPECT_TRUE(joining->results.has_value());
+    }
+}
+
+TEST_F(ItemResolutionPassTest, AReplacedPassKeepsWhatItHadUnlessTheForcedRequestAsksForItAgain) {
+    const struct {
+        const char* name;
+        bool forcesTheFinishedItem;
+        std::ptrdiff_t resolutionsOfIt;
+    } cases[] = {{"outside the forced set", false, 1}, {"in the forced set", true, 2}};
+    int number = 0;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ++number;
+        const std::vector<PaletteItem> stored = localItems(10 * number, 2);
+        const auto palette = addPalette(number, stored);
+        const auto first = request(palette.id);
+        background_.runOne();
+        main_.runUntilIdle();
+        ASSERT_EQ(first->progress.back().size(), 1u) << "the first item was published into the first pass";
+        std::set<Uuid> forcedSet;
+        if (test.forcesTheFinishedItem) {
+            forcedSet.insert(stored[0].id);
+        }
+        const auto forced = request(palette.id, true, forcedSet);
+        EXPECT_TRUE(first->delivered);
+        settle();
+        ASSERT_TRUE(forced->results.has_value());
+        EXPECT_THAT(paths(*forced->results), ElementsAre(stored[0].path, stored[1].path));
+        const auto done = disk_.completed();
+        const auto resolutionsOf = [&done](const PaletteItem& item) {
+            return std::count_if(done.begin(), done.end(),
+                                 [&item](const auto& each) { return each.path == item.path; });
+        };
+        EXPECT_EQ(resolutionsOf(stored[0]), test.resolutionsOfIt);
+        EXPECT_EQ(resolutionsOf(stored[1]), 1) << "the running item is shared, not followed up";
+    }
+}
+
 TEST_F(ItemResolutionPassTest, AnEditWhileAPassRunsGivesEveryWaiterNothingAndPublishesNothing) {
     const auto palette = addPalette(1, {fileItem(10, "/Users/alex/A.txt"), fileItem(11, "/Users/alex/B.txt")});
     const auto outcome = request(palette.id);
