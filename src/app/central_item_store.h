@@ -16,8 +16,8 @@ public:
     explicit CentralItemStore(ItemStore& itemStore) : itemStore_(itemStore) {}
 
     Task<std::vector<ResolvedItem>> resolveItems(ItemResolutionRequest request) override;
-    std::set<Uuid> affectedItemIDs(const std::vector<VolumeChange>& changes, const Uuid& paletteID,
-                                   const std::vector<ResolvedItem>& resolvedItems) override {
+    std::set<Uuid> itemIDsAffectedByVolumeChanges(const std::vector<VolumeChange>& changes, const Uuid& paletteID,
+                                                  const std::vector<ResolvedItem>& resolvedItems) override {
         return itemStore_.itemIDsAffectedByVolumeChanges(changes, paletteID, resolvedItems);
     }
     void setOnApplicationCustomizationOverrideChanged(OverrideChanged callback) override {

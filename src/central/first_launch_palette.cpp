@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/text/localized_strings.h"
 #include "model/palettes/unique_palette_name.h"
 #include "store/zelmar_store.h"
 
@@ -61,7 +62,7 @@ std::string firstLaunchPaletteName(const ZelmarStore& store, const Uuid& display
     for (const PaletteConfiguration& palette : store.palettesForDisplay(displayRecordID)) {
         names.insert(palette.name);
     }
-    return uniquePaletteName(preset.defaultPaletteName, names);
+    return uniquePaletteName(localizedString(preset.defaultPaletteName), names);
 }
 
 std::vector<PreferredPaletteLocation> firstLaunchPaletteLocations(PaletteEdge dockEdge) {

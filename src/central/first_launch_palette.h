@@ -3,8 +3,8 @@
 // The first launch's palette: which stored palette to introduce (the preferred displays first,
 // then the rest in directory order; on a display the first non-empty edge group of bottom, left,
 // right, top decides, a centred palette before the others), the new palette's free name on its
-// display, and where it is tried: beside a bottom Dock at either end of the bottom edge, else at
-// its centre. Main thread only.
+// display (from the preset's default name in the user's language), and where it is tried: beside a
+// bottom Dock at either end of the bottom edge, else at its centre. Main thread only.
 
 #include <optional>
 #include <string>

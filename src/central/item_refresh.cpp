@@ -49,7 +49,7 @@ ItemRefresh::~ItemRefresh() {
 
 Task<void> ItemRefresh::reresolvePalette(std::weak_ptr<ItemRefresh> weak, Uuid paletteID,
                                          std::optional<std::set<Uuid>> itemIDs, ItemResolutionTrigger trigger,
-                                         bool forcesRefresh) {
+                                         Refresh refresh) {
     std::shared_ptr<ItemResolving> itemStore;
     ItemResolutionRequest request;
     {
@@ -66,7 +66,7 @@ Task<void> ItemRefresh::reresolvePalette(std::weak_ptr<ItemRefresh> weak, Uuid p
         request.itemIDs = std::move(itemIDs);
         request.reusableItems = model->resolvedItems();
         request.trigger = trigger;
-        request.forcesRefresh = forcesRefresh;
+        request.forcesRefresh = refresh == Refresh::forced;
         request.onProgress = self->context_.resultHandler(paletteID, false);
         request.onCompletion = self->context_.resultHandler(paletteID, true);
     }
@@ -79,7 +79,7 @@ Task<void> ItemRefresh::reresolveEach(std::weak_ptr<ItemRefresh> weak,
                                       ItemResolutionTrigger trigger) {
     TaskGroup<void> group;
     for (auto& [paletteID, itemIDs] : palettes) {
-        group.add(reresolvePalette(weak, paletteID, std::move(itemIDs), trigger));
+        group.add(reresolvePalette(weak, paletteID, std::move(itemIDs), trigger, Refresh::forced));
     }
     co_await group.waitForAll();
 }
@@ -169,7 +169,7 @@ Task<void> ItemRefresh::processPendingVolumeChanges(std::weak_ptr<ItemRefresh> w
                 continue;
             }
             const std::set<Uuid> affected =
-                self->itemStore_->affectedItemIDs(changes, model->id(), model->resolvedItems());
+                self->itemStore_->itemIDsAffectedByVolumeChanges(changes, model->id(), model->resolvedItems());
             if (affected.empty()) {
                 continue;
             }

@@ -4,6 +4,7 @@
 // point at: a path, a volume, or the identities of running applications. Each driver decides which
 // palettes (and items) are affected and runs one child task per palette; each child asks the item
 // store for a pass, whose results reach the palette models through the central model's handlers.
+// The drivers' passes are forced: what changed outside may not show in a pass already running.
 //
 // - A palette shown on several displays gets one request; a palette whose model is gone by the
 //   time its child runs, or whose child was cancelled, makes none.
@@ -47,10 +48,13 @@ public:
     ItemRefresh(const ItemRefresh&) = delete;
     ItemRefresh& operator=(const ItemRefresh&) = delete;
 
-    // Without `forcesRefresh`, items whose inputs did not change keep their last resolution.
+    // Whether a request needs results newer than any pass already under way. A forced one never
+    // joins a running pass and resolves its items again; otherwise it joins a pass that covers it,
+    // and items whose inputs did not change keep their last resolution.
+    enum class Refresh { joinsRunningPass, forced };
     static Task<void> reresolvePalette(std::weak_ptr<ItemRefresh> weak, Uuid paletteID,
                                        std::optional<std::set<Uuid>> itemIDs, ItemResolutionTrigger trigger,
-                                       bool forcesRefresh = true);
+                                       Refresh refresh);
     static Task<void> refreshApplicationCustomizationIdentities(std::weak_ptr<ItemRefresh> weak,
                                                                 ItemResolutionTrigger trigger);
     static Task<void> refreshItemsAtPath(std::weak_ptr<ItemRefresh> weak, std::string path);

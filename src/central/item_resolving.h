@@ -6,8 +6,8 @@
 // - `resolveItems` runs one pass for a palette (all of its items, or the given ones), reusing the
 //   given resolutions where nothing changed; results arrive through `onProgress` and
 //   `onCompletion` on the main thread before the task ends. Cancelling the awaiting task cancels
-//   the pass.
-// - `affectedItemIDs` names the items of a palette that volume changes affect.
+//   the pass. A request joins a pass already under way that covers it unless it `forcesRefresh`.
+// - `itemIDsAffectedByVolumeChanges` names the items of a palette that volume changes affect.
 // - The callback given to `setOnApplicationCustomizationOverrideChanged` hears of every item whose
 //   application customization override a pass found changed, on the main thread.
 // Main thread only.
@@ -30,7 +30,7 @@ struct ItemResolutionRequest {
     Uuid paletteID;
     std::optional<std::set<Uuid>> itemIDs;
     std::vector<ResolvedItem> reusableItems;
-    bool forcesRefresh = true;
+    bool forcesRefresh = false;
     ItemResolutionTrigger trigger = ItemResolutionTrigger::requested;
     std::function<void(std::vector<ResolvedItem>)> onProgress;
     std::function<void(std::vector<ResolvedItem>)> onCompletion;
@@ -43,8 +43,9 @@ public:
     virtual ~ItemResolving() = default;
 
     virtual Task<std::vector<ResolvedItem>> resolveItems(ItemResolutionRequest request) = 0;
-    virtual std::set<Uuid> affectedItemIDs(const std::vector<VolumeChange>& changes, const Uuid& paletteID,
-                                           const std::vector<ResolvedItem>& resolvedItems) = 0;
+    virtual std::set<Uuid> itemIDsAffectedByVolumeChanges(const std::vector<VolumeChange>& changes,
+                                                          const Uuid& paletteID,
+                                                          const std::vector<ResolvedItem>& resolvedItems) = 0;
     virtual void setOnApplicationCustomizationOverrideChanged(OverrideChanged callback) = 0;
 };
 

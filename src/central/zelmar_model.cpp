@@ -118,7 +118,13 @@ void ZelmarModel::composeActions(ZelmarModelEnvironment& environment) {
     };
     running.mainExecutor = &mainExecutor_;
     running.clock = environment.clock;
-    running.revealInFinder = std::move(environment.revealInFinder);
+    running.revealInFinder = [this](const Url& url) {
+        router_.access.whileAccessing(url, [&] {
+            if (router_.fileOperations.revealInFinder) {
+                router_.fileOperations.revealInFinder({url});
+            }
+        });
+    };
     runningApplicationActions_ = RunningApplicationActions::create(std::move(running));
     // The actions live exactly as long as the model, so they may call back through `this`.
     runningApplicationActions_->onAppActivationHandled = [this] {
@@ -828,15 +834,17 @@ void ZelmarModel::refreshPaletteItems(const Uuid& paletteID, ModelHold hold) {
     struct Holding {
         static Task<void> run(std::shared_ptr<ItemRefresh> refresh, Uuid paletteID) {
             co_await ItemRefresh::reresolvePalette(refresh, paletteID, std::nullopt,
-                                                   ItemResolutionTrigger::configuration, false);
+                                                   ItemResolutionTrigger::configuration,
+                                                   ItemRefresh::Refresh::joinsRunningPass);
         }
     };
     if (hold == ModelHold::strongly) {
         spawn(mainExecutor_, Holding::run(refresh_, paletteID));
         return;
     }
-    spawn(mainExecutor_, ItemRefresh::reresolvePalette(refresh_, paletteID, std::nullopt,
-                                                       ItemResolutionTrigger::configuration, false));
+    spawn(mainExecutor_,
+          ItemRefresh::reresolvePalette(refresh_, paletteID, std::nullopt, ItemResolutionTrigger::configuration,
+                                        ItemRefresh::Refresh::joinsRunningPass));
 }
 
 void ZelmarModel::removeItem(const Uuid& itemID, const Uuid& paletteID, const std::optional<Uuid>& displayRecordID) {

@@ -99,8 +99,8 @@ struct ZelmarModelEnvironment {
     // everything; without a clock a Force Quit is not escalated.
     RunningApplicationOperations runningApplicationOperations;
     Clock* clock = nullptr;
-    std::function<void(const Url&)> revealInFinder;
-    // Chooses the action of a click on an item and gives actions their services; none when not given.
+    // Chooses the action of a click on an item and gives actions their services (revealing a
+    // running application goes through its access and file operations too); none when not given.
     ItemInteractionRouter router;
     // Whether two file URLs name one item on disk; by standardized path when not given.
     std::function<bool(const Url&, const Url&)> fileURLsReferToSameItem;
@@ -207,10 +207,14 @@ public:
     // What a locale change does: application names and identities are read again and delivered.
     std::optional<TaskHandle<void>> localeObservationTask() const { return localeObservationTask_; }
 
-    // Items resolved again after outside changes; each returns when its passes have finished.
+    // A palette's items resolved for a caller that shows them (the palette window's first request,
+    // access restored): it joins a pass already under way that covers it, and items whose inputs
+    // did not change keep their last resolution. Returns when the pass has finished.
     Task<void> reresolvePalette(Uuid paletteID, std::optional<std::set<Uuid>> itemIDs, ItemResolutionTrigger trigger) {
-        return ItemRefresh::reresolvePalette(refresh_, paletteID, std::move(itemIDs), trigger);
+        return ItemRefresh::reresolvePalette(refresh_, paletteID, std::move(itemIDs), trigger,
+                                             ItemRefresh::Refresh::joinsRunningPass);
     }
+    // Items resolved again after outside changes; each returns when its passes have finished.
     Task<void> refreshApplicationCustomizationIdentities(ItemResolutionTrigger trigger) {
         return ItemRefresh::refreshApplicationCustomizationIdentities(refresh_, trigger);
     }
@@ -231,9 +235,6 @@ public:
     void removeItem(const Uuid& itemID, const Uuid& paletteID, const std::optional<Uuid>& displayRecordID);
     void keepRunningApplication(const RunningApplicationDescriptor& application, const Uuid& paletteID,
                                 const std::optional<Uuid>& displayRecordID);
-    Task<void> resolvePaletteItemsAgain(Uuid paletteID, ItemResolutionTrigger trigger) {
-        return ItemRefresh::reresolvePalette(refresh_, paletteID, std::nullopt, trigger, false);
-    }
 
     // New palettes; the caller synchronizes afterwards.
     PaletteCreation& paletteCreation() { return creation_; }

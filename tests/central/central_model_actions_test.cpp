@@ -30,6 +30,16 @@ protected:
             environment.router.shortcutService.run = [](std::string) {
                 return failWith(toError(ShortcutServiceError::missing));
             };
+            environment.router.access.start = [this](const Url& url) {
+                fileEvents.push_back("start " + url.path());
+                return accessStarts;
+            };
+            environment.router.access.stop = [this](const Url& url) { fileEvents.push_back("stop " + url.path()); };
+            environment.router.fileOperations.revealInFinder = [this](std::vector<Url> urls) {
+                for (const Url& url : urls) {
+                    fileEvents.push_back("reveal " + url.path());
+                }
+            };
         };
         PaletteConfiguration apps = palette(1, "Apps", recordOf(1));
         apps.includesRunningApplications = true;
@@ -56,6 +66,8 @@ protected:
     ObservationHandle handle;
     std::vector<std::pair<platform::Pid, bool>> activated;
     int activationNotices = 0;
+    bool accessStarts = true;
+    std::vector<std::string> fileEvents;
 };
 
 TEST_F(CentralModelActionsTest, AClickOnARunningApplicationCellActivatesItAndOtherCellsAreNotHandled) {
@@ -75,6 +87,27 @@ TEST_F(CentralModelActionsTest, AClickOnARunningApplicationCellActivatesItAndOth
         << "a click of a palette that went away still counts as handled";
     EXPECT_TRUE(test_support::logContains(log, "because palette " + uuidNumber(9).uuidString() + " is unavailable"));
     EXPECT_EQ(activated.size(), 1u);
+}
+
+TEST_F(CentralModelActionsTest, RevealingARunningApplicationUsesTheRoutersFileOperationsWithAccessHeld) {
+    PaletteConfiguration reveals = *store->palette(uuidNumber(1));
+    reveals.runningApplicationClickAction = RunningApplicationClickAction::revealInFinder;
+    store->updatePalette(reveals);
+    executor.runUntilIdle();
+    launch("com.example.Browser");
+    const auto running = cellWhere([](const auto& cell) { return cell.isRunningApplication(); });
+    ASSERT_TRUE(running);
+    const PaletteInstanceID instance{uuidNumber(1), recordOf(1)};
+    EXPECT_TRUE(model->handleRunningApplicationClick(*running, instance, 0));
+    const std::string browser = running->applicationURL()->path();
+    EXPECT_EQ(fileEvents, (std::vector<std::string>{"start " + browser, "reveal " + browser, "stop " + browser}));
+
+    fileEvents.clear();
+    accessStarts = false;
+    EXPECT_TRUE(model->handleRunningApplicationClick(*running, instance, 0));
+    EXPECT_EQ(fileEvents, (std::vector<std::string>{"start " + browser, "reveal " + browser}))
+        << "access that was not claimed is not given back";
+    EXPECT_TRUE(activated.empty());
 }
 
 TEST_F(CentralModelActionsTest, AShortcutTheServiceNoLongerKnowsIsMarkedAndItsFailureShownOnThePalette) {

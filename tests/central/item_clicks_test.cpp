@@ -22,6 +22,10 @@ Task<Expected<void, Error>> mountFailing() {
     co_return unexpected(Error::posix(5));
 }
 
+Task<Expected<platform::RunningApplicationRef, Error>> openRefused() {
+    co_return unexpected(Error::posix(1));
+}
+
 class ItemClicksTest : public test_support::CentralModelTest {
 protected:
     void SetUp() override {
@@ -37,6 +41,15 @@ protected:
                 return Expected<void, Error>(unexpected(Error::posix(1)));
             };
             environment.router.fileOperations.mountVolumeItem = [](PaletteItem) { return mountFailing(); };
+            environment.runningApplicationOperations.activateHandler =
+                [this](const platform::RunningApplicationRef& application, bool allWindows) {
+                    activated.emplace_back(application->processIdentifier, allWindows);
+                    return activationSucceeds;
+                };
+            environment.runningApplicationOperations.openApplicationHandler = [this](Url url) {
+                reopened.push_back(url.path());
+                return openRefused();
+            };
             environment.beginFinderItemAction = [this](bool activates) -> std::optional<std::function<void()>> {
                 finderHooks.push_back(activates);
                 return [this] { ++finderEnds; };
@@ -103,6 +116,9 @@ protected:
     std::vector<bool> finderHooks;
     int finderEnds = 0;
     int activationNotices = 0;
+    bool activationSucceeds = true;
+    std::vector<std::pair<platform::Pid, bool>> activated;
+    std::vector<std::string> reopened;
 };
 
 TEST_F(ItemClicksTest, MinimizedWindowsAreRestoredAloneByProcessWithOptionOrAllWithOptionAndCommand) {
@@ -162,6 +178,56 @@ TEST_F(ItemClicksTest, TheHandoffCellOpensTheDocksItemAndAllWindowsNeedALiveProc
         cellOf(PalettePresentationItem::File{resolved(10)}, PalettePresentationItemID::paletteItem(uuidNumber(10)));
     EXPECT_FALSE(model->handleImmediateItemClick(file, uuidNumber(1), recordOf(1), 0))
         << "a pinned file is left to its primary action";
+}
+
+TEST_F(ItemClicksTest, APinnedApplicationThatRunsShowsAllItsWindowsInAPaletteWithoutRunningApplications) {
+    PaletteConfiguration files = *store->palette(uuidNumber(1));
+    files.includesRunningApplications = false;
+    store->updatePalette(files);
+    executor.runUntilIdle();
+    const PalettePresentationItem finder =
+        cellOf(PalettePresentationItem::File{resolved(13)}, PalettePresentationItemID::paletteItem(uuidNumber(13)));
+    const auto click = [&](std::uint64_t flags) {
+        const bool handled = model->handleImmediateItemClick(finder, uuidNumber(1), recordOf(1), flags);
+        executor.runUntilIdle();
+        return handled;
+    };
+    EXPECT_FALSE(click(0)) << "an application that does not run is left to its primary action";
+    EXPECT_TRUE(finderHooks.empty());
+
+    const platform::Pid pid = launch("com.apple.finder");
+    EXPECT_TRUE(click(ModifierFlags::command | ModifierFlags::shift | ModifierFlags::option));
+    EXPECT_EQ(activated, (std::vector<std::pair<platform::Pid, bool>>{{pid, true}})) << "modifier keys play no part";
+    EXPECT_EQ(finderHooks, std::vector<bool>{true});
+    EXPECT_EQ(finderEnds, 1);
+    EXPECT_EQ(activationNotices, 1);
+
+    // The action works on the running process, named as it names itself: a failed activation
+    // reopens the process's bundle.
+    activationSucceeds = false;
+    EXPECT_TRUE(model->handleImmediateItemClick(finder, uuidNumber(1), recordOf(1), 0));
+    EXPECT_EQ(finderEnds, 1) << "the Finder's completion waits for the reopening";
+    executor.runUntilIdle();
+    EXPECT_TRUE(test_support::logContains(log, "Failed to activate running application Finder with pid " +
+                                                   std::to_string(pid) + ", bringing all windows forward: true"));
+    const std::string bundle =
+        Url::fileURL(world->apps().bundle("com.apple.finder")->path.string(), DirectoryHint::isDirectory).path();
+    EXPECT_EQ(reopened, std::vector<std::string>{bundle});
+    EXPECT_TRUE(test_support::logContains(log, "Failed to reopen Finder, bundle COM.apple.Finder, recorded pid " +
+                                                   std::to_string(pid) + ", ASN none at " + bundle));
+    EXPECT_EQ(activated.size(), 3u) << "the failed reopening falls back to activating the process";
+    EXPECT_EQ(finderEnds, 2);
+
+    ResolvedItem anonymous = resolved(13);
+    anonymous.applicationBundleIdentifier = std::nullopt;
+    const PalettePresentationItem unnamed =
+        cellOf(PalettePresentationItem::File{anonymous}, PalettePresentationItemID::paletteItem(uuidNumber(13)));
+    EXPECT_FALSE(model->handleImmediateItemClick(unnamed, uuidNumber(1), recordOf(1), 0));
+    files.includesRunningApplications = true;
+    store->updatePalette(files);
+    executor.runUntilIdle();
+    EXPECT_FALSE(click(0)) << "a palette that shows running applications has a cell of its own for it";
+    EXPECT_EQ(activated.size(), 3u);
 }
 
 TEST_F(ItemClicksTest, TheFinderHookBracketsEveryOutcomeOfAFinderItemExactlyOnce) {

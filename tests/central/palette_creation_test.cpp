@@ -4,6 +4,7 @@
 #include "support/model/palette_item_descriptions.h"
 
 #include "foundation/logging/log_sink.h"
+#include "foundation/text/localized_strings.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,18 @@ TEST_F(PaletteCreationTest, TheFirstLaunchPaletteTakesAFreeNameOnItsDisplay) {
     EXPECT_EQ(onStudio.name, "Palette");
     EXPECT_EQ(store->palette(onStudio.id)->resolvedForDisplay(studioID).placements.at(resolutionOf(studio())).anchor,
               PaletteAnchor::center);
+}
+
+TEST_F(PaletteCreationTest, TheFirstLaunchPaletteIsNamedInTheUsersLanguage) {
+    struct PinnedTable {
+        LocalizedStringTable previous = setLocalizedStringTable({{"Palette", "Palet"}});
+        ~PinnedTable() { setLocalizedStringTable(std::move(previous)); }
+    } dutch;
+    store->setPalettes({palette(1, "Palet", builtInID), palette(2, "Palette", studioID)});
+    makeModel();
+    const auto& displays = directory->attachedDisplays();
+    EXPECT_EQ(model->makeFirstLaunchPalette(displays[0], PaletteEdge::bottom).name, "Palet 2");
+    EXPECT_EQ(model->makeFirstLaunchPalette(displays[1], PaletteEdge::bottom).name, "Palet");
 }
 
 TEST_F(PaletteCreationTest, TheFirstLaunchExperienceDefersTheEditorUntilTheEmptyPaletteShowsItems) {

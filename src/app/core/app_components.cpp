@@ -313,7 +313,6 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
             return metadata->displayName(url.path());
         };
     }
-    central.revealInFinder = [workspace = host.workspace](const Url& url) { workspace->revealInFileViewer({url}); };
     central.router = c.router;
     central.fileURLsReferToSameItem = [files = host.fileSystem](const Url& a, const Url& b) {
         return fileURLsReferToSameItem(*files, a, b);

@@ -35,7 +35,7 @@ Task<void> resolvePaletteAgain(ItemAuthorization::Weak weak, Uuid paletteID, Ite
     std::optional<Task<void>> pass;
     if (const std::shared_ptr<ZelmarModel> model = weak.lock();
         model && model->paletteModel(paletteID) && !currentTaskIsCancelled()) {
-        pass.emplace(model->resolvePaletteItemsAgain(paletteID, trigger));
+        pass.emplace(model->reresolvePalette(paletteID, std::nullopt, trigger));
     }
     if (pass) {
         co_await std::move(*pass);

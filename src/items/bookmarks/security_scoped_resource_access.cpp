@@ -8,6 +8,14 @@ SecurityScopedResourceAccess::system(std::shared_ptr<platform::SecurityScopedAcc
                                         [facility](const Url& url) { facility->stop(url); }};
 }
 
+void SecurityScopedResourceAccess::whileAccessing(const Url& url, const std::function<void()>& operation) const {
+    const bool started = start && start(url);
+    operation();
+    if (started && stop) {
+        stop(url);
+    }
+}
+
 std::shared_ptr<SecurityScopedResourceAccessLease>
 SecurityScopedResourceAccessLease::make(SecurityScopedResourceAccess access, Url url) {
     return std::shared_ptr<SecurityScopedResourceAccessLease>(

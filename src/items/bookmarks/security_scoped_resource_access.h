@@ -22,6 +22,10 @@ struct SecurityScopedResourceAccess {
     std::function<bool(const Url&)> start;
     std::function<void(const Url&)> stop;
 
+    // Runs `operation` with access to `url` claimed, and gives it back afterwards when `start`
+    // answered true. A missing `start` claims nothing.
+    void whileAccessing(const Url& url, const std::function<void()>& operation) const;
+
     static SecurityScopedResourceAccess system(std::shared_ptr<platform::SecurityScopedAccess> facility);
 };
 

@@ -54,16 +54,6 @@ Task<Expected<Url, Error>> accessURL(ItemActionContext context) {
     co_return item->url;
 }
 
-// Runs `operation` with security-scoped access to `url`, and gives the access back afterwards.
-template <typename Operation>
-void underScopedAccess(const ItemActionContext& context, const Url& url, Operation operation) {
-    const bool started = context.access.start && context.access.start(url);
-    operation();
-    if (started && context.access.stop) {
-        context.access.stop(url);
-    }
-}
-
 } // namespace
 
 bool isActionableTarget(const PalettePresentationItem& cell) {
@@ -115,7 +105,7 @@ Task<Expected<void, Error>> OpenFileAction::perform(ItemActionContext context) c
     if (!context.fileOperations.open) {
         co_return failure(ItemActionError::operationUnavailable);
     }
-    underScopedAccess(context, *url, [&] { context.fileOperations.open(*url); });
+    context.access.whileAccessing(*url, [&] { context.fileOperations.open(*url); });
     co_return Expected<void, Error>();
 }
 
@@ -133,7 +123,7 @@ Task<Expected<void, Error>> ShowFolderContentsAction::perform(ItemActionContext 
         co_return unexpected(std::move(url).error());
     }
     const FolderContentsStyle style = style_;
-    underScopedAccess(context, *url, [&] { context.showFolderContents(*url, style); });
+    context.access.whileAccessing(*url, [&] { context.showFolderContents(*url, style); });
     co_return Expected<void, Error>();
 }
 
@@ -165,7 +155,7 @@ Task<Expected<void, Error>> RevealInFinderAction::perform(ItemActionContext cont
     if (!context.fileOperations.revealInFinder) {
         co_return failure(ItemActionError::operationUnavailable);
     }
-    underScopedAccess(context, url, [&] { context.fileOperations.revealInFinder({url}); });
+    context.access.whileAccessing(url, [&] { context.fileOperations.revealInFinder({url}); });
     co_return Expected<void, Error>();
 }
 

@@ -546,6 +546,18 @@ Task<void> ItemResolutionCoordinator::runResolutionOperation(std::weak_ptr<ItemR
     if (auto strong = coordinator.lock(); strong && entry) {
         strong->followCustomAppIdentifier(item.id, entry);
     }
+    if (auto strong = coordinator.lock()) {
+        strong->forgetOperationTask(operationID);
+    }
+}
+
+void ItemResolutionCoordinator::forgetOperationTask(const Uuid& operationID) {
+    // A follow-up of this operation may already run as a task of its own under the same identifier.
+    // Dropping our own handle is safe: the running task keeps its shared state itself.
+    if (auto found = operationTasks_.find(operationID);
+        found != operationTasks_.end() && found->second.isCurrentTask()) {
+        operationTasks_.erase(found);
+    }
 }
 
 // MARK: Completion

@@ -82,9 +82,11 @@ public:
         onOverrideChanged_ = std::move(callback);
     }
 
-    // For tests and diagnostics: how many operations run, and how many wait.
+    // For tests and diagnostics: how many operations run, how many wait, and how many operation
+    // tasks are held (one per operation task that has not ended).
     std::size_t runningOperationCount() const;
     std::size_t queuedOperationCount() const { return queuedResolutionIDs_.size(); }
+    std::size_t operationTaskCount() const { return operationTasks_.size(); }
 
     // Items that take part in resolution: all but dividers, spacers, the Trash and Shortcuts.
     static std::vector<PaletteItem> resolvableItems(const PaletteConfiguration& palette);
@@ -117,6 +119,8 @@ private:
 
     void startQueuedResolutionOperations();
     void pruneQueuedResolutionOperations();
+    // Called by an operation's task as it ends.
+    void forgetOperationTask(const Uuid& operationID);
     static Task<void> runResolutionOperation(std::weak_ptr<ItemResolutionCoordinator> coordinator, Uuid operationID,
                                              PaletteItem item, ItemResolutionDiagnostics::Context context,
                                              ItemResolver resolver, std::shared_ptr<Entry> entry, Executor* background);
@@ -150,7 +154,7 @@ private:
     std::map<Uuid, ItemResolutionDiagnostics::Context> completingResolutionContexts_;
     std::vector<Uuid> queuedResolutionIDs_;
     std::map<Uuid, Observation> customAppIdentifierObservations_;
-    // Running operation tasks, cancelled when the coordinator goes away.
+    // The tasks of running operations, each until it ends; cancelled when the coordinator goes away.
     std::map<Uuid, TaskHandle<void>> operationTasks_;
 };
 

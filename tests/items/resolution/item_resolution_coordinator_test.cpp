@@ -33,6 +33,16 @@ protected:
         }));
     }
     ItemResolutionCoordinator& coordinator() { return itemStore_->resolution(); }
+    // Items `first` … `first + count - 1` at "/Users/alex/<number>", bookmarked on a local volume.
+    std::vector<PaletteItem> localItems(int first, int count) {
+        std::vector<PaletteItem> items;
+        for (int number = first; number < first + count; ++number) {
+            PaletteItem item = fileItem(number, "/Users/alex/" + std::to_string(number));
+            item.bookmark = test_support::bookmarkOf(item.path);
+            items.push_back(item);
+        }
+        return items;
+    }
 };
 
 TEST_F(ItemResolutionPassTest, AnUnknownPaletteGivesAnEmptyListAndAPaletteOfDividersCompletesAtOnce) {
@@ -83,6 +93,110 @@ TEST_F(ItemResolutionPassTest, AForcedRequestSupersedesTheRunningPassAndFollowsU
     // The running resolution was dropped and the item resolved a second time.
     EXPECT_EQ(disk_.completed().size(), 2u);
     EXPECT_EQ(disk_.completed().back().context.attempt, 2);
+}
+
+TEST_F(ItemResolutionPassTest, AnOperationsTaskIsLetGoWhenItEndsButAFollowUpKeepsItsOwn) {
+    const auto palette = addPalette(1, localItems(10, 2));
+    request(palette.id);
+    EXPECT_EQ(coordinator().operationTaskCount(), 2u) << "one per running operation";
+    const auto forced = request(palette.id, true, std::set<Uuid>{uuidNumber(10)});
+    background_.runOne();
+    main_.runUntilIdle();
+    ASSERT_EQ(disk_.completed().size(), 1u);
+    ASSERT_EQ(disk_.completed()[0].path, "/Users/alex/10");
+    // The first run of item 10 started its follow-up under the same operation as it ended.
+    EXPECT_EQ(coordinator().runningOperationCount(), 2u);
+    EXPECT_EQ(coordinator().operationTaskCount(), 2u) << "the follow-up's task is held while it runs";
+    settle();
+    ASSERT_TRUE(forced->results.has_value());
+    EXPECT_EQ(disk_.completed().size(), 3u);
+    EXPECT_EQ(coordinator().operationTaskCount(), 0u);
+}
+
+// A pass that replaces another refreshes what both asked for: a later request joins it exactly
+// when the merged refresh set covers what that request asks.
+TEST_F(ItemResolutionPassTest, AReplacingPassRefreshesWhatBothRequestsAskedFor) {
+    using Offsets = std::optional<std::set<int>>;
+    const struct {
+        const char* name;
+        Offsets first;
+        Offsets second;
+        Offsets joining;
+        bool joins;
+    } cases[] = {
+        {"two sets: their union", std::set{0}, std::set{1}, std::set{0, 1}, true},
+        {"two sets: nothing beyond their union", std::set{0}, std::set{1}, std::set{0, 2}, false},
+        {"every item, then a set: every item", std::nullopt, std::set{1}, std::nullopt, true},
+        {"a set, then every item: every item", std::set{0}, std::nullopt, std::nullopt, true},
+    };
+    int number = 0;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ++number;
+        // Items 10n, 10n + 1 and 10n + 2 of palette n, each with a result to reuse.
+        const auto items = [number](const Offsets& offsets) -> std::optional<std::set<Uuid>> {
+            if (!offsets) {
+                return std::nullopt;
+            }
+            std::set<Uuid> ids;
+            for (const int offset : *offsets) {
+                ids.insert(uuidNumber(10 * number + offset));
+            }
+            return ids;
+        };
+        std::vector<PaletteItem> stored;
+        for (int offset = 0; offset < 3; ++offset) {
+            stored.push_back(fileItem(10 * number + offset, "/Users/alex/" + std::to_string(10 * number + offset)));
+        }
+        const auto palette = addPalette(number, stored);
+        ItemStore::Results reusable;
+        for (const PaletteItem& item : palette.items) {
+            reusable.push_back(ResolvedItem{item, Url::fileURL(item.path)});
+        }
+        request(palette.id, true, items(test.first), reusable);
+        const auto second = request(palette.id, true, items(test.second), reusable);
+        const std::uint64_t generation = coordinator().generation(palette.id);
+        const auto joining = request(palette.id, false, items(test.joining), reusable);
+        EXPECT_EQ(coordinator().generation(palette.id) == generation, test.joins);
+        EXPECT_EQ(second->delivered, !test.joins) << "a request that does not join replaces the pass";
+        settle();
+        EXPECT_TRUE(joining->results.has_value());
+    }
+}
+
+TEST_F(ItemResolutionPassTest, AReplacedPassKeepsWhatItHadUnlessTheForcedRequestAsksForItAgain) {
+    const struct {
+        const char* name;
+        bool forcesTheFinishedItem;
+        std::ptrdiff_t resolutionsOfIt;
+    } cases[] = {{"outside the forced set", false, 1}, {"in the forced set", true, 2}};
+    int number = 0;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ++number;
+        const std::vector<PaletteItem> stored = localItems(10 * number, 2);
+        const auto palette = addPalette(number, stored);
+        const auto first = request(palette.id);
+        background_.runOne();
+        main_.runUntilIdle();
+        ASSERT_EQ(first->progress.back().size(), 1u) << "the first item was published into the first pass";
+        std::set<Uuid> forcedSet;
+        if (test.forcesTheFinishedItem) {
+            forcedSet.insert(stored[0].id);
+        }
+        const auto forced = request(palette.id, true, forcedSet);
+        EXPECT_TRUE(first->delivered);
+        settle();
+        ASSERT_TRUE(forced->results.has_value());
+        EXPECT_THAT(paths(*forced->results), ElementsAre(stored[0].path, stored[1].path));
+        const auto done = disk_.completed();
+        const auto resolutionsOf = [&done](const PaletteItem& item) {
+            return std::count_if(done.begin(), done.end(),
+                                 [&item](const auto& each) { return each.path == item.path; });
+        };
+        EXPECT_EQ(resolutionsOf(stored[0]), test.resolutionsOfIt);
+        EXPECT_EQ(resolutionsOf(stored[1]), 1) << "the running item is shared, not followed up";
+    }
 }
 
 TEST_F(ItemResolutionPassTest, AnEditWhileAPassRunsGivesEveryWaiterNothingAndPublishesNothing) {
@@ -148,13 +262,7 @@ TEST_F(ItemResolutionPassTest, AFinishedResolutionIsSavedAndKeepsSettingsChanged
 }
 
 TEST_F(ItemResolutionPassTest, LocalOperationsRunTwoAtATimeInQueueOrder) {
-    std::vector<PaletteItem> items;
-    for (int number = 10; number < 15; ++number) {
-        PaletteItem item = fileItem(number, "/Users/alex/" + std::to_string(number));
-        item.bookmark = test_support::bookmarkOf(item.path);
-        items.push_back(item);
-    }
-    const auto palette = addPalette(1, items);
+    const auto palette = addPalette(1, localItems(10, 5));
     const auto outcome = request(palette.id);
     EXPECT_EQ(coordinator().runningOperationCount(), 2u);
     EXPECT_EQ(coordinator().queuedOperationCount(), 3u);

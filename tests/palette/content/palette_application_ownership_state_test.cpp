@@ -130,7 +130,10 @@ TEST_F(OwnershipState, AStateDestroyedWhileItsDeadlineTaskSleepsEndsTheTaskQuiet
     auto state = makeState();
     reserveARelaunch(*state);
     executor.runUntilIdle();
+    ASSERT_EQ(clock.pendingTimerCount(), 1u) << "the deadline task sleeps";
     state.reset();
+    executor.runUntilIdle();
+    EXPECT_EQ(clock.pendingTimerCount(), 0u) << "the task was woken and ended with the state";
     clock.advance(10s, executor);
     EXPECT_EQ(executor.runUntilIdle(), 0u);
 }

@@ -544,15 +544,32 @@ TEST_F(PaletteModelState, ANewModelStartsWithItsInitialValuesAndItsCellsComputed
 }
 
 TEST_F(PaletteModelState, OnlyADifferentSetOfUnavailableShortcutsRecomputesAndItDoesNotAnimate) {
-    PaletteConfiguration palette = makePalette({pinnedItem(1, PaletteItemKind::folder, "A")});
-    auto model = makeModel(palette);
+    PaletteConfiguration palette = makePalette({pinnedItem(1, PaletteItemKind::folder, "A"),
+                                                PaletteItem::makeShortcut(uuidNumber(2), {"shortcut", "Morning"})});
+    ASSERT_TRUE(palette.appearance.animateTransitions);
+    // Cells not computed yet: the recomputation that brings them would show them arriving if it
+    // were animated.
+    auto model = makeModel(palette, false);
+    const auto shortcutIsUnavailable = [&] {
+        for (const auto& cell : model->presentationItems()) {
+            if (std::holds_alternative<PalettePresentationItem::Shortcut>(cell.content.value())) {
+                return std::optional(cell.shortcutIsUnavailable);
+            }
+        }
+        return std::optional<bool>();
+    };
     const int before = ownership_->snapshots;
 
     model->setUnavailableShortcutIDs({});
     EXPECT_EQ(ownership_->snapshots, before);
+    EXPECT_EQ(shortcutIsUnavailable(), std::nullopt) << "the same set recomputes nothing";
     model->setUnavailableShortcutIDs({"shortcut"});
     EXPECT_EQ(ownership_->snapshots, before + 1);
-    EXPECT_FALSE(model->itemTransitions().presentation());
+    EXPECT_EQ(shortcutIsUnavailable(), true);
+    EXPECT_FALSE(model->itemTransitions().presentation()) << "the cells show at once";
+    model->setUnavailableShortcutIDs({"other"});
+    EXPECT_EQ(ownership_->snapshots, before + 2);
+    EXPECT_EQ(shortcutIsUnavailable(), false);
 }
 
 TEST_F(PaletteModelState, LeavingNoEditModeForNoneResetsThePointerButKeepsTheFirstLaunchPopover) {

@@ -29,8 +29,8 @@ public:
         }
         co_return results;
     }
-    std::set<Uuid> affectedItemIDs(const std::vector<VolumeChange>& changes, const Uuid&,
-                                   const std::vector<ResolvedItem>& resolvedItems) override {
+    std::set<Uuid> itemIDsAffectedByVolumeChanges(const std::vector<VolumeChange>& changes, const Uuid&,
+                                                  const std::vector<ResolvedItem>& resolvedItems) override {
         volumeQueries.push_back(changes.size());
         std::set<Uuid> affected;
         for (const ResolvedItem& resolved : resolvedItems) {

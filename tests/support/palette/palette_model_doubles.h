@@ -7,6 +7,7 @@
 // and each claim the earliest launch of its own, overlaid with the explicit hand-overs the model
 // makes; it counts the snapshots asked of it, one per layout of the model's cells.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -142,10 +143,16 @@ public:
         item.kind = PaletteItemKind::file;
         return item;
     }
-    void cancelResolution(const Uuid& paletteID) override { cancelledPalettes.push_back(paletteID); }
+    void cancelResolution(const Uuid& paletteID) override {
+        cancelledPalettes.push_back(paletteID);
+        if (onCancelResolution) {
+            onCancelResolution();
+        }
+    }
 
     bool failsToMakeItems = false;
     std::vector<Uuid> cancelledPalettes;
+    std::function<void()> onCancelResolution;
 };
 
 } // namespace zelmar::test_support

@@ -32,7 +32,8 @@ protected:
         return palette;
     }
 
-    std::shared_ptr<PaletteModel> makeModel(PaletteConfiguration palette) {
+    // Without `computesCells` the model's cells stay empty until something recomputes them.
+    std::shared_ptr<PaletteModel> makeModel(PaletteConfiguration palette, bool computesCells = true) {
         store_->setPalettes({palette});
         PaletteModelServices services;
         services.store = store_.get();
@@ -40,7 +41,7 @@ protected:
         services.applicationOwnership = ownership_;
         services.iconSizingState = iconSizing_;
         services.displayName = [](const Url& url) { return url.deletingPathExtension().lastPathComponent(); };
-        return PaletteModel::create(std::move(palette), std::move(services));
+        return PaletteModel::create(std::move(palette), std::move(services), computesCells);
     }
 
     // Runs R1 … R`count` ("com.example.R<n>", process 100 + n, the n-th launch) beside the palette,

@@ -95,6 +95,8 @@ TEST_F(DividerPlacementTest, MovesThatCannotBeMadeHaveNoPlacement) {
 TEST_F(DividerPlacementTest, ADividerBetweenTwoRunningApplicationsPinsTheOneCutOff) {
     auto model = makeDividedPalette();
     RecordingItemStore itemStore;
+    std::vector<std::size_t> itemsWhenCancelled;
+    itemStore.onCancelResolution = [&] { itemsWhenCancelled.push_back(model->configuration().items.size()); };
 
     // Without the divider the cells are A R1 R2 B; gap 2 cuts R2 off the running section.
     const auto preview = model->dividerPlacementPreview(dividerID, 2);
@@ -103,6 +105,8 @@ TEST_F(DividerPlacementTest, ADividerBetweenTwoRunningApplicationsPinsTheOneCutO
     ASSERT_EQ(preview->applicationConversions.size(), 1U);
 
     ASSERT_TRUE(model->moveDivider(dividerID, 2, itemStore));
+    EXPECT_EQ(itemStore.cancelledPalettes, std::vector<Uuid>{model->id()});
+    EXPECT_EQ(itemsWhenCancelled, std::vector<std::size_t>{3}) << "a pass over the old items ends before the new";
 
     const auto& items = model->configuration().items;
     ASSERT_EQ(items.size(), 4U);
@@ -122,9 +126,18 @@ TEST_F(DividerPlacementTest, AnApplicationTheItemStoreCannotMakeFailsTheWholeMov
     auto model = makeDividedPalette();
     RecordingItemStore itemStore;
     itemStore.failsToMakeItems = true;
+    const std::string cutOff = model->presentationItems()[2].diagnosticDescription();
 
     EXPECT_FALSE(model->moveDivider(dividerID, 2, itemStore));
 
+    const std::string divider = dividerID.uuidString();
+    const std::string palette = model->id().uuidString();
+    EXPECT_EQ(logs.messages("items"),
+              (std::vector<std::string>{"Could not persist application " + cutOff + " while moving divider " + divider +
+                                            " to index 2 in palette " + palette,
+                                        "Could not move divider " + divider + " to presentation index 2 in palette " +
+                                            palette + " while preserving its indicated order and runtime groups"}));
+    EXPECT_TRUE(itemStore.cancelledPalettes.empty()) << "a move that fails leaves the resolution alone";
     EXPECT_EQ(model->configuration().items.size(), 3U);
     EXPECT_EQ(names(model->presentationItems()), (Names{"A", "run:R1", "run:R2", "|", "B"}));
 }
