@@ -101,6 +101,32 @@ TEST_F(ProgramTest, TemplateDocumentsNamedAtStartOpenOnceTheApplicationHasStarte
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
+TEST_F(ProgramTest, TheScreensSettleAtStartWithoutAScreenChangeAndTheFirstLaunchPaletteFollows) {
+    ASSERT_TRUE(program.start().has_value());
+    AppComponents& composition = program.delegate()->controller()->components();
+    const auto& attached = composition.displayDirectory->attachedDisplays();
+    // The clock stands still: only a settle without delay, and no round of unsettled screens, can
+    // attach the displays.
+    for (int turn = 0; turn < 20 && attached.empty(); ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(attached.empty());
+    EXPECT_FALSE(composition.coordinator->isWaitingForDisplayConfiguration());
+
+    const ZelmarStore& store = *composition.store;
+    ASSERT_TRUE(store.firstLaunchIsPending());
+    for (int step = 0; step < 12 && store.firstLaunchIsPending(); ++step) {
+        QCoreApplication::processEvents();
+        clock.advance(std::chrono::milliseconds(500));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(store.firstLaunchIsPending());
+    EXPECT_EQ(store.palettes().size(), 1u) << "the first-launch palette";
+
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
 TEST_F(ProgramTest, TheAttachedDisplaysGetRecordsAtStart) {
     ASSERT_TRUE(program.start().has_value());
     ASSERT_NE(program.delegate(), nullptr);

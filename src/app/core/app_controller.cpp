@@ -171,6 +171,9 @@ void AppController::start() {
     c.coordinator->start();
     logStarting("display change watcher");
     c.watcher->start();
+    // The screens present now settle at once; nothing else would show the palettes on a host that
+    // reports no change at start.
+    c.watcher->beginSettling(Duration::zero());
     logStarting("appearance observers");
     startThemeChangeObserver();
     wallpaperPollTask_ = spawn(mainExecutor_, pollWallpaper(weak_from_this(), &clock_));

@@ -251,10 +251,12 @@ TEST_F(AppControllerTest, OnlyTheShortcutsApplicationLeavingTheFrontRefreshesSho
 
 TEST_F(AppControllerTest, TheWallpaperPollRefreshesTheLayoutOnlyWhenACaptureSourceChanged) {
     launch();
+    // The first-launch palette comes first, once its display has been confirmed.
+    clock.advance(DisplayChangeWatcher::kConfirmationInterval, executor);
     const PaletteWindowCoordinator& coordinator = *components().coordinator;
     ASSERT_TRUE(components().wallpaperSampler->sample(Rect(0, 0, 100, 50)).has_value());
     const std::uint64_t refreshes = coordinator.layoutPassCount();
-    clock.advance(std::chrono::seconds(60));
+    clock.advance(std::chrono::seconds(60) - DisplayChangeWatcher::kConfirmationInterval);
     executor.runUntilIdle();
     EXPECT_EQ(coordinator.layoutPassCount(), refreshes) << "nothing changed";
 
