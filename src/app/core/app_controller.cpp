@@ -351,7 +351,9 @@ void AppController::scheduleSystemAppearanceRefresh() {
 Task<void> AppController::pollWallpaper(std::weak_ptr<AppController> weak, Clock* clock) {
     while (!currentTaskIsCancelled()) {
         try {
-            co_await sleepFor(*clock, kWallpaperPollInterval);
+            // On the continuous clock: a wake from a machine sleep that outlasted the interval
+            // looks at once, since the wallpaper may have changed meanwhile.
+            co_await sleepUntil(*clock, clock->continuousNow() + kWallpaperPollInterval);
         } catch (const CancellationError&) {
             co_return;
         }
