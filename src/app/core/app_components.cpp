@@ -156,11 +156,11 @@ Task<void> iconComposerLetsGo(CustomIconAssetReference, ItemCustomizationControl
 
 // Stopping applications that run in the background needs the Dock's menu, which nothing drives yet.
 Task<Expected<void, Error>> refuseBackgroundStop(RunningApplicationDescriptor) {
-    co_return unexpected(Error::cocoa(3328));
+    co_return unexpected(Error::cocoa(CocoaError::featureUnsupported));
 }
 
 Task<Expected<Url, Error>> noUnmaskedIconFile(Url) {
-    co_return unexpected(Error::cocoa(4));
+    co_return unexpected(Error::cocoa(CocoaError::fileNoSuchFile));
 }
 
 // The companion coordination on the host: the shared suite, the running applications and their
