@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Start-to-ready time and resident memory of the program, median of 10 starts, with the settings
-file of bench/store_bench.cpp (20 palettes of 200 items, about 6 MB) and with no settings at all.
+"""Start-to-ready time, time to the first palette window on screen and resident memory of the
+program, median of 10 starts, with the settings file of bench/store_bench.cpp (20 palettes of 200
+items, about 6 MB) and with no settings at all.
 
 Each start gets fresh settings and cache folders, runs on Qt's offscreen platform and is timed
 from launch until it writes "ready" to its ready file (its event loop runs, the settings are
-loaded); the resident memory is read then. SIGTERM ends it, and it must quit with 0 (pending
-settings written first).
+loaded), and until it adds "palette" (the first palette window is on screen and painted; without
+settings that is the first-launch palette, made once its display has stayed attached for the
+display watcher's 3-second confirmation); the resident memory is read at "ready". SIGTERM ends it
+then, and it must quit with 0 (pending settings written first).
 
 With --distinct-bookmarks every palette item's bookmark differs (the templates still copy their
 palettes' items), as real bookmarks do; the benchmark's file otherwise repeats them by position.
@@ -47,27 +50,31 @@ def start_once(app, settings_file, identifier):
         environment.pop("ZELMAR_SIM_DESKTOP", None)
         started = time.monotonic()
         process = subprocess.Popen([app], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
+
+        def wait_for(line):
             while True:
                 if process.poll() is not None:
                     raise RuntimeError(f"the program ended early with {process.returncode}")
                 try:
                     with open(ready) as file:
-                        if "ready" in file.read().split():
-                            break
+                        if line in file.read().split():
+                            return time.monotonic() - started
                 except FileNotFoundError:
                     pass
                 if time.monotonic() - started > 60:
-                    raise RuntimeError("the program did not get ready within 60 seconds")
+                    raise RuntimeError(f"the program did not write {line} within 60 seconds")
                 time.sleep(0.001)
-            elapsed = time.monotonic() - started
+
+        try:
+            elapsed = wait_for("ready")
             rss = resident_kilobytes(process.pid)
+            palette = wait_for("palette")
         finally:
             process.send_signal(signal.SIGTERM)
             code = process.wait(timeout=60)
         if code != 0:
             raise RuntimeError(f"the program quit with {code}")
-        return elapsed * 1000, rss / 1024
+        return elapsed * 1000, rss / 1024, palette * 1000
 
 
 def main():
@@ -94,9 +101,12 @@ def main():
             runs = [start_once(app, file, identifier) for _ in range(arguments.runs)]
             times = [run[0] for run in runs]
             memory = [run[1] for run in runs]
+            palettes = [run[2] for run in runs]
             print(f"{label}: start to ready median {statistics.median(times):.0f} ms "
-                  f"(min {min(times):.0f}, max {max(times):.0f}); resident memory median "
-                  f"{statistics.median(memory):.1f} MB (min {min(memory):.1f}, max {max(memory):.1f})")
+                  f"(min {min(times):.0f}, max {max(times):.0f}); start to first palette on screen median "
+                  f"{statistics.median(palettes):.0f} ms (min {min(palettes):.0f}, max {max(palettes):.0f}); "
+                  f"resident memory median {statistics.median(memory):.1f} MB "
+                  f"(min {min(memory):.1f}, max {max(memory):.1f})")
     return 0
 
 
