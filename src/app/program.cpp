@@ -101,6 +101,11 @@ Program::~Program() {
     QCoreApplication::sendPostedEvents();
     delegate_.reset();
     sceneWindows_.reset();
+    // The work queues' jobs use the simulated Mac: item work still queued is dropped and what runs
+    // is waited for before the host goes; the results they posted run while it is still there.
+    if (queues_) {
+        queues_->stop();
+    }
     QCoreApplication::sendPostedEvents();
     appHost_.reset();
     queues_.reset();
