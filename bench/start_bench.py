@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
-"""Start-to-ready time and resident memory of the program, median of 10 starts, with the settings
-file of bench/store_bench.cpp (20 palettes of 200 items, about 6 MB) and with no settings at all.
+"""Start-to-ready time, time to the first palette window on screen and resident memory of the
+program, median of 10 starts: with no settings at all, with the settings file of
+bench/store_bench.cpp (20 palettes of 200 items, about 6 MB, no display stored yet: a first start),
+and with what that file becomes once one start has stored the screen and completed the first
+launch (a later start).
 
 Each start gets fresh settings and cache folders, runs on Qt's offscreen platform and is timed
 from launch until it writes "ready" to its ready file (its event loop runs, the settings are
-loaded); the resident memory is read then. SIGTERM ends it, and it must quit with 0 (pending
-settings written first).
+loaded), and until it adds "palette" (the first palette window is on screen and painted; on a
+first start that is the first-launch palette, made once its display has stayed attached for the
+display watcher's 3-second confirmation); the resident memory is read at "ready". SIGTERM ends it
+then, and it must quit with 0 (pending settings written first).
 
 With --distinct-bookmarks every palette item's bookmark differs (the templates still copy their
 palettes' items), as real bookmarks do; the benchmark's file otherwise repeats them by position.
@@ -33,12 +38,13 @@ def resident_kilobytes(pid):
     return 0
 
 
-def start_once(app, settings_file, identifier):
+def start_once(app, settings_file, identifier, keep_settings=None):
     with tempfile.TemporaryDirectory(prefix="zelmar-start-bench-") as root:
         config = os.path.join(root, "config")
         os.makedirs(os.path.join(config, "zelmarvek"))
+        stored = os.path.join(config, "zelmarvek", identifier + ".plist")
         if settings_file:
-            shutil.copy(settings_file, os.path.join(config, "zelmarvek", identifier + ".plist"))
+            shutil.copy(settings_file, stored)
         runtime = os.path.join(root, "runtime")
         os.makedirs(runtime, mode=0o700)
         ready = os.path.join(root, "ready")
@@ -47,27 +53,33 @@ def start_once(app, settings_file, identifier):
         environment.pop("ZELMAR_SIM_DESKTOP", None)
         started = time.monotonic()
         process = subprocess.Popen([app], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
+
+        def wait_for(line):
             while True:
                 if process.poll() is not None:
                     raise RuntimeError(f"the program ended early with {process.returncode}")
                 try:
                     with open(ready) as file:
-                        if "ready" in file.read().split():
-                            break
+                        if line in file.read().split():
+                            return time.monotonic() - started
                 except FileNotFoundError:
                     pass
                 if time.monotonic() - started > 60:
-                    raise RuntimeError("the program did not get ready within 60 seconds")
+                    raise RuntimeError(f"the program did not write {line} within 60 seconds")
                 time.sleep(0.001)
-            elapsed = time.monotonic() - started
+
+        try:
+            elapsed = wait_for("ready")
             rss = resident_kilobytes(process.pid)
+            palette = wait_for("palette")
         finally:
             process.send_signal(signal.SIGTERM)
             code = process.wait(timeout=60)
         if code != 0:
             raise RuntimeError(f"the program quit with {code}")
-        return elapsed * 1000, rss / 1024
+        if keep_settings:
+            shutil.copy(stored, keep_settings)
+        return elapsed * 1000, rss / 1024, palette * 1000
 
 
 def main():
@@ -90,13 +102,21 @@ def main():
                                 ZELMAR_STORE_BENCH_DISTINCT_BOOKMARKS="1" if arguments.distinct_bookmarks else "0"),
                        check=True, stdout=subprocess.DEVNULL)
         size = os.path.getsize(settings) / (1024 * 1024)
-        for label, file in (("no settings", None), (f"benchmark settings ({size:.1f} MB)", settings)):
+        # What the benchmark file becomes once a first start has stored the screen and completed
+        # the first launch: the settings of every later start.
+        later = os.path.join(folder, "later.plist")
+        start_once(app, settings, identifier, keep_settings=later)
+        for label, file in (("no settings", None), (f"benchmark settings ({size:.1f} MB), first start", settings),
+                            ("benchmark settings, a later start", later)):
             runs = [start_once(app, file, identifier) for _ in range(arguments.runs)]
             times = [run[0] for run in runs]
             memory = [run[1] for run in runs]
+            palettes = [run[2] for run in runs]
             print(f"{label}: start to ready median {statistics.median(times):.0f} ms "
-                  f"(min {min(times):.0f}, max {max(times):.0f}); resident memory median "
-                  f"{statistics.median(memory):.1f} MB (min {min(memory):.1f}, max {max(memory):.1f})")
+                  f"(min {min(times):.0f}, max {max(times):.0f}); start to first palette on screen median "
+                  f"{statistics.median(palettes):.0f} ms (min {min(palettes):.0f}, max {max(palettes):.0f}); "
+                  f"resident memory median {statistics.median(memory):.1f} MB "
+                  f"(min {min(memory):.1f}, max {max(memory):.1f})")
     return 0
 
 

@@ -91,8 +91,15 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
     if (Expected<Uuid, Error> boot = app->realHost_.bootSessionUUID()) {
         options.bootSessionUUID = *boot;
     }
+    // The World starts on the real screens, as a Mac starts on its displays: no change is reported
+    // for them, and the application settles on what it finds at start.
+    app->screens_ = std::make_unique<platform::qt::QtScreens>();
+    platform::sim::Scenario scenario = platform::sim::defaultScenario();
+    if (std::vector<platform::sim::SimDisplay> displays = app->realDisplays(); !displays.empty()) {
+        scenario.displays.assign(displays.begin(), displays.end());
+    }
     Expected<std::unique_ptr<platform::sim::World>, Error> world =
-        platform::sim::World::create(platform::sim::defaultScenario(), std::move(options));
+        platform::sim::World::create(std::move(scenario), std::move(options));
     if (!world) {
         return unexpected(std::move(world).error());
     }
@@ -102,7 +109,6 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
     // Text copied here is meant for the user's other applications.
     app->host_.pasteboard = std::make_shared<platform::qt::QtPasteboard>();
 
-    app->screens_ = std::make_unique<platform::qt::QtScreens>();
     // Menus, the status item, alerts and file panels are the user's, on the real screens.
     auto menus = std::make_shared<platform::qt::QtMenus>(*app->screens_, app->host_.eventLoop.get());
     app->host_.statusBar = std::make_shared<platform::qt::QtStatusBar>(*menus);
@@ -128,7 +134,6 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
         });
     app->host_.dragSessions = app->dragEngine_;
     app->host_.application = std::make_shared<platform::qt::QtApplication>();
-    app->mirrorScreens();
     app->screensChanged_ =
         app->screens_->screenParametersChanged().connect([raw = app.get()] { raw->mirrorScreens(); });
     return app;
@@ -140,14 +145,18 @@ AppHost::~AppHost() {
     dragEngine_.reset();
 }
 
-void AppHost::mirrorScreens() {
+std::vector<platform::sim::SimDisplay> AppHost::realDisplays() const {
     std::vector<platform::sim::SimDisplay> displays;
     for (const platform::ScreenInfo& screen : screens_->screens()) {
         if (screen.displayID) {
             displays.push_back(platform::sim::simDisplayFrom(screen));
         }
     }
-    if (!displays.empty()) {
+    return displays;
+}
+
+void AppHost::mirrorScreens() {
+    if (std::vector<platform::sim::SimDisplay> displays = realDisplays(); !displays.empty()) {
         world_->displays().replaceAll(std::move(displays));
     }
 }

@@ -13,7 +13,8 @@
 // - The main bundle, the environment, the boot session and the clipboard are the real ones, and so
 //   are menus, the status item, alerts, file panels and drags. Our windows take other applications'
 //   drops by installing a QtDropReceiver for `dragEngine()`.
-// - The World's displays mirror the real screens and follow their changes.
+// - The World's displays are the real screens from the start (no change is reported for them)
+//   and follow their changes.
 // Main thread only; create it after the application object and the main executor.
 
 #include "app/instance_lock.h"
@@ -25,6 +26,7 @@
 #include "platform/qt/ui/qt_drag_surface.h"
 #include "platform/qt/ui/qt_system_drag.h"
 #include "platform/qt/windows/qt_window_stack.h"
+#include "platform/sim/windows/world_displays.h"
 #include "platform/sim/world.h"
 #include "platform/ui/drag_engine.h"
 
@@ -63,6 +65,8 @@ private:
 
     AppHost() = default;
     Expected<void, Error> claimWorldFolder();
+    // The real screens that have a display number, as the World's displays.
+    std::vector<platform::sim::SimDisplay> realDisplays() const;
     void mirrorScreens();
 
     platform::linux_host::LinuxSystemInfo realHost_;

@@ -5,6 +5,7 @@
 #include "platform/linux/linux_system_info.h"
 #include "platform/linux/local_crash_reporter.h"
 #include "platform/linux/process_memory.h"
+#include "platform/qt/windows/panel.h"
 
 #include "foundation/atomic_file.h"
 #include "foundation/logging/loggers.h"
@@ -13,8 +14,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdlib>
+#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -37,6 +40,25 @@ protected:
 
 private:
     bool& flag_;
+};
+
+// Reports every window that comes on screen (is exposed), until it is destroyed.
+class ExposeWatcher final : public QObject {
+public:
+    explicit ExposeWatcher(std::function<void()> exposed) : exposed_(std::move(exposed)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Expose && object->isWindowType()) {
+            exposed_();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> exposed_;
 };
 
 // Command-Q as the platform reports the key press.
@@ -69,6 +91,7 @@ Program::Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::fi
 }
 
 Program::~Program() {
+    paletteWatcher_.reset();
     desktop_.reset();
     if (appHost_) {
         appHost_->host().application->setDelegate(nullptr);
@@ -78,6 +101,11 @@ Program::~Program() {
     QCoreApplication::sendPostedEvents();
     delegate_.reset();
     sceneWindows_.reset();
+    // The work queues' jobs use the simulated Mac: item work still queued is dropped and what runs
+    // is waited for before the host goes; the results they posted run while it is still there.
+    if (queues_) {
+        queues_->stop();
+    }
     QCoreApplication::sendPostedEvents();
     appHost_.reset();
     queues_.reset();
@@ -178,7 +206,7 @@ void Program::reportStartProgress() {
         return;
     }
     // The timers belong to the Quit action, so none fires after the program is gone.
-    QTimer::singleShot(0, &quitAction_, [this] { writeReadyFile(); });
+    QTimer::singleShot(0, &quitAction_, [this] { reportReached("ready"); });
     settledConnection_ = delegate_->controller()->components().displaysSettled.connect([this] {
         // A first launch makes its palette once a display record is stored; until then the screen
         // is not what the user will see.
@@ -187,15 +215,43 @@ void Program::reportStartProgress() {
         }
         settledConnection_.disconnect();
         // After the events the settled displays queued, their paints among them.
+        QTimer::singleShot(0, &quitAction_, [this] { reportReached("settled"); });
+    });
+    paletteWatcher_ = std::make_unique<ExposeWatcher>([this] {
+        if (paletteOnScreen_ || !isAPaletteWindowOnScreen()) {
+            return;
+        }
+        paletteOnScreen_ = true;
+        // After the window has handled the event, its paint among it; the watcher goes outside
+        // its own event filter.
         QTimer::singleShot(0, &quitAction_, [this] {
-            settled_ = true;
-            writeReadyFile();
+            paletteWatcher_.reset();
+            reportReached("palette");
         });
     });
 }
 
-void Program::writeReadyFile() const {
-    const std::string text = settled_ ? "ready\nsettled\n" : "ready\n";
+bool Program::isAPaletteWindowOnScreen() const {
+    const std::shared_ptr<AppController>& controller = delegate_ ? delegate_->controller() : nullptr;
+    if (!controller || !controller->components().coordinator) {
+        return false;
+    }
+    for (const auto& [instance, window] : controller->components().coordinator->controllers()) {
+        const auto* panel = dynamic_cast<const platform::qt::Panel*>(&window->panel().window());
+        const QWindow* shown = panel ? panel->widget().windowHandle() : nullptr;
+        if (shown && shown->isExposed()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Program::reportReached(std::string line) {
+    reached_.push_back(std::move(line));
+    std::string text;
+    for (const std::string& reached : reached_) {
+        text += reached + "\n";
+    }
     if (Expected<void, Error> written = writeFileAtomically(readyFile_, bytesFromString(text)); !written) {
         Loggers::app.error("Could not write the ready file %{public}s: %{public}@", readyFile_, written.error());
     }

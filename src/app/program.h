@@ -9,9 +9,10 @@
 // - The simulated desktop is shown when the environment variable ZELMAR_SIM_DESKTOP is "1";
 //   scripts/run sets it when it starts a virtual screen (Xvfb), where no real desktop exists.
 // - When ZELMAR_READY_FILE names a file, the program writes it with the line "ready" once its event
-//   loop runs, and again with a second line "settled" once the displays have settled for the first
-//   time and what they show is painted, so scripts and tests can wait for start-up without
-//   guessing a delay.
+//   loop runs, and writes it again, one line more each time, with "settled" once the displays have
+//   settled for the first time and what they show is painted, and with "palette" once the first
+//   palette window is on screen and painted; so scripts, tests and benchmarks can wait for
+//   start-up without guessing a delay.
 // - One program runs per settings folder: `start` first locks "instance.lock" there for the
 //   program's life. A start that finds it held logs so and answers `alreadyRunning` without touching
 //   anything; the caller then ends with success.
@@ -68,7 +69,9 @@ private:
     void quit(const char* reason);
     void quitCommand();
     void reportStartProgress();
-    void writeReadyFile() const;
+    bool isAPaletteWindowOnScreen() const;
+    // Adds `line` to the ready file.
+    void reportReached(std::string line);
 
     MainExecutor& mainExecutor_;
     Clock& clock_;
@@ -86,8 +89,12 @@ private:
     std::unique_ptr<AppDelegate> delegate_;
     std::unique_ptr<platform::qt::SimDesktop> desktop_;
     std::string readyFile_;
-    bool settled_ = false;
+    // The lines of the ready file, in the order they were reached.
+    std::vector<std::string> reached_;
     Connection settledConnection_;
+    // Until the first palette window is on screen.
+    std::unique_ptr<QObject> paletteWatcher_;
+    bool paletteOnScreen_ = false;
 };
 
 } // namespace zelmar::app

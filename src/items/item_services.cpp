@@ -23,6 +23,12 @@ OwnedItemServiceQueues::OwnedItemServiceQueues()
       runs_(std::string(kShortcutRunQueueLabel), kMaxConcurrentShortcutRuns, QualityOfService::userInitiated),
       worker_("co.orvento.Zelmar.volume-access", 4, QualityOfService::userInitiated) {}
 
+void OwnedItemServiceQueues::stop() {
+    scripting_.stop();
+    runs_.stop();
+    worker_.stop();
+}
+
 ItemServices ItemServices::make(const platform::Host& host, ItemServiceQueues queues, FileOperationsSources fileMoves,
                                 std::optional<FileMoveRecoveryStore> recoveryStore) {
     ItemServices services;

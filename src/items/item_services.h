@@ -43,6 +43,8 @@ class OwnedItemServiceQueues {
 public:
     OwnedItemServiceQueues();
     ItemServiceQueues queues() { return {&scripting_, &runs_, &worker_}; }
+    // Drops the queued jobs and waits for the running ones (PooledExecutor::stop).
+    void stop();
 
 private:
     SerialQueue scripting_;

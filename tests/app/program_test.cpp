@@ -101,6 +101,32 @@ TEST_F(ProgramTest, TemplateDocumentsNamedAtStartOpenOnceTheApplicationHasStarte
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
+TEST_F(ProgramTest, TheScreensSettleAtStartWithoutAScreenChangeAndTheFirstLaunchPaletteFollows) {
+    ASSERT_TRUE(program.start().has_value());
+    AppComponents& composition = program.delegate()->controller()->components();
+    const auto& attached = composition.displayDirectory->attachedDisplays();
+    // The clock stands still: only a settle without delay, and no round of unsettled screens, can
+    // attach the displays.
+    for (int turn = 0; turn < 20 && attached.empty(); ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(attached.empty());
+    EXPECT_FALSE(composition.coordinator->isWaitingForDisplayConfiguration());
+
+    const ZelmarStore& store = *composition.store;
+    ASSERT_TRUE(store.firstLaunchIsPending());
+    for (int step = 0; step < 12 && store.firstLaunchIsPending(); ++step) {
+        QCoreApplication::processEvents();
+        clock.advance(std::chrono::milliseconds(500));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(store.firstLaunchIsPending());
+    EXPECT_EQ(store.palettes().size(), 1u) << "the first-launch palette";
+
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
 TEST_F(ProgramTest, TheAttachedDisplaysGetRecordsAtStart) {
     ASSERT_TRUE(program.start().has_value());
     ASSERT_NE(program.delegate(), nullptr);
@@ -254,21 +280,31 @@ TEST_F(ProgramTest, TheItemStoreAddsAndResolvesAFileOffTheMainThread) {
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
-TEST_F(ProgramTest, TheReadyFileSaysWhenTheDisplaysHaveSettled) {
+TEST_F(ProgramTest, TheReadyFileSaysWhenTheDisplaysHaveSettledAndWhenThePaletteIsOnScreen) {
     ASSERT_TRUE(program.start().has_value());
     const std::filesystem::path ready = folder / "ready";
-    const auto readyText = [&] {
+    const auto readyLines = [&] {
         std::ifstream stream(ready);
-        return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(stream, line);) {
+            lines.push_back(line);
+        }
+        return lines;
     };
-    EXPECT_TRUE(runEventsUntil([&] { return readyText().starts_with("ready\n"); })) << "once the event loop runs";
-    // The screens settle on the program's clock, within the watcher's settle limit.
-    for (int step = 0; step < 12 && readyText() != "ready\nsettled\n"; ++step) {
+    EXPECT_TRUE(runEventsUntil([&] { return readyLines() == std::vector<std::string>{"ready"}; }))
+        << "once the event loop runs";
+    // A first start: the first-launch palette stands once its display has been stored, within the
+    // watcher's confirmation interval of the program's clock.
+    for (int step = 0; step < 12 && readyLines().size() < 3; ++step) {
         QCoreApplication::processEvents();
         clock.advance(std::chrono::milliseconds(500));
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(readyText(), "ready\nsettled\n");
+    std::vector<std::string> lines = readyLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines.front(), "ready");
+    std::sort(lines.begin() + 1, lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"ready", "palette", "settled"}));
 
     QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);

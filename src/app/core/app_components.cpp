@@ -156,11 +156,11 @@ Task<void> iconComposerLetsGo(CustomIconAssetReference, ItemCustomizationControl
 
 // Stopping applications that run in the background needs the Dock's menu, which nothing drives yet.
 Task<Expected<void, Error>> refuseBackgroundStop(RunningApplicationDescriptor) {
-    co_return unexpected(Error::cocoa(3328));
+    co_return unexpected(Error::cocoa(CocoaError::featureUnsupported));
 }
 
 Task<Expected<Url, Error>> noUnmaskedIconFile(Url) {
-    co_return unexpected(Error::cocoa(4));
+    co_return unexpected(Error::cocoa(CocoaError::fileNoSuchFile));
 }
 
 // The companion coordination on the host: the shared suite, the running applications and their
@@ -212,10 +212,28 @@ AppQueues::AppQueues()
       assetWork(std::make_shared<SerialQueue>("co.orvento.Zelmar.custom-icon-assets", QualityOfService::utility)) {}
 
 AppQueues::~AppQueues() {
+    stop();
+}
+
+void AppQueues::stop() {
+    if (assetWork->isStopped()) {
+        return;
+    }
     std::promise<void> drained;
     std::future<void> done = drained.get_future();
     assetWork->post([&drained] { drained.set_value(); });
     done.wait();
+    // The reads first: a read dropped unrun still answers its entry, so an item resolution that
+    // waits for it goes on, and the reads it starts from now on are dropped and answered the same
+    // way. The completion queue, which hands out those answers, goes last.
+    customAppIdentifierReads.stop();
+    itemResolution.stop();
+    runningWork.stop();
+    items.stop();
+    fileWork.stop();
+    storeLoading.stop();
+    assetWork->stop();
+    customAppIdentifierCompletion.stop();
 }
 
 std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {

@@ -79,12 +79,17 @@ namespace zelmar::app {
 
 // The work queues of the components. Tasks of a component may still hop onto them after the
 // component is gone, so they belong to whoever outlives every controller: the program (or the test)
-// that runs the main executor.
+// that runs the main executor. Their jobs use the host, so they must stop before the host goes.
 struct AppQueues {
     AppQueues();
-    // Waits until the asset queue has run what was posted to it: the asset store's copies also hold
-    // that queue, and the last of them must not be released on the queue's own thread.
+    // Stops the queues (`stop`).
     ~AppQueues();
+    // Ends the work of the run, once: the asset queue runs what was posted to it (the asset store's
+    // copies also hold that queue, and the last of them must not be released on the queue's own
+    // thread); every other queue drops its queued jobs. Returns once no job runs any more; jobs
+    // posted later are dropped. Results the last jobs posted to the main executor are still queued
+    // there. Call it from the main thread, never from a job of these queues.
+    void stop();
     AppQueues(const AppQueues&) = delete;
     AppQueues& operator=(const AppQueues&) = delete;
 

@@ -171,6 +171,9 @@ void AppController::start() {
     c.coordinator->start();
     logStarting("display change watcher");
     c.watcher->start();
+    // The screens present now settle at once; nothing else would show the palettes on a host that
+    // reports no change at start.
+    c.watcher->beginSettling(Duration::zero());
     logStarting("appearance observers");
     startThemeChangeObserver();
     wallpaperPollTask_ = spawn(mainExecutor_, pollWallpaper(weak_from_this(), &clock_));
@@ -348,7 +351,9 @@ void AppController::scheduleSystemAppearanceRefresh() {
 Task<void> AppController::pollWallpaper(std::weak_ptr<AppController> weak, Clock* clock) {
     while (!currentTaskIsCancelled()) {
         try {
-            co_await sleepFor(*clock, kWallpaperPollInterval);
+            // On the continuous clock: a wake from a machine sleep that outlasted the interval
+            // looks at once, since the wallpaper may have changed meanwhile.
+            co_await sleepUntil(*clock, clock->continuousNow() + kWallpaperPollInterval);
         } catch (const CancellationError&) {
             co_return;
         }

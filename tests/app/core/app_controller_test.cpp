@@ -251,10 +251,12 @@ TEST_F(AppControllerTest, OnlyTheShortcutsApplicationLeavingTheFrontRefreshesSho
 
 TEST_F(AppControllerTest, TheWallpaperPollRefreshesTheLayoutOnlyWhenACaptureSourceChanged) {
     launch();
+    // The first-launch palette comes first, once its display has been confirmed.
+    clock.advance(DisplayChangeWatcher::kConfirmationInterval, executor);
     const PaletteWindowCoordinator& coordinator = *components().coordinator;
     ASSERT_TRUE(components().wallpaperSampler->sample(Rect(0, 0, 100, 50)).has_value());
     const std::uint64_t refreshes = coordinator.layoutPassCount();
-    clock.advance(std::chrono::seconds(60));
+    clock.advance(std::chrono::seconds(60) - DisplayChangeWatcher::kConfirmationInterval);
     executor.runUntilIdle();
     EXPECT_EQ(coordinator.layoutPassCount(), refreshes) << "nothing changed";
 
@@ -268,6 +270,25 @@ TEST_F(AppControllerTest, TheWallpaperPollRefreshesTheLayoutOnlyWhenACaptureSour
     clock.advance(std::chrono::seconds(1));
     executor.runUntilIdle();
     EXPECT_EQ(coordinator.layoutPassCount(), afterAppearance + 1);
+}
+
+TEST_F(AppControllerTest, AWakeFromAMachineSleepThatOutlastedTheMinuteLetsTheWallpaperPollLookAtOnce) {
+    launch();
+    const PaletteWindowCoordinator& coordinator = *components().coordinator;
+    ASSERT_TRUE(components().wallpaperSampler->sample(Rect(0, 0, 100, 50)).has_value());
+    clock.advance(std::chrono::seconds(30));
+    executor.runUntilIdle();
+    // The wallpaper changes while the machine sleeps for ten minutes; uptime stands still meanwhile.
+    world->appearance().setDark(true);
+    executor.runUntilIdle();
+    const std::uint64_t beforeTheWake = coordinator.layoutPassCount();
+    clock.sleepMachine(std::chrono::minutes(10));
+    executor.runUntilIdle();
+    EXPECT_EQ(coordinator.layoutPassCount(), beforeTheWake + 1) << "the changed capture source is seen on waking";
+
+    clock.advance(std::chrono::seconds(60));
+    executor.runUntilIdle();
+    EXPECT_EQ(coordinator.layoutPassCount(), beforeTheWake + 1) << "a minute after the wake, nothing changed";
 }
 
 } // namespace

@@ -114,6 +114,27 @@ TEST_F(AppDelegateTest, TheProvisionalAndTheRealControllerAreComposedAndOnlyTheR
     EXPECT_EQ(provisional->components().zelmarModel, nullptr);
 }
 
+TEST_F(AppDelegateTest, AStartOnScreensThatReportNoChangeSettlesAtOnceAndShowsTheFirstLaunchPalette) {
+    // The simulated Mac reports no screen change at start: only the start's own settle finds the
+    // displays.
+    launch();
+    ZelmarStore& store = controller().store();
+    const std::vector<DisplayDirectory::AttachedDisplay>& attached = components().displayDirectory->attachedDisplays();
+    ASSERT_FALSE(attached.empty()) << "settled at start, without a delay";
+    EXPECT_FALSE(components().watcher->isSettling());
+    EXPECT_FALSE(components().coordinator->isWaitingForDisplayConfiguration()) << "no unsettled round";
+    EXPECT_TRUE(store.firstLaunchIsPending()) << "the display has no stored record yet";
+
+    clock.advance(DisplayChangeWatcher::kConfirmationInterval, executor);
+    EXPECT_FALSE(store.firstLaunchIsPending());
+    ASSERT_EQ(store.palettes().size(), 1u);
+    const PaletteWindowController* window =
+        components().coordinator->controller({store.palettes().front().id, attached.front().id()});
+    ASSERT_NE(window, nullptr) << "the first-launch palette has its window";
+    EXPECT_FALSE(window->isTemporarilyOrderedOut());
+    EXPECT_FALSE(components().coordinator->isWaitingForDisplayConfiguration());
+}
+
 TEST_F(AppDelegateTest, APaletteThatReservesSpaceHoldsThePaletteWindowsBackUntilTheReservationSettles) {
     makeDelegate();
     application().finishLaunching();

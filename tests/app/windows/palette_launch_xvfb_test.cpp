@@ -9,6 +9,7 @@
 
 #include "app/program.h"
 
+#include "support/app/program_settings.h"
 #include "support/program_environment.h"
 #include "support/qt/qt_application.h"
 #include "support/qt/settled_screen.h"
@@ -74,50 +75,18 @@ protected:
     // The settings of a user who made a palette of applications before, on this very screen, and
     // whose first launch has not been completed: no "firstLaunch" key.
     void seedSettings() {
-        ZelmarStore::Configuration configuration;
-        auto backend = std::make_shared<TransientDefaultsBackend>();
-        configuration.backend = backend;
-        const std::unique_ptr<ZelmarStore> store = ZelmarStore::load(std::move(configuration));
-
-        const std::optional<DisplaySnapshot> screen = snapshotOf(platform::qt::QtScreens().screens().front());
-        ASSERT_TRUE(screen);
-        DisplayRecord record;
-        record.id = Uuid::random();
-        record.displayID = screen->identity.id;
-        record.name = screen->identity.name;
-        record.isBuiltIn = screen->identity.isBuiltIn;
-        store->setDisplayRecords({record});
-
+        const DisplayRecord record = test_support::recordOfTheFirstScreen();
         PaletteConfiguration palette = PaletteConfiguration::makeNew("Applications", record.id);
         palette.edge = PaletteEdge::bottom;
         palette.relativePlacement = PaletteRelativePlacement{PaletteAnchor::cornerMin, 0, std::nullopt};
         palette.appearance.magnificationEnabled = true;
-        const std::filesystem::path applications = folder / "cache" / "zelmarvek" / "world" / "Applications";
         for (const char* name : {"Notes", "Music", "Photos", "Mail"}) {
             PaletteItem item = PaletteItem::makeBareItem(Uuid::random(), PaletteItemKind::app);
-            item.path = (applications / (std::string(name) + ".app")).string();
+            item.path = test_support::simulatedApplicationPath(folder.path(), name);
             palette.items.push_back(item);
         }
-        store->setPalettes({palette});
         seededPalette = palette;
-        store->markDirty({ZelmarStore::Domain::displays, ZelmarStore::Domain::palettes});
-        store->flushPendingWrites();
-
-        PlistDictionary settings;
-        for (const ZelmarStore::Domain domain : ZelmarStore::allDomains) {
-            if (std::optional<PlistValue> value = backend->object(ZelmarStore::key(domain))) {
-                settings.set(std::string(ZelmarStore::key(domain)), std::move(*value));
-            }
-        }
-        const Expected<PlistValue, Error> info = readPlistFile(kBundle / "Contents" / "Info.plist");
-        ASSERT_TRUE(info.has_value());
-        const PlistValue* identifier = info->asDictionary()->find("CFBundleIdentifier");
-        ASSERT_TRUE(identifier && identifier->asString());
-        const std::filesystem::path preferences = folder / "config" / "zelmarvek";
-        std::filesystem::create_directories(preferences);
-        ASSERT_TRUE(writePlistFile(preferences / (*identifier->asString() + ".plist"), PlistValue(std::move(settings)),
-                                   PlistFormat::binary)
-                        .has_value());
+        test_support::writeProgramSettings(folder.path(), kBundle, {record}, {palette});
     }
 
     // Runs Qt's events and the program's clock until `done` holds, for at most about six seconds of

@@ -42,9 +42,4 @@ void Timer::cancel() {
     }
 }
 
-Timer Clock::schedule(ContinuousInstant deadline, Executor& executor, Job job) {
-    const Instant uptimeDeadline = now() + (deadline - continuousNow());
-    return schedule(uptimeDeadline, executor, std::move(job));
-}
-
 } // namespace zelmar

@@ -8,8 +8,9 @@
 //   an uptime instant cannot be compared with a continuous one by mistake.
 // - `schedule(deadline, executor, job)` posts `job` to `executor` once the deadline has passed; a
 //   deadline already passed posts it at once (still never inline). Jobs fire in deadline order,
-//   and in scheduling order for equal deadlines. A continuous deadline is turned into an uptime one
-//   when it is scheduled, so a machine sleep in between fires it late.
+//   and in scheduling order for equal deadlines. A continuous deadline is kept on the continuous
+//   timeline: when the machine sleeps past it, the job fires at the wake, while an uptime deadline
+//   still lies as far ahead as it did before the sleep.
 // - The returned Timer cancels the job when cancelled or destroyed; a fired or cancelled job is
 //   destroyed right away, dropping what it captured. A clock that is destroyed drops every pending
 //   job. Executors must outlive the timers aimed at them.
@@ -87,7 +88,7 @@ public:
     virtual ContinuousInstant continuousNow() const = 0;
 
     virtual Timer schedule(Instant deadline, Executor& executor, Job job) = 0;
-    Timer schedule(ContinuousInstant deadline, Executor& executor, Job job);
+    virtual Timer schedule(ContinuousInstant deadline, Executor& executor, Job job) = 0;
 };
 
 } // namespace zelmar

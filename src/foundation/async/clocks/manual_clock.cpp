@@ -5,15 +5,6 @@
 #include <algorithm>
 
 namespace zelmar {
-namespace {
-
-void fireAll(std::vector<std::shared_ptr<detail::TimerEntry>>& entries) {
-    for (auto& entry : entries) {
-        entry->fire();
-    }
-}
-
-} // namespace
 
 ManualClock::ManualClock(Instant start, ContinuousInstant continuousStart)
     : now_(start), continuousOffset_(continuousStart.time_since_epoch() - start.time_since_epoch()) {}
@@ -23,6 +14,9 @@ ManualClock::~ManualClock() {
     {
         std::lock_guard lock(mutex_);
         dropped = timers_.takeAll();
+        for (auto& entry : continuousTimers_.takeAll()) {
+            dropped.push_back(std::move(entry));
+        }
     }
     for (auto& entry : dropped) {
         entry->cancel();
@@ -40,16 +34,25 @@ ContinuousInstant ManualClock::continuousNow() const {
 }
 
 Timer ManualClock::schedule(Instant deadline, Executor& executor, Job job) {
-    std::vector<std::shared_ptr<detail::TimerEntry>> due;
+    return add(timers_, deadline, executor, std::move(job));
+}
+
+Timer ManualClock::schedule(ContinuousInstant deadline, Executor& executor, Job job) {
+    return add(continuousTimers_, deadline, executor, std::move(job));
+}
+
+template <typename TimePoint>
+Timer ManualClock::add(detail::TimerQueue<TimePoint>& queue, TimePoint deadline, Executor& executor, Job job) {
+    std::pair<std::vector<detail::DueTimer>, std::vector<detail::DueTimer>> due;
     Timer timer;
     {
         std::lock_guard lock(mutex_);
-        timer = timers_.add(deadline, executor, std::move(job));
+        timer = queue.add(deadline, nextSequence_++, executor, std::move(job));
         // A deadline already passed fires now, like a real clock's would; earlier timers still
         // come first.
-        due = timers_.takeDue(now_);
+        due = takeDueLocked();
     }
-    fireAll(due);
+    detail::fireInOrder(std::move(due.first), std::move(due.second));
     return timer;
 }
 
@@ -77,29 +80,54 @@ void ManualClock::advance(Duration by, ManualExecutor& executor) {
     executor.runUntilIdle();
 }
 
-bool ManualClock::fireNext(Instant limit) {
-    std::vector<std::shared_ptr<detail::TimerEntry>> due;
+void ManualClock::sleepMachine(Duration by) {
+    std::pair<std::vector<detail::DueTimer>, std::vector<detail::DueTimer>> due;
     {
         std::lock_guard lock(mutex_);
-        const auto next = timers_.nextDeadline();
+        continuousOffset_ += std::max(by, Duration::zero());
+        due = takeDueLocked();
+    }
+    detail::fireInOrder(std::move(due.first), std::move(due.second));
+}
+
+bool ManualClock::fireNext(Instant limit) {
+    std::pair<std::vector<detail::DueTimer>, std::vector<detail::DueTimer>> due;
+    {
+        std::lock_guard lock(mutex_);
+        const std::optional<Instant> next = nextDeadlineLocked();
         if (!next || *next > limit) {
             return false;
         }
         now_ = std::max(now_, *next);
-        due = timers_.takeDue(*next);
+        due = takeDueLocked();
     }
-    fireAll(due);
+    detail::fireInOrder(std::move(due.first), std::move(due.second));
     return true;
+}
+
+std::optional<Instant> ManualClock::nextDeadlineLocked() const {
+    std::optional<Instant> next = timers_.nextDeadline();
+    if (const std::optional<ContinuousInstant> continuous = continuousTimers_.nextDeadline()) {
+        const Instant onUptime(continuous->time_since_epoch() - continuousOffset_);
+        next = next ? std::min(*next, onUptime) : onUptime;
+    }
+    return next;
+}
+
+std::pair<std::vector<detail::DueTimer>, std::vector<detail::DueTimer>> ManualClock::takeDueLocked() {
+    return {
+        timers_.takeDue(now_),
+        continuousTimers_.takeDue(ContinuousInstant(now_.time_since_epoch() + continuousOffset_), continuousOffset_)};
 }
 
 std::size_t ManualClock::pendingTimerCount() const {
     std::lock_guard lock(mutex_);
-    return timers_.pendingCount();
+    return timers_.pendingCount() + continuousTimers_.pendingCount();
 }
 
 std::optional<Instant> ManualClock::nextDeadline() const {
     std::lock_guard lock(mutex_);
-    return timers_.nextDeadline();
+    return nextDeadlineLocked();
 }
 
 } // namespace zelmar

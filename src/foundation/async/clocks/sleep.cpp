@@ -76,9 +76,10 @@ private:
     detail::TaskContext::HandlerId handler_ = 0;
 };
 
-class SleepAwaiter {
+// `Deadline`: an uptime or a continuous instant, each kept on its own timeline.
+template <typename Deadline> class SleepAwaiter {
 public:
-    SleepAwaiter(Clock& clock, Instant deadline) : clock_(clock), deadline_(deadline) {}
+    SleepAwaiter(Clock& clock, Deadline deadline) : clock_(clock), deadline_(deadline) {}
 
     bool await_ready() const { return currentTaskIsCancelled(); }
 
@@ -108,22 +109,22 @@ public:
 
 private:
     Clock& clock_;
-    Instant deadline_;
+    Deadline deadline_;
     std::weak_ptr<Wake> wake_;
 };
 
 } // namespace
 
 Task<void> sleepUntil(Clock& clock, Instant deadline) {
-    co_await SleepAwaiter(clock, deadline);
+    co_await SleepAwaiter<Instant>(clock, deadline);
 }
 
 Task<void> sleepUntil(Clock& clock, ContinuousInstant deadline) {
-    co_await SleepAwaiter(clock, clock.now() + (deadline - clock.continuousNow()));
+    co_await SleepAwaiter<ContinuousInstant>(clock, deadline);
 }
 
 Task<void> sleepFor(Clock& clock, Duration duration) {
-    co_await SleepAwaiter(clock, clock.now() + duration);
+    co_await SleepAwaiter<Instant>(clock, clock.now() + duration);
 }
 
 } // namespace zelmar

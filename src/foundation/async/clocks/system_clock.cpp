@@ -1,7 +1,16 @@
 #include "foundation/async/clocks/system_clock.h"
 
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/timerfd.h>
 #include <time.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
 
 namespace zelmar {
 namespace {
@@ -12,20 +21,34 @@ Duration readClock(clockid_t id) {
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
-// std::chrono::steady_clock reads CLOCK_MONOTONIC on Linux, so uptime instants convert directly.
-std::chrono::steady_clock::time_point toSteady(Instant instant) {
-    return std::chrono::steady_clock::time_point(
-        std::chrono::duration_cast<std::chrono::steady_clock::duration>(instant.time_since_epoch()));
+timespec timespecOf(Duration duration) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
+    return {static_cast<time_t>(seconds.count()), static_cast<long>((duration - seconds).count())};
+}
+
+// Reads what a descriptor has counted, so that it stops being readable.
+void drain(int descriptor) {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t read = ::read(descriptor, &count, sizeof count);
 }
 
 } // namespace
+
+SystemClock::SystemClock()
+    : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      timer_(::timerfd_create(CLOCK_BOOTTIME, TFD_CLOEXEC | TFD_NONBLOCK)) {
+    if (wake_ < 0 || timer_ < 0) {
+        // Without them no timer could ever fire; a process that cannot make two descriptors is done.
+        std::abort();
+    }
+}
 
 SystemClock::~SystemClock() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    changed_.notify_all();
+    notify();
     if (thread_.joinable()) {
         thread_.join();
     }
@@ -33,10 +56,15 @@ SystemClock::~SystemClock() {
     {
         std::lock_guard lock(mutex_);
         dropped = timers_.takeAll();
+        for (auto& entry : continuousTimers_.takeAll()) {
+            dropped.push_back(std::move(entry));
+        }
     }
     for (auto& entry : dropped) {
         entry->cancel();
     }
+    ::close(timer_);
+    ::close(wake_);
 }
 
 Instant SystemClock::now() const {
@@ -48,37 +76,68 @@ ContinuousInstant SystemClock::continuousNow() const {
 }
 
 Timer SystemClock::schedule(Instant deadline, Executor& executor, Job job) {
+    return add(timers_, deadline, executor, std::move(job));
+}
+
+Timer SystemClock::schedule(ContinuousInstant deadline, Executor& executor, Job job) {
+    return add(continuousTimers_, deadline, executor, std::move(job));
+}
+
+template <typename TimePoint>
+Timer SystemClock::add(detail::TimerQueue<TimePoint>& queue, TimePoint deadline, Executor& executor, Job job) {
     Timer timer;
     {
         std::lock_guard lock(mutex_);
-        timer = timers_.add(deadline, executor, std::move(job));
+        timer = queue.add(deadline, nextSequence_++, executor, std::move(job));
         if (!thread_.joinable() && !stopping_) {
             thread_ = std::thread([this] { runTimers(); });
         }
     }
-    changed_.notify_all();
+    notify();
     return timer;
+}
+
+void SystemClock::notify() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wake_, &one, sizeof one);
 }
 
 void SystemClock::runTimers() {
     pthread_setname_np(pthread_self(), "zelmar timers");
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        const auto next = timers_.nextDeadline();
-        if (!next) {
-            changed_.wait(lock);
+        const Instant uptime = now();
+        const ContinuousInstant continuous = continuousNow();
+        const Duration toUptime = continuous.time_since_epoch() - uptime.time_since_epoch();
+        std::vector<detail::DueTimer> due = timers_.takeDue(uptime);
+        std::vector<detail::DueTimer> continuousDue = continuousTimers_.takeDue(continuous, toUptime);
+        if (!due.empty() || !continuousDue.empty()) {
+            lock.unlock();
+            detail::fireInOrder(std::move(due), std::move(continuousDue));
+            lock.lock();
             continue;
         }
-        if (now() < *next) {
-            changed_.wait_until(lock, toSteady(*next));
-            continue;
+        // The earliest deadline as a continuous instant: an uptime one is reached on that timeline
+        // no later than on its own.
+        std::optional<ContinuousInstant> next = continuousTimers_.nextDeadline();
+        if (const std::optional<Instant> uptimeNext = timers_.nextDeadline()) {
+            const ContinuousInstant onContinuous(uptimeNext->time_since_epoch() + toUptime);
+            next = next ? std::min(*next, onContinuous) : onContinuous;
         }
-        auto due = timers_.takeDue(now());
+        itimerspec arm{};
+        if (next) {
+            arm.it_value = timespecOf(next->time_since_epoch());
+            if (arm.it_value.tv_sec == 0 && arm.it_value.tv_nsec == 0) {
+                // Zero would disarm the descriptor.
+                arm.it_value.tv_nsec = 1;
+            }
+        }
+        ::timerfd_settime(timer_, TFD_TIMER_ABSTIME, &arm, nullptr);
         lock.unlock();
-        for (auto& entry : due) {
-            entry->fire();
-        }
-        due.clear();
+        std::array<pollfd, 2> events{pollfd{wake_, POLLIN, 0}, pollfd{timer_, POLLIN, 0}};
+        ::poll(events.data(), events.size(), -1);
+        drain(wake_);
+        drain(timer_);
         lock.lock();
     }
 }

@@ -2,13 +2,14 @@
 
 // SystemClock: the real clocks (CLOCK_MONOTONIC for uptime, CLOCK_BOOTTIME for continuous time),
 // with one timer thread of its own that posts due jobs to their executors. The thread starts with
-// the first timer. Destroying the clock stops the thread and drops the jobs still pending.
-// Thread-safe.
+// the first timer. It waits on the continuous timeline (a timer descriptor on CLOCK_BOOTTIME), so
+// continuous deadlines passed during a machine sleep fire at the wake; an uptime deadline, which
+// lies no later on that timeline, is checked again when its wait ends. Destroying the clock stops
+// the thread and drops the jobs still pending. Thread-safe.
 
 #include "foundation/async/clocks/clock.h"
 #include "foundation/async/clocks/timer_queue.h"
 
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -16,7 +17,7 @@ namespace zelmar {
 
 class SystemClock final : public Clock {
 public:
-    SystemClock() = default;
+    SystemClock();
     ~SystemClock() override;
     SystemClock(const SystemClock&) = delete;
     SystemClock& operator=(const SystemClock&) = delete;
@@ -24,16 +25,24 @@ public:
     Instant now() const override;
     ContinuousInstant continuousNow() const override;
 
-    using Clock::schedule;
     Timer schedule(Instant deadline, Executor& executor, Job job) override;
+    Timer schedule(ContinuousInstant deadline, Executor& executor, Job job) override;
 
 private:
+    template <typename TimePoint>
+    Timer add(detail::TimerQueue<TimePoint>& queue, TimePoint deadline, Executor& executor, Job job);
     void runTimers();
+    // Wakes the timer thread to look at its queues again.
+    void notify();
 
     std::mutex mutex_;
-    std::condition_variable changed_;
-    detail::TimerQueue timers_;
+    detail::TimerQueue<Instant> timers_;
+    detail::TimerQueue<ContinuousInstant> continuousTimers_;
+    std::uint64_t nextSequence_ = 0;
     bool stopping_ = false;
+    // An event counter that wakes the thread, and the timer descriptor it waits on.
+    int wake_ = -1;
+    int timer_ = -1;
     std::thread thread_;
 };
 

@@ -90,6 +90,33 @@ TEST_F(ManualClockTest, ContinuousTimeMovesWithUptimeAndSchedulesOnIt) {
     EXPECT_EQ(clock_.continuousNow(), continuousStart + 2s);
 }
 
+TEST_F(ManualClockTest, AMachineSleepFiresTheContinuousDeadlinesItPassedAndLeavesUptimeOnesAhead) {
+    const ContinuousInstant continuousStart = clock_.continuousNow();
+    auto uptime = at(2s, "uptime");
+    auto passed = clock_.schedule(continuousStart + 3s, main_, [this] { fired_.push_back("continuous 3s"); });
+    auto ahead = clock_.schedule(continuousStart + 20s, main_, [this] { fired_.push_back("continuous 20s"); });
+
+    clock_.sleepMachine(10s);
+    EXPECT_EQ(clock_.now(), start_) << "uptime stands still";
+    EXPECT_EQ(clock_.continuousNow(), continuousStart + 10s);
+    EXPECT_TRUE(fired_.empty()) << "posted, not run";
+    main_.runUntilIdle();
+    EXPECT_EQ(fired_, std::vector<std::string>{"continuous 3s"});
+    EXPECT_EQ(clock_.nextDeadline(), start_ + 2s);
+
+    clock_.advance(10s, main_);
+    EXPECT_EQ(fired_, (std::vector<std::string>{"continuous 3s", "uptime", "continuous 20s"}));
+}
+
+TEST_F(ManualClockTest, EqualDeadlinesOfBothTimelinesFireInSchedulingOrder) {
+    const ContinuousInstant continuousStart = clock_.continuousNow();
+    auto first = clock_.schedule(continuousStart + 1s, main_, [this] { fired_.push_back("continuous first"); });
+    auto second = at(1s, "uptime second");
+    auto third = clock_.schedule(continuousStart + 1s, main_, [this] { fired_.push_back("continuous third"); });
+    clock_.advance(1s, main_);
+    EXPECT_EQ(fired_, (std::vector<std::string>{"continuous first", "uptime second", "continuous third"}));
+}
+
 TEST_F(ManualClockTest, DestroyingTheClockDropsPendingJobs) {
     auto resource = std::make_shared<int>(0);
     std::weak_ptr<int> watch = resource;
@@ -111,16 +138,30 @@ TEST(SystemClock, PostsDueJobToItsExecutor) {
     EXPECT_GE(clock.continuousNow().time_since_epoch(), clock.now().time_since_epoch());
 }
 
+TEST(SystemClock, PostsAJobDueOnTheContinuousTimeline) {
+    SystemClock clock;
+    SerialQueue queue("timers test");
+    std::promise<bool> ran;
+    auto late = clock.schedule(clock.now() + 1h, queue, [] {});
+    auto timer = clock.schedule(clock.continuousNow() + 1ms, queue, [&] { ran.set_value(queue.isCurrent()); });
+    EXPECT_TRUE(ran.get_future().get());
+    EXPECT_TRUE(late.isPending());
+}
+
 TEST(SystemClock, DroppedClockReleasesPendingJobs) {
     auto resource = std::make_shared<int>(0);
     std::weak_ptr<int> watch = resource;
+    auto continuousResource = std::make_shared<int>(0);
     ManualExecutor executor;
     Timer timer;
+    Timer continuousTimer;
     {
         SystemClock clock;
         timer = clock.schedule(clock.now() + 1h, executor, [resource = std::move(resource)] {});
+        continuousTimer = clock.schedule(clock.continuousNow() + 1h, executor, [resource = continuousResource] {});
     }
     EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(continuousResource.use_count(), 1);
     EXPECT_EQ(executor.pendingCount(), 0u);
 }
 

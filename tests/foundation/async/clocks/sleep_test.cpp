@@ -116,6 +116,18 @@ TEST_F(SleepTest, ContinuousDeadline) {
     EXPECT_TRUE(task.isFinished());
 }
 
+TEST_F(SleepTest, AMachineSleepEndsAContinuousSleepButNotAnUptimeOne) {
+    auto continuous = spawn(main_, sleepUntil(clock_, clock_.continuousNow() + 60s));
+    auto uptime = spawn(main_, sleepFor(clock_, 60s));
+    main_.runUntilIdle();
+    clock_.sleepMachine(10min);
+    main_.runUntilIdle();
+    EXPECT_TRUE(continuous.isFinished());
+    EXPECT_FALSE(uptime.isFinished());
+    clock_.advance(60s, main_);
+    EXPECT_TRUE(uptime.isFinished());
+}
+
 // A callback-style operation that completes through `finish`, or fails once stopped (also when
 // stopped before it started).
 struct PendingOperation {
