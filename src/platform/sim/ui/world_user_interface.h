@@ -6,7 +6,7 @@
 //
 // - Menus: the next menu chooses the item named by a title path (titles from the menu down through
 //   submenus) or is dismissed, which is also the answer when nothing is scripted. A choice of an
-//   item that is missing, disabled or has a submenu dismisses the menu. An action can be run at the
+//   item that is missing, hidden, disabled or has a submenu dismisses the menu. An action can be run at the
 //   first pass of the next menu's tracking loop, after `menuWillOpen` and before the menu is first
 //   painted. The menu's window can be made unreachable or made to refuse new frames.
 // - Alerts: the next alert is answered with the button at an index, else with its first button
