@@ -12,7 +12,12 @@
 #include "platform/qt/ui/qt_system_drag.h"
 #include "platform/sim/sim_host.h"
 #include "platform/sim/system/world_prefs.h"
+#include "platform/sim/ui/sim_status_bar.h"
 #include "platform/sim/windows/world_displays.h"
+
+#include "foundation/logging/loggers.h"
+
+#include <QSystemTrayIcon>
 
 #include <cerrno>
 
@@ -32,6 +37,19 @@ std::map<std::string, std::string, std::less<>> processEnvironment() {
         }
     }
     return variables;
+}
+
+std::shared_ptr<platform::StatusBar> makeStatusBar(platform::sim::World& world, AppHost::Desktop desktop,
+                                                   std::shared_ptr<platform::Menus> menus) {
+    if (desktop == AppHost::Desktop::simulated) {
+        return std::make_shared<platform::sim::SimStatusBar>(world, std::move(menus));
+    }
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        return std::make_shared<platform::qt::QtStatusBar>(*menus);
+    }
+    // Without a bar the menu-bar controller makes no item, so this is said here, once for the run.
+    Loggers::app.error("Could not create the menu bar status button");
+    return nullptr;
 }
 
 } // namespace
@@ -62,7 +80,8 @@ Expected<void, Error> AppHost::claimWorldFolder() {
 }
 
 Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExecutor, Clock& clock,
-                                                          std::optional<std::filesystem::path> resourcesFolder) {
+                                                          std::optional<std::filesystem::path> resourcesFolder,
+                                                          Desktop desktop) {
     std::unique_ptr<AppHost> app(new AppHost());
     // Another program may run with other settings on the same cache folder: each takes a folder
     // no running program holds, and only then clears it.
@@ -111,7 +130,7 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
 
     // Menus, the status item, alerts and file panels are the user's, on the real screens.
     auto menus = std::make_shared<platform::qt::QtMenus>(*app->screens_, app->host_.eventLoop.get());
-    app->host_.statusBar = std::make_shared<platform::qt::QtStatusBar>(*menus);
+    app->host_.statusBar = makeStatusBar(*app->world_, desktop, menus);
     app->host_.menus = std::move(menus);
     app->host_.alerts = std::make_shared<platform::qt::QtAlerts>();
     app->host_.filePanels = std::make_shared<platform::qt::QtFilePanels>();

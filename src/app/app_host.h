@@ -13,6 +13,9 @@
 // - The main bundle, the environment, the boot session and the clipboard are the real ones, and so
 //   are menus, the status item, alerts, file panels and drags. Our windows take other applications'
 //   drops by installing a QtDropReceiver for `dragEngine()`.
+// - The status item shows in the simulated desktop's menu bar when the run shows that desktop
+//   (it stands in for the Mac's menu bar there), else in the desktop's system tray when there is
+//   one. With neither there is no status bar, which is logged once.
 // - The World's displays are the real screens from the start (no change is reported for them)
 //   and follow their changes.
 // Main thread only; create it after the application object and the main executor.
@@ -43,9 +46,13 @@ namespace zelmar::app {
 
 class AppHost {
 public:
-    // `resourcesFolder`: where the bundle's resources are; default: the main bundle's.
+    enum class Desktop { real, simulated };
+
+    // `resourcesFolder`: where the bundle's resources are; default: the main bundle's. `desktop`:
+    // whether the run shows the simulated desktop.
     static Expected<std::unique_ptr<AppHost>, Error> create(MainExecutor& mainExecutor, Clock& clock,
-                                                            std::optional<std::filesystem::path> resourcesFolder = {});
+                                                            std::optional<std::filesystem::path> resourcesFolder = {},
+                                                            Desktop desktop = Desktop::real);
     ~AppHost();
 
     const platform::Host& host() const { return host_; }

@@ -115,7 +115,9 @@ Expected<Program::Startup, Error> Program::start(std::vector<Url> documents) {
     if (!claimSettingsFolder()) {
         return Startup::alreadyRunning;
     }
-    Expected<std::unique_ptr<AppHost>, Error> host = AppHost::create(mainExecutor_, clock_, resourcesFolder_);
+    const bool showsDesktop = environmentValue("ZELMAR_SIM_DESKTOP") == "1";
+    Expected<std::unique_ptr<AppHost>, Error> host = AppHost::create(
+        mainExecutor_, clock_, resourcesFolder_, showsDesktop ? AppHost::Desktop::simulated : AppHost::Desktop::real);
     if (!host) {
         Loggers::app.fault("Could not build the platform: %{public}@", host.error());
         return unexpected(std::move(host).error());
@@ -137,7 +139,7 @@ Expected<Program::Startup, Error> Program::start(std::vector<Url> documents) {
     }
     delegate_->didFinishLaunching();
 
-    if (environmentValue("ZELMAR_SIM_DESKTOP") == "1") {
+    if (showsDesktop) {
         desktop_ = std::make_unique<platform::qt::SimDesktop>(appHost_->world());
         desktop_->show();
         desktop_->addAction(&quitAction_);

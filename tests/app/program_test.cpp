@@ -1,11 +1,5 @@
-#include "app/program.h"
+#include "support/app/program_fixture.h"
 
-#include "support/program_environment.h"
-
-#include "support/qt/qt_application.h"
-#include "support/temporary_folder.h"
-
-#include "platform/qt/qt_main_executor.h"
 #include "platform/qt/qt_screens.h"
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/files/world_volumes.h"
@@ -28,39 +22,10 @@
 namespace zelmar::app {
 namespace {
 
-using test_support::TemporaryFolder;
-
-const std::filesystem::path kResources = std::filesystem::path(ZELMAR_BUNDLE_DIR) / "Contents" / "Resources";
-
-// Runs the event loop until `done`; background work wakes it when it posts back. The timer only
-// keeps a broken run from hanging.
-bool runEventsUntil(const std::function<bool()>& done) {
-    QTimer guard;
-    guard.setSingleShot(true);
-    guard.start(30000);
-    while (!done() && guard.isActive()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return done();
-}
-
 bool contains(const std::vector<std::string>& messages, std::string_view text) {
     return std::any_of(messages.begin(), messages.end(),
                        [&](const std::string& message) { return message.find(text) != std::string::npos; });
 }
-
-// A program on the offscreen screens with its folders in a temporary folder, on a manual clock.
-class ProgramTest : public ::testing::Test {
-protected:
-    // First, so that the application object exists before the members that need it.
-    QApplication& application = test_support::qtApplication();
-    TemporaryFolder folder;
-    const ProgramEnvironment environment{folder};
-    LogCapture log;
-    platform::qt::QtMainExecutor executor;
-    ManualClock clock;
-    Program program{executor, clock, kResources};
-};
 
 TEST_F(ProgramTest, TheQuitCommandEndsTheRunCleanly) {
     ASSERT_TRUE(program.start().has_value());

@@ -64,14 +64,18 @@ AppDelegate::AppDelegate(const platform::Host& host, MainExecutor& mainExecutor,
     windowActivation_ = std::make_unique<WindowActivation>(windowActivationEnvironment(), mainExecutor_);
     menuBarController_ = MenuBarController::create(menuBarEnvironment(), mainExecutor_);
     applicationMenu_ = std::make_unique<ApplicationMenu>(
-        product_,
-        [this] {
-            const std::shared_ptr<AppController>& current = controller();
-            return current && current->components().palettePresentation
-                       ? current->components().palettePresentation->mode()
-                       : PalettePresentationMode::normal;
+        product_, [this] { return presentationMode(); }, applicationMenuActions());
+    mainMenu_ = std::make_unique<MainMenu>(
+        product_, [this] { return presentationMode(); }, applicationMenuActions());
+    if (host_.application) {
+        host_.application->setMainMenu(mainMenu_->menu());
+    }
+    menuBarVisibilityController_ = MenuBarVisibilityController::create(
+        [application = std::weak_ptr<platform::Application>(host_.application)] {
+            const std::shared_ptr<platform::Application> alive = application.lock();
+            return alive ? alive->mainMenu() : nullptr;
         },
-        applicationMenuActions());
+        mainExecutor_);
     shortcutLink_ = std::make_shared<ShortcutLink>(*this);
     ZelmarVekShortcutRegistration::shared().registerApplication(shortcutLink_);
 
@@ -94,6 +98,10 @@ AppDelegate::~AppDelegate() {
         showEditorsTask_->cancel();
     }
     menuBarController_->stop();
+    // Its commands reach this delegate.
+    if (host_.application && host_.application->mainMenu() == mainMenu_->menu()) {
+        host_.application->setMainMenu(nullptr);
+    }
 }
 
 ZelmarApplication::Environment AppDelegate::applicationEnvironment() {
@@ -200,6 +208,12 @@ MenuBarController::Environment AppDelegate::menuBarEnvironment() {
         };
     }
     return environment;
+}
+
+PalettePresentationMode AppDelegate::presentationMode() const {
+    const std::shared_ptr<AppController>& current = controller();
+    return current && current->components().palettePresentation ? current->components().palettePresentation->mode()
+                                                                : PalettePresentationMode::normal;
 }
 
 ApplicationMenu::Actions AppDelegate::applicationMenuActions() {

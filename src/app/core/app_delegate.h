@@ -17,8 +17,9 @@
 // - Termination: a quit request stops the controller and answers "later" until the Dock is given
 //   back; the final pass stops what still runs and restores the Dock synchronously. Once
 //   terminating, no controller is built or started.
-// - The shell: construction makes the quit controller, the menu-bar controller and the window
-//   activation, and registers the delegate as the application the Shortcuts actions reach. Each new
+// - The shell: construction makes the quit controller, the menu-bar controller, the window
+//   activation and the application's main menu (kept tidy by the menu-bar visibility controller),
+//   and registers the delegate as the application the Shortcuts actions reach. Each new
 //   controller installs the menu-bar item (outside a test host) or hands it that controller's
 //   palette presentation; the item goes away when the application terminates. The About and
 //   Settings windows are opened through `Scenes` and brought forward by the window activation.
@@ -26,7 +27,9 @@
 
 #include "app/core/app_controller.h"
 #include "app/core/menu_bar/application_menu.h"
+#include "app/core/menu_bar/main_menu.h"
 #include "app/core/menu_bar/menu_bar_controller.h"
+#include "app/core/menu_bar/menu_bar_visibility_controller.h"
 #include "app/core/shell/quit_controller.h"
 #include "app/core/shell/shortcut_actions.h"
 #include "app/core/shell/window_activation.h"
@@ -102,6 +105,7 @@ public:
     MenuBarController& menuBarController() { return *menuBarController_; }
     WindowActivation& windowActivation() { return *windowActivation_; }
     ApplicationMenu& applicationMenu() { return *applicationMenu_; }
+    MainMenu& mainMenu() { return *mainMenu_; }
 
 private:
     class ShortcutLink;
@@ -112,6 +116,8 @@ private:
     ZelmarApplication::Environment applicationEnvironment();
     MenuBarController::Environment menuBarEnvironment();
     ApplicationMenu::Actions applicationMenuActions();
+    // The current controller's presentation mode; normal without one.
+    PalettePresentationMode presentationMode() const;
     void startController();
     void openPendingPaletteTemplateImports();
     static Task<void> showEditorsLater(std::weak_ptr<AppController> weak, Clock* clock);
@@ -144,6 +150,8 @@ private:
     ZelmarVekQuitController quitController_;
     std::shared_ptr<MenuBarController> menuBarController_;
     std::unique_ptr<ApplicationMenu> applicationMenu_;
+    std::unique_ptr<MainMenu> mainMenu_;
+    std::shared_ptr<MenuBarVisibilityController> menuBarVisibilityController_;
     std::shared_ptr<ShortcutLink> shortcutLink_;
 };
 

@@ -15,15 +15,19 @@
 // - `modalWindow` is the window of the modal session that runs now (none outside one); while it
 //   runs, the program's other windows take no events unless they work when modal.
 // - `didBecomeActive` and `didResignActive` are emitted on the main thread after the change.
+// - `mainMenu` is the program's menu bar, as the program set it: the top-level items and their
+//   submenus. None until it is set.
 // Main thread only; the delegate outlives its installation or is replaced by `setDelegate`.
 
 #include "platform/apps/running_applications.h"
 #include "platform/identifiers.h"
+#include "platform/ui/menu.h"
 
 #include "foundation/observation/signal.h"
 #include "foundation/url.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -98,7 +102,11 @@ public:
     Signal<>& didBecomeActive() { return didBecomeActive_; }
     Signal<>& didResignActive() { return didResignActive_; }
 
+    const std::shared_ptr<Menu>& mainMenu() const { return mainMenu_; }
+    void setMainMenu(std::shared_ptr<Menu> menu) { mainMenu_ = std::move(menu); }
+
 private:
+    std::shared_ptr<Menu> mainMenu_;
     Signal<> didBecomeActive_;
     Signal<> didResignActive_;
 };

@@ -4,6 +4,7 @@
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/system/world_appearance.h"
+#include "platform/sim/ui/world_user_interface.h"
 #include "platform/sim/windows/world_displays.h"
 #include "platform/sim/world.h"
 
@@ -16,7 +17,7 @@ SimDesktop::~SimDesktop() = default;
 void SimDesktop::show() {
     for (Signal<>* signal : {&world_.displays().changed(), &world_.dock().changed(), &world_.apps().changed(),
                              &world_.appearance().appearanceChanged(), &world_.appearance().systemColorsChanged(),
-                             &world_.appearance().displayOptionsChanged()}) {
+                             &world_.appearance().displayOptionsChanged(), &world_.ui().statusItemsChanged()}) {
         connections_ += signal->connect([this] { refresh(); });
     }
     refresh();
@@ -45,6 +46,8 @@ void SimDesktop::refresh() {
         } else {
             window = std::make_unique<SimDesktopWindow>();
             window->addActions(actions_);
+            window->setStatusItemClickHandler(
+                [this](std::size_t index, const StatusItemClick& click) { world_.ui().clickStatusItem(index, click); });
         }
         window->setGeometry(qtRectFromAppKit(display.frame, scene.displays.front().frame));
         window->show(scene, display.id);

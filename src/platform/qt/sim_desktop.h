@@ -1,7 +1,8 @@
 #pragma once
 
 // SimDesktop: shows the simulated Mac's desktop in visible runs: one SimDesktopWindow per simulated
-// display, kept in step with the World (displays, Dock, applications and appearance change it).
+// display, kept in step with the World (displays, Dock, applications, appearance and the status
+// items change it). A click on a status item in its menu bar is the World's click on that item.
 // Main thread only; create it after the application object and drop it before the World.
 
 #include "platform/qt/sim_desktop_window.h"

@@ -1,7 +1,11 @@
 #include "platform/qt/sim_desktop_window.h"
 
+#include "platform/qt/qt_image.h"
+#include "platform/qt/qt_modifier_flags.h"
+
 #include <QFont>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -107,8 +111,47 @@ void SimDesktopWindow::paintMenuBar(QPainter& painter, const sim::DesktopDisplay
     }
     font.setBold(false);
     painter.setFont(font);
-    painter.drawText(bar.adjusted(0, 0, -16, 0), Qt::AlignVCenter | Qt::AlignRight,
-                     QString::fromStdString(scene_.clockText));
+    painter.drawText(local(display.clock), Qt::AlignVCenter | Qt::AlignRight, QString::fromStdString(scene_.clockText));
+    for (const sim::DesktopStatusItem& item : display.statusItems) {
+        paintStatusItem(painter, item, text);
+    }
+}
+
+void SimDesktopWindow::paintStatusItem(QPainter& painter, const sim::DesktopStatusItem& item, const QColor& color) {
+    if (!item.image) {
+        return;
+    }
+    // A template image takes the colour of the menu bar's text.
+    QImage tinted = toQImage(*item.image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (tinted.isNull()) {
+        return;
+    }
+    QPainter tint(&tinted);
+    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tint.fillRect(QRectF(QPointF(0, 0), tinted.deviceIndependentSize()), color);
+    tint.end();
+    const QSizeF size(item.image->size().width, item.image->size().height);
+    const QRectF frame = local(item.frame);
+    painter.drawImage(QRectF(frame.center() - QPointF(size.width() / 2, size.height() / 2), size), tinted);
+}
+
+void SimDesktopWindow::mousePressEvent(QMouseEvent* event) {
+    if (!display_ || !onStatusItemClick_) {
+        return;
+    }
+    for (std::size_t index = 0; index < display_->statusItems.size(); ++index) {
+        if (!local(display_->statusItems[index].frame).contains(event->position())) {
+            continue;
+        }
+        StatusItemClick click;
+        click.button =
+            event->button() == Qt::RightButton ? StatusItemClick::Button::right : StatusItemClick::Button::left;
+        click.modifierFlags = modifierFlagsFromQt(event->modifiers());
+        // A copy: a menu opened by the click runs its own loop, in which this window may go away.
+        const StatusItemClickHandler handler = onStatusItemClick_;
+        handler(index, click);
+        return;
+    }
 }
 
 void SimDesktopWindow::paintDock(QPainter& painter, const sim::DesktopDock& dock) {

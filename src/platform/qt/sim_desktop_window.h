@@ -1,15 +1,20 @@
 #pragma once
 
 // SimDesktopWindow: paints one display of the simulated Mac's desktop from its DesktopScene
-// records: a wallpaper, the menu bar strip and the system Dock with its tiles. It computes no
-// geometry of its own; it only maps AppKit rectangles into the window, which covers the display.
+// records: a wallpaper, the menu bar strip with its menus, status items and clock, and the system
+// Dock with its tiles. It computes no geometry of its own; it only maps AppKit rectangles into the
+// window, which covers the display. A mouse-down on a status item is handed to the click handler
+// with the item's index, the mouse button and the modifier keys.
 // Part of the stand-in for the Mac, shown only in visible runs without a real desktop.
 
 #include "platform/sim/desktop_scene.h"
+#include "platform/ui/status_item.h"
 
 #include <QHash>
 #include <QImage>
 #include <QWidget>
+
+#include <functional>
 
 namespace zelmar::platform::qt {
 
@@ -21,16 +26,21 @@ class SimDesktopWindow final : public QWidget {
 public:
     explicit SimDesktopWindow(QWidget* parent = nullptr);
 
+    using StatusItemClickHandler = std::function<void(std::size_t index, const StatusItemClick& click)>;
+
     // The scene and which of its displays this window shows.
     void show(const sim::DesktopScene& scene, DisplayID display);
+    void setStatusItemClickHandler(StatusItemClickHandler handler) { onStatusItemClick_ = std::move(handler); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     QRectF local(const Rect& rect) const;
     void paintWallpaper(QPainter& painter) const;
     void paintMenuBar(QPainter& painter, const sim::DesktopDisplay& display);
+    void paintStatusItem(QPainter& painter, const sim::DesktopStatusItem& item, const QColor& color);
     void paintDock(QPainter& painter, const sim::DesktopDock& dock);
     void paintTile(QPainter& painter, const sim::DesktopTile& tile, const sim::DesktopDock& dock);
     const QImage& icon(const std::filesystem::path& path);
@@ -38,6 +48,7 @@ private:
     sim::DesktopScene scene_;
     std::optional<sim::DesktopDisplay> display_;
     QHash<QString, QImage> icons_;
+    StatusItemClickHandler onStatusItemClick_;
 };
 
 } // namespace zelmar::platform::qt

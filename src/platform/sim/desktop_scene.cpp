@@ -3,6 +3,7 @@
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/system/world_appearance.h"
+#include "platform/sim/ui/world_user_interface.h"
 #include "platform/sim/windows/world_displays.h"
 #include "platform/sim/world.h"
 
@@ -11,6 +12,12 @@
 namespace zelmar::platform::sim {
 
 namespace {
+
+// Wide enough for the longest clock text ("Wed 30 Sep 23:59") in the menu bar's font.
+constexpr double kClockWidth = 130;
+constexpr double kClockTrailingMargin = 16;
+constexpr double kStatusItemWidth = 36;
+constexpr double kStatusItemsTrailingGap = 8;
 
 std::vector<std::string> menusOf(const WorldApps& apps) {
     const auto front = apps.frontmost();
@@ -45,7 +52,35 @@ std::string clockText(std::chrono::system_clock::time_point now) {
     return text;
 }
 
+std::vector<DesktopStatusItem> statusItemsOn(const WorldUserInterface& ui, const Rect& displayFrame) {
+    std::vector<DesktopStatusItem> drawn;
+    const std::vector<std::shared_ptr<StandardStatusItem>> items = ui.statusItems();
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        if (StatusItemButton* button = items[index]->button()) {
+            drawn.push_back(DesktopStatusItem{menuBarStatusItemFrame(displayFrame, index), button->image(),
+                                              button->accessibilityLabel()});
+        }
+    }
+    return drawn;
+}
+
 } // namespace
+
+bool DesktopStatusItem::operator==(const DesktopStatusItem& other) const {
+    const bool sameImage = image.has_value() == other.image.has_value() && (!image || image->isSameImage(*other.image));
+    return frame == other.frame && sameImage && accessibilityLabel == other.accessibilityLabel;
+}
+
+Rect menuBarClockFrame(const Rect& displayFrame) {
+    return Rect(displayFrame.maxX() - kClockTrailingMargin - kClockWidth, displayFrame.maxY() - kMenuBarHeight,
+                kClockWidth, kMenuBarHeight);
+}
+
+Rect menuBarStatusItemFrame(const Rect& displayFrame, std::size_t index) {
+    const double right = menuBarClockFrame(displayFrame).minX() - kStatusItemsTrailingGap;
+    return Rect(right - kStatusItemWidth * static_cast<double>(index + 1), displayFrame.maxY() - kMenuBarHeight,
+                kStatusItemWidth, kMenuBarHeight);
+}
 
 DesktopScene desktopScene(World& world) {
     DesktopScene scene;
@@ -57,9 +92,11 @@ DesktopScene desktopScene(World& world) {
     const std::vector<std::string> menus = menusOf(world.apps());
     for (const SimDisplay& display : world.displays().list()) {
         const Rect& frame = display.frame;
+        const bool isPrimary = scene.displays.empty();
         scene.displays.push_back(DesktopDisplay{
             display.id, frame, Rect(frame.minX(), frame.maxY() - kMenuBarHeight, frame.width(), kMenuBarHeight), menus,
-            dockOn(world.dock(), display.id)});
+            dockOn(world.dock(), display.id), menuBarClockFrame(frame),
+            isPrimary ? statusItemsOn(world.ui(), frame) : std::vector<DesktopStatusItem>{}});
     }
     return scene;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // DesktopScene: what a user of the simulated Mac sees around our windows, as plain draw records:
-// per display its wallpaper area, the menu bar with the frontmost application's menus, and the
-// system Dock with its tiles. The simulated desktop window (platform/qt) paints these records and
+// per display its wallpaper area, the menu bar with the frontmost application's menus and the
+// clock (and, on the primary display, the status items left of the clock, the first added
+// rightmost), and the system Dock with its tiles. The simulated desktop window (platform/qt) paints these records and
 // computes nothing; all rectangles are in AppKit space.
 
 #include "platform/identifiers.h"
@@ -10,6 +11,7 @@
 #include "platform/system/system_appearance.h"
 
 #include "foundation/geometry.h"
+#include "foundation/image/image.h"
 
 #include <filesystem>
 #include <optional>
@@ -39,6 +41,15 @@ struct DesktopDock {
     bool operator==(const DesktopDock&) const = default;
 };
 
+struct DesktopStatusItem {
+    Rect frame;
+    // A template image: its shape counts, not its colour.
+    std::optional<Image> image;
+    std::string accessibilityLabel;
+
+    bool operator==(const DesktopStatusItem& other) const;
+};
+
 struct DesktopDisplay {
     DisplayID id = 0;
     Rect frame;
@@ -47,6 +58,9 @@ struct DesktopDisplay {
     std::vector<std::string> menus;
     // Absent on displays without the Dock, and while the Dock auto-hides.
     std::optional<DesktopDock> dock;
+    // Where the clock's text ends, at the menu bar's right.
+    Rect clock;
+    std::vector<DesktopStatusItem> statusItems;
 
     bool operator==(const DesktopDisplay&) const = default;
 };
@@ -63,5 +77,10 @@ struct DesktopScene {
 };
 
 DesktopScene desktopScene(World& world);
+
+// The menu bar's pieces on a display's frame: the clock at the right end, and the status item at
+// `index` (0 is the first added) left of the clock and of the items before it.
+Rect menuBarClockFrame(const Rect& displayFrame);
+Rect menuBarStatusItemFrame(const Rect& displayFrame, std::size_t index);
 
 } // namespace zelmar::platform::sim

@@ -90,7 +90,7 @@ Host makeHost(World& world) {
     host.eventTaps = std::make_shared<SimEventTaps>(world);
     host.accessibility = std::make_shared<SimAccessibility>(world);
     host.menus = std::make_shared<SimMenus>(world, host.screens);
-    host.statusBar = std::make_shared<SimStatusBar>(world, host.menus, host.screens);
+    host.statusBar = std::make_shared<SimStatusBar>(world, host.menus);
     host.alerts = std::make_shared<SimAlerts>(world);
     host.filePanels = std::make_shared<SimFilePanels>(world);
     auto drags = std::make_shared<DragEngine>(world.ui().drags().surface(), world.ui().drags().systemDrag());

@@ -56,12 +56,35 @@ MenuItem& Menu::addItem(std::shared_ptr<MenuItem> item) {
 
 MenuItem& Menu::insertItem(std::shared_ptr<MenuItem> item, std::size_t index) {
     const auto position = items_.begin() + static_cast<std::ptrdiff_t>(std::min(index, items_.size()));
-    return **items_.insert(position, std::move(item));
+    MenuItem& inserted = **items_.insert(position, std::move(item));
+    notifyChange();
+    return inserted;
 }
 
 void Menu::removeItem(std::size_t index) {
     if (index < items_.size()) {
         items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+        notifyChange();
+    }
+}
+
+void Menu::removeAllItems() {
+    if (!items_.empty()) {
+        items_.clear();
+        notifyChange();
+    }
+}
+
+void Menu::itemDidChange(std::size_t index) {
+    if (index < items_.size()) {
+        notifyChange();
+    }
+}
+
+void Menu::notifyChange() {
+    // Only an observed menu is bound to the main thread.
+    if (didChangeItems_.connectionCount() > 0) {
+        didChangeItems_.emit(*this);
     }
 }
 

@@ -6,7 +6,9 @@
 // - A menu holds its items in order; items are shared, so the item a pop-up answers is the very
 //   item in the menu. An item is an action item, a separator or a section header, with a title,
 //   enabled flag (no auto-enabling: what is set is what shows), state, indentation, an optional
-//   image, tag, represented object and submenu.
+//   image, tag, represented object and submenu. A hidden item is not shown at all.
+// - `didChangeItems` tells that an item was added or removed, or, through `itemDidChange`, that
+//   one was changed in place (its fields are plain, so whoever changes one says so).
 // - A chosen item's action runs after its menu has closed, never while it is tracked.
 // - The delegate is borrowed and must outlive the menu's presentations; it hears, in this order,
 //   `menuNeedsUpdate` (rebuild the items now), `menuWillOpen` (the menu's window exists and is not
@@ -18,6 +20,7 @@
 
 #include "foundation/geometry.h"
 #include "foundation/image/image.h"
+#include "foundation/observation/signal.h"
 
 #include <any>
 #include <cstddef>
@@ -26,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zelmar::platform {
@@ -52,12 +56,18 @@ struct MenuItem {
     std::any representedObject;
     std::shared_ptr<Menu> submenu;
     std::function<void()> action;
+    // The standard command the item stands for, when it is one (`kToggleFullScreenAction`).
+    std::string actionName;
+    bool isHidden = false;
 
     bool isSeparator() const { return kind == Kind::separator; }
     bool isSectionHeader() const { return kind == Kind::sectionHeader; }
     // Whether choosing it means anything: an enabled action item without a submenu.
     bool isChoosable() const { return kind == Kind::action && enabled && !submenu; }
 };
+
+// The window's full-screen command, which the window toolkit adds to a program's View menu.
+inline constexpr std::string_view kToggleFullScreenAction = "toggleFullScreen:";
 
 class MenuDelegate {
 public:
@@ -90,12 +100,19 @@ public:
     MenuItem& addItem(std::shared_ptr<MenuItem> item);
     MenuItem& insertItem(std::shared_ptr<MenuItem> item, std::size_t index);
     void removeItem(std::size_t index);
-    void removeAllItems() { items_.clear(); }
+    void removeAllItems();
+    // Tells the menu's observers that the item at `index` was changed in place.
+    void itemDidChange(std::size_t index);
+
+    Signal<const Menu&>& didChangeItems() { return didChangeItems_; }
 
 private:
+    void notifyChange();
+
     std::string title_;
     MenuDelegate* delegate_ = nullptr;
     std::vector<std::shared_ptr<MenuItem>> items_;
+    Signal<const Menu&> didChangeItems_;
 };
 
 } // namespace zelmar::platform

@@ -7,8 +7,10 @@
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/system/world_appearance.h"
 #include "platform/sim/windows/world_displays.h"
+#include "platform/windows/input_event.h"
 
 #include <QImage>
+#include <QMouseEvent>
 
 namespace zelmar::platform::qt {
 namespace {
@@ -77,6 +79,44 @@ TEST_F(SimDesktopTest, ItFollowsTheAppearanceAndTheDock) {
     const QColor whereTheDockWas = image.pixelColor(pixel(720, 30));
     const QColor wallpaperBeside = image.pixelColor(pixel(30, 30));
     EXPECT_NEAR(lightness(whereTheDockWas), lightness(wallpaperBeside), 30) << "an auto-hidden Dock is not drawn";
+}
+
+TEST_F(SimDesktopTest, StatusItemsShowLeftOfTheClockAndAMouseDownOnOneClicksIt) {
+    auto first = host.statusBar->addItem();
+    auto second = host.statusBar->addItem();
+    std::vector<StatusItemClick> clicks;
+    second->button()->setAction([&](const StatusItemClick& click) { clicks.push_back(click); },
+                                {.left = true, .right = true});
+    // A template image: a black square, whose shape shows in the menu bar's text colour.
+    const Image square(Size{18, 18}, {*ImageRepresentation::filled(18, 18, {0, 0, 0, 255})});
+    first->button()->setImage(square);
+    second->button()->setImage(square);
+
+    const sim::DesktopDisplay display = sim::desktopScene(*world).displays.front();
+    ASSERT_EQ(display.statusItems.size(), 2u);
+    const Rect firstFrame = display.statusItems[0].frame;
+    const Rect secondFrame = display.statusItems[1].frame;
+    EXPECT_LE(firstFrame.maxX(), display.clock.minX());
+    EXPECT_LE(secondFrame.maxX(), firstFrame.minX()) << "the first added stands rightmost";
+    const QImage image = render();
+    EXPECT_LT(lightness(image.pixelColor(pixel(secondFrame.midX(), secondFrame.midY()))), 60);
+    EXPECT_GT(lightness(image.pixelColor(pixel(secondFrame.minX() + 2, secondFrame.midY()))), 150);
+
+    const auto press = [&](const Rect& frame, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+        const QPointF at = pixel(frame.midX(), frame.midY());
+        QMouseEvent event(QEvent::MouseButtonPress, at, at, button, button, modifiers);
+        QCoreApplication::sendEvent(desktop->window(1), &event);
+    };
+    press(secondFrame, Qt::LeftButton, Qt::AltModifier);
+    press(secondFrame, Qt::RightButton, Qt::NoModifier);
+    press(display.clock, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(clicks, (std::vector<StatusItemClick>{{StatusItemClick::Button::left, ModifierFlags::option},
+                                                    {StatusItemClick::Button::right, 0}}));
+
+    host.statusBar->removeItem(*second);
+    EXPECT_EQ(sim::desktopScene(*world).displays.front().statusItems.size(), 1u);
+    EXPECT_GT(lightness(render().pixelColor(pixel(secondFrame.midX(), secondFrame.midY()))), 150)
+        << "a removed item is no longer painted";
 }
 
 TEST_F(SimDesktopTest, ItKeepsOneWindowPerDisplay) {

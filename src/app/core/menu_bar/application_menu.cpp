@@ -3,8 +3,8 @@
 namespace zelmar::app {
 
 ApplicationMenu::ApplicationMenu(ProductIdentity product, std::function<PalettePresentationMode()> mode,
-                                 Actions actions)
-    : product_(std::move(product)), mode_(std::move(mode)), actions_(std::move(actions)) {
+                                 Actions actions, Help help)
+    : product_(std::move(product)), mode_(std::move(mode)), actions_(std::move(actions)), help_(help) {
     menu_->setDelegate(this);
     rebuild();
 }
@@ -17,6 +17,9 @@ void ApplicationMenu::rebuild() {
     menu_->removeAllItems();
     const PalettePresentationMode mode = mode_ ? mode_() : PalettePresentationMode::normal;
     for (const ApplicationMenuCommand& command : applicationMenuCommands(product_, mode)) {
+        if (command.command == ApplicationCommand::help && help_ == Help::omitted) {
+            continue;
+        }
         if (command.command == ApplicationCommand::quit) {
             menu_->addItem(platform::MenuItem::separator());
         }

@@ -106,6 +106,9 @@ private:
 
 void QtMenus::Presentation::fill(QMenu& target, Menu& menu) {
     for (const std::shared_ptr<MenuItem>& item : menu.items()) {
+        if (item->isHidden) {
+            continue;
+        }
         if (item->isSeparator()) {
             target.addSeparator();
             continue;

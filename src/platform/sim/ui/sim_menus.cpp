@@ -59,6 +59,9 @@ Size SimMenus::size(Menu& menu) {
     double width = kMinimumWidth;
     bool hasSubmenu = false;
     for (const auto& item : menu.items()) {
+        if (item->isHidden) {
+            continue;
+        }
         height += item->isSeparator() ? kSeparatorHeight : kItemHeight;
         width = std::max(width, kCharacterWidth * static_cast<double>(item->title.size()) + kTitlePadding +
                                     kIndentationWidth * item->indentationLevel);
@@ -92,7 +95,9 @@ std::shared_ptr<MenuItem> SimMenus::popUp(Menu& menu, Point topLeft) {
     window->setVisible(true);
     ShownMenu shown{menu.title(), {}, window->frame(), std::nullopt};
     for (const auto& item : menu.items()) {
-        shown.itemTitles.push_back(item->title);
+        if (!item->isHidden) {
+            shown.itemTitles.push_back(item->title);
+        }
     }
 
     const std::vector<std::string> answer = world_.ui().takeMenuAnswer();
@@ -113,7 +118,7 @@ std::shared_ptr<MenuItem> SimMenus::choose(Menu& menu, const std::vector<std::st
         return nullptr;
     }
     std::shared_ptr<MenuItem> item = menu.itemWithTitle(path[depth]);
-    if (!item) {
+    if (!item || item->isHidden) {
         return nullptr;
     }
     if (depth + 1 == path.size()) {

@@ -1,30 +1,30 @@
 #include "platform/sim/ui/sim_status_bar.h"
 
+#include "platform/sim/desktop_scene.h"
 #include "platform/sim/ui/world_user_interface.h"
+#include "platform/sim/windows/world_displays.h"
 #include "platform/sim/world.h"
 
 namespace zelmar::platform::sim {
 
 namespace {
 
-constexpr double kItemWidth = 40;
-constexpr double kMenuBarHeight = 24;
-
 class SimStatusItem final : public StandardStatusItem {
 public:
-    SimStatusItem(Menus& menus, bool hasButton, std::shared_ptr<Screens> screens, int slot)
-        : StandardStatusItem(menus, hasButton), screens_(std::move(screens)), slot_(slot) {}
+    SimStatusItem(World& world, Menus& menus, bool hasButton) : StandardStatusItem(menus, hasButton), world_(world) {}
 
 protected:
+    void didChangeAppearance() override { world_.ui().statusItemsChanged().emit(); }
+
     Point menuLocation() const override {
-        const std::vector<ScreenInfo> screens = screens_->screens();
-        const Rect primary = screens.empty() ? Rect() : screens.front().frame;
-        return Point{primary.maxX() - kItemWidth * (slot_ + 1), primary.maxY() - kMenuBarHeight};
+        const std::vector<SimDisplay>& displays = world_.displays().list();
+        const Rect primary = displays.empty() ? Rect() : displays.front().frame;
+        const Rect frame = menuBarStatusItemFrame(primary, world_.ui().statusItemIndex(*this).value_or(0));
+        return Point{frame.minX(), frame.minY()};
     }
 
 private:
-    std::shared_ptr<Screens> screens_;
-    int slot_;
+    World& world_;
 };
 
 } // namespace
@@ -32,7 +32,7 @@ private:
 std::shared_ptr<StatusItem> SimStatusBar::addItem() {
     const bool hasButton = !world_.faults().take("StatusBar.addItem");
     world_.calls().record("StatusBar", "addItem", {}, hasButton ? "button" : "no button");
-    auto item = std::make_shared<SimStatusItem>(*menus_, hasButton, screens_, added_++);
+    auto item = std::make_shared<SimStatusItem>(world_, *menus_, hasButton);
     world_.ui().addStatusItem(item);
     return item;
 }
@@ -40,6 +40,7 @@ std::shared_ptr<StatusItem> SimStatusBar::addItem() {
 void SimStatusBar::removeItem(StatusItem& item) {
     world_.calls().record("StatusBar", "removeItem", {});
     static_cast<StandardStatusItem&>(item).remove();
+    world_.ui().statusItemsChanged().emit();
 }
 
 } // namespace zelmar::platform::sim

@@ -1,12 +1,12 @@
 #pragma once
 
-// SimStatusBar: the menu bar of the simulated Mac's primary display. Items sit at its right end,
-// 40 points wide each, the first added rightmost; an item's menu opens below it. A fault rule on
-// "StatusBar.addItem" makes an item without a button. Clicks come from WorldUserInterface.
+// SimStatusBar: the menu bar of the simulated Mac's primary display. Items sit left of its clock,
+// the first added rightmost (see menuBarStatusItemFrame); an item's menu opens below it. A fault
+// rule on "StatusBar.addItem" makes an item without a button. Clicks come from WorldUserInterface,
+// which also tells the simulated desktop when an item comes, goes or changes its look.
 
 #include "platform/ui/menus.h"
 #include "platform/ui/status_item.h"
-#include "platform/windows/screens.h"
 
 #include <memory>
 
@@ -16,8 +16,8 @@ class World;
 
 class SimStatusBar final : public StatusBar {
 public:
-    SimStatusBar(World& world, std::shared_ptr<Menus> menus, std::shared_ptr<Screens> screens)
-        : world_(world), menus_(std::move(menus)), screens_(std::move(screens)) {}
+    // `menus` shows the items' menus: the simulated Mac's, or the real screen's in a visible run.
+    SimStatusBar(World& world, std::shared_ptr<Menus> menus) : world_(world), menus_(std::move(menus)) {}
 
     std::shared_ptr<StatusItem> addItem() override;
     void removeItem(StatusItem& item) override;
@@ -25,8 +25,6 @@ public:
 private:
     World& world_;
     std::shared_ptr<Menus> menus_;
-    std::shared_ptr<Screens> screens_;
-    int added_ = 0;
 };
 
 } // namespace zelmar::platform::sim

@@ -32,6 +32,13 @@ std::vector<std::shared_ptr<StandardStatusItem>> WorldUserInterface::statusItems
     return items;
 }
 
+std::optional<std::size_t> WorldUserInterface::statusItemIndex(const StatusItem& item) const {
+    const auto items = statusItems();
+    const auto found =
+        std::find_if(items.begin(), items.end(), [&item](const auto& shown) { return shown.get() == &item; });
+    return found == items.end() ? std::nullopt : std::optional<std::size_t>(found - items.begin());
+}
+
 bool WorldUserInterface::clickStatusItem(std::size_t index, StatusItemClick click) {
     const auto items = statusItems();
     if (index >= items.size()) {

@@ -6,14 +6,15 @@
 //
 // - Menus: the next menu chooses the item named by a title path (titles from the menu down through
 //   submenus) or is dismissed, which is also the answer when nothing is scripted. A choice of an
-//   item that is missing, disabled or has a submenu dismisses the menu. An action can be run at the
+//   item that is missing, hidden, disabled or has a submenu dismisses the menu. An action can be run at the
 //   first pass of the next menu's tracking loop, after `menuWillOpen` and before the menu is first
 //   painted. The menu's window can be made unreachable or made to refuse new frames.
 // - Alerts: the next alert is answered with the button at an index, else with its first button
 //   (Return). An index beyond the buttons closes it without a button.
 // - File panels: `choose` and `cancelPanel` answer the panel waiting longest, or else the next to
 //   open; the completion then runs at the next turn of the main executor.
-// - Status bar: the items the program added, which tests click.
+// - Status bar: the items the program added, which tests and the simulated desktop click;
+//   `statusItemsChanged` tells that one was added or removed or changed its image or label.
 // - Drags: the user's drags and other applications' (WorldDrags).
 // Main thread only.
 
@@ -22,6 +23,8 @@
 #include "platform/ui/file_panels.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/standard_status_item.h"
+
+#include "foundation/observation/signal.h"
 
 #include <cstddef>
 #include <deque>
@@ -101,8 +104,11 @@ public:
     // Whether a panel waits for its answer.
     bool hasOpenPanel() const;
 
-    // Status bar: the items in the bar, left to right in the order added.
+    // Status bar: the items in the bar, in the order added (the first shows rightmost).
     std::vector<std::shared_ptr<StandardStatusItem>> statusItems() const;
+    // Where `item` stands in `statusItems`; none once it left the bar.
+    std::optional<std::size_t> statusItemIndex(const StatusItem& item) const;
+    Signal<>& statusItemsChanged() { return statusItemsChanged_; }
     // A mouse-down on an item's button; false when there is no such item.
     bool clickStatusItem(std::size_t index, StatusItemClick click = {});
 
@@ -117,7 +123,10 @@ public:
     void recordPanelResult(std::size_t record, FilePanelResult result) {
         shownPanels_[record].result = std::move(result);
     }
-    void addStatusItem(std::shared_ptr<StandardStatusItem> item) { statusItems_.push_back(std::move(item)); }
+    void addStatusItem(std::shared_ptr<StandardStatusItem> item) {
+        statusItems_.push_back(std::move(item));
+        statusItemsChanged_.emit();
+    }
 
 private:
     void answerPanel(FilePanelResult result);
@@ -135,6 +144,7 @@ private:
     std::deque<std::shared_ptr<SimFilePanel>> waitingPanels_;
     std::vector<ShownPanel> shownPanels_;
     std::vector<std::weak_ptr<StandardStatusItem>> statusItems_;
+    Signal<> statusItemsChanged_;
     WorldDrags drags_;
 };
 

@@ -122,6 +122,22 @@ TEST_F(QtMenusTest, TheModelShowsAsWrittenAndADisabledItemCannotBeChosen) {
     EXPECT_EQ(log.back(), "didClose Palette");
 }
 
+TEST_F(QtMenusTest, AHiddenItemShowsNotAtAll) {
+    RecordingDelegate delegate(log);
+    auto menu = makeMenu("Palette", delegate);
+    menu->addItem(MenuItem::make("Hidden")).isHidden = true;
+    bool shown = true;
+    whenOpen([&] {
+        QMenu* open = menus.openQMenu(*menu);
+        shown = open == nullptr || actionTitled(*open, "Hidden") != nullptr;
+        if (open != nullptr) {
+            pressKey(*open, Qt::Key_Escape);
+        }
+    });
+    EXPECT_EQ(menus.popUp(*menu, Point{100, 500}), nullptr);
+    EXPECT_FALSE(shown);
+}
+
 TEST_F(QtMenusTest, SubmenusAreBuiltWhenTheyOpenAndTheirItemsCanBeChosen) {
     RecordingDelegate delegate(log);
     auto menu = makeMenu("Palette", delegate);

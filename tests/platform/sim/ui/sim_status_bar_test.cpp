@@ -1,3 +1,4 @@
+#include "platform/sim/desktop_scene.h"
 #include "platform/sim/ui/world_user_interface.h"
 
 #include "support/sim/sim_world_fixture.h"
@@ -49,8 +50,7 @@ TEST_F(SimStatusBarTest, AnAttachedMenuOpensBelowTheItemInsteadOfTheAction) {
     const Rect primary = host.screens->screens().front().frame;
     const Rect shown = world->ui().shownMenus().back().frame;
     EXPECT_EQ(shown.maxY(), primary.maxY() - 24);
-    // Asked at the item's left edge, the menu is moved in from the screen's right edge.
-    EXPECT_EQ(shown.maxX(), primary.maxX());
+    EXPECT_EQ(shown.minX(), menuBarStatusItemFrame(primary, 0).minX()) << "at the item's left edge";
 }
 
 TEST_F(SimStatusBarTest, AnItemMayComeWithoutAButtonAndRemovedItemsLeaveTheBar) {

@@ -1,0 +1,55 @@
+#pragma once
+
+// The program as the user starts it, in-process: on the offscreen screens, with its folders in a
+// temporary folder and the simulated desktop shown (ProgramEnvironment), on a manual clock.
+// `runEventsUntil` turns Qt's event loop until a condition holds.
+
+#include "app/program.h"
+
+#include "support/program_environment.h"
+#include "support/qt/qt_application.h"
+#include "support/temporary_folder.h"
+
+#include "platform/qt/qt_main_executor.h"
+
+#include "foundation/async/clocks/manual_clock.h"
+#include "foundation/logging/log_sink.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace zelmar::app {
+
+inline const std::filesystem::path kProgramResources =
+    std::filesystem::path(ZELMAR_BUNDLE_DIR) / "Contents" / "Resources";
+
+// Runs the event loop until `done`; background work wakes it when it posts back. The timer only
+// keeps a broken run from hanging.
+inline bool runEventsUntil(const std::function<bool()>& done) {
+    QTimer guard;
+    guard.setSingleShot(true);
+    guard.start(30000);
+    while (!done() && guard.isActive()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return done();
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    // First, so that the application object exists before the members that need it.
+    QApplication& application = test_support::qtApplication();
+    test_support::TemporaryFolder folder;
+    const ProgramEnvironment environment{folder};
+    LogCapture log;
+    platform::qt::QtMainExecutor executor;
+    ManualClock clock;
+    Program program{executor, clock, kProgramResources};
+};
+
+} // namespace zelmar::app
