@@ -111,18 +111,24 @@ struct AppQueues {
     std::shared_ptr<SerialQueue> assetWork;
 };
 
+// What a composition runs on, handed from the application controller to its components.
+struct AppRuntime {
+    const platform::Host* host = nullptr;
+    MainExecutor* mainExecutor = nullptr;
+    Clock* clock = nullptr;
+    // Shared by every controller of the run; made for a controller when absent.
+    std::shared_ptr<AppQueues> queues;
+    // Where our windows register (the application's window stack); none in tests.
+    platform::qt::QtWindowStack* windows = nullptr;
+    std::shared_ptr<DefaultsBackend> backend;
+    // Where a new Dock preference controller saves the Dock's values: the persistent defaults (also
+    // for a controller on an in-memory backend), so that what it changed can be given back after a
+    // crash.
+    std::shared_ptr<DefaultsBackend> dockSettingsBackend;
+};
+
 struct AppComponents {
-    struct Inputs {
-        const platform::Host* host = nullptr;
-        MainExecutor* mainExecutor = nullptr;
-        Clock* clock = nullptr;
-        std::shared_ptr<AppQueues> queues;
-        // Where our windows register (the application's window stack); none in tests.
-        platform::qt::QtWindowStack* windows = nullptr;
-        std::shared_ptr<DefaultsBackend> backend;
-        // Where a new Dock preference controller saves the Dock's values; persistent, so that what
-        // it changed can be given back after a crash.
-        std::shared_ptr<DefaultsBackend> dockSettingsBackend;
+    struct Inputs : AppRuntime {
         // Taken over from a previous controller; made anew when absent.
         std::shared_ptr<stand_in::DockSettingsController> dockSettings;
         std::shared_ptr<stand_in::Updater> updater;

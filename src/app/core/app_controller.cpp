@@ -47,13 +47,7 @@ std::int64_t paravelBehavior(const ParavelCoordination& paravel) {
 
 std::shared_ptr<AppController> AppController::create(Inputs inputs) {
     AppComponents::Inputs composition;
-    composition.host = inputs.host;
-    composition.mainExecutor = inputs.mainExecutor;
-    composition.clock = inputs.clock;
-    composition.queues = inputs.queues;
-    composition.windows = inputs.windows;
-    composition.backend = inputs.backend;
-    composition.dockSettingsBackend = inputs.dockSettingsBackend;
+    static_cast<AppRuntime&>(composition) = inputs;
     if (inputs.previousController) {
         AppComponents& previous = *inputs.previousController->components_;
         composition.dockSettings = previous.dockSettings;

@@ -36,18 +36,7 @@ namespace zelmar::app {
 
 class AppController : public std::enable_shared_from_this<AppController> {
 public:
-    struct Inputs {
-        const platform::Host* host = nullptr;
-        MainExecutor* mainExecutor = nullptr;
-        Clock* clock = nullptr;
-        // Shared by every controller of the run; made for this one when absent.
-        std::shared_ptr<AppQueues> queues;
-        // Where our windows register; none in tests.
-        platform::qt::QtWindowStack* windows = nullptr;
-        std::shared_ptr<DefaultsBackend> backend;
-        // Where a new Dock preference controller keeps the Dock values it saved: the persistent
-        // defaults, also for a controller on an in-memory backend.
-        std::shared_ptr<DefaultsBackend> dockSettingsBackend;
+    struct Inputs : AppRuntime {
         DockIconRequirements dockIconRequirements;
         std::shared_ptr<AppController> previousController;
         std::function<void(platform::ActivationPolicy)> updateActivationPolicy;

@@ -81,15 +81,7 @@ AppDelegate::AppDelegate(const platform::Host& host, MainExecutor& mainExecutor,
 
     userDefaults_ = std::make_shared<UserDefaultsBackend>(
         host_.preferences->domain(host_.systemInfo->mainBundle().identifierOrDevelopment()));
-    AppController::Inputs inputs;
-    inputs.host = &host_;
-    inputs.mainExecutor = &mainExecutor_;
-    inputs.clock = &clock_;
-    inputs.queues = queues_;
-    inputs.windows = windows_;
-    inputs.backend = std::make_shared<TransientDefaultsBackend>();
-    inputs.dockSettingsBackend = userDefaults_;
-    controller_.set(AppController::create(std::move(inputs)));
+    controller_.set(AppController::create(controllerInputs(std::make_shared<TransientDefaultsBackend>())));
     controllerDidChange();
 }
 
@@ -290,19 +282,24 @@ void AppDelegate::buildController() {
     if (isTerminating_.get()) {
         return;
     }
+    AppController::Inputs inputs = controllerInputs(userDefaults_);
+    inputs.previousController = controller();
+    controller_.set(AppController::create(std::move(inputs)));
+    installed_ = true;
+    controllerDidChange();
+    startController();
+}
+
+AppController::Inputs AppDelegate::controllerInputs(std::shared_ptr<DefaultsBackend> backend) const {
     AppController::Inputs inputs;
     inputs.host = &host_;
     inputs.mainExecutor = &mainExecutor_;
     inputs.clock = &clock_;
     inputs.queues = queues_;
     inputs.windows = windows_;
-    inputs.backend = userDefaults_;
+    inputs.backend = std::move(backend);
     inputs.dockSettingsBackend = userDefaults_;
-    inputs.previousController = controller();
-    controller_.set(AppController::create(std::move(inputs)));
-    installed_ = true;
-    controllerDidChange();
-    startController();
+    return inputs;
 }
 
 void AppDelegate::startController() {

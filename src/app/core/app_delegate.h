@@ -111,6 +111,8 @@ private:
     class ShortcutLink;
 
     void buildController();
+    // A controller's inputs on this run's host, queues and windows, with `backend` for its settings.
+    AppController::Inputs controllerInputs(std::shared_ptr<DefaultsBackend> backend) const;
     void controllerDidChange();
     WindowActivation::Environment windowActivationEnvironment();
     ZelmarApplication::Environment applicationEnvironment();
