@@ -10,17 +10,7 @@ ManualClock::ManualClock(Instant start, ContinuousInstant continuousStart)
     : now_(start), continuousOffset_(continuousStart.time_since_epoch() - start.time_since_epoch()) {}
 
 ManualClock::~ManualClock() {
-    std::vector<std::shared_ptr<detail::TimerEntry>> dropped;
-    {
-        std::lock_guard lock(mutex_);
-        dropped = timers_.takeAll();
-        for (auto& entry : continuousTimers_.takeAll()) {
-            dropped.push_back(std::move(entry));
-        }
-    }
-    for (auto& entry : dropped) {
-        entry->cancel();
-    }
+    detail::cancelAll(mutex_, timers_, continuousTimers_);
 }
 
 Instant ManualClock::now() const {

@@ -52,17 +52,7 @@ SystemClock::~SystemClock() {
     if (thread_.joinable()) {
         thread_.join();
     }
-    std::vector<std::shared_ptr<detail::TimerEntry>> dropped;
-    {
-        std::lock_guard lock(mutex_);
-        dropped = timers_.takeAll();
-        for (auto& entry : continuousTimers_.takeAll()) {
-            dropped.push_back(std::move(entry));
-        }
-    }
-    for (auto& entry : dropped) {
-        entry->cancel();
-    }
+    detail::cancelAll(mutex_, timers_, continuousTimers_);
     ::close(timer_);
     ::close(wake_);
 }

@@ -77,4 +77,18 @@ void fireInOrder(std::vector<DueTimer> uptime, std::vector<DueTimer> continuous)
     }
 }
 
+void cancelAll(std::mutex& mutex, TimerQueue<Instant>& uptime, TimerQueue<ContinuousInstant>& continuous) {
+    std::vector<std::shared_ptr<TimerEntry>> dropped;
+    {
+        std::lock_guard lock(mutex);
+        dropped = uptime.takeAll();
+        for (auto& entry : continuous.takeAll()) {
+            dropped.push_back(std::move(entry));
+        }
+    }
+    for (auto& entry : dropped) {
+        entry->cancel();
+    }
+}
+
 } // namespace zelmar::detail

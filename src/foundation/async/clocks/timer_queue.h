@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -51,5 +52,9 @@ extern template class TimerQueue<ContinuousInstant>;
 
 // Fires the timers of both timelines in deadline order, and in scheduling order within a deadline.
 void fireInOrder(std::vector<DueTimer> uptime, std::vector<DueTimer> continuous);
+
+// For a clock that is going away: takes every timer of both timelines out under `mutex`, then
+// cancels them after releasing it.
+void cancelAll(std::mutex& mutex, TimerQueue<Instant>& uptime, TimerQueue<ContinuousInstant>& continuous);
 
 } // namespace zelmar::detail
