@@ -355,9 +355,7 @@ void FolderContentsPanelController::openFolderLevel(const FolderContentsEntry& e
     const std::size_t next = *index + 1;
     if (next < levels_.size() && !levels_[next]->isSortMenu && levels_[next]->session()->url() == entry.url) {
         if (activates) {
-            activeLevel_ = next;
-            makeKey(next);
-            selectFirstRow(*levels_[next]);
+            activateNestedLevel(next);
         }
         return;
     }
@@ -369,19 +367,27 @@ void FolderContentsPanelController::openFolderLevel(const FolderContentsEntry& e
     std::unique_ptr<Level> level = makeLevel(std::move(child), FolderContentsStyle::list, false);
     level->presentation()->setShowsFooterActions(false);
     level->presentation()->setArrowEdge(std::nullopt);
+    attachNestedLevel(from, std::move(level));
+    startLoading(*levels_[next]);
+    if (activates) {
+        activateNestedLevel(next);
+    }
+}
+
+void FolderContentsPanelController::attachNestedLevel(Level& parent, std::unique_ptr<Level> level) {
     platform::OwnWindow& window = level->view->window();
-    window.setLevel(from.view->window().level());
-    window.setCollectionBehavior(from.view->window().collectionBehavior());
-    from.view->window().addChildWindow(window, platform::WindowOrdering::above);
+    window.setLevel(parent.view->window().level());
+    window.setCollectionBehavior(parent.view->window().collectionBehavior());
+    parent.view->window().addChildWindow(window, platform::WindowOrdering::above);
     levels_.push_back(std::move(level));
     layoutNestedLevels();
     window.orderFront();
-    startLoading(*levels_[next]);
-    if (activates) {
-        activeLevel_ = next;
-        makeKey(next);
-        selectFirstRow(*levels_[next]);
-    }
+}
+
+void FolderContentsPanelController::activateNestedLevel(std::size_t index) {
+    activeLevel_ = index;
+    makeKey(index);
+    selectFirstRow(*levels_[index]);
 }
 
 void FolderContentsPanelController::openSortMenu(Level& level, bool activates) {
@@ -395,26 +401,16 @@ void FolderContentsPanelController::openSortMenu(Level& level, bool activates) {
     const std::size_t next = *index + 1;
     if (next < levels_.size() && levels_[next]->isSortMenu) {
         if (activates) {
-            activeLevel_ = next;
-            makeKey(next);
-            selectFirstRow(*levels_[next]);
+            activateNestedLevel(next);
         }
         return;
     }
     closeLevels(next);
     std::unique_ptr<Level> menu = makeLevel(level.session(), FolderContentsStyle::list, true);
     menu->presentation()->setArrowEdge(std::nullopt);
-    platform::OwnWindow& window = menu->view->window();
-    window.setLevel(level.view->window().level());
-    window.setCollectionBehavior(level.view->window().collectionBehavior());
-    level.view->window().addChildWindow(window, platform::WindowOrdering::above);
-    levels_.push_back(std::move(menu));
-    layoutNestedLevels();
-    window.orderFront();
+    attachNestedLevel(level, std::move(menu));
     if (activates) {
-        activeLevel_ = next;
-        makeKey(next);
-        selectFirstRow(*levels_[next]);
+        activateNestedLevel(next);
     }
 }
 

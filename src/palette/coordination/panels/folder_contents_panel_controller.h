@@ -147,6 +147,10 @@ private:
     void presentRootLevel(bool makeKey);
     void makeKey(std::size_t index);
     void closeLevels(std::size_t from);
+    // Shows `level` as a child window of `parent`, at its level, laid out beside it.
+    void attachNestedLevel(Level& parent, std::unique_ptr<Level> level);
+    // Makes a nested level the active one, with its first row selected.
+    void activateNestedLevel(std::size_t index);
     void dismiss();
     void layoutNestedLevels();
     void updateContentSize(Level& level, bool usesAnchorSpace);
