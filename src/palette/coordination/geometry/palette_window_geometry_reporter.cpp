@@ -2,76 +2,48 @@
 
 #include "layout/geometry/geometry_input_repair.h"
 
-#include "foundation/logging/loggers.h"
-
-#include <cmath>
-
 namespace zelmar {
 
 namespace {
 
-class Repair {
-public:
-    void number(double& value) {
-        if (!std::isfinite(value)) {
-            value = 0;
-            repaired = true;
-        }
+void repairRect(GeometryInputRepair& repair, std::optional<Rect>& rect, std::string_view name) {
+    if (rect) {
+        rect = repair.rect(*rect, name);
     }
-    void point(Point& point) {
-        number(point.x);
-        number(point.y);
-    }
-    void rect(Rect& rect) {
-        point(rect.origin);
-        number(rect.size.width);
-        number(rect.size.height);
-    }
-    void rect(std::optional<Rect>& rect) {
-        if (rect) {
-            this->rect(*rect);
-        }
-    }
-    template <typename Map> void rects(Map& map) {
-        for (auto& entry : map) {
-            rect(entry.second);
-        }
-    }
-    // Metrics follow the geometry module's own rules (a scale becomes 1, an icon size its default),
-    // and the module logs what it replaced.
-    static void metrics(std::optional<PaletteMetrics>& metrics) {
-        if (metrics && !metrics->hasUsableInputs()) {
-            GeometryInputRepair inputs("presented window metrics");
-            metrics = metrics->repaired(inputs);
-        }
-    }
+}
 
-    bool repaired = false;
-};
+template <typename Map> void repairRects(GeometryInputRepair& repair, Map& map, std::string_view name) {
+    for (auto& entry : map) {
+        entry.second = repair.rect(entry.second, name);
+    }
+}
 
 } // namespace
 
-PalettePresentedWindowGeometry finitePresentedGeometry(PalettePresentedWindowGeometry geometry, bool& repaired) {
-    Repair repair;
-    repair.rect(geometry.frame);
-    repair.point(geometry.contentOriginInScreen);
-    repair.rect(geometry.interactionFrame);
-    repair.rect(geometry.magnifiedBackgroundFrame);
-    repair.rect(geometry.magnifiedMarginFrame);
-    repair.rect(geometry.magnifiedEditFrame);
-    repair.rects(geometry.itemFrames);
-    repair.rects(geometry.artworkFrames);
+PalettePresentedWindowGeometry finitePresentedGeometry(PalettePresentedWindowGeometry geometry,
+                                                       GeometryInputRepair& repair) {
+    geometry.frame = repair.rect(geometry.frame, "frame");
+    geometry.contentOriginInScreen = repair.point(geometry.contentOriginInScreen, "contentOriginInScreen");
+    repairRect(repair, geometry.interactionFrame, "interactionFrame");
+    repairRect(repair, geometry.magnifiedBackgroundFrame, "magnifiedBackgroundFrame");
+    repairRect(repair, geometry.magnifiedMarginFrame, "magnifiedMarginFrame");
+    repairRect(repair, geometry.magnifiedEditFrame, "magnifiedEditFrame");
+    repairRects(repair, geometry.itemFrames, "itemFrames");
+    repairRects(repair, geometry.artworkFrames, "artworkFrames");
     if (geometry.targetGeometry) {
-        repair.rect(geometry.targetGeometry->frame);
-        repair.rect(geometry.targetGeometry->layoutFrame);
-        repair.rects(geometry.targetGeometry->artworkFrames);
+        geometry.targetGeometry->frame = repair.rect(geometry.targetGeometry->frame, "targetGeometry.frame");
+        geometry.targetGeometry->layoutFrame =
+            repair.rect(geometry.targetGeometry->layoutFrame, "targetGeometry.layoutFrame");
+        repairRects(repair, geometry.targetGeometry->artworkFrames, "targetGeometry.artworkFrames");
     }
-    Repair::metrics(geometry.metrics);
+    // Metrics follow the geometry module's own rules: a scale becomes 1, an icon size its default.
+    if (geometry.metrics && !geometry.metrics->hasUsableInputs()) {
+        geometry.metrics = geometry.metrics->repaired(repair);
+    }
     for (PaletteTooltipHitRegion& region : geometry.tooltipHitRegions) {
-        repair.rect(region.cellFrame);
-        repair.rect(region.marginFrame);
+        region.cellFrame = repair.rect(region.cellFrame, "tooltipHitRegions.cellFrame");
+        repairRect(repair, region.marginFrame, "tooltipHitRegions.marginFrame");
     }
-    repaired = repair.repaired;
     return geometry;
 }
 
@@ -79,14 +51,8 @@ void PaletteWindowGeometryReporter::update() const {
     if (!presentation || !revision) {
         return;
     }
-    bool repaired = false;
-    const PalettePresentedWindowGeometry finite = finitePresentedGeometry(geometry, repaired);
-    if (repaired) {
-        Loggers::windows.error("Palette window geometry of revision %{public}llu had values that are not finite; "
-                               "reporting them as 0",
-                               static_cast<unsigned long long>(*revision));
-    }
-    presentation->reportPresentedGeometry(finite, *revision);
+    GeometryInputRepair repair("reported window geometry");
+    presentation->reportPresentedGeometry(finitePresentedGeometry(geometry, repair), *revision);
 }
 
 } // namespace zelmar

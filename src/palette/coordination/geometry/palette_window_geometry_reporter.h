@@ -4,13 +4,14 @@
 // the geometry it presented, for the viewport revision it laid out for. Without a presentation or
 // a revision it reports nothing.
 //
-// Every length, point and rectangle that is not finite is made 0 before the report (once logged
-// per report), and unusable metrics are repaired as the geometry module repairs its inputs:
+// Every length, point and rectangle that is not finite is made 0 before the report, and unusable
+// metrics are repaired, as the geometry module repairs its inputs (one line per repaired report):
 // equality compares doubles exactly, so a NaN would never equal the stored geometry and every
 // report would be stored and delivered again, for ever.
 // A value; main thread only. A layer of its own, so that views can include it without the
 // coordinator.
 
+#include "layout/geometry/geometry_input_repair.h"
 #include "palette/window/frame/palette_window_frame_presentation.h"
 
 #include <cstdint>
@@ -27,8 +28,8 @@ struct PaletteWindowGeometryReporter {
     void update() const;
 };
 
-// `geometry` with every non-finite value made 0 and its metrics repaired; `repaired` tells whether
-// a value was made 0.
-PalettePresentedWindowGeometry finitePresentedGeometry(PalettePresentedWindowGeometry geometry, bool& repaired);
+// `geometry` with every non-finite value made 0 and its metrics repaired, noted in `repair`.
+PalettePresentedWindowGeometry finitePresentedGeometry(PalettePresentedWindowGeometry geometry,
+                                                       GeometryInputRepair& repair);
 
 } // namespace zelmar

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace zelmar {
@@ -41,7 +42,10 @@ TEST_F(PaletteWindowGeometryReporterTest, ANaNGeometrySettlesInsteadOfBeingDeliv
     ASSERT_TRUE(presentation->presentedGeometry().has_value());
     EXPECT_EQ(presentation->presentedGeometry()->frame, Rect(10, 0, 0, 80));
     EXPECT_EQ(presentation->presentedGeometry()->itemFrames.begin()->second, Rect(0, 0, 40, 40));
-    EXPECT_EQ(log.messages("windows").size(), 3U) << "each repaired report is logged";
+    const std::vector<std::string> lines = log.messages("coordination");
+    ASSERT_EQ(lines.size(), 3U) << "each repaired report is logged once";
+    EXPECT_EQ(lines.front(), "Palette geometry (reported window geometry) replaced unusable inputs: frame, "
+                             "magnifiedBackgroundFrame, itemFrames");
 }
 
 TEST_F(PaletteWindowGeometryReporterTest, ArtworkTargetGeometryAndMetricsAreRepairedToo) {
@@ -71,7 +75,11 @@ TEST_F(PaletteWindowGeometryReporterTest, ArtworkTargetGeometryAndMetricsAreRepa
     EXPECT_EQ(stored.metrics->margin, 0);
     EXPECT_EQ(stored.metrics->iconSize, 64);
     EXPECT_EQ(stored.metrics->runtimeScale(), 1);
-    EXPECT_FALSE(log.messages("coordination").empty()) << "the metrics repair names what it replaced";
+    const std::vector<std::string> lines = log.messages("coordination");
+    const auto reported = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("Palette geometry (reported window geometry) replaced unusable inputs: ");
+    });
+    EXPECT_EQ(reported, 2) << "one line a report names what it replaced";
 }
 
 TEST_F(PaletteWindowGeometryReporterTest, NothingIsReportedWithoutAPresentationARevisionOrForAnOlderRevision) {
