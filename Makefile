@@ -21,9 +21,9 @@ programs: configure
 check-includes:
 	@scripts/check-includes
 
-# The quick preset first, then the sanitizer one; see scripts/test.
+# The quick preset first, then the sanitizer one, then short fuzz runs; see scripts/test.
 test: deps check-includes
-	@scripts/test default asan
+	@scripts/test default asan fuzz
 
 run: programs
 	@scripts/run

@@ -1,21 +1,30 @@
-// The platform decoders of outside bytes: bookmark data, colour archives, image files and mount
-// tables. Besides "never crash", it checks that:
+// The platform decoders of outside bytes: bookmark data, colour archives, image files, mount
+// tables and alias files. Besides "never crash", it checks that:
 // - bookmark data either resolves or fails with a Cocoa error, and what its volume recorded is read
 //   the same way whether it resolves or not;
 // - a colour that unarchives archives again to data that unarchives to the same colour;
-// - a decoded image holds only representations within the size bound, with consistent pixels.
+// - a decoded image holds only representations within the size bound, with consistent pixels;
+// - a file is an alias file exactly when it starts with the alias marker, its bookmark is the rest,
+//   and resolving it either succeeds or fails with a Cocoa error.
 //
 // The first byte picks the decoder; the rest is its input. Paths in bookmarks are only looked up,
-// never written.
+// never written; the alias file is written to a private temporary folder.
 
-#include "fuzz_support.h"
+#include "fuzz_files.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/linux/file_bookmarks.h"
+#include "platform/linux/linux_file_metadata.h"
+#include "platform/linux/linux_file_system.h"
 #include "platform/linux/linux_image_codec.h"
 #include "platform/linux/linux_volumes.h"
 #include "platform/system/system_appearance.h"
@@ -25,29 +34,8 @@ namespace {
 using namespace zelmar;
 using fuzz::require;
 
-// A fixed table: the root and one volume, so that volume lookups have something to find.
-class FixedVolumes final : public platform::Volumes {
-public:
-    std::vector<Url> mountedVolumeURLs() const override { return {Url::fileURL("/", DirectoryHint::isDirectory)}; }
-    Expected<platform::VolumeInfo, Error> inspect(const Url& url) const override {
-        platform::VolumeInfo info;
-        info.isVolume = url.path() == "/";
-        info.uuid = "ROOT";
-        return info;
-    }
-    std::optional<Url> mountPoint(const std::string&) const override {
-        return Url::fileURL("/", DirectoryHint::isDirectory);
-    }
-    Expected<std::size_t, int> mountCount() const override { return 1; }
-    Expected<std::vector<platform::MountTableEntry>, int> readMounts(std::size_t) const override { return {}; }
-    Signal<const platform::VolumeNotice&>& notices() override { return notices_; }
-
-private:
-    Signal<const platform::VolumeNotice&> notices_;
-};
-
 void fuzzBookmark(std::span<const std::uint8_t> data) {
-    const FixedVolumes volumes;
+    const fuzz::RootVolume volumes;
     platform::linux_host::FileBookmarks bookmarks(volumes);
     auto resolved = bookmarks.resolve(data, platform::kBookmarkResolutionWithoutMounting);
     require(resolved || resolved.error().domain == ErrorDomain::cocoa);
@@ -79,33 +67,61 @@ void fuzzImage(std::span<const std::uint8_t> data) {
 }
 
 void fuzzMountInfo(std::span<const std::uint8_t> data) {
-    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
-    for (const auto& entry : platform::linux_host::parseMountInfo(text)) {
+    for (const auto& entry : platform::linux_host::parseMountInfo(fuzz::text(data))) {
         require(!entry.fsType.empty());
         platform::remountURLForMount(platform::macFileSystemTypeName(entry.fsType), entry.source);
     }
 }
 
+// Where alias files are written: a folder made once per process and removed when it exits.
+class AliasFolder {
+public:
+    AliasFolder() {
+        char folder[] = "/tmp/zelmarvek-alias-fuzz.XXXXXX";
+        require(::mkdtemp(folder) != nullptr);
+        folder_ = folder;
+    }
+    ~AliasFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    std::string path() const { return folder_ + "/Alias"; }
+
+private:
+    std::string folder_;
+};
+
+std::string aliasPath() {
+    static const AliasFolder folder;
+    return folder.path();
+}
+
+void fuzzAliasFile(std::span<const std::uint8_t> data) {
+    const std::string path = aliasPath();
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        require(file.good());
+    }
+    static const fuzz::RootVolume volumes;
+    const platform::linux_host::LinuxAliasFiles aliases(std::make_shared<platform::linux_host::LinuxFileSystem>(),
+                                                        std::make_shared<platform::linux_host::FileBookmarks>(volumes));
+    const Url url = Url::fileURL(path, DirectoryHint::notDirectory);
+    constexpr std::string_view kMarker = "ZVAL";
+    const bool framed = data.size() >= kMarker.size() && std::equal(kMarker.begin(), kMarker.end(), data.begin());
+    const auto isAlias = aliases.isAliasFile(url);
+    require(isAlias.has_value() && *isAlias == framed);
+    const auto bookmark = aliases.bookmarkData(url);
+    require(bookmark.has_value() == framed);
+    if (framed) {
+        require(std::equal(bookmark->begin(), bookmark->end(), data.begin() + kMarker.size(), data.end()));
+    }
+    const auto resolved = aliases.resolve(url, platform::kBookmarkResolutionWithoutMounting);
+    require(resolved || resolved.error().domain == ErrorDomain::cocoa);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-    if (size == 0) {
-        return 0;
-    }
-    const std::span<const std::uint8_t> input(bytes + 1, size - 1);
-    switch (bytes[0] % 4) {
-    case 0:
-        fuzzBookmark(input);
-        break;
-    case 1:
-        fuzzColor(input);
-        break;
-    case 2:
-        fuzzImage(input);
-        break;
-    default:
-        fuzzMountInfo(input);
-        break;
-    }
-    return 0;
+    return fuzz::dispatch(bytes, size, {fuzzBookmark, fuzzColor, fuzzImage, fuzzMountInfo, fuzzAliasFile});
 }

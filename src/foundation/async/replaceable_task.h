@@ -11,10 +11,9 @@
 // Not thread-safe: use it from one executor, normally the main one.
 
 #include "foundation/async/executors/executor.h"
+#include "foundation/async/source_location.h"
 #include "foundation/async/spawn.h"
 #include "foundation/async/task.h"
-
-#include <source_location>
 
 namespace zelmar {
 
@@ -27,7 +26,7 @@ public:
 
     // Cancels the current task, if any, and spawns `task` on `executor` in its place.
     TaskHandle<void> start(Executor& executor, Task<void> task, TaskPriority priority = TaskPriority::medium,
-                           std::source_location origin = std::source_location::current()) {
+                           SourceLocation origin = SourceLocation::current()) {
         cancel();
         current_ = spawn(executor, std::move(task), priority, origin);
         return current_;

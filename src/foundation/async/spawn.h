@@ -18,6 +18,7 @@
 
 #include "foundation/async/cancellation.h"
 #include "foundation/async/executors/executor.h"
+#include "foundation/async/source_location.h"
 #include "foundation/async/task.h"
 #include "foundation/async/task_frame.h"
 
@@ -26,7 +27,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -39,7 +39,7 @@ namespace detail {
 // What a spawned task's handles share: its cancellation, its outcome and who waits for it.
 class SpawnStateBase {
 public:
-    SpawnStateBase(TaskPriority priority, std::source_location origin)
+    SpawnStateBase(TaskPriority priority, SourceLocation origin)
         : context_(std::make_shared<TaskContext>(priority)), origin_(origin) {}
     SpawnStateBase(const SpawnStateBase&) = delete;
     SpawnStateBase& operator=(const SpawnStateBase&) = delete;
@@ -75,7 +75,7 @@ protected:
 
 private:
     std::shared_ptr<TaskContext> context_;
-    std::source_location origin_;
+    SourceLocation origin_;
     bool finished_ = false;
     std::vector<Resumption> awaiters_;
 };
@@ -211,7 +211,7 @@ public:
     Awaiter operator co_await() const { return Awaiter{state_}; }
 
 private:
-    template <typename U> friend TaskHandle<U> spawn(Executor&, Task<U>, TaskPriority, std::source_location);
+    template <typename U> friend TaskHandle<U> spawn(Executor&, Task<U>, TaskPriority, SourceLocation);
     explicit TaskHandle(std::shared_ptr<detail::SpawnState<T>> state) : state_(std::move(state)) {}
 
     std::shared_ptr<detail::SpawnState<T>> state_;
@@ -219,7 +219,7 @@ private:
 
 template <typename T>
 TaskHandle<T> spawn(Executor& executor, Task<T> task, TaskPriority priority = TaskPriority::medium,
-                    std::source_location origin = std::source_location::current()) {
+                    SourceLocation origin = SourceLocation::current()) {
     auto state = std::make_shared<detail::SpawnState<T>>(priority, origin);
     detail::startRoot(executor, detail::runSpawned<T>(detail::AbandonGuard<T>(state), std::move(task)),
                       state->context());

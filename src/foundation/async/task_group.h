@@ -18,6 +18,7 @@
 
 #include "foundation/async/cancellation.h"
 #include "foundation/async/executors/current_executor.h"
+#include "foundation/async/source_location.h"
 #include "foundation/async/spawn.h"
 #include "foundation/async/task.h"
 
@@ -25,7 +26,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <source_location>
 #include <type_traits>
 #include <vector>
 
@@ -123,7 +123,7 @@ public:
     TaskGroup& operator=(const TaskGroup&) = delete;
 
     void add(Task<T> child, TaskPriority priority = TaskPriority::medium,
-             std::source_location origin = std::source_location::current()) {
+             SourceLocation origin = SourceLocation::current()) {
         children_->add(spawn(executor_, std::move(child), priority, origin));
     }
     void cancelAll() { children_->cancelAll(); }

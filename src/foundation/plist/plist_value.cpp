@@ -45,7 +45,14 @@ std::string_view describeKind(PlistKind kind) {
 // MARK: PlistString
 
 namespace plist_detail {
+// What every empty text reads as, so it must exist before any other static object that may read
+// one. The library's std::string is a constant with GCC; clang cannot evaluate its constructor
+// there, so with clang it is made ahead of every static object of default priority instead.
+#if defined(__clang__)
+__attribute__((init_priority(101))) const std::string kEmptyText{};
+#else
 constinit const std::string kEmptyText{};
+#endif
 } // namespace plist_detail
 
 namespace {

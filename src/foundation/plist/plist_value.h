@@ -31,6 +31,7 @@
 #include <atomic>
 #include <chrono>
 #include <compare>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -113,6 +114,15 @@ public:
     friend bool operator==(const PlistString& a, std::string_view b) noexcept { return std::string_view(a.str()) == b; }
     friend std::strong_ordering operator<=>(const PlistString& a, std::string_view b) noexcept {
         return std::string_view(a.str()) <=> b;
+    }
+    // Two of these compare without converting either side: converted, the comparison with a text
+    // and its reversed form would be equally good. A template, so that it takes no conversions.
+    template <std::same_as<PlistString> Other> friend bool operator==(const PlistString& a, const Other& b) noexcept {
+        return a.sharesTextWith(b) || a.str() == b.str();
+    }
+    template <std::same_as<PlistString> Other>
+    friend std::strong_ordering operator<=>(const PlistString& a, const Other& b) noexcept {
+        return std::string_view(a.str()) <=> std::string_view(b.str());
     }
     template <typename Text>
     requires std::is_convertible_v<const Text&, std::string_view>

@@ -121,6 +121,26 @@ std::string graphemePrefix(std::string_view text, std::size_t count) {
     return std::string(text.substr(0, scanGraphemes(text, count).end));
 }
 
+std::string displayedName(std::string_view name) {
+    if (isAscii(name)) {
+        return std::string(name);
+    }
+    std::string shown;
+    shown.reserve(name.size());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(name.data());
+    const auto length = static_cast<int32_t>(name.size());
+    int32_t position = 0;
+    while (position < length) {
+        const int32_t start = position;
+        UChar32 c = 0;
+        U8_NEXT(bytes, position, length, c);
+        if (c < 0 || !u_hasBinaryProperty(c, UCHAR_BIDI_CONTROL)) {
+            shown.append(name.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(position - start)));
+        }
+    }
+    return shown;
+}
+
 std::string trimmingWhitespaceAndNewlines(std::string_view text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());

@@ -70,6 +70,13 @@ std::string graphemePrefix(std::string_view text, std::size_t count);
 
 std::string trimmingWhitespaceAndNewlines(std::string_view text);
 
+// A name (of a file, an item, a window) as it is shown: without the characters that direct the
+// order of the text around them (Unicode's Bidi_Control: U+061C, U+200E, U+200F, U+202A–U+202E,
+// U+2066–U+2069), so that no name shows its characters in another order than they are in
+// ("invoice\u202Efdp.exe" shows as "invoicefdp.exe"). Everything else, ill-formed bytes too, is
+// kept. Made where a name becomes a display text; the name itself is stored as it is.
+std::string displayedName(std::string_view name);
+
 // Locale-independent full case mapping ("ß" uppercases to "SS").
 std::string lowercased(std::string_view text);
 std::string uppercased(std::string_view text);

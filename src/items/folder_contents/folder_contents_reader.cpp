@@ -5,6 +5,7 @@
 #include "foundation/async/cancellation.h"
 #include "foundation/async/perform_on_queue.h"
 #include "foundation/logging/loggers.h"
+#include "foundation/text/text.h"
 
 namespace zelmar {
 
@@ -35,7 +36,7 @@ Expected<Entries, Error> readFolder(const platform::FileSystem& fileSystem, cons
                                  status.error());
             continue;
         }
-        FolderContentsEntry entry{url, name};
+        FolderContentsEntry entry{url, displayedName(name)};
         entry.isDirectory = S_ISDIR(status->mode);
         if (!entry.isDirectory) {
             entry.size = status->size;

@@ -12,7 +12,9 @@ std::shared_ptr<FolderContentsSession> FolderContentsSession::make(Parameters pa
     return std::make_shared<FolderContentsSession>(Private{}, std::move(parameters));
 }
 
-FolderContentsSession::FolderContentsSession(Private, Parameters parameters) : parameters_(std::move(parameters)) {}
+FolderContentsSession::FolderContentsSession(Private, Parameters parameters) : parameters_(std::move(parameters)) {
+    parameters_.title = displayedName(parameters_.title);
+}
 
 const std::vector<FolderContentsEntry>& FolderContentsSession::sortedEntries() {
     const std::vector<FolderContentsEntry>& raw = rawEntries_.get();

@@ -12,6 +12,7 @@
 // - `sortedEntries` sorts again only when the entries or the sort settings changed.
 // - A child session shows a subfolder with the parent's access lease, sort state, file operations
 //   and loader; it takes over the parent's case sensitivity.
+// - The title is kept as shown (displayedName), whoever named the folder.
 // - Commands on an entry go through the file-operations facade with the entry's URL as an
 //   argument, never through a shell, and only while the session holds its access.
 

@@ -78,12 +78,14 @@ private:
     using Application = RunningApplicationDescriptor;
 
     void findVisibleApplications() {
-        for (const auto& [old, replacement] : old_.supersededBackgroundApplications) {
+        for (const auto& superseded : old_.supersededBackgroundApplications) {
+            // Not a structured binding: clang 14 cannot capture one in the lambda below.
+            const auto& old = superseded.first;
             const bool lingers = std::any_of(sorted_.begin(), sorted_.end(), [&](const Application* application) {
                 return application->isRunningInBackground && old.matches(*application);
             });
             if (lingers) {
-                superseded_.emplace(old, replacement);
+                superseded_.emplace(old, superseded.second);
             }
         }
         for (const Application* application : sorted_) {

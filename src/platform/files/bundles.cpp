@@ -1,5 +1,7 @@
 #include "platform/files/bundles.h"
 
+#include "platform/files/file_system.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -19,6 +21,16 @@ bool stringReadsTrue(std::string text) {
 }
 
 } // namespace
+
+std::string infoPlistPath(const Url& bundleURL) {
+    return bundleURL.appendingPathComponent("Contents", DirectoryHint::isDirectory)
+        .appendingPathComponent("Info.plist", DirectoryHint::notDirectory)
+        .path();
+}
+
+Expected<Bytes, Error> readInfoPlistData(const FileSystem& fileSystem, const Url& bundleURL) {
+    return fileSystem.readFile(infoPlistPath(bundleURL), kInfoPlistSizeLimit);
+}
 
 const PlistValue* Bundle::infoValue(std::string_view key) const {
     return info.find(key);

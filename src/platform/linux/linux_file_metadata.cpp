@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::string_view kAliasMarker = "ZVAL";
 constexpr std::size_t kMaxAliasFileSize = 64 * 1024;
-constexpr std::size_t kInfoPlistLimit = 1024 * 1024;
 
 constexpr std::array<std::string_view, 18> kPackageExtensions = {
     "app",   "bundle",   "framework", "plugin",      "pkg",        "mpkg",          "rtfd", "kext",  "xpc",
@@ -249,7 +248,7 @@ std::string LinuxFileMetadata::localizedName(const std::string& path) const {
 }
 
 std::optional<std::string> LinuxFileMetadata::localizedApplicationName(const std::string& path) const {
-    const Expected<Bytes, Error> data = fileSystem_->readFile(path + "/Contents/Info.plist", kInfoPlistLimit);
+    const Expected<Bytes, Error> data = readInfoPlistData(*fileSystem_, Url::fileURL(path, DirectoryHint::isDirectory));
     if (!data) {
         return std::nullopt;
     }
@@ -269,7 +268,7 @@ std::optional<std::string> LinuxFileMetadata::localizedApplicationName(const std
     for (const std::string& localization :
          localizationCandidates(languages_, textValue(*dictionary, "CFBundleDevelopmentRegion"))) {
         const Expected<Bytes, Error> strings = fileSystem_->readFile(
-            path + "/Contents/Resources/" + localization + ".lproj/InfoPlist.strings", kInfoPlistLimit);
+            path + "/Contents/Resources/" + localization + ".lproj/InfoPlist.strings", kInfoPlistSizeLimit);
         if (!strings) {
             continue;
         }
@@ -287,8 +286,7 @@ std::optional<std::string> LinuxFileMetadata::localizedApplicationName(const std
 LinuxBundles::LinuxBundles(std::shared_ptr<const FileSystem> fileSystem) : fileSystem_(std::move(fileSystem)) {}
 
 std::optional<Bundle> LinuxBundles::open(const Url& url) const {
-    const std::string infoPath = url.standardized().path() + "/Contents/Info.plist";
-    const Expected<Bytes, Error> data = fileSystem_->readFile(infoPath, kInfoPlistLimit);
+    const Expected<Bytes, Error> data = readInfoPlistData(*fileSystem_, url.standardized());
     if (!data) {
         return std::nullopt;
     }

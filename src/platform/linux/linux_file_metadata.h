@@ -4,12 +4,12 @@
 // bookmarks (which must outlive them). See FileMetadata, Bundles and AliasFiles for the contracts;
 // the host's own choices:
 // - packages are folders whose extension is one of a fixed list of package extensions;
-// - application bundles are ".app" folders holding Contents/Info.plist, read with a 1 MiB cap;
+// - application bundles are ".app" folders holding Contents/Info.plist (see readInfoPlist);
 // - symbolic links stand in for alias files beside the "ZVAL" marker files;
 // - localized names come from the languages given at construction (most preferred first, as
 //   "de_DE", "de-DE" or "de"); a bundle's Contents/Resources/<language>.lproj/InfoPlist.strings is
 //   looked for in those languages, then in its development region, "en" and "Base", each read with
-//   the same 1 MiB cap.
+//   the Info.plist's size limit.
 
 #include "platform/files/alias_files.h"
 #include "platform/files/bookmarks.h"

@@ -191,6 +191,23 @@ TEST(Text, TrimmingRemovesUnicodeWhitespaceAtBothEnds) {
     }
 }
 
+TEST(Text, DisplayedNamesLeaveOutEveryBidirectionalControl) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"invoice\u202Efdp.exe", "invoicefdp.exe"},
+        {"\u202Aa\u202Bb\u202Cc\u202Dd\u202Ee", "abcde"},
+        {"\u2066a\u2067b\u2068c\u2069", "abc"},
+        {"\u200Eleft\u200Fright\u061C", "leftright"},
+        {"\u05E9\u05DC\u05D5\u05DD 2.txt", "\u05E9\u05DC\u05D5\u05DD 2.txt"},
+        {"Caf\u00E9 \u200B\u200D\U0001F600", "Caf\u00E9 \u200B\u200D\U0001F600"},
+        {"bad \xFF\xE2\x80 bytes", "bad \xFF\xE2\x80 bytes"},
+        {"plain.txt", "plain.txt"},
+        {"", ""},
+    };
+    for (const auto& [name, expected] : cases) {
+        EXPECT_EQ(displayedName(name), expected);
+    }
+}
+
 TEST(Text, CaseMappingIsFullAndLocaleIndependent) {
     EXPECT_EQ(lowercased("Caf\u00C9 DOCK"), "caf\u00E9 dock");
     EXPECT_EQ(uppercased("stra\u00DFe"), "STRASSE");

@@ -169,6 +169,39 @@ TEST(FolderContentsReaderTest, ListsTheVisibleChildrenOfAFolderAndFailsForAMissi
     EXPECT_FALSE(*read);
 }
 
+// File names come from outside: an entry shows its name with the bidirectional controls left out
+// (so "invoice\u202Efdp.exe" cannot pass for a PDF), and its URL still names the file.
+TEST(FolderContentsReaderTest, NamesAreShownWithoutBidirectionalControlsAndURLsKeepThem) {
+    const test_support::TemporaryFolder folder;
+    const std::string file = "invoice\u202Efdp.exe";
+    const std::string subfolder = "\u2067Photos\u2069\u200E";
+    std::ofstream(folder / file) << "x";
+    std::filesystem::create_directory(folder / subfolder);
+    platform::linux_host::LinuxFileSystem files;
+    ManualExecutor executor;
+    auto sortState = std::make_shared<FolderContentsSortState>(FolderContentsSortSettings{}, true);
+    SecurityScopedResourceAccess access{[](const Url&) { return true; }, [](const Url&) {}};
+    const Url url = Url::fileURL(folder.path().string(), DirectoryHint::isDirectory);
+    const auto session = FolderContentsSession::make(
+        {url, "Work\u202B\u202C", url, sortState, SecurityScopedResourceAccessLease::make(access, url),
+         FileOperations{}, folderContentsReader(files, executor), &executor});
+    spawn(executor, FolderContentsSession::load(session));
+    executor.runUntilIdle();
+
+    EXPECT_EQ(session->title(), "Work");
+    const std::vector<FolderContentsEntry>& entries = session->sortedEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "Photos");
+    EXPECT_EQ(entries[0].url.lastPathComponent(), subfolder);
+    EXPECT_EQ(entries[1].name, "invoicefdp.exe");
+    EXPECT_EQ(entries[1].url.lastPathComponent(), file);
+    const auto child = session->makeChildSession(entries[0]);
+    ASSERT_TRUE(child);
+    EXPECT_EQ(child->title(), "Photos");
+    session->setSearchQuery("cefdp");
+    EXPECT_EQ(session->searchResult().size(), 1u);
+}
+
 TEST_F(FolderContentsSessionTest, CommandsGoToTheFileOperationsWithTheirURLOnlyWhileAccessIsHeld) {
     std::vector<std::string> calls;
     FileOperations operations;

@@ -2,6 +2,7 @@
 
 #include "foundation/logging/loggers.h"
 #include "foundation/plist/property_list.h"
+#include "platform/files/bundles.h"
 #include "platform/host.h"
 
 #include <algorithm>
@@ -14,9 +15,6 @@ namespace {
 
 using Evidence = ApplicationCustomizationIdentityEvidence;
 using platform::CodeSigningStatus;
-
-// Information property lists are small; one beyond this is not read into memory.
-constexpr std::size_t kInfoPlistLimit = 8 * 1024 * 1024;
 
 constexpr std::array<CodeSigningStatus, 27> kDefinitiveSigningFailures{
     -67062, -67061, -67059, -67058, -67057, -67056, -67055, -67054, -67053, -67052, -67049, -67034, -67030, -67029,
@@ -78,10 +76,8 @@ Evidence ApplicationIdentityInspector::collectEvidence(const Url& bundleURL, Sig
 }
 
 Evidence::BundleIdentifierInspection ApplicationIdentityInspector::inspectBundleIdentifier(const Url& bundleURL) const {
-    const std::string infoPath = bundleURL.appendingPathComponent("Contents", DirectoryHint::isDirectory)
-                                     .appendingPathComponent("Info.plist", DirectoryHint::notDirectory)
-                                     .path();
-    const Expected<Bytes, Error> data = fileSystem_->readFile(infoPath, kInfoPlistLimit);
+    const std::string infoPath = platform::infoPlistPath(bundleURL);
+    const Expected<Bytes, Error> data = platform::readInfoPlistData(*fileSystem_, bundleURL);
     if (!data) {
         if (!isFileNotFoundError(data.error())) {
             Loggers::items.error("Could not read application information property list at %{public}s: %{public}@",

@@ -73,7 +73,7 @@ void mergeApplicationGroups(std::vector<PendingApplicationLayoutGroup> groups, s
         if (*entry.group->fixedPosition > 0) {
             std::ranges::move(presentations, std::back_inserter(cells));
         } else {
-            std::ranges::move(presentations | std::views::reverse, std::back_inserter(cells));
+            std::move(presentations.rbegin(), presentations.rend(), std::back_inserter(cells));
         }
     }
     placePositionedResidents(std::move(ungrouped), layoutStartPosition, collapsesGaps, cells);

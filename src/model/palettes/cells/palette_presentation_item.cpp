@@ -357,10 +357,7 @@ std::string PalettePresentationItem::uncustomizedTitle() const {
 }
 
 std::string PalettePresentationItem::displayTitle() const {
-    if (customization && customization->customName) {
-        return *customization->customName;
-    }
-    return uncustomizedTitle();
+    return displayedName(customization && customization->customName ? *customization->customName : uncustomizedTitle());
 }
 
 std::optional<ItemCustomizationTarget> PalettePresentationItem::makeCustomizationTarget(const Uuid& paletteID) const {

@@ -199,7 +199,8 @@ struct PalettePresentationItem {
     bool isCustomizable() const;
     // The default title; a Handoff cell adds the device it comes from (" from iPhone").
     std::string uncustomizedTitle() const;
-    // The customization's name when it has one, else the uncustomized title.
+    // The customization's name when it has one, else the uncustomized title; as shown
+    // (displayedName), since every name label, measurement and title of the cell starts here.
     std::string displayTitle() const;
     // What the cell's customizations apply to in the palette `paletteID`: the custom application,
     // the application's identity, or the pinned item; nothing for dividers, spacers and windows.

@@ -3,18 +3,20 @@
 #include "central/zelmar_model.h"
 #include "dragdrop/drag_session_registry.h"
 #include "dragdrop/palette_drop_state.h"
+#include "foundation/text/text.h"
 
 namespace zelmar {
 namespace {
 
 std::string tooltipTitle(const PalettePresentationItem& item) {
     if (item.customization && item.customization->customName) {
-        return *item.customization->customName;
+        return displayedName(*item.customization->customName);
     }
     if (const auto* window = std::get_if<PalettePresentationItem::MinimizedWindow>(&item.content.value())) {
-        return window->descriptor.title.empty() ? window->descriptor.applicationName : window->descriptor.title;
+        return displayedName(window->descriptor.title.empty() ? window->descriptor.applicationName
+                                                              : window->descriptor.title);
     }
-    return item.defaultTitle();
+    return displayedName(item.defaultTitle());
 }
 
 std::optional<std::string> tooltipSubtitle(const PalettePresentationItem& item) {

@@ -4,6 +4,7 @@
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/logging/log_sink.h"
 #include "foundation/plist/property_list.h"
+#include "platform/files/bundles.h"
 #include "platform/sim/apps/sim_code_signing.h"
 #include "platform/sim/files/world_volumes.h"
 #include "platform/sim/scenario.h"
@@ -121,6 +122,33 @@ TEST_F(IdentifierProbeTest, AnUnreadableInfoPlistIsIndeterminateAndLogged) {
               "Application information property list is not a dictionary at " + array.path() + "/Contents/Info.plist");
     EXPECT_THAT(messages[1], ::testing::StartsWith("Could not decode application information property list at " +
                                                    garbage.path() + "/Contents/Info.plist: "));
+}
+
+// The bundle reader and the probe read Info.plist through one function with one size limit, so a
+// bundle one of them reads is a bundle the other reads too.
+TEST_F(IdentifierProbeTest, TheBundleReaderAndTheProbeShareTheInfoPlistSizeLimit) {
+    LogCapture capture;
+    const auto infoOfSize = [&](const std::string& name, std::size_t size) {
+        const Url url = bundle(name);
+        const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                 "<key>CFBundleIdentifier</key><string>com.example.big</string>"
+                                 "<key>Padding</key><string>";
+        const std::string tail = "</string></dict></plist>\n";
+        std::ofstream(url.path() + "/Contents/Info.plist")
+            << head << std::string(size - head.size() - tail.size(), 'x') << tail;
+        return url;
+    };
+    const Url largest = infoOfSize("Largest.app", platform::kInfoPlistSizeLimit);
+    const Url larger = infoOfSize("Larger.app", platform::kInfoPlistSizeLimit + 1);
+
+    EXPECT_TRUE(host_.bundles->open(largest).has_value());
+    EXPECT_EQ(inspector_->inspectBundleIdentifier(largest),
+              Evidence::BundleIdentifierInspection::identified(Identifier::bundleIdentifier("com.example.big")));
+    EXPECT_FALSE(host_.bundles->open(larger).has_value());
+    EXPECT_EQ(inspector_->inspectBundleIdentifier(larger), Evidence::BundleIdentifierInspection::indeterminate());
+    EXPECT_THAT(capture.messages("items"),
+                ElementsAre(::testing::StartsWith("Could not read application information property list at " +
+                                                  larger.path() + "/Contents/Info.plist: ")));
 }
 
 TEST_F(IdentifierProbeTest, WithoutBundleIdentifierTheSignatureDecides) {

@@ -203,6 +203,22 @@ TEST(PalettePresentationItem, TitlesAddTheHandoffDeviceAndPreferTheCustomName) {
     EXPECT_EQ(handoff.displayTitle(), "");
 }
 
+TEST(PalettePresentationItem, TitlesAreShownWithoutBidirectionalControlsWhileTheNamesKeepThem) {
+    for (const std::string control : {"\u202A", "\u202B", "\u202C", "\u202D", "\u202E", "\u2066", "\u2067", "\u2068",
+                                      "\u2069", "\u200E", "\u200F"}) {
+        SCOPED_TRACE(control);
+        Cell handoff{Cell::Handoff{{"Notes" + control + "txt", std::nullopt, std::nullopt, HandoffSourceDevice::unknown,
+                                    std::nullopt}},
+                     CellID::handoff()};
+        EXPECT_EQ(handoff.displayTitle(), "Notestxt from another device");
+        EXPECT_EQ(handoff.uncustomizedTitle(), "Notes" + control + "txt from another device");
+        handoff.customization = ItemCustomization{};
+        handoff.customization.edit().customName = "My" + control + "Notes";
+        EXPECT_EQ(handoff.displayTitle(), "MyNotes");
+        EXPECT_EQ(handoff.customization->customName, "My" + control + "Notes");
+    }
+}
+
 TEST(PalettePresentationItem, CustomizationTargetsFollowTheIdentityOfTheCell) {
     const Uuid paletteID = *Uuid::fromString("00000000-0000-0000-0000-0000000000AA");
     const Cell custom{

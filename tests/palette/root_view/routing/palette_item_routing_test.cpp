@@ -85,6 +85,15 @@ TEST_F(PaletteItemRoutingTest, TooltipsNameTheirItems) {
     EXPECT_FALSE(tooltipContent(*model, drop, &drags, std::nullopt).dropTargetItemID) << "no drop target in edit mode";
 }
 
+TEST_F(PaletteItemRoutingTest, TooltipsShowNamesWithoutBidirectionalControls) {
+    const auto model = makeResolvedModel(makePalette({pinnedItem(1, PaletteItemKind::app, "Mail\u202Elaim")}));
+    PaletteDropState drop;
+    DragSessionRegistry drags;
+    const PaletteTooltipContent content = tooltipContent(*model, drop, &drags, std::nullopt);
+    ASSERT_EQ(content.requests.size(), 1u);
+    EXPECT_EQ(content.requests[0].title, "Maillaim");
+}
+
 TEST(PaletteItemRoutingHelpers, RadiiFramesAndDepth) {
     EXPECT_EQ(outsetCornerRadii({10, 0, 10, 0}, 7), (ui::CornerRadii{17, 0, 17, 0}));
     EXPECT_EQ(outsetCornerRadii({std::nan(""), -3, 1, 0}, 7), (ui::CornerRadii{0, 0, 8, 0}));
