@@ -12,7 +12,7 @@
 #include "foundation/error.h"
 #include "foundation/expected.h"
 #include "foundation/url.h"
-#include "items/bookmarks/security_scoped_resource_access.h"
+#include "platform/files/security_scoped_resource_access.h"
 #include "items/file_operations/file_operations.h"
 #include "items/shortcuts/shortcut_service.h"
 #include "model/items/errors/item_action_error.h"
