@@ -21,7 +21,7 @@
 #include "foundation/logging/log_sink.h"
 #include "foundation/plist/property_list.h"
 #include "foundation/text/utf.h"
-#include "icons/cache/item_icon_cache.h"
+#include "icons/cache/native/workspace_icons.h"
 #include "items/customization/identity/application_customization_identifier_probe.h"
 #include "platform/apps/code_signing.h"
 #include "platform/files/alias_files.h"
@@ -107,10 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(inspector.collectEvidence(bundleURL, Policy::always) == evidence);
     (void)evidence.isConclusive();
 
-    ItemIconCache icons(ItemIconCacheServices{files, bundles, std::make_shared<fuzz::SignatureImageCodec>(),
-                                              [](const std::string&) { return std::optional<Bytes>(); }});
-    const Image icon = icons.applicationIcon(std::nullopt, ApplicationIconRequest{.bundleURL = bundleURL}, 32, false);
-    require(!icon.representations().empty());
+    WorkspaceIcons icons(files, bundles, std::make_shared<fuzz::SignatureImageCodec>(),
+                         [](const std::string&) { return std::optional<Bytes>(); });
+    if (const std::optional<WorkspaceIcon> icon = icons.fileIcon(std::string(kBundlePath), 32)) {
+        require(!icon->image.representations().empty());
+    }
 
     require(files->onlyAskedWithin(std::string(kBundlePath)));
     return 0;

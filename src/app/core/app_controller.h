@@ -124,7 +124,6 @@ private:
     std::optional<TaskHandle<void>> terminationTask_;
     ScopedConnections volumeObservers_;
     ScopedConnections metadataObservers_;
-    ObservationHandle directoryIconObservation_;
 };
 
 } // namespace zelmar::app

@@ -144,6 +144,9 @@ TEST_F(PaletteRootViewTest, IdlePalettesLeaveNothingToWakeTheMainThread) {
     advance(0.5);
     presentation_->setMagnificationPoint(std::nullopt);
     advance(0.5);
+    // The first drawing with the loaded icons ends their waits (their deadlines go in a turn).
+    render(*view);
+    advance(0.1);
     render(*view);
     EXPECT_FALSE(view->isAnimating());
     EXPECT_FALSE(animator_.isTicking());
