@@ -83,8 +83,16 @@ protected:
                                                                       readBundledArtwork, worker, executor, clock);
         services.workspace = host.workspace;
         services.resourceAccess = SecurityScopedResourceAccess::system(host.securityScopedAccess);
+        services.customIconAssetURL = [this](const CustomIconAssetReference& reference) -> std::optional<Url> {
+            return Url::fileURL(assetPath(reference).string());
+        };
         cache_ = ItemIconCache::create(itemIconCacheEnvironment(services));
         return *cache_;
+    }
+
+    std::filesystem::path assetPath(const CustomIconAssetReference& reference) {
+        const char* extension = reference.format == CustomIconAssetFormat::icns ? ".icns" : ".png";
+        return world->hostPath("/Assets") / (reference.id.uuidString() + extension);
     }
 
     // Runs the icon lookups and hands their answers back, until nothing is left to do.
@@ -252,6 +260,46 @@ TEST_F(ItemIconCacheTest, BadIconFilesGiveTheGenericIconWithinASmallMemoryBound)
     }
     // The whole 4096-pixel member alone would be 64 MiB.
     EXPECT_LE(codec->meter->largestPeakBytes(), 1024u * 1024u);
+}
+
+// Custom icons: a PNG or an icon family that decodes is drawn; a damaged one gives the cell's own
+// icon.
+TEST_F(ItemIconCacheTest, DamagedCustomIconsGiveTheCellsOwnIcon) {
+    ItemIconCache& icons = cache();
+    std::filesystem::create_directories(world->hostPath("/Assets"));
+    const Bytes red = *host.imageCodec->encodePNG(*ImageRepresentation::filled(256, 256, {220, 0, 0, 255}));
+    const Bytes truncated(red.begin(), red.begin() + static_cast<std::ptrdiff_t>(red.size() / 2));
+    const Image plain = loaded(itemCell(pinnedItem(9, PaletteItemKind::folder, "Documents")));
+    struct Case {
+        const char* name;
+        CustomIconAssetFormat format;
+        Bytes bytes;
+        bool drawn;
+    };
+    const std::vector<Case> cases = {
+        {"PNG", CustomIconAssetFormat::png, red, true},
+        {"icon family", CustomIconAssetFormat::icns, icnsFamily({{"ic08", red}}), true},
+        {"truncated PNG", CustomIconAssetFormat::png, truncated, false},
+        {"damaged family", CustomIconAssetFormat::icns, icnsFamily({{"ic08", truncated}}), false},
+        {"absurd PNG", CustomIconAssetFormat::png, oneBitPNGOfZeros(16384, 16384), false},
+        {"not an image", CustomIconAssetFormat::png, Bytes{'h', 'e', 'l', 'l', 'o'}, false},
+    };
+    int number = 10;
+    for (const Case& test : cases) {
+        const CustomIconAssetReference reference{Uuid::random(), test.format, false};
+        std::ofstream(assetPath(reference), std::ios::binary)
+            .write(reinterpret_cast<const char*>(test.bytes.data()), static_cast<std::streamsize>(test.bytes.size()));
+        Cell cell = itemCell(pinnedItem(++number, PaletteItemKind::folder, "Documents"));
+        ItemCustomization customization;
+        customization.allIcon = reference;
+        cell.customization = customization;
+        EXPECT_EQ(icons.customIconImage(reference, false, 64).has_value(), test.drawn) << test.name;
+        const Image shown = loaded(cell);
+        EXPECT_EQ(middle(shown).red == 220, test.drawn) << test.name;
+        if (!test.drawn) {
+            EXPECT_EQ(middle(shown), middle(plain)) << test.name;
+        }
+    }
 }
 
 TEST_F(ItemIconCacheTest, TheTrashFollowsItsStateAndExactlyItsViewIsToldOfTheChange) {
