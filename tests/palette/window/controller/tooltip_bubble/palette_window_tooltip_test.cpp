@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -37,27 +38,30 @@ TEST_F(PaletteWindowTooltipTest, TheTooltipStandsAboveItsItemAndGoesWhenTheReque
     presentation.tooltipPointerDidChange();
     main_.runUntilIdle();
     ASSERT_TRUE(controller->currentTooltipRequest().has_value());
-    const platform::OwnWindow* bubble = controller->tooltipPanel().window();
+    const platform::OwnWindow* bubble = controller->tooltipPanel().panel();
     ASSERT_NE(bubble, nullptr);
     EXPECT_TRUE(bubble->isVisible());
-    EXPECT_EQ(bubble->frame().minY(), 70 + PaletteTooltipPanel::kGap);
+    EXPECT_EQ(bubble->frame().minY(), 70 - 1) << "the arrow's tip 3 points above the item, inside the 4-point margin";
     EXPECT_DOUBLE_EQ(bubble->frame().midX(), 625);
     EXPECT_EQ(bubble->level(), controller->panel().window().level());
     EXPECT_TRUE(bubble->ignoresMouseEvents());
+    const platform::WindowNumber number = bubble->windowNumber();
 
     presentation.tooltipPointerInScreen.reset();
     presentation.tooltipPointerDidChange();
     main_.runUntilIdle();
-    EXPECT_FALSE(bubble->isVisible());
+    EXPECT_FALSE(controller->tooltipPanel().isVisible());
+    const auto windows = host.windowRegistry->ownWindowsFrontToBack();
+    EXPECT_EQ(std::find(windows.begin(), windows.end(), number), windows.end()) << "the panel is closed";
 }
 
 TEST_F(PaletteWindowTooltipTest, TheIconSizeTooltipShowsWhileEditingOverTheBackground) {
     ScopedLocale english("en_US");
     model->setEditingMode(EditingMode::plain());
     controller->setIconSizeTooltipVisible(true);
-    ASSERT_NE(controller->tooltipPanel().window(), nullptr);
+    ASSERT_NE(controller->tooltipPanel().panel(), nullptr);
     EXPECT_TRUE(controller->tooltipPanel().isVisible());
-    EXPECT_EQ(controller->tooltipPanel().canvas().content().title,
+    EXPECT_EQ(controller->tooltipPanel().hosting()->bubble().title,
               localizedDecimalString(model->configuration().appearance.iconSize, 0, 2) + " pt");
     presentation_->setMode(PalettePresentationMode::hidden);
     controller->updateTooltipPanel();
