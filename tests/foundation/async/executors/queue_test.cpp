@@ -154,13 +154,14 @@ TEST(SerialQueue, QueuesShareTheirThreadsAndGiveThemBackWhenIdle) {
 
 TEST(SerialQueue, AJobThatWaitsForAnotherQueuesJobIsNotStuckBehindIt) {
     // Two queues whose jobs need each other at the same time get a thread each.
-    SerialQueue first("first");
-    SerialQueue second("second");
     std::promise<void> firstRunning;
     std::promise<void> secondRunning;
     std::shared_future<void> firstStarted = firstRunning.get_future().share();
     std::shared_future<void> secondStarted = secondRunning.get_future().share();
     std::promise<void> bothRan;
+    // Declared last: destroying the queues waits for their jobs, which use what is above.
+    SerialQueue first("first");
+    SerialQueue second("second");
     first.post([&] {
         firstRunning.set_value();
         secondStarted.wait();
