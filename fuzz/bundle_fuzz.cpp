@@ -8,7 +8,7 @@
 // - a bundle's localized and display names are non-empty UTF-8;
 // - the identity probe always names an identifier (the path at the least), and one read twice
 //   is the same;
-// - an application's icon is always an image.
+// - an application's icon, when there is one, is an image.
 
 #include "fuzz_files.h"
 
