@@ -141,11 +141,15 @@ TEST_F(PaletteViewsTest, AnArrivingItemAsksItsWindowToStartItsTransition) {
     ASSERT_TRUE(pending && !pending->hasStarted);
     // The arriving icon is read on the icon queue; its transition waits for it at most until its
     // deadline.
+    const auto turns = [&] {
+        for (int turn = 0; turn < 3; ++turn) {
+            executor.runUntilIdle();
+            QCoreApplication::processEvents();
+        }
+    };
+    turns();
     clock.advance(std::chrono::seconds(5), executor);
-    for (int turn = 0; turn < 3; ++turn) {
-        executor.runUntilIdle();
-        QCoreApplication::processEvents();
-    }
+    turns();
     EXPECT_EQ(requestedTransitions, std::vector<std::uint64_t>{pending->generation});
 }
 
