@@ -186,7 +186,8 @@ void IconCacheState::reviseIcons(const std::function<bool(const IconDependency&)
             revision->bump();
         }
     }
-    for (const auto& [identity, record] : presentationRecords) {
+    for (const auto& entry : presentationRecords) {
+        const std::shared_ptr<PresentationRecord>& record = entry.second;
         const std::unordered_set<IconDependency> dependencies = record->allDependencies();
         if (std::any_of(dependencies.begin(), dependencies.end(), affects)) {
             record->revision->bump();
