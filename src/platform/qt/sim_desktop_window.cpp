@@ -40,6 +40,11 @@ void SimDesktopWindow::show(const sim::DesktopScene& scene, DisplayID display) {
             display_ = candidate;
         }
     }
+    const sim::DesktopPicture picture = display_ ? display_->picture : sim::DesktopPicture{};
+    if (!(picture == shownPicture_)) {
+        shownPicture_ = picture;
+        picture_ = picture.image ? toQImage(*picture.image) : QImage();
+    }
     update();
 }
 
@@ -88,7 +93,11 @@ void paintSimWallpaper(QPainter& painter, const QRectF& area, bool dark) {
 }
 
 void SimDesktopWindow::paintWallpaper(QPainter& painter) const {
-    paintSimWallpaper(painter, rect(), isDark(scene_));
+    if (picture_.isNull()) {
+        painter.fillRect(rect(), Qt::black);
+        return;
+    }
+    painter.drawImage(QRectF(rect()), picture_);
 }
 
 void SimDesktopWindow::paintMenuBar(QPainter& painter, const sim::DesktopDisplay& display) {
