@@ -18,10 +18,6 @@
 
 namespace zelmar::platform::qt {
 
-// The simulated desktop's wallpaper over `area`, in the dark or the light appearance's colours;
-// also what palettes see behind them.
-void paintSimWallpaper(QPainter& painter, const QRectF& area, bool dark);
-
 class SimDesktopWindow final : public QWidget {
 public:
     explicit SimDesktopWindow(QWidget* parent = nullptr);

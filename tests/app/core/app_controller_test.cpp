@@ -251,6 +251,8 @@ TEST_F(AppControllerTest, OnlyTheShortcutsApplicationLeavingTheFrontRefreshesSho
 
 TEST_F(AppControllerTest, TheWallpaperPollRefreshesTheLayoutOnlyWhenACaptureSourceChanged) {
     launch();
+    // The poll starts with the first capture, which this look starts unless one is under way.
+    components().wallpaperSampler->sample(Rect(0, 0, 100, 50));
     // The first-launch palette comes first, once its display has been confirmed.
     clock.advance(DisplayChangeWatcher::kConfirmationInterval, executor);
     const PaletteWindowCoordinator& coordinator = *components().coordinator;
@@ -275,6 +277,8 @@ TEST_F(AppControllerTest, TheWallpaperPollRefreshesTheLayoutOnlyWhenACaptureSour
 TEST_F(AppControllerTest, AWakeFromAMachineSleepThatOutlastedTheMinuteLetsTheWallpaperPollLookAtOnce) {
     launch();
     const PaletteWindowCoordinator& coordinator = *components().coordinator;
+    components().wallpaperSampler->sample(Rect(0, 0, 100, 50));
+    executor.runUntilIdle();
     ASSERT_TRUE(components().wallpaperSampler->sample(Rect(0, 0, 100, 50)).has_value());
     clock.advance(std::chrono::seconds(30));
     executor.runUntilIdle();
