@@ -96,11 +96,11 @@ WallpaperSampler::captureWallpaper(std::shared_ptr<const DesktopPictureEnvironme
     return [environment](WallpaperCaptureSource source) { return captureWith(environment, std::move(source)); };
 }
 
-std::map<platform::DisplayID, WallpaperCaptureSource> WallpaperSampler::sourceDictionary() const {
+std::map<platform::DisplayID, WallpaperCaptureSource> WallpaperSampler::sourceDictionary(bool logsDuplicates) const {
     std::map<platform::DisplayID, WallpaperCaptureSource> sources;
     for (WallpaperCaptureSource& source : services_.sources()) {
         const platform::DisplayID display = source.displayID;
-        if (!sources.emplace(display, std::move(source)).second) {
+        if (!sources.emplace(display, std::move(source)).second && logsDuplicates) {
             Loggers::windows.error("Display %{public}u is listed more than once; the wallpaper sampler keeps its first "
                                    "source",
                                    display);
@@ -127,7 +127,7 @@ bool WallpaperSampler::isFresh(const CachedImage& cached, const WallpaperCapture
 }
 
 bool WallpaperSampler::refreshSources() {
-    const std::map<platform::DisplayID, WallpaperCaptureSource> current = sourceDictionary();
+    const std::map<platform::DisplayID, WallpaperCaptureSource> current = sourceDictionary(true);
     const auto isStale = [&](platform::DisplayID display, const WallpaperCaptureSource& source) {
         const auto found = current.find(display);
         return found == current.end() || !(found->second == source);
@@ -261,7 +261,8 @@ Task<std::optional<double>> WallpaperSampler::measure(std::weak_ptr<WallpaperSam
 
 std::optional<WallpaperSample> WallpaperSampler::sample(const Rect& frame) {
     (void)revision_.get();
-    const std::map<platform::DisplayID, WallpaperCaptureSource> sources = sourceDictionary();
+    // Not logged here: views look on every paint, the poll logs once a minute.
+    const std::map<platform::DisplayID, WallpaperCaptureSource> sources = sourceDictionary(false);
     const Point centre{frame.midX(), frame.midY()};
     const WallpaperCaptureSource* nearest = nullptr;
     double nearestDistance = std::numeric_limits<double>::infinity();

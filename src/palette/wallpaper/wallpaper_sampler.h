@@ -17,8 +17,8 @@
 //   for. A failed capture is not kept.
 // - `refreshSources` drops every image and request whose display changed (frame, scale or desktop
 //   picture) or went, and answers whether it dropped any, so the caller can redraw.
-// - Two displays with one identifier (the system never lists such): the first one counts, and the
-//   sampler logs the other when it builds its table of sources.
+// - Two displays with one identifier (the system never lists such): the first one counts, and
+//   `refreshSources` logs the other.
 // - `sample` is what views draw: synchronous, never capturing in place. It answers the last sampling
 //   image of the display that holds `frame`'s centre (else the nearest one), as long as that image
 //   was made for the display's present frame and scale, and starts a new capture when the image is
@@ -126,8 +126,8 @@ private:
 
     explicit WallpaperSampler(Services services) : services_(std::move(services)) {}
 
-    // The sources by display, the first of each identifier; a later one is logged.
-    std::map<platform::DisplayID, WallpaperCaptureSource> sourceDictionary() const;
+    // The sources by display, the first of each identifier; a later one is logged when asked.
+    std::map<platform::DisplayID, WallpaperCaptureSource> sourceDictionary(bool logsDuplicates) const;
     std::optional<WallpaperCaptureSource> firstSource(platform::DisplayID display) const;
     bool isListed(const WallpaperCaptureSource& source) const;
     bool isFresh(const CachedImage& cached, const WallpaperCaptureSource& source) const;

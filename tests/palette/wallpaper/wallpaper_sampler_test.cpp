@@ -33,7 +33,14 @@ struct PendingCaptures {
     struct Call {
         WallpaperCaptureSource source;
         Continuation<std::optional<ImageRepresentation>> answer;
+        bool answered = false;
     };
+
+    void respond(std::size_t call, std::optional<ImageRepresentation> picture) {
+        calls.at(call).answered = true;
+        calls.at(call).answer.resume(std::move(picture));
+    }
+
     std::vector<Call> calls;
 };
 
@@ -76,6 +83,16 @@ protected:
         sampler = makeSampler();
     }
 
+    // Captures a test left waiting end with nothing, so that no task is left suspended.
+    ~WallpaperSamplerTest() override {
+        for (std::size_t call = 0; call < captures->calls.size(); ++call) {
+            if (!captures->calls[call].answered) {
+                captures->respond(call, std::nullopt);
+            }
+        }
+        settle();
+    }
+
     std::shared_ptr<WallpaperSampler> makeSampler() {
         WallpaperSampler::Services services;
         services.main = &main;
@@ -95,7 +112,7 @@ protected:
     }
 
     void answer(std::size_t call, std::optional<ImageRepresentation> picture) {
-        captures->calls.at(call).answer.resume(std::move(picture));
+        captures->respond(call, std::move(picture));
         settle();
     }
 
@@ -129,7 +146,7 @@ TEST_F(WallpaperSamplerTest, TwoPalettesOnOneDisplayShareOneCaptureAndMeasureIts
     settle();
     ASSERT_EQ(captures->calls.size(), 1u) << "the second caller joins the first one's request";
     EXPECT_EQ(captures->calls[0].source, sources[0]);
-    captures->calls[0].answer.resume(halves(200, 200, 100));
+    captures->respond(0, halves(200, 200, 100));
     main.runUntilIdle();
     EXPECT_FALSE(left.isFinished()) << "the capture is reduced and measured off the main executor";
     settle();
@@ -284,6 +301,7 @@ TEST_F(WallpaperSamplerTest, TwoDisplaysWithOneIdentifierKeepTheFirstSourceAndLo
     EXPECT_FALSE(resultOf(second)) << "the second source does not count";
 
     LogCapture log;
+    EXPECT_TRUE(sampler->sample(Rect(0, 0, 10, 10))) << "views look without logging on every paint";
     EXPECT_FALSE(sampler->refreshSources()) << "the image made for the first source stays";
     EXPECT_EQ(log.entries(), (std::vector<LogEntry>{{LogLevel::error, "co.orvento.Zelmar", "windows",
                                                      "Display 1 is listed more than once; the wallpaper sampler keeps "
