@@ -46,6 +46,8 @@ struct PaletteRootViewServices {
     DragSessionRegistry* dragSessions = nullptr;
     // Where the alerts go; none: alerts are not shown.
     platform::Alerts* alerts = nullptr;
+    // Where the Dock-like material finds its compositing classes.
+    platform::CoreAnimationFilters* coreAnimation = nullptr;
     TamberlinVersion currentVersion = TamberlinVersion::macOS26;
     // The system's glass tint amount and colours, read when drawn.
     std::function<double()> liquidGlassTintAmount;
