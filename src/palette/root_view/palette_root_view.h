@@ -80,6 +80,7 @@ public:
     // The layout of the frame drawn last.
     const std::optional<PaletteRenderedLayout>& lastLayout() const { return lastLayout_; }
     const PaletteAnimationValues& presentedValues() const { return values_.value(); }
+    const PaletteBackgroundView& background() const { return background_; }
     const PaletteAnimationValues& targetValues() const { return values_.target(); }
     double magnificationProgress() const { return progress_.value(); }
     bool isAnimating() const { return values_.isAnimating() || progress_.isAnimating(); }

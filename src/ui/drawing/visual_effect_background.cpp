@@ -2,7 +2,7 @@
 
 namespace zelmar::ui {
 
-void VisualEffectView::paint(QPainter& painter, const QPainterPath& shape, const MaterialContext& context) {
+void VisualEffectBackground::paint(QPainter& painter, const QPainterPath& shape, const MaterialContext& context) {
     painter_.drawMaterial(painter, shape, material_, context);
 }
 

@@ -136,11 +136,10 @@ void PaletteBackgroundView::paintPlate(QPainter& painter, const QRectF& rect, co
         paletteBackgroundCorners(appearance, inputs.edge, inputs.anchor, inputs.isBumpedFromCorner, radius);
     const std::optional<ui::VisualEffectMaterial> effect = visualEffectMaterial(material);
     if (effect) {
-        const ui::VisualEffectBackground wanted{*effect};
         if (!visualEffect_) {
-            visualEffect_ = wanted.makeView();
+            visualEffect_.emplace(*effect);
         } else {
-            wanted.update(*visualEffect_);
+            visualEffect_->setMaterial(*effect);
         }
     } else {
         visualEffect_.reset();

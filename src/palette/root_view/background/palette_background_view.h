@@ -86,7 +86,7 @@ private:
 
     platform::CoreAnimationFilters& coreAnimation_;
     std::unique_ptr<TamberlinView> tamberlin_;
-    std::unique_ptr<ui::VisualEffectView> visualEffect_;
+    std::optional<ui::VisualEffectBackground> visualEffect_;
     ui::MaterialPainter materials_;
     ui::CachedDrawing<PlateKey> plate_;
     // The wallpaper capture as a Qt image, kept while it is the current one.
