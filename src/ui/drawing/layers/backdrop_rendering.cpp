@@ -5,7 +5,10 @@
 #include "ui/drawing/layers/layer_renderer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <deque>
+#include <string>
 #include <vector>
 
 namespace zelmar::ui {
@@ -17,6 +20,9 @@ using platform::CALayer;
 constexpr double kGreyBackdrop = 0.5;
 // How many blur deviations the sampled area reaches beyond the layer.
 constexpr double kBlurReach = 3;
+// The whole treated backdrops kept, and the largest one kept.
+constexpr std::size_t kKeptTreatments = 3;
+constexpr qint64 kLargestKeptTreatment = 4'000'000;
 
 double number(const CAFilterObject& filter, std::string_view key, double fallback = 0) {
     const std::optional<platform::FilterValue> value = filter.value(key);
@@ -177,6 +183,136 @@ void refract(QImage& image, const CALayer& backdrop, const CAFilterObject& glass
     }
 }
 
+// Every filter of the chain in order; the glass filter blurs and then calls `refraction`.
+template <typename Refraction>
+void treat(QImage& image, const std::vector<std::shared_ptr<CAFilterObject>>& filters, double density,
+           Refraction&& refraction) {
+    for (const std::shared_ptr<CAFilterObject>& filter : filters) {
+        const std::string& type = filter->type();
+        if (type == "colorSaturate") {
+            saturate(image, number(*filter, "inputAmount", 1));
+        } else if (type == "colorBrightness") {
+            brighten(image, number(*filter, "inputAmount"));
+        } else if (type == "luminanceCurveMap") {
+            const std::optional<platform::FilterValue> values = filter->value("inputValues");
+            if (const auto* curve = values ? std::get_if<std::vector<double>>(&*values) : nullptr) {
+                mapLuminance(image, *curve, number(*filter, "inputAmount"));
+            }
+        } else if (type == "gaussianBlur") {
+            gaussianBlur(image, blurDeviation(*filter) * density);
+        } else if (type == "glassBackground") {
+            gaussianBlur(image, blurDeviation(*filter) * density);
+            refraction(*filter);
+        }
+    }
+}
+
+void appendNumber(std::string& text, double value) {
+    char buffer[32];
+    const std::to_chars_result end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::hex);
+    text.append(buffer, end.ptr);
+    text.push_back(',');
+}
+
+// What a chain does to the pixels, as text: its types and the inputs `treat` reads. None when the
+// glass filter is not last, so that refraction comes after every other treatment.
+std::optional<std::string> chainSignature(const std::vector<std::shared_ptr<CAFilterObject>>& filters) {
+    std::string signature;
+    for (std::size_t i = 0; i < filters.size(); ++i) {
+        const CAFilterObject& filter = *filters[i];
+        if (filter.type() == "glassBackground" && i + 1 != filters.size()) {
+            return std::nullopt;
+        }
+        signature += filter.type();
+        signature.push_back(':');
+        appendNumber(signature, number(filter, "inputAmount", 1));
+        appendNumber(signature, blurDeviation(filter));
+        const std::optional<platform::FilterValue> values = filter.value("inputValues");
+        if (const auto* curve = values ? std::get_if<std::vector<double>>(&*values) : nullptr) {
+            for (const double value : *curve) {
+                appendNumber(signature, value);
+            }
+        }
+        signature.push_back(';');
+    }
+    return signature;
+}
+
+// A whole backdrop image treated by one chain at one density: pixel (x, y) shows the backdrop's
+// point (x + 0.5, y + 0.5) / density, its points being its pixels divided by `pixelsPerPoint`.
+struct Treatment {
+    qint64 image = 0;
+    QSizeF pixelsPerPoint;
+    double density = 0;
+    std::string chain;
+    QImage treated;
+};
+
+std::deque<Treatment>& keptTreatments() {
+    static std::deque<Treatment> kept;
+    return kept;
+}
+
+const Treatment* treatment(const MaterialBackdrop& backdrop, QSizeF pixelsPerPoint, double density,
+                           const std::string& chain, const std::vector<std::shared_ptr<CAFilterObject>>& filters) {
+    std::deque<Treatment>& kept = keptTreatments();
+    const qint64 image = backdrop.wallpaper.cacheKey();
+    for (auto found = kept.begin(); found != kept.end(); ++found) {
+        if (found->image == image && found->pixelsPerPoint == pixelsPerPoint && found->density == density &&
+            found->chain == chain) {
+            std::rotate(kept.begin(), found, found + 1);
+            return &kept.front();
+        }
+    }
+    const double width = std::ceil(backdrop.wallpaper.width() / pixelsPerPoint.width() * density);
+    const double height = std::ceil(backdrop.wallpaper.height() / pixelsPerPoint.height() * density);
+    if (!(width >= 1 && height >= 1) || width * height > static_cast<double>(kLargestKeptTreatment)) {
+        return nullptr;
+    }
+    QImage treated =
+        backdrop.wallpaper.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+            .scaled(static_cast<int>(width), static_cast<int>(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The glass filter is last: its refraction comes with each cut.
+    treat(treated, filters, density, [](const CAFilterObject&) {});
+    kept.push_front({image, pixelsPerPoint, density, chain, std::move(treated)});
+    if (kept.size() > kKeptTreatments) {
+        kept.pop_back();
+    }
+    return &kept.front();
+}
+
+// The treated backdrop over `area` (root points, y down), cut from the kept whole treatment; none
+// when the backdrop or the chain cannot be kept.
+std::optional<QImage> cutFromTreatment(const CALayer& layer, const QRectF& area, const BackdropPlacement& placement,
+                                       const std::optional<MaterialBackdrop>& backdrop, QSize pixels) {
+    if (!backdrop || backdrop->wallpaper.isNull() || backdrop->source.isEmpty() || placement.rootSize.isEmpty()) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> chain = chainSignature(layer.filters());
+    if (!chain) {
+        return std::nullopt;
+    }
+    const QSizeF pixelsPerPoint(backdrop->source.width() / placement.rootSize.width(),
+                                backdrop->source.height() / placement.rootSize.height());
+    const double density = placement.density;
+    const Treatment* kept = treatment(*backdrop, pixelsPerPoint, density, *chain, layer.filters());
+    if (!kept) {
+        return std::nullopt;
+    }
+    // Where the root's origin lies in the treatment's pixels.
+    const double originX = backdrop->source.x() / pixelsPerPoint.width() * density;
+    const double originY = backdrop->source.y() / pixelsPerPoint.height() * density;
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < pixels.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const double fromY = originY + area.y() * density + y + 0.5;
+        for (int x = 0; x < pixels.width(); ++x) {
+            row[x] = sample(kept->treated, originX + area.x() * density + x + 0.5, fromY);
+        }
+    }
+    return image;
+}
+
 } // namespace
 
 QImage renderBackdrop(const CALayer& layer, const BackdropPlacement& placement,
@@ -193,25 +329,17 @@ QImage renderBackdrop(const CALayer& layer, const BackdropPlacement& placement,
     const QSize inner(std::max(1, static_cast<int>(std::ceil(placement.rectInRoot.width() * density))),
                       std::max(1, static_cast<int>(std::ceil(placement.rectInRoot.height() * density))));
     const auto marginWhole = static_cast<int>(marginPixels);
-    QImage image =
-        sampleBackdrop(backdrop, area, placement.rootSize, density, inner + QSize(2 * marginWhole, 2 * marginWhole));
-    for (const std::shared_ptr<CAFilterObject>& filter : layer.filters()) {
-        const std::string& type = filter->type();
-        if (type == "colorSaturate") {
-            saturate(image, number(*filter, "inputAmount", 1));
-        } else if (type == "colorBrightness") {
-            brighten(image, number(*filter, "inputAmount"));
-        } else if (type == "luminanceCurveMap") {
-            const std::optional<platform::FilterValue> values = filter->value("inputValues");
-            if (const auto* curve = values ? std::get_if<std::vector<double>>(&*values) : nullptr) {
-                mapLuminance(image, *curve, number(*filter, "inputAmount"));
-            }
-        } else if (type == "gaussianBlur") {
-            gaussianBlur(image, blurDeviation(*filter) * density);
-        } else if (type == "glassBackground") {
-            gaussianBlur(image, blurDeviation(*filter) * density);
-            refract(image, layer, *filter, margin, density);
+    const QSize pixels = inner + QSize(2 * marginWhole, 2 * marginWhole);
+    QImage image;
+    if (std::optional<QImage> cut = cutFromTreatment(layer, area, placement, backdrop, pixels)) {
+        image = *std::move(cut);
+        if (!layer.filters().empty() && layer.filters().back()->type() == "glassBackground") {
+            refract(image, layer, *layer.filters().back(), margin, density);
         }
+    } else {
+        image = sampleBackdrop(backdrop, area, placement.rootSize, density, pixels);
+        treat(image, layer.filters(), density,
+              [&](const CAFilterObject& glass) { refract(image, layer, glass, margin, density); });
     }
     return image.copy(QRect(QPoint(marginWhole, marginWhole), inner));
 }

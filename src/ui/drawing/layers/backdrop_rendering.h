@@ -18,6 +18,11 @@
 // quarter circle, as a glass bevel bends light. Unknown filter types change nothing.
 // The sampled area reaches three blur deviations beyond the layer, so the blur draws in what lies
 // around it, as a live backdrop does.
+//
+// Colour filters and blurs treat every point alike, so the whole backdrop image is treated once
+// per chain, density and image, kept (the last few, process-wide) and cut for each layer: a layer
+// that moves or changes size over the same backdrop, as a magnified palette does on every frame,
+// costs a cut and its refraction only. Treatments larger than a few million pixels are not kept.
 
 #include "platform/dock/core_animation_layers.h"
 #include "ui/drawing/materials.h"
