@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 
+#include "foundation/async/executors/manual_executor.h"
 #include "foundation/logging/log_sink.h"
 #include "foundation/plist/property_list.h"
 #include "foundation/text/utf.h"
@@ -107,10 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(inspector.collectEvidence(bundleURL, Policy::always) == evidence);
     (void)evidence.isConclusive();
 
+    // The icon is read on the executor's turns, as on the cache's work queue.
+    ManualExecutor executor;
     ItemIconCache icons(ItemIconCacheServices{files, bundles, std::make_shared<fuzz::SignatureImageCodec>(),
-                                              [](const std::string&) { return std::optional<Bytes>(); }});
-    const Image icon = icons.applicationIcon(std::nullopt, ApplicationIconRequest{.bundleURL = bundleURL}, 32, false);
-    require(!icon.representations().empty());
+                                              [](const std::string&) { return std::optional<Bytes>(); }, &executor,
+                                              &executor});
+    const ApplicationIconRequest request{.bundleURL = bundleURL};
+    require(!icons.applicationIcon(std::nullopt, request, 32, false).representations().empty());
+    executor.runUntilIdle();
+    require(!icons.applicationIcon(std::nullopt, request, 32, false).representations().empty());
 
     require(files->onlyAskedWithin(std::string(kBundlePath)));
     return 0;

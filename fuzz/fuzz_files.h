@@ -256,6 +256,7 @@ public:
             return unexpected(Error::cocoa(CocoaError::fileReadCorruptFile, "not an image"));
         }
     }
+    Expected<Image, Error> decodeIcon(std::span<const std::uint8_t> data, int) const override { return decode(data); }
     Expected<Bytes, Error> encodePNG(const ImageRepresentation&) const override {
         static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
         return Bytes(std::begin(kSignature), std::end(kSignature));
