@@ -25,10 +25,12 @@
 #include "platform/linux/linux_image_codec.h"
 #include "platform/qt/qt_image.h"
 #include "platform/qt/qt_text_measurement.h"
+#include "platform/sim/dock/sim_core_animation_filters.h"
 #include "store/zelmar_store.h"
 #include "ui/environment/environment.h"
 #include "ui/symbols/symbol_catalog.h"
 
+#include "support/palette/fixed_wallpaper_sampler.h"
 #include "support/palette/palette_content_fixtures.h"
 #include "support/palette/palette_model_doubles.h"
 #include "support/qt/fake_system_appearance.h"
@@ -64,15 +66,15 @@ std::optional<Bytes> readArtwork(const std::string& name) {
     return Bytes(std::istreambuf_iterator<char>(file), {});
 }
 
-std::optional<Image> wallpaper(const Rect&, int pixels) {
-    QImage image(pixels, pixels * 5 / 8, QImage::Format_ARGB32_Premultiplied);
+ImageRepresentation wallpaper() {
+    QImage image(256, 160, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     QLinearGradient gradient(0, 0, image.width(), image.height());
     gradient.setColorAt(0, QColor(0x4f, 0x8e, 0xe8));
     gradient.setColorAt(1, QColor(0xe8, 0x8c, 0xb4));
     painter.fillRect(image.rect(), gradient);
     painter.end();
-    return platform::qt::imageFromQImage(image);
+    return platform::qt::imageFromQImage(image)->representations().front();
 }
 
 // CPU time of every thread of the process: Qt's raster engine hands large fills to a thread pool.
@@ -164,8 +166,9 @@ public:
         services.items.iconCache = icons.get();
         services.items.measurement = &measurement;
         services.items.symbols = &symbols;
-        services.items.wallpaper = &wallpaperSampler;
+        services.items.wallpaper = wallpaperSampler.get();
         services.dragSessions = &drags;
+        services.coreAnimation = &coreAnimation;
         PaletteRootViewInputs inputs;
         inputs.model = window.model;
         inputs.dropState = std::make_shared<PaletteDropState>();
@@ -199,10 +202,11 @@ public:
     std::shared_ptr<ui::Environment> environment = std::make_shared<ui::Environment>(appearance, 2);
     platform::qt::QtTextMeasurement measurement;
     ui::SymbolCatalog symbols;
+    platform::sim::SimCoreAnimationFilters coreAnimation;
     std::unique_ptr<ZelmarStore> store;
     std::shared_ptr<ItemIconCache> icons;
-    WallpaperSampler wallpaperSampler{WallpaperSource{[] { return std::vector<Rect>{Rect(0, 0, 1920, 1080)}; },
-                                                      wallpaper, [](const Rect&) { return std::string("fixed"); }}};
+    std::shared_ptr<WallpaperSampler> wallpaperSampler =
+        test_support::fixedWallpaperSampler(main, clock, Rect(0, 0, 1920, 1080), wallpaper());
     DragSessionRegistry drags;
 };
 

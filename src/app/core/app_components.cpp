@@ -26,7 +26,6 @@
 #include "running/windows/running_application_window_source.h"
 #include "running/windows/zelmar_vek_running_application_window_source.h"
 
-#include "palette/root_view/contrast/backdrop_luminance.h"
 #include "palette/root_view/markers/anchor_marker_geometry.h"
 
 #include "foundation/logging/loggers.h"
@@ -41,15 +40,6 @@ namespace zelmar::app {
 namespace {
 
 constexpr Duration kWriteCoalescingDelay = std::chrono::milliseconds(500);
-
-// The average luminance of the wallpaper behind a screen rectangle, as the name shade reads it.
-Task<std::optional<double>> sampleWallpaperLuminance(WallpaperSampler* sampler, Rect frame) {
-    if (sampler == nullptr) {
-        co_return std::nullopt;
-    }
-    const std::optional<WallpaperSample> sample = sampler->sample(frame);
-    co_return sample ? averageBackdropLuminance(*sample, frame) : std::nullopt;
-}
 
 // The router every item action of the central model goes through, on the live item services.
 ItemInteractionRouter itemInteractionRouter(const platform::Host& host, const ItemServices& services) {
@@ -210,6 +200,8 @@ AppQueues::AppQueues()
       itemResolution("co.orvento.Zelmar.item-resolution", 4, QualityOfService::utility),
       storeLoading("co.orvento.Zelmar.store-loading", kStoreLoadingHelpers, QualityOfService::userInitiated),
       nativeIcons("co.orvento.Zelmar.native-icons", 16, QualityOfService::userInitiated),
+      desktopPictureCapture("com.tormel.Solvane.capture", QualityOfService::utility),
+      wallpaperImageWork("co.orvento.Zelmar.wallpaper", 2, QualityOfService::utility),
       assetWork(std::make_shared<SerialQueue>("co.orvento.Zelmar.custom-icon-assets", QualityOfService::utility)) {}
 
 AppQueues::~AppQueues() {
@@ -233,6 +225,8 @@ void AppQueues::stop() {
     items.stop();
     fileWork.stop();
     storeLoading.stop();
+    desktopPictureCapture.stop();
+    wallpaperImageWork.stop();
     assetWork->stop();
     customAppIdentifierCompletion.stop();
 }
@@ -306,8 +300,14 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.iconPresentation = std::make_unique<IconCachePresentation>(*c.iconCache);
     c.folderContentsIconCache = std::make_unique<stand_in::FolderContentsIconCache>();
     c.iconComposerCustomIcons = std::make_unique<stand_in::IconComposerCustomIcons>();
-    c.wallpaperSampler = std::make_unique<WallpaperSampler>(inputs.wallpaperSource ? *inputs.wallpaperSource
-                                                                                   : simDesktopWallpaper(host));
+    WallpaperSampler::Services wallpaper;
+    wallpaper.main = &main;
+    wallpaper.imageWork = queues.wallpaperImageExecutor;
+    wallpaper.clock = inputs.clock;
+    wallpaper.sources = WallpaperSampler::currentSources(host.screens, host.workspace);
+    wallpaper.capture = WallpaperSampler::captureWallpaper(
+        DesktopPictureEnvironment::make(host, *queues.desktopPictureExecutor, *queues.wallpaperImageExecutor));
+    c.wallpaperSampler = WallpaperSampler::create(std::move(wallpaper));
     logComposing("central model");
     c.modelIdentityService = std::make_unique<ApplicationCustomizationIdentityService>(
         *c.store, ApplicationCustomizationIdentifierProbe::live(host),
@@ -486,8 +486,8 @@ void AppComponents::composeCoordinator(const Inputs& inputs) {
         // The root views sample what lies behind their names themselves.
         windowInputs.baselineSamplingAvailable = true;
     }
-    windowInputs.sampleWallpaperLuminance = [sampler = wallpaperSampler.get()](DisplaySnapshot, Rect frame) {
-        return sampleWallpaperLuminance(sampler, frame);
+    windowInputs.sampleWallpaperLuminance = [sampler = wallpaperSampler](DisplaySnapshot display, Rect frame) {
+        return sampler->luminance(frame, std::move(display));
     };
     // The pointer monitor joins once it is composed, before any window is made.
     paletteWindows = PaletteWindowComposition::compose(std::move(windowInputs));

@@ -170,7 +170,15 @@ void AppController::start() {
     c.watcher->beginSettling(Duration::zero());
     logStarting("appearance observers");
     startThemeChangeObserver();
-    wallpaperPollTask_ = spawn(mainExecutor_, pollWallpaper(weak_from_this(), &clock_));
+    // The wallpaper poll runs while the sampler holds something: an idle program is not woken.
+    c.wallpaperSampler->setOnFirstSample([weak = weak_from_this()] {
+        if (const std::shared_ptr<AppController> controller = weak.lock()) {
+            controller->startWallpaperPoll();
+        }
+    });
+    if (c.wallpaperSampler->holdsSamples()) {
+        startWallpaperPoll();
+    }
     logStarting("icon appearance observer");
     c.iconAppearanceThemeObserver->stop();
     c.iconAppearanceThemeObserver->callback = [weak = weak_from_this()] {
@@ -340,6 +348,13 @@ void AppController::scheduleSystemAppearanceRefresh() {
     }(weak_from_this()));
 }
 
+void AppController::startWallpaperPoll() {
+    if (stoppedForTermination_ || (wallpaperPollTask_ && !wallpaperPollTask_->isFinished())) {
+        return;
+    }
+    wallpaperPollTask_ = spawn(mainExecutor_, pollWallpaper(weak_from_this(), &clock_));
+}
+
 Task<void> AppController::pollWallpaper(std::weak_ptr<AppController> weak, Clock* clock) {
     while (!currentTaskIsCancelled()) {
         try {
@@ -353,10 +368,15 @@ Task<void> AppController::pollWallpaper(std::weak_ptr<AppController> weak, Clock
         if (!controller || currentTaskIsCancelled()) {
             co_return;
         }
-        if (controller->components_->wallpaperSampler->invalidateChangedCaptureSources()) {
+        WallpaperSampler& sampler = *controller->components_->wallpaperSampler;
+        if (sampler.refreshSources()) {
             if (controller->components_->coordinator) {
                 controller->components_->coordinator->refreshLayout(true);
             }
+        }
+        if (!sampler.holdsSamples()) {
+            // Started again by the sampler's next capture.
+            co_return;
         }
     }
 }
@@ -539,6 +559,7 @@ void AppController::stop() {
     logStopping("appearance observers");
     stopThemeChangeObserver();
     c.iconAppearanceThemeObserver->stop();
+    c.wallpaperSampler->setOnFirstSample({});
     if (wallpaperPollTask_) {
         wallpaperPollTask_->cancel();
         wallpaperPollTask_.reset();

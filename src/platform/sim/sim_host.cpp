@@ -36,6 +36,7 @@
 #include "platform/sim/ui/sim_status_bar.h"
 #include "platform/sim/ui/world_user_interface.h"
 #include "platform/sim/windows/sim_accessibility.h"
+#include "platform/sim/windows/sim_screen_capture.h"
 #include "platform/sim/windows/sim_screens.h"
 #include "platform/sim/windows/sim_window_registry.h"
 #include "platform/sim/windows/sim_window_server.h"
@@ -72,9 +73,20 @@ Host makeHost(World& world) {
     host.dockPrivate = std::make_shared<SimDockPrivate>(world);
     host.dock = std::make_shared<SimDock>(world);
     host.permissions = std::make_shared<SimPermissions>(world);
+    host.screenCapture = std::make_shared<SimScreenCapture>(world);
     host.privateApplicationServices = SimPrivateApplicationServices::create(world);
     host.processControl = std::make_shared<SimProcessControl>(world);
-    host.coreAnimationFilters = std::make_shared<SimCoreAnimationFilters>();
+    auto coreAnimation = std::make_shared<SimCoreAnimationFilters>();
+    // The simulated compositor has glass (the glass filter and the distance-field layers it
+    // refracts within) from system 26 on, as the Dock's own material does.
+    if (world.osVersion().major < 26) {
+        for (const std::string_view name : {"CASDFLayer", "CASDFElementLayer", "CASDFOutputEffect"}) {
+            coreAnimation->removeClass(name);
+        }
+        coreAnimation->unadvertise("glassBackground");
+        coreAnimation->failConstruction("glassBackground");
+    }
+    host.coreAnimationFilters = std::move(coreAnimation);
     host.trash = std::make_shared<SimTrash>(world);
     host.pasteboard = std::make_shared<SimPasteboard>(world);
     host.codeSigning = std::make_shared<SimCodeSigning>(world);
