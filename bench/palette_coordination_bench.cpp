@@ -21,6 +21,7 @@
 #include "palette/coordination/coordinator/palette_window_coordinator.h"
 #include "palette/window/controller/registered_window_surfaces.h"
 #include "platform/sim/sim_host.h"
+#include "platform/sim/system/sim_text_measurement.h"
 #include "platform/sim/world.h"
 #include "store/zelmar_store.h"
 
@@ -159,7 +160,7 @@ private:
     }
 
     void composeCoordinator() {
-        surfaces_ = std::make_unique<RegisteredWindowSurfaces>(*host_.windowRegistry);
+        surfaces_ = std::make_unique<RegisteredWindowSurfaces>(*host_.windowRegistry, textMeasurement_);
         PaletteWindowControllerServices controllers;
         controllers.mainExecutor = &executor_;
         controllers.clock = &clock_;
@@ -182,6 +183,7 @@ private:
     ManualClock clock_;
     std::unique_ptr<platform::sim::World> world_;
     platform::Host host_;
+    platform::sim::SimTextMeasurement textMeasurement_;
     std::unique_ptr<ZelmarStore> store_;
     std::unique_ptr<StoreDisplayRecords> records_;
     std::unique_ptr<DisplayDirectory> directory_;

@@ -96,7 +96,8 @@ std::unique_ptr<PaletteWindowComposition> PaletteWindowComposition::compose(Inpu
         composition->surfaces = std::make_unique<views::QtPaletteWindowSurfaces>(*inputs.windows, *inputs.mainExecutor,
                                                                                  std::move(inputs.makeContent));
     } else {
-        composition->surfaces = std::make_unique<RegisteredWindowSurfaces>(*host.windowRegistry);
+        composition->surfaces =
+            std::make_unique<RegisteredWindowSurfaces>(*host.windowRegistry, composition->measurement);
     }
     PaletteWindowControllerServices& services = composition->services;
     services.mainExecutor = inputs.mainExecutor;

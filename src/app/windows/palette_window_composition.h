@@ -12,6 +12,7 @@
 #include "palette/window/controller/palette_window_controller.h"
 
 #include "platform/host.h"
+#include "platform/sim/system/sim_text_measurement.h"
 
 #include "foundation/async/clocks/clock.h"
 #include "foundation/async/executors/executor.h"
@@ -63,6 +64,8 @@ struct PaletteWindowComposition {
     // controllers made from then on subscribe to it.
     void setGlobalPointerMonitor(std::shared_ptr<GlobalPointerMonitor> monitor);
 
+    // Lays out the tooltips of windows that are not drawn.
+    platform::sim::SimTextMeasurement measurement;
     std::unique_ptr<PaletteWindowSurfaces> surfaces;
     PaletteWindowControllerServices services;
     PaletteWindowControllerFactory factory;

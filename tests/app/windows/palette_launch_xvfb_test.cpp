@@ -18,6 +18,7 @@
 
 #include "palette/coordination/coordinator/palette_window_coordinator.h"
 #include "palette/root_view/palette_root_view.h"
+#include "palette/window/views/tooltip_bubble_view.h"
 #include "platform/qt/qt_main_executor.h"
 #include "platform/qt/qt_screens.h"
 #include "platform/qt/windows/panel.h"
@@ -312,6 +313,55 @@ TEST_F(PaletteLaunchXvfbTest, TheStoredPaletteShowsItsIconsMagnifiesUnderThePoin
     const QImage running = test_support::grabSettledScreen("launched_application.png");
     EXPECT_GT(shareUnlike(running, rest, indicatorArea(cells[0])), 0.15) << "a running indicator appears under Notes";
     EXPECT_LT(shareUnlike(running, rest, indicatorArea(cells[1])), 0.05) << "none appears under Music";
+}
+
+TEST_F(PaletteLaunchXvfbTest, HoveringAnItemShowsItsNameInABubbleAboveIt) {
+    ASSERT_TRUE(runUntil([this] { return firstWindow() != nullptr; })) << "no palette window";
+    PaletteWindowController& window = *firstWindow();
+    ASSERT_TRUE(runUntil([&] { return window.panel().window().isVisible(); }));
+    PaletteRootView* root = rootView(window);
+    ASSERT_NE(root, nullptr);
+    const std::shared_ptr<PaletteModel> model = window.model();
+    model->setEditingMode(std::nullopt);
+    PaletteConfiguration palette = program->delegate()->controller()->store().palettes().front();
+    palette.appearance.showToolTips = true;
+    program->delegate()->controller()->store().updatePalette(palette);
+    const std::size_t count = seededPalette.items.size();
+    ASSERT_TRUE(runUntil([&] {
+        return model->configuration().appearance.showToolTips && !model->isEditing() &&
+               iconFrames(*root).size() == count && !root->isAnimating();
+    }));
+    const std::vector<Rect> cells = cellFrames(*root);
+    const std::vector<Rect> resting = iconFrames(*root);
+    ASSERT_EQ(cells.size(), count);
+    const QImage desktop = desktopAlone();
+    EXPECT_EQ(window.tooltipPanel().panel(), nullptr) << "no bubble before the pointer comes";
+
+    // Over Music, the palette's second item, its bubble shows its name above it.
+    movePointerTo(Point(resting[1].midX(), resting[1].midY()));
+    ASSERT_TRUE(runUntil([&] { return window.tooltipPanel().isVisible() && isMagnified(*root, window, true); }))
+        << "no bubble over the hovered item";
+    const TooltipBubbleHosting* hosting = window.tooltipPanel().hosting();
+    ASSERT_NE(hosting, nullptr);
+    EXPECT_EQ(hosting->bubble().title, "Music");
+    EXPECT_EQ(hosting->bubble().arrowEdge, BubbleArrowEdge::bottom) << "pointing down at the bottom palette";
+    const Rect bubble = window.tooltipPanel().panel()->frame();
+    EXPECT_NEAR(bubble.midX(), cells[1].midX(), cells[1].width() / 2) << "centred on the item";
+    EXPECT_GE(bubble.minY() + BubbleMetrics::margin, cells[1].maxY()) << "above the item";
+    EXPECT_LT(bubble.minY(), window.panel().window().frame().maxY() + 120) << "close to the palette";
+    auto* panel = dynamic_cast<const platform::qt::Panel*>(window.tooltipPanel().panel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(dynamic_cast<const views::TooltipBubbleView*>(&panel->widget()), nullptr);
+    EXPECT_TRUE(panel->widget().isVisible());
+
+    // The screen shows the bubble over the desktop.
+    const QImage shown = test_support::grabSettledScreen("tooltip_bubble.png");
+    const Rect body = bubble.insetBy(bubble.width() * 0.3, bubble.height() * 0.35);
+    EXPECT_GT(shareUnlike(shown, desktop, platform::qt::qtRectFromAppKit(body)), 0.6) << "the bubble is on screen";
+
+    // Away from the palette the bubble goes.
+    movePointerTo(Point(resting[1].midX(), 600));
+    ASSERT_TRUE(runUntil([&] { return window.tooltipPanel().panel() == nullptr; })) << "the bubble stays";
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 // margin, which may reach past the bounds, and the arrow slides toward its target but stops short
 // of the rounded corners. Pure values, screen coordinates (y up).
 
+#include "palette/window/tooltip/tooltip_bubble_shape.h"
+
 #include "model/placement/palette_enumerations.h"
 
 #include "foundation/geometry.h"
@@ -14,19 +16,6 @@
 #include <optional>
 
 namespace zelmar {
-
-// The bubble's transparent margin, the room between an anchor and the arrow's tip, and the
-// arrow's and corners' sizes.
-struct BubbleMetrics {
-    static constexpr double margin = 4;
-    static constexpr double gap = 3;
-    static constexpr double arrowDepth = 7;
-    static constexpr double largestCornerRadius = 16;
-    static constexpr double halfArrowWidth = 12.5;
-};
-
-// The bubble's edge that carries its arrow (leading and trailing are left and right).
-enum class BubbleArrowEdge { top, leading, bottom, trailing };
 
 struct BubblePlacement {
     Rect frame;
@@ -37,10 +26,6 @@ struct BubblePlacement {
     bool operator==(const BubblePlacement&) const = default;
 };
 
-// The arrow edge that points back at a palette on `edge`.
-BubbleArrowEdge arrowEdgeFacing(PaletteEdge edge);
-// `offset` limited so that the arrow keeps clear of the bubble's rounded corners.
-double clampedBubbleArrowOffset(BubbleArrowEdge edge, double offset, double width, double height);
 BubblePlacement popoverPlacement(PaletteEdge edge, Size size, const Rect& anchor, const Rect& bounds);
 BubblePlacement firstLaunchTipPlacement(Size size, const Rect& palette, const Rect& doneButton, const Rect& display);
 

@@ -1,10 +1,12 @@
 #pragma once
 
-// The bubble that popovers and the folder-contents popup draw: a rounded body (corners up to 16
-// points) inside the 4-point transparent margin, joined to an arrow 25 points wide and 7 deep on one
-// edge, shifted by its offset along that edge. Main thread only.
+// The popover bubble that the first-launch tip, the item-customization popover and the
+// folder-contents popup draw around their content: the shared bubble outline (a rounded body inside
+// the 4-point transparent margin, joined to an arrow 25 points wide and 7 deep on one edge, shifted
+// by its offset along that edge) filled, outlined inside by a 1-point stroke and shadowed a point
+// down, as every bubble beside a palette is. Main thread only.
 
-#include "palette/coordination/panels/bubble_placement.h"
+#include "palette/window/tooltip/tooltip_bubble_shape.h"
 
 #include <QColor>
 #include <QPainter>

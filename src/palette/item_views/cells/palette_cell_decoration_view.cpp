@@ -11,27 +11,11 @@
 #include "layout/geometry/presentation/empty_placeholder_geometry.h"
 #include "ui/drawing/dashed_stroke.h"
 #include "ui/drawing/rounded_rectangle.h"
+#include "ui/drawing/shadow.h"
 #include "ui/text/text_layout.h"
 
 namespace zelmar {
 namespace {
-
-// A blurred shadow of `path`, offset by `offset`: a few spread copies at falling opacity stand in
-// for the platform's Gaussian shadow of a small radius.
-void paintShadow(QPainter& painter, const QPainterPath& path, QPointF offset, double opacity, double radius) {
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    constexpr int kRings = 3;
-    for (int ring = kRings; ring >= 1; --ring) {
-        const double spread = radius * ring / kRings;
-        QPainterPathStroker stroker;
-        stroker.setWidth(2 * spread);
-        const QPainterPath grown = (stroker.createStroke(path) + path).translated(offset);
-        painter.setBrush(QColor::fromRgbF(0, 0, 0, static_cast<float>(opacity / kRings)));
-        painter.drawPath(grown);
-    }
-    painter.restore();
-}
 
 platform::SystemFont font(double size, platform::FontWeight weight) {
     return {size, weight};
@@ -69,7 +53,7 @@ void paintPositionBadge(QPainter& painter, const platform::qt::QtTextMeasurement
     circle.addEllipse(disc);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    paintShadow(painter, circle, QPointF(0, 1), 0.25, 1);
+    ui::paintShadow(painter, circle, QPointF(0, 1), QColor::fromRgbF(0, 0, 0, 0.25f), 1);
     const bool fromStart = position > 0;
     painter.fillPath(circle, fromStart ? QColor(Qt::black) : QColor(Qt::white));
     const std::string digits = std::to_string(std::llabs(position));
@@ -87,7 +71,7 @@ void paintRemovalButton(QPainter& painter, const ui::SymbolCatalog& symbols, con
     disc.addEllipse(rect);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    paintShadow(painter, disc, QPointF(0, 1), 0.4, 1);
+    ui::paintShadow(painter, disc, QPointF(0, 1), QColor::fromRgbF(0, 0, 0, 0.4f), 1);
     ui::SymbolConfiguration configuration;
     configuration.pointSize = rect.width();
     configuration.rendering = ui::SymbolRendering::palette;

@@ -97,7 +97,7 @@ void PaletteWindowController::makeParts(DisplaySnapshot screen, PaletteCompanion
     magnifier_ = std::make_unique<PaletteWindowMagnifier>(model_, panel, view, *status_, *geometry_, pointerInput,
                                                           magnifierEnvironment());
     tooltip_ = std::make_unique<PaletteWindowTooltip>(model_, panel, *status_, *geometry_, *services_.surfaces,
-                                                      tooltipEnvironment());
+                                                      services_.systemAppearance, tooltipEnvironment());
     editChrome_ = std::make_unique<PaletteWindowEditChrome>(
         model_, panel, view, *status_, *geometry_, std::move(panels.doneButton),
         PaletteWindowEditChrome::Facilities{*services_.mainExecutor, *services_.clock, pointerInput,
@@ -137,7 +137,7 @@ PaletteWindowReveal::Environment PaletteWindowController::revealEnvironment() {
     reveal.invalidateHoverSample = [this] { pointer_->invalidateHoverSample(); };
     reveal.refreshPointer = [this] { refreshPointer(std::nullopt, "palette reveal"); };
     reveal.hideCompanionsForConcealment = [this] {
-        tooltip_->orderOut();
+        tooltip_->hide();
         popovers_->hideForConcealment();
     };
     reveal.updateCompanionsForReveal = [this] {
@@ -234,7 +234,7 @@ PalettePopovers::Environment PaletteWindowController::popoverEnvironment() {
     environment.backgroundScreenFrame = [this] { return geometry_->backgroundScreenFrame(); };
     environment.doneButtonFrame = [this] { return editChrome_->doneButtonFrame(); };
     environment.updateAutoHidePin = [this] { reveal_->updateAutoHidePin(); };
-    environment.orderOutTooltip = [this] { tooltip_->orderOut(); };
+    environment.orderOutTooltip = [this] { tooltip_->hide(); };
     environment.refreshPointerPresence = [this] { refreshPointerPresence(); };
     return environment;
 }
@@ -362,7 +362,7 @@ void PaletteWindowController::destroy() {
     reveal_->disableAutoHide();
     ordering_->close();
     editChrome_->close();
-    tooltip_->close();
+    tooltip_->hide();
     popovers_->close();
     model_->setIsVisibleForTooltips(false);
     services_.pointerInput->setWindowHandler(panel_->window().windowNumber(), {});

@@ -258,7 +258,7 @@ public:
     // Whether the window shows item views, which ask for their item transitions themselves.
     bool showsItemViews() const { return services_.surfaces->showsItemViews(); }
     const std::optional<PaletteTooltipRequest>& currentTooltipRequest() const { return tooltip_->request(); }
-    const PaletteTooltipPanel& tooltipPanel() const { return tooltip_->tooltipPanel(); }
+    const TooltipPanelController& tooltipPanel() const { return tooltip_->tooltipPanel(); }
     const DoneEditingButtonPanel& doneButton() const { return editChrome_->doneButton(); }
     const EditButtonCornerSelection& doneButtonCornerSelection() const {
         return editChrome_->doneButtonCornerSelection();

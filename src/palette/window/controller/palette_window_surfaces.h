@@ -13,7 +13,9 @@
 // Main thread only; outlives every controller it served.
 
 #include "palette/window/frame/palette_window_frame_presentation.h"
+#include "palette/window/tooltip/tooltip_bubble.h"
 
+#include "platform/system/text_measurement.h"
 #include "platform/windows/own_window.h"
 
 #include "foundation/geometry.h"
@@ -48,23 +50,6 @@ private:
     Observed<Shape> shape_;
 };
 
-// What a tooltip bubble's window draws: a title and an optional subtitle.
-class TooltipCanvas {
-public:
-    struct Content {
-        std::string title;
-        std::optional<std::string> subtitle;
-
-        bool operator==(const Content&) const = default;
-    };
-
-    const Content& content() const { return content_.get(); }
-    void setContent(Content content) { content_.set(std::move(content)); }
-
-private:
-    Observed<Content> content_;
-};
-
 // Asks the owner to start the item transition of a generation.
 using ItemTransitionRequest = std::function<void(std::uint64_t generation)>;
 
@@ -84,9 +69,10 @@ public:
     virtual std::unique_ptr<platform::OwnWindow> makeSnapResistanceWindow() = 0;
     // The window of a whole-palette drag's anchor marker, drawing `canvas`.
     virtual std::unique_ptr<platform::OwnWindow> makeAnchorMarkerWindow(std::shared_ptr<AnchorMarkerCanvas> canvas) = 0;
-    // The window of a palette's tooltip bubble, drawing `canvas`, and the size a content needs.
-    virtual std::unique_ptr<platform::OwnWindow> makeTooltipWindow(std::shared_ptr<TooltipCanvas> canvas) = 0;
-    virtual Size tooltipSize(const TooltipCanvas::Content& content) const = 0;
+    // The panel of a palette's tooltip, drawing the bubble `hosting` holds.
+    virtual std::unique_ptr<platform::OwnWindow> makeTooltipWindow(std::shared_ptr<TooltipBubbleHosting> hosting) = 0;
+    // The text measurement the tooltip bubbles are laid out and measured with.
+    virtual const platform::TextMeasurement& textMeasurement() const = 0;
 };
 
 } // namespace zelmar

@@ -10,13 +10,13 @@
 
 #include "platform/windows/registered_window.h"
 
-#include <algorithm>
-
 namespace zelmar {
 
 class RegisteredWindowSurfaces final : public PaletteWindowSurfaces {
 public:
-    explicit RegisteredWindowSurfaces(platform::WindowRegistry& registry) : registry_(registry) {}
+    // `measurement` lays the tooltip bubbles out; it outlives the surfaces.
+    RegisteredWindowSurfaces(platform::WindowRegistry& registry, const platform::TextMeasurement& measurement)
+        : registry_(registry), measurement_(measurement) {}
 
     std::unique_ptr<platform::OwnWindow> makePaletteWindow(const std::shared_ptr<PaletteModel>&,
                                                            const std::shared_ptr<PaletteWindowFramePresentation>&,
@@ -29,14 +29,10 @@ public:
     std::unique_ptr<platform::OwnWindow> makeAnchorMarkerWindow(std::shared_ptr<AnchorMarkerCanvas>) override {
         return std::make_unique<platform::RegisteredWindow>(registry_);
     }
-    std::unique_ptr<platform::OwnWindow> makeTooltipWindow(std::shared_ptr<TooltipCanvas>) override {
+    std::unique_ptr<platform::OwnWindow> makeTooltipWindow(std::shared_ptr<TooltipBubbleHosting>) override {
         return std::make_unique<platform::RegisteredWindow>(registry_);
     }
-    // Without text measurement: 7 points a character, one or two 16-point lines, with padding.
-    Size tooltipSize(const TooltipCanvas::Content& content) const override {
-        const std::size_t longest = std::max(content.title.size(), content.subtitle ? content.subtitle->size() : 0);
-        return {static_cast<double>(longest) * 7 + 20, content.subtitle ? 40.0 : 24.0};
-    }
+    const platform::TextMeasurement& textMeasurement() const override { return measurement_; }
 
     // The alpha of the invisible auxiliary windows.
     static constexpr double kInvisibleAlpha = 0.001;
@@ -50,6 +46,7 @@ private:
     }
 
     platform::WindowRegistry& registry_;
+    const platform::TextMeasurement& measurement_;
 };
 
 } // namespace zelmar

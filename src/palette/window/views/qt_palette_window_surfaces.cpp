@@ -3,7 +3,7 @@
 #include "palette/window/controller/registered_window_surfaces.h"
 #include "palette/window/views/anchor_marker_widget.h"
 #include "palette/window/views/palette_hosting_widget.h"
-#include "palette/window/views/tooltip_widget.h"
+#include "palette/window/views/tooltip_bubble_view.h"
 
 #include "palette/model/palette_model.h"
 #include "platform/qt/windows/panel.h"
@@ -28,13 +28,10 @@ QtPaletteWindowSurfaces::makeAnchorMarkerWindow(std::shared_ptr<AnchorMarkerCanv
     return std::make_unique<platform::qt::Panel>(stack_, std::move(content));
 }
 
-std::unique_ptr<platform::OwnWindow> QtPaletteWindowSurfaces::makeTooltipWindow(std::shared_ptr<TooltipCanvas> canvas) {
-    auto content = std::make_unique<TooltipWidget>(std::move(canvas), mainExecutor_);
+std::unique_ptr<platform::OwnWindow>
+QtPaletteWindowSurfaces::makeTooltipWindow(std::shared_ptr<TooltipBubbleHosting> hosting) {
+    auto content = std::make_unique<TooltipBubbleView>(std::move(hosting), measurement_, mainExecutor_);
     return std::make_unique<platform::qt::Panel>(stack_, std::move(content));
-}
-
-Size QtPaletteWindowSurfaces::tooltipSize(const TooltipCanvas::Content& content) const {
-    return TooltipWidget::sizeFor(content);
 }
 
 std::unique_ptr<platform::OwnWindow> QtPaletteWindowSurfaces::makeInvisibleWindow() {

@@ -3,12 +3,14 @@
 // QtPaletteWindowSurfaces: palette windows as real Qt panels in the application's window stack.
 // The palette window is a borderless non-activating panel whose content is a PaletteHostingWidget,
 // which shows the palette's content view when a factory for it is given;
-// the ghost and snap-resistance windows are practically transparent panels that let clicks through.
+// the ghost and snap-resistance windows are practically transparent panels that let clicks through;
+// tooltip bubbles are laid out with the pinned text measurement.
 // Every one stands in the window registry through its Panel, as the simulated windows do.
 // Main thread only; the stack and executor outlive it.
 
 #include "palette/window/controller/palette_window_surfaces.h"
 
+#include "platform/qt/qt_text_measurement.h"
 #include "platform/qt/windows/qt_window_stack.h"
 
 #include "foundation/async/executors/executor.h"
@@ -40,8 +42,8 @@ public:
     std::unique_ptr<platform::OwnWindow> makeGhostWindow() override { return makeInvisibleWindow(); }
     std::unique_ptr<platform::OwnWindow> makeSnapResistanceWindow() override { return makeInvisibleWindow(); }
     std::unique_ptr<platform::OwnWindow> makeAnchorMarkerWindow(std::shared_ptr<AnchorMarkerCanvas> canvas) override;
-    std::unique_ptr<platform::OwnWindow> makeTooltipWindow(std::shared_ptr<TooltipCanvas> canvas) override;
-    Size tooltipSize(const TooltipCanvas::Content& content) const override;
+    std::unique_ptr<platform::OwnWindow> makeTooltipWindow(std::shared_ptr<TooltipBubbleHosting> hosting) override;
+    const platform::TextMeasurement& textMeasurement() const override { return measurement_; }
 
 private:
     std::unique_ptr<platform::OwnWindow> makeInvisibleWindow();
@@ -49,6 +51,7 @@ private:
     platform::qt::QtWindowStack& stack_;
     Executor& mainExecutor_;
     ContentFactory makeContent_;
+    platform::qt::QtTextMeasurement measurement_;
 };
 
 } // namespace zelmar::views

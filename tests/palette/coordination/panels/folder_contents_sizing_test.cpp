@@ -145,7 +145,7 @@ TEST(BubblePlacement, NearACornerTheBubbleStaysOnScreenAndItsArrowStopsShortOfTh
     EXPECT_EQ(corner.frame.minX(), -4);
     // (300 − 8) / 2 − min(16, (200 − 15) / 2) − 12.5 = 117.5
     EXPECT_EQ(corner.arrowOffset, -117.5);
-    EXPECT_EQ(clampedBubbleArrowOffset(BubbleArrowEdge::leading, 500, 300, 200), 67.5);
+    EXPECT_EQ(TooltipBubbleShape::clampedArrowOffset(BubbleArrowEdge::leading, 500, {300, 200}), 67.5);
 }
 
 TEST(BubblePlacement, TheTipSitsAboveAButtonAboveThePaletteAndBelowOneBelowIt) {

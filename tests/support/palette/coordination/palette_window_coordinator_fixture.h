@@ -11,6 +11,7 @@
 
 #include "palette/window/controller/registered_window_surfaces.h"
 #include "palette/window/pointer/platform_pointer_environment.h"
+#include "platform/sim/system/sim_text_measurement.h"
 
 #include "layout/geometry/placement/edge_geometry.h"
 
@@ -25,7 +26,7 @@ class PaletteWindowCoordinatorTest : public CentralModelTest {
 protected:
     void SetUp() override {
         CentralModelTest::SetUp();
-        surfaces = std::make_unique<RegisteredWindowSurfaces>(*host.windowRegistry);
+        surfaces = std::make_unique<RegisteredWindowSurfaces>(*host.windowRegistry, textMeasurement);
         pointerMonitor = GlobalPointerMonitor::create(platformPointerEnvironment(*host.pointerInput, *host.windowServer,
                                                                                  *host.screens, nullptr,
                                                                                  host.windowRegistry->ownPid()),
@@ -137,6 +138,7 @@ protected:
     // The windows' companion panels; inert ones where a factory is empty.
     PaletteCompanionPanelFactories companionPanels;
     std::shared_ptr<ReadyItemIcons> icons = std::make_shared<ReadyItemIcons>();
+    platform::sim::SimTextMeasurement textMeasurement;
     std::unique_ptr<PaletteWindowSurfaces> surfaces;
     std::shared_ptr<GlobalPointerMonitor> pointerMonitor;
     std::shared_ptr<PaletteWindowCoordinator> coordinator;

@@ -7,6 +7,7 @@
 #include "palette/window/controller/palette_window_controller.h"
 #include "palette/window/controller/registered_window_surfaces.h"
 #include "palette/window/pointer/platform_pointer_environment.h"
+#include "platform/sim/system/sim_text_measurement.h"
 
 #include "support/palette/window/fake_companion_panels.h"
 
@@ -54,7 +55,7 @@ protected:
 
     // Registry-only windows; the Qt tests give panels.
     virtual std::unique_ptr<PaletteWindowSurfaces> makeSurfaces() {
-        return std::make_unique<RegisteredWindowSurfaces>(*host.windowRegistry);
+        return std::make_unique<RegisteredWindowSurfaces>(*host.windowRegistry, textMeasurement);
     }
 
     void TearDown() override {
@@ -149,6 +150,7 @@ protected:
     test_support::TemporaryFolder worldRoot_;
     std::unique_ptr<platform::sim::World> world;
     platform::Host host;
+    platform::sim::SimTextMeasurement textMeasurement;
     std::unique_ptr<PaletteWindowSurfaces> surfaces;
     std::shared_ptr<GlobalPointerMonitor> monitor;
     DisplaySnapshot screen;

@@ -11,8 +11,9 @@ namespace zelmar {
 PaletteWindowTooltip::PaletteWindowTooltip(std::shared_ptr<PaletteModel> model, const PalettePanel& panel,
                                            const PaletteWindowStatus& status,
                                            const PaletteWindowGeometryServices& geometry,
-                                           PaletteWindowSurfaces& surfaces, Environment environment)
-    : model_(std::move(model)), palettePanel_(panel), status_(status), geometry_(geometry),
+                                           PaletteWindowSurfaces& surfaces,
+                                           const platform::SystemAppearance* appearance, Environment environment)
+    : model_(std::move(model)), palettePanel_(panel), status_(status), geometry_(geometry), appearance_(appearance),
       environment_(std::move(environment)), panel_(surfaces) {}
 
 void PaletteWindowTooltip::setRequest(const std::optional<PaletteTooltipRequest>& request) {
@@ -33,33 +34,38 @@ void PaletteWindowTooltip::setIconSizeTooltipVisible(bool visible) {
 
 void PaletteWindowTooltip::update() {
     if (!status_.isAvailable() || !status_.isRevealed() || environment_.isFolderContentsShown()) {
-        panel_.orderOut();
+        panel_.hide();
         return;
     }
-    const PaletteEdge edge = model_->configuration().edge;
-    const Rect displayFrame = geometry_.screen().frame;
     if (isIconSizeTooltipVisible_ && status_.isEditing() && geometry_.solution()) {
         const PaletteAppearance appearance =
             model_->liveIconSizingAppearance().value_or(model_->configuration().appearance);
         const std::string title = localizedDecimalString(appearance.iconSize, 0, 2) + " pt";
-        panel_.show(title, std::nullopt, edge, palettePanel_.window(), geometry_.backgroundScreenFrame(), displayFrame);
+        show(title, std::nullopt, geometry_.backgroundScreenFrame());
         return;
     }
     if (request_) {
         if (environment_.hasUndismissedItemCustomization()) {
-            panel_.orderOut();
+            panel_.hide();
             return;
         }
         const Rect frame = geometry_.itemFrame(request_->itemID, true, Rect::null());
         if (!isUsableFrame(frame)) {
-            panel_.orderOut();
+            panel_.hide();
             return;
         }
-        panel_.show(request_->title, request_->subtitle, edge, palettePanel_.window(),
-                    geometry_.screenFromFlipped(frame), displayFrame);
+        show(request_->title, request_->subtitle, geometry_.screenFromFlipped(frame));
         return;
     }
-    panel_.orderOut();
+    panel_.hide();
+}
+
+void PaletteWindowTooltip::show(const std::string& title, const std::optional<std::string>& subtitle,
+                                const Rect& anchor) {
+    const Appearance appearance = appearance_ ? appearance_->effectiveAppearance() : Appearance::aqua;
+    panel_.show(title, subtitle, model_->configuration().edge,
+                TooltipPanelController::PaletteWindow{palettePanel_.window(), appearance, geometry_.screen().scale},
+                anchor, geometry_.screen().frame);
 }
 
 void PaletteWindowTooltip::showForCurrentRequest(const PalettePresentedWindowGeometry& geometry) {

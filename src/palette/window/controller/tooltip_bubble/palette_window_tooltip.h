@@ -19,7 +19,9 @@
 #include "palette/model/palette_model.h"
 #include "palette/window/frame/palette_window_frame_presentation.h"
 #include "palette/window/panel/palette_panel.h"
-#include "palette/window/tooltip/palette_tooltip_panel.h"
+#include "palette/window/tooltip/tooltip_panel_controller.h"
+
+#include "platform/system/system_appearance.h"
 
 #include <functional>
 #include <memory>
@@ -36,9 +38,11 @@ public:
         std::function<void(const std::optional<ZelmarVekMinimizedWindowID>&)> minimizedWindowHoverChanged;
     };
 
+    // `appearance` is the application's effective appearance (light without it).
     PaletteWindowTooltip(std::shared_ptr<PaletteModel> model, const PalettePanel& panel,
                          const PaletteWindowStatus& status, const PaletteWindowGeometryServices& geometry,
-                         PaletteWindowSurfaces& surfaces, Environment environment);
+                         PaletteWindowSurfaces& surfaces, const platform::SystemAppearance* appearance,
+                         Environment environment);
     PaletteWindowTooltip(const PaletteWindowTooltip&) = delete;
     PaletteWindowTooltip& operator=(const PaletteWindowTooltip&) = delete;
 
@@ -49,19 +53,21 @@ public:
     void setIconSizeTooltipVisible(bool visible);
     // Reports the hovered item when it is a minimized window of a palette that shows them.
     void updateHoveredMinimizedWindow(const std::optional<PalettePresentationItemID>& item);
-    void orderOut() { panel_.orderOut(); }
-    void close() { panel_.close(); }
+    void hide() { panel_.hide(); }
 
     const std::optional<PaletteTooltipRequest>& request() const { return request_; }
-    const PaletteTooltipPanel& tooltipPanel() const { return panel_; }
+    const TooltipPanelController& tooltipPanel() const { return panel_; }
 
 private:
+    void show(const std::string& title, const std::optional<std::string>& subtitle, const Rect& anchor);
+
     std::shared_ptr<PaletteModel> model_;
     const PalettePanel& palettePanel_;
     const PaletteWindowStatus& status_;
     const PaletteWindowGeometryServices& geometry_;
+    const platform::SystemAppearance* appearance_;
     Environment environment_;
-    PaletteTooltipPanel panel_;
+    TooltipPanelController panel_;
     std::optional<PaletteTooltipRequest> request_;
     bool isIconSizeTooltipVisible_ = false;
     std::optional<ZelmarVekMinimizedWindowID> hoveredMinimizedWindowID_;

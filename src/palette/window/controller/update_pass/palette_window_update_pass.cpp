@@ -225,7 +225,7 @@ void PaletteWindowUpdatePass::withdrawWindows() {
     parts_.magnifier.restoreOrdering();
     model_->setIsVisibleForTooltips(false);
     panel_.window().orderOut();
-    parts_.tooltip.orderOut();
+    parts_.tooltip.hide();
     parts_.popovers.hideForWithdrawal();
     parts_.reveal.orderOutGhostWindow();
     parts_.ordering.orderOutSnapResistanceWindow();
