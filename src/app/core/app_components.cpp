@@ -41,13 +41,55 @@ namespace {
 
 constexpr Duration kWriteCoalescingDelay = std::chrono::milliseconds(500);
 
+// What the Trash holds now, read from its folder; nothing when it cannot be read.
+std::optional<stand_in::TrashState> readTrashState(const platform::Host& host) {
+    const std::optional<Url> folder = host.trash ? host.trash->trashDirectory() : std::nullopt;
+    if (!folder || !host.fileSystem) {
+        return std::nullopt;
+    }
+    const Expected<std::vector<std::string>, Error> names = host.fileSystem->listDirectory(folder->path());
+    if (!names) {
+        return std::nullopt;
+    }
+    const bool holdsItems = std::any_of(names->begin(), names->end(), [](const std::string& name) {
+        return name != "." && name != ".." && name != ".DS_Store";
+    });
+    return holdsItems ? stand_in::TrashState::full : stand_in::TrashState::empty;
+}
+
+// Item actions show a drop onto the Trash at once and otherwise publish only what the Trash's
+// folder says.
+TrashStateUpdates trashStateUpdates(const platform::Host& host, stand_in::TrashStateMonitor* monitor) {
+    auto publish = [monitor](stand_in::TrashState state) {
+        if (monitor->stateDidChange) {
+            monitor->stateDidChange(state);
+        }
+    };
+    auto verify = [&host, publish] {
+        if (const std::optional<stand_in::TrashState> state = readTrashState(host)) {
+            publish(*state);
+        }
+    };
+    return TrashStateUpdates{[publish] {
+                                 publish(stand_in::TrashState::full);
+                                 return Uuid::random();
+                             },
+                             [verify](const Uuid&, const std::optional<Error>&) { verify(); }, verify};
+}
+
 // The router every item action of the central model goes through, on the live item services.
-ItemInteractionRouter itemInteractionRouter(const platform::Host& host, const ItemServices& services) {
+ItemInteractionRouter itemInteractionRouter(const platform::Host& host, const AppComponents& c, AppQueues& queues,
+                                            MainExecutor& main) {
     ItemInteractionRouter router;
-    router.shortcutService = services.shortcutService;
-    router.access = services.access;
-    router.fileOperations = services.fileOperations;
+    router.shortcutService = c.itemServices.shortcutService;
+    router.access = c.itemServices.access;
+    router.fileOperations = c.itemServices.fileOperations;
     router.openURL = [workspace = host.workspace](const Url& url) { return workspace->open(url); };
+    router.bookmarks = c.itemServices.bookmarks;
+    router.moveDirectoryPolicy = c.directMovePolicy;
+    router.directMoves = DirectMoveEnvironment{host.fileSystem.get(), &queues.fileWork};
+    router.queues = ItemActionQueues{&main, &queues.fileWork};
+    router.trashState = trashStateUpdates(host, c.trashStateMonitor.get());
     return router;
 }
 
@@ -271,7 +313,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
                                                         DirectMoveEnvironment{host.fileSystem.get(), &queues.fileWork});
     }
     logComposing("item interaction router");
-    c.router = itemInteractionRouter(host, c.itemServices);
+    c.router = itemInteractionRouter(host, c, queues, main);
     c.composeReservation(inputs);
     logComposing("Dock badge access");
     // A test host never observes the Dock; the badge monitor reconciles every 10 seconds.
