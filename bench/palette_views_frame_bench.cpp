@@ -16,6 +16,7 @@
 #include "dragdrop/palette_drop_state.h"
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
+#include "icons/cache/composition/item_icon_cache_services.h"
 #include "icons/cache/item_icon_cache.h"
 #include "layout/geometry/presentation/presentation_fitting.h"
 #include "palette/root_view/palette_root_view.h"
@@ -101,9 +102,9 @@ public:
         configuration.writeScheduler = ZelmarStore::defaultWriteScheduler(main, clock);
         store = ZelmarStore::load(std::move(configuration));
         auto files = std::make_shared<platform::linux_host::LinuxFileSystem>();
-        icons = std::make_unique<ItemIconCache>(ItemIconCacheServices{
+        icons = ItemIconCache::create(itemIconCacheEnvironment(ItemIconCacheServices::local(
             files, std::make_shared<platform::linux_host::LinuxBundles>(files),
-            std::make_shared<platform::linux_host::LinuxImageCodec>(), readArtwork, &main, &main});
+            std::make_shared<platform::linux_host::LinuxImageCodec>(), readArtwork, main, main, clock)));
         main.runUntilIdle();
     }
 
@@ -203,7 +204,7 @@ public:
     ui::SymbolCatalog symbols;
     platform::sim::SimCoreAnimationFilters coreAnimation;
     std::unique_ptr<ZelmarStore> store;
-    std::unique_ptr<ItemIconCache> icons;
+    std::shared_ptr<ItemIconCache> icons;
     std::shared_ptr<WallpaperSampler> wallpaperSampler =
         test_support::fixedWallpaperSampler(main, clock, Rect(0, 0, 1920, 1080), wallpaper());
     DragSessionRegistry drags;
@@ -269,7 +270,7 @@ void ThreePalettesOfSixtyIcons(benchmark::State& state) {
     const double after = residentMegabytes();
     state.counters["resident_mb"] = after;
     state.counters["palettes_mb"] = after - before;
-    state.counters["icons_cached"] = static_cast<double>(fixture.icons->cachedIconCount());
+    state.counters["icon_bytes"] = static_cast<double>(fixture.icons->cachedByteCount());
     state.counters["idle_timers"] = static_cast<double>(fixture.clock.pendingTimerCount());
     state.counters["idle_jobs"] = static_cast<double>(fixture.main.pendingCount());
     state.counters["ticking"] = fixture.animator.isTicking() ? 1 : 0;

@@ -18,7 +18,6 @@
 #include "foundation/expected.h"
 #include "foundation/url.h"
 #include "items/bookmarks/bookmark_services.h"
-#include "items/bookmarks/security_scoped_resource_access.h"
 #include "items/file_operations/file_operations.h"
 #include "items/file_operations/moves/direct_move.h"
 #include "items/file_operations/moves/direct_move_directory_policy.h"
@@ -28,6 +27,7 @@
 #include "model/items/errors/item_action_error.h"
 #include "model/items/folder_contents_settings.h"
 #include "model/palettes/cells/palette_presentation_item.h"
+#include "platform/files/security_scoped_resource_access.h"
 
 #include <functional>
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include "app/core/item_icon_cache_preparation.h"
 #include "app/core/name_line_breaking.h"
+#include "icons/cache/composition/item_icon_cache_services.h"
 
 #include "central/palette_states.h"
 
@@ -324,8 +325,20 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     logComposing("Game Mode monitor");
     c.gameModeMonitor = std::make_unique<stand_in::GameModeMonitor>();
     logComposing("icon caches");
-    c.iconCache = std::make_unique<ItemIconCache>(ItemIconCacheServices{
-        host.fileSystem, host.bundles, host.imageCodec, bundledItemArtwork(host), &queues.nativeIcons, &main});
+    c.iconCache = ItemIconCache::create(itemIconCacheEnvironment(ItemIconCacheServices{
+        .fileSystem = host.fileSystem,
+        .bundles = host.bundles,
+        .imageCodec = host.imageCodec,
+        .workspace = host.workspace,
+        .readArtwork = bundledItemArtwork(host),
+        .workQueue = &queues.nativeIcons,
+        .mainExecutor = &main,
+        .clock = inputs.clock,
+        .resourceAccess = SecurityScopedResourceAccess::system(host.securityScopedAccess),
+        .customIconAssetURL = [store = c.assetStore.get()](const CustomIconAssetReference& reference)
+            -> std::optional<Url> { return store->assetURL(reference); },
+        .supportsFolderIconState = host.systemInfo->isAtLeast(26, 0),
+        .hasSpecialProviders = true}));
     c.iconPresentation = std::make_unique<IconCachePresentation>(*c.iconCache);
     c.folderContentsIconCache = std::make_unique<stand_in::FolderContentsIconCache>();
     c.iconComposerCustomIcons = std::make_unique<stand_in::IconComposerCustomIcons>();

@@ -192,7 +192,7 @@ struct AppComponents {
     std::shared_ptr<ApplicationLaunchFeedback> launchFeedback;
     std::unique_ptr<ApplicationCustomizationIdentityService> modelIdentityService;
     std::unique_ptr<stand_in::GameModeMonitor> gameModeMonitor;
-    std::unique_ptr<ItemIconCache> iconCache;
+    std::shared_ptr<ItemIconCache> iconCache;
     std::unique_ptr<IconCachePresentation> iconPresentation;
     std::unique_ptr<stand_in::FolderContentsIconCache> folderContentsIconCache;
     std::unique_ptr<stand_in::IconComposerCustomIcons> iconComposerCustomIcons;

@@ -92,7 +92,7 @@ AppController::AppController(Inputs& inputs, std::unique_ptr<AppComponents> comp
         inputs.invalidateIconAppearance
             ? std::move(inputs.invalidateIconAppearance)
             : [icons = components_->iconCache.get(), folders = components_->folderContentsIconCache.get()] {
-                  icons->invalidateAll();
+                  icons->invalidateAllIcons();
                   folders->invalidate();
               };
 }
@@ -245,18 +245,16 @@ void AppController::armPaletteAccessibilityObservation() {
 void AppController::installIconSourceObservers() {
     AppComponents& c = *components_;
     c.model->onItemIconSourcesChanged = [cache = c.iconCache.get()](const std::set<std::string>& paths) {
-        cache->invalidateItemIconSources(paths);
+        cache->itemIconSourcesChanged(paths);
     };
     c.model->onApplicationIconSourcesChanged = [cache = c.iconCache.get()](const std::set<std::string>& identifiers) {
-        cache->invalidateApplicationIconSources(identifiers);
+        cache->applicationIconSourcesChanged(identifiers);
     };
-    directoryIconObservation_ = observe(
-        mainExecutor_, [cache = c.iconCache.get()] { (void)cache->directoryIconDidChange.get(); },
-        [this] {
-            if (const std::optional<std::string>& path = components_->iconCache->directoryIconDidChange.get()) {
-                components_->model->refreshItemsAtPath(*path);
-            }
-        });
+    c.iconCache->setDirectoryIconDidChange([weak = weak_from_this()](const std::string& path) {
+        if (const std::shared_ptr<AppController> controller = weak.lock()) {
+            controller->components_->model->refreshItemsAtPath(path);
+        }
+    });
     volumeObservers_ +=
         host_.volumes->notices().connect([weak = weak_from_this()](const platform::VolumeNotice& notice) {
             const std::shared_ptr<AppController> controller = weak.lock();

@@ -125,7 +125,6 @@ private:
     std::optional<TaskHandle<void>> terminationTask_;
     ScopedConnections volumeObservers_;
     ScopedConnections metadataObservers_;
-    ObservationHandle directoryIconObservation_;
 };
 
 } // namespace zelmar::app

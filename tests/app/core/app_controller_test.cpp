@@ -225,19 +225,19 @@ TEST_F(AppControllerTest, TheAccessibilityWarningShowsTheDockIconOnlyWhileItIsUp
 TEST_F(AppControllerTest, ThemeChangesBeforeTheRefreshRunsLeadToOneRefresh) {
     launch();
     ItemIconCache& icons = *components().iconCache;
-    const std::uint64_t invalidations = icons.fullInvalidationCount();
+    const std::uint64_t invalidations = icons.appearanceGeneration();
     const std::uint64_t refreshes = components().coordinator->layoutPassCount();
     for (int post = 0; post < 3; ++post) {
         host.distributedNotifications->post("AppleInterfaceThemeChangedNotification");
     }
     executor.runUntilIdle();
-    EXPECT_EQ(icons.fullInvalidationCount() - invalidations, 1u);
+    EXPECT_EQ(icons.appearanceGeneration() - invalidations, 1u);
     EXPECT_EQ(components().coordinator->layoutPassCount() - refreshes, 1U);
 
     controller().stop();
     host.distributedNotifications->post("AppleInterfaceThemeChangedNotification");
     executor.runUntilIdle();
-    EXPECT_EQ(icons.fullInvalidationCount() - invalidations, 1u) << "stopped observers hear nothing";
+    EXPECT_EQ(icons.appearanceGeneration() - invalidations, 1u) << "stopped observers hear nothing";
 }
 
 TEST_F(AppControllerTest, OnlyTheShortcutsApplicationLeavingTheFrontRefreshesShortcutsInAnyLetterCase) {

@@ -7,6 +7,7 @@
 // that is the same on every run.
 
 #include "dragdrop/palette_drop_state.h"
+#include "icons/cache/composition/item_icon_cache_services.h"
 #include "icons/cache/item_icon_cache.h"
 #include "layout/geometry/presentation/presentation_fitting.h"
 #include "palette/root_view/palette_root_view.h"
@@ -65,9 +66,9 @@ protected:
         qtApplication();
         auto files = std::make_shared<platform::linux_host::LinuxFileSystem>();
         // Icons load on the main executor here, so they arrive in the turns the tests run.
-        icons_ = std::make_unique<ItemIconCache>(ItemIconCacheServices{
+        icons_ = ItemIconCache::create(itemIconCacheEnvironment(ItemIconCacheServices::local(
             files, std::make_shared<platform::linux_host::LinuxBundles>(files),
-            std::make_shared<platform::linux_host::LinuxImageCodec>(), readSourceArtwork, &main_, &main_});
+            std::make_shared<platform::linux_host::LinuxImageCodec>(), readSourceArtwork, main_, main_, clock_)));
         wallpaper_ = fixedWallpaperSampler(main_, clock_, Rect(0, 0, kDisplayWidth, kDisplayHeight), fixedWallpaper());
         environment_ = std::make_shared<ui::Environment>(appearance_, 2);
     }
@@ -175,7 +176,7 @@ protected:
     platform::qt::QtTextMeasurement measurement_;
     ui::SymbolCatalog symbols_;
     platform::sim::SimCoreAnimationFilters coreAnimation_;
-    std::unique_ptr<ItemIconCache> icons_;
+    std::shared_ptr<ItemIconCache> icons_;
     std::shared_ptr<WallpaperSampler> wallpaper_;
     DragSessionRegistry drags_;
     std::shared_ptr<PaletteDropState> dropState_ = std::make_shared<PaletteDropState>();
