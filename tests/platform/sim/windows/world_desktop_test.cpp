@@ -148,6 +148,7 @@ TEST_F(WorldDesktopTest, ScreenCaptureListsTheWallpaperWindowsAndShootsThemWithP
     ASSERT_NE(wallpaper, (*content)->end());
     EXPECT_EQ(wallpaper->owningApplication->bundleIdentifier, "com.apple.WindowManager");
     EXPECT_EQ(wallpaper->layer, windowLevel(WindowLevelKey::desktop));
+    const auto wallpaperID = wallpaper->windowID;
     content.reset();
     host.screenCapture->shareableContent({true, true}, [&](auto answer) { content = std::move(answer); });
     executor.runUntilIdle();
@@ -155,16 +156,14 @@ TEST_F(WorldDesktopTest, ScreenCaptureListsTheWallpaperWindowsAndShootsThemWithP
                              [](const ShareableWindow& window) { return window.title == "Wallpaper"; }));
 
     std::optional<Expected<Image, Error>> shot;
-    host.screenCapture->captureImage(wallpaper->windowID, {376, 235, false},
-                                     [&](auto answer) { shot = std::move(answer); });
+    host.screenCapture->captureImage(wallpaperID, {376, 235, false}, [&](auto answer) { shot = std::move(answer); });
     executor.runUntilIdle();
     ASSERT_TRUE(shot && *shot);
     EXPECT_EQ((*shot)->representations().front().pixelsWide(), 376);
     EXPECT_EQ((*shot)->representations().front().pixelsHigh(), 235);
 
     world->windows().setScreenCaptureAllowed(false);
-    host.screenCapture->captureImage(wallpaper->windowID, {376, 235, false},
-                                     [&](auto answer) { shot = std::move(answer); });
+    host.screenCapture->captureImage(wallpaperID, {376, 235, false}, [&](auto answer) { shot = std::move(answer); });
     executor.runUntilIdle();
     ASSERT_FALSE(*shot);
     EXPECT_TRUE(shot->error().is(kScreenCaptureErrorDomain, kScreenCaptureUserDeclined));
