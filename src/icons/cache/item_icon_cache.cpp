@@ -71,7 +71,7 @@ std::shared_ptr<ItemIconCache> ItemIconCache::create(ItemIconCacheEnvironment en
 
 ItemIconCache::ItemIconCache(ItemIconCacheEnvironment environment)
     : state_(std::make_shared<IconCacheState>(environment)), native_(*state_), paths_(*state_, native_),
-      builtIn_(*state_), custom_(*state_), production_(*state_, native_, paths_, builtIn_),
+      builtIn_(*state_), custom_(*state_, environment.workQueue), production_(*state_, native_, paths_, builtIn_),
       readiness_(*state_, native_, paths_, custom_, production_),
       lookup_(*state_, native_, custom_, production_, readiness_),
       makeFolderColorObservation_(std::move(environment.makeFolderColorObservation)) {
@@ -208,6 +208,7 @@ void ItemIconCache::retainPresentedItems(const Cells& cells) {
 }
 
 void ItemIconCache::emptyCustomIconCaches() {
+    custom_.cancelDecodes();
     state_->customIconSourceCache().removeAllObjects();
     state_->customIconRenderedCache().removeAllObjects();
     state_->activeCustomIcons().removeAllObjects();

@@ -262,9 +262,10 @@ TEST_F(ItemIconCacheTest, BadIconFilesGiveTheGenericIconWithinASmallMemoryBound)
     EXPECT_LE(codec->meter->largestPeakBytes(), 1024u * 1024u);
 }
 
-// Custom icons: a PNG or an icon family that decodes is drawn; a damaged one gives the cell's own
-// icon.
-TEST_F(ItemIconCacheTest, DamagedCustomIconsGiveTheCellsOwnIcon) {
+// Custom icons are decoded on the worker, never on the main thread: a PNG or an icon family that
+// decodes is drawn once its decode is back, and the cell's view is told; a damaged, hostile or
+// unreadable one gives the cell's own icon.
+TEST_F(ItemIconCacheTest, CustomIconsAreDecodedOnTheWorkerAndDamagedOnesGiveTheCellsOwnIcon) {
     ItemIconCache& icons = cache();
     std::filesystem::create_directories(world->hostPath("/Assets"));
     const Bytes red = *host.imageCodec->encodePNG(*ImageRepresentation::filled(256, 256, {220, 0, 0, 255}));
@@ -273,26 +274,55 @@ TEST_F(ItemIconCacheTest, DamagedCustomIconsGiveTheCellsOwnIcon) {
     struct Case {
         const char* name;
         CustomIconAssetFormat format;
-        Bytes bytes;
+        std::function<void(const std::filesystem::path& file)> make;
         bool drawn;
     };
+    const auto bytes = [](Bytes content) {
+        return [content](const std::filesystem::path& file) {
+            std::ofstream(file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+        };
+    };
+    const auto fifo = [](const std::filesystem::path& file) { ::mkfifo(file.c_str(), 0600); };
+    const auto device = [](const std::filesystem::path& file) { std::filesystem::create_symlink("/dev/zero", file); };
+    const auto huge = [](const std::filesystem::path& file) {
+        std::ofstream(file).close();
+        std::filesystem::resize_file(file, std::uintmax_t{1} << 30);
+    };
     const std::vector<Case> cases = {
-        {"PNG", CustomIconAssetFormat::png, red, true},
-        {"icon family", CustomIconAssetFormat::icns, icnsFamily({{"ic08", red}}), true},
-        {"truncated PNG", CustomIconAssetFormat::png, truncated, false},
-        {"damaged family", CustomIconAssetFormat::icns, icnsFamily({{"ic08", truncated}}), false},
-        {"absurd PNG", CustomIconAssetFormat::png, oneBitPNGOfZeros(16384, 16384), false},
-        {"not an image", CustomIconAssetFormat::png, Bytes{'h', 'e', 'l', 'l', 'o'}, false},
+        {"PNG", CustomIconAssetFormat::png, bytes(red), true},
+        {"icon family", CustomIconAssetFormat::icns, bytes(icnsFamily({{"ic08", red}})), true},
+        {"truncated PNG", CustomIconAssetFormat::png, bytes(truncated), false},
+        {"damaged family", CustomIconAssetFormat::icns, bytes(icnsFamily({{"ic08", truncated}})), false},
+        {"absurd PNG", CustomIconAssetFormat::png, bytes(oneBitPNGOfZeros(16384, 16384)), false},
+        {"not an image", CustomIconAssetFormat::png, bytes(Bytes{'h', 'e', 'l', 'l', 'o'}), false},
+        {"missing", CustomIconAssetFormat::png, [](const std::filesystem::path&) {}, false},
+        {"a FIFO", CustomIconAssetFormat::png, fifo, false},
+        {"a link to a device", CustomIconAssetFormat::icns, device, false},
+        {"1 GB", CustomIconAssetFormat::png, huge, false},
     };
     int number = 10;
     for (const Case& test : cases) {
         const CustomIconAssetReference reference{Uuid::random(), test.format, false};
-        std::ofstream(assetPath(reference), std::ios::binary)
-            .write(reinterpret_cast<const char*>(test.bytes.data()), static_cast<std::streamsize>(test.bytes.size()));
+        test.make(assetPath(reference));
         Cell cell = itemCell(pinnedItem(++number, PaletteItemKind::folder, "Documents"));
         ItemCustomization customization;
         customization.allIcon = reference;
         cell.customization = customization;
+        const int decodesBefore = codec->decodes;
+        int changes = 0;
+        ObservationHandle view = observe(
+            executor,
+            [&] {
+                (void)icons.iconRevision(cell);
+                (void)icons.resolveIcon(cell, 64, 64, kLight, false, false);
+            },
+            [&] { ++changes; });
+        executor.runUntilIdle();
+        EXPECT_FALSE(icons.customIconImage(reference, false, 64).has_value()) << test.name << ": not decoded yet";
+        EXPECT_EQ(codec->decodes, decodesBefore) << test.name << ": nothing is decoded before the worker runs";
+        settle();
+        EXPECT_GE(changes, 1) << test.name << ": the view is told when the decode is back";
         EXPECT_EQ(icons.customIconImage(reference, false, 64).has_value(), test.drawn) << test.name;
         const Image shown = loaded(cell);
         EXPECT_EQ(middle(shown).red == 220, test.drawn) << test.name;
@@ -300,6 +330,34 @@ TEST_F(ItemIconCacheTest, DamagedCustomIconsGiveTheCellsOwnIcon) {
             EXPECT_EQ(middle(shown), middle(plain)) << test.name;
         }
     }
+    EXPECT_EQ(codec->decodesOffTheWorker, 0) << "the bundled artwork only, none here";
+    EXPECT_LE(codec->meter->largestPeakBytes(), 1024u * 1024u);
+}
+
+// A decode that does not come back holds up nothing: the cell waits with a blank icon and falls
+// back to its own artwork at its deadline, and a later invalidation drops the decode.
+TEST_F(ItemIconCacheTest, ACustomIconDecodeThatNeverReturnsFallsBackAtTheDeadline) {
+    ItemIconCache& icons = cache();
+    std::filesystem::create_directories(world->hostPath("/Assets"));
+    const CustomIconAssetReference reference{Uuid::random(), CustomIconAssetFormat::png, false};
+    const Bytes red = *host.imageCodec->encodePNG(*ImageRepresentation::filled(64, 64, {220, 0, 0, 255}));
+    std::ofstream(assetPath(reference), std::ios::binary)
+        .write(reinterpret_cast<const char*>(red.data()), static_cast<std::streamsize>(red.size()));
+    Cell trash = itemCell(pinnedItem(1, PaletteItemKind::trash));
+    ItemCustomization customization;
+    customization.allIcon = reference;
+    trash.customization = customization;
+    EXPECT_FALSE(icons.prepareIcons({trash}, 64, kLight, IconPreparationMode::registerPending, 64));
+    EXPECT_TRUE(isTransparent(icon(trash))) << "waiting for its custom icon";
+    clock.advance(std::chrono::seconds(5), executor);
+    executor.runUntilIdle();
+    const Image fallback = icon(trash);
+    EXPECT_FALSE(isTransparent(fallback)) << "the Trash artwork";
+    EXPECT_NE(middle(fallback).red, 220);
+    icons.invalidateCustomIcons();
+    settle();
+    EXPECT_EQ(codec->decodes, 0) << "the dropped decode never ran";
+    EXPECT_EQ(middle(loaded(trash)).red, 220) << "asked again, it is decoded";
 }
 
 TEST_F(ItemIconCacheTest, TheTrashFollowsItsStateAndExactlyItsViewIsToldOfTheChange) {

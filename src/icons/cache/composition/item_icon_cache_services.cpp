@@ -71,6 +71,7 @@ ItemIconCacheServices ItemIconCacheServices::local(std::shared_ptr<const platfor
 ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& services) {
     ItemIconCacheEnvironment environment;
     environment.mainExecutor = services.mainExecutor;
+    environment.workQueue = services.workQueue;
     environment.clock = services.clock;
     environment.resourceAccess = services.resourceAccess;
     environment.supportsFolderIconState = services.supportsFolderIconState;
