@@ -330,6 +330,8 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
         .bundles = host.bundles,
         .imageCodec = host.imageCodec,
         .workspace = host.workspace,
+        .systemInfo = host.systemInfo,
+        .systemAppearance = host.systemAppearance,
         .readArtwork = bundledItemArtwork(host),
         .workQueue = &queues.nativeIcons,
         .mainExecutor = &main,

@@ -5,6 +5,7 @@
 #include "foundation/logging/log_sink.h"
 #include "foundation/observation/observe.h"
 #include "platform/linux/linux_image_codec.h"
+#include "platform/sim/system/world_appearance.h"
 
 #include "support/images/png_files.h"
 #include "support/palette/palette_content_fixtures.h"
@@ -82,6 +83,8 @@ protected:
         ItemIconCacheServices services = ItemIconCacheServices::local(host.fileSystem, host.bundles, codec,
                                                                       readBundledArtwork, worker, executor, clock);
         services.workspace = host.workspace;
+        services.systemInfo = host.systemInfo;
+        services.systemAppearance = host.systemAppearance;
         services.resourceAccess = SecurityScopedResourceAccess::system(host.securityScopedAccess);
         services.customIconAssetURL = [this](const CustomIconAssetReference& reference) -> std::optional<Url> {
             return Url::fileURL(assetPath(reference).string());
@@ -139,6 +142,17 @@ protected:
         return cache_->resolveIcon(cell, size, size, kLight, false, false);
     }
 
+    // A view drawing the cell as the palettes do, counting how often it is told to draw again.
+    ObservationHandle watch(const Cell& cell, int& changes) {
+        return observe(
+            executor,
+            [this, cell] {
+                (void)cache_->iconRevision(cell);
+                (void)cache_->resolveIcon(cell, 64, 64, kLight, false, false);
+            },
+            [&changes] { ++changes; });
+    }
+
     // The icon once every lookup it started has run.
     Image loaded(const Cell& cell, double size = 64) {
         for (int round = 0; round < 4; ++round) {
@@ -157,6 +171,12 @@ protected:
     static PremultipliedPixel middle(const Image& image, int side = 32) {
         const std::optional<ImageRepresentation> bitmap = rasterized(image, side, side);
         return bitmap ? bitmap->pixel(side / 2, side / 2) : PremultipliedPixel{};
+    }
+
+    // Beside the middle of the image drawn at 32 pixels, clear of a stave down its middle.
+    static PremultipliedPixel bodyOfBin(const Image& image) {
+        const std::optional<ImageRepresentation> bitmap = rasterized(image, 32, 32);
+        return bitmap ? bitmap->pixel(14, 16) : PremultipliedPixel{};
     }
 
     ManualExecutor worker{"icons"};
@@ -311,13 +331,7 @@ TEST_F(ItemIconCacheTest, CustomIconsAreDecodedOnTheWorkerAndDamagedOnesGiveTheC
         cell.customization = customization;
         const int decodesBefore = codec->decodes;
         int changes = 0;
-        ObservationHandle view = observe(
-            executor,
-            [&] {
-                (void)icons.iconRevision(cell);
-                (void)icons.resolveIcon(cell, 64, 64, kLight, false, false);
-            },
-            [&] { ++changes; });
+        ObservationHandle view = watch(cell, changes);
         executor.runUntilIdle();
         EXPECT_FALSE(icons.customIconImage(reference, false, 64).has_value()) << test.name << ": not decoded yet";
         EXPECT_EQ(codec->decodes, decodesBefore) << test.name << ": nothing is decoded before the worker runs";
@@ -368,20 +382,8 @@ TEST_F(ItemIconCacheTest, TheTrashFollowsItsStateAndExactlyItsViewIsToldOfTheCha
     (void)loaded(folder);
     int trashChanges = 0;
     int folderChanges = 0;
-    ObservationHandle trashView = observe(
-        executor,
-        [&] {
-            (void)icons.iconRevision(trash);
-            (void)icons.resolveIcon(trash, 64, 64, kLight, false, false);
-        },
-        [&] { ++trashChanges; });
-    ObservationHandle folderView = observe(
-        executor,
-        [&] {
-            (void)icons.iconRevision(folder);
-            (void)icons.resolveIcon(folder, 64, 64, kLight, false, false);
-        },
-        [&] { ++folderChanges; });
+    ObservationHandle trashView = watch(trash, trashChanges);
+    ObservationHandle folderView = watch(folder, folderChanges);
     executor.runUntilIdle();
     icons.trashStateDidChange(TrashState::full);
     executor.runUntilIdle();
@@ -391,6 +393,75 @@ TEST_F(ItemIconCacheTest, TheTrashFollowsItsStateAndExactlyItsViewIsToldOfTheCha
     icons.trashStateDidChange(TrashState::full);
     settle();
     EXPECT_EQ(trashChanges, 1) << "the same state changes nothing";
+}
+
+// Which artwork an empty Trash was drawn from, told by the body of its bin beside the middle stave:
+// the system artwork bundle's pale blue bin, the Dock's dark bin, or the program's grey stand-in.
+enum class TrashArtwork { system, dark, standIn };
+
+std::ostream& operator<<(std::ostream& stream, TrashArtwork artwork) {
+    return stream << (artwork == TrashArtwork::system ? "system" : artwork == TrashArtwork::dark ? "dark" : "stand-in");
+}
+
+TEST_F(ItemIconCacheTest, TheTrashIsDrawnFromTheSystemArtworkBundlesAndFallsBackWithoutThem) {
+    const Cell trash = itemCell(pinnedItem(1, PaletteItemKind::trash));
+    const auto artworkOf = [&](const Image& image) {
+        const PremultipliedPixel pixel = bodyOfBin(image);
+        if (pixel.red < 150 && pixel.alpha > 128) {
+            return TrashArtwork::dark;
+        }
+        return pixel.blue > pixel.red + 20 ? TrashArtwork::system : TrashArtwork::standIn;
+    };
+    struct Case {
+        const char* name;
+        bool dark;
+        const char* removedBundle;
+        TrashArtwork artwork;
+        const char* logLine;
+    };
+    // In this order: each case removes its bundle for good.
+    const std::vector<Case> cases = {
+        {"light", false, nullptr, TrashArtwork::system, nullptr},
+        {"dark", true, nullptr, TrashArtwork::dark, nullptr},
+        {"dark without the Dock's bundle", true, "Dock.app", TrashArtwork::system,
+         "Could not load dark Trash artwork s-trashempty2, trashempty2 from unavailable Dock bundle, using standard "
+         "artwork"},
+        {"without the system artwork bundle", false, "CoreTypes.bundle", TrashArtwork::standIn,
+         "Could not load system artwork bundle "},
+    };
+    for (const Case& test : cases) {
+        LogCapture logs;
+        world->appearance().setDark(test.dark);
+        executor.runUntilIdle();
+        if (test.removedBundle) {
+            world->removeSystemBundle(test.removedBundle);
+        }
+        cache();
+        EXPECT_EQ(artworkOf(loaded(trash)), test.artwork) << test.name;
+        if (test.logLine) {
+            const std::vector<std::string> lines = logs.messages();
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+                return line.starts_with(test.logLine);
+            })) << test.name;
+        }
+    }
+}
+
+TEST_F(ItemIconCacheTest, TheTrashTurnsDarkWithTheSystemAppearanceAndItsViewIsTold) {
+    ItemIconCache& icons = cache();
+    const Cell trash = itemCell(pinnedItem(1, PaletteItemKind::trash));
+    const Image light = loaded(trash);
+    int changes = 0;
+    ObservationHandle view = watch(trash, changes);
+    executor.runUntilIdle();
+    world->appearance().setDark(true);
+    executor.runUntilIdle();
+    EXPECT_EQ(changes, 1);
+    const Image dark = loaded(trash);
+    EXPECT_LT(bodyOfBin(dark).red, 150) << "the Dock's dark bin";
+    EXPECT_GT(bodyOfBin(light).red, 150);
+    icons.trashStateDidChange(TrashState::full);
+    EXPECT_FALSE(loaded(trash).isSameImage(dark)) << "the dark full bin";
 }
 
 TEST_F(ItemIconCacheTest, TransitionArtworkIsReadyOnceNoArrivingCellWaitsForItsIcon) {
