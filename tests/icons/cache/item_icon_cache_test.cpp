@@ -464,6 +464,29 @@ TEST_F(ItemIconCacheTest, TheTrashTurnsDarkWithTheSystemAppearanceAndItsViewIsTo
     EXPECT_FALSE(loaded(trash).isSameImage(dark)) << "the dark full bin";
 }
 
+// A change of the system's colours is a folder colour change: rendered images are dropped and every
+// view draws again; a tinted folder keeps its label colour.
+TEST_F(ItemIconCacheTest, AFolderColourChangeDrawsFoldersAgain) {
+    ItemIconCache& icons = cache();
+    Cell folder = itemCell(pinnedItem(1, PaletteItemKind::folder, "Documents"));
+    ItemCustomization customization;
+    customization.customLabel = FolderLabelColor::green;
+    folder.customization = customization;
+    const Image tinted = loaded(folder);
+    EXPECT_GT(middle(tinted).green, middle(tinted).red + 40) << "the green label's tint";
+    int changes = 0;
+    ObservationHandle view = watch(folder, changes);
+    executor.runUntilIdle();
+    const std::uint64_t generation = icons.appearanceGeneration();
+    world->appearance().setAccentColor(AccentColor::orange);
+    executor.runUntilIdle();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(icons.appearanceGeneration(), generation + 1);
+    const Image again = loaded(folder);
+    EXPECT_FALSE(again.isSameImage(tinted)) << "drawn afresh";
+    EXPECT_EQ(middle(again), middle(tinted));
+}
+
 TEST_F(ItemIconCacheTest, TransitionArtworkIsReadyOnceNoArrivingCellWaitsForItsIcon) {
     ItemIconCache& icons = cache();
     const Cell folder = itemCell(pinnedItem(1, PaletteItemKind::folder, "Documents"));

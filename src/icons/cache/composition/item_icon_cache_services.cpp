@@ -79,6 +79,16 @@ IconAppearanceSource iconAppearanceOf(std::shared_ptr<platform::SystemAppearance
     return source;
 }
 
+// Folder colours follow the system's colours: each change of them is a folder colour change.
+class SystemColorsObservation final : public FolderIconObservation {
+public:
+    explicit SystemColorsObservation(Connection connection) : connection_(std::move(connection)) {}
+    void cancel() override { connection_.disconnect(); }
+
+private:
+    Connection connection_;
+};
+
 } // namespace
 
 ItemIconCacheServices ItemIconCacheServices::local(std::shared_ptr<const platform::FileSystem> fileSystem,
@@ -138,6 +148,12 @@ ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& s
     };
     if (services.systemAppearance) {
         environment.iconAppearance = iconAppearanceOf(services.systemAppearance);
+        environment.makeFolderColorObservation =
+            [appearance =
+                 services.systemAppearance](std::function<void()> onChange) -> std::shared_ptr<FolderIconObservation> {
+            return std::make_shared<SystemColorsObservation>(
+                appearance->systemColorsChanged().connect(std::move(onChange)));
+        };
     }
     system.decodeIconData = [codec = services.imageCodec](const Bytes& data, int pixels) -> std::optional<Image> {
         Expected<Image, Error> decoded = codec->decodeIcon(data, pixels);

@@ -33,7 +33,8 @@ struct ItemIconCacheServices {
     std::shared_ptr<const platform::Workspace> workspace;
     // Where the system artwork bundles are; null: none, the Trash is drawn from the bundled artwork.
     std::shared_ptr<const platform::SystemInfo> systemInfo;
-    // The icon appearance follows its light or dark appearance; null: always light.
+    // The icon appearance follows its light or dark appearance, and folder colours its colours;
+    // null: always light, and folder colours never change.
     std::shared_ptr<platform::SystemAppearance> systemAppearance;
     // The bytes of one bundled artwork file; nothing when it cannot be read. Safe from any thread.
     std::function<std::optional<Bytes>(const std::string& fileName)> readArtwork;
