@@ -6,6 +6,7 @@
 
 #include "foundation/observation/observation_tracking.h"
 
+#include "foundation/text/text.h"
 #include <array>
 #include <cctype>
 
@@ -13,26 +14,11 @@ namespace zelmar {
 
 namespace {
 
-constexpr std::array<std::optional<FolderLabelColor>, 8> kLabelVariants = {std::nullopt,
-                                                                           FolderLabelColor::red,
-                                                                           FolderLabelColor::orange,
-                                                                           FolderLabelColor::yellow,
-                                                                           FolderLabelColor::green,
-                                                                           FolderLabelColor::blue,
-                                                                           FolderLabelColor::purple,
-                                                                           FolderLabelColor::gray};
-
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char character) { return static_cast<char>(std::tolower(character)); });
-    return text;
-}
-
 // The 24 folder icon request keys of a path: each style, each label variant.
 std::vector<std::string> folderKeyVariants(const std::string& path) {
     std::vector<std::string> keys;
     for (const FolderIconStyle style : {FolderIconStyle::automatic, FolderIconStyle::empty, FolderIconStyle::full}) {
-        for (const std::optional<FolderLabelColor>& label : kLabelVariants) {
+        for (const std::optional<FolderLabelColor>& label : kFolderLabelVariants) {
             keys.push_back(path == kGenericFolderPath ? FolderIconRequest::generic(label, style).cacheKey()
                                                       : FolderIconRequest::forFolder(path, label, style).cacheKey());
         }

@@ -10,6 +10,7 @@
 #include "foundation/logging/signposter.h"
 #include "foundation/observation/observation_tracking.h"
 
+#include "foundation/text/text.h"
 #include <cctype>
 #include <cmath>
 
@@ -25,12 +26,6 @@ std::vector<Image> imageOf(const Image& image) {
 
 template <class T> std::vector<Image> imageOfValue(const std::shared_ptr<const T>& value) {
     return {value->image};
-}
-
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char character) { return static_cast<char>(std::tolower(character)); });
-    return text;
 }
 
 template <class Cache, class... Arguments> Cache& ensure(std::unique_ptr<Cache>& cache, Arguments&&... arguments) {
