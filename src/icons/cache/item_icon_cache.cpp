@@ -8,7 +8,6 @@
 
 #include "foundation/text/text.h"
 #include <array>
-#include <cctype>
 
 namespace zelmar {
 

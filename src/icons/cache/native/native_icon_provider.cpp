@@ -5,7 +5,6 @@
 
 #include "foundation/text/text.h"
 #include <algorithm>
-#include <cctype>
 
 namespace zelmar {
 

@@ -11,7 +11,6 @@
 #include "foundation/observation/observation_tracking.h"
 
 #include "foundation/text/text.h"
-#include <cctype>
 #include <cmath>
 
 namespace zelmar {
