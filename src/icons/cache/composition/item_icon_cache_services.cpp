@@ -62,23 +62,6 @@ private:
     Connection connection_;
 };
 
-// The icon appearance: dark exactly while the system's appearance is; themes and tints are not
-// read here.
-IconAppearanceSource iconAppearanceOf(std::shared_ptr<platform::SystemAppearance> appearance) {
-    IconAppearanceSource source;
-    source.currentVariant = [appearance] {
-        return IconComposerVariant{appearance->effectiveAppearance() == Appearance::darkAqua
-                                       ? IconComposerAppearance::dark
-                                       : IconComposerAppearance::defaultAppearance,
-                                   std::nullopt};
-    };
-    source.observe = [appearance](std::function<void()> onChange) {
-        return ObservationHandle(
-            std::make_unique<ConnectionObservation>(appearance->appearanceChanged().connect(std::move(onChange))));
-    };
-    return source;
-}
-
 // Folder colours follow the system's colours: each change of them is a folder colour change.
 class SystemColorsObservation final : public FolderIconObservation {
 public:
@@ -105,6 +88,22 @@ ItemIconCacheServices ItemIconCacheServices::local(std::shared_ptr<const platfor
     services.mainExecutor = &mainExecutor;
     services.clock = &clock;
     return services;
+}
+
+// Themes and tints are not read here.
+IconAppearanceSource systemIconAppearance(std::shared_ptr<platform::SystemAppearance> appearance) {
+    IconAppearanceSource source;
+    source.currentVariant = [appearance] {
+        return IconComposerVariant{appearance->effectiveAppearance() == Appearance::darkAqua
+                                       ? IconComposerAppearance::dark
+                                       : IconComposerAppearance::defaultAppearance,
+                                   std::nullopt};
+    };
+    source.observe = [appearance](std::function<void()> onChange) {
+        return ObservationHandle(
+            std::make_unique<ConnectionObservation>(appearance->appearanceChanged().connect(std::move(onChange))));
+    };
+    return source;
 }
 
 ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& services) {
@@ -147,7 +146,7 @@ ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& s
         return readArtworkFile(file, pixels, facilities);
     };
     if (services.systemAppearance) {
-        environment.iconAppearance = iconAppearanceOf(services.systemAppearance);
+        environment.iconAppearance = systemIconAppearance(services.systemAppearance);
         environment.makeFolderColorObservation =
             [appearance =
                  services.systemAppearance](std::function<void()> onChange) -> std::shared_ptr<FolderIconObservation> {
@@ -160,7 +159,9 @@ ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& s
         return decoded ? std::optional(std::move(*decoded)) : std::nullopt;
     };
 
-    if (services.customIconAssetURL) {
+    if (services.customIconAssetState) {
+        environment.customIconAssetState = services.customIconAssetState;
+    } else if (services.customIconAssetURL) {
         environment.customIconAssetState = [url = services.customIconAssetURL](const CustomIconAssetReference& ref) {
             const std::optional<Url> file = url(ref);
             return file ? CustomIconAssetState::ready(*file) : CustomIconAssetState::unavailable();

@@ -45,6 +45,9 @@ struct ItemIconCacheServices {
     SecurityScopedResourceAccess resourceAccess;
     // The file of a custom icon asset; none while custom icons are not drawn.
     std::function<std::optional<Url>(const CustomIconAssetReference&)> customIconAssetURL;
+    // Where a custom icon asset's image is and whether it is ready; when set, it answers in place of
+    // `customIconAssetURL` (icon documents, whose images are renderings).
+    std::function<CustomIconAssetState(const CustomIconAssetReference&)> customIconAssetState;
     bool supportsFolderIconState = true;
     // The shared instance's providers; separate instances go without.
     bool hasSpecialProviders = true;
@@ -61,5 +64,7 @@ inline constexpr std::int64_t kNativeIconImageLimit = 256;
 inline constexpr std::int64_t kNativeIconByteLimit = 32 * 1024 * 1024;
 
 ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& services);
+// The icon appearance over the system's: dark exactly while the system's appearance is.
+IconAppearanceSource systemIconAppearance(std::shared_ptr<platform::SystemAppearance> appearance);
 
 } // namespace zelmar
