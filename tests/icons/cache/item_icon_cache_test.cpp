@@ -600,6 +600,11 @@ TEST_F(ItemIconCacheTest, LookupsThatOutliveTheCacheDoNothing) {
     const Bytes blue = *host.imageCodec->encodePNG(*ImageRepresentation::filled(64, 64, {0, 0, 200, 255}));
     const Cell own = applicationWithIcon(1, "/Applications/Own.app", "AppIcon.png", blue);
     (void)icon(own);
+    std::filesystem::create_directories(world->hostPath("/Assets"));
+    const CustomIconAssetReference reference{Uuid::random(), CustomIconAssetFormat::png, false};
+    std::ofstream(assetPath(reference), std::ios::binary)
+        .write(reinterpret_cast<const char*>(blue.data()), static_cast<std::streamsize>(blue.size()));
+    EXPECT_FALSE(cache_->customIconImage(reference, false, 64)) << "its decode is queued";
     cache_.reset();
     settle();
     EXPECT_EQ(codec->decodes, 0) << "a queued lookup does not start";
