@@ -75,7 +75,8 @@ namespace {
 
 // One Qt image per wallpaper capture, over the capture's own pixels, for every palette that draws
 // over it: the materials key what they keep by the Qt image, so palettes over one display share
-// one treated wallpaper instead of holding one each. Captures no palette holds any more leave.
+// one treated wallpaper instead of holding one each. A capture no palette holds any more leaves at
+// the next look-up.
 QImage sharedWallpaperImage(const std::shared_ptr<const Image>& capture) {
     struct Shared {
         std::weak_ptr<const Image> capture;
