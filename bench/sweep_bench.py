@@ -3,8 +3,8 @@
 median of 5 runs.
 
 Each run starts a virtual screen (Xvfb, 1440x900 by default) with a compositing manager (xcompmgr,
-as scripts/run does), writes the settings of a user with three palettes of 60 application items
-(bottom, left and right edges; bench/sweep_driver.cpp), starts the program there with the simulated
+as scripts/run does), writes the settings of a user with three palettes of 20 application items
+(60 in all; bottom, left and right edges; bench/sweep_driver.cpp), starts the program there with the simulated
 desktop and waits until its displays have settled and a palette window is painted, then:
 - sweep: moves the X pointer back and forth along the bottom palette at 60 moves per second for
   10 s through the X test extension, and reports the program's CPU time per second of sweep, CPU
@@ -16,7 +16,7 @@ desktop and waits until its displays have settled and a palette window is painte
 The program counts its painted palette frames and writes them to its ready file on SIGUSR1.
 
 Usage: bench/sweep_bench.py [--build build/default] [--runs 5] [--sweep-seconds 10] [--idle-seconds 60]
-                            [--items 60] [--screen 1440x900x24]
+                            [--items 20] [--screen 1440x900x24]
 """
 
 import argparse
@@ -210,7 +210,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--sweep-seconds", type=float, default=10)
     parser.add_argument("--idle-seconds", type=float, default=60)
-    parser.add_argument("--items", type=int, default=60)
+    parser.add_argument("--items", type=int, default=20, help="application items per palette")
     parser.add_argument("--screen", default="1440x900x24")
     arguments = parser.parse_args()
 

@@ -147,9 +147,11 @@ TEST(SerialQueue, QueuesShareTheirThreadsAndGiveThemBackWhenIdle) {
         std::promise<void> ran;
         queues.back()->post([&] { ran.set_value(); });
         ran.get_future().get();
+        // Stopping waits until the worker has been given back, so the next queue finds it idle
+        // however slowly this machine runs.
+        queues.back()->stop();
     }
-    // One more may start while the first is on its way back to idle.
-    EXPECT_LE(threadsOfThisProcess(), before + 2) << "a thread per queue";
+    EXPECT_LE(threadsOfThisProcess(), before + 1) << "a thread per queue";
 }
 
 TEST(SerialQueue, AJobThatWaitsForAnotherQueuesJobIsNotStuckBehindIt) {
