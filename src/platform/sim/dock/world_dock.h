@@ -18,6 +18,19 @@
 // - `changed` is emitted (posted) after the tiles, their labels, the Handoff item or the geometry
 //   changed; geometry changes also post the displays' change notice, since visible frames move
 //   with the Dock.
+// - The Dock's process is kept alive as launchd keeps it: when someone else quits it, a new one
+//   (a new pid) starts at once and reads the domain again.
+// - The move service ("com.apple.dock.sidecar"): a move request is answered by `moveOutcome`:
+//   `moves` carries it out in a later main-executor turn; `late` holds it until
+//   `completeLateMove`; `never` drops it; `wrongDisplay` moves the Dock to another attached display
+//   than asked (when there is one); `unreachable` answers the transport error at once.
+// - Orientation may be deferred (`setDefersOrientation`): a relaunch that reads another
+//   "orientation" keeps the old edge and shows the new one as `pendingOrientation` until
+//   `applyPendingOrientation`, as the real Dock sometimes finishes an orientation change late.
+// - Depth stall (`setDepthStall`): tiles larger than the given size no longer deepen the Dock (it
+//   lays out as if they were that size), while "tilesize" still reads what was asked, as a Dock that
+//   will not grow any more.
+// - Visibility: the Dock's windows are on screen unless it auto-hides (`windowsOnScreen`).
 
 #include "platform/identifiers.h"
 #include "platform/sim/dock/dock_geometry.h"
@@ -57,6 +70,8 @@ struct SimHandoffItem {
 
     bool operator==(const SimHandoffItem&) const = default;
 };
+
+enum class DockMoveOutcome { moves, late, never, wrongDisplay, unreachable };
 
 struct DockPlacement {
     DisplayID display = 0;
@@ -102,6 +117,20 @@ public:
     // Quits the Dock process and starts a new one (a new pid) that reads its domain again.
     void relaunch();
 
+    // The move service. Answers the transport's error text when the service cannot be reached.
+    std::optional<std::string> requestDisplayMove(DisplayID display);
+    void setMoveOutcome(DockMoveOutcome outcome) { moveOutcome_ = outcome; }
+    // Carries out the move held by `late`; false when none is held.
+    bool completeLateMove();
+    int moveRequests() const { return moveRequests_; }
+
+    void setDefersOrientation(bool defers) { defersOrientation_ = defers; }
+    const std::optional<DockEdge>& pendingOrientation() const { return pendingOrientation_; }
+    // False when no orientation is pending.
+    bool applyPendingOrientation();
+    void setDepthStall(std::optional<double> tileSize);
+    bool windowsOnScreen() const { return !autoHide_; }
+
     const Signal<>& changed() const { return changed_; }
     Signal<>& changed() { return changed_; }
 
@@ -128,6 +157,13 @@ private:
     std::optional<SimHandoffItem> handoffItem_;
     int handoffPresses_ = 0;
     Signal<> changed_;
+    DockMoveOutcome moveOutcome_ = DockMoveOutcome::moves;
+    std::optional<DisplayID> lateMove_;
+    int moveRequests_ = 0;
+    bool defersOrientation_ = false;
+    std::optional<DockEdge> pendingOrientation_;
+    std::optional<double> depthStall_;
+    bool relaunching_ = false;
 };
 
 } // namespace zelmar::platform::sim
