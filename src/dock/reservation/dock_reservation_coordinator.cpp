@@ -1,0 +1,249 @@
+#include "dock/reservation/dock_reservation_coordinator.h"
+
+#include "foundation/async/cancellation.h"
+#include "foundation/async/clocks/sleep.h"
+#include "foundation/logging/loggers.h"
+
+namespace zelmar {
+
+namespace {
+
+template <typename T> void cancelAndDrop(std::optional<TaskHandle<T>>& task) {
+    if (task) {
+        task->cancel();
+    }
+    task.reset();
+}
+
+} // namespace
+
+std::shared_ptr<ZelmarVekDockReservationCoordinator>
+ZelmarVekDockReservationCoordinator::create(Collaborators collaborators) {
+    return std::shared_ptr<ZelmarVekDockReservationCoordinator>(
+        new ZelmarVekDockReservationCoordinator(std::move(collaborators)));
+}
+
+ZelmarVekDockReservationCoordinator::ZelmarVekDockReservationCoordinator(Collaborators collaborators)
+    : mainExecutor_(*collaborators.mainExecutor), clock_(*collaborators.clock), dock_(std::move(collaborators.dock)),
+      environment_(collaborators.environment), monitor_(std::move(collaborators.monitor)),
+      displaySelection_(std::move(collaborators.displaySelection)),
+      setPointerTracking_(std::move(collaborators.setPointerTracking)), access_(std::move(collaborators.access)) {}
+
+ZelmarVekDockReservationCoordinator::~ZelmarVekDockReservationCoordinator() {
+    cancelAndDrop(pendingUpdate_);
+    cancelAndDrop(initialPreparationDeadline_);
+    cancelAndDrop(geometryRecoveryTask_);
+    cancelAndDrop(pendingSizeCorrection_);
+    cancelAndDrop(cleanupCooldownTask_);
+    if (displaySelection_) {
+        displaySelection_->reset();
+    }
+}
+
+void ZelmarVekDockReservationCoordinator::start(bool preparingInitialPresentation) {
+    if (preparingInitialPresentation && !isPreparingInitialPresentation_) {
+        isPreparingInitialPresentation_ = true;
+        changed_.emit();
+    }
+    if (isPreparingInitialPresentation_) {
+        cancelAndDrop(initialPreparationDeadline_);
+        initialPreparationDeadline_ = spawn(mainExecutor_, initialPreparationDeadline(weak_from_this(), clock_));
+    }
+    if (!isActive_) {
+        cancelAndDrop(stoppingTask_);
+        stoppingForTermination_ = false;
+        displayMoveContext_.reset();
+        displayMoveFailures_ = 0;
+        setActive(true);
+        cleanupRetryNotBefore_.reset();
+        ++generation_;
+        observeDockSettings();
+    }
+    setNeedsUpdate(false, true);
+}
+
+Task<void>
+ZelmarVekDockReservationCoordinator::initialPreparationDeadline(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak,
+                                                                Clock& clock) {
+    try {
+        co_await sleepUntil(clock, clock.continuousNow() + std::chrono::seconds(15));
+    } catch (const CancellationError&) {
+        co_return;
+    }
+    const auto self = weak.lock();
+    if (!self || !self->isActive_ || currentTaskIsCancelled()) {
+        co_return;
+    }
+    Loggers::dock.error("Initial Dock reservation preparation exceeded its deadline. Releasing palette presentation "
+                        "while reservation recovery continues.");
+    self->finishInitialPreparation();
+}
+
+// The Dock settings' failure and deferred orientation bring a pass back: a failure that clears, or
+// an orientation that the Dock finally applies, is a recovery event; a failure that appears is not.
+void ZelmarVekDockReservationCoordinator::observeDockSettings() {
+    dockSettingsHadFailure_ = dock_->reservationFailure().has_value();
+    dockSettingsPendingOrientation_ = dock_->pendingReservationOrientation();
+    dockSettingsObservation_ = dock_->changed().connect([weak = weak_from_this(), generation = generation_] {
+        const auto self = weak.lock();
+        if (!self || !self->isActive_ || self->generation_ != generation) {
+            return;
+        }
+        const bool hadFailure =
+            std::exchange(self->dockSettingsHadFailure_, self->dock_->reservationFailure().has_value());
+        const std::optional<std::string> pending = self->dock_->pendingReservationOrientation();
+        const bool orientationChanged = std::exchange(self->dockSettingsPendingOrientation_, pending) != pending;
+        const bool event = self->dockSettingsHadFailure_ ? false : hadFailure || orientationChanged;
+        if (hadFailure != self->dockSettingsHadFailure_ || orientationChanged) {
+            self->setNeedsUpdate(false, event);
+        }
+    });
+}
+
+void ZelmarVekDockReservationCoordinator::setNeedsUpdate(bool requiresNativeRefresh, bool cleanupRecoveryEvent) {
+    if (!isActive_) {
+        return;
+    }
+    needsUpdate_ = true;
+    hasCleanupRecoveryEvent_ = hasCleanupRecoveryEvent_ || cleanupRecoveryEvent;
+    requiresNativeRefresh_ = requiresNativeRefresh_ || requiresNativeRefresh;
+    if (pendingUpdate_) {
+        return;
+    }
+    pendingUpdate_ = spawn(mainExecutor_, updateLoop(weak_from_this(), generation_));
+}
+
+Task<void> ZelmarVekDockReservationCoordinator::updateLoop(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak,
+                                                           long long generation) {
+    while (true) {
+        const auto self = weak.lock();
+        if (!self) {
+            co_return;
+        }
+        if (self->needsUpdate_ && !currentTaskIsCancelled() && self->isActive_ && self->generation_ == generation) {
+            self->needsUpdate_ = false;
+            const bool nativeRefresh = std::exchange(self->requiresNativeRefresh_, false);
+            const bool cleanupEvent = std::exchange(self->hasCleanupRecoveryEvent_, false);
+            ++self->passCount_;
+            co_await self->reconcile(nativeRefresh, cleanupEvent);
+            continue;
+        }
+        if (self->generation_ == generation) {
+            self->pendingUpdate_.reset();
+        }
+        co_return;
+    }
+}
+
+void ZelmarVekDockReservationCoordinator::finishInitialPreparation() {
+    if (!isPreparingInitialPresentation_) {
+        return;
+    }
+    isPreparingInitialPresentation_ = false;
+    cancelAndDrop(initialPreparationDeadline_);
+    Loggers::dock.debug("Initial Dock reservation preparation finished");
+    changed_.emit();
+    if (onInitialPreparationCompleted) {
+        onInitialPreparationCompleted();
+    }
+}
+
+void ZelmarVekDockReservationCoordinator::stop(bool forTermination) {
+    if (forTermination && !stoppingForTermination_) {
+        cancelAndDrop(stoppingTask_);
+    }
+    if (isActive_) {
+        stoppingForTermination_ = forTermination;
+        setActive(false);
+    } else {
+        const bool holdsNothing =
+            !hasMask_ && !dock_->reservation() && !dock_->reservationIsConcealed() && !originalPlacement_;
+        if (holdsNothing || stoppingTask_) {
+            return;
+        }
+        stoppingForTermination_ = forTermination;
+    }
+    dockSettingsObservation_ = {};
+    cancelAndDrop(cleanupCooldownTask_);
+    hasCleanupRecoveryEvent_ = false;
+    resetEditingSizing();
+    requiresNativeRefresh_ = false;
+    cancelAndDrop(initialPreparationDeadline_);
+    ++generation_;
+    cancelAndDrop(pendingUpdate_);
+    resetSizingCorrections();
+    resetGeometryRecovery();
+    if (setPointerTracking_) {
+        setPointerTracking_(false);
+    }
+    displaySelection_->reset();
+    request_.reset();
+    failedRequest_.reset();
+    stoppingTask_ =
+        spawn(mainExecutor_, stopping(weak_from_this(), generation_,
+                                      stoppingForTermination_ ? ReleaseReason::termination : ReleaseReason::final));
+}
+
+Task<bool> ZelmarVekDockReservationCoordinator::stopping(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak,
+                                                         long long generation, ReleaseReason reason) {
+    const auto self = weak.lock();
+    if (!self) {
+        co_return false;
+    }
+    const bool released = co_await self->releaseWithCleanupRetry(reason);
+    if (self->generation_ == generation) {
+        self->stoppingTask_.reset();
+    }
+    co_return released;
+}
+
+std::optional<std::string>
+ZelmarVekDockReservationCoordinator::diagnosticMessage(const PaletteInstanceID& instance) const {
+    if (lastError_ && lastError_->instanceID == instance) {
+        return lastError_->message;
+    }
+    return std::nullopt;
+}
+
+void ZelmarVekDockReservationCoordinator::resetEditingSizing() {
+    // Size editing keeps no state of its own here: a resize shows as a changed candidate.
+}
+
+void ZelmarVekDockReservationCoordinator::resetSizeCorrection() {
+    sizeCorrectionID_.reset();
+    cancelAndDrop(pendingSizeCorrection_);
+    pendingSizeCorrectionDepth_.reset();
+    completedGrowthAttempt_.reset();
+}
+
+void ZelmarVekDockReservationCoordinator::resetSizingCorrections() {
+    resetSizeCorrection();
+    corrections_ = 0;
+    stalledGrowthAttempts_ = 0;
+    sizingContext_.reset();
+    bestUndersizedSizing_.reset();
+    restoringSizing_.reset();
+}
+
+void ZelmarVekDockReservationCoordinator::resetGeometryRecovery() {
+    cancelAndDrop(geometryRecoveryTask_);
+    geometryRecoveryFailure_.reset();
+    geometryRecoveryExpired_ = false;
+    orientationCorrectionAttempted_ = false;
+}
+
+void ZelmarVekDockReservationCoordinator::setLastError(std::optional<Diagnostic> error) {
+    if (lastError_ != error) {
+        lastError_ = std::move(error);
+        changed_.emit();
+    }
+}
+
+void ZelmarVekDockReservationCoordinator::setActive(bool active) {
+    if (isActive_ != active) {
+        isActive_ = active;
+        changed_.emit();
+    }
+}
+
+} // namespace zelmar

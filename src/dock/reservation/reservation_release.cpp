@@ -1,0 +1,347 @@
+// Giving the Dock back, recording failures, the mask, and the recovery waits.
+
+#include "dock/reservation/dock_reservation_coordinator.h"
+
+#include "foundation/async/cancellation.h"
+#include "foundation/logging/loggers.h"
+
+#include <algorithm>
+
+namespace zelmar {
+
+namespace {
+
+constexpr auto kRetryDelay = std::chrono::seconds(1);
+constexpr auto kFinalRestoreTimeout = std::chrono::seconds(3);
+constexpr auto kTerminationRestoreTimeout = std::chrono::seconds(1);
+constexpr double kOtherDisplayMaskDepth = 192;
+
+} // namespace
+
+Task<void> ZelmarVekDockReservationCoordinator::recordReservationFailure(std::string message,
+                                                                         ReservationCandidate candidate,
+                                                                         bool permanent) {
+    const auto self = shared_from_this();
+    if (currentTaskIsCancelled()) {
+        co_return;
+    }
+    resetSizingCorrections();
+    failedRequest_ = candidate;
+    failedRequestIsPermanent_ = permanent;
+    retryNotBefore_ = access_.now() + kRetryDelay;
+    setLastError(Diagnostic{candidate.instanceID, message});
+    Loggers::dock.error("Palette Dock reservation failed: %{public}s", message);
+    co_await releaseWithCleanupRetry(permanent ? ReleaseReason::final : ReleaseReason::recovery);
+    if (!currentTaskIsCancelled()) {
+        retryNotBefore_ = access_.now() + kRetryDelay;
+        finishInitialPreparation();
+    }
+}
+
+Task<void> ZelmarVekDockReservationCoordinator::showMask(DisplaySnapshot display, PaletteEdge edge, double depth) {
+    const auto self = shared_from_this();
+    checkCancellation();
+    std::vector<MaskPlacement> placements{MaskPlacement::on(display, edge, depth)};
+    if (request_) {
+        std::vector<platform::DisplayID> paletteDisplays;
+        if (maskDisplayIDs) {
+            paletteDisplays = maskDisplayIDs(request_->instanceID.paletteID);
+        } else {
+            for (const ReservationCandidate& other : candidates ? candidates() : std::vector<ReservationCandidate>()) {
+                if (other.instanceID.paletteID == request_->instanceID.paletteID) {
+                    paletteDisplays.push_back(other.displayID);
+                }
+            }
+        }
+        const std::vector<DisplaySnapshot> attached =
+            sortedByDisplayID(snapshots ? snapshots() : std::vector<DisplaySnapshot>());
+        const auto attachedCount = std::count_if(paletteDisplays.begin(), paletteDisplays.end(), [&](auto id) {
+            return std::any_of(attached.begin(), attached.end(),
+                               [id](const DisplaySnapshot& s) { return s.directDisplayID == id; });
+        });
+        for (const DisplaySnapshot& other : attached) {
+            const bool masked = attachedCount >= 2 || std::find(paletteDisplays.begin(), paletteDisplays.end(),
+                                                                other.directDisplayID) != paletteDisplays.end();
+            if (other.directDisplayID != display.directDisplayID && masked) {
+                placements.push_back(MaskPlacement::on(other, edge, std::max(kOtherDisplayMaskDepth, depth)));
+            }
+        }
+    }
+    const Uuid updateID = Uuid::random();
+    maskUpdateID_ = updateID;
+    hasMask_ = true;
+    maskCoverageIsCommitted_ = false;
+    maskPlacement_ = MaskRequest{display, edge, depth};
+    std::vector<Rect> frames;
+    for (const MaskPlacement& placement : placements) {
+        frames.push_back(placement.frame);
+    }
+    std::vector<Rect> covered;
+    for (const Rect& frame : frames) {
+        if (std::find(environment_->maskFrames().begin(), environment_->maskFrames().end(), frame) ==
+            environment_->maskFrames().end()) {
+            covered.push_back(frame);
+        }
+    }
+    covered.insert(covered.end(), environment_->maskFrames().begin(), environment_->maskFrames().end());
+    environment_->setMaskFrames(covered);
+    std::function<void()> commitCoverage = [weak = weak_from_this(), updateID, frames] {
+        const auto coordinator = weak.lock();
+        if (!coordinator || coordinator->maskUpdateID_ != updateID) {
+            return;
+        }
+        coordinator->environment_->setMaskFrames(frames);
+        coordinator->maskCoverageIsCommitted_ = true;
+    };
+    // Temporaries inside a co_await expression are avoided: the compiler mishandles their lifetime.
+    Task<void> shown = access_.show(std::move(placements), std::move(commitCoverage));
+    co_await std::move(shown);
+    checkCancellation();
+}
+
+Task<void> ZelmarVekDockReservationCoordinator::showMaskAndReveal(DisplaySnapshot display, PaletteEdge edge,
+                                                                  double depth) {
+    const auto self = shared_from_this();
+    co_await showMask(display, edge, depth);
+    checkCancellation();
+    access_.submitMaskGeometry();
+    if (dock_->setReservationConcealed(false, true)) {
+        co_return;
+    }
+    // One more try after the main thread's queued work, which may have been what refused it.
+    co_await resumeOn(mainExecutor_);
+    checkCancellation();
+    const Expected<void, Error> second = dock_->setReservationConcealed(false, true);
+    if (!second) {
+        throw second.error();
+    }
+}
+
+Task<bool> ZelmarVekDockReservationCoordinator::releaseWithCleanupRetry(ReleaseReason requested) {
+    const auto self = shared_from_this();
+    ReleaseReason reason = requested;
+    if (pendingReleaseReason_) {
+        reason = std::max(reason, *pendingReleaseReason_);
+        pendingReleaseReason_ = std::max(requested, *pendingReleaseReason_);
+    }
+    if (cleanupCooldownTask_) {
+        cleanupCooldownTask_->cancel();
+    }
+    cleanupCooldownTask_.reset();
+    hasCleanupRecoveryEvent_ = false;
+    const ReleaseOutcome outcome = co_await release(reason);
+    if (outcome == ReleaseOutcome::released) {
+        pendingReleaseReason_.reset();
+        cleanupRetryWasAttempted_ = false;
+        cleanupRetryNotBefore_.reset();
+        co_return true;
+    }
+    if (outcome == ReleaseOutcome::cancelled || currentTaskIsCancelled()) {
+        co_return false;
+    }
+    pendingReleaseReason_ = reason;
+    cleanupRetryNotBefore_ = access_.now() + kRetryDelay;
+    if (cleanupRetryWasAttempted_ || reason == ReleaseReason::termination) {
+        co_return false;
+    }
+    const StepResult waited = co_await attempt(access_.waitForCleanupRetry(kRetryDelay));
+    if (waited.error) {
+        Loggers::dock.error("Could not wait for Dock reservation cleanup retry: %{public}@", *waited.error);
+    }
+    if (waited.cancelled || waited.error || currentTaskIsCancelled()) {
+        co_return false;
+    }
+    cleanupRetryWasAttempted_ = true;
+    co_return co_await releaseWithCleanupRetry(reason);
+}
+
+Task<ZelmarVekDockReservationCoordinator::ReleaseOutcome>
+ZelmarVekDockReservationCoordinator::release(ReleaseReason reason) {
+    const auto self = shared_from_this();
+    if (currentTaskIsCancelled()) {
+        co_return ReleaseOutcome::cancelled;
+    }
+    const std::optional<PaletteInstanceID> instance =
+        request_ ? std::optional(request_->instanceID) : selectedInstanceID_;
+    resetGeometryRecovery();
+    resetSizingCorrections();
+    if (!hasMask_ && !dock_->reservation() && !dock_->reservationIsConcealed() && !originalPlacement_) {
+        environment_->setActive(false);
+        updateMonitoringAfterRelease();
+        if (dock_->screenshotRestartIsConcealed()) {
+            if (const auto restored = dock_->setReservationConcealed(false, true); !restored) {
+                Loggers::dock.error("Restoring Dock after reservation demand ended failed: %{public}@",
+                                    restored.error());
+            }
+        }
+        co_return ReleaseOutcome::released;
+    }
+    auto fail = [&](Error error) -> ReleaseOutcome {
+        if (isCancellation(error) || currentTaskIsCancelled()) {
+            return ReleaseOutcome::cancelled;
+        }
+        setLastError(Diagnostic{instance, error.description});
+        Loggers::dock.error("Could not finish masked Dock hiding: %{public}@", error);
+        return ReleaseOutcome::failed;
+    };
+    if (hasMask_ && (dock_->reservation() || dock_->reservationIsConcealed() || originalPlacement_)) {
+        if (const auto concealed = dock_->setReservationConcealed(true, false); !concealed) {
+            co_return fail(concealed.error());
+        }
+        const StepResult hidden = co_await attempt(access_.waitForHidden());
+        if (hidden.cancelled || currentTaskIsCancelled()) {
+            co_return ReleaseOutcome::cancelled;
+        }
+        if (hidden.error) {
+            co_return fail(*hidden.error);
+        }
+    }
+    if (const auto dropped = dock_->setReservation(std::nullopt, false); !dropped) {
+        co_return fail(dropped.error());
+    }
+    if (reason != ReleaseReason::recovery) {
+        const StepResult restored = co_await attempt(restoreOriginalDisplay(reason == ReleaseReason::termination
+                                                                                ? Duration(kTerminationRestoreTimeout)
+                                                                                : Duration(kFinalRestoreTimeout)));
+        if (restored.cancelled || restored.error) {
+            co_return ReleaseOutcome::cancelled;
+        }
+    }
+    withdrawMask();
+    environment_->setActive(false);
+    updateMonitoringAfterRelease();
+    if (const auto hiding = dock_->setReservationConcealed(false, true); !hiding) {
+        setLastError(Diagnostic{instance, hiding.error().description});
+        Loggers::dock.error("Dock mask released, but restoring the saved hiding policy failed: %{public}@",
+                            hiding.error());
+    }
+    co_return ReleaseOutcome::released;
+}
+
+void ZelmarVekDockReservationCoordinator::withdrawMask() {
+    maskUpdateID_.reset();
+    access_.hide();
+    environment_->setMaskFrames({});
+    hasMask_ = false;
+    maskCoverageIsCommitted_ = false;
+    maskPlacement_.reset();
+}
+
+void ZelmarVekDockReservationCoordinator::updateMonitoringAfterRelease() {
+    monitor_->setMonitoring(isActive_ && failedRequest_ && !failedRequestIsPermanent_);
+}
+
+Task<void> ZelmarVekDockReservationCoordinator::restoreOriginalDisplay(Duration timeout) {
+    const auto self = shared_from_this();
+    if (!originalPlacement_) {
+        co_return;
+    }
+    checkCancellation();
+    const std::optional<platform::DisplayID> original = originalPlacement_->displayID;
+    if (!original) {
+        originalPlacement_.reset();
+        co_return;
+    }
+    const std::vector<DisplaySnapshot> attached = snapshots ? snapshots() : std::vector<DisplaySnapshot>();
+    if (std::none_of(attached.begin(), attached.end(),
+                     [&](const DisplaySnapshot& s) { return s.directDisplayID == *original; })) {
+        Loggers::dock.notice("Original Dock display %{public}u is detached. Leaving display placement to macOS.",
+                             *original);
+        originalPlacement_.reset();
+        co_return;
+    }
+    std::optional<platform::DisplayID> current = access_.nativeDisplayID();
+    if (!current) {
+        if (const auto place = access_.geometry()) {
+            current = place->first.directDisplayID;
+        }
+    }
+    if (current == original) {
+        originalPlacement_.reset();
+        co_return;
+    }
+    const StepResult moved = co_await attempt(access_.moveDock(*original, timeout));
+    if (moved.cancelled) {
+        throw CancellationError();
+    }
+    if (moved.error) {
+        Loggers::dock.error("Could not restore the original Dock display %{public}u: %{public}@", *original,
+                            *moved.error);
+        originalPlacement_.reset();
+        co_return;
+    }
+    checkCancellation();
+    originalPlacement_.reset();
+}
+
+void ZelmarVekDockReservationCoordinator::scheduleGeometryRecovery(ReservationFailure failure) {
+    geometryRecoveryFailure_ = failure;
+    if (geometryRecoveryTask_ || geometryRecoveryExpired_) {
+        return;
+    }
+    geometryRecoveryTask_ =
+        spawn(mainExecutor_, geometryRecovery(weak_from_this(), generation_, access_.waitForGeometryRecovery));
+}
+
+Task<void>
+ZelmarVekDockReservationCoordinator::geometryRecovery(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak,
+                                                      long long generation, std::function<Task<void>()> wait) {
+    co_await wait();
+    checkCancellation();
+    const auto self = weak.lock();
+    if (self && self->isActive_ && self->generation_ == generation) {
+        self->geometryRecoveryExpired_ = true;
+        self->setNeedsUpdate(true, true);
+    }
+}
+
+void ZelmarVekDockReservationCoordinator::startSizeCorrection(std::optional<double> depth,
+                                                              std::optional<GrowthAttempt> growth) {
+    resetSizeCorrection();
+    const Uuid id = Uuid::random();
+    sizeCorrectionID_ = id;
+    pendingSizeCorrectionDepth_ = depth;
+    pendingSizeCorrection_ =
+        spawn(mainExecutor_, sizeCorrection(weak_from_this(), id, std::move(growth), access_.waitForSizeCorrection));
+}
+
+Task<void> ZelmarVekDockReservationCoordinator::sizeCorrection(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak,
+                                                               Uuid id, std::optional<GrowthAttempt> growth,
+                                                               std::function<Task<void>()> wait) {
+    const StepResult waited = co_await attempt(wait());
+    const auto self = weak.lock();
+    if (!self || self->sizeCorrectionID_ != id) {
+        co_return;
+    }
+    if (waited.error) {
+        Loggers::dock.error("Waiting for Dock size correction failed: %{public}@", *waited.error);
+    }
+    if (waited.cancelled || waited.error || currentTaskIsCancelled()) {
+        self->resetSizeCorrection();
+        co_return;
+    }
+    self->resetSizeCorrection();
+    self->completedGrowthAttempt_ = std::move(growth);
+    self->setNeedsUpdate(true, true);
+}
+
+void ZelmarVekDockReservationCoordinator::scheduleCleanupCooldown(ContinuousInstant until) {
+    if (cleanupCooldownTask_) {
+        return;
+    }
+    cleanupCooldownTask_ =
+        spawn(mainExecutor_, cleanupCooldown(weak_from_this(), generation_, until, access_.waitForCleanupCooldown));
+}
+
+Task<void> ZelmarVekDockReservationCoordinator::cleanupCooldown(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak,
+                                                                long long generation, ContinuousInstant until,
+                                                                std::function<Task<void>(ContinuousInstant)> wait) {
+    co_await wait(until);
+    checkCancellation();
+    if (const auto self = weak.lock(); self && self->generation_ == generation) {
+        self->cleanupCooldownTask_.reset();
+        self->setNeedsUpdate(false, true);
+    }
+}
+
+} // namespace zelmar
