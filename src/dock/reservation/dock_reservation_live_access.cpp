@@ -55,6 +55,10 @@ ZelmarVekDockDisplayMover::Access liveMoverAccess(const DockReservationLiveInput
     ZelmarVekDockDisplayMover::Access access;
     access.send = [service = inputs.dockService](platform::DisplayID display,
                                                  std::function<void(std::string)> onError) {
+        if (!service) {
+            onError("The macOS Dock's display service is unavailable.");
+            return std::function<void()>();
+        }
         return service->sendDisplayMove(display, std::move(onError));
     };
     access.displayID = [native = inputs.nativeAccess,
@@ -83,8 +87,13 @@ ZelmarVekDockReservationCoordinator::Access makeLiveAccess(DockReservationLiveIn
     access.submitMaskGeometry = [mask = inputs.mask] { mask->commitGeometry(); };
     access.pointer = inputs.pointer;
     access.waitForHidden = [&clock, service = inputs.dockService] {
-        return ZelmarVekDockVisibility::waitUntilHidden(
-            clock, [service]() -> Expected<bool, Error> { return service->windowsOnScreen(); });
+        return ZelmarVekDockVisibility::waitUntilHidden(clock, [service]() -> Expected<bool, Error> {
+            if (!service) {
+                return unexpected(
+                    ZelmarVekDockVisibility::error(ZelmarVekDockVisibility::Failure::windowListUnavailable));
+            }
+            return service->windowsOnScreen();
+        });
     };
     access.waitForGeometryRecovery = [&clock] { return sleepContinuously(clock, std::chrono::seconds(3)); };
     access.waitForSizeCorrection = [&clock] { return sleepContinuously(clock, std::chrono::seconds(1)); };

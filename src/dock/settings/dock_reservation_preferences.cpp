@@ -75,6 +75,19 @@ Expected<bool, Error> DockReservationPreferences::confirmPendingReservationOrien
         Error::cocoa(1, "The macOS Dock cannot confirm completion of the pending live update for orientation."));
 }
 
+Expected<void, Error> DockReservationPreferences::restoreForTermination() {
+    terminating_ = true;
+    if (saved_.empty()) {
+        return {};
+    }
+    while (!saved_.empty()) {
+        giveBack(saved_.begin()->first);
+    }
+    reservation_.reset();
+    concealed_ = false;
+    return apply();
+}
+
 std::optional<double> DockReservationPreferences::currentTileSize() {
     const std::optional<PlistValue> value = dockDomain_->copyValue("tilesize");
     return value ? value->asNumber() : std::nullopt;

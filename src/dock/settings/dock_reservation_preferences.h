@@ -7,7 +7,7 @@
 //   value (or removes the key when it had none), so the Dock ends as it was.
 // - A reservation overrides "orientation" and "tilesize"; concealment overrides "autohide" with
 //   true. Every change synchronizes the domain and restarts the Dock, which reads it anew.
-// - A failed synchronization is the `reservationFailure` and is reported; once `beginTermination`
+// - A failed synchronization is the `reservationFailure` and is reported; once `restoreForTermination`
 //   ran the setters answer a cancellation error. No orientation is ever deferred here.
 // Main thread only.
 
@@ -43,7 +43,9 @@ public:
 
     Signal<>& changed() override { return changed_; }
 
-    void beginTermination() { terminating_ = true; }
+    // Gives every overridden key back and refuses changes from then on: the quit's last word, also
+    // when the reservation's own release did not finish.
+    Expected<void, Error> restoreForTermination();
     // Whether any key is still overridden.
     bool holdsOverrides() const { return !saved_.empty(); }
 

@@ -33,8 +33,13 @@ inline Task<void> sleepOn(Clock& clock, Duration duration) {
     co_await sleepUntil(clock, clock.continuousNow() + duration);
 }
 
+inline Task<void> failWith(std::string description) {
+    throw Error::cocoa(1, std::move(description));
+    co_return;
+}
+
 class ReservationTest : public platform::sim::SimWorldTest {
-protected:
+public:
     static constexpr platform::DisplayID kFirst = 1;
     static constexpr platform::DisplayID kSecond = 2;
 
