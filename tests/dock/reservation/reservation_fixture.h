@@ -18,6 +18,7 @@
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/windows/world_displays.h"
 
+#include "support/foundation/run_for.h"
 #include "support/sim/sim_world_fixture.h"
 
 #include "foundation/async/clocks/sleep.h"
@@ -147,15 +148,7 @@ public:
         return candidate;
     }
 
-    // Runs the main executor and the clock forward in small steps.
-    void runFor(Duration duration) {
-        const Duration step = std::chrono::milliseconds(25);
-        for (Duration passed{}; passed < duration; passed += step) {
-            executor.runUntilIdle();
-            clock.advance(step, executor);
-        }
-        executor.runUntilIdle();
-    }
+    void runFor(Duration duration) { test_support::runFor(executor, clock, duration); }
 
     platform::sim::WorldDock& dock() { return world->dock(); }
     double reservedDepth(platform::DisplayID display) {
