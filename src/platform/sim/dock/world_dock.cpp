@@ -230,11 +230,9 @@ bool WorldDock::pressHandoffItem() {
 }
 
 void WorldDock::relaunch() {
-    relaunching_ = true;
     if (pid_ != 0) {
         world_.apps().quit(pid_);
     }
-    relaunching_ = false;
     launchProcess();
     noteGeometryChange();
 }
@@ -299,19 +297,12 @@ void WorldDock::displaysChanged() {
 }
 
 void WorldDock::applicationsChanged() {
-    // launchd starts a new Dock when its process goes.
-    if (!relaunching_ && pid_ != 0 && world_.apps().process(pid_) == nullptr) {
-        launchProcess();
-        noteGeometryChange();
-    }
     world_.post(changed_);
 }
 
 void WorldDock::launchProcess() {
     readDomain();
-    const bool wasRelaunching = std::exchange(relaunching_, true);
     const Expected<Pid, Error> launched = world_.apps().launch(kDockIdentifier);
-    relaunching_ = wasRelaunching;
     pid_ = launched ? *launched : 0;
 }
 

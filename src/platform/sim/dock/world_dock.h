@@ -18,8 +18,8 @@
 // - `changed` is emitted (posted) after the tiles, their labels, the Handoff item or the geometry
 //   changed; geometry changes also post the displays' change notice, since visible frames move
 //   with the Dock.
-// - The Dock's process is kept alive as launchd keeps it: when someone else quits it, a new one
-//   (a new pid) starts at once and reads the domain again.
+// - A Dock that the program terminates is started again at once, as launchd does: a new pid that
+//   reads the domain again (SimRunningApplications).
 // - The move service ("com.apple.dock.sidecar"): a move request is answered by `moveOutcome`:
 //   `moves` carries it out in a later main-executor turn; `late` holds it until
 //   `completeLateMove`; `never` drops it; `wrongDisplay` moves the Dock to another attached display
@@ -163,7 +163,6 @@ private:
     bool defersOrientation_ = false;
     std::optional<DockEdge> pendingOrientation_;
     std::optional<double> depthStall_;
-    bool relaunching_ = false;
 };
 
 } // namespace zelmar::platform::sim

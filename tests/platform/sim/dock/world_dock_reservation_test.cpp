@@ -114,7 +114,7 @@ TEST_F(WorldDockReservationTest, DepthStallsAboveItsTileSizeWhileTheTileSizeRead
 TEST_F(WorldDockReservationTest, AQuitDockComesBackWithANewPidAndReadsItsDomain) {
     const Pid before = dock().pid();
     world->prefs().setExternal("com.apple.dock", "tilesize", PlistValue(70.0));
-    ASSERT_TRUE(world->apps().quit(before));
+    ASSERT_TRUE(host.runningApplications->terminate(host.runningApplications->runningApplication(before)));
     EXPECT_NE(dock().pid(), before);
     EXPECT_NE(world->apps().process(dock().pid()), nullptr);
     EXPECT_EQ(dock().tileSize(), 70);
