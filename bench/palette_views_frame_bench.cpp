@@ -24,6 +24,7 @@
 #include "platform/linux/linux_image_codec.h"
 #include "platform/qt/qt_image.h"
 #include "platform/qt/qt_text_measurement.h"
+#include "platform/sim/dock/sim_core_animation_filters.h"
 #include "store/zelmar_store.h"
 #include "ui/environment/environment.h"
 #include "ui/symbols/symbol_catalog.h"
@@ -165,6 +166,7 @@ public:
         services.items.symbols = &symbols;
         services.items.wallpaper = &wallpaperSampler;
         services.dragSessions = &drags;
+        services.coreAnimation = &coreAnimation;
         PaletteRootViewInputs inputs;
         inputs.model = window.model;
         inputs.dropState = std::make_shared<PaletteDropState>();
@@ -198,6 +200,7 @@ public:
     std::shared_ptr<ui::Environment> environment = std::make_shared<ui::Environment>(appearance, 2);
     platform::qt::QtTextMeasurement measurement;
     ui::SymbolCatalog symbols;
+    platform::sim::SimCoreAnimationFilters coreAnimation;
     std::unique_ptr<ZelmarStore> store;
     std::unique_ptr<ItemIconCache> icons;
     WallpaperSampler wallpaperSampler{WallpaperSource{[] { return std::vector<Rect>{Rect(0, 0, 1920, 1080)}; },

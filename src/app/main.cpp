@@ -1,6 +1,6 @@
 // ZelmarVek: the application. Everything it does starts in app::Program.
 #include "app/program.h"
-#include "app/quit_signals.h"
+#include "app/program_signals.h"
 
 #include "platform/qt/qt_main_executor.h"
 
@@ -14,7 +14,7 @@
 
 int main(int argc, char** argv) {
     // A quit request during start-up waits for the handler the Program installs.
-    zelmar::app::QuitSignals::holdUntilHandled();
+    zelmar::app::ProgramSignals::holdUntilHandled();
     QApplication application(argc, argv);
     QApplication::setApplicationName("ZelmarVek");
     QApplication::setQuitOnLastWindowClosed(false);

@@ -2,6 +2,7 @@
 
 #include "app/core/shell/crash_report_setup.h"
 
+#include "palette/root_view/palette_root_view.h"
 #include "platform/linux/linux_system_info.h"
 #include "platform/linux/local_crash_reporter.h"
 #include "platform/linux/process_memory.h"
@@ -87,7 +88,8 @@ Program::Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::fi
     quitKeyWatcher_ = std::make_unique<ShortcutWatcher>(quitByKey_);
     quitAction_.installEventFilter(quitKeyWatcher_.get());
     QObject::connect(&quitAction_, &QAction::triggered, [this] { quitCommand(); });
-    quitSignals_ = std::make_unique<QuitSignals>([this](const char* signalName) { quit(signalName); });
+    quitSignals_ = std::make_unique<ProgramSignals>([this](const char* signalName) { quit(signalName); },
+                                                    [this] { reportFramesPainted(); });
 }
 
 Program::~Program() {
@@ -231,6 +233,23 @@ void Program::reportStartProgress() {
             reportReached("palette");
         });
     });
+}
+
+void Program::reportFramesPainted() {
+    if (readyFile_.empty()) {
+        return;
+    }
+    std::uint64_t frames = 0;
+    if (const std::shared_ptr<AppController>& controller = delegate_ ? delegate_->controller() : nullptr;
+        controller && controller->components().coordinator) {
+        for (const auto& [instance, window] : controller->components().coordinator->controllers()) {
+            const auto* panel = dynamic_cast<const platform::qt::Panel*>(&window->panel().window());
+            if (const auto* root = panel ? panel->widget().findChild<const PaletteRootView*>() : nullptr) {
+                frames += root->paintCount();
+            }
+        }
+    }
+    reportReached("frames " + std::to_string(frames));
 }
 
 bool Program::isAPaletteWindowOnScreen() const {

@@ -12,7 +12,8 @@
 //   loop runs, and writes it again, one line more each time, with "settled" once the displays have
 //   settled for the first time and what they show is painted, and with "palette" once the first
 //   palette window is on screen and painted; so scripts, tests and benchmarks can wait for
-//   start-up without guessing a delay.
+//   start-up without guessing a delay. On SIGUSR1 it adds "frames N": the palette frames painted
+//   since the start, summed over the palette windows that exist.
 // - One program runs per settings folder: `start` first locks "instance.lock" there for the
 //   program's life. A start that finds it held logs so and answers `alreadyRunning` without touching
 //   anything; the caller then ends with success.
@@ -22,7 +23,7 @@
 #include "app/core/app_delegate.h"
 #include "app/core/windows/scene_windows.h"
 #include "app/instance_lock.h"
-#include "app/quit_signals.h"
+#include "app/program_signals.h"
 
 #include "platform/qt/sim_desktop.h"
 
@@ -72,6 +73,7 @@ private:
     bool isAPaletteWindowOnScreen() const;
     // Adds `line` to the ready file.
     void reportReached(std::string line);
+    void reportFramesPainted();
 
     MainExecutor& mainExecutor_;
     Clock& clock_;
@@ -82,7 +84,7 @@ private:
     // Set while the Quit action runs for its key equivalent.
     bool quitByKey_ = false;
     std::unique_ptr<QObject> quitKeyWatcher_;
-    std::unique_ptr<QuitSignals> quitSignals_;
+    std::unique_ptr<ProgramSignals> quitSignals_;
     std::unique_ptr<AppHost> appHost_;
     std::shared_ptr<AppQueues> queues_;
     std::unique_ptr<SceneWindows> sceneWindows_;

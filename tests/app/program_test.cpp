@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -270,6 +271,13 @@ TEST_F(ProgramTest, TheReadyFileSaysWhenTheDisplaysHaveSettledAndWhenThePaletteI
     EXPECT_EQ(lines.front(), "ready");
     std::sort(lines.begin() + 1, lines.end());
     EXPECT_EQ(lines, (std::vector<std::string>{"ready", "palette", "settled"}));
+
+    // A benchmark asks for the frames painted so far: the palette on screen has painted at least one.
+    ASSERT_EQ(::raise(SIGUSR1), 0);
+    ASSERT_TRUE(runEventsUntil([&] { return readyLines().size() == 4; }));
+    const std::string frames = readyLines().back();
+    ASSERT_EQ(frames.rfind("frames ", 0), 0u) << frames;
+    EXPECT_GE(std::stoi(frames.substr(7)), 1) << frames;
 
     QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);

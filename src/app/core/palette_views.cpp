@@ -1,7 +1,7 @@
 #include "app/core/palette_views.h"
 
 #include "central/zelmar_model.h"
-#include "palette/material/tamberlin_background_view.h"
+#include "palette/material/tamberlin_current_version.h"
 #include "palette/root_view/palette_panel_drawing_space.h"
 #include "palette/root_view/routing/palette_item_routing.h"
 #include "palette/window/frame/palette_tooltip_content_reporter.h"
@@ -92,7 +92,8 @@ std::unique_ptr<QWidget> PaletteViews::makeRootView(const std::shared_ptr<Palett
     services.items.wallpaper = &wallpaper_;
     services.dragSessions = &dragSessions_;
     services.alerts = host_.alerts.get();
-    services.currentVersion = currentTamberlinVersion(host_.systemInfo->osVersion());
+    services.coreAnimation = host_.coreAnimationFilters.get();
+    services.currentVersion = currentTamberlinVersion(*host_.systemInfo);
     services.systemColors = [appearance = host_.systemAppearance] {
         return SystemColors{appearance->effectiveAppearance(), appearance->accentColor()};
     };

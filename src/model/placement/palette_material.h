@@ -6,6 +6,7 @@
 #include <span>
 
 #include "foundation/coding/raw_value.h"
+#include "model/placement/tamberlin_version.h"
 
 namespace zelmar {
 
@@ -54,11 +55,8 @@ constexpr bool isDockKind(PaletteMaterial material) {
            material == PaletteMaterial::dockMacOS26 || material == PaletteMaterial::dockMacOS15;
 }
 
-// The system versions whose Dock look the Dock-like material reproduces; `dock` follows the
-// running system's (every version from 27 on looks like 27).
-enum class TamberlinVersion { macOS15, macOS26, macOS27 };
-
-// Whether the material takes the system's glass tint (so the editor offers its override).
+// Whether the material takes the system's glass tint (so the editor offers its override); `dock`
+// follows the running system's generation, `current`.
 constexpr bool usesLiquidGlassTint(PaletteMaterial material, TamberlinVersion current) {
     return material == PaletteMaterial::dockMacOS27 ||
            (material == PaletteMaterial::dock && current == TamberlinVersion::macOS27);

@@ -59,7 +59,8 @@ PaletteRootView::PaletteRootView(PaletteRootViewServices services, PaletteRootVi
     : ui::ObservedWidget(parent), services_(std::move(services)), inputs_(std::move(inputs)),
       values_(*services_.items.animator), progress_(*services_.items.animator, 0.0),
       displayedItems_(
-          [this](const auto&, const auto&) { inputs_.dropState->arrangePresentedItems(*inputs_.model, false); }) {
+          [this](const auto&, const auto&) { inputs_.dropState->arrangePresentedItems(*inputs_.model, false); }),
+      background_(*services_.coreAnimation) {
     PaletteItemStripHandlers handlers;
     handlers.onPrimaryClick = [this](const PalettePresentationItem& item, std::uint64_t flags) {
         handlePrimaryClick(*inputs_.model, inputs_.actions, item, flags);

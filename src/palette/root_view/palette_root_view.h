@@ -46,6 +46,8 @@ struct PaletteRootViewServices {
     DragSessionRegistry* dragSessions = nullptr;
     // Where the alerts go; none: alerts are not shown.
     platform::Alerts* alerts = nullptr;
+    // Where the Dock-like material finds its compositing classes.
+    platform::CoreAnimationFilters* coreAnimation = nullptr;
     TamberlinVersion currentVersion = TamberlinVersion::macOS26;
     // The system's glass tint amount and colours, read when drawn.
     std::function<double()> liquidGlassTintAmount;
@@ -78,6 +80,7 @@ public:
     // The layout of the frame drawn last.
     const std::optional<PaletteRenderedLayout>& lastLayout() const { return lastLayout_; }
     const PaletteAnimationValues& presentedValues() const { return values_.value(); }
+    const PaletteBackgroundView& background() const { return background_; }
     const PaletteAnimationValues& targetValues() const { return values_.target(); }
     double magnificationProgress() const { return progress_.value(); }
     bool isAnimating() const { return values_.isAnimating() || progress_.isAnimating(); }

@@ -76,7 +76,17 @@ Host makeHost(World& world) {
     host.permissions = std::make_shared<SimPermissions>(world);
     host.privateApplicationServices = SimPrivateApplicationServices::create(world);
     host.processControl = std::make_shared<SimProcessControl>(world);
-    host.coreAnimationFilters = std::make_shared<SimCoreAnimationFilters>();
+    auto coreAnimation = std::make_shared<SimCoreAnimationFilters>();
+    // The simulated compositor has glass (the glass filter and the distance-field layers it
+    // refracts within) from system 26 on, as the Dock's own material does.
+    if (world.osVersion().major < 26) {
+        for (const std::string_view name : {"CASDFLayer", "CASDFElementLayer", "CASDFOutputEffect"}) {
+            coreAnimation->removeClass(name);
+        }
+        coreAnimation->unadvertise("glassBackground");
+        coreAnimation->failConstruction("glassBackground");
+    }
+    host.coreAnimationFilters = std::move(coreAnimation);
     host.trash = std::make_shared<SimTrash>(world);
     host.pasteboard = std::make_shared<SimPasteboard>(world);
     host.codeSigning = std::make_shared<SimCodeSigning>(world);

@@ -1,5 +1,7 @@
 #include "ui/drawing/materials.h"
 
+#include "ui/drawing/image_filters.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -19,61 +21,6 @@ constexpr int kBoxPasses = 3;
 QColor grey(double level, double alpha) {
     return QColor::fromRgbF(static_cast<float>(level), static_cast<float>(level), static_cast<float>(level),
                             static_cast<float>(alpha));
-}
-
-// One horizontal or vertical box pass of radius `radius` over premultiplied pixels, edges clamped.
-void boxPass(QImage& image, int radius, bool horizontal) {
-    const int width = image.width();
-    const int height = image.height();
-    const int lines = horizontal ? height : width;
-    const int length = horizontal ? width : height;
-    std::vector<QRgb> line(static_cast<std::size_t>(length));
-    const int span = 2 * radius + 1;
-    for (int l = 0; l < lines; ++l) {
-        auto pixel = [&](int i) -> QRgb& {
-            const int x = horizontal ? i : l;
-            const int y = horizontal ? l : i;
-            return reinterpret_cast<QRgb*>(image.scanLine(y))[x];
-        };
-        for (int i = 0; i < length; ++i) {
-            line[static_cast<std::size_t>(i)] = pixel(i);
-        }
-        auto at = [&](int i) { return line[static_cast<std::size_t>(std::clamp(i, 0, length - 1))]; };
-        int sums[4] = {0, 0, 0, 0};
-        for (int i = -radius; i <= radius; ++i) {
-            const QRgb value = at(i);
-            sums[0] += qRed(value);
-            sums[1] += qGreen(value);
-            sums[2] += qBlue(value);
-            sums[3] += qAlpha(value);
-        }
-        for (int i = 0; i < length; ++i) {
-            pixel(i) = qRgba((sums[0] + span / 2) / span, (sums[1] + span / 2) / span, (sums[2] + span / 2) / span,
-                             (sums[3] + span / 2) / span);
-            const QRgb leaving = at(i - radius);
-            const QRgb entering = at(i + radius + 1);
-            sums[0] += qRed(entering) - qRed(leaving);
-            sums[1] += qGreen(entering) - qGreen(leaving);
-            sums[2] += qBlue(entering) - qBlue(leaving);
-            sums[3] += qAlpha(entering) - qAlpha(leaving);
-        }
-    }
-}
-
-void saturate(QImage& image, double saturation) {
-    for (int y = 0; y < image.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb value = row[x];
-            const int alpha = qAlpha(value);
-            const double luminance = 0.2126 * qRed(value) + 0.7152 * qGreen(value) + 0.0722 * qBlue(value);
-            auto channel = [&](int c) {
-                return static_cast<int>(
-                    std::lround(std::clamp(luminance + (c - luminance) * saturation, 0.0, static_cast<double>(alpha))));
-            };
-            row[x] = qRgba(channel(qRed(value)), channel(qGreen(value)), channel(qBlue(value)), alpha);
-        }
-    }
 }
 
 // The recipe's tint laid over every pixel, as source-over would lay it on the drawn backdrop.
@@ -137,10 +84,7 @@ const MaterialPainter::Treatment& MaterialPainter::treated(const QImage& wallpap
                      std::max(1, static_cast<int>(std::ceil(wallpaper.height() / step))));
     QImage image = wallpaper.convertToFormat(QImage::Format_ARGB32_Premultiplied)
                        .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    for (int pass = 0; radius > 0 && pass < kBoxPasses; ++pass) {
-        boxPass(image, radius, true);
-        boxPass(image, radius, false);
-    }
+    boxBlur(image, radius, kBoxPasses);
     if (recipe.saturation != 1) {
         saturate(image, recipe.saturation);
     }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 namespace zelmar {
@@ -149,6 +150,55 @@ TEST_F(PaletteRootViewTest, IdlePalettesLeaveNothingToWakeTheMainThread) {
     EXPECT_FALSE(animator_.isTicking());
     EXPECT_EQ(clock_.pendingTimerCount(), 0u);
     EXPECT_TRUE(main_.isIdle());
+}
+
+TEST_F(PaletteRootViewTest, TheDockMaterialFollowsThePaletteInOneViewDrawnOnlyWhenItsLookChanges) {
+    auto view = mailAndNotes();
+    PaletteConfiguration configuration = model_->configuration();
+    const auto reconfigure = [&](const std::function<void(PaletteConfiguration&)>& change) {
+        change(configuration);
+        model_->setConfiguration(configuration);
+        render(*view);
+    };
+    reconfigure([](PaletteConfiguration& palette) { palette.appearance.material = PaletteMaterial::dock; });
+    const TamberlinView* material = view->background().tamberlinView();
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->version(), TamberlinVersion::macOS26) << "the plain Dock material follows the system";
+    EXPECT_EQ(material->orientation(), TamberlinOrientation::horizontal);
+    const std::uint64_t applications = material->parameterApplicationCount();
+    const std::uint64_t renders = material->renderCount();
+    render(*view);
+    render(*view);
+    EXPECT_EQ(material->parameterApplicationCount(), applications) << "nothing changed";
+    EXPECT_EQ(material->renderCount(), renders) << "a still palette reuses its drawn material";
+
+    reconfigure([](PaletteConfiguration& palette) {
+        palette.appearance.material = PaletteMaterial::dockMacOS27;
+        palette.appearance.liquidGlassOverrideEnabled = true;
+        palette.appearance.liquidGlassOverrideAmount = 0.25;
+    });
+    ASSERT_EQ(view->background().tamberlinView(), material) << "the view is kept and updated";
+    EXPECT_EQ(material->version(), TamberlinVersion::macOS27);
+    EXPECT_EQ(material->liquidGlassTintAmount(), 0.25);
+    ASSERT_TRUE(material->activeParameters() && material->activeParameters()->refraction);
+    EXPECT_EQ(material->renderCount(), renders + 1);
+
+    model_->setEdge(PaletteEdge::left);
+    render(*view);
+    EXPECT_EQ(material->orientation(), TamberlinOrientation::vertical);
+
+    configuration = model_->configuration();
+    reconfigure([](PaletteConfiguration& palette) {
+        palette.appearance.cornerRadiusMode = PaletteCornerRadiusMode::size;
+        palette.appearance.cornerRadius = 3;
+        palette.appearance.cornerStyle = PaletteCornerStyle::circle;
+    });
+    ASSERT_EQ(view->background().tamberlinView(), material);
+    EXPECT_EQ(material->cornerRadius(), std::optional<double>(3));
+    EXPECT_EQ(material->cornerCurve(), platform::CALayerCornerCurve::circular);
+
+    reconfigure([](PaletteConfiguration& palette) { palette.appearance.material = PaletteMaterial::dark; });
+    EXPECT_EQ(view->background().tamberlinView(), nullptr) << "other materials draw without it";
 }
 
 } // namespace

@@ -292,5 +292,23 @@ TEST_F(WorldTest, AScenarioNamingAMissingFixtureFails) {
     EXPECT_FALSE(World::create(*scenario, options).has_value());
 }
 
+TEST_F(WorldTest, TheCompositorHasGlassFromSystem26On) {
+    const auto hasGlass = [this] {
+        return host.coreAnimationFilters->filterWithType("glassBackground") != nullptr &&
+               host.coreAnimationFilters->classNamed("CASDFLayer") != nullptr &&
+               host.coreAnimationFilters->classNamed("CASDFElementLayer") != nullptr &&
+               host.coreAnimationFilters->classNamed("CASDFOutputEffect") != nullptr;
+    };
+    EXPECT_TRUE(hasGlass());
+    Scenario older = defaultScenario();
+    older.osVersion = OSVersion{15, 7, 0};
+    createWorld(older);
+    EXPECT_FALSE(host.coreAnimationFilters->filterWithType("glassBackground"));
+    EXPECT_FALSE(host.coreAnimationFilters->classNamed("CASDFLayer"));
+    EXPECT_FALSE(host.coreAnimationFilters->classNamed("CASDFOutputEffect"));
+    EXPECT_TRUE(host.coreAnimationFilters->makeLayerOfClass("CABackdropLayer")) << "the backdrop is older";
+    EXPECT_TRUE(host.coreAnimationFilters->filterWithType("gaussianBlur"));
+}
+
 } // namespace
 } // namespace zelmar::platform::sim

@@ -15,6 +15,7 @@
 #include "platform/linux/linux_image_codec.h"
 #include "platform/qt/qt_image.h"
 #include "platform/qt/qt_text_measurement.h"
+#include "platform/sim/dock/sim_core_animation_filters.h"
 #include "ui/environment/environment.h"
 #include "ui/symbols/symbol_catalog.h"
 
@@ -119,6 +120,7 @@ protected:
         services.items.symbols = &symbols_;
         services.items.wallpaper = wallpaper_.get();
         services.dragSessions = &drags_;
+        services.coreAnimation = &coreAnimation_;
         services.currentVersion = TamberlinVersion::macOS26;
         return services;
     }
@@ -173,6 +175,7 @@ protected:
     std::shared_ptr<ui::Environment> environment_;
     platform::qt::QtTextMeasurement measurement_;
     ui::SymbolCatalog symbols_;
+    platform::sim::SimCoreAnimationFilters coreAnimation_;
     std::unique_ptr<ItemIconCache> icons_;
     std::unique_ptr<WallpaperSampler> wallpaper_;
     DragSessionRegistry drags_;

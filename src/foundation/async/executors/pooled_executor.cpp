@@ -6,8 +6,75 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <functional>
+#include <thread>
 
 namespace zelmar::detail {
+
+namespace {
+
+// The process's worker threads, shared by every queue. A thread is started only when no idle one
+// is left for a piece of work, so the threads number the most work that ever ran at once, not the
+// queues; an idle thread waits without a timeout, so an idle program wakes none. The threads live
+// as long as the process.
+class WorkerThreads {
+public:
+    static WorkerThreads& shared() {
+        // Never destroyed: queues may still hand work over while static objects are destroyed.
+        static auto* threads = new WorkerThreads;
+        return *threads;
+    }
+
+    // Runs `work` on a worker, then `then` once the worker counts as idle again, so that what
+    // `then` releases finds the worker free.
+    void run(std::function<void()> work, std::function<void()> then) {
+        {
+            std::lock_guard lock(mutex_);
+            work_.push_back({std::move(work), std::move(then)});
+            // Every piece of work gets a thread of its own: an idle one, or a new one when all
+            // are taken, so work that waits for other work never waits behind it.
+            if (work_.size() > idle_) {
+                // Idle from the start: until it runs, it is the thread for this work.
+                ++idle_;
+                std::thread([this] { serve(); }).detach();
+                return;
+            }
+        }
+        available_.notify_one();
+    }
+
+private:
+    struct Work {
+        std::function<void()> work;
+        std::function<void()> then;
+    };
+
+    void serve() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            available_.wait(lock, [this] { return !work_.empty(); });
+            --idle_;
+            Work work = std::move(work_.front());
+            work_.pop_front();
+            lock.unlock();
+            work.work();
+            work.work = nullptr;
+            lock.lock();
+            ++idle_;
+            lock.unlock();
+            work.then();
+            work.then = nullptr;
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable available_;
+    std::deque<Work> work_;
+    std::size_t idle_ = 0;
+};
+
+} // namespace
 
 void nameCurrentThread(const std::string& name) {
     pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
@@ -32,26 +99,23 @@ void PooledExecutor::post(Job job) {
             return;
         }
         jobs_.push_back(std::move(job));
-        if (idle_ == 0 && threads_.size() < maxThreads_) {
-            threads_.emplace_back([this] { work(); });
+        // Below its bound the queue takes one more worker for the job; at the bound, a worker
+        // already draining the queue takes it before it leaves.
+        if (active_ >= maxThreads_) {
             return;
         }
+        ++active_;
     }
-    available_.notify_one();
+    WorkerThreads::shared().run([this] { drain(); }, [this] { release(); });
 }
 
 void PooledExecutor::stop() {
     std::deque<Job> dropped;
-    std::vector<std::thread> threads;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         stopped_ = true;
         dropped.swap(jobs_);
-        threads.swap(threads_);
-    }
-    available_.notify_all();
-    for (auto& thread : threads) {
-        thread.join();
+        finished_.wait(lock, [this] { return active_ == 0 && releasing_ == 0; });
     }
 }
 
@@ -60,17 +124,11 @@ bool PooledExecutor::isStopped() const {
     return stopped_;
 }
 
-void PooledExecutor::work() {
+void PooledExecutor::drain() {
     nameCurrentThread(name_);
     CurrentExecutor::Scope scope(this);
     std::unique_lock lock(mutex_);
-    while (true) {
-        ++idle_;
-        available_.wait(lock, [this] { return stopped_ || !jobs_.empty(); });
-        --idle_;
-        if (stopped_) {
-            return;
-        }
+    while (!stopped_ && !jobs_.empty()) {
         Job job = std::move(jobs_.front());
         jobs_.pop_front();
         lock.unlock();
@@ -78,6 +136,17 @@ void PooledExecutor::work() {
         job = nullptr;
         lock.lock();
     }
+    // Leaving is decided with the queue empty, under the lock, so a job posted later takes a new
+    // worker; the queue stays alive until the worker has been given back.
+    --active_;
+    ++releasing_;
+}
+
+void PooledExecutor::release() {
+    std::lock_guard lock(mutex_);
+    --releasing_;
+    // The last thing done with the queue: once stop sees no worker, the queue may be destroyed.
+    finished_.notify_all();
 }
 
 } // namespace zelmar::detail

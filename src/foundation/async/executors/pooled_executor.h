@@ -1,11 +1,13 @@
 #pragma once
 
 // PooledExecutor: what SerialQueue and ConcurrentQueue share, a FIFO of jobs served by at most
-// `maxThreads` threads, started as work arrives. Jobs start in the order they were posted; with
-// one thread they also run one at a time. `stop()` (also run by the destructor) lets running jobs
-// finish, drops the queued ones and joins the threads; later posts are dropped too. Dropped jobs
-// are destroyed outside the lock, so what they own may post again. Do not stop or destroy a queue
-// from one of its own jobs.
+// `maxThreads` workers at once. Workers are threads the process's queues share: a queue takes one
+// as work arrives and gives it back once it has no job left, so threads number the most work that
+// ran at once, not the queues, and idle threads wait without waking. Jobs start in the order they
+// were posted; with one worker they also run one at a time. `stop()` (also run by the destructor)
+// lets running jobs finish, drops the queued ones and waits until no worker serves the queue; later
+// posts are dropped too. Dropped jobs are destroyed outside the lock, so what they own may post
+// again. Do not stop or destroy a queue from one of its own jobs.
 
 #include "foundation/async/executors/executor.h"
 
@@ -14,8 +16,6 @@
 #include <deque>
 #include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace zelmar {
 
@@ -46,16 +46,21 @@ protected:
     std::size_t maxThreads() const { return maxThreads_; }
 
 private:
-    void work();
+    // Runs the queue's jobs on a shared worker until none is left.
+    void drain();
+    // Once the worker that drained the queue is free again.
+    void release();
 
     std::string name_;
     std::size_t maxThreads_;
     QualityOfService qos_;
     mutable std::mutex mutex_;
-    std::condition_variable available_;
+    std::condition_variable finished_;
     std::deque<Job> jobs_;
-    std::vector<std::thread> threads_;
-    std::size_t idle_ = 0;
+    // The workers that serve the queue now.
+    std::size_t active_ = 0;
+    // Workers that left the queue and are still being given back.
+    std::size_t releasing_ = 0;
     bool stopped_ = false;
 };
 

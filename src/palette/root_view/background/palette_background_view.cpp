@@ -60,11 +60,14 @@ TamberlinBackground tamberlinBackground(const PaletteBackgroundInputs& inputs, S
         background.liquidGlassTintAmount = 0.5;
     }
     background.cornerRadius = radius;
-    background.cornerCurve = corners.style;
+    background.cornerCurve = corners.style == ui::CornerStyle::circular ? platform::CALayerCornerCurve::circular
+                                                                        : platform::CALayerCornerCurve::continuous;
     const ui::CornerRadii& r = corners.radii;
     background.roundedCorners =
-        static_cast<std::uint8_t>((r.topLeft > 0 ? minXMaxYCorner : 0) | (r.topRight > 0 ? maxXMaxYCorner : 0) |
-                                  (r.bottomRight > 0 ? maxXMinYCorner : 0) | (r.bottomLeft > 0 ? minXMinYCorner : 0));
+        static_cast<platform::CACornerMask>((r.topLeft > 0 ? platform::kCALayerMinXMaxYCorner : 0) |
+                                            (r.topRight > 0 ? platform::kCALayerMaxXMaxYCorner : 0) |
+                                            (r.bottomRight > 0 ? platform::kCALayerMaxXMinYCorner : 0) |
+                                            (r.bottomLeft > 0 ? platform::kCALayerMinXMinYCorner : 0));
     return background;
 }
 
@@ -99,41 +102,87 @@ void PaletteBackgroundView::paint(QPainter& painter, const QRectF& rect, const s
     if (screenRect) {
         context.backdrop = backdrop(*screenRect, wallpaper);
     }
-    const PaletteAppearance& appearance = inputs.appearance;
-    const PaletteMaterial material = appearance.material;
-    if (isDockKind(material)) {
-        tamberlin_.paint(painter, rect, tamberlinBackground(inputs, {rect.width(), rect.height()}), context);
+    if (isDockKind(inputs.appearance.material)) {
+        visualEffect_.reset();
+        paintDockMaterial(painter, rect, inputs, context);
         return;
     }
+    tamberlin_.reset();
+    paintPlate(painter, rect, inputs, context);
+}
+
+void PaletteBackgroundView::paintDockMaterial(QPainter& painter, const QRectF& rect,
+                                              const PaletteBackgroundInputs& inputs,
+                                              const ui::MaterialContext& context) {
+    const TamberlinBackground wanted = tamberlinBackground(inputs, {rect.width(), rect.height()});
+    const Appearance appearance =
+        context.colorScheme == ui::ColorScheme::dark ? Appearance::darkAqua : Appearance::aqua;
+    if (!tamberlin_) {
+        tamberlin_ = wanted.makeView(coreAnimation_, appearance);
+    } else {
+        tamberlin_->setEffectiveAppearance(appearance);
+        wanted.update(*tamberlin_);
+    }
+    tamberlin_->setSize({rect.width(), rect.height()});
+    tamberlin_->paint(painter, rect, context.backdrop);
+}
+
+void PaletteBackgroundView::paintPlate(QPainter& painter, const QRectF& rect, const PaletteBackgroundInputs& inputs,
+                                       const ui::MaterialContext& context) {
+    const PaletteAppearance& appearance = inputs.appearance;
+    const PaletteMaterial material = appearance.material;
     const double radius = paletteBackgroundRadius(appearance, inputs.edge, {rect.width(), rect.height()});
     const PaletteBackgroundCorners corners =
         paletteBackgroundCorners(appearance, inputs.edge, inputs.anchor, inputs.isBumpedFromCorner, radius);
-    const QPainterPath shape = ui::roundedRectanglePath(rect, corners.radii, corners.style);
-    if (const std::optional<ui::VisualEffectMaterial> effect = visualEffectMaterial(material)) {
-        materials_.drawMaterial(painter, shape, *effect, context);
-        return;
+    const std::optional<ui::VisualEffectMaterial> effect = visualEffectMaterial(material);
+    if (effect) {
+        if (!visualEffect_) {
+            visualEffect_.emplace(*effect);
+        } else {
+            visualEffect_->setMaterial(*effect);
+        }
+    } else {
+        visualEffect_.reset();
     }
-    switch (material) {
-    case PaletteMaterial::glass:
-        materials_.drawGlass(painter, shape, ui::GlassStyle::regular, std::nullopt, context);
-        return;
-    case PaletteMaterial::glassClear:
-        materials_.drawGlass(painter, shape, ui::GlassStyle::clear, std::nullopt, context);
-        return;
-    case PaletteMaterial::glassTinted: {
-        const Color tint = appearance.resolvedGlassTintColor(inputs.systemColors);
-        painter.save();
-        painter.setOpacity(painter.opacity() * tint.alpha);
-        QColor opaque = platform::qt::toQColor(tint);
-        opaque.setAlphaF(1);
-        materials_.drawGlass(painter, shape, ui::GlassStyle::clear, opaque, context);
-        painter.restore();
-        return;
+    PlateKey key;
+    key.material = material;
+    key.colorScheme = context.colorScheme;
+    key.reduceTransparency = context.reduceTransparency;
+    key.radii = corners.radii;
+    key.style = corners.style;
+    if (material == PaletteMaterial::glassTinted) {
+        key.tint = appearance.resolvedGlassTintColor(inputs.systemColors);
     }
-    default:
-        painter.fillPath(shape, QColor::fromRgbF(1, 1, 1, 0.001f));
-        return;
+    if (context.backdrop) {
+        const QRectF& source = context.backdrop->source;
+        key.wallpaper = context.backdrop->wallpaper.cacheKey();
+        key.source = {source.x(), source.y(), source.width(), source.height()};
     }
+    plate_.draw(painter, rect, key, [&](QPainter& drawing, const QRectF& bounds) {
+        const QPainterPath shape = ui::roundedRectanglePath(bounds, corners.radii, corners.style);
+        if (visualEffect_) {
+            visualEffect_->paint(drawing, shape, context);
+            return;
+        }
+        switch (material) {
+        case PaletteMaterial::glass:
+            materials_.drawGlass(drawing, shape, ui::GlassStyle::regular, std::nullopt, context);
+            return;
+        case PaletteMaterial::glassClear:
+            materials_.drawGlass(drawing, shape, ui::GlassStyle::clear, std::nullopt, context);
+            return;
+        case PaletteMaterial::glassTinted: {
+            drawing.setOpacity(key.tint.alpha);
+            QColor opaque = platform::qt::toQColor(key.tint);
+            opaque.setAlphaF(1);
+            materials_.drawGlass(drawing, shape, ui::GlassStyle::clear, opaque, context);
+            return;
+        }
+        default:
+            drawing.fillPath(shape, QColor::fromRgbF(1, 1, 1, 0.001f));
+            return;
+        }
+    });
 }
 
 } // namespace zelmar

@@ -1,13 +1,18 @@
 #pragma once
 
-// SimCoreAnimationFilters: an inventory of the private filter class as a Mac provides it, whose
-// parts tests switch off one at a time to reach each failure of the callers' checks.
+// SimCoreAnimationFilters: an inventory of the private compositing classes as a Mac provides them,
+// whose parts tests switch off one at a time to reach each failure of the callers' checks.
 //
-// - By default the class exists, answers "filterWithType:" and "filterTypes", and advertises
-//   colorMatrix, averageColor, curves, alphaThreshold, colorSaturate, colorBrightness,
+// - By default the filter class exists, answers "filterWithType:" and "filterTypes", and
+//   advertises colorMatrix, averageColor, curves, alphaThreshold, colorSaturate, colorBrightness,
 //   luminanceCurveMap, gaussianBlur and glassBackground. Filters answer "setEnabled:", "setName:",
-//   "inputKeys", "setValue:forKey:" and "valueForKey:", and list their type's input keys.
-// - The filter class lives in our own process, so this inventory is the process's, not the World's.
+//   "inputKeys", "setValue:forKey:" and "valueForKey:", and list their type's input keys (the glass
+//   filter the inputs of its refraction, blur, face, bleed, shadow, fill and tone stages).
+// - The layer classes CALayer, CAGradientLayer, CABackdropLayer, CASDFLayer and CASDFElementLayer
+//   and the object class CASDFOutputEffect exist; every layer answers per-corner radii in the
+//   expected encoding. A class can be removed, given another kind, lose a selector or carry
+//   another radii encoding; the change reaches layers already made, as a class change would.
+// - The classes live in our own process, so this inventory is the process's, not the World's.
 // `filterWithType` calls are counted, so tests can tell that a check came before construction.
 
 #include "platform/dock/core_animation_filters.h"
@@ -27,7 +32,19 @@ public:
     std::optional<std::vector<std::string>> filterTypes() const override;
     std::shared_ptr<CAFilterObject> filterWithType(std::string_view type) override;
 
-    // Control.
+    std::shared_ptr<CALayer> makeLayer() override;
+    std::shared_ptr<CAGradientLayer> makeGradientLayer() override;
+    std::shared_ptr<const CAClass> classNamed(std::string_view name) const override;
+    std::shared_ptr<CALayer> makeLayerOfClass(std::string_view name) override;
+    std::shared_ptr<CAObject> makeObjectOfClass(std::string_view name) override;
+
+    // Control of the layer and object classes. The public layer classes cannot be removed.
+    void removeClass(std::string_view name);
+    void setClassKind(std::string_view name, CAClassKind kind);
+    void removeSelector(std::string_view className, std::string selector);
+    void setCornerRadiiEncoding(std::string_view className, std::string encoding);
+
+    // Control of the filter class.
     void removeClass() { hasClass_ = false; }
     void removeClassSelector(std::string selector) { missingClassSelectors_.insert(std::move(selector)); }
     void malformFilterTypes() { filterTypesMalformed_ = true; }
@@ -41,6 +58,8 @@ public:
     int constructionCount() const { return constructions_; }
 
 private:
+    std::shared_ptr<CAClass> mutableClass(std::string_view name);
+
     struct TypeInfo {
         std::vector<std::string> inputKeys;
         std::set<std::string, std::less<>> missingSelectors;
@@ -53,6 +72,7 @@ private:
     std::set<std::string, std::less<>> unbuildable_;
     std::set<std::string, std::less<>> malformedInputKeys_;
     std::map<std::string, TypeInfo, std::less<>> types_;
+    std::map<std::string, std::shared_ptr<CAClass>, std::less<>> classes_;
     int constructions_ = 0;
 };
 

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -128,6 +131,47 @@ TEST(SerialQueue, StopLetsTheRunningJobFinishAndDropsTheRest) {
     queue.post([late = std::move(late)] { ADD_FAILURE() << "a job posted after stop ran"; });
     EXPECT_TRUE(watchQueued.expired());
     EXPECT_TRUE(watchLate.expired());
+}
+
+std::size_t threadsOfThisProcess() {
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+TEST(SerialQueue, QueuesShareTheirThreadsAndGiveThemBackWhenIdle) {
+    // Twenty queues, one job at a time: each finds the thread the one before gave back.
+    const std::size_t before = threadsOfThisProcess();
+    std::vector<std::unique_ptr<SerialQueue>> queues;
+    for (int index = 0; index < 20; ++index) {
+        queues.push_back(std::make_unique<SerialQueue>("queue " + std::to_string(index)));
+        std::promise<void> ran;
+        queues.back()->post([&] { ran.set_value(); });
+        ran.get_future().get();
+    }
+    // One more may start while the first is on its way back to idle.
+    EXPECT_LE(threadsOfThisProcess(), before + 2) << "a thread per queue";
+}
+
+TEST(SerialQueue, AJobThatWaitsForAnotherQueuesJobIsNotStuckBehindIt) {
+    // Two queues whose jobs need each other at the same time get a thread each.
+    std::promise<void> firstRunning;
+    std::promise<void> secondRunning;
+    std::shared_future<void> firstStarted = firstRunning.get_future().share();
+    std::shared_future<void> secondStarted = secondRunning.get_future().share();
+    std::promise<void> bothRan;
+    // Declared last: destroying the queues waits for their jobs, which use what is above.
+    SerialQueue first("first");
+    SerialQueue second("second");
+    first.post([&] {
+        firstRunning.set_value();
+        secondStarted.wait();
+    });
+    second.post([&] {
+        secondRunning.set_value();
+        firstStarted.wait();
+        bothRan.set_value();
+    });
+    bothRan.get_future().get();
 }
 
 Task<bool> onQueue(Executor* queue) {

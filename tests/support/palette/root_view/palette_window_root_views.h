@@ -13,6 +13,7 @@
 #include "platform/linux/linux_file_system.h"
 #include "platform/linux/linux_image_codec.h"
 #include "platform/qt/qt_text_measurement.h"
+#include "platform/sim/dock/sim_core_animation_filters.h"
 #include "ui/animation/animator.h"
 #include "ui/environment/environment.h"
 #include "ui/symbols/symbol_catalog.h"
@@ -48,6 +49,7 @@ public:
             services.items.iconCache = &icons_;
             services.items.measurement = &measurement_;
             services.items.symbols = &symbols_;
+            services.coreAnimation = &coreAnimation_;
             PaletteRootViewInputs inputs;
             inputs.model = model;
             inputs.dropState = std::make_shared<PaletteDropState>();
@@ -66,6 +68,7 @@ private:
     std::shared_ptr<ui::Environment> environment_ = std::make_shared<ui::Environment>(appearance_, 1);
     platform::qt::QtTextMeasurement measurement_;
     ui::SymbolCatalog symbols_;
+    platform::sim::SimCoreAnimationFilters coreAnimation_;
     std::shared_ptr<platform::linux_host::LinuxFileSystem> files_ =
         std::make_shared<platform::linux_host::LinuxFileSystem>();
     ItemIconCache icons_;

@@ -1,4 +1,4 @@
-#include "app/quit_signals.h"
+#include "app/program_signals.h"
 
 #include <QSocketNotifier>
 
@@ -15,17 +15,17 @@ namespace {
 // One socket pair per process: signal handlers cannot carry a context pointer.
 std::array<int, 2> gSignalSockets = {-1, -1};
 
-constexpr std::array kQuitSignals = {SIGTERM, SIGINT};
+constexpr std::array kHandledSignals = {SIGTERM, SIGINT, SIGUSR1};
 
-void onQuitSignal(int signalNumber) {
+void onSignal(int signalNumber) {
     const auto byte = static_cast<unsigned char>(signalNumber);
     [[maybe_unused]] auto written = ::write(gSignalSockets[1], &byte, 1);
 }
 
-void setQuitSignalsBlocked(bool blocked) {
+void setHandledSignalsBlocked(bool blocked) {
     sigset_t signals;
     sigemptyset(&signals);
-    for (int signalNumber : kQuitSignals) {
+    for (int signalNumber : kHandledSignals) {
         sigaddset(&signals, signalNumber);
     }
     ::pthread_sigmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &signals, nullptr);
@@ -41,28 +41,28 @@ void setHandler(int signalNumber, void (*handler)(int)) {
 
 } // namespace
 
-QuitSignals::QuitSignals(std::function<void(const char*)> onQuit, QObject* parent)
-    : QObject(parent), onQuit_(std::move(onQuit)) {
+ProgramSignals::ProgramSignals(std::function<void(const char*)> onQuit, std::function<void()> onReport, QObject* parent)
+    : QObject(parent), onQuit_(std::move(onQuit)), onReport_(std::move(onReport)) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalSockets.data()) == 0) {
         notifier_ = new QSocketNotifier(gSignalSockets[0], QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, [this] { readSignal(); });
-        for (int signalNumber : kQuitSignals) {
-            setHandler(signalNumber, onQuitSignal);
+        for (int signalNumber : kHandledSignals) {
+            setHandler(signalNumber, onSignal);
         }
     }
     // Without the socket pair the default action applies again, also to a signal held until now.
-    setQuitSignalsBlocked(false);
+    setHandledSignalsBlocked(false);
 }
 
-void QuitSignals::holdUntilHandled() {
-    setQuitSignalsBlocked(true);
+void ProgramSignals::holdUntilHandled() {
+    setHandledSignalsBlocked(true);
 }
 
-QuitSignals::~QuitSignals() {
+ProgramSignals::~ProgramSignals() {
     if (notifier_ == nullptr) {
         return;
     }
-    for (int signalNumber : kQuitSignals) {
+    for (int signalNumber : kHandledSignals) {
         setHandler(signalNumber, SIG_DFL);
     }
     delete notifier_;
@@ -73,9 +73,15 @@ QuitSignals::~QuitSignals() {
     }
 }
 
-void QuitSignals::readSignal() {
+void ProgramSignals::readSignal() {
     unsigned char byte = 0;
     if (::read(gSignalSockets[0], &byte, 1) != 1) {
+        return;
+    }
+    if (byte == SIGUSR1) {
+        if (onReport_) {
+            onReport_();
+        }
         return;
     }
     onQuit_(byte == SIGINT ? "SIGINT" : "SIGTERM");

@@ -1,0 +1,240 @@
+#!/usr/bin/env python3
+"""What the program costs while the pointer sweeps along a palette, while it idles, and in memory,
+median of 5 runs.
+
+Each run starts a virtual screen (Xvfb, 1440x900 by default) with a compositing manager (xcompmgr,
+as scripts/run does), writes the settings of a user with three palettes of 60 application items
+(bottom, left and right edges; bench/sweep_driver.cpp), starts the program there with the simulated
+desktop and waits until its displays have settled and a palette window is painted, then:
+- sweep: moves the X pointer back and forth along the bottom palette at 60 moves per second for
+  10 s through the X test extension, and reports the program's CPU time per second of sweep, CPU
+  time per painted palette frame, frames painted and context switches per second (all threads);
+- idle: after a pause for the last animation to end, 60 s with nothing changing, and reports the
+  palette frames painted, the CPU ticks used and the wake-ups (context switches) of each thread
+  that woke, by thread name;
+- memory: resident memory and the number of threads at the end of the idle period.
+The program counts its painted palette frames and writes them to its ready file on SIGUSR1.
+
+Usage: bench/sweep_bench.py [--build build/default] [--runs 5] [--sweep-seconds 10] [--idle-seconds 60]
+                            [--items 60] [--screen 1440x900x24]
+"""
+
+import argparse
+import collections
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
+
+
+def wait_until(condition, seconds, what):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return
+        time.sleep(0.01)
+    raise RuntimeError(f"{what} did not happen within {seconds} s")
+
+
+def start_x_server(screen):
+    """Xvfb on a display number it picks itself (free, without a race with other servers)."""
+    reading, writing = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(writing), "-screen", "0", screen, "-nolisten", "tcp"],
+                              pass_fds=(writing,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(writing)
+    with os.fdopen(reading) as announced:
+        number = announced.readline().strip()
+    if not number:
+        server.kill()
+        raise RuntimeError("Xvfb did not start")
+    return server, f":{number}"
+
+
+def cpu_ticks(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    # utime and stime, fields 14 and 15 of the whole line: they include the threads that ended.
+    return int(fields[11]) + int(fields[12])
+
+
+def thread_switches(pid):
+    """Context switches per live thread: {tid: (name, voluntary + involuntary)}."""
+    switches = {}
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/comm") as comm:
+                name = comm.read().strip()
+            count = 0
+            with open(f"/proc/{pid}/task/{tid}/status") as status:
+                for line in status:
+                    if line.startswith(("voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:")):
+                        count += int(line.split()[1])
+            switches[tid] = (name, count)
+        except FileNotFoundError:
+            pass
+    return switches
+
+
+def resident_megabytes(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return 0
+
+
+class Program:
+    def __init__(self, app, root, environment):
+        self.ready = os.path.join(root, "ready")
+        environment = dict(environment, ZELMAR_READY_FILE=self.ready, ZELMAR_SIM_DESKTOP="1",
+                           QT_QPA_PLATFORM="xcb")
+        self.process = subprocess.Popen([app], env=environment, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        self.pid = self.process.pid
+
+    def lines(self):
+        if self.process.poll() is not None:
+            raise RuntimeError(f"the program ended early with {self.process.returncode}")
+        try:
+            with open(self.ready) as file:
+                return file.read().split()
+        except FileNotFoundError:
+            return []
+
+    def frames(self):
+        """The palette frames painted so far, as the program counts them."""
+        before = len(self.lines())
+        self.process.send_signal(signal.SIGUSR1)
+        wait_until(lambda: len(self.lines()) >= before + 2, 10, "the frame count")
+        lines = self.lines()
+        if lines[-2] != "frames":
+            raise RuntimeError(f"the ready file ends with {lines[-2:]}, not a frame count")
+        return int(lines[-1])
+
+    def quit(self):
+        self.process.send_signal(signal.SIGTERM)
+        code = self.process.wait(timeout=60)
+        if code != 0:
+            raise RuntimeError(f"the program quit with {code}")
+
+
+def run_once(arguments, app, bundle, driver):
+    with tempfile.TemporaryDirectory(prefix="zelmar-sweep-bench-") as root:
+        runtime = os.path.join(root, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        xvfb, display = start_x_server(arguments.screen)
+        compositor = None
+        program = None
+        try:
+            environment = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=runtime,
+                               XDG_CONFIG_HOME=os.path.join(root, "config"),
+                               XDG_CACHE_HOME=os.path.join(root, "cache"))
+            environment.pop("ZELMAR_READY_FILE", None)
+            if shutil.which("xcompmgr"):
+                compositor = subprocess.Popen(["xcompmgr"], env=environment, stdout=subprocess.DEVNULL,
+                                              stderr=subprocess.DEVNULL)
+                wait_until(lambda: b'"xcompmgr"' in subprocess.run(["xwininfo", "-root", "-children"],
+                                                                   env=environment, capture_output=True).stdout,
+                           10, "the compositing manager's start")
+            subprocess.run([driver, "settings", bundle, root, str(arguments.items)], env=environment, check=True)
+
+            program = Program(app, root, environment)
+            wait_until(lambda: {"settled", "palette"} <= set(program.lines()), 60, "the program's start")
+            # The palettes' first animations end, and the icons are in.
+            time.sleep(3)
+
+            frames = program.frames()
+            ticks = cpu_ticks(program.pid)
+            switches = sum(count for _, count in thread_switches(program.pid).values())
+            started = time.monotonic()
+            subprocess.run([driver, "sweep", str(arguments.sweep_seconds), "60"], env=environment, check=True)
+            elapsed = time.monotonic() - started
+            swept_ticks = cpu_ticks(program.pid) - ticks
+            swept_switches = sum(count for _, count in thread_switches(program.pid).values()) - switches
+            swept_frames = program.frames() - frames
+            cpu_ms = swept_ticks * 1000 / TICKS_PER_SECOND
+            sweep = {
+                "cpu ms per s": cpu_ms / elapsed,
+                "cpu ms per frame": cpu_ms / swept_frames if swept_frames else float("nan"),
+                "frames": swept_frames,
+                "context switches per s": swept_switches / elapsed,
+            }
+
+            # The pointer leaves; the palette settles back.
+            time.sleep(2)
+            frames = program.frames()
+            ticks = cpu_ticks(program.pid)
+            before = thread_switches(program.pid)
+            time.sleep(arguments.idle_seconds)
+            after = thread_switches(program.pid)
+            idle_ticks = cpu_ticks(program.pid) - ticks
+            wakeups = collections.Counter()
+            for tid, (name, count) in after.items():
+                woke = count - before.get(tid, (name, 0))[1]
+                if woke:
+                    wakeups[name] += woke
+            ended = sum(1 for tid in before if tid not in after)
+            idle = {
+                "frames": program.frames() - frames,
+                "cpu ticks": idle_ticks,
+                "wake-ups": sum(wakeups.values()),
+                "by thread": dict(wakeups),
+                "threads ended": ended,
+            }
+            memory = {"resident MB": resident_megabytes(program.pid), "threads": len(after)}
+            return sweep, idle, memory
+        finally:
+            if program:
+                program.quit()
+            if compositor:
+                compositor.terminate()
+                compositor.wait()
+            xvfb.terminate()
+            xvfb.wait()
+
+
+def median(runs, key):
+    return statistics.median(run[key] for run in runs)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    parser.add_argument("--build", default=os.path.join(root, "build", "default"))
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--sweep-seconds", type=float, default=10)
+    parser.add_argument("--idle-seconds", type=float, default=60)
+    parser.add_argument("--items", type=int, default=60)
+    parser.add_argument("--screen", default="1440x900x24")
+    arguments = parser.parse_args()
+
+    bundle = os.path.join(arguments.build, "ZelmarVek.app")
+    app = os.path.join(bundle, "Contents", "MacOS", "ZelmarVek")
+    driver = os.path.join(arguments.build, "bench", "sweep_driver")
+
+    results = [run_once(arguments, app, bundle, driver) for _ in range(arguments.runs)]
+    sweeps = [result[0] for result in results]
+    idles = [result[1] for result in results]
+    memories = [result[2] for result in results]
+    print(f"sweep at 60 moves/s for {arguments.sweep_seconds:g} s, median of {arguments.runs}: "
+          f"CPU {median(sweeps, 'cpu ms per s'):.0f} ms per s, {median(sweeps, 'cpu ms per frame'):.2f} ms per "
+          f"painted frame, {median(sweeps, 'frames'):.0f} frames painted, "
+          f"{median(sweeps, 'context switches per s'):.0f} context switches per s")
+    print(f"idle for {arguments.idle_seconds:g} s, median: {median(idles, 'frames'):.0f} palette frames painted, "
+          f"{median(idles, 'cpu ticks'):.0f} CPU ticks, {median(idles, 'wake-ups'):.0f} wake-ups")
+    for number, idle in enumerate(idles, 1):
+        threads = ", ".join(f"{name} {count}" for name, count in sorted(idle["by thread"].items())) or "none"
+        print(f"  run {number}: wake-ups by thread: {threads}; threads ended: {idle['threads ended']}")
+    print(f"memory, median: {median(memories, 'resident MB'):.1f} MB resident, "
+          f"{median(memories, 'threads'):.0f} threads")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

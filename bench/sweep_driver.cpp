@@ -1,0 +1,99 @@
+// The sweep benchmark's hands on the virtual screen (see bench/sweep_bench.py):
+//   sweep_driver settings BUNDLE FOLDER ITEMS
+//       writes the settings of a user with three palettes of ITEMS application items each, at the
+//       bottom, left and right edges of the first screen, first launch completed, for a program
+//       started with its folders in FOLDER;
+//   sweep_driver sweep SECONDS MOVES_PER_SECOND
+//       moves the X server's pointer back and forth along the bottom of the first screen, where the
+//       bottom palette stands, at MOVES_PER_SECOND evenly spaced moves, for SECONDS.
+
+#include "support/app/program_settings_file.h"
+#include "support/qt/x_test_pointer.h"
+
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace zelmar;
+
+int writeSettings(const std::filesystem::path& bundle, const std::filesystem::path& folder, int items) {
+    const std::optional<DisplayRecord> record = test_support::recordOfFirstScreen();
+    if (!record) {
+        std::fprintf(stderr, "sweep_driver: no screen to place the palettes on\n");
+        return 1;
+    }
+    const char* const names[] = {"Notes", "Music", "Photos", "Mail", "Terminal", "Browser"};
+    std::vector<PaletteConfiguration> palettes;
+    for (const PaletteEdge edge : {PaletteEdge::bottom, PaletteEdge::left, PaletteEdge::right}) {
+        PaletteConfiguration palette =
+            PaletteConfiguration::makeNew("Palette " + std::to_string(palettes.size() + 1), record->id);
+        palette.edge = edge;
+        palette.appearance.magnificationEnabled = true;
+        for (int index = 0; index < items; ++index) {
+            PaletteItem item = PaletteItem::makeBareItem(Uuid::random(), PaletteItemKind::app);
+            item.path = test_support::simulatedApplicationPath(folder, names[index % std::size(names)]);
+            palette.items.push_back(item);
+        }
+        palettes.push_back(std::move(palette));
+    }
+    const Expected<void, Error> written =
+        test_support::writeProgramSettingsFile(folder, bundle, {*record}, palettes, false);
+    if (!written) {
+        std::fprintf(stderr, "sweep_driver: %s\n", written.error().debugDescription().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int sweep(double seconds, double movesPerSecond) {
+    const std::unique_ptr<test_support::XTestPointer> pointer = test_support::XTestPointer::open();
+    if (!pointer) {
+        std::fprintf(stderr, "sweep_driver: no X server with the test extension\n");
+        return 1;
+    }
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const int y = screen.bottom() - 30;
+    const int left = screen.left() + 10;
+    const int right = screen.right() - 10;
+    // One pass along the screen every two seconds.
+    const double step = (right - left) / (2 * movesPerSecond);
+    const auto interval = std::chrono::duration<double>(1 / movesPerSecond);
+    const auto start = std::chrono::steady_clock::now();
+    const auto moves = static_cast<long>(seconds * movesPerSecond);
+    double x = left;
+    double direction = 1;
+    for (long move = 0; move < moves; ++move) {
+        std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                  interval * static_cast<double>(move)));
+        pointer->moveTo(static_cast<int>(x), y);
+        x += direction * step;
+        if (x > right || x < left) {
+            direction = -direction;
+            x += 2 * direction * step;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication application(argc, argv);
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 4 && arguments[0] == "settings") {
+        return writeSettings(arguments[1], arguments[2], std::stoi(arguments[3]));
+    }
+    if (arguments.size() == 3 && arguments[0] == "sweep") {
+        return sweep(std::stod(arguments[1]), std::stod(arguments[2]));
+    }
+    std::fprintf(stderr, "usage: sweep_driver settings BUNDLE FOLDER ITEMS | sweep SECONDS MOVES_PER_SECOND\n");
+    return 2;
+}

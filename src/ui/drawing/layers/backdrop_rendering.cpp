@@ -1,0 +1,347 @@
+#include "ui/drawing/layers/backdrop_rendering.h"
+
+#include "platform/dock/core_animation_filters.h"
+#include "ui/drawing/image_filters.h"
+#include "ui/drawing/layers/layer_renderer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace zelmar::ui {
+namespace {
+
+using platform::CAFilterObject;
+using platform::CALayer;
+
+constexpr double kGreyBackdrop = 0.5;
+// How many blur deviations the sampled area reaches beyond the layer.
+constexpr double kBlurReach = 3;
+// The whole treated backdrops kept, and the largest one kept.
+constexpr std::size_t kKeptTreatments = 3;
+constexpr qint64 kLargestKeptTreatment = 4'000'000;
+
+double number(const CAFilterObject& filter, std::string_view key, double fallback = 0) {
+    const std::optional<platform::FilterValue> value = filter.value(key);
+    const double* found = value ? std::get_if<double>(&*value) : nullptr;
+    return found && std::isfinite(*found) ? *found : fallback;
+}
+
+double blurDeviation(const CAFilterObject& filter) {
+    if (filter.type() == "gaussianBlur") {
+        return std::max(0.0, number(filter, "inputRadius"));
+    }
+    if (filter.type() == "glassBackground") {
+        return std::max(0.0, number(filter, "inputBlurRadius"));
+    }
+    return 0;
+}
+
+// The premultiplied colour at (x, y) in pixel coordinates (pixel centres at .5), edges clamped.
+QRgb sample(const QImage& image, double x, double y) {
+    const double u = std::clamp(x - 0.5, 0.0, static_cast<double>(image.width() - 1));
+    const double v = std::clamp(y - 0.5, 0.0, static_cast<double>(image.height() - 1));
+    const int x0 = static_cast<int>(u);
+    const int y0 = static_cast<int>(v);
+    const int x1 = std::min(x0 + 1, image.width() - 1);
+    const int y1 = std::min(y0 + 1, image.height() - 1);
+    const double fx = u - x0;
+    const double fy = v - y0;
+    const auto* top = reinterpret_cast<const QRgb*>(image.constScanLine(y0));
+    const auto* bottom = reinterpret_cast<const QRgb*>(image.constScanLine(y1));
+    // Each channel by the position of its byte.
+    const auto mix = [&](int shift) {
+        const auto channel = [shift](QRgb value) { return static_cast<double>((value >> shift) & 0xff); };
+        const double upper = channel(top[x0]) + (channel(top[x1]) - channel(top[x0])) * fx;
+        const double lower = channel(bottom[x0]) + (channel(bottom[x1]) - channel(bottom[x0])) * fx;
+        return static_cast<int>(std::lround(upper + (lower - upper) * fy));
+    };
+    return qRgba(mix(16), mix(8), mix(0), mix(24));
+}
+
+// The backdrop over `area` (root points, y down) at `density` pixels a point.
+QImage sampleBackdrop(const std::optional<MaterialBackdrop>& backdrop, const QRectF& area, QSizeF rootSize,
+                      double density, QSize pixels) {
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (!backdrop || backdrop->wallpaper.isNull() || backdrop->source.isEmpty() || rootSize.isEmpty()) {
+        image.fill(QColor::fromRgbF(kGreyBackdrop, kGreyBackdrop, kGreyBackdrop));
+        return image;
+    }
+    QImage source = backdrop->wallpaper.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QRectF from = backdrop->source;
+    // A much finer source is reduced first, so that sampling it does not alias.
+    const double reduction = std::floor(from.width() / rootSize.width() / density / 2);
+    if (reduction >= 2) {
+        const QSize reduced(std::max(1, static_cast<int>(source.width() / reduction)),
+                            std::max(1, static_cast<int>(source.height() / reduction)));
+        const double sx = static_cast<double>(reduced.width()) / source.width();
+        const double sy = static_cast<double>(reduced.height()) / source.height();
+        source = source.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        from = QRectF(from.x() * sx, from.y() * sy, from.width() * sx, from.height() * sy);
+    }
+    const double sx = from.width() / rootSize.width();
+    const double sy = from.height() / rootSize.height();
+    for (int y = 0; y < pixels.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const double pointY = area.y() + (y + 0.5) / density;
+        for (int x = 0; x < pixels.width(); ++x) {
+            const double pointX = area.x() + (x + 0.5) / density;
+            row[x] = sample(source, from.x() + pointX * sx, from.y() + pointY * sy);
+        }
+    }
+    return image;
+}
+
+// A rounded rectangle's signed distance (negative inside) and outward normal at a point.
+struct RoundedShape {
+    QRectF rect;
+    CornerRadii radii;
+
+    double distance(QPointF point, QPointF* normal) const {
+        const QPointF centre = rect.center();
+        const double dx = point.x() - centre.x();
+        const double dy = point.y() - centre.y();
+        const double halfWidth = rect.width() / 2;
+        const double halfHeight = rect.height() / 2;
+        double radius =
+            dx > 0 ? (dy > 0 ? radii.bottomRight : radii.topRight) : (dy > 0 ? radii.bottomLeft : radii.topLeft);
+        radius = std::clamp(radius, 0.0, std::min(halfWidth, halfHeight));
+        const double qx = std::abs(dx) - halfWidth + radius;
+        const double qy = std::abs(dy) - halfHeight + radius;
+        const double sx = dx < 0 ? -1 : 1;
+        const double sy = dy < 0 ? -1 : 1;
+        if (qx > 0 && qy > 0) {
+            const double length = std::hypot(qx, qy);
+            *normal = QPointF(sx * qx / length, sy * qy / length);
+            return length - radius;
+        }
+        *normal = qx > qy ? QPointF(sx, 0) : QPointF(0, sy);
+        return std::max(qx, qy) - radius;
+    }
+};
+
+// The element shapes of the field named by the glass filter, in the backdrop's y-down points.
+std::vector<RoundedShape> fieldShapes(const CALayer& backdrop, const CAFilterObject& glass) {
+    std::vector<RoundedShape> shapes;
+    const std::optional<platform::FilterValue> name = glass.value("inputSourceSublayerName");
+    const auto* fieldName = name ? std::get_if<std::string>(&*name) : nullptr;
+    if (!fieldName) {
+        return shapes;
+    }
+    const double height = backdrop.frame().height();
+    for (const std::shared_ptr<CALayer>& field : backdrop.sublayers()) {
+        if (field->className() != "CASDFLayer" || field->name() != *fieldName || field->isHidden()) {
+            continue;
+        }
+        for (const std::shared_ptr<CALayer>& element : field->sublayers()) {
+            if (element->className() != "CASDFElementLayer" || element->isHidden()) {
+                continue;
+            }
+            const Rect& frame = element->frame();
+            const double x = field->frame().minX() + frame.minX();
+            const double y = height - (field->frame().minY() + frame.minY()) - frame.height();
+            shapes.push_back({QRectF(x, y, frame.width(), frame.height()), drawnCornerRadii(*element)});
+        }
+    }
+    return shapes;
+}
+
+// `image` covers the backdrop's bounds grown by `margin` points, at `density` pixels a point.
+void refract(QImage& image, const CALayer& backdrop, const CAFilterObject& glass, double margin, double density) {
+    const double amount = number(glass, "inputInnerRefractionAmount");
+    const double height = number(glass, "inputInnerRefractionHeight");
+    const std::vector<RoundedShape> shapes = fieldShapes(backdrop, glass);
+    if (amount == 0 || !(height > 0) || shapes.empty()) {
+        return;
+    }
+    const QImage source = image.copy();
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QPointF point((x + 0.5) / density - margin, (y + 0.5) / density - margin);
+            double inside = 0;
+            QPointF normal;
+            for (const RoundedShape& shape : shapes) {
+                QPointF shapeNormal;
+                const double depth = -shape.distance(point, &shapeNormal);
+                if (depth > inside) {
+                    inside = depth;
+                    normal = shapeNormal;
+                }
+            }
+            if (inside <= 0 || inside >= height) {
+                continue;
+            }
+            const double fromEdge = 1 - inside / height;
+            const double profile = 1 - std::sqrt(std::max(0.0, 1 - fromEdge * fromEdge));
+            const QPointF from = point - normal * (amount * profile);
+            row[x] = sample(source, (from.x() + margin) * density, (from.y() + margin) * density);
+        }
+    }
+}
+
+// Every filter of the chain in order; the glass filter blurs and then calls `refraction`.
+template <typename Refraction>
+void treat(QImage& image, const std::vector<std::shared_ptr<CAFilterObject>>& filters, double density,
+           Refraction&& refraction) {
+    for (const std::shared_ptr<CAFilterObject>& filter : filters) {
+        const std::string& type = filter->type();
+        if (type == "colorSaturate") {
+            saturate(image, number(*filter, "inputAmount", 1));
+        } else if (type == "colorBrightness") {
+            brighten(image, number(*filter, "inputAmount"));
+        } else if (type == "luminanceCurveMap") {
+            const std::optional<platform::FilterValue> values = filter->value("inputValues");
+            if (const auto* curve = values ? std::get_if<std::vector<double>>(&*values) : nullptr) {
+                mapLuminance(image, *curve, number(*filter, "inputAmount"));
+            }
+        } else if (type == "gaussianBlur") {
+            gaussianBlur(image, blurDeviation(*filter) * density);
+        } else if (type == "glassBackground") {
+            gaussianBlur(image, blurDeviation(*filter) * density);
+            refraction(*filter);
+        }
+    }
+}
+
+void appendNumber(std::string& text, double value) {
+    char buffer[32];
+    const std::to_chars_result end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::hex);
+    text.append(buffer, end.ptr);
+    text.push_back(',');
+}
+
+// What a chain does to the pixels, as text: its types and the inputs `treat` reads. None when the
+// glass filter is not last, so that refraction comes after every other treatment.
+std::optional<std::string> chainSignature(const std::vector<std::shared_ptr<CAFilterObject>>& filters) {
+    std::string signature;
+    for (std::size_t i = 0; i < filters.size(); ++i) {
+        const CAFilterObject& filter = *filters[i];
+        if (filter.type() == "glassBackground" && i + 1 != filters.size()) {
+            return std::nullopt;
+        }
+        signature += filter.type();
+        signature.push_back(':');
+        appendNumber(signature, number(filter, "inputAmount", 1));
+        appendNumber(signature, blurDeviation(filter));
+        const std::optional<platform::FilterValue> values = filter.value("inputValues");
+        if (const auto* curve = values ? std::get_if<std::vector<double>>(&*values) : nullptr) {
+            for (const double value : *curve) {
+                appendNumber(signature, value);
+            }
+        }
+        signature.push_back(';');
+    }
+    return signature;
+}
+
+// A whole backdrop image treated by one chain at one density: pixel (x, y) shows the backdrop's
+// point (x + 0.5, y + 0.5) / density, its points being its pixels divided by `pixelsPerPoint`.
+struct Treatment {
+    qint64 image = 0;
+    QSizeF pixelsPerPoint;
+    double density = 0;
+    std::string chain;
+    QImage treated;
+};
+
+std::deque<Treatment>& keptTreatments() {
+    static std::deque<Treatment> kept;
+    return kept;
+}
+
+const Treatment* treatment(const MaterialBackdrop& backdrop, QSizeF pixelsPerPoint, double density,
+                           const std::string& chain, const std::vector<std::shared_ptr<CAFilterObject>>& filters) {
+    std::deque<Treatment>& kept = keptTreatments();
+    const qint64 image = backdrop.wallpaper.cacheKey();
+    for (auto found = kept.begin(); found != kept.end(); ++found) {
+        if (found->image == image && found->pixelsPerPoint == pixelsPerPoint && found->density == density &&
+            found->chain == chain) {
+            std::rotate(kept.begin(), found, found + 1);
+            return &kept.front();
+        }
+    }
+    const double width = std::ceil(backdrop.wallpaper.width() / pixelsPerPoint.width() * density);
+    const double height = std::ceil(backdrop.wallpaper.height() / pixelsPerPoint.height() * density);
+    if (!(width >= 1 && height >= 1) || width * height > static_cast<double>(kLargestKeptTreatment)) {
+        return nullptr;
+    }
+    QImage treated =
+        backdrop.wallpaper.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+            .scaled(static_cast<int>(width), static_cast<int>(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The glass filter is last: its refraction comes with each cut.
+    treat(treated, filters, density, [](const CAFilterObject&) {});
+    kept.push_front({image, pixelsPerPoint, density, chain, std::move(treated)});
+    if (kept.size() > kKeptTreatments) {
+        kept.pop_back();
+    }
+    return &kept.front();
+}
+
+// The treated backdrop over `area` (root points, y down), cut from the kept whole treatment; none
+// when the backdrop or the chain cannot be kept.
+std::optional<QImage> cutFromTreatment(const CALayer& layer, const QRectF& area, const BackdropPlacement& placement,
+                                       const std::optional<MaterialBackdrop>& backdrop, QSize pixels) {
+    if (!backdrop || backdrop->wallpaper.isNull() || backdrop->source.isEmpty() || placement.rootSize.isEmpty()) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> chain = chainSignature(layer.filters());
+    if (!chain) {
+        return std::nullopt;
+    }
+    const QSizeF pixelsPerPoint(backdrop->source.width() / placement.rootSize.width(),
+                                backdrop->source.height() / placement.rootSize.height());
+    const double density = placement.density;
+    const Treatment* kept = treatment(*backdrop, pixelsPerPoint, density, *chain, layer.filters());
+    if (!kept) {
+        return std::nullopt;
+    }
+    // Where the root's origin lies in the treatment's pixels.
+    const double originX = backdrop->source.x() / pixelsPerPoint.width() * density;
+    const double originY = backdrop->source.y() / pixelsPerPoint.height() * density;
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < pixels.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const double fromY = originY + area.y() * density + y + 0.5;
+        for (int x = 0; x < pixels.width(); ++x) {
+            row[x] = sample(kept->treated, originX + area.x() * density + x + 0.5, fromY);
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+QImage renderBackdrop(const CALayer& layer, const BackdropPlacement& placement,
+                      const std::optional<MaterialBackdrop>& backdrop) {
+    const double density = placement.density;
+    double reach = 0;
+    for (const std::shared_ptr<CAFilterObject>& filter : layer.filters()) {
+        reach += kBlurReach * blurDeviation(*filter);
+    }
+    // The margin on whole pixels, so that the layer's bounds start on a pixel.
+    const double marginPixels = std::ceil(reach * density);
+    const double margin = marginPixels / density;
+    const QRectF area = placement.rectInRoot.adjusted(-margin, -margin, margin, margin);
+    const QSize inner(std::max(1, static_cast<int>(std::ceil(placement.rectInRoot.width() * density))),
+                      std::max(1, static_cast<int>(std::ceil(placement.rectInRoot.height() * density))));
+    const auto marginWhole = static_cast<int>(marginPixels);
+    const QSize pixels = inner + QSize(2 * marginWhole, 2 * marginWhole);
+    QImage image;
+    if (std::optional<QImage> cut = cutFromTreatment(layer, area, placement, backdrop, pixels)) {
+        image = *std::move(cut);
+        if (!layer.filters().empty() && layer.filters().back()->type() == "glassBackground") {
+            refract(image, layer, *layer.filters().back(), margin, density);
+        }
+    } else {
+        image = sampleBackdrop(backdrop, area, placement.rootSize, density, pixels);
+        treat(image, layer.filters(), density,
+              [&](const CAFilterObject& glass) { refract(image, layer, glass, margin, density); });
+    }
+    return image.copy(QRect(QPoint(marginWhole, marginWhole), inner));
+}
+
+} // namespace zelmar::ui
