@@ -116,22 +116,32 @@ void ZelmarVekDockReservationCoordinator::setNeedsUpdate(bool requiresNativeRefr
 Task<void> ZelmarVekDockReservationCoordinator::updateLoop(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak,
                                                            long long generation) {
     while (true) {
-        const auto self = weak.lock();
-        if (!self) {
+        bool runsPass = false;
+        bool nativeRefresh = false;
+        bool cleanupEvent = false;
+        {
+            const auto self = weak.lock();
+            if (!self) {
+                co_return;
+            }
+            if (self->needsUpdate_ && !currentTaskIsCancelled() && self->isActive_ && self->generation_ == generation) {
+                self->needsUpdate_ = false;
+                nativeRefresh = std::exchange(self->requiresNativeRefresh_, false);
+                cleanupEvent = std::exchange(self->hasCleanupRecoveryEvent_, false);
+                ++self->passCount_;
+                runsPass = true;
+            } else if (self->generation_ == generation) {
+                self->pendingUpdate_.reset();
+            }
+        }
+        if (!runsPass) {
             co_return;
         }
-        if (self->needsUpdate_ && !currentTaskIsCancelled() && self->isActive_ && self->generation_ == generation) {
-            self->needsUpdate_ = false;
-            const bool nativeRefresh = std::exchange(self->requiresNativeRefresh_, false);
-            const bool cleanupEvent = std::exchange(self->hasCleanupRecoveryEvent_, false);
-            ++self->passCount_;
-            co_await self->reconcile(nativeRefresh, cleanupEvent);
-            continue;
+        // A pass whose coordinator went away ends as cancelled; the loop then finds it gone.
+        try {
+            co_await reconcile(weak, nativeRefresh, cleanupEvent);
+        } catch (const CancellationError&) {
         }
-        if (self->generation_ == generation) {
-            self->pendingUpdate_.reset();
-        }
-        co_return;
     }
 }
 
@@ -186,12 +196,13 @@ void ZelmarVekDockReservationCoordinator::stop(bool forTermination) {
 
 Task<bool> ZelmarVekDockReservationCoordinator::stopping(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak,
                                                          long long generation, ReleaseReason reason) {
-    const auto self = weak.lock();
-    if (!self) {
+    bool released = false;
+    try {
+        released = co_await releaseWithCleanupRetry(weak, reason);
+    } catch (const CancellationError&) {
         co_return false;
     }
-    const bool released = co_await self->releaseWithCleanupRetry(reason);
-    if (self->generation_ == generation) {
+    if (const auto self = weak.lock(); self && self->generation_ == generation) {
         self->stoppingTask_.reset();
     }
     co_return released;

@@ -11,8 +11,8 @@
 //   recorded once: `lastError`, the log, a release, and no retry for 1 s. A permanent failure
 //   (top edge, a palette too shallow) is not retried while the palette stays the same.
 // - Every task the coordinator starts is kept in one field and cancelled by `stop` or when it is
-//   replaced; each holds the coordinator weakly (passes hold it while they run) and compares the
-//   `generation`, or its own identifier, before it acts after a suspension.
+//   replaced; each holds the coordinator weakly, finds it again after every suspension, and compares
+//   the `generation`, or its own identifier, before it acts.
 // - `stop(true)` releases in `stoppingTask`: the Dock is concealed under the mask, the reservation
 //   dropped, the Dock moved back to its first display (1 s), the mask withdrawn and the hiding
 //   given back. Its result says whether the Dock was given back.
@@ -148,28 +148,33 @@ private:
                                ReleaseReason reason);
     void observeDockSettings();
 
-    // The pass, in its named stages.
-    Task<void> reconcile(bool requiresNativeRefresh, bool cleanupRecoveryEvent);
-    Task<bool> handlePendingRelease(bool cleanupRecoveryEvent);
+    // The pass, in its named stages. Its coroutines hold the coordinator weakly and find it again
+    // after every suspension (`relock`); a coordinator gone by then ends the pass as cancelled.
+    using Weak = std::weak_ptr<ZelmarVekDockReservationCoordinator>;
+    static ZelmarVekDockReservationCoordinator* relock(const Weak& weak);
+    static Task<void> reconcile(Weak weak, bool requiresNativeRefresh, bool cleanupRecoveryEvent);
+    static Task<bool> handlePendingRelease(Weak weak, bool cleanupRecoveryEvent);
     bool chooseCandidate(PassState& pass);
-    Task<void> releaseForNoCandidate();
+    static Task<void> releaseForNoCandidate(Weak weak);
     bool passesRequestGates(const PassState& pass);
-    Task<void> moveDockToCandidate(PassState pass);
-    Task<void> reserveOnCandidateEdge(PassState pass);
-    Task<void> requestReservation(PassState pass, bool mismatch, double requestedDepth);
-    Task<void> verifyDepth(PassState pass, std::string orientation, double requestedDepth, double observedDepth);
+    static Task<void> moveDockToCandidate(Weak weak, PassState pass);
+    static Task<void> reserveOnCandidateEdge(Weak weak, PassState pass);
+    static Task<void> requestReservation(Weak weak, PassState pass, bool mismatch, double requestedDepth);
+    static Task<void> verifyDepth(Weak weak, PassState pass, std::string orientation, double requestedDepth,
+                                  double observedDepth);
 
     // Helpers of the pass.
-    Task<void> recordReservationFailure(std::string message, ReservationCandidate candidate, bool permanent);
-    Task<void> showMask(DisplaySnapshot display, PaletteEdge edge, double depth);
-    Task<void> showMaskAndReveal(DisplaySnapshot display, PaletteEdge edge, double depth);
+    static Task<void> recordReservationFailure(Weak weak, std::string message, ReservationCandidate candidate,
+                                               bool permanent);
+    static Task<void> showMask(Weak weak, DisplaySnapshot display, PaletteEdge edge, double depth);
+    static Task<void> showMaskAndReveal(Weak weak, DisplaySnapshot display, PaletteEdge edge, double depth);
     bool isStillWinningCandidate(const ReservationCandidate& candidate);
     std::optional<platform::DisplayID> displayContaining(Point point,
                                                          const std::vector<DisplaySnapshot>& displays) const;
     Expected<void, Error> requestTileSize(const std::string& orientation, double tileSize,
                                           const std::optional<VerifiedSizing>& before, std::optional<double> depth);
     // Ends the pass on a failed step: silently for a cancellation, else with a recorded failure.
-    Task<bool> endsOnFailure(std::optional<Error> failure, ReservationCandidate candidate);
+    static Task<bool> endsOnFailure(Weak weak, std::optional<Error> failure, ReservationCandidate candidate);
     struct StepResult {
         bool cancelled = false;
         std::optional<Error> error;
@@ -188,9 +193,9 @@ private:
                                       ContinuousInstant until, std::function<Task<void>(ContinuousInstant)> wait);
 
     // Release.
-    Task<bool> releaseWithCleanupRetry(ReleaseReason reason);
-    Task<ReleaseOutcome> release(ReleaseReason reason);
-    Task<void> restoreOriginalDisplay(Duration timeout);
+    static Task<bool> releaseWithCleanupRetry(Weak weak, ReleaseReason reason);
+    static Task<ReleaseOutcome> release(Weak weak, ReleaseReason reason);
+    static Task<void> restoreOriginalDisplay(Weak weak, Duration timeout);
     void withdrawMask();
     void updateMonitoringAfterRelease();
 

@@ -32,6 +32,14 @@ std::string decimal(double value) {
 
 } // namespace
 
+ZelmarVekDockReservationCoordinator* ZelmarVekDockReservationCoordinator::relock(const Weak& weak) {
+    const auto self = weak.lock();
+    if (!self) {
+        throw CancellationError();
+    }
+    return self.get();
+}
+
 Task<ZelmarVekDockReservationCoordinator::StepResult> ZelmarVekDockReservationCoordinator::attempt(Task<void> step) {
     StepResult result;
     try {
@@ -44,129 +52,134 @@ Task<ZelmarVekDockReservationCoordinator::StepResult> ZelmarVekDockReservationCo
     co_return result;
 }
 
-Task<bool> ZelmarVekDockReservationCoordinator::endsOnFailure(std::optional<Error> failure,
+Task<bool> ZelmarVekDockReservationCoordinator::endsOnFailure(Weak weak, std::optional<Error> failure,
                                                               ReservationCandidate candidate) {
     if (!failure) {
         co_return currentTaskIsCancelled();
     }
     if (!isCancellation(*failure)) {
-        co_await recordReservationFailure(failure->description, std::move(candidate), false);
+        co_await recordReservationFailure(weak, failure->description, std::move(candidate), false);
     }
     co_return true;
 }
 
-Task<void> ZelmarVekDockReservationCoordinator::reconcile(bool requiresNativeRefresh, bool cleanupRecoveryEvent) {
-    const auto self = shared_from_this();
+Task<void> ZelmarVekDockReservationCoordinator::reconcile(Weak weak, bool requiresNativeRefresh,
+                                                          bool cleanupRecoveryEvent) {
+    ZelmarVekDockReservationCoordinator* self = relock(weak);
     (void)requiresNativeRefresh;
-    if (!isActive_) {
+    if (!self->isActive_) {
         co_return;
     }
-    if (pendingReleaseReason_) {
-        co_await handlePendingRelease(cleanupRecoveryEvent);
+    if (self->pendingReleaseReason_) {
+        co_await handlePendingRelease(weak, cleanupRecoveryEvent);
         co_return;
     }
-    if (isPreparingInitialPresentation_ && initialLayoutIsReady && !initialLayoutIsReady()) {
+    if (self->isPreparingInitialPresentation_ && self->initialLayoutIsReady && !self->initialLayoutIsReady()) {
         co_return;
     }
     PassState pass;
-    pass.displays = snapshots ? snapshots() : std::vector<DisplaySnapshot>();
+    pass.displays = self->snapshots ? self->snapshots() : std::vector<DisplaySnapshot>();
     for (const DisplaySnapshot& display : pass.displays) {
         pass.attached.insert(display.directDisplayID);
     }
-    std::erase_if(verifiedSizings_, [&](const auto& entry) { return !pass.attached.contains(entry.first); });
-    pass.place = access_.geometry();
-    pass.dockDisplayID = pass.place ? std::optional(pass.place->first.directDisplayID) : access_.nativeDisplayID();
-    if (!pass.dockDisplayID && dock_->reservation() && maskPlacement_) {
-        pass.dockDisplayID = maskPlacement_->display.directDisplayID;
+    std::erase_if(self->verifiedSizings_, [&](const auto& entry) { return !pass.attached.contains(entry.first); });
+    pass.place = self->access_.geometry();
+    pass.dockDisplayID =
+        pass.place ? std::optional(pass.place->first.directDisplayID) : self->access_.nativeDisplayID();
+    if (!pass.dockDisplayID && self->dock_->reservation() && self->maskPlacement_) {
+        pass.dockDisplayID = self->maskPlacement_->display.directDisplayID;
     }
-    if (!chooseCandidate(pass)) {
-        resetSizingCorrections();
-        co_await releaseForNoCandidate();
+    if (!self->chooseCandidate(pass)) {
+        self->resetSizingCorrections();
+        co_await releaseForNoCandidate(weak);
         co_return;
     }
     const ReservationCandidate& candidate = pass.candidate;
-    if (selectedInstanceID_ != candidate.instanceID) {
-        resetEditingSizing();
-        selectedInstanceID_ = candidate.instanceID;
+    if (self->selectedInstanceID_ != candidate.instanceID) {
+        self->resetEditingSizing();
+        self->selectedInstanceID_ = candidate.instanceID;
     }
 
     DisplayMoveContext context;
     context.instanceID = candidate.instanceID;
     context.destination = candidate.displayID;
-    context.source = pass.dockDisplayID    ? pass.dockDisplayID
-                     : displayMoveContext_ ? displayMoveContext_->source
-                                           : std::nullopt;
+    context.source = pass.dockDisplayID          ? pass.dockDisplayID
+                     : self->displayMoveContext_ ? self->displayMoveContext_->source
+                                                 : std::nullopt;
     context.edge = candidate.edge;
     for (const DisplaySnapshot& display : sortedByDisplayID(pass.displays)) {
         context.screens.push_back(DisplayMoveScreen{display.directDisplayID, display.frame, display.scale});
     }
     context.eligibleDisplays = pass.eligible;
-    context.dwellRevision = displaySelection_->requestRevision();
-    if (displayMoveContext_ != context) {
-        if (displayMoveFailures_ > 0) {
-            failedRequest_.reset();
-            retryNotBefore_.reset();
-            setLastError(std::nullopt);
+    context.dwellRevision = self->displaySelection_->requestRevision();
+    if (self->displayMoveContext_ != context) {
+        if (self->displayMoveFailures_ > 0) {
+            self->failedRequest_.reset();
+            self->retryNotBefore_.reset();
+            self->setLastError(std::nullopt);
         }
-        displayMoveFailures_ = 0;
-        displayMoveContext_ = context;
+        self->displayMoveFailures_ = 0;
+        self->displayMoveContext_ = context;
     }
-    if (displayMoveFailures_ > 4) {
-        finishInitialPreparation();
+    if (self->displayMoveFailures_ > 4) {
+        self->finishInitialPreparation();
         co_return;
     }
-    if (failedRequest_ && isSameFailedRequest(*failedRequest_, candidate)) {
-        if (failedRequestIsPermanent_ || (retryNotBefore_ && access_.now() < *retryNotBefore_)) {
-            finishInitialPreparation();
+    if (self->failedRequest_ && isSameFailedRequest(*self->failedRequest_, candidate)) {
+        if (self->failedRequestIsPermanent_ ||
+            (self->retryNotBefore_ && self->access_.now() < *self->retryNotBefore_)) {
+            self->finishInitialPreparation();
             co_return;
         }
-        failedRequest_.reset();
-        resetSizingCorrections();
-        setLastError(std::nullopt);
+        self->failedRequest_.reset();
+        self->resetSizingCorrections();
+        self->setLastError(std::nullopt);
     }
-    if (request_ != candidate) {
-        resetGeometryRecovery();
-        request_ = candidate;
-        resetSizingCorrections();
-        setLastError(std::nullopt);
+    if (self->request_ != candidate) {
+        self->resetGeometryRecovery();
+        self->request_ = candidate;
+        self->resetSizingCorrections();
+        self->setLastError(std::nullopt);
     }
     if (candidate.edge == PaletteEdge::top) {
-        co_await recordReservationFailure("macOS cannot reserve space at the top edge of the display.", candidate,
+        co_await recordReservationFailure(weak, "macOS cannot reserve space at the top edge of the display.", candidate,
                                           true);
         co_return;
     }
-    if (dock_->reservation() && dock_->reservationFailure()) {
-        co_await recordReservationFailure(dock_->reservationFailure()->description, candidate, false);
+    if (self->dock_->reservation() && self->dock_->reservationFailure()) {
+        co_await recordReservationFailure(weak, self->dock_->reservationFailure()->description, candidate, false);
         co_return;
     }
-    if (!originalPlacement_) {
-        originalPlacement_ = OriginalPlacement{pass.dockDisplayID};
+    if (!self->originalPlacement_) {
+        self->originalPlacement_ = OriginalPlacement{pass.dockDisplayID};
         if (!pass.dockDisplayID) {
             Loggers::dock.error("Could not identify the original Dock display before acquiring a reservation");
         }
     }
     if (pass.dockDisplayID == candidate.displayID) {
-        co_await reserveOnCandidateEdge(std::move(pass));
+        co_await reserveOnCandidateEdge(weak, std::move(pass));
     } else {
-        co_await moveDockToCandidate(std::move(pass));
+        co_await moveDockToCandidate(weak, std::move(pass));
     }
 }
 
-Task<bool> ZelmarVekDockReservationCoordinator::handlePendingRelease(bool cleanupRecoveryEvent) {
+Task<bool> ZelmarVekDockReservationCoordinator::handlePendingRelease(Weak weak, bool cleanupRecoveryEvent) {
+    ZelmarVekDockReservationCoordinator* self = relock(weak);
     if (!cleanupRecoveryEvent) {
         co_return false;
     }
-    if (cleanupRetryNotBefore_ && access_.now() < *cleanupRetryNotBefore_) {
-        scheduleCleanupCooldown(*cleanupRetryNotBefore_);
+    if (self->cleanupRetryNotBefore_ && self->access_.now() < *self->cleanupRetryNotBefore_) {
+        self->scheduleCleanupCooldown(*self->cleanupRetryNotBefore_);
         co_return false;
     }
-    const ReleaseReason reason =
-        *pendingReleaseReason_ == ReleaseReason::recovery ? ReleaseReason::recovery : *pendingReleaseReason_;
-    const bool released = co_await releaseWithCleanupRetry(reason);
+    const ReleaseReason reason = *self->pendingReleaseReason_ == ReleaseReason::recovery ? ReleaseReason::recovery
+                                                                                         : *self->pendingReleaseReason_;
+    const bool released = co_await releaseWithCleanupRetry(weak, reason);
+    self = relock(weak);
     if (released) {
-        setNeedsUpdate(false, true);
+        self->setNeedsUpdate(false, true);
     }
-    finishInitialPreparation();
+    self->finishInitialPreparation();
     co_return released;
 }
 
@@ -224,16 +237,18 @@ bool ZelmarVekDockReservationCoordinator::chooseCandidate(PassState& pass) {
     return true;
 }
 
-Task<void> ZelmarVekDockReservationCoordinator::releaseForNoCandidate() {
-    const bool released = co_await releaseWithCleanupRetry(ReleaseReason::final);
-    request_.reset();
-    failedRequest_.reset();
-    displayMoveContext_.reset();
-    displayMoveFailures_ = 0;
+Task<void> ZelmarVekDockReservationCoordinator::releaseForNoCandidate(Weak weak) {
+    ZelmarVekDockReservationCoordinator* self = relock(weak);
+    const bool released = co_await releaseWithCleanupRetry(weak, ReleaseReason::final);
+    self = relock(weak);
+    self->request_.reset();
+    self->failedRequest_.reset();
+    self->displayMoveContext_.reset();
+    self->displayMoveFailures_ = 0;
     if (released) {
-        setLastError(std::nullopt);
+        self->setLastError(std::nullopt);
     }
-    finishInitialPreparation();
+    self->finishInitialPreparation();
 }
 
 bool ZelmarVekDockReservationCoordinator::isStillWinningCandidate(const ReservationCandidate& candidate) {
@@ -247,19 +262,21 @@ bool ZelmarVekDockReservationCoordinator::isStillWinningCandidate(const Reservat
     return resolution.candidate && resolution.candidate->instanceID == candidate.instanceID;
 }
 
-Task<void> ZelmarVekDockReservationCoordinator::moveDockToCandidate(PassState pass) {
+Task<void> ZelmarVekDockReservationCoordinator::moveDockToCandidate(Weak weak, PassState pass) {
+    ZelmarVekDockReservationCoordinator* self = relock(weak);
     const ReservationCandidate& candidate = pass.candidate;
     const DisplaySnapshot display = pass.place ? pass.place->first : pass.display;
-    const PaletteEdge edge = pass.place       ? paletteEdge(pass.place->second.position)
-                             : maskPlacement_ ? maskPlacement_->edge
-                                              : candidate.edge;
+    const PaletteEdge edge = pass.place             ? paletteEdge(pass.place->second.position)
+                             : self->maskPlacement_ ? self->maskPlacement_->edge
+                                                    : candidate.edge;
     const std::optional<double> depth = pass.place ? dockDepth(pass.place->second, pass.place->first) : std::nullopt;
     auto recordMoveFailure = [&](const Error& error) {
         const std::string text =
-            displayMoveFailures_ < 5 ? error.description : displayMovePausedMessage(error.description);
-        return recordReservationFailure(text, candidate, false);
+            self->displayMoveFailures_ < 5 ? error.description : displayMovePausedMessage(error.description);
+        return recordReservationFailure(weak, text, candidate, false);
     };
-    const StepResult masked = co_await attempt(showMask(display, edge, depth.value_or(192)));
+    const StepResult masked = co_await attempt(showMask(weak, display, edge, depth.value_or(192)));
+    self = relock(weak);
     if (masked.cancelled) {
         co_return;
     }
@@ -270,29 +287,31 @@ Task<void> ZelmarVekDockReservationCoordinator::moveDockToCandidate(PassState pa
     if (currentTaskIsCancelled()) {
         co_return;
     }
-    access_.submitMaskGeometry();
-    if (!isStillWinningCandidate(candidate)) {
-        setNeedsUpdate(false, true);
+    self->access_.submitMaskGeometry();
+    if (!self->isStillWinningCandidate(candidate)) {
+        self->setNeedsUpdate(false, true);
         co_return;
     }
-    const StepResult moved = co_await attempt(access_.moveDock(candidate.displayID, kDisplayMoveTimeout));
+    const StepResult moved = co_await attempt(self->access_.moveDock(candidate.displayID, kDisplayMoveTimeout));
+    self = relock(weak);
     if (moved.cancelled) {
         co_return;
     }
     if (moved.error) {
-        ++displayMoveFailures_;
+        ++self->displayMoveFailures_;
         co_await recordMoveFailure(*moved.error);
         co_return;
     }
     if (currentTaskIsCancelled()) {
         co_return;
     }
-    displayMoveFailures_ = 0;
-    displaySelection_->clearRequest(candidate.displayID);
-    setNeedsUpdate(false, true);
+    self->displayMoveFailures_ = 0;
+    self->displaySelection_->clearRequest(candidate.displayID);
+    self->setNeedsUpdate(false, true);
 }
 
-Task<void> ZelmarVekDockReservationCoordinator::reserveOnCandidateEdge(PassState pass) {
+Task<void> ZelmarVekDockReservationCoordinator::reserveOnCandidateEdge(Weak weak, PassState pass) {
+    ZelmarVekDockReservationCoordinator* self = relock(weak);
     const ReservationCandidate candidate = pass.candidate;
     const std::string orientation = orientationName(candidate.edge);
     const double requestedDepth =
@@ -300,103 +319,108 @@ Task<void> ZelmarVekDockReservationCoordinator::reserveOnCandidateEdge(PassState
     const bool mismatch = pass.place && paletteEdge(pass.place->second.position) != candidate.edge;
     bool confirmed = false;
 
-    if (dock_->pendingReservationOrientation() == orientation) {
-        scheduleGeometryRecovery(ReservationFailure::orientationMismatch);
-        const Expected<bool, Error> confirmation = dock_->confirmPendingReservationOrientation();
+    if (self->dock_->pendingReservationOrientation() == orientation) {
+        self->scheduleGeometryRecovery(ReservationFailure::orientationMismatch);
+        const Expected<bool, Error> confirmation = self->dock_->confirmPendingReservationOrientation();
         if (!confirmation) {
-            co_await endsOnFailure(confirmation.error(), candidate);
+            co_await endsOnFailure(weak, confirmation.error(), candidate);
             co_return;
         }
         if (*confirmation) {
-            resetGeometryRecovery();
-            orientationCorrectionAttempted_ = true;
+            self->resetGeometryRecovery();
+            self->orientationCorrectionAttempted_ = true;
             Loggers::dock.info("Confirmed deferred Dock orientation: %{public}s", orientation);
             confirmed = true;
         } else {
-            if (geometryRecoveryExpired_) {
-                co_await recordReservationFailure("The macOS Dock did not confirm the live value for orientation.",
-                                                  candidate, false);
-            } else if (maskPlacement_) {
-                const StepResult masked =
-                    co_await attempt(showMask(maskPlacement_->display, maskPlacement_->edge, maskPlacement_->depth));
-                co_await endsOnFailure(masked.error, candidate);
+            if (self->geometryRecoveryExpired_) {
+                co_await recordReservationFailure(
+                    weak, "The macOS Dock did not confirm the live value for orientation.", candidate, false);
+            } else if (self->maskPlacement_) {
+                const StepResult masked = co_await attempt(showMask(
+                    weak, self->maskPlacement_->display, self->maskPlacement_->edge, self->maskPlacement_->depth));
+                co_await endsOnFailure(weak, masked.error, candidate);
             }
             co_return;
         }
     }
 
-    environment_->setActive(true);
-    monitor_->setMonitoring(true);
-    if (geometryRecoveryExpired_) {
+    self->environment_->setActive(true);
+    self->monitor_->setMonitoring(true);
+    if (self->geometryRecoveryExpired_) {
         co_await recordReservationFailure(
-            description(geometryRecoveryFailure_.value_or(ReservationFailure::geometryUnavailable)), candidate, false);
+            weak, description(self->geometryRecoveryFailure_.value_or(ReservationFailure::geometryUnavailable)),
+            candidate, false);
         co_return;
     }
-    const std::optional<DockReservation> reservation = dock_->reservation();
+    const std::optional<DockReservation> reservation = self->dock_->reservation();
     if (reservation && mismatch && !confirmed) {
-        scheduleGeometryRecovery(ReservationFailure::orientationMismatch);
-        if (orientationCorrectionAttempted_) {
+        self->scheduleGeometryRecovery(ReservationFailure::orientationMismatch);
+        if (self->orientationCorrectionAttempted_) {
             co_return;
         }
-        orientationCorrectionAttempted_ = true;
+        self->orientationCorrectionAttempted_ = true;
     } else if (reservation && reservation->orientation == orientation) {
-        if (dock_->reservationIsConcealed() || dock_->screenshotRestartIsConcealed()) {
+        if (self->dock_->reservationIsConcealed() || self->dock_->screenshotRestartIsConcealed()) {
             DisplaySnapshot display = pass.display;
             double depth = requestedDepth;
-            if (maskPlacement_) {
+            if (self->maskPlacement_) {
                 const auto attached = std::find_if(pass.displays.begin(), pass.displays.end(), [&](const auto& d) {
-                    return d.directDisplayID == maskPlacement_->display.directDisplayID;
+                    return d.directDisplayID == self->maskPlacement_->display.directDisplayID;
                 });
                 if (attached != pass.displays.end()) {
                     display = *attached;
                 }
-                if (maskPlacement_->edge == candidate.edge) {
-                    depth = std::max(depth, maskPlacement_->depth);
+                if (self->maskPlacement_->edge == candidate.edge) {
+                    depth = std::max(depth, self->maskPlacement_->depth);
                 }
             }
-            const StepResult revealed = co_await attempt(showMaskAndReveal(display, candidate.edge, depth));
-            if (co_await endsOnFailure(revealed.cancelled ? std::optional(Error::cancelled()) : revealed.error,
+            const StepResult revealed = co_await attempt(showMaskAndReveal(weak, display, candidate.edge, depth));
+            if (co_await endsOnFailure(weak, revealed.cancelled ? std::optional(Error::cancelled()) : revealed.error,
                                        candidate)) {
                 co_return;
             }
-            startSizeCorrection(std::nullopt, std::nullopt);
-            setNeedsUpdate(false, true);
+            self = relock(weak);
+            self->startSizeCorrection(std::nullopt, std::nullopt);
+            self->setNeedsUpdate(false, true);
             co_return;
         }
         if (!pass.place || !pass.place->second.frame) {
-            scheduleGeometryRecovery(ReservationFailure::geometryUnavailable);
+            self->scheduleGeometryRecovery(ReservationFailure::geometryUnavailable);
             co_return;
         }
         if (paletteEdge(pass.place->second.position) != candidate.edge) {
-            scheduleGeometryRecovery(ReservationFailure::orientationMismatch);
+            self->scheduleGeometryRecovery(ReservationFailure::orientationMismatch);
             co_return;
         }
-        resetGeometryRecovery();
+        self->resetGeometryRecovery();
         const double observedDepth = *dockDepth(pass.place->second, pass.place->first);
-        const StepResult masked =
-            co_await attempt(showMask(pass.place->first, candidate.edge, std::max(requestedDepth, observedDepth)));
-        if (co_await endsOnFailure(masked.cancelled ? std::optional(Error::cancelled()) : masked.error, candidate)) {
+        const StepResult masked = co_await attempt(
+            showMask(weak, pass.place->first, candidate.edge, std::max(requestedDepth, observedDepth)));
+        if (co_await endsOnFailure(weak, masked.cancelled ? std::optional(Error::cancelled()) : masked.error,
+                                   candidate)) {
             co_return;
         }
-        access_.submitMaskGeometry();
-        co_await verifyDepth(std::move(pass), orientation, requestedDepth, observedDepth);
+        self = relock(weak);
+        self->access_.submitMaskGeometry();
+        co_await verifyDepth(weak, std::move(pass), orientation, requestedDepth, observedDepth);
         co_return;
     }
-    co_await requestReservation(std::move(pass), mismatch, requestedDepth);
+    co_await requestReservation(weak, std::move(pass), mismatch, requestedDepth);
 }
 
-Task<void> ZelmarVekDockReservationCoordinator::requestReservation(PassState pass, bool mismatch,
+Task<void> ZelmarVekDockReservationCoordinator::requestReservation(Weak weak, PassState pass, bool mismatch,
                                                                    double requestedDepth) {
+    ZelmarVekDockReservationCoordinator* self = relock(weak);
     const ReservationCandidate candidate = pass.candidate;
     const std::string orientation = orientationName(candidate.edge);
-    resetSizingCorrections();
-    const std::optional<double> tileSize = dock_->currentTileSize();
+    self->resetSizingCorrections();
+    const std::optional<double> tileSize = self->dock_->currentTileSize();
     if (!tileSize || !std::isfinite(*tileSize) || *tileSize <= 0) {
-        co_await recordReservationFailure("Could not read the macOS Dock's current tile size.", candidate, false);
+        co_await recordReservationFailure(weak, "Could not read the macOS Dock's current tile size.", candidate, false);
         co_return;
     }
     if (requestedDepth < kMinimumDockTileSize) {
-        co_await recordReservationFailure(kUnmatchableDepth, candidate, true);
+        co_await recordReservationFailure(weak, kUnmatchableDepth, candidate, true);
         co_return;
     }
     const DisplaySnapshot working = pass.place ? pass.place->first : pass.display;
@@ -404,79 +428,88 @@ Task<void> ZelmarVekDockReservationCoordinator::requestReservation(PassState pas
         pass.place ? dockDepth(pass.place->second, pass.place->first) : std::nullopt;
     double maskDepth = requestedDepth;
     double estimate = kMinimumDockTileSize;
-    const auto verified = verifiedSizings_.find(candidate.displayID);
+    const auto verified = self->verifiedSizings_.find(candidate.displayID);
     if (startDepth && !mismatch) {
         estimate = std::clamp(roundedTileSize(*tileSize + requestedDepth - *startDepth), kMinimumDockTileSize,
                               kMaximumDockTileSize);
-    } else if (verified != verifiedSizings_.end() &&
+    } else if (verified != self->verifiedSizings_.end() &&
                verified->second.matches(candidate.instanceID, working, candidate.edge, requestedDepth)) {
         estimate = verified->second.tileSize;
         maskDepth = std::max(requestedDepth, verified->second.physicalDepth);
     }
 
     auto failed = [&](const StepResult& step) {
-        return endsOnFailure(step.cancelled ? std::optional(Error::cancelled()) : step.error, candidate);
+        return endsOnFailure(weak, step.cancelled ? std::optional(Error::cancelled()) : step.error, candidate);
     };
     auto failedCall = [&](const Expected<void, Error>& result) {
-        return endsOnFailure(result ? std::nullopt : std::optional(result.error()), candidate);
+        return endsOnFailure(weak, result ? std::nullopt : std::optional(result.error()), candidate);
     };
     if (mismatch && startDepth) {
         const StepResult covered =
-            co_await attempt(showMask(pass.place->first, paletteEdge(pass.place->second.position), *startDepth));
+            co_await attempt(showMask(weak, pass.place->first, paletteEdge(pass.place->second.position), *startDepth));
         if (co_await failed(covered)) {
             co_return;
         }
-        access_.submitMaskGeometry();
+        self = relock(weak);
+        self->access_.submitMaskGeometry();
     }
-    if (hasMask_ && (dock_->reservation() || mismatch)) {
-        if (co_await failedCall(dock_->setReservationConcealed(true, false))) {
+    if (self->hasMask_ && (self->dock_->reservation() || mismatch)) {
+        if (co_await failedCall(self->dock_->setReservationConcealed(true, false))) {
             co_return;
         }
-        if (co_await failed(co_await attempt(access_.waitForHidden()))) {
+        self = relock(weak);
+        if (co_await failed(co_await attempt(self->access_.waitForHidden()))) {
             co_return;
         }
+        self = relock(weak);
     }
-    if (co_await failed(co_await attempt(showMask(working, candidate.edge, maskDepth)))) {
+    if (co_await failed(co_await attempt(showMask(weak, working, candidate.edge, maskDepth)))) {
         co_return;
     }
-    access_.submitMaskGeometry();
-    if (!isActive_ || !isStillWinningCandidate(candidate)) {
-        setNeedsUpdate(false, true);
+    self = relock(weak);
+    self->access_.submitMaskGeometry();
+    if (!self->isActive_ || !self->isStillWinningCandidate(candidate)) {
+        self->setNeedsUpdate(false, true);
         co_return;
     }
-    if (co_await failedCall(dock_->setReservationConcealed(true, false))) {
+    if (co_await failedCall(self->dock_->setReservationConcealed(true, false))) {
         co_return;
     }
-    if (co_await failed(co_await attempt(access_.waitForHidden()))) {
+    self = relock(weak);
+    if (co_await failed(co_await attempt(self->access_.waitForHidden()))) {
         co_return;
     }
+    self = relock(weak);
     const DockReservation reservation{orientation, estimate};
-    if (co_await failedCall(dock_->setReservation(reservation, mismatch))) {
+    if (co_await failedCall(self->dock_->setReservation(reservation, mismatch))) {
         co_return;
     }
-    if (dock_->pendingReservationOrientation()) {
-        scheduleGeometryRecovery(ReservationFailure::orientationMismatch);
-        setNeedsUpdate(false, true);
+    self = relock(weak);
+    if (self->dock_->pendingReservationOrientation()) {
+        self->scheduleGeometryRecovery(ReservationFailure::orientationMismatch);
+        self->setNeedsUpdate(false, true);
         co_return;
     }
-    if (co_await failed(co_await attempt(showMaskAndReveal(working, candidate.edge, maskDepth)))) {
+    if (co_await failed(co_await attempt(showMaskAndReveal(weak, working, candidate.edge, maskDepth)))) {
         co_return;
     }
-    startSizeCorrection(startDepth, std::nullopt);
-    setNeedsUpdate(false, true);
+    self = relock(weak);
+    self->startSizeCorrection(startDepth, std::nullopt);
+    self->setNeedsUpdate(false, true);
 }
 
-Task<void> ZelmarVekDockReservationCoordinator::verifyDepth(PassState pass, std::string orientation,
+Task<void> ZelmarVekDockReservationCoordinator::verifyDepth(Weak weak, PassState pass, std::string orientation,
                                                             double requestedDepth, double observedDepth) {
+    ZelmarVekDockReservationCoordinator* self = relock(weak);
     const ReservationCandidate candidate = pass.candidate;
     if (currentTaskIsCancelled()) {
         co_return;
     }
     const double R = requestedDepth;
     const double O = observedDepth;
-    const std::optional<double> tile = dock_->currentTileSize();
+    const std::optional<double> tile = self->dock_->currentTileSize();
     if (!tile || !std::isfinite(*tile) || *tile < kMinimumDockTileSize || *tile > kMaximumDockTileSize) {
-        co_await recordReservationFailure("Could not read the macOS Dock's size while aligning its reservation.",
+        co_await recordReservationFailure(weak, "Could not read the macOS Dock's size while aligning its reservation.",
                                           candidate, false);
         co_return;
     }
@@ -488,68 +521,68 @@ Task<void> ZelmarVekDockReservationCoordinator::verifyDepth(PassState pass, std:
         return other.matches(S.instanceID, S.display, S.edge, S.requestedDepth);
     };
 
-    if (const auto verified = verifiedSizings_.find(D); verified != verifiedSizings_.end()) {
+    if (const auto verified = self->verifiedSizings_.find(D); verified != self->verifiedSizings_.end()) {
         if (matchesS(verified->second) && verified->second.physicalDepth == O && verified->second.tileSize == T) {
-            resetSizingCorrections();
-            finishInitialPreparation();
+            self->resetSizingCorrections();
+            self->finishInitialPreparation();
             co_return;
         }
-        verifiedSizings_.erase(verified);
+        self->verifiedSizings_.erase(verified);
     }
-    if (sizingContext_ && !matchesS(*sizingContext_)) {
-        resetSizingCorrections();
+    if (self->sizingContext_ && !matchesS(*self->sizingContext_)) {
+        self->resetSizingCorrections();
     }
-    sizingContext_ = S;
-    if (completedGrowthAttempt_) {
-        const GrowthAttempt growth = *std::exchange(completedGrowthAttempt_, std::nullopt);
+    self->sizingContext_ = S;
+    if (self->completedGrowthAttempt_) {
+        const GrowthAttempt growth = *std::exchange(self->completedGrowthAttempt_, std::nullopt);
         if (matchesS(growth.before) && growth.requestedTileSize == T &&
             O <= growth.before.physicalDepth + kDepthTolerance) {
-            ++stalledGrowthAttempts_;
+            ++self->stalledGrowthAttempts_;
         } else {
-            stalledGrowthAttempts_ = 0;
+            self->stalledGrowthAttempts_ = 0;
         }
     }
 
     bool accept = false;
     bool warn = false;
-    if (restoringSizing_) {
-        const VerifiedSizing& best = *restoringSizing_;
+    if (self->restoringSizing_) {
+        const VerifiedSizing& best = *self->restoringSizing_;
         const bool restored = best.tileSize == T && std::abs(O - best.physicalDepth) <= kDepthTolerance && R > O;
         if (!restored) {
-            if (pendingSizeCorrection_) {
+            if (self->pendingSizeCorrection_) {
                 co_return;
             }
             if (std::abs(diff) > kDepthTolerance) {
                 Loggers::dock.error("Restored Dock sizing changed: expected depth=%{public}f, observed=%{public}f, "
                                     "expected tile size=%{public}f, tile size=%{public}f",
                                     best.physicalDepth, O, best.tileSize, T);
-                co_await recordReservationFailure(kUnmatchableDepth, candidate, false);
+                co_await recordReservationFailure(weak, kUnmatchableDepth, candidate, false);
                 co_return;
             }
         }
     }
     if (std::abs(diff) <= kDepthTolerance) {
         accept = true;
-    } else if (restoringSizing_) {
+    } else if (self->restoringSizing_) {
         accept = true;
         warn = true;
     } else {
-        if (pendingSizeCorrection_) {
-            if (pendingSizeCorrectionDepth_ && *pendingSizeCorrectionDepth_ == O) {
+        if (self->pendingSizeCorrection_) {
+            if (self->pendingSizeCorrectionDepth_ && *self->pendingSizeCorrectionDepth_ == O) {
                 co_return;
             }
-            if (pendingSizeCorrectionDepth_ && O > *pendingSizeCorrectionDepth_ + kDepthTolerance) {
-                stalledGrowthAttempts_ = 0;
+            if (self->pendingSizeCorrectionDepth_ && O > *self->pendingSizeCorrectionDepth_ + kDepthTolerance) {
+                self->stalledGrowthAttempts_ = 0;
             }
-            resetSizeCorrection();
+            self->resetSizeCorrection();
         }
         if (R > O) {
-            if (bestUndersizedSizing_ && O > bestUndersizedSizing_->physicalDepth) {
-                corrections_ = 0;
-                stalledGrowthAttempts_ = 0;
+            if (self->bestUndersizedSizing_ && O > self->bestUndersizedSizing_->physicalDepth) {
+                self->corrections_ = 0;
+                self->stalledGrowthAttempts_ = 0;
             }
-            if (!bestUndersizedSizing_ || O > bestUndersizedSizing_->physicalDepth) {
-                bestUndersizedSizing_ = S;
+            if (!self->bestUndersizedSizing_ || O > self->bestUndersizedSizing_->physicalDepth) {
+                self->bestUndersizedSizing_ = S;
             }
         }
         double next = 0;
@@ -560,28 +593,28 @@ Task<void> ZelmarVekDockReservationCoordinator::verifyDepth(PassState pass, std:
             next = T + roundedTileSize(diff);
         }
         next = std::clamp(next, kMinimumDockTileSize, kMaximumDockTileSize);
-        if (corrections_ > 7 || stalledGrowthAttempts_ > 1 || std::abs(next - T) <= kDepthTolerance) {
-            if (!bestUndersizedSizing_) {
-                co_await recordReservationFailure(kUnmatchableDepth, candidate, true);
+        if (self->corrections_ > 7 || self->stalledGrowthAttempts_ > 1 || std::abs(next - T) <= kDepthTolerance) {
+            if (!self->bestUndersizedSizing_) {
+                co_await recordReservationFailure(weak, kUnmatchableDepth, candidate, true);
                 co_return;
             }
-            if (std::abs(O - bestUndersizedSizing_->physicalDepth) <= kDepthTolerance) {
+            if (std::abs(O - self->bestUndersizedSizing_->physicalDepth) <= kDepthTolerance) {
                 accept = true;
                 warn = true;
             } else {
-                restoringSizing_ = bestUndersizedSizing_;
+                self->restoringSizing_ = self->bestUndersizedSizing_;
                 const Expected<void, Error> requested =
-                    requestTileSize(orientation, bestUndersizedSizing_->tileSize, std::nullopt, O);
+                    self->requestTileSize(orientation, self->bestUndersizedSizing_->tileSize, std::nullopt, O);
                 if (!requested) {
-                    co_await recordReservationFailure(requested.error().description, candidate, false);
+                    co_await recordReservationFailure(weak, requested.error().description, candidate, false);
                 }
                 co_return;
             }
         } else {
-            ++corrections_;
-            const Expected<void, Error> requested = requestTileSize(orientation, next, S, O);
+            ++self->corrections_;
+            const Expected<void, Error> requested = self->requestTileSize(orientation, next, S, O);
             if (!requested) {
-                co_await recordReservationFailure(requested.error().description, candidate, false);
+                co_await recordReservationFailure(weak, requested.error().description, candidate, false);
             }
             co_return;
         }
@@ -590,16 +623,16 @@ Task<void> ZelmarVekDockReservationCoordinator::verifyDepth(PassState pass, std:
         co_return;
     }
     if (warn && diff > kDepthWarningThreshold) {
-        access_.logDepthWarning("Accepting available Dock reservation depth: palette=" + candidate.name +
-                                ", requested=" + decimal(R) + ", observed=" + decimal(O) + ", difference=" +
-                                decimal(diff) + ", display=" + std::to_string(D) + ", edge=" + orientation);
+        self->access_.logDepthWarning("Accepting available Dock reservation depth: palette=" + candidate.name +
+                                      ", requested=" + decimal(R) + ", observed=" + decimal(O) + ", difference=" +
+                                      decimal(diff) + ", display=" + std::to_string(D) + ", edge=" + orientation);
     }
-    verifiedSizings_[D] = S;
-    resetSizingCorrections();
+    self->verifiedSizings_[D] = S;
+    self->resetSizingCorrections();
     Loggers::dock.info("Dock reservation depth accepted: requested depth=%{public}f, observed depth=%{public}f, "
                        "display=%{public}u",
                        R, O, D);
-    finishInitialPreparation();
+    self->finishInitialPreparation();
 }
 
 Expected<void, Error> ZelmarVekDockReservationCoordinator::requestTileSize(const std::string& orientation,

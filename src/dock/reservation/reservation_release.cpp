@@ -18,43 +18,46 @@ constexpr double kOtherDisplayMaskDepth = 192;
 
 } // namespace
 
-Task<void> ZelmarVekDockReservationCoordinator::recordReservationFailure(std::string message,
+Task<void> ZelmarVekDockReservationCoordinator::recordReservationFailure(Weak weak, std::string message,
                                                                          ReservationCandidate candidate,
                                                                          bool permanent) {
-    const auto self = shared_from_this();
+    ZelmarVekDockReservationCoordinator* self = relock(weak);
     if (currentTaskIsCancelled()) {
         co_return;
     }
-    resetSizingCorrections();
-    failedRequest_ = candidate;
-    failedRequestIsPermanent_ = permanent;
-    retryNotBefore_ = access_.now() + kRetryDelay;
-    setLastError(Diagnostic{candidate.instanceID, message});
+    self->resetSizingCorrections();
+    self->failedRequest_ = candidate;
+    self->failedRequestIsPermanent_ = permanent;
+    self->retryNotBefore_ = self->access_.now() + kRetryDelay;
+    self->setLastError(Diagnostic{candidate.instanceID, message});
     Loggers::dock.error("Palette Dock reservation failed: %{public}s", message);
-    co_await releaseWithCleanupRetry(permanent ? ReleaseReason::final : ReleaseReason::recovery);
+    co_await releaseWithCleanupRetry(weak, permanent ? ReleaseReason::final : ReleaseReason::recovery);
+    self = relock(weak);
     if (!currentTaskIsCancelled()) {
-        retryNotBefore_ = access_.now() + kRetryDelay;
-        finishInitialPreparation();
+        self->retryNotBefore_ = self->access_.now() + kRetryDelay;
+        self->finishInitialPreparation();
     }
 }
 
-Task<void> ZelmarVekDockReservationCoordinator::showMask(DisplaySnapshot display, PaletteEdge edge, double depth) {
-    const auto self = shared_from_this();
+Task<void> ZelmarVekDockReservationCoordinator::showMask(Weak weak, DisplaySnapshot display, PaletteEdge edge,
+                                                         double depth) {
+    ZelmarVekDockReservationCoordinator* self = relock(weak);
     checkCancellation();
     std::vector<MaskPlacement> placements{MaskPlacement::on(display, edge, depth)};
-    if (request_) {
+    if (self->request_) {
         std::vector<platform::DisplayID> paletteDisplays;
-        if (maskDisplayIDs) {
-            paletteDisplays = maskDisplayIDs(request_->instanceID.paletteID);
+        if (self->maskDisplayIDs) {
+            paletteDisplays = self->maskDisplayIDs(self->request_->instanceID.paletteID);
         } else {
-            for (const ReservationCandidate& other : candidates ? candidates() : std::vector<ReservationCandidate>()) {
-                if (other.instanceID.paletteID == request_->instanceID.paletteID) {
+            for (const ReservationCandidate& other :
+                 self->candidates ? self->candidates() : std::vector<ReservationCandidate>()) {
+                if (other.instanceID.paletteID == self->request_->instanceID.paletteID) {
                     paletteDisplays.push_back(other.displayID);
                 }
             }
         }
         const std::vector<DisplaySnapshot> attached =
-            sortedByDisplayID(snapshots ? snapshots() : std::vector<DisplaySnapshot>());
+            sortedByDisplayID(self->snapshots ? self->snapshots() : std::vector<DisplaySnapshot>());
         const auto attachedCount = std::count_if(paletteDisplays.begin(), paletteDisplays.end(), [&](auto id) {
             return std::any_of(attached.begin(), attached.end(),
                                [id](const DisplaySnapshot& s) { return s.directDisplayID == id; });
@@ -68,24 +71,24 @@ Task<void> ZelmarVekDockReservationCoordinator::showMask(DisplaySnapshot display
         }
     }
     const Uuid updateID = Uuid::random();
-    maskUpdateID_ = updateID;
-    hasMask_ = true;
-    maskCoverageIsCommitted_ = false;
-    maskPlacement_ = MaskRequest{display, edge, depth};
+    self->maskUpdateID_ = updateID;
+    self->hasMask_ = true;
+    self->maskCoverageIsCommitted_ = false;
+    self->maskPlacement_ = MaskRequest{display, edge, depth};
     std::vector<Rect> frames;
     for (const MaskPlacement& placement : placements) {
         frames.push_back(placement.frame);
     }
     std::vector<Rect> covered;
     for (const Rect& frame : frames) {
-        if (std::find(environment_->maskFrames().begin(), environment_->maskFrames().end(), frame) ==
-            environment_->maskFrames().end()) {
+        if (std::find(self->environment_->maskFrames().begin(), self->environment_->maskFrames().end(), frame) ==
+            self->environment_->maskFrames().end()) {
             covered.push_back(frame);
         }
     }
-    covered.insert(covered.end(), environment_->maskFrames().begin(), environment_->maskFrames().end());
-    environment_->setMaskFrames(covered);
-    std::function<void()> commitCoverage = [weak = weak_from_this(), updateID, frames] {
+    covered.insert(covered.end(), self->environment_->maskFrames().begin(), self->environment_->maskFrames().end());
+    self->environment_->setMaskFrames(covered);
+    std::function<void()> commitCoverage = [weak, updateID, frames] {
         const auto coordinator = weak.lock();
         if (!coordinator || coordinator->maskUpdateID_ != updateID) {
             return;
@@ -94,82 +97,87 @@ Task<void> ZelmarVekDockReservationCoordinator::showMask(DisplaySnapshot display
         coordinator->maskCoverageIsCommitted_ = true;
     };
     // Temporaries inside a co_await expression are avoided: the compiler mishandles their lifetime.
-    Task<void> shown = access_.show(std::move(placements), std::move(commitCoverage));
+    Task<void> shown = self->access_.show(std::move(placements), std::move(commitCoverage));
     co_await std::move(shown);
     checkCancellation();
 }
 
-Task<void> ZelmarVekDockReservationCoordinator::showMaskAndReveal(DisplaySnapshot display, PaletteEdge edge,
+Task<void> ZelmarVekDockReservationCoordinator::showMaskAndReveal(Weak weak, DisplaySnapshot display, PaletteEdge edge,
                                                                   double depth) {
-    const auto self = shared_from_this();
-    co_await showMask(display, edge, depth);
+    ZelmarVekDockReservationCoordinator* self = relock(weak);
+    co_await showMask(weak, display, edge, depth);
+    self = relock(weak);
     checkCancellation();
-    access_.submitMaskGeometry();
-    if (dock_->setReservationConcealed(false, true)) {
+    self->access_.submitMaskGeometry();
+    if (self->dock_->setReservationConcealed(false, true)) {
         co_return;
     }
     // One more try after the main thread's queued work, which may have been what refused it.
-    co_await resumeOn(mainExecutor_);
+    co_await resumeOn(self->mainExecutor_);
+    self = relock(weak);
     checkCancellation();
-    const Expected<void, Error> second = dock_->setReservationConcealed(false, true);
+    const Expected<void, Error> second = self->dock_->setReservationConcealed(false, true);
     if (!second) {
         throw second.error();
     }
 }
 
-Task<bool> ZelmarVekDockReservationCoordinator::releaseWithCleanupRetry(ReleaseReason requested) {
-    const auto self = shared_from_this();
+Task<bool> ZelmarVekDockReservationCoordinator::releaseWithCleanupRetry(Weak weak, ReleaseReason requested) {
+    ZelmarVekDockReservationCoordinator* self = relock(weak);
     ReleaseReason reason = requested;
-    if (pendingReleaseReason_) {
-        reason = std::max(reason, *pendingReleaseReason_);
-        pendingReleaseReason_ = std::max(requested, *pendingReleaseReason_);
+    if (self->pendingReleaseReason_) {
+        reason = std::max(reason, *self->pendingReleaseReason_);
+        self->pendingReleaseReason_ = std::max(requested, *self->pendingReleaseReason_);
     }
-    if (cleanupCooldownTask_) {
-        cleanupCooldownTask_->cancel();
+    if (self->cleanupCooldownTask_) {
+        self->cleanupCooldownTask_->cancel();
     }
-    cleanupCooldownTask_.reset();
-    hasCleanupRecoveryEvent_ = false;
-    const ReleaseOutcome outcome = co_await release(reason);
+    self->cleanupCooldownTask_.reset();
+    self->hasCleanupRecoveryEvent_ = false;
+    const ReleaseOutcome outcome = co_await release(weak, reason);
+    self = relock(weak);
     if (outcome == ReleaseOutcome::released) {
-        pendingReleaseReason_.reset();
-        cleanupRetryWasAttempted_ = false;
-        cleanupRetryNotBefore_.reset();
+        self->pendingReleaseReason_.reset();
+        self->cleanupRetryWasAttempted_ = false;
+        self->cleanupRetryNotBefore_.reset();
         co_return true;
     }
     if (outcome == ReleaseOutcome::cancelled || currentTaskIsCancelled()) {
         co_return false;
     }
-    pendingReleaseReason_ = reason;
-    cleanupRetryNotBefore_ = access_.now() + kRetryDelay;
-    if (cleanupRetryWasAttempted_ || reason == ReleaseReason::termination) {
+    self->pendingReleaseReason_ = reason;
+    self->cleanupRetryNotBefore_ = self->access_.now() + kRetryDelay;
+    if (self->cleanupRetryWasAttempted_ || reason == ReleaseReason::termination) {
         co_return false;
     }
-    const StepResult waited = co_await attempt(access_.waitForCleanupRetry(kRetryDelay));
+    const StepResult waited = co_await attempt(self->access_.waitForCleanupRetry(kRetryDelay));
+    self = relock(weak);
     if (waited.error) {
         Loggers::dock.error("Could not wait for Dock reservation cleanup retry: %{public}@", *waited.error);
     }
     if (waited.cancelled || waited.error || currentTaskIsCancelled()) {
         co_return false;
     }
-    cleanupRetryWasAttempted_ = true;
-    co_return co_await releaseWithCleanupRetry(reason);
+    self->cleanupRetryWasAttempted_ = true;
+    co_return co_await releaseWithCleanupRetry(weak, reason);
 }
 
 Task<ZelmarVekDockReservationCoordinator::ReleaseOutcome>
-ZelmarVekDockReservationCoordinator::release(ReleaseReason reason) {
-    const auto self = shared_from_this();
+ZelmarVekDockReservationCoordinator::release(Weak weak, ReleaseReason reason) {
+    ZelmarVekDockReservationCoordinator* self = relock(weak);
     if (currentTaskIsCancelled()) {
         co_return ReleaseOutcome::cancelled;
     }
     const std::optional<PaletteInstanceID> instance =
-        request_ ? std::optional(request_->instanceID) : selectedInstanceID_;
-    resetGeometryRecovery();
-    resetSizingCorrections();
-    if (!hasMask_ && !dock_->reservation() && !dock_->reservationIsConcealed() && !originalPlacement_) {
-        environment_->setActive(false);
-        updateMonitoringAfterRelease();
-        if (dock_->screenshotRestartIsConcealed()) {
-            if (const auto restored = dock_->setReservationConcealed(false, true); !restored) {
+        self->request_ ? std::optional(self->request_->instanceID) : self->selectedInstanceID_;
+    self->resetGeometryRecovery();
+    self->resetSizingCorrections();
+    if (!self->hasMask_ && !self->dock_->reservation() && !self->dock_->reservationIsConcealed() &&
+        !self->originalPlacement_) {
+        self->environment_->setActive(false);
+        self->updateMonitoringAfterRelease();
+        if (self->dock_->screenshotRestartIsConcealed()) {
+            if (const auto restored = self->dock_->setReservationConcealed(false, true); !restored) {
                 Loggers::dock.error("Restoring Dock after reservation demand ended failed: %{public}@",
                                     restored.error());
             }
@@ -180,15 +188,17 @@ ZelmarVekDockReservationCoordinator::release(ReleaseReason reason) {
         if (isCancellation(error) || currentTaskIsCancelled()) {
             return ReleaseOutcome::cancelled;
         }
-        setLastError(Diagnostic{instance, error.description});
+        self->setLastError(Diagnostic{instance, error.description});
         Loggers::dock.error("Could not finish masked Dock hiding: %{public}@", error);
         return ReleaseOutcome::failed;
     };
-    if (hasMask_ && (dock_->reservation() || dock_->reservationIsConcealed() || originalPlacement_)) {
-        if (const auto concealed = dock_->setReservationConcealed(true, false); !concealed) {
+    if (self->hasMask_ &&
+        (self->dock_->reservation() || self->dock_->reservationIsConcealed() || self->originalPlacement_)) {
+        if (const auto concealed = self->dock_->setReservationConcealed(true, false); !concealed) {
             co_return fail(concealed.error());
         }
-        const StepResult hidden = co_await attempt(access_.waitForHidden());
+        const StepResult hidden = co_await attempt(self->access_.waitForHidden());
+        self = relock(weak);
         if (hidden.cancelled || currentTaskIsCancelled()) {
             co_return ReleaseOutcome::cancelled;
         }
@@ -196,22 +206,23 @@ ZelmarVekDockReservationCoordinator::release(ReleaseReason reason) {
             co_return fail(*hidden.error);
         }
     }
-    if (const auto dropped = dock_->setReservation(std::nullopt, false); !dropped) {
+    if (const auto dropped = self->dock_->setReservation(std::nullopt, false); !dropped) {
         co_return fail(dropped.error());
     }
     if (reason != ReleaseReason::recovery) {
-        const StepResult restored = co_await attempt(restoreOriginalDisplay(reason == ReleaseReason::termination
-                                                                                ? Duration(kTerminationRestoreTimeout)
-                                                                                : Duration(kFinalRestoreTimeout)));
+        const StepResult restored = co_await attempt(
+            restoreOriginalDisplay(weak, reason == ReleaseReason::termination ? Duration(kTerminationRestoreTimeout)
+                                                                              : Duration(kFinalRestoreTimeout)));
+        self = relock(weak);
         if (restored.cancelled || restored.error) {
             co_return ReleaseOutcome::cancelled;
         }
     }
-    withdrawMask();
-    environment_->setActive(false);
-    updateMonitoringAfterRelease();
-    if (const auto hiding = dock_->setReservationConcealed(false, true); !hiding) {
-        setLastError(Diagnostic{instance, hiding.error().description});
+    self->withdrawMask();
+    self->environment_->setActive(false);
+    self->updateMonitoringAfterRelease();
+    if (const auto hiding = self->dock_->setReservationConcealed(false, true); !hiding) {
+        self->setLastError(Diagnostic{instance, hiding.error().description});
         Loggers::dock.error("Dock mask released, but restoring the saved hiding policy failed: %{public}@",
                             hiding.error());
     }
@@ -231,47 +242,48 @@ void ZelmarVekDockReservationCoordinator::updateMonitoringAfterRelease() {
     monitor_->setMonitoring(isActive_ && failedRequest_ && !failedRequestIsPermanent_);
 }
 
-Task<void> ZelmarVekDockReservationCoordinator::restoreOriginalDisplay(Duration timeout) {
-    const auto self = shared_from_this();
-    if (!originalPlacement_) {
+Task<void> ZelmarVekDockReservationCoordinator::restoreOriginalDisplay(Weak weak, Duration timeout) {
+    ZelmarVekDockReservationCoordinator* self = relock(weak);
+    if (!self->originalPlacement_) {
         co_return;
     }
     checkCancellation();
-    const std::optional<platform::DisplayID> original = originalPlacement_->displayID;
+    const std::optional<platform::DisplayID> original = self->originalPlacement_->displayID;
     if (!original) {
-        originalPlacement_.reset();
+        self->originalPlacement_.reset();
         co_return;
     }
-    const std::vector<DisplaySnapshot> attached = snapshots ? snapshots() : std::vector<DisplaySnapshot>();
+    const std::vector<DisplaySnapshot> attached = self->snapshots ? self->snapshots() : std::vector<DisplaySnapshot>();
     if (std::none_of(attached.begin(), attached.end(),
                      [&](const DisplaySnapshot& s) { return s.directDisplayID == *original; })) {
         Loggers::dock.notice("Original Dock display %{public}u is detached. Leaving display placement to macOS.",
                              *original);
-        originalPlacement_.reset();
+        self->originalPlacement_.reset();
         co_return;
     }
-    std::optional<platform::DisplayID> current = access_.nativeDisplayID();
+    std::optional<platform::DisplayID> current = self->access_.nativeDisplayID();
     if (!current) {
-        if (const auto place = access_.geometry()) {
+        if (const auto place = self->access_.geometry()) {
             current = place->first.directDisplayID;
         }
     }
     if (current == original) {
-        originalPlacement_.reset();
+        self->originalPlacement_.reset();
         co_return;
     }
-    const StepResult moved = co_await attempt(access_.moveDock(*original, timeout));
+    const StepResult moved = co_await attempt(self->access_.moveDock(*original, timeout));
+    self = relock(weak);
     if (moved.cancelled) {
         throw CancellationError();
     }
     if (moved.error) {
         Loggers::dock.error("Could not restore the original Dock display %{public}u: %{public}@", *original,
                             *moved.error);
-        originalPlacement_.reset();
+        self->originalPlacement_.reset();
         co_return;
     }
     checkCancellation();
-    originalPlacement_.reset();
+    self->originalPlacement_.reset();
 }
 
 void ZelmarVekDockReservationCoordinator::scheduleGeometryRecovery(ReservationFailure failure) {

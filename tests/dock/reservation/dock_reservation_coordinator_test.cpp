@@ -192,20 +192,27 @@ TEST_F(ReservationTest, FiveFailedMovesPauseAutomaticMoves) {
               "paused after 5 failed attempts. Turn space reservation off and on to retry.");
 }
 
-TEST_F(ReservationTest, RequestsDuringAPassLeadToExactlyOneMorePass) {
-    // Each move takes a second and leaves the Dock where it is, so every pass moves again.
-    int moves = 0;
-    coordinator.reset();
-    adjustAccess = [this, &moves](ZelmarVekDockReservationCoordinator::Access& access) {
-        access.moveDock = [this, &moves](platform::DisplayID, Duration) {
-            ++moves;
-            return sleepOn(clock, std::chrono::seconds(1));
+// Each move takes a second and leaves the Dock where it is; the first pass is moving when this returns.
+class SlowMoveTest : public ReservationTest {
+public:
+    void startWithSlowMoves(int& moves) {
+        coordinator.reset();
+        adjustAccess = [this, &moves](ZelmarVekDockReservationCoordinator::Access& access) {
+            access.moveDock = [this, &moves](platform::DisplayID, Duration) {
+                ++moves;
+                return sleepOn(clock, std::chrono::seconds(1));
+            };
         };
-    };
-    compose();
-    candidates = {palette(kSecond, 80)};
-    coordinator->start(false);
-    runFor(std::chrono::milliseconds(100));
+        compose();
+        candidates = {palette(kSecond, 80)};
+        coordinator->start(false);
+        runFor(std::chrono::milliseconds(100));
+    }
+};
+
+TEST_F(SlowMoveTest, RequestsDuringAPassLeadToExactlyOneMorePass) {
+    int moves = 0;
+    startWithSlowMoves(moves);
     ASSERT_EQ(coordinator->passCount(), 1);
     for (int request = 0; request < 3; ++request) {
         coordinator->setNeedsUpdate(request == 1, true);
@@ -213,6 +220,19 @@ TEST_F(ReservationTest, RequestsDuringAPassLeadToExactlyOneMorePass) {
     runFor(std::chrono::milliseconds(1500));
     EXPECT_EQ(coordinator->passCount(), 2);
     EXPECT_EQ(moves, 2);
+}
+
+// The pass holds the coordinator only weakly: let go while a move is under way, it is gone at once,
+// and the pass that wakes afterwards ends without touching it.
+TEST_F(SlowMoveTest, ACoordinatorLetGoDuringAPassIsGoneAndItsPassEndsQuietly) {
+    int moves = 0;
+    startWithSlowMoves(moves);
+    ASSERT_EQ(moves, 1);
+    const std::weak_ptr<ZelmarVekDockReservationCoordinator> weak = coordinator;
+    coordinator.reset();
+    EXPECT_TRUE(weak.expired());
+    runFor(std::chrono::seconds(3));
+    EXPECT_EQ(moves, 1);
 }
 
 TEST_F(ReservationTest, SetNeedsUpdateWhileInactiveStartsNothing) {
