@@ -16,6 +16,7 @@
 #include "dragdrop/palette_drop_state.h"
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
+#include "icons/cache/composition/item_icon_cache_services.h"
 #include "icons/cache/item_icon_cache.h"
 #include "layout/geometry/presentation/presentation_fitting.h"
 #include "palette/root_view/palette_root_view.h"
@@ -29,6 +30,7 @@
 #include "ui/environment/environment.h"
 #include "ui/symbols/symbol_catalog.h"
 
+#include "support/palette/fixed_wallpaper_sampler.h"
 #include "support/palette/palette_content_fixtures.h"
 #include "support/palette/palette_model_doubles.h"
 #include "support/qt/fake_system_appearance.h"
@@ -64,15 +66,15 @@ std::optional<Bytes> readArtwork(const std::string& name) {
     return Bytes(std::istreambuf_iterator<char>(file), {});
 }
 
-std::optional<Image> wallpaper(const Rect&, int pixels) {
-    QImage image(pixels, pixels * 5 / 8, QImage::Format_ARGB32_Premultiplied);
+ImageRepresentation wallpaper() {
+    QImage image(256, 160, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     QLinearGradient gradient(0, 0, image.width(), image.height());
     gradient.setColorAt(0, QColor(0x4f, 0x8e, 0xe8));
     gradient.setColorAt(1, QColor(0xe8, 0x8c, 0xb4));
     painter.fillRect(image.rect(), gradient);
     painter.end();
-    return platform::qt::imageFromQImage(image);
+    return platform::qt::imageFromQImage(image)->representations().front();
 }
 
 // CPU time of every thread of the process: Qt's raster engine hands large fills to a thread pool.
@@ -100,9 +102,9 @@ public:
         configuration.writeScheduler = ZelmarStore::defaultWriteScheduler(main, clock);
         store = ZelmarStore::load(std::move(configuration));
         auto files = std::make_shared<platform::linux_host::LinuxFileSystem>();
-        icons = std::make_unique<ItemIconCache>(ItemIconCacheServices{
+        icons = ItemIconCache::create(itemIconCacheEnvironment(ItemIconCacheServices::local(
             files, std::make_shared<platform::linux_host::LinuxBundles>(files),
-            std::make_shared<platform::linux_host::LinuxImageCodec>(), readArtwork, &main, &main});
+            std::make_shared<platform::linux_host::LinuxImageCodec>(), readArtwork, main, main, clock)));
         main.runUntilIdle();
     }
 
@@ -164,7 +166,7 @@ public:
         services.items.iconCache = icons.get();
         services.items.measurement = &measurement;
         services.items.symbols = &symbols;
-        services.items.wallpaper = &wallpaperSampler;
+        services.items.wallpaper = wallpaperSampler.get();
         services.dragSessions = &drags;
         services.coreAnimation = &coreAnimation;
         PaletteRootViewInputs inputs;
@@ -202,9 +204,9 @@ public:
     ui::SymbolCatalog symbols;
     platform::sim::SimCoreAnimationFilters coreAnimation;
     std::unique_ptr<ZelmarStore> store;
-    std::unique_ptr<ItemIconCache> icons;
-    WallpaperSampler wallpaperSampler{WallpaperSource{[] { return std::vector<Rect>{Rect(0, 0, 1920, 1080)}; },
-                                                      wallpaper, [](const Rect&) { return std::string("fixed"); }}};
+    std::shared_ptr<ItemIconCache> icons;
+    std::shared_ptr<WallpaperSampler> wallpaperSampler =
+        test_support::fixedWallpaperSampler(main, clock, Rect(0, 0, 1920, 1080), wallpaper());
     DragSessionRegistry drags;
 };
 
@@ -268,7 +270,7 @@ void ThreePalettesOfSixtyIcons(benchmark::State& state) {
     const double after = residentMegabytes();
     state.counters["resident_mb"] = after;
     state.counters["palettes_mb"] = after - before;
-    state.counters["icons_cached"] = static_cast<double>(fixture.icons->cachedIconCount());
+    state.counters["icon_bytes"] = static_cast<double>(fixture.icons->cachedByteCount());
     state.counters["idle_timers"] = static_cast<double>(fixture.clock.pendingTimerCount());
     state.counters["idle_jobs"] = static_cast<double>(fixture.main.pendingCount());
     state.counters["ticking"] = fixture.animator.isTicking() ? 1 : 0;

@@ -8,7 +8,7 @@
 // - a bundle's localized and display names are non-empty UTF-8;
 // - the identity probe always names an identifier (the path at the least), and one read twice
 //   is the same;
-// - an application's icon is always an image.
+// - an application's icon, when there is one, is an image.
 
 #include "fuzz_files.h"
 
@@ -18,11 +18,10 @@
 #include <span>
 #include <string>
 
-#include "foundation/async/executors/manual_executor.h"
 #include "foundation/logging/log_sink.h"
 #include "foundation/plist/property_list.h"
 #include "foundation/text/utf.h"
-#include "icons/cache/item_icon_cache.h"
+#include "icons/cache/native/workspace_icons.h"
 #include "items/customization/identity/application_customization_identifier_probe.h"
 #include "platform/apps/code_signing.h"
 #include "platform/files/alias_files.h"
@@ -108,15 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(inspector.collectEvidence(bundleURL, Policy::always) == evidence);
     (void)evidence.isConclusive();
 
-    // The icon is read on the executor's turns, as on the cache's work queue.
-    ManualExecutor executor;
-    ItemIconCache icons(ItemIconCacheServices{files, bundles, std::make_shared<fuzz::SignatureImageCodec>(),
-                                              [](const std::string&) { return std::optional<Bytes>(); }, &executor,
-                                              &executor});
-    const ApplicationIconRequest request{.bundleURL = bundleURL};
-    require(!icons.applicationIcon(std::nullopt, request, 32, false).representations().empty());
-    executor.runUntilIdle();
-    require(!icons.applicationIcon(std::nullopt, request, 32, false).representations().empty());
+    WorkspaceIcons icons(files, bundles, std::make_shared<fuzz::SignatureImageCodec>(),
+                         [](const std::string&) { return std::optional<Bytes>(); });
+    if (const std::optional<WorkspaceIcon> icon = icons.fileIcon(std::string(kBundlePath), 32)) {
+        require(!icon->image.representations().empty());
+    }
 
     require(files->onlyAskedWithin(std::string(kBundlePath)));
     return 0;

@@ -18,6 +18,8 @@
 #include "foundation/observation/observation_tracking.h"
 #include "foundation/observation/observe.h"
 #include "items/customization/identity/application_customization_identity_service.h"
+#include "items/interaction/item_drop_actions.h"
+#include "model/items/errors/cancellation_error.h"
 #include "palette/model/icon_sizing_diagnostics.h"
 #include "running/monitor/running_application_monitor.h"
 #include "running/windows/running_application_window_monitor.h"
@@ -201,6 +203,35 @@ std::optional<TaskHandle<void>> ZelmarModel::bringForwardWithAllWindows(const Ru
     return runningApplicationActions_->performRunningApplicationAction(
         RunningApplicationClickAction::showAllWindows, runningApplicationMonitor_.liveApplication(descriptor),
         descriptor);
+}
+
+std::optional<ItemDropOperation> ZelmarModel::dropOperation(const PalettePresentationItem& cell,
+                                                            const DropPayload& payload) const {
+    const std::unique_ptr<ItemDropAction> action = router_.dropAction(cell);
+    const ItemActionContext context = router_.context(cell, payload);
+    if (!action || !action->isAvailableIn(context)) {
+        return std::nullopt;
+    }
+    return action->defaultOperation(context);
+}
+
+bool ZelmarModel::performDrop(const PalettePresentationItem& cell, DropPayload payload) {
+    const std::unique_ptr<ItemDropAction> action = router_.dropAction(cell);
+    ItemActionContext context = router_.context(cell, std::move(payload));
+    if (!action || !action->isAvailableIn(context)) {
+        return false;
+    }
+    action->initiateDrop(std::move(context), [identifier = action->identifier()](Expected<void, Error> outcome) {
+        if (outcome) {
+            return;
+        }
+        if (isCancellationError(outcome.error())) {
+            Loggers::items.info("Drop action %{public}s cancelled: %{public}@", identifier, outcome.error());
+        } else {
+            Loggers::items.error("Drop action %{public}s failed: %{public}@", identifier, outcome.error());
+        }
+    });
+    return true;
 }
 
 TaskHandle<void> ZelmarModel::performTrashAction(bool empty, const PalettePresentationItem& cell) {

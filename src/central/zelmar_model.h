@@ -338,6 +338,13 @@ public:
     }
     TaskHandle<void> performTrashAction(bool empty, const PalettePresentationItem& cell);
 
+    // Files dragged onto a cell: the operation the drop would make, nothing when the cell takes
+    // none of them; and the drop, started at once (false: refused). A failure is logged; the file
+    // operations report transfer problems themselves.
+    std::optional<ItemDropOperation> dropOperation(const PalettePresentationItem& cell,
+                                                   const DropPayload& payload) const;
+    bool performDrop(const PalettePresentationItem& cell, DropPayload payload);
+
     // The primary click on a cell not handled on the spot, and the primary action of a pinned item.
     primary_action::LaunchRequest makeLaunchFeedbackRequest(const ResolvedItem& item) {
         return primary_action::makeLaunchFeedbackRequest(*this, item);

@@ -18,7 +18,7 @@
 #include "foundation/async/executors/executor.h"
 #include "foundation/async/executors/serial_queue.h"
 #include "items/bookmarks/bookmark_services.h"
-#include "items/bookmarks/security_scoped_resource_access.h"
+#include "platform/files/security_scoped_resource_access.h"
 #include "items/file_operations/standard_file_operations.h"
 #include "items/shortcuts/shortcut_artwork_cache.h"
 #include "items/shortcuts/shortcut_scripting.h"

@@ -44,6 +44,7 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/status_item.h"
 #include "platform/windows/accessibility.h"
+#include "platform/windows/screen_capture.h"
 #include "platform/windows/screens.h"
 #include "platform/windows/window_registry.h"
 #include "platform/windows/window_server.h"
@@ -104,6 +105,8 @@ struct Host {
     // The Dock's tile labels and Handoff item; none on a host without a Dock to read.
     std::shared_ptr<Dock> dock;
     std::shared_ptr<Permissions> permissions;
+    // Window screenshots; none on a host without them.
+    std::shared_ptr<ScreenCapture> screenCapture;
 };
 
 } // namespace zelmar::platform

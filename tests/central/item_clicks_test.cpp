@@ -5,8 +5,12 @@
 #include "support/central/central_model_fixture.h"
 #include "support/central/recording_item_store.h"
 #include "support/foundation/log_contains.h"
+#include "support/items/open_recording.h"
+
+#include <gmock/gmock.h>
 
 #include "foundation/async/spawn.h"
+#include "items/interaction/item_drop_actions.h"
 #include "model/items/errors/item_action_error.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +35,8 @@ protected:
     void SetUp() override {
         CentralModelTest::SetUp();
         useRecordingItemStore([this](ZelmarModelEnvironment& environment) {
-            environment.router.fileOperations.open = [this](const Url& url) { opened.push_back(url); };
+            environment.router.fileOperations.open =
+                test_support::recordingOpen([this](const Url& url) { opened.push_back(url); });
             environment.router.fileOperations.canOpenTrash = [this] { return trashOpens; };
             environment.router.fileOperations.openTrash = [this] {
                 ++trashOpenings;
@@ -41,6 +46,14 @@ protected:
                 return Expected<void, Error>(unexpected(Error::posix(1)));
             };
             environment.router.fileOperations.mountVolumeItem = [](PaletteItem) { return mountFailing(); };
+            environment.router.fileOperations.recycleItems = [this](std::vector<Url> urls,
+                                                                    FileOperationCompletion completion) {
+                for (const Url& url : urls) {
+                    recycled.push_back(url.path());
+                }
+                completion(Expected<void, Error>());
+            };
+            environment.router.queues = {&executor, &executor};
             environment.runningApplicationOperations.activateHandler =
                 [this](const platform::RunningApplicationRef& application, bool allWindows) {
                     activated.emplace_back(application->processIdentifier, allWindows);
@@ -119,7 +132,26 @@ protected:
     bool activationSucceeds = true;
     std::vector<std::pair<platform::Pid, bool>> activated;
     std::vector<std::string> reopened;
+    std::vector<std::string> recycled;
 };
+
+TEST_F(ItemClicksTest, FilesDroppedOnTheTrashAreRecycledWhileAPlainFileRefusesThem) {
+    const DropPayload payload{{Url::fileURL("/Users/alex/old.txt")}, false};
+    const PalettePresentationItem trash = cellOf(PalettePresentationItem::Trash{resolved(11).item},
+                                                 PalettePresentationItemID::paletteItem(uuidNumber(11)));
+    EXPECT_EQ(model->dropOperation(trash, payload), ItemDropOperation::move);
+    EXPECT_EQ(model->dropOperation(trash, DropPayload{}), std::nullopt);
+    EXPECT_TRUE(model->performDrop(trash, payload));
+    executor.runUntilIdle();
+    EXPECT_THAT(recycled, ::testing::ElementsAre("/Users/alex/old.txt"));
+
+    const PalettePresentationItem file =
+        cellOf(PalettePresentationItem::File{resolved(10)}, PalettePresentationItemID::paletteItem(uuidNumber(10)));
+    EXPECT_EQ(model->dropOperation(file, payload), std::nullopt);
+    EXPECT_FALSE(model->performDrop(file, payload));
+    executor.runUntilIdle();
+    EXPECT_EQ(recycled.size(), 1u);
+}
 
 TEST_F(ItemClicksTest, MinimizedWindowsAreRestoredAloneByProcessWithOptionOrAllWithOptionAndCommand) {
     const auto launched = std::chrono::system_clock::time_point(std::chrono::seconds(100));

@@ -2,6 +2,7 @@
 
 #include "app/core/item_icon_cache_preparation.h"
 #include "app/core/name_line_breaking.h"
+#include "icons/cache/composition/item_icon_cache_services.h"
 
 #include "central/palette_states.h"
 
@@ -26,7 +27,6 @@
 #include "running/windows/running_application_window_source.h"
 #include "running/windows/zelmar_vek_running_application_window_source.h"
 
-#include "palette/root_view/contrast/backdrop_luminance.h"
 #include "palette/root_view/markers/anchor_marker_geometry.h"
 
 #include "foundation/async/clocks/sleep.h"
@@ -48,22 +48,55 @@ Task<void> pointerDwell(Clock& clock) {
 
 constexpr Duration kWriteCoalescingDelay = std::chrono::milliseconds(500);
 
-// The average luminance of the wallpaper behind a screen rectangle, as the name shade reads it.
-Task<std::optional<double>> sampleWallpaperLuminance(WallpaperSampler* sampler, Rect frame) {
-    if (sampler == nullptr) {
-        co_return std::nullopt;
+// What the Trash holds now, read from its folder; nothing when it cannot be read.
+std::optional<stand_in::TrashState> readTrashState(const platform::Host& host) {
+    const std::optional<Url> folder = host.trash ? host.trash->trashDirectory() : std::nullopt;
+    if (!folder || !host.fileSystem) {
+        return std::nullopt;
     }
-    const std::optional<WallpaperSample> sample = sampler->sample(frame);
-    co_return sample ? averageBackdropLuminance(*sample, frame) : std::nullopt;
+    const Expected<std::vector<std::string>, Error> names = host.fileSystem->listDirectory(folder->path());
+    if (!names) {
+        return std::nullopt;
+    }
+    const bool holdsItems = std::any_of(names->begin(), names->end(), [](const std::string& name) {
+        return name != "." && name != ".." && name != ".DS_Store";
+    });
+    return holdsItems ? stand_in::TrashState::full : stand_in::TrashState::empty;
+}
+
+// Item actions show a drop onto the Trash at once and otherwise publish only what the Trash's
+// folder says.
+TrashStateUpdates trashStateUpdates(const platform::Host& host, stand_in::TrashStateMonitor* monitor) {
+    auto publish = [monitor](stand_in::TrashState state) {
+        if (monitor->stateDidChange) {
+            monitor->stateDidChange(state);
+        }
+    };
+    auto verify = [&host, publish] {
+        if (const std::optional<stand_in::TrashState> state = readTrashState(host)) {
+            publish(*state);
+        }
+    };
+    return TrashStateUpdates{[publish] {
+                                 publish(stand_in::TrashState::full);
+                                 return Uuid::random();
+                             },
+                             [verify](const Uuid&, const std::optional<Error>&) { verify(); }, verify};
 }
 
 // The router every item action of the central model goes through, on the live item services.
-ItemInteractionRouter itemInteractionRouter(const platform::Host& host, const ItemServices& services) {
+ItemInteractionRouter itemInteractionRouter(const platform::Host& host, const AppComponents& c, AppQueues& queues,
+                                            MainExecutor& main) {
     ItemInteractionRouter router;
-    router.shortcutService = services.shortcutService;
-    router.access = services.access;
-    router.fileOperations = services.fileOperations;
+    router.shortcutService = c.itemServices.shortcutService;
+    router.access = c.itemServices.access;
+    router.fileOperations = c.itemServices.fileOperations;
     router.openURL = [workspace = host.workspace](const Url& url) { return workspace->open(url); };
+    router.bookmarks = c.itemServices.bookmarks;
+    router.moveDirectoryPolicy = c.directMovePolicy;
+    router.directMoves = DirectMoveEnvironment{host.fileSystem.get(), &queues.fileWork};
+    router.queues = ItemActionQueues{&main, &queues.fileWork};
+    router.trashState = trashStateUpdates(host, c.trashStateMonitor.get());
     return router;
 }
 
@@ -216,6 +249,8 @@ AppQueues::AppQueues()
       itemResolution("co.orvento.Zelmar.item-resolution", 4, QualityOfService::utility),
       storeLoading("co.orvento.Zelmar.store-loading", kStoreLoadingHelpers, QualityOfService::userInitiated),
       nativeIcons("co.orvento.Zelmar.native-icons", 16, QualityOfService::userInitiated),
+      desktopPictureCapture("com.tormel.Solvane.capture", QualityOfService::utility),
+      wallpaperImageWork("co.orvento.Zelmar.wallpaper", 2, QualityOfService::utility),
       assetWork(std::make_shared<SerialQueue>("co.orvento.Zelmar.custom-icon-assets", QualityOfService::utility)) {}
 
 AppQueues::~AppQueues() {
@@ -239,6 +274,8 @@ void AppQueues::stop() {
     items.stop();
     fileWork.stop();
     storeLoading.stop();
+    desktopPictureCapture.stop();
+    wallpaperImageWork.stop();
     assetWork->stop();
     customAppIdentifierCompletion.stop();
 }
@@ -283,7 +320,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
                                                         DirectMoveEnvironment{host.fileSystem.get(), &queues.fileWork});
     }
     logComposing("item interaction router");
-    c.router = itemInteractionRouter(host, c.itemServices);
+    c.router = itemInteractionRouter(host, c, queues, main);
     c.composeReservation(inputs);
     logComposing("Dock badge access");
     // A test host never observes the Dock; the badge monitor reconciles every 10 seconds.
@@ -295,13 +332,31 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     logComposing("Game Mode monitor");
     c.gameModeMonitor = std::make_unique<stand_in::GameModeMonitor>();
     logComposing("icon caches");
-    c.iconCache = std::make_unique<ItemIconCache>(ItemIconCacheServices{
-        host.fileSystem, host.bundles, host.imageCodec, bundledItemArtwork(host), &queues.nativeIcons, &main});
+    c.iconCache = ItemIconCache::create(itemIconCacheEnvironment(ItemIconCacheServices{
+        .fileSystem = host.fileSystem,
+        .bundles = host.bundles,
+        .imageCodec = host.imageCodec,
+        .workspace = host.workspace,
+        .readArtwork = bundledItemArtwork(host),
+        .workQueue = &queues.nativeIcons,
+        .mainExecutor = &main,
+        .clock = inputs.clock,
+        .resourceAccess = SecurityScopedResourceAccess::system(host.securityScopedAccess),
+        .customIconAssetURL = [store = c.assetStore.get()](const CustomIconAssetReference& reference)
+            -> std::optional<Url> { return store->assetURL(reference); },
+        .supportsFolderIconState = host.systemInfo->isAtLeast(26, 0),
+        .hasSpecialProviders = true}));
     c.iconPresentation = std::make_unique<IconCachePresentation>(*c.iconCache);
     c.folderContentsIconCache = std::make_unique<stand_in::FolderContentsIconCache>();
     c.iconComposerCustomIcons = std::make_unique<stand_in::IconComposerCustomIcons>();
-    c.wallpaperSampler = std::make_unique<WallpaperSampler>(inputs.wallpaperSource ? *inputs.wallpaperSource
-                                                                                   : simDesktopWallpaper(host));
+    WallpaperSampler::Services wallpaper;
+    wallpaper.main = &main;
+    wallpaper.imageWork = queues.wallpaperImageExecutor;
+    wallpaper.clock = inputs.clock;
+    wallpaper.sources = WallpaperSampler::currentSources(host.screens, host.workspace);
+    wallpaper.capture = WallpaperSampler::captureWallpaper(
+        DesktopPictureEnvironment::make(host, *queues.desktopPictureExecutor, *queues.wallpaperImageExecutor));
+    c.wallpaperSampler = WallpaperSampler::create(std::move(wallpaper));
     logComposing("central model");
     c.modelIdentityService = std::make_unique<ApplicationCustomizationIdentityService>(
         *c.store, ApplicationCustomizationIdentifierProbe::live(host),
@@ -481,8 +536,8 @@ void AppComponents::composeCoordinator(const Inputs& inputs) {
         // The root views sample what lies behind their names themselves.
         windowInputs.baselineSamplingAvailable = true;
     }
-    windowInputs.sampleWallpaperLuminance = [sampler = wallpaperSampler.get()](DisplaySnapshot, Rect frame) {
-        return sampleWallpaperLuminance(sampler, frame);
+    windowInputs.sampleWallpaperLuminance = [sampler = wallpaperSampler](DisplaySnapshot display, Rect frame) {
+        return sampler->luminance(frame, std::move(display));
     };
     // The pointer monitor joins once it is composed, before any window is made.
     paletteWindows = PaletteWindowComposition::compose(std::move(windowInputs));

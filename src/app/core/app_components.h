@@ -111,6 +111,12 @@ struct AppQueues {
     static constexpr std::size_t kStoreLoadingHelpers = 3;
     // Item icons are read and decoded here, never on the main thread.
     ConcurrentQueue nativeIcons;
+    // Desktop pictures are captured on their own serial queue, and wallpaper captures are reduced
+    // and measured on the other. Tests may point both executors at their manual one.
+    SerialQueue desktopPictureCapture;
+    ConcurrentQueue wallpaperImageWork;
+    Executor* desktopPictureExecutor = &desktopPictureCapture;
+    Executor* wallpaperImageExecutor = &wallpaperImageWork;
     std::shared_ptr<SerialQueue> assetWork;
 };
 
@@ -141,8 +147,6 @@ struct AppComponents {
         // identifiers that it shares with the item resolver; made here when absent.
         std::shared_ptr<RunningApplicationMonitor> runningApplicationMonitor;
         std::shared_ptr<ApplicationCustomAppIdentifierCache> customAppIdentifiers;
-        // What palettes see behind them; the simulated desktop's wallpaper when absent.
-        std::optional<WallpaperSource> wallpaperSource;
     };
 
     static std::unique_ptr<AppComponents> compose(Inputs inputs);
@@ -191,11 +195,12 @@ struct AppComponents {
     std::shared_ptr<ApplicationLaunchFeedback> launchFeedback;
     std::unique_ptr<ApplicationCustomizationIdentityService> modelIdentityService;
     std::unique_ptr<stand_in::GameModeMonitor> gameModeMonitor;
-    std::unique_ptr<ItemIconCache> iconCache;
+    std::shared_ptr<ItemIconCache> iconCache;
     std::unique_ptr<IconCachePresentation> iconPresentation;
     std::unique_ptr<stand_in::FolderContentsIconCache> folderContentsIconCache;
     std::unique_ptr<stand_in::IconComposerCustomIcons> iconComposerCustomIcons;
-    std::unique_ptr<WallpaperSampler> wallpaperSampler;
+    // The one sampler of the run: the name shade polls and measures it, palette views draw over it.
+    std::shared_ptr<WallpaperSampler> wallpaperSampler;
     // Where item names wrap, for every palette's geometry; none without the Qt application.
     std::shared_ptr<const NameLineBreaker> nameLineBreaker;
     std::unique_ptr<PaletteViews> paletteViews_;

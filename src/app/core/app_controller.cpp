@@ -96,7 +96,7 @@ AppController::AppController(Inputs& inputs, std::unique_ptr<AppComponents> comp
         inputs.invalidateIconAppearance
             ? std::move(inputs.invalidateIconAppearance)
             : [icons = components_->iconCache.get(), folders = components_->folderContentsIconCache.get()] {
-                  icons->invalidateAll();
+                  icons->invalidateAllIcons();
                   folders->invalidate();
               };
 }
@@ -174,7 +174,15 @@ void AppController::start() {
     c.watcher->beginSettling(Duration::zero());
     logStarting("appearance observers");
     startThemeChangeObserver();
-    wallpaperPollTask_ = spawn(mainExecutor_, pollWallpaper(weak_from_this(), &clock_));
+    // The wallpaper poll runs while the sampler holds something: an idle program is not woken.
+    c.wallpaperSampler->setOnFirstSample([weak = weak_from_this()] {
+        if (const std::shared_ptr<AppController> controller = weak.lock()) {
+            controller->startWallpaperPoll();
+        }
+    });
+    if (c.wallpaperSampler->holdsSamples()) {
+        startWallpaperPoll();
+    }
     logStarting("icon appearance observer");
     c.iconAppearanceThemeObserver->stop();
     c.iconAppearanceThemeObserver->callback = [weak = weak_from_this()] {
@@ -241,18 +249,16 @@ void AppController::armPaletteAccessibilityObservation() {
 void AppController::installIconSourceObservers() {
     AppComponents& c = *components_;
     c.model->onItemIconSourcesChanged = [cache = c.iconCache.get()](const std::set<std::string>& paths) {
-        cache->invalidateItemIconSources(paths);
+        cache->itemIconSourcesChanged(paths);
     };
     c.model->onApplicationIconSourcesChanged = [cache = c.iconCache.get()](const std::set<std::string>& identifiers) {
-        cache->invalidateApplicationIconSources(identifiers);
+        cache->applicationIconSourcesChanged(identifiers);
     };
-    directoryIconObservation_ = observe(
-        mainExecutor_, [cache = c.iconCache.get()] { (void)cache->directoryIconDidChange.get(); },
-        [this] {
-            if (const std::optional<std::string>& path = components_->iconCache->directoryIconDidChange.get()) {
-                components_->model->refreshItemsAtPath(*path);
-            }
-        });
+    c.iconCache->setDirectoryIconDidChange([weak = weak_from_this()](const std::string& path) {
+        if (const std::shared_ptr<AppController> controller = weak.lock()) {
+            controller->components_->model->refreshItemsAtPath(path);
+        }
+    });
     volumeObservers_ +=
         host_.volumes->notices().connect([weak = weak_from_this()](const platform::VolumeNotice& notice) {
             const std::shared_ptr<AppController> controller = weak.lock();
@@ -346,6 +352,13 @@ void AppController::scheduleSystemAppearanceRefresh() {
     }(weak_from_this()));
 }
 
+void AppController::startWallpaperPoll() {
+    if (stoppedForTermination_ || (wallpaperPollTask_ && !wallpaperPollTask_->isFinished())) {
+        return;
+    }
+    wallpaperPollTask_ = spawn(mainExecutor_, pollWallpaper(weak_from_this(), &clock_));
+}
+
 Task<void> AppController::pollWallpaper(std::weak_ptr<AppController> weak, Clock* clock) {
     while (!currentTaskIsCancelled()) {
         try {
@@ -359,10 +372,15 @@ Task<void> AppController::pollWallpaper(std::weak_ptr<AppController> weak, Clock
         if (!controller || currentTaskIsCancelled()) {
             co_return;
         }
-        if (controller->components_->wallpaperSampler->invalidateChangedCaptureSources()) {
+        WallpaperSampler& sampler = *controller->components_->wallpaperSampler;
+        if (sampler.refreshSources()) {
             if (controller->components_->coordinator) {
                 controller->components_->coordinator->refreshLayout(true);
             }
+        }
+        if (!sampler.holdsSamples()) {
+            // Started again by the sampler's next capture.
+            co_return;
         }
     }
 }
@@ -545,6 +563,7 @@ void AppController::stop() {
     logStopping("appearance observers");
     stopThemeChangeObserver();
     c.iconAppearanceThemeObserver->stop();
+    c.wallpaperSampler->setOnFirstSample({});
     if (wallpaperPollTask_) {
         wallpaperPollTask_->cancel();
         wallpaperPollTask_.reset();

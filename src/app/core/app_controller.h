@@ -97,6 +97,7 @@ private:
     // The first palette of a new installation on `display`: a stored one, or a new one facing the
     // Dock; false when its experience could not be begun.
     bool beginFirstLaunchPalette(const DisplayDirectory::AttachedDisplay& display);
+    void startWallpaperPoll();
     static Task<void> pollWallpaper(std::weak_ptr<AppController> weak, Clock* clock);
     static Task<void> finishPreparation(std::weak_ptr<AppController> weak, std::optional<TaskHandle<bool>> stopping,
                                         std::optional<TaskHandle<void>> transition,
@@ -125,7 +126,6 @@ private:
     std::optional<TaskHandle<void>> terminationTask_;
     ScopedConnections volumeObservers_;
     ScopedConnections metadataObservers_;
-    ObservationHandle directoryIconObservation_;
 };
 
 } // namespace zelmar::app

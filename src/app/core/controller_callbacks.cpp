@@ -405,7 +405,7 @@ void bindControllerCallbacks(const std::shared_ptr<AppController>& controller) {
     const std::weak_ptr<AppController> weak = controller;
     AppComponents& c = controller->components();
     c.trashStateMonitor->stateDidChange = [cache = c.iconCache.get()](stand_in::TrashState state) {
-        cache->updateTrashState(state == stand_in::TrashState::full);
+        cache->trashStateDidChange(state == stand_in::TrashState::full ? TrashState::full : TrashState::empty);
     };
     bindDisplayCallbacks(weak, c);
     bindReservationProviders(weak, c);

@@ -1,11 +1,10 @@
 #pragma once
 
-// ItemIconCachePreparation: the item icon cache as the window coordination's first presentation
-// asks for it. Preparing a palette's cells starts loading each one's icon now (outside any
-// observation tracking, so that a loaded icon does not count as a change the layout depends on).
-// A window does not wait for them: its cells show their placeholder until each icon arrives, so
-// nothing is reported pending. It follows no icon sources yet, so it is not given them. Main thread
-// only.
+// ItemIconCachePreparation: the item icon cache as the window coordination asks for it. A window
+// about to be shown registers its waiting cells, whose deadlines later allow their fallback; other
+// refreshes only check, outside observation tracking, so that a loaded icon does not count as a
+// change the layout depends on. The presented cells are the cache's retention set.
+// Main thread only.
 
 #include "icons/cache/item_icon_cache.h"
 #include "palette/coordination/presentation/item_icon_preparing.h"
@@ -19,19 +18,21 @@ public:
     explicit ItemIconCachePreparation(ItemIconCache& cache) : cache_(cache) {}
 
     bool prepareIcons(const Cells& cells, double size, std::optional<double> ceiling,
-                      ItemCustomizationAppearance appearance, bool) override {
-        const double renderingSize = ceiling ? std::min(size, *ceiling) : size;
-        withoutObservationTracking([&] {
-            for (const PalettePresentationItem& cell : cells) {
-                (void)cache_.resolveIcon(cell, size, appearance, false, false, renderingSize);
-            }
-        });
-        return true;
+                      ItemCustomizationAppearance appearance, bool isFirstPresentation) override {
+        if (isFirstPresentation) {
+            // Read under the caller's tracking: a waiting window is asked again when an icon it
+            // waits for changes.
+            return cache_.prepareIconsForDisplay(cells, ceiling, appearance, IconPreparationMode::registerPending,
+                                                 size);
+        }
+        return withoutObservationTracking(
+            [&] { return cache_.prepareIcons(cells, ceiling, appearance, IconPreparationMode::checkOnly, size); });
     }
-    std::vector<std::string> pendingItemDescriptions(const Cells&) override { return {}; }
-    void allowFallbackArtwork(const Cells&) override {}
-    void updateIconSources(const Cells&) override {}
-    bool followsIconSources() const override { return false; }
+    std::vector<std::string> pendingItemDescriptions(const Cells& cells) override {
+        return cache_.pendingItemDescriptions(cells);
+    }
+    void allowFallbackArtwork(const Cells& cells) override { cache_.allowFallbackIcons(cells); }
+    void updateIconSources(const Cells& cells) override { cache_.retainPresentedItems(cells); }
 
 private:
     ItemIconCache& cache_;

@@ -6,49 +6,15 @@
 #include "palette/root_view/routing/palette_item_routing.h"
 #include "palette/window/frame/palette_tooltip_content_reporter.h"
 #include "platform/files/file_system.h"
-#include "platform/qt/qt_image.h"
-#include "platform/qt/sim_desktop_window.h"
 #include "platform/system/system_appearance.h"
 #include "platform/system/system_info.h"
-#include "platform/windows/screens.h"
-
-#include <QPainter>
 
 namespace zelmar::app {
 namespace {
 
 constexpr std::size_t kLargestArtworkFile = 4 * 1024 * 1024;
 
-bool isDark(const platform::Host& host) {
-    return host.systemAppearance && host.systemAppearance->effectiveAppearance() == Appearance::darkAqua;
-}
-
 } // namespace
-
-WallpaperSource simDesktopWallpaper(const platform::Host& host) {
-    WallpaperSource source;
-    source.displayFrames = [screens = host.screens] {
-        std::vector<Rect> frames;
-        for (const platform::ScreenInfo& screen : screens->screens()) {
-            frames.push_back(screen.frame);
-        }
-        return frames;
-    };
-    source.capture = [&host](const Rect& frame, int pixels) -> std::optional<Image> {
-        if (!(frame.width() > 0) || !(frame.height() > 0) || pixels <= 0) {
-            return std::nullopt;
-        }
-        const double scale = pixels / std::max(frame.width(), frame.height());
-        QImage image(std::max(1, static_cast<int>(frame.width() * scale)),
-                     std::max(1, static_cast<int>(frame.height() * scale)), QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&image);
-        platform::qt::paintSimWallpaper(painter, QRectF(image.rect()), isDark(host));
-        painter.end();
-        return platform::qt::imageFromQImage(image);
-    };
-    source.signature = [&host](const Rect&) { return std::string(isDark(host) ? "dark" : "light"); };
-    return source;
-}
 
 std::function<std::optional<Bytes>(const std::string&)> bundledItemArtwork(const platform::Host& host) {
     const std::filesystem::path folder = host.systemInfo->mainBundle().resourcePath / "icons";

@@ -63,8 +63,6 @@ private:
     std::map<PaletteInstanceID, std::shared_ptr<PaletteDropState>> dropStates_;
 };
 
-// The simulated desktop's wallpaper behind each attached display, in the system appearance.
-WallpaperSource simDesktopWallpaper(const platform::Host& host);
 // The bundled artwork for items without an icon of their own, from the main bundle's resources.
 std::function<std::optional<Bytes>(const std::string& fileName)> bundledItemArtwork(const platform::Host& host);
 

@@ -10,10 +10,7 @@ namespace zelmar::trash_actions {
 namespace {
 
 std::unique_ptr<ItemAction> makeAction(bool empty) {
-    if (empty) {
-        return std::make_unique<EmptyTrashAction>(true);
-    }
-    return std::make_unique<OpenTrashAction>();
+    return ItemInteractionRouter::action(empty ? TrashContextMenuCommand::emptyTrash : TrashContextMenuCommand::open);
 }
 
 } // namespace

@@ -1,330 +1,455 @@
 #include "icons/cache/item_icon_cache.h"
 
-#include <algorithm>
-#include <cmath>
-#include <condition_variable>
-#include <mutex>
+#include "icons/cache/keys/icon_cache_keys.h"
+#include "icons/cache/lookup/icon_retention.h"
+#include "icons/sources/standardized_path.h"
 
-#include "foundation/async/cancellation_flag.h"
-#include "foundation/logging/loggers.h"
-#include "platform/system/image_codec.h"
+#include "foundation/observation/observation_tracking.h"
+
+#include <array>
+#include <cctype>
 
 namespace zelmar {
+
 namespace {
 
-constexpr const char* kArtworkPrefix = "artwork:";
-constexpr const char* kApplicationPrefix = "application:";
+constexpr std::array<std::optional<FolderLabelColor>, 8> kLabelVariants = {std::nullopt,
+                                                                           FolderLabelColor::red,
+                                                                           FolderLabelColor::orange,
+                                                                           FolderLabelColor::yellow,
+                                                                           FolderLabelColor::green,
+                                                                           FolderLabelColor::blue,
+                                                                           FolderLabelColor::purple,
+                                                                           FolderLabelColor::gray};
 
-std::string cacheKey(const ItemIconSource& source) {
-    if (const auto* application = std::get_if<ApplicationIconSource>(&source)) {
-        return kApplicationPrefix + application->bundleURL.path();
+std::string lowercased(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char character) { return static_cast<char>(std::tolower(character)); });
+    return text;
+}
+
+// The 24 folder icon request keys of a path: each style, each label variant.
+std::vector<std::string> folderKeyVariants(const std::string& path) {
+    std::vector<std::string> keys;
+    for (const FolderIconStyle style : {FolderIconStyle::automatic, FolderIconStyle::empty, FolderIconStyle::full}) {
+        for (const std::optional<FolderLabelColor>& label : kLabelVariants) {
+            keys.push_back(path == kGenericFolderPath ? FolderIconRequest::generic(label, style).cacheKey()
+                                                      : FolderIconRequest::forFolder(path, label, style).cacheKey());
+        }
     }
-    return kArtworkPrefix + artworkFileName(std::get<ItemArtwork>(source));
+    return keys;
 }
 
-bool isApplicationKey(const std::string& key) {
-    return key.rfind(kApplicationPrefix, 0) == 0;
-}
-
-bool pathIsAt(const std::string& path, const std::string& root) {
-    return path == root ||
-           (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
-}
-
-// The pixels an icon is read at: twice the larger of its sizes (at least one point), rounded up.
-int preparationPixelDimension(double size, double ceiling) {
-    const auto finite = [](double value) { return std::isfinite(value) ? value : 0.0; };
-    const double points = std::max({finite(size), finite(ceiling), 1.0});
-    return static_cast<int>(std::min(std::ceil(points * 2), static_cast<double>(platform::kMaxIconSourcePixels)));
-}
-
-int longerSide(const Image& image) {
-    int side = 0;
-    for (const ImageRepresentation& representation : image.representations()) {
-        side = std::max({side, representation.pixelsWide(), representation.pixelsHigh()});
+// Whether a provided application icon's rendering token survives a changed-paths pass.
+bool keepsApplicationRenderingToken(const ApplicationIconCacheIdentity& identity,
+                                    const std::vector<ApplicationIconRequest>& removed,
+                                    const std::set<std::string>& changedPaths) {
+    if (std::any_of(removed.begin(), removed.end(),
+                    [&](const ApplicationIconRequest& request) { return identity.matches(request); })) {
+        return false;
     }
-    return side;
+    if (const auto* application = std::get_if<ApplicationIconCacheIdentity::Application>(&identity.value())) {
+        return !changedPaths.contains(standardizedPath(application->url));
+    }
+    if (const auto* executable = std::get_if<ApplicationIconCacheIdentity::Executable>(&identity.value())) {
+        return !changedPaths.contains(standardizedPath(executable->url));
+    }
+    return true;
+}
+
+bool namesPath(const std::optional<Url>& url, const std::set<std::string>& paths) {
+    return url && paths.contains(standardizedPath(*url));
 }
 
 } // namespace
 
-class ItemIconCache::LookupWork {
-public:
-    // False once the cache is gone: the lookup then does nothing.
-    bool enter() {
-        std::lock_guard lock(mutex_);
-        if (closed_) {
-            return false;
-        }
-        ++running_;
-        return true;
-    }
-    void leave() {
-        std::lock_guard lock(mutex_);
-        if (--running_ == 0) {
-            idle_.notify_all();
-        }
-    }
-    void close() {
-        std::unique_lock lock(mutex_);
-        closed_ = true;
-        idle_.wait(lock, [this] { return running_ == 0; });
-    }
+std::shared_ptr<ItemIconCache> ItemIconCache::create(ItemIconCacheEnvironment environment) {
+    std::shared_ptr<ItemIconCache> cache(new ItemIconCache(std::move(environment)));
+    cache->installHandlers();
+    return cache;
+}
 
-private:
-    std::mutex mutex_;
-    std::condition_variable idle_;
-    int running_ = 0;
-    bool closed_ = false;
-};
-
-ItemIconCache::ItemIconCache(ItemIconCacheServices services, std::size_t byteBudget)
-    : services_(std::make_shared<const ItemIconCacheServices>(std::move(services))), byteBudget_(byteBudget),
-      work_(std::make_shared<LookupWork>()), lifetime_(std::make_shared<Lifetime>(Lifetime{this})) {}
+ItemIconCache::ItemIconCache(ItemIconCacheEnvironment environment)
+    : state_(std::make_shared<IconCacheState>(environment)), native_(*state_), paths_(*state_, native_),
+      builtIn_(*state_), custom_(*state_), production_(*state_, native_, paths_, builtIn_),
+      readiness_(*state_, native_, paths_, custom_, production_),
+      lookup_(*state_, native_, custom_, production_, readiness_),
+      makeFolderColorObservation_(std::move(environment.makeFolderColorObservation)) {
+    state_->setCountLimits();
+}
 
 ItemIconCache::~ItemIconCache() {
-    for (auto& [key, lookup] : pending_) {
-        lookup.cancellation->cancel();
+    // The providers outlive no cache of theirs: they no longer report to it.
+    state_->nativeIconProvider->iconDidChange = nullptr;
+    if (state_->applicationIconProvider) {
+        state_->applicationIconProvider->iconDidChange = nullptr;
     }
-    work_->close();
+    if (state_->folderIconProvider) {
+        state_->folderIconProvider->iconDidChange = nullptr;
+        state_->folderIconProvider->genericIconDidChange = nullptr;
+        state_->folderIconProvider->directoryDidChange = nullptr;
+    }
 }
 
-std::uint64_t ItemIconCache::observedIconRevision(const PalettePresentationItem&) const {
-    // Every cell's icon changes with the generation: no icon has a revision of its own yet.
-    return generation_.get();
-}
-
-Image ItemIconCache::resolveIcon(const PalettePresentationItem& cell, double preparationSize,
-                                 ItemCustomizationAppearance, bool, bool, double renderingSize) {
-    const std::optional<ItemIconSource> source = itemIconSource(cell, trashIsFull_);
-    if (!source) {
-        return transparentSquare(renderingSize);
+void ItemIconCache::installHandlers() {
+    const std::weak_ptr<ItemIconCache> weak = weak_from_this();
+    IconCacheState& state = *state_;
+    if (state.trashIconAppearance.currentVariant) {
+        state.trashUsesDarkAppearance.setSilently(state.trashIconAppearance.currentVariant().appearance ==
+                                                  IconComposerAppearance::dark);
     }
-    return load(*source, preparationPixelDimension(renderingSize, preparationSize), renderingSize);
-}
-
-Image ItemIconCache::applicationIcon(const std::optional<std::string>&, const ApplicationIconRequest& request,
-                                     double size, bool) {
-    const int pixelDimension = preparationPixelDimension(size, size);
-    if (request.bundleURL) {
-        return load(ApplicationIconSource{*request.bundleURL}, pixelDimension, size);
-    }
-    return load(ItemArtwork::application, pixelDimension, size);
-}
-
-bool ItemIconCache::transitionArtworkIsReady(std::span<const PalettePresentationItem> items, double renderingSize,
-                                             double preparationSize, ItemCustomizationAppearance appearance) {
-    bool ready = true;
-    for (const PalettePresentationItem& item : items) {
-        (void)observedIconRevision(item);
-        (void)resolveIcon(item, preparationSize, appearance, false, false, renderingSize);
-        if (const std::optional<ItemIconSource> source = itemIconSource(item, trashIsFull_)) {
-            ready = ready && !isWaitingForIcon(cacheKey(*source));
-        }
-    }
-    return ready;
-}
-
-bool ItemIconCache::isWaitingForIcon(const std::string& key) const {
-    if (entries_.contains(key)) {
-        return false;
-    }
-    if (isApplicationKey(key) && withoutOwnIcon_.contains(key)) {
-        return isWaitingForIcon(cacheKey(ItemArtwork::application));
-    }
-    return pending_.contains(key);
-}
-
-Image ItemIconCache::load(const ItemIconSource& source, int pixelDimension, double renderingSize) {
-    const std::string key = cacheKey(source);
-    if (const auto found = entries_.find(key); found != entries_.end()) {
-        recency_.splice(recency_.begin(), recency_, found->second.recency);
-        if (!found->second.isWhole && found->second.pixelDimension < pixelDimension) {
-            ensureLookup(key, source, pixelDimension);
-        }
-        return found->second.image;
-    }
-    if (isApplicationKey(key) && withoutOwnIcon_.contains(key)) {
-        return load(ItemArtwork::application, pixelDimension, renderingSize);
-    }
-    if (!unavailableArtwork_.contains(key)) {
-        ensureLookup(key, source, pixelDimension);
-    }
-    return placeholder(renderingSize);
-}
-
-void ItemIconCache::ensureLookup(const std::string& key, const ItemIconSource& source, int pixelDimension) {
-    if (const auto found = pending_.find(key); found != pending_.end()) {
-        found->second.latestPixelDimension = std::max(found->second.latestPixelDimension, pixelDimension);
-        return;
-    }
-    startLookup(key, source, pixelDimension);
-}
-
-void ItemIconCache::startLookup(const std::string& key, const ItemIconSource& source, int pixelDimension) {
-    const std::uint64_t id = ++lastLookupID_;
-    auto cancellation = std::make_shared<CancellationFlag>();
-    pending_.insert_or_assign(key, PendingLookup{id, source, pixelDimension, pixelDimension, cancellation});
-    services_->workQueue->post([services = services_, work = work_, failures = failedIconFiles_,
-                                lifetime = std::weak_ptr<Lifetime>(lifetime_), cancellation, key, id, source,
-                                pixelDimension] {
-        if (cancellation->isCancelled() || !work->enter()) {
-            return;
-        }
-        IconLookupResult result = lookUpIcon(*services, source, pixelDimension, *failures);
-        services->mainExecutor->post([lifetime, key, id, result = std::move(result)] {
-            if (const std::shared_ptr<Lifetime> owner = lifetime.lock()) {
-                owner->cache->completeLookup(key, id, result);
+    if (state.trashIconAppearance.observe) {
+        trashAppearanceObservation_ = state.trashIconAppearance.observe([weak] {
+            if (const std::shared_ptr<ItemIconCache> cache = weak.lock();
+                cache && cache->state_->trashIconAppearance.currentVariant) {
+                cache->applyTrashAppearance(cache->state_->trashIconAppearance.currentVariant());
             }
         });
-        work->leave();
-    });
-}
-
-void ItemIconCache::completeLookup(const std::string& key, std::uint64_t id, IconLookupResult result) {
-    const auto found = pending_.find(key);
-    if (found == pending_.end() || found->second.id != id) {
-        // Dropped by an invalidation meanwhile.
-        return;
     }
-    const PendingLookup lookup = std::move(found->second);
-    pending_.erase(found);
-    if (!result.failedFiles.empty()) {
-        auto failures = std::make_shared<FailedIconFiles>(*failedIconFiles_);
-        for (auto& [path, identity] : result.failedFiles) {
-            failures->insert_or_assign(path, identity);
+    if (makeFolderColorObservation_) {
+        state.folderColorObservation.setAlwaysNotify(makeFolderColorObservation_([weak] {
+            if (const std::shared_ptr<ItemIconCache> cache = weak.lock()) {
+                cache->folderColorsDidChange();
+            }
+        }));
+    }
+    state.nativeIconProvider->iconDidChange = [weak](const std::optional<NativeIconRequest>& request) {
+        if (const std::shared_ptr<ItemIconCache> cache = weak.lock()) {
+            if (!request) {
+                cache->state_->reviseIcons([](const IconDependency&) { return true; });
+            } else {
+                cache->state_->reviseIcons(IconDependency::native(*request));
+            }
         }
-        failedIconFiles_ = std::move(failures);
+    };
+    if (state.applicationIconProvider) {
+        state.applicationIconProvider->iconDidChange = [weak](const std::optional<ApplicationIconCacheIdentity>& id) {
+            if (const std::shared_ptr<ItemIconCache> cache = weak.lock()) {
+                cache->applicationIconsDidChange(id);
+            }
+        };
     }
-    if (result.image) {
-        store(key, std::move(*result.image), lookup.pixelDimension);
-        if (const Entry& entry = entries_.at(key);
-            !entry.isWhole && lookup.latestPixelDimension > lookup.pixelDimension) {
-            startLookup(key, lookup.source, lookup.latestPixelDimension);
-        }
-    } else if (const auto shown = entries_.find(key); shown != entries_.end()) {
-        // A larger read found nothing: the smaller icon stays, and is not read again.
-        shown->second.isWhole = true;
-        return;
-    } else if (isApplicationKey(key)) {
-        // Shown with the generic artwork, which is cached once for all of them.
-        withoutOwnIcon_.insert(key);
-    } else {
-        unavailableArtwork_.insert(key);
-        Loggers::windows.error("No icon could be read for %{public}s", key);
-    }
-    advanceGeneration();
-}
-
-void ItemIconCache::store(const std::string& key, Image image, int pixelDimension) {
-    if (const auto found = entries_.find(key); found != entries_.end()) {
-        cachedBytes_ -= found->second.image.byteCost();
-        recency_.erase(found->second.recency);
-        entries_.erase(found);
-    }
-    const bool isWhole = longerSide(image) < pixelDimension;
-    cachedBytes_ += image.byteCost();
-    recency_.push_front(key);
-    entries_.insert_or_assign(key, Entry{std::move(image), pixelDimension, isWhole, recency_.begin()});
-    // The newest entry stays even when it alone passes the budget: it is being drawn.
-    while (cachedBytes_ > byteBudget_ && recency_.size() > 1) {
-        const std::string oldest = recency_.back();
-        recency_.pop_back();
-        const auto found = entries_.find(oldest);
-        cachedBytes_ -= found->second.image.byteCost();
-        entries_.erase(found);
+    if (state.folderIconProvider) {
+        state.folderIconProvider->iconDidChange = [weak](const std::string& path) {
+            if (const std::shared_ptr<ItemIconCache> cache = weak.lock()) {
+                const std::string standardized = standardizedPath(path);
+                cache->invalidateNativeIcons(standardized);
+                cache->forgetFolderIcons(standardized);
+                cache->state_->reviseIcons(standardized);
+            }
+        };
+        state.folderIconProvider->genericIconDidChange = [weak] {
+            if (const std::shared_ptr<ItemIconCache> cache = weak.lock()) {
+                cache->forgetFolderIcons(kGenericFolderPath);
+                cache->state_->reviseIcons(IconDependency::genericFolder());
+            }
+        };
+        state.folderIconProvider->directoryDidChange = [weak](const std::string& path) {
+            if (const std::shared_ptr<ItemIconCache> cache = weak.lock()) {
+                if (const auto& handler = cache->state_->directoryIconDidChange.get()) {
+                    handler(path);
+                }
+            }
+        };
     }
 }
 
-void ItemIconCache::dropWhere(const std::function<bool(const std::string& key)>& matches) {
-    std::erase_if(withoutOwnIcon_, matches);
-    std::erase_if(pending_, [&](const auto& lookup) {
-        if (!matches(lookup.first)) {
-            return false;
-        }
-        lookup.second.cancellation->cancel();
-        return true;
-    });
-    for (auto entry = entries_.begin(); entry != entries_.end();) {
-        if (matches(entry->first)) {
-            cachedBytes_ -= entry->second.image.byteCost();
-            recency_.erase(entry->second.recency);
-            entry = entries_.erase(entry);
-        } else {
-            ++entry;
-        }
-    }
+Image ItemIconCache::resolveIcon(const PalettePresentationItem& item, double renderingSize,
+                                 std::optional<double> preparationSize, ItemCustomizationAppearance appearance,
+                                 bool usesFastRendering, bool prefersCachedArtwork) {
+    return lookup_.resolveIcon(item, renderingSize, preparationSize, appearance, usesFastRendering,
+                               prefersCachedArtwork);
 }
 
-void ItemIconCache::advanceGeneration() {
-    generation_.set(generation_.get() + 1);
+std::uint64_t ItemIconCache::iconRevision(const PalettePresentationItem& item) {
+    return state_->iconRevision(item);
 }
 
-void ItemIconCache::updateTrashState(bool isFull) {
-    if (trashIsFull_ == isFull) {
-        return;
-    }
-    trashIsFull_ = isFull;
-    advanceGeneration();
+std::optional<SquircleJailbreakCandidate>
+ItemIconCache::squircleJailbreakCandidate(const PalettePresentationItem& item) {
+    return lookup_.squircleJailbreakCandidate(item);
 }
 
-void ItemIconCache::invalidateAll() {
-    dropWhere([](const std::string&) { return true; });
-    ++fullInvalidations_;
-    advanceGeneration();
+std::optional<Image> ItemIconCache::customIconImage(const CustomIconAssetReference& reference, bool usesFastRendering,
+                                                    double renderingSize) {
+    return custom_.customIconImage(reference, usesFastRendering, renderingSize);
 }
 
-void ItemIconCache::setPresentationSettings(PresentationSettings settings) {
-    if (settings == presentation_) {
-        return;
-    }
-    presentation_ = settings;
-    invalidateAll();
+Image ItemIconCache::iconForPath(const std::string& path, bool usesFastRendering, double size) {
+    return paths_.iconForPath(path, usesFastRendering, size);
 }
 
-std::optional<Image> ItemIconCache::customIconImage(const CustomIconAssetReference& reference, bool,
-                                                    double size) const {
-    return loadCustomIcon_ ? loadCustomIcon_(reference, size) : std::nullopt;
+bool ItemIconCache::prepareIcons(const Cells& cells, std::optional<double> ceiling,
+                                 ItemCustomizationAppearance appearance, IconPreparationMode mode, double size) {
+    return lookup_.prepareIcons(cells, ceiling, appearance, mode, size);
+}
+
+bool ItemIconCache::prepareIconsForDisplay(const Cells& cells, std::optional<double> ceiling,
+                                           ItemCustomizationAppearance appearance, IconPreparationMode mode,
+                                           double size) {
+    return lookup_.prepareIconsForDisplay(cells, ceiling, appearance, mode, size);
+}
+
+bool ItemIconCache::transitionArtworkIsReady(const Cells& items, double renderingSize, double preparationSize,
+                                             ItemCustomizationAppearance appearance) {
+    return lookup_.transitionArtworkIsReady(items, renderingSize, preparationSize, appearance);
+}
+
+std::vector<std::string> ItemIconCache::pendingItemDescriptions(const Cells& cells) {
+    return lookup_.pendingItemDescriptions(cells);
+}
+
+void ItemIconCache::allowFallbackIcons(const Cells& cells) {
+    lookup_.allowFallbackIcons(cells);
+}
+
+void ItemIconCache::retainPresentedItems(const Cells& cells) {
+    zelmar::retainPresentedItems(*state_, cells);
+}
+
+void ItemIconCache::emptyCustomIconCaches() {
+    state_->customIconSourceCache().removeAllObjects();
+    state_->customIconRenderedCache().removeAllObjects();
+    state_->activeCustomIcons().removeAllObjects();
+    withoutObservationTracking([this] { state_->failedCustomIconAssets.set({}); });
+}
+
+void ItemIconCache::bumpBothGenerations() {
+    state_->bumpAppearanceGeneration();
+    state_->bumpGeneration();
 }
 
 void ItemIconCache::invalidateCustomIcons() {
-    // Custom icons are not drawn yet; redrawing is all an invalidation means here.
-    advanceGeneration();
+    emptyCustomIconCaches();
+    bumpBothGenerations();
 }
 
-void ItemIconCache::invalidateItemIconSources(const std::set<std::string>& paths) {
-    dropWhere([&](const std::string& key) {
-        if (!isApplicationKey(key)) {
-            return false;
-        }
-        const std::string path = key.substr(std::string(kApplicationPrefix).size());
-        return std::any_of(paths.begin(), paths.end(), [&](const std::string& root) { return pathIsAt(path, root); });
-    });
-    advanceGeneration();
-}
-
-void ItemIconCache::invalidateApplicationIconSources(const std::set<std::string>&) {
-    // Application icons are cached by bundle location; an updated bundle's icon is read again.
-    dropWhere(isApplicationKey);
-    advanceGeneration();
-}
-
-Image ItemIconCache::placeholder(double size) {
-    // Cells that wait for their icon are drawn again and again meanwhile: they share one square.
-    if (!placeholder_ || placeholder_->size().width != squareSide(size)) {
-        placeholder_ = transparentSquare(size);
+void ItemIconCache::invalidateAllIcons() {
+    IconCacheState& state = *state_;
+    state.applicationIconInspector->invalidateAll();
+    if (state.applicationIconProvider) {
+        state.applicationIconProvider->forgetAllIcons();
     }
-    return *placeholder_;
+    if (state.folderIconProvider) {
+        state.folderIconProvider->removeAllIcons();
+    }
+    state.nativeIconProvider->removeAll();
+    state.applicationIcons.clear();
+    state.preparedFolderPaths.clear();
+    state.sourceCache().removeAllObjects();
+    state.volumeSourceCache().removeAllObjects();
+    state.completedApplicationIcons().removeAllObjects();
+    state.renderedCache().removeAllObjects();
+    state.pathRenderingTokens.clear();
+    state.applicationRenderingTokens.clear();
+    emptyCustomIconCaches();
+    bumpBothGenerations();
 }
 
-int ItemIconCache::squareSide(double size) {
-    return std::clamp(static_cast<int>(std::ceil(std::isfinite(size) ? size : 1)), 1, 1024);
+void ItemIconCache::itemIconSourcesChanged(const std::set<std::string>& changed) {
+    if (changed.empty()) {
+        return;
+    }
+    IconCacheState& state = *state_;
+    std::set<std::string> paths;
+    for (const std::string& path : changed) {
+        paths.insert(standardizedPath(path));
+    }
+    std::vector<ApplicationIconRequest> found;
+    for (const auto& [request, record] : state.applicationIcons) {
+        if (namesPath(request.bundleURL, paths) || namesPath(request.executableURL, paths)) {
+            found.push_back(request);
+        }
+    }
+    std::erase_if(state.applicationRenderingTokens,
+                  [&](const auto& entry) { return !keepsApplicationRenderingToken(entry.first, found, paths); });
+    for (const ApplicationIconRequest& request : found) {
+        state.applicationIcons.erase(request);
+        if (state.applicationIconProvider) {
+            state.applicationIconProvider->forgetIcon(request);
+        }
+    }
+    state.applicationIconInspector->invalidate(paths);
+    state.nativeIconProvider->invalidate(paths);
+    for (const std::string& path : paths) {
+        if (state.folderIconProvider) {
+            state.folderIconProvider->invalidateFolder(path);
+        }
+        forgetFolderIcons(path);
+    }
+    state.reviseIcons(paths);
 }
 
-Image ItemIconCache::transparentSquare(double size) {
-    const int pixels = squareSide(size);
-    std::optional<ImageRepresentation> representation = ImageRepresentation::filled(pixels, pixels, {});
-    return Image({static_cast<double>(pixels), static_cast<double>(pixels)}, {std::move(*representation)});
+void ItemIconCache::applicationIconSourcesChanged(const std::set<std::string>& bundleIdentifiers) {
+    if (bundleIdentifiers.empty()) {
+        return;
+    }
+    IconCacheState& state = *state_;
+    std::set<std::string> identifiers;
+    for (const std::string& identifier : bundleIdentifiers) {
+        identifiers.insert(lowercased(identifier));
+    }
+    const bool nativeHeldAny = state.nativeIconProvider->applicationsDidChange(identifiers);
+    std::vector<ApplicationIconRequest> found;
+    for (const auto& [request, record] : state.applicationIcons) {
+        if (!record.isPrepared || record.icon) {
+            continue;
+        }
+        const bool names =
+            std::any_of(record.sources.begin(), record.sources.end(), [&](const NativeIconRequest& source) {
+                const NativeIconRequest::Application* application = source.asApplication();
+                return application && application->bundleIdentifier &&
+                       identifiers.contains(lowercased(*application->bundleIdentifier));
+            });
+        if (names) {
+            found.push_back(request);
+        }
+    }
+    if (!found.empty()) {
+        for (const ApplicationIconRequest& request : found) {
+            state.applicationIcons[request].isPrepared = false;
+            if (state.applicationIconProvider) {
+                state.applicationIconProvider->forgetIcon(request);
+            }
+        }
+        state.reviseApplicationIcons(found, identifiers);
+    } else if (nativeHeldAny) {
+        state.reviseApplicationIcons(std::vector<ApplicationIconRequest>{}, identifiers);
+    }
+}
+
+void ItemIconCache::trashStateDidChange(TrashState trash) {
+    IconCacheState& state = *state_;
+    if (trash == state.trashState.get()) {
+        return;
+    }
+    const auto displayed = [&] {
+        return withoutObservationTracking(
+            [&] { return state.neverShowFullTrash.get() ? TrashState::empty : state.trashState.get(); });
+    };
+    const TrashState before = displayed();
+    withoutObservationTracking([&] { state.trashState.set(trash); });
+    if (displayed() != before) {
+        state.reviseIcons(IconDependency::trash());
+    }
+}
+
+void ItemIconCache::setChooseLargestAppIconImage(bool choose) {
+    IconCacheState& state = *state_;
+    if (withoutObservationTracking([&] { return state.chooseLargestAppIconImage.get(); }) == choose) {
+        return;
+    }
+    withoutObservationTracking([&] { state.chooseLargestAppIconImage.set(choose); });
+    state.sourceCache().removeAllObjects();
+    state.renderedCache().removeAllObjects();
+    bumpBothGenerations();
+}
+
+void ItemIconCache::setNeverShowFullFolder(bool never) {
+    IconCacheState& state = *state_;
+    const bool stored = state.supportsFolderIconState && never;
+    if (withoutObservationTracking([&] { return state.neverShowFullFolder.get(); }) == stored) {
+        return;
+    }
+    withoutObservationTracking([&] { state.neverShowFullFolder.set(stored); });
+    if (state.folderIconProvider) {
+        state.folderIconProvider->removeAllIcons();
+    }
+    state.preparedFolderPaths.clear();
+    state.sourceCache().removeAllObjects();
+    state.renderedCache().removeAllObjects();
+    const Uuid completed = state.completedPresentationIcons().identity();
+    for (const auto& [identity, record] : state.presentationRecords) {
+        const auto icon = std::static_pointer_cast<const CompletedPresentationIcon>(
+            state.imageMemoryBudget->accessValue({completed, record->key}));
+        if (!icon || !icon->signature) {
+            continue;
+        }
+        const auto* file = std::get_if<FileArtworkIdentity>(&icon->signature->artwork.source);
+        if (file && file->isFolder && !file->isVolume) {
+            state.completedPresentationIcons().removeObject(record->key);
+        }
+    }
+    bumpBothGenerations();
+}
+
+void ItemIconCache::setNeverShowFullTrash(bool never) {
+    IconCacheState& state = *state_;
+    const auto effective = [&] {
+        return withoutObservationTracking(
+            [&] { return state.neverShowFullTrash.get() ? TrashState::empty : state.trashState.get(); });
+    };
+    if (withoutObservationTracking([&] { return state.neverShowFullTrash.get(); }) == never) {
+        return;
+    }
+    const TrashState before = effective();
+    withoutObservationTracking([&] { state.neverShowFullTrash.set(never); });
+    if (effective() != before) {
+        state.reviseIcons(IconDependency::trash());
+    }
+}
+
+void ItemIconCache::applyTrashAppearance(const IconComposerVariant& variant) {
+    const bool dark = variant.appearance == IconComposerAppearance::dark;
+    if (withoutObservationTracking([&] { return state_->trashUsesDarkAppearance.get(); }) == dark) {
+        return;
+    }
+    withoutObservationTracking([&] { state_->trashUsesDarkAppearance.set(dark); });
+    state_->reviseIcons(IconDependency::trash());
+}
+
+void ItemIconCache::setMinimizedWindowImage(
+    std::function<std::optional<Image>(const ZelmarVekMinimizedWindowID&)> image) {
+    state_->minimizedWindowImage = std::move(image);
+}
+
+void ItemIconCache::setDirectoryIconDidChange(std::function<void(const std::string& path)> handler) {
+    state_->directoryIconDidChange.setAlwaysNotify(std::move(handler));
+}
+
+void ItemIconCache::forgetFolderIcons(const std::string& path) {
+    IconCacheState& state = *state_;
+    for (const std::string& key : folderKeyVariants(path)) {
+        state.preparedFolderPaths.erase(key);
+        state.sourceCache().removeObject(key);
+        state.pathRenderingTokens.erase(key);
+    }
+}
+
+void ItemIconCache::invalidateNativeIcons(const std::string& path) {
+    state_->nativeIconProvider->invalidate({standardizedPath(path)});
+}
+
+void ItemIconCache::folderColorsDidChange() {
+    IconCacheState& state = *state_;
+    const std::set<std::string> paths =
+        state.folderIconProvider ? state.folderIconProvider->invalidateSystemColorFolders() : std::set<std::string>{};
+    for (const std::string& path : paths) {
+        invalidateNativeIcons(path);
+        state.preparedFolderPaths.erase(path);
+        state.sourceCache().removeObject(path);
+    }
+    state.sourceCache().removeObject(paths_.pathSourceKey(std::nullopt, std::nullopt, FolderIconStyle::automatic));
+    state.renderedCache().removeAllObjects();
+    bumpBothGenerations();
+}
+
+void ItemIconCache::applicationIconsDidChange(const std::optional<ApplicationIconCacheIdentity>& identity) {
+    IconCacheState& state = *state_;
+    std::unordered_set<ApplicationIconRequest> affected;
+    for (auto& [request, record] : state.applicationIcons) {
+        if (!identity || identity->matches(request)) {
+            affected.insert(request);
+            record.isPrepared = false;
+            record.icon.reset();
+        }
+    }
+    if (identity) {
+        state.applicationRenderingTokens.erase(*identity);
+    } else {
+        state.applicationRenderingTokens.clear();
+    }
+    state.reviseApplicationIcons(affected);
 }
 
 } // namespace zelmar

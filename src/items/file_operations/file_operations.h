@@ -12,7 +12,7 @@
 // executor; those that need main-thread objects go there for their work.
 //
 // Failures: an operation that may fail reports the error of the call or component behind it,
-// unchanged. `open`, `revealInFinder`, `setPasteboardString` and
+// unchanged; `open` answers the workspace's error. `revealInFinder`, `setPasteboardString` and
 // `prepareApplicationForFolderAliasTargetAccessRequest` report nothing; `applicationAcceptsFile`,
 // `fileExists`, `volumeIdentifier` and `volumeRemountURL` read failures as false or nothing.
 //
@@ -47,7 +47,7 @@ namespace zelmar {
 using FileOperationCompletion = std::function<void(Expected<void, Error>)>;
 
 struct FileOperations {
-    std::function<void(const Url& url)> open;
+    std::function<Task<Expected<void, Error>>(Url url)> open;
     std::function<bool()> canOpenTrash;
     std::function<bool()> openTrash;
     std::function<Expected<void, Error>()> emptyTrash;

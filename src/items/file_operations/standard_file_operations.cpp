@@ -72,6 +72,18 @@ launchOrActivation(const FileOperationsSources& sources) {
     return [activation](Url url) { return launchOrActivateApplication(std::move(url), activation); };
 }
 
+// Opens through the workspace, which brings the opening application forward; its refusal is
+// logged and answered.
+Task<Expected<void, Error>> openInWorkspace(std::shared_ptr<platform::Workspace> workspace, Url url) {
+    platform::WorkspaceOpenOptions options;
+    options.activates = true;
+    Expected<void, Error> opened = co_await workspace->open(url, options);
+    if (!opened) {
+        Loggers::items.error("Workspace could not open %{public}s: %{public}@", url.path(), opened.error());
+    }
+    co_return opened;
+}
+
 // Runs `work` on the main executor; the awaiting task continues on its own.
 template <typename T> Task<T> onMain(Executor* main, std::function<Task<T>()> work) {
     co_await resumeOn(*main);
@@ -141,6 +153,16 @@ private:
     SystemTrashAccess access_;
 };
 
+// The user's answer to the question before the Trash is emptied for good.
+bool confirmsEmptyingTrash(platform::Alerts& alerts) {
+    platform::Alert alert;
+    alert.style = platform::AlertStyle::warning;
+    alert.messageText = "Are you sure you want to permanently erase the items in the Trash?";
+    alert.informativeText = "You can\u2019t undo this action.";
+    alert.buttons = {"Empty Trash", "Cancel"};
+    return alerts.runModal(alert) == platform::kAlertFirstButtonReturn;
+}
+
 void addTrashOperations(FileOperations& operations, const FileOperationsSources& sources) {
     auto make = sources.trashAccess;
     if (!make) {
@@ -151,7 +173,12 @@ void addTrashOperations(FileOperations& operations, const FileOperationsSources&
     auto trash = std::make_shared<LazyTrashAccess>(std::move(make));
     operations.canOpenTrash = [trash] { return trash->access().trashDirectoryURL.has_value(); };
     operations.openTrash = [trash] { return trash->access().openTrash(); };
-    operations.emptyTrash = [appleEvents = sources.appleEvents] { return emptyTrashInFinder(*appleEvents); };
+    operations.emptyTrash = [appleEvents = sources.appleEvents, alerts = sources.alerts]() -> Expected<void, Error> {
+        if (alerts && !confirmsEmptyingTrash(*alerts)) {
+            return unexpected(Error::cancelled());
+        }
+        return emptyTrashInFinder(*appleEvents);
+    };
     WorkspaceRecycle workspace = sources.recycleInWorkspace;
     if (!workspace) {
         workspace = [](std::vector<Url>, WorkspaceRecycleCompletion completion) { completion({}, unsupported()); };
@@ -211,11 +238,7 @@ void addFileSystemOperations(FileOperations& operations, const FileOperationsSou
 }
 
 void addWorkspaceOperations(FileOperations& operations, const FileOperationsSources& sources) {
-    operations.open = [workspace = sources.workspace](const Url& url) {
-        if (!workspace->open(url)) {
-            Loggers::items.error("Workspace could not open %{public}s", url.path());
-        }
-    };
+    operations.open = [workspace = sources.workspace](Url url) { return openInWorkspace(workspace, std::move(url)); };
     addTrashOperations(operations, sources);
     operations.revealInFinder = [workspace = sources.workspace](std::vector<Url> urls) {
         workspace->revealInFileViewer(std::move(urls));
@@ -289,6 +312,7 @@ void FileOperationsSources::useHostFacilities(const platform::Host& host) {
     runningApplications = host.runningApplications;
     pasteboard = host.pasteboard;
     trash = host.trash;
+    alerts = host.alerts;
 }
 
 FileOperations standardFileOperations(FileOperationsSources given, std::optional<FileMoveRecoveryStore> recoveryStore) {

@@ -42,6 +42,7 @@
 #include "platform/host.h"
 #include "platform/system/apple_events.h"
 #include "platform/system/pasteboard.h"
+#include "platform/ui/alerts.h"
 
 #include <memory>
 #include <optional>
@@ -79,6 +80,8 @@ struct FileOperationsSources {
     // The workspace's move to the Trash; empty: the Trash facility's recycling, else the workspace
     // moves nothing and the Finder is asked.
     WorkspaceRecycle recycleInWorkspace;
+    // Asks before the Trash is emptied, since nothing else does here; null: emptying asks nobody.
+    std::shared_ptr<platform::Alerts> alerts;
 
     // Takes the main executor and every platform facility above from the host.
     void useHostFacilities(const platform::Host& host);

@@ -62,8 +62,9 @@ bool FolderContentsSession::perform(FolderContentsItemCommand command, const Url
     const FileOperations& operations = parameters_.fileOperations;
     switch (command) {
     case FolderContentsItemCommand::open:
-        if (operations.open) {
-            operations.open(url);
+        // The workspace logs a refusal; the popup has nothing to show for it.
+        if (operations.open && parameters_.mainExecutor != nullptr) {
+            spawn(*parameters_.mainExecutor, operations.open(url));
         }
         break;
     case FolderContentsItemCommand::revealInFinder:

@@ -28,7 +28,7 @@
 #include "foundation/observation/observed.h"
 #include "foundation/url.h"
 #include "foundation/uuid.h"
-#include "items/bookmarks/security_scoped_resource_access.h"
+#include "platform/files/security_scoped_resource_access.h"
 #include "items/file_operations/file_operations.h"
 #include "items/folder_contents/folder_contents_sort_state.h"
 #include "model/items/folder_contents_entry.h"

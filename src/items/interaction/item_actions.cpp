@@ -1,5 +1,7 @@
 #include "items/interaction/item_actions.h"
 
+#include "foundation/async/cancellation.h"
+#include "foundation/logging/loggers.h"
 #include "model/items/errors/cancellation_error.h"
 
 namespace zelmar {
@@ -12,6 +14,10 @@ Expected<void, Error> failure(ItemActionError error) {
     return unexpected(toError(error));
 }
 
+Expected<void, Error> cancelled() {
+    return unexpected(Error::cancelled());
+}
+
 bool isFolderOrVolume(const ResolvedItem& item) {
     return item.item->kind == PaletteItemKind::folder || item.item->kind == PaletteItemKind::volume;
 }
@@ -20,55 +26,85 @@ bool isTrashCell(const PalettePresentationItem& cell) {
     return std::holds_alternative<PalettePresentationItem::Trash>(cell.content.value());
 }
 
-// Brings the item's volume back when it is away and can be mounted again.
-Task<Expected<void, Error>> mountForAccess(ResolvedItem item, FileOperations operations) {
-    if (!item.volumeRemountURL || !operations.mountVolume) {
-        co_return failure(item.status == Status::missing ? ItemActionError::itemMissing
-                                                         : ItemActionError::volumeMountFailed);
-    }
-    Expected<void, Error> mounted = co_await operations.mountVolume(*item.volumeRemountURL);
-    if (!mounted) {
-        co_return isCancellationError(mounted.error()) ? mounted : failure(ItemActionError::volumeMountFailed);
-    }
-    if (operations.fileExists && !operations.fileExists(item.url)) {
-        co_return failure(ItemActionError::volumeMountFailed);
-    }
-    co_return Expected<void, Error>();
+// Whether an alias may mount volumes (and so ask the user) while it is resolved: only when the
+// item records no place of its own to mount the target's volume from.
+bool allowsMountingWhileResolving(const ResolvedItem& item) {
+    return !item.item->aliasTargetRemountURLString || !Url::parse(*item.item->aliasTargetRemountURLString);
 }
 
-// The URL to act on: the item's own, once its volume is mounted when it was away.
-Task<Expected<Url, Error>> accessURL(ItemActionContext context) {
-    const ResolvedItem* item = context.target.resolvedItem();
-    if (item == nullptr) {
-        co_return unexpected(toError(ItemActionError::itemMissing));
+// Opens `url` through the workspace while access to `accessed` is claimed.
+Task<Expected<void, Error>> openUnderAccess(ItemActionContext context, Url url, Url accessed) {
+    if (Expected<ResolvedItem, Error> authorized = authorizedTargetItem(context); !authorized) {
+        co_return unexpected(std::move(authorized).error());
     }
-    if (item->status == Status::authorizationRequired) {
-        co_return unexpected(toError(ItemActionError::authorizationRequired));
+    if (!context.fileOperations.open) {
+        co_return failure(ItemActionError::operationUnavailable);
     }
-    if (item->status == Status::missing || item->status == Status::unmounted) {
-        Expected<void, Error> mounted = co_await mountForAccess(*item, context.fileOperations);
-        if (!mounted) {
-            co_return unexpected(std::move(mounted).error());
+    const ScopedResourceAccess claim(context.access, accessed);
+    co_return co_await context.fileOperations.open(std::move(url));
+}
+
+Expected<void, Error> revealUnderAccess(const ItemActionContext& context, const Url& url) {
+    if (!context.fileOperations.revealInFinder) {
+        return failure(ItemActionError::operationUnavailable);
+    }
+    context.access.whileAccessing(url, [&] { context.fileOperations.revealInFinder({url}); });
+    return {};
+}
+
+void logRevealingAlias(const Url& alias) {
+    Loggers::items.notice("Revealing %{public}s: its alias target is unreachable and the Finder Apple event was "
+                          "unavailable or failed",
+                          alias.path());
+}
+
+// An alias whose target could not be found: mount the target's recorded volume, resolve again
+// with mounting allowed, then let the Finder try, and reveal the alias file as the last resort.
+Task<Expected<void, Error>> recoverAlias(ItemActionContext context, Url alias, bool canAskTheFinder) {
+    const ResolvedItem item = *targetItem(context);
+    Expected<std::optional<Url>, Error> mounted = co_await mountedAliasTargetURL(alias, context);
+    if (!mounted) {
+        co_return unexpected(std::move(mounted).error());
+    }
+    if (*mounted) {
+        co_return co_await openUnderAccess(context, **mounted, item.url);
+    }
+    if (!allowsMountingWhileResolving(item)) {
+        Expected<AliasFileResolution, Error> again = co_await aliasResolution(alias, true, context);
+        if (!again) {
+            co_return unexpected(std::move(again).error());
+        }
+        if (again->targetURL()) {
+            co_return co_await openUnderAccess(context, *again->targetURL(), item.url);
         }
     }
-    co_return item->url;
+    if (canAskTheFinder && context.fileOperations.openInFinder) {
+        if (Expected<ResolvedItem, Error> authorized = authorizedTargetItem(context); !authorized) {
+            co_return unexpected(std::move(authorized).error());
+        }
+        Expected<void, Error> opened;
+        {
+            const ScopedResourceAccess claim(context.access, alias);
+            std::vector<Url> urls{alias};
+            opened = co_await context.fileOperations.openInFinder(std::move(urls));
+        }
+        if (opened) {
+            co_return opened;
+        }
+        if (isCancellationError(opened.error())) {
+            co_return cancelled();
+        }
+        Loggers::items.error("Finder could not open alias %{public}s. Revealing it instead: %{public}@", alias.path(),
+                             opened.error());
+    }
+    logRevealingAlias(alias);
+    if (Expected<ResolvedItem, Error> authorized = authorizedTargetItem(context); !authorized) {
+        co_return unexpected(std::move(authorized).error());
+    }
+    co_return revealUnderAccess(context, alias);
 }
 
 } // namespace
-
-bool isActionableTarget(const PalettePresentationItem& cell) {
-    const ResolvedItem* item = cell.resolvedItem();
-    if (item == nullptr || item->status == Status::authorizationRequired) {
-        return false;
-    }
-    if (item->status == Status::resolved) {
-        return true;
-    }
-    if (item->item->kind != PaletteItemKind::volume) {
-        return item->status == Status::unmounted || item->volumeRemountURL.has_value();
-    }
-    return item->status == Status::unmounted && item->volumeRemountURL.has_value();
-}
 
 Task<Expected<void, Error>> DoNothingItemAction::perform(ItemActionContext) const {
     co_return Expected<void, Error>();
@@ -79,14 +115,16 @@ Task<Expected<void, Error>> LaunchAppAction::perform(ItemActionContext context) 
     if (!url) {
         co_return unexpected(std::move(url).error());
     }
+    if (Expected<ResolvedItem, Error> authorized = authorizedTargetItem(context); !authorized) {
+        co_return unexpected(std::move(authorized).error());
+    }
     if (!context.fileOperations.launchOrActivateApplication) {
         co_return failure(ItemActionError::operationUnavailable);
     }
-    const bool started = context.access.start && context.access.start(*url);
-    Expected<platform::RunningApplicationRef, Error> opened =
-        co_await context.fileOperations.launchOrActivateApplication(*url);
-    if (started && context.access.stop) {
-        context.access.stop(*url);
+    Expected<platform::RunningApplicationRef, Error> opened = unexpected(Error::cancelled());
+    {
+        const ScopedResourceAccess claim(context.access, *url);
+        opened = co_await context.fileOperations.launchOrActivateApplication(*url);
     }
     if (!opened) {
         co_return unexpected(std::move(opened).error());
@@ -97,16 +135,34 @@ Task<Expected<void, Error>> LaunchAppAction::perform(ItemActionContext context) 
     co_return Expected<void, Error>();
 }
 
+Task<Expected<void, Error>> OpenFolderInFinderAction::perform(ItemActionContext context) const {
+    Expected<Url, Error> url = co_await accessURL(context);
+    if (!url) {
+        co_return unexpected(std::move(url).error());
+    }
+    co_return co_await openUnderAccess(context, *url, *url);
+}
+
 Task<Expected<void, Error>> OpenFileAction::perform(ItemActionContext context) const {
     Expected<Url, Error> url = co_await accessURL(context);
     if (!url) {
         co_return unexpected(std::move(url).error());
     }
-    if (!context.fileOperations.open) {
-        co_return failure(ItemActionError::operationUnavailable);
+    const ResolvedItem item = *targetItem(context);
+    Expected<AliasFileResolution, Error> resolution =
+        co_await aliasResolution(*url, allowsMountingWhileResolving(item), context);
+    if (!resolution) {
+        co_return unexpected(std::move(resolution).error());
     }
-    context.access.whileAccessing(*url, [&] { context.fileOperations.open(*url); });
-    co_return Expected<void, Error>();
+    switch (resolution->kind()) {
+    case AliasFileResolution::Kind::target:
+        co_return co_await openUnderAccess(context, *resolution->targetURL(), item.url);
+    case AliasFileResolution::Kind::notAnAlias:
+        co_return co_await openUnderAccess(context, *url, *url);
+    case AliasFileResolution::Kind::unresolvable:
+        break;
+    }
+    co_return co_await recoverAlias(context, *url, canAskTheFinderToOpenAliases_);
 }
 
 bool ShowFolderContentsAction::isAvailable(const PalettePresentationItem& cell) const {
@@ -114,13 +170,21 @@ bool ShowFolderContentsAction::isAvailable(const PalettePresentationItem& cell) 
     return item != nullptr && isFolderOrVolume(*item) && isActionableTarget(cell);
 }
 
+bool ShowFolderContentsAction::isAvailableIn(const ItemActionContext& context) const {
+    const ResolvedItem* item = context.target.resolvedItem();
+    return item != nullptr && isFolderOrVolume(*item) && isActionableTarget(context);
+}
+
 Task<Expected<void, Error>> ShowFolderContentsAction::perform(ItemActionContext context) const {
-    if (!isAvailable(context.target) || !context.showFolderContents) {
+    if (!isAvailableIn(context) || !context.showFolderContents) {
         co_return failure(ItemActionError::operationUnavailable);
     }
     Expected<Url, Error> url = co_await accessURL(context);
     if (!url) {
         co_return unexpected(std::move(url).error());
+    }
+    if (currentTaskIsCancelled()) {
+        co_return cancelled();
     }
     const FolderContentsStyle style = style_;
     context.access.whileAccessing(*url, [&] { context.showFolderContents(*url, style); });
@@ -135,10 +199,18 @@ bool RevealInFinderAction::isAvailable(const PalettePresentationItem& cell) cons
     return isFolderOrVolume(*item) ? isActionableTarget(cell) : item->status == Status::resolved;
 }
 
-Task<Expected<void, Error>> RevealInFinderAction::perform(ItemActionContext context) const {
+bool RevealInFinderAction::isAvailableIn(const ItemActionContext& context) const {
     const ResolvedItem* item = context.target.resolvedItem();
     if (item == nullptr) {
-        co_return failure(ItemActionError::itemMissing);
+        return false;
+    }
+    return isFolderOrVolume(*item) ? isActionableTarget(context) : item->status == Status::resolved;
+}
+
+Task<Expected<void, Error>> RevealInFinderAction::perform(ItemActionContext context) const {
+    Expected<ResolvedItem, Error> item = targetItem(context);
+    if (!item) {
+        co_return unexpected(std::move(item).error());
     }
     Url url = item->url;
     if (isFolderOrVolume(*item)) {
@@ -149,20 +221,19 @@ Task<Expected<void, Error>> RevealInFinderAction::perform(ItemActionContext cont
         url = *access;
     } else if (item->status == Status::missing) {
         co_return failure(ItemActionError::itemMissing);
-    } else if (item->status == Status::authorizationRequired) {
-        co_return failure(ItemActionError::authorizationRequired);
+    } else if (Expected<ResolvedItem, Error> authorized = authorizedTargetItem(context); !authorized) {
+        co_return unexpected(std::move(authorized).error());
     }
-    if (!context.fileOperations.revealInFinder) {
-        co_return failure(ItemActionError::operationUnavailable);
+    if (currentTaskIsCancelled()) {
+        co_return cancelled();
     }
-    context.access.whileAccessing(url, [&] { context.fileOperations.revealInFinder({url}); });
-    co_return Expected<void, Error>();
+    co_return revealUnderAccess(context, url);
 }
 
 Task<Expected<void, Error>> CopyPathAction::perform(ItemActionContext context) const {
-    const ResolvedItem* item = context.target.resolvedItem();
-    if (item == nullptr) {
-        co_return failure(ItemActionError::itemMissing);
+    Expected<ResolvedItem, Error> item = targetItem(context);
+    if (!item) {
+        co_return unexpected(std::move(item).error());
     }
     if (!context.fileOperations.setPasteboardString) {
         co_return failure(ItemActionError::operationUnavailable);
@@ -194,7 +265,13 @@ Task<Expected<void, Error>> EmptyTrashAction::perform(ItemActionContext context)
     if (!isAvailable(context.target) || !context.fileOperations.emptyTrash) {
         co_return failure(ItemActionError::operationUnavailable);
     }
-    co_return context.fileOperations.emptyTrash();
+    Expected<void, Error> emptied = context.fileOperations.emptyTrash();
+    // Only the Trash itself says whether it is empty now: the request may have been declined or
+    // have left items behind.
+    if (emptied && context.trashState && context.trashState->verify) {
+        context.trashState->verify();
+    }
+    co_return emptied;
 }
 
 } // namespace zelmar

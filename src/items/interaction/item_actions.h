@@ -9,17 +9,15 @@
 //   application; every other cell fails with itemMissing.
 // - An item that needs authorization is never actionable; a missing item is actionable only when its
 //   volume can be mounted again (the mount runs first, and its failure is volumeMountFailed).
+// - A refused open fails with the workspace's error. An alias whose target cannot be found is
+//   handed to the Finder (when allowed) and otherwise revealed.
+// - Emptying the Trash publishes no state itself: the Trash watcher reads the real state again.
 // - Every security-scoped access an action starts is stopped again on every path.
 // Main thread only.
 
-#include "items/item_action.h"
-
-#include <optional>
+#include "items/interaction/item_action_access.h"
 
 namespace zelmar {
-
-// The shared availability of opening, launching and showing an item.
-bool isActionableTarget(const PalettePresentationItem& cell);
 
 class DoNothingItemAction final : public ItemAction {
 public:
@@ -29,27 +27,38 @@ public:
     Task<Expected<void, Error>> perform(ItemActionContext context) const override;
 };
 
-class LaunchAppAction final : public ItemAction {
+// The availability the open, launch and open-folder actions share.
+class ActionableTargetAction : public ItemAction {
+public:
+    bool isAvailable(const PalettePresentationItem& cell) const override { return isActionableTarget(cell); }
+    bool isAvailableIn(const ItemActionContext& context) const override { return isActionableTarget(context); }
+};
+
+class LaunchAppAction final : public ActionableTargetAction {
 public:
     std::string identifier() const override { return "launchApp"; }
     std::string title() const override { return "Open"; }
-    bool isAvailable(const PalettePresentationItem& cell) const override { return isActionableTarget(cell); }
     Task<Expected<void, Error>> perform(ItemActionContext context) const override;
 };
 
-// Files and, for the open-folder action, folders opened through the workspace.
-class OpenFileAction final : public ItemAction {
+class OpenFolderInFinderAction final : public ActionableTargetAction {
 public:
-    enum class Kind { file, folder };
-    explicit OpenFileAction(Kind kind = Kind::file) : kind_(kind) {}
-
-    std::string identifier() const override { return kind_ == Kind::file ? "openFile" : "openFolder"; }
+    std::string identifier() const override { return "openFolder"; }
     std::string title() const override { return "Open"; }
-    bool isAvailable(const PalettePresentationItem& cell) const override { return isActionableTarget(cell); }
+    Task<Expected<void, Error>> perform(ItemActionContext context) const override;
+};
+
+class OpenFileAction final : public ActionableTargetAction {
+public:
+    explicit OpenFileAction(bool canAskTheFinderToOpenAliases = true)
+        : canAskTheFinderToOpenAliases_(canAskTheFinderToOpenAliases) {}
+
+    std::string identifier() const override { return "openFile"; }
+    std::string title() const override { return "Open"; }
     Task<Expected<void, Error>> perform(ItemActionContext context) const override;
 
 private:
-    Kind kind_;
+    bool canAskTheFinderToOpenAliases_;
 };
 
 class ShowFolderContentsAction final : public ItemAction {
@@ -60,6 +69,7 @@ public:
     std::string identifier() const override { return "showFolderContents"; }
     std::string title() const override { return "View Contents"; }
     bool isAvailable(const PalettePresentationItem& cell) const override;
+    bool isAvailableIn(const ItemActionContext& context) const override;
     Task<Expected<void, Error>> perform(ItemActionContext context) const override;
 
 private:
@@ -71,6 +81,7 @@ public:
     std::string identifier() const override { return "revealInFinder"; }
     std::string title() const override { return "Reveal in Finder"; }
     bool isAvailable(const PalettePresentationItem& cell) const override;
+    bool isAvailableIn(const ItemActionContext& context) const override;
     Task<Expected<void, Error>> perform(ItemActionContext context) const override;
 };
 

@@ -1,6 +1,7 @@
 #include "items/interaction/item_interaction_router.h"
 
 #include "items/interaction/item_actions.h"
+#include "items/interaction/item_drop_actions.h"
 #include "items/shortcuts/shortcut_item_action.h"
 #include "items/volumes/volume_item_action.h"
 #include "platform/windows/input_event.h"
@@ -88,7 +89,7 @@ ItemInteractionRouter::primaryAction(const ResolvedItem& item, std::uint64_t mod
 
 std::unique_ptr<ItemAction> ItemInteractionRouter::defaultAction(const PaletteItemKind& kind) {
     if (kind == PaletteItemKind::folder) {
-        return std::make_unique<OpenFileAction>(OpenFileAction::Kind::folder);
+        return std::make_unique<OpenFolderInFinderAction>();
     }
     if (kind == PaletteItemKind::volume) {
         return std::make_unique<VolumeItemAction>(VolumeItemAction::Command::openOrMount);
@@ -105,12 +106,74 @@ std::unique_ptr<ItemAction> ItemInteractionRouter::defaultAction(const PaletteIt
     return std::make_unique<OpenFileAction>();
 }
 
-ItemActionContext ItemInteractionRouter::context(const PalettePresentationItem& cell) const {
-    return ItemActionContext{cell, shortcutService, access, fileOperations, openURL};
+std::unique_ptr<ItemDropAction> ItemInteractionRouter::dropAction(const PalettePresentationItem& cell) const {
+    if (cell.applicationURL()) {
+        return std::make_unique<OpenWithAppAction>();
+    }
+    if (const ResolvedItem* item = cell.resolvedItem(); item != nullptr && item->isFolderLike()) {
+        return std::make_unique<MoveOrCopyIntoFolderAction>();
+    }
+    if (std::holds_alternative<PalettePresentationItem::Trash>(cell.content.value())) {
+        return std::make_unique<MoveToTrashAction>();
+    }
+    if (const std::optional<PaletteItem> item = cell.paletteItem()) {
+        return dropAction(item->kind);
+    }
+    return nullptr;
 }
 
-ItemActionContext ItemInteractionRouter::context(const ResolvedItem& item) const {
-    return context(cellFor(item));
+std::unique_ptr<ItemDropAction> ItemInteractionRouter::dropAction(const PaletteItemKind& kind) {
+    if (kind == PaletteItemKind::folder || kind == PaletteItemKind::volume) {
+        return std::make_unique<MoveOrCopyIntoFolderAction>();
+    }
+    if (kind == PaletteItemKind::app) {
+        return std::make_unique<OpenWithAppAction>();
+    }
+    if (kind == PaletteItemKind::trash) {
+        return std::make_unique<MoveToTrashAction>();
+    }
+    return nullptr;
+}
+
+std::unique_ptr<ItemAction> ItemInteractionRouter::action(ResolvedItemContextMenuCommand command,
+                                                          const ResolvedItem& item) {
+    switch (command) {
+    case ResolvedItemContextMenuCommand::primaryAction:
+        if (item.item->kind == PaletteItemKind::volume && item.status == ResolvedItem::Status::unmounted) {
+            return std::make_unique<VolumeItemAction>(VolumeItemAction::Command::mount);
+        }
+        return defaultAction(item.item->kind);
+    case ResolvedItemContextMenuCommand::revealInFinder:
+        return std::make_unique<RevealInFinderAction>();
+    case ResolvedItemContextMenuCommand::copyPath:
+        return std::make_unique<CopyPathAction>();
+    case ResolvedItemContextMenuCommand::ejectVolume:
+        return std::make_unique<VolumeItemAction>(VolumeItemAction::Command::eject);
+    }
+    return std::make_unique<DoNothingItemAction>();
+}
+
+std::unique_ptr<ItemAction> ItemInteractionRouter::action(TrashContextMenuCommand command) {
+    if (command == TrashContextMenuCommand::emptyTrash) {
+        return std::make_unique<EmptyTrashAction>(true);
+    }
+    return std::make_unique<OpenTrashAction>();
+}
+
+ItemActionContext ItemInteractionRouter::context(const PalettePresentationItem& cell,
+                                                 std::optional<DropPayload> payload) const {
+    ItemActionContext made{cell, shortcutService, access, fileOperations, openURL};
+    made.bookmarks = bookmarks;
+    made.trashState = trashState;
+    made.moveDirectoryPolicy = moveDirectoryPolicy;
+    made.directMoves = directMoves;
+    made.queues = queues;
+    made.payload = std::move(payload);
+    return made;
+}
+
+ItemActionContext ItemInteractionRouter::context(const ResolvedItem& item, std::optional<DropPayload> payload) const {
+    return context(cellFor(item), std::move(payload));
 }
 
 PalettePresentationItem ItemInteractionRouter::cellFor(const ResolvedItem& item) {

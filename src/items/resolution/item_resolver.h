@@ -19,7 +19,7 @@
 #include "foundation/expected.h"
 #include "foundation/url.h"
 #include "items/bookmarks/bookmark_services.h"
-#include "items/bookmarks/security_scoped_resource_access.h"
+#include "platform/files/security_scoped_resource_access.h"
 #include "items/customization/identity/application_custom_app_identifier_cache.h"
 #include "items/customization/identity/application_customization_identifier_probe.h"
 #include "items/resolution/item_resolution_diagnostics.h"

@@ -34,39 +34,18 @@ bool isAvailableFor(Command command, const std::optional<ResolvedItem>& resolved
     return false;
 }
 
-// Security-scoped access to one location for as long as it lives; given back only when it was
-// claimed.
-class ScopedAccess {
-public:
-    ScopedAccess(SecurityScopedResourceAccess access, Url url)
-        : access_(std::move(access)), url_(std::move(url)), started_(access_.start && access_.start(url_)) {}
-    ~ScopedAccess() {
-        if (started_) {
-            access_.stop(url_);
-        }
-    }
-    ScopedAccess(const ScopedAccess&) = delete;
-    ScopedAccess& operator=(const ScopedAccess&) = delete;
-
-private:
-    SecurityScopedResourceAccess access_;
-    Url url_;
-    bool started_;
-};
-
 Task<Expected<void, Error>> performCommand(Command command, ItemActionContext context) {
     const std::optional<ResolvedItem> resolved = resolvedItemOfCell(context.target);
     if (!isAvailableFor(command, resolved)) {
         co_return unexpected(toError(ItemActionError::operationUnavailable));
     }
     if (command == Command::eject) {
-        const ScopedAccess claim(context.access, resolved->url);
+        const ScopedResourceAccess claim(context.access, resolved->url);
         co_return co_await context.fileOperations.ejectVolume(resolved->url);
     }
     if (resolved->status == ResolvedItem::Status::resolved) {
-        const ScopedAccess claim(context.access, resolved->url);
-        context.fileOperations.open(resolved->url);
-        co_return Expected<void, Error>();
+        const ScopedResourceAccess claim(context.access, resolved->url);
+        co_return co_await context.fileOperations.open(resolved->url);
     }
     Expected<void, Error> mounted = co_await context.fileOperations.mountVolumeItem(resolved->item);
     if (mounted) {

@@ -27,19 +27,9 @@ std::optional<Image> makeImageFromLargestRepresentation(const Image& image) {
 
 std::optional<ImageRepresentation> makeIconBitmapRepresentation(const Image& image, std::int64_t pixelCount,
                                                                 double pointWidth, double pointHeight) {
-    const ImageRepresentation* source = nullptr;
-    for (const ImageRepresentation& representation : image.representations()) {
-        const bool covers = representation.pixelsWide() >= pixelCount && representation.pixelsHigh() >= pixelCount;
-        const bool sourceCovers =
-            source != nullptr && source->pixelsWide() >= pixelCount && source->pixelsHigh() >= pixelCount;
-        if (source == nullptr || (covers && (!sourceCovers || pixelArea(representation) < pixelArea(*source))) ||
-            (!covers && !sourceCovers && pixelArea(representation) > pixelArea(*source))) {
-            source = &representation;
-        }
-    }
     std::optional<ImageRepresentation> bitmap;
-    if (source != nullptr && pixelCount >= 1 && pixelCount <= kMaxImagePixels) {
-        bitmap = resampled(*source, static_cast<int>(pixelCount), static_cast<int>(pixelCount));
+    if (pixelCount >= 1 && pixelCount <= kMaxImagePixels) {
+        bitmap = rasterized(image, static_cast<int>(pixelCount), static_cast<int>(pixelCount));
     }
     if (!bitmap) {
         Loggers::items.error("Could not create a %{public}ld-pixel icon rendering context", pixelCount);

@@ -7,7 +7,8 @@
 //   without representations.
 // - `makeIconBitmapRepresentation`: a new n×n bitmap (8 bits per sample, RGBA) with the image drawn
 //   over its whole square with high-quality interpolation, then given the point size asked for.
-//   The image's representation closest above n pixels (else its largest) is drawn. When no such
+//   The image is drawn as `rasterized` draws it (its bitmap closest above n pixels, else its
+//   largest, else its drawing). When no such
 //   bitmap can be made it logs "Could not create a %{public}ld-pixel icon rendering context" and
 //   answers nothing.
 

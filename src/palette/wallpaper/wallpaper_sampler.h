@@ -1,28 +1,55 @@
 #pragma once
 
-// WallpaperSampler: what lies behind palettes, as far as this platform can tell: a small capture of
-// each display's wallpaper. The palettes' materials blur it, and the automatic name shade and
-// contrast read its brightness. Captures are made on first use and kept until their source changes.
+// WallpaperSampler: per display a small sampling copy of the wallpaper, and the average luminance
+// of the wallpaper behind a screen rectangle, which decides the shade of palettes' item names. The
+// palettes' views also draw over the sampling copies: their materials blur them.
 //
-// - `sample(frame)` answers the capture of the display whose frame holds `frame`'s centre (else the
-//   nearest one), with that display's screen frame; none without displays or when the source gives
-//   nothing. Reading it is observed: views redraw when a capture is replaced.
-// - `invalidateChangedCaptureSources` compares each display's source signature (what the capture
-//   was made from, such as the appearance) with the one it was made with, drops the changed ones
-//   and answers whether any was dropped, so the caller refreshes the layout.
-// Main thread only.
+// - Captures come from the capture operation (by default one desktop picture object per capture,
+//   asked for the picture at the sampling size) and are reduced off the main thread to at most 1024
+//   pixels on the longer side (wallpaper_sampling.h).
+// - One capture per display at a time: callers asking for the same source join the request under
+//   way. A request for a different source of the display cancels the older one, which then gives
+//   nothing and leaves no image; a request whose source is gone when it ends gives nothing too. A
+//   request is not a child of its callers: cancelling one does not end its wait, and the request
+//   runs until it ends or the sampler cancels it.
+// - A sampling image is reused while it is younger than 60 seconds (measured on the clock's
+//   continuous timeline; a clock that went back makes it stale) and made for the very source asked
+//   for. A failed capture is not kept.
+// - `refreshSources` drops every image and request whose display changed (frame, scale or desktop
+//   picture) or went, and answers whether it dropped any, so the caller can redraw.
+// - Two displays with one identifier (the system never lists such): the first one counts, and
+//   `refreshSources` logs the other.
+// - `sample` is what views draw: synchronous, never capturing in place. It answers the last sampling
+//   image of the display that holds `frame`'s centre (else the nearest one), as long as that image
+//   was made for the display's present frame and scale, and starts a new capture when the image is
+//   missing, stale or of another source (at most once a minute for the same source, so a failing
+//   capture is not retried on every paint). Reading it is observed: `revision` changes whenever an
+//   image is stored or dropped.
+// - `refreshSources` is polled by its owner; `holdsSamples` and the first-sample handler let the
+//   owner poll only while there is something to refresh, so an idle program is never woken.
+// Main thread only; destroying the sampler cancels its requests.
 
+#include "palette/wallpaper/desktop_picture/desktop_picture_environment.h"
+#include "palette/wallpaper/wallpaper_capture_source.h"
+
+#include "display/display_identity.h"
+
+#include "foundation/async/clocks/clock.h"
+#include "foundation/async/executors/executor.h"
+#include "foundation/async/spawn.h"
+#include "foundation/async/task.h"
+#include "foundation/geometry.h"
+#include "foundation/image/image.h"
+#include "foundation/observation/observed.h"
+#include "foundation/uuid.h"
+
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
-
-#include "foundation/geometry.h"
-#include "foundation/image/image.h"
-#include "foundation/observation/observed.h"
 
 namespace zelmar {
 
@@ -34,39 +61,93 @@ struct WallpaperSample {
     bool operator==(const WallpaperSample&) const = default;
 };
 
-struct WallpaperSource {
-    // The screen frames of the attached displays.
-    std::function<std::vector<Rect>()> displayFrames;
-    // A capture of the wallpaper of the display at `frame`, downsampled to at most `pixels` on its
-    // longer side.
-    std::function<std::optional<Image>(const Rect& frame, int pixels)> capture;
-    // What a capture of the display at `frame` is made from; a capture is stale once it differs.
-    std::function<std::string(const Rect& frame)> signature;
-};
-
-class WallpaperSampler {
+class WallpaperSampler : public std::enable_shared_from_this<WallpaperSampler> {
 public:
-    // Captures are small: only their brightness and a blur of them are drawn.
-    static constexpr int kCapturePixels = 256;
+    using Sources = std::function<std::vector<WallpaperCaptureSource>()>;
+    using Capture = std::function<Task<std::optional<ImageRepresentation>>(WallpaperCaptureSource source)>;
 
-    explicit WallpaperSampler(WallpaperSource source) : source_(std::move(source)) {}
+    static constexpr Duration kMaximumImageAge = std::chrono::seconds(60);
 
-    std::optional<WallpaperSample> sample(const Rect& frame);
-    bool invalidateChangedCaptureSources();
-    // The number of captures replaced or dropped so far.
-    std::uint64_t revision() const { return revision_.get(); }
-
-private:
-    struct Capture {
-        WallpaperSample sample;
-        std::string signature;
+    struct Services {
+        Executor* main = nullptr;
+        // Where captures are reduced and measured, off the main thread.
+        Executor* imageWork = nullptr;
+        Clock* clock = nullptr;
+        Sources sources;
+        Capture capture;
     };
 
-    std::optional<Rect> displayFrameFor(const Rect& frame) const;
+    static std::shared_ptr<WallpaperSampler> create(Services services);
+    ~WallpaperSampler();
+    WallpaperSampler(const WallpaperSampler&) = delete;
+    WallpaperSampler& operator=(const WallpaperSampler&) = delete;
 
-    WallpaperSource source_;
-    std::map<std::string, Capture> captures_;
+    // The displays as the screens list them now, with the workspace's desktop pictures.
+    static Sources currentSources(std::shared_ptr<platform::Screens> screens,
+                                  std::shared_ptr<platform::Workspace> workspace);
+    // A new desktop picture object per capture, asked for the picture at the sampling size.
+    static Capture captureWallpaper(std::shared_ptr<const DesktopPictureEnvironment> environment);
+
+    bool refreshSources();
+    Task<std::optional<double>> luminance(Rect behind, DisplaySnapshot on);
+    Task<std::optional<WallpaperSamplingImage>> samplingImage(WallpaperCaptureSource source);
+
+    std::optional<WallpaperSample> sample(const Rect& frame);
+    std::uint64_t revision() const { return revision_.get(); }
+
+    // True while the sampler holds an image or a capture of any display: only then is there
+    // anything for a poll of the sources to refresh.
+    bool holdsSamples() const { return !images_.empty() || !requests_.empty() || !shown_.empty(); }
+    // Called when the sampler starts a capture while it holds nothing, so that the poll runs only
+    // while something was sampled.
+    void setOnFirstSample(std::function<void()> handler) { onFirstSample_ = std::move(handler); }
+
+private:
+    struct CachedImage {
+        WallpaperCaptureSource source;
+        WallpaperSamplingImage image;
+        ContinuousInstant date;
+    };
+    struct CaptureRequest {
+        Uuid id;
+        WallpaperCaptureSource source;
+        TaskHandle<std::optional<WallpaperSamplingImage>> task;
+    };
+    struct ShownImage {
+        WallpaperCaptureSource source;
+        // One pointer per image, so views see when it is replaced.
+        std::shared_ptr<const Image> image;
+    };
+    struct ViewCapture {
+        WallpaperCaptureSource source;
+        ContinuousInstant started;
+        TaskHandle<std::optional<WallpaperSamplingImage>> task;
+    };
+
+    explicit WallpaperSampler(Services services) : services_(std::move(services)) {}
+
+    // The sources by display, the first of each identifier; a later one is logged when asked.
+    std::map<platform::DisplayID, WallpaperCaptureSource> sourceDictionary(bool logsDuplicates) const;
+    std::optional<WallpaperCaptureSource> firstSource(platform::DisplayID display) const;
+    bool isListed(const WallpaperCaptureSource& source) const;
+    bool isFresh(const CachedImage& cached, const WallpaperCaptureSource& source) const;
+    void startViewCapture(const WallpaperCaptureSource& source);
+    void noteImagesChanged() { revision_.set(revision_.get() + 1); }
+
+    static Task<std::optional<WallpaperSamplingImage>> sampling(std::weak_ptr<WallpaperSampler> weak,
+                                                                WallpaperCaptureSource source);
+    static Task<std::optional<WallpaperSamplingImage>> request(Capture capture, Executor* imageWork,
+                                                               WallpaperCaptureSource source);
+    static Task<std::optional<double>> measure(std::weak_ptr<WallpaperSampler> weak, Rect behind, DisplaySnapshot on);
+
+    Services services_;
+    std::map<platform::DisplayID, CachedImage> images_;
+    std::map<platform::DisplayID, CaptureRequest> requests_;
+    // What views draw: the last image stored per display, kept past its age.
+    std::map<platform::DisplayID, ShownImage> shown_;
+    std::map<platform::DisplayID, ViewCapture> viewCaptures_;
     Observed<std::uint64_t> revision_{0};
+    std::function<void()> onFirstSample_;
 };
 
 } // namespace zelmar

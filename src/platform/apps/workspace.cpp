@@ -32,4 +32,8 @@ std::optional<Url> Workspace::urlForApplication(std::string_view) const {
     return std::nullopt;
 }
 
+std::optional<Url> Workspace::desktopImageURL(DisplayID) const {
+    return std::nullopt;
+}
+
 } // namespace zelmar::platform

@@ -14,6 +14,9 @@
 // - `applicationAcceptsFile` answers the registry's verdict or the error of the lookup.
 // - `iconForFile` is safe from any thread and always answers an image (a generic one when the file
 //   has none of its own). The image is shared: copy it before changing it.
+// - `desktopImageURL` is the picture file the system shows on a display's desktop; nothing for an
+//   unknown display or one without a picture. Main thread only. Nothing announces a change: callers
+//   read it again when they look.
 // A workspace that lacks an operation answers as the system does when it refuses: false, nothing,
 // or the error "feature unsupported" (Cocoa 3328).
 
@@ -23,6 +26,7 @@
 #include "foundation/image/image.h"
 #include "foundation/url.h"
 #include "platform/apps/running_applications.h"
+#include "platform/identifiers.h"
 
 #include <functional>
 #include <optional>
@@ -62,6 +66,7 @@ public:
     virtual void revealInFileViewer(std::vector<Url> urls);
     virtual Expected<bool, Error> applicationAcceptsFile(const Url& application, const Url& file) const;
     virtual std::optional<Url> urlForApplication(std::string_view bundleIdentifier) const;
+    virtual std::optional<Url> desktopImageURL(DisplayID display) const;
 };
 
 } // namespace zelmar::platform

@@ -28,8 +28,8 @@ static_assert(kMaxIconSourcePixels <= kLargestReducedPNGSide);
 // read holds for its target; what a read may use on top of those.
 constexpr std::size_t kIconReadStateAllowance = 2 * 1024 * 1024;
 
-// A reduced icon read holds 16 bytes of sums and 4 bytes of result for each target pixel.
-std::size_t iconReadMemoryLimit(int pixelDimension) {
+// A reduced read holds 16 bytes of sums and 4 bytes of result for each target pixel.
+std::size_t reducedReadMemoryLimit(int pixelDimension) {
     const auto side = static_cast<std::size_t>(pixelDimension);
     return kIconReadStateAllowance + side * side * 20;
 }
@@ -130,6 +130,16 @@ std::optional<ICNSMember> iconMember(std::span<const std::uint8_t> data, int pix
     return chosen;
 }
 
+// One PNG read as an image of that one representation.
+Expected<Image, Error> imageOfPNG(std::span<const std::uint8_t> png, const PNGReadOptions& options) {
+    auto representation = readPNG(png, options);
+    if (!representation) {
+        return unexpected(std::move(representation).error());
+    }
+    const Size size = representation->size();
+    return Image(size, {std::move(*representation)});
+}
+
 class BitWriter {
 public:
     void write(std::uint32_t code, int width) {
@@ -224,7 +234,7 @@ Expected<Image, Error> LinuxImageCodec::decodeIcon(std::span<const std::uint8_t>
     PNGReadOptions options;
     options.largestSourceSide = kMaxIconSourcePixels;
     options.pixelDimension = std::clamp(pixelDimension, 1, kMaxIconSourcePixels);
-    options.memoryLimit = iconReadMemoryLimit(*options.pixelDimension);
+    options.memoryLimit = reducedReadMemoryLimit(*options.pixelDimension);
     options.meter = meter_.get();
     std::span<const std::uint8_t> png = data;
     switch (imageTypeOf(data)) {
@@ -242,12 +252,53 @@ Expected<Image, Error> LinuxImageCodec::decodeIcon(std::span<const std::uint8_t>
     default:
         return unexpected(corrupt("the format is not supported"));
     }
-    auto representation = readPNG(png, options);
-    if (!representation) {
-        return unexpected(std::move(representation).error());
+    return imageOfPNG(png, options);
+}
+
+ImageSourceProperties LinuxImageCodec::imageSourceProperties(std::span<const std::uint8_t> data) const {
+    ImageSourceProperties properties;
+    std::span<const std::uint8_t> first = data;
+    switch (imageTypeOf(data)) {
+    case ImageType::png:
+        properties.count = 1;
+        break;
+    case ImageType::icns: {
+        const std::vector<ICNSMember> members = pngMembers(data);
+        properties.count = members.size();
+        if (members.empty()) {
+            return properties;
+        }
+        first = members.front().data;
+        break;
     }
-    const Size size = representation->size();
-    return Image(size, {std::move(*representation)});
+    default:
+        return properties;
+    }
+    if (const std::optional<std::pair<int, int>> dimensions = pngDimensions(first)) {
+        properties.pixelWidth = dimensions->first;
+        properties.pixelHeight = dimensions->second;
+    }
+    return properties;
+}
+
+Expected<Image, Error> LinuxImageCodec::thumbnail(std::span<const std::uint8_t> data,
+                                                  std::optional<int> maxPixelSize) const {
+    PNGReadOptions options;
+    options.largestSourceSide = kMaxThumbnailSourcePixels;
+    options.pixelDimension = std::clamp(maxPixelSize.value_or(kMaxThumbnailPixels), 1, kMaxThumbnailPixels);
+    options.memoryLimit = reducedReadMemoryLimit(*options.pixelDimension);
+    options.meter = meter_.get();
+    std::span<const std::uint8_t> png = data;
+    if (imageTypeOf(data) == ImageType::icns) {
+        const std::vector<ICNSMember> members = pngMembers(data);
+        if (members.empty()) {
+            return unexpected(corrupt("the icon family holds no readable image"));
+        }
+        png = members.front().data;
+    } else if (imageTypeOf(data) != ImageType::png) {
+        return unexpected(corrupt("the format is not supported"));
+    }
+    return imageOfPNG(png, options);
 }
 
 Expected<Bytes, Error> LinuxImageCodec::encodePNG(const ImageRepresentation& bitmap) const {

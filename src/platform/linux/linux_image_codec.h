@@ -3,7 +3,8 @@
 // LinuxImageCodec: the ImageCodec on libpng, with our own readers and writers for the containers
 // around it: ICNS icon families (their PNG-coded members) and LZW-compressed RGBA TIFF. Pure
 // functions of the bytes; safe from any thread. PNGs are read row by row (png_reader.h); a meter,
-// when given, hears how much memory each read held at most.
+// when given, hears how much memory each read held at most. An icon family's images, as an image
+// source sees them, are its PNG-coded members in file order.
 
 #include "platform/linux/png_reader.h"
 #include "platform/system/image_codec.h"
@@ -18,6 +19,9 @@ public:
 
     Expected<Image, Error> decode(std::span<const std::uint8_t> data) const override;
     Expected<Image, Error> decodeIcon(std::span<const std::uint8_t> data, int pixelDimension) const override;
+    ImageSourceProperties imageSourceProperties(std::span<const std::uint8_t> data) const override;
+    Expected<Image, Error> thumbnail(std::span<const std::uint8_t> data,
+                                     std::optional<int> maxPixelSize) const override;
     Expected<Bytes, Error> encodePNG(const ImageRepresentation& bitmap) const override;
     Expected<Bytes, Error> encodeTIFF(const ImageRepresentation& bitmap) const override;
 

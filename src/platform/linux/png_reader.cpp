@@ -26,10 +26,13 @@ constexpr png_byte kSkippedChunks[] = "tEXt\0zTXt\0iTXt\0sPLT\0eXIf\0tIME\0hIST\
 constexpr int kSkippedChunkCount = 12;
 static_assert(sizeof kSkippedChunks == kSkippedChunkCount * 5);
 
-// A reduced read sums each channel of one target pixel in 32 bits, weighted so that the weights add
-// up to the source's area.
+// A reduced read sums each channel of one target pixel in 32 bits. Up to kLargestReducedPNGSide a
+// side the weights add up to the source's area; larger sources first average each row across, in
+// 8 fractional bits, so that the weights add up to the source's height.
 static_assert(std::uint64_t{kLargestReducedPNGSide} * kLargestReducedPNGSide * 255 <=
               std::numeric_limits<std::uint32_t>::max());
+constexpr std::uint32_t kRowAverageScale = 256;
+static_assert(std::uint64_t{kMaxImagePixels} * 255 * kRowAverageScale <= std::numeric_limits<std::uint32_t>::max());
 
 std::uint8_t premultiply(std::uint8_t component, std::uint8_t alpha) {
     return static_cast<std::uint8_t>((component * alpha + 127) / 255);
@@ -152,12 +155,20 @@ private:
 // [x · wide, (x + 1) · wide) and target pixel t spans [t · sourceWide, (t + 1) · sourceWide), so every
 // overlap is a whole number of units and a reduced source pixel touches one or two target pixels a
 // side. Each target pixel sums its premultiplied source pixels weighted by their overlap (its
-// weights add up to sourceWide · sourceHigh); a row is first summed across into `line`.
+// weights add up to sourceWide · sourceHigh); a row is first summed across into `line`. A source too
+// large for those sums has each row's sums divided by sourceWide (kept in fixed point) before they
+// are added down, so its weights add up to sourceHigh.
 class ReducedRows final : public RowSink {
 public:
     ReducedRows(std::uint32_t* sums, std::uint32_t* line, png_uint_32 sourceWide, png_uint_32 sourceHigh, int wide,
                 int high)
-        : sums_(sums), line_(line), sourceWide_(sourceWide), sourceHigh_(sourceHigh), wide_(wide), high_(high) {}
+        : sums_(sums), line_(line), sourceWide_(sourceWide), sourceHigh_(sourceHigh), wide_(wide), high_(high),
+          averagesRows_(std::uint64_t{sourceWide} * sourceHigh * 255 > std::numeric_limits<std::uint32_t>::max()) {}
+
+    // What the sums of one target pixel are divided by.
+    std::uint64_t divisor() const {
+        return averagesRows_ ? std::uint64_t{kRowAverageScale} * sourceHigh_ : std::uint64_t{sourceWide_} * sourceHigh_;
+    }
 
     void take(const std::uint8_t* row, png_uint_32 count, png_uint_32 y, png_uint_32 firstColumn,
               int columnShift) override {
@@ -174,8 +185,13 @@ public:
                 add(line_ + (overlap.first + 1) * 4, pixel, overlap.nextUnits);
             }
         }
-        const Overlap overlap = overlapOf(y, sourceHigh_, high_);
         const std::size_t rowLength = static_cast<std::size_t>(wide_) * 4;
+        if (averagesRows_) {
+            for (std::size_t index = 0; index < rowLength; ++index) {
+                line_[index] = (line_[index] * kRowAverageScale + sourceWide_ / 2) / sourceWide_;
+            }
+        }
+        const Overlap overlap = overlapOf(y, sourceHigh_, high_);
         addLine(sums_ + overlap.first * rowLength, overlap.firstUnits);
         if (overlap.nextUnits > 0) {
             addLine(sums_ + (overlap.first + 1) * rowLength, overlap.nextUnits);
@@ -215,6 +231,7 @@ private:
     png_uint_32 sourceHigh_;
     int wide_;
     int high_;
+    bool averagesRows_;
 };
 
 // The two steps that libpng may leave by longjmp. They hold no object with a destructor: a failure
@@ -380,9 +397,6 @@ std::optional<std::pair<int, int>> pngDimensions(std::span<const std::uint8_t> d
 
 Expected<ImageRepresentation, Error> readPNG(std::span<const std::uint8_t> data, const PNGReadOptions& options) {
     const int largestSide = std::min(options.largestSourceSide, kMaxImagePixels);
-    if (options.pixelDimension && largestSide > kLargestReducedPNGSide) {
-        return unexpected(corruptImageError("a reduced read allows no larger source"));
-    }
     ReadMemory memory(options.memoryLimit);
     ReadState state{data.data(), data.size(), 0, ""};
     const auto failed = [&](const char* reason) {
@@ -443,9 +457,9 @@ Expected<ImageRepresentation, Error> readPNG(std::span<const std::uint8_t> data,
             if (!pixels.isAllocated()) {
                 return failed("the image needs too much memory");
             }
-            const std::uint64_t area = static_cast<std::uint64_t>(header.width) * header.height;
+            const std::uint64_t divisor = sink.divisor();
             for (std::size_t index = 0; index < targetPixels * 4; ++index) {
-                pixels.data()[index] = static_cast<std::uint8_t>((sums.data()[index] + area / 2) / area);
+                pixels.data()[index] = static_cast<std::uint8_t>((sums.data()[index] + divisor / 2) / divisor);
             }
             result = ImageRepresentation::make(target.wide, target.high, pointSizeOf(options, header, target),
                                                std::move(pixels.values()));

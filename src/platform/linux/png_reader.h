@@ -25,7 +25,8 @@
 
 namespace zelmar::platform::linux_host {
 
-// The largest source a reduced read accepts, a side.
+// The largest source a reduced read averages exactly, a side. Larger ones (up to kMaxImagePixels)
+// are averaged row by row in fixed point, each target value within one of the exact one.
 inline constexpr int kLargestReducedPNGSide = 4096;
 
 // The most memory any one decode held at once, over every decode that reported to it.
@@ -42,8 +43,7 @@ private:
 
 struct PNGReadOptions {
     int largestSourceSide = kMaxImagePixels;
-    // Reduce so that the longer side is at most this; a smaller image keeps its size. A reduced
-    // read takes a `largestSourceSide` of at most kLargestReducedPNGSide.
+    // Reduce so that the longer side is at most this; a smaller image keeps its size.
     std::optional<int> pixelDimension;
     // The point size of the image at its own pixel size; its pixel size when absent. A reduced image
     // keeps the ratio of points to pixels.

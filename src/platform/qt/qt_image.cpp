@@ -1,15 +1,28 @@
 #include "platform/qt/qt_image.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace zelmar::platform::qt {
 
 QImage toQImage(const Image& image) {
-    const auto& representations = image.representations();
-    const auto largest = std::max_element(representations.begin(), representations.end(),
-                                          [](const auto& a, const auto& b) { return a.pixelsWide() < b.pixelsWide(); });
-    if (largest == representations.end()) {
+    const ImageRepresentation* largest = nullptr;
+    for (const ImageRepresentation& representation : image.representations()) {
+        if (representation.isBitmap() && (largest == nullptr || representation.pixelsWide() > largest->pixelsWide())) {
+            largest = &representation;
+        }
+    }
+    // An image that is only drawn is drawn at twice its point size.
+    std::optional<ImageRepresentation> drawn;
+    if (largest == nullptr && image.isValid()) {
+        const auto pixels = [](double points) {
+            return static_cast<int>(std::clamp(std::ceil(std::max(points, 0.5) * 2), 1.0, 4096.0));
+        };
+        drawn = rasterized(image, pixels(image.size().width), pixels(image.size().height));
+        largest = drawn ? &*drawn : nullptr;
+    }
+    if (largest == nullptr) {
         return {};
     }
     const QImage borrowed(largest->pixels().data(), largest->pixelsWide(), largest->pixelsHigh(),

@@ -4,11 +4,9 @@
 #include "platform/qt/qt_modifier_flags.h"
 
 #include <QFont>
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRadialGradient>
 
 #include <algorithm>
 
@@ -40,6 +38,11 @@ void SimDesktopWindow::show(const sim::DesktopScene& scene, DisplayID display) {
             display_ = candidate;
         }
     }
+    const sim::DesktopPicture picture = display_ ? display_->picture : sim::DesktopPicture{};
+    if (!(picture == shownPicture_)) {
+        shownPicture_ = picture;
+        picture_ = picture.image ? toQImage(*picture.image) : QImage();
+    }
     update();
 }
 
@@ -62,33 +65,12 @@ void SimDesktopWindow::paintEvent(QPaintEvent*) {
     }
 }
 
-void paintSimWallpaper(QPainter& painter, const QRectF& area, bool dark) {
-    QLinearGradient sky(area.topLeft(), area.bottomRight());
-    if (dark) {
-        sky.setColorAt(0, QColor(0x1b, 0x1f, 0x3b));
-        sky.setColorAt(0.55, QColor(0x2e, 0x2a, 0x5c));
-        sky.setColorAt(1, QColor(0x4a, 0x25, 0x4f));
-    } else {
-        sky.setColorAt(0, QColor(0x4f, 0x8e, 0xe8));
-        sky.setColorAt(0.55, QColor(0x8a, 0x6f, 0xe0));
-        sky.setColorAt(1, QColor(0xe8, 0x8c, 0xb4));
-    }
-    painter.fillRect(area, sky);
-    // Two soft glows give the wallpaper some depth.
-    for (const auto& [centre, radius, color] :
-         {std::tuple{QPointF(area.left() + area.width() * 0.25, area.top() + area.height() * 0.3), area.width() * 0.45,
-                     QColor(255, 255, 255, 70)},
-          std::tuple{QPointF(area.left() + area.width() * 0.8, area.top() + area.height() * 0.75), area.width() * 0.4,
-                     QColor(255, 210, 240, 60)}}) {
-        QRadialGradient glow(centre, radius);
-        glow.setColorAt(0, color);
-        glow.setColorAt(1, QColor(255, 255, 255, 0));
-        painter.fillRect(area, glow);
-    }
-}
-
 void SimDesktopWindow::paintWallpaper(QPainter& painter) const {
-    paintSimWallpaper(painter, rect(), isDark(scene_));
+    if (picture_.isNull()) {
+        painter.fillRect(rect(), Qt::black);
+        return;
+    }
+    painter.drawImage(QRectF(rect()), picture_);
 }
 
 void SimDesktopWindow::paintMenuBar(QPainter& painter, const sim::DesktopDisplay& display) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // SimDesktopWindow: paints one display of the simulated Mac's desktop from its DesktopScene
-// records: a wallpaper, the menu bar strip with its menus, status items and clock, and the system
+// records: the display's desktop picture, the menu bar strip with its menus, status items and clock, and the system
 // Dock with its tiles. It computes no geometry of its own; it only maps AppKit rectangles into the
 // window, which covers the display. A mouse-down on a status item is handed to the click handler
 // with the item's index, the mouse button and the modifier keys.
@@ -17,10 +17,6 @@
 #include <functional>
 
 namespace zelmar::platform::qt {
-
-// The simulated desktop's wallpaper over `area`, in the dark or the light appearance's colours;
-// also what palettes see behind them.
-void paintSimWallpaper(QPainter& painter, const QRectF& area, bool dark);
 
 class SimDesktopWindow final : public QWidget {
 public:
@@ -48,6 +44,8 @@ private:
     sim::DesktopScene scene_;
     std::optional<sim::DesktopDisplay> display_;
     QHash<QString, QImage> icons_;
+    sim::DesktopPicture shownPicture_;
+    QImage picture_;
     StatusItemClickHandler onStatusItemClick_;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/system/world_appearance.h"
 #include "platform/sim/ui/world_user_interface.h"
+#include "platform/sim/windows/world_desktop.h"
 #include "platform/sim/windows/world_displays.h"
 #include "platform/sim/world.h"
 
@@ -12,6 +13,10 @@
 namespace zelmar::platform::sim {
 
 namespace {
+
+bool isSameImage(const std::optional<Image>& one, const std::optional<Image>& other) {
+    return one.has_value() == other.has_value() && (!one || one->isSameImage(*other));
+}
 
 // Wide enough for the longest clock text ("Wed 30 Sep 23:59") in the menu bar's font.
 constexpr double kClockWidth = 130;
@@ -67,8 +72,11 @@ std::vector<DesktopStatusItem> statusItemsOn(const WorldUserInterface& ui, const
 } // namespace
 
 bool DesktopStatusItem::operator==(const DesktopStatusItem& other) const {
-    const bool sameImage = image.has_value() == other.image.has_value() && (!image || image->isSameImage(*other.image));
-    return frame == other.frame && sameImage && accessibilityLabel == other.accessibilityLabel;
+    return frame == other.frame && isSameImage(image, other.image) && accessibilityLabel == other.accessibilityLabel;
+}
+
+bool DesktopPicture::operator==(const DesktopPicture& other) const {
+    return isSameImage(image, other.image);
 }
 
 Rect menuBarClockFrame(const Rect& displayFrame) {
@@ -96,7 +104,8 @@ DesktopScene desktopScene(World& world) {
         scene.displays.push_back(DesktopDisplay{
             display.id, frame, Rect(frame.minX(), frame.maxY() - kMenuBarHeight, frame.width(), kMenuBarHeight), menus,
             dockOn(world.dock(), display.id), menuBarClockFrame(frame),
-            isPrimary ? statusItemsOn(world.ui(), frame) : std::vector<DesktopStatusItem>{}});
+            isPrimary ? statusItemsOn(world.ui(), frame) : std::vector<DesktopStatusItem>{},
+            DesktopPicture{world.desktop().picture(display.id)}});
     }
     return scene;
 }

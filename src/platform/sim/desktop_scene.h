@@ -1,7 +1,7 @@
 #pragma once
 
 // DesktopScene: what a user of the simulated Mac sees around our windows, as plain draw records:
-// per display its wallpaper area, the menu bar with the frontmost application's menus and the
+// per display its desktop picture, the menu bar with the frontmost application's menus and the
 // clock (and, on the primary display, the status items left of the clock, the first added
 // rightmost), and the system Dock with its tiles. The simulated desktop window (platform/qt) paints these records and
 // computes nothing; all rectangles are in AppKit space.
@@ -50,6 +50,14 @@ struct DesktopStatusItem {
     bool operator==(const DesktopStatusItem& other) const;
 };
 
+// The display's desktop picture as its desktop windows show it (WorldDesktop): the very same image
+// while the picture stays the same.
+struct DesktopPicture {
+    std::optional<Image> image;
+
+    bool operator==(const DesktopPicture& other) const;
+};
+
 struct DesktopDisplay {
     DisplayID id = 0;
     Rect frame;
@@ -61,6 +69,7 @@ struct DesktopDisplay {
     // Where the clock's text ends, at the menu bar's right.
     Rect clock;
     std::vector<DesktopStatusItem> statusItems;
+    DesktopPicture picture;
 
     bool operator==(const DesktopDisplay&) const = default;
 };

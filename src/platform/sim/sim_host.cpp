@@ -37,6 +37,7 @@
 #include "platform/sim/ui/sim_status_bar.h"
 #include "platform/sim/ui/world_user_interface.h"
 #include "platform/sim/windows/sim_accessibility.h"
+#include "platform/sim/windows/sim_screen_capture.h"
 #include "platform/sim/windows/sim_screens.h"
 #include "platform/sim/windows/sim_window_registry.h"
 #include "platform/sim/windows/sim_window_server.h"
@@ -74,6 +75,7 @@ Host makeHost(World& world) {
     host.dockService = std::make_shared<SimDockService>(world);
     host.dock = std::make_shared<SimDock>(world);
     host.permissions = std::make_shared<SimPermissions>(world);
+    host.screenCapture = std::make_shared<SimScreenCapture>(world);
     host.privateApplicationServices = SimPrivateApplicationServices::create(world);
     host.processControl = std::make_shared<SimProcessControl>(world);
     auto coreAnimation = std::make_shared<SimCoreAnimationFilters>();

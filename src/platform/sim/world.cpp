@@ -11,6 +11,7 @@
 #include "platform/sim/system/world_prefs.h"
 #include "platform/sim/system/world_shortcuts.h"
 #include "platform/sim/ui/world_user_interface.h"
+#include "platform/sim/windows/world_desktop.h"
 #include "platform/sim/windows/world_displays.h"
 #include "platform/sim/windows/world_windows.h"
 
@@ -90,6 +91,7 @@ World::World(const Scenario& scenario, WorldOptions options)
     shortcuts_ = std::make_unique<WorldShortcuts>(*this);
     finder_ = std::make_unique<WorldFinder>(*this);
     windows_ = std::make_unique<WorldWindows>(*this);
+    desktop_ = std::make_unique<WorldDesktop>(*this);
     ui_ = std::make_unique<WorldUserInterface>(*this);
     input_ = std::make_unique<WorldInput>(*this);
 }

@@ -42,6 +42,7 @@ namespace zelmar::platform::sim {
 
 class WorldApps;
 class WorldAppearance;
+class WorldDesktop;
 class WorldDisplays;
 class WorldDock;
 class WorldFinder;
@@ -93,6 +94,7 @@ public:
     WorldShortcuts& shortcuts() { return *shortcuts_; }
     WorldFinder& finder() { return *finder_; }
     WorldWindows& windows() { return *windows_; }
+    WorldDesktop& desktop() { return *desktop_; }
     WorldUserInterface& ui() { return *ui_; }
     WorldInput& input() { return *input_; }
     // Security-scoped access claims and returns, per path (any thread).
@@ -167,6 +169,7 @@ private:
     std::unique_ptr<WorldShortcuts> shortcuts_;
     std::unique_ptr<WorldFinder> finder_;
     std::unique_ptr<WorldWindows> windows_;
+    std::unique_ptr<WorldDesktop> desktop_;
     std::unique_ptr<WorldUserInterface> ui_;
     std::unique_ptr<WorldInput> input_;
     AccessCounts accessCounts_;

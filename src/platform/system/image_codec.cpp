@@ -36,4 +36,12 @@ ImageType imageTypeOf(std::span<const std::uint8_t> data) {
     return ImageType::unknown;
 }
 
+ImageSourceProperties ImageCodec::imageSourceProperties(std::span<const std::uint8_t>) const {
+    return {};
+}
+
+Expected<Image, Error> ImageCodec::thumbnail(std::span<const std::uint8_t>, std::optional<int>) const {
+    return unexpected(Error::cocoa(CocoaError::fileReadCorruptFile, "The image data could not be read."));
+}
+
 } // namespace zelmar::platform

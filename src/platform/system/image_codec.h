@@ -12,6 +12,12 @@
 //   longer side is at most `pixelDimension`. One representation, whose points keep the source's ratio
 //   of points to pixels. Memory stays bounded by the result and one row, whatever the source's size;
 //   a source larger than kMaxIconSourcePixels a side is refused from its header.
+// - `imageSourceProperties` tells what the data holds before anything is decoded: how many images
+//   (none for data this codec cannot read) and the pixel size of the first, from its header.
+// - `thumbnail` reads the first image reduced as `decodeIcon` reads a PNG, so that its longer side
+//   is at most `maxPixelSize` (clamped to 1…kMaxThumbnailPixels; kMaxThumbnailPixels without one),
+//   with its pixels as points. A source larger than kMaxThumbnailSourcePixels a side is refused from
+//   its header; memory stays bounded by the result and one row.
 // - `encodePNG` writes 8-bit RGBA; `encodeTIFF` writes an RGBA TIFF with LZW compression.
 // - `imageTypeOf` judges the kind of data from its first bytes only.
 
@@ -20,7 +26,9 @@
 #include "foundation/expected.h"
 #include "foundation/image/image.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace zelmar::platform {
@@ -30,7 +38,20 @@ namespace zelmar::platform {
 // file can cause: a refused source costs its header only, an accepted one at most 4096 rows.
 inline constexpr int kMaxIconSourcePixels = 4096;
 
+// The largest thumbnail, a side, and the largest source one is read from: a thumbnail stands for a
+// picture on screen, and a source is read row by row, so a large one costs time, never memory.
+inline constexpr int kMaxThumbnailPixels = 2048;
+inline constexpr int kMaxThumbnailSourcePixels = kMaxImagePixels;
+
 enum class ImageType { png, icns, tiff, heic, ico, jpeg, unknown };
+
+struct ImageSourceProperties {
+    std::size_t count = 0;
+    std::optional<int> pixelWidth;
+    std::optional<int> pixelHeight;
+
+    bool operator==(const ImageSourceProperties&) const = default;
+};
 
 ImageType imageTypeOf(std::span<const std::uint8_t> data);
 
@@ -40,6 +61,9 @@ public:
 
     virtual Expected<Image, Error> decode(std::span<const std::uint8_t> data) const = 0;
     virtual Expected<Image, Error> decodeIcon(std::span<const std::uint8_t> data, int pixelDimension) const = 0;
+    // A codec without image sources reads none: no images, and every thumbnail fails.
+    virtual ImageSourceProperties imageSourceProperties(std::span<const std::uint8_t> data) const;
+    virtual Expected<Image, Error> thumbnail(std::span<const std::uint8_t> data, std::optional<int> maxPixelSize) const;
     virtual Expected<Bytes, Error> encodePNG(const ImageRepresentation& bitmap) const = 0;
     virtual Expected<Bytes, Error> encodeTIFF(const ImageRepresentation& bitmap) const = 0;
 };

@@ -13,15 +13,21 @@
 //   takes mouse events (searching behind `below` when it is not 0), and the on-screen windows front
 //   to back.
 // - Window levels are the platform's numbers: `windowLevel(key)` is constant.
+// - `windowImageCall` is the window-list image call, looked up by name, so it may be missing (empty):
+//   called with a window number, it answers a copy of that window alone at its bounds, in pixels of
+//   its display, or nothing. A copy may show a window not fully drawn yet. Safe from any thread; it
+//   may block.
 
 #include "platform/identifiers.h"
 
 #include "foundation/geometry.h"
+#include "foundation/image/image.h"
 #include "foundation/plist/plist_value.h"
 
 #include <cstdint>
 #include <limits>
 
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -75,6 +81,8 @@ constexpr std::int32_t windowLevel(WindowLevelKey key) {
 
 enum class WindowNumberScope { ownApplication, allApplications };
 
+using WindowImageCall = std::function<std::optional<Image>(WindowNumber window)>;
+
 class WindowServer {
 public:
     virtual ~WindowServer() = default;
@@ -86,6 +94,8 @@ public:
     virtual std::optional<std::vector<WindowNumber>> windowNumbers(WindowNumberScope scope) const = 0;
     // The level the Dock's windows stand at; every part that stands beside the Dock asks here.
     virtual std::int32_t dockWindowLevel() const = 0;
+    // Empty where the system offers no such call.
+    virtual WindowImageCall windowImageCall() const { return {}; }
 };
 
 } // namespace zelmar::platform

@@ -4,6 +4,11 @@
 
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/system/world_prefs.h"
+#include "platform/sim/windows/world_desktop.h"
+
+#include "foundation/async/spawn.h"
+
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -220,19 +225,19 @@ TEST_F(AppControllerTest, TheAccessibilityWarningShowsTheDockIconOnlyWhileItIsUp
 TEST_F(AppControllerTest, ThemeChangesBeforeTheRefreshRunsLeadToOneRefresh) {
     launch();
     ItemIconCache& icons = *components().iconCache;
-    const std::uint64_t invalidations = icons.fullInvalidationCount();
+    const std::uint64_t invalidations = icons.appearanceGeneration();
     const std::uint64_t refreshes = components().coordinator->layoutPassCount();
     for (int post = 0; post < 3; ++post) {
         host.distributedNotifications->post("AppleInterfaceThemeChangedNotification");
     }
     executor.runUntilIdle();
-    EXPECT_EQ(icons.fullInvalidationCount() - invalidations, 1u);
+    EXPECT_EQ(icons.appearanceGeneration() - invalidations, 1u);
     EXPECT_EQ(components().coordinator->layoutPassCount() - refreshes, 1U);
 
     controller().stop();
     host.distributedNotifications->post("AppleInterfaceThemeChangedNotification");
     executor.runUntilIdle();
-    EXPECT_EQ(icons.fullInvalidationCount() - invalidations, 1u) << "stopped observers hear nothing";
+    EXPECT_EQ(icons.appearanceGeneration() - invalidations, 1u) << "stopped observers hear nothing";
 }
 
 TEST_F(AppControllerTest, OnlyTheShortcutsApplicationLeavingTheFrontRefreshesShortcutsInAnyLetterCase) {
@@ -251,6 +256,8 @@ TEST_F(AppControllerTest, OnlyTheShortcutsApplicationLeavingTheFrontRefreshesSho
 
 TEST_F(AppControllerTest, TheWallpaperPollRefreshesTheLayoutOnlyWhenACaptureSourceChanged) {
     launch();
+    // The poll starts with the first capture, which this look starts unless one is under way.
+    components().wallpaperSampler->sample(Rect(0, 0, 100, 50));
     // The first-launch palette comes first, once its display has been confirmed.
     clock.advance(DisplayChangeWatcher::kConfirmationInterval, executor);
     const PaletteWindowCoordinator& coordinator = *components().coordinator;
@@ -275,6 +282,8 @@ TEST_F(AppControllerTest, TheWallpaperPollRefreshesTheLayoutOnlyWhenACaptureSour
 TEST_F(AppControllerTest, AWakeFromAMachineSleepThatOutlastedTheMinuteLetsTheWallpaperPollLookAtOnce) {
     launch();
     const PaletteWindowCoordinator& coordinator = *components().coordinator;
+    components().wallpaperSampler->sample(Rect(0, 0, 100, 50));
+    executor.runUntilIdle();
     ASSERT_TRUE(components().wallpaperSampler->sample(Rect(0, 0, 100, 50)).has_value());
     clock.advance(std::chrono::seconds(30));
     executor.runUntilIdle();
@@ -289,6 +298,45 @@ TEST_F(AppControllerTest, AWakeFromAMachineSleepThatOutlastedTheMinuteLetsTheWal
     clock.advance(std::chrono::seconds(60));
     executor.runUntilIdle();
     EXPECT_EQ(coordinator.layoutPassCount(), beforeTheWake + 1) << "a minute after the wake, nothing changed";
+}
+
+TEST_F(AppControllerTest, TheSamplerMeasuresTheDesktopPictureBehindARectangleOfTheDisplay) {
+    launch();
+    const DisplaySnapshot display = settleOnTheWorldsDisplays().snapshot;
+    // White on the left, black on the right, in the display's proportions.
+    Bytes pixels;
+    for (int y = 0; y < 90; ++y) {
+        for (int x = 0; x < 144; ++x) {
+            const std::uint8_t value = x < 72 ? 255 : 0;
+            pixels.insert(pixels.end(), {value, value, value, 255});
+        }
+    }
+    const Bytes png = *host.imageCodec->encodePNG(*ImageRepresentation::make(144, 90, Size{144, 90}, pixels));
+    const std::filesystem::path path = root.path() / "halves.png";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    world->desktop().setPicture(display.directDisplayID, path);
+    executor.runUntilIdle();
+    components().wallpaperSampler->refreshSources();
+
+    const auto measure = [&](Rect behind) {
+        auto result = std::make_shared<std::optional<double>>();
+        spawn(executor,
+              [](std::shared_ptr<WallpaperSampler> sampler, Rect behind, DisplaySnapshot display,
+                 std::shared_ptr<std::optional<double>> into) -> Task<void> {
+                  *into = co_await sampler->luminance(behind, std::move(display));
+              }(components().wallpaperSampler, behind, display, result));
+        executor.runUntilIdle();
+        return *result;
+    };
+    const Rect frame = display.frame;
+    const std::optional<double> left = measure(Rect(frame.minX(), frame.minY(), frame.width() * 0.4, frame.height()));
+    const std::optional<double> right =
+        measure(Rect(frame.minX() + frame.width() * 0.6, frame.minY(), frame.width() * 0.4, frame.height()));
+    ASSERT_TRUE(left);
+    ASSERT_TRUE(right);
+    EXPECT_NEAR(*left, 1, 0.01);
+    EXPECT_NEAR(*right, 0, 0.01);
 }
 
 } // namespace

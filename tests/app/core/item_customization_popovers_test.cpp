@@ -112,6 +112,9 @@ TEST_F(ItemCustomizationPopoversTest, ADividerHasNoTargetAndDismissingEndsThePre
     EXPECT_EQ(customizationTarget(controller().store(), PalettePresentationItemID::paletteItem(report.id), paletteID),
               ItemCustomizationTarget::paletteItem(paletteID, report.id));
 
+    // The window waits for the report's icon, read on the icon queue, at most until its deadline.
+    clock.advance(std::chrono::seconds(5), executor);
+    executor.runUntilIdle();
     PaletteWindowController* window = components().coordinator->controller(instance());
     ASSERT_TRUE(window) << "the palette has its window";
     const std::shared_ptr<PaletteModel> palette = components().zelmarModel->paletteModel(paletteID, record);

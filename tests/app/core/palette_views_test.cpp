@@ -35,8 +35,10 @@ protected:
         paletteID = palette.id;
         controller().store().setPalettes({palette});
         executor.runUntilIdle();
-        components().zelmarModel->applyResolvedItems({ResolvedItem{report, Url::fileURL(report.path)}}, paletteID,
-                                                     false, true);
+        // Named as the background resolution names it, whenever that lands.
+        ResolvedItem resolved{report, Url::fileURL(report.path)};
+        resolved.displayName = "Report.pdf";
+        components().zelmarModel->applyResolvedItems({resolved}, paletteID, false, true);
         executor.runUntilIdle();
         model = components().zelmarModel->paletteModel(paletteID, record);
         ASSERT_NE(model, nullptr);
@@ -137,10 +139,17 @@ TEST_F(PaletteViewsTest, AnArrivingItemAsksItsWindowToStartItsTransition) {
         true, true);
     const std::optional<ItemTransitionPresentation> pending = model->itemTransitions().presentation();
     ASSERT_TRUE(pending && !pending->hasStarted);
-    for (int turn = 0; turn < 3; ++turn) {
-        executor.runUntilIdle();
-        QCoreApplication::processEvents();
-    }
+    // The arriving icon is read on the icon queue; its transition waits for it at most until its
+    // deadline.
+    const auto turns = [&] {
+        for (int turn = 0; turn < 3; ++turn) {
+            executor.runUntilIdle();
+            QCoreApplication::processEvents();
+        }
+    };
+    turns();
+    clock.advance(std::chrono::seconds(5), executor);
+    turns();
     EXPECT_EQ(requestedTransitions, std::vector<std::uint64_t>{pending->generation});
 }
 

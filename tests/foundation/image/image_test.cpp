@@ -43,5 +43,50 @@ TEST(Image, ResamplingAveragesTheCoveredArea) {
     EXPECT_FALSE(resampled(source, 0, 5));
 }
 
+TEST(Image, CopiesWithANewSizeShareTheirRepresentations) {
+    const Image image({16, 16}, {*ImageRepresentation::filled(16, 16, {1, 2, 3, 255}),
+                                 *ImageRepresentation::filled(32, 32, {1, 2, 3, 255})});
+    const Image larger = image.withSize({64, 64});
+    EXPECT_FALSE(larger.isSameImage(image));
+    EXPECT_EQ(larger.size(), (Size{64, 64}));
+    ASSERT_EQ(larger.representations().size(), 2u);
+    EXPECT_EQ(larger.representations()[1].identity(), image.representations()[1].identity());
+    const ImageRepresentation relabelled = image.representations()[0].withSize({8, 8});
+    EXPECT_NE(relabelled.identity(), image.representations()[0].identity()) << "a new representation";
+    EXPECT_EQ(relabelled.pixels().data(), image.representations()[0].pixels().data()) << "over the same pixels";
+    EXPECT_FALSE(Image::empty({4, 4}).isValid());
+    EXPECT_EQ(Image::empty({4, 4}).byteCost(), 0u);
+}
+
+// A 64-point drawing at 207/256 insets 6 points a side (6.125 rounded) and fits a wide source
+// into the 52-point square: 52 by 26 points, centred.
+TEST(Image, DrawingsAreDrawnWhenRasterizedFittedIntoTheirInsetSquare) {
+    const Image source({2, 1}, {*ImageRepresentation::filled(2, 1, {0, 0, 255, 255})});
+    const Image drawn({64, 64},
+                      {ImageRepresentation::drawing({64, 64}, {source, 207.0 / 256, ImageInterpolation::high})});
+    EXPECT_EQ(drawn.byteCost(), 0u) << "a drawing holds no pixels";
+    EXPECT_EQ(drawn.representations().front().pixelsWide(), 0);
+    const std::optional<ImageRepresentation> bitmap = rasterized(drawn, 64, 64);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->pixel(5, 32).alpha, 0) << "inside the inset";
+    EXPECT_EQ(bitmap->pixel(6, 32), (PremultipliedPixel{0, 0, 255, 255}));
+    EXPECT_EQ(bitmap->pixel(57, 32), (PremultipliedPixel{0, 0, 255, 255}));
+    EXPECT_EQ(bitmap->pixel(58, 32).alpha, 0);
+    EXPECT_EQ(bitmap->pixel(32, 18).alpha, 0) << "above the fitted source";
+    EXPECT_EQ(bitmap->pixel(32, 19).alpha, 255);
+    EXPECT_EQ(bitmap->pixel(32, 44).alpha, 255);
+    EXPECT_EQ(bitmap->pixel(32, 45).alpha, 0);
+    EXPECT_FALSE(rasterized(Image::empty({4, 4}), 4, 4));
+}
+
+TEST(Image, RasterizingDrawsFromTheSmallestBitmapThatCoversTheSize) {
+    const Image image({16, 16}, {*ImageRepresentation::filled(16, 16, {0, 0, 10, 255}),
+                                 *ImageRepresentation::filled(64, 64, {0, 0, 20, 255}),
+                                 *ImageRepresentation::filled(32, 32, {0, 0, 30, 255})});
+    EXPECT_EQ(rasterized(image, 20, 20)->pixel(0, 0).blue, 30);
+    EXPECT_EQ(rasterized(image, 16, 16)->pixel(0, 0).blue, 10);
+    EXPECT_EQ(rasterized(image, 100, 100)->pixel(0, 0).blue, 20) << "none covers it: the largest";
+}
+
 } // namespace
 } // namespace zelmar

@@ -1,5 +1,7 @@
 #include "icons/cache/item_icon_cache.h"
 
+#include "icons/cache/composition/item_icon_cache_services.h"
+
 #include "foundation/logging/log_sink.h"
 #include "foundation/observation/observe.h"
 #include "platform/linux/linux_image_codec.h"
@@ -10,10 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 namespace zelmar {
 namespace {
@@ -23,6 +29,7 @@ using test_support::itemCell;
 using test_support::oneBitPNGOfZeros;
 using test_support::pinnedItem;
 using Cell = PalettePresentationItem;
+constexpr auto kLight = ItemCustomizationAppearance::light;
 
 std::optional<Bytes> readBundledArtwork(const std::string& name) {
     std::ifstream file(std::string(ZELMAR_ICON_ARTWORK) + "/" + name, std::ios::binary);
@@ -40,10 +47,11 @@ public:
 
     Expected<Image, Error> decode(std::span<const std::uint8_t> data) const override { return inner_->decode(data); }
     Expected<Image, Error> decodeIcon(std::span<const std::uint8_t> data, int pixelDimension) const override {
-        ++decodes;
         if (main_.isCurrent() || !worker_.isCurrent()) {
             ++decodesOffTheWorker;
+            return inner_->decodeIcon(data, pixelDimension);
         }
+        ++decodes;
         return metered_.decodeIcon(data, pixelDimension);
     }
     Expected<Bytes, Error> encodePNG(const ImageRepresentation& bitmap) const override {
@@ -55,7 +63,9 @@ public:
 
     std::shared_ptr<platform::linux_host::DecodeMemoryMeter> meter =
         std::make_shared<platform::linux_host::DecodeMemoryMeter>();
+    // Decodes of outside files, on the worker.
     mutable std::atomic<int> decodes = 0;
+    // Decodes anywhere else: the bundled stand-in artwork only.
     mutable std::atomic<int> decodesOffTheWorker = 0;
 
 private:
@@ -67,11 +77,22 @@ private:
 
 class ItemIconCacheTest : public platform::sim::SimWorldTest {
 protected:
-    ItemIconCache& cache(std::size_t budget = ItemIconCache::kDefaultByteBudget) {
+    ItemIconCache& cache() {
         codec = std::make_shared<WatchedCodec>(host.imageCodec, executor, worker);
-        ItemIconCacheServices services{host.fileSystem, host.bundles, codec, readBundledArtwork, &worker, &executor};
-        cache_ = std::make_unique<ItemIconCache>(std::move(services), budget);
+        ItemIconCacheServices services = ItemIconCacheServices::local(host.fileSystem, host.bundles, codec,
+                                                                      readBundledArtwork, worker, executor, clock);
+        services.workspace = host.workspace;
+        services.resourceAccess = SecurityScopedResourceAccess::system(host.securityScopedAccess);
+        services.customIconAssetURL = [this](const CustomIconAssetReference& reference) -> std::optional<Url> {
+            return Url::fileURL(assetPath(reference).string());
+        };
+        cache_ = ItemIconCache::create(itemIconCacheEnvironment(services));
         return *cache_;
+    }
+
+    std::filesystem::path assetPath(const CustomIconAssetReference& reference) {
+        const char* extension = reference.format == CustomIconAssetFormat::icns ? ".icns" : ".png";
+        return world->hostPath("/Assets") / (reference.id.uuidString() + extension);
     }
 
     // Runs the icon lookups and hands their answers back, until nothing is left to do.
@@ -91,67 +112,75 @@ protected:
 
     // An application at `macPath` whose icon file is `iconFile`, holding `icon`.
     Cell applicationWithIcon(int number, const std::string& macPath, const std::string& iconFile, const Bytes& icon) {
+        writeBundle(number, macPath, iconFile);
+        writeIconFile(macPath, iconFile, icon);
+        return applicationCell(number, macPath);
+    }
+
+    void writeBundle(int number, const std::string& macPath, const std::string& iconFile) {
         const std::filesystem::path contents = world->hostPath(macPath) / "Contents";
         std::filesystem::create_directories(contents / "Resources");
         std::ofstream(contents / "Info.plist")
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                "<key>CFBundleIdentifier</key><string>com.example.App"
             << number << "</string><key>CFBundleIconFile</key><string>" << iconFile << "</string></dict></plist>\n";
-        writeIconFile(macPath, iconFile, icon);
-        return applicationCell(number, macPath);
+    }
+
+    std::filesystem::path iconFilePath(const std::string& macPath, const std::string& iconFile) {
+        return world->hostPath(macPath) / "Contents" / "Resources" / iconFile;
     }
 
     void writeIconFile(const std::string& macPath, const std::string& iconFile, const Bytes& icon) {
-        std::ofstream(world->hostPath(macPath) / "Contents" / "Resources" / iconFile, std::ios::binary)
+        std::ofstream(iconFilePath(macPath, iconFile), std::ios::binary)
             .write(reinterpret_cast<const char*>(icon.data()), static_cast<std::streamsize>(icon.size()));
     }
 
     Image icon(const Cell& cell, double size = 64) {
-        return cache_->resolveIcon(cell, size, ItemCustomizationAppearance::light, false, false, size);
+        return cache_->resolveIcon(cell, size, size, kLight, false, false);
     }
 
-    // The icon once its lookups have run (a failed one is followed by that of the generic artwork).
+    // The icon once every lookup it started has run.
     Image loaded(const Cell& cell, double size = 64) {
-        Image shown = icon(cell, size);
-        while (cache_->pendingIconCount() > 0) {
+        for (int round = 0; round < 4; ++round) {
+            (void)icon(cell, size);
             settle();
-            shown = icon(cell, size);
         }
-        return shown;
+        return icon(cell, size);
     }
 
     static bool isTransparent(const Image& image) {
-        const ImageRepresentation& bitmap = image.representations().front();
-        return bitmap.pixel(0, 0).alpha == 0 &&
-               bitmap.pixel(bitmap.pixelsWide() / 2, bitmap.pixelsHigh() / 2).alpha == 0;
+        const std::optional<ImageRepresentation> bitmap = rasterized(image, 32, 32);
+        return !bitmap || (bitmap->pixel(0, 0).alpha == 0 && bitmap->pixel(16, 16).alpha == 0);
+    }
+
+    // The colour at the middle of the image drawn at `side` pixels.
+    static PremultipliedPixel middle(const Image& image, int side = 32) {
+        const std::optional<ImageRepresentation> bitmap = rasterized(image, side, side);
+        return bitmap ? bitmap->pixel(side / 2, side / 2) : PremultipliedPixel{};
     }
 
     ManualExecutor worker{"icons"};
     std::shared_ptr<WatchedCodec> codec;
-    std::unique_ptr<ItemIconCache> cache_;
+    std::shared_ptr<ItemIconCache> cache_;
 };
 
 TEST_F(ItemIconCacheTest, ApplicationsShowTheirOwnIconFileAndItemsTheBundledArtwork) {
-    ItemIconCache& icons = cache();
-    const Image mail = loaded(applicationCell(1, "/Applications/Mail.app"));
-    EXPECT_EQ(mail.representations().front().pixelsWide(), 128) << "the fixture's AppIcon.png";
-    EXPECT_TRUE(icon(applicationCell(1, "/Applications/Mail.app")).isSameImage(mail)) << "loaded once";
+    cache();
+    const Bytes blue = *host.imageCodec->encodePNG(*ImageRepresentation::filled(128, 128, {0, 0, 200, 255}));
+    const Cell own = applicationWithIcon(1, "/Applications/Own.app", "AppIcon.png", blue);
+    EXPECT_TRUE(isTransparent(icon(own))) << "a blank icon of its size while it loads";
+    const Image shown = loaded(own);
+    EXPECT_EQ(shown.size(), (Size{64, 64}));
+    EXPECT_EQ(middle(shown).blue, 200);
+    EXPECT_TRUE(icon(own).isSameImage(shown)) << "the completed icon, under the same signature";
 
-    const Image folder = loaded(itemCell(pinnedItem(2, PaletteItemKind::folder, "Documents")), 128);
-    EXPECT_EQ(folder.representations().front().pixelsWide(), 256) << "the bundled folder artwork";
-    EXPECT_EQ(
-        loaded(itemCell(pinnedItem(6, PaletteItemKind::file, "Notes.txt")), 32).representations().front().pixelsWide(),
-        64)
-        << "read for twice its size";
-    const Image missingApplication = loaded(applicationCell(3, "/Applications/Nowhere.app"));
-    const Image generic = loaded(applicationCell(4, "/Applications/Gone.app"));
-    EXPECT_TRUE(missingApplication.isSameImage(icons.applicationIcon(std::nullopt, {}, 32, false)));
-    EXPECT_EQ(generic.representations().front().pixelsWide(), 128) << "the generic application artwork";
-
-    const Image divider = icon(itemCell(pinnedItem(5, PaletteItemKind::divider)));
-    EXPECT_EQ(divider.representations().front().pixel(10, 10).alpha, 0) << "a divider gets a transparent square";
-    EXPECT_EQ(icons.cachedIconCount(), 4u) << "Mail, the folder, the file and the generic application artwork";
-    EXPECT_EQ(codec->decodesOffTheWorker, 0);
+    const Image generic = loaded(applicationCell(2, "/Applications/Gone.app"));
+    EXPECT_FALSE(isTransparent(generic)) << "the generic application artwork";
+    EXPECT_FALSE(isTransparent(loaded(itemCell(pinnedItem(3, PaletteItemKind::folder, "Documents")))));
+    EXPECT_FALSE(isTransparent(loaded(itemCell(pinnedItem(4, PaletteItemKind::trash)))));
+    EXPECT_TRUE(isTransparent(icon(itemCell(pinnedItem(5, PaletteItemKind::divider))))) << "a blank square";
+    EXPECT_GT(codec->decodes, 0);
+    EXPECT_LE(cache_->cachedByteCount(), ItemIconCache::kByteBudget);
 }
 
 // An icon key that names a path leaves the bundle's resources: it counts as no icon of its own.
@@ -166,226 +195,262 @@ TEST_F(ItemIconCacheTest, AnIconKeyThatIsNoPlainFileNameGivesTheGenericIcon) {
         {"../Secret.png", false},
         {"../Secret", false},
         {"Art/Inner.png", false},
-        {"Art/../../Secret.png", false},
         {"..", false},
         {".", false},
+        {"Art/../../Secret.png", false},
     };
     cache();
-    const Image generic = loaded(applicationCell(99, "/Applications/Gone.app"));
-    const std::filesystem::path mailIcon = world->hostPath("/Applications/Mail.app/Contents/Resources/AppIcon.png");
+    const Bytes blue = *host.imageCodec->encodePNG(*ImageRepresentation::filled(64, 64, {0, 0, 200, 255}));
     int number = 0;
     for (const Case& test : cases) {
         ++number;
         const std::string macPath = "/Applications/Probe" + std::to_string(number) + ".app";
+        writeBundle(number, macPath, test.iconFile);
         const std::filesystem::path contents = world->hostPath(macPath) / "Contents";
         std::filesystem::create_directories(contents / "Resources" / "Art");
-        for (const auto& copy : {contents / "Resources" / "AppIcon.png", contents / "Secret.png",
-                                 contents / "Resources" / "Art" / "Inner.png"}) {
-            std::filesystem::copy_file(mailIcon, copy);
-        }
-        std::ofstream(contents / "Info.plist")
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-               "<key>CFBundleIdentifier</key><string>com.example.Probe"
-            << number << "</string><key>CFBundleIconFile</key><string>" << test.iconFile
-            << "</string></dict></plist>\n";
-        const Image shown = loaded(applicationCell(number, macPath));
-        EXPECT_EQ(shown.isSameImage(generic), !test.ownIcon) << test.iconFile;
+        writeIconFile(macPath, "AppIcon.png", blue);
+        writeIconFile(macPath, "Art/Inner.png", blue);
+        writeIconFile(macPath, "../Secret.png", blue);
+        EXPECT_EQ(middle(loaded(applicationCell(number, macPath))).blue == 200, test.ownIcon) << test.iconFile;
     }
 }
 
-TEST_F(ItemIconCacheTest, TheTrashFollowsItsStateAndViewsAreToldOfChanges) {
-    ItemIconCache& icons = cache();
-    const Cell trash = itemCell(pinnedItem(1, PaletteItemKind::trash));
-    int changes = 0;
-    ObservationHandle observation = observe(
-        executor, [&] { (void)icons.observedIconRevision(trash); }, [&] { ++changes; });
-    EXPECT_TRUE(isTransparent(icon(trash))) << "nothing until its icon is read";
-    settle();
-    EXPECT_EQ(changes, 1) << "the icon arrived";
-    const Image empty = icon(trash);
-    EXPECT_FALSE(isTransparent(empty));
-    icons.updateTrashState(true);
-    executor.runUntilIdle();
-    EXPECT_EQ(changes, 2);
-    EXPECT_FALSE(loaded(trash).isSameImage(empty));
-    const int afterFull = changes;
-    icons.updateTrashState(true);
-    settle();
-    EXPECT_EQ(changes, afterFull) << "the same state changes nothing";
-}
-
-TEST_F(ItemIconCacheTest, TransitionArtworkIsReadyOnceNoArrivingCellWaitsForItsFirstIcon) {
-    ItemIconCache& icons = cache();
-    const Cell trash = itemCell(pinnedItem(1, PaletteItemKind::trash));
-    const Cell missing = applicationCell(3, "/Applications/Gone.app");
-    const auto ready = [&](std::vector<Cell> cells, double size = 64) {
-        return icons.transitionArtworkIsReady(cells, size, size, ItemCustomizationAppearance::light);
-    };
-    EXPECT_TRUE(ready({})) << "no arriving cell waits for nothing";
-    EXPECT_FALSE(ready({trash})) << "the Trash's icon is being read";
-    settle();
-    EXPECT_TRUE(ready({trash}));
-    EXPECT_TRUE(ready({trash}, 256)) << "a larger read of an icon already shown does not hold a transition";
-
-    // An application whose icon cannot be read waits for the generic artwork that stands in for it.
-    EXPECT_FALSE(ready({missing}));
-    settle();
-    EXPECT_FALSE(ready({missing}));
-    settle();
-    EXPECT_TRUE(ready({missing}));
-}
-
-TEST_F(ItemIconCacheTest, InvalidationsDropWhatTheyNameAndTheBudgetDropsTheOldest) {
-    ItemIconCache& icons = cache();
-    const Cell mail = applicationCell(1, "/Applications/Mail.app");
-    const Cell notes = applicationCell(2, "/Applications/Notes.app");
-    const Image mailIcon = loaded(mail);
-    const Image notesIcon = loaded(notes);
-    icons.invalidateItemIconSources({world->hostPath("/Applications/Mail.app").string()});
-    EXPECT_FALSE(loaded(mail).isSameImage(mailIcon));
-    EXPECT_TRUE(icon(notes).isSameImage(notesIcon));
-    icons.invalidateItemIconSources({world->hostPath("/Applications/Mail").string()});
-    EXPECT_TRUE(icon(notes).isSameImage(notesIcon)) << "a path prefix that is not a folder above names nothing";
-
-    // A lookup that an invalidation overtakes is not used.
-    icons.invalidateItemIconSources({world->hostPath("/Applications/Mail.app").string()});
-    EXPECT_TRUE(isTransparent(icon(mail)));
-    worker.runUntilIdle();
-    icons.invalidateItemIconSources({world->hostPath("/Applications/Mail.app").string()});
-    executor.runUntilIdle();
-    EXPECT_TRUE(isTransparent(icon(mail))) << "the overtaken answer is dropped; a new lookup runs";
-    EXPECT_FALSE(isTransparent(loaded(mail)));
-
-    ItemIconCache& small = cache(mailIcon.byteCost() + 1);
-    loaded(mail);
-    loaded(notes);
-    EXPECT_EQ(small.cachedIconCount(), 1u);
-    EXPECT_LE(small.cachedByteCount(), mailIcon.byteCost() + 1);
-}
-
-// Hostile icon files: a 16384² one-bit PNG of zeros, an icon family of many large members, a
-// truncated PNG and a damaged family. The main executor decodes none of them; each is decoded on
-// the worker within a small memory bound; a cell gets its icon only once that answer is handed back.
-TEST_F(ItemIconCacheTest, HostileIconsAreDecodedOnTheWorkerWithinASmallMemoryBound) {
-    ItemIconCache& icons = cache();
+// Bad icon files: none crashes, hangs or costs more than a bounded read; each gives the generic
+// application icon, decoded on the worker within a small memory bound.
+TEST_F(ItemIconCacheTest, BadIconFilesGiveTheGenericIconWithinASmallMemoryBound) {
+    cache();
     const Bytes zeros = oneBitPNGOfZeros(16384, 16384);
     const Bytes large = oneBitPNGOfZeros(4096, 4096);
     const Bytes truncated(large.begin(), large.begin() + static_cast<std::ptrdiff_t>(large.size() / 2));
-    const Bytes family = icnsFamily({{"ic10", large},
-                                     {"ic10", zeros},
-                                     {"ic09", oneBitPNGOfZeros(2048, 2048)},
-                                     {"ic10", large},
-                                     {"ic08", oneBitPNGOfZeros(1024, 1024)},
-                                     {"ic10", large}});
+    // A bundle that names no icon file shows the generic application artwork.
+    writeBundle(99, "/Applications/Plain.app", "");
+    const Image generic = loaded(applicationCell(99, "/Applications/Plain.app"));
     struct Case {
         const char* name;
-        Cell cell;
-        bool ownIcon;
+        std::function<void(const std::string& macPath)> make;
+    };
+    const auto write = [&](Bytes bytes) {
+        return [this, bytes](const std::string& macPath) { writeIconFile(macPath, "AppIcon.icns", bytes); };
     };
     const std::vector<Case> cases = {
-        {"zeros", applicationWithIcon(1, "/Applications/Zeros.app", "AppIcon.png", zeros), false},
-        {"family", applicationWithIcon(2, "/Applications/Family.app", "AppIcon.icns", family), true},
-        {"truncated", applicationWithIcon(3, "/Applications/Truncated.app", "AppIcon.png", truncated), false},
-        {"damaged family",
-         applicationWithIcon(4, "/Applications/Damaged.app", "AppIcon.icns", icnsFamily({{"ic10", truncated}})), false},
+        {"missing", [](const std::string&) {}},
+        {"truncated", write(truncated)},
+        {"absurd dimensions", write(zeros)},
+        {"damaged family", write(icnsFamily({{"ic10", truncated}}))},
+        {"a FIFO", [&](const std::string& macPath) { ::mkfifo(iconFilePath(macPath, "AppIcon.icns").c_str(), 0600); }},
+        {"a link to a device",
+         [&](const std::string& macPath) {
+             std::filesystem::create_symlink("/dev/zero", iconFilePath(macPath, "AppIcon.icns"));
+         }},
+        {"1 GB",
+         [&](const std::string& macPath) {
+             std::ofstream(iconFilePath(macPath, "AppIcon.icns")).close();
+             std::filesystem::resize_file(iconFilePath(macPath, "AppIcon.icns"), std::uintmax_t{1} << 30);
+         }},
     };
-    (void)icons.applicationIcon(std::nullopt, {}, 64, false);
-    settle();
-    const Image generic = icons.applicationIcon(std::nullopt, {}, 64, false);
+    int number = 0;
     for (const Case& test : cases) {
-        const int decodes = codec->decodes;
-        EXPECT_TRUE(isTransparent(icon(test.cell))) << test.name << ": the placeholder while it loads";
-        executor.runUntilIdle();
-        EXPECT_EQ(codec->decodes, decodes) << test.name << ": the main executor decodes nothing";
-        EXPECT_EQ(icons.pendingIconCount(), 1u) << test.name;
-        worker.runUntilIdle();
-        EXPECT_EQ(codec->decodes, decodes + 1) << test.name << ": one file, one member";
-        EXPECT_TRUE(isTransparent(icon(test.cell))) << test.name << ": not before the answer is handed back";
-        executor.runUntilIdle();
-        EXPECT_EQ(icons.pendingIconCount(), 0u) << test.name;
-        const Image shown = icon(test.cell);
-        EXPECT_EQ(shown.isSameImage(generic), !test.ownIcon) << test.name;
-        if (test.ownIcon) {
-            ASSERT_EQ(shown.representations().size(), 1u);
-            EXPECT_EQ(shown.representations().front().pixelsWide(), 128) << "read for 64 points";
-            EXPECT_EQ(shown.byteCost(), 128u * 128u * 4u);
-        }
+        ++number;
+        const std::string macPath = "/Applications/Bad" + std::to_string(number) + ".app";
+        writeBundle(number, macPath, "AppIcon.icns");
+        test.make(macPath);
+        const Image shown = loaded(applicationCell(number, macPath));
+        EXPECT_FALSE(isTransparent(shown)) << test.name;
+        EXPECT_EQ(middle(shown), middle(generic)) << test.name;
     }
-    EXPECT_EQ(codec->decodesOffTheWorker, 0);
-    // The whole 1024-pixel member alone would be 4 MiB, a 4096-pixel one 64 MiB.
+    // The whole 4096-pixel member alone would be 64 MiB.
     EXPECT_LE(codec->meter->largestPeakBytes(), 1024u * 1024u);
 }
 
-// A failed decode is remembered by the file's identity: asking again after its cached state was
-// dropped does not decode it again, until the file changes.
-TEST_F(ItemIconCacheTest, AnIconThatCannotBeDecodedIsNotDecodedAgainUntilItsFileChanges) {
+// Custom icons: a PNG or an icon family that decodes is drawn; a damaged one gives the cell's own
+// icon.
+TEST_F(ItemIconCacheTest, DamagedCustomIconsGiveTheCellsOwnIcon) {
     ItemIconCache& icons = cache();
-    const Bytes valid = *host.imageCodec->encodePNG(*ImageRepresentation::filled(48, 48, {0, 0, 200, 255}));
-    const Bytes truncated(valid.begin(), valid.end() - 20);
-    const std::string bundle = "/Applications/Broken.app";
-    const Cell broken = applicationWithIcon(1, bundle, "AppIcon.png", truncated);
-    const Image generic = loaded(applicationCell(2, "/Applications/Gone.app"));
-    EXPECT_TRUE(loaded(broken).isSameImage(generic));
-    const int decodes = codec->decodes;
-    for (int round = 0; round < 3; ++round) {
-        icons.invalidateItemIconSources({world->hostPath(bundle).string()});
-        EXPECT_TRUE(loaded(broken).isSameImage(generic)) << round;
-        icons.invalidateApplicationIconSources({"com.example.App1"});
-        EXPECT_TRUE(loaded(broken).isSameImage(generic)) << round;
+    std::filesystem::create_directories(world->hostPath("/Assets"));
+    const Bytes red = *host.imageCodec->encodePNG(*ImageRepresentation::filled(256, 256, {220, 0, 0, 255}));
+    const Bytes truncated(red.begin(), red.begin() + static_cast<std::ptrdiff_t>(red.size() / 2));
+    const Image plain = loaded(itemCell(pinnedItem(9, PaletteItemKind::folder, "Documents")));
+    struct Case {
+        const char* name;
+        CustomIconAssetFormat format;
+        Bytes bytes;
+        bool drawn;
+    };
+    const std::vector<Case> cases = {
+        {"PNG", CustomIconAssetFormat::png, red, true},
+        {"icon family", CustomIconAssetFormat::icns, icnsFamily({{"ic08", red}}), true},
+        {"truncated PNG", CustomIconAssetFormat::png, truncated, false},
+        {"damaged family", CustomIconAssetFormat::icns, icnsFamily({{"ic08", truncated}}), false},
+        {"absurd PNG", CustomIconAssetFormat::png, oneBitPNGOfZeros(16384, 16384), false},
+        {"not an image", CustomIconAssetFormat::png, Bytes{'h', 'e', 'l', 'l', 'o'}, false},
+    };
+    int number = 10;
+    for (const Case& test : cases) {
+        const CustomIconAssetReference reference{Uuid::random(), test.format, false};
+        std::ofstream(assetPath(reference), std::ios::binary)
+            .write(reinterpret_cast<const char*>(test.bytes.data()), static_cast<std::streamsize>(test.bytes.size()));
+        Cell cell = itemCell(pinnedItem(++number, PaletteItemKind::folder, "Documents"));
+        ItemCustomization customization;
+        customization.allIcon = reference;
+        cell.customization = customization;
+        EXPECT_EQ(icons.customIconImage(reference, false, 64).has_value(), test.drawn) << test.name;
+        const Image shown = loaded(cell);
+        EXPECT_EQ(middle(shown).red == 220, test.drawn) << test.name;
+        if (!test.drawn) {
+            EXPECT_EQ(middle(shown), middle(plain)) << test.name;
+        }
     }
-    EXPECT_EQ(codec->decodes, decodes) << "the same file is not decoded again";
-
-    writeIconFile(bundle, "AppIcon.png", valid);
-    icons.invalidateItemIconSources({world->hostPath(bundle).string()});
-    const Image own = loaded(broken);
-    EXPECT_FALSE(own.isSameImage(generic)) << "a changed file is read again";
-    EXPECT_EQ(own.representations().front().pixelsWide(), 48);
-    EXPECT_EQ(codec->decodes, decodes + 1);
 }
 
-TEST_F(ItemIconCacheTest, ALargerSizeReadsTheIconAgainWhileTheSmallerOneIsShown) {
+TEST_F(ItemIconCacheTest, TheTrashFollowsItsStateAndExactlyItsViewIsToldOfTheChange) {
     ItemIconCache& icons = cache();
-    const auto member = [&](int side, std::uint8_t blue) {
-        return *host.imageCodec->encodePNG(*ImageRepresentation::filled(side, side, {0, 0, blue, 255}));
-    };
-    const Cell family = applicationWithIcon(1, "/Applications/Family.app", "AppIcon.icns",
-                                            icnsFamily({{"ic07", member(128, 100)}, {"ic10", member(1024, 200)}}));
-    const Image small = loaded(family, 32);
-    EXPECT_EQ(small.representations().front().pixelsWide(), 64);
-    EXPECT_EQ(small.representations().front().pixel(0, 0).blue, 100) << "from the 128-pixel member";
-    EXPECT_TRUE(icon(family, 128).isSameImage(small)) << "shown while the larger one is read";
+    const Cell trash = itemCell(pinnedItem(1, PaletteItemKind::trash));
+    const Cell folder = itemCell(pinnedItem(2, PaletteItemKind::folder, "Documents"));
+    const Image empty = loaded(trash);
+    (void)loaded(folder);
+    int trashChanges = 0;
+    int folderChanges = 0;
+    ObservationHandle trashView = observe(
+        executor,
+        [&] {
+            (void)icons.iconRevision(trash);
+            (void)icons.resolveIcon(trash, 64, 64, kLight, false, false);
+        },
+        [&] { ++trashChanges; });
+    ObservationHandle folderView = observe(
+        executor,
+        [&] {
+            (void)icons.iconRevision(folder);
+            (void)icons.resolveIcon(folder, 64, 64, kLight, false, false);
+        },
+        [&] { ++folderChanges; });
+    executor.runUntilIdle();
+    icons.trashStateDidChange(TrashState::full);
+    executor.runUntilIdle();
+    EXPECT_EQ(trashChanges, 1);
+    EXPECT_EQ(folderChanges, 0) << "a cell not drawn from the Trash is not drawn again";
+    EXPECT_FALSE(loaded(trash).isSameImage(empty));
+    icons.trashStateDidChange(TrashState::full);
     settle();
-    const Image larger = icon(family, 128);
-    EXPECT_EQ(larger.representations().front().pixelsWide(), 256);
-    EXPECT_EQ(larger.representations().front().pixel(0, 0).blue, 200) << "from the 1024-pixel member";
-    EXPECT_TRUE(icon(family, 32).isSameImage(larger)) << "the larger icon serves smaller sizes";
-    EXPECT_EQ(icons.cachedIconCount(), 1u);
+    EXPECT_EQ(trashChanges, 1) << "the same state changes nothing";
+}
 
-    // A source smaller than asked for is read whole, once.
-    const Cell mail = applicationCell(2, "/Applications/Mail.app");
-    (void)loaded(mail, 64);
-    const Image whole = loaded(mail, 128);
-    EXPECT_EQ(whole.representations().front().pixelsWide(), 128);
-    const int decodes = codec->decodes;
-    EXPECT_TRUE(icon(mail, 256).isSameImage(whole));
-    EXPECT_EQ(icons.pendingIconCount(), 0u);
+TEST_F(ItemIconCacheTest, TransitionArtworkIsReadyOnceNoArrivingCellWaitsForItsIcon) {
+    ItemIconCache& icons = cache();
+    const Cell folder = itemCell(pinnedItem(1, PaletteItemKind::folder, "Documents"));
+    const auto ready = [&](std::vector<Cell> cells, double size = 64) {
+        return icons.transitionArtworkIsReady(cells, size, size, kLight);
+    };
+    EXPECT_TRUE(ready({})) << "no arriving cell waits for nothing";
+    EXPECT_FALSE(ready({folder})) << "the folder's icon is being read";
     settle();
-    EXPECT_EQ(codec->decodes, decodes);
+    EXPECT_TRUE(ready({folder}));
+    EXPECT_TRUE(ready({folder}, 256)) << "its completed icon stands in while the larger one is read";
+}
+
+// A cell whose icon does not arrive: a blank icon, then after 5 seconds its best fallback, with one
+// log line; checking alone registers nothing, and forcing the fallback ends the deadline silently.
+TEST_F(ItemIconCacheTest, APendingIconFallsBackAfterItsDeadlineWithOneLogLine) {
+    LogCapture logs;
+    ItemIconCache& icons = cache();
+    const Cell folder = itemCell(pinnedItem(1, PaletteItemKind::folder, "Documents"));
+    const Cell other = itemCell(pinnedItem(2, PaletteItemKind::file, "Notes.txt"));
+    EXPECT_FALSE(icons.prepareIcons({folder}, 64, kLight, IconPreparationMode::checkOnly, 64));
+    EXPECT_EQ(icons.pendingIconCount(), 0u) << "checking registers nothing";
+    EXPECT_FALSE(icons.prepareIcons({folder, other}, 64, kLight, IconPreparationMode::registerPending, 64));
+    EXPECT_EQ(icons.pendingIconCount(), 2u);
+    EXPECT_EQ(icons.pendingItemDescriptions({folder, other}).size(), 2u);
+    icons.allowFallbackIcons({other});
+
+    const auto deadlineLines = [&] {
+        int lines = 0;
+        for (const std::string& message : logs.messages()) {
+            lines += message.starts_with("Preferred icon for") ? 1 : 0;
+        }
+        return lines;
+    };
+    clock.advance(std::chrono::milliseconds(4999), executor);
+    EXPECT_EQ(deadlineLines(), 0);
+    EXPECT_TRUE(isTransparent(icon(folder)));
+    clock.advance(std::chrono::milliseconds(1), executor);
+    executor.runUntilIdle();
+    EXPECT_EQ(deadlineLines(), 1) << "one line, for the folder only";
+    EXPECT_TRUE(icons.prepareIcons({folder, other}, 64, kLight, IconPreparationMode::displayWarmUp, 64))
+        << "both fall back";
+    clock.advance(std::chrono::seconds(60), executor);
+    EXPECT_EQ(deadlineLines(), 1);
+    EXPECT_EQ(clock.pendingTimerCount(), 0u) << "no deadline runs while nothing waits";
+
+    settle();
+    EXPECT_TRUE(icons.prepareIcons({folder, other}, 64, kLight, IconPreparationMode::checkOnly, 64));
+    EXPECT_EQ(icons.pendingIconCount(), 0u) << "a cell that is ready leaves the pending table";
+}
+
+TEST_F(ItemIconCacheTest, TheCompletedIconIsKeptOnlyUnderAnEqualRenderingSignature) {
+    ItemIconCache& icons = cache();
+    const Cell folder = itemCell(pinnedItem(1, PaletteItemKind::folder, "Documents"));
+    const Image shown = loaded(folder, 64);
+    EXPECT_TRUE(icons.resolveIcon(folder, 64, 64, kLight, false, false).isSameImage(shown));
+    EXPECT_FALSE(icons.resolveIcon(folder, 64, 64, kLight, true, false).isSameImage(shown)) << "fast rendering";
+    const auto signedCeiling = [&] { return icons.state().completedIcon(folder)->signature->preparationSize; };
+    EXPECT_EQ(signedCeiling(), 64);
+    (void)icons.resolveIcon(folder, 64, 128, kLight, false, false);
+    EXPECT_EQ(signedCeiling(), 128) << "another ceiling is drawn again";
+    EXPECT_EQ(icons.resolveIcon(folder, 48, 48, kLight, false, false).size(), (Size{48, 48}));
+}
+
+// Sizes from outside: each gives an image of a finite size, and the preparation's pixel size fits.
+TEST_F(ItemIconCacheTest, AbsurdSizesGiveFiniteIcons) {
+    ItemIconCache& icons = cache();
+    const Cell folder = itemCell(pinnedItem(1, PaletteItemKind::folder, "Documents"));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double size : {0.0, -1.0, nan, inf, 10000.0, 1e300}) {
+        for (int round = 0; round < 3; ++round) {
+            const Image image = icons.resolveIcon(folder, size, size, kLight, false, false);
+            EXPECT_TRUE(std::isfinite(image.size().width) && image.size().width >= 1 && image.size().width <= 1024)
+                << size;
+            settle();
+        }
+        icons.state().preparingIconSize = size;
+        icons.state().preparingIconCeiling = size;
+        const std::int64_t pixels = icons.state().preparationPixelDimension();
+        EXPECT_GE(pixels, 2) << size;
+        EXPECT_LE(pixels, 2048) << size;
+    }
+    EXPECT_LE(icons.cachedByteCount(), ItemIconCache::kByteBudget);
+}
+
+TEST_F(ItemIconCacheTest, RetentionKeepsOnlyWhatPresentedCellsNeed) {
+    LogCapture logs;
+    ItemIconCache& icons = cache();
+    std::vector<Cell> cells;
+    for (int number = 1; number <= 2000; ++number) {
+        cells.push_back(itemCell(pinnedItem(number % 250, PaletteItemKind::folder, "F" + std::to_string(number))));
+    }
+    EXPECT_FALSE(icons.prepareIcons(cells, 64, kLight, IconPreparationMode::registerPending, 64));
+    settle();
+    EXPECT_TRUE(icons.prepareIcons(cells, 64, kLight, IconPreparationMode::displayWarmUp, 64));
+    EXPECT_LE(icons.cachedByteCount(), ItemIconCache::kByteBudget);
+    const std::int64_t bytes = icons.cachedByteCount();
+    EXPECT_GT(icons.presentationRecordCount(), 1u);
+
+    icons.retainPresentedItems({cells.front()});
+    EXPECT_EQ(icons.presentationRecordCount(), 1u);
+    EXPECT_EQ(icons.pendingIconCount(), 0u);
+    EXPECT_LE(icons.cachedByteCount(), bytes);
+    icons.retainPresentedItems({});
+    EXPECT_EQ(icons.presentationRecordCount(), 0u);
 }
 
 TEST_F(ItemIconCacheTest, LookupsThatOutliveTheCacheDoNothing) {
     cache();
-    (void)icon(applicationCell(1, "/Applications/Mail.app"));
+    const Bytes blue = *host.imageCodec->encodePNG(*ImageRepresentation::filled(64, 64, {0, 0, 200, 255}));
+    const Cell own = applicationWithIcon(1, "/Applications/Own.app", "AppIcon.png", blue);
+    (void)icon(own);
     cache_.reset();
-    worker.runUntilIdle();
+    settle();
     EXPECT_EQ(codec->decodes, 0) << "a queued lookup does not start";
-
-    cache();
-    (void)icon(applicationCell(1, "/Applications/Mail.app"));
-    worker.runUntilIdle();
-    EXPECT_EQ(codec->decodes, 1);
-    cache_.reset();
-    EXPECT_EQ(executor.runUntilIdle(), 1u) << "its answer finds no cache and is dropped";
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "items/file_operations/standard_file_operations.h"
+#include "model/items/errors/cancellation_error.h"
+#include "platform/sim/ui/world_user_interface.h"
 
 #include "foundation/async/clocks/manual_clock.h"
 #include "platform/sim/files/world_finder.h"
@@ -90,6 +92,31 @@ TEST_F(SimTrashTest, EmptyTrashIsDeliveredWithoutWaitingAndEmptiesTheFolder) {
     EXPECT_TRUE(trash_.emptyTrash());
     EXPECT_TRUE(std::filesystem::is_empty(world_->trashFolder()));
     EXPECT_EQ(world_->calls().count("Finder.empty"), 1U);
+}
+
+TEST_F(SimTrashTest, EmptyingTheTrashAsksFirstAndTheAnswerDecides) {
+    FileOperationsSources sources;
+    sources.useHostFacilities(host_);
+    sources.trashAccess = [this] {
+        return SystemTrashAccess::inHome(Url::fileURL(world_->homeDirectory().string(), DirectoryHint::isDirectory),
+                                         [](const Url&) { return true; });
+    };
+    const FileOperations asking = standardFileOperations(std::move(sources), store_);
+    std::filesystem::create_directories(world_->trashFolder());
+    std::ofstream(world_->trashFolder() / "old") << "x";
+
+    world_->ui().answerAlert(1);
+    const auto declined = asking.emptyTrash();
+    ASSERT_FALSE(declined);
+    EXPECT_TRUE(isCancellationError(declined.error()));
+    EXPECT_TRUE(std::filesystem::exists(world_->trashFolder() / "old"));
+    EXPECT_EQ(world_->calls().count("Finder.empty"), 0U);
+
+    world_->ui().answerAlert(0);
+    EXPECT_TRUE(asking.emptyTrash());
+    EXPECT_TRUE(std::filesystem::is_empty(world_->trashFolder()));
+    ASSERT_EQ(world_->ui().shownAlerts().size(), 2U);
+    EXPECT_EQ(world_->ui().shownAlerts()[0].alert.buttons, (std::vector<std::string>{"Empty Trash", "Cancel"}));
 }
 
 TEST_F(SimTrashTest, FailedSendFailsEmptyTrash) {

@@ -53,8 +53,17 @@ public:
         return accepts;
     }
     Image iconForFile(const std::string&) const override { return Image(Size{1, 1}, {}); }
+    Task<Expected<void, Error>> open(Url url, platform::WorkspaceOpenOptions options) override {
+        opened.push_back(url.path());
+        activations.push_back(options.activates);
+        if (!accepts) {
+            co_return unexpected(Error::posix(ENOENT));
+        }
+        co_return Expected<void, Error>();
+    }
 
     bool accepts = true;
+    std::vector<bool> activations;
     std::vector<std::string> opened;
 };
 
@@ -155,14 +164,19 @@ TEST_F(StandardFileOperationsTest, AConflictIsAskedOnTheMainExecutorAndAnsweredO
     EXPECT_THAT(conflictsAskedOnMain, ElementsAre(true));
 }
 
-TEST_F(StandardFileOperationsTest, ARefusedOpenIsLoggedAndNothingElse) {
-    operations.open(fileURL("a"));
+TEST_F(StandardFileOperationsTest, ARefusedOpenIsLoggedAndAnsweredWithTheWorkspacesError) {
+    EXPECT_TRUE(run(operations.open(fileURL("a"))));
     EXPECT_TRUE(logs.lines().empty());
     workspace->accepts = false;
-    operations.open(fileURL("b"));
+    const Expected<void, Error> refused = run(operations.open(fileURL("b")));
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().is(ErrorDomain::posix, ENOENT));
     EXPECT_THAT(workspace->opened, ElementsAre(fileURL("a").path(), fileURL("b").path()));
-    EXPECT_THAT(logs.lines(),
-                ElementsAre("error [co.orvento.Zelmar:items] Workspace could not open " + fileURL("b").path()));
+    EXPECT_THAT(workspace->activations, ElementsAre(true, true));
+    ASSERT_EQ(logs.lines().size(), 1u);
+    EXPECT_THAT(
+        logs.lines().front(),
+        ::testing::StartsWith("error [co.orvento.Zelmar:items] Workspace could not open " + fileURL("b").path()));
 }
 
 TEST_F(StandardFileOperationsTest, ATransferOfNoItemsSendsNothingAndSucceeds) {

@@ -3,6 +3,7 @@
 
 #include "items/folder_contents/folder_contents_reader.h"
 #include "items/folder_contents/folder_contents_session.h"
+#include "support/items/open_recording.h"
 
 #include "foundation/async/continuation.h"
 #include "foundation/async/executors/manual_executor.h"
@@ -205,7 +206,7 @@ TEST(FolderContentsReaderTest, NamesAreShownWithoutBidirectionalControlsAndURLsK
 TEST_F(FolderContentsSessionTest, CommandsGoToTheFileOperationsWithTheirURLOnlyWhileAccessIsHeld) {
     std::vector<std::string> calls;
     FileOperations operations;
-    operations.open = [&calls](const Url& url) { calls.push_back("open " + url.path()); };
+    operations.open = test_support::recordingOpen([&calls](const Url& url) { calls.push_back("open " + url.path()); });
     operations.revealInFinder = [&calls](std::vector<Url> urls) { calls.push_back("reveal " + urls.at(0).path()); };
     operations.setPasteboardString = [&calls](const std::string& text) { calls.push_back("copy " + text); };
     SecurityScopedResourceAccess access{[](const Url&) { return true; }, [](const Url&) {}};

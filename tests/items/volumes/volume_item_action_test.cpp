@@ -1,4 +1,5 @@
 #include "items/volumes/volume_item_action.h"
+#include "support/items/open_recording.h"
 
 #include "support/sim/sim_services_fixture.h"
 
@@ -16,7 +17,8 @@ class VolumeItemActionTest : public testing::SimServicesTest {
 protected:
     void SetUp() override {
         SimServicesTest::SetUp();
-        operations.open = [this](const Url& url) { calls.push_back("open " + url.path()); };
+        operations.open =
+            test_support::recordingOpen([this](const Url& url) { calls.push_back("open " + url.path()); });
         operations.ejectVolume = [this](Url url) {
             calls.push_back("eject " + url.path());
             return answer(ejectResult);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace zelmar {
 namespace {
 
@@ -17,11 +19,15 @@ constexpr Point kPaletteCentre{720, 60};
 class PaletteRootViewGoldenTest : public test_support::PaletteViewTest {
 protected:
     std::unique_ptr<PaletteRootView> magnifiedPalette(bool showNames) {
+        // A folder that is there: one that is not shows the document icon.
+        PaletteItem documents = pinnedItem(6, PaletteItemKind::folder, "Documents");
+        const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zelmarvek-golden" / "Documents";
+        std::filesystem::create_directories(folder);
+        documents.path = folder.string();
         PaletteConfiguration palette = makePalette(
             {applicationItem(1, "Mail"), applicationItem(2, "Notes"), pinnedItem(3, PaletteItemKind::divider),
              PaletteItem::makeSpacer(PaletteSpacerKind::regular, test_support::uuidNumber(4)),
-             applicationItem(5, "Browser"), pinnedItem(6, PaletteItemKind::folder, "Documents"),
-             pinnedItem(7, PaletteItemKind::trash)});
+             applicationItem(5, "Browser"), documents, pinnedItem(7, PaletteItemKind::trash)});
         palette.showsRunningApplicationIndicators = true;
         palette.appearance.material = PaletteMaterial::dock;
         palette.appearance.iconSize = 48;

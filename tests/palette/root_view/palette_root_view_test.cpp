@@ -145,11 +145,43 @@ TEST_F(PaletteRootViewTest, IdlePalettesLeaveNothingToWakeTheMainThread) {
     advance(0.5);
     presentation_->setMagnificationPoint(std::nullopt);
     advance(0.5);
+    // The first drawing with the loaded icons ends their waits (their deadlines go in a turn).
+    render(*view);
+    advance(0.1);
     render(*view);
     EXPECT_FALSE(view->isAnimating());
     EXPECT_FALSE(animator_.isTicking());
     EXPECT_EQ(clock_.pendingTimerCount(), 0u);
     EXPECT_TRUE(main_.isIdle());
+}
+
+// A changed icon source draws again exactly the palettes whose cells were drawn from it.
+TEST_F(PaletteRootViewTest, AChangedIconSourceRedrawsOnlyThePalettesThatShowIt) {
+    const auto drawnAgain = [&](PaletteRootView& view, const std::function<void()>& change) {
+        const std::uint64_t updates = view.scheduledUpdateCount();
+        change();
+        advance(0.1);
+        return view.scheduledUpdateCount() > updates;
+    };
+    const auto settled = [&](std::vector<PaletteItem> items) {
+        model_ = makeViewModel(makePalette(std::move(items)));
+        placeWindow(*model_, Point{400, 60}, 96);
+        auto view = makeRootView(model_);
+        render(*view);
+        advance(0.5);
+        render(*view);
+        advance(0.5);
+        return view;
+    };
+    auto withTrash = settled({pinnedItem(1, PaletteItemKind::folder, "F1"), pinnedItem(2, PaletteItemKind::trash)});
+    EXPECT_FALSE(drawnAgain(*withTrash, [&] { icons_->itemIconSourcesChanged({"/Elsewhere"}); }))
+        << "a path no cell shows";
+    EXPECT_TRUE(drawnAgain(*withTrash, [&] { icons_->trashStateDidChange(TrashState::full); }));
+    withTrash.reset();
+
+    auto folderOnly = settled({pinnedItem(1, PaletteItemKind::folder, "F1")});
+    EXPECT_FALSE(drawnAgain(*folderOnly, [&] { icons_->trashStateDidChange(TrashState::empty); }));
+    EXPECT_TRUE(drawnAgain(*folderOnly, [&] { icons_->itemIconSourcesChanged({"/Items/F1"}); }));
 }
 
 TEST_F(PaletteRootViewTest, TheDockMaterialFollowsThePaletteInOneViewDrawnOnlyWhenItsLookChanges) {

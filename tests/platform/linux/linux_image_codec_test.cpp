@@ -250,6 +250,95 @@ TEST(LinuxImageCodec, ReducedReadsAverageTheSourceAndInterlacedImagesReadAlike) 
     }
 }
 
+TEST(LinuxImageCodec, ImageSourcesTellTheirImagesAndTheFirstOnesSizeBeforeDecoding) {
+    const LinuxImageCodec codec;
+    const Bytes png = *codec.encodePNG(gradient(12, 7));
+    const Bytes member = *codec.encodePNG(gradient(5, 3));
+    const Bytes headerless(png.begin(), png.begin() + 12);
+    struct Case {
+        const char* name;
+        Bytes data;
+        ImageSourceProperties expected;
+    };
+    const std::vector<Case> cases = {
+        {"png", png, {1, 12, 7}},
+        {"icon family", icnsFamily({{"TOC ", Bytes(8)}, {"ic12", member}, {"ic07", png}}), {2, 5, 3}},
+        {"png without its header", headerless, {1, std::nullopt, std::nullopt}},
+        {"icon family without png members", icnsFamily({{"TOC ", Bytes(8)}}), {}},
+        {"text", bytesFromString("not an image"), {}},
+        {"empty", Bytes(), {}},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(codec.imageSourceProperties(test.data), test.expected) << test.name;
+    }
+}
+
+TEST(LinuxImageCodec, ThumbnailsOfLargePicturesAreReadRowByRowWithinTheirBound) {
+    auto meter = std::make_shared<DecodeMemoryMeter>();
+    const LinuxImageCodec codec(meter);
+    // Beyond 4096 a side each row is averaged across before it is summed down: columns alternate
+    // one white and two black, so a 16-column box averages 5 or 6 sixteenths of white.
+    const int wide = 16384;
+    const int high = 1040;
+    const Bytes stripes =
+        test_support::writePNG({wide, high, 1, PNG_COLOR_TYPE_GRAY, false}, [&](int, std::uint8_t* row) {
+            for (int x = 0; x < wide; x += 3) {
+                row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+            }
+        });
+    auto thumbnail = codec.thumbnail(stripes, 1024);
+    ASSERT_TRUE(thumbnail) << thumbnail.error().description;
+    const ImageRepresentation& bitmap = thumbnail->representations().front();
+    ASSERT_EQ(bitmap.pixelsWide(), 1024);
+    ASSERT_EQ(bitmap.pixelsHigh(), 65);
+    EXPECT_EQ(thumbnail->size(), (Size{1024, 65}));
+    for (int x = 0; x < bitmap.pixelsWide(); ++x) {
+        int whites = 0;
+        for (int column = x * 16; column < x * 16 + 16; ++column) {
+            whites += column % 3 == 0 ? 1 : 0;
+        }
+        const double exact = whites * 255.0 / 16;
+        const PremultipliedPixel pixel = bitmap.pixel(x, 32);
+        ASSERT_NEAR(pixel.red, exact, 1) << x;
+        ASSERT_EQ(pixel.alpha, 255) << x;
+    }
+    EXPECT_LE(meter->largestPeakBytes(), 2 * 1024 * 1024 + 1024u * 65 * 20);
+
+    struct Case {
+        const char* name;
+        Bytes data;
+        std::optional<int> maxPixelSize;
+        int pixelsWide;
+        int pixelsHigh;
+    };
+    const std::vector<Case> cases = {
+        {"reduced to its limit", oneBitPNGOfZeros(6016, 3384), 374, 374, 210},
+        {"smaller than its limit", oneBitPNGOfZeros(300, 200), 300, 300, 200},
+        {"without a limit, at most the largest thumbnail", oneBitPNGOfZeros(6016, 3384), std::nullopt, 2048, 1152},
+        {"an impossible limit", oneBitPNGOfZeros(300, 200), 0, 1, 1},
+        {"an icon family's first member", icnsFamily({{"ic10", oneBitPNGOfZeros(64, 32)}, {"ic07", Bytes(8)}}), 16, 16,
+         8},
+    };
+    for (const Case& test : cases) {
+        auto made = codec.thumbnail(test.data, test.maxPixelSize);
+        ASSERT_TRUE(made) << test.name << ": " << made.error().description;
+        EXPECT_EQ(made->representations().front().pixelsWide(), test.pixelsWide) << test.name;
+        EXPECT_EQ(made->representations().front().pixelsHigh(), test.pixelsHigh) << test.name;
+    }
+
+    // 30,000 pixels wide: refused from the header, having cost little.
+    const Bytes huge = oneBitPNGOfZeros(30000, 100);
+    EXPECT_EQ(codec.imageSourceProperties(huge), (ImageSourceProperties{1, 30000, 100}));
+    const std::size_t before = meter->largestPeakBytes();
+    auto refused = codec.thumbnail(huge, 374);
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().is(ErrorDomain::cocoa, CocoaError::fileReadCorruptFile));
+    EXPECT_EQ(meter->largestPeakBytes(), before);
+    for (const Bytes& bad : {bytesFromString("not an image"), Bytes(), icnsFamily({})}) {
+        EXPECT_FALSE(codec.thumbnail(bad, 64));
+    }
+}
+
 TEST(LinuxImageCodec, TIFFIsLZWCompressedAssociatedAlphaRGBA) {
     const LinuxImageCodec codec;
     const ImageRepresentation bitmap = gradient(40, 30);

@@ -2,6 +2,8 @@
 #include "running/windows/zelmar_vek_running_application_window_source.h"
 
 #include "platform/sim/apps/world_apps.h"
+#include "platform/sim/dock/world_dock.h"
+#include "platform/sim/windows/world_desktop.h"
 #include "platform/sim/windows/world_windows.h"
 #include "support/sim/sim_world_fixture.h"
 
@@ -89,10 +91,14 @@ TEST_F(SimulatedWindowSourceTest, ListsWindowsFrontToBackWithTheirOwnersAndFrame
     const auto back = open(browser, Rect(100, 100, 800, 600));
     const auto front = open(mail, Rect(1500, 200, 600, 400));
     const std::vector<RunningApplicationWindow> windows = read();
-    ASSERT_EQ(windows.size(), 2U);
+    ASSERT_EQ(windows.size(), 4U);
     EXPECT_EQ(windows[0], (RunningApplicationWindow{front, mail, Rect(1500, 200, 600, 400), true, 0, std::nullopt}));
     EXPECT_EQ(windows[1].id, back);
     EXPECT_EQ(windows[1].processIdentifier, browser);
+    // Behind every window, the desktop windows that draw the wallpaper.
+    EXPECT_EQ(windows[2].processIdentifier, world->dock().pid());
+    EXPECT_EQ(windows[3].processIdentifier, platform::sim::kWindowManagerPid);
+    EXPECT_EQ(windows[3].layer, platform::windowLevel(platform::WindowLevelKey::desktop));
 }
 
 TEST_F(SimulatedWindowSourceTest, SettlesOffScreenWindowsFromTheAccessibilityWindowList) {
@@ -154,7 +160,7 @@ TEST_F(SimulatedWindowSourceTest, AnUnreadableWindowListReadsEmptyAndIsLogged) {
     LogCapture logs;
     EXPECT_TRUE(read().empty());
     EXPECT_EQ(logs.messages("windows"), std::vector<std::string>{"Could not read the Core Graphics window list"});
-    EXPECT_EQ(read().size(), 1U);
+    EXPECT_EQ(read().size(), 3U) << "the browser's window and the two desktop windows";
 }
 
 class SimulatedWindowMonitorTest : public SimulatedWindowSourceTest {
@@ -167,8 +173,13 @@ protected:
 
     void TearDown() override { monitor.reset(); }
 
+    // The applications present on `display`; the owners of the desktop windows (the Dock and the
+    // window manager), which cover every display, are left out.
     Presence on(const Uuid& display) const {
-        return monitor->snapshot().value().processVisibilityByDisplayRecordID.at(display);
+        Presence presence = monitor->snapshot().value().processVisibilityByDisplayRecordID.at(display);
+        presence.erase(world->dock().pid());
+        presence.erase(platform::sim::kWindowManagerPid);
+        return presence;
     }
 
     std::shared_ptr<RunningApplicationWindowMonitor> monitor;

@@ -82,9 +82,17 @@ protected:
         return components().displayDirectory->attachedDisplays().front();
     }
 
+    // The wallpaper's captures and reductions run on the manual executor, so tests see them end.
+    static std::shared_ptr<AppQueues> makeQueues(Executor& manual) {
+        auto queues = std::make_shared<AppQueues>();
+        queues->desktopPictureExecutor = &manual;
+        queues->wallpaperImageExecutor = &manual;
+        return queues;
+    }
+
     LogCapture log;
     // Outlive the delegate: tasks of its components may still hop onto them in TearDown.
-    std::shared_ptr<AppQueues> queues = std::make_shared<AppQueues>();
+    std::shared_ptr<AppQueues> queues = makeQueues(executor);
     std::unique_ptr<AppDelegate> delegate;
 };
 

@@ -7,6 +7,7 @@
 // that is the same on every run.
 
 #include "dragdrop/palette_drop_state.h"
+#include "icons/cache/composition/item_icon_cache_services.h"
 #include "icons/cache/item_icon_cache.h"
 #include "layout/geometry/presentation/presentation_fitting.h"
 #include "palette/root_view/palette_root_view.h"
@@ -19,6 +20,7 @@
 #include "ui/environment/environment.h"
 #include "ui/symbols/symbol_catalog.h"
 
+#include "support/palette/fixed_wallpaper_sampler.h"
 #include "support/palette/palette_model_fixture.h"
 #include "support/qt/fake_system_appearance.h"
 #include "support/qt/qt_application.h"
@@ -43,8 +45,8 @@ inline std::optional<Bytes> readSourceArtwork(const std::string& name) {
 }
 
 // A diagonal wash from a light sky to a dusky rose, as the simulated desktop paints its own.
-inline std::optional<Image> fixedWallpaper(const Rect&, int pixels) {
-    QImage image(pixels, pixels * 5 / 8, QImage::Format_ARGB32_Premultiplied);
+inline ImageRepresentation fixedWallpaper() {
+    QImage image(256, 160, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     QLinearGradient gradient(0, 0, image.width(), image.height());
     gradient.setColorAt(0, QColor(0x4f, 0x8e, 0xe8));
@@ -52,7 +54,7 @@ inline std::optional<Image> fixedWallpaper(const Rect&, int pixels) {
     gradient.setColorAt(1, QColor(0xe8, 0x8c, 0xb4));
     painter.fillRect(image.rect(), gradient);
     painter.end();
-    return platform::qt::imageFromQImage(image);
+    return platform::qt::imageFromQImage(image)->representations().front();
 }
 
 class PaletteViewTest : public PaletteModelTest {
@@ -64,12 +66,10 @@ protected:
         qtApplication();
         auto files = std::make_shared<platform::linux_host::LinuxFileSystem>();
         // Icons load on the main executor here, so they arrive in the turns the tests run.
-        icons_ = std::make_unique<ItemIconCache>(ItemIconCacheServices{
+        icons_ = ItemIconCache::create(itemIconCacheEnvironment(ItemIconCacheServices::local(
             files, std::make_shared<platform::linux_host::LinuxBundles>(files),
-            std::make_shared<platform::linux_host::LinuxImageCodec>(), readSourceArtwork, &main_, &main_});
-        wallpaper_ = std::make_unique<WallpaperSampler>(
-            WallpaperSource{[] { return std::vector<Rect>{Rect(0, 0, kDisplayWidth, kDisplayHeight)}; }, fixedWallpaper,
-                            [](const Rect&) { return std::string("fixed"); }});
+            std::make_shared<platform::linux_host::LinuxImageCodec>(), readSourceArtwork, main_, main_, clock_)));
+        wallpaper_ = fixedWallpaperSampler(main_, clock_, Rect(0, 0, kDisplayWidth, kDisplayHeight), fixedWallpaper());
         environment_ = std::make_shared<ui::Environment>(appearance_, 2);
     }
 
@@ -176,8 +176,8 @@ protected:
     platform::qt::QtTextMeasurement measurement_;
     ui::SymbolCatalog symbols_;
     platform::sim::SimCoreAnimationFilters coreAnimation_;
-    std::unique_ptr<ItemIconCache> icons_;
-    std::unique_ptr<WallpaperSampler> wallpaper_;
+    std::shared_ptr<ItemIconCache> icons_;
+    std::shared_ptr<WallpaperSampler> wallpaper_;
     DragSessionRegistry drags_;
     std::shared_ptr<PaletteDropState> dropState_ = std::make_shared<PaletteDropState>();
     std::shared_ptr<PaletteWindowFramePresentation> presentation_ = PaletteWindowFramePresentation::create(main_);

@@ -25,7 +25,7 @@
 #include "foundation/error.h"
 #include "foundation/expected.h"
 #include "foundation/url.h"
-#include "items/bookmarks/security_scoped_resource_access.h"
+#include "platform/files/security_scoped_resource_access.h"
 #include "items/customization/icons/custom_icon_archive_asset.h"
 #include "items/customization/icons/custom_icon_asset_files.h"
 #include "items/customization/icons/icon_composer_render_set.h"

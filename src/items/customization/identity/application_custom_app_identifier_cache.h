@@ -28,7 +28,7 @@
 #include "foundation/expected.h"
 #include "foundation/url.h"
 #include "foundation/uuid.h"
-#include "items/bookmarks/security_scoped_resource_access.h"
+#include "platform/files/security_scoped_resource_access.h"
 #include "model/items/application_customization_override.h"
 
 #include <chrono>

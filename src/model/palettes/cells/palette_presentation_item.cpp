@@ -103,6 +103,21 @@ std::optional<ZelmarVekMinimizedWindowID> PalettePresentationItemID::minimizedWi
     return window ? std::optional(**window) : std::nullopt;
 }
 
+const RunningApplicationIdentity* PalettePresentationItemID::runningApplicationIdentity() const {
+    const auto* identity = std::get_if<SharedValue<RunningApplicationIdentity>>(&payload_);
+    return identity ? &**identity : nullptr;
+}
+
+const std::string* PalettePresentationItemID::applicationText() const {
+    if (const auto* bundle = std::get_if<ApplicationBundle>(&payload_)) {
+        return &*bundle->bundleIdentifier;
+    }
+    if (const auto* custom = std::get_if<CustomApplication>(&payload_)) {
+        return &*custom->identifier;
+    }
+    return nullptr;
+}
+
 std::string PalettePresentationItemID::description() const {
     return std::visit(
         [](const auto& value) -> std::string {

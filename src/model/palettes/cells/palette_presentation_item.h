@@ -68,6 +68,10 @@ public:
     std::optional<Uuid> paletteItemID() const;
     // The window of a `minimizedWindow` identifier.
     std::optional<ZelmarVekMinimizedWindowID> minimizedWindowID() const;
+    // The identity of a `runningApplication` identifier; null otherwise.
+    const RunningApplicationIdentity* runningApplicationIdentity() const;
+    // The text of an `applicationBundle` or `customApplication` identifier; null otherwise.
+    const std::string* applicationText() const;
     // The text form used in log lines.
     std::string description() const;
     std::size_t hash() const;

@@ -35,6 +35,8 @@ struct ZelmarVekMinimizedWindowDescriptor {
     std::string applicationName;
     std::optional<Url> applicationBundleURL;
     bool isMinimized = true;
+    // Counts the window's images: a new image is a new version, so its cell's icon is drawn again.
+    std::uint64_t imageVersion = 0;
 
     bool operator==(const ZelmarVekMinimizedWindowDescriptor&) const = default;
 };

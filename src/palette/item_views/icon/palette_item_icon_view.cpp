@@ -143,7 +143,7 @@ void addExactSize(std::vector<QImage>& sizes, int pixels) {
 } // namespace
 
 const std::vector<QImage>& IconArtwork::representations(const Image& image, bool darkened, std::optional<int> pixels) {
-    const void* key = image.representations().empty() ? nullptr : image.representations().front().pixels().data();
+    const void* key = image.identity();
     auto found = entries_.find(key);
     if (found == entries_.end() || !found->second.image.isSameImage(image)) {
         Entry entry{image, halvings(platform::qt::toQImage(image)), {}, true};

@@ -116,7 +116,7 @@ void PaletteItemStripView::refresh(const ui::Transaction& transaction, const ui:
         {makeTransitionArtworkRequest(state_.transition, model.itemTransitions().arrivingItemIDs(),
                                       state_.displayedItems, frame_.iconRenderingSize, iconPreparationSize(),
                                       environment.colorScheme == ui::ColorScheme::dark),
-         services_.iconCache->generation()});
+         services_.iconCache->appearanceGeneration()});
     cells_ = computeCells(frame_);
     updateLaunchingIcons(environment);
 }
@@ -329,9 +329,9 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
         }
         const PalettePresentationItem& item = cells_.items[record.index];
         const PaletteItemIconView view = iconView(record);
-        const Image icon =
-            services_.iconCache->resolveIcon(item, view.preparationSize, appearance, view.usesFastIconRendering,
-                                             !record.launchAnimationIsReady, view.renderingSize);
+        (void)services_.iconCache->iconRevision(item);
+        const Image icon = services_.iconCache->resolveIcon(item, view.renderingSize, view.preparationSize, appearance,
+                                                            view.usesFastIconRendering, !record.launchAnimationIsReady);
         const auto launching = launchingIcons_.find(item.id);
         const bool bouncing = launching != launchingIcons_.end() && launching->second->hidesIcon();
         painter.save();
@@ -437,8 +437,9 @@ void PaletteItemStripView::paintLaunchCopies(QPainter& painter, QPointF stripOri
                             stripOrigin.y() + cells_.transitionOffset.height + record.center.y - side / 2 - travel.y,
                             side, side);
         const PaletteItemIconView view = iconView(record);
-        const Image icon = services_.iconCache->resolveIcon(
-            item, view.preparationSize, appearanceOf(environment.colorScheme), false, false, view.renderingSize);
+        (void)services_.iconCache->iconRevision(item);
+        const Image icon = services_.iconCache->resolveIcon(item, view.renderingSize, view.preparationSize,
+                                                            appearanceOf(environment.colorScheme), false, false);
         paintIconArtwork(painter, view, icon, square, resources);
     }
 }

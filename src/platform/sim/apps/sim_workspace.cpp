@@ -2,6 +2,7 @@
 
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/files/world_volumes.h"
+#include "platform/sim/windows/world_desktop.h"
 #include "platform/sim/world.h"
 
 #include "foundation/async/cancellation.h"
@@ -146,6 +147,11 @@ Image SimWorkspace::iconForFile(const std::string& path) const {
     }
     return Image({32, 32}, {ImageRepresentation::filled(32, 32, color)->withSize({32, 32}),
                             ImageRepresentation::filled(64, 64, color)->withSize({32, 32})});
+}
+
+std::optional<Url> SimWorkspace::desktopImageURL(DisplayID display) const {
+    const std::optional<std::filesystem::path> path = world_.desktop().picturePath(display);
+    return path ? std::optional<Url>(Url::fileURL(path->string(), DirectoryHint::notDirectory)) : std::nullopt;
 }
 
 } // namespace zelmar::platform::sim

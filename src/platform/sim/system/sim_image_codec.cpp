@@ -25,6 +25,18 @@ Expected<Image, Error> SimImageCodec::decodeIcon(std::span<const std::uint8_t> d
     return codec_.decodeIcon(data, pixelDimension);
 }
 
+ImageSourceProperties SimImageCodec::imageSourceProperties(std::span<const std::uint8_t> data) const {
+    return codec_.imageSourceProperties(data);
+}
+
+Expected<Image, Error> SimImageCodec::thumbnail(std::span<const std::uint8_t> data,
+                                                std::optional<int> maxPixelSize) const {
+    if (std::optional<Error> error = fault("ImageCodec.thumbnail")) {
+        return unexpected(std::move(*error));
+    }
+    return codec_.thumbnail(data, maxPixelSize);
+}
+
 Expected<Bytes, Error> SimImageCodec::encodePNG(const ImageRepresentation& bitmap) const {
     if (std::optional<Error> error = fault("ImageCodec.encodePNG")) {
         return unexpected(std::move(*error));

@@ -1,8 +1,8 @@
 #pragma once
 
 // SimImageCodec: the Linux image codec with the simulated Mac's faults: rules on
-// "ImageCodec.decode", "ImageCodec.decodeIcon", "ImageCodec.encodePNG" and "ImageCodec.encodeTIFF"
-// make those calls fail.
+// "ImageCodec.decode", "ImageCodec.decodeIcon", "ImageCodec.thumbnail", "ImageCodec.encodePNG" and
+// "ImageCodec.encodeTIFF" make those calls fail.
 
 #include "platform/linux/linux_image_codec.h"
 
@@ -16,6 +16,9 @@ public:
 
     Expected<Image, Error> decode(std::span<const std::uint8_t> data) const override;
     Expected<Image, Error> decodeIcon(std::span<const std::uint8_t> data, int pixelDimension) const override;
+    ImageSourceProperties imageSourceProperties(std::span<const std::uint8_t> data) const override;
+    Expected<Image, Error> thumbnail(std::span<const std::uint8_t> data,
+                                     std::optional<int> maxPixelSize) const override;
     Expected<Bytes, Error> encodePNG(const ImageRepresentation& bitmap) const override;
     Expected<Bytes, Error> encodeTIFF(const ImageRepresentation& bitmap) const override;
 

@@ -1,6 +1,7 @@
 #include "platform/sim/windows/sim_window_server.h"
 
 #include "platform/sim/apps/world_apps.h"
+#include "platform/sim/windows/world_desktop.h"
 #include "platform/sim/windows/world_windows.h"
 #include "platform/sim/world.h"
 
@@ -48,6 +49,11 @@ std::optional<std::vector<PlistValue>> SimWindowServer::copyWindowInfo(WindowLis
         }
         entries.push_back(entryOf(window, ownerName));
     }
+    if (!options.excludeDesktop) {
+        for (const DesktopWindow& desktop : world_.desktop().windows()) {
+            entries.push_back(entryOf(desktop.window, desktop.ownerName));
+        }
+    }
     world_.calls().record("WindowServer", "copyWindowInfo", {scope}, std::to_string(entries.size()));
     return entries;
 }
@@ -64,7 +70,28 @@ std::optional<std::vector<WindowNumber>> SimWindowServer::windowNumbers(WindowNu
             numbers.push_back(window.number);
         }
     }
+    if (scope == WindowNumberScope::allApplications) {
+        for (const DesktopWindow& desktop : world_.desktop().windows()) {
+            numbers.push_back(desktop.window.number);
+        }
+    }
     return numbers;
+}
+
+WindowImageCall SimWindowServer::windowImageCall() const {
+    if (!world_.desktop().isWindowImageCallAvailable()) {
+        return {};
+    }
+    return [&world = world_](WindowNumber number) -> std::optional<Image> {
+        const std::string argument = std::to_string(number);
+        if (world.faults().take("WindowServer.createImage", argument)) {
+            world.calls().record("WindowServer", "createImage", {argument}, "null");
+            return std::nullopt;
+        }
+        std::optional<Image> image = world.desktop().copyWindow(number);
+        world.calls().record("WindowServer", "createImage", {argument}, image ? "image" : "null");
+        return image;
+    };
 }
 
 } // namespace zelmar::platform::sim

@@ -3,7 +3,10 @@
 // SimWindowServer: the window list of the simulated Mac (WorldWindows), front to back, with every
 // key of a real entry: number, owner pid and name, title, bounds, on-screen flag, layer and alpha.
 // A fault rule on "WindowServer.copyWindowInfo" (any action) makes the call answer no list. Every
-// call is logged. `windowNumberAt` and `windowNumbers` read the same registry.
+// call is logged. `windowNumberAt` and `windowNumbers` read the same registry. The desktop's own
+// windows (WorldDesktop) stand behind it all: listed unless desktop elements are excluded, never
+// under the mouse. The window image call copies them (and nothing else), unless the desktop took it
+// away; a fault rule on "WindowServer.createImage" (argument: the window number) makes a copy fail.
 
 #include "platform/windows/window_server.h"
 
@@ -20,6 +23,7 @@ public:
     std::optional<std::vector<WindowNumber>> windowNumbers(WindowNumberScope scope) const override;
     // The simulated Dock stands at the system's Dock level.
     std::int32_t dockWindowLevel() const override { return windowLevel(WindowLevelKey::dock); }
+    WindowImageCall windowImageCall() const override;
 
 private:
     World& world_;

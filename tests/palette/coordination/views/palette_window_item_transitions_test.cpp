@@ -112,11 +112,13 @@ TEST_F(PaletteWindowItemTransitionsTest, ArrivingCellsWaitForTheirIconsBeforeThe
 
     const std::shared_ptr<PaletteModel> arriving = palette(1, left);
     PaletteConfiguration configuration = arriving->configuration();
-    configuration.items.push_back(PaletteItem::makeBareItem(uuidNumber(109), PaletteItemKind::trash));
+    PaletteItem file = PaletteItem::makeBareItem(uuidNumber(109), PaletteItemKind::file);
+    file.path = "/Items/Arriving.txt";
+    configuration.items.push_back(file);
     configuration.clampSectionsToItems();
     arriving->setConfiguration(configuration);
 
-    // The Trash's icon is being read: however many turns pass, the transition waits for it.
+    // The file's icon is being read: however many turns pass, the transition waits for it.
     settle();
     ASSERT_TRUE(arriving->itemTransitions().presentation());
     EXPECT_FALSE(arriving->itemTransitions().presentation()->hasStarted);

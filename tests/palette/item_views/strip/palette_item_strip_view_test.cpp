@@ -85,7 +85,7 @@ TEST_F(PaletteItemStripViewTest, WithAnOwnerTheStripOnlyAsksOnceAndNeverStartsOr
 
     // Once the owner started it, the request asks for nothing: a changed artwork asks again for no one.
     model_->startItemTransition(generation, {});
-    icons_->invalidateAll();
+    icons_->invalidateAllIcons();
     advance(0.1);
     EXPECT_EQ(asked.size(), 1U);
 }

@@ -4,7 +4,10 @@
 
 #include "foundation/logging/log_sink.h"
 
+#include "support/palette/fixed_wallpaper_sampler.h"
 #include "support/palette/palette_model_fixture.h"
+
+#include "foundation/async/clocks/manual_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -62,10 +65,11 @@ TEST(AutomaticNameContrast, FallsBackToTheResolvedColour) {
     const Color fallback{0.2, 0.4, 0.6, 1};
     EXPECT_EQ(automaticNameContrastFill(nullptr, Rect(0, 0, 10, 10), fallback), fallback);
     EXPECT_FALSE(contrastRenderingAvailable(nullptr));
-    WallpaperSampler bright(WallpaperSource{[] { return std::vector<Rect>{Rect(0, 0, 100, 100)}; },
-                                            [](const Rect&, int) { return std::optional(*uniform(240).image); },
-                                            [](const Rect&) { return std::string(); }});
-    EXPECT_EQ(automaticNameContrastFill(&bright, Rect(10, 10, 10, 10), fallback), (Color{0, 0, 0, 1}));
+    ManualExecutor main;
+    ManualClock clock;
+    const std::shared_ptr<WallpaperSampler> bright = test_support::fixedWallpaperSampler(
+        main, clock, Rect(0, 0, 100, 100), uniform(240).image->representations().front());
+    EXPECT_EQ(automaticNameContrastFill(bright.get(), Rect(10, 10, 10, 10), fallback), (Color{0, 0, 0, 1}));
 }
 
 class PaletteAutomaticNameSamplerTest : public test_support::PaletteModelTest {};
@@ -74,10 +78,9 @@ TEST_F(PaletteAutomaticNameSamplerTest, ReportsFromAnyThreadReachTheModelOnTheMa
     PaletteConfiguration palette = makePalette();
     palette.appearance.material = PaletteMaterial::clear;
     const auto model = makeModel(palette);
-    WallpaperSampler wallpaper(WallpaperSource{[] { return std::vector<Rect>{Rect(0, 0, 100, 100)}; },
-                                               [](const Rect&, int) { return std::optional(*uniform(250).image); },
-                                               [](const Rect&) { return std::string(); }});
-    const auto sampler = PaletteAutomaticNameSampler::create(model, &wallpaper, main_, [] { return false; });
+    const std::shared_ptr<WallpaperSampler> wallpaper = test_support::fixedWallpaperSampler(
+        main_, clock_, Rect(0, 0, 100, 100), uniform(250).image->representations().front());
+    const auto sampler = PaletteAutomaticNameSampler::create(model, wallpaper.get(), main_, [] { return false; });
     ASSERT_TRUE(sampler->baselineSamplingAvailable());
     std::thread reporter([&] { sampler->backdropDidChangeLuma(0.9); });
     reporter.join();

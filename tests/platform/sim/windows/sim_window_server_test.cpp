@@ -17,8 +17,9 @@ class SimWindowServerTest : public SimWorldTest {
 protected:
     Pid browser() { return world->apps().process("com.example.Browser")->processIdentifier; }
 
+    // The applications' windows: the desktop's own windows left out.
     std::vector<PlistValue> list(WindowListScope scope = WindowListScope::all) {
-        std::optional<std::vector<PlistValue>> entries = host.windowServer->copyWindowInfo({scope, false});
+        std::optional<std::vector<PlistValue>> entries = host.windowServer->copyWindowInfo({scope, true});
         EXPECT_TRUE(entries);
         return entries.value_or(std::vector<PlistValue>{});
     }

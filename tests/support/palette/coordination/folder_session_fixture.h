@@ -5,6 +5,7 @@
 // whether it is still held.
 
 #include "items/folder_contents/folder_contents_session.h"
+#include "support/items/open_recording.h"
 
 #include "foundation/async/continuation.h"
 #include "foundation/async/executors/manual_executor.h"
@@ -43,7 +44,7 @@ public:
         const Url folder = Url::fileURL(path, DirectoryHint::isDirectory);
         SecurityScopedResourceAccess access{[](const Url&) { return true; }, [](const Url&) {}};
         FileOperations operations;
-        operations.open = [this](const Url& url) { opened.push_back(url.path()); };
+        operations.open = test_support::recordingOpen([this](const Url& url) { opened.push_back(url.path()); });
         operations.revealInFinder = [this](std::vector<Url> urls) { revealed.push_back(urls.front().path()); };
         operations.setPasteboardString = [this](const std::string& text) { pasteboard = text; };
         return FolderContentsSession::make(

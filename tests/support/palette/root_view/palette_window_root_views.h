@@ -8,6 +8,7 @@
 #include "palette/root_view/palette_root_view.h"
 #include "palette/window/views/qt_palette_window_surfaces.h"
 
+#include "icons/cache/composition/item_icon_cache_services.h"
 #include "icons/cache/item_icon_cache.h"
 #include "platform/linux/linux_file_metadata.h"
 #include "platform/linux/linux_file_system.h"
@@ -35,9 +36,10 @@ public:
     PaletteWindowRootViews(Clock& clock, MainExecutor& executor, ArtworkReader readArtwork,
                            Executor* iconQueue = nullptr)
         : executor_(executor), animator_(clock, executor),
-          icons_(ItemIconCacheServices{files_, std::make_shared<platform::linux_host::LinuxBundles>(files_),
-                                       std::make_shared<platform::linux_host::LinuxImageCodec>(),
-                                       std::move(readArtwork), iconQueue ? iconQueue : &executor, &executor}) {}
+          icons_(ItemIconCache::create(itemIconCacheEnvironment(ItemIconCacheServices::local(
+              files_, std::make_shared<platform::linux_host::LinuxBundles>(files_),
+              std::make_shared<platform::linux_host::LinuxImageCodec>(), std::move(readArtwork),
+              *(iconQueue ? iconQueue : &executor), executor, clock)))) {}
 
     views::QtPaletteWindowSurfaces::ContentFactory factory() {
         return [this](const std::shared_ptr<PaletteModel>& model,
@@ -46,7 +48,7 @@ public:
             PaletteRootViewServices services;
             services.items.animator = &animator_;
             services.items.mainExecutor = &executor_;
-            services.items.iconCache = &icons_;
+            services.items.iconCache = icons_.get();
             services.items.measurement = &measurement_;
             services.items.symbols = &symbols_;
             services.coreAnimation = &coreAnimation_;
@@ -71,7 +73,7 @@ private:
     platform::sim::SimCoreAnimationFilters coreAnimation_;
     std::shared_ptr<platform::linux_host::LinuxFileSystem> files_ =
         std::make_shared<platform::linux_host::LinuxFileSystem>();
-    ItemIconCache icons_;
+    std::shared_ptr<ItemIconCache> icons_;
 };
 
 } // namespace zelmar::test_support

@@ -29,6 +29,26 @@ struct SecurityScopedResourceAccess {
     static SecurityScopedResourceAccess system(std::shared_ptr<platform::SecurityScopedAccess> facility);
 };
 
+// Security-scoped access to one location for as long as it lives, also across suspensions; given
+// back only when it was claimed.
+class ScopedResourceAccess {
+public:
+    ScopedResourceAccess(SecurityScopedResourceAccess access, Url url)
+        : access_(std::move(access)), url_(std::move(url)), started_(access_.start && access_.start(url_)) {}
+    ~ScopedResourceAccess() {
+        if (started_ && access_.stop) {
+            access_.stop(url_);
+        }
+    }
+    ScopedResourceAccess(const ScopedResourceAccess&) = delete;
+    ScopedResourceAccess& operator=(const ScopedResourceAccess&) = delete;
+
+private:
+    SecurityScopedResourceAccess access_;
+    Url url_;
+    bool started_;
+};
+
 class SecurityScopedResourceAccessLease {
 public:
     static std::shared_ptr<SecurityScopedResourceAccessLease> make(SecurityScopedResourceAccess access, Url url);

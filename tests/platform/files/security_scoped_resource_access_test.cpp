@@ -1,4 +1,4 @@
-#include "items/bookmarks/security_scoped_resource_access.h"
+#include "platform/files/security_scoped_resource_access.h"
 
 #include <gtest/gtest.h>
 

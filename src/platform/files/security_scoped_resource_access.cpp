@@ -1,4 +1,4 @@
-#include "items/bookmarks/security_scoped_resource_access.h"
+#include "platform/files/security_scoped_resource_access.h"
 
 namespace zelmar {
 
@@ -23,7 +23,7 @@ SecurityScopedResourceAccessLease::make(SecurityScopedResourceAccess access, Url
 }
 
 SecurityScopedResourceAccessLease::SecurityScopedResourceAccessLease(SecurityScopedResourceAccess access, Url url)
-    : access_(std::move(access)), url_(std::move(url)), isActive_(access_.start(url_)) {}
+    : access_(std::move(access)), url_(std::move(url)), isActive_(access_.start && access_.start(url_)) {}
 
 SecurityScopedResourceAccessLease::~SecurityScopedResourceAccessLease() {
     end();
@@ -32,7 +32,9 @@ SecurityScopedResourceAccessLease::~SecurityScopedResourceAccessLease() {
 void SecurityScopedResourceAccessLease::end() {
     if (isActive_) {
         isActive_ = false;
-        access_.stop(url_);
+        if (access_.stop) {
+            access_.stop(url_);
+        }
     }
 }
 

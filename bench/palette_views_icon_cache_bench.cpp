@@ -1,0 +1,147 @@
+// The item icon cache resolving the icons of three palettes of 60 cells each (the simulated
+// applications' own icons, folders, documents and the Trash) at 48 points:
+//
+// - ColdIcons: a new cache; every cell is resolved, the lookups run on their queue, and every cell
+//   is resolved again until it shows its preferred icon. It reports the cache's bytes then
+//   ("cache_bytes"; the budget is 64 MiB).
+// - WarmIcons: the same cells resolved again from a cache that holds them: the fast path of a
+//   completed icon under an equal rendering signature.
+// Both print the milliseconds of one pass over the 180 cells ("pass_ms").
+
+#include "foundation/async/clocks/manual_clock.h"
+#include "foundation/async/executors/manual_executor.h"
+#include "icons/cache/composition/item_icon_cache_services.h"
+#include "icons/cache/item_icon_cache.h"
+#include "platform/linux/linux_file_metadata.h"
+#include "platform/linux/linux_file_system.h"
+#include "platform/linux/linux_image_codec.h"
+
+#include "support/palette/palette_content_fixtures.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+
+namespace zelmar {
+namespace {
+
+using test_support::pinnedItem;
+
+constexpr const char* kApplications[] = {"Mail", "Notes", "Browser", "Music", "Photos", "Terminal", "Finder"};
+constexpr double kSize = 48;
+
+std::optional<Bytes> readArtwork(const std::string& name) {
+    std::ifstream file(std::string(ZELMAR_ICON_ARTWORK) + "/" + name, std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    return Bytes(std::istreambuf_iterator<char>(file), {});
+}
+
+std::vector<PalettePresentationItem> paletteCells(int palette) {
+    std::vector<PalettePresentationItem> cells;
+    for (int i = 0; i < 60; ++i) {
+        const int number = palette * 60 + i + 1;
+        if (i == 59) {
+            cells.push_back(test_support::itemCell(pinnedItem(number, PaletteItemKind::trash)));
+            continue;
+        }
+        const PaletteItemKind kind = i % 3 == 0   ? PaletteItemKind::folder
+                                     : i % 3 == 1 ? PaletteItemKind::app
+                                                  : PaletteItemKind::file;
+        PaletteItem item = pinnedItem(number, kind, "Item " + std::to_string(number));
+        item.id = Uuid::random();
+        item.path = kind == PaletteItemKind::app
+                        ? std::string(ZELMAR_SIM_FIXTURES) + "/" + kApplications[i % std::size(kApplications)] + ".app"
+                        : std::string(ZELMAR_SIM_FIXTURES);
+        if (kind == PaletteItemKind::file) {
+            item.path += "/Mail.app/Contents/Info.plist";
+        }
+        ResolvedItem resolved{item, Url::fileURL(item.path, directoryHint(kind != PaletteItemKind::file))};
+        cells.push_back(test_support::fileCell(resolved));
+    }
+    return cells;
+}
+
+struct IconCacheFixture {
+    IconCacheFixture() {
+        auto files = std::make_shared<platform::linux_host::LinuxFileSystem>();
+        cache = ItemIconCache::create(itemIconCacheEnvironment(ItemIconCacheServices::local(
+            files, std::make_shared<platform::linux_host::LinuxBundles>(files),
+            std::make_shared<platform::linux_host::LinuxImageCodec>(), readArtwork, queue, main, clock)));
+        for (int palette = 0; palette < 3; ++palette) {
+            const std::vector<PalettePresentationItem> cells = paletteCells(palette);
+            all.insert(all.end(), cells.begin(), cells.end());
+        }
+    }
+
+    // One pass over every cell; true when every cell showed its preferred icon.
+    bool pass() {
+        cache->retainPresentedItems(all);
+        for (const PalettePresentationItem& cell : all) {
+            benchmark::DoNotOptimize(
+                cache->resolveIcon(cell, kSize, kSize, ItemCustomizationAppearance::light, false, false));
+        }
+        return cache->prepareIcons(all, kSize, ItemCustomizationAppearance::light, IconPreparationMode::checkOnly,
+                                   kSize);
+    }
+
+    void resolveCold() {
+        for (int round = 0; round < 8 && !pass(); ++round) {
+            while (queue.runUntilIdle() + main.runUntilIdle() > 0) {
+            }
+        }
+    }
+
+    ManualExecutor main;
+    ManualExecutor queue{"icons"};
+    ManualClock clock;
+    std::shared_ptr<ItemIconCache> cache;
+    // The cells of the three palettes.
+    std::vector<PalettePresentationItem> all;
+};
+
+double milliseconds(std::chrono::steady_clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+void ColdIcons(benchmark::State& state) {
+    double bytes = 0;
+    double passMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        IconCacheFixture fixture;
+        state.ResumeTiming();
+        const auto started = std::chrono::steady_clock::now();
+        fixture.resolveCold();
+        passMs = milliseconds(std::chrono::steady_clock::now() - started);
+        bytes = static_cast<double>(fixture.cache->cachedByteCount());
+        state.PauseTiming();
+        fixture.cache.reset();
+        state.ResumeTiming();
+    }
+    state.counters["pass_ms"] = passMs;
+    state.counters["cache_bytes"] = bytes;
+}
+BENCHMARK(ColdIcons)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void WarmIcons(benchmark::State& state) {
+    IconCacheFixture fixture;
+    fixture.resolveCold();
+    double passMs = 0;
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(fixture.pass());
+        passMs = milliseconds(std::chrono::steady_clock::now() - started);
+    }
+    state.counters["pass_ms"] = passMs;
+    state.counters["cache_bytes"] = static_cast<double>(fixture.cache->cachedByteCount());
+}
+BENCHMARK(WarmIcons)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace zelmar
+
+BENCHMARK_MAIN();

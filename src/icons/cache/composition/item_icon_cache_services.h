@@ -1,0 +1,57 @@
+#pragma once
+
+// The environment of an item icon cache over this system's facilities: native icons read from the
+// workspace on the work queue (256 images, 32 MiB), folders tinted with their label colours, custom
+// icon assets read from the asset store's files, and the program's bundled artwork standing in for
+// the system's named images and symbols ("trash", "trash.fill", "externaldrive",
+// "square.stack.3d.up.fill"), decoded once per pixel size. Icon data (a Shortcut's, a volume's) is
+// decoded through the codec's bounded icon decode. Separate instances (the application list of the
+// settings windows) are made without the folder provider.
+
+#include "icons/cache/state/icon_cache_state.h"
+
+#include "platform/apps/workspace.h"
+#include "platform/files/bundles.h"
+#include "platform/files/file_system.h"
+#include "platform/system/image_codec.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zelmar {
+
+struct ItemIconCacheServices {
+    std::shared_ptr<const platform::FileSystem> fileSystem;
+    std::shared_ptr<const platform::Bundles> bundles;
+    std::shared_ptr<const platform::ImageCodec> imageCodec;
+    // Where applications are installed; may be null.
+    std::shared_ptr<const platform::Workspace> workspace;
+    // The bytes of one bundled artwork file; nothing when it cannot be read. Safe from any thread.
+    std::function<std::optional<Bytes>(const std::string& fileName)> readArtwork;
+    // Where icons are read and decoded, never the main thread. Outlives the cache.
+    Executor* workQueue = nullptr;
+    MainExecutor* mainExecutor = nullptr;
+    Clock* clock = nullptr;
+    SecurityScopedResourceAccess resourceAccess;
+    // The file of a custom icon asset; none while custom icons are not drawn.
+    std::function<std::optional<Url>(const CustomIconAssetReference&)> customIconAssetURL;
+    bool supportsFolderIconState = true;
+    // The shared instance's providers; separate instances go without.
+    bool hasSpecialProviders = true;
+
+    // Files, bundles and artwork only: no registry of applications, no custom icons.
+    static ItemIconCacheServices local(std::shared_ptr<const platform::FileSystem> fileSystem,
+                                       std::shared_ptr<const platform::Bundles> bundles,
+                                       std::shared_ptr<const platform::ImageCodec> imageCodec,
+                                       std::function<std::optional<Bytes>(const std::string&)> readArtwork,
+                                       Executor& workQueue, MainExecutor& mainExecutor, Clock& clock);
+};
+
+inline constexpr std::int64_t kNativeIconImageLimit = 256;
+inline constexpr std::int64_t kNativeIconByteLimit = 32 * 1024 * 1024;
+
+ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& services);
+
+} // namespace zelmar

@@ -1,0 +1,73 @@
+#pragma once
+
+// IconLookup: the read side of the icon cache: a cell's icon, always at once, and the preparation
+// of palettes' icons. Main thread only.
+//
+// `resolveIcon`:
+// - answers a completed icon under an equal rendering signature straight away (one key lookup and
+//   one comparison), unless cached artwork is preferred;
+// - otherwise checks readiness (starting what is missing, recording dependencies); a cell that is
+//   ready gets its preferred icon (its custom icon candidates first, then its item image), kept as
+//   its completed icon under the signature; one that is not gets its completed icon resized, or,
+//   once its pending entry allows the fallback, the best image there is, else a blank image of the
+//   size. A cell preferring cached artwork that has a completed application icon gets that;
+// - leaves the preparation fields as it found them.
+//
+// `prepareIcons` walks a palette's cells in one of three modes: `checkOnly` (the answer only),
+// `registerPending` (not-ready cells get a pending entry whose deadline will allow their fallback)
+// and `displayWarmUp` (not-ready cells with a completed icon or an allowed fallback count as done
+// and are drawn). Ready cells are drawn ahead of time. `transitionArtworkIsReady` is the warm-up of
+// a transition's arriving cells, read under observation: it reads every cell's revision first, so
+// the observation covers each of them.
+
+#include "icons/cache/custom/custom_icon_images.h"
+#include "icons/cache/lookup/icon_readiness.h"
+#include "icons/cache/production/item_image_production.h"
+#include "icons/cache/records/pending_presentation_icon.h"
+#include "icons/cache/state/icon_cache_state.h"
+
+#include "model/customization/squircle_jailbreak_candidate.h"
+
+#include <functional>
+
+namespace zelmar {
+
+enum class IconPreparationMode { checkOnly, registerPending, displayWarmUp };
+
+class IconLookup {
+public:
+    using Cells = std::vector<PalettePresentationItem>;
+
+    IconLookup(IconCacheState& state, NativeIconLookups& native, CustomIconImages& custom,
+               ItemImageProduction& production, IconReadiness& readiness)
+        : state_(state), native_(native), custom_(custom), production_(production), readiness_(readiness) {}
+
+    Image resolveIcon(const PalettePresentationItem& cell, double renderingSize, std::optional<double> preparationSize,
+                      ItemCustomizationAppearance appearance, bool usesFastRendering, bool prefersCachedArtwork);
+    std::optional<SquircleJailbreakCandidate> squircleJailbreakCandidate(const PalettePresentationItem& cell);
+
+    bool prepareIcons(const Cells& cells, std::optional<double> ceiling, ItemCustomizationAppearance appearance,
+                      IconPreparationMode mode, double size);
+    bool prepareIconsForDisplay(const Cells& cells, std::optional<double> ceiling,
+                                ItemCustomizationAppearance appearance, IconPreparationMode mode, double size);
+    bool transitionArtworkIsReady(const Cells& items, double renderingSize, double preparationSize,
+                                  ItemCustomizationAppearance appearance);
+    PendingPresentationIcon& registerPendingIcon(const PalettePresentationItem& cell);
+    std::vector<std::string> pendingItemDescriptions(const Cells& cells);
+    void allowFallbackIcons(const Cells& cells);
+
+private:
+    // The preferred icon: the first custom icon candidate produced, else the item image.
+    Image preferredIcon(const PalettePresentationItem& cell, ItemCustomizationAppearance appearance,
+                        double renderingSize, bool usesFastRendering);
+    bool isDoneInWarmUp(const PalettePresentationItem& cell, ItemCustomizationAppearance appearance, double size,
+                        bool ready);
+
+    IconCacheState& state_;
+    NativeIconLookups& native_;
+    CustomIconImages& custom_;
+    ItemImageProduction& production_;
+    IconReadiness& readiness_;
+};
+
+} // namespace zelmar

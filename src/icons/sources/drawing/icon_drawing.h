@@ -1,0 +1,38 @@
+#pragma once
+
+// Drawing icons into squares. Pure functions of their arguments; safe from any thread.
+//
+// - `scaledIconDrawing`: an image of `side` by `side` points drawn each time it is drawn: the
+//   source fitted and centred in the square inset on each side by (1 − scale) / 2 of the side,
+//   each inset rounded to whole points.
+// - `makeScaledIconImage`: the same drawn now, as bitmaps of `side` and twice `side` pixels
+//   (rounded up), `side` taken as `iconSide` takes it; when neither can be made, the drawing itself.
+//   It never fails.
+// - `recolorFolderArtwork`: folder artwork drawn at `pixels` pixels and tinted with a colour the
+//   way a monochrome colour filter at full intensity tints it (each pixel becomes the colour at the
+//   pixel's luminance, its alpha kept); an image of `pixels` points. Nothing when it cannot be drawn.
+
+#include "foundation/color/color.h"
+#include "foundation/image/image.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace zelmar {
+
+// The share of the icon square that artwork fills at the squircle scale (207/256).
+inline constexpr double kSquircleScale = 0.80859375;
+
+// The largest icon drawn, a side: the largest icon size magnified twice. Larger sizes are drawn at
+// it, so that no size asked for can make bitmaps beyond a few megabytes.
+inline constexpr double kLargestIconSide = 512;
+
+// A side of 1…kLargestIconSide points; a non-finite one counts as 1.
+double iconSide(double points);
+
+Image scaledIconDrawing(const Image& source, double side, double scale,
+                        ImageInterpolation interpolation = ImageInterpolation::high);
+Image makeScaledIconImage(const Image& source, double side, double scale);
+std::optional<Image> recolorFolderArtwork(const Image& artwork, const Color& color, std::int64_t pixels);
+
+} // namespace zelmar

@@ -1,0 +1,15 @@
+#pragma once
+
+// The Finder's label colours as folder artwork uses them: each label's Finder label number and its
+// fixed sRGB colour, the same table the platform's list of file label colours answers. Pure.
+
+#include "foundation/color/color.h"
+#include "model/items/folder_label_color.h"
+
+namespace zelmar {
+
+// red 6, orange 7, yellow 5, green 2, blue 4, purple 3, gray 1.
+int finderLabelNumber(FolderLabelColor label);
+Color finderLabelColor(FolderLabelColor label);
+
+} // namespace zelmar

@@ -1,0 +1,327 @@
+#include "platform/sim/windows/world_desktop.h"
+
+#include "platform/linux/linux_image_codec.h"
+#include "platform/sim/dock/world_dock.h"
+#include "platform/sim/system/world_appearance.h"
+#include "platform/sim/windows/world_displays.h"
+#include "platform/sim/world.h"
+#include "platform/windows/window_server.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+namespace zelmar::platform::sim {
+
+namespace {
+
+// The built-in pictures are drawn this large: enough for a blurred backdrop and a luminance sample.
+constexpr int kBuiltInWidth = 640;
+constexpr int kBuiltInHeight = 400;
+// Larger picture files than this are not read: the display shows the default picture instead.
+constexpr std::uintmax_t kLargestPictureFile = 64 * 1024 * 1024;
+
+struct Stop {
+    double at;
+    std::array<double, 3> color;
+};
+
+std::array<double, 3> rgb(std::uint32_t value) {
+    return {static_cast<double>((value >> 16) & 0xff), static_cast<double>((value >> 8) & 0xff),
+            static_cast<double>(value & 0xff)};
+}
+
+std::array<double, 3> along(const std::array<Stop, 3>& stops, double t) {
+    for (std::size_t index = 1; index < stops.size(); ++index) {
+        if (t <= stops[index].at) {
+            const double share = (t - stops[index - 1].at) / (stops[index].at - stops[index - 1].at);
+            std::array<double, 3> color{};
+            for (std::size_t channel = 0; channel < 3; ++channel) {
+                color[channel] = stops[index - 1].color[channel] +
+                                 (stops[index].color[channel] - stops[index - 1].color[channel]) * share;
+            }
+            return color;
+        }
+    }
+    return stops.back().color;
+}
+
+std::optional<Bytes> readPicture(const std::filesystem::path& path) {
+    std::error_code status;
+    const std::uintmax_t size = std::filesystem::file_size(path, status);
+    if (status || size > kLargestPictureFile) {
+        return std::nullopt;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    return Bytes(std::istreambuf_iterator<char>(file), {});
+}
+
+// What a picture file is, for knowing when it changed.
+std::string stampOf(const std::filesystem::path& path) {
+    std::error_code status;
+    const auto size = std::filesystem::file_size(path, status);
+    const auto written = std::filesystem::last_write_time(path, status);
+    return path.string() + "|" + std::to_string(status ? 0 : size) + "|" +
+           std::to_string(status ? 0 : written.time_since_epoch().count());
+}
+
+// `source` scaled to cover `wide` × `high` and centred, the rest cut off.
+std::optional<ImageRepresentation> filling(const ImageRepresentation& source, int wide, int high) {
+    const double scale =
+        std::max(static_cast<double>(wide) / source.pixelsWide(), static_cast<double>(high) / source.pixelsHigh());
+    const int cropWide = std::clamp(static_cast<int>(std::lround(wide / scale)), 1, source.pixelsWide());
+    const int cropHigh = std::clamp(static_cast<int>(std::lround(high / scale)), 1, source.pixelsHigh());
+    const int left = (source.pixelsWide() - cropWide) / 2;
+    const int top = (source.pixelsHigh() - cropHigh) / 2;
+    Bytes pixels;
+    pixels.reserve(static_cast<std::size_t>(cropWide) * cropHigh * 4);
+    for (int y = top; y < top + cropHigh; ++y) {
+        const auto row = source.pixels().begin() + (static_cast<std::ptrdiff_t>(y) * source.pixelsWide() + left) * 4;
+        pixels.insert(pixels.end(), row, row + static_cast<std::ptrdiff_t>(cropWide) * 4);
+    }
+    const std::optional<ImageRepresentation> crop =
+        ImageRepresentation::make(cropWide, cropHigh, Size{double(cropWide), double(cropHigh)}, std::move(pixels));
+    return crop ? resampled(*crop, wide, high) : std::nullopt;
+}
+
+std::optional<ImageRepresentation> decodedPicture(const std::filesystem::path& path, int wide, int high) {
+    static const linux_host::LinuxImageCodec codec;
+    const std::optional<Bytes> data = readPicture(path);
+    if (!data) {
+        return std::nullopt;
+    }
+    const ImageSourceProperties properties = codec.imageSourceProperties(*data);
+    if (properties.count == 0 || !properties.pixelWidth || !properties.pixelHeight) {
+        return std::nullopt;
+    }
+    const double cover = std::max(static_cast<double>(wide) / *properties.pixelWidth,
+                                  static_cast<double>(high) / *properties.pixelHeight);
+    const int longer = static_cast<int>(std::ceil(std::max(*properties.pixelWidth, *properties.pixelHeight) * cover));
+    const Expected<Image, Error> image = codec.thumbnail(*data, longer);
+    return image ? filling(image->representations().front(), wide, high) : std::nullopt;
+}
+
+} // namespace
+
+ImageRepresentation simDesktopPicture(int pixelsWide, int pixelsHigh, bool dark) {
+    const std::array<Stop, 3> stops =
+        dark ? std::array<Stop, 3>{Stop{0, rgb(0x1b1f3b)}, Stop{0.55, rgb(0x2e2a5c)}, Stop{1, rgb(0x4a254f)}}
+             : std::array<Stop, 3>{Stop{0, rgb(0x4f8ee8)}, Stop{0.55, rgb(0x8a6fe0)}, Stop{1, rgb(0xe88cb4)}};
+    struct Glow {
+        double x, y, radius;
+        std::array<double, 3> color;
+        double alpha;
+    };
+    const double w = pixelsWide;
+    const double h = pixelsHigh;
+    const std::array<Glow, 2> glows = {Glow{w * 0.25, h * 0.3, w * 0.45, {255, 255, 255}, 70 / 255.0},
+                                       Glow{w * 0.8, h * 0.75, w * 0.4, {255, 210, 240}, 60 / 255.0}};
+    Bytes pixels;
+    pixels.reserve(static_cast<std::size_t>(pixelsWide) * pixelsHigh * 4);
+    const double length = w * w + h * h;
+    for (int y = 0; y < pixelsHigh; ++y) {
+        for (int x = 0; x < pixelsWide; ++x) {
+            const double px = x + 0.5;
+            const double py = y + 0.5;
+            std::array<double, 3> color = along(stops, std::clamp((px * w + py * h) / length, 0.0, 1.0));
+            for (const Glow& glow : glows) {
+                const double t = std::hypot(px - glow.x, py - glow.y) / glow.radius;
+                const double alpha = t < 1 ? glow.alpha * (1 - t) : 0;
+                for (std::size_t channel = 0; channel < 3; ++channel) {
+                    color[channel] = glow.color[channel] * alpha + color[channel] * (1 - alpha);
+                }
+            }
+            for (const double channel : color) {
+                pixels.push_back(static_cast<std::uint8_t>(std::lround(std::clamp(channel, 0.0, 255.0))));
+            }
+            pixels.push_back(255);
+        }
+    }
+    return *ImageRepresentation::make(pixelsWide, pixelsHigh, Size{w, h}, std::move(pixels));
+}
+
+WorldDesktop::WorldDesktop(World& world) : world_(world) {
+    appearanceConnection_ = world_.appearance().appearanceChanged().connect([this] { noteChange(); });
+}
+
+WorldDesktop::~WorldDesktop() = default;
+
+std::filesystem::path WorldDesktop::defaultPicturePath() const {
+    return world_.hostPath(kDefaultDesktopPicturePath);
+}
+
+std::filesystem::path WorldDesktop::darkPicturePath() const {
+    return world_.hostPath("/System/Library/Desktop Pictures/Dusk.png");
+}
+
+void WorldDesktop::ensureBuiltInPicturesLocked() const {
+    if (builtInsWritten_) {
+        return;
+    }
+    builtInsWritten_ = true;
+    const linux_host::LinuxImageCodec codec;
+    for (const bool dark : {false, true}) {
+        const std::filesystem::path path = dark ? darkPicturePath() : defaultPicturePath();
+        const Expected<Bytes, Error> png = codec.encodePNG(simDesktopPicture(kBuiltInWidth, kBuiltInHeight, dark));
+        std::error_code status;
+        std::filesystem::create_directories(path.parent_path(), status);
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        if (png) {
+            file.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+        }
+    }
+}
+
+std::optional<std::filesystem::path> WorldDesktop::picturePathLocked(DisplayID display) const {
+    if (world_.displays().find(display) == nullptr) {
+        return std::nullopt;
+    }
+    ensureBuiltInPicturesLocked();
+    const auto found = settings_.find(display);
+    const Setting setting = found == settings_.end() ? Setting{} : found->second;
+    switch (setting.choice) {
+    case Choice::builtIn:
+        return world_.appearance().isDark() ? darkPicturePath() : defaultPicturePath();
+    case Choice::file:
+        return setting.path;
+    case Choice::none:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> WorldDesktop::picturePath(DisplayID display) const {
+    const std::lock_guard lock(mutex_);
+    return picturePathLocked(display);
+}
+
+void WorldDesktop::setPicture(DisplayID display, std::filesystem::path path) {
+    {
+        const std::lock_guard lock(mutex_);
+        settings_[display] = Setting{Choice::file, std::move(path)};
+    }
+    noteChange();
+}
+
+void WorldDesktop::setNoPicture(DisplayID display) {
+    {
+        const std::lock_guard lock(mutex_);
+        settings_[display] = Setting{Choice::none, {}};
+    }
+    noteChange();
+}
+
+void WorldDesktop::useBuiltInPicture(DisplayID display) {
+    {
+        const std::lock_guard lock(mutex_);
+        settings_.erase(display);
+    }
+    noteChange();
+}
+
+void WorldDesktop::drawPartly(DisplayID display, int copies) {
+    const std::lock_guard lock(mutex_);
+    partialCopies_[display] = std::max(0, copies);
+}
+
+void WorldDesktop::noteChange() {
+    world_.post(changed_);
+}
+
+std::pair<WindowNumber, WindowNumber> WorldDesktop::numbersLocked(DisplayID display) const {
+    auto found = numbers_.find(display);
+    if (found == numbers_.end()) {
+        found = numbers_.emplace(display, std::pair{nextNumber_, nextNumber_ + 1}).first;
+        nextNumber_ += 2;
+    }
+    return found->second;
+}
+
+std::vector<DesktopWindow> WorldDesktop::windows() const {
+    const std::lock_guard lock(mutex_);
+    std::vector<DesktopWindow> dockWindows;
+    std::vector<DesktopWindow> wallpaperWindows;
+    const double primaryHeight = world_.windows().primaryHeight();
+    const Pid dock = world_.dock().pid();
+    const bool dockRuns = dock != 0 && world_.windows().isRunning(dock);
+    for (const SimDisplay& display : world_.displays().list()) {
+        const auto [dockNumber, wallpaperNumber] = numbersLocked(display.id);
+        SimWindow window;
+        window.frame = windowServerRectFromAppKit(display.frame, primaryHeight);
+        window.onScreen = true;
+        window.level = windowLevel(WindowLevelKey::desktop);
+        window.ignoresMouseEvents = true;
+        if (dockRuns) {
+            window.number = dockNumber;
+            window.owner = dock;
+            window.title = "Desktop Picture";
+            dockWindows.push_back({window, display.id, "Dock", "com.apple.dock"});
+        }
+        window.number = wallpaperNumber;
+        window.owner = kWindowManagerPid;
+        window.title = "Wallpaper";
+        wallpaperWindows.push_back({window, display.id, "WindowManager", std::string(kWindowManagerBundleIdentifier)});
+    }
+    dockWindows.insert(dockWindows.end(), wallpaperWindows.begin(), wallpaperWindows.end());
+    return dockWindows;
+}
+
+std::optional<Image> WorldDesktop::renderLocked(DisplayID display) const {
+    const SimDisplay* shown = world_.displays().find(display);
+    if (shown == nullptr) {
+        return std::nullopt;
+    }
+    const int wide = std::clamp(static_cast<int>(std::lround(shown->frame.width() * shown->scale)), 1, kMaxImagePixels);
+    const int high =
+        std::clamp(static_cast<int>(std::lround(shown->frame.height() * shown->scale)), 1, kMaxImagePixels);
+    const std::optional<std::filesystem::path> path = picturePathLocked(display);
+    const std::string key = (path ? stampOf(*path) : "none") + "|" + stampOf(defaultPicturePath()) + "|" +
+                            std::to_string(wide) + "x" + std::to_string(high);
+    if (const auto found = rendered_.find(display); found != rendered_.end() && found->second.key == key) {
+        return found->second.image;
+    }
+    std::optional<ImageRepresentation> pixels = path ? decodedPicture(*path, wide, high) : std::nullopt;
+    if (!pixels) {
+        pixels = decodedPicture(defaultPicturePath(), wide, high);
+    }
+    if (!pixels) {
+        pixels = ImageRepresentation::filled(wide, high, {0, 0, 0, 255});
+    }
+    Image image(shown->frame.size, {pixels->withSize(shown->frame.size)});
+    rendered_.insert_or_assign(display, Rendered{key, image});
+    return image;
+}
+
+std::optional<Image> WorldDesktop::picture(DisplayID display) const {
+    const std::lock_guard lock(mutex_);
+    return renderLocked(display);
+}
+
+std::optional<Image> WorldDesktop::copyWindow(WindowNumber number) {
+    const std::vector<DesktopWindow> all = windows();
+    const auto found = std::find_if(all.begin(), all.end(),
+                                    [number](const DesktopWindow& window) { return window.window.number == number; });
+    if (found == all.end()) {
+        return std::nullopt;
+    }
+    const std::lock_guard lock(mutex_);
+    std::optional<Image> image = renderLocked(found->display);
+    const auto partial = partialCopies_.find(found->display);
+    if (!image || found->window.owner == kWindowManagerPid || partial == partialCopies_.end() || partial->second == 0) {
+        return image;
+    }
+    --partialCopies_.at(found->display);
+    const ImageRepresentation& whole = image->representations().front();
+    Bytes pixels = whole.pixels();
+    const std::size_t drawnRows = static_cast<std::size_t>(whole.pixelsHigh()) / 2;
+    std::fill(pixels.begin() + static_cast<std::ptrdiff_t>(drawnRows * whole.pixelsWide() * 4), pixels.end(), 0);
+    return Image(image->size(),
+                 {*ImageRepresentation::make(whole.pixelsWide(), whole.pixelsHigh(), whole.size(), std::move(pixels))});
+}
+
+} // namespace zelmar::platform::sim

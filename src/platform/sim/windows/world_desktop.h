@@ -1,0 +1,119 @@
+#pragma once
+
+// WorldDesktop: what the simulated Mac shows on its desktops: each display's desktop picture, and
+// the windows that draw it.
+//
+// - Pictures: a display shows the picture file set for it, else the appearance's built-in one: the
+//   system's default desktop picture (`defaultPicturePath`, "DefaultDesktop.heic", holding PNG data
+//   since this platform decodes no HEIC) in the light appearance, `darkPicturePath` in the dark.
+//   The built-in files are written on first use of the desktop; a test may remove them afterwards.
+//   A display may also show no picture at all (`setNoPicture`).
+// - Windows: per display the Dock's desktop window (owner "Dock", title "Desktop Picture", while the
+//   Dock runs) and the window manager's (owner "WindowManager", bundle "com.apple.WindowManager",
+//   title "Wallpaper"), both at the desktop level, on screen, covering the display and ignoring the
+//   mouse. They stand behind every other window, the Dock's in front of the window manager's, and
+//   keep their numbers (below any application window's) while their display stays attached.
+// - Pixels (`copyWindow`): either window shows the display's picture filling it (scaled to cover
+//   and centred) at the display's pixel size; a picture file that does not decode shows the default
+//   picture, and without that black. `drawPartly` makes the next copies of the Dock's window on a
+//   display come out half drawn: the rows below the middle stay transparent. The window server's
+//   image call (F10) copies them; it can be taken away.
+// - `changed` is posted when a display's picture changes (the appearance's pictures included).
+// The control calls are for the main thread; `copyWindow` and the window list may be read from any
+// thread, as the window server is.
+
+#include "platform/identifiers.h"
+#include "platform/sim/windows/world_windows.h"
+
+#include "foundation/geometry.h"
+#include "foundation/image/image.h"
+#include "foundation/observation/signal.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelmar::platform::sim {
+
+class World;
+
+inline constexpr std::string_view kDefaultDesktopPicturePath = "/System/Library/CoreServices/DefaultDesktop.heic";
+inline constexpr std::string_view kWindowManagerBundleIdentifier = "com.apple.WindowManager";
+// The window manager has no application record here, only this process identifier.
+inline constexpr Pid kWindowManagerPid = 150;
+
+struct DesktopWindow {
+    SimWindow window;
+    DisplayID display = 0;
+    std::string ownerName;
+    std::optional<std::string> bundleIdentifier;
+};
+
+// The simulated desktop's own picture: a diagonal wash from sky to rose (dusk blues in the dark
+// appearance) with two soft glows, at any size.
+ImageRepresentation simDesktopPicture(int pixelsWide, int pixelsHigh, bool dark);
+
+class WorldDesktop {
+public:
+    explicit WorldDesktop(World& world);
+    ~WorldDesktop();
+    WorldDesktop(const WorldDesktop&) = delete;
+    WorldDesktop& operator=(const WorldDesktop&) = delete;
+
+    // The picture a display shows, as a path on the host; nothing for an unknown display or one
+    // that shows none.
+    std::optional<std::filesystem::path> picturePath(DisplayID display) const;
+    void setPicture(DisplayID display, std::filesystem::path path);
+    void setNoPicture(DisplayID display);
+    void useBuiltInPicture(DisplayID display);
+    std::filesystem::path defaultPicturePath() const;
+    std::filesystem::path darkPicturePath() const;
+
+    // Behind every other window, front to back.
+    std::vector<DesktopWindow> windows() const;
+    std::optional<Image> copyWindow(WindowNumber number);
+    // The display's picture as its desktop windows show it; nothing for an unknown display.
+    std::optional<Image> picture(DisplayID display) const;
+    void drawPartly(DisplayID display, int copies);
+    // The window-list image call, looked up by name, is missing while this is false.
+    bool isWindowImageCallAvailable() const { return windowImageCallAvailable_; }
+    void setWindowImageCallAvailable(bool available) { windowImageCallAvailable_ = available; }
+
+    const Signal<>& changed() const { return changed_; }
+    Signal<>& changed() { return changed_; }
+
+private:
+    enum class Choice { builtIn, file, none };
+    struct Setting {
+        Choice choice = Choice::builtIn;
+        std::filesystem::path path;
+    };
+    struct Rendered {
+        std::string key;
+        Image image;
+    };
+
+    std::optional<std::filesystem::path> picturePathLocked(DisplayID display) const;
+    void ensureBuiltInPicturesLocked() const;
+    std::optional<Image> renderLocked(DisplayID display) const;
+    std::pair<WindowNumber, WindowNumber> numbersLocked(DisplayID display) const;
+    void noteChange();
+
+    World& world_;
+    mutable std::mutex mutex_;
+    std::map<DisplayID, Setting> settings_;
+    std::map<DisplayID, int> partialCopies_;
+    mutable std::map<DisplayID, Rendered> rendered_;
+    mutable std::map<DisplayID, std::pair<WindowNumber, WindowNumber>> numbers_;
+    mutable WindowNumber nextNumber_ = 2;
+    mutable bool builtInsWritten_ = false;
+    bool windowImageCallAvailable_ = true;
+    Signal<> changed_;
+    Connection appearanceConnection_;
+};
+
+} // namespace zelmar::platform::sim

@@ -1,0 +1,193 @@
+#include "support/sim/sim_world_fixture.h"
+
+#include "platform/linux/linux_image_codec.h"
+#include "platform/sim/desktop_scene.h"
+#include "platform/sim/dock/world_dock.h"
+#include "platform/sim/system/world_appearance.h"
+#include "platform/sim/windows/sim_screen_capture.h"
+#include "platform/sim/windows/world_desktop.h"
+#include "platform/sim/windows/world_displays.h"
+#include "platform/sim/windows/world_windows.h"
+
+#include <fstream>
+
+namespace zelmar::platform::sim {
+namespace {
+
+class WorldDesktopTest : public SimWorldTest {
+protected:
+    void SetUp() override {
+        SimWorldTest::SetUp();
+        SimDisplay second;
+        second.id = 2;
+        second.name = "Studio";
+        second.frame = Rect(1440, 0, 800, 500);
+        second.scale = 2;
+        world->displays().attach(second);
+    }
+
+    std::filesystem::path writePicture(const std::string& name, const Bytes& data) {
+        const std::filesystem::path path = root.path() / name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        return path;
+    }
+
+    std::filesystem::path solidPicture(const std::string& name, PremultipliedPixel color) {
+        return writePicture(name, *codec.encodePNG(*ImageRepresentation::filled(64, 40, color)));
+    }
+
+    // The desktop windows of the window list, as (owner name, title, number, bounds).
+    std::vector<std::tuple<std::string, std::string, std::int64_t, Rect>> desktopEntries(bool excludeDesktop) {
+        std::vector<std::tuple<std::string, std::string, std::int64_t, Rect>> found;
+        const std::optional<std::vector<PlistValue>> list =
+            host.windowServer->copyWindowInfo({WindowListScope::onScreenOnly, excludeDesktop});
+        for (const PlistValue& entry : *list) {
+            const PlistDictionary& window = *entry.asDictionary();
+            if (*window.find(kCGWindowLayer)->asInt64() > windowLevel(WindowLevelKey::desktop)) {
+                continue;
+            }
+            const PlistDictionary& bounds = *window.find(kCGWindowBounds)->asDictionary();
+            found.emplace_back(*window.find(kCGWindowOwnerName)->asString(), *window.find(kCGWindowName)->asString(),
+                               *window.find(kCGWindowNumber)->asInt64(),
+                               Rect(*bounds.find("X")->asNumber(), *bounds.find("Y")->asNumber(),
+                                    *bounds.find("Width")->asNumber(), *bounds.find("Height")->asNumber()));
+        }
+        return found;
+    }
+
+    const linux_host::LinuxImageCodec codec;
+};
+
+TEST_F(WorldDesktopTest, EachDisplayShowsItsPictureOrTheAppearancesOwnAndTheWorkspaceReportsIt) {
+    const std::filesystem::path light = world->desktop().defaultPicturePath();
+    const std::filesystem::path dark = world->desktop().darkPicturePath();
+    EXPECT_EQ(host.workspace->desktopImageURL(1), Url::fileURL(light.string()));
+    EXPECT_EQ(light.filename(), "DefaultDesktop.heic");
+    std::ifstream written(light, std::ios::binary);
+    const Bytes data(std::istreambuf_iterator<char>(written), {});
+    EXPECT_EQ(imageTypeOf(data), ImageType::png) << "no HEIC decoder here: the default picture holds PNG data";
+
+    const auto changes = count(world->desktop().changed());
+    world->appearance().setDark(true);
+    executor.runUntilIdle();
+    EXPECT_EQ(host.workspace->desktopImageURL(2), Url::fileURL(dark.string()));
+    EXPECT_EQ(changes->count, 1);
+
+    const std::filesystem::path red = solidPicture("red.png", {255, 0, 0, 255});
+    world->desktop().setPicture(2, red);
+    world->desktop().setNoPicture(1);
+    executor.runUntilIdle();
+    EXPECT_EQ(changes->count, 3);
+    EXPECT_EQ(host.workspace->desktopImageURL(2), Url::fileURL(red.string()));
+    EXPECT_FALSE(host.workspace->desktopImageURL(1)) << "a display that shows no picture";
+    EXPECT_FALSE(host.workspace->desktopImageURL(9)) << "an unknown display";
+    world->desktop().useBuiltInPicture(1);
+    EXPECT_EQ(host.workspace->desktopImageURL(1), Url::fileURL(dark.string()));
+}
+
+TEST_F(WorldDesktopTest, TheDesktopWindowsStandBehindEverythingCoveringTheirDisplaysAndIgnoringTheMouse) {
+    const std::vector expected = {
+        std::tuple{std::string("Dock"), std::string("Desktop Picture"), std::int64_t{2}, Rect(0, 0, 1440, 900)},
+        std::tuple{std::string("Dock"), std::string("Desktop Picture"), std::int64_t{4}, Rect(1440, 400, 800, 500)},
+        std::tuple{std::string("WindowManager"), std::string("Wallpaper"), std::int64_t{3}, Rect(0, 0, 1440, 900)},
+        std::tuple{std::string("WindowManager"), std::string("Wallpaper"), std::int64_t{5}, Rect(1440, 400, 800, 500)},
+    };
+    EXPECT_EQ(desktopEntries(false), expected);
+    EXPECT_TRUE(desktopEntries(true).empty()) << "desktop elements excluded";
+    const std::optional<std::vector<PlistValue>> all = host.windowServer->copyWindowInfo({});
+    EXPECT_EQ(*all->back().asDictionary()->find(kCGWindowName)->asString(), "Wallpaper") << "at the very back";
+    EXPECT_EQ(host.windowServer->windowNumberAt(Point(100, 100)), 0u);
+
+    // The Dock's windows go with the Dock and come back with it; the numbers stay.
+    world->dock().relaunch();
+    EXPECT_EQ(desktopEntries(false), expected);
+}
+
+TEST_F(WorldDesktopTest, ACopyShowsThePictureFillingTheDisplayAtItsPixelsAndMayComeOutHalfDrawn) {
+    const WindowImageCall copy = host.windowServer->windowImageCall();
+    ASSERT_TRUE(copy);
+    world->desktop().setPicture(2, solidPicture("red.png", {255, 0, 0, 255}));
+    const std::optional<Image> studio = copy(4);
+    ASSERT_TRUE(studio);
+    const ImageRepresentation& pixels = studio->representations().front();
+    EXPECT_EQ(pixels.pixelsWide(), 1600);
+    EXPECT_EQ(pixels.pixelsHigh(), 1000);
+    EXPECT_EQ(studio->size(), (Size{800, 500}));
+    EXPECT_EQ(pixels.pixel(800, 999), (PremultipliedPixel{255, 0, 0, 255}));
+    EXPECT_TRUE(copy(5)) << "the window manager's window shows the same";
+    EXPECT_FALSE(copy(100)) << "no pixels of other windows";
+
+    world->desktop().setPicture(2, writePicture("notes.txt", bytesFromString("not a picture")));
+    const ImageRepresentation fallback = copy(4)->representations().front();
+    const ImageRepresentation builtIn = simDesktopPicture(640, 400, false);
+    EXPECT_NEAR(fallback.pixel(0, 0).blue, builtIn.pixel(0, 0).blue, 8) << "the default picture instead";
+
+    world->desktop().drawPartly(2, 1);
+    const ImageRepresentation half = copy(4)->representations().front();
+    EXPECT_EQ(half.pixel(0, 999).alpha, 0);
+    EXPECT_EQ(half.pixel(1599, 999).alpha, 0);
+    EXPECT_EQ(half.pixel(0, 0).alpha, 255);
+    EXPECT_EQ(copy(4)->representations().front().pixel(0, 999).alpha, 255) << "only the next copy";
+
+    world->faults().on("WindowServer.createImage", "4").fail(Error{});
+    EXPECT_FALSE(copy(4));
+    world->desktop().setWindowImageCallAvailable(false);
+    EXPECT_FALSE(host.windowServer->windowImageCall());
+}
+
+TEST_F(WorldDesktopTest, ScreenCaptureListsTheWallpaperWindowsAndShootsThemWithPermissionOnly) {
+    std::optional<Expected<std::vector<ShareableWindow>, Error>> content;
+    host.screenCapture->shareableContent({false, true}, [&](auto answer) { content = std::move(answer); });
+    EXPECT_FALSE(content) << "answered later";
+    executor.runUntilIdle();
+    ASSERT_TRUE(content && *content);
+    const auto wallpaper = std::find_if((*content)->begin(), (*content)->end(), [](const ShareableWindow& window) {
+        return window.title == "Wallpaper" && window.frame == Rect(1440, 400, 800, 500);
+    });
+    ASSERT_NE(wallpaper, (*content)->end());
+    EXPECT_EQ(wallpaper->owningApplication->bundleIdentifier, "com.apple.WindowManager");
+    EXPECT_EQ(wallpaper->layer, windowLevel(WindowLevelKey::desktop));
+    const auto wallpaperID = wallpaper->windowID;
+    content.reset();
+    host.screenCapture->shareableContent({true, true}, [&](auto answer) { content = std::move(answer); });
+    executor.runUntilIdle();
+    EXPECT_TRUE(std::none_of((*content)->begin(), (*content)->end(),
+                             [](const ShareableWindow& window) { return window.title == "Wallpaper"; }));
+
+    std::optional<Expected<Image, Error>> shot;
+    host.screenCapture->captureImage(wallpaperID, {376, 235, false}, [&](auto answer) { shot = std::move(answer); });
+    executor.runUntilIdle();
+    ASSERT_TRUE(shot && *shot);
+    EXPECT_EQ((*shot)->representations().front().pixelsWide(), 376);
+    EXPECT_EQ((*shot)->representations().front().pixelsHigh(), 235);
+
+    world->windows().setScreenCaptureAllowed(false);
+    host.screenCapture->captureImage(wallpaperID, {376, 235, false}, [&](auto answer) { shot = std::move(answer); });
+    executor.runUntilIdle();
+    ASSERT_FALSE(*shot);
+    EXPECT_TRUE(shot->error().is(kScreenCaptureErrorDomain, kScreenCaptureUserDeclined));
+
+    Error failure;
+    failure.code = 7;
+    world->faults().on("ScreenCapture.shareableContent").fail(failure);
+    host.screenCapture->shareableContent({false, true}, [&](auto answer) { content = std::move(answer); });
+    executor.runUntilIdle();
+    ASSERT_FALSE(*content);
+    EXPECT_EQ(content->error().code, 7);
+}
+
+TEST_F(WorldDesktopTest, TheDesktopSceneCarriesEachDisplaysPictureTheSameUntilItChanges) {
+    const DesktopScene first = desktopScene(*world);
+    ASSERT_EQ(first.displays.size(), 2u);
+    ASSERT_TRUE(first.displays[1].picture.image);
+    EXPECT_EQ(desktopScene(*world), first);
+    world->desktop().setPicture(2, solidPicture("red.png", {255, 0, 0, 255}));
+    const DesktopScene second = desktopScene(*world);
+    EXPECT_FALSE(second.displays[1].picture == first.displays[1].picture);
+    EXPECT_EQ(second.displays[1].picture.image->representations().front().pixel(0, 0),
+              (PremultipliedPixel{255, 0, 0, 255}));
+}
+
+} // namespace
+} // namespace zelmar::platform::sim
