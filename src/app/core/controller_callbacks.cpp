@@ -180,9 +180,15 @@ void bindScreenshotAndMinimization(const std::weak_ptr<AppController>& weak, App
     c.coordinator->onSpaceReservationGeometryChanged = whileAliveDo(
         weak, [](AppController& controller) { controller.components().spaceReservation->setNeedsUpdate(false, true); });
     if (c.backgroundStopCoordinator) {
-        c.backgroundStopCoordinator->withDockMenuConcealed = [](std::function<Task<void>()> operation) {
-            return operation();
-        };
+        // Dock-menu commands run behind the reservation's masks, or directly once it is gone.
+        c.backgroundStopCoordinator->withDockMenuConcealed =
+            [reservation = std::weak_ptr<ZelmarVekDockReservationCoordinator>(c.spaceReservation)](
+                std::function<Task<void>()> operation) {
+                if (const auto coordinator = reservation.lock()) {
+                    return coordinator->performConcealedDockMenuOperation(std::move(operation));
+                }
+                return operation();
+            };
         c.model->minimizedWindowAnimationForNewPalette =
             whileAlive(weak, stand_in::MinimizedWindowAnimation::genie, [](AppController& controller) {
                 controller.dockSettings().refreshDefaultAnimation();

@@ -35,6 +35,7 @@ ZelmarVekDockReservationCoordinator::~ZelmarVekDockReservationCoordinator() {
     cancelAndDrop(geometryRecoveryTask_);
     cancelAndDrop(pendingSizeCorrection_);
     cancelAndDrop(cleanupCooldownTask_);
+    cancelAndDrop(editingSizeSettleTask_);
     if (displaySelection_) {
         displaySelection_->reset();
     }
@@ -81,13 +82,22 @@ ZelmarVekDockReservationCoordinator::initialPreparationDeadline(std::weak_ptr<Ze
 
 // The Dock settings' failure and deferred orientation bring a pass back: a failure that clears, or
 // an orientation that the Dock finally applies, is a recovery event; a failure that appears is not.
+// Screenshot work and the minimize-effect takeover hold passes off; their end brings one back.
 void ZelmarVekDockReservationCoordinator::observeDockSettings() {
     dockSettingsHadFailure_ = dock_->reservationFailure().has_value();
     dockSettingsPendingOrientation_ = dock_->pendingReservationOrientation();
-    dockSettingsObservation_ = dock_->changed().connect([weak = weak_from_this(), generation = generation_] {
+    auto busy = [](const DockReservationSettings& dock) {
+        return dock.isPreparingScreenshotDock() || dock.screenshotCaptureIsActive() ||
+               dock.isMinimizationTransitioning();
+    };
+    dockSettingsScreenshotBusy_ = busy(*dock_);
+    dockSettingsObservation_ = dock_->changed().connect([weak = weak_from_this(), generation = generation_, busy] {
         const auto self = weak.lock();
         if (!self || !self->isActive_ || self->generation_ != generation) {
             return;
+        }
+        if (std::exchange(self->dockSettingsScreenshotBusy_, busy(*self->dock_)) != self->dockSettingsScreenshotBusy_) {
+            self->setNeedsUpdate(false, true);
         }
         const bool hadFailure =
             std::exchange(self->dockSettingsHadFailure_, self->dock_->reservationFailure().has_value());
@@ -177,6 +187,7 @@ void ZelmarVekDockReservationCoordinator::stop(bool forTermination) {
     cancelAndDrop(cleanupCooldownTask_);
     hasCleanupRecoveryEvent_ = false;
     resetEditingSizing();
+    sizingContextForDeferral_.reset();
     requiresNativeRefresh_ = false;
     cancelAndDrop(initialPreparationDeadline_);
     ++generation_;
@@ -214,10 +225,6 @@ ZelmarVekDockReservationCoordinator::diagnosticMessage(const PaletteInstanceID& 
         return lastError_->message;
     }
     return std::nullopt;
-}
-
-void ZelmarVekDockReservationCoordinator::resetEditingSizing() {
-    // Size editing keeps no state of its own here: a resize shows as a changed candidate.
 }
 
 void ZelmarVekDockReservationCoordinator::resetSizeCorrection() {

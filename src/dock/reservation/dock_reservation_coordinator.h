@@ -60,6 +60,11 @@ public:
         // The Dock's display and geometry; none when it can't be told.
         std::function<std::optional<DockPlace>()> geometry;
         std::function<std::optional<platform::DisplayID>()> nativeDisplayID;
+        // The Dock's geometry on the display `nativeDisplayID` names.
+        std::function<std::optional<DockPlace>()> screenshotGeometry;
+        // Covers the Dock for a screenshot timing reload (cover, Dock edge, display frame).
+        std::function<Task<void>(Rect, PaletteEdge, Rect)> showScreenshotMask;
+        std::function<void()> hideScreenshotMask;
         std::function<Task<void>(platform::DisplayID, Duration)> moveDock;
         // Shows the masks; calls the completion once their frames cover the Dock.
         std::function<Task<void>(std::vector<MaskPlacement>, std::function<void()>)> show;
@@ -67,8 +72,17 @@ public:
         std::function<void()> submitMaskGeometry;
         std::function<Point()> pointer;
         std::function<Task<void>()> waitForHidden;
+        // Cover a display (frame below the menu bar, display frame) during a Dock-menu command.
+        std::function<Task<void>(Rect, Rect)> showMenuMask;
+        std::function<void()> hideMenuMask;
+        std::function<Task<void>()> waitForMenuHidden;
+        // The auto-hidden Dock's display; none when the Dock does not auto-hide or is showing.
+        std::function<Expected<std::optional<DisplaySnapshot>, Error>()> hiddenDockDisplay;
+        std::function<Task<void>(Rect, Rect)> showHiddenDockMask;
+        std::function<void()> hideHiddenDockMask;
         std::function<Task<void>()> waitForGeometryRecovery;
         std::function<Task<void>()> waitForSizeCorrection;
+        std::function<Task<void>(Duration)> waitForEditingSizeToSettle;
         std::function<void(std::string)> logDepthWarning;
         std::function<Task<void>(Duration)> waitForCleanupRetry;
         std::function<Task<void>(ContinuousInstant)> waitForCleanupCooldown;
@@ -108,12 +122,28 @@ public:
     void finishInitialPreparation();
     std::optional<std::string> diagnosticMessage(const PaletteInstanceID& instance) const;
 
+    // Performs the Dock's pending auto-hide timing reloads while the Dock is covered (by the
+    // reservation's mask when it covers the Dock, else by a screenshot mask) and hidden. Callers
+    // during a preparation share its outcome; a failure is not retried unforced while the same
+    // reload is pending. Throws the preparation's failure.
+    Task<void> prepareScreenshotTiming(bool force);
+    // The Dock's display and geometry for covering it; also derived from a committed mask.
+    std::optional<DockPlace> geometryForScreenshotCoverage();
+    // Whether the Dock is on `display` (number and frame), on `edge`, and hidden or inside the
+    // mask frames (`requireMaskFrame`) or `coverRect`; `geometryUnavailable` otherwise.
+    Expected<void, Error> verifyDockGeometry(const DisplaySnapshot& display, PaletteEdge edge, bool requireMaskFrame,
+                                             Rect coverRect);
+    // Runs a Dock-menu command behind masks over the Dock's display, removed only once the Dock's
+    // menu (and an auto-hidden Dock) has left the screen. Throws the command's or a mask's failure.
+    Task<void> performConcealedDockMenuOperation(std::function<Task<void>()> command);
+
     bool isActive() const { return isActive_; }
     bool isPreparingInitialPresentation() const { return isPreparingInitialPresentation_; }
     const std::optional<Diagnostic>& lastError() const { return lastError_; }
     bool hasMask() const { return hasMask_; }
     const std::optional<TaskHandle<bool>>& stoppingTask() const { return stoppingTask_; }
     const std::optional<TaskHandle<void>>& pendingUpdate() const { return pendingUpdate_; }
+    const std::optional<TaskHandle<void>>& screenshotTimingTask() const { return screenshotTimingTask_; }
     // Emitted after `isActive`, `lastError` or `isPreparingInitialPresentation` changed.
     Signal<>& changed() { return changed_; }
 
@@ -134,6 +164,7 @@ private:
         std::optional<DockPlace> place;
         std::optional<platform::DisplayID> dockDisplayID;
         std::set<platform::DisplayID> eligible;
+        std::vector<ReservationCandidate> candidates;
         ReservationCandidate candidate;
         DisplaySnapshot display;
         Rect reservationFrame;
@@ -147,6 +178,20 @@ private:
     static Task<bool> stopping(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak, long long generation,
                                ReleaseReason reason);
     void observeDockSettings();
+    static Task<void> screenshotTiming(std::shared_ptr<ZelmarVekDockReservationCoordinator> self);
+    static Task<void> runTimingCoverage(std::shared_ptr<ZelmarVekDockReservationCoordinator> self);
+    void restoreTimingCoverage(bool keepsReservationMask);
+    static Task<void> removeMenuConcealment(Access access, ZelmarVekDockReservationEnvironment* environment,
+                                            bool temporary);
+    // Palette size editing: the candidates the pass sizes for (the reserving palette's recorded
+    // sizes while its size is edited) and whether they are deferred.
+    std::pair<std::vector<ReservationCandidate>, bool>
+    deferredSizingCandidates(const std::vector<ReservationCandidate>& candidates,
+                             const std::vector<DisplaySnapshot>& displays);
+    void scheduleEditingSizeSettle();
+    static Task<void> editingSizeSettle(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak, long long revision,
+                                        std::function<Task<void>(Duration)> wait);
+    bool passesDeferral(bool deferred, bool requiresNativeRefresh, const SizingContext& context) const;
 
     // The pass, in its named stages. Its coroutines hold the coordinator weakly and find it again
     // after every suspension (`relock`); a coordinator gone by then ends the pass as cancelled.
@@ -254,6 +299,19 @@ private:
     bool cleanupRetryWasAttempted_ = false;
     std::optional<ContinuousInstant> cleanupRetryNotBefore_;
     std::optional<TaskHandle<void>> cleanupCooldownTask_;
+
+    // Screenshot timing.
+    std::optional<TaskHandle<void>> screenshotTimingTask_;
+    bool screenshotTimingFailed_ = false;
+    std::optional<Uuid> failedScreenshotTimingRevision_;
+    bool dockSettingsScreenshotBusy_ = false;
+
+    // Palette size editing.
+    std::optional<SizingContext> sizingContextForDeferral_;
+    std::optional<std::vector<SizingDemand>> latestEditingSizingDemand_;
+    bool wasLiveSizing_ = false;
+    std::optional<TaskHandle<void>> editingSizeSettleTask_;
+    long long editingSizeSettleRevision_ = 0;
 
     // Geometry recovery.
     std::optional<TaskHandle<void>> geometryRecoveryTask_;

@@ -21,6 +21,22 @@ Task<void> moveWith(std::shared_ptr<ZelmarVekDockDisplayMover> mover, platform::
     co_await mover->move(display, timeout);
 }
 
+Task<void> showSingle(std::shared_ptr<ZelmarVekDockMask> mask, PaletteEdge edge, Rect frame, Rect displayFrame) {
+    const Expected<void, Error> shown = mask->show(edge, frame, displayFrame);
+    if (!shown) {
+        throw shown.error();
+    }
+    mask->commitGeometry();
+    co_return;
+}
+
+Expected<bool, Error> readWindows(const std::shared_ptr<platform::DockService>& service, bool menu) {
+    if (!service) {
+        return unexpected(ZelmarVekDockVisibility::error(ZelmarVekDockVisibility::Failure::windowListUnavailable));
+    }
+    return menu ? service->menuWindowsOnScreen() : service->windowsOnScreen();
+}
+
 Task<void> showOn(std::shared_ptr<ZelmarVekDockMask> mask, std::vector<MaskPlacement> placements,
                   std::function<void()> committed) {
     for (const MaskPlacement& placement : placements) {
@@ -40,13 +56,35 @@ Task<void> showOn(std::shared_ptr<ZelmarVekDockMask> mask, std::vector<MaskPlace
 std::optional<ZelmarVekDockReservationCoordinator::DockPlace> liveDockPlace(const DockNativeAccess& nativeAccess,
                                                                             const ScreenSource& screens) {
     const std::optional<DockNativeSnapshot> reading = nativeAccess.read ? nativeAccess.read() : std::nullopt;
-    if (!reading || !isUsableDockFrame(reading->frame)) {
+    if (!reading || !isUsableDockFrame(reading->frame) || reading->frame.isEmpty()) {
         return std::nullopt;
     }
     for (const DisplaySnapshot& display : screens.snapshots()) {
         if (const auto position = nativePosition(reading->orientation, reading->frame, display.frame)) {
             return ZelmarVekDockReservationCoordinator::DockPlace{display, DockGeometry{*position, reading->frame}};
         }
+    }
+    return std::nullopt;
+}
+
+std::optional<ZelmarVekDockReservationCoordinator::DockPlace>
+liveScreenshotDockPlace(const DockNativeAccess& nativeAccess, const ScreenSource& screens,
+                        std::optional<platform::DisplayID> displayID) {
+    const std::optional<DockNativeSnapshot> reading = nativeAccess.read ? nativeAccess.read() : std::nullopt;
+    if (!reading || !displayID) {
+        return std::nullopt;
+    }
+    for (const DisplaySnapshot& display : screens.snapshots()) {
+        if (display.directDisplayID != *displayID) {
+            continue;
+        }
+        if (!isUsableDockFrame(reading->frame)) {
+            return std::nullopt;
+        }
+        if (const auto position = nativePosition(reading->orientation, reading->frame, display.frame)) {
+            return ZelmarVekDockReservationCoordinator::DockPlace{display, DockGeometry{*position, reading->frame}};
+        }
+        return std::nullopt;
     }
     return std::nullopt;
 }
@@ -77,6 +115,15 @@ ZelmarVekDockReservationCoordinator::Access makeLiveAccess(DockReservationLiveIn
         return liveDockPlace(native, screens);
     };
     access.nativeDisplayID = liveMoverAccess(inputs).displayID;
+    access.screenshotGeometry = [native = inputs.nativeAccess, screens = inputs.screens,
+                                 displayID = access.nativeDisplayID] {
+        return liveScreenshotDockPlace(native, screens, displayID());
+    };
+    const auto screenshotMask = std::make_shared<ZelmarVekDockMask>();
+    access.showScreenshotMask = [screenshotMask](Rect frame, PaletteEdge edge, Rect displayFrame) {
+        return showSingle(screenshotMask, edge, frame, displayFrame);
+    };
+    access.hideScreenshotMask = [screenshotMask] { screenshotMask->hide(); };
     access.moveDock = [mover = inputs.mover](platform::DisplayID display, Duration timeout) {
         return moveWith(mover, display, timeout);
     };
@@ -87,17 +134,34 @@ ZelmarVekDockReservationCoordinator::Access makeLiveAccess(DockReservationLiveIn
     access.submitMaskGeometry = [mask = inputs.mask] { mask->commitGeometry(); };
     access.pointer = inputs.pointer;
     access.waitForHidden = [&clock, service = inputs.dockService] {
-        return ZelmarVekDockVisibility::waitUntilHidden(clock, [service]() -> Expected<bool, Error> {
-            if (!service) {
-                return unexpected(
-                    ZelmarVekDockVisibility::error(ZelmarVekDockVisibility::Failure::windowListUnavailable));
-            }
-            return service->windowsOnScreen();
-        });
+        return ZelmarVekDockVisibility::waitUntilHidden(clock, false,
+                                                        [service] { return readWindows(service, false); });
     };
+    access.waitForMenuHidden = [&clock, service = inputs.dockService] {
+        return ZelmarVekDockVisibility::waitUntilHidden(clock, true, [service] { return readWindows(service, true); });
+    };
+    // A Dock menu is shown above the Dock and its mask, so its mask lies above both.
+    const auto menuMask = std::make_shared<ZelmarVekDockMask>();
+    access.showMenuMask = [menuMask](Rect frame, Rect displayFrame) {
+        return showSingle(menuMask, PaletteEdge::bottom, frame, displayFrame);
+    };
+    access.hideMenuMask = [menuMask] { menuMask->hide(); };
+    access.hiddenDockDisplay = [service = inputs.dockService, screens = inputs.screens] {
+        ZelmarVekDockVisibility::HiddenDockReading reading;
+        reading.autoHideEnabled = [service] { return service ? service->autoHideEnabled() : std::nullopt; };
+        reading.windowsOnScreen = [service] { return readWindows(service, false); };
+        reading.windowFrames = [service] { return service ? service->windowFrames() : std::vector<Rect>(); };
+        return ZelmarVekDockVisibility::hiddenDockDisplay(reading, screens.snapshots());
+    };
+    const auto hiddenDockMask = std::make_shared<ZelmarVekDockMask>();
+    access.showHiddenDockMask = [hiddenDockMask](Rect frame, Rect displayFrame) {
+        return showSingle(hiddenDockMask, PaletteEdge::bottom, frame, displayFrame);
+    };
+    access.hideHiddenDockMask = [hiddenDockMask] { hiddenDockMask->hide(); };
     access.waitForGeometryRecovery = [&clock] { return sleepContinuously(clock, std::chrono::seconds(3)); };
     access.waitForSizeCorrection = [&clock] { return sleepContinuously(clock, std::chrono::seconds(1)); };
-    access.logDepthWarning = [](std::string text) { Loggers::dock.notice("%{public}s", text); };
+    access.waitForEditingSizeToSettle = [&clock](Duration duration) { return sleepContinuously(clock, duration); };
+    access.logDepthWarning = [](std::string text) { Loggers::dock.error("%{public}s", text); };
     access.waitForCleanupRetry = [&clock](Duration duration) { return sleepContinuously(clock, duration); };
     access.waitForCleanupCooldown = [&clock](ContinuousInstant instant) { return sleepUntilInstant(clock, instant); };
     access.now = [&clock] { return clock.continuousNow(); };

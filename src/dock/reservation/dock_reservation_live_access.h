@@ -1,9 +1,10 @@
 #pragma once
 
 // The coordinator's operations on the real Dock: its geometry through the window server's private
-// calls, its move through the Dock's move service and the display mover, its visibility through the
-// window list, the mask, the pointer and the continuous clock (recovery waits of 3 s, size
-// corrections of 1 s).
+// calls, its move through the Dock's move service and the display mover, its visibility and its
+// menus through the window list, the reservation mask and the record's own screenshot, menu and
+// hidden-Dock masks, the pointer and the continuous clock (recovery waits of 3 s, size corrections
+// of 1 s).
 
 #include "dock/reservation/dock_display_mover.h"
 #include "dock/reservation/dock_reservation_coordinator.h"
@@ -32,9 +33,14 @@ struct DockReservationLiveInputs {
     std::function<Point()> pointer;
 };
 
-// The display the Dock's published rectangle touches on its edge; none when it can't be told.
+// The display the Dock's published rectangle touches on its edge; none when it can't be told or
+// the rectangle is empty.
 std::optional<ZelmarVekDockReservationCoordinator::DockPlace> liveDockPlace(const DockNativeAccess& nativeAccess,
                                                                             const ScreenSource& screens);
+// The Dock's geometry on the display `displayID` names, an empty rectangle accepted.
+std::optional<ZelmarVekDockReservationCoordinator::DockPlace>
+liveScreenshotDockPlace(const DockNativeAccess& nativeAccess, const ScreenSource& screens,
+                        std::optional<platform::DisplayID> displayID);
 // The mover's operations on the Dock's move service, its published place and the clock.
 ZelmarVekDockDisplayMover::Access liveMoverAccess(const DockReservationLiveInputs& inputs);
 ZelmarVekDockReservationCoordinator::Access makeLiveAccess(DockReservationLiveInputs inputs);

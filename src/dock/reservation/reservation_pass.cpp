@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace zelmar {
 
@@ -22,12 +23,6 @@ bool isSameFailedRequest(const ReservationCandidate& failed, const ReservationCa
     return failed.instanceID == candidate.instanceID && failed.edge == candidate.edge &&
            failed.iconSize == candidate.iconSize && failed.backgroundFrame.size == candidate.backgroundFrame.size &&
            failed.displayFrame == candidate.displayFrame;
-}
-
-std::string decimal(double value) {
-    char text[64];
-    std::snprintf(text, sizeof(text), "%f", value);
-    return text;
 }
 
 } // namespace
@@ -66,15 +61,19 @@ Task<bool> ZelmarVekDockReservationCoordinator::endsOnFailure(Weak weak, std::op
 Task<void> ZelmarVekDockReservationCoordinator::reconcile(Weak weak, bool requiresNativeRefresh,
                                                           bool cleanupRecoveryEvent) {
     ZelmarVekDockReservationCoordinator* self = relock(weak);
-    (void)requiresNativeRefresh;
     if (!self->isActive_) {
+        co_return;
+    }
+    // The Dock belongs to screenshot protection for now; the flag's fall brings a pass back.
+    if (self->dock_->screenshotCaptureIsActive() || self->dock_->isPreparingScreenshotDock()) {
         co_return;
     }
     if (self->pendingReleaseReason_) {
         co_await handlePendingRelease(weak, cleanupRecoveryEvent);
         co_return;
     }
-    if (self->isPreparingInitialPresentation_ && self->initialLayoutIsReady && !self->initialLayoutIsReady()) {
+    if (self->isPreparingInitialPresentation_ &&
+        ((self->initialLayoutIsReady && !self->initialLayoutIsReady()) || self->dock_->isMinimizationTransitioning())) {
         co_return;
     }
     PassState pass;
@@ -83,6 +82,18 @@ Task<void> ZelmarVekDockReservationCoordinator::reconcile(Weak weak, bool requir
         pass.attached.insert(display.directDisplayID);
     }
     std::erase_if(self->verifiedSizings_, [&](const auto& entry) { return !pass.attached.contains(entry.first); });
+    bool deferred = false;
+    std::tie(pass.candidates, deferred) = self->deferredSizingCandidates(
+        self->candidates ? self->candidates() : std::vector<ReservationCandidate>(), pass.displays);
+    SizingContext sizing{pass.candidates, pass.displays, std::nullopt};
+    if (self->request_ && self->maskDisplayIDs) {
+        const std::vector<platform::DisplayID> ids = self->maskDisplayIDs(self->request_->instanceID.paletteID);
+        sizing.maskDisplayIDs = std::set<platform::DisplayID>(ids.begin(), ids.end());
+    }
+    if (self->passesDeferral(deferred, requiresNativeRefresh, sizing)) {
+        co_return;
+    }
+    self->sizingContextForDeferral_ = std::move(sizing);
     pass.place = self->access_.geometry();
     pass.dockDisplayID =
         pass.place ? std::optional(pass.place->first.directDisplayID) : self->access_.nativeDisplayID();
@@ -195,7 +206,7 @@ ZelmarVekDockReservationCoordinator::displayContaining(Point point,
 }
 
 bool ZelmarVekDockReservationCoordinator::chooseCandidate(PassState& pass) {
-    const std::vector<ReservationCandidate> list = candidates ? candidates() : std::vector<ReservationCandidate>();
+    const std::vector<ReservationCandidate>& list = pass.candidates;
     const Point pointer = access_.pointer();
     const std::optional<platform::DisplayID> pointerDisplay = displayContaining(pointer, pass.displays);
     const auto first = ZelmarVekSpaceReservationPolicy::resolve(list, pass.attached, pointerDisplay, pass.dockDisplayID,
@@ -585,14 +596,7 @@ Task<void> ZelmarVekDockReservationCoordinator::verifyDepth(Weak weak, PassState
                 self->bestUndersizedSizing_ = S;
             }
         }
-        double next = 0;
-        if (diff > 0) {
-            const double step = std::floor(diff * 0.5);
-            next = step >= 1 ? T + step : T + 1;
-        } else {
-            next = T + roundedTileSize(diff);
-        }
-        next = std::clamp(next, kMinimumDockTileSize, kMaximumDockTileSize);
+        const double next = nextTileSize(T, diff);
         if (self->corrections_ > 7 || self->stalledGrowthAttempts_ > 1 || std::abs(next - T) <= kDepthTolerance) {
             if (!self->bestUndersizedSizing_) {
                 co_await recordReservationFailure(weak, kUnmatchableDepth, candidate, true);
@@ -624,8 +628,9 @@ Task<void> ZelmarVekDockReservationCoordinator::verifyDepth(Weak weak, PassState
     }
     if (warn && diff > kDepthWarningThreshold) {
         self->access_.logDepthWarning("Accepting available Dock reservation depth: palette=" + candidate.name +
-                                      ", requested=" + decimal(R) + ", observed=" + decimal(O) + ", difference=" +
-                                      decimal(diff) + ", display=" + std::to_string(D) + ", edge=" + orientation);
+                                      ", requested=" + shortestDecimal(R) + ", observed=" + shortestDecimal(O) +
+                                      ", difference=" + shortestDecimal(diff) + ", display=" + std::to_string(D) +
+                                      ", edge=" + orientation);
     }
     self->verifiedSizings_[D] = S;
     self->resetSizingCorrections();

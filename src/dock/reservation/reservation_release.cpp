@@ -16,6 +16,10 @@ constexpr auto kFinalRestoreTimeout = std::chrono::seconds(3);
 constexpr auto kTerminationRestoreTimeout = std::chrono::seconds(1);
 constexpr double kOtherDisplayMaskDepth = 192;
 
+Task<void> waitFor(TaskHandle<void> task) {
+    co_await task;
+}
+
 } // namespace
 
 Task<void> ZelmarVekDockReservationCoordinator::recordReservationFailure(Weak weak, std::string message,
@@ -42,6 +46,12 @@ Task<void> ZelmarVekDockReservationCoordinator::recordReservationFailure(Weak we
 Task<void> ZelmarVekDockReservationCoordinator::showMask(Weak weak, DisplaySnapshot display, PaletteEdge edge,
                                                          double depth) {
     ZelmarVekDockReservationCoordinator* self = relock(weak);
+    // A running screenshot timing preparation may be using the mask: it ends first.
+    if (self->screenshotTimingTask_) {
+        const TaskHandle<void> timing = *self->screenshotTimingTask_;
+        (void)co_await attempt(waitFor(timing));
+        self = relock(weak);
+    }
     checkCancellation();
     std::vector<MaskPlacement> placements{MaskPlacement::on(display, edge, depth)};
     if (self->request_) {
@@ -158,6 +168,10 @@ Task<bool> ZelmarVekDockReservationCoordinator::releaseWithCleanupRetry(Weak wea
     if (waited.cancelled || waited.error || currentTaskIsCancelled()) {
         co_return false;
     }
+    // While screenshot work holds the Dock, the pending release waits for a later pass.
+    if (self->isActive_ && (self->dock_->screenshotCaptureIsActive() || self->dock_->isPreparingScreenshotDock())) {
+        co_return false;
+    }
     self->cleanupRetryWasAttempted_ = true;
     co_return co_await releaseWithCleanupRetry(weak, reason);
 }
@@ -165,6 +179,11 @@ Task<bool> ZelmarVekDockReservationCoordinator::releaseWithCleanupRetry(Weak wea
 Task<ZelmarVekDockReservationCoordinator::ReleaseOutcome>
 ZelmarVekDockReservationCoordinator::release(Weak weak, ReleaseReason reason) {
     ZelmarVekDockReservationCoordinator* self = relock(weak);
+    if (self->screenshotTimingTask_) {
+        const TaskHandle<void> timing = *self->screenshotTimingTask_;
+        (void)co_await attempt(waitFor(timing));
+        self = relock(weak);
+    }
     if (currentTaskIsCancelled()) {
         co_return ReleaseOutcome::cancelled;
     }
@@ -206,8 +225,36 @@ ZelmarVekDockReservationCoordinator::release(Weak weak, ReleaseReason reason) {
             co_return fail(*hidden.error);
         }
     }
+    bool restoresTiming = false;
+    if (self->screenshotDemand && (reason == ReleaseReason::termination || !self->screenshotDemand())) {
+        if (const auto unprotected = self->dock_->setScreenshotProtectionEnabled(false); unprotected) {
+            restoresTiming = true;
+        } else if (isCancellation(unprotected.error())) {
+            co_return fail(unprotected.error());
+        } else {
+            Loggers::dock.error("Could not stage screenshot timing restoration during reservation release: "
+                                "%{public}@. Continuing cleanup with recovery journaled.",
+                                unprotected.error());
+        }
+    }
     if (const auto dropped = self->dock_->setReservation(std::nullopt, false); !dropped) {
         co_return fail(dropped.error());
+    }
+    if (restoresTiming) {
+        const std::shared_ptr<ZelmarVekDockReservationCoordinator> owner = weak.lock();
+        const StepResult timing = co_await attempt(owner->prepareScreenshotTiming(false));
+        self = relock(weak);
+        if (timing.cancelled || (timing.error && isCancellation(*timing.error))) {
+            co_return ReleaseOutcome::cancelled;
+        }
+        if (timing.error) {
+            Loggers::dock.error("Could not complete screenshot timing restoration during reservation release: "
+                                "%{public}@. Continuing cleanup with recovery journaled.",
+                                *timing.error);
+        }
+        if (currentTaskIsCancelled()) {
+            co_return ReleaseOutcome::cancelled;
+        }
     }
     if (reason != ReleaseReason::recovery) {
         const StepResult restored = co_await attempt(

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace zelmar {
 
@@ -106,6 +108,45 @@ std::string orientationName(PaletteEdge edge) {
 
 double roundedTileSize(double tileSize) {
     return std::round(tileSize);
+}
+
+std::vector<SizingDemand> sizingDemands(const std::vector<ReservationCandidate>& candidates,
+                                        const std::vector<DisplaySnapshot>& displays) {
+    std::vector<SizingDemand> demands;
+    for (const ReservationCandidate& candidate : candidates) {
+        const auto display = std::find_if(displays.begin(), displays.end(), [&](const DisplaySnapshot& d) {
+            return d.directDisplayID == candidate.displayID;
+        });
+        const double inset = display == displays.end() ? 0 : topInset(*display);
+        demands.push_back(SizingDemand{candidate.instanceID, candidate.iconSize, candidate.reservationFrame(inset)});
+    }
+    return demands;
+}
+
+double nextTileSize(double tileSize, double shortfall) {
+    double next = tileSize;
+    if (shortfall > 0) {
+        const double step = std::floor(shortfall * 0.5);
+        next = step >= 1 ? tileSize + step : tileSize + 1;
+    } else {
+        next = tileSize + roundedTileSize(shortfall);
+    }
+    return std::clamp(next, kMinimumDockTileSize, kMaximumDockTileSize);
+}
+
+std::string shortestDecimal(double value) {
+    char text[64];
+    for (int precision = 1; precision <= 17; ++precision) {
+        std::snprintf(text, sizeof(text), "%.*g", precision, value);
+        if (std::strtod(text, nullptr) == value) {
+            break;
+        }
+    }
+    std::string result = text;
+    if (std::isfinite(value) && result.find_first_of(".e") == std::string::npos) {
+        result += ".0";
+    }
+    return result;
 }
 
 } // namespace zelmar

@@ -48,6 +48,36 @@ struct VerifiedSizing {
                  double depth) const;
 };
 
+// What one reserving palette asks of the Dock while its size is edited.
+struct SizingDemand {
+    PaletteInstanceID instanceID;
+    double iconSize = 0;
+    std::optional<Rect> reservationFrame;
+
+    bool operator==(const SizingDemand&) const = default;
+};
+
+// The inputs of one sizing decision, so that a pass can tell that nothing changed.
+struct SizingContext {
+    std::vector<ReservationCandidate> candidates;
+    std::vector<DisplaySnapshot> displays;
+    std::optional<std::set<platform::DisplayID>> maskDisplayIDs;
+
+    bool operator==(const SizingContext&) const = default;
+};
+
+// One demand per candidate, its reservation frame below its display's menu bar (none attached: 0).
+std::vector<SizingDemand> sizingDemands(const std::vector<ReservationCandidate>& candidates,
+                                        const std::vector<DisplaySnapshot>& displays);
+
+// The next tile size of the depth search from tile size `tileSize` when the Dock is `shortfall`
+// shallower than asked (negative: deeper): half the shortfall, at least 1, when growing; the
+// whole excess when shrinking; within the Dock's limits.
+double nextTileSize(double tileSize, double shortfall);
+
+// A number in its shortest form that reads back the same, a whole one with one decimal place.
+std::string shortestDecimal(double value);
+
 struct GrowthAttempt {
     VerifiedSizing before;
     double requestedTileSize = 0;

@@ -1,6 +1,14 @@
 #include "dock/settings/dock_reservation_preferences.h"
 
+#include "foundation/async/cancellation.h"
+
 namespace zelmar {
+
+namespace {
+
+const std::string kAutoHideTimingKey = "autohide-time-modifier";
+
+} // namespace
 
 DockReservationPreferences::DockReservationPreferences(std::shared_ptr<platform::PreferenceDomain> dockDomain,
                                                        std::function<void()> restartDock)
@@ -22,11 +30,23 @@ void DockReservationPreferences::giveBack(const std::string& key) {
     saved_.erase(saved);
 }
 
+void DockReservationPreferences::overrideAutoHide() {
+    if (concealed_ || restartConcealed_) {
+        override("autohide", PlistValue(true));
+    } else {
+        giveBack("autohide");
+    }
+}
+
+// A restart makes the Dock read every pending change, so it performs the pending reloads too.
 Expected<void, Error> DockReservationPreferences::apply() {
     const Expected<void, Error> synchronized = dockDomain_->synchronize();
     failure_ = synchronized ? std::nullopt : std::optional(synchronized.error());
-    if (synchronized && restartDock_) {
-        restartDock_();
+    if (synchronized) {
+        pendingReloads_.clear();
+        if (restartDock_) {
+            restartDock_();
+        }
     }
     changed_.emit();
     return synchronized;
@@ -51,20 +71,76 @@ Expected<void, Error> DockReservationPreferences::setReservation(std::optional<D
     return apply();
 }
 
-Expected<void, Error> DockReservationPreferences::setReservationConcealed(bool concealed, bool) {
+Expected<void, Error> DockReservationPreferences::setReservationConcealed(bool concealed, bool liftScreenshotRestart) {
     if (terminating_) {
         return unexpected(Error::cancelled());
     }
-    if (concealed == concealed_ && !failure_) {
+    const bool lifts = liftScreenshotRestart && !concealed && restartConcealed_;
+    if (concealed == concealed_ && !lifts && !failure_) {
         return {};
     }
-    concealed_ = concealed;
-    if (concealed) {
-        override("autohide", PlistValue(true));
-    } else {
-        giveBack("autohide");
+    if (lifts) {
+        restartConcealed_ = false;
     }
+    concealed_ = concealed;
+    overrideAutoHide();
     return apply();
+}
+
+void DockReservationPreferences::setPreparingScreenshotDock(bool preparing) {
+    if (preparing_ != preparing) {
+        preparing_ = preparing;
+        changed_.emit();
+    }
+}
+
+std::optional<Uuid> DockReservationPreferences::pendingAutoHideTimingReloadID() const {
+    const auto pending = pendingReloads_.find(kAutoHideTimingKey);
+    return pending == pendingReloads_.end() ? std::nullopt : std::optional(pending->second);
+}
+
+Expected<void, Error> DockReservationPreferences::setScreenshotRestartConcealed(bool concealed) {
+    if (terminating_) {
+        return unexpected(Error::cancelled());
+    }
+    restartConcealed_ = concealed;
+    overrideAutoHide();
+    return apply();
+}
+
+Expected<void, Error> DockReservationPreferences::setScreenshotProtectionEnabled(bool enabled) {
+    if (terminating_) {
+        return unexpected(Error::cancelled());
+    }
+    if (enabled == saved_.contains(kAutoHideTimingKey)) {
+        return {};
+    }
+    if (enabled) {
+        override(kAutoHideTimingKey, PlistValue(0.0));
+    } else {
+        giveBack(kAutoHideTimingKey);
+    }
+    if (const Expected<void, Error> synchronized = dockDomain_->synchronize(); !synchronized) {
+        return synchronized;
+    }
+    pendingReloads_[kAutoHideTimingKey] = Uuid::random();
+    changed_.emit();
+    return {};
+}
+
+Task<void> DockReservationPreferences::applyPendingReloadsUnderCoverage(std::function<Expected<void, Error>()> verify) {
+    while (!pendingReloads_.empty()) {
+        if (terminating_) {
+            throw CancellationError();
+        }
+        if (const Expected<void, Error> verified = verify(); !verified) {
+            throw verified.error();
+        }
+        if (const Expected<void, Error> applied = apply(); !applied) {
+            throw applied.error();
+        }
+    }
+    co_return;
 }
 
 Expected<bool, Error> DockReservationPreferences::confirmPendingReservationOrientation() {
@@ -85,6 +161,7 @@ Expected<void, Error> DockReservationPreferences::restoreForTermination() {
     }
     reservation_.reset();
     concealed_ = false;
+    restartConcealed_ = false;
     return apply();
 }
 

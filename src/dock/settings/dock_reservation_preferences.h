@@ -7,8 +7,13 @@
 //   value (or removes the key when it had none), so the Dock ends as it was.
 // - A reservation overrides "orientation" and "tilesize"; concealment overrides "autohide" with
 //   true. Every change synchronizes the domain and restarts the Dock, which reads it anew.
+// - Screenshot protection sets "autohide-time-modifier" to 0 (and gives it back when turned off)
+//   without restarting the Dock: the change waits as a pending reload until the reservation
+//   performs it under its cover, or until any other change restarts the Dock. A concealed
+//   screenshot restart overrides "autohide" like the reservation's concealment.
 // - A failed synchronization is the `reservationFailure` and is reported; once `restoreForTermination`
-//   ran the setters answer a cancellation error. No orientation is ever deferred here.
+//   ran the setters answer a cancellation error. No orientation is ever deferred here, and no reload
+//   work of its own is deferred while a screenshot preparation runs.
 // Main thread only.
 
 #include "dock/settings/dock_reservation_settings.h"
@@ -31,7 +36,7 @@ public:
 
     std::optional<DockReservation> reservation() const override { return reservation_; }
     bool reservationIsConcealed() const override { return concealed_; }
-    bool screenshotRestartIsConcealed() const override { return false; }
+    bool screenshotRestartIsConcealed() const override { return restartConcealed_; }
     std::optional<Error> reservationFailure() const override { return failure_; }
     std::optional<std::string> pendingReservationOrientation() const override { return std::nullopt; }
     bool isTerminating() const override { return terminating_; }
@@ -40,6 +45,18 @@ public:
     Expected<void, Error> setReservationConcealed(bool concealed, bool liftScreenshotRestart) override;
     Expected<bool, Error> confirmPendingReservationOrientation() override;
     std::optional<double> currentTileSize() override;
+
+    bool screenshotCaptureIsActive() const override { return false; }
+    bool isPreparingScreenshotDock() const override { return preparing_; }
+    void setPreparingScreenshotDock(bool preparing) override;
+    bool isMinimizationTransitioning() const override { return false; }
+    std::optional<Uuid> pendingAutoHideTimingReloadID() const override;
+    bool hasPendingReloads() const override { return !pendingReloads_.empty(); }
+    bool isDockRestarting() const override { return false; }
+    Expected<void, Error> setScreenshotRestartConcealed(bool concealed) override;
+    Expected<void, Error> setScreenshotProtectionEnabled(bool enabled) override;
+    Task<void> applyPendingReloadsUnderCoverage(std::function<Expected<void, Error>()> verify) override;
+    void resumeDeferredWork() override {}
 
     Signal<>& changed() override { return changed_; }
 
@@ -52,6 +69,7 @@ public:
 private:
     void override(const std::string& key, PlistValue value);
     void giveBack(const std::string& key);
+    void overrideAutoHide();
     Expected<void, Error> apply();
 
     std::shared_ptr<platform::PreferenceDomain> dockDomain_;
@@ -59,6 +77,9 @@ private:
     std::map<std::string, std::optional<PlistValue>> saved_;
     std::optional<DockReservation> reservation_;
     bool concealed_ = false;
+    bool restartConcealed_ = false;
+    bool preparing_ = false;
+    std::map<std::string, Uuid> pendingReloads_;
     bool terminating_ = false;
     std::optional<Error> failure_;
     Signal<> changed_;

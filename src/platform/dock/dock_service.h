@@ -9,13 +9,20 @@
 //   error" when it has none), always in a later main-thread turn. The answered action cancels the
 //   connection; no error is delivered after it.
 // - `windowsOnScreen`: whether the window list shows one of the Dock's windows on screen, that is
-//   the Dock is showing rather than auto-hidden.
+//   the Dock is showing rather than auto-hidden (or brought out by its open menu).
+// - `menuWindowsOnScreen`: whether one of the Dock's menus is on screen.
+// - `autoHideEnabled`: the Dock's live auto-hide state; none when it cannot be read.
+// - `windowFrames`: the frames of the Dock's windows, shown or not, in screen coordinates (y up).
 // Main thread only.
 
 #include "platform/identifiers.h"
 
+#include "foundation/geometry.h"
+
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace zelmar::platform {
 
@@ -25,6 +32,9 @@ public:
 
     virtual std::function<void()> sendDisplayMove(DisplayID display, std::function<void(std::string)> onError) = 0;
     virtual bool windowsOnScreen() = 0;
+    virtual bool menuWindowsOnScreen() = 0;
+    virtual std::optional<bool> autoHideEnabled() = 0;
+    virtual std::vector<Rect> windowFrames() = 0;
 };
 
 } // namespace zelmar::platform

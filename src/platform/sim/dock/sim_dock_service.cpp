@@ -32,4 +32,17 @@ bool SimDockService::windowsOnScreen() {
     return world_.dock().windowsOnScreen();
 }
 
+bool SimDockService::menuWindowsOnScreen() {
+    return world_.dock().menuOpen();
+}
+
+std::optional<bool> SimDockService::autoHideEnabled() {
+    return world_.dock().autoHide();
+}
+
+std::vector<Rect> SimDockService::windowFrames() {
+    const std::optional<DockPlacement> placement = world_.dock().placement();
+    return placement ? std::vector<Rect>{placement->layout.windowFrame} : std::vector<Rect>();
+}
+
 } // namespace zelmar::platform::sim

@@ -17,6 +17,9 @@ public:
 
     std::function<void()> sendDisplayMove(DisplayID display, std::function<void(std::string)> onError) override;
     bool windowsOnScreen() override;
+    bool menuWindowsOnScreen() override;
+    std::optional<bool> autoHideEnabled() override;
+    std::vector<Rect> windowFrames() override;
 
 private:
     World& world_;

@@ -30,7 +30,9 @@
 // - Depth stall (`setDepthStall`): tiles larger than the given size no longer deepen the Dock (it
 //   lays out as if they were that size), while "tilesize" still reads what was asked, as a Dock that
 //   will not grow any more.
-// - Visibility: the Dock's windows are on screen unless it auto-hides (`windowsOnScreen`).
+// - Visibility: the Dock's windows are on screen unless it auto-hides (`windowsOnScreen`); an open
+//   Dock menu (`setMenuOpen`, as a Dock-menu command opens one) is on screen and brings an
+//   auto-hidden Dock out while it is open.
 
 #include "platform/identifiers.h"
 #include "platform/sim/dock/dock_geometry.h"
@@ -129,7 +131,9 @@ public:
     // False when no orientation is pending.
     bool applyPendingOrientation();
     void setDepthStall(std::optional<double> tileSize);
-    bool windowsOnScreen() const { return !autoHide_; }
+    bool windowsOnScreen() const { return !autoHide_ || menuOpen_; }
+    void setMenuOpen(bool open) { menuOpen_ = open; }
+    bool menuOpen() const { return menuOpen_; }
 
     const Signal<>& changed() const { return changed_; }
     Signal<>& changed() { return changed_; }
@@ -163,6 +167,7 @@ private:
     bool defersOrientation_ = false;
     std::optional<DockEdge> pendingOrientation_;
     std::optional<double> depthStall_;
+    bool menuOpen_ = false;
 };
 
 } // namespace zelmar::platform::sim
