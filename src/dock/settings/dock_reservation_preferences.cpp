@@ -2,6 +2,8 @@
 
 #include "foundation/async/cancellation.h"
 
+#include <utility>
+
 namespace zelmar {
 
 namespace {
@@ -38,15 +40,11 @@ void DockReservationPreferences::overrideAutoHide() {
     }
 }
 
-// A restart makes the Dock read every pending change, so it performs the pending reloads too.
 Expected<void, Error> DockReservationPreferences::apply() {
     const Expected<void, Error> synchronized = dockDomain_->synchronize();
     failure_ = synchronized ? std::nullopt : std::optional(synchronized.error());
-    if (synchronized) {
-        pendingReloads_.clear();
-        if (restartDock_) {
-            restartDock_();
-        }
+    if (synchronized && restartDock_) {
+        restartDock_();
     }
     changed_.emit();
     return synchronized;
@@ -96,7 +94,7 @@ void DockReservationPreferences::setPreparingScreenshotDock(bool preparing) {
 
 std::optional<Uuid> DockReservationPreferences::pendingAutoHideTimingReloadID() const {
     const auto pending = pendingReloads_.find(kAutoHideTimingKey);
-    return pending == pendingReloads_.end() ? std::nullopt : std::optional(pending->second);
+    return pending == pendingReloads_.end() ? std::nullopt : std::optional(pending->second.id);
 }
 
 Expected<void, Error> DockReservationPreferences::setScreenshotRestartConcealed(bool concealed) {
@@ -112,18 +110,12 @@ Expected<void, Error> DockReservationPreferences::setScreenshotProtectionEnabled
     if (terminating_) {
         return unexpected(Error::cancelled());
     }
-    if (enabled == saved_.contains(kAutoHideTimingKey)) {
+    if (enabled == screenshotProtection_) {
         return {};
     }
-    if (enabled) {
-        override(kAutoHideTimingKey, PlistValue(0.0));
-    } else {
-        giveBack(kAutoHideTimingKey);
-    }
-    if (const Expected<void, Error> synchronized = dockDomain_->synchronize(); !synchronized) {
-        return synchronized;
-    }
-    pendingReloads_[kAutoHideTimingKey] = Uuid::random();
+    screenshotProtection_ = enabled;
+    pendingReloads_[kAutoHideTimingKey] =
+        PendingReload{enabled ? std::optional(PlistValue(0.0)) : std::nullopt, Uuid::random()};
     changed_.emit();
     return {};
 }
@@ -135,6 +127,13 @@ Task<void> DockReservationPreferences::applyPendingReloadsUnderCoverage(std::fun
         }
         if (const Expected<void, Error> verified = verify(); !verified) {
             throw verified.error();
+        }
+        for (auto& [key, reload] : std::exchange(pendingReloads_, {})) {
+            if (reload.value) {
+                override(key, *reload.value);
+            } else {
+                giveBack(key);
+            }
         }
         if (const Expected<void, Error> applied = apply(); !applied) {
             throw applied.error();
@@ -153,6 +152,7 @@ Expected<bool, Error> DockReservationPreferences::confirmPendingReservationOrien
 
 Expected<void, Error> DockReservationPreferences::restoreForTermination() {
     terminating_ = true;
+    pendingReloads_.clear();
     if (saved_.empty()) {
         return {};
     }

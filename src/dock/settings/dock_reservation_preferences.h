@@ -8,9 +8,9 @@
 // - A reservation overrides "orientation" and "tilesize"; concealment overrides "autohide" with
 //   true. Every change synchronizes the domain and restarts the Dock, which reads it anew.
 // - Screenshot protection sets "autohide-time-modifier" to 0 (and gives it back when turned off)
-//   without restarting the Dock: the change waits as a pending reload until the reservation
-//   performs it under its cover, or until any other change restarts the Dock. A concealed
-//   screenshot restart overrides "autohide" like the reservation's concealment.
+//   as a pending reload: the value is written and the Dock restarted only when the reservation
+//   performs the reload under its cover. A concealed screenshot restart overrides "autohide" like
+//   the reservation's concealment.
 // - A failed synchronization is the `reservationFailure` and is reported; once `restoreForTermination`
 //   ran the setters answer a cancellation error. No orientation is ever deferred here, and no reload
 //   work of its own is deferred while a screenshot preparation runs.
@@ -79,7 +79,13 @@ private:
     bool concealed_ = false;
     bool restartConcealed_ = false;
     bool preparing_ = false;
-    std::map<std::string, Uuid> pendingReloads_;
+    bool screenshotProtection_ = false;
+    struct PendingReload {
+        // None gives the key back.
+        std::optional<PlistValue> value;
+        Uuid id;
+    };
+    std::map<std::string, PendingReload> pendingReloads_;
     bool terminating_ = false;
     std::optional<Error> failure_;
     Signal<> changed_;

@@ -150,6 +150,16 @@ public:
 
     void runFor(Duration duration) { test_support::runFor(executor, clock, duration); }
 
+    DisplaySnapshot snapshot(platform::DisplayID display) {
+        for (const DisplaySnapshot& attached : screens.snapshots()) {
+            if (attached.directDisplayID == display) {
+                return attached;
+            }
+        }
+        ADD_FAILURE() << "display " << display << " is not attached";
+        return {};
+    }
+
     platform::sim::WorldDock& dock() { return world->dock(); }
     double reservedDepth(platform::DisplayID display) {
         const auto reservation = dock().reservation(display);
