@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
 
 namespace zelmar {
 
@@ -136,13 +135,8 @@ double nextTileSize(double tileSize, double shortfall) {
 
 std::string shortestDecimal(double value) {
     char text[64];
-    for (int precision = 1; precision <= 17; ++precision) {
-        std::snprintf(text, sizeof(text), "%.*g", precision, value);
-        if (std::strtod(text, nullptr) == value) {
-            break;
-        }
-    }
-    std::string result = text;
+    const auto written = std::to_chars(text, text + sizeof(text), value);
+    std::string result(text, written.ptr);
     if (std::isfinite(value) && result.find_first_of(".e") == std::string::npos) {
         result += ".0";
     }

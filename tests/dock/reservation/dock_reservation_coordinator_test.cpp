@@ -1,5 +1,6 @@
 #include "reservation_fixture.h"
 
+#include "platform/sim/input/world_input.h"
 #include "platform/sim/system/world_prefs.h"
 
 #include "support/foundation/log_contains.h"
@@ -66,7 +67,8 @@ TEST_F(ReservationTest, AStallingDockSettlesForItsDeepestDepthWithAWarning) {
     coordinator->start(false);
     runFor(std::chrono::seconds(40));
     EXPECT_FALSE(coordinator->lastError()) << coordinator->lastError()->message;
-    EXPECT_TRUE(test_support::logContains(logs, "Accepting available Dock reservation depth: palette=Work"));
+    EXPECT_TRUE(test_support::logContains(
+        logs, "Accepting available Dock reservation depth: palette=Work, requested=100.0, observed="));
     EXPECT_LT(reservedDepth(kFirst), 90);
     EXPECT_TRUE(settings->reservation());
     // Once accepted, further passes change nothing.
@@ -276,6 +278,27 @@ INSTANTIATE_TEST_SUITE_P(
                       QuitPhase{"sizing", DockMoveOutcome::moves, 1, std::chrono::milliseconds(500)},
                       QuitPhase{"reserved", DockMoveOutcome::moves, 2, std::chrono::seconds(20)}),
     [](const ::testing::TestParamInfo<QuitPhase>& info) { return info.param.name; });
+
+// A palette shown on both displays: the Dock serves the one the pointer rests on for a second.
+TEST_F(ReservationTest, ThePointerRestingOnAnotherDisplayOfThePaletteTakesTheDockThere) {
+    ReservationCandidate onSecond = palette(kSecond, 80);
+    candidates = {palette(kFirst, 80), onSecond};
+    coordinator->start(false);
+    runFor(std::chrono::seconds(20));
+    ASSERT_EQ(dock().display(), kFirst);
+    EXPECT_TRUE(pointerTracking) << "two displays to choose from";
+
+    // The reservation's pointer monitor forwards the pointer while tracking is on.
+    const Point onSecondDisplay(onSecond.displayFrame.midX(), onSecond.displayFrame.midY());
+    world->input().move(onSecondDisplay);
+    selection->pointerMoved(onSecondDisplay);
+    runFor(std::chrono::milliseconds(900));
+    EXPECT_EQ(dock().display(), kFirst) << "not before the dwell";
+    runFor(std::chrono::seconds(20));
+    EXPECT_EQ(dock().display(), kSecond);
+    EXPECT_NEAR(reservedDepth(kSecond), 80, 0.5);
+    EXPECT_FALSE(coordinator->lastError());
+}
 
 TEST_F(ReservationTest, NoReservingPaletteReleasesTheDock) {
     const PlistDictionary before = world->prefs().readExternal("com.apple.dock");
