@@ -670,13 +670,11 @@ void AppComponents::composeSpaceReservation(const Inputs& inputs) {
                 applications->terminate(dock);
             }
         });
-    dockMask = std::make_shared<ZelmarVekDockMask>();
     DockReservationLiveInputs live;
     live.clock = inputs.clock;
     live.nativeAccess = native;
     live.screens = ScreenSource::live(*host.screens);
     live.dockService = host.dockService;
-    live.mask = dockMask;
     live.pointer = [pointer = host.pointerInput] { return pointer ? pointer->mouseLocation() : Point(); };
     live.mover = ZelmarVekDockDisplayMover::create(
         main, liveMoverAccess(live),

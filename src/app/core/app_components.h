@@ -36,7 +36,6 @@
 #include "app/exclusion_identity_failures.h"
 #include "app/store_display_records.h"
 #include "app/windows/palette_window_composition.h"
-#include "dock/mask/dock_mask.h"
 #include "dock/reservation/dock_display_selection.h"
 #include "dock/reservation/dock_reservation_coordinator.h"
 #include "dock/settings/dock_reservation_preferences.h"
@@ -229,7 +228,6 @@ struct AppComponents {
     std::shared_ptr<ZelmarVekDockDisplaySelection> dockDisplaySelection;
     // The reservation's Dock settings, given back at quit whatever the release managed.
     std::shared_ptr<DockReservationPreferences> reservationSettings;
-    std::shared_ptr<ZelmarVekDockMask> dockMask;
     // The one monitor of pointer events outside our windows, shared by every controller of the run;
     // the palette windows and the space reservation subscribe to it.
     std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor;

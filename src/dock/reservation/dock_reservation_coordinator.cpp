@@ -36,6 +36,13 @@ ZelmarVekDockReservationCoordinator::~ZelmarVekDockReservationCoordinator() {
     cancelAndDrop(pendingSizeCorrection_);
     cancelAndDrop(cleanupCooldownTask_);
     cancelAndDrop(editingSizeSettleTask_);
+    // Going away gives nothing back: giving the Dock back is the release's work, begun by `stop`.
+    if (monitor_) {
+        monitor_->setMonitoring(false);
+    }
+    if (setPointerTracking_) {
+        setPointerTracking_(false);
+    }
     if (displaySelection_) {
         displaySelection_->reset();
     }

@@ -5,6 +5,10 @@
 #include "foundation/async/clocks/sleep.h"
 #include "foundation/logging/loggers.h"
 
+#include <map>
+#include <set>
+#include <utility>
+
 namespace zelmar {
 
 namespace {
@@ -37,14 +41,32 @@ Expected<bool, Error> readWindows(const std::shared_ptr<platform::DockService>& 
     return menu ? service->menuWindowsOnScreen() : service->windowsOnScreen();
 }
 
-Task<void> showOn(std::shared_ptr<ZelmarVekDockMask> mask, std::vector<MaskPlacement> placements,
+// The reservation's masks, one per display, made when a display is first listed.
+struct MainMasks {
+    std::map<platform::DisplayID, std::shared_ptr<ZelmarVekDockMask>> byDisplay;
+};
+
+Task<void> showOn(std::shared_ptr<MainMasks> masks, std::vector<MaskPlacement> placements,
                   std::function<void()> committed) {
+    std::set<platform::DisplayID> listed;
     for (const MaskPlacement& placement : placements) {
+        std::shared_ptr<ZelmarVekDockMask>& mask = masks->byDisplay[placement.displayID];
+        if (!mask) {
+            mask = std::make_shared<ZelmarVekDockMask>();
+        }
         const Expected<void, Error> shown = mask->show(placement.edge, placement.frame, placement.displayFrame);
         if (!shown) {
             throw shown.error();
         }
+        listed.insert(placement.displayID);
     }
+    std::erase_if(masks->byDisplay, [&](auto& entry) {
+        if (listed.contains(entry.first)) {
+            return false;
+        }
+        entry.second->hide();
+        return true;
+    });
     if (committed) {
         committed();
     }
@@ -127,11 +149,20 @@ ZelmarVekDockReservationCoordinator::Access makeLiveAccess(DockReservationLiveIn
     access.moveDock = [mover = inputs.mover](platform::DisplayID display, Duration timeout) {
         return moveWith(mover, display, timeout);
     };
-    access.show = [mask = inputs.mask](std::vector<MaskPlacement> placements, std::function<void()> committed) {
-        return showOn(mask, std::move(placements), std::move(committed));
+    const auto masks = std::make_shared<MainMasks>();
+    access.show = [masks](std::vector<MaskPlacement> placements, std::function<void()> committed) {
+        return showOn(masks, std::move(placements), std::move(committed));
     };
-    access.hide = [mask = inputs.mask] { mask->hide(); };
-    access.submitMaskGeometry = [mask = inputs.mask] { mask->commitGeometry(); };
+    access.hide = [masks] {
+        for (const auto& [display, mask] : std::exchange(masks->byDisplay, {})) {
+            mask->hide();
+        }
+    };
+    access.submitMaskGeometry = [masks] {
+        for (const auto& [display, mask] : masks->byDisplay) {
+            mask->commitGeometry();
+        }
+    };
     access.pointer = inputs.pointer;
     access.waitForHidden = [&clock, service = inputs.dockService] {
         return ZelmarVekDockVisibility::waitUntilHidden(clock, false,

@@ -28,7 +28,6 @@ struct DockReservationLiveInputs {
     DockNativeAccess nativeAccess;
     ScreenSource screens;
     std::shared_ptr<platform::DockService> dockService;
-    std::shared_ptr<ZelmarVekDockMask> mask;
     std::shared_ptr<ZelmarVekDockDisplayMover> mover;
     std::function<Point()> pointer;
 };

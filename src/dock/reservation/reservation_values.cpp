@@ -1,8 +1,8 @@
 #include "dock/reservation/reservation_values.h"
 
 #include <algorithm>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 
 namespace zelmar {
 

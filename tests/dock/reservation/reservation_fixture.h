@@ -74,13 +74,11 @@ public:
                     host.runningApplications->terminate(dockApp);
                 }
             });
-        mask = std::make_shared<ZelmarVekDockMask>();
         DockReservationLiveInputs inputs;
         inputs.clock = &clock;
         inputs.nativeAccess = native;
         inputs.screens = screens;
         inputs.dockService = host.dockService;
-        inputs.mask = mask;
         inputs.pointer = [this] { return host.pointerInput->mouseLocation(); };
         inputs.mover = ZelmarVekDockDisplayMover::create(
             executor, liveMoverAccess(inputs),
@@ -172,7 +170,6 @@ public:
     DockNativeAccess native;
     std::unique_ptr<ZelmarVekDockReservationEnvironment> environment;
     std::shared_ptr<DockReservationPreferences> settings;
-    std::shared_ptr<ZelmarVekDockMask> mask;
     std::shared_ptr<ZelmarVekDockDisplaySelection> selection;
     std::shared_ptr<DockPositionMonitor> monitorForPasses;
     std::function<void(ZelmarVekDockReservationCoordinator::Access&)> adjustAccess;
