@@ -222,6 +222,8 @@ bool ZelmarVekDockReservationCoordinator::chooseCandidate(PassState& pass) {
     }
     displaySelection_->update(first.candidate ? std::optional(first.candidate->instanceID.paletteID) : std::nullopt,
                               pass.eligible, pass.displays, pointer);
+    // A request that the Dock already satisfies is done.
+    displaySelection_->clearRequest(pass.dockDisplayID);
     if (setPointerTracking_) {
         setPointerTracking_(displaySelection_->hasChoice());
     }
