@@ -14,6 +14,7 @@
 #include "platform/dock/core_animation_filters.h"
 #include "platform/dock/dock.h"
 #include "platform/dock/dock_private.h"
+#include "platform/dock/dock_service.h"
 #include "platform/files/alias_files.h"
 #include "platform/files/bookmarks.h"
 #include "platform/files/bundles.h"
@@ -78,6 +79,8 @@ struct Host {
     std::shared_ptr<Workspace> workspace;
     std::shared_ptr<ImageCodec> imageCodec;
     std::shared_ptr<DockPrivate> dockPrivate;
+    // The Dock's move service and window visibility; none on a host without a Dock to move.
+    std::shared_ptr<DockService> dockService;
     std::shared_ptr<CoreAnimationFilters> coreAnimationFilters;
     std::shared_ptr<PrivateApplicationServices> privateApplicationServices;
     std::shared_ptr<ProcessControl> processControl;

@@ -14,6 +14,7 @@
 
 #include "display/dock_geometry.h"
 #include "dock/preferences/zelmar_vek_dock_import.h"
+#include "dock/reservation/dock_reservation_live_access.h"
 #include "items/customization/identity/custom_app_identifier_cache_access.h"
 #include "items/customization/identity/live_application_exclusion_identity_resolver.h"
 #include "items/file_operations/moves/finder_move_request.h"
@@ -30,6 +31,7 @@
 
 #include "palette/root_view/markers/anchor_marker_geometry.h"
 
+#include "foundation/async/clocks/sleep.h"
 #include "foundation/logging/loggers.h"
 #include "foundation/observation/observe.h"
 
@@ -40,6 +42,11 @@
 namespace zelmar::app {
 
 namespace {
+
+// The pointer rests this long on a display before the Dock is asked to serve it.
+Task<void> pointerDwell(Clock& clock) {
+    co_await sleepUntil(clock, clock.continuousNow() + std::chrono::seconds(1));
+}
 
 constexpr Duration kWriteCoalescingDelay = std::chrono::milliseconds(500);
 
@@ -427,9 +434,10 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
                          : std::make_shared<stand_in::DockSettingsController>(
                                inputs.dockSettingsBackend, host.preferences->domain(platform::PreferenceDomains::dock));
     logComposing("Dock position monitor, display selection and pointer monitor");
-    c.dockPositionMonitor = std::make_unique<DockPositionMonitor>(liveNativeAccess(*host.dockPrivate, *host.screens),
+    c.dockPositionMonitor = std::make_shared<DockPositionMonitor>(liveNativeAccess(*host.dockPrivate, *host.screens),
                                                                   *host.dockPrivate, *host.screens, main);
-    c.dockDisplaySelection = std::make_unique<stand_in::DockDisplaySelection>();
+    c.dockDisplaySelection =
+        std::make_shared<ZelmarVekDockDisplaySelection>(main, [clock = inputs.clock] { return pointerDwell(*clock); });
     c.globalPointerMonitor =
         inputs.globalPointerMonitor
             ? inputs.globalPointerMonitor
@@ -450,7 +458,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.pointerMonitor = ZelmarVekSpaceReservationPointerMonitor::create(*c.globalPointerMonitor,
                                                                        spaceReservationPointerEnvironment(host));
     logComposing("space reservation");
-    c.spaceReservation = std::make_unique<stand_in::DockReservationCoordinator>(main);
+    c.composeSpaceReservation(inputs);
     logComposing("screenshot protection");
     c.screenshotProtection = std::make_unique<stand_in::ScreenshotCoordinator>(main);
     c.accessibilityPermissionHook = std::make_unique<stand_in::AccessibilityPermissionHook>();
@@ -656,6 +664,43 @@ void AppComponents::composeReservation(const Inputs& inputs) {
         std::make_unique<DockPositionMonitor>(liveNativeAccess(*host.dockPrivate, *host.screens), *host.dockPrivate,
                                               *host.screens, *inputs.mainExecutor),
         *reservationEnvironment);
+}
+
+void AppComponents::composeSpaceReservation(const Inputs& inputs) {
+    const platform::Host& host = *inputs.host;
+    MainExecutor& main = *inputs.mainExecutor;
+    const DockNativeAccess native = liveNativeAccess(*host.dockPrivate, *host.screens);
+    // Restarting the Dock makes it read the reservation's settings; launchd starts it again.
+    reservationSettings = std::make_shared<DockReservationPreferences>(
+        host.preferences->domain(platform::PreferenceDomains::dock), [applications = host.runningApplications] {
+            for (const platform::RunningApplicationRef& dock : applications->runningApplications("com.apple.dock")) {
+                applications->terminate(dock);
+            }
+        });
+    DockReservationLiveInputs live;
+    live.clock = inputs.clock;
+    live.nativeAccess = native;
+    live.screens = ScreenSource::live(*host.screens);
+    live.dockService = host.dockService;
+    live.pointer = [pointer = host.pointerInput] { return pointer ? pointer->mouseLocation() : Point(); };
+    live.mover = ZelmarVekDockDisplayMover::create(
+        main, liveMoverAccess(live),
+        std::make_shared<DockPositionMonitor>(native, *host.dockPrivate, *host.screens, main));
+    ZelmarVekDockReservationCoordinator::Collaborators collaborators;
+    collaborators.mainExecutor = &main;
+    collaborators.clock = inputs.clock;
+    collaborators.dock = reservationSettings;
+    collaborators.environment = reservationEnvironment.get();
+    collaborators.monitor = dockPositionMonitor;
+    collaborators.displaySelection = dockDisplaySelection;
+    collaborators.setPointerTracking =
+        [monitor = std::weak_ptr<ZelmarVekSpaceReservationPointerMonitor>(pointerMonitor)](bool enabled) {
+            if (const auto alive = monitor.lock()) {
+                alive->setEnabled(enabled);
+            }
+        };
+    collaborators.access = makeLiveAccess(std::move(live));
+    spaceReservation = ZelmarVekDockReservationCoordinator::create(std::move(collaborators));
 }
 
 void AppComponents::composeRunningApplications(const Inputs& inputs) {

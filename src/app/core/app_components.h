@@ -28,7 +28,6 @@
 #include "app/core/stand_ins/central_model_link.h"
 #include "app/core/stand_ins/display_scope_selection.h"
 #include "app/core/stand_ins/dock_badges.h"
-#include "app/core/stand_ins/dock_reservation.h"
 #include "app/core/stand_ins/dock_settings_controller.h"
 #include "app/core/stand_ins/icons.h"
 #include "app/core/stand_ins/palette_windows.h"
@@ -37,6 +36,9 @@
 #include "app/exclusion_identity_failures.h"
 #include "app/store_display_records.h"
 #include "app/windows/palette_window_composition.h"
+#include "dock/reservation/dock_display_selection.h"
+#include "dock/reservation/dock_reservation_coordinator.h"
+#include "dock/settings/dock_reservation_preferences.h"
 
 #include "display/display_change_watcher.h"
 #include "display/display_directory.h"
@@ -222,15 +224,17 @@ struct AppComponents {
     std::shared_ptr<DisplayChangeWatcher> watcher;
     std::unique_ptr<stand_in::PalettesEditorWindowsController> editorWindows;
     std::shared_ptr<stand_in::DockSettingsController> dockSettings;
-    std::unique_ptr<DockPositionMonitor> dockPositionMonitor;
-    std::unique_ptr<stand_in::DockDisplaySelection> dockDisplaySelection;
+    std::shared_ptr<DockPositionMonitor> dockPositionMonitor;
+    std::shared_ptr<ZelmarVekDockDisplaySelection> dockDisplaySelection;
+    // The reservation's Dock settings, given back at quit whatever the release managed.
+    std::shared_ptr<DockReservationPreferences> reservationSettings;
     // The one monitor of pointer events outside our windows, shared by every controller of the run;
     // the palette windows and the space reservation subscribe to it.
     std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor;
     Connection globalPointerScreenChanges;
     ScopedConnections globalPointerMenuTracking;
     std::shared_ptr<ZelmarVekSpaceReservationPointerMonitor> pointerMonitor;
-    std::unique_ptr<stand_in::DockReservationCoordinator> spaceReservation;
+    std::shared_ptr<ZelmarVekDockReservationCoordinator> spaceReservation;
     std::unique_ptr<stand_in::ScreenshotCoordinator> screenshotProtection;
     std::unique_ptr<stand_in::BackgroundStopCoordinator> backgroundStopCoordinator;
     std::unique_ptr<stand_in::MinimizedWindowsEnableCoordinator> minimizedWindowsEnableCoordinator;
@@ -246,6 +250,7 @@ private:
     void composeItemStore(const platform::Host& host, MainExecutor& main);
     void composeRunningApplications(const Inputs& inputs);
     void composeReservation(const Inputs& inputs);
+    void composeSpaceReservation(const Inputs& inputs);
     void composeCoordinator(const Inputs& inputs);
 };
 

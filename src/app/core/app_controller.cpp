@@ -1,5 +1,6 @@
 #include "app/core/app_controller.h"
 
+#include "app/core/bounded_wait.h"
 #include "app/core/controller_callbacks.h"
 
 #include "display/dock_geometry.h"
@@ -16,6 +17,9 @@
 namespace zelmar::app {
 
 namespace {
+
+// How long the quit waits for the Dock's release.
+constexpr Duration kReleaseBound = std::chrono::seconds(6);
 
 constexpr Duration kWallpaperPollInterval = std::chrono::seconds(60);
 
@@ -606,24 +610,38 @@ bool AppController::prepareForTermination(std::function<void()> completion) {
     }
     stop();
     AppComponents& c = *components_;
-    // The stand-ins' reservation and screenshot protection always exist, so the answer always
-    // waits for their concealment first.
+    // The reservation and the screenshot protection always exist, so the answer always waits for
+    // the Dock's release first.
     c.spaceReservation->stop(true);
-    terminationTask_ = spawn(mainExecutor_, finishPreparation(weak_from_this(), c.spaceReservation->stoppingTask,
-                                                              c.screenshotProtection->transition, c.dockSettings,
-                                                              std::move(completion)));
+    terminationTask_ =
+        spawn(mainExecutor_, finishPreparation(weak_from_this(), c.spaceReservation->stoppingTask(),
+                                               c.screenshotProtection->transition, c.dockSettings,
+                                               c.reservationSettings, &clock_, &mainExecutor_, std::move(completion)));
     return false;
 }
 
 Task<void> AppController::finishPreparation(std::weak_ptr<AppController> weak, std::optional<TaskHandle<bool>> stopping,
                                             std::optional<TaskHandle<void>> transition,
                                             std::shared_ptr<stand_in::DockSettingsController> dockSettings,
-                                            std::function<void()> completion) {
+                                            std::shared_ptr<DockReservationPreferences> reservationSettings,
+                                            Clock* clock, Executor* executor, std::function<void()> completion) {
     bool concealed = true;
     if (stopping) {
-        concealed = co_await *stopping;
+        // A release stays within its own waits (3 s for the Dock to hide, 1 s for its move back);
+        // this bound only keeps a release that stalls anyway from holding the quit.
+        const std::optional<bool> released = co_await awaitWithin(*stopping, clock, executor, kReleaseBound);
+        if (!released) {
+            Loggers::dock.error("Dock reservation release did not finish within %{public}d seconds. Quitting without "
+                                "waiting for it.",
+                                static_cast<int>(kReleaseBound / std::chrono::seconds(1)));
+        }
+        concealed = released.value_or(false);
     } else if (const std::shared_ptr<AppController> controller = weak.lock()) {
-        concealed = !controller->components_->spaceReservation->hasMask;
+        concealed = !controller->components_->spaceReservation->hasMask();
+    }
+    // Whatever the release managed, the Dock gets its own settings back.
+    if (const Expected<void, Error> restored = reservationSettings->restoreForTermination(); !restored) {
+        Loggers::dock.error("Restoring the Dock's settings after its reservation failed: %{public}@", restored.error());
     }
     if (!concealed) {
         Loggers::dock.error("Could not finish Dock reservation concealment before termination. Continuing with Dock "
@@ -643,6 +661,7 @@ void AppController::finishTermination() {
     if (!host_.systemInfo->isTestHost()) {
         components_->dockSettings->finishTermination();
     }
+    (void)components_->reservationSettings->restoreForTermination();
     // The program ends now: nothing needs the screens or the running applications any more.
     components_->watcher->stop();
     components_->runningApplicationMonitor->stopMonitoring();

@@ -102,7 +102,8 @@ private:
     static Task<void> finishPreparation(std::weak_ptr<AppController> weak, std::optional<TaskHandle<bool>> stopping,
                                         std::optional<TaskHandle<void>> transition,
                                         std::shared_ptr<stand_in::DockSettingsController> dockSettings,
-                                        std::function<void()> completion);
+                                        std::shared_ptr<DockReservationPreferences> reservationSettings, Clock* clock,
+                                        Executor* executor, std::function<void()> completion);
 
     const platform::Host& host_;
     MainExecutor& mainExecutor_;

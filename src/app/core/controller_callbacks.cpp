@@ -35,7 +35,7 @@ void onScreensUnsettled(AppController& controller) {
     if (c.coordinator) {
         c.coordinator->beginWaitingForDisplayConfiguration();
     }
-    c.spaceReservation->setNeedsUpdate();
+    c.spaceReservation->setNeedsUpdate(false, true);
 }
 
 void onScreensSettled(AppController& controller, const DisplaySettleResult& result) {
@@ -44,7 +44,7 @@ void onScreensSettled(AppController& controller, const DisplaySettleResult& resu
     if (c.coordinator) {
         c.coordinator->displayConfigurationDidSettle();
     }
-    c.spaceReservation->setNeedsUpdate();
+    c.spaceReservation->setNeedsUpdate(false, true);
     const bool firstLaunchWasPending = controller.firstLaunchIsPending();
     controller.completeFirstLaunch();
     if (c.editorWindows->presentation) {
@@ -90,10 +90,10 @@ void bindDisplayCallbacks(const std::weak_ptr<AppController>& weak, AppComponent
 }
 
 void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppComponents& c) {
-    stand_in::DockReservationCoordinator& reservation = *c.spaceReservation;
-    reservation.candidates =
-        whileAlive(weak, std::vector<stand_in::ReservationCandidate>{},
-                   [](AppController& controller) { return reservationCandidates(controller.components()); });
+    ZelmarVekDockReservationCoordinator& reservation = *c.spaceReservation;
+    reservation.candidates = whileAlive(weak, std::vector<ReservationCandidate>{}, [](AppController& controller) {
+        return reservationCandidates(controller.components());
+    });
     reservation.maskDisplayIDs = [weak](const Uuid& paletteID) {
         std::vector<platform::DisplayID> displays;
         const std::shared_ptr<AppController> controller = weak.lock();
@@ -146,9 +146,9 @@ void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppCompo
         return instances;
     });
     c.dockPositionMonitor->setOnChange(whileAliveDo(
-        weak, [](AppController& controller) { controller.components().spaceReservation->dockPositionChanged(); }));
+        weak, [](AppController& controller) { controller.components().spaceReservation->setNeedsUpdate(true, true); }));
     c.dockDisplaySelection->onChange = whileAliveDo(
-        weak, [](AppController& controller) { controller.components().spaceReservation->dockPositionChanged(); });
+        weak, [](AppController& controller) { controller.components().spaceReservation->setNeedsUpdate(true, true); });
     c.pointerMonitor->setOnChange([weak](Point location) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
             controller->components().dockDisplaySelection->pointerMoved(location);
@@ -178,11 +178,17 @@ void bindScreenshotAndMinimization(const std::weak_ptr<AppController>& weak, App
         return pids;
     };
     c.coordinator->onSpaceReservationGeometryChanged = whileAliveDo(
-        weak, [](AppController& controller) { controller.components().spaceReservation->setNeedsUpdate(); });
+        weak, [](AppController& controller) { controller.components().spaceReservation->setNeedsUpdate(false, true); });
     if (c.backgroundStopCoordinator) {
-        c.backgroundStopCoordinator->withDockMenuConcealed = [](std::function<Task<void>()> operation) {
-            return operation();
-        };
+        // Dock-menu commands run behind the reservation's masks, or directly once it is gone.
+        c.backgroundStopCoordinator->withDockMenuConcealed =
+            [reservation = std::weak_ptr<ZelmarVekDockReservationCoordinator>(c.spaceReservation)](
+                std::function<Task<void>()> operation) {
+                if (const auto coordinator = reservation.lock()) {
+                    return coordinator->performConcealedDockMenuOperation(std::move(operation));
+                }
+                return operation();
+            };
         c.model->minimizedWindowAnimationForNewPalette =
             whileAlive(weak, stand_in::MinimizedWindowAnimation::genie, [](AppController& controller) {
                 controller.dockSettings().refreshDefaultAnimation();
@@ -366,8 +372,8 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
 
 } // namespace
 
-std::vector<stand_in::ReservationCandidate> reservationCandidates(AppComponents& c) {
-    std::vector<stand_in::ReservationCandidate> candidates;
+std::vector<ReservationCandidate> reservationCandidates(AppComponents& c) {
+    std::vector<ReservationCandidate> candidates;
     if (!c.coordinator || c.coordinator->isWaitingForDisplayConfiguration()) {
         return candidates;
     }

@@ -25,6 +25,6 @@ namespace zelmar::app {
 
 void bindControllerCallbacks(const std::shared_ptr<AppController>& controller);
 
-std::vector<stand_in::ReservationCandidate> reservationCandidates(AppComponents& components);
+std::vector<ReservationCandidate> reservationCandidates(AppComponents& components);
 
 } // namespace zelmar::app

@@ -13,6 +13,7 @@
 #include "platform/sim/dock/sim_core_animation_filters.h"
 #include "platform/sim/dock/sim_dock.h"
 #include "platform/sim/dock/sim_dock_private.h"
+#include "platform/sim/dock/sim_dock_service.h"
 #include "platform/sim/files/sim_bookmarks.h"
 #include "platform/sim/files/sim_network_mounts.h"
 #include "platform/sim/files/sim_security_scoped_access.h"
@@ -71,6 +72,7 @@ Host makeHost(World& world) {
     host.workspace = std::make_shared<SimWorkspace>(world);
     host.imageCodec = std::make_shared<SimImageCodec>(world);
     host.dockPrivate = std::make_shared<SimDockPrivate>(world);
+    host.dockService = std::make_shared<SimDockService>(world);
     host.dock = std::make_shared<SimDock>(world);
     host.permissions = std::make_shared<SimPermissions>(world);
     host.screenCapture = std::make_shared<SimScreenCapture>(world);

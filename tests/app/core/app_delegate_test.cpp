@@ -138,7 +138,7 @@ TEST_F(AppDelegateTest, AStartOnScreensThatReportNoChangeSettlesAtOnceAndShowsTh
 TEST_F(AppDelegateTest, APaletteThatReservesSpaceHoldsThePaletteWindowsBackUntilTheReservationSettles) {
     makeDelegate();
     application().finishLaunching();
-    ASSERT_FALSE(components().spaceReservation->startedDeferred);
+    ASSERT_FALSE(components().spaceReservation->isPreparingInitialPresentation());
     TearDown();
     log.clear();
 
@@ -171,10 +171,12 @@ TEST_F(AppDelegateTest, APaletteThatReservesSpaceHoldsThePaletteWindowsBackUntil
     ASSERT_NE(holdBack, started.end());
     EXPECT_EQ(*(holdBack - 1), "activation policy");
     EXPECT_EQ(*(holdBack + 1), "palette window coordinator");
-    EXPECT_TRUE(components().coordinator->isInitialPresentationDeferred());
-    EXPECT_TRUE(components().spaceReservation->startedDeferred);
-
-    components().spaceReservation->onInitialPreparationCompleted();
+    // The reservation began with the palettes held back and let them go once its first attempt
+    // settled.
+    const std::vector<std::string> dockLines = log.messages("dock");
+    EXPECT_NE(std::find(dockLines.begin(), dockLines.end(), "Initial Dock reservation preparation finished"),
+              dockLines.end());
+    EXPECT_FALSE(components().spaceReservation->isPreparingInitialPresentation());
     EXPECT_FALSE(components().coordinator->isInitialPresentationDeferred());
 }
 
@@ -197,22 +199,6 @@ TEST_F(AppDelegateTest, QuittingStopsOnceWaitsForTheDockAndEndsWithTheFinalPass)
 
     controller().start();
     EXPECT_EQ(steps("Starting").size(), kStartOrder.size()) << "a stopped controller never starts again";
-}
-
-TEST_F(AppDelegateTest, AReservationLeftUpIsLoggedAndTheDockPreferencesAreRestoredAllTheSame) {
-    launch();
-    hideTheDock(true);
-    components().spaceReservation->hasMask = true;
-    components().spaceReservation->concealmentSucceeds = false;
-    components().screenshotProtection->transitionOnStop = true;
-
-    application().terminate();
-    executor.runUntilIdle();
-
-    EXPECT_TRUE(application().hasTerminated());
-    EXPECT_EQ(log.messages("dock"), std::vector<std::string>{"Could not finish Dock reservation concealment before "
-                                                             "termination. Continuing with Dock preference recovery."});
-    EXPECT_NE(dockValue("autohide"), PlistValue(true));
 }
 
 TEST_F(AppDelegateTest, TheFinalPassAloneStopsEverythingAndRestoresTheDock) {

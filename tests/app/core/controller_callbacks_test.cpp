@@ -92,7 +92,7 @@ TEST_F(ControllerCallbacksTest, EveryCallbackOfTheCompositionIsBound) {
 
 TEST_F(ControllerCallbacksTest, CallbacksOfAControllerThatIsGoneAnswerTheNeutralValue) {
     launch();
-    stand_in::DockReservationCoordinator& reservation = *components().spaceReservation;
+    ZelmarVekDockReservationCoordinator& reservation = *components().spaceReservation;
     stand_in::CentralModelLink& model = *components().model;
     // The provisional controller is gone once the real one replaced it; its components are not.
     AppController::Inputs inputs;

@@ -1,5 +1,7 @@
 #include "platform/sim/apps/sim_running_applications.h"
 
+#include "platform/sim/dock/world_dock.h"
+
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/world.h"
 
@@ -105,7 +107,12 @@ bool SimRunningApplications::unhide(const RunningApplicationRef& application) {
 bool SimRunningApplications::terminate(const RunningApplicationRef& application) {
     bool dropped = false;
     const auto process = actedOn(application, "terminate", dropped);
-    return logged(application, "terminate", process && (dropped || world_.apps().quit(process->processIdentifier)));
+    const bool quit = process && (dropped || world_.apps().quit(process->processIdentifier));
+    // launchd starts a new Dock when its process goes.
+    if (quit && !dropped && process->processIdentifier == world_.dock().pid()) {
+        world_.dock().relaunch();
+    }
+    return logged(application, "terminate", quit);
 }
 
 bool SimRunningApplications::forceTerminate(const RunningApplicationRef& application) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace zelmar::platform::sim {
 
@@ -147,7 +148,7 @@ std::optional<DockPlacement> WorldDock::placement() const {
     DockLayoutInput input;
     input.displayFrame = world_.displays().find(*id)->frame;
     input.edge = edge_;
-    input.tileSize = tileSize_;
+    input.tileSize = depthStall_ ? std::min(tileSize_, *depthStall_) : tileSize_;
     input.magnification = magnification_;
     input.largeSize = largeSize_;
     input.autoHide = autoHide_;
@@ -236,6 +237,59 @@ void WorldDock::relaunch() {
     noteGeometryChange();
 }
 
+std::optional<std::string> WorldDock::requestDisplayMove(DisplayID display) {
+    ++moveRequests_;
+    switch (moveOutcome_) {
+    case DockMoveOutcome::unreachable:
+        return "Connection invalid";
+    case DockMoveOutcome::never:
+        return std::nullopt;
+    case DockMoveOutcome::late:
+        lateMove_ = display;
+        return std::nullopt;
+    case DockMoveOutcome::wrongDisplay:
+        for (const SimDisplay& other : world_.displays().list()) {
+            if (other.id != display) {
+                display = other.id;
+                break;
+            }
+        }
+        break;
+    case DockMoveOutcome::moves:
+        break;
+    }
+    world_.mainExecutor().post(world_.guarded([this, display] {
+        if (world_.displays().find(display) != nullptr) {
+            move(display, edge_);
+        }
+    }));
+    return std::nullopt;
+}
+
+bool WorldDock::completeLateMove() {
+    const std::optional<DisplayID> display = std::exchange(lateMove_, std::nullopt);
+    if (!display || world_.displays().find(*display) == nullptr) {
+        return false;
+    }
+    move(*display, edge_);
+    return true;
+}
+
+bool WorldDock::applyPendingOrientation() {
+    const std::optional<DockEdge> pending = std::exchange(pendingOrientation_, std::nullopt);
+    if (!pending) {
+        return false;
+    }
+    edge_ = *pending;
+    noteGeometryChange();
+    return true;
+}
+
+void WorldDock::setDepthStall(std::optional<double> tileSize) {
+    depthStall_ = tileSize;
+    noteGeometryChange();
+}
+
 void WorldDock::displaysChanged() {
     if (display_ && world_.displays().find(*display_) == nullptr) {
         display_.reset();
@@ -264,7 +318,14 @@ void WorldDock::readDomain() {
     };
     const PlistValue* orientation = domain.find("orientation");
     const std::string* orientationText = orientation ? orientation->asString() : nullptr;
-    edge_ = orientationText ? dockEdgeFromName(*orientationText).value_or(DockEdge::bottom) : DockEdge::bottom;
+    const DockEdge edge =
+        orientationText ? dockEdgeFromName(*orientationText).value_or(DockEdge::bottom) : DockEdge::bottom;
+    pendingOrientation_.reset();
+    if (defersOrientation_ && pid_ != 0 && edge != edge_) {
+        pendingOrientation_ = edge;
+    } else {
+        edge_ = edge;
+    }
     tileSize_ = clampTileSize(number("tilesize").value_or(48));
     magnification_ = boolean("magnification").value_or(false);
     largeSize_ = clampTileSize(number("largesize").value_or(64));

@@ -18,6 +18,21 @@
 // - `changed` is emitted (posted) after the tiles, their labels, the Handoff item or the geometry
 //   changed; geometry changes also post the displays' change notice, since visible frames move
 //   with the Dock.
+// - A Dock that the program terminates is started again at once, as launchd does: a new pid that
+//   reads the domain again (SimRunningApplications).
+// - The move service ("com.apple.dock.sidecar"): a move request is answered by `moveOutcome`:
+//   `moves` carries it out in a later main-executor turn; `late` holds it until
+//   `completeLateMove`; `never` drops it; `wrongDisplay` moves the Dock to another attached display
+//   than asked (when there is one); `unreachable` answers the transport error at once.
+// - Orientation may be deferred (`setDefersOrientation`): a relaunch that reads another
+//   "orientation" keeps the old edge and shows the new one as `pendingOrientation` until
+//   `applyPendingOrientation`, as the real Dock sometimes finishes an orientation change late.
+// - Depth stall (`setDepthStall`): tiles larger than the given size no longer deepen the Dock (it
+//   lays out as if they were that size), while "tilesize" still reads what was asked, as a Dock that
+//   will not grow any more.
+// - Visibility: the Dock's windows are on screen unless it auto-hides (`windowsOnScreen`); an open
+//   Dock menu (`setMenuOpen`, as a Dock-menu command opens one) is on screen and brings an
+//   auto-hidden Dock out while it is open.
 
 #include "platform/identifiers.h"
 #include "platform/sim/dock/dock_geometry.h"
@@ -57,6 +72,8 @@ struct SimHandoffItem {
 
     bool operator==(const SimHandoffItem&) const = default;
 };
+
+enum class DockMoveOutcome { moves, late, never, wrongDisplay, unreachable };
 
 struct DockPlacement {
     DisplayID display = 0;
@@ -102,6 +119,22 @@ public:
     // Quits the Dock process and starts a new one (a new pid) that reads its domain again.
     void relaunch();
 
+    // The move service. Answers the transport's error text when the service cannot be reached.
+    std::optional<std::string> requestDisplayMove(DisplayID display);
+    void setMoveOutcome(DockMoveOutcome outcome) { moveOutcome_ = outcome; }
+    // Carries out the move held by `late`; false when none is held.
+    bool completeLateMove();
+    int moveRequests() const { return moveRequests_; }
+
+    void setDefersOrientation(bool defers) { defersOrientation_ = defers; }
+    const std::optional<DockEdge>& pendingOrientation() const { return pendingOrientation_; }
+    // False when no orientation is pending.
+    bool applyPendingOrientation();
+    void setDepthStall(std::optional<double> tileSize);
+    bool windowsOnScreen() const { return !autoHide_ || menuOpen_; }
+    void setMenuOpen(bool open) { menuOpen_ = open; }
+    bool menuOpen() const { return menuOpen_; }
+
     const Signal<>& changed() const { return changed_; }
     Signal<>& changed() { return changed_; }
 
@@ -128,6 +161,13 @@ private:
     std::optional<SimHandoffItem> handoffItem_;
     int handoffPresses_ = 0;
     Signal<> changed_;
+    DockMoveOutcome moveOutcome_ = DockMoveOutcome::moves;
+    std::optional<DisplayID> lateMove_;
+    int moveRequests_ = 0;
+    bool defersOrientation_ = false;
+    std::optional<DockEdge> pendingOrientation_;
+    std::optional<double> depthStall_;
+    bool menuOpen_ = false;
 };
 
 } // namespace zelmar::platform::sim

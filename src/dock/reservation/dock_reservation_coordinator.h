@@ -1,0 +1,335 @@
+#pragma once
+
+// ZelmarVekDockReservationCoordinator: makes the Dock reserve the screen edge of the one palette
+// that asks for space, and gives the Dock back when the reservation ends.
+//
+// - One pass at a time runs in the single update task; requests made while it runs (flags ORed)
+//   lead to exactly one further pass. Each pass takes at most one outward step (a release, a Dock
+//   move, a reservation change with its mask, a tile-size request, or a failure record) and asks
+//   for the next pass, so a reservation is built over several passes.
+// - A pass never retries inside itself. A cancelled step ends it silently; any other failure is
+//   recorded once: `lastError`, the log, a release, and no retry for 1 s. A permanent failure
+//   (top edge, a palette too shallow) is not retried while the palette stays the same.
+// - Every task the coordinator starts is kept in one field and cancelled by `stop` or when it is
+//   replaced; each holds the coordinator weakly, finds it again after every suspension, and compares
+//   the `generation`, or its own identifier, before it acts.
+// - `stop(true)` releases in `stoppingTask`: the Dock is concealed under the mask, the reservation
+//   dropped, the Dock moved back to its first display (1 s), the mask withdrawn and the hiding
+//   given back. Its result says whether the Dock was given back.
+// Create with `std::make_shared`. Main thread only.
+
+#include "dock/reservation/dock_display_selection.h"
+#include "dock/reservation/reservation_values.h"
+
+#include "dock/policy/space_reservation_policy.h"
+#include "dock/settings/dock_reservation_settings.h"
+
+#include "display/display_identity.h"
+#include "display/dock_geometry.h"
+#include "display/dock_position_monitor.h"
+#include "display/dock_reservation_environment.h"
+
+#include "foundation/async/clocks/clock.h"
+#include "foundation/async/executors/executor.h"
+#include "foundation/async/spawn.h"
+#include "foundation/async/task.h"
+#include "foundation/error.h"
+#include "foundation/expected.h"
+#include "foundation/geometry.h"
+#include "foundation/observation/signal.h"
+#include "foundation/uuid.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zelmar {
+
+class ZelmarVekDockReservationCoordinator : public std::enable_shared_from_this<ZelmarVekDockReservationCoordinator> {
+public:
+    using DockPlace = std::pair<DisplaySnapshot, DockGeometry>;
+
+    // The replaceable operations through which the coordinator reaches the Dock, the mask, the
+    // pointer and the clock (the live ones: dock_reservation_live_access.h).
+    struct Access {
+        // The Dock's display and geometry; none when it can't be told.
+        std::function<std::optional<DockPlace>()> geometry;
+        std::function<std::optional<platform::DisplayID>()> nativeDisplayID;
+        // The Dock's geometry on the display `nativeDisplayID` names.
+        std::function<std::optional<DockPlace>()> screenshotGeometry;
+        // Covers the Dock for a screenshot timing reload (cover, Dock edge, display frame).
+        std::function<Task<void>(Rect, PaletteEdge, Rect)> showScreenshotMask;
+        std::function<void()> hideScreenshotMask;
+        std::function<Task<void>(platform::DisplayID, Duration)> moveDock;
+        // Shows the masks; calls the completion once their frames cover the Dock.
+        std::function<Task<void>(std::vector<MaskPlacement>, std::function<void()>)> show;
+        std::function<void()> hide;
+        std::function<void()> submitMaskGeometry;
+        std::function<Point()> pointer;
+        std::function<Task<void>()> waitForHidden;
+        // Cover a display (frame below the menu bar, display frame) during a Dock-menu command.
+        std::function<Task<void>(Rect, Rect)> showMenuMask;
+        std::function<void()> hideMenuMask;
+        std::function<Task<void>()> waitForMenuHidden;
+        // The auto-hidden Dock's display; none when the Dock does not auto-hide or is showing.
+        std::function<Expected<std::optional<DisplaySnapshot>, Error>()> hiddenDockDisplay;
+        std::function<Task<void>(Rect, Rect)> showHiddenDockMask;
+        std::function<void()> hideHiddenDockMask;
+        std::function<Task<void>()> waitForGeometryRecovery;
+        std::function<Task<void>()> waitForSizeCorrection;
+        std::function<Task<void>(Duration)> waitForEditingSizeToSettle;
+        std::function<void(std::string)> logDepthWarning;
+        std::function<Task<void>(Duration)> waitForCleanupRetry;
+        std::function<Task<void>(ContinuousInstant)> waitForCleanupCooldown;
+        std::function<ContinuousInstant()> now;
+    };
+
+    struct Collaborators {
+        Executor* mainExecutor = nullptr;
+        Clock* clock = nullptr;
+        std::shared_ptr<DockReservationSettings> dock;
+        ZelmarVekDockReservationEnvironment* environment = nullptr;
+        std::shared_ptr<DockPositionMonitoring> monitor;
+        std::shared_ptr<ZelmarVekDockDisplaySelection> displaySelection;
+        // Switches the reservation's pointer tracking on or off.
+        std::function<void(bool)> setPointerTracking;
+        Access access;
+    };
+
+    static std::shared_ptr<ZelmarVekDockReservationCoordinator> create(Collaborators collaborators);
+    ~ZelmarVekDockReservationCoordinator();
+    ZelmarVekDockReservationCoordinator(const ZelmarVekDockReservationCoordinator&) = delete;
+    ZelmarVekDockReservationCoordinator& operator=(const ZelmarVekDockReservationCoordinator&) = delete;
+
+    // Inputs, each answering empty or neutral when its source is gone.
+    std::function<std::vector<ReservationCandidate>()> candidates;
+    std::function<std::vector<platform::DisplayID>(const Uuid& paletteID)> maskDisplayIDs;
+    std::function<std::vector<DisplaySnapshot>()> snapshots;
+    std::function<bool()> screenshotDemand;
+    std::function<bool()> initialLayoutIsReady;
+    std::function<std::set<PaletteInstanceID>()> liveSizingInstanceIDs;
+    std::function<std::set<PaletteInstanceID>()> editingInstanceIDs;
+    std::function<void()> onInitialPreparationCompleted;
+
+    void start(bool preparingInitialPresentation);
+    void stop(bool forTermination);
+    void setNeedsUpdate(bool requiresNativeRefresh, bool cleanupRecoveryEvent);
+    void finishInitialPreparation();
+    std::optional<std::string> diagnosticMessage(const PaletteInstanceID& instance) const;
+
+    // Performs the Dock's pending auto-hide timing reloads while the Dock is covered (by the
+    // reservation's mask when it covers the Dock, else by a screenshot mask) and hidden. Callers
+    // during a preparation share its outcome; a failure is not retried unforced while the same
+    // reload is pending. Throws the preparation's failure.
+    Task<void> prepareScreenshotTiming(bool force);
+    // The Dock's display and geometry for covering it; also derived from a committed mask.
+    std::optional<DockPlace> geometryForScreenshotCoverage();
+    // Whether the Dock is on `display` (number and frame), on `edge`, and hidden or inside the
+    // mask frames (`requireMaskFrame`) or `coverRect`; `geometryUnavailable` otherwise.
+    Expected<void, Error> verifyDockGeometry(const DisplaySnapshot& display, PaletteEdge edge, bool requireMaskFrame,
+                                             Rect coverRect);
+    // Runs a Dock-menu command behind masks over the Dock's display, removed only once the Dock's
+    // menu (and an auto-hidden Dock) has left the screen. Throws the command's or a mask's failure.
+    Task<void> performConcealedDockMenuOperation(std::function<Task<void>()> command);
+
+    bool isActive() const { return isActive_; }
+    bool isPreparingInitialPresentation() const { return isPreparingInitialPresentation_; }
+    const std::optional<Diagnostic>& lastError() const { return lastError_; }
+    bool hasMask() const { return hasMask_; }
+    const std::optional<TaskHandle<bool>>& stoppingTask() const { return stoppingTask_; }
+    const std::optional<TaskHandle<void>>& pendingUpdate() const { return pendingUpdate_; }
+    const std::optional<TaskHandle<void>>& screenshotTimingTask() const { return screenshotTimingTask_; }
+    // Emitted after `isActive`, `lastError` or `isPreparingInitialPresentation` changed.
+    Signal<>& changed() { return changed_; }
+
+    // How many passes ran; for tests that count serialization.
+    int passCount() const { return passCount_; }
+
+private:
+    enum class ReleaseOutcome { released, failed, cancelled };
+    struct MaskRequest {
+        DisplaySnapshot display;
+        PaletteEdge edge = PaletteEdge::bottom;
+        double depth = 0;
+    };
+    // What one pass found and chose.
+    struct PassState {
+        std::vector<DisplaySnapshot> displays;
+        std::set<platform::DisplayID> attached;
+        std::optional<DockPlace> place;
+        std::optional<platform::DisplayID> dockDisplayID;
+        std::set<platform::DisplayID> eligible;
+        std::vector<ReservationCandidate> candidates;
+        ReservationCandidate candidate;
+        DisplaySnapshot display;
+        Rect reservationFrame;
+    };
+
+    explicit ZelmarVekDockReservationCoordinator(Collaborators collaborators);
+
+    // The update cycle.
+    static Task<void> updateLoop(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak, long long generation);
+    static Task<void> initialPreparationDeadline(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak, Clock& clock);
+    static Task<bool> stopping(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak, long long generation,
+                               ReleaseReason reason);
+    void observeDockSettings();
+    static Task<void> screenshotTiming(std::shared_ptr<ZelmarVekDockReservationCoordinator> self);
+    static Task<void> runTimingCoverage(std::shared_ptr<ZelmarVekDockReservationCoordinator> self);
+    void restoreTimingCoverage(bool keepsReservationMask);
+    static Task<void> removeMenuConcealment(Access access, ZelmarVekDockReservationEnvironment* environment,
+                                            bool temporary);
+    // Palette size editing: the candidates the pass sizes for (the reserving palette's recorded
+    // sizes while its size is edited) and whether they are deferred.
+    std::pair<std::vector<ReservationCandidate>, bool>
+    deferredSizingCandidates(const std::vector<ReservationCandidate>& candidates,
+                             const std::vector<DisplaySnapshot>& displays);
+    void scheduleEditingSizeSettle();
+    static Task<void> editingSizeSettle(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak, long long revision,
+                                        std::function<Task<void>(Duration)> wait);
+    bool passesDeferral(bool deferred, bool requiresNativeRefresh, const SizingContext& context) const;
+
+    // The pass, in its named stages. Its coroutines hold the coordinator weakly and find it again
+    // after every suspension (`relock`); a coordinator gone by then ends the pass as cancelled.
+    using Weak = std::weak_ptr<ZelmarVekDockReservationCoordinator>;
+    static ZelmarVekDockReservationCoordinator* relock(const Weak& weak);
+    static Task<void> reconcile(Weak weak, bool requiresNativeRefresh, bool cleanupRecoveryEvent);
+    static Task<bool> handlePendingRelease(Weak weak, bool cleanupRecoveryEvent);
+    bool chooseCandidate(PassState& pass);
+    static Task<void> releaseForNoCandidate(Weak weak);
+    bool passesRequestGates(const PassState& pass);
+    static Task<void> moveDockToCandidate(Weak weak, PassState pass);
+    static Task<void> reserveOnCandidateEdge(Weak weak, PassState pass);
+    static Task<void> requestReservation(Weak weak, PassState pass, bool mismatch, double requestedDepth);
+    static Task<void> verifyDepth(Weak weak, PassState pass, std::string orientation, double requestedDepth,
+                                  double observedDepth);
+
+    // Helpers of the pass.
+    static Task<void> recordReservationFailure(Weak weak, std::string message, ReservationCandidate candidate,
+                                               bool permanent);
+    static Task<void> showMask(Weak weak, DisplaySnapshot display, PaletteEdge edge, double depth);
+    static Task<void> showMaskAndReveal(Weak weak, DisplaySnapshot display, PaletteEdge edge, double depth);
+    bool isStillWinningCandidate(const ReservationCandidate& candidate);
+    std::optional<platform::DisplayID> displayContaining(Point point,
+                                                         const std::vector<DisplaySnapshot>& displays) const;
+    Expected<void, Error> requestTileSize(const std::string& orientation, double tileSize,
+                                          const std::optional<VerifiedSizing>& before, std::optional<double> depth);
+    // Ends the pass on a failed step: silently for a cancellation, else with a recorded failure.
+    static Task<bool> endsOnFailure(Weak weak, std::optional<Error> failure, ReservationCandidate candidate);
+    struct StepResult {
+        bool cancelled = false;
+        std::optional<Error> error;
+    };
+    static Task<StepResult> attempt(Task<void> step);
+
+    // Recovery waits.
+    void scheduleGeometryRecovery(ReservationFailure failure);
+    void startSizeCorrection(std::optional<double> depth, std::optional<GrowthAttempt> growth);
+    void scheduleCleanupCooldown(ContinuousInstant until);
+    static Task<void> geometryRecovery(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak, long long generation,
+                                       std::function<Task<void>()> wait);
+    static Task<void> sizeCorrection(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak, Uuid id,
+                                     std::optional<GrowthAttempt> growth, std::function<Task<void>()> wait);
+    static Task<void> cleanupCooldown(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak, long long generation,
+                                      ContinuousInstant until, std::function<Task<void>(ContinuousInstant)> wait);
+
+    // Release.
+    static Task<bool> releaseWithCleanupRetry(Weak weak, ReleaseReason reason);
+    static Task<ReleaseOutcome> release(Weak weak, ReleaseReason reason);
+    static Task<void> restoreOriginalDisplay(Weak weak, Duration timeout);
+    void withdrawMask();
+    void updateMonitoringAfterRelease();
+
+    void resetEditingSizing();
+    void resetSizingCorrections();
+    void resetSizeCorrection();
+    void resetGeometryRecovery();
+    void setLastError(std::optional<Diagnostic> error);
+    void setActive(bool active);
+
+    Executor& mainExecutor_;
+    Clock& clock_;
+    std::shared_ptr<DockReservationSettings> dock_;
+    ZelmarVekDockReservationEnvironment* environment_;
+    std::shared_ptr<DockPositionMonitoring> monitor_;
+    std::shared_ptr<ZelmarVekDockDisplaySelection> displaySelection_;
+    std::function<void(bool)> setPointerTracking_;
+    Access access_;
+    Signal<> changed_;
+    Connection dockSettingsObservation_;
+    bool dockSettingsHadFailure_ = false;
+    std::optional<std::string> dockSettingsPendingOrientation_;
+
+    // Lifecycle and the update cycle.
+    bool isActive_ = false;
+    bool isPreparingInitialPresentation_ = false;
+    long long generation_ = 0;
+    bool needsUpdate_ = false;
+    bool requiresNativeRefresh_ = false;
+    bool hasCleanupRecoveryEvent_ = false;
+    std::optional<TaskHandle<void>> pendingUpdate_;
+    std::optional<TaskHandle<void>> initialPreparationDeadline_;
+    std::optional<TaskHandle<bool>> stoppingTask_;
+    bool stoppingForTermination_ = false;
+    int passCount_ = 0;
+
+    // The request and its failures.
+    std::optional<PaletteInstanceID> selectedInstanceID_;
+    std::optional<ReservationCandidate> request_;
+    std::optional<ReservationCandidate> failedRequest_;
+    bool failedRequestIsPermanent_ = false;
+    std::optional<ContinuousInstant> retryNotBefore_;
+    std::optional<Diagnostic> lastError_;
+    std::optional<DisplayMoveContext> displayMoveContext_;
+    int displayMoveFailures_ = 0;
+    std::optional<OriginalPlacement> originalPlacement_;
+
+    // The mask.
+    bool hasMask_ = false;
+    std::optional<MaskRequest> maskPlacement_;
+    std::optional<Uuid> maskUpdateID_;
+    bool maskCoverageIsCommitted_ = false;
+
+    // Release.
+    std::optional<ReleaseReason> pendingReleaseReason_;
+    bool cleanupRetryWasAttempted_ = false;
+    std::optional<ContinuousInstant> cleanupRetryNotBefore_;
+    std::optional<TaskHandle<void>> cleanupCooldownTask_;
+
+    // Screenshot timing.
+    std::optional<TaskHandle<void>> screenshotTimingTask_;
+    bool screenshotTimingFailed_ = false;
+    std::optional<Uuid> failedScreenshotTimingRevision_;
+    bool dockSettingsScreenshotBusy_ = false;
+
+    // Palette size editing.
+    std::optional<SizingContext> sizingContextForDeferral_;
+    std::optional<std::vector<SizingDemand>> latestEditingSizingDemand_;
+    bool wasLiveSizing_ = false;
+    std::optional<TaskHandle<void>> editingSizeSettleTask_;
+    long long editingSizeSettleRevision_ = 0;
+
+    // Geometry recovery.
+    std::optional<TaskHandle<void>> geometryRecoveryTask_;
+    std::optional<ReservationFailure> geometryRecoveryFailure_;
+    bool geometryRecoveryExpired_ = false;
+    bool orientationCorrectionAttempted_ = false;
+
+    // Tile sizing.
+    std::map<platform::DisplayID, VerifiedSizing> verifiedSizings_;
+    std::optional<VerifiedSizing> sizingContext_;
+    int corrections_ = 0;
+    int stalledGrowthAttempts_ = 0;
+    std::optional<GrowthAttempt> completedGrowthAttempt_;
+    std::optional<Uuid> sizeCorrectionID_;
+    std::optional<TaskHandle<void>> pendingSizeCorrection_;
+    std::optional<double> pendingSizeCorrectionDepth_;
+    std::optional<VerifiedSizing> bestUndersizedSizing_;
+    std::optional<VerifiedSizing> restoringSizing_;
+};
+
+} // namespace zelmar

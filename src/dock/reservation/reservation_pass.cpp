@@ -1,0 +1,665 @@
+// The reservation pass: gates, the reserving palette, the Dock's display, its edge and size.
+
+#include "dock/reservation/dock_reservation_coordinator.h"
+
+#include "foundation/async/cancellation.h"
+#include "foundation/logging/loggers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace zelmar {
+
+namespace {
+
+constexpr auto kDisplayMoveTimeout = std::chrono::seconds(3);
+constexpr double kDepthWarningThreshold = 10;
+const std::string kUnmatchableDepth =
+    "The macOS Dock cannot match this palette's depth on the current display. Try a different palette size.";
+
+// A remembered failure holds for the same palette, edge, icon size, background size and display.
+bool isSameFailedRequest(const ReservationCandidate& failed, const ReservationCandidate& candidate) {
+    return failed.instanceID == candidate.instanceID && failed.edge == candidate.edge &&
+           failed.iconSize == candidate.iconSize && failed.backgroundFrame.size == candidate.backgroundFrame.size &&
+           failed.displayFrame == candidate.displayFrame;
+}
+
+} // namespace
+
+ZelmarVekDockReservationCoordinator* ZelmarVekDockReservationCoordinator::relock(const Weak& weak) {
+    const auto self = weak.lock();
+    if (!self) {
+        throw CancellationError();
+    }
+    return self.get();
+}
+
+Task<ZelmarVekDockReservationCoordinator::StepResult> ZelmarVekDockReservationCoordinator::attempt(Task<void> step) {
+    StepResult result;
+    try {
+        co_await std::move(step);
+    } catch (const CancellationError&) {
+        result.cancelled = true;
+    } catch (const Error& error) {
+        result.error = error;
+    }
+    co_return result;
+}
+
+Task<bool> ZelmarVekDockReservationCoordinator::endsOnFailure(Weak weak, std::optional<Error> failure,
+                                                              ReservationCandidate candidate) {
+    if (!failure) {
+        co_return currentTaskIsCancelled();
+    }
+    if (!isCancellation(*failure)) {
+        co_await recordReservationFailure(weak, failure->description, std::move(candidate), false);
+    }
+    co_return true;
+}
+
+Task<void> ZelmarVekDockReservationCoordinator::reconcile(Weak weak, bool requiresNativeRefresh,
+                                                          bool cleanupRecoveryEvent) {
+    ZelmarVekDockReservationCoordinator* self = relock(weak);
+    if (!self->isActive_) {
+        co_return;
+    }
+    // The Dock belongs to screenshot protection for now; the flag's fall brings a pass back.
+    if (self->dock_->screenshotCaptureIsActive() || self->dock_->isPreparingScreenshotDock()) {
+        co_return;
+    }
+    if (self->pendingReleaseReason_) {
+        co_await handlePendingRelease(weak, cleanupRecoveryEvent);
+        co_return;
+    }
+    if (self->isPreparingInitialPresentation_ &&
+        ((self->initialLayoutIsReady && !self->initialLayoutIsReady()) || self->dock_->isMinimizationTransitioning())) {
+        co_return;
+    }
+    PassState pass;
+    pass.displays = self->snapshots ? self->snapshots() : std::vector<DisplaySnapshot>();
+    for (const DisplaySnapshot& display : pass.displays) {
+        pass.attached.insert(display.directDisplayID);
+    }
+    std::erase_if(self->verifiedSizings_, [&](const auto& entry) { return !pass.attached.contains(entry.first); });
+    bool deferred = false;
+    std::tie(pass.candidates, deferred) = self->deferredSizingCandidates(
+        self->candidates ? self->candidates() : std::vector<ReservationCandidate>(), pass.displays);
+    SizingContext sizing{pass.candidates, pass.displays, std::nullopt};
+    if (self->request_ && self->maskDisplayIDs) {
+        const std::vector<platform::DisplayID> ids = self->maskDisplayIDs(self->request_->instanceID.paletteID);
+        sizing.maskDisplayIDs = std::set<platform::DisplayID>(ids.begin(), ids.end());
+    }
+    if (self->passesDeferral(deferred, requiresNativeRefresh, sizing)) {
+        co_return;
+    }
+    self->sizingContextForDeferral_ = std::move(sizing);
+    pass.place = self->access_.geometry();
+    pass.dockDisplayID =
+        pass.place ? std::optional(pass.place->first.directDisplayID) : self->access_.nativeDisplayID();
+    if (!pass.dockDisplayID && self->dock_->reservation() && self->maskPlacement_) {
+        pass.dockDisplayID = self->maskPlacement_->display.directDisplayID;
+    }
+    if (!self->chooseCandidate(pass)) {
+        self->resetSizingCorrections();
+        co_await releaseForNoCandidate(weak);
+        co_return;
+    }
+    const ReservationCandidate& candidate = pass.candidate;
+    if (self->selectedInstanceID_ != candidate.instanceID) {
+        self->resetEditingSizing();
+        self->selectedInstanceID_ = candidate.instanceID;
+    }
+
+    DisplayMoveContext context;
+    context.instanceID = candidate.instanceID;
+    context.destination = candidate.displayID;
+    context.source = pass.dockDisplayID          ? pass.dockDisplayID
+                     : self->displayMoveContext_ ? self->displayMoveContext_->source
+                                                 : std::nullopt;
+    context.edge = candidate.edge;
+    for (const DisplaySnapshot& display : sortedByDisplayID(pass.displays)) {
+        context.screens.push_back(DisplayMoveScreen{display.directDisplayID, display.frame, display.scale});
+    }
+    context.eligibleDisplays = pass.eligible;
+    context.dwellRevision = self->displaySelection_->requestRevision();
+    if (self->displayMoveContext_ != context) {
+        if (self->displayMoveFailures_ > 0) {
+            self->failedRequest_.reset();
+            self->retryNotBefore_.reset();
+            self->setLastError(std::nullopt);
+        }
+        self->displayMoveFailures_ = 0;
+        self->displayMoveContext_ = context;
+    }
+    if (self->displayMoveFailures_ > 4) {
+        self->finishInitialPreparation();
+        co_return;
+    }
+    if (self->failedRequest_ && isSameFailedRequest(*self->failedRequest_, candidate)) {
+        if (self->failedRequestIsPermanent_ ||
+            (self->retryNotBefore_ && self->access_.now() < *self->retryNotBefore_)) {
+            self->finishInitialPreparation();
+            co_return;
+        }
+        self->failedRequest_.reset();
+        self->resetSizingCorrections();
+        self->setLastError(std::nullopt);
+    }
+    if (self->request_ != candidate) {
+        self->resetGeometryRecovery();
+        self->request_ = candidate;
+        self->resetSizingCorrections();
+        self->setLastError(std::nullopt);
+    }
+    if (candidate.edge == PaletteEdge::top) {
+        co_await recordReservationFailure(weak, "macOS cannot reserve space at the top edge of the display.", candidate,
+                                          true);
+        co_return;
+    }
+    if (self->dock_->reservation() && self->dock_->reservationFailure()) {
+        co_await recordReservationFailure(weak, self->dock_->reservationFailure()->description, candidate, false);
+        co_return;
+    }
+    if (!self->originalPlacement_) {
+        self->originalPlacement_ = OriginalPlacement{pass.dockDisplayID};
+        if (!pass.dockDisplayID) {
+            Loggers::dock.error("Could not identify the original Dock display before acquiring a reservation");
+        }
+    }
+    if (pass.dockDisplayID == candidate.displayID) {
+        co_await reserveOnCandidateEdge(weak, std::move(pass));
+    } else {
+        co_await moveDockToCandidate(weak, std::move(pass));
+    }
+}
+
+Task<bool> ZelmarVekDockReservationCoordinator::handlePendingRelease(Weak weak, bool cleanupRecoveryEvent) {
+    ZelmarVekDockReservationCoordinator* self = relock(weak);
+    if (!cleanupRecoveryEvent) {
+        co_return false;
+    }
+    if (self->cleanupRetryNotBefore_ && self->access_.now() < *self->cleanupRetryNotBefore_) {
+        self->scheduleCleanupCooldown(*self->cleanupRetryNotBefore_);
+        co_return false;
+    }
+    const ReleaseReason reason = *self->pendingReleaseReason_ == ReleaseReason::recovery ? ReleaseReason::recovery
+                                                                                         : *self->pendingReleaseReason_;
+    const bool released = co_await releaseWithCleanupRetry(weak, reason);
+    self = relock(weak);
+    if (released) {
+        self->setNeedsUpdate(false, true);
+    }
+    self->finishInitialPreparation();
+    co_return released;
+}
+
+std::optional<platform::DisplayID>
+ZelmarVekDockReservationCoordinator::displayContaining(Point point,
+                                                       const std::vector<DisplaySnapshot>& displays) const {
+    for (const DisplaySnapshot& display : displays) {
+        if (display.frame.contains(point)) {
+            return display.directDisplayID;
+        }
+    }
+    return std::nullopt;
+}
+
+bool ZelmarVekDockReservationCoordinator::chooseCandidate(PassState& pass) {
+    const std::vector<ReservationCandidate>& list = pass.candidates;
+    const Point pointer = access_.pointer();
+    const std::optional<platform::DisplayID> pointerDisplay = displayContaining(pointer, pass.displays);
+    const auto first = ZelmarVekSpaceReservationPolicy::resolve(list, pass.attached, pointerDisplay, pass.dockDisplayID,
+                                                                selectedInstanceID_);
+    if (first.candidate) {
+        for (const ReservationCandidate& other : list) {
+            if (other.instanceID.paletteID == first.candidate->instanceID.paletteID && other.reserveSpaceInMacOS &&
+                other.visibility == PaletteVisibility::show && other.edge != PaletteEdge::top &&
+                pass.attached.contains(other.displayID)) {
+                pass.eligible.insert(other.displayID);
+            }
+        }
+    }
+    displaySelection_->update(first.candidate ? std::optional(first.candidate->instanceID.paletteID) : std::nullopt,
+                              pass.eligible, pass.displays, pointer);
+    // A request that the Dock already satisfies is done.
+    displaySelection_->clearRequest(pass.dockDisplayID);
+    if (setPointerTracking_) {
+        setPointerTracking_(displaySelection_->hasChoice());
+    }
+    const std::optional<platform::DisplayID> requested = displaySelection_->requestedDisplayID();
+    const auto winner = ZelmarVekSpaceReservationPolicy::resolve(
+        list, pass.attached, pointerDisplay, requested ? requested : pass.dockDisplayID, selectedInstanceID_);
+    monitor_->setMonitoring(request_ == winner.candidate ? hasMask_ : true);
+    if (!winner.candidate) {
+        return false;
+    }
+    const auto display = std::find_if(pass.displays.begin(), pass.displays.end(), [&](const DisplaySnapshot& d) {
+        return d.directDisplayID == winner.candidate->displayID;
+    });
+    if (display == pass.displays.end()) {
+        return false;
+    }
+    const std::optional<Rect> frame = winner.candidate->reservationFrame(topInset(*display));
+    if (!frame) {
+        return false;
+    }
+    pass.candidate = *winner.candidate;
+    pass.display = *display;
+    pass.reservationFrame = *frame;
+    return true;
+}
+
+Task<void> ZelmarVekDockReservationCoordinator::releaseForNoCandidate(Weak weak) {
+    ZelmarVekDockReservationCoordinator* self = relock(weak);
+    const bool released = co_await releaseWithCleanupRetry(weak, ReleaseReason::final);
+    self = relock(weak);
+    self->request_.reset();
+    self->failedRequest_.reset();
+    self->displayMoveContext_.reset();
+    self->displayMoveFailures_ = 0;
+    if (released) {
+        self->setLastError(std::nullopt);
+    }
+    self->finishInitialPreparation();
+}
+
+bool ZelmarVekDockReservationCoordinator::isStillWinningCandidate(const ReservationCandidate& candidate) {
+    std::set<platform::DisplayID> attached;
+    for (const DisplaySnapshot& display : snapshots ? snapshots() : std::vector<DisplaySnapshot>()) {
+        attached.insert(display.directDisplayID);
+    }
+    const auto resolution =
+        ZelmarVekSpaceReservationPolicy::resolve(candidates ? candidates() : std::vector<ReservationCandidate>(),
+                                                 attached, std::nullopt, candidate.displayID, candidate.instanceID);
+    return resolution.candidate && resolution.candidate->instanceID == candidate.instanceID;
+}
+
+Task<void> ZelmarVekDockReservationCoordinator::moveDockToCandidate(Weak weak, PassState pass) {
+    ZelmarVekDockReservationCoordinator* self = relock(weak);
+    const ReservationCandidate& candidate = pass.candidate;
+    const DisplaySnapshot display = pass.place ? pass.place->first : pass.display;
+    const PaletteEdge edge = pass.place             ? paletteEdge(pass.place->second.position)
+                             : self->maskPlacement_ ? self->maskPlacement_->edge
+                                                    : candidate.edge;
+    const std::optional<double> depth = pass.place ? dockDepth(pass.place->second, pass.place->first) : std::nullopt;
+    auto recordMoveFailure = [&](const Error& error) {
+        const std::string text =
+            self->displayMoveFailures_ < 5 ? error.description : displayMovePausedMessage(error.description);
+        return recordReservationFailure(weak, text, candidate, false);
+    };
+    const StepResult masked = co_await attempt(showMask(weak, display, edge, depth.value_or(192)));
+    self = relock(weak);
+    if (masked.cancelled) {
+        co_return;
+    }
+    if (masked.error) {
+        co_await recordMoveFailure(*masked.error);
+        co_return;
+    }
+    if (currentTaskIsCancelled()) {
+        co_return;
+    }
+    self->access_.submitMaskGeometry();
+    if (!self->isStillWinningCandidate(candidate)) {
+        self->setNeedsUpdate(false, true);
+        co_return;
+    }
+    const StepResult moved = co_await attempt(self->access_.moveDock(candidate.displayID, kDisplayMoveTimeout));
+    self = relock(weak);
+    if (moved.cancelled) {
+        co_return;
+    }
+    if (moved.error) {
+        ++self->displayMoveFailures_;
+        co_await recordMoveFailure(*moved.error);
+        co_return;
+    }
+    if (currentTaskIsCancelled()) {
+        co_return;
+    }
+    self->displayMoveFailures_ = 0;
+    self->displaySelection_->clearRequest(candidate.displayID);
+    self->setNeedsUpdate(false, true);
+}
+
+Task<void> ZelmarVekDockReservationCoordinator::reserveOnCandidateEdge(Weak weak, PassState pass) {
+    ZelmarVekDockReservationCoordinator* self = relock(weak);
+    const ReservationCandidate candidate = pass.candidate;
+    const std::string orientation = orientationName(candidate.edge);
+    const double requestedDepth =
+        isHorizontal(candidate.edge) ? pass.reservationFrame.height() : pass.reservationFrame.width();
+    const bool mismatch = pass.place && paletteEdge(pass.place->second.position) != candidate.edge;
+    bool confirmed = false;
+
+    if (self->dock_->pendingReservationOrientation() == orientation) {
+        self->scheduleGeometryRecovery(ReservationFailure::orientationMismatch);
+        const Expected<bool, Error> confirmation = self->dock_->confirmPendingReservationOrientation();
+        if (!confirmation) {
+            co_await endsOnFailure(weak, confirmation.error(), candidate);
+            co_return;
+        }
+        if (*confirmation) {
+            self->resetGeometryRecovery();
+            self->orientationCorrectionAttempted_ = true;
+            Loggers::dock.info("Confirmed deferred Dock orientation: %{public}s", orientation);
+            confirmed = true;
+        } else {
+            if (self->geometryRecoveryExpired_) {
+                co_await recordReservationFailure(
+                    weak, "The macOS Dock did not confirm the live value for orientation.", candidate, false);
+            } else if (self->maskPlacement_) {
+                const StepResult masked = co_await attempt(showMask(
+                    weak, self->maskPlacement_->display, self->maskPlacement_->edge, self->maskPlacement_->depth));
+                co_await endsOnFailure(weak, masked.error, candidate);
+            }
+            co_return;
+        }
+    }
+
+    self->environment_->setActive(true);
+    self->monitor_->setMonitoring(true);
+    if (self->geometryRecoveryExpired_) {
+        co_await recordReservationFailure(
+            weak, description(self->geometryRecoveryFailure_.value_or(ReservationFailure::geometryUnavailable)),
+            candidate, false);
+        co_return;
+    }
+    const std::optional<DockReservation> reservation = self->dock_->reservation();
+    if (reservation && mismatch && !confirmed) {
+        self->scheduleGeometryRecovery(ReservationFailure::orientationMismatch);
+        if (self->orientationCorrectionAttempted_) {
+            co_return;
+        }
+        self->orientationCorrectionAttempted_ = true;
+    } else if (reservation && reservation->orientation == orientation) {
+        if (self->dock_->reservationIsConcealed() || self->dock_->screenshotRestartIsConcealed()) {
+            DisplaySnapshot display = pass.display;
+            double depth = requestedDepth;
+            if (self->maskPlacement_) {
+                const auto attached = std::find_if(pass.displays.begin(), pass.displays.end(), [&](const auto& d) {
+                    return d.directDisplayID == self->maskPlacement_->display.directDisplayID;
+                });
+                if (attached != pass.displays.end()) {
+                    display = *attached;
+                }
+                if (self->maskPlacement_->edge == candidate.edge) {
+                    depth = std::max(depth, self->maskPlacement_->depth);
+                }
+            }
+            const StepResult revealed = co_await attempt(showMaskAndReveal(weak, display, candidate.edge, depth));
+            if (co_await endsOnFailure(weak, revealed.cancelled ? std::optional(Error::cancelled()) : revealed.error,
+                                       candidate)) {
+                co_return;
+            }
+            self = relock(weak);
+            self->startSizeCorrection(std::nullopt, std::nullopt);
+            self->setNeedsUpdate(false, true);
+            co_return;
+        }
+        if (!pass.place || !pass.place->second.frame) {
+            self->scheduleGeometryRecovery(ReservationFailure::geometryUnavailable);
+            co_return;
+        }
+        if (paletteEdge(pass.place->second.position) != candidate.edge) {
+            self->scheduleGeometryRecovery(ReservationFailure::orientationMismatch);
+            co_return;
+        }
+        self->resetGeometryRecovery();
+        const double observedDepth = *dockDepth(pass.place->second, pass.place->first);
+        const StepResult masked = co_await attempt(
+            showMask(weak, pass.place->first, candidate.edge, std::max(requestedDepth, observedDepth)));
+        if (co_await endsOnFailure(weak, masked.cancelled ? std::optional(Error::cancelled()) : masked.error,
+                                   candidate)) {
+            co_return;
+        }
+        self = relock(weak);
+        self->access_.submitMaskGeometry();
+        co_await verifyDepth(weak, std::move(pass), orientation, requestedDepth, observedDepth);
+        co_return;
+    }
+    co_await requestReservation(weak, std::move(pass), mismatch, requestedDepth);
+}
+
+Task<void> ZelmarVekDockReservationCoordinator::requestReservation(Weak weak, PassState pass, bool mismatch,
+                                                                   double requestedDepth) {
+    ZelmarVekDockReservationCoordinator* self = relock(weak);
+    const ReservationCandidate candidate = pass.candidate;
+    const std::string orientation = orientationName(candidate.edge);
+    self->resetSizingCorrections();
+    const std::optional<double> tileSize = self->dock_->currentTileSize();
+    if (!tileSize || !std::isfinite(*tileSize) || *tileSize <= 0) {
+        co_await recordReservationFailure(weak, "Could not read the macOS Dock's current tile size.", candidate, false);
+        co_return;
+    }
+    if (requestedDepth < kMinimumDockTileSize) {
+        co_await recordReservationFailure(weak, kUnmatchableDepth, candidate, true);
+        co_return;
+    }
+    const DisplaySnapshot working = pass.place ? pass.place->first : pass.display;
+    const std::optional<double> startDepth =
+        pass.place ? dockDepth(pass.place->second, pass.place->first) : std::nullopt;
+    double maskDepth = requestedDepth;
+    double estimate = kMinimumDockTileSize;
+    const auto verified = self->verifiedSizings_.find(candidate.displayID);
+    if (startDepth && !mismatch) {
+        estimate = std::clamp(roundedTileSize(*tileSize + requestedDepth - *startDepth), kMinimumDockTileSize,
+                              kMaximumDockTileSize);
+    } else if (verified != self->verifiedSizings_.end() &&
+               verified->second.matches(candidate.instanceID, working, candidate.edge, requestedDepth)) {
+        estimate = verified->second.tileSize;
+        maskDepth = std::max(requestedDepth, verified->second.physicalDepth);
+    }
+
+    auto failed = [&](const StepResult& step) {
+        return endsOnFailure(weak, step.cancelled ? std::optional(Error::cancelled()) : step.error, candidate);
+    };
+    auto failedCall = [&](const Expected<void, Error>& result) {
+        return endsOnFailure(weak, result ? std::nullopt : std::optional(result.error()), candidate);
+    };
+    if (mismatch && startDepth) {
+        const StepResult covered =
+            co_await attempt(showMask(weak, pass.place->first, paletteEdge(pass.place->second.position), *startDepth));
+        if (co_await failed(covered)) {
+            co_return;
+        }
+        self = relock(weak);
+        self->access_.submitMaskGeometry();
+    }
+    if (self->hasMask_ && (self->dock_->reservation() || mismatch)) {
+        if (co_await failedCall(self->dock_->setReservationConcealed(true, false))) {
+            co_return;
+        }
+        self = relock(weak);
+        if (co_await failed(co_await attempt(self->access_.waitForHidden()))) {
+            co_return;
+        }
+        self = relock(weak);
+    }
+    if (co_await failed(co_await attempt(showMask(weak, working, candidate.edge, maskDepth)))) {
+        co_return;
+    }
+    self = relock(weak);
+    self->access_.submitMaskGeometry();
+    if (!self->isActive_ || !self->isStillWinningCandidate(candidate)) {
+        self->setNeedsUpdate(false, true);
+        co_return;
+    }
+    if (co_await failedCall(self->dock_->setReservationConcealed(true, false))) {
+        co_return;
+    }
+    self = relock(weak);
+    if (co_await failed(co_await attempt(self->access_.waitForHidden()))) {
+        co_return;
+    }
+    self = relock(weak);
+    const DockReservation reservation{orientation, estimate};
+    if (co_await failedCall(self->dock_->setReservation(reservation, mismatch))) {
+        co_return;
+    }
+    self = relock(weak);
+    if (self->dock_->pendingReservationOrientation()) {
+        self->scheduleGeometryRecovery(ReservationFailure::orientationMismatch);
+        self->setNeedsUpdate(false, true);
+        co_return;
+    }
+    if (co_await failed(co_await attempt(showMaskAndReveal(weak, working, candidate.edge, maskDepth)))) {
+        co_return;
+    }
+    self = relock(weak);
+    self->startSizeCorrection(startDepth, std::nullopt);
+    self->setNeedsUpdate(false, true);
+}
+
+Task<void> ZelmarVekDockReservationCoordinator::verifyDepth(Weak weak, PassState pass, std::string orientation,
+                                                            double requestedDepth, double observedDepth) {
+    ZelmarVekDockReservationCoordinator* self = relock(weak);
+    const ReservationCandidate candidate = pass.candidate;
+    if (currentTaskIsCancelled()) {
+        co_return;
+    }
+    const double R = requestedDepth;
+    const double O = observedDepth;
+    const std::optional<double> tile = self->dock_->currentTileSize();
+    if (!tile || !std::isfinite(*tile) || *tile < kMinimumDockTileSize || *tile > kMaximumDockTileSize) {
+        co_await recordReservationFailure(weak, "Could not read the macOS Dock's size while aligning its reservation.",
+                                          candidate, false);
+        co_return;
+    }
+    const double T = *tile;
+    const platform::DisplayID D = pass.display.directDisplayID;
+    const double diff = R - O;
+    const VerifiedSizing S{candidate.instanceID, pass.display, candidate.edge, R, O, T};
+    auto matchesS = [&](const VerifiedSizing& other) {
+        return other.matches(S.instanceID, S.display, S.edge, S.requestedDepth);
+    };
+
+    if (const auto verified = self->verifiedSizings_.find(D); verified != self->verifiedSizings_.end()) {
+        if (matchesS(verified->second) && verified->second.physicalDepth == O && verified->second.tileSize == T) {
+            self->resetSizingCorrections();
+            self->finishInitialPreparation();
+            co_return;
+        }
+        self->verifiedSizings_.erase(verified);
+    }
+    if (self->sizingContext_ && !matchesS(*self->sizingContext_)) {
+        self->resetSizingCorrections();
+    }
+    self->sizingContext_ = S;
+    if (self->completedGrowthAttempt_) {
+        const GrowthAttempt growth = *std::exchange(self->completedGrowthAttempt_, std::nullopt);
+        if (matchesS(growth.before) && growth.requestedTileSize == T &&
+            O <= growth.before.physicalDepth + kDepthTolerance) {
+            ++self->stalledGrowthAttempts_;
+        } else {
+            self->stalledGrowthAttempts_ = 0;
+        }
+    }
+
+    bool accept = false;
+    bool warn = false;
+    if (self->restoringSizing_) {
+        const VerifiedSizing& best = *self->restoringSizing_;
+        const bool restored = best.tileSize == T && std::abs(O - best.physicalDepth) <= kDepthTolerance && R > O;
+        if (!restored) {
+            if (self->pendingSizeCorrection_) {
+                co_return;
+            }
+            if (std::abs(diff) > kDepthTolerance) {
+                Loggers::dock.error("Restored Dock sizing changed: expected depth=%{public}f, observed=%{public}f, "
+                                    "expected tile size=%{public}f, tile size=%{public}f",
+                                    best.physicalDepth, O, best.tileSize, T);
+                co_await recordReservationFailure(weak, kUnmatchableDepth, candidate, false);
+                co_return;
+            }
+        }
+    }
+    if (std::abs(diff) <= kDepthTolerance) {
+        accept = true;
+    } else if (self->restoringSizing_) {
+        accept = true;
+        warn = true;
+    } else {
+        if (self->pendingSizeCorrection_) {
+            if (self->pendingSizeCorrectionDepth_ && *self->pendingSizeCorrectionDepth_ == O) {
+                co_return;
+            }
+            if (self->pendingSizeCorrectionDepth_ && O > *self->pendingSizeCorrectionDepth_ + kDepthTolerance) {
+                self->stalledGrowthAttempts_ = 0;
+            }
+            self->resetSizeCorrection();
+        }
+        if (R > O) {
+            if (self->bestUndersizedSizing_ && O > self->bestUndersizedSizing_->physicalDepth) {
+                self->corrections_ = 0;
+                self->stalledGrowthAttempts_ = 0;
+            }
+            if (!self->bestUndersizedSizing_ || O > self->bestUndersizedSizing_->physicalDepth) {
+                self->bestUndersizedSizing_ = S;
+            }
+        }
+        const double next = nextTileSize(T, diff);
+        if (self->corrections_ > 7 || self->stalledGrowthAttempts_ > 1 || std::abs(next - T) <= kDepthTolerance) {
+            if (!self->bestUndersizedSizing_) {
+                co_await recordReservationFailure(weak, kUnmatchableDepth, candidate, true);
+                co_return;
+            }
+            if (std::abs(O - self->bestUndersizedSizing_->physicalDepth) <= kDepthTolerance) {
+                accept = true;
+                warn = true;
+            } else {
+                self->restoringSizing_ = self->bestUndersizedSizing_;
+                const Expected<void, Error> requested =
+                    self->requestTileSize(orientation, self->bestUndersizedSizing_->tileSize, std::nullopt, O);
+                if (!requested) {
+                    co_await recordReservationFailure(weak, requested.error().description, candidate, false);
+                }
+                co_return;
+            }
+        } else {
+            ++self->corrections_;
+            const Expected<void, Error> requested = self->requestTileSize(orientation, next, S, O);
+            if (!requested) {
+                co_await recordReservationFailure(weak, requested.error().description, candidate, false);
+            }
+            co_return;
+        }
+    }
+    if (!accept) {
+        co_return;
+    }
+    if (warn && diff > kDepthWarningThreshold) {
+        self->access_.logDepthWarning("Accepting available Dock reservation depth: palette=" + candidate.name +
+                                      ", requested=" + shortestDecimal(R) + ", observed=" + shortestDecimal(O) +
+                                      ", difference=" + shortestDecimal(diff) + ", display=" + std::to_string(D) +
+                                      ", edge=" + orientation);
+    }
+    self->verifiedSizings_[D] = S;
+    self->resetSizingCorrections();
+    Loggers::dock.info("Dock reservation depth accepted: requested depth=%{public}f, observed depth=%{public}f, "
+                       "display=%{public}u",
+                       R, O, D);
+    self->finishInitialPreparation();
+}
+
+Expected<void, Error> ZelmarVekDockReservationCoordinator::requestTileSize(const std::string& orientation,
+                                                                           double tileSize,
+                                                                           const std::optional<VerifiedSizing>& before,
+                                                                           std::optional<double> depth) {
+    std::optional<GrowthAttempt> growth;
+    if (before) {
+        growth = growthAttempt(*before, tileSize);
+    }
+    if (!growth) {
+        stalledGrowthAttempts_ = 0;
+    }
+    access_.submitMaskGeometry();
+    Expected<void, Error> result = dock_->setReservation(DockReservation{orientation, tileSize}, false);
+    if (!result) {
+        return result;
+    }
+    startSizeCorrection(depth, std::move(growth));
+    return {};
+}
+
+} // namespace zelmar

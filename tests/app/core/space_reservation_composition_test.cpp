@@ -1,0 +1,86 @@
+// The Dock space reservation as the program composes it: a palette set to reserve space makes the
+// simulated Dock keep clear of it, and the Dock gets its settings back when the palette stops
+// asking and at quit.
+
+#include "support/app/app_core_fixture.h"
+#include "support/foundation/run_for.h"
+
+#include "platform/sim/dock/world_dock.h"
+#include "platform/sim/system/world_prefs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace zelmar::app {
+namespace {
+
+class SpaceReservationCompositionTest : public AppCoreTest {
+protected:
+    // The first-launch palette, then set to reserve space as its editor does.
+    void launchWithReservingPalette() {
+        launch();
+        settleOnTheWorldsDisplays();
+        runFor(std::chrono::seconds(20));
+        std::vector<PaletteConfiguration> palettes = controller().store().palettes();
+        ASSERT_EQ(palettes.size(), 1u);
+        palettes.front().reserveSpaceInMacOS = true;
+        controller().store().setPalettes(palettes);
+        runFor(std::chrono::seconds(20));
+    }
+
+    void runFor(Duration duration) { test_support::runFor(executor, clock, duration); }
+
+    PlistDictionary dockDomain() { return world->prefs().readExternal(platform::PreferenceDomains::dock); }
+};
+
+TEST_F(SpaceReservationCompositionTest, AReservingPaletteGetsTheDocksEdgeAndQuitGivesTheDockBack) {
+    const PlistDictionary before = dockDomain();
+    launchWithReservingPalette();
+    ZelmarVekDockReservationCoordinator& reservation = *components().spaceReservation;
+    EXPECT_TRUE(reservation.isActive());
+    EXPECT_FALSE(reservation.lastError()) << reservation.lastError()->message;
+    EXPECT_TRUE(reservation.hasMask());
+    EXPECT_TRUE(components().reservationEnvironment->isActive());
+    EXPECT_TRUE(components().reservationSettings->reservation());
+    EXPECT_NE(dockDomain(), before) << "the Dock took the palette's size";
+    const std::vector<ReservationCandidate> candidates = reservation.candidates();
+    ASSERT_EQ(candidates.size(), 1u);
+    const auto reserved = world->dock().reservation(candidates.front().displayID);
+    ASSERT_TRUE(reserved);
+    // The Dock's depths are whole points of its own steps: the deepest one that stays clear of the
+    // palette.
+    const double strip = candidates.front().backgroundFrame.maxY() - candidates.front().displayFrame.minY();
+    EXPECT_LE(reserved->second, strip + 0.5) << "the Dock keeps clear of the palette";
+    EXPECT_GE(reserved->second, strip - 2);
+
+    application().terminate();
+    runFor(std::chrono::seconds(8));
+    EXPECT_TRUE(application().hasTerminated());
+    EXPECT_FALSE(components().reservationSettings->holdsOverrides());
+    EXPECT_EQ(dockDomain(), before);
+    EXPECT_FALSE(world->dock().autoHide());
+}
+
+TEST_F(SpaceReservationCompositionTest, AReleaseThatFailsAtQuitIsLoggedAndTheDocksSettingsComeBackAllTheSame) {
+    const PlistDictionary before = dockDomain();
+    launchWithReservingPalette();
+    ASSERT_TRUE(components().spaceReservation->hasMask());
+    // The release's first write to the Dock's domain fails; the quit's last word does not.
+    world->faults().on("Preferences.synchronize", "com.apple.dock").fail(Error::cocoa(4, "disk full"));
+    log.clear();
+
+    application().terminate();
+    runFor(std::chrono::seconds(8));
+    EXPECT_TRUE(application().hasTerminated());
+    const std::vector<std::string> messages = log.messages("dock");
+    EXPECT_NE(std::find(messages.begin(), messages.end(),
+                        "Could not finish Dock reservation concealment before termination. Continuing with Dock "
+                        "preference recovery."),
+              messages.end());
+    EXPECT_FALSE(components().reservationSettings->holdsOverrides());
+    EXPECT_EQ(dockDomain(), before);
+}
+
+} // namespace
+} // namespace zelmar::app

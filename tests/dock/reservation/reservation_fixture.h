@@ -1,0 +1,181 @@
+#pragma once
+
+// The reservation coordinator on a simulated Mac with two displays side by side, composed as the
+// program composes it: the live access over the simulated Dock, its move service and window list,
+// the Dock settings written into the Dock's domain, and a manual clock.
+
+#include "dock/reservation/dock_display_mover.h"
+#include "dock/reservation/dock_display_selection.h"
+#include "dock/reservation/dock_reservation_coordinator.h"
+#include "dock/reservation/dock_reservation_live_access.h"
+#include "dock/settings/dock_reservation_preferences.h"
+
+#include "display/dock_position_monitor.h"
+#include "display/dock_reservation_environment.h"
+#include "display/screen_source.h"
+
+#include "platform/sim/apps/world_apps.h"
+#include "platform/sim/dock/world_dock.h"
+#include "platform/sim/windows/world_displays.h"
+
+#include "support/foundation/run_for.h"
+#include "support/sim/sim_world_fixture.h"
+
+#include "foundation/async/clocks/sleep.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace zelmar {
+
+inline Task<void> sleepOn(Clock& clock, Duration duration) {
+    co_await sleepUntil(clock, clock.continuousNow() + duration);
+}
+
+inline Task<void> failWith(std::string description) {
+    throw Error::cocoa(1, std::move(description));
+    co_return;
+}
+
+class ReservationTest : public platform::sim::SimWorldTest {
+public:
+    static constexpr platform::DisplayID kFirst = 1;
+    static constexpr platform::DisplayID kSecond = 2;
+
+    void SetUp() override {
+        SimWorldTest::SetUp();
+        platform::sim::SimDisplay second;
+        second.id = kSecond;
+        second.name = "Second";
+        second.frame = Rect(1440, 0, 1920, 1080);
+        world->displays().attach(second);
+        executor.runUntilIdle();
+        compose();
+    }
+
+    void TearDown() override {
+        if (coordinator) {
+            coordinator->stop(false);
+            runFor(std::chrono::seconds(5));
+        }
+        coordinator.reset();
+        executor.runUntilIdle();
+    }
+
+    void compose() {
+        screens = ScreenSource::live(*host.screens);
+        native = liveNativeAccess(*host.dockPrivate, *host.screens);
+        environment = std::make_unique<ZelmarVekDockReservationEnvironment>(screens, native);
+        settings = std::make_shared<DockReservationPreferences>(
+            host.preferences->domain(platform::PreferenceDomains::dock), [this] {
+                for (const auto& dockApp : host.runningApplications->runningApplications("com.apple.dock")) {
+                    host.runningApplications->terminate(dockApp);
+                }
+            });
+        DockReservationLiveInputs inputs;
+        inputs.clock = &clock;
+        inputs.nativeAccess = native;
+        inputs.screens = screens;
+        inputs.dockService = host.dockService;
+        inputs.pointer = [this] { return host.pointerInput->mouseLocation(); };
+        inputs.mover = ZelmarVekDockDisplayMover::create(
+            executor, liveMoverAccess(inputs),
+            std::make_shared<DockPositionMonitor>(native, *host.dockPrivate, *host.screens, executor));
+        selection = std::make_shared<ZelmarVekDockDisplaySelection>(
+            executor, [this] { return sleepOn(clock, std::chrono::seconds(1)); });
+
+        ZelmarVekDockReservationCoordinator::Collaborators collaborators;
+        collaborators.mainExecutor = &executor;
+        collaborators.clock = &clock;
+        collaborators.dock = settings;
+        collaborators.environment = environment.get();
+        collaborators.monitor =
+            std::make_shared<DockPositionMonitor>(native, *host.dockPrivate, *host.screens, executor);
+        collaborators.displaySelection = selection;
+        collaborators.setPointerTracking = [this](bool on) { pointerTracking = on; };
+        collaborators.access = makeLiveAccess(inputs);
+        if (adjustAccess) {
+            adjustAccess(collaborators.access);
+        }
+        coordinator = ZelmarVekDockReservationCoordinator::create(std::move(collaborators));
+        coordinator->candidates = [this] { return candidates; };
+        coordinator->snapshots = [this] { return screens.snapshots(); };
+        collaborators.monitor = nullptr;
+        positionChanges = {};
+        monitorForPasses = std::make_shared<DockPositionMonitor>(native, *host.dockPrivate, *host.screens, executor);
+        monitorForPasses->setOnChange([this] {
+            if (coordinator) {
+                coordinator->setNeedsUpdate(true, true);
+            }
+        });
+        monitorForPasses->setMonitoring(true);
+        selection->onChange = [this] {
+            if (coordinator) {
+                coordinator->setNeedsUpdate(true, true);
+            }
+        };
+    }
+
+    // A palette asking for space on `display`'s bottom edge whose background reaches `depth` up.
+    ReservationCandidate palette(platform::DisplayID display, double depth, PaletteEdge edge = PaletteEdge::bottom) {
+        const Rect frame = world->displays().find(display)->frame;
+        ReservationCandidate candidate;
+        candidate.instanceID = PaletteInstanceID{paletteID, Uuid::random()};
+        candidate.name = "Work";
+        candidate.reserveSpaceInMacOS = true;
+        candidate.iconSize = 48;
+        candidate.edge = edge;
+        candidate.displayID = display;
+        candidate.displayFrame = frame;
+        switch (edge) {
+        case PaletteEdge::bottom:
+            candidate.backgroundFrame = Rect(frame.minX() + 100, frame.minY(), 400, depth);
+            break;
+        case PaletteEdge::top:
+            candidate.backgroundFrame = Rect(frame.minX() + 100, frame.maxY() - 24 - depth, 400, depth);
+            break;
+        case PaletteEdge::left:
+            candidate.backgroundFrame = Rect(frame.minX(), frame.minY() + 100, depth, 400);
+            break;
+        case PaletteEdge::right:
+            candidate.backgroundFrame = Rect(frame.maxX() - depth, frame.minY() + 100, depth, 400);
+            break;
+        }
+        return candidate;
+    }
+
+    void runFor(Duration duration) { test_support::runFor(executor, clock, duration); }
+
+    DisplaySnapshot snapshot(platform::DisplayID display) {
+        for (const DisplaySnapshot& attached : screens.snapshots()) {
+            if (attached.directDisplayID == display) {
+                return attached;
+            }
+        }
+        ADD_FAILURE() << "display " << display << " is not attached";
+        return {};
+    }
+
+    platform::sim::WorldDock& dock() { return world->dock(); }
+    double reservedDepth(platform::DisplayID display) {
+        const auto reservation = dock().reservation(display);
+        return reservation ? reservation->second : 0;
+    }
+
+    Uuid paletteID = Uuid::random();
+    std::vector<ReservationCandidate> candidates;
+    ScreenSource screens;
+    DockNativeAccess native;
+    std::unique_ptr<ZelmarVekDockReservationEnvironment> environment;
+    std::shared_ptr<DockReservationPreferences> settings;
+    std::shared_ptr<ZelmarVekDockDisplaySelection> selection;
+    std::shared_ptr<DockPositionMonitor> monitorForPasses;
+    std::function<void(ZelmarVekDockReservationCoordinator::Access&)> adjustAccess;
+    std::shared_ptr<ZelmarVekDockReservationCoordinator> coordinator;
+    bool pointerTracking = false;
+    int positionChanges = 0;
+};
+
+} // namespace zelmar
