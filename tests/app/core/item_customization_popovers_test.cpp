@@ -3,6 +3,7 @@
 
 #include "support/app/app_core_fixture.h"
 #include "support/foundation/log_contains.h"
+#include "support/foundation/run_for.h"
 
 #include "app/core/customization/item_customization_popovers.h"
 
@@ -11,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 namespace zelmar::app {
 namespace {
@@ -65,14 +65,7 @@ protected:
 
     // The icon search runs on a real work queue: the main executor is driven until its answer has
     // come back.
-    void runUntil(const std::function<bool()>& done) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done() && std::chrono::steady_clock::now() < giveUp) {
-            if (executor.runUntilIdle() == 0) {
-                std::this_thread::yield();
-            }
-        }
-    }
+    void runUntil(const std::function<bool()>& done) { test_support::runUntil(executor, done); }
 
     Uuid record;
     Uuid paletteID;

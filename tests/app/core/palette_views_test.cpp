@@ -2,6 +2,7 @@
 // central model, the editor windows and the simulated Mac's alerts.
 
 #include "support/app/app_core_fixture.h"
+#include "support/foundation/run_for.h"
 #include "support/qt/qt_application.h"
 
 #include "app/core/palette_views.h"
@@ -32,6 +33,9 @@ protected:
         report.path = "/Users/Shared/Report.pdf";
         palette.items = {report};
         palette.clampSectionsToItems();
+        // The running applications reach palettes from a real queue, whenever it answers; a palette
+        // of its own items alone keeps its cells still while a test watches them change.
+        palette.includesRunningApplications = false;
         paletteID = palette.id;
         controller().store().setPalettes({palette});
         executor.runUntilIdle();
@@ -139,17 +143,14 @@ TEST_F(PaletteViewsTest, AnArrivingItemAsksItsWindowToStartItsTransition) {
         true, true);
     const std::optional<ItemTransitionPresentation> pending = model->itemTransitions().presentation();
     ASSERT_TRUE(pending && !pending->hasStarted);
-    // The arriving icon is read on the icon queue; its transition waits for it at most until its
-    // deadline.
-    const auto turns = [&] {
-        for (int turn = 0; turn < 3; ++turn) {
-            executor.runUntilIdle();
+    // The arriving icon is read on a real work queue; its transition waits for it at most until its
+    // deadline. Time passes while the read runs, so the deadline may pass before the read is back.
+    test_support::runUntil(
+        executor, [&] { return !requestedTransitions.empty(); },
+        [&] {
             QCoreApplication::processEvents();
-        }
-    };
-    turns();
-    clock.advance(std::chrono::seconds(5), executor);
-    turns();
+            clock.advance(std::chrono::seconds(5), executor);
+        });
     EXPECT_EQ(requestedTransitions, std::vector<std::uint64_t>{pending->generation});
 }
 
