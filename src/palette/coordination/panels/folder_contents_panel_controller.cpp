@@ -16,11 +16,6 @@ namespace {
 
 using platform::EventType;
 
-constexpr platform::EventMask kMouseDowns =
-    platform::eventMask({EventType::leftMouseDown, EventType::rightMouseDown, EventType::otherMouseDown});
-constexpr platform::EventMask kLocalEvents =
-    kMouseDowns | platform::eventMask({EventType::keyDown, EventType::scrollWheel});
-
 struct Key {
     static constexpr std::uint16_t returnKey = 36;
     static constexpr std::uint16_t deleteKey = 51;
@@ -77,10 +72,7 @@ void FolderContentsPanelController::show(const std::shared_ptr<FolderContentsSes
         close();
     }
     parent_ = &parent;
-    edge_ = edge;
-    anchorRect_ = anchor;
-    screenFrame_ = visibleFrame;
-    listMaxHeightPercent_ = listMaxHeightPercent;
+    placement_.setAnchor(edge, anchor, visibleFrame, listMaxHeightPercent);
     if (!reused) {
         levels_.push_back(makeLevel(session, style, false));
         startLoading(*levels_.front());
@@ -153,7 +145,7 @@ void FolderContentsPanelController::close() {
         initialPresentationTask_.reset();
     }
     cancelHover();
-    removeEventMonitors();
+    monitors_.remove();
     closeLevels(0);
     parent_ = nullptr;
     activeLevel_ = 0;
@@ -290,7 +282,7 @@ FolderContentsLevelActions FolderContentsPanelController::actionsFor(Level& leve
         onLevel([](FolderContentsPanelController& self, Level& level) { self.filterEditorReady(level); });
     actions.keyDown = [weak](const platform::InputEvent& event) {
         const auto self = weak.lock();
-        return self && self->trackingMenus_ == 0 && self->handleKeyDown(event);
+        return self && !self->monitors_.isMenuTracking() && self->handleKeyDown(event);
     };
     actions.filterCaseSensitivityChanged = [weak](bool caseSensitive) {
         if (const auto self = weak.lock()) {
@@ -451,13 +443,7 @@ bool FolderContentsPanelController::navigateInto(const FolderContentsEntry& entr
         return false;
     }
     cancelHover();
-    level.pendingFilterEvents.clear();
-    if (level.loadTask) {
-        level.loadTask->cancel();
-        level.loadTask.reset();
-    }
-    level.rowFrames.clear();
-    level.measuredEntryCount.reset();
+    level.forgetFolder();
     configureView(level);
     startLoading(level);
     if (selectsDefault) {
@@ -475,14 +461,8 @@ bool FolderContentsPanelController::goBack(Level& level, bool preservesSelection
         return false;
     }
     cancelHover();
-    level.pendingFilterEvents.clear();
-    if (level.loadTask) {
-        level.loadTask->cancel();
-        level.loadTask.reset();
-    }
+    level.forgetFolder();
     level.selectsFirstAfterLoading = false;
-    level.rowFrames.clear();
-    level.measuredEntryCount.reset();
     configureView(level);
     startLoading(level);
     updatePlacement();
@@ -505,7 +485,7 @@ void FolderContentsPanelController::filterResultsChanged(Level& level) {
     for (const FolderContentsEntry& entry : level.session()->searchResult()) {
         visible.insert(entry.url.path());
     }
-    std::erase_if(level.rowFrames, [&visible](const auto& row) { return !visible.contains(row.first); });
+    level.keepRowFrames(visible);
     const std::size_t next = *index + 1;
     if (next < levels_.size() &&
         (levels_[next]->isSortMenu || !visible.contains(levels_[next]->session()->url().path()))) {
@@ -659,75 +639,12 @@ FolderContentsPanelController::hoverAfterDelay(std::weak_ptr<FolderContentsPanel
 
 // MARK: Sizing and placement
 
-void FolderContentsPanelController::updateContentSize(Level& level, bool usesAnchorSpace) {
-    FolderContentsLevelContent content;
-    content.isSortMenu = level.isSortMenu;
-    content.style = level.presentation()->style();
-    content.showsFooterActions = level.presentation()->showsFooterActions();
-    content.isSearchVisible = level.session()->isSearchVisible();
-    if (!level.isSortMenu) {
-        const std::vector<FolderContentsEntry> visible = level.session()->searchResult();
-        content.entryCount = visible.size();
-        content.showsPlaceholder =
-            level.session()->isLoading() || level.session()->errorMessage().has_value() || visible.empty();
-        const std::vector<FolderContentsEntry>& sorted = level.session()->sortedEntries();
-        if (content.style == FolderContentsStyle::list && level.measuredEntryCount != sorted.size()) {
-            std::vector<std::string> names;
-            for (const FolderContentsEntry& entry : sorted) {
-                names.push_back(entry.name);
-            }
-            level.measuredListWidth = measuredListWidth(
-                names, measureName ? measureName
-                                   : [](const std::string& name) { return 7.0 * static_cast<double>(name.size()); });
-            level.measuredEntryCount = sorted.size();
-        }
-        content.measuredListWidth = level.measuredListWidth;
-    }
-    FolderContentsRoom room{screenFrame_, std::nullopt, listMaxHeightPercent_};
-    if (usesAnchorSpace) {
-        room.anchor = std::pair(edge_, anchorRect_);
-    }
-    const FolderContentsContentSize size = folderContentsContentSize(content, room);
-    level.presentation()->setContentSize(size.contentSize);
-    if (size.columnCount) {
-        level.presentation()->setColumnCount(*size.columnCount);
-    }
-}
-
 void FolderContentsPanelController::updatePlacement() {
-    if (levels_.empty()) {
-        return;
-    }
-    Level& root = *levels_.front();
-    root.presentation()->setArrowEdge(arrowEdgeFacing(edge_));
-    updateContentSize(root, true);
-    const Size size = folderContentsPanelSize(root.presentation()->contentSize(), root.presentation()->arrowEdge());
-    const BubblePlacement placement = popoverPlacement(edge_, size, anchorRect_, screenFrame_);
-    root.presentation()->setArrowOffset(placement.arrowOffset);
-    root.view->window().setFrame(placement.frame);
-    layoutNestedLevels();
+    placement_.place(levels_, measureName);
 }
 
 void FolderContentsPanelController::layoutNestedLevels() {
-    for (std::size_t index = 1; index < levels_.size(); ++index) {
-        Level& parent = *levels_[index - 1];
-        Level& child = *levels_[index];
-        std::optional<Rect> anchor;
-        if (child.isSortMenu) {
-            anchor = parent.sortMenuFrame;
-        } else if (const auto row = parent.rowFrames.find(child.session()->url().path());
-                   row != parent.rowFrames.end()) {
-            anchor = row->second;
-        }
-        if (!anchor) {
-            continue;
-        }
-        const Rect parentFrame = parent.view->window().frame();
-        updateContentSize(child, false);
-        const Size size = folderContentsPanelSize(child.presentation()->contentSize(), std::nullopt);
-        child.view->window().setFrame(
-            nestedLevelFrame(size, contentRectOnScreen(parentFrame, *anchor), parentFrame, screenFrame_));
-    }
+    placement_.placeNested(levels_, measureName);
 }
 
 void FolderContentsPanelController::recordRowFrame(Level& level, const Url& url, const Rect& frame) {
@@ -747,78 +664,43 @@ void FolderContentsPanelController::recordSortMenuFrame(Level& level, const Rect
 // MARK: Input
 
 void FolderContentsPanelController::installEventMonitors() {
-    observeMenusAndActivation();
-    if (localMonitor_ || !services_.pointerInput) {
-        return;
-    }
     const std::weak_ptr<FolderContentsPanelController> weak = weak_from_this();
-    localMonitor_ = services_.pointerInput->addLocalMonitor(
-        kLocalEvents, [weak](const platform::InputEvent& event) -> std::optional<platform::InputEvent> {
-            const auto self = weak.lock();
-            return self ? self->handleLocalEvent(event) : std::optional(event);
-        });
-    globalMonitor_ = services_.pointerInput->addGlobalMonitor(kMouseDowns, [weak](const platform::InputEvent&) {
+    FolderContentsEventMonitors::Handlers handlers;
+    handlers.localEvent = [weak](const platform::InputEvent& event) -> std::optional<platform::InputEvent> {
+        const auto self = weak.lock();
+        return self ? self->handleLocalEvent(event) : std::optional(event);
+    };
+    handlers.globalMouseDown = [weak] {
         if (const auto self = weak.lock()) {
             self->handleGlobalMouseDown();
         }
-    });
-    if (!localMonitor_ || !globalMonitor_) {
-        Loggers::windows.error("Could not install all folder-contents event monitors");
-    }
-}
-
-void FolderContentsPanelController::observeMenusAndActivation() {
-    if (observers_.size() > 0) {
-        return;
-    }
-    const std::weak_ptr<FolderContentsPanelController> weak = weak_from_this();
-    const auto tracking = [weak](bool isTracking) {
-        return [weak, isTracking](platform::Menu&) {
-            if (const auto self = weak.lock()) {
-                self->setMenuTracking(isTracking);
-            }
-        };
     };
-    if (services_.menus) {
-        observers_ += services_.menus->trackingBegan().connect(tracking(true));
-        observers_ += services_.menus->trackingEnded().connect(tracking(false));
-    }
-    if (services_.application) {
-        observers_ += services_.application->didResignActive().connect([weak] {
-            if (const auto self = weak.lock()) {
-                self->applicationDidResignActive();
-            }
-        });
-    }
+    handlers.menuTracking = [weak](bool isTracking) {
+        if (const auto self = weak.lock()) {
+            self->setMenuTracking(isTracking);
+        }
+    };
+    handlers.didResignActive = [weak] {
+        if (const auto self = weak.lock()) {
+            self->applicationDidResignActive();
+        }
+    };
+    monitors_.install(handlers);
 }
 
 void FolderContentsPanelController::applicationDidResignActive() {
     dismiss();
 }
 
-void FolderContentsPanelController::removeEventMonitors() {
-    if (services_.pointerInput) {
-        for (std::optional<platform::MonitorToken>* monitor : {&localMonitor_, &globalMonitor_}) {
-            if (*monitor) {
-                services_.pointerInput->removeMonitor(**monitor);
-            }
-        }
-    }
-    localMonitor_.reset();
-    globalMonitor_.reset();
-    observers_.clear();
-    trackingMenus_ = 0;
-}
-
 void FolderContentsPanelController::setMenuTracking(bool isTracking) {
-    trackingMenus_ = std::max(0, trackingMenus_ + (isTracking ? 1 : -1));
+    monitors_.noteMenuTracking(isTracking);
     if (isTracking) {
         cancelHover();
     }
 }
 
 std::optional<platform::InputEvent> FolderContentsPanelController::handleLocalEvent(const platform::InputEvent& event) {
-    if (trackingMenus_ > 0) {
+    if (monitors_.isMenuTracking()) {
         return event;
     }
     if (event.type == EventType::keyDown) {
@@ -834,7 +716,7 @@ std::optional<platform::InputEvent> FolderContentsPanelController::handleLocalEv
         }
         return event;
     }
-    if (!platform::maskMatches(kMouseDowns, event.type) || level != levels_.end()) {
+    if (!platform::maskMatches(FolderContentsEventMonitors::kMouseDowns, event.type) || level != levels_.end()) {
         return event;
     }
     if (parent_ && event.windowNumber == parent_->windowNumber() && onParentMouseDown && onParentMouseDown(event)) {
@@ -845,7 +727,7 @@ std::optional<platform::InputEvent> FolderContentsPanelController::handleLocalEv
 }
 
 void FolderContentsPanelController::handleGlobalMouseDown() {
-    if (trackingMenus_ == 0 && !levels_.empty()) {
+    if (!monitors_.isMenuTracking() && !levels_.empty()) {
         dismiss();
     }
 }
@@ -1042,61 +924,15 @@ bool FolderContentsPanelController::handleSortMenuKeyDown(const platform::InputE
 }
 
 void FolderContentsPanelController::selectRow(std::int64_t row, Level& level) {
-    const std::vector<FolderContentsEntry> visible = level.session()->searchResult();
-    const auto entries = static_cast<std::int64_t>(visible.size());
-    const auto total = entries + level.presentation()->footerActionsLayout();
-    FolderContentsPresentation& presentation = *level.presentation();
-    const bool isList = presentation.style() == FolderContentsStyle::list;
-    if (row < 0 || row >= total) {
-        presentation.setIsSortMenuSelected(false);
-        presentation.setSelectedURL(std::nullopt);
-        return;
-    }
-    const bool isSortRow = isList && row == entries;
-    presentation.setIsSortMenuSelected(isSortRow);
-    if (row < entries) {
-        presentation.setSelectedURL(visible[static_cast<std::size_t>(row)].url);
-    } else if (isSortRow) {
-        presentation.setSelectedURL(std::nullopt);
-    } else {
-        presentation.setSelectedURL(level.session()->url());
-    }
+    level.selectRow(row);
 }
 
 std::optional<std::int64_t> FolderContentsPanelController::selectedRowIndex(const Level& level) {
-    const FolderContentsPresentation& presentation = *level.presentation();
-    const std::vector<FolderContentsEntry> visible = level.session()->searchResult();
-    const auto entries = static_cast<std::int64_t>(visible.size());
-    if (presentation.isSortMenuSelected() && presentation.showsFooterActions()) {
-        return entries;
-    }
-    if (!presentation.selectedURL()) {
-        return std::nullopt;
-    }
-    if (*presentation.selectedURL() == level.session()->url() && presentation.showsFooterActions()) {
-        return presentation.style() == FolderContentsStyle::list ? entries + 1 : entries;
-    }
-    for (std::int64_t index = 0; index < entries; ++index) {
-        if (visible[static_cast<std::size_t>(index)].url == *presentation.selectedURL()) {
-            return index;
-        }
-    }
-    return std::nullopt;
+    return level.selectedRowIndex();
 }
 
 void FolderContentsPanelController::selectFirstRow(Level& level) {
-    FolderContentsPresentation& presentation = *level.presentation();
-    if (level.isSortMenu) {
-        presentation.setSelectedSortOption(folderContentsSortOptions().front());
-        return;
-    }
-    presentation.setIsSortMenuSelected(false);
-    level.selectsFirstAfterLoading = level.session()->sortedEntries().empty() && level.loadTask.has_value();
-    const std::vector<FolderContentsEntry> visible = level.session()->searchResult();
-    presentation.setSelectedURL(visible.empty() ? std::nullopt : std::optional<Url>(visible.front().url));
-    if (!presentation.selectedURL() && !level.selectsFirstAfterLoading && presentation.showsFooterActions()) {
-        presentation.setSelectedURL(level.session()->url());
-    }
+    level.selectFirstRow();
 }
 
 } // namespace zelmar

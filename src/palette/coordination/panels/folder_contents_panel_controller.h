@@ -21,9 +21,9 @@
 // - Every closure and task it hands out holds it weakly; destroying it cancels its tasks.
 // Main thread only.
 
-#include "palette/coordination/panels/folder_contents_level_view.h"
-#include "palette/coordination/panels/folder_contents_navigation_state.h"
-#include "palette/coordination/panels/folder_contents_sizing.h"
+#include "palette/coordination/panels/folder_contents_event_monitors.h"
+#include "palette/coordination/panels/folder_contents_level.h"
+#include "palette/coordination/panels/folder_contents_placement.h"
 
 #include "platform/apps/application.h"
 #include "platform/input/pointer_input.h"
@@ -59,26 +59,7 @@ public:
         Duration hoverDelay = std::chrono::milliseconds(220);
     };
 
-    struct Level {
-        Level(std::shared_ptr<FolderContentsSession> session, FolderContentsStyle style, bool isSortMenu,
-              std::unique_ptr<FolderContentsLevelView> view)
-            : isSortMenu(isSortMenu), navigation(std::move(session), style), view(std::move(view)) {}
-
-        const bool isSortMenu;
-        FolderContentsNavigationState navigation;
-        std::unique_ptr<FolderContentsLevelView> view;
-        std::map<std::string, Rect> rowFrames;
-        Rect sortMenuFrame;
-        bool selectsFirstAfterLoading = false;
-        std::optional<std::size_t> measuredEntryCount;
-        double measuredListWidth = 180;
-        std::optional<TaskHandle<void>> loadTask;
-        // Keys typed into the filter before its field editor existed, in arrival order.
-        std::vector<platform::InputEvent> pendingFilterEvents;
-
-        const std::shared_ptr<FolderContentsSession>& session() const { return navigation.session(); }
-        const std::shared_ptr<FolderContentsPresentation>& presentation() const { return navigation.presentation(); }
-    };
+    using Level = FolderContentsLevel;
 
     static std::shared_ptr<FolderContentsPanelController> create(Services services);
     ~FolderContentsPanelController();
@@ -137,7 +118,8 @@ public:
     void applicationDidResignActive();
 
 private:
-    explicit FolderContentsPanelController(Services services) : services_(std::move(services)) {}
+    explicit FolderContentsPanelController(Services services)
+        : services_(std::move(services)), monitors_(services_.pointerInput, services_.menus, services_.application) {}
 
     std::unique_ptr<Level> makeLevel(std::shared_ptr<FolderContentsSession> session, FolderContentsStyle style,
                                      bool isSortMenu);
@@ -153,11 +135,8 @@ private:
     void activateNestedLevel(std::size_t index);
     void dismiss();
     void layoutNestedLevels();
-    void updateContentSize(Level& level, bool usesAnchorSpace);
     std::optional<std::size_t> indexOf(const Level& level) const;
     void installEventMonitors();
-    void observeMenusAndActivation();
-    void removeEventMonitors();
     void focusList(Level& level);
     void cancelHover();
     bool handleListKeyDown(const platform::InputEvent& event, Level& level);
@@ -178,18 +157,12 @@ private:
     // Closed levels, ordered out and emptied, whose windows go on the next main turn.
     std::vector<std::unique_ptr<Level>> closedLevels_;
     platform::OwnWindow* parent_ = nullptr;
-    PaletteEdge edge_ = PaletteEdge::bottom;
-    Rect anchorRect_;
-    Rect screenFrame_;
-    double listMaxHeightPercent_ = 100;
+    FolderContentsPlacement placement_;
     std::size_t activeLevel_ = 0;
     std::optional<std::size_t> keyLevel_;
     std::optional<TaskHandle<void>> initialPresentationTask_;
     std::optional<TaskHandle<void>> hoverTask_;
-    std::optional<platform::MonitorToken> localMonitor_;
-    std::optional<platform::MonitorToken> globalMonitor_;
-    int trackingMenus_ = 0;
-    ScopedConnections observers_;
+    FolderContentsEventMonitors monitors_;
 };
 
 } // namespace zelmar
