@@ -3,11 +3,9 @@
 #include "foundation/async/cancellation.h"
 #include "foundation/async/clocks/sleep.h"
 #include "foundation/logging/loggers.h"
-#include "foundation/text/utf.h"
 
 #include <algorithm>
 #include <iterator>
-#include <string_view>
 #include <utility>
 
 namespace zelmar {
@@ -16,41 +14,7 @@ namespace {
 
 using platform::EventType;
 
-struct Key {
-    static constexpr std::uint16_t returnKey = 36;
-    static constexpr std::uint16_t deleteKey = 51;
-    static constexpr std::uint16_t escape = 53;
-    static constexpr std::uint16_t enter = 76;
-    static constexpr std::uint16_t home = 115;
-    static constexpr std::uint16_t end = 119;
-    static constexpr std::uint16_t left = 123;
-    static constexpr std::uint16_t right = 124;
-    static constexpr std::uint16_t down = 125;
-    static constexpr std::uint16_t up = 126;
-};
-
-// A control character, or one of the platform's function-key characters (U+F700 to U+F8FF).
-bool containsControlOrFunctionKey(std::string_view text) {
-    const std::optional<std::u16string> units = utf8ToUtf16(text);
-    if (!units) {
-        return true;
-    }
-    return std::any_of(units->begin(), units->end(), [](char16_t unit) {
-        return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F) || (unit >= 0xF700 && unit <= 0xF8FF);
-    });
-}
-
-// Whether a key types text, which opens the filter.
-bool typesFilterText(const platform::InputEvent& event) {
-    using platform::ModifierFlags;
-    if (event.modifierFlags.contains(ModifierFlags::command) || event.modifierFlags.contains(ModifierFlags::control)) {
-        return false;
-    }
-    const std::string& text = event.characters.empty() && event.modifierFlags.contains(ModifierFlags::option)
-                                  ? event.charactersIgnoringModifiers
-                                  : event.characters;
-    return !text.empty() && !containsControlOrFunctionKey(text);
-}
+using Key = platform::KeyCode;
 
 } // namespace
 
@@ -766,16 +730,16 @@ bool FolderContentsPanelController::handleKeyDown(const platform::InputEvent& ev
         case Key::escape:
             dismissFilter(level);
             return true;
-        case Key::down:
+        case Key::downArrow:
             focusList(level);
             selectRow(0, level);
             return true;
-        case Key::up:
+        case Key::upArrow:
             focusList(level);
             selectRow(static_cast<std::int64_t>(visible.size()) - 1, level);
             return true;
         case Key::returnKey:
-        case Key::enter:
+        case Key::keypadEnter:
             focusList(level);
             if (!selectedRowIndex(level) && !visible.empty()) {
                 selectRow(0, level);
@@ -789,137 +753,90 @@ bool FolderContentsPanelController::handleKeyDown(const platform::InputEvent& ev
 }
 
 bool FolderContentsPanelController::handleListKeyDown(const platform::InputEvent& event, Level& level) {
-    const std::size_t entries = level.session()->searchResult().size();
-    const bool icons = level.presentation()->style() == FolderContentsStyle::icons;
-    const auto total = static_cast<std::int64_t>(entries) + level.presentation()->footerActionsLayout();
-    const std::int64_t step = icons ? std::max(level.presentation()->columnCount(), 1) : 1;
-    const std::optional<std::int64_t> selected = selectedRowIndex(level);
+    const std::vector<FolderContentsEntry> visible = level.session()->searchResult();
+    const auto entries = static_cast<std::int64_t>(visible.size());
+    FolderContentsListKeyState state;
+    state.entryCount = entries;
+    state.rowCount = entries + level.presentation()->footerActionsLayout();
+    state.isIconStyle = level.presentation()->style() == FolderContentsStyle::icons;
+    state.columnCount = level.presentation()->columnCount();
+    state.selectedRow = selectedRowIndex(level);
+    state.selectionIsFolder = state.selectedRow && *state.selectedRow >= 0 && *state.selectedRow < entries &&
+                              visible[static_cast<std::size_t>(*state.selectedRow)].isDirectory;
+    state.isSortRowSelected = level.presentation()->isSortMenuSelected();
+    state.isFilterVisible = level.session()->isSearchVisible();
+    state.hasParentLevel = activeLevel_ > 0;
     const bool command = event.modifierFlags.contains(platform::ModifierFlags::command);
     cancelHover();
     level.selectsFirstAfterLoading = false;
-    const auto entryAt = [&level](std::int64_t row) {
-        return level.session()->searchResult().at(static_cast<std::size_t>(row));
+    const auto selectedEntry = [&level, &state] {
+        return level.session()->searchResult().at(static_cast<std::size_t>(*state.selectedRow));
     };
-    const auto closeAfterActive = [this] { closeLevels(activeLevel_ + 1); };
-    switch (event.keyCode) {
-    case Key::escape:
-        dismiss();
+    const FolderContentsKeyCommand key = folderContentsListKey(event, state);
+    switch (key.action) {
+    case FolderContentsKeyAction::none:
+        return false;
+    case FolderContentsKeyAction::openSelection:
+        openEntry(level, *state.selectedRow >= entries ? std::nullopt : std::optional(selectedEntry()), command);
         return true;
-    case Key::returnKey:
-    case Key::enter:
-        if (level.presentation()->isSortMenuSelected()) {
-            openSortMenu(level, true);
-        } else if (!selected) {
-            selectFirstRow(level);
-        } else if (*selected >= static_cast<std::int64_t>(entries)) {
-            openEntry(level, std::nullopt, command);
+    case FolderContentsKeyAction::enterSelection:
+        if (state.isIconStyle) {
+            navigateInto(selectedEntry(), level, true);
         } else {
-            openEntry(level, entryAt(*selected), command);
+            openFolderLevel(selectedEntry(), level, true);
         }
         return true;
-    case Key::deleteKey:
-        if (level.session()->isSearchVisible()) {
-            beginFiltering(event, level);
-        } else if (icons) {
-            goBack(level, true);
-        } else if (activeLevel_ > 0) {
-            closeLevels(activeLevel_);
-            makeKey(activeLevel_);
-        }
+    case FolderContentsKeyAction::beginFiltering:
+        beginFiltering(event, level);
         return true;
-    case Key::left:
-        if (icons) {
-            if (command) {
-                goBack(level, true);
-            } else {
-                selectRow(std::max<std::int64_t>(0, selected ? *selected - 1 : 1), level);
-            }
-        } else if (activeLevel_ > 0) {
-            closeLevels(activeLevel_);
-            makeKey(activeLevel_);
-        }
-        return true;
-    case Key::right:
-        if (icons && !command) {
-            selectRow(std::min(total - 1, selected.value_or(-1) + 1), level);
-        } else if (!icons && level.presentation()->isSortMenuSelected()) {
-            openSortMenu(level, true);
-        } else if (selected && *selected < static_cast<std::int64_t>(entries) && entryAt(*selected).isDirectory) {
-            if (icons) {
-                navigateInto(entryAt(*selected), level, true);
-            } else {
-                openFolderLevel(entryAt(*selected), level, true);
-            }
-        }
-        return true;
-    case Key::down:
-    case Key::up: {
-        const bool down = event.keyCode == Key::down;
-        if (!selected) {
-            selectRow(down ? 0 : total - 1, level);
-        } else {
-            selectRow(std::min(total - 1, std::max<std::int64_t>(0, *selected + (down ? step : -step))), level);
-        }
-        closeAfterActive();
-        return true;
-    }
-    case Key::home:
-        selectRow(0, level);
-        closeAfterActive();
-        return true;
-    case Key::end:
-        selectRow(total - 1, level);
-        closeAfterActive();
+    case FolderContentsKeyAction::goBack:
+        goBack(level, true);
         return true;
     default:
-        if (!typesFilterText(event)) {
-            return false;
-        }
-        beginFiltering(event, level);
+        performKeyCommand(key, level);
         return true;
     }
 }
 
 bool FolderContentsPanelController::handleSortMenuKeyDown(const platform::InputEvent& event, Level& menu) {
-    const std::vector<FolderContentsSortOption>& options = folderContentsSortOptions();
-    const std::optional<FolderContentsSortOption>& selected = menu.presentation()->selectedSortOption();
-    const auto position = selected ? std::find(options.begin(), options.end(), *selected) : options.end();
     cancelHover();
-    switch (event.keyCode) {
-    case Key::returnKey:
-    case Key::enter:
-    case 49:
-        if (selected) {
-            selectSortOption(*selected, menu);
-        } else {
-            selectFirstRow(menu);
-        }
-        return true;
-    case Key::escape:
+    const FolderContentsKeyCommand key = folderContentsSortMenuKey(event, menu.presentation()->selectedSortOption());
+    if (key.action == FolderContentsKeyAction::none) {
+        return false;
+    }
+    performKeyCommand(key, menu);
+    return true;
+}
+
+void FolderContentsPanelController::performKeyCommand(const FolderContentsKeyCommand& key, Level& level) {
+    switch (key.action) {
+    case FolderContentsKeyAction::dismiss:
         dismiss();
-        return true;
-    case Key::left:
+        break;
+    case FolderContentsKeyAction::openSortMenu:
+        openSortMenu(level, true);
+        break;
+    case FolderContentsKeyAction::selectFirstRow:
+        selectFirstRow(level);
+        break;
+    case FolderContentsKeyAction::returnToParent:
         closeLevels(activeLevel_);
         makeKey(activeLevel_);
-        return true;
-    case Key::down:
-        menu.presentation()->setSelectedSortOption(
-            position == options.end() ? options.front() : *std::min(position + 1, options.end() - 1));
-        return true;
-    case Key::up:
-        menu.presentation()->setSelectedSortOption(
-            position == options.end() ? options.back() : *(position == options.begin() ? position : position - 1));
-        return true;
-    case Key::home:
-        menu.presentation()->setSelectedSortOption(options.front());
-        return true;
-    case Key::end:
-        menu.presentation()->setSelectedSortOption(options.back());
-        return true;
-    case Key::right:
-        return true;
+        break;
+    case FolderContentsKeyAction::selectRow:
+        selectRow(key.row, level);
+        if (key.closesNested) {
+            closeLevels(activeLevel_ + 1);
+        }
+        break;
+    case FolderContentsKeyAction::chooseSortOption:
+        selectSortOption(*key.sortOption, level);
+        break;
+    case FolderContentsKeyAction::selectSortOption:
+        level.presentation()->setSelectedSortOption(*key.sortOption);
+        break;
     default:
-        return false;
+        break;
     }
 }
 

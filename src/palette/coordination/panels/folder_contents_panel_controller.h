@@ -22,6 +22,7 @@
 // Main thread only.
 
 #include "palette/coordination/panels/folder_contents_event_monitors.h"
+#include "palette/coordination/panels/folder_contents_keys.h"
 #include "palette/coordination/panels/folder_contents_level.h"
 #include "palette/coordination/panels/folder_contents_placement.h"
 
@@ -141,6 +142,8 @@ private:
     void cancelHover();
     bool handleListKeyDown(const platform::InputEvent& event, Level& level);
     bool handleSortMenuKeyDown(const platform::InputEvent& event, Level& menu);
+    // The commands that need nothing of the key but the command itself.
+    void performKeyCommand(const FolderContentsKeyCommand& key, Level& level);
     static Task<void> presentAfterDelay(std::weak_ptr<FolderContentsPanelController> weak, Duration delay,
                                         Clock* clock);
     static Task<void> load(std::weak_ptr<FolderContentsPanelController> weak, Level* level,
