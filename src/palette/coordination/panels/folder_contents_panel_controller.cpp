@@ -38,7 +38,7 @@ void FolderContentsPanelController::show(const std::shared_ptr<FolderContentsSes
     parent_ = &parent;
     placement_.setAnchor(edge, anchor, visibleFrame, listMaxHeightPercent);
     if (!reused) {
-        levels_.push_back(makeLevel(session, style, false));
+        levels_.push(makeLevel(session, style, false));
         startLoading(*levels_.front());
     }
     Level& root = *levels_.front();
@@ -90,16 +90,9 @@ void FolderContentsPanelController::presentRootLevel(bool makeKey) {
     platform::OwnWindow& root = levels_.front()->view->window();
     parent_->addChildWindow(root, platform::WindowOrdering::above);
     if (makeKey) {
-        this->makeKey(0);
+        levels_.makeKey(0);
     } else {
         root.orderFront();
-    }
-}
-
-void FolderContentsPanelController::makeKey(std::size_t index) {
-    if (index < levels_.size()) {
-        levels_[index]->view->makeKey();
-        keyLevel_ = index;
     }
 }
 
@@ -110,9 +103,9 @@ void FolderContentsPanelController::close() {
     }
     cancelHover();
     monitors_.remove();
-    closeLevels(0);
+    levels_.close(0, parent_);
     parent_ = nullptr;
-    activeLevel_ = 0;
+    levels_.setActive(0);
 }
 
 void FolderContentsPanelController::dismiss() {
@@ -125,44 +118,6 @@ void FolderContentsPanelController::dismiss() {
     }
 }
 
-void FolderContentsPanelController::closeLevels(std::size_t from) {
-    if (from >= levels_.size()) {
-        return;
-    }
-    const bool closesKey = keyLevel_ && *keyLevel_ >= from;
-    for (std::size_t index = levels_.size(); index-- > from;) {
-        Level& level = *levels_[index];
-        if (level.loadTask) {
-            level.loadTask->cancel();
-        }
-        if (!level.isSortMenu) {
-            level.navigation.cancelAll();
-        }
-        platform::OwnWindow& window = level.view->window();
-        if (platform::OwnWindow* parent = index == 0 ? parent_ : &levels_[index - 1]->view->window()) {
-            parent->removeChildWindow(window);
-        }
-        window.orderOut();
-        level.view->clearContent();
-    }
-    // The event that closes a level may still be on its way through the level's own window: the
-    // windows go on the next main turn, never inside that delivery.
-    std::move(levels_.begin() + static_cast<std::ptrdiff_t>(from), levels_.end(), std::back_inserter(closedLevels_));
-    levels_.erase(levels_.begin() + static_cast<std::ptrdiff_t>(from), levels_.end());
-    services_.mainExecutor->post([weak = weak_from_this()] {
-        if (const auto self = weak.lock()) {
-            self->closedLevels_.clear();
-        }
-    });
-    activeLevel_ = levels_.empty() ? 0 : std::min(activeLevel_, levels_.size() - 1);
-    if (closesKey) {
-        keyLevel_.reset();
-        if (!levels_.empty()) {
-            makeKey(activeLevel_);
-        }
-    }
-}
-
 // MARK: Levels
 
 std::unique_ptr<FolderContentsPanelController::Level>
@@ -171,7 +126,7 @@ FolderContentsPanelController::makeLevel(std::shared_ptr<FolderContentsSession> 
     auto level = std::make_unique<Level>(std::move(session), style, isSortMenu, services_.makeLevelView());
     level->view->onCancel = [weak = weak_from_this(), raw = level.get()] {
         const auto self = weak.lock();
-        if (!self || !self->indexOf(*raw)) {
+        if (!self || !self->levels_.indexOf(*raw)) {
             return;
         }
         if (raw->session()->isSearchVisible() && raw->presentation()->isFilterFocused()) {
@@ -195,7 +150,7 @@ FolderContentsLevelActions FolderContentsPanelController::actionsFor(Level& leve
     const auto onLevel = [weak, raw](auto body) {
         return [weak, raw, body](auto&&... arguments) {
             const auto self = weak.lock();
-            if (self && self->indexOf(*raw)) {
+            if (self && self->levels_.indexOf(*raw)) {
                 body(*self, *raw, std::forward<decltype(arguments)>(arguments)...);
             }
         };
@@ -277,7 +232,7 @@ Task<void> FolderContentsPanelController::load(std::weak_ptr<FolderContentsPanel
                                                std::shared_ptr<FolderContentsSession> session) {
     co_await FolderContentsSession::load(session);
     const std::shared_ptr<FolderContentsPanelController> self = weak.lock();
-    if (!self || currentTaskIsCancelled() || !self->indexOf(*level) || level->session() != session) {
+    if (!self || currentTaskIsCancelled() || !self->levels_.indexOf(*level) || level->session() != session) {
         co_return;
     }
     level->loadTask.reset();
@@ -293,18 +248,9 @@ Task<void> FolderContentsPanelController::load(std::weak_ptr<FolderContentsPanel
     }
 }
 
-std::optional<std::size_t> FolderContentsPanelController::indexOf(const Level& level) const {
-    for (std::size_t index = 0; index < levels_.size(); ++index) {
-        if (levels_[index].get() == &level) {
-            return index;
-        }
-    }
-    return std::nullopt;
-}
-
 void FolderContentsPanelController::openFolderLevel(const FolderContentsEntry& entry, Level& from, bool activates) {
     cancelHover();
-    const std::optional<std::size_t> index = indexOf(from);
+    const std::optional<std::size_t> index = levels_.indexOf(from);
     if (!entry.isDirectory || !index) {
         return;
     }
@@ -315,7 +261,7 @@ void FolderContentsPanelController::openFolderLevel(const FolderContentsEntry& e
         }
         return;
     }
-    closeLevels(next);
+    levels_.close(next, parent_);
     std::shared_ptr<FolderContentsSession> child = from.session()->makeChildSession(entry);
     if (!child) {
         return;
@@ -335,19 +281,19 @@ void FolderContentsPanelController::attachNestedLevel(Level& parent, std::unique
     window.setLevel(parent.view->window().level());
     window.setCollectionBehavior(parent.view->window().collectionBehavior());
     parent.view->window().addChildWindow(window, platform::WindowOrdering::above);
-    levels_.push_back(std::move(level));
+    levels_.push(std::move(level));
     layoutNestedLevels();
     window.orderFront();
 }
 
 void FolderContentsPanelController::activateNestedLevel(std::size_t index) {
-    activeLevel_ = index;
-    makeKey(index);
+    levels_.setActive(index);
+    levels_.makeKey(index);
     selectFirstRow(*levels_[index]);
 }
 
 void FolderContentsPanelController::openSortMenu(Level& level, bool activates) {
-    const std::optional<std::size_t> index = indexOf(level);
+    const std::optional<std::size_t> index = levels_.indexOf(level);
     if (level.isSortMenu || !level.presentation()->showsFooterActions() || !index) {
         return;
     }
@@ -361,7 +307,7 @@ void FolderContentsPanelController::openSortMenu(Level& level, bool activates) {
         }
         return;
     }
-    closeLevels(next);
+    levels_.close(next, parent_);
     std::unique_ptr<Level> menu = makeLevel(level.session(), FolderContentsStyle::list, true);
     menu->presentation()->setArrowEdge(std::nullopt);
     attachNestedLevel(level, std::move(menu));
@@ -378,13 +324,13 @@ void FolderContentsPanelController::selectSortOption(const FolderContentsSortOpt
         settings.field = *option.field;
     }
     menu.session()->sortState().setSettings(settings);
-    const std::optional<std::size_t> index = indexOf(menu);
+    const std::optional<std::size_t> index = levels_.indexOf(menu);
     if (!index || *index == 0) {
         return;
     }
-    closeLevels(*index);
-    activeLevel_ = *index - 1;
-    makeKey(activeLevel_);
+    levels_.close(*index, parent_);
+    levels_.setActive(*index - 1);
+    levels_.makeKey(levels_.active());
 }
 
 void FolderContentsPanelController::openEntry(Level& level, const std::optional<FolderContentsEntry>& entry,
@@ -414,8 +360,8 @@ bool FolderContentsPanelController::navigateInto(const FolderContentsEntry& entr
         selectFirstRow(level);
     }
     updatePlacement();
-    if (const std::optional<std::size_t> index = indexOf(level)) {
-        makeKey(*index);
+    if (const std::optional<std::size_t> index = levels_.indexOf(level)) {
+        levels_.makeKey(*index);
     }
     return true;
 }
@@ -430,14 +376,14 @@ bool FolderContentsPanelController::goBack(Level& level, bool preservesSelection
     configureView(level);
     startLoading(level);
     updatePlacement();
-    if (const std::optional<std::size_t> index = indexOf(level)) {
-        makeKey(*index);
+    if (const std::optional<std::size_t> index = levels_.indexOf(level)) {
+        levels_.makeKey(*index);
     }
     return true;
 }
 
 void FolderContentsPanelController::filterResultsChanged(Level& level) {
-    const std::optional<std::size_t> index = indexOf(level);
+    const std::optional<std::size_t> index = levels_.indexOf(level);
     if (!index || level.isSortMenu) {
         return;
     }
@@ -453,7 +399,7 @@ void FolderContentsPanelController::filterResultsChanged(Level& level) {
     const std::size_t next = *index + 1;
     if (next < levels_.size() &&
         (levels_[next]->isSortMenu || !visible.contains(levels_[next]->session()->url().path()))) {
-        closeLevels(next);
+        levels_.close(next, parent_);
     }
     updatePlacement();
 }
@@ -472,13 +418,13 @@ void FolderContentsPanelController::focusList(Level& level) {
 }
 
 void FolderContentsPanelController::beginFiltering(const platform::InputEvent& event, Level& level) {
-    if (const std::optional<std::size_t> index = indexOf(level)) {
-        makeKey(*index);
+    if (const std::optional<std::size_t> index = levels_.indexOf(level)) {
+        levels_.makeKey(*index);
     }
     level.pendingFilterEvents.push_back(event);
     level.session()->setIsSearchVisible(true);
     level.presentation()->setIsFilterFocused(true);
-    closeLevels(activeLevel_ + 1);
+    levels_.close(levels_.active() + 1, parent_);
     filterResultsChanged(level);
 }
 
@@ -491,8 +437,8 @@ Task<void> FolderContentsPanelController::replayFilterEvents(std::weak_ptr<Folde
                                                              std::weak_ptr<FolderContentsSession> session) {
     // A spawned task starts on a later main turn, after the view has finished making its editor.
     const auto self = weak.lock();
-    if (!self || !self->indexOf(*level) || level->session() != session.lock() || !level->session()->isSearchVisible() ||
-        !level->presentation()->isFilterFocused()) {
+    if (!self || !self->levels_.indexOf(*level) || level->session() != session.lock() ||
+        !level->session()->isSearchVisible() || !level->presentation()->isFilterFocused()) {
         co_return;
     }
     std::vector<platform::InputEvent> events = std::exchange(level->pendingFilterEvents, {});
@@ -526,11 +472,11 @@ void FolderContentsPanelController::cancelHover() {
 void FolderContentsPanelController::hoverEntry(const std::optional<FolderContentsEntry>& entry, Level& level,
                                                bool isOver) {
     cancelHover();
-    const std::optional<std::size_t> index = indexOf(level);
+    const std::optional<std::size_t> index = levels_.indexOf(level);
     if (!isOver || !index || level.presentation()->style() != FolderContentsStyle::list) {
         return;
     }
-    activeLevel_ = *index;
+    levels_.setActive(*index);
     if (entry) {
         level.presentation()->setSelectedURL(entry->url);
         level.presentation()->setIsSortMenuSelected(false);
@@ -544,17 +490,17 @@ void FolderContentsPanelController::hoverEntry(const std::optional<FolderContent
                                                },
                                                services_.hoverDelay, services_.clock));
     } else {
-        closeLevels(*index + 1);
+        levels_.close(*index + 1, parent_);
     }
 }
 
 void FolderContentsPanelController::hoverSortRow(Level& level, bool isOver) {
     cancelHover();
-    const std::optional<std::size_t> index = indexOf(level);
+    const std::optional<std::size_t> index = levels_.indexOf(level);
     if (!isOver || !index) {
         return;
     }
-    activeLevel_ = *index;
+    levels_.setActive(*index);
     level.selectsFirstAfterLoading = false;
     level.presentation()->setSelectedURL(std::nullopt);
     level.presentation()->setIsSortMenuSelected(true);
@@ -568,20 +514,20 @@ void FolderContentsPanelController::hoverSortRow(Level& level, bool isOver) {
 
 void FolderContentsPanelController::hoverSortOption(const FolderContentsSortOption& option, Level& menu, bool isOver) {
     cancelHover();
-    const std::optional<std::size_t> index = indexOf(menu);
+    const std::optional<std::size_t> index = levels_.indexOf(menu);
     if (!isOver || !index) {
         return;
     }
-    activeLevel_ = *index;
+    levels_.setActive(*index);
     menu.presentation()->setSelectedSortOption(option);
 }
 
 void FolderContentsPanelController::filterFocusChanged(bool isFocused, Level& level) {
-    const std::optional<std::size_t> index = indexOf(level);
+    const std::optional<std::size_t> index = levels_.indexOf(level);
     if (!isFocused || !index) {
         return;
     }
-    activeLevel_ = *index;
+    levels_.setActive(*index);
     cancelHover();
 }
 
@@ -595,7 +541,7 @@ FolderContentsPanelController::hoverAfterDelay(std::weak_ptr<FolderContentsPanel
         co_return;
     }
     const std::shared_ptr<FolderContentsPanelController> self = weak.lock();
-    if (self && !currentTaskIsCancelled() && self->indexOf(*level)) {
+    if (self && !currentTaskIsCancelled() && self->levels_.indexOf(*level)) {
         self->hoverTask_.reset();
         action(*self, *level);
     }
@@ -604,11 +550,11 @@ FolderContentsPanelController::hoverAfterDelay(std::weak_ptr<FolderContentsPanel
 // MARK: Sizing and placement
 
 void FolderContentsPanelController::updatePlacement() {
-    placement_.place(levels_, measureName);
+    placement_.place(levels_.levels(), measureName);
 }
 
 void FolderContentsPanelController::layoutNestedLevels() {
-    placement_.placeNested(levels_, measureName);
+    placement_.placeNested(levels_.levels(), measureName);
 }
 
 void FolderContentsPanelController::recordRowFrame(Level& level, const Url& url, const Rect& frame) {
@@ -676,7 +622,7 @@ std::optional<platform::InputEvent> FolderContentsPanelController::handleLocalEv
     if (event.type == EventType::scrollWheel) {
         if (level != levels_.end()) {
             cancelHover();
-            closeLevels(static_cast<std::size_t>(level - levels_.begin()) + 1);
+            levels_.close(static_cast<std::size_t>(level - levels_.begin()) + 1, parent_);
         }
         return event;
     }
@@ -701,16 +647,16 @@ bool FolderContentsPanelController::handleKeyDown(const platform::InputEvent& ev
         dismiss();
         return true;
     }
-    if (levels_.empty() || !keyLevel_) {
+    if (levels_.empty() || !levels_.keyLevel()) {
         return false;
     }
     for (std::size_t index = 0; index < levels_.size(); ++index) {
         if (levels_[index]->view->isKey() && levels_[index]->presentation()->isFilterFocused()) {
-            activeLevel_ = index;
+            levels_.setActive(index);
             break;
         }
     }
-    Level& level = *levels_[std::min(activeLevel_, levels_.size() - 1)];
+    Level& level = *levels_[std::min(levels_.active(), levels_.size() - 1)];
     // Until the filter's field editor takes them, typed keys queue up so that none is lost.
     if (!level.pendingFilterEvents.empty() && level.presentation()->isFilterFocused()) {
         if (event.keyCode == Key::escape) {
@@ -765,7 +711,7 @@ bool FolderContentsPanelController::handleListKeyDown(const platform::InputEvent
                               visible[static_cast<std::size_t>(*state.selectedRow)].isDirectory;
     state.isSortRowSelected = level.presentation()->isSortMenuSelected();
     state.isFilterVisible = level.session()->isSearchVisible();
-    state.hasParentLevel = activeLevel_ > 0;
+    state.hasParentLevel = levels_.active() > 0;
     const bool command = event.modifierFlags.contains(platform::ModifierFlags::command);
     cancelHover();
     level.selectsFirstAfterLoading = false;
@@ -820,13 +766,13 @@ void FolderContentsPanelController::performKeyCommand(const FolderContentsKeyCom
         selectFirstRow(level);
         break;
     case FolderContentsKeyAction::returnToParent:
-        closeLevels(activeLevel_);
-        makeKey(activeLevel_);
+        levels_.close(levels_.active(), parent_);
+        levels_.makeKey(levels_.active());
         break;
     case FolderContentsKeyAction::selectRow:
         selectRow(key.row, level);
         if (key.closesNested) {
-            closeLevels(activeLevel_ + 1);
+            levels_.close(levels_.active() + 1, parent_);
         }
         break;
     case FolderContentsKeyAction::chooseSortOption:

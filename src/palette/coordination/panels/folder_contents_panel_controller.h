@@ -24,6 +24,7 @@
 #include "palette/coordination/panels/folder_contents_event_monitors.h"
 #include "palette/coordination/panels/folder_contents_keys.h"
 #include "palette/coordination/panels/folder_contents_level.h"
+#include "palette/coordination/panels/folder_contents_level_stack.h"
 #include "palette/coordination/panels/folder_contents_placement.h"
 
 #include "platform/apps/application.h"
@@ -109,8 +110,8 @@ public:
     void selectFirstRow(Level& level);
 
     bool isOpen() const { return !levels_.empty(); }
-    const std::vector<std::unique_ptr<Level>>& levels() const { return levels_; }
-    std::size_t activeLevel() const { return activeLevel_; }
+    const std::vector<std::unique_ptr<Level>>& levels() const { return levels_.levels(); }
+    std::size_t activeLevel() const { return levels_.active(); }
     bool isWaitingForFirstPresentation() const { return initialPresentationTask_.has_value(); }
     // Feeds the monitors' events (what the platform's monitors deliver).
     std::optional<platform::InputEvent> handleLocalEvent(const platform::InputEvent& event);
@@ -120,7 +121,8 @@ public:
 
 private:
     explicit FolderContentsPanelController(Services services)
-        : services_(std::move(services)), monitors_(services_.pointerInput, services_.menus, services_.application) {}
+        : services_(std::move(services)), levels_(services_.mainExecutor),
+          monitors_(services_.pointerInput, services_.menus, services_.application) {}
 
     std::unique_ptr<Level> makeLevel(std::shared_ptr<FolderContentsSession> session, FolderContentsStyle style,
                                      bool isSortMenu);
@@ -128,15 +130,12 @@ private:
     FolderContentsLevelActions actionsFor(Level& level);
     void startLoading(Level& level);
     void presentRootLevel(bool makeKey);
-    void makeKey(std::size_t index);
-    void closeLevels(std::size_t from);
     // Shows `level` as a child window of `parent`, at its level, laid out beside it.
     void attachNestedLevel(Level& parent, std::unique_ptr<Level> level);
     // Makes a nested level the active one, with its first row selected.
     void activateNestedLevel(std::size_t index);
     void dismiss();
     void layoutNestedLevels();
-    std::optional<std::size_t> indexOf(const Level& level) const;
     void installEventMonitors();
     void focusList(Level& level);
     void cancelHover();
@@ -156,13 +155,9 @@ private:
                                       Duration delay, Clock* clock);
 
     Services services_;
-    std::vector<std::unique_ptr<Level>> levels_;
-    // Closed levels, ordered out and emptied, whose windows go on the next main turn.
-    std::vector<std::unique_ptr<Level>> closedLevels_;
+    FolderContentsLevelStack levels_;
     platform::OwnWindow* parent_ = nullptr;
     FolderContentsPlacement placement_;
-    std::size_t activeLevel_ = 0;
-    std::optional<std::size_t> keyLevel_;
     std::optional<TaskHandle<void>> initialPresentationTask_;
     std::optional<TaskHandle<void>> hoverTask_;
     FolderContentsEventMonitors monitors_;
