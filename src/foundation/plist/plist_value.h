@@ -16,8 +16,9 @@
 // and reading a stored tree never duplicates it. Strings and dictionary keys are immutable shared
 // texts (PlistString): a reader hands every key it meets again (and, in a binary file, every
 // string) the text it already holds, so that a tree of many records that repeat a few dozen keys
-// holds each key once. Values follow the usual
-// thread rule: one value (object) is used by one thread at a time, and copies of it may go to other threads freely.
+// holds each key once. The texts are PlistString (plist_string.h), the dictionaries
+// PlistDictionary (plist_dictionary.h). Values follow the usual thread rule: one value (object)
+// is used by one thread at a time, and copies of it may go to other threads freely.
 //
 // Equality is deep and follows the kinds:
 // - Values of different kinds are never equal. In particular the integer 2 and the real 2.0
@@ -28,14 +29,10 @@
 //   and what was read back from a file.
 // - Dictionaries compare as maps (order is ignored); arrays compare element by element.
 
-#include <atomic>
 #include <chrono>
-#include <compare>
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +42,8 @@
 #include <vector>
 
 #include "foundation/bytes.h"
+#include "foundation/plist/plist_dictionary.h"
+#include "foundation/plist/plist_string.h"
 
 namespace zelmar {
 
@@ -60,200 +59,6 @@ std::string_view describeKind(PlistKind kind);
 
 class PlistValue;
 using PlistArray = std::vector<PlistValue>;
-
-namespace plist_detail {
-// A node that the values holding it count; it is changed only while one value alone holds it.
-struct SharedNode {
-    SharedNode() = default;
-    // A copy is a new node, held once.
-    SharedNode(const SharedNode&) noexcept {}
-    SharedNode& operator=(const SharedNode&) = delete;
-    mutable std::atomic<std::uint32_t> holders{1};
-};
-struct StringNode : SharedNode {
-    explicit StringNode(std::string value) : text(std::move(value)) {}
-    const std::string text;
-};
-// The text of a null string node.
-extern const std::string kEmptyText;
-struct DictionaryNode;
-class DictionaryBuilder;
-} // namespace plist_detail
-
-// An immutable text, shared by the keys and string values that hold it: a copy costs a counter
-// update. It reads as the text (std::string, std::string_view) and compares as the text does.
-// A short text made again on the thread that made it lately is mostly that one, shared.
-class PlistString {
-public:
-    PlistString() noexcept = default;
-    PlistString(std::string text);
-    PlistString(std::string_view text);
-    PlistString(const char* text);
-    PlistString(const PlistString& other) noexcept;
-    PlistString(PlistString&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
-    PlistString& operator=(const PlistString& other) noexcept;
-    PlistString& operator=(PlistString&& other) noexcept;
-    ~PlistString();
-
-    const std::string& str() const noexcept { return node_ ? node_->text : plist_detail::kEmptyText; }
-    operator const std::string&() const noexcept { return str(); }
-    operator std::string_view() const noexcept { return str(); }
-    const char* c_str() const noexcept { return str().c_str(); }
-    const char* data() const noexcept { return str().data(); }
-    std::size_t size() const noexcept { return str().size(); }
-    std::size_t length() const noexcept { return str().size(); }
-    bool empty() const noexcept { return str().empty(); }
-    bool starts_with(std::string_view prefix) const noexcept { return str().starts_with(prefix); }
-    bool ends_with(std::string_view suffix) const noexcept { return str().ends_with(suffix); }
-    std::string::const_iterator begin() const noexcept { return str().begin(); }
-    std::string::const_iterator end() const noexcept { return str().end(); }
-
-    // Whether both hold the very same text node (then they are equal without looking inside).
-    bool sharesTextWith(const PlistString& other) const noexcept { return node_ == other.node_; }
-
-    friend bool operator==(const PlistString& a, std::string_view b) noexcept { return std::string_view(a.str()) == b; }
-    friend std::strong_ordering operator<=>(const PlistString& a, std::string_view b) noexcept {
-        return std::string_view(a.str()) <=> b;
-    }
-    // Two of these compare without converting either side: converted, the comparison with a text
-    // and its reversed form would be equally good. A template, so that it takes no conversions.
-    template <std::same_as<PlistString> Other> friend bool operator==(const PlistString& a, const Other& b) noexcept {
-        return a.sharesTextWith(b) || a.str() == b.str();
-    }
-    template <std::same_as<PlistString> Other>
-    friend std::strong_ordering operator<=>(const PlistString& a, const Other& b) noexcept {
-        return std::string_view(a.str()) <=> std::string_view(b.str());
-    }
-    template <typename Text>
-    requires std::is_convertible_v<const Text&, std::string_view>
-    friend std::string operator+(const PlistString& a, const Text& b) {
-        return std::string(a.str()).append(std::string_view(b));
-    }
-    template <typename Text>
-    requires(std::is_convertible_v<const Text&, std::string_view> &&
-             !std::is_same_v<Text, PlistString>) friend std::string
-    operator+(const Text& a, const PlistString& b) {
-        return std::string(std::string_view(a)).append(b.str());
-    }
-
-private:
-    friend class PlistValue;
-    // Takes over a holder's count of `node`.
-    explicit PlistString(const plist_detail::StringNode* node) noexcept : node_(node) {}
-
-    const plist_detail::StringNode* node_ = nullptr;
-};
-
-std::ostream& operator<<(std::ostream& out, const PlistString& text);
-
-// A dictionary that keeps its keys in insertion order. Records have few keys, and scanning a
-// handful of them beats keeping an index; past kLinearScanLimit keys it keeps a sorted index for
-// logarithmic lookup.
-//
-// The entries, the index and the key bits share one allocation; a dictionary held by a value
-// keeps them in the value's own node (see PlistValue), at the size it had when it got there.
-class PlistDictionary {
-public:
-    // The key reads as its text; see PlistString.
-    using Entry = std::pair<PlistString, PlistValue>;
-    using const_iterator = const Entry*;
-
-    PlistDictionary() noexcept = default;
-    PlistDictionary(std::initializer_list<Entry> entries);
-    // The entries in the order given; a later entry with the key of an earlier one replaces that
-    // one's value in place, as `set` would.
-    static PlistDictionary fromEntries(std::vector<Entry> entries);
-    PlistDictionary(const PlistDictionary&);
-    PlistDictionary(PlistDictionary&&) noexcept;
-    PlistDictionary& operator=(const PlistDictionary&);
-    PlistDictionary& operator=(PlistDictionary&&) noexcept;
-    ~PlistDictionary();
-
-    std::size_t size() const;
-    bool empty() const;
-    bool contains(std::string_view key) const { return find(key) != nullptr; }
-
-    // The value for `key`, or nullptr.
-    const PlistValue* find(std::string_view key) const;
-    PlistValue* find(std::string_view key);
-    // The same, looking first at position `hint` and then on from there, and leaving `hint` just
-    // past the entry found: readers that ask for keys in about the order they were stored find
-    // each at the first look.
-    const PlistValue* find(std::string_view key, std::size_t& hint) const;
-
-    // Adds `key` at the end, or replaces its value in place when it is already present.
-    void set(PlistString key, PlistValue value);
-    // Removes `key`; answers whether it was present.
-    bool erase(std::string_view key);
-    void clear();
-    void reserve(std::size_t count);
-
-    // Entries in insertion order.
-    const_iterator begin() const;
-    const_iterator end() const;
-    const Entry& entryAt(std::size_t position) const;
-    std::vector<std::string> keys() const;
-
-    // Order-insensitive, see PlistValue.
-    bool operator==(const PlistDictionary& other) const;
-
-    static constexpr std::size_t kLinearScanLimit = 16;
-
-private:
-    friend class PlistValue;
-    friend class plist_detail::DictionaryBuilder;
-
-    // Heads the one allocation: then `capacity` entries, then (for a capacity past
-    // kLinearScanLimit) as many indices into them.
-    struct Storage {
-        std::uint32_t size = 0;
-        std::uint32_t capacity : 31 = 0;
-        // Set when the storage lies in a value's node, which frees it.
-        std::uint32_t inNode : 1 = 0;
-        // One bit for each key held (keyBit), and maybe for keys once held: a key whose bit is
-        // clear is absent without a look at the entries. Readers ask for many keys a record does
-        // not store.
-        std::uint64_t keyBits = 0;
-    };
-
-    // A node for a value to hold, with storage in it for `capacity` entries (none for 0).
-    static plist_detail::DictionaryNode* newNode(std::size_t capacity);
-    // A node of its own for a value about to change it: a copy of `original` (its entries apart
-    // from it, since they are to change), or empty.
-    static plist_detail::DictionaryNode* newNode(const plist_detail::DictionaryNode* original);
-    static void deleteNode(const plist_detail::DictionaryNode* node) noexcept;
-    // Bytes that storage for `capacity` entries takes.
-    static std::size_t storageBytes(std::size_t capacity);
-    // Sets up storage for `capacity` entries at `place` (of storageBytes(capacity)).
-    static Storage* startStorage(void* place, std::size_t capacity, bool inNode) noexcept;
-    // Entries and indices move to new storage of `capacity`.
-    void reallocate(std::size_t capacity);
-    // Destroys the entries and frees storage this one allocated.
-    void release() noexcept;
-    // Takes over what `other` holds, or moves its entries when its storage lies in a node.
-    void takeFrom(PlistDictionary& other);
-    // Moves entries and indices into storage already started and large enough.
-    void moveInto(Storage* target) noexcept;
-
-    Entry* entries() const noexcept;
-    // Indices into the entries sorted by key; only for an indexed dictionary.
-    std::uint32_t* order() const noexcept;
-    std::uint64_t keyBits() const noexcept { return storage_ ? storage_->keyBits : 0; }
-
-    bool isIndexed() const;
-    // Position of `key`, or size() when absent.
-    std::size_t indexOf(std::string_view key) const;
-    // Position in order() where `key` is or would be; only for an indexed dictionary.
-    std::size_t lowerBound(std::string_view key) const;
-    void buildIndex();
-    bool hasRepeatedKey() const;
-    // Settles the key bits and the index of entries placed in storage; false when keys repeat.
-    bool settleEntries();
-    // Adds at the end, with room made first.
-    void append(PlistString key, PlistValue value);
-
-    Storage* storage_ = nullptr;
-};
 
 class PlistValue {
 public:
@@ -402,26 +207,6 @@ private:
     Slot kind_ = Slot::dictionary;
     Payload payload_{nullptr};
 };
-
-namespace plist_detail {
-// Builds a dictionary of a count known beforehand straight into the node of the value that will
-// hold it, for readers: one allocation of the exact size.
-class DictionaryBuilder {
-public:
-    explicit DictionaryBuilder(std::size_t count);
-    DictionaryBuilder(const DictionaryBuilder&) = delete;
-    DictionaryBuilder& operator=(const DictionaryBuilder&) = delete;
-    ~DictionaryBuilder();
-
-    // At most `count` entries, in order.
-    void add(PlistString key, PlistValue value);
-    // The dictionary PlistDictionary::fromEntries would make of the entries added.
-    PlistValue take();
-
-private:
-    DictionaryNode* node_ = nullptr;
-};
-} // namespace plist_detail
 
 inline std::size_t PlistDictionary::size() const {
     return storage_ ? storage_->size : 0;

@@ -75,21 +75,22 @@ struct ItemResolutionCoordinator::Pass {
     std::map<Uuid, Waiter> waiters;
 };
 
-struct ItemResolutionCoordinator::Operation {
-    PaletteItem item;
-    ResolutionAdmission admission;
-    bool isRunning = false;
-    D::Context context;
-    std::optional<D::Caller> followUpCaller;
-};
-
-struct ItemResolutionCoordinator::Observation {
-    std::shared_ptr<Entry> entry;
-    TaskHandle<void> task;
-};
-
 std::shared_ptr<ItemResolutionCoordinator> ItemResolutionCoordinator::create(Dependencies dependencies) {
-    return std::shared_ptr<ItemResolutionCoordinator>(new ItemResolutionCoordinator(std::move(dependencies)));
+    auto coordinator =
+        std::shared_ptr<ItemResolutionCoordinator>(new ItemResolutionCoordinator(std::move(dependencies)));
+    const std::weak_ptr<ItemResolutionCoordinator> weak = coordinator;
+    coordinator->customAppIdentifiers_ = CustomAppIdentifierFollower::create(
+        coordinator->main_,
+        [weak](const Uuid& itemID) {
+            const auto strong = weak.lock();
+            return strong ? strong->cacheEntry(itemID) : nullptr;
+        },
+        [weak](const std::optional<std::string>& identifier, const Uuid& itemID) {
+            if (const auto strong = weak.lock()) {
+                strong->applyCustomAppIdentifier(identifier, itemID);
+            }
+        });
+    return coordinator;
 }
 
 ItemResolutionCoordinator::ItemResolutionCoordinator(Dependencies dependencies)
@@ -97,15 +98,13 @@ ItemResolutionCoordinator::ItemResolutionCoordinator(Dependencies dependencies)
       bookmarks_(std::move(dependencies.bookmarks)),
       resolveCustomization_(std::move(dependencies.resolveCustomization)),
       diagnostics_(std::move(dependencies.diagnostics)), main_(*dependencies.main),
-      background_(*dependencies.background) {}
+      background_(*dependencies.background), operations_(bookmarks_.recordedVolumeInfo) {}
 
 ItemResolutionCoordinator::~ItemResolutionCoordinator() {
     for (auto& [id, task] : operationTasks_) {
         task.cancel();
     }
-    for (auto& [id, observation] : customAppIdentifierObservations_) {
-        observation.task.cancel();
-    }
+    customAppIdentifiers_->cancelAll();
     // No waiter may be left suspended for ever.
     for (auto& [paletteID, pass] : resolutionPasses_) {
         for (auto& [requestID, waiter] : pass.waiters) {
@@ -142,8 +141,7 @@ std::uint64_t ItemResolutionCoordinator::generation(const Uuid& paletteID) const
 }
 
 std::size_t ItemResolutionCoordinator::runningOperationCount() const {
-    return static_cast<std::size_t>(std::count_if(resolutionOperations_.begin(), resolutionOperations_.end(),
-                                                  [](const auto& entry) { return entry.second.isRunning; }));
+    return operations_.runningCount();
 }
 
 // MARK: Requests and passes
@@ -271,43 +269,13 @@ void ItemResolutionCoordinator::beginResolutionPass(const Uuid& paletteID,
 
 void ItemResolutionCoordinator::associateItem(Pass& pass, const PaletteItem& stored, bool fresh,
                                               const D::Caller& caller) {
-    const PaletteItem identity = resolutionIdentity(stored);
-    auto found = std::find_if(resolutionOperations_.begin(), resolutionOperations_.end(),
-                              [&identity](const auto& entry) { return entry.second.item == identity; });
-    D::Admission admission = D::Admission::new_;
-    Uuid operationID;
-    if (found == resolutionOperations_.end()) {
-        operationID = Uuid::random();
-        Operation operation{identity, ResolutionAdmission::of(identity, bookmarks_.recordedVolumeInfo), false,
-                            D::Context{operationID, 1, D::Purpose::background, caller}, std::nullopt};
-        resolutionOperations_.insert_or_assign(operationID, std::move(operation));
-        queuedResolutionIDs_.push_back(operationID);
-    } else {
-        operationID = found->first;
-        admission = D::Admission::shared;
-        if (fresh && found->second.isRunning) {
-            admission = D::Admission::followUp;
-            if (!found->second.followUpCaller) {
-                found->second.followUpCaller = caller;
-            }
-        }
-    }
-    pass.operationIDs.insert_or_assign(stored.id, operationID);
+    const ResolutionOperationQueue::Association association =
+        operations_.associate(resolutionIdentity(stored), fresh, caller);
+    pass.operationIDs.insert_or_assign(stored.id, association.operationID);
     if (diagnostics_.emit) {
-        diagnostics_.emit({D::Associated{*effectiveContext(operationID), stored.id, caller, admission}});
+        diagnostics_.emit({D::Associated{*operations_.effectiveContext(association.operationID), stored.id, caller,
+                                         association.admission}});
     }
-}
-
-std::optional<D::Context> ItemResolutionCoordinator::effectiveContext(const Uuid& operationID) const {
-    auto found = resolutionOperations_.find(operationID);
-    if (found == resolutionOperations_.end()) {
-        return std::nullopt;
-    }
-    const Operation& operation = found->second;
-    if (operation.followUpCaller) {
-        return D::Context{operationID, operation.context.attempt + 1, D::Purpose::background, operation.followUpCaller};
-    }
-    return operation.context;
 }
 
 void ItemResolutionCoordinator::cancelResolution(const Uuid& paletteID) {
@@ -405,7 +373,7 @@ void ItemResolutionCoordinator::emitJoinEvents(const Pass& pass, const D::Caller
         return;
     }
     for (const auto& [itemID, operationID] : pass.operationIDs) {
-        if (std::optional<D::Context> context = effectiveContext(operationID)) {
+        if (std::optional<D::Context> context = operations_.effectiveContext(operationID)) {
             diagnostics_.emit({D::Associated{*context, itemID, caller, D::Admission::shared}});
         }
     }
@@ -416,12 +384,9 @@ void ItemResolutionCoordinator::emitWaiterEndEvents(const Pass& pass, const D::C
         return;
     }
     for (const auto& [itemID, operationID] : pass.operationIDs) {
-        std::optional<D::Context> context = effectiveContext(operationID);
+        std::optional<D::Context> context = operations_.effectiveContext(operationID);
         if (!context) {
-            if (auto completing = completingResolutionContexts_.find(operationID);
-                completing != completingResolutionContexts_.end()) {
-                context = completing->second;
-            }
+            context = operations_.completingContext(operationID);
         }
         if (!context) {
             continue;
@@ -462,7 +427,7 @@ std::set<Uuid> ItemResolutionCoordinator::itemIDsAffectedByVolumeChanges(const s
 // MARK: Operations
 
 void ItemResolutionCoordinator::pruneQueuedResolutionOperations() {
-    if (queuedResolutionIDs_.empty()) {
+    if (!operations_.hasQueued()) {
         return;
     }
     // A sorted list: this runs after every completed operation, over every operation a pass awaits.
@@ -473,56 +438,20 @@ void ItemResolutionCoordinator::pruneQueuedResolutionOperations() {
         }
     }
     std::ranges::sort(wanted);
-    std::erase_if(queuedResolutionIDs_, [&](const Uuid& id) {
-        if (std::ranges::binary_search(wanted, id)) {
-            return false;
-        }
-        auto found = resolutionOperations_.find(id);
-        if (found != resolutionOperations_.end() && !found->second.isRunning) {
-            resolutionOperations_.erase(found);
-        }
-        return true;
-    });
+    operations_.prune(wanted);
 }
 
 void ItemResolutionCoordinator::startQueuedResolutionOperations() {
     pruneQueuedResolutionOperations();
-    for (const bool local : {true, false}) {
-        std::size_t running = 0;
-        std::set<ResolutionNetworkGroup> busy;
-        for (const auto& [id, operation] : resolutionOperations_) {
-            if (operation.isRunning && operation.admission.isLocal() == local) {
-                ++running;
-                busy.insert(operation.admission.networkGroups.begin(), operation.admission.networkGroups.end());
-            }
-        }
-        while (running < 2) {
-            auto next = std::find_if(queuedResolutionIDs_.begin(), queuedResolutionIDs_.end(), [&](const Uuid& id) {
-                auto found = resolutionOperations_.find(id);
-                if (found == resolutionOperations_.end() || found->second.admission.isLocal() != local) {
-                    return false;
-                }
-                const auto& groups = found->second.admission.networkGroups;
-                return std::none_of(groups.begin(), groups.end(),
-                                    [&busy](const ResolutionNetworkGroup& group) { return busy.contains(group); });
-            });
-            if (next == queuedResolutionIDs_.end()) {
-                break;
-            }
-            const Uuid operationID = *next;
-            queuedResolutionIDs_.erase(next);
-            Operation& operation = resolutionOperations_.at(operationID);
-            operation.isRunning = true;
-            busy.insert(operation.admission.networkGroups.begin(), operation.admission.networkGroups.end());
-            std::shared_ptr<Entry> entry =
-                operation.item.kind == PaletteItemKind::app ? cacheEntry(operation.item.id) : nullptr;
-            operationTasks_.insert_or_assign(
-                operationID, spawn(main_,
-                                   runResolutionOperation(weak_from_this(), operationID, operation.item,
-                                                          operation.context, resolver_, std::move(entry), &background_),
-                                   TaskPriority::utility));
-            ++running;
-        }
+    for (const Uuid& operationID : operations_.takeStartable()) {
+        const ResolutionOperationQueue::Operation& operation = operations_.operation(operationID);
+        std::shared_ptr<Entry> entry =
+            operation.item.kind == PaletteItemKind::app ? cacheEntry(operation.item.id) : nullptr;
+        operationTasks_.insert_or_assign(
+            operationID, spawn(main_,
+                               runResolutionOperation(weak_from_this(), operationID, operation.item, operation.context,
+                                                      resolver_, std::move(entry), &background_),
+                               TaskPriority::utility));
     }
 }
 
@@ -544,7 +473,7 @@ Task<void> ItemResolutionCoordinator::runResolutionOperation(std::weak_ptr<ItemR
         strong->completeResolutionOperation(operationID, std::move(resolution), entry);
     }
     if (auto strong = coordinator.lock(); strong && entry) {
-        strong->followCustomAppIdentifier(item.id, entry);
+        strong->customAppIdentifiers_->follow(item.id, entry);
     }
     if (auto strong = coordinator.lock()) {
         strong->forgetOperationTask(operationID);
@@ -564,8 +493,7 @@ void ItemResolutionCoordinator::forgetOperationTask(const Uuid& operationID) {
 
 void ItemResolutionCoordinator::completeResolutionOperation(const Uuid& operationID, ItemResolution resolution,
                                                             const std::shared_ptr<Entry>& entry) {
-    auto found = resolutionOperations_.find(operationID);
-    if (found == resolutionOperations_.end()) {
+    if (!operations_.contains(operationID)) {
         return;
     }
     std::vector<Uuid> collected;
@@ -575,27 +503,19 @@ void ItemResolutionCoordinator::completeResolutionOperation(const Uuid& operatio
             collected.push_back(paletteID);
         }
     }
-    Operation& operation = found->second;
-    if (operation.followUpCaller && !collected.empty()) {
-        operation.context =
-            D::Context{operationID, operation.context.attempt + 1, D::Purpose::background, operation.followUpCaller};
-        operation.isRunning = false;
-        operation.followUpCaller.reset();
-        queuedResolutionIDs_.push_back(operationID);
+    if (operations_.requeueFollowUp(operationID, !collected.empty())) {
         startQueuedResolutionOperations();
         return;
     }
-    const Operation completed = std::move(operation);
-    resolutionOperations_.erase(found);
-    completingResolutionContexts_.insert_or_assign(operationID, completed.context);
+    const ResolutionOperationQueue::Operation completed = operations_.complete(operationID);
     for (const Uuid& paletteID : collected) {
         publish(paletteID, completed, resolution, entry);
     }
     startQueuedResolutionOperations();
-    completingResolutionContexts_.erase(operationID);
+    operations_.finishCompleting(operationID);
 }
 
-void ItemResolutionCoordinator::publish(const Uuid& paletteID, const Operation& operation,
+void ItemResolutionCoordinator::publish(const Uuid& paletteID, const ResolutionOperationQueue::Operation& operation,
                                         const ItemResolution& resolution, const std::shared_ptr<Entry>& entry) {
     auto pass = resolutionPasses_.find(paletteID);
     if (pass == resolutionPasses_.end() || !resolutionGenerationByPaletteID_.contains(paletteID) ||
@@ -683,51 +603,6 @@ std::shared_ptr<ItemResolutionCoordinator::Entry> ItemResolutionCoordinator::cac
     return resolver_.customAppIdentifiers
                ? resolver_.customAppIdentifiers->findOrCreateEntry(ApplicationCustomAppIdentifierCache::ItemKey{itemID})
                : nullptr;
-}
-
-void ItemResolutionCoordinator::followCustomAppIdentifier(const Uuid& itemID, const std::shared_ptr<Entry>& entry) {
-    if (cacheEntry(itemID) != entry) {
-        return;
-    }
-    const State state = entry->snapshot().state;
-    if (state == State::unread || state == State::reading) {
-        return;
-    }
-    const auto second = entry->snapshot();
-    if (second.state == State::completed) {
-        if (auto found = customAppIdentifierObservations_.find(itemID);
-            found != customAppIdentifierObservations_.end()) {
-            found->second.task.cancel();
-            customAppIdentifierObservations_.erase(found);
-        }
-        applyCustomAppIdentifier(second.result ? second.result->identifier : std::nullopt, itemID);
-        return;
-    }
-    if (auto found = customAppIdentifierObservations_.find(itemID); found != customAppIdentifierObservations_.end()) {
-        if (found->second.entry == entry) {
-            return;
-        }
-        found->second.task.cancel();
-    }
-    customAppIdentifierObservations_.insert_or_assign(
-        itemID, Observation{entry, spawn(main_, observeCustomAppIdentifier(weak_from_this(), itemID, entry))});
-}
-
-Task<void> ItemResolutionCoordinator::observeCustomAppIdentifier(std::weak_ptr<ItemResolutionCoordinator> coordinator,
-                                                                 Uuid itemID, std::shared_ptr<Entry> entry) {
-    const std::optional<ApplicationCustomAppIdentifierCache::ReadResult> result =
-        co_await entry->finalResultIfStarted();
-    if (!result || currentTaskIsCancelled()) {
-        co_return;
-    }
-    auto strong = coordinator.lock();
-    if (!strong) {
-        co_return;
-    }
-    strong->customAppIdentifierObservations_.erase(itemID);
-    if (strong->cacheEntry(itemID) == entry) {
-        strong->applyCustomAppIdentifier(result->identifier, itemID);
-    }
 }
 
 void ItemResolutionCoordinator::applyCustomAppIdentifier(const std::optional<std::string>& identifier,

@@ -5,7 +5,9 @@
 // join or supersede, reusing results the caller or a superseded pass already hold; hands single
 // items to shared operations that run at most two local and two network resolutions at once
 // (never two for one server group) on the background executor; and publishes each finished
-// resolution into the passes that wait for it, saving what it changed in the stored item.
+// resolution into the passes that wait for it, saving what it changed in the stored item. The
+// operations' books are kept by a ResolutionOperationQueue, and identifier reads that outlast an
+// item's resolution are followed by a CustomAppIdentifierFollower.
 //
 // - Main thread only, except the resolver call of a running operation, which runs on the
 //   background executor with copies of its inputs; its result comes back on the main executor.
@@ -14,7 +16,7 @@
 // - Every waiter is resumed exactly once: with the results on completion, with nothing on
 //   cancellation, supersession or the coordinator's destruction. Callbacks run synchronously on
 //   the main thread and may start or cancel resolutions.
-// - Operation and observation tasks hold the coordinator weakly; destroying it cancels them, and a
+// - Operation and identifier tasks hold the coordinator weakly; destroying it cancels them, and a
 //   resolution still running on the background executor finishes without publishing anything.
 // - The custom identifier cache's lock is taken only around finding an entry, an entry's lock only
 //   around reading its state, never both.
@@ -22,8 +24,10 @@
 #include "foundation/async/executors/executor.h"
 #include "foundation/async/spawn.h"
 #include "foundation/async/task.h"
+#include "items/resolution/custom_app_identifier_follower.h"
 #include "items/resolution/item_resolver.h"
 #include "items/resolution/resolution_admission.h"
+#include "items/resolution/resolution_operation_queue.h"
 #include "items/volumes/volume_change.h"
 #include "store/zelmar_store.h"
 
@@ -85,7 +89,7 @@ public:
     // For tests and diagnostics: how many operations run, how many wait, and how many operation
     // tasks are held (one per operation task that has not ended).
     std::size_t runningOperationCount() const;
-    std::size_t queuedOperationCount() const { return queuedResolutionIDs_.size(); }
+    std::size_t queuedOperationCount() const { return operations_.queuedCount(); }
     std::size_t operationTaskCount() const { return operationTasks_.size(); }
 
     // Items that take part in resolution: all but dividers, spacers, the Trash and Shortcuts.
@@ -97,8 +101,6 @@ private:
     using Entry = ApplicationCustomAppIdentifierCache::Entry;
     struct Waiter;
     struct Pass;
-    struct Operation;
-    struct Observation;
 
     explicit ItemResolutionCoordinator(Dependencies dependencies);
 
@@ -115,7 +117,6 @@ private:
     void publishResolutionProgress(const Uuid& paletteID);
     void emitJoinEvents(const Pass& pass, const ItemResolutionDiagnostics::Caller& caller) const;
     void emitWaiterEndEvents(const Pass& pass, const ItemResolutionDiagnostics::Caller& caller, bool cancelled) const;
-    std::optional<ItemResolutionDiagnostics::Context> effectiveContext(const Uuid& operationID) const;
 
     void startQueuedResolutionOperations();
     void pruneQueuedResolutionOperations();
@@ -127,13 +128,10 @@ private:
 
     void completeResolutionOperation(const Uuid& operationID, ItemResolution resolution,
                                      const std::shared_ptr<Entry>& entry);
-    void publish(const Uuid& paletteID, const Operation& operation, const ItemResolution& resolution,
-                 const std::shared_ptr<Entry>& entry);
+    void publish(const Uuid& paletteID, const ResolutionOperationQueue::Operation& operation,
+                 const ItemResolution& resolution, const std::shared_ptr<Entry>& entry);
     void saveResolvedItem(const PaletteItem& item, const Uuid& paletteID, bool continuityIsProven,
                           const std::optional<Evidence>& evidence);
-    void followCustomAppIdentifier(const Uuid& itemID, const std::shared_ptr<Entry>& entry);
-    static Task<void> observeCustomAppIdentifier(std::weak_ptr<ItemResolutionCoordinator> coordinator, Uuid itemID,
-                                                 std::shared_ptr<Entry> entry);
     void applyCustomAppIdentifier(const std::optional<std::string>& identifier, const Uuid& itemID);
     std::shared_ptr<Entry> cacheEntry(const Uuid& itemID) const;
     // The stored palette, read in place; valid until the store changes.
@@ -150,10 +148,9 @@ private:
 
     std::map<Uuid, std::uint64_t> resolutionGenerationByPaletteID_;
     std::map<Uuid, Pass> resolutionPasses_;
-    std::map<Uuid, Operation> resolutionOperations_;
-    std::map<Uuid, ItemResolutionDiagnostics::Context> completingResolutionContexts_;
-    std::vector<Uuid> queuedResolutionIDs_;
-    std::map<Uuid, Observation> customAppIdentifierObservations_;
+    ResolutionOperationQueue operations_;
+    // Set by `create`, so that it holds the coordinator weakly.
+    std::shared_ptr<CustomAppIdentifierFollower> customAppIdentifiers_;
     // The tasks of running operations, each until it ends; cancelled when the coordinator goes away.
     std::map<Uuid, TaskHandle<void>> operationTasks_;
 };

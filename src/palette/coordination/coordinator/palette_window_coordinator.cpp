@@ -5,13 +5,11 @@
 #include "palette/coordination/placement/resolved_placement.h"
 
 #include "layout/geometry/placement/edge_geometry.h"
-#include "ui/animation/transaction.h"
 
 #include "foundation/async/cancellation.h"
 #include "foundation/logging/loggers.h"
 #include "foundation/logging/signposter.h"
 #include "foundation/observation/observation_tracking.h"
-#include "foundation/observation/observe.h"
 
 namespace zelmar {
 
@@ -89,31 +87,55 @@ void PaletteWindowCoordinator::composeParts() {
     sizing.eventLoop = services_.eventLoop;
     sizing.pointerInput = services_.pointerInput;
     iconSizing_ = IconSizeSessions::create(std::move(sizing));
+
+    // The displays are unsettled: nothing is laid out or started.
+    const auto isPaused = [weak = weak_from_this()] {
+        const auto self = weak.lock();
+        return !self || self->isWaitingForDisplayConfiguration_;
+    };
+    ObservedLayoutRefresh::Services observation;
+    observation.refreshLayout = [weak = weak_from_this()](bool animated) {
+        if (const auto self = weak.lock()) {
+            self->refreshLayout(animated);
+        }
+    };
+    observation.isPaused = isPaused;
+    observation.scheduleChange = services_.scheduleObservationChange;
+    observedLayout_ = ObservedLayoutRefresh::create(std::move(observation));
+
+    PaletteItemTransitionScheduler::Services transitions;
+    transitions.mainExecutor = services_.mainExecutor;
+    transitions.model = &model_;
+    transitions.isPaused = isPaused;
+    transitions.relayout = [weak = weak_from_this()] {
+        if (const auto self = weak.lock()) {
+            self->observedLayout_->abandon();
+        }
+    };
+    transitions.onBatchCompleted = [weak = weak_from_this()] {
+        if (const auto self = weak.lock()) {
+            notify(self->onMinimizationGeometryChanged);
+        }
+    };
+    itemTransitions_ = PaletteItemTransitionScheduler::create(std::move(transitions));
 }
 
 PaletteWindowCoordinator::~PaletteWindowCoordinator() {
     if (dragCompletionTask_) {
         dragCompletionTask_->cancel();
     }
-    if (itemTransitionTask_) {
-        itemTransitionTask_->cancel();
-    }
 }
 
 // MARK: Observation
 
 void PaletteWindowCoordinator::start() {
-    if (observationHasStarted_) {
+    if (!observedLayout_->markStarted()) {
         return;
     }
-    observationHasStarted_ = true;
     if (!isIconSourceObservationArmed_) {
         armIconSourceObservation();
     }
-    if (isObservationArmed_ || isWaitingForDisplayConfiguration_) {
-        return;
-    }
-    armObservedLayout(true);
+    observedLayout_->armIfIdle(true);
 }
 
 void PaletteWindowCoordinator::armIconSourceObservation() {
@@ -129,44 +151,8 @@ void PaletteWindowCoordinator::armIconSourceObservation() {
                                 });
 }
 
-void PaletteWindowCoordinator::armObservedLayout(bool animated) {
-    isObservationArmed_ = true;
-    layoutObservation_ = withObservationTracking(
-        [this, animated] { refreshLayout(animated); },
-        [weak = weak_from_this(), schedule = services_.scheduleObservationChange, generation = observationGeneration_] {
-            schedule([weak, generation] {
-                const auto self = weak.lock();
-                if (!self || self->observationGeneration_ != generation) {
-                    return;
-                }
-                self->isObservationArmed_ = false;
-                self->observedInputsDidChange(true);
-            });
-        });
-}
-
-void PaletteWindowCoordinator::observedInputsDidChange(bool animated) {
-    if (!observationHasStarted_ || isObservationArmed_ || isWaitingForDisplayConfiguration_) {
-        return;
-    }
-    armObservedLayout(animated);
-}
-
-void PaletteWindowCoordinator::abandonObservedLayout() {
-    ++observationGeneration_;
-    isObservationArmed_ = false;
-    refreshObservedLayout(true);
-}
-
 void PaletteWindowCoordinator::refreshObservedLayout(bool animated) {
-    if (!observationHasStarted_ || isObservationArmed_) {
-        refreshLayout(animated);
-        return;
-    }
-    if (isWaitingForDisplayConfiguration_) {
-        return;
-    }
-    armObservedLayout(animated);
+    observedLayout_->refresh(animated);
 }
 
 // MARK: Presentation gates
@@ -251,7 +237,7 @@ void PaletteWindowCoordinator::refreshLayout(bool animated) {
     ++layoutPassCount_;
     const Signposter signposter(Loggers::windows);
     SignpostInterval interval(signposter, "Palette layout refresh");
-    if (!observationHasStarted_) {
+    if (!observedLayout_->hasStarted()) {
         initialPresentation_->refreshIconSources(model_.paletteModels());
     }
     const std::vector<DisplayDirectory::AttachedDisplay>& displays = displayDirectory_.attachedDisplays();
@@ -323,7 +309,7 @@ void PaletteWindowCoordinator::makeWindow(const PaletteWindowPlacement& placemen
     controller->setDockMaskFrames(dockMaskFrames_);
     controllers_.insert_or_assign(placement.instance, controller);
     if (!controller->showsItemViews()) {
-        relayItemTransitionRequests(placement.instance, placement.model);
+        itemTransitions_->relayRequests(placement.instance, placement.model);
     }
     if (isInitialPresentationDeferred_) {
         controller->setTemporarilyOrderedOut(true);
@@ -422,7 +408,7 @@ void PaletteWindowCoordinator::closeWindow(const PaletteInstanceID& instance) {
     if (const auto found = controllers_.find(instance); found != controllers_.end()) {
         const std::shared_ptr<PaletteWindowController> controller = found->second;
         controllers_.erase(found);
-        transitionRequestRelays_.erase(instance);
+        itemTransitions_->forget(instance);
         controller->destroy();
     }
     memory_.history.erase(instance);
@@ -463,29 +449,6 @@ void PaletteWindowCoordinator::showFolderContents(const PaletteInstanceID& insta
     };
     found->second->presentFolderContents(itemID, std::move(session), style, global.folderContentsListMaxHeightPercent,
                                          std::move(caseSensitivityChanged));
-}
-
-void PaletteWindowCoordinator::relayItemTransitionRequests(const PaletteInstanceID& instance,
-                                                           const std::shared_ptr<PaletteModel>& model) {
-    const std::weak_ptr<PaletteModel> weakModel = model;
-    const auto request = [weak = weak_from_this(), weakModel, instance] {
-        const auto self = weak.lock();
-        const auto palette = weakModel.lock();
-        if (!self || !palette) {
-            return;
-        }
-        if (const auto& pending = palette->itemTransitions().presentation(); pending && !pending->hasStarted) {
-            self->requestItemTransition(instance, pending->generation);
-        }
-    };
-    transitionRequestRelays_.insert_or_assign(instance, observe(
-                                                            *services_.mainExecutor,
-                                                            [weakModel] {
-                                                                if (const auto palette = weakModel.lock()) {
-                                                                    palette->itemTransitions().presentation();
-                                                                }
-                                                            },
-                                                            request));
 }
 
 // MARK: Geometry publication
@@ -643,7 +606,7 @@ void PaletteWindowCoordinator::finishPaletteDrag(PaletteWindowController& window
     draggingInstanceID_.reset();
     // The edge and placement the drag stored already fired the observation; the tracked refresh
     // armed here covers them, so the notice queued for them is dropped.
-    abandonObservedLayout();
+    observedLayout_->abandon();
     window.setIsDraggingPalette(false);
     window.setDoneButtonTemporarilyHidden(false);
     window.refreshPointerPresence();
@@ -673,50 +636,11 @@ void PaletteWindowCoordinator::persistResolvedPlacement(const PaletteModel& mode
 // MARK: Item transitions and minimized windows
 
 void PaletteWindowCoordinator::requestItemTransition(const PaletteInstanceID& instance, std::uint64_t generation) {
-    const std::shared_ptr<PaletteModel> palette = model_.paletteModel(instance.paletteID, instance.displayRecordID);
-    if (!palette) {
-        return;
-    }
-    itemTransitionBatch_.add(*palette, generation);
-    if (itemTransitionBatch_.isEmpty() || itemTransitionTask_) {
-        return;
-    }
-    itemTransitionTask_ = spawn(*services_.mainExecutor, runIfAlive(weak_from_this(), [weak = weak_from_this()] {
-        const auto self = weak.lock();
-        self->itemTransitionTask_.reset();
-        self->flushItemTransitionBatch();
-    }));
+    itemTransitions_->request(instance, generation);
 }
 
 void PaletteWindowCoordinator::flushItemTransitionBatch() {
-    if (itemTransitionBatch_.isEmpty() || isWaitingForDisplayConfiguration_) {
-        return;
-    }
-    std::vector<PaletteItemTransitionBatch::Transition> transitions =
-        itemTransitionBatch_.takeTransitions(model_.paletteModels());
-    if (transitions.empty()) {
-        return;
-    }
-    const Signposter signposter(Loggers::windows);
-    const SignpostIntervalState interval = signposter.beginInterval("Palette arrival batch");
-    ui::withAnimation(
-        ui::Animation::easeInOut(0.35),
-        [&] {
-            for (const PaletteItemTransitionBatch::Transition& transition : transitions) {
-                transition.model->startItemTransition(transition.generation);
-            }
-            abandonObservedLayout();
-        },
-        *services_.mainExecutor,
-        [weak = weak_from_this(), transitions, interval, signposter] {
-            for (const PaletteItemTransitionBatch::Transition& transition : transitions) {
-                transition.model->completeItemTransition(transition.generation);
-            }
-            if (const auto self = weak.lock()) {
-                notify(self->onMinimizationGeometryChanged);
-            }
-            signposter.endInterval("Palette arrival batch", interval);
-        });
+    itemTransitions_->flush();
 }
 
 void PaletteWindowCoordinator::layoutWindowsNow() {
@@ -725,36 +649,11 @@ void PaletteWindowCoordinator::layoutWindowsNow() {
 }
 
 bool PaletteWindowCoordinator::restoreLayoutIsPending(const ZelmarVekMinimizedWindowID& window) const {
-    if (isWaitingForDisplayConfiguration_) {
-        return true;
-    }
-    const PalettePresentationItemID cell = PalettePresentationItemID::minimizedWindow(window);
-    for (const std::shared_ptr<PaletteModel>& model : model_.paletteModels()) {
-        if (!model->itemTransitions().presentation()) {
-            continue;
-        }
-        const auto& items = model->presentationItems();
-        if (std::any_of(items.begin(), items.end(),
-                        [&](const PalettePresentationItem& item) { return item.id == cell; })) {
-            return true;
-        }
-    }
-    return false;
+    return itemTransitions_->restoreIsPending(window);
 }
 
 void PaletteWindowCoordinator::startRestoreLayout(const ZelmarVekMinimizedWindowID& window) {
-    const PalettePresentationItemID cell = PalettePresentationItemID::minimizedWindow(window);
-    const auto holds = [&cell](const std::vector<PalettePresentationItem>& items) {
-        return std::any_of(items.begin(), items.end(),
-                           [&](const PalettePresentationItem& item) { return item.id == cell; });
-    };
-    for (const std::shared_ptr<PaletteModel>& model : model_.paletteModels()) {
-        const auto& pending = model->itemTransitions().presentation();
-        if (pending && !pending->hasStarted && holds(pending->items) && !holds(pending->targetItems)) {
-            itemTransitionBatch_.add(*model, pending->generation);
-        }
-    }
-    flushItemTransitionBatch();
+    itemTransitions_->startRestore(window);
 }
 
 } // namespace zelmar

@@ -6,7 +6,8 @@
 // - The layout refresh (`refreshLayout`) is the one place where palette configurations, palette
 //   models, displays and settings become window geometry. Once started, it runs under observation
 //   tracking: the first change of anything it read schedules one re-run on the main executor (a
-//   generation number drops notices of an abandoned tracking), so one change costs one refresh.
+//   generation number drops notices of an abandoned tracking), so one change costs one refresh
+//   (ObservedLayoutRefresh).
 // - A window is created by the refresh that first lays its instance out once the palette is ready
 //   for its first presentation (items resolved, identities known, icons prepared, or 5 s passed),
 //   and closed by the first refresh that no attached display produces it in. A window is never
@@ -17,17 +18,20 @@
 // - Geometry is published after every refresh and whenever a window's area changes: to the
 //   minimization coordinator, the Dock mask (window levels), the space reservation and, when the
 //   frames changed, the companion switcher.
+// - Item transitions that windows ask for start together, one animated batch a main turn
+//   (PaletteItemTransitionScheduler).
 // - Every closure it installs holds it weakly and does nothing once it is gone; destroying it
 //   cancels its tasks and releases its windows.
 // Main thread only, except `noteNativeDragSessionDidEnd`.
 
 #include "palette/coordination/layout/display_layout_pass.h"
+#include "palette/coordination/layout/observed_layout_refresh.h"
 #include "palette/coordination/panels/companion_panels.h"
 #include "palette/coordination/presentation/initial_presentation.h"
 #include "palette/coordination/publication/palette_geometry_update_gate.h"
 #include "palette/coordination/publication/paravel_palette_frame.h"
 #include "palette/coordination/sizing/icon_size_sessions.h"
-#include "palette/coordination/transitions/palette_item_transition_batch.h"
+#include "palette/coordination/transitions/palette_item_transition_scheduler.h"
 
 #include "palette/window/controller/palette_window_controller.h"
 
@@ -156,8 +160,8 @@ public:
     const std::vector<Rect>& dockMaskFrames() const { return dockMaskFrames_; }
     bool isWaitingForDisplayConfiguration() const { return isWaitingForDisplayConfiguration_; }
     bool isInitialPresentationDeferred() const { return isInitialPresentationDeferred_; }
-    bool isObservationArmed() const { return isObservationArmed_; }
-    bool hasStarted() const { return observationHasStarted_; }
+    bool isObservationArmed() const { return observedLayout_->isArmed(); }
+    bool hasStarted() const { return observedLayout_->hasStarted(); }
     bool hasPendingInitialIconPreparation() const { return initialPresentation_->hasPendingDeadlines(); }
     const InitialPresentation& initialPresentation() const { return *initialPresentation_; }
     const std::optional<PaletteInstanceID>& draggingInstanceID() const { return draggingInstanceID_; }
@@ -172,11 +176,6 @@ private:
     explicit PaletteWindowCoordinator(PaletteWindowCoordinatorServices services);
     void composeParts();
 
-    // Observation.
-    void armObservedLayout(bool animated);
-    void observedInputsDidChange(bool animated);
-    // Drops the current tracking and its queued notice, then refreshes under a new one.
-    void abandonObservedLayout();
     void armIconSourceObservation();
 
     // Window lifecycle.
@@ -187,32 +186,24 @@ private:
     void scheduleDragCompletion();
     std::optional<Rect> presentedFrame(const PaletteWindowController& controller) const;
     bool isPresentationHidden() const;
-    void relayItemTransitionRequests(const PaletteInstanceID& instance, const std::shared_ptr<PaletteModel>& model);
 
     PaletteWindowCoordinatorServices services_;
     ZelmarModel& model_;
     DisplayDirectory& displayDirectory_;
     std::shared_ptr<InitialPresentation> initialPresentation_;
     std::shared_ptr<IconSizeSessions> iconSizing_;
+    std::shared_ptr<ObservedLayoutRefresh> observedLayout_;
+    std::shared_ptr<PaletteItemTransitionScheduler> itemTransitions_;
 
     std::vector<Rect> dockMaskFrames_;
     bool isWaitingForDisplayConfiguration_ = false;
     bool isInitialPresentationDeferred_ = false;
-    bool isObservationArmed_ = false;
-    bool observationHasStarted_ = false;
     bool isIconSourceObservationArmed_ = false;
-    std::uint64_t observationGeneration_ = 0;
-    ObservationHandle layoutObservation_;
     ObservationHandle iconSourceObservation_;
     std::optional<TaskHandle<void>> dragCompletionTask_;
 
     Controllers controllers_;
-    // A window without item views has no artwork to wait for: its pending transitions are
-    // requested for it as they appear.
-    std::map<PaletteInstanceID, ObservationHandle> transitionRequestRelays_;
     LayoutMemory memory_;
-    PaletteItemTransitionBatch itemTransitionBatch_;
-    std::optional<TaskHandle<void>> itemTransitionTask_;
     std::optional<PaletteInstanceID> draggingInstanceID_;
     PaletteGeometryUpdateGate paletteGeometryUpdateGate_;
     std::optional<std::map<PaletteInstanceID, Rect>> lastPublishedPaletteFrames_;

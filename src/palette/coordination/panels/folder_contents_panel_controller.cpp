@@ -3,11 +3,9 @@
 #include "foundation/async/cancellation.h"
 #include "foundation/async/clocks/sleep.h"
 #include "foundation/logging/loggers.h"
-#include "foundation/text/utf.h"
 
 #include <algorithm>
 #include <iterator>
-#include <string_view>
 #include <utility>
 
 namespace zelmar {
@@ -16,46 +14,7 @@ namespace {
 
 using platform::EventType;
 
-constexpr platform::EventMask kMouseDowns =
-    platform::eventMask({EventType::leftMouseDown, EventType::rightMouseDown, EventType::otherMouseDown});
-constexpr platform::EventMask kLocalEvents =
-    kMouseDowns | platform::eventMask({EventType::keyDown, EventType::scrollWheel});
-
-struct Key {
-    static constexpr std::uint16_t returnKey = 36;
-    static constexpr std::uint16_t deleteKey = 51;
-    static constexpr std::uint16_t escape = 53;
-    static constexpr std::uint16_t enter = 76;
-    static constexpr std::uint16_t home = 115;
-    static constexpr std::uint16_t end = 119;
-    static constexpr std::uint16_t left = 123;
-    static constexpr std::uint16_t right = 124;
-    static constexpr std::uint16_t down = 125;
-    static constexpr std::uint16_t up = 126;
-};
-
-// A control character, or one of the platform's function-key characters (U+F700 to U+F8FF).
-bool containsControlOrFunctionKey(std::string_view text) {
-    const std::optional<std::u16string> units = utf8ToUtf16(text);
-    if (!units) {
-        return true;
-    }
-    return std::any_of(units->begin(), units->end(), [](char16_t unit) {
-        return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F) || (unit >= 0xF700 && unit <= 0xF8FF);
-    });
-}
-
-// Whether a key types text, which opens the filter.
-bool typesFilterText(const platform::InputEvent& event) {
-    using platform::ModifierFlags;
-    if (event.modifierFlags.contains(ModifierFlags::command) || event.modifierFlags.contains(ModifierFlags::control)) {
-        return false;
-    }
-    const std::string& text = event.characters.empty() && event.modifierFlags.contains(ModifierFlags::option)
-                                  ? event.charactersIgnoringModifiers
-                                  : event.characters;
-    return !text.empty() && !containsControlOrFunctionKey(text);
-}
+using Key = platform::KeyCode;
 
 } // namespace
 
@@ -77,12 +36,9 @@ void FolderContentsPanelController::show(const std::shared_ptr<FolderContentsSes
         close();
     }
     parent_ = &parent;
-    edge_ = edge;
-    anchorRect_ = anchor;
-    screenFrame_ = visibleFrame;
-    listMaxHeightPercent_ = listMaxHeightPercent;
+    placement_.setAnchor(edge, anchor, visibleFrame, listMaxHeightPercent);
     if (!reused) {
-        levels_.push_back(makeLevel(session, style, false));
+        levels_.push(makeLevel(session, style, false));
         startLoading(*levels_.front());
     }
     Level& root = *levels_.front();
@@ -134,16 +90,9 @@ void FolderContentsPanelController::presentRootLevel(bool makeKey) {
     platform::OwnWindow& root = levels_.front()->view->window();
     parent_->addChildWindow(root, platform::WindowOrdering::above);
     if (makeKey) {
-        this->makeKey(0);
+        levels_.makeKey(0);
     } else {
         root.orderFront();
-    }
-}
-
-void FolderContentsPanelController::makeKey(std::size_t index) {
-    if (index < levels_.size()) {
-        levels_[index]->view->makeKey();
-        keyLevel_ = index;
     }
 }
 
@@ -153,10 +102,10 @@ void FolderContentsPanelController::close() {
         initialPresentationTask_.reset();
     }
     cancelHover();
-    removeEventMonitors();
-    closeLevels(0);
+    monitors_.remove();
+    levels_.close(0, parent_);
     parent_ = nullptr;
-    activeLevel_ = 0;
+    levels_.setActive(0);
 }
 
 void FolderContentsPanelController::dismiss() {
@@ -169,44 +118,6 @@ void FolderContentsPanelController::dismiss() {
     }
 }
 
-void FolderContentsPanelController::closeLevels(std::size_t from) {
-    if (from >= levels_.size()) {
-        return;
-    }
-    const bool closesKey = keyLevel_ && *keyLevel_ >= from;
-    for (std::size_t index = levels_.size(); index-- > from;) {
-        Level& level = *levels_[index];
-        if (level.loadTask) {
-            level.loadTask->cancel();
-        }
-        if (!level.isSortMenu) {
-            level.navigation.cancelAll();
-        }
-        platform::OwnWindow& window = level.view->window();
-        if (platform::OwnWindow* parent = index == 0 ? parent_ : &levels_[index - 1]->view->window()) {
-            parent->removeChildWindow(window);
-        }
-        window.orderOut();
-        level.view->clearContent();
-    }
-    // The event that closes a level may still be on its way through the level's own window: the
-    // windows go on the next main turn, never inside that delivery.
-    std::move(levels_.begin() + static_cast<std::ptrdiff_t>(from), levels_.end(), std::back_inserter(closedLevels_));
-    levels_.erase(levels_.begin() + static_cast<std::ptrdiff_t>(from), levels_.end());
-    services_.mainExecutor->post([weak = weak_from_this()] {
-        if (const auto self = weak.lock()) {
-            self->closedLevels_.clear();
-        }
-    });
-    activeLevel_ = levels_.empty() ? 0 : std::min(activeLevel_, levels_.size() - 1);
-    if (closesKey) {
-        keyLevel_.reset();
-        if (!levels_.empty()) {
-            makeKey(activeLevel_);
-        }
-    }
-}
-
 // MARK: Levels
 
 std::unique_ptr<FolderContentsPanelController::Level>
@@ -215,7 +126,7 @@ FolderContentsPanelController::makeLevel(std::shared_ptr<FolderContentsSession> 
     auto level = std::make_unique<Level>(std::move(session), style, isSortMenu, services_.makeLevelView());
     level->view->onCancel = [weak = weak_from_this(), raw = level.get()] {
         const auto self = weak.lock();
-        if (!self || !self->indexOf(*raw)) {
+        if (!self || !self->levels_.indexOf(*raw)) {
             return;
         }
         if (raw->session()->isSearchVisible() && raw->presentation()->isFilterFocused()) {
@@ -239,7 +150,7 @@ FolderContentsLevelActions FolderContentsPanelController::actionsFor(Level& leve
     const auto onLevel = [weak, raw](auto body) {
         return [weak, raw, body](auto&&... arguments) {
             const auto self = weak.lock();
-            if (self && self->indexOf(*raw)) {
+            if (self && self->levels_.indexOf(*raw)) {
                 body(*self, *raw, std::forward<decltype(arguments)>(arguments)...);
             }
         };
@@ -290,7 +201,7 @@ FolderContentsLevelActions FolderContentsPanelController::actionsFor(Level& leve
         onLevel([](FolderContentsPanelController& self, Level& level) { self.filterEditorReady(level); });
     actions.keyDown = [weak](const platform::InputEvent& event) {
         const auto self = weak.lock();
-        return self && self->trackingMenus_ == 0 && self->handleKeyDown(event);
+        return self && !self->monitors_.isMenuTracking() && self->handleKeyDown(event);
     };
     actions.filterCaseSensitivityChanged = [weak](bool caseSensitive) {
         if (const auto self = weak.lock()) {
@@ -321,7 +232,7 @@ Task<void> FolderContentsPanelController::load(std::weak_ptr<FolderContentsPanel
                                                std::shared_ptr<FolderContentsSession> session) {
     co_await FolderContentsSession::load(session);
     const std::shared_ptr<FolderContentsPanelController> self = weak.lock();
-    if (!self || currentTaskIsCancelled() || !self->indexOf(*level) || level->session() != session) {
+    if (!self || currentTaskIsCancelled() || !self->levels_.indexOf(*level) || level->session() != session) {
         co_return;
     }
     level->loadTask.reset();
@@ -337,18 +248,9 @@ Task<void> FolderContentsPanelController::load(std::weak_ptr<FolderContentsPanel
     }
 }
 
-std::optional<std::size_t> FolderContentsPanelController::indexOf(const Level& level) const {
-    for (std::size_t index = 0; index < levels_.size(); ++index) {
-        if (levels_[index].get() == &level) {
-            return index;
-        }
-    }
-    return std::nullopt;
-}
-
 void FolderContentsPanelController::openFolderLevel(const FolderContentsEntry& entry, Level& from, bool activates) {
     cancelHover();
-    const std::optional<std::size_t> index = indexOf(from);
+    const std::optional<std::size_t> index = levels_.indexOf(from);
     if (!entry.isDirectory || !index) {
         return;
     }
@@ -359,7 +261,7 @@ void FolderContentsPanelController::openFolderLevel(const FolderContentsEntry& e
         }
         return;
     }
-    closeLevels(next);
+    levels_.close(next, parent_);
     std::shared_ptr<FolderContentsSession> child = from.session()->makeChildSession(entry);
     if (!child) {
         return;
@@ -379,19 +281,19 @@ void FolderContentsPanelController::attachNestedLevel(Level& parent, std::unique
     window.setLevel(parent.view->window().level());
     window.setCollectionBehavior(parent.view->window().collectionBehavior());
     parent.view->window().addChildWindow(window, platform::WindowOrdering::above);
-    levels_.push_back(std::move(level));
+    levels_.push(std::move(level));
     layoutNestedLevels();
     window.orderFront();
 }
 
 void FolderContentsPanelController::activateNestedLevel(std::size_t index) {
-    activeLevel_ = index;
-    makeKey(index);
+    levels_.setActive(index);
+    levels_.makeKey(index);
     selectFirstRow(*levels_[index]);
 }
 
 void FolderContentsPanelController::openSortMenu(Level& level, bool activates) {
-    const std::optional<std::size_t> index = indexOf(level);
+    const std::optional<std::size_t> index = levels_.indexOf(level);
     if (level.isSortMenu || !level.presentation()->showsFooterActions() || !index) {
         return;
     }
@@ -405,7 +307,7 @@ void FolderContentsPanelController::openSortMenu(Level& level, bool activates) {
         }
         return;
     }
-    closeLevels(next);
+    levels_.close(next, parent_);
     std::unique_ptr<Level> menu = makeLevel(level.session(), FolderContentsStyle::list, true);
     menu->presentation()->setArrowEdge(std::nullopt);
     attachNestedLevel(level, std::move(menu));
@@ -422,13 +324,13 @@ void FolderContentsPanelController::selectSortOption(const FolderContentsSortOpt
         settings.field = *option.field;
     }
     menu.session()->sortState().setSettings(settings);
-    const std::optional<std::size_t> index = indexOf(menu);
+    const std::optional<std::size_t> index = levels_.indexOf(menu);
     if (!index || *index == 0) {
         return;
     }
-    closeLevels(*index);
-    activeLevel_ = *index - 1;
-    makeKey(activeLevel_);
+    levels_.close(*index, parent_);
+    levels_.setActive(*index - 1);
+    levels_.makeKey(levels_.active());
 }
 
 void FolderContentsPanelController::openEntry(Level& level, const std::optional<FolderContentsEntry>& entry,
@@ -451,21 +353,15 @@ bool FolderContentsPanelController::navigateInto(const FolderContentsEntry& entr
         return false;
     }
     cancelHover();
-    level.pendingFilterEvents.clear();
-    if (level.loadTask) {
-        level.loadTask->cancel();
-        level.loadTask.reset();
-    }
-    level.rowFrames.clear();
-    level.measuredEntryCount.reset();
+    level.forgetFolder();
     configureView(level);
     startLoading(level);
     if (selectsDefault) {
         selectFirstRow(level);
     }
     updatePlacement();
-    if (const std::optional<std::size_t> index = indexOf(level)) {
-        makeKey(*index);
+    if (const std::optional<std::size_t> index = levels_.indexOf(level)) {
+        levels_.makeKey(*index);
     }
     return true;
 }
@@ -475,25 +371,19 @@ bool FolderContentsPanelController::goBack(Level& level, bool preservesSelection
         return false;
     }
     cancelHover();
-    level.pendingFilterEvents.clear();
-    if (level.loadTask) {
-        level.loadTask->cancel();
-        level.loadTask.reset();
-    }
+    level.forgetFolder();
     level.selectsFirstAfterLoading = false;
-    level.rowFrames.clear();
-    level.measuredEntryCount.reset();
     configureView(level);
     startLoading(level);
     updatePlacement();
-    if (const std::optional<std::size_t> index = indexOf(level)) {
-        makeKey(*index);
+    if (const std::optional<std::size_t> index = levels_.indexOf(level)) {
+        levels_.makeKey(*index);
     }
     return true;
 }
 
 void FolderContentsPanelController::filterResultsChanged(Level& level) {
-    const std::optional<std::size_t> index = indexOf(level);
+    const std::optional<std::size_t> index = levels_.indexOf(level);
     if (!index || level.isSortMenu) {
         return;
     }
@@ -505,11 +395,11 @@ void FolderContentsPanelController::filterResultsChanged(Level& level) {
     for (const FolderContentsEntry& entry : level.session()->searchResult()) {
         visible.insert(entry.url.path());
     }
-    std::erase_if(level.rowFrames, [&visible](const auto& row) { return !visible.contains(row.first); });
+    level.keepRowFrames(visible);
     const std::size_t next = *index + 1;
     if (next < levels_.size() &&
         (levels_[next]->isSortMenu || !visible.contains(levels_[next]->session()->url().path()))) {
-        closeLevels(next);
+        levels_.close(next, parent_);
     }
     updatePlacement();
 }
@@ -528,13 +418,13 @@ void FolderContentsPanelController::focusList(Level& level) {
 }
 
 void FolderContentsPanelController::beginFiltering(const platform::InputEvent& event, Level& level) {
-    if (const std::optional<std::size_t> index = indexOf(level)) {
-        makeKey(*index);
+    if (const std::optional<std::size_t> index = levels_.indexOf(level)) {
+        levels_.makeKey(*index);
     }
     level.pendingFilterEvents.push_back(event);
     level.session()->setIsSearchVisible(true);
     level.presentation()->setIsFilterFocused(true);
-    closeLevels(activeLevel_ + 1);
+    levels_.close(levels_.active() + 1, parent_);
     filterResultsChanged(level);
 }
 
@@ -547,8 +437,8 @@ Task<void> FolderContentsPanelController::replayFilterEvents(std::weak_ptr<Folde
                                                              std::weak_ptr<FolderContentsSession> session) {
     // A spawned task starts on a later main turn, after the view has finished making its editor.
     const auto self = weak.lock();
-    if (!self || !self->indexOf(*level) || level->session() != session.lock() || !level->session()->isSearchVisible() ||
-        !level->presentation()->isFilterFocused()) {
+    if (!self || !self->levels_.indexOf(*level) || level->session() != session.lock() ||
+        !level->session()->isSearchVisible() || !level->presentation()->isFilterFocused()) {
         co_return;
     }
     std::vector<platform::InputEvent> events = std::exchange(level->pendingFilterEvents, {});
@@ -582,11 +472,11 @@ void FolderContentsPanelController::cancelHover() {
 void FolderContentsPanelController::hoverEntry(const std::optional<FolderContentsEntry>& entry, Level& level,
                                                bool isOver) {
     cancelHover();
-    const std::optional<std::size_t> index = indexOf(level);
+    const std::optional<std::size_t> index = levels_.indexOf(level);
     if (!isOver || !index || level.presentation()->style() != FolderContentsStyle::list) {
         return;
     }
-    activeLevel_ = *index;
+    levels_.setActive(*index);
     if (entry) {
         level.presentation()->setSelectedURL(entry->url);
         level.presentation()->setIsSortMenuSelected(false);
@@ -600,17 +490,17 @@ void FolderContentsPanelController::hoverEntry(const std::optional<FolderContent
                                                },
                                                services_.hoverDelay, services_.clock));
     } else {
-        closeLevels(*index + 1);
+        levels_.close(*index + 1, parent_);
     }
 }
 
 void FolderContentsPanelController::hoverSortRow(Level& level, bool isOver) {
     cancelHover();
-    const std::optional<std::size_t> index = indexOf(level);
+    const std::optional<std::size_t> index = levels_.indexOf(level);
     if (!isOver || !index) {
         return;
     }
-    activeLevel_ = *index;
+    levels_.setActive(*index);
     level.selectsFirstAfterLoading = false;
     level.presentation()->setSelectedURL(std::nullopt);
     level.presentation()->setIsSortMenuSelected(true);
@@ -624,20 +514,20 @@ void FolderContentsPanelController::hoverSortRow(Level& level, bool isOver) {
 
 void FolderContentsPanelController::hoverSortOption(const FolderContentsSortOption& option, Level& menu, bool isOver) {
     cancelHover();
-    const std::optional<std::size_t> index = indexOf(menu);
+    const std::optional<std::size_t> index = levels_.indexOf(menu);
     if (!isOver || !index) {
         return;
     }
-    activeLevel_ = *index;
+    levels_.setActive(*index);
     menu.presentation()->setSelectedSortOption(option);
 }
 
 void FolderContentsPanelController::filterFocusChanged(bool isFocused, Level& level) {
-    const std::optional<std::size_t> index = indexOf(level);
+    const std::optional<std::size_t> index = levels_.indexOf(level);
     if (!isFocused || !index) {
         return;
     }
-    activeLevel_ = *index;
+    levels_.setActive(*index);
     cancelHover();
 }
 
@@ -651,7 +541,7 @@ FolderContentsPanelController::hoverAfterDelay(std::weak_ptr<FolderContentsPanel
         co_return;
     }
     const std::shared_ptr<FolderContentsPanelController> self = weak.lock();
-    if (self && !currentTaskIsCancelled() && self->indexOf(*level)) {
+    if (self && !currentTaskIsCancelled() && self->levels_.indexOf(*level)) {
         self->hoverTask_.reset();
         action(*self, *level);
     }
@@ -659,75 +549,12 @@ FolderContentsPanelController::hoverAfterDelay(std::weak_ptr<FolderContentsPanel
 
 // MARK: Sizing and placement
 
-void FolderContentsPanelController::updateContentSize(Level& level, bool usesAnchorSpace) {
-    FolderContentsLevelContent content;
-    content.isSortMenu = level.isSortMenu;
-    content.style = level.presentation()->style();
-    content.showsFooterActions = level.presentation()->showsFooterActions();
-    content.isSearchVisible = level.session()->isSearchVisible();
-    if (!level.isSortMenu) {
-        const std::vector<FolderContentsEntry> visible = level.session()->searchResult();
-        content.entryCount = visible.size();
-        content.showsPlaceholder =
-            level.session()->isLoading() || level.session()->errorMessage().has_value() || visible.empty();
-        const std::vector<FolderContentsEntry>& sorted = level.session()->sortedEntries();
-        if (content.style == FolderContentsStyle::list && level.measuredEntryCount != sorted.size()) {
-            std::vector<std::string> names;
-            for (const FolderContentsEntry& entry : sorted) {
-                names.push_back(entry.name);
-            }
-            level.measuredListWidth = measuredListWidth(
-                names, measureName ? measureName
-                                   : [](const std::string& name) { return 7.0 * static_cast<double>(name.size()); });
-            level.measuredEntryCount = sorted.size();
-        }
-        content.measuredListWidth = level.measuredListWidth;
-    }
-    FolderContentsRoom room{screenFrame_, std::nullopt, listMaxHeightPercent_};
-    if (usesAnchorSpace) {
-        room.anchor = std::pair(edge_, anchorRect_);
-    }
-    const FolderContentsContentSize size = folderContentsContentSize(content, room);
-    level.presentation()->setContentSize(size.contentSize);
-    if (size.columnCount) {
-        level.presentation()->setColumnCount(*size.columnCount);
-    }
-}
-
 void FolderContentsPanelController::updatePlacement() {
-    if (levels_.empty()) {
-        return;
-    }
-    Level& root = *levels_.front();
-    root.presentation()->setArrowEdge(arrowEdgeFacing(edge_));
-    updateContentSize(root, true);
-    const Size size = folderContentsPanelSize(root.presentation()->contentSize(), root.presentation()->arrowEdge());
-    const BubblePlacement placement = popoverPlacement(edge_, size, anchorRect_, screenFrame_);
-    root.presentation()->setArrowOffset(placement.arrowOffset);
-    root.view->window().setFrame(placement.frame);
-    layoutNestedLevels();
+    placement_.place(levels_.levels(), measureName);
 }
 
 void FolderContentsPanelController::layoutNestedLevels() {
-    for (std::size_t index = 1; index < levels_.size(); ++index) {
-        Level& parent = *levels_[index - 1];
-        Level& child = *levels_[index];
-        std::optional<Rect> anchor;
-        if (child.isSortMenu) {
-            anchor = parent.sortMenuFrame;
-        } else if (const auto row = parent.rowFrames.find(child.session()->url().path());
-                   row != parent.rowFrames.end()) {
-            anchor = row->second;
-        }
-        if (!anchor) {
-            continue;
-        }
-        const Rect parentFrame = parent.view->window().frame();
-        updateContentSize(child, false);
-        const Size size = folderContentsPanelSize(child.presentation()->contentSize(), std::nullopt);
-        child.view->window().setFrame(
-            nestedLevelFrame(size, contentRectOnScreen(parentFrame, *anchor), parentFrame, screenFrame_));
-    }
+    placement_.placeNested(levels_.levels(), measureName);
 }
 
 void FolderContentsPanelController::recordRowFrame(Level& level, const Url& url, const Rect& frame) {
@@ -747,78 +574,43 @@ void FolderContentsPanelController::recordSortMenuFrame(Level& level, const Rect
 // MARK: Input
 
 void FolderContentsPanelController::installEventMonitors() {
-    observeMenusAndActivation();
-    if (localMonitor_ || !services_.pointerInput) {
-        return;
-    }
     const std::weak_ptr<FolderContentsPanelController> weak = weak_from_this();
-    localMonitor_ = services_.pointerInput->addLocalMonitor(
-        kLocalEvents, [weak](const platform::InputEvent& event) -> std::optional<platform::InputEvent> {
-            const auto self = weak.lock();
-            return self ? self->handleLocalEvent(event) : std::optional(event);
-        });
-    globalMonitor_ = services_.pointerInput->addGlobalMonitor(kMouseDowns, [weak](const platform::InputEvent&) {
+    FolderContentsEventMonitors::Handlers handlers;
+    handlers.localEvent = [weak](const platform::InputEvent& event) -> std::optional<platform::InputEvent> {
+        const auto self = weak.lock();
+        return self ? self->handleLocalEvent(event) : std::optional(event);
+    };
+    handlers.globalMouseDown = [weak] {
         if (const auto self = weak.lock()) {
             self->handleGlobalMouseDown();
         }
-    });
-    if (!localMonitor_ || !globalMonitor_) {
-        Loggers::windows.error("Could not install all folder-contents event monitors");
-    }
-}
-
-void FolderContentsPanelController::observeMenusAndActivation() {
-    if (observers_.size() > 0) {
-        return;
-    }
-    const std::weak_ptr<FolderContentsPanelController> weak = weak_from_this();
-    const auto tracking = [weak](bool isTracking) {
-        return [weak, isTracking](platform::Menu&) {
-            if (const auto self = weak.lock()) {
-                self->setMenuTracking(isTracking);
-            }
-        };
     };
-    if (services_.menus) {
-        observers_ += services_.menus->trackingBegan().connect(tracking(true));
-        observers_ += services_.menus->trackingEnded().connect(tracking(false));
-    }
-    if (services_.application) {
-        observers_ += services_.application->didResignActive().connect([weak] {
-            if (const auto self = weak.lock()) {
-                self->applicationDidResignActive();
-            }
-        });
-    }
+    handlers.menuTracking = [weak](bool isTracking) {
+        if (const auto self = weak.lock()) {
+            self->setMenuTracking(isTracking);
+        }
+    };
+    handlers.didResignActive = [weak] {
+        if (const auto self = weak.lock()) {
+            self->applicationDidResignActive();
+        }
+    };
+    monitors_.install(handlers);
 }
 
 void FolderContentsPanelController::applicationDidResignActive() {
     dismiss();
 }
 
-void FolderContentsPanelController::removeEventMonitors() {
-    if (services_.pointerInput) {
-        for (std::optional<platform::MonitorToken>* monitor : {&localMonitor_, &globalMonitor_}) {
-            if (*monitor) {
-                services_.pointerInput->removeMonitor(**monitor);
-            }
-        }
-    }
-    localMonitor_.reset();
-    globalMonitor_.reset();
-    observers_.clear();
-    trackingMenus_ = 0;
-}
-
 void FolderContentsPanelController::setMenuTracking(bool isTracking) {
-    trackingMenus_ = std::max(0, trackingMenus_ + (isTracking ? 1 : -1));
+    monitors_.noteMenuTracking(isTracking);
     if (isTracking) {
         cancelHover();
     }
 }
 
 std::optional<platform::InputEvent> FolderContentsPanelController::handleLocalEvent(const platform::InputEvent& event) {
-    if (trackingMenus_ > 0) {
+    if (monitors_.isMenuTracking()) {
         return event;
     }
     if (event.type == EventType::keyDown) {
@@ -830,11 +622,11 @@ std::optional<platform::InputEvent> FolderContentsPanelController::handleLocalEv
     if (event.type == EventType::scrollWheel) {
         if (level != levels_.end()) {
             cancelHover();
-            closeLevels(static_cast<std::size_t>(level - levels_.begin()) + 1);
+            levels_.close(static_cast<std::size_t>(level - levels_.begin()) + 1, parent_);
         }
         return event;
     }
-    if (!platform::maskMatches(kMouseDowns, event.type) || level != levels_.end()) {
+    if (!platform::maskMatches(FolderContentsEventMonitors::kMouseDowns, event.type) || level != levels_.end()) {
         return event;
     }
     if (parent_ && event.windowNumber == parent_->windowNumber() && onParentMouseDown && onParentMouseDown(event)) {
@@ -845,7 +637,7 @@ std::optional<platform::InputEvent> FolderContentsPanelController::handleLocalEv
 }
 
 void FolderContentsPanelController::handleGlobalMouseDown() {
-    if (trackingMenus_ == 0 && !levels_.empty()) {
+    if (!monitors_.isMenuTracking() && !levels_.empty()) {
         dismiss();
     }
 }
@@ -855,16 +647,16 @@ bool FolderContentsPanelController::handleKeyDown(const platform::InputEvent& ev
         dismiss();
         return true;
     }
-    if (levels_.empty() || !keyLevel_) {
+    if (levels_.empty() || !levels_.keyLevel()) {
         return false;
     }
     for (std::size_t index = 0; index < levels_.size(); ++index) {
         if (levels_[index]->view->isKey() && levels_[index]->presentation()->isFilterFocused()) {
-            activeLevel_ = index;
+            levels_.setActive(index);
             break;
         }
     }
-    Level& level = *levels_[std::min(activeLevel_, levels_.size() - 1)];
+    Level& level = *levels_[std::min(levels_.active(), levels_.size() - 1)];
     // Until the filter's field editor takes them, typed keys queue up so that none is lost.
     if (!level.pendingFilterEvents.empty() && level.presentation()->isFilterFocused()) {
         if (event.keyCode == Key::escape) {
@@ -884,16 +676,16 @@ bool FolderContentsPanelController::handleKeyDown(const platform::InputEvent& ev
         case Key::escape:
             dismissFilter(level);
             return true;
-        case Key::down:
+        case Key::downArrow:
             focusList(level);
             selectRow(0, level);
             return true;
-        case Key::up:
+        case Key::upArrow:
             focusList(level);
             selectRow(static_cast<std::int64_t>(visible.size()) - 1, level);
             return true;
         case Key::returnKey:
-        case Key::enter:
+        case Key::keypadEnter:
             focusList(level);
             if (!selectedRowIndex(level) && !visible.empty()) {
                 selectRow(0, level);
@@ -907,196 +699,103 @@ bool FolderContentsPanelController::handleKeyDown(const platform::InputEvent& ev
 }
 
 bool FolderContentsPanelController::handleListKeyDown(const platform::InputEvent& event, Level& level) {
-    const std::size_t entries = level.session()->searchResult().size();
-    const bool icons = level.presentation()->style() == FolderContentsStyle::icons;
-    const auto total = static_cast<std::int64_t>(entries) + level.presentation()->footerActionsLayout();
-    const std::int64_t step = icons ? std::max(level.presentation()->columnCount(), 1) : 1;
-    const std::optional<std::int64_t> selected = selectedRowIndex(level);
+    const std::vector<FolderContentsEntry> visible = level.session()->searchResult();
+    const auto entries = static_cast<std::int64_t>(visible.size());
+    FolderContentsListKeyState state;
+    state.entryCount = entries;
+    state.rowCount = entries + level.presentation()->footerActionsLayout();
+    state.isIconStyle = level.presentation()->style() == FolderContentsStyle::icons;
+    state.columnCount = level.presentation()->columnCount();
+    state.selectedRow = selectedRowIndex(level);
+    state.selectionIsFolder = state.selectedRow && *state.selectedRow >= 0 && *state.selectedRow < entries &&
+                              visible[static_cast<std::size_t>(*state.selectedRow)].isDirectory;
+    state.isSortRowSelected = level.presentation()->isSortMenuSelected();
+    state.isFilterVisible = level.session()->isSearchVisible();
+    state.hasParentLevel = levels_.active() > 0;
     const bool command = event.modifierFlags.contains(platform::ModifierFlags::command);
     cancelHover();
     level.selectsFirstAfterLoading = false;
-    const auto entryAt = [&level](std::int64_t row) {
-        return level.session()->searchResult().at(static_cast<std::size_t>(row));
+    const auto selectedEntry = [&level, &state] {
+        return level.session()->searchResult().at(static_cast<std::size_t>(*state.selectedRow));
     };
-    const auto closeAfterActive = [this] { closeLevels(activeLevel_ + 1); };
-    switch (event.keyCode) {
-    case Key::escape:
-        dismiss();
+    const FolderContentsKeyCommand key = folderContentsListKey(event, state);
+    switch (key.action) {
+    case FolderContentsKeyAction::none:
+        return false;
+    case FolderContentsKeyAction::openSelection:
+        openEntry(level, *state.selectedRow >= entries ? std::nullopt : std::optional(selectedEntry()), command);
         return true;
-    case Key::returnKey:
-    case Key::enter:
-        if (level.presentation()->isSortMenuSelected()) {
-            openSortMenu(level, true);
-        } else if (!selected) {
-            selectFirstRow(level);
-        } else if (*selected >= static_cast<std::int64_t>(entries)) {
-            openEntry(level, std::nullopt, command);
+    case FolderContentsKeyAction::enterSelection:
+        if (state.isIconStyle) {
+            navigateInto(selectedEntry(), level, true);
         } else {
-            openEntry(level, entryAt(*selected), command);
+            openFolderLevel(selectedEntry(), level, true);
         }
         return true;
-    case Key::deleteKey:
-        if (level.session()->isSearchVisible()) {
-            beginFiltering(event, level);
-        } else if (icons) {
-            goBack(level, true);
-        } else if (activeLevel_ > 0) {
-            closeLevels(activeLevel_);
-            makeKey(activeLevel_);
-        }
+    case FolderContentsKeyAction::beginFiltering:
+        beginFiltering(event, level);
         return true;
-    case Key::left:
-        if (icons) {
-            if (command) {
-                goBack(level, true);
-            } else {
-                selectRow(std::max<std::int64_t>(0, selected ? *selected - 1 : 1), level);
-            }
-        } else if (activeLevel_ > 0) {
-            closeLevels(activeLevel_);
-            makeKey(activeLevel_);
-        }
-        return true;
-    case Key::right:
-        if (icons && !command) {
-            selectRow(std::min(total - 1, selected.value_or(-1) + 1), level);
-        } else if (!icons && level.presentation()->isSortMenuSelected()) {
-            openSortMenu(level, true);
-        } else if (selected && *selected < static_cast<std::int64_t>(entries) && entryAt(*selected).isDirectory) {
-            if (icons) {
-                navigateInto(entryAt(*selected), level, true);
-            } else {
-                openFolderLevel(entryAt(*selected), level, true);
-            }
-        }
-        return true;
-    case Key::down:
-    case Key::up: {
-        const bool down = event.keyCode == Key::down;
-        if (!selected) {
-            selectRow(down ? 0 : total - 1, level);
-        } else {
-            selectRow(std::min(total - 1, std::max<std::int64_t>(0, *selected + (down ? step : -step))), level);
-        }
-        closeAfterActive();
-        return true;
-    }
-    case Key::home:
-        selectRow(0, level);
-        closeAfterActive();
-        return true;
-    case Key::end:
-        selectRow(total - 1, level);
-        closeAfterActive();
+    case FolderContentsKeyAction::goBack:
+        goBack(level, true);
         return true;
     default:
-        if (!typesFilterText(event)) {
-            return false;
-        }
-        beginFiltering(event, level);
+        performKeyCommand(key, level);
         return true;
     }
 }
 
 bool FolderContentsPanelController::handleSortMenuKeyDown(const platform::InputEvent& event, Level& menu) {
-    const std::vector<FolderContentsSortOption>& options = folderContentsSortOptions();
-    const std::optional<FolderContentsSortOption>& selected = menu.presentation()->selectedSortOption();
-    const auto position = selected ? std::find(options.begin(), options.end(), *selected) : options.end();
     cancelHover();
-    switch (event.keyCode) {
-    case Key::returnKey:
-    case Key::enter:
-    case 49:
-        if (selected) {
-            selectSortOption(*selected, menu);
-        } else {
-            selectFirstRow(menu);
-        }
-        return true;
-    case Key::escape:
-        dismiss();
-        return true;
-    case Key::left:
-        closeLevels(activeLevel_);
-        makeKey(activeLevel_);
-        return true;
-    case Key::down:
-        menu.presentation()->setSelectedSortOption(
-            position == options.end() ? options.front() : *std::min(position + 1, options.end() - 1));
-        return true;
-    case Key::up:
-        menu.presentation()->setSelectedSortOption(
-            position == options.end() ? options.back() : *(position == options.begin() ? position : position - 1));
-        return true;
-    case Key::home:
-        menu.presentation()->setSelectedSortOption(options.front());
-        return true;
-    case Key::end:
-        menu.presentation()->setSelectedSortOption(options.back());
-        return true;
-    case Key::right:
-        return true;
-    default:
+    const FolderContentsKeyCommand key = folderContentsSortMenuKey(event, menu.presentation()->selectedSortOption());
+    if (key.action == FolderContentsKeyAction::none) {
         return false;
+    }
+    performKeyCommand(key, menu);
+    return true;
+}
+
+void FolderContentsPanelController::performKeyCommand(const FolderContentsKeyCommand& key, Level& level) {
+    switch (key.action) {
+    case FolderContentsKeyAction::dismiss:
+        dismiss();
+        break;
+    case FolderContentsKeyAction::openSortMenu:
+        openSortMenu(level, true);
+        break;
+    case FolderContentsKeyAction::selectFirstRow:
+        selectFirstRow(level);
+        break;
+    case FolderContentsKeyAction::returnToParent:
+        levels_.close(levels_.active(), parent_);
+        levels_.makeKey(levels_.active());
+        break;
+    case FolderContentsKeyAction::selectRow:
+        selectRow(key.row, level);
+        if (key.closesNested) {
+            levels_.close(levels_.active() + 1, parent_);
+        }
+        break;
+    case FolderContentsKeyAction::chooseSortOption:
+        selectSortOption(*key.sortOption, level);
+        break;
+    case FolderContentsKeyAction::selectSortOption:
+        level.presentation()->setSelectedSortOption(*key.sortOption);
+        break;
+    default:
+        break;
     }
 }
 
 void FolderContentsPanelController::selectRow(std::int64_t row, Level& level) {
-    const std::vector<FolderContentsEntry> visible = level.session()->searchResult();
-    const auto entries = static_cast<std::int64_t>(visible.size());
-    const auto total = entries + level.presentation()->footerActionsLayout();
-    FolderContentsPresentation& presentation = *level.presentation();
-    const bool isList = presentation.style() == FolderContentsStyle::list;
-    if (row < 0 || row >= total) {
-        presentation.setIsSortMenuSelected(false);
-        presentation.setSelectedURL(std::nullopt);
-        return;
-    }
-    const bool isSortRow = isList && row == entries;
-    presentation.setIsSortMenuSelected(isSortRow);
-    if (row < entries) {
-        presentation.setSelectedURL(visible[static_cast<std::size_t>(row)].url);
-    } else if (isSortRow) {
-        presentation.setSelectedURL(std::nullopt);
-    } else {
-        presentation.setSelectedURL(level.session()->url());
-    }
+    level.selectRow(row);
 }
 
 std::optional<std::int64_t> FolderContentsPanelController::selectedRowIndex(const Level& level) {
-    const FolderContentsPresentation& presentation = *level.presentation();
-    const std::vector<FolderContentsEntry> visible = level.session()->searchResult();
-    const auto entries = static_cast<std::int64_t>(visible.size());
-    if (presentation.isSortMenuSelected() && presentation.showsFooterActions()) {
-        return entries;
-    }
-    if (!presentation.selectedURL()) {
-        return std::nullopt;
-    }
-    if (*presentation.selectedURL() == level.session()->url() && presentation.showsFooterActions()) {
-        return presentation.style() == FolderContentsStyle::list ? entries + 1 : entries;
-    }
-    for (std::int64_t index = 0; index < entries; ++index) {
-        if (visible[static_cast<std::size_t>(index)].url == *presentation.selectedURL()) {
-            return index;
-        }
-    }
-    return std::nullopt;
+    return level.selectedRowIndex();
 }
 
 void FolderContentsPanelController::selectFirstRow(Level& level) {
-    FolderContentsPresentation& presentation = *level.presentation();
-    if (level.isSortMenu) {
-        presentation.setSelectedSortOption(folderContentsSortOptions().front());
-        return;
-    }
-    presentation.setIsSortMenuSelected(false);
-    level.selectsFirstAfterLoading = level.session()->sortedEntries().empty() && level.loadTask.has_value();
-    const std::vector<FolderContentsEntry> visible = level.session()->searchResult();
-    presentation.setSelectedURL(visible.empty() ? std::nullopt : std::optional<Url>(visible.front().url));
-    if (!presentation.selectedURL() && !level.selectsFirstAfterLoading && presentation.showsFooterActions()) {
-        presentation.setSelectedURL(level.session()->url());
-    }
+    level.selectFirstRow();
 }
 
 } // namespace zelmar

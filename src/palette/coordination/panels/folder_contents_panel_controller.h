@@ -21,9 +21,11 @@
 // - Every closure and task it hands out holds it weakly; destroying it cancels its tasks.
 // Main thread only.
 
-#include "palette/coordination/panels/folder_contents_level_view.h"
-#include "palette/coordination/panels/folder_contents_navigation_state.h"
-#include "palette/coordination/panels/folder_contents_sizing.h"
+#include "palette/coordination/panels/folder_contents_event_monitors.h"
+#include "palette/coordination/panels/folder_contents_keys.h"
+#include "palette/coordination/panels/folder_contents_level.h"
+#include "palette/coordination/panels/folder_contents_level_stack.h"
+#include "palette/coordination/panels/folder_contents_placement.h"
 
 #include "platform/apps/application.h"
 #include "platform/input/pointer_input.h"
@@ -59,26 +61,7 @@ public:
         Duration hoverDelay = std::chrono::milliseconds(220);
     };
 
-    struct Level {
-        Level(std::shared_ptr<FolderContentsSession> session, FolderContentsStyle style, bool isSortMenu,
-              std::unique_ptr<FolderContentsLevelView> view)
-            : isSortMenu(isSortMenu), navigation(std::move(session), style), view(std::move(view)) {}
-
-        const bool isSortMenu;
-        FolderContentsNavigationState navigation;
-        std::unique_ptr<FolderContentsLevelView> view;
-        std::map<std::string, Rect> rowFrames;
-        Rect sortMenuFrame;
-        bool selectsFirstAfterLoading = false;
-        std::optional<std::size_t> measuredEntryCount;
-        double measuredListWidth = 180;
-        std::optional<TaskHandle<void>> loadTask;
-        // Keys typed into the filter before its field editor existed, in arrival order.
-        std::vector<platform::InputEvent> pendingFilterEvents;
-
-        const std::shared_ptr<FolderContentsSession>& session() const { return navigation.session(); }
-        const std::shared_ptr<FolderContentsPresentation>& presentation() const { return navigation.presentation(); }
-    };
+    using Level = FolderContentsLevel;
 
     static std::shared_ptr<FolderContentsPanelController> create(Services services);
     ~FolderContentsPanelController();
@@ -127,8 +110,8 @@ public:
     void selectFirstRow(Level& level);
 
     bool isOpen() const { return !levels_.empty(); }
-    const std::vector<std::unique_ptr<Level>>& levels() const { return levels_; }
-    std::size_t activeLevel() const { return activeLevel_; }
+    const std::vector<std::unique_ptr<Level>>& levels() const { return levels_.levels(); }
+    std::size_t activeLevel() const { return levels_.active(); }
     bool isWaitingForFirstPresentation() const { return initialPresentationTask_.has_value(); }
     // Feeds the monitors' events (what the platform's monitors deliver).
     std::optional<platform::InputEvent> handleLocalEvent(const platform::InputEvent& event);
@@ -137,7 +120,9 @@ public:
     void applicationDidResignActive();
 
 private:
-    explicit FolderContentsPanelController(Services services) : services_(std::move(services)) {}
+    explicit FolderContentsPanelController(Services services)
+        : services_(std::move(services)), levels_(services_.mainExecutor),
+          monitors_(services_.pointerInput, services_.menus, services_.application) {}
 
     std::unique_ptr<Level> makeLevel(std::shared_ptr<FolderContentsSession> session, FolderContentsStyle style,
                                      bool isSortMenu);
@@ -145,23 +130,19 @@ private:
     FolderContentsLevelActions actionsFor(Level& level);
     void startLoading(Level& level);
     void presentRootLevel(bool makeKey);
-    void makeKey(std::size_t index);
-    void closeLevels(std::size_t from);
     // Shows `level` as a child window of `parent`, at its level, laid out beside it.
     void attachNestedLevel(Level& parent, std::unique_ptr<Level> level);
     // Makes a nested level the active one, with its first row selected.
     void activateNestedLevel(std::size_t index);
     void dismiss();
     void layoutNestedLevels();
-    void updateContentSize(Level& level, bool usesAnchorSpace);
-    std::optional<std::size_t> indexOf(const Level& level) const;
     void installEventMonitors();
-    void observeMenusAndActivation();
-    void removeEventMonitors();
     void focusList(Level& level);
     void cancelHover();
     bool handleListKeyDown(const platform::InputEvent& event, Level& level);
     bool handleSortMenuKeyDown(const platform::InputEvent& event, Level& menu);
+    // The commands that need nothing of the key but the command itself.
+    void performKeyCommand(const FolderContentsKeyCommand& key, Level& level);
     static Task<void> presentAfterDelay(std::weak_ptr<FolderContentsPanelController> weak, Duration delay,
                                         Clock* clock);
     static Task<void> load(std::weak_ptr<FolderContentsPanelController> weak, Level* level,
@@ -174,22 +155,12 @@ private:
                                       Duration delay, Clock* clock);
 
     Services services_;
-    std::vector<std::unique_ptr<Level>> levels_;
-    // Closed levels, ordered out and emptied, whose windows go on the next main turn.
-    std::vector<std::unique_ptr<Level>> closedLevels_;
+    FolderContentsLevelStack levels_;
     platform::OwnWindow* parent_ = nullptr;
-    PaletteEdge edge_ = PaletteEdge::bottom;
-    Rect anchorRect_;
-    Rect screenFrame_;
-    double listMaxHeightPercent_ = 100;
-    std::size_t activeLevel_ = 0;
-    std::optional<std::size_t> keyLevel_;
+    FolderContentsPlacement placement_;
     std::optional<TaskHandle<void>> initialPresentationTask_;
     std::optional<TaskHandle<void>> hoverTask_;
-    std::optional<platform::MonitorToken> localMonitor_;
-    std::optional<platform::MonitorToken> globalMonitor_;
-    int trackingMenus_ = 0;
-    ScopedConnections observers_;
+    FolderContentsEventMonitors monitors_;
 };
 
 } // namespace zelmar
