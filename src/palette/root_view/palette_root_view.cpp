@@ -398,8 +398,10 @@ Point PaletteRootView::stripPoint(QPointF position) const {
 }
 
 void PaletteRootView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton ||
-        !strip_->mousePressed(stripPoint(event->position()), platform::qt::modifierFlagsFromQt(event->modifiers()))) {
+    const bool secondary = event->button() == Qt::RightButton;
+    if ((event->button() != Qt::LeftButton && !secondary) ||
+        !strip_->mousePressed(stripPoint(event->position()), platform::qt::modifierFlagsFromQt(event->modifiers()),
+                              secondary)) {
         event->ignore();
         return;
     }
@@ -413,8 +415,10 @@ void PaletteRootView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void PaletteRootView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton ||
-        !strip_->mouseReleased(stripPoint(event->position()), platform::qt::modifierFlagsFromQt(event->modifiers()))) {
+    const bool secondary = event->button() == Qt::RightButton;
+    if ((event->button() != Qt::LeftButton && !secondary) ||
+        !strip_->mouseReleased(stripPoint(event->position()), platform::qt::modifierFlagsFromQt(event->modifiers()),
+                               secondary)) {
         event->ignore();
     }
 }

@@ -42,7 +42,8 @@ protected:
     }
 
     // A press and release at the centre of cell `index`, or below it in the margin band.
-    void click(PaletteRootView& view, std::size_t index, bool inMargin = false) {
+    void click(PaletteRootView& view, std::size_t index, bool inMargin = false, Qt::MouseButton button = Qt::LeftButton,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         const PaletteRenderedLayout& layout = *view.lastLayout();
         const Point logical = layout.logicalContentOrigin;
         const Rect& cell = layout.cells.at(index);
@@ -51,11 +52,10 @@ protected:
         const double originY = envelope.maxY() - view.presentedValues().center.y - layout.windowSize.height / 2;
         const double y = inMargin ? originY + layout.bandFrame.midY() : originY + logical.y + cell.midY();
         const QPointF at(originX + logical.x + cell.midX(), y);
-        QMouseEvent press(QEvent::MouseButtonPress, at, view.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, at, view.mapToGlobal(at), button, button, modifiers);
         QCoreApplication::sendEvent(&view, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, view.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
+        pressedDuringClick = view.strip().pressedItemID();
+        QMouseEvent release(QEvent::MouseButtonRelease, at, view.mapToGlobal(at), button, Qt::NoButton, modifiers);
         QCoreApplication::sendEvent(&view, &release);
     }
 
@@ -63,7 +63,20 @@ protected:
     Observed<bool> launching{false};
     std::vector<Uuid> launched;
     std::vector<PalettePresentationItemID> performed;
+    std::optional<PalettePresentationItemID> pressedDuringClick;
 };
+
+TEST_F(PaletteRootViewTest, APlainClickDrawsItsCellPressedAndMenuClicksPerformNothing) {
+    auto view = mailAndNotes();
+    click(*view, 1);
+    EXPECT_EQ(pressedDuringClick, PalettePresentationItemID::paletteItem(test_support::uuidNumber(2)));
+    EXPECT_FALSE(view->strip().pressedItemID()) << "the release ends the pressed state";
+    EXPECT_EQ(performed.size(), 1u);
+    click(*view, 1, false, Qt::RightButton);
+    click(*view, 0, false, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(performed.size(), 1u) << "a secondary press and a Control-click open the menu instead";
+    EXPECT_FALSE(view->strip().pressedItemID());
+}
 
 TEST_F(PaletteRootViewTest, AClickOnAnApplicationAsksForItsLaunchAndStartsItsAction) {
     auto view = mailAndNotes();

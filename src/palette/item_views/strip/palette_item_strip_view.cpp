@@ -21,8 +21,6 @@
 namespace zelmar {
 namespace {
 
-constexpr double kDragThreshold = 4;
-
 QColor nameColor(const NameColorChoice& choice, const PaletteAppearance& appearance) {
     return choice.usesCustomColor() ? platform::qt::toQColor(appearance.resolvedNameTextCustomColor())
                                     : nameLabelColor(choice.lightText);
@@ -465,14 +463,15 @@ void PaletteItemStripView::setPressedItemID(std::optional<PalettePresentationIte
     }
 }
 
-bool PaletteItemStripView::mousePressed(Point point, std::uint64_t modifierFlags) {
+bool PaletteItemStripView::mousePressed(Point point, std::uint64_t modifierFlags, bool secondary) {
     press_.reset();
+    pressMachine_ = ItemPressMachine{};
     const std::optional<std::size_t> index = cellAt(point);
     if (!index) {
         return false;
     }
     const PaletteItemCellContext cell = cellContext(*index);
-    const PalettePresentationItem& item = cells_.items[*index];
+    const PalettePresentationItem item = cells_.items[*index];
     bool onRemovalButton = false;
     if (showsRemovalButton(item, state_.showsItemRemovalButtons, false)) {
         const double size = removalButtonSize(frame_.metrics.iconSize * frame_.metrics.runtimeScale());
@@ -481,68 +480,69 @@ bool PaletteItemStripView::mousePressed(Point point, std::uint64_t modifierFlags
         const double dy = point.y - cell.hitRect.minY() - centre.y;
         onRemovalButton = dx * dx + dy * dy <= size * size / 4;
     }
-    press_ = Press{*index, point, modifierFlags, onRemovalButton};
+    press_ = Press{*index, cell.hitRect.origin};
     const bool trashCanOpen = actions_.canOpenTrash && actions_.canOpenTrash(item);
-    if (!onRemovalButton && showsPrimaryClickPressedState(item, trashCanOpen)) {
-        setPressedItemID(pressedItemAfterPress(pressedItemID_, item, true));
-    }
+    ItemPressMachine& machine = pressMachine_;
+    machine.bounds = Rect{{0, 0}, cell.hitRect.size};
+    machine.showsPrimaryClickPressedState = !onRemovalButton && showsPrimaryClickPressedState(item, trashCanOpen);
+    machine.onPressChanged = [this, item](bool pressed) {
+        setPressedItemID(pressedItemAfterPress(pressedItemID_, item, pressed));
+    };
+    machine.clickOpensContextMenu = [this, cell](std::uint64_t flags, Point inCell) {
+        return clickOpensContextMenu(cell, flags, inCell, state_.configuration);
+    };
+    machine.onPrimaryClick = [this, item, onRemovalButton](std::uint64_t flags) {
+        if (onRemovalButton) {
+            if (const PaletteItem* pinned = item.pinnedItem(); pinned && actions_.removeItem) {
+                actions_.removeItem(*pinned, model_->id(), model_->displayRecordID());
+            }
+        } else if (handlers_.onPrimaryClick) {
+            handlers_.onPrimaryClick(item, flags);
+        }
+    };
+    machine.onDragStarted = [this, item](const ItemPressEvent&) {
+        const auto ordered = model_->orderedPresentationItems();
+        const bool isOrdered = std::any_of(ordered.begin(), ordered.end(),
+                                           [&](const PalettePresentationItem& other) { return other.id == item.id; });
+        const std::optional<PaletteItemDragStart> drag =
+            dragStartAction(item, state_.editingMode.has_value(), state_.configuration, isOrdered);
+        if (drag && services_.dragStarter) {
+            services_.dragStarter->beginDrag(*drag, item);
+        }
+    };
+    // Menus come from the item context menus, which palettes do not present yet.
+    const ItemPressEvent event = pressEvent(
+        secondary ? platform::EventType::rightMouseDown : platform::EventType::leftMouseDown, point, modifierFlags);
+    secondary ? machine.rightMouseDown(event) : machine.mouseDown(event);
     return true;
+}
+
+ItemPressEvent PaletteItemStripView::pressEvent(platform::EventType type, Point point,
+                                                std::uint64_t modifierFlags) const {
+    const Point cellOrigin = press_ ? press_->cellOrigin : Point{};
+    return {type, point, {point.x - cellOrigin.x, point.y - cellOrigin.y}, modifierFlags};
 }
 
 bool PaletteItemStripView::mouseDragged(Point point) {
-    if (!press_ || press_->dragStarted || press_->cell >= cells_.items.size()) {
-        return press_.has_value();
+    if (!press_) {
+        return false;
     }
-    const double dx = point.x - press_->start.x;
-    const double dy = point.y - press_->start.y;
-    if (dx * dx + dy * dy <= kDragThreshold * kDragThreshold) {
-        return true;
-    }
-    const PalettePresentationItem item = cells_.items[press_->cell];
-    press_->dragStarted = true;
-    setPressedItemID(pressedItemAfterPress(pressedItemID_, item, false));
-    const bool ordered = [&] {
-        const auto ordered = model_->orderedPresentationItems();
-        return std::any_of(ordered.begin(), ordered.end(),
-                           [&](const PalettePresentationItem& other) { return other.id == item.id; });
-    }();
-    const std::optional<PaletteItemDragStart> drag =
-        dragStartAction(item, state_.editingMode.has_value(), state_.configuration, ordered);
-    if (drag && services_.dragStarter) {
-        services_.dragStarter->beginDrag(*drag, item);
+    if (press_->cell < cells_.items.size()) {
+        pressMachine_.mouseDragged(pressEvent(platform::EventType::leftMouseDragged, point, 0));
     }
     return true;
 }
 
-bool PaletteItemStripView::mouseReleased(Point point, std::uint64_t modifierFlags) {
+bool PaletteItemStripView::mouseReleased(Point point, std::uint64_t modifierFlags, bool secondary) {
     if (!press_) {
         return false;
     }
-    const Press press = *press_;
+    if (press_->cell < cells_.items.size()) {
+        const ItemPressEvent event = pressEvent(
+            secondary ? platform::EventType::rightMouseUp : platform::EventType::leftMouseUp, point, modifierFlags);
+        secondary ? pressMachine_.rightMouseUp(event) : pressMachine_.mouseUp(event);
+    }
     press_.reset();
-    if (press.cell >= cells_.items.size()) {
-        return true;
-    }
-    const PalettePresentationItem item = cells_.items[press.cell];
-    setPressedItemID(pressedItemAfterPress(pressedItemID_, item, false));
-    if (press.dragStarted || cellAt(point) != press.cell) {
-        return true;
-    }
-    if (press.onRemovalButton) {
-        if (const PaletteItem* pinned = item.pinnedItem(); pinned && actions_.removeItem) {
-            actions_.removeItem(*pinned, model_->id(), model_->displayRecordID());
-        }
-        return true;
-    }
-    const PaletteItemCellContext cell = cellContext(press.cell);
-    const Point inCell{point.x - cell.hitRect.minX(), point.y - cell.hitRect.minY()};
-    if (clickOpensContextMenu(cell, modifierFlags, inCell, state_.configuration)) {
-        // Context menus are drawn by the item interaction menus, which palettes do not have yet.
-        return true;
-    }
-    if (handlers_.onPrimaryClick) {
-        handlers_.onPrimaryClick(item, modifierFlags);
-    }
     return true;
 }
 

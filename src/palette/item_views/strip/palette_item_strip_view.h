@@ -29,6 +29,7 @@
 #include "foundation/async/executors/executor.h"
 #include "foundation/observation/signal.h"
 #include "icons/cache/item_icon_cache.h"
+#include "items/interaction/item_press_machine.h"
 #include "layout/geometry/metrics/magnification_layout.h"
 #include "layout/geometry/presentation/palette_animation_values.h"
 #include "palette/item_views/artwork/palette_item_artwork_layers.h"
@@ -121,9 +122,10 @@ public:
     void paintLaunchCopies(QPainter& painter, QPointF stripOrigin, const ui::EnvironmentValues& environment);
 
     // Pointer events, strip coordinates; true when a cell took the event.
-    bool mousePressed(Point point, std::uint64_t modifierFlags);
+    // `secondary`: the secondary (right) button.
+    bool mousePressed(Point point, std::uint64_t modifierFlags, bool secondary = false);
     bool mouseDragged(Point point);
-    bool mouseReleased(Point point, std::uint64_t modifierFlags);
+    bool mouseReleased(Point point, std::uint64_t modifierFlags, bool secondary = false);
 
     const std::optional<PalettePresentationItemID>& pressedItemID() const { return pressedItemID_; }
     void setPressedItemID(std::optional<PalettePresentationItemID> id);
@@ -155,12 +157,10 @@ public:
     const ObservedState& state() const { return state_; }
 
 private:
+    // The cell under a press, which takes the press's later events.
     struct Press {
         std::size_t cell;
-        Point start;
-        std::uint64_t modifierFlags;
-        bool onRemovalButton;
-        bool dragStarted = false;
+        Point cellOrigin;
     };
 
     PaletteItemStripCells computeCells(const PaletteItemStripFrame& frame) const;
@@ -169,6 +169,7 @@ private:
     void updateLaunchingIcons(const ui::EnvironmentValues& environment);
     std::optional<std::size_t> cellAt(Point point) const;
     PaletteItemCellContext cellContext(std::size_t index) const;
+    ItemPressEvent pressEvent(platform::EventType type, Point point, std::uint64_t modifierFlags) const;
     void paintCellDecorations(QPainter& painter, const ui::EnvironmentValues& environment);
 
     std::shared_ptr<PaletteModel> model_;
@@ -183,6 +184,7 @@ private:
     PaletteItemStripCells cells_;
     std::optional<PalettePresentationItemID> pressedItemID_;
     std::optional<Press> press_;
+    ItemPressMachine pressMachine_;
     IconArtwork artwork_;
     ui::AnimatedValue<double> arrivalIconScale_;
     std::unordered_map<PalettePresentationItemID, std::unique_ptr<PaletteLaunchingIcon>> launchingIcons_;
