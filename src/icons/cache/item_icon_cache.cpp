@@ -13,9 +13,14 @@ namespace zelmar {
 
 namespace {
 
-constexpr std::array<std::optional<FolderLabelColor>, 8> kLabelVariants = {
-    std::nullopt,            FolderLabelColor::red,  FolderLabelColor::orange, FolderLabelColor::yellow,
-    FolderLabelColor::green, FolderLabelColor::blue, FolderLabelColor::purple, FolderLabelColor::gray};
+constexpr std::array<std::optional<FolderLabelColor>, 8> kLabelVariants = {std::nullopt,
+                                                                           FolderLabelColor::red,
+                                                                           FolderLabelColor::orange,
+                                                                           FolderLabelColor::yellow,
+                                                                           FolderLabelColor::green,
+                                                                           FolderLabelColor::blue,
+                                                                           FolderLabelColor::purple,
+                                                                           FolderLabelColor::gray};
 
 std::string lowercased(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -160,7 +165,8 @@ std::uint64_t ItemIconCache::iconRevision(const PalettePresentationItem& item) {
     return state_->iconRevision(item);
 }
 
-std::optional<SquircleJailbreakCandidate> ItemIconCache::squircleJailbreakCandidate(const PalettePresentationItem& item) {
+std::optional<SquircleJailbreakCandidate>
+ItemIconCache::squircleJailbreakCandidate(const PalettePresentationItem& item) {
     return lookup_.squircleJailbreakCandidate(item);
 }
 
@@ -255,9 +261,8 @@ void ItemIconCache::itemIconSourcesChanged(const std::set<std::string>& changed)
             found.push_back(request);
         }
     }
-    std::erase_if(state.applicationRenderingTokens, [&](const auto& entry) {
-        return !keepsApplicationRenderingToken(entry.first, found, paths);
-    });
+    std::erase_if(state.applicationRenderingTokens,
+                  [&](const auto& entry) { return !keepsApplicationRenderingToken(entry.first, found, paths); });
     for (const ApplicationIconRequest& request : found) {
         state.applicationIcons.erase(request);
         if (state.applicationIconProvider) {
@@ -290,11 +295,12 @@ void ItemIconCache::applicationIconSourcesChanged(const std::set<std::string>& b
         if (!record.isPrepared || record.icon) {
             continue;
         }
-        const bool names = std::any_of(record.sources.begin(), record.sources.end(), [&](const NativeIconRequest& source) {
-            const NativeIconRequest::Application* application = source.asApplication();
-            return application && application->bundleIdentifier &&
-                   identifiers.contains(lowercased(*application->bundleIdentifier));
-        });
+        const bool names =
+            std::any_of(record.sources.begin(), record.sources.end(), [&](const NativeIconRequest& source) {
+                const NativeIconRequest::Application* application = source.asApplication();
+                return application && application->bundleIdentifier &&
+                       identifiers.contains(lowercased(*application->bundleIdentifier));
+            });
         if (names) {
             found.push_back(request);
         }

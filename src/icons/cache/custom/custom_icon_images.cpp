@@ -118,7 +118,8 @@ std::optional<Image> CustomIconImages::icnsCustomIconImage(const CustomIconAsset
     const std::string sourceKey = customIconAssetKey(reference, fileURL);
     const std::optional<std::string> active = activeKey();
     const std::optional<double> ceiling = finiteCeiling(state_.preparingIconCeiling);
-    const std::int64_t required = icnsPixelDimension(renderingSize, ceiling ? std::optional(iconSide(*ceiling)) : std::nullopt);
+    const std::int64_t required =
+        icnsPixelDimension(renderingSize, ceiling ? std::optional(iconSide(*ceiling)) : std::nullopt);
     const std::uint64_t generation = withoutObservationTracking([&] { return state_.appearanceGeneration.get(); });
     std::shared_ptr<const PreparedCustomIcon> candidate;
     if (active) {
@@ -130,9 +131,10 @@ std::optional<Image> CustomIconImages::icnsCustomIconImage(const CustomIconAsset
     if (!candidate) {
         candidate = state_.customIconSourceCache().object(sourceKey);
     }
-    const bool usable = candidate && ((candidate->pixelDimension && (*candidate->pixelDimension == required ||
-                                                                      (usesFastRendering && *candidate->pixelDimension > required))) ||
-                                      candidate->failedPixelDimensions.contains(required));
+    const bool usable =
+        candidate && ((candidate->pixelDimension && (*candidate->pixelDimension == required ||
+                                                     (usesFastRendering && *candidate->pixelDimension > required))) ||
+                      candidate->failedPixelDimensions.contains(required));
     if (!usable) {
         std::optional<Image> loaded;
         if (!state_.failedCustomIconAssets.get().contains(reference) && state_.customIconImages) {

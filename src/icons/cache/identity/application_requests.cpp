@@ -21,9 +21,9 @@ std::optional<NativeIconRequest> nativeApplicationRequest(const PalettePresentat
         if (resolved.item->kind != PaletteItemKind::app) {
             return std::nullopt;
         }
-        return NativeIconRequest::application(resolved.applicationBundleIdentifier.optional(),
-                                              ApplicationIconRequest{resolved.url, std::nullopt, std::nullopt,
-                                                                     std::nullopt});
+        return NativeIconRequest::application(
+            resolved.applicationBundleIdentifier.optional(),
+            ApplicationIconRequest{resolved.url, std::nullopt, std::nullopt, std::nullopt});
     }
     if (const auto* running = std::get_if<Cell::RunningApplication>(&content)) {
         const RunningApplicationDescriptor& application = *running->application;
@@ -71,9 +71,8 @@ std::optional<NativeIconRequest> standaloneApplicationRequest(const PalettePrese
 ApplicationIconRequest minimizedWindowApplicationRequest(const ZelmarVekMinimizedWindowDescriptor& window) {
     std::optional<std::uint64_t> launchOrdinal;
     if (window.id.processLaunchDate) {
-        const double seconds =
-            std::chrono::duration<double>(window.id.processLaunchDate->time_since_epoch()).count() -
-            kReferenceDateOffset;
+        const double seconds = std::chrono::duration<double>(window.id.processLaunchDate->time_since_epoch()).count() -
+                               kReferenceDateOffset;
         launchOrdinal = std::bit_cast<std::uint64_t>(seconds);
     }
     return ApplicationIconRequest{window.applicationBundleURL, std::nullopt, window.id.processIdentifier,

@@ -8,8 +8,7 @@ namespace zelmar {
 
 namespace {
 
-template <class Reference>
-const std::optional<Bytes>* iconDataOf(const SharedOptional<Reference>& reference) {
+template <class Reference> const std::optional<Bytes>* iconDataOf(const SharedOptional<Reference>& reference) {
     return reference ? &reference->iconData : nullptr;
 }
 
@@ -35,7 +34,9 @@ PresentationIdentity PresentationIdentity::of(const PalettePresentationItem& cel
 
 std::size_t PresentationIdentity::hash() const {
     std::size_t seed = itemID.hash();
-    const auto combine = [&seed](std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
+    const auto combine = [&seed](std::size_t value) {
+        seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+    };
     combine(runningApplicationID ? std::hash<RunningApplicationIdentity>{}(*runningApplicationID) + 1 : 0);
     combine(launchOrdinal ? std::hash<std::uint64_t>{}(*launchOrdinal) + 1 : 0);
     combine(handoffApplication ? std::hash<std::string>{}(*handoffApplication) + 1 : 0);

@@ -11,8 +11,8 @@ namespace {
 
 using Cell = PalettePresentationItem;
 
-std::shared_ptr<const CompletedPresentationIcon> completedIcon(Image image,
-                                                               std::optional<PresentationRenderingSignature> signature) {
+std::shared_ptr<const CompletedPresentationIcon>
+completedIcon(Image image, std::optional<PresentationRenderingSignature> signature) {
     return std::make_shared<const CompletedPresentationIcon>(
         CompletedPresentationIcon{std::move(image), std::move(signature)});
 }
@@ -142,14 +142,13 @@ bool IconLookup::isDoneInWarmUp(const PalettePresentationItem& cell, ItemCustomi
         return ready;
     }
     const ApplicationIconRequest& application = request->asApplication()->request;
-    const std::optional<std::string> key = applicationRenderedKey(state_, application.bundleURL,
-                                                                  application.executableURL, size,
-                                                                  existingIconScale(cell, appearance));
+    const std::optional<std::string> key = applicationRenderedKey(
+        state_, application.bundleURL, application.executableURL, size, existingIconScale(cell, appearance));
     return (key && state_.completedApplicationIcons().object(*key)) || ready;
 }
 
-bool IconLookup::prepareIcons(const Cells& cells, std::optional<double> ceiling,
-                              ItemCustomizationAppearance appearance, IconPreparationMode mode, double size) {
+bool IconLookup::prepareIcons(const Cells& cells, std::optional<double> ceiling, ItemCustomizationAppearance appearance,
+                              IconPreparationMode mode, double size) {
     const PreparationScope scope(state_);
     const std::optional<double> finite = finiteCeiling(ceiling);
     state_.preparingIconSize = size;
@@ -186,8 +185,7 @@ bool IconLookup::prepareIcons(const Cells& cells, std::optional<double> ceiling,
 }
 
 bool IconLookup::prepareIconsForDisplay(const Cells& cells, std::optional<double> ceiling,
-                                        ItemCustomizationAppearance appearance, IconPreparationMode mode,
-                                        double size) {
+                                        ItemCustomizationAppearance appearance, IconPreparationMode mode, double size) {
     (void)state_.combinedIconRevision(cells);
     return prepareIcons(cells, ceiling, appearance, mode, size);
 }

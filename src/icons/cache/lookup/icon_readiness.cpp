@@ -36,13 +36,12 @@ bool IconReadiness::checkReadiness(const PalettePresentationItem& cell, ItemCust
     } else if (const auto* window = std::get_if<Cell::MinimizedWindow>(&content)) {
         state_.recordDependency(IconDependency::native(
             NativeIconRequest::application(std::nullopt, minimizedWindowApplicationRequest(window->descriptor))));
-        state_.recordDependency(
-            IconDependency::native(NativeIconRequest::generic(NativeGenericIconKind::application)));
+        state_.recordDependency(IconDependency::native(NativeIconRequest::generic(NativeGenericIconKind::application)));
         return true;
     }
     for (const CustomIconAssetReference& candidate : customIconCandidates(customizationOf(cell), appearance)) {
-        const CustomIconAssetState asset = state_.customIconAssetState ? state_.customIconAssetState(candidate)
-                                                                        : CustomIconAssetState::unavailable();
+        const CustomIconAssetState asset =
+            state_.customIconAssetState ? state_.customIconAssetState(candidate) : CustomIconAssetState::unavailable();
         if (asset.kind == CustomIconAssetState::Kind::loading) {
             return false;
         }
@@ -50,7 +49,8 @@ bool IconReadiness::checkReadiness(const PalettePresentationItem& cell, ItemCust
             continue;
         }
         if (const std::shared_ptr<const CompletedPresentationIcon> completed = state_.completedIcon(cell);
-            completed && completed->signature && completed->signature->artwork == state_.artworkIdentity(cell, appearance)) {
+            completed && completed->signature &&
+            completed->signature->artwork == state_.artworkIdentity(cell, appearance)) {
             return true;
         }
         if (custom_.customIconImage(candidate, false, state_.preparingIconSize)) {
@@ -77,8 +77,7 @@ bool IconReadiness::checkReadiness(const PalettePresentationItem& cell, ItemCust
     }
     if (const ResolvedItem* resolved = cell.resolvedItem()) {
         const ItemCustomization* customization = customizationOf(cell);
-        const std::optional<FolderLabelColor> customLabel =
-            customization ? customization->customLabel : std::nullopt;
+        const std::optional<FolderLabelColor> customLabel = customization ? customization->customLabel : std::nullopt;
         if (!prepareFolderIcons({resolved}, customLabel)) {
             return false;
         }
@@ -127,7 +126,8 @@ bool IconReadiness::prepareFolderIcons(const std::vector<const ResolvedItem*>& i
         const FolderIconRequest request =
             FolderIconRequest::forFolder(*path, label, state_.effectiveFolderIconStyle(*resolved));
         const std::string key = request.cacheKey();
-        state_.recordDependency(IconDependency::path(paths_.pathSourceKey(path, std::nullopt, FolderIconStyle::automatic)));
+        state_.recordDependency(
+            IconDependency::path(paths_.pathSourceKey(path, std::nullopt, FolderIconStyle::automatic)));
         if (state_.folderIconProvider) {
             state_.folderIconProvider->preparePixelDimension(state_.preparationPixelDimension(), request);
         }

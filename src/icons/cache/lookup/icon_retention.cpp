@@ -1,8 +1,8 @@
 #include "icons/cache/lookup/icon_retention.h"
 
 #include "icons/cache/identity/application_requests.h"
-#include "icons/cache/native/native_icon_lookups.h"
 #include "icons/cache/keys/icon_cache_keys.h"
+#include "icons/cache/native/native_icon_lookups.h"
 #include "icons/cache/records/pending_presentation_icon.h"
 #include "icons/sources/standardized_path.h"
 
@@ -14,9 +14,14 @@ namespace {
 
 using Cell = PalettePresentationItem;
 
-constexpr std::array<std::optional<FolderLabelColor>, 8> kLabelVariants = {
-    std::nullopt,           FolderLabelColor::red,  FolderLabelColor::orange, FolderLabelColor::yellow,
-    FolderLabelColor::green, FolderLabelColor::blue, FolderLabelColor::purple, FolderLabelColor::gray};
+constexpr std::array<std::optional<FolderLabelColor>, 8> kLabelVariants = {std::nullopt,
+                                                                           FolderLabelColor::red,
+                                                                           FolderLabelColor::orange,
+                                                                           FolderLabelColor::yellow,
+                                                                           FolderLabelColor::green,
+                                                                           FolderLabelColor::blue,
+                                                                           FolderLabelColor::purple,
+                                                                           FolderLabelColor::gray};
 
 struct Retained {
     std::unordered_set<NativeIconRequest> nativeRequests;
@@ -124,7 +129,8 @@ void retainPresentedItems(IconCacheState& state, const std::vector<PalettePresen
             keptExecutablePaths.insert(*path);
         }
         if (request.processIdentifier && request.launchOrdinal) {
-            keptProcesses.insert(ApplicationIconCacheIdentity::process(*request.processIdentifier, *request.launchOrdinal));
+            keptProcesses.insert(
+                ApplicationIconCacheIdentity::process(*request.processIdentifier, *request.launchOrdinal));
         }
     }
     if (state.applicationIconProvider) {
@@ -152,7 +158,8 @@ void retainPresentedItems(IconCacheState& state, const std::vector<PalettePresen
 
     std::erase_if(state.preparedFolderPaths,
                   [&](const std::string& key) { return !retained.preparedFolderKeys.contains(key); });
-    std::erase_if(state.pathRenderingTokens, [&](const auto& entry) { return !retained.pathKeys.contains(entry.first); });
+    std::erase_if(state.pathRenderingTokens,
+                  [&](const auto& entry) { return !retained.pathKeys.contains(entry.first); });
     std::erase_if(state.applicationRenderingTokens, [&](const auto& entry) {
         const ApplicationIconCacheIdentity::Value& identity = entry.first.value();
         if (const auto* application = std::get_if<ApplicationIconCacheIdentity::Application>(&identity)) {
@@ -176,7 +183,8 @@ void retainPresentedItems(IconCacheState& state, const std::vector<PalettePresen
             continue;
         }
         for (const ItemCustomizationAppearance appearance :
-             {ItemCustomizationAppearance::all, ItemCustomizationAppearance::light, ItemCustomizationAppearance::dark}) {
+             {ItemCustomizationAppearance::all, ItemCustomizationAppearance::light,
+              ItemCustomizationAppearance::dark}) {
             if (!customIconCandidates(customizationOf(cell), appearance).empty()) {
                 activeKeys.insert(activeCustomIconKey(state.presentationRecord(cell)->key, appearance));
             }

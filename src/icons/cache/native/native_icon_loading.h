@@ -20,7 +20,7 @@
 
 #include "icons/cache/native/native_icon_request.h"
 #include "icons/cache/native/workspace_icons.h"
-#include "icons/sources/applications/application_icon_inspector.h"
+#include "icons/sources/applications/application_icon_findings.h"
 
 #include "foundation/async/executors/executor.h"
 #include "foundation/async/task.h"

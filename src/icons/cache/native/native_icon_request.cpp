@@ -22,7 +22,9 @@ std::string NativeIconRequest::description() const {
 
 std::size_t NativeIconRequest::hash() const {
     std::size_t seed = value_.index() * 0x9e3779b97f4a7c15ULL;
-    const auto combine = [&seed](std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
+    const auto combine = [&seed](std::size_t value) {
+        seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+    };
     if (const File* file = asFile()) {
         combine(file->url.hash());
         combine(file->resourceAccessURL ? file->resourceAccessURL->hash() + 1 : 0);

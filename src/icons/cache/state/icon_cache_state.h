@@ -21,7 +21,7 @@
 #include "icons/cache/records/icon_records.h"
 #include "icons/cache/native/native_icon_provider.h"
 #include "icons/providers/application_icon_providing.h"
-#include "icons/sources/applications/application_icon_inspector.h"
+#include "icons/sources/applications/application_icon_findings.h"
 #include "icons/sources/budget/icon_memory_budget.h"
 #include "icons/sources/custom/custom_icon_image_loader.h"
 #include "icons/sources/folders/folder_icon_providing.h"

@@ -1,4 +1,4 @@
-#include "icons/sources/applications/application_icon_inspector.h"
+#include "icons/sources/applications/application_icon_findings.h"
 
 #include "icons/sources/standardized_path.h"
 
