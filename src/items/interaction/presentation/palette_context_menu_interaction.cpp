@@ -53,16 +53,14 @@ void PaletteContextMenuInteraction::presentContextMenu(const ItemPressEvent& eve
         layout_->placement = placement.windowPlacement;
     }
 
-    if (placement.usesStandardPresentation) {
-        menus_.popUp(*menu, source.pointer);
-    } else {
-        if (willOpenMenu) {
-            willOpenMenu(event);
-        }
-        menus_.popUp(*menu, placement.location);
-        if (didCloseMenu) {
-            didCloseMenu();
-        }
+    // The standard presentation opens the menu where the event happened, with the platform's own
+    // confinement; like the platform's own context-menu call, it still tells the view around it.
+    if (willOpenMenu) {
+        willOpenMenu(event);
+    }
+    menus_.popUp(*menu, placement.usesStandardPresentation ? source.pointer : placement.location);
+    if (didCloseMenu) {
+        didCloseMenu();
     }
     finishContextMenuPresentation();
 }

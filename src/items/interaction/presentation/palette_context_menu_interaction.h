@@ -6,10 +6,10 @@
 // - `presentContextMenu` blocks while the menu is tracked. It asks `menuProvider` for the menu,
 //   places it (contextMenuLocation), pops it up through the platform's menus and ends the
 //   presentation; no menu: nothing happens.
-// - Callbacks, in order, for a menu placed beside the palette: `willOpenMenu` → the window layout
-//   gates the menu's window → `onMenuTracking(true)` → tracking → `onMenuTracking(false)` →
-//   `didCloseMenu`. Without a positioning or a window the menu opens where the event happened, with
-//   the platform's own confinement, and only `onMenuTracking` is called.
+// - Callbacks, in order: `willOpenMenu` → the window layout gates the menu's window (bottom
+//   palettes reaching into the Dock's strip) → `onMenuTracking(true)` → tracking →
+//   `onMenuTracking(false)` → `didCloseMenu`. Without a positioning or a window the menu opens
+//   where the event happened, with the platform's own confinement.
 // - It is the delegate of every menu it presents, from the pop-up until the presentation ends; the
 //   confinement and the window layout live exactly that long.
 // Main thread only; the menus and screens outlive it.

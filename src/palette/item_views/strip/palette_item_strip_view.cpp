@@ -66,6 +66,7 @@ PaletteItemStripView::PaletteItemStripView(std::shared_ptr<PaletteModel> model,
 }
 
 PaletteItemStripView::~PaletteItemStripView() {
+    contextMenus_.reset();
     gapTask_.cancel();
     arrivalTask_.cancel();
     transitionArtworkTask_.cancel();
@@ -464,6 +465,9 @@ void PaletteItemStripView::setPressedItemID(std::optional<PalettePresentationIte
 }
 
 bool PaletteItemStripView::mousePressed(Point point, std::uint64_t modifierFlags, bool secondary) {
+    if (isPresentingContextMenu_) {
+        return true;
+    }
     press_.reset();
     pressMachine_ = ItemPressMachine{};
     const std::optional<std::size_t> index = cellAt(point);
@@ -488,8 +492,13 @@ bool PaletteItemStripView::mousePressed(Point point, std::uint64_t modifierFlags
     machine.onPressChanged = [this, item](bool pressed) {
         setPressedItemID(pressedItemAfterPress(pressedItemID_, item, pressed));
     };
-    machine.clickOpensContextMenu = [this, cell](std::uint64_t flags, Point inCell) {
-        return clickOpensContextMenu(cell, flags, inCell, state_.configuration);
+    // The cell context points into the cells of this frame, which a refresh between the press and
+    // the release replaces: it is made again when the decision falls.
+    machine.clickOpensContextMenu = [this, index = *index, id = item.id](std::uint64_t flags, Point inCell) {
+        if (index >= cells_.items.size() || cells_.items[index].id != id) {
+            return (flags & platform::ModifierFlags::control) != 0;
+        }
+        return clickOpensContextMenu(cellContext(index), flags, inCell, state_.configuration);
     };
     machine.onPrimaryClick = [this, item, onRemovalButton](std::uint64_t flags) {
         if (onRemovalButton) {
@@ -510,7 +519,10 @@ bool PaletteItemStripView::mousePressed(Point point, std::uint64_t modifierFlags
             services_.dragStarter->beginDrag(*drag, item);
         }
     };
-    // Menus come from the item context menus, which palettes do not present yet.
+    machine.contextMenuShouldShowPressedState = [](const ItemPressEvent&, Point) { return true; };
+    machine.presentContextMenu = [this, item, rect = cell.hitRect](const ItemPressEvent& event) {
+        presentContextMenu(item, rect, event);
+    };
     const ItemPressEvent event = pressEvent(
         secondary ? platform::EventType::rightMouseDown : platform::EventType::leftMouseDown, point, modifierFlags);
     secondary ? machine.rightMouseDown(event) : machine.mouseDown(event);
@@ -521,6 +533,57 @@ ItemPressEvent PaletteItemStripView::pressEvent(platform::EventType type, Point 
                                                 std::uint64_t modifierFlags) const {
     const Point cellOrigin = press_ ? press_->cellOrigin : Point{};
     return {type, point, {point.x - cellOrigin.x, point.y - cellOrigin.y}, modifierFlags};
+}
+
+std::optional<Point> PaletteItemStripView::screenPoint(Point point) const {
+    if (!frame_.contentOriginInScreen) {
+        return std::nullopt;
+    }
+    const Point origin = *frame_.contentOriginInScreen;
+    return Point{origin.x + point.x, origin.y - point.y};
+}
+
+void PaletteItemStripView::presentContextMenu(const PalettePresentationItem& item, const Rect& cellRect,
+                                              const ItemPressEvent& event) {
+    if (!services_.menus || !services_.screens || !actions_.makeItemMenu) {
+        return;
+    }
+    if (!contextMenus_) {
+        contextMenus_ = std::make_unique<PaletteContextMenuInteraction>(*services_.menus, *services_.screens);
+    }
+    PaletteContextMenuInteraction& menus = *contextMenus_;
+    const Uuid paletteID = model_->id();
+    const Uuid displayRecordID = model_->displayRecordID();
+    const std::optional<Point> topLeft = screenPoint(cellRect.origin);
+    const Rect anchor =
+        topLeft ? Rect{topLeft->x, topLeft->y - cellRect.height(), cellRect.width(), cellRect.height()} : Rect{};
+    menus.menuProvider = [this, item, paletteID, displayRecordID, anchor](const ItemPressEvent& source) {
+        std::function<void()> customize;
+        if (handlers_.onCustomizeItem) {
+            customize = [onCustomize = handlers_.onCustomizeItem, item, anchor] { onCustomize(item, anchor); };
+        }
+        return actions_.makeItemMenu(item, paletteID, displayRecordID, source.modifierFlags, std::move(customize));
+    };
+    menus.contextMenuPositioning = PaletteContextMenuPositioning{state_.configuration.edge, frame_.metrics.margin,
+                                                                 frame_.metrics.editMoveTabMetrics().endInset, true};
+    menus.onMenuTracking = [this, paletteID, displayRecordID](bool isOpen) {
+        if (actions_.reportContextMenuTracking) {
+            actions_.reportContextMenuTracking(paletteID, displayRecordID, isOpen);
+        }
+    };
+    menus.willOpenMenu = [this](const ItemPressEvent& source) { pressMachine_.willOpenMenu(source); };
+    menus.didCloseMenu = [this] { pressMachine_.didCloseMenu(); };
+    ContextMenuSource source;
+    const std::optional<Point> pointer = screenPoint(event.locationInWindow);
+    const std::optional<Point> centre = screenPoint({cellRect.midX(), cellRect.midY()});
+    if (pointer && centre) {
+        source.window = handlers_.contextMenuWindow ? handlers_.contextMenuWindow() : std::nullopt;
+        source.pointer = *pointer;
+        source.sourceViewCentre = *centre;
+    }
+    isPresentingContextMenu_ = true;
+    menus.presentContextMenu(event, source);
+    isPresentingContextMenu_ = false;
 }
 
 bool PaletteItemStripView::mouseDragged(Point point) {

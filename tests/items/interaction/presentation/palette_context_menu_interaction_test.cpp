@@ -80,10 +80,10 @@ TEST_F(PaletteContextMenuInteractionTest, WithoutAReservationTheMenuStaysInTheVi
     EXPECT_GE(world->ui().shownMenus()[0].frame.minY(), host.screens->screens().at(0).visibleFrame.minY());
 }
 
-TEST_F(PaletteContextMenuInteractionTest, WithoutPositioningTheMenuOpensAtThePointerAndOnlyTrackingIsReported) {
+TEST_F(PaletteContextMenuInteractionTest, WithoutPositioningTheMenuOpensAtThePointer) {
     world->ui().dismissNextMenu();
     present(bottomPalette(DockPosition::bottom));
-    EXPECT_EQ(log, (std::vector<std::string>{"provide", "tracking", "closed"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"provide", "willOpenMenu", "tracking", "closed", "didCloseMenu"}));
     ASSERT_EQ(world->ui().shownMenus().size(), 1u);
     EXPECT_EQ(world->ui().shownMenus()[0].frame.minX(), 700);
 }
