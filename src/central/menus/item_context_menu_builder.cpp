@@ -1,6 +1,7 @@
 #include "central/menus/item_context_menu_builder.h"
 
 #include "items/interaction/context_menu_separators.h"
+#include "platform/windows/input_event.h"
 #include "store/zelmar_store.h"
 
 #include <algorithm>
@@ -8,9 +9,6 @@
 namespace zelmar {
 
 namespace {
-
-// The Option key of the platform's modifier flags.
-constexpr std::uint64_t kOptionFlag = 1ULL << 19;
 
 ItemMenuCellKind cellKind(const PalettePresentationItem& cell) {
     struct Kind {
@@ -60,7 +58,7 @@ ItemMenuFacts ItemContextMenuBuilder::facts(const PalettePresentationItem& cell,
     ItemMenuFacts f;
     f.kind = cellKind(cell);
     f.hasPaletteModel = palette != nullptr;
-    f.option = (modifierFlags & kOptionFlag) != 0;
+    f.option = (modifierFlags & platform::ModifierFlags::option) != 0;
     if (palette) {
         const PaletteConfiguration& configuration = palette->configuration();
         f.editing = palette->isEditing();

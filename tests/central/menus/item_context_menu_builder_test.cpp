@@ -158,3 +158,63 @@ TEST_F(ItemContextMenuBuilderTest, APaletteMenuNeedsItsModel) {
 
 } // namespace
 } // namespace zelmar
+
+namespace zelmar {
+namespace {
+
+class RunningApplicationMenuTest : public test_support::CentralModelTest {
+protected:
+    void SetUp() override {
+        CentralModelTest::SetUp();
+        useRecordingItemStore();
+        PaletteConfiguration apps = palette(1, "Apps", recordOf(1));
+        apps.includesRunningApplications = true;
+        store->setPalettes({apps});
+        executor.runUntilIdle();
+        makeModel();
+        builder.appModel = model;
+        builder.displayRecordID = recordOf(1);
+        launch("com.example.Mail");
+    }
+
+    void TearDown() override {
+        builder.appModel.reset();
+        CentralModelTest::TearDown();
+    }
+
+    std::shared_ptr<platform::Menu> mailMenu(std::uint64_t flags = 0) {
+        const std::shared_ptr<PaletteModel> palette = model->paletteModel(uuidNumber(1), recordOf(1));
+        for (const PalettePresentationItem& cell : palette->presentationItems()) {
+            if (cell.isRunningApplication() && describe(cell) == "Mail") {
+                return builder.makeMenu(cell, uuidNumber(1), flags, {});
+            }
+        }
+        ADD_FAILURE() << "no Mail cell";
+        return std::make_shared<platform::Menu>();
+    }
+
+    ItemContextMenuBuilder builder;
+};
+
+TEST_F(RunningApplicationMenuTest, ARunningApplicationOffersItsCommandsAndCanBeKept) {
+    const std::vector<std::string> lines = shown(*mailMenu());
+    const std::vector<std::string> item(std::find(lines.begin(), lines.end(), "# Item") + 1, lines.end());
+    EXPECT_EQ(item,
+              (std::vector<std::string>{"Show All Windows", "Activate", "Hide", "-", "Keep in Palette", "-", "Quit"}));
+    const std::vector<std::string> withOption = shown(*mailMenu(platform::ModifierFlags::option));
+    EXPECT_EQ(withOption.back(), "Force Quit") << "Option turns Quit into Force Quit for a live process";
+    EXPECT_NE(std::find(withOption.begin(), withOption.end(), "Reopen"), withOption.end());
+
+    itemStore->madeItem = applicationItem(12, "Mail");
+    const std::shared_ptr<platform::MenuItem> keep = entry(*mailMenu(), "Keep in Palette");
+    ASSERT_TRUE(keep && keep->action);
+    keep->action();
+    executor.runUntilIdle();
+    const std::vector<PaletteItem> stored = store->palette(uuidNumber(1))->items;
+    EXPECT_TRUE(std::any_of(stored.begin(), stored.end(), [](const PaletteItem& each) {
+        return each.id == uuidNumber(12);
+    })) << "the application is pinned";
+}
+
+} // namespace
+} // namespace zelmar
