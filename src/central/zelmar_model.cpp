@@ -82,7 +82,6 @@ std::shared_ptr<ZelmarModel> ZelmarModel::create(ZelmarModelEnvironment environm
 ZelmarModel::ZelmarModel(Private, ZelmarModelEnvironment environment)
     : store_(environment.store), displayDirectory_(environment.displayDirectory),
       runningApplicationMonitor_(environment.runningApplicationMonitor), mainExecutor_(environment.mainExecutor),
-      paletteStates_(std::move(environment.paletteStates)),
       palettePresentation_(std::move(environment.palettePresentation)), windowMonitor_(environment.windowMonitor),
       dockPositionMonitor_(environment.dockPositionMonitor),
       gameModeMonitor_(orInert(environment.gameModeMonitor, inactiveGameMode_)),
@@ -95,6 +94,7 @@ ZelmarModel::ZelmarModel(Private, ZelmarModelEnvironment environment)
       applicationLaunchFeedback_(environment.applicationLaunchFeedback),
       displayName_(std::move(environment.displayName)), nameLineBreaker_(std::move(environment.nameLineBreaker)),
       supportsFolderIconState_(environment.supportsFolderIconState),
+      table_(std::move(environment.paletteStates), displayName_),
       creation_(store_, displayDirectory_,
                 [this](const Uuid& paletteID, const Uuid& displayID) {
                     const std::shared_ptr<PaletteModel> model = paletteModel(paletteID, displayID);
@@ -425,14 +425,7 @@ void ZelmarModel::startObserving() {
 }
 
 void ZelmarModel::sortPaletteModels(PaletteModels& models) {
-    std::sort(models.begin(), models.end(), [](const auto& a, const auto& b) {
-        const std::string paletteA = a->id().uuidString();
-        const std::string paletteB = b->id().uuidString();
-        if (paletteA != paletteB) {
-            return paletteA < paletteB;
-        }
-        return a->displayRecordID().uuidString() < b->displayRecordID().uuidString();
-    });
+    PaletteModelTable::sort(models);
 }
 
 std::shared_ptr<PaletteModel>
@@ -471,85 +464,25 @@ void ZelmarModel::synchronizePaletteModels(bool animated, bool refreshingApplica
     IconSizingDiagnostics::setEnabled(store_.global().iconSizingDiagnostics);
     store_.updateRunningApplicationClaimEvidence(runningApplicationMonitor_.applications());
 
-    PaletteModels working = paletteModels();
-    std::set<PaletteInstanceID> desired;
     std::set<Uuid> displayRecordIDs;
     for (const DisplayRecord& record : store_.displayRecords()) {
         displayRecordIDs.insert(record.id);
     }
     // A copy: a model that takes a new configuration may write the store.
     const std::vector<PaletteConfiguration> palettes = store_.palettes();
-    std::set<Uuid> paletteIDs;
-    for (const PaletteConfiguration& palette : palettes) {
-        paletteIDs.insert(palette.id);
-    }
-    std::erase_if(applicationOwnershipByPalette_, [&](const auto& entry) { return !paletteIDs.contains(entry.first); });
-    std::erase_if(iconSizingStatesByPalette_, [&](const auto& entry) { return !paletteIDs.contains(entry.first); });
-
-    bool added = false;
-    PaletteModels uncomputed;
-    for (const PaletteConfiguration& palette : palettes) {
-        auto& iconSizing = iconSizingStatesByPalette_[palette.id];
-        if (!iconSizing) {
-            iconSizing = paletteStates_->makeIconSizingState();
-        }
-        auto& ownership = applicationOwnershipByPalette_[palette.id];
-        if (!ownership) {
-            ownership = paletteStates_->makeOwnershipState();
-            if (displayName_) {
-                ownership->setDisplayName(
-                    [name = displayName_](const std::string& path) { return name(Url::fileURL(path)); });
-            }
-        }
-        ownership->applyConfiguration(palette);
-        const std::set<Uuid> targets = palette.displayMode == PaletteDisplayMode::everyDisplay
-                                           ? displayRecordIDs
-                                           : palette.targetDisplayRecordIDs();
-        for (const Uuid& target : targets) {
-            PaletteConfiguration configuration = palette.resolvedForDisplay(target);
-            desired.insert({palette.id, target});
-            const auto found = std::find_if(working.begin(), working.end(), [&](const auto& model) {
-                return model->id() == palette.id && model->displayRecordID() == target;
-            });
-            if (found != working.end()) {
-                if ((*found)->configuration() != configuration) {
-                    (*found)->setIsApplyingExternalUpdate(true);
-                    (*found)->setConfiguration(std::move(configuration));
-                    (*found)->setIsApplyingExternalUpdate(false);
-                }
-                continue;
-            }
-            // A new display of a palette shows what its siblings resolved at once, without animating.
-            const auto sibling = std::find_if(working.begin(), working.end(), [&](const auto& candidate) {
-                return candidate->id() == palette.id && candidate->hasCompletedInitialItemResolution();
-            });
-            const bool hasSibling = sibling != working.end();
-            std::shared_ptr<PaletteModel> model = makePaletteModel(configuration, ownership, iconSizing, hasSibling);
-            if (!hasSibling) {
-                uncomputed.push_back(model);
-            } else {
-                model->setSuppressesNextPresentationAnimation(true);
-                model->setResolvedItems((*sibling)->resolvedItems());
-                model->setHasCompletedInitialItemResolution(true);
-            }
-            working.push_back(std::move(model));
-            added = true;
-        }
-    }
-
-    const std::size_t countBeforeRemoval = working.size();
-    std::erase_if(working, [&](const auto& model) {
-        return !desired.contains(PaletteInstanceID{model->id(), model->displayRecordID()});
-    });
-    if (working.size() != countBeforeRemoval || added) {
-        sortPaletteModels(working);
+    auto [working, uncomputed, changed] = table_.reconcile(
+        palettes, displayRecordIDs,
+        [this](const auto& configuration, const auto& ownership, const auto& iconSizing, bool computesCells) {
+            return makePaletteModel(configuration, ownership, iconSizing, computesCells);
+        });
+    if (changed) {
         // The new models lay out once, with what the delivery below would bring them, so that it
         // finds them unchanged.
         ApplicationDelivery::giveCurrentInputs(deliveryContext(&working), uncomputed);
         for (const auto& model : uncomputed) {
             model->recomputePresentation({.animated = false});
         }
-        paletteModels_.setAlwaysNotify(working);
+        table_.publish(working);
     }
 
     std::set<Uuid> itemIDs;
@@ -610,19 +543,11 @@ void ZelmarModel::applyIconSettings(bool showsTrash) {
 
 std::shared_ptr<PaletteModel> ZelmarModel::paletteModel(const Uuid& paletteID,
                                                         const std::optional<Uuid>& displayRecordID) const {
-    for (const auto& model : paletteModels()) {
-        if (model->id() == paletteID && (!displayRecordID || model->displayRecordID() == *displayRecordID)) {
-            return model;
-        }
-    }
-    return nullptr;
+    return table_.model(paletteID, displayRecordID);
 }
 
 ZelmarModel::PaletteModels ZelmarModel::paletteModelsOnDisplay(const Uuid& displayRecordID) const {
-    PaletteModels models;
-    std::copy_if(paletteModels().begin(), paletteModels().end(), std::back_inserter(models),
-                 [&](const auto& model) { return model->displayRecordID() == displayRecordID; });
-    return models;
+    return table_.modelsOnDisplays({displayRecordID});
 }
 
 ZelmarModel::PaletteModels ZelmarModel::attachedPaletteModels() const {
@@ -630,20 +555,7 @@ ZelmarModel::PaletteModels ZelmarModel::attachedPaletteModels() const {
     for (const auto& display : displayDirectory_.attachedDisplays()) {
         attached.insert(display.id());
     }
-    PaletteModels models;
-    std::copy_if(paletteModels().begin(), paletteModels().end(), std::back_inserter(models),
-                 [&](const auto& model) { return attached.contains(model->displayRecordID()); });
-    return models;
-}
-
-std::shared_ptr<PaletteApplicationOwnershipState> ZelmarModel::applicationOwnership(const Uuid& paletteID) const {
-    const auto found = applicationOwnershipByPalette_.find(paletteID);
-    return found != applicationOwnershipByPalette_.end() ? found->second : nullptr;
-}
-
-std::shared_ptr<PaletteIconSizingState> ZelmarModel::iconSizingState(const Uuid& paletteID) const {
-    const auto found = iconSizingStatesByPalette_.find(paletteID);
-    return found != iconSizingStatesByPalette_.end() ? found->second : nullptr;
+    return table_.modelsOnDisplays(attached);
 }
 
 void ZelmarModel::setUnavailableShortcutIDs(std::set<std::string> shortcutIDs) {
@@ -652,7 +564,7 @@ void ZelmarModel::setUnavailableShortcutIDs(std::set<std::string> shortcutIDs) {
 
 ApplicationDeliveryContext ZelmarModel::deliveryContext(const PaletteModels* models) {
     return {models != nullptr ? *models : paletteModels(),
-            applicationOwnershipByPalette_,
+            table_.applicationOwnershipByPalette(),
             store_,
             displayDirectory_,
             runningApplicationMonitor_,

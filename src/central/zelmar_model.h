@@ -36,6 +36,7 @@
 #include "central/folder_contents_sessions.h"
 #include "central/item_refresh.h"
 #include "central/palette_creation.h"
+#include "central/palette_model_table.h"
 #include "central/palette_states.h"
 #include "central/requests/item_editing.h"
 #include "central/resolution_delivery.h"
@@ -137,7 +138,7 @@ public:
     Executor& mainExecutor() const { return mainExecutor_; }
 
     // The palette-model table.
-    const PaletteModels& paletteModels() const { return paletteModels_.get(); }
+    const PaletteModels& paletteModels() const { return table_.models(); }
     // How all palettes are presented together (hidden, auto-hidden, full-screen displays).
     const PalettePresentation& palettePresentation() const { return *palettePresentation_; }
     void synchronizePaletteModels(bool animated, bool refreshingApplicationIconSources);
@@ -148,10 +149,14 @@ public:
     PaletteModels attachedPaletteModels() const;
     // By palette identifier text, then display record identifier text.
     static void sortPaletteModels(PaletteModels& models);
-    std::shared_ptr<PaletteApplicationOwnershipState> applicationOwnership(const Uuid& paletteID) const;
-    std::shared_ptr<PaletteIconSizingState> iconSizingState(const Uuid& paletteID) const;
+    std::shared_ptr<PaletteApplicationOwnershipState> applicationOwnership(const Uuid& paletteID) const {
+        return table_.applicationOwnership(paletteID);
+    }
+    std::shared_ptr<PaletteIconSizingState> iconSizingState(const Uuid& paletteID) const {
+        return table_.iconSizingState(paletteID);
+    }
     const std::map<Uuid, std::shared_ptr<PaletteApplicationOwnershipState>>& applicationOwnershipByPalette() const {
-        return applicationOwnershipByPalette_;
+        return table_.applicationOwnershipByPalette();
     }
 
     // Shortcut availability, mirrored into every palette model.
@@ -438,7 +443,6 @@ private:
     DisplayDirectory& displayDirectory_;
     RunningApplicationMonitoring& runningApplicationMonitor_;
     Executor& mainExecutor_;
-    std::shared_ptr<PaletteStateFactory> paletteStates_;
     std::shared_ptr<PalettePresentation> palettePresentation_;
     RunningApplicationWindowMonitoring* windowMonitor_;
     DockPositionMonitoring* dockPositionMonitor_;
@@ -460,9 +464,7 @@ private:
     InactiveTrashState inactiveTrashState_;
     ImmediateDisplayScopeSelection immediateDisplayScopeSelection_;
 
-    Observed<PaletteModels> paletteModels_;
-    std::map<Uuid, std::shared_ptr<PaletteApplicationOwnershipState>> applicationOwnershipByPalette_;
-    std::map<Uuid, std::shared_ptr<PaletteIconSizingState>> iconSizingStatesByPalette_;
+    PaletteModelTable table_;
     Observed<std::set<std::string>> unavailableShortcutIDs_;
     ShortcutState shortcuts_;
     std::unique_ptr<ShortcutArtworkCache> shortcutArtwork_;
