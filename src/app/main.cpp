@@ -2,6 +2,7 @@
 #include "app/program.h"
 #include "app/program_signals.h"
 
+#include "platform/linux/process_memory.h"
 #include "platform/qt/qt_main_executor.h"
 
 #include "foundation/async/clocks/system_clock.h"
@@ -13,6 +14,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    zelmar::platform::linux_host::configureAllocator();
     // A quit request during start-up waits for the handler the Program installs.
     zelmar::app::ProgramSignals::holdUntilHandled();
     QApplication application(argc, argv);

@@ -1,5 +1,7 @@
 #include "app/core/app_components.h"
 
+#include "app/core/customization/custom_icon_asset_states.h"
+
 #include "app/core/item_icon_cache_preparation.h"
 #include "app/core/name_line_breaking.h"
 #include "icons/cache/composition/item_icon_cache_services.h"
@@ -325,23 +327,28 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     logComposing("Game Mode monitor");
     c.gameModeMonitor = std::make_unique<stand_in::GameModeMonitor>();
     logComposing("icon caches");
+    c.iconComposerCustomIcons = std::make_shared<stand_in::IconComposerCustomIcons>();
     c.iconCache = ItemIconCache::create(itemIconCacheEnvironment(ItemIconCacheServices{
         .fileSystem = host.fileSystem,
         .bundles = host.bundles,
         .imageCodec = host.imageCodec,
         .workspace = host.workspace,
+        .systemInfo = host.systemInfo,
+        .systemAppearance = host.systemAppearance,
         .readArtwork = bundledItemArtwork(host),
         .workQueue = &queues.nativeIcons,
         .mainExecutor = &main,
         .clock = inputs.clock,
         .resourceAccess = SecurityScopedResourceAccess::system(host.securityScopedAccess),
-        .customIconAssetURL = [store = c.assetStore.get()](const CustomIconAssetReference& reference)
-            -> std::optional<Url> { return store->assetURL(reference); },
+        .customIconAssetURL = nullptr,
+        .customIconAssetState = customIconAssetStates(
+            *c.assetStore, c.iconComposerCustomIcons,
+            host.systemAppearance ? systemIconAppearance(host.systemAppearance).currentVariant : nullptr,
+            host.systemInfo->osVersion().major),
         .supportsFolderIconState = host.systemInfo->isAtLeast(26, 0),
         .hasSpecialProviders = true}));
     c.iconPresentation = std::make_unique<IconCachePresentation>(*c.iconCache);
     c.folderContentsIconCache = std::make_unique<stand_in::FolderContentsIconCache>();
-    c.iconComposerCustomIcons = std::make_unique<stand_in::IconComposerCustomIcons>();
     WallpaperSampler::Services wallpaper;
     wallpaper.main = &main;
     wallpaper.imageWork = queues.wallpaperImageExecutor;

@@ -195,7 +195,7 @@ struct AppComponents {
     std::shared_ptr<ItemIconCache> iconCache;
     std::unique_ptr<IconCachePresentation> iconPresentation;
     std::unique_ptr<stand_in::FolderContentsIconCache> folderContentsIconCache;
-    std::unique_ptr<stand_in::IconComposerCustomIcons> iconComposerCustomIcons;
+    std::shared_ptr<stand_in::IconComposerCustomIcons> iconComposerCustomIcons;
     // The one sampler of the run: the name shade polls and measures it, palette views draw over it.
     std::shared_ptr<WallpaperSampler> wallpaperSampler;
     // Where item names wrap, for every palette's geometry; none without the Qt application.

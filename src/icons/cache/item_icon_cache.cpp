@@ -6,33 +6,18 @@
 
 #include "foundation/observation/observation_tracking.h"
 
+#include "foundation/text/text.h"
 #include <array>
-#include <cctype>
 
 namespace zelmar {
 
 namespace {
 
-constexpr std::array<std::optional<FolderLabelColor>, 8> kLabelVariants = {std::nullopt,
-                                                                           FolderLabelColor::red,
-                                                                           FolderLabelColor::orange,
-                                                                           FolderLabelColor::yellow,
-                                                                           FolderLabelColor::green,
-                                                                           FolderLabelColor::blue,
-                                                                           FolderLabelColor::purple,
-                                                                           FolderLabelColor::gray};
-
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char character) { return static_cast<char>(std::tolower(character)); });
-    return text;
-}
-
 // The 24 folder icon request keys of a path: each style, each label variant.
 std::vector<std::string> folderKeyVariants(const std::string& path) {
     std::vector<std::string> keys;
     for (const FolderIconStyle style : {FolderIconStyle::automatic, FolderIconStyle::empty, FolderIconStyle::full}) {
-        for (const std::optional<FolderLabelColor>& label : kLabelVariants) {
+        for (const std::optional<FolderLabelColor>& label : kFolderLabelVariants) {
             keys.push_back(path == kGenericFolderPath ? FolderIconRequest::generic(label, style).cacheKey()
                                                       : FolderIconRequest::forFolder(path, label, style).cacheKey());
         }
@@ -71,7 +56,7 @@ std::shared_ptr<ItemIconCache> ItemIconCache::create(ItemIconCacheEnvironment en
 
 ItemIconCache::ItemIconCache(ItemIconCacheEnvironment environment)
     : state_(std::make_shared<IconCacheState>(environment)), native_(*state_), paths_(*state_, native_),
-      builtIn_(*state_), custom_(*state_), production_(*state_, native_, paths_, builtIn_),
+      builtIn_(*state_), custom_(*state_, environment.workQueue), production_(*state_, native_, paths_, builtIn_),
       readiness_(*state_, native_, paths_, custom_, production_),
       lookup_(*state_, native_, custom_, production_, readiness_),
       makeFolderColorObservation_(std::move(environment.makeFolderColorObservation)) {
@@ -208,6 +193,7 @@ void ItemIconCache::retainPresentedItems(const Cells& cells) {
 }
 
 void ItemIconCache::emptyCustomIconCaches() {
+    custom_.cancelDecodes();
     state_->customIconSourceCache().removeAllObjects();
     state_->customIconRenderedCache().removeAllObjects();
     state_->activeCustomIcons().removeAllObjects();

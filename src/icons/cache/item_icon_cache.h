@@ -54,8 +54,11 @@ public:
     // Observed: changes whenever the cell's icon may have.
     std::uint64_t iconRevision(const PalettePresentationItem& item);
     std::optional<SquircleJailbreakCandidate> squircleJailbreakCandidate(const PalettePresentationItem& item);
+    // Nothing while the asset's image is still being decoded (`isDecodingCustomIcon`); the icons that
+    // asked for it are revised when it is back.
     std::optional<Image> customIconImage(const CustomIconAssetReference& reference, bool usesFastRendering,
                                          double renderingSize);
+    bool isDecodingCustomIcon(const CustomIconAssetReference& reference) const { return custom_.isDecoding(reference); }
     Image iconForPath(const std::string& path, bool usesFastRendering, double size);
 
     bool prepareIcons(const Cells& cells, std::optional<double> ceiling, ItemCustomizationAppearance appearance,

@@ -5,6 +5,13 @@
 #include <cstring>
 
 namespace zelmar::platform::qt {
+namespace {
+
+void releaseRepresentation(void* representation) {
+    delete static_cast<ImageRepresentation*>(representation);
+}
+
+} // namespace
 
 QImage toQImage(const Image& image) {
     const ImageRepresentation* largest = nullptr;
@@ -25,13 +32,16 @@ QImage toQImage(const Image& image) {
     if (largest == nullptr) {
         return {};
     }
-    const QImage borrowed(largest->pixels().data(), largest->pixelsWide(), largest->pixelsHigh(),
-                          largest->pixelsWide() * 4, QImage::Format_RGBA8888_Premultiplied);
-    QImage copy = borrowed.copy();
+    // The pixels are shared, not copied: the image keeps the representation alive, and a write to
+    // it copies them first (a read-only buffer), so one picture is held once however often it is
+    // drawn.
+    auto* kept = new ImageRepresentation(*largest);
+    QImage shared(kept->pixels().data(), kept->pixelsWide(), kept->pixelsHigh(), kept->pixelsWide() * 4,
+                  QImage::Format_RGBA8888_Premultiplied, &releaseRepresentation, kept);
     if (image.size().width > 0) {
-        copy.setDevicePixelRatio(largest->pixelsWide() / image.size().width);
+        shared.setDevicePixelRatio(kept->pixelsWide() / image.size().width);
     }
-    return copy;
+    return shared;
 }
 
 std::optional<Image> imageFromQImage(const QImage& image) {

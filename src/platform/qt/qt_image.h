@@ -1,7 +1,8 @@
 #pragma once
 
 // Images and Qt: our Image as a QImage for painting, menus and drag images, and back. The largest
-// representation is taken, with a device pixel ratio that keeps the image's point size.
+// representation is taken, with a device pixel ratio that keeps the image's point size. The QImage
+// shares that representation's pixels instead of copying them (a write to it copies them first).
 
 #include "foundation/image/image.h"
 

@@ -45,6 +45,9 @@ constexpr std::array kSystemFolders = {"Applications", "System/Applications/Util
 constexpr std::array kSystemApplications = {std::pair{"Finder.app", "/System/Library/CoreServices/Finder.app"},
                                             std::pair{"Dock.app", "/System/Library/CoreServices/Dock.app"}};
 
+// Bundles every Mac has that are no applications: copied in place, registered nowhere.
+constexpr std::array kSystemBundles = {std::pair{"CoreTypes.bundle", "/System/Library/CoreServices/CoreTypes.bundle"}};
+
 bool isPlainName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
 }
@@ -125,6 +128,13 @@ Expected<void, Error> World::populate(const Scenario& scenario) {
             static_cast<void>(apps_->install(fixture, path));
         }
     }
+    for (const auto& [fixture, path] : kSystemBundles) {
+        std::error_code status;
+        if (std::filesystem::exists(fixturesFolder_ / fixture, status)) {
+            std::filesystem::copy(fixturesFolder_ / fixture, hostPath(path), std::filesystem::copy_options::recursive,
+                                  status);
+        }
+    }
     for (const std::string& item : scenario.trash) {
         if (!isPlainName(item)) {
             return unexpected(Error::posix(EINVAL, "Not a plain file name: " + item));
@@ -169,6 +179,14 @@ Expected<void, Error> World::populate(const Scenario& scenario) {
     }
     populating_ = false;
     return {};
+}
+
+void World::removeSystemBundle(std::string_view name) {
+    if (!isPlainName(name)) {
+        return;
+    }
+    std::error_code status;
+    std::filesystem::remove_all(hostPath("/System/Library/CoreServices") / name, status);
 }
 
 std::chrono::system_clock::time_point World::wallNow() const {

@@ -115,6 +115,10 @@ public:
     std::filesystem::path trashFolder() const { return homeDirectory() / ".Trash"; }
     // A macOS path's place in the root ("/Applications" …, "~/…" in the home); empty when refused.
     std::filesystem::path hostPath(std::string_view macPath) const;
+    // The "bundle missing" mode of the system artwork bundles: the bundle of that name under
+    // /System/Library/CoreServices ("CoreTypes.bundle", "Dock.app") is gone from the disk, so opening
+    // it fails from now on.
+    void removeSystemBundle(std::string_view name);
     OSVersion osVersion() const { return osVersion_; }
     void setOSVersion(OSVersion version) { osVersion_ = version; }
     const BundleInfo& mainBundle() const { return mainBundle_; }

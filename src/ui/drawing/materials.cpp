@@ -39,6 +39,52 @@ QColor flatColor(const MaterialRecipe& recipe) {
 
 constexpr std::size_t kKeptTreatments = 4;
 
+struct Treatment {
+    qint64 wallpaperKey = 0;
+    QSize wallpaperSize;
+    double step = 0;
+    int radius = 0;
+    double saturation = 1;
+    QRgb tint = 0;
+    QImage image;
+};
+
+// Shared by every painter: palettes over one wallpaper with one recipe treat it once between them.
+// Most recently used first.
+std::vector<Treatment>& keptTreatments() {
+    static std::vector<Treatment> kept;
+    return kept;
+}
+
+const Treatment& treated(const QImage& wallpaper, double step, int radius, const MaterialRecipe& recipe) {
+    std::vector<Treatment>& kept = keptTreatments();
+    const qint64 key = wallpaper.cacheKey();
+    const QRgb tintValue = recipe.tint.rgba();
+    const auto found = std::find_if(kept.begin(), kept.end(), [&](const Treatment& treatment) {
+        return treatment.wallpaperKey == key && treatment.wallpaperSize == wallpaper.size() && treatment.step == step &&
+               treatment.radius == radius && treatment.saturation == recipe.saturation && treatment.tint == tintValue;
+    });
+    if (found != kept.end()) {
+        std::rotate(kept.begin(), found, found + 1);
+        return kept.front();
+    }
+    const QSize size(std::max(1, static_cast<int>(std::ceil(wallpaper.width() / step))),
+                     std::max(1, static_cast<int>(std::ceil(wallpaper.height() / step))));
+    QImage image = wallpaper.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                       .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    boxBlur(image, radius, kBoxPasses);
+    if (recipe.saturation != 1) {
+        saturate(image, recipe.saturation);
+    }
+    tint(image, recipe.tint);
+    kept.insert(kept.begin(),
+                Treatment{key, wallpaper.size(), step, radius, recipe.saturation, tintValue, std::move(image)});
+    if (kept.size() > kKeptTreatments) {
+        kept.pop_back();
+    }
+    return kept.front();
+}
+
 } // namespace
 
 MaterialRecipe materialRecipe(VisualEffectMaterial material, ColorScheme scheme) {
@@ -66,35 +112,6 @@ MaterialRecipe glassRecipe(GlassStyle style, ColorScheme scheme) {
         return {10, 1.4, dark ? grey(0, 0.22) : grey(1, 0.18)};
     }
     return {4, 1.1, dark ? grey(0, 0.08) : grey(1, 0.05)};
-}
-
-const MaterialPainter::Treatment& MaterialPainter::treated(const QImage& wallpaper, double step, int radius,
-                                                           const MaterialRecipe& recipe) {
-    const qint64 key = wallpaper.cacheKey();
-    const QRgb tintValue = recipe.tint.rgba();
-    const auto found = std::find_if(treatments_.begin(), treatments_.end(), [&](const Treatment& treatment) {
-        return treatment.wallpaperKey == key && treatment.wallpaperSize == wallpaper.size() && treatment.step == step &&
-               treatment.radius == radius && treatment.saturation == recipe.saturation && treatment.tint == tintValue;
-    });
-    if (found != treatments_.end()) {
-        std::rotate(treatments_.begin(), found, found + 1);
-        return treatments_.front();
-    }
-    const QSize size(std::max(1, static_cast<int>(std::ceil(wallpaper.width() / step))),
-                     std::max(1, static_cast<int>(std::ceil(wallpaper.height() / step))));
-    QImage image = wallpaper.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                       .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    boxBlur(image, radius, kBoxPasses);
-    if (recipe.saturation != 1) {
-        saturate(image, recipe.saturation);
-    }
-    tint(image, recipe.tint);
-    treatments_.insert(treatments_.begin(),
-                       Treatment{key, wallpaper.size(), step, radius, recipe.saturation, tintValue, std::move(image)});
-    if (treatments_.size() > kKeptTreatments) {
-        treatments_.pop_back();
-    }
-    return treatments_.front();
 }
 
 void MaterialPainter::drawRecipe(QPainter& painter, const QPainterPath& shape, const MaterialRecipe& recipe,

@@ -31,8 +31,9 @@
 //
 // MaterialPainter keeps the treated (blurred, saturated and tinted) wallpaper between draws, so a
 // view that redraws its material on every frame of an animation treats the wallpaper once: only a
-// change of the wallpaper image, its scale against the shape, or the recipe treats it again. It
-// holds the last few treatments. The free functions draw once, without keeping anything.
+// change of the wallpaper image, its scale against the shape, or the recipe treats it again. The
+// last few treatments are kept for all painters together, so views drawing one recipe over one
+// wallpaper image share its treatment. The free functions draw once, without keeping anything.
 // Main thread only.
 
 #include "ui/environment/environment.h"
@@ -81,22 +82,8 @@ public:
                    const MaterialContext& context);
 
 private:
-    struct Treatment {
-        qint64 wallpaperKey = 0;
-        QSize wallpaperSize;
-        double step = 0;
-        int radius = 0;
-        double saturation = 1;
-        QRgb tint = 0;
-        QImage image;
-    };
-
     void drawRecipe(QPainter& painter, const QPainterPath& shape, const MaterialRecipe& recipe,
                     const MaterialContext& context);
-    const Treatment& treated(const QImage& wallpaper, double step, int radius, const MaterialRecipe& recipe);
-
-    // Most recently used first.
-    std::vector<Treatment> treatments_;
 };
 
 void drawMaterial(QPainter& painter, const QPainterPath& shape, VisualEffectMaterial material,

@@ -5,6 +5,7 @@
 #include "foundation/logging/log_sink.h"
 #include "foundation/observation/observe.h"
 #include "platform/linux/linux_image_codec.h"
+#include "platform/sim/system/world_appearance.h"
 
 #include "support/images/png_files.h"
 #include "support/palette/palette_content_fixtures.h"
@@ -82,6 +83,8 @@ protected:
         ItemIconCacheServices services = ItemIconCacheServices::local(host.fileSystem, host.bundles, codec,
                                                                       readBundledArtwork, worker, executor, clock);
         services.workspace = host.workspace;
+        services.systemInfo = host.systemInfo;
+        services.systemAppearance = host.systemAppearance;
         services.resourceAccess = SecurityScopedResourceAccess::system(host.securityScopedAccess);
         services.customIconAssetURL = [this](const CustomIconAssetReference& reference) -> std::optional<Url> {
             return Url::fileURL(assetPath(reference).string());
@@ -139,6 +142,17 @@ protected:
         return cache_->resolveIcon(cell, size, size, kLight, false, false);
     }
 
+    // A view drawing the cell as the palettes do, counting how often it is told to draw again.
+    ObservationHandle watch(const Cell& cell, int& changes) {
+        return observe(
+            executor,
+            [this, cell] {
+                (void)cache_->iconRevision(cell);
+                (void)cache_->resolveIcon(cell, 64, 64, kLight, false, false);
+            },
+            [&changes] { ++changes; });
+    }
+
     // The icon once every lookup it started has run.
     Image loaded(const Cell& cell, double size = 64) {
         for (int round = 0; round < 4; ++round) {
@@ -157,6 +171,12 @@ protected:
     static PremultipliedPixel middle(const Image& image, int side = 32) {
         const std::optional<ImageRepresentation> bitmap = rasterized(image, side, side);
         return bitmap ? bitmap->pixel(side / 2, side / 2) : PremultipliedPixel{};
+    }
+
+    // Beside the middle of the image drawn at 32 pixels, clear of a stave down its middle.
+    static PremultipliedPixel bodyOfBin(const Image& image) {
+        const std::optional<ImageRepresentation> bitmap = rasterized(image, 32, 32);
+        return bitmap ? bitmap->pixel(14, 16) : PremultipliedPixel{};
     }
 
     ManualExecutor worker{"icons"};
@@ -262,9 +282,10 @@ TEST_F(ItemIconCacheTest, BadIconFilesGiveTheGenericIconWithinASmallMemoryBound)
     EXPECT_LE(codec->meter->largestPeakBytes(), 1024u * 1024u);
 }
 
-// Custom icons: a PNG or an icon family that decodes is drawn; a damaged one gives the cell's own
-// icon.
-TEST_F(ItemIconCacheTest, DamagedCustomIconsGiveTheCellsOwnIcon) {
+// Custom icons are decoded on the worker, never on the main thread: a PNG or an icon family that
+// decodes is drawn once its decode is back, and the cell's view is told; a damaged, hostile or
+// unreadable one gives the cell's own icon.
+TEST_F(ItemIconCacheTest, CustomIconsAreDecodedOnTheWorkerAndDamagedOnesGiveTheCellsOwnIcon) {
     ItemIconCache& icons = cache();
     std::filesystem::create_directories(world->hostPath("/Assets"));
     const Bytes red = *host.imageCodec->encodePNG(*ImageRepresentation::filled(256, 256, {220, 0, 0, 255}));
@@ -273,26 +294,49 @@ TEST_F(ItemIconCacheTest, DamagedCustomIconsGiveTheCellsOwnIcon) {
     struct Case {
         const char* name;
         CustomIconAssetFormat format;
-        Bytes bytes;
+        std::function<void(const std::filesystem::path& file)> make;
         bool drawn;
     };
+    const auto bytes = [](Bytes content) {
+        return [content](const std::filesystem::path& file) {
+            std::ofstream(file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+        };
+    };
+    const auto fifo = [](const std::filesystem::path& file) { ::mkfifo(file.c_str(), 0600); };
+    const auto device = [](const std::filesystem::path& file) { std::filesystem::create_symlink("/dev/zero", file); };
+    const auto huge = [](const std::filesystem::path& file) {
+        std::ofstream(file).close();
+        std::filesystem::resize_file(file, std::uintmax_t{1} << 30);
+    };
     const std::vector<Case> cases = {
-        {"PNG", CustomIconAssetFormat::png, red, true},
-        {"icon family", CustomIconAssetFormat::icns, icnsFamily({{"ic08", red}}), true},
-        {"truncated PNG", CustomIconAssetFormat::png, truncated, false},
-        {"damaged family", CustomIconAssetFormat::icns, icnsFamily({{"ic08", truncated}}), false},
-        {"absurd PNG", CustomIconAssetFormat::png, oneBitPNGOfZeros(16384, 16384), false},
-        {"not an image", CustomIconAssetFormat::png, Bytes{'h', 'e', 'l', 'l', 'o'}, false},
+        {"PNG", CustomIconAssetFormat::png, bytes(red), true},
+        {"icon family", CustomIconAssetFormat::icns, bytes(icnsFamily({{"ic08", red}})), true},
+        {"truncated PNG", CustomIconAssetFormat::png, bytes(truncated), false},
+        {"damaged family", CustomIconAssetFormat::icns, bytes(icnsFamily({{"ic08", truncated}})), false},
+        {"absurd PNG", CustomIconAssetFormat::png, bytes(oneBitPNGOfZeros(16384, 16384)), false},
+        {"not an image", CustomIconAssetFormat::png, bytes(Bytes{'h', 'e', 'l', 'l', 'o'}), false},
+        {"missing", CustomIconAssetFormat::png, [](const std::filesystem::path&) {}, false},
+        {"a FIFO", CustomIconAssetFormat::png, fifo, false},
+        {"a link to a device", CustomIconAssetFormat::icns, device, false},
+        {"1 GB", CustomIconAssetFormat::png, huge, false},
     };
     int number = 10;
     for (const Case& test : cases) {
         const CustomIconAssetReference reference{Uuid::random(), test.format, false};
-        std::ofstream(assetPath(reference), std::ios::binary)
-            .write(reinterpret_cast<const char*>(test.bytes.data()), static_cast<std::streamsize>(test.bytes.size()));
+        test.make(assetPath(reference));
         Cell cell = itemCell(pinnedItem(++number, PaletteItemKind::folder, "Documents"));
         ItemCustomization customization;
         customization.allIcon = reference;
         cell.customization = customization;
+        const int decodesBefore = codec->decodes;
+        int changes = 0;
+        ObservationHandle view = watch(cell, changes);
+        executor.runUntilIdle();
+        EXPECT_FALSE(icons.customIconImage(reference, false, 64).has_value()) << test.name << ": not decoded yet";
+        EXPECT_EQ(codec->decodes, decodesBefore) << test.name << ": nothing is decoded before the worker runs";
+        settle();
+        EXPECT_GE(changes, 1) << test.name << ": the view is told when the decode is back";
         EXPECT_EQ(icons.customIconImage(reference, false, 64).has_value(), test.drawn) << test.name;
         const Image shown = loaded(cell);
         EXPECT_EQ(middle(shown).red == 220, test.drawn) << test.name;
@@ -300,6 +344,34 @@ TEST_F(ItemIconCacheTest, DamagedCustomIconsGiveTheCellsOwnIcon) {
             EXPECT_EQ(middle(shown), middle(plain)) << test.name;
         }
     }
+    EXPECT_EQ(codec->decodesOffTheWorker, 0) << "the bundled artwork only, none here";
+    EXPECT_LE(codec->meter->largestPeakBytes(), 1024u * 1024u);
+}
+
+// A decode that does not come back holds up nothing: the cell waits with a blank icon and falls
+// back to its own artwork at its deadline, and a later invalidation drops the decode.
+TEST_F(ItemIconCacheTest, ACustomIconDecodeThatNeverReturnsFallsBackAtTheDeadline) {
+    ItemIconCache& icons = cache();
+    std::filesystem::create_directories(world->hostPath("/Assets"));
+    const CustomIconAssetReference reference{Uuid::random(), CustomIconAssetFormat::png, false};
+    const Bytes red = *host.imageCodec->encodePNG(*ImageRepresentation::filled(64, 64, {220, 0, 0, 255}));
+    std::ofstream(assetPath(reference), std::ios::binary)
+        .write(reinterpret_cast<const char*>(red.data()), static_cast<std::streamsize>(red.size()));
+    Cell trash = itemCell(pinnedItem(1, PaletteItemKind::trash));
+    ItemCustomization customization;
+    customization.allIcon = reference;
+    trash.customization = customization;
+    EXPECT_FALSE(icons.prepareIcons({trash}, 64, kLight, IconPreparationMode::registerPending, 64));
+    EXPECT_TRUE(isTransparent(icon(trash))) << "waiting for its custom icon";
+    clock.advance(std::chrono::seconds(5), executor);
+    executor.runUntilIdle();
+    const Image fallback = icon(trash);
+    EXPECT_FALSE(isTransparent(fallback)) << "the Trash artwork";
+    EXPECT_NE(middle(fallback).red, 220);
+    icons.invalidateCustomIcons();
+    settle();
+    EXPECT_EQ(codec->decodes, 0) << "the dropped decode never ran";
+    EXPECT_EQ(middle(loaded(trash)).red, 220) << "asked again, it is decoded";
 }
 
 TEST_F(ItemIconCacheTest, TheTrashFollowsItsStateAndExactlyItsViewIsToldOfTheChange) {
@@ -310,20 +382,8 @@ TEST_F(ItemIconCacheTest, TheTrashFollowsItsStateAndExactlyItsViewIsToldOfTheCha
     (void)loaded(folder);
     int trashChanges = 0;
     int folderChanges = 0;
-    ObservationHandle trashView = observe(
-        executor,
-        [&] {
-            (void)icons.iconRevision(trash);
-            (void)icons.resolveIcon(trash, 64, 64, kLight, false, false);
-        },
-        [&] { ++trashChanges; });
-    ObservationHandle folderView = observe(
-        executor,
-        [&] {
-            (void)icons.iconRevision(folder);
-            (void)icons.resolveIcon(folder, 64, 64, kLight, false, false);
-        },
-        [&] { ++folderChanges; });
+    ObservationHandle trashView = watch(trash, trashChanges);
+    ObservationHandle folderView = watch(folder, folderChanges);
     executor.runUntilIdle();
     icons.trashStateDidChange(TrashState::full);
     executor.runUntilIdle();
@@ -333,6 +393,98 @@ TEST_F(ItemIconCacheTest, TheTrashFollowsItsStateAndExactlyItsViewIsToldOfTheCha
     icons.trashStateDidChange(TrashState::full);
     settle();
     EXPECT_EQ(trashChanges, 1) << "the same state changes nothing";
+}
+
+// Which artwork an empty Trash was drawn from, told by the body of its bin beside the middle stave:
+// the system artwork bundle's pale blue bin, the Dock's dark bin, or the program's grey stand-in.
+enum class TrashArtwork { system, dark, standIn };
+
+std::ostream& operator<<(std::ostream& stream, TrashArtwork artwork) {
+    return stream << (artwork == TrashArtwork::system ? "system" : artwork == TrashArtwork::dark ? "dark" : "stand-in");
+}
+
+TEST_F(ItemIconCacheTest, TheTrashIsDrawnFromTheSystemArtworkBundlesAndFallsBackWithoutThem) {
+    const Cell trash = itemCell(pinnedItem(1, PaletteItemKind::trash));
+    const auto artworkOf = [&](const Image& image) {
+        const PremultipliedPixel pixel = bodyOfBin(image);
+        if (pixel.red < 150 && pixel.alpha > 128) {
+            return TrashArtwork::dark;
+        }
+        return pixel.blue > pixel.red + 20 ? TrashArtwork::system : TrashArtwork::standIn;
+    };
+    struct Case {
+        const char* name;
+        bool dark;
+        const char* removedBundle;
+        TrashArtwork artwork;
+        const char* logLine;
+    };
+    // In this order: each case removes its bundle for good.
+    const std::vector<Case> cases = {
+        {"light", false, nullptr, TrashArtwork::system, nullptr},
+        {"dark", true, nullptr, TrashArtwork::dark, nullptr},
+        {"dark without the Dock's bundle", true, "Dock.app", TrashArtwork::system,
+         "Could not load dark Trash artwork s-trashempty2, trashempty2 from unavailable Dock bundle, using standard "
+         "artwork"},
+        {"without the system artwork bundle", false, "CoreTypes.bundle", TrashArtwork::standIn,
+         "Could not load system artwork bundle "},
+    };
+    for (const Case& test : cases) {
+        LogCapture logs;
+        world->appearance().setDark(test.dark);
+        executor.runUntilIdle();
+        if (test.removedBundle) {
+            world->removeSystemBundle(test.removedBundle);
+        }
+        cache();
+        EXPECT_EQ(artworkOf(loaded(trash)), test.artwork) << test.name;
+        if (test.logLine) {
+            const std::vector<std::string> lines = logs.messages();
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+                return line.starts_with(test.logLine);
+            })) << test.name;
+        }
+    }
+}
+
+TEST_F(ItemIconCacheTest, TheTrashTurnsDarkWithTheSystemAppearanceAndItsViewIsTold) {
+    ItemIconCache& icons = cache();
+    const Cell trash = itemCell(pinnedItem(1, PaletteItemKind::trash));
+    const Image light = loaded(trash);
+    int changes = 0;
+    ObservationHandle view = watch(trash, changes);
+    executor.runUntilIdle();
+    world->appearance().setDark(true);
+    executor.runUntilIdle();
+    EXPECT_EQ(changes, 1);
+    const Image dark = loaded(trash);
+    EXPECT_LT(bodyOfBin(dark).red, 150) << "the Dock's dark bin";
+    EXPECT_GT(bodyOfBin(light).red, 150);
+    icons.trashStateDidChange(TrashState::full);
+    EXPECT_FALSE(loaded(trash).isSameImage(dark)) << "the dark full bin";
+}
+
+// A change of the system's colours is a folder colour change: rendered images are dropped and every
+// view draws again; a tinted folder keeps its label colour.
+TEST_F(ItemIconCacheTest, AFolderColourChangeDrawsFoldersAgain) {
+    ItemIconCache& icons = cache();
+    Cell folder = itemCell(pinnedItem(1, PaletteItemKind::folder, "Documents"));
+    ItemCustomization customization;
+    customization.customLabel = FolderLabelColor::green;
+    folder.customization = customization;
+    const Image tinted = loaded(folder);
+    EXPECT_GT(middle(tinted).green, middle(tinted).red + 40) << "the green label's tint";
+    int changes = 0;
+    ObservationHandle view = watch(folder, changes);
+    executor.runUntilIdle();
+    const std::uint64_t generation = icons.appearanceGeneration();
+    world->appearance().setAccentColor(AccentColor::orange);
+    executor.runUntilIdle();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(icons.appearanceGeneration(), generation + 1);
+    const Image again = loaded(folder);
+    EXPECT_FALSE(again.isSameImage(tinted)) << "drawn afresh";
+    EXPECT_EQ(middle(again), middle(tinted));
 }
 
 TEST_F(ItemIconCacheTest, TransitionArtworkIsReadyOnceNoArrivingCellWaitsForItsIcon) {
@@ -448,6 +600,11 @@ TEST_F(ItemIconCacheTest, LookupsThatOutliveTheCacheDoNothing) {
     const Bytes blue = *host.imageCodec->encodePNG(*ImageRepresentation::filled(64, 64, {0, 0, 200, 255}));
     const Cell own = applicationWithIcon(1, "/Applications/Own.app", "AppIcon.png", blue);
     (void)icon(own);
+    std::filesystem::create_directories(world->hostPath("/Assets"));
+    const CustomIconAssetReference reference{Uuid::random(), CustomIconAssetFormat::png, false};
+    std::ofstream(assetPath(reference), std::ios::binary)
+        .write(reinterpret_cast<const char*>(blue.data()), static_cast<std::streamsize>(blue.size()));
+    EXPECT_FALSE(cache_->customIconImage(reference, false, 64)) << "its decode is queued";
     cache_.reset();
     settle();
     EXPECT_EQ(codec->decodes, 0) << "a queued lookup does not start";

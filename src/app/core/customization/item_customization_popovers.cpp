@@ -111,6 +111,9 @@ ItemCustomizationIconPreview preview(const SessionContext& context, Appearance a
     if (std::optional<Image> loaded = context.image(appearance)) {
         return ItemCustomizationIconPreview::ready(std::move(*loaded));
     }
+    if (alive->components().iconCache->isDecodingCustomIcon(*icon)) {
+        return ItemCustomizationIconPreview::rendering();
+    }
     return ItemCustomizationIconPreview::failed("The configured custom icon could not be loaded.");
 }
 

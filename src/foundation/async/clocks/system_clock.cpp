@@ -79,12 +79,39 @@ Timer SystemClock::add(detail::TimerQueue<TimePoint>& queue, TimePoint deadline,
     {
         std::lock_guard lock(mutex_);
         timer = queue.add(deadline, nextSequence_++, executor, std::move(job));
-        if (!thread_.joinable() && !stopping_) {
-            thread_ = std::thread([this] { runTimers(); });
+        if (!thread_.joinable()) {
+            if (!stopping_) {
+                thread_ = std::thread([this] { runTimers(); });
+            }
+        } else if (const ContinuousInstant due = onContinuousTimeline(deadline); !armed_ || due < *armed_) {
+            // The thread waits on the descriptor: setting it sooner is enough, and a later timer
+            // wakes nobody until the thread looks again anyway.
+            armLocked(due);
         }
     }
-    notify();
     return timer;
+}
+
+ContinuousInstant SystemClock::onContinuousTimeline(ContinuousInstant deadline) const {
+    return deadline;
+}
+
+ContinuousInstant SystemClock::onContinuousTimeline(Instant deadline) const {
+    return ContinuousInstant(deadline.time_since_epoch() + continuousNow().time_since_epoch() -
+                             now().time_since_epoch());
+}
+
+void SystemClock::armLocked(std::optional<ContinuousInstant> deadline) {
+    itimerspec arm{};
+    if (deadline) {
+        arm.it_value = timespecOf(deadline->time_since_epoch());
+        if (arm.it_value.tv_sec == 0 && arm.it_value.tv_nsec == 0) {
+            // Zero would disarm the descriptor.
+            arm.it_value.tv_nsec = 1;
+        }
+    }
+    ::timerfd_settime(timer_, TFD_TIMER_ABSTIME, &arm, nullptr);
+    armed_ = deadline;
 }
 
 void SystemClock::notify() {
@@ -114,15 +141,7 @@ void SystemClock::runTimers() {
             const ContinuousInstant onContinuous(uptimeNext->time_since_epoch() + toUptime);
             next = next ? std::min(*next, onContinuous) : onContinuous;
         }
-        itimerspec arm{};
-        if (next) {
-            arm.it_value = timespecOf(next->time_since_epoch());
-            if (arm.it_value.tv_sec == 0 && arm.it_value.tv_nsec == 0) {
-                // Zero would disarm the descriptor.
-                arm.it_value.tv_nsec = 1;
-            }
-        }
-        ::timerfd_settime(timer_, TFD_TIMER_ABSTIME, &arm, nullptr);
+        armLocked(next);
         lock.unlock();
         std::array<pollfd, 2> events{pollfd{wake_, POLLIN, 0}, pollfd{timer_, POLLIN, 0}};
         ::poll(events.data(), events.size(), -1);

@@ -5,12 +5,14 @@
 // the first timer. It waits on the continuous timeline (a timer descriptor on CLOCK_BOOTTIME), so
 // continuous deadlines passed during a machine sleep fire at the wake; an uptime deadline, which
 // lies no later on that timeline, is checked again when its wait ends. Destroying the clock stops
-// the thread and drops the jobs still pending. Thread-safe.
+// the thread and drops the jobs still pending. A new timer only sets the descriptor sooner, when it
+// is due first: scheduling never wakes the thread. Thread-safe.
 
 #include "foundation/async/clocks/clock.h"
 #include "foundation/async/clocks/timer_queue.h"
 
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace zelmar {
@@ -31,6 +33,10 @@ public:
 private:
     template <typename TimePoint>
     Timer add(detail::TimerQueue<TimePoint>& queue, TimePoint deadline, Executor& executor, Job job);
+    ContinuousInstant onContinuousTimeline(ContinuousInstant deadline) const;
+    ContinuousInstant onContinuousTimeline(Instant deadline) const;
+    // Sets the descriptor the thread waits on; none disarms it. Called with the lock held.
+    void armLocked(std::optional<ContinuousInstant> deadline);
     void runTimers();
     // Wakes the timer thread to look at its queues again.
     void notify();
@@ -43,6 +49,8 @@ private:
     // An event counter that wakes the thread, and the timer descriptor it waits on.
     int wake_ = -1;
     int timer_ = -1;
+    // What the descriptor is set to, on the continuous timeline.
+    std::optional<ContinuousInstant> armed_;
     std::thread thread_;
 };
 

@@ -1,5 +1,7 @@
 #include "icons/cache/composition/item_icon_cache_services.h"
 
+#include "icons/cache/composition/system_artwork_bundles.h"
+
 #include "icons/cache/native/native_icon_loading.h"
 #include "icons/sources/folders/label_folder_icon_provider.h"
 
@@ -50,6 +52,26 @@ private:
     std::map<std::string, std::optional<Image>> images_;
 };
 
+// A signal connection held as an observation.
+class ConnectionObservation final : public detail::Observation {
+public:
+    explicit ConnectionObservation(Connection connection) : connection_(std::move(connection)) {}
+    bool isActive() const override { return true; }
+
+private:
+    Connection connection_;
+};
+
+// Folder colours follow the system's colours: each change of them is a folder colour change.
+class SystemColorsObservation final : public FolderIconObservation {
+public:
+    explicit SystemColorsObservation(Connection connection) : connection_(std::move(connection)) {}
+    void cancel() override { connection_.disconnect(); }
+
+private:
+    Connection connection_;
+};
+
 } // namespace
 
 ItemIconCacheServices ItemIconCacheServices::local(std::shared_ptr<const platform::FileSystem> fileSystem,
@@ -68,9 +90,26 @@ ItemIconCacheServices ItemIconCacheServices::local(std::shared_ptr<const platfor
     return services;
 }
 
+// Themes and tints are not read here.
+IconAppearanceSource systemIconAppearance(std::shared_ptr<platform::SystemAppearance> appearance) {
+    IconAppearanceSource source;
+    source.currentVariant = [appearance] {
+        return IconComposerVariant{appearance->effectiveAppearance() == Appearance::darkAqua
+                                       ? IconComposerAppearance::dark
+                                       : IconComposerAppearance::defaultAppearance,
+                                   std::nullopt};
+    };
+    source.observe = [appearance](std::function<void()> onChange) {
+        return ObservationHandle(
+            std::make_unique<ConnectionObservation>(appearance->appearanceChanged().connect(std::move(onChange))));
+    };
+    return source;
+}
+
 ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& services) {
     ItemIconCacheEnvironment environment;
     environment.mainExecutor = services.mainExecutor;
+    environment.workQueue = services.workQueue;
     environment.clock = services.clock;
     environment.resourceAccess = services.resourceAccess;
     environment.supportsFolderIconState = services.supportsFolderIconState;
@@ -96,12 +135,33 @@ ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& s
     system.namedTrashImage = [artwork](bool isFull) {
         return artwork->image(isFull ? "trash-full.png" : "trash-empty.png");
     };
+    const SystemArtworkFacilities facilities{services.systemInfo, services.bundles, services.fileSystem,
+                                             services.imageCodec};
+    if (services.systemInfo) {
+        system.loadSystemArtworkBundle = [facilities](const std::string& name) {
+            return loadSystemArtworkBundle(name, facilities);
+        };
+    }
+    system.readIconFile = [facilities](const Url& file, int pixels) {
+        return readArtworkFile(file, pixels, facilities);
+    };
+    if (services.systemAppearance) {
+        environment.iconAppearance = systemIconAppearance(services.systemAppearance);
+        environment.makeFolderColorObservation =
+            [appearance =
+                 services.systemAppearance](std::function<void()> onChange) -> std::shared_ptr<FolderIconObservation> {
+            return std::make_shared<SystemColorsObservation>(
+                appearance->systemColorsChanged().connect(std::move(onChange)));
+        };
+    }
     system.decodeIconData = [codec = services.imageCodec](const Bytes& data, int pixels) -> std::optional<Image> {
         Expected<Image, Error> decoded = codec->decodeIcon(data, pixels);
         return decoded ? std::optional(std::move(*decoded)) : std::nullopt;
     };
 
-    if (services.customIconAssetURL) {
+    if (services.customIconAssetState) {
+        environment.customIconAssetState = services.customIconAssetState;
+    } else if (services.customIconAssetURL) {
         environment.customIconAssetState = [url = services.customIconAssetURL](const CustomIconAssetReference& ref) {
             const std::optional<Url> file = url(ref);
             return file ? CustomIconAssetState::ready(*file) : CustomIconAssetState::unavailable();

@@ -5,8 +5,9 @@
 // icon assets read from the asset store's files, and the program's bundled artwork standing in for
 // the system's named images and symbols ("trash", "trash.fill", "externaldrive",
 // "square.stack.3d.up.fill"), decoded once per pixel size. Icon data (a Shortcut's, a volume's) is
-// decoded through the codec's bounded icon decode. Separate instances (the application list of the
-// settings windows) are made without the folder provider.
+// decoded through the codec's bounded icon decode. The Trash is drawn from the system artwork
+// bundles (system_artwork_bundles.h), dark while the system's appearance is dark. Separate
+// instances (the application list of the settings windows) are made without the folder provider.
 
 #include "icons/cache/state/icon_cache_state.h"
 
@@ -14,6 +15,8 @@
 #include "platform/files/bundles.h"
 #include "platform/files/file_system.h"
 #include "platform/system/image_codec.h"
+#include "platform/system/system_appearance.h"
+#include "platform/system/system_info.h"
 
 #include <functional>
 #include <memory>
@@ -28,6 +31,11 @@ struct ItemIconCacheServices {
     std::shared_ptr<const platform::ImageCodec> imageCodec;
     // Where applications are installed; may be null.
     std::shared_ptr<const platform::Workspace> workspace;
+    // Where the system artwork bundles are; null: none, the Trash is drawn from the bundled artwork.
+    std::shared_ptr<const platform::SystemInfo> systemInfo;
+    // The icon appearance follows its light or dark appearance, and folder colours its colours;
+    // null: always light, and folder colours never change.
+    std::shared_ptr<platform::SystemAppearance> systemAppearance;
     // The bytes of one bundled artwork file; nothing when it cannot be read. Safe from any thread.
     std::function<std::optional<Bytes>(const std::string& fileName)> readArtwork;
     // Where icons are read and decoded, never the main thread. Outlives the cache.
@@ -37,6 +45,9 @@ struct ItemIconCacheServices {
     SecurityScopedResourceAccess resourceAccess;
     // The file of a custom icon asset; none while custom icons are not drawn.
     std::function<std::optional<Url>(const CustomIconAssetReference&)> customIconAssetURL;
+    // Where a custom icon asset's image is and whether it is ready; when set, it answers in place of
+    // `customIconAssetURL` (icon documents, whose images are renderings).
+    std::function<CustomIconAssetState(const CustomIconAssetReference&)> customIconAssetState;
     bool supportsFolderIconState = true;
     // The shared instance's providers; separate instances go without.
     bool hasSpecialProviders = true;
@@ -53,5 +64,7 @@ inline constexpr std::int64_t kNativeIconImageLimit = 256;
 inline constexpr std::int64_t kNativeIconByteLimit = 32 * 1024 * 1024;
 
 ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& services);
+// The icon appearance over the system's: dark exactly while the system's appearance is.
+IconAppearanceSource systemIconAppearance(std::shared_ptr<platform::SystemAppearance> appearance);
 
 } // namespace zelmar

@@ -39,6 +39,14 @@ std::shared_ptr<const PreparedCustomIcon> prepared(std::string sourceKey, std::u
 
 } // namespace
 
+CustomIconImages::CustomIconImages(IconCacheState& state, Executor* work)
+    : state_(state), decodes_(CustomIconDecodes::create(state.customIconImages, state.mainExecutor,
+                                                        work ? *work : state.mainExecutor)) {}
+
+void CustomIconImages::didDecode(const CustomIconAssetReference& reference) {
+    state_.reviseIcons(IconDependency::customIcon(reference));
+}
+
 std::optional<std::string> CustomIconImages::activeKey() const {
     if (!state_.preparingPresentation) {
         return std::nullopt;
@@ -60,6 +68,7 @@ std::optional<Image> CustomIconImages::customIconImage(const CustomIconAssetRefe
     if (asset.kind != CustomIconAssetState::Kind::ready || !asset.url) {
         return std::nullopt;
     }
+    state_.recordDependency(IconDependency::customIcon(reference));
     if (reference.format == CustomIconAssetFormat::icns) {
         return icnsCustomIconImage(reference, *asset.url, usesFastRendering, renderingSize);
     }
@@ -98,18 +107,22 @@ std::optional<Image> CustomIconImages::customIconImage(const CustomIconAssetRefe
     if (state_.failedCustomIconAssets.get().contains(reference)) {
         return std::nullopt;
     }
-    const int pixels = static_cast<int>(std::ceil(targetSize * 2));
-    const std::optional<Image> decoded =
-        state_.customIconImages ? state_.customIconImages->loadCustomIconAsset(*asset.url, pixels) : std::nullopt;
-    if (!decoded) {
-        markFailed(reference);
-        return std::nullopt;
-    }
-    const Image scaled = makeScaledIconImage(*decoded, targetSize, squircleScaleOf(reference));
-    state_.customIconSourceCache().setObject(prepared(sourceKey, generation, scaled, std::nullopt), sourceKey);
-    state_.customIconRenderedCache().setObject(scaled, rendered);
-    activate(scaled);
-    return displayCopy(scaled);
+    // The finish runs only while the decodes live, and they die with this object.
+    const auto finish = [this, reference, sourceKey, rendered, targetSize](std::optional<Image> decoded) {
+        if (decoded) {
+            const Image scaled = makeScaledIconImage(*decoded, targetSize, squircleScaleOf(reference));
+            const std::uint64_t revision =
+                withoutObservationTracking([&] { return state_.appearanceGeneration.get(); });
+            state_.customIconSourceCache().setObject(prepared(sourceKey, revision, scaled, std::nullopt), sourceKey);
+            state_.customIconRenderedCache().setObject(scaled, rendered);
+        } else {
+            markFailed(reference);
+        }
+        didDecode(reference);
+    };
+    decodes_->start(reference, *asset.url, CustomIconDecodes::Kind::wholeImage,
+                    static_cast<int>(std::ceil(targetSize * 2)), finish);
+    return std::nullopt;
 }
 
 std::optional<Image> CustomIconImages::icnsCustomIconImage(const CustomIconAssetReference& reference,
@@ -136,18 +149,32 @@ std::optional<Image> CustomIconImages::icnsCustomIconImage(const CustomIconAsset
                                                      (usesFastRendering && *candidate->pixelDimension > required))) ||
                       candidate->failedPixelDimensions.contains(required));
     if (!usable) {
-        std::optional<Image> loaded;
-        if (!state_.failedCustomIconAssets.get().contains(reference) && state_.customIconImages) {
-            loaded = state_.customIconImages->loadCustomIconImage(fileURL, static_cast<int>(required));
-        }
-        if (loaded) {
-            candidate = prepared(sourceKey, generation, std::move(*loaded), required);
-            state_.customIconSourceCache().setObject(candidate, sourceKey);
-        } else if (candidate) {
-            candidate->failedPixelDimensions.insert(required);
-        } else {
-            markFailed(reference);
+        if (!state_.failedCustomIconAssets.get().contains(reference)) {
+            const auto finish = [this, reference, sourceKey, required](std::optional<Image> loaded) {
+                const std::shared_ptr<const PreparedCustomIcon> stored =
+                    state_.customIconSourceCache().object(sourceKey);
+                if (loaded) {
+                    const std::uint64_t revision =
+                        withoutObservationTracking([&] { return state_.appearanceGeneration.get(); });
+                    state_.customIconSourceCache().setObject(
+                        prepared(sourceKey, revision, std::move(*loaded), required), sourceKey);
+                } else if (stored) {
+                    stored->failedPixelDimensions.insert(required);
+                } else {
+                    markFailed(reference);
+                }
+                didDecode(reference);
+            };
+            decodes_->start(reference, fileURL, CustomIconDecodes::Kind::representation, static_cast<int>(required),
+                            finish);
+            // The representation it has stands in while the one needed is decoded.
+            if (!candidate) {
+                return std::nullopt;
+            }
+        } else if (!candidate) {
             return std::nullopt;
+        } else {
+            candidate->failedPixelDimensions.insert(required);
         }
     }
     candidate->revision = generation;

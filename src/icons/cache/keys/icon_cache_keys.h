@@ -21,15 +21,27 @@
 // - the Trash artwork key: "#systemTrashFull" or "#systemTrashEmpty", then ":dark" when dark.
 
 #include "model/customization/item_customization.h"
+#include "model/items/folder_label_color.h"
 #include "model/palettes/cells/palette_presentation_item.h"
 
 #include "foundation/url.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace zelmar {
+
+// The label variants of a folder's keys, in key order: none, then red to gray.
+inline constexpr std::array<std::optional<FolderLabelColor>, 8> kFolderLabelVariants = {std::nullopt,
+                                                                                        FolderLabelColor::red,
+                                                                                        FolderLabelColor::orange,
+                                                                                        FolderLabelColor::yellow,
+                                                                                        FolderLabelColor::green,
+                                                                                        FolderLabelColor::blue,
+                                                                                        FolderLabelColor::purple,
+                                                                                        FolderLabelColor::gray};
 
 std::string sizeComponent(double size);
 std::string scaleComponent(double scale);

@@ -192,10 +192,8 @@ bool IconLookup::prepareIconsForDisplay(const Cells& cells, std::optional<double
 
 bool IconLookup::transitionArtworkIsReady(const Cells& items, double renderingSize, double preparationSize,
                                           ItemCustomizationAppearance appearance) {
-    for (const PalettePresentationItem& item : items) {
-        (void)state_.iconRevision(item);
-    }
-    return prepareIcons(items, preparationSize, appearance, IconPreparationMode::displayWarmUp, renderingSize);
+    return prepareIconsForDisplay(items, preparationSize, appearance, IconPreparationMode::displayWarmUp,
+                                  renderingSize);
 }
 
 std::vector<std::string> IconLookup::pendingItemDescriptions(const Cells& cells) {

@@ -56,6 +56,10 @@ bool IconReadiness::checkReadiness(const PalettePresentationItem& cell, ItemCust
         if (custom_.customIconImage(candidate, false, state_.preparingIconSize)) {
             return true;
         }
+        // Its image is being decoded: the cell waits for it, as for an icon document rendering.
+        if (custom_.isDecoding(candidate)) {
+            return false;
+        }
     }
     if (state_.applicationIconProvider) {
         if (const std::optional<ApplicationIconRequest> request = production_.applicationIconRequest(cell)) {

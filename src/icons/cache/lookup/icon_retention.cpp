@@ -14,15 +14,6 @@ namespace {
 
 using Cell = PalettePresentationItem;
 
-constexpr std::array<std::optional<FolderLabelColor>, 8> kLabelVariants = {std::nullopt,
-                                                                           FolderLabelColor::red,
-                                                                           FolderLabelColor::orange,
-                                                                           FolderLabelColor::yellow,
-                                                                           FolderLabelColor::green,
-                                                                           FolderLabelColor::blue,
-                                                                           FolderLabelColor::purple,
-                                                                           FolderLabelColor::gray};
-
 struct Retained {
     std::unordered_set<NativeIconRequest> nativeRequests;
     std::unordered_set<NativeIconRequest> providerRequests;
@@ -55,7 +46,7 @@ void visitResolvedItem(IconCacheState& state, const Cell& cell, const ResolvedIt
         FolderIconRequest labelled = base;
         labelled.customLabel = customLabel;
         retained.folderRequests.insert(labelled);
-        for (const std::optional<FolderLabelColor>& label : kLabelVariants) {
+        for (const std::optional<FolderLabelColor>& label : kFolderLabelVariants) {
             FolderIconRequest variant = base;
             variant.customLabel = label;
             const std::string key = variant.cacheKey();

@@ -3,18 +3,12 @@
 #include "foundation/logging/loggers.h"
 #include "icons/sources/standardized_path.h"
 
+#include "foundation/text/text.h"
 #include <algorithm>
-#include <cctype>
 
 namespace zelmar {
 
 namespace {
-
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char character) { return static_cast<char>(std::tolower(character)); });
-    return text;
-}
 
 bool namesPath(const std::optional<Url>& url, const std::set<std::string>& paths) {
     return url && paths.contains(standardizedPath(*url));

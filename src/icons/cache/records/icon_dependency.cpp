@@ -43,6 +43,9 @@ std::size_t IconDependency::hash() const {
         seed ^= application->request.hash();
     } else if (const auto* path = std::get_if<Path>(&value_)) {
         seed ^= std::hash<std::string>{}(path->path);
+    } else if (const auto* custom = std::get_if<CustomIcon>(&value_)) {
+        seed ^= std::hash<Uuid>{}(custom->reference.id) + static_cast<std::size_t>(custom->reference.format) * 2 +
+                (custom->reference.squircleScale ? 1 : 0);
     }
     return seed;
 }

@@ -10,7 +10,7 @@
 #include "foundation/logging/signposter.h"
 #include "foundation/observation/observation_tracking.h"
 
-#include <cctype>
+#include "foundation/text/text.h"
 #include <cmath>
 
 namespace zelmar {
@@ -25,12 +25,6 @@ std::vector<Image> imageOf(const Image& image) {
 
 template <class T> std::vector<Image> imageOfValue(const std::shared_ptr<const T>& value) {
     return {value->image};
-}
-
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char character) { return static_cast<char>(std::tolower(character)); });
-    return text;
 }
 
 template <class Cache, class... Arguments> Cache& ensure(std::unique_ptr<Cache>& cache, Arguments&&... arguments) {

@@ -17,9 +17,9 @@
 //   then `generation`, whether or not anything matched.
 
 #include "icons/cache/identity/presentation_identity.h"
+#include "icons/cache/native/native_icon_provider.h"
 #include "icons/cache/records/icon_dependency.h"
 #include "icons/cache/records/icon_records.h"
-#include "icons/cache/native/native_icon_provider.h"
 #include "icons/providers/application_icon_providing.h"
 #include "icons/sources/applications/application_icon_findings.h"
 #include "icons/sources/budget/icon_memory_budget.h"
@@ -97,6 +97,8 @@ struct IconAppearanceSource {
 
 struct ItemIconCacheEnvironment {
     MainExecutor* mainExecutor = nullptr;
+    // Where files from outside (custom icon assets) are read and decoded; outlives the cache.
+    Executor* workQueue = nullptr;
     Clock* clock = nullptr;
     std::shared_ptr<NativeIconProviding> nativeIconProvider;
     // Absent for separate instances.

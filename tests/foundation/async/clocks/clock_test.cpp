@@ -148,6 +148,25 @@ TEST(SystemClock, PostsAJobDueOnTheContinuousTimeline) {
     EXPECT_TRUE(late.isPending());
 }
 
+// Scheduling does not wake the timer thread: a timer due before the one the thread already waits
+// for sets its wait sooner.
+TEST(SystemClock, ATimerDueSoonerThanTheAwaitedOneFiresOnEitherTimeline) {
+    SystemClock clock;
+    SerialQueue queue("timers test");
+    auto late = clock.schedule(clock.continuousNow() + 1h, queue, [] {});
+    std::promise<void> started;
+    auto first = clock.schedule(clock.now() + 1ms, queue, [&] { started.set_value(); });
+    started.get_future().get();
+    // The thread now waits for the late timer alone.
+    std::promise<void> uptime;
+    auto sooner = clock.schedule(clock.now() + 1ms, queue, [&] { uptime.set_value(); });
+    EXPECT_EQ(uptime.get_future().wait_for(60s), std::future_status::ready);
+    std::promise<void> continuous;
+    auto soonerContinuous = clock.schedule(clock.continuousNow() + 1ms, queue, [&] { continuous.set_value(); });
+    EXPECT_EQ(continuous.get_future().wait_for(60s), std::future_status::ready);
+    EXPECT_TRUE(late.isPending());
+}
+
 TEST(SystemClock, DroppedClockReleasesPendingJobs) {
     auto resource = std::make_shared<int>(0);
     std::weak_ptr<int> watch = resource;
