@@ -139,6 +139,8 @@ public:
 
     // The palette-model table.
     const PaletteModels& paletteModels() const { return table_.models(); }
+    // How all palettes are presented together (hidden, auto-hidden, full-screen displays).
+    const PalettePresentation& palettePresentation() const { return *palettePresentation_; }
     void synchronizePaletteModels(bool animated, bool refreshingApplicationIconSources);
     // The first model of the palette in table order, on the display record when one is given.
     std::shared_ptr<PaletteModel> paletteModel(const Uuid& paletteID,

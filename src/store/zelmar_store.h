@@ -217,6 +217,9 @@ public:
                                const Uuid& displayRecordID) {
         positions_.updatePaletteInstance(edited, original, displayRecordID);
     }
+    bool hasPaletteInstance(const Uuid& paletteID, const Uuid& displayRecordID) const {
+        return positions_.hasPaletteInstance(paletteID, displayRecordID);
+    }
 
     // Display records (DisplayRecordUpdates).
     void upsertDisplayRecord(const DisplayRecord& record) { displayRecordUpdates_.upsertDisplayRecord(record); }

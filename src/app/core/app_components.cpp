@@ -573,6 +573,16 @@ void AppComponents::composeCoordinator(const Inputs& inputs) {
     services.surfaces = paletteWindows->surfaces.get();
     services.anchorMarkerTriangle = anchorMarkerTrianglePoints;
     coordinator = PaletteWindowCoordinator::create(std::move(services));
+    if (inputs.windows) {
+        paletteViews().contextMenuReservationDockPosition =
+            [weak = std::weak_ptr<PaletteWindowCoordinator>(coordinator)](
+                platform::DisplayID display) -> std::optional<DockPosition> {
+            const std::shared_ptr<PaletteWindowCoordinator> alive = weak.lock();
+            return alive && alive->contextMenuReservationDockPosition
+                       ? alive->contextMenuReservationDockPosition(display)
+                       : std::nullopt;
+        };
+    }
 }
 
 void AppComponents::composeStore(const Inputs& inputs) {

@@ -56,6 +56,8 @@ std::unique_ptr<QWidget> PaletteViews::makeRootView(const std::shared_ptr<Palett
     services.items.measurement = &measurement_;
     services.items.symbols = &symbols_;
     services.items.wallpaper = &wallpaper_;
+    services.items.menus = host_.menus.get();
+    services.items.screens = host_.screens.get();
     services.dragSessions = &dragSessions_;
     services.alerts = host_.alerts.get();
     services.coreAnimation = host_.coreAnimationFilters.get();
@@ -82,6 +84,10 @@ std::unique_ptr<QWidget> PaletteViews::makeRootView(const std::shared_ptr<Palett
         return alive ? static_cast<platform::WindowNumber>(alive->windowNumber) : platform::WindowNumber{};
     };
     inputs.drawingSpace = std::make_shared<PalettePanelDrawingSpace>(window);
+    // Read when a menu opens: the coordinator is composed after the views.
+    inputs.contextMenuReservationDockPosition = [this](platform::DisplayID display) -> std::optional<DockPosition> {
+        return contextMenuReservationDockPosition ? contextMenuReservationDockPosition(display) : std::nullopt;
+    };
     auto view = std::make_unique<PaletteRootView>(std::move(services), std::move(inputs));
     view->setEnvironment(environment_);
     return view;

@@ -43,6 +43,9 @@ public:
     ui::Animator& animator() { return animator_; }
     // Root views for palette windows.
     views::QtPaletteWindowSurfaces::ContentFactory contentFactory();
+    // Where the system Dock sits on a display while space is reserved, for the palettes' context
+    // menus; set once the window coordinator exists.
+    std::function<std::optional<DockPosition>(platform::DisplayID)> contextMenuReservationDockPosition;
 
 private:
     std::unique_ptr<QWidget> makeRootView(const std::shared_ptr<PaletteModel>& model,

@@ -18,6 +18,7 @@
 #include "palette/root_view/background/palette_background_corners.h"
 #include "palette/root_view/layout/palette_root_frame.h"
 #include "palette/root_view/outline/palette_edit_outline_view.h"
+#include "palette/window/panel/palette_panel.h"
 #include "platform/qt/qt_modifier_flags.h"
 
 namespace zelmar {
@@ -69,6 +70,7 @@ PaletteRootView::PaletteRootView(PaletteRootViewServices services, PaletteRootVi
         handleCustomizeItem(*inputs_.model, inputs_.actions, item, anchor);
     };
     handlers.transitions = inputs_.transitions;
+    handlers.contextMenuWindow = [this] { return contextMenuWindow(); };
     strip_ =
         std::make_unique<PaletteItemStripView>(inputs_.model, inputs_.dropState, services_.items, inputs_.actions.items,
                                                std::move(handlers), inputs_.drawingSpace.get());
@@ -203,6 +205,22 @@ void PaletteRootView::presentAlert(PaletteAlerts::Presentation presentation) {
             view->alerts_.close(*model, view->inputs_.actions, kind, button);
             view->invalidate();
         });
+}
+
+std::optional<ContextMenuSourceWindow> PaletteRootView::contextMenuWindow() const {
+    const std::shared_ptr<PalettePanel> panel = inputs_.presentation ? inputs_.presentation->panel.lock() : nullptr;
+    if (!panel) {
+        return std::nullopt;
+    }
+    ContextMenuSourceWindow window;
+    ContextMenuSourceWindow::Palette palette;
+    palette.presentedFrame = panel->presentedFrame();
+    if (const auto& geometry = inputs_.presentation->presentedGeometry()) {
+        palette.presentedMetrics = geometry->metrics;
+    }
+    palette.reservationDockPosition = inputs_.contextMenuReservationDockPosition;
+    window.palette = std::move(palette);
+    return window;
 }
 
 PaletteRootView::Frame PaletteRootView::drawnFrame() const {
@@ -398,8 +416,10 @@ Point PaletteRootView::stripPoint(QPointF position) const {
 }
 
 void PaletteRootView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton ||
-        !strip_->mousePressed(stripPoint(event->position()), platform::qt::modifierFlagsFromQt(event->modifiers()))) {
+    const bool secondary = event->button() == Qt::RightButton;
+    if ((event->button() != Qt::LeftButton && !secondary) ||
+        !strip_->mousePressed(stripPoint(event->position()), platform::qt::modifierFlagsFromQt(event->modifiers()),
+                              secondary)) {
         event->ignore();
         return;
     }
@@ -413,8 +433,10 @@ void PaletteRootView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void PaletteRootView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton ||
-        !strip_->mouseReleased(stripPoint(event->position()), platform::qt::modifierFlagsFromQt(event->modifiers()))) {
+    const bool secondary = event->button() == Qt::RightButton;
+    if ((event->button() != Qt::LeftButton && !secondary) ||
+        !strip_->mouseReleased(stripPoint(event->position()), platform::qt::modifierFlagsFromQt(event->modifiers()),
+                               secondary)) {
         event->ignore();
     }
 }

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 
+#include "display/dock_geometry.h"
 #include "dragdrop/drag_session_registry.h"
 #include "dragdrop/palette_drop_state.h"
 #include "palette/item_views/strip/palette_item_strip_view.h"
@@ -69,6 +70,8 @@ struct PaletteRootViewInputs {
     std::function<void(const PaletteTooltipContent&)> reportTooltipContent;
     // The window the alerts are sheets of.
     std::function<platform::WindowNumber()> windowNumber;
+    // Where the system Dock sits on a display while space is reserved; none when not reserving.
+    std::function<std::optional<DockPosition>(platform::DisplayID)> contextMenuReservationDockPosition;
 };
 
 class PaletteRootView final : public ui::ObservedWidget {
@@ -105,6 +108,8 @@ private:
     Rect envelopeFrame() const;
     PaletteRenderedLayoutContext layoutContext() const;
     Frame drawnFrame() const;
+    // The palette window a context menu opens from; none in previews.
+    std::optional<ContextMenuSourceWindow> contextMenuWindow() const;
     void presentAlert(PaletteAlerts::Presentation presentation);
     void reportGeometry(const Frame& frame, const Rect& margin, const Rect& edit);
     // A point of this widget in the strip's coordinates.

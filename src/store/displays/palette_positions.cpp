@@ -128,6 +128,10 @@ PalettePositions::savePalettePlacement(const PalettePlacement& placement,
     return outcome;
 }
 
+bool PalettePositions::hasPaletteInstance(const Uuid& paletteID, const Uuid& displayRecordID) const {
+    return instancePalette(palettes_, paletteID, displayRecordID) != nullptr;
+}
+
 void PalettePositions::updatePaletteInstance(const PaletteConfiguration& edited, const PaletteConfiguration& original,
                                              const Uuid& displayRecordID) {
     const PaletteConfiguration* stored = instancePalette(palettes_, edited.id, displayRecordID);

@@ -35,6 +35,8 @@ public:
     // Merges an edit of the effective configuration shown on one display into the stored palette.
     void updatePaletteInstance(const PaletteConfiguration& edited, const PaletteConfiguration& original,
                                const Uuid& displayRecordID);
+    // Whether such an edit would be kept: the palette is stored and shown on that display.
+    bool hasPaletteInstance(const Uuid& paletteID, const Uuid& displayRecordID) const;
 
 private:
     PaletteUpdates& palettes_;

@@ -34,6 +34,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -316,6 +317,64 @@ TEST_F(PaletteLaunchXvfbTest, TheStoredPaletteShowsItsIconsMagnifiesUnderThePoin
     const QImage running = test_support::grabSettledScreen("launched_application.png");
     EXPECT_GT(shareUnlike(running, rest, indicatorArea(cells[0])), 0.15) << "a running indicator appears under Notes";
     EXPECT_LT(shareUnlike(running, rest, indicatorArea(cells[1])), 0.05) << "none appears under Music";
+}
+
+TEST_F(PaletteLaunchXvfbTest, ASecondaryClickOnAnItemShowsItsMenuAboveThePalette) {
+    ASSERT_TRUE(runUntil([this] { return firstWindow() != nullptr; })) << "no palette window";
+    PaletteWindowController& window = *firstWindow();
+    ASSERT_TRUE(runUntil([&] { return window.panel().window().isVisible(); }));
+    PaletteRootView* root = rootView(window);
+    ASSERT_NE(root, nullptr);
+    const std::shared_ptr<PaletteModel> model = window.model();
+    model->setEditingMode(std::nullopt);
+    ASSERT_TRUE(runUntil([&] { return !model->isEditing() && !root->isAnimating() && iconFrames(*root).size() == 4; }));
+    const std::vector<Rect> resting = iconFrames(*root);
+    const QImage desktop = desktopAlone();
+    movePointerTo(Point(resting[2].midX(), resting[2].midY()));
+    ASSERT_TRUE(runUntil([&] { return isMagnified(*root, window, true); }));
+    // The magnified icons move apart: the pointer follows Photos to where it shows now.
+    const Point photos(iconFrames(*root)[2].midX(), iconFrames(*root)[2].midY());
+    movePointerTo(photos);
+    ASSERT_TRUE(runUntil([&] { return isMagnified(*root, window, true) && iconFrames(*root)[2].contains(photos); }))
+        << "the pointer is not on Photos";
+    const Rect photosIcon = iconFrames(*root)[2];
+    const Rect palette = root->lastLayout()->toScreen(root->lastLayout()->bodyFrame);
+
+    // The menu tracks in a loop of its own: it is looked at, and closed, from inside that loop.
+    QStringList titles;
+    QRect shownFrame;
+    QImage screen;
+    bool seen = false;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (seen || !menu || !menu->isVisible()) {
+            return;
+        }
+        seen = true;
+        for (const QAction* action : menu->actions()) {
+            titles << action->text();
+        }
+        shownFrame = menu->geometry();
+        screen = test_support::grabSettledScreen("item_context_menu.png");
+        menu->close();
+    });
+    look.start();
+    pointer->press(3);
+    pointer->release(3);
+    ASSERT_TRUE(runUntil([&] { return seen; })) << "no menu opens";
+    look.stop();
+
+    EXPECT_TRUE(titles.contains("Reveal in Finder")) << titles.join(", ").toStdString();
+    EXPECT_TRUE(titles.contains("Copy Path"));
+    EXPECT_TRUE(titles.contains("Edit Palette…"));
+    const QRect body = platform::qt::qtRectFromAppKit(palette);
+    EXPECT_LE(shownFrame.bottom(), body.top()) << "the menu opens above the palette, not over it";
+    EXPECT_NEAR(shownFrame.center().x(), platform::qt::qtRectFromAppKit(photosIcon).center().x(), 8)
+        << "centred on the item";
+    EXPECT_GT(shareUnlike(screen, desktop, shownFrame.adjusted(4, 4, -4, -4)), 0.5) << "the screen shows the menu";
+    EXPECT_FALSE(root->strip().pressedItemID()) << "the item is no longer drawn pressed once the menu closed";
 }
 
 TEST_F(PaletteLaunchXvfbTest, HoveringAnItemShowsItsNameInABubbleAboveIt) {

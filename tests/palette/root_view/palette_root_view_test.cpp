@@ -18,6 +18,47 @@ namespace {
 
 using test_support::pinnedItem;
 
+// Menus that open and close at once, reporting what the palette showed while one was open.
+class RecordingMenus final : public platform::Menus {
+public:
+    std::shared_ptr<platform::MenuItem> popUp(platform::Menu& menu, Point topLeft) override {
+        popUps.push_back(topLeft);
+        beginTracking(menu);
+        if (platform::MenuDelegate* delegate = menu.delegate()) {
+            delegate->menuWillOpen(menu);
+        }
+        if (whileOpen) {
+            whileOpen(menu);
+        }
+        return endTracking(menu, nullptr);
+    }
+    void cancelTracking(platform::Menu&) override {}
+    Size size(platform::Menu&) override { return {200, 100}; }
+    Expected<std::shared_ptr<platform::MenuWindow>, platform::MenuWindowFailure>
+    menuWindow(const platform::Menu&) override {
+        return unexpected(platform::MenuWindowFailure{});
+    }
+    void performOnFirstTrackingPass(const platform::Menu&, std::function<void()>) override {}
+
+    std::vector<Point> popUps;
+    std::function<void(platform::Menu&)> whileOpen;
+};
+
+class OneScreen final : public platform::Screens {
+public:
+    std::vector<platform::ScreenInfo> screens() const override {
+        platform::ScreenInfo screen;
+        screen.displayID = 1;
+        screen.frame = Rect(0, 0, 1440, 900);
+        screen.visibleFrame = Rect(0, 70, 1440, 805);
+        return {screen};
+    }
+    Signal<>& screenParametersChanged() override { return changed_; }
+
+private:
+    Signal<> changed_;
+};
+
 class PaletteRootViewTest : public test_support::PaletteViewTest {
 protected:
     std::unique_ptr<PaletteRootView> mailAndNotes() {
@@ -42,7 +83,8 @@ protected:
     }
 
     // A press and release at the centre of cell `index`, or below it in the margin band.
-    void click(PaletteRootView& view, std::size_t index, bool inMargin = false) {
+    void click(PaletteRootView& view, std::size_t index, bool inMargin = false, Qt::MouseButton button = Qt::LeftButton,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         const PaletteRenderedLayout& layout = *view.lastLayout();
         const Point logical = layout.logicalContentOrigin;
         const Rect& cell = layout.cells.at(index);
@@ -51,11 +93,10 @@ protected:
         const double originY = envelope.maxY() - view.presentedValues().center.y - layout.windowSize.height / 2;
         const double y = inMargin ? originY + layout.bandFrame.midY() : originY + logical.y + cell.midY();
         const QPointF at(originX + logical.x + cell.midX(), y);
-        QMouseEvent press(QEvent::MouseButtonPress, at, view.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, at, view.mapToGlobal(at), button, button, modifiers);
         QCoreApplication::sendEvent(&view, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, view.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
+        pressedDuringClick = view.strip().pressedItemID();
+        QMouseEvent release(QEvent::MouseButtonRelease, at, view.mapToGlobal(at), button, Qt::NoButton, modifiers);
         QCoreApplication::sendEvent(&view, &release);
     }
 
@@ -63,7 +104,65 @@ protected:
     Observed<bool> launching{false};
     std::vector<Uuid> launched;
     std::vector<PalettePresentationItemID> performed;
+    std::optional<PalettePresentationItemID> pressedDuringClick;
 };
+
+TEST_F(PaletteRootViewTest, APlainClickDrawsItsCellPressedAndMenuClicksPerformNothing) {
+    auto view = mailAndNotes();
+    click(*view, 1);
+    EXPECT_EQ(pressedDuringClick, PalettePresentationItemID::paletteItem(test_support::uuidNumber(2)));
+    EXPECT_FALSE(view->strip().pressedItemID()) << "the release ends the pressed state";
+    EXPECT_EQ(performed.size(), 1u);
+    click(*view, 1, false, Qt::RightButton);
+    click(*view, 0, false, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(performed.size(), 1u) << "a secondary press and a Control-click open the menu instead";
+    EXPECT_FALSE(view->strip().pressedItemID());
+}
+
+TEST_F(PaletteRootViewTest, ASecondaryPressOpensTheCellsMenuWithTheCellDrawnPressed) {
+    model_ = makeViewModel(makePalette({applicationItem(1, "Mail"), applicationItem(2, "Notes")}));
+    placeWindow(*model_, Point{400, 60}, 96);
+    std::vector<std::string> log;
+    PaletteRootActions actions;
+    actions.performPrimaryAction = [this](const PalettePresentationItem& item, const Uuid&, const Uuid&, std::uint64_t,
+                                          primary_action::LaunchRequest) { performed.push_back(item.id); };
+    actions.items.makeItemMenu = [&](const PalettePresentationItem& item, const Uuid& paletteID, const Uuid&,
+                                     std::uint64_t, std::function<void()> customize) {
+        log.push_back("menu for " + item.id.description() + (paletteID == model_->id() ? "" : " elsewhere") +
+                      (customize ? " with customize" : ""));
+        return std::make_shared<platform::Menu>("Item");
+    };
+    actions.items.reportContextMenuTracking = [&](const Uuid&, const Uuid&, bool isOpen) {
+        log.push_back(isOpen ? "tracking" : "closed");
+    };
+    RecordingMenus menus;
+    OneScreen screens;
+    PaletteRootViewServices services = this->services();
+    services.items.menus = &menus;
+    services.items.screens = &screens;
+    PaletteRootViewInputs inputs;
+    inputs.model = model_;
+    inputs.dropState = dropState_;
+    inputs.presentation = presentation_;
+    inputs.actions = std::move(actions);
+    PaletteRootView view(std::move(services), std::move(inputs));
+    view.setEnvironment(environment_);
+    render(view);
+    const PalettePresentationItemID notes = PalettePresentationItemID::paletteItem(test_support::uuidNumber(2));
+    menus.whileOpen = [&](platform::Menu&) {
+        log.push_back(view.strip().pressedItemID() == notes ? "drawn pressed" : "not pressed");
+    };
+
+    click(view, 1, false, Qt::RightButton);
+
+    EXPECT_EQ(log, (std::vector<std::string>{"menu for " + notes.description() + " with customize", "tracking",
+                                             "drawn pressed", "closed"}));
+    EXPECT_EQ(menus.popUps.size(), 1u);
+    EXPECT_FALSE(view.strip().pressedItemID()) << "the pressed state ends with the menu";
+    EXPECT_TRUE(performed.empty());
+    click(view, 0, false, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(menus.popUps.size(), 2u) << "a Control-click opens the menu too";
+}
 
 TEST_F(PaletteRootViewTest, AClickOnAnApplicationAsksForItsLaunchAndStartsItsAction) {
     auto view = mailAndNotes();

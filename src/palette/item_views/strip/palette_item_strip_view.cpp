@@ -21,8 +21,6 @@
 namespace zelmar {
 namespace {
 
-constexpr double kDragThreshold = 4;
-
 QColor nameColor(const NameColorChoice& choice, const PaletteAppearance& appearance) {
     return choice.usesCustomColor() ? platform::qt::toQColor(appearance.resolvedNameTextCustomColor())
                                     : nameLabelColor(choice.lightText);
@@ -68,6 +66,7 @@ PaletteItemStripView::PaletteItemStripView(std::shared_ptr<PaletteModel> model,
 }
 
 PaletteItemStripView::~PaletteItemStripView() {
+    contextMenus_.reset();
     gapTask_.cancel();
     arrivalTask_.cancel();
     transitionArtworkTask_.cancel();
@@ -465,14 +464,18 @@ void PaletteItemStripView::setPressedItemID(std::optional<PalettePresentationIte
     }
 }
 
-bool PaletteItemStripView::mousePressed(Point point, std::uint64_t modifierFlags) {
+bool PaletteItemStripView::mousePressed(Point point, std::uint64_t modifierFlags, bool secondary) {
+    if (isPresentingContextMenu_) {
+        return true;
+    }
     press_.reset();
+    pressMachine_ = ItemPressMachine{};
     const std::optional<std::size_t> index = cellAt(point);
     if (!index) {
         return false;
     }
     const PaletteItemCellContext cell = cellContext(*index);
-    const PalettePresentationItem& item = cells_.items[*index];
+    const PalettePresentationItem item = cells_.items[*index];
     bool onRemovalButton = false;
     if (showsRemovalButton(item, state_.showsItemRemovalButtons, false)) {
         const double size = removalButtonSize(frame_.metrics.iconSize * frame_.metrics.runtimeScale());
@@ -481,68 +484,128 @@ bool PaletteItemStripView::mousePressed(Point point, std::uint64_t modifierFlags
         const double dy = point.y - cell.hitRect.minY() - centre.y;
         onRemovalButton = dx * dx + dy * dy <= size * size / 4;
     }
-    press_ = Press{*index, point, modifierFlags, onRemovalButton};
+    press_ = Press{*index, cell.hitRect.origin};
     const bool trashCanOpen = actions_.canOpenTrash && actions_.canOpenTrash(item);
-    if (!onRemovalButton && showsPrimaryClickPressedState(item, trashCanOpen)) {
-        setPressedItemID(pressedItemAfterPress(pressedItemID_, item, true));
-    }
+    ItemPressMachine& machine = pressMachine_;
+    machine.bounds = Rect{{0, 0}, cell.hitRect.size};
+    machine.showsPrimaryClickPressedState = !onRemovalButton && showsPrimaryClickPressedState(item, trashCanOpen);
+    machine.onPressChanged = [this, item](bool pressed) {
+        setPressedItemID(pressedItemAfterPress(pressedItemID_, item, pressed));
+    };
+    // The cell context points into the cells of this frame, which a refresh between the press and
+    // the release replaces: it is made again when the decision falls.
+    machine.clickOpensContextMenu = [this, index = *index, id = item.id](std::uint64_t flags, Point inCell) {
+        if (index >= cells_.items.size() || cells_.items[index].id != id) {
+            return (flags & platform::ModifierFlags::control) != 0;
+        }
+        return clickOpensContextMenu(cellContext(index), flags, inCell, state_.configuration);
+    };
+    machine.onPrimaryClick = [this, item, onRemovalButton](std::uint64_t flags) {
+        if (onRemovalButton) {
+            if (const PaletteItem* pinned = item.pinnedItem(); pinned && actions_.removeItem) {
+                actions_.removeItem(*pinned, model_->id(), model_->displayRecordID());
+            }
+        } else if (handlers_.onPrimaryClick) {
+            handlers_.onPrimaryClick(item, flags);
+        }
+    };
+    machine.onDragStarted = [this, item](const ItemPressEvent&) {
+        const auto ordered = model_->orderedPresentationItems();
+        const bool isOrdered = std::any_of(ordered.begin(), ordered.end(),
+                                           [&](const PalettePresentationItem& other) { return other.id == item.id; });
+        const std::optional<PaletteItemDragStart> drag =
+            dragStartAction(item, state_.editingMode.has_value(), state_.configuration, isOrdered);
+        if (drag && services_.dragStarter) {
+            services_.dragStarter->beginDrag(*drag, item);
+        }
+    };
+    machine.contextMenuShouldShowPressedState = [](const ItemPressEvent&, Point) { return true; };
+    machine.presentContextMenu = [this, item, rect = cell.hitRect](const ItemPressEvent& event) {
+        presentContextMenu(item, rect, event);
+    };
+    const ItemPressEvent event = pressEvent(
+        secondary ? platform::EventType::rightMouseDown : platform::EventType::leftMouseDown, point, modifierFlags);
+    secondary ? machine.rightMouseDown(event) : machine.mouseDown(event);
     return true;
+}
+
+ItemPressEvent PaletteItemStripView::pressEvent(platform::EventType type, Point point,
+                                                std::uint64_t modifierFlags) const {
+    const Point cellOrigin = press_ ? press_->cellOrigin : Point{};
+    return {type, point, {point.x - cellOrigin.x, point.y - cellOrigin.y}, modifierFlags};
+}
+
+std::optional<Point> PaletteItemStripView::screenPoint(Point point) const {
+    if (!frame_.contentOriginInScreen) {
+        return std::nullopt;
+    }
+    const Point origin = *frame_.contentOriginInScreen;
+    return Point{origin.x + point.x, origin.y - point.y};
+}
+
+void PaletteItemStripView::presentContextMenu(const PalettePresentationItem& item, const Rect& cellRect,
+                                              const ItemPressEvent& event) {
+    if (!services_.menus || !services_.screens || !actions_.makeItemMenu) {
+        return;
+    }
+    if (!contextMenus_) {
+        contextMenus_ = std::make_unique<PaletteContextMenuInteraction>(*services_.menus, *services_.screens);
+    }
+    PaletteContextMenuInteraction& menus = *contextMenus_;
+    const Uuid paletteID = model_->id();
+    const Uuid displayRecordID = model_->displayRecordID();
+    const std::optional<Point> topLeft = screenPoint(cellRect.origin);
+    const Rect anchor =
+        topLeft ? Rect{topLeft->x, topLeft->y - cellRect.height(), cellRect.width(), cellRect.height()} : Rect{};
+    menus.menuProvider = [this, item, paletteID, displayRecordID, anchor](const ItemPressEvent& source) {
+        std::function<void()> customize;
+        if (handlers_.onCustomizeItem) {
+            customize = [onCustomize = handlers_.onCustomizeItem, item, anchor] { onCustomize(item, anchor); };
+        }
+        return actions_.makeItemMenu(item, paletteID, displayRecordID, source.modifierFlags, std::move(customize));
+    };
+    menus.contextMenuPositioning = PaletteContextMenuPositioning{state_.configuration.edge, frame_.metrics.margin,
+                                                                 frame_.metrics.editMoveTabMetrics().endInset, true};
+    menus.onMenuTracking = [this, paletteID, displayRecordID](bool isOpen) {
+        if (actions_.reportContextMenuTracking) {
+            actions_.reportContextMenuTracking(paletteID, displayRecordID, isOpen);
+        }
+    };
+    menus.willOpenMenu = [this](const ItemPressEvent& source) { pressMachine_.willOpenMenu(source); };
+    menus.didCloseMenu = [this] { pressMachine_.didCloseMenu(); };
+    ContextMenuSource source;
+    const std::optional<Point> pointer = screenPoint(event.locationInWindow);
+    const std::optional<Point> centre = screenPoint({cellRect.midX(), cellRect.midY()});
+    if (pointer && centre) {
+        source.window = handlers_.contextMenuWindow ? handlers_.contextMenuWindow() : std::nullopt;
+        source.pointer = *pointer;
+        source.sourceViewCentre = *centre;
+    }
+    isPresentingContextMenu_ = true;
+    menus.presentContextMenu(event, source);
+    isPresentingContextMenu_ = false;
 }
 
 bool PaletteItemStripView::mouseDragged(Point point) {
-    if (!press_ || press_->dragStarted || press_->cell >= cells_.items.size()) {
-        return press_.has_value();
+    if (!press_) {
+        return false;
     }
-    const double dx = point.x - press_->start.x;
-    const double dy = point.y - press_->start.y;
-    if (dx * dx + dy * dy <= kDragThreshold * kDragThreshold) {
-        return true;
-    }
-    const PalettePresentationItem item = cells_.items[press_->cell];
-    press_->dragStarted = true;
-    setPressedItemID(pressedItemAfterPress(pressedItemID_, item, false));
-    const bool ordered = [&] {
-        const auto ordered = model_->orderedPresentationItems();
-        return std::any_of(ordered.begin(), ordered.end(),
-                           [&](const PalettePresentationItem& other) { return other.id == item.id; });
-    }();
-    const std::optional<PaletteItemDragStart> drag =
-        dragStartAction(item, state_.editingMode.has_value(), state_.configuration, ordered);
-    if (drag && services_.dragStarter) {
-        services_.dragStarter->beginDrag(*drag, item);
+    if (press_->cell < cells_.items.size()) {
+        pressMachine_.mouseDragged(pressEvent(platform::EventType::leftMouseDragged, point, 0));
     }
     return true;
 }
 
-bool PaletteItemStripView::mouseReleased(Point point, std::uint64_t modifierFlags) {
+bool PaletteItemStripView::mouseReleased(Point point, std::uint64_t modifierFlags, bool secondary) {
     if (!press_) {
         return false;
     }
-    const Press press = *press_;
+    if (press_->cell < cells_.items.size()) {
+        const ItemPressEvent event = pressEvent(
+            secondary ? platform::EventType::rightMouseUp : platform::EventType::leftMouseUp, point, modifierFlags);
+        secondary ? pressMachine_.rightMouseUp(event) : pressMachine_.mouseUp(event);
+    }
     press_.reset();
-    if (press.cell >= cells_.items.size()) {
-        return true;
-    }
-    const PalettePresentationItem item = cells_.items[press.cell];
-    setPressedItemID(pressedItemAfterPress(pressedItemID_, item, false));
-    if (press.dragStarted || cellAt(point) != press.cell) {
-        return true;
-    }
-    if (press.onRemovalButton) {
-        if (const PaletteItem* pinned = item.pinnedItem(); pinned && actions_.removeItem) {
-            actions_.removeItem(*pinned, model_->id(), model_->displayRecordID());
-        }
-        return true;
-    }
-    const PaletteItemCellContext cell = cellContext(press.cell);
-    const Point inCell{point.x - cell.hitRect.minX(), point.y - cell.hitRect.minY()};
-    if (clickOpensContextMenu(cell, modifierFlags, inCell, state_.configuration)) {
-        // Context menus are drawn by the item interaction menus, which palettes do not have yet.
-        return true;
-    }
-    if (handlers_.onPrimaryClick) {
-        handlers_.onPrimaryClick(item, modifierFlags);
-    }
     return true;
 }
 

@@ -29,6 +29,8 @@
 #include "foundation/async/executors/executor.h"
 #include "foundation/observation/signal.h"
 #include "icons/cache/item_icon_cache.h"
+#include "items/interaction/item_press_machine.h"
+#include "items/interaction/presentation/palette_context_menu_interaction.h"
 #include "layout/geometry/metrics/magnification_layout.h"
 #include "layout/geometry/presentation/palette_animation_values.h"
 #include "palette/item_views/artwork/palette_item_artwork_layers.h"
@@ -59,6 +61,9 @@ struct PaletteItemViewServices {
     WallpaperSampler* wallpaper = nullptr;
     // Drag and drop's drag sources; none: cells start no drags.
     PaletteItemDragStarter* dragStarter = nullptr;
+    // Where context menus open; without either, cells open no menus.
+    platform::Menus* menus = nullptr;
+    const platform::Screens* screens = nullptr;
 };
 
 // The central model as the item views ask it; an absent function answers no, nothing or 0.
@@ -70,12 +75,20 @@ struct PaletteItemActions {
     std::function<bool(const PalettePresentationItem&)> canOpenTrash;
     std::function<void(const PaletteItem&, const Uuid& paletteID, const Uuid& displayRecordID)> removeItem;
     std::function<void(const Uuid& paletteID, const Uuid& displayRecordID, bool isOpen)> reportContextMenuTracking;
+    // The cell's context menu; `customizeItem` opens the customization popover for the cell.
+    std::function<std::shared_ptr<platform::Menu>(const PalettePresentationItem&, const Uuid& paletteID,
+                                                  const Uuid& displayRecordID, std::uint64_t modifierFlags,
+                                                  std::function<void()> customizeItem)>
+        makeItemMenu;
 };
 
 struct PaletteItemStripHandlers {
     std::function<void(const PalettePresentationItem&, std::uint64_t modifierFlags)> onPrimaryClick;
+    // The anchor is the cell's frame on screen.
     std::function<void(const PalettePresentationItem&, const Rect&)> onCustomizeItem;
     TransitionStartHandlers transitions;
+    // The window a context menu opens from, read when it opens; none: the standard placement.
+    std::function<std::optional<ContextMenuSourceWindow>()> contextMenuWindow;
 };
 
 // The geometry the root view presents for one frame.
@@ -121,9 +134,10 @@ public:
     void paintLaunchCopies(QPainter& painter, QPointF stripOrigin, const ui::EnvironmentValues& environment);
 
     // Pointer events, strip coordinates; true when a cell took the event.
-    bool mousePressed(Point point, std::uint64_t modifierFlags);
+    // `secondary`: the secondary (right) button.
+    bool mousePressed(Point point, std::uint64_t modifierFlags, bool secondary = false);
     bool mouseDragged(Point point);
-    bool mouseReleased(Point point, std::uint64_t modifierFlags);
+    bool mouseReleased(Point point, std::uint64_t modifierFlags, bool secondary = false);
 
     const std::optional<PalettePresentationItemID>& pressedItemID() const { return pressedItemID_; }
     void setPressedItemID(std::optional<PalettePresentationItemID> id);
@@ -155,12 +169,10 @@ public:
     const ObservedState& state() const { return state_; }
 
 private:
+    // The cell under a press, which takes the press's later events.
     struct Press {
         std::size_t cell;
-        Point start;
-        std::uint64_t modifierFlags;
-        bool onRemovalButton;
-        bool dragStarted = false;
+        Point cellOrigin;
     };
 
     PaletteItemStripCells computeCells(const PaletteItemStripFrame& frame) const;
@@ -169,6 +181,10 @@ private:
     void updateLaunchingIcons(const ui::EnvironmentValues& environment);
     std::optional<std::size_t> cellAt(Point point) const;
     PaletteItemCellContext cellContext(std::size_t index) const;
+    ItemPressEvent pressEvent(platform::EventType type, Point point, std::uint64_t modifierFlags) const;
+    // A point of the strip on screen (y up); none before the strip is placed on screen.
+    std::optional<Point> screenPoint(Point point) const;
+    void presentContextMenu(const PalettePresentationItem& item, const Rect& cellRect, const ItemPressEvent& event);
     void paintCellDecorations(QPainter& painter, const ui::EnvironmentValues& environment);
 
     std::shared_ptr<PaletteModel> model_;
@@ -183,6 +199,10 @@ private:
     PaletteItemStripCells cells_;
     std::optional<PalettePresentationItemID> pressedItemID_;
     std::optional<Press> press_;
+    ItemPressMachine pressMachine_;
+    std::unique_ptr<PaletteContextMenuInteraction> contextMenus_;
+    // Set while a context menu is tracked: presses then belong to the menu.
+    bool isPresentingContextMenu_ = false;
     IconArtwork artwork_;
     ui::AnimatedValue<double> arrivalIconScale_;
     std::unordered_map<PalettePresentationItemID, std::unique_ptr<PaletteLaunchingIcon>> launchingIcons_;

@@ -1,5 +1,6 @@
 #include "palette/root_view/routing/palette_item_routing.h"
 
+#include "central/menus/item_context_menu_builder.h"
 #include "central/zelmar_model.h"
 #include "dragdrop/drag_session_registry.h"
 #include "dragdrop/palette_drop_state.h"
@@ -101,6 +102,18 @@ PaletteRootActions centralActions(const std::shared_ptr<ZelmarModel>& central) {
         if (const auto model = weak.lock()) {
             model->dockBadgeMonitor().refreshBadgeValues();
         }
+    };
+    actions.items.makeItemMenu = [weak](const PalettePresentationItem& item, const Uuid& paletteID,
+                                        const Uuid& displayRecordID, std::uint64_t modifierFlags,
+                                        std::function<void()> customizeItem) -> std::shared_ptr<platform::Menu> {
+        const auto model = weak.lock();
+        if (!model) {
+            return nullptr;
+        }
+        ItemContextMenuBuilder builder;
+        builder.appModel = model;
+        builder.displayRecordID = displayRecordID;
+        return builder.makeMenu(item, paletteID, modifierFlags, std::move(customizeItem));
     };
     actions.requestItemCustomization = [weak](const PalettePresentationItem& item, const Uuid& paletteID,
                                               const Uuid& displayRecordID, const Rect& anchor) {

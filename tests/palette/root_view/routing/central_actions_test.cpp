@@ -42,5 +42,21 @@ TEST_F(CentralActionsTest, TheStripsRemovalButtonRemovesThePinnedItemUntilTheMod
     EXPECT_EQ(itemStore->removals.size(), 1u);
 }
 
+TEST_F(CentralActionsTest, ACellsMenuIsBuiltForItsPaletteUntilTheModelIsGone) {
+    const PaletteRootActions actions = centralActions(model);
+    ASSERT_TRUE(actions.items.makeItemMenu);
+    const std::shared_ptr<PaletteModel> palette = model->paletteModel(uuidNumber(1), recordOf(1));
+    ASSERT_FALSE(palette->presentationItems().empty());
+    const PalettePresentationItem cell = palette->presentationItems().front();
+    std::shared_ptr<platform::Menu> menu = actions.items.makeItemMenu(cell, uuidNumber(1), recordOf(1), 0, {});
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->itemWithTitle("Edit Palette…")) << "the palette's section, from its model";
+
+    // A menu's entries hold the model while the menu lives.
+    menu.reset();
+    model.reset();
+    EXPECT_FALSE(actions.items.makeItemMenu(cell, uuidNumber(1), recordOf(1), 0, {}));
+}
+
 } // namespace
 } // namespace zelmar
