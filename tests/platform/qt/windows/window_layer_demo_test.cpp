@@ -24,8 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <mutex>
+#include <vector>
 
 namespace zelmar::platform::qt {
 namespace {
@@ -161,19 +164,28 @@ TEST_F(WindowLayerDemoTest, APointerPathAcrossThreePanelsAndAnotherApplicationsW
     EXPECT_FALSE(host.windowRegistry->isApplicationActive());
     EXPECT_EQ(QApplication::activeWindow(), nullptr);
 
-    // The screen shows the registry's order.
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    const QString path = QDir::current().absoluteFilePath("window_layer_demo.png");
-    ASSERT_TRUE(screen.save(path));
-    std::cout << "screenshot: " << path.toStdString() << "\n";
+    // The screen shows the registry's order. The compositing manager is another process and draws
+    // the screen when it gets to it, so the screen is looked at until it shows the stack, or for 10 s.
     struct Probe {
         double x;
         Qt::GlobalColor color;
     };
-    for (const Probe& probe : {Probe{175, Qt::red}, Probe{325, Qt::darkGray}, Probe{475, Qt::green},
-                               Probe{625, Qt::blue}, Probe{800, Qt::blue}}) {
-        const QPoint at = qtRectFromAppKit(Rect(probe.x, y + 100, 1, 1)).topLeft();
-        EXPECT_EQ(screen.pixelColor(at), QColor(probe.color)) << probe.x;
+    const std::vector<Probe> probes{Probe{175, Qt::red}, Probe{325, Qt::darkGray}, Probe{475, Qt::green},
+                                    Probe{625, Qt::blue}, Probe{800, Qt::blue}};
+    const auto pointOf = [&](const Probe& probe) { return qtRectFromAppKit(Rect(probe.x, y + 100, 1, 1)).topLeft(); };
+    QImage screen;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        QCoreApplication::processEvents();
+        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    } while (!std::ranges::all_of(probes, [&](const Probe& probe) {
+        return screen.pixelColor(pointOf(probe)) == QColor(probe.color);
+    }) && std::chrono::steady_clock::now() < giveUp);
+    const QString path = QDir::current().absoluteFilePath("window_layer_demo.png");
+    ASSERT_TRUE(screen.save(path));
+    std::cout << "screenshot: " << path.toStdString() << "\n";
+    for (const Probe& probe : probes) {
+        EXPECT_EQ(screen.pixelColor(pointOf(probe)), QColor(probe.color)) << probe.x;
     }
 }
 
