@@ -59,7 +59,8 @@ std::optional<WorkspaceIcon> WorkspaceIcons::fileIcon(const std::string& path, i
         return artwork(WorkspaceArtwork::document, pixelDimension);
     }
     const Url url = Url::fileURL(path, DirectoryHint::isDirectory);
-    const Expected<platform::FileStatus, Error> info = files_->stat(platform::infoPlistPath(url), platform::StatLinks::follow);
+    const Expected<platform::FileStatus, Error> info =
+        files_->stat(platform::infoPlistPath(url), platform::StatLinks::follow);
     if (!info || !S_ISREG(info->mode) || info->size > static_cast<std::int64_t>(platform::kInfoPlistSizeLimit)) {
         return artwork(WorkspaceArtwork::folder, pixelDimension);
     }

@@ -25,8 +25,7 @@ std::string shortcutKey(const SharedOptional<ShortcutReference>& shortcut) {
     std::size_t hash = 0;
     if (shortcut && shortcut->iconData) {
         const Bytes& data = *shortcut->iconData;
-        hash = std::hash<std::string_view>{}(
-            std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+        hash = std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
     }
     return "shortcut:" + (shortcut ? shortcut->id : std::string("missing")) + ":" + std::to_string(hash);
 }
@@ -115,14 +114,14 @@ std::optional<Image> ItemImageProduction::providedApplicationIconImage(const App
         return directImage(provided->image, d, scale, ImageInterpolation::platformDefault);
     }
     const bool largest = state_.chooseLargestAppIconImage.get();
-    const std::string base = provided->cacheIdentity.customApplicationKey() + "#rendering:" +
-                             std::to_string(renderingToken(state_, provided->cacheIdentity));
+    const std::string base = provided->cacheIdentity.customApplicationKey() +
+                             "#rendering:" + std::to_string(renderingToken(state_, provided->cacheIdentity));
     const std::string key = renderedKey(base, d, largest, scale);
     if (std::optional<Image> cached = state_.renderedCache().object(key)) {
         return *cached;
     }
-    const Image drawn = largest ? makeImageFromLargestRepresentation(provided->image).value_or(provided->image)
-                                : provided->image;
+    const Image drawn =
+        largest ? makeImageFromLargestRepresentation(provided->image).value_or(provided->image) : provided->image;
     Image image = scale != 1 ? makeScaledIconImage(drawn, d, scale) : twoScaleIconImage(drawn, d);
     state_.renderedCache().setObject(image, key);
     return image;

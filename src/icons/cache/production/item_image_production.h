@@ -23,8 +23,7 @@ namespace zelmar {
 
 class ItemImageProduction {
 public:
-    ItemImageProduction(IconCacheState& state, NativeIconLookups& native, PathSourceIcons& paths,
-                        BuiltInIcons& builtIn)
+    ItemImageProduction(IconCacheState& state, NativeIconLookups& native, PathSourceIcons& paths, BuiltInIcons& builtIn)
         : state_(state), native_(native), paths_(paths), builtIn_(builtIn) {}
 
     Image itemIconImage(const PalettePresentationItem& cell, bool usesFastRendering, double size, double scale);

@@ -21,8 +21,8 @@ PendingPresentationIcon& PendingPresentationIcon::registerNew(IconCacheState& st
     auto pending = std::make_unique<PendingPresentationIcon>();
     pending->itemDescription = itemDescription;
     PendingPresentationIcon& entry = *pending;
-    entry.timeoutTask = spawn(state.mainExecutor, deadline(state.weak_from_this(), entry.liveness_, &entry,
-                                                           std::move(itemDescription), key));
+    entry.timeoutTask = spawn(
+        state.mainExecutor, deadline(state.weak_from_this(), entry.liveness_, &entry, std::move(itemDescription), key));
     state.pendingPresentationIcons.insert_or_assign(key, std::move(pending));
     return entry;
 }

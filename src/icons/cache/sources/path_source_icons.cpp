@@ -20,8 +20,7 @@ constexpr std::int64_t kRecoloredFolderPixels = 512;
 std::string PathSourceIcons::pathSourceKey(const std::optional<std::string>& path,
                                            std::optional<FolderLabelColor> label, FolderIconStyle style) {
     if (path) {
-        const std::string memo =
-            *path + "#label:" + labelName(label) + "#style:" + std::string(rawValue(style));
+        const std::string memo = *path + "#label:" + labelName(label) + "#style:" + std::string(rawValue(style));
         if (const auto found = state_.pathSourceKeys.find(memo); found != state_.pathSourceKeys.end()) {
             return found->second;
         }
@@ -62,7 +61,11 @@ SourceIconResult PathSourceIcons::pathSourceIcon(const std::optional<std::string
                                      : !*cached->prefersLargestRepresentation;
         }
         if (reusable) {
-            return {cached->image,        true, cached->requiresDirectRendering, true, cached->renderingKey,
+            return {cached->image,
+                    true,
+                    cached->requiresDirectRendering,
+                    true,
+                    cached->renderingKey,
                     cached->preparedLargestImage};
         }
     }
@@ -76,26 +79,32 @@ SourceIconResult PathSourceIcons::pathSourceIcon(const std::optional<std::string
             return stored(sourceKey, CachedSourceIcon{icon->image, std::nullopt, std::nullopt, std::nullopt,
                                                       std::nullopt, icon->requiresDirectRendering});
         }
-        return {state_.system.folderIcon(), false, false,
-                state_.folderIconProvider->isIconSettledForRequest(request, nullptr), std::nullopt, std::nullopt};
+        return {state_.system.folderIcon(),
+                false,
+                false,
+                state_.folderIconProvider->isIconSettledForRequest(request, nullptr),
+                std::nullopt,
+                std::nullopt};
     }
     Image folder = state_.system.folderIcon();
     if (label) {
-        if (std::optional<Image> tinted = recolorFolderArtwork(folder, finderLabelColor(*label), kRecoloredFolderPixels)) {
+        if (std::optional<Image> tinted =
+                recolorFolderArtwork(folder, finderLabelColor(*label), kRecoloredFolderPixels)) {
             folder = std::move(*tinted);
         } else {
-            Loggers::items.error("Could not recolor generic folder artwork for custom label %{public}s", labelName(label));
+            Loggers::items.error("Could not recolor generic folder artwork for custom label %{public}s",
+                                 labelName(label));
         }
     }
-    return stored(sourceKey, CachedSourceIcon{std::move(folder), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                              false});
+    return stored(sourceKey,
+                  CachedSourceIcon{std::move(folder), std::nullopt, std::nullopt, std::nullopt, std::nullopt, false});
 }
 
 SourceIconResult PathSourceIcons::stored(const std::string& sourceKey, CachedSourceIcon source) {
     auto cached = std::make_shared<const CachedSourceIcon>(std::move(source));
     state_.sourceCache().setObject(cached, sourceKey);
-    return {cached->image, true, cached->requiresDirectRendering, true, cached->renderingKey,
-            cached->preparedLargestImage};
+    return {
+        cached->image, true, cached->requiresDirectRendering, true, cached->renderingKey, cached->preparedLargestImage};
 }
 
 SourceIconResult PathSourceIcons::loadPathSourceIcon(const std::string& path, const std::string& sourceKey,
@@ -124,9 +133,8 @@ SourceIconResult PathSourceIcons::loadPathSourceIcon(const std::string& path, co
     const NativeIconState state = native_.nativeIconState(NativeIconRequest::file(url, accessURL), isApplication);
     if (state.isReady()) {
         const NativeIconResult& result = state.result();
-        return stored(sourceKey,
-                      CachedSourceIcon{result.image, result.preparedLargestImage, result.pixelDimension,
-                                       result.prefersLargestRepresentation, result.renderingKey, false});
+        return stored(sourceKey, CachedSourceIcon{result.image, result.preparedLargestImage, result.pixelDimension,
+                                                  result.prefersLargestRepresentation, result.renderingKey, false});
     }
     const NativeIconLookups::GenericIcon generic = native_.genericNativeIcon(NativeGenericIconKind::document);
     if (state.kind() == NativeIconState::Kind::loading) {

@@ -33,10 +33,10 @@ std::map<const void*, std::int64_t> IconMemoryBudget::representationCosts(const 
             if (representation.isBitmap()) {
                 cost = static_cast<std::int64_t>(representation.bytesPerRow()) * representation.pixelsHigh();
             } else {
-                const std::int64_t wide = representation.pixelsWide() > 0 ? representation.pixelsWide()
-                                                                           : doubledPixels(image.size().width);
-                const std::int64_t high = representation.pixelsHigh() > 0 ? representation.pixelsHigh()
-                                                                           : doubledPixels(image.size().height);
+                const std::int64_t wide =
+                    representation.pixelsWide() > 0 ? representation.pixelsWide() : doubledPixels(image.size().width);
+                const std::int64_t high =
+                    representation.pixelsHigh() > 0 ? representation.pixelsHigh() : doubledPixels(image.size().height);
                 cost = wide * high * 4;
             }
             costs.emplace(representation.identity(), cost);
@@ -56,7 +56,8 @@ std::shared_ptr<const void> IconMemoryBudget::accessValue(const Key& key) {
 
 void IconMemoryBudget::store(StoredValue value, const Key& key, const ImageList& images, bool isProtected,
                              std::int64_t countLimit) {
-    if (const auto found = entries_.find(key); found != entries_.end() && found->second.value.identity == value.identity) {
+    if (const auto found = entries_.find(key);
+        found != entries_.end() && found->second.value.identity == value.identity) {
         found->second.access = nextAccess();
         return;
     }
@@ -153,8 +154,7 @@ std::vector<IconMemoryBudget::Key> IconMemoryBudget::evictionCandidates(const st
             candidates.emplace_back(entry.access, key);
         }
     }
-    std::sort(candidates.begin(), candidates.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Key> keys;
     keys.reserve(candidates.size());
     for (auto& candidate : candidates) {

@@ -15,9 +15,9 @@ struct LabelEntry {
 };
 
 constexpr std::array kLabels = {
-    LabelEntry{FolderLabelColor::red, 6, 255, 76, 73},      LabelEntry{FolderLabelColor::orange, 7, 255, 149, 64},
-    LabelEntry{FolderLabelColor::yellow, 5, 255, 209, 61},  LabelEntry{FolderLabelColor::green, 2, 3, 225, 88},
-    LabelEntry{FolderLabelColor::blue, 4, 54, 149, 255},    LabelEntry{FolderLabelColor::purple, 3, 231, 50, 255},
+    LabelEntry{FolderLabelColor::red, 6, 255, 76, 73},     LabelEntry{FolderLabelColor::orange, 7, 255, 149, 64},
+    LabelEntry{FolderLabelColor::yellow, 5, 255, 209, 61}, LabelEntry{FolderLabelColor::green, 2, 3, 225, 88},
+    LabelEntry{FolderLabelColor::blue, 4, 54, 149, 255},   LabelEntry{FolderLabelColor::purple, 3, 231, 50, 255},
     LabelEntry{FolderLabelColor::gray, 1, 127, 127, 133},
 };
 

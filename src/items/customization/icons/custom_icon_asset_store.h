@@ -25,12 +25,12 @@
 #include "foundation/error.h"
 #include "foundation/expected.h"
 #include "foundation/url.h"
-#include "platform/files/security_scoped_resource_access.h"
 #include "items/customization/icons/custom_icon_archive_asset.h"
 #include "items/customization/icons/custom_icon_asset_files.h"
 #include "items/customization/icons/icon_composer_render_set.h"
 #include "model/customization/item_customization.h"
 #include "platform/files/file_system.h"
+#include "platform/files/security_scoped_resource_access.h"
 #include "platform/host.h"
 #include "platform/system/image_codec.h"
 
