@@ -101,8 +101,14 @@ ZelmarModel::ZelmarModel(Private, ZelmarModelEnvironment environment)
                     return model ? std::optional(model->computeMetrics()) : std::nullopt;
                 }),
       itemStore_(std::move(environment.itemStore)), itemEditing_(std::move(environment.itemEditing)),
+      deferredFirstLaunchEditor_(
+          mainExecutor_,
+          [this](const PaletteInstanceID& instance) { return EditModes::firstLaunchReadiness(*this, instance); },
+          [this](const PaletteInstanceID& instance) {
+              requestEditPalette(instance.paletteID, instance.displayRecordID);
+          }),
       folderContentsSessions_(store_, mainExecutor_, std::move(environment.folderContents)),
-      observeLocaleChanges_(std::move(environment.observeLocaleChanges)) {
+      localeChanges_(mainExecutor_, std::move(environment.observeLocaleChanges)) {
     shortcutArtwork_ = std::make_unique<ShortcutArtworkCache>(mainExecutor_);
     composeActions(environment);
 }
@@ -296,10 +302,7 @@ void ZelmarModel::stop() {
     if (shortcutRefresh_.task) {
         shortcutRefresh_.task->cancel();
     }
-    localeChanges_.disconnect();
-    if (localeObservationTask_) {
-        localeObservationTask_->cancel();
-    }
+    localeChanges_.stop();
     if (dockPositionMonitor_ != nullptr) {
         dockPositionMonitor_->setOnChange({});
         dockPositionMonitor_->setMonitoring(false);
@@ -312,28 +315,22 @@ void ZelmarModel::stop() {
     displayScopeSelection_ = &immediateDisplayScopeSelection_;
 }
 
-Task<void> ZelmarModel::handleLocaleChanges(std::weak_ptr<ZelmarModel> weak) {
-    while (true) {
-        std::shared_ptr<ZelmarModel> self = weak.lock();
-        if (!self || self->pendingLocaleChanges_ == 0) {
-            if (self) {
-                self->localeObservationTask_.reset();
-            }
-            co_return;
-        }
-        --self->pendingLocaleChanges_;
-        self->runningApplicationMonitor_.invalidateApplicationCaches();
-        self->runningApplicationMonitor_.scheduleRefresh();
-        Task<void> refresh = self->refreshApplicationCustomizationIdentities(ItemResolutionTrigger::configuration);
-        self.reset();
-        co_await std::move(refresh);
-        self = weak.lock();
-        if (!self) {
-            co_return;
-        }
-        self->runningApplicationMonitor_.invalidateSavedApplications();
-        self->deliverApplicationsToPalettes(false, true);
+Task<void> ZelmarModel::handleLocaleChange(std::weak_ptr<ZelmarModel> weak) {
+    std::shared_ptr<ZelmarModel> self = weak.lock();
+    if (!self) {
+        co_return;
     }
+    self->runningApplicationMonitor_.invalidateApplicationCaches();
+    self->runningApplicationMonitor_.scheduleRefresh();
+    Task<void> refresh = self->refreshApplicationCustomizationIdentities(ItemResolutionTrigger::configuration);
+    self.reset();
+    co_await std::move(refresh);
+    self = weak.lock();
+    if (!self) {
+        co_return;
+    }
+    self->runningApplicationMonitor_.invalidateSavedApplications();
+    self->deliverApplicationsToPalettes(false, true);
 }
 
 void ZelmarModel::installStoreCallbacks() {
@@ -394,18 +391,7 @@ void ZelmarModel::startObserving() {
             refreshPresentationDecorations();
         },
         Rearm::afterReaction);
-    if (observeLocaleChanges_) {
-        localeChanges_ = observeLocaleChanges_([weak] {
-            const auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            ++self->pendingLocaleChanges_;
-            if (!self->localeObservationTask_) {
-                self->localeObservationTask_ = spawn(self->mainExecutor_, handleLocaleChanges(weak));
-            }
-        });
-    }
+    localeChanges_.start([weak] { return handleLocaleChange(weak); });
     displaysObservation_ = observe(
         mainExecutor_, [this] { displayDirectory_.attachedDisplays(); },
         [this] {
@@ -875,39 +861,13 @@ bool ZelmarModel::beginFirstLaunchExperience(const Uuid& paletteID) {
     if (hasPresentedPalettesEditor || !model->configuration().items.empty() || !model->presentationItems().empty()) {
         requestEditPalette(model->id(), model->displayRecordID());
     } else {
-        deferredFirstLaunchPaletteID_.set(PaletteInstanceID{model->id(), model->displayRecordID()});
-        requestDeferredFirstLaunchPaletteEditor();
+        deferredFirstLaunchEditor_.defer(PaletteInstanceID{model->id(), model->displayRecordID()});
     }
     return true;
 }
 
 void ZelmarModel::requestDeferredFirstLaunchPaletteEditor() {
-    const std::optional<PaletteInstanceID> deferred = deferredFirstLaunchPaletteID();
-    if (!deferred) {
-        deferredFirstLaunchObservation_ = {};
-        return;
-    }
-    EditModes::FirstLaunchReadiness readiness = EditModes::FirstLaunchReadiness::giveUp;
-    deferredFirstLaunchObservation_ =
-        withObservationTracking([&] { readiness = EditModes::firstLaunchReadiness(*this, *deferred); },
-                                [this, weak = weak_from_this(), armed = *deferred] {
-                                    // Checked again once the change that fired is complete, never inside its setter,
-                                    // and only while the wait it was armed for goes on.
-                                    mainExecutor_.post([weak, armed] {
-                                        const auto self = weak.lock();
-                                        if (self && self->deferredFirstLaunchPaletteID() == armed) {
-                                            self->requestDeferredFirstLaunchPaletteEditor();
-                                        }
-                                    });
-                                });
-    if (readiness == EditModes::FirstLaunchReadiness::notYet) {
-        return;
-    }
-    deferredFirstLaunchObservation_ = {};
-    deferredFirstLaunchPaletteID_.set(std::nullopt);
-    if (readiness == EditModes::FirstLaunchReadiness::ready) {
-        requestEditPalette(deferred->paletteID, deferred->displayRecordID);
-    }
+    deferredFirstLaunchEditor_.check();
 }
 
 } // namespace zelmar

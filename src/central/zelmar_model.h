@@ -33,8 +33,10 @@
 #include "central/actions/trash_item_actions.h"
 #include "central/application_delivery.h"
 #include "central/central_monitors.h"
+#include "central/deferred_first_launch_editor.h"
 #include "central/folder_contents_sessions.h"
 #include "central/item_refresh.h"
+#include "central/locale_change_handling.h"
 #include "central/palette_creation.h"
 #include "central/palette_model_table.h"
 #include "central/palette_states.h"
@@ -212,7 +214,7 @@ public:
     std::function<void(const std::set<std::string>&)> onItemIconSourcesChanged;
     void refreshPresentationDecorations();
     // What a locale change does: application names and identities are read again and delivered.
-    std::optional<TaskHandle<void>> localeObservationTask() const { return localeObservationTask_; }
+    std::optional<TaskHandle<void>> localeObservationTask() const { return localeChanges_.task(); }
 
     // A palette's items resolved for a caller that shows them (the palette window's first request,
     // access restored): it joins a pass already under way that covers it, and items whose inputs
@@ -272,7 +274,7 @@ public:
     PaletteConfiguration makeFirstLaunchPalette(const DisplayDirectory::AttachedDisplay& display, PaletteEdge dockEdge);
     bool beginFirstLaunchExperience(const Uuid& paletteID);
     const std::optional<PaletteInstanceID>& deferredFirstLaunchPaletteID() const {
-        return deferredFirstLaunchPaletteID_.get();
+        return deferredFirstLaunchEditor_.paletteID();
     }
     bool hasPresentedPalettesEditor = false;
     // Edit modes and the editor (see EditModes).
@@ -475,8 +477,7 @@ private:
     std::shared_ptr<ItemResolving> itemStore_;
     std::shared_ptr<ItemEditing> itemEditing_;
     std::shared_ptr<ItemRefresh> refresh_;
-    Observed<std::optional<PaletteInstanceID>> deferredFirstLaunchPaletteID_;
-    ObservationHandle deferredFirstLaunchObservation_;
+    DeferredFirstLaunchEditor deferredFirstLaunchEditor_;
 
     std::shared_ptr<RunningApplicationActions> runningApplicationActions_;
     std::shared_ptr<ShortcutActions> shortcutActions_;
@@ -490,11 +491,8 @@ private:
     ObservationHandle displaysObservation_;
     ObservationHandle applicationsObservation_;
     // Locale changes are handled one at a time, in order, by one task.
-    std::function<Connection(std::function<void()>)> observeLocaleChanges_;
-    Connection localeChanges_;
-    int pendingLocaleChanges_ = 0;
-    std::optional<TaskHandle<void>> localeObservationTask_;
-    static Task<void> handleLocaleChanges(std::weak_ptr<ZelmarModel> weak);
+    LocaleChangeHandling localeChanges_;
+    static Task<void> handleLocaleChange(std::weak_ptr<ZelmarModel> weak);
 };
 
 } // namespace zelmar
