@@ -4,7 +4,6 @@
 #include "foundation/async/cancellation_handler.h"
 #include "foundation/async/continuation.h"
 #include "foundation/async/perform_on_queue.h"
-#include "items/resolution/palette_item_edits.h"
 
 #include <algorithm>
 
@@ -96,14 +95,12 @@ std::shared_ptr<ItemResolutionCoordinator> ItemResolutionCoordinator::create(Dep
 ItemResolutionCoordinator::ItemResolutionCoordinator(Dependencies dependencies)
     : store_(*dependencies.store), resolver_(std::move(dependencies.resolver)),
       bookmarks_(std::move(dependencies.bookmarks)),
-      resolveCustomization_(std::move(dependencies.resolveCustomization)),
+      saver_(*dependencies.store, std::move(dependencies.resolveCustomization)),
       diagnostics_(std::move(dependencies.diagnostics)), main_(*dependencies.main),
       background_(*dependencies.background), operations_(bookmarks_.recordedVolumeInfo) {}
 
 ItemResolutionCoordinator::~ItemResolutionCoordinator() {
-    for (auto& [id, task] : operationTasks_) {
-        task.cancel();
-    }
+    operationTasks_.cancelAll();
     customAppIdentifiers_->cancelAll();
     // No waiter may be left suspended for ever.
     for (auto& [paletteID, pass] : resolutionPasses_) {
@@ -447,11 +444,11 @@ void ItemResolutionCoordinator::startQueuedResolutionOperations() {
         const ResolutionOperationQueue::Operation& operation = operations_.operation(operationID);
         std::shared_ptr<Entry> entry =
             operation.item.kind == PaletteItemKind::app ? cacheEntry(operation.item.id) : nullptr;
-        operationTasks_.insert_or_assign(
-            operationID, spawn(main_,
-                               runResolutionOperation(weak_from_this(), operationID, operation.item, operation.context,
-                                                      resolver_, std::move(entry), &background_),
-                               TaskPriority::utility));
+        operationTasks_.hold(operationID,
+                             spawn(main_,
+                                   runResolutionOperation(weak_from_this(), operationID, operation.item,
+                                                          operation.context, resolver_, std::move(entry), &background_),
+                                   TaskPriority::utility));
     }
 }
 
@@ -476,16 +473,7 @@ Task<void> ItemResolutionCoordinator::runResolutionOperation(std::weak_ptr<ItemR
         strong->customAppIdentifiers_->follow(item.id, entry);
     }
     if (auto strong = coordinator.lock()) {
-        strong->forgetOperationTask(operationID);
-    }
-}
-
-void ItemResolutionCoordinator::forgetOperationTask(const Uuid& operationID) {
-    // A follow-up of this operation may already run as a task of its own under the same identifier.
-    // Dropping our own handle is safe: the running task keeps its shared state itself.
-    if (auto found = operationTasks_.find(operationID);
-        found != operationTasks_.end() && found->second.isCurrentTask()) {
-        operationTasks_.erase(found);
+        strong->operationTasks_.forget(operationID);
     }
 }
 
@@ -534,25 +522,13 @@ void ItemResolutionCoordinator::publish(const Uuid& paletteID, const ResolutionO
     const PaletteItem storedItem = *found;
     const PaletteItem* stored = &storedItem;
     ResolvedItem resolved = resolution.resolvedItem;
-    std::optional<PaletteItem> updated = resolution.updatedItem;
     if (entry) {
         const auto first = entry->snapshot();
         if (first.state != State::unread && first.state != State::reading) {
             resolved.applicationCustomizationOverride = overrideOfState(entry->snapshot());
         }
     }
-    if (!updated && !stored->applicationCustomizationMigrationSources.empty()) {
-        updated = *stored;
-    }
-    if (updated) {
-        updated->savedPosition = stored->savedPosition;
-        updated->hideWhenNotMounted = stored->hideWhenNotMounted;
-        updated->folderContentsSettings = stored->folderContentsSettings;
-        updated->folderContentsStyle = stored->folderContentsStyle;
-        updated->folderIconStyle = stored->folderIconStyle;
-        saveResolvedItem(*updated, paletteID, resolution.applicationIdentityContinuityIsProven,
-                         resolution.applicationCustomizationIdentityEvidence);
-    }
+    saver_.save(paletteID, *stored, resolution);
     const PaletteConfiguration* saved = storedPalette(paletteID);
     const PaletteItem* refreshedInStore = saved ? firstItem(*saved, operation.item.id) : nullptr;
     if (!refreshedInStore) {
@@ -575,26 +551,6 @@ void ItemResolutionCoordinator::publish(const Uuid& paletteID, const ResolutionO
         *element = *refreshed;
     }
     publishResolutionProgress(paletteID);
-}
-
-void ItemResolutionCoordinator::saveResolvedItem(const PaletteItem& item, const Uuid& paletteID,
-                                                 bool continuityIsProven, const std::optional<Evidence>& evidence) {
-    std::optional<PaletteConfiguration> palette = store_.palette(paletteID);
-    if (!palette) {
-        return;
-    }
-    auto found = std::find_if(palette->items.begin(), palette->items.end(),
-                              [&](const PaletteItem& element) { return element.id == item.id; });
-    if (found == palette->items.end()) {
-        return;
-    }
-    PaletteItem resolved = resolveCustomization_
-                               ? resolveCustomization_(*found, item, continuityIsProven, continuityIsProven, evidence)
-                               : item;
-    palette->items.edit(found) = std::move(resolved);
-    dropRepeatedItemsAndClampSections(*palette);
-    store_.updatePalette(*std::move(palette));
-    store_.flushPendingWrites();
 }
 
 // MARK: Custom application identifiers

@@ -6,7 +6,8 @@
 // items to shared operations that run at most two local and two network resolutions at once
 // (never two for one server group) on the background executor; and publishes each finished
 // resolution into the passes that wait for it, saving what it changed in the stored item. The
-// operations' books are kept by a ResolutionOperationQueue, and identifier reads that outlast an
+// operations' books are kept by a ResolutionOperationQueue and their tasks by
+// ResolutionOperationTasks, a ResolvedItemSaver writes changes back, and identifier reads that outlast an
 // item's resolution are followed by a CustomAppIdentifierFollower.
 //
 // - Main thread only, except the resolver call of a running operation, which runs on the
@@ -28,6 +29,8 @@
 #include "items/resolution/item_resolver.h"
 #include "items/resolution/resolution_admission.h"
 #include "items/resolution/resolution_operation_queue.h"
+#include "items/resolution/resolution_operation_tasks.h"
+#include "items/resolution/resolved_item_saver.h"
 #include "items/volumes/volume_change.h"
 #include "store/zelmar_store.h"
 
@@ -46,11 +49,8 @@ public:
     using Results = std::vector<ResolvedItem>;
     using ResultsCallback = std::function<void(const Results&)>;
     using Trigger = ItemResolutionDiagnostics::Trigger;
-    using Evidence = ApplicationCustomizationIdentityEvidence;
-    // The customization identity service's continuation of an item's identity on save.
-    using ResolveCustomization =
-        std::function<PaletteItem(const PaletteItem& stored, PaletteItem updated, bool continuityIsProven,
-                                  bool recordsDestinationPath, const std::optional<Evidence>& evidence)>;
+    using Evidence = ResolvedItemSaver::Evidence;
+    using ResolveCustomization = ResolvedItemSaver::ResolveCustomization;
     using OverrideChanged = std::function<void(const Uuid& itemID, const ApplicationCustomizationOverride&)>;
 
     struct Dependencies {
@@ -90,7 +90,7 @@ public:
     // tasks are held (one per operation task that has not ended).
     std::size_t runningOperationCount() const;
     std::size_t queuedOperationCount() const { return operations_.queuedCount(); }
-    std::size_t operationTaskCount() const { return operationTasks_.size(); }
+    std::size_t operationTaskCount() const { return operationTasks_.count(); }
 
     // Items that take part in resolution: all but dividers, spacers, the Trash and Shortcuts.
     static std::vector<PaletteItem> resolvableItems(const PaletteConfiguration& palette);
@@ -120,8 +120,6 @@ private:
 
     void startQueuedResolutionOperations();
     void pruneQueuedResolutionOperations();
-    // Called by an operation's task as it ends.
-    void forgetOperationTask(const Uuid& operationID);
     static Task<void> runResolutionOperation(std::weak_ptr<ItemResolutionCoordinator> coordinator, Uuid operationID,
                                              PaletteItem item, ItemResolutionDiagnostics::Context context,
                                              ItemResolver resolver, std::shared_ptr<Entry> entry, Executor* background);
@@ -130,8 +128,6 @@ private:
                                      const std::shared_ptr<Entry>& entry);
     void publish(const Uuid& paletteID, const ResolutionOperationQueue::Operation& operation,
                  const ItemResolution& resolution, const std::shared_ptr<Entry>& entry);
-    void saveResolvedItem(const PaletteItem& item, const Uuid& paletteID, bool continuityIsProven,
-                          const std::optional<Evidence>& evidence);
     void applyCustomAppIdentifier(const std::optional<std::string>& identifier, const Uuid& itemID);
     std::shared_ptr<Entry> cacheEntry(const Uuid& itemID) const;
     // The stored palette, read in place; valid until the store changes.
@@ -140,7 +136,7 @@ private:
     ZelmarStore& store_;
     ItemResolver resolver_;
     BookmarkServices bookmarks_;
-    ResolveCustomization resolveCustomization_;
+    ResolvedItemSaver saver_;
     ItemResolutionDiagnostics diagnostics_;
     Executor& main_;
     Executor& background_;
@@ -151,8 +147,8 @@ private:
     ResolutionOperationQueue operations_;
     // Set by `create`, so that it holds the coordinator weakly.
     std::shared_ptr<CustomAppIdentifierFollower> customAppIdentifiers_;
-    // The tasks of running operations, each until it ends; cancelled when the coordinator goes away.
-    std::map<Uuid, TaskHandle<void>> operationTasks_;
+    // Cancelled when the coordinator goes away.
+    ResolutionOperationTasks operationTasks_;
 };
 
 } // namespace zelmar
