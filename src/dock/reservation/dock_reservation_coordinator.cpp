@@ -238,16 +238,12 @@ void ZelmarVekDockReservationCoordinator::resetSizeCorrection() {
     sizeCorrectionID_.reset();
     cancelAndDrop(pendingSizeCorrection_);
     pendingSizeCorrectionDepth_.reset();
-    completedGrowthAttempt_.reset();
+    tileSizeSearch_.forgetGrowth();
 }
 
 void ZelmarVekDockReservationCoordinator::resetSizingCorrections() {
     resetSizeCorrection();
-    corrections_ = 0;
-    stalledGrowthAttempts_ = 0;
-    sizingContext_.reset();
-    bestUndersizedSizing_.reset();
-    restoringSizing_.reset();
+    tileSizeSearch_.reset();
 }
 
 void ZelmarVekDockReservationCoordinator::resetGeometryRecovery() {

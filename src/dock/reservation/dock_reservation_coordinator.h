@@ -19,6 +19,7 @@
 // Create with `std::make_shared`. Main thread only.
 
 #include "dock/reservation/dock_display_selection.h"
+#include "dock/reservation/dock_tile_size_search.h"
 #include "dock/reservation/reservation_values.h"
 
 #include "dock/policy/space_reservation_policy.h"
@@ -320,16 +321,10 @@ private:
     bool orientationCorrectionAttempted_ = false;
 
     // Tile sizing.
-    std::map<platform::DisplayID, VerifiedSizing> verifiedSizings_;
-    std::optional<VerifiedSizing> sizingContext_;
-    int corrections_ = 0;
-    int stalledGrowthAttempts_ = 0;
-    std::optional<GrowthAttempt> completedGrowthAttempt_;
+    DockTileSizeSearch tileSizeSearch_;
     std::optional<Uuid> sizeCorrectionID_;
     std::optional<TaskHandle<void>> pendingSizeCorrection_;
     std::optional<double> pendingSizeCorrectionDepth_;
-    std::optional<VerifiedSizing> bestUndersizedSizing_;
-    std::optional<VerifiedSizing> restoringSizing_;
 };
 
 } // namespace zelmar

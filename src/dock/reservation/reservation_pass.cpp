@@ -81,7 +81,7 @@ Task<void> ZelmarVekDockReservationCoordinator::reconcile(Weak weak, bool requir
     for (const DisplaySnapshot& display : pass.displays) {
         pass.attached.insert(display.directDisplayID);
     }
-    std::erase_if(self->verifiedSizings_, [&](const auto& entry) { return !pass.attached.contains(entry.first); });
+    self->tileSizeSearch_.forgetDetached(pass.attached);
     bool deferred = false;
     std::tie(pass.candidates, deferred) = self->deferredSizingCandidates(
         self->candidates ? self->candidates() : std::vector<ReservationCandidate>(), pass.displays);
@@ -441,14 +441,14 @@ Task<void> ZelmarVekDockReservationCoordinator::requestReservation(Weak weak, Pa
         pass.place ? dockDepth(pass.place->second, pass.place->first) : std::nullopt;
     double maskDepth = requestedDepth;
     double estimate = kMinimumDockTileSize;
-    const auto verified = self->verifiedSizings_.find(candidate.displayID);
+    const VerifiedSizing* verified = self->tileSizeSearch_.verified(candidate.displayID, candidate.instanceID, working,
+                                                                    candidate.edge, requestedDepth);
     if (startDepth && !mismatch) {
         estimate = std::clamp(roundedTileSize(*tileSize + requestedDepth - *startDepth), kMinimumDockTileSize,
                               kMaximumDockTileSize);
-    } else if (verified != self->verifiedSizings_.end() &&
-               verified->second.matches(candidate.instanceID, working, candidate.edge, requestedDepth)) {
-        estimate = verified->second.tileSize;
-        maskDepth = std::max(requestedDepth, verified->second.physicalDepth);
+    } else if (verified) {
+        estimate = verified->tileSize;
+        maskDepth = std::max(requestedDepth, verified->physicalDepth);
     }
 
     auto failed = [&](const StepResult& step) {
@@ -530,111 +530,43 @@ Task<void> ZelmarVekDockReservationCoordinator::verifyDepth(Weak weak, PassState
     const platform::DisplayID D = pass.display.directDisplayID;
     const double diff = R - O;
     const VerifiedSizing S{candidate.instanceID, pass.display, candidate.edge, R, O, T};
-    auto matchesS = [&](const VerifiedSizing& other) {
-        return other.matches(S.instanceID, S.display, S.edge, S.requestedDepth);
-    };
-
-    if (const auto verified = self->verifiedSizings_.find(D); verified != self->verifiedSizings_.end()) {
-        if (matchesS(verified->second) && verified->second.physicalDepth == O && verified->second.tileSize == T) {
-            self->resetSizingCorrections();
-            self->finishInitialPreparation();
-            co_return;
-        }
-        self->verifiedSizings_.erase(verified);
-    }
-    if (self->sizingContext_ && !matchesS(*self->sizingContext_)) {
+    DockTileSizeSearch& search = self->tileSizeSearch_;
+    if (search.isVerified(D, S)) {
         self->resetSizingCorrections();
-    }
-    self->sizingContext_ = S;
-    if (self->completedGrowthAttempt_) {
-        const GrowthAttempt growth = *std::exchange(self->completedGrowthAttempt_, std::nullopt);
-        if (matchesS(growth.before) && growth.requestedTileSize == T &&
-            O <= growth.before.physicalDepth + kDepthTolerance) {
-            ++self->stalledGrowthAttempts_;
-        } else {
-            self->stalledGrowthAttempts_ = 0;
-        }
-    }
-
-    bool accept = false;
-    bool warn = false;
-    if (self->restoringSizing_) {
-        const VerifiedSizing& best = *self->restoringSizing_;
-        const bool restored = best.tileSize == T && std::abs(O - best.physicalDepth) <= kDepthTolerance && R > O;
-        if (!restored) {
-            if (self->pendingSizeCorrection_) {
-                co_return;
-            }
-            if (std::abs(diff) > kDepthTolerance) {
-                Loggers::dock.error("Restored Dock sizing changed: expected depth=%{public}f, observed=%{public}f, "
-                                    "expected tile size=%{public}f, tile size=%{public}f",
-                                    best.physicalDepth, O, best.tileSize, T);
-                co_await recordReservationFailure(weak, kUnmatchableDepth, candidate, false);
-                co_return;
-            }
-        }
-    }
-    if (std::abs(diff) <= kDepthTolerance) {
-        accept = true;
-    } else if (self->restoringSizing_) {
-        accept = true;
-        warn = true;
-    } else {
-        if (self->pendingSizeCorrection_) {
-            if (self->pendingSizeCorrectionDepth_ && *self->pendingSizeCorrectionDepth_ == O) {
-                co_return;
-            }
-            if (self->pendingSizeCorrectionDepth_ && O > *self->pendingSizeCorrectionDepth_ + kDepthTolerance) {
-                self->stalledGrowthAttempts_ = 0;
-            }
-            self->resetSizeCorrection();
-        }
-        if (R > O) {
-            if (self->bestUndersizedSizing_ && O > self->bestUndersizedSizing_->physicalDepth) {
-                self->corrections_ = 0;
-                self->stalledGrowthAttempts_ = 0;
-            }
-            if (!self->bestUndersizedSizing_ || O > self->bestUndersizedSizing_->physicalDepth) {
-                self->bestUndersizedSizing_ = S;
-            }
-        }
-        const double next = nextTileSize(T, diff);
-        if (self->corrections_ > 7 || self->stalledGrowthAttempts_ > 1 || std::abs(next - T) <= kDepthTolerance) {
-            if (!self->bestUndersizedSizing_) {
-                co_await recordReservationFailure(weak, kUnmatchableDepth, candidate, true);
-                co_return;
-            }
-            if (std::abs(O - self->bestUndersizedSizing_->physicalDepth) <= kDepthTolerance) {
-                accept = true;
-                warn = true;
-            } else {
-                self->restoringSizing_ = self->bestUndersizedSizing_;
-                const Expected<void, Error> requested =
-                    self->requestTileSize(orientation, self->bestUndersizedSizing_->tileSize, std::nullopt, O);
-                if (!requested) {
-                    co_await recordReservationFailure(weak, requested.error().description, candidate, false);
-                }
-                co_return;
-            }
-        } else {
-            ++self->corrections_;
-            const Expected<void, Error> requested = self->requestTileSize(orientation, next, S, O);
-            if (!requested) {
-                co_await recordReservationFailure(weak, requested.error().description, candidate, false);
-            }
-            co_return;
-        }
-    }
-    if (!accept) {
+        self->finishInitialPreparation();
         co_return;
     }
+    if (search.changesContext(S)) {
+        self->resetSizingCorrections();
+    }
+    const DockTileSizeSearch::Step step =
+        search.next(S, self->pendingSizeCorrection_.has_value(), self->pendingSizeCorrectionDepth_);
+    if (step.cancelsPendingCorrection) {
+        self->resetSizeCorrection();
+    }
+    using Kind = DockTileSizeSearch::Step::Kind;
+    if (step.kind == Kind::wait) {
+        co_return;
+    }
+    if (step.kind == Kind::unmatchable) {
+        co_await recordReservationFailure(weak, kUnmatchableDepth, candidate, step.permanent);
+        co_return;
+    }
+    if (step.kind == Kind::request) {
+        const Expected<void, Error> requested = self->requestTileSize(orientation, step.tileSize, step.before, O);
+        if (!requested) {
+            co_await recordReservationFailure(weak, requested.error().description, candidate, false);
+        }
+        co_return;
+    }
+    const bool warn = step.warn;
     if (warn && diff > kDepthWarningThreshold) {
         self->access_.logDepthWarning("Accepting available Dock reservation depth: palette=" + candidate.name +
                                       ", requested=" + shortestDecimal(R) + ", observed=" + shortestDecimal(O) +
                                       ", difference=" + shortestDecimal(diff) + ", display=" + std::to_string(D) +
                                       ", edge=" + orientation);
     }
-    self->verifiedSizings_[D] = S;
+    search.remember(D, S);
     self->resetSizingCorrections();
     Loggers::dock.info("Dock reservation depth accepted: requested depth=%{public}f, observed depth=%{public}f, "
                        "display=%{public}u",
@@ -651,7 +583,7 @@ Expected<void, Error> ZelmarVekDockReservationCoordinator::requestTileSize(const
         growth = growthAttempt(*before, tileSize);
     }
     if (!growth) {
-        stalledGrowthAttempts_ = 0;
+        tileSizeSearch_.resetStalls();
     }
     access_.submitMaskGeometry();
     Expected<void, Error> result = dock_->setReservation(DockReservation{orientation, tileSize}, false);

@@ -380,7 +380,7 @@ Task<void> ZelmarVekDockReservationCoordinator::sizeCorrection(std::weak_ptr<Zel
         co_return;
     }
     self->resetSizeCorrection();
-    self->completedGrowthAttempt_ = std::move(growth);
+    self->tileSizeSearch_.setCompletedGrowth(std::move(growth));
     self->setNeedsUpdate(true, true);
 }
 
