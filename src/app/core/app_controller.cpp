@@ -5,8 +5,6 @@
 
 #include "display/dock_geometry.h"
 
-#include "foundation/async/cancellation.h"
-#include "foundation/async/clocks/sleep.h"
 #include "foundation/logging/loggers.h"
 #include "foundation/observation/observe.h"
 #include "foundation/text/localized_strings.h"
@@ -20,8 +18,6 @@ namespace {
 
 // How long the quit waits for the Dock's release.
 constexpr Duration kReleaseBound = std::chrono::seconds(6);
-
-constexpr Duration kWallpaperPollInterval = std::chrono::seconds(60);
 
 void logStarting(std::string_view step) {
     Loggers::app.debug("Starting %{public}s", step);
@@ -99,17 +95,25 @@ AppController::AppController(Inputs& inputs, std::unique_ptr<AppComponents> comp
                   icons->invalidateAllIcons();
                   folders->invalidate();
               };
+    appearanceRefresh_ = std::make_shared<AppearanceRefresh>(
+        host_, mainExecutor_, clock_, *components_->wallpaperSampler,
+        AppearanceRefresh::Actions{[this] { invalidateIconAppearance_(); },
+                                   [this] {
+                                       if (components_->coordinator) {
+                                           components_->coordinator->refreshLayout(true);
+                                       }
+                                   }});
+}
+
+void AppController::scheduleSystemAppearanceRefresh() {
+    appearanceRefresh_->scheduleSystemAppearanceRefresh();
 }
 
 AppController::~AppController() {
     if (systemPresentationMonitor_) {
         systemPresentationMonitor_->stop();
     }
-    stopThemeChangeObserver();
     components_->iconAppearanceThemeObserver->stop();
-    if (wallpaperPollTask_) {
-        wallpaperPollTask_->cancel();
-    }
     if (terminationTask_) {
         terminationTask_->cancel();
     }
@@ -173,16 +177,7 @@ void AppController::start() {
     // reports no change at start.
     c.watcher->beginSettling(Duration::zero());
     logStarting("appearance observers");
-    startThemeChangeObserver();
-    // The wallpaper poll runs while the sampler holds something: an idle program is not woken.
-    c.wallpaperSampler->setOnFirstSample([weak = weak_from_this()] {
-        if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            controller->startWallpaperPoll();
-        }
-    });
-    if (c.wallpaperSampler->holdsSamples()) {
-        startWallpaperPoll();
-    }
+    appearanceRefresh_->start();
     logStarting("icon appearance observer");
     c.iconAppearanceThemeObserver->stop();
     c.iconAppearanceThemeObserver->callback = [weak = weak_from_this()] {
@@ -312,77 +307,6 @@ void AppController::installShortcutsObservers() {
 void AppController::holdPalettesBack() {
     components_->coordinator->setInitialPresentationDeferred(true);
     components_->coordinator->beginWaitingForDisplayConfiguration();
-}
-
-void AppController::startThemeChangeObserver() {
-    stopThemeChangeObserver();
-    if (stoppedForTermination_ || !host_.distributedNotifications) {
-        return;
-    }
-    themeChangeObserver_ =
-        host_.distributedNotifications->observe(platform::NotificationCenterKind::distributed,
-                                                "AppleInterfaceThemeChangedNotification", [weak = weak_from_this()] {
-                                                    if (const std::shared_ptr<AppController> controller = weak.lock()) {
-                                                        controller->scheduleSystemAppearanceRefresh();
-                                                    }
-                                                });
-}
-
-void AppController::stopThemeChangeObserver() {
-    themeChangeObserver_.disconnect();
-    if (systemAppearanceRefreshTask_) {
-        systemAppearanceRefreshTask_->cancel();
-        systemAppearanceRefreshTask_.reset();
-    }
-}
-
-void AppController::scheduleSystemAppearanceRefresh() {
-    if (systemAppearanceRefreshTask_) {
-        systemAppearanceRefreshTask_->cancel();
-    }
-    systemAppearanceRefreshTask_ = spawn(mainExecutor_, [](std::weak_ptr<AppController> weak) -> Task<void> {
-        const std::shared_ptr<AppController> controller = weak.lock();
-        if (controller && !currentTaskIsCancelled()) {
-            controller->invalidateIconAppearance_();
-            if (controller->components_->coordinator) {
-                controller->components_->coordinator->refreshLayout(true);
-            }
-        }
-        co_return;
-    }(weak_from_this()));
-}
-
-void AppController::startWallpaperPoll() {
-    if (stoppedForTermination_ || (wallpaperPollTask_ && !wallpaperPollTask_->isFinished())) {
-        return;
-    }
-    wallpaperPollTask_ = spawn(mainExecutor_, pollWallpaper(weak_from_this(), &clock_));
-}
-
-Task<void> AppController::pollWallpaper(std::weak_ptr<AppController> weak, Clock* clock) {
-    while (!currentTaskIsCancelled()) {
-        try {
-            // On the continuous clock: a wake from a machine sleep that outlasted the interval
-            // looks at once, since the wallpaper may have changed meanwhile.
-            co_await sleepUntil(*clock, clock->continuousNow() + kWallpaperPollInterval);
-        } catch (const CancellationError&) {
-            co_return;
-        }
-        const std::shared_ptr<AppController> controller = weak.lock();
-        if (!controller || currentTaskIsCancelled()) {
-            co_return;
-        }
-        WallpaperSampler& sampler = *controller->components_->wallpaperSampler;
-        if (sampler.refreshSources()) {
-            if (controller->components_->coordinator) {
-                controller->components_->coordinator->refreshLayout(true);
-            }
-        }
-        if (!sampler.holdsSamples()) {
-            // Started again by the sampler's next capture.
-            co_return;
-        }
-    }
 }
 
 void AppController::setDockIconRequirement(DockIconRequirement requirement, bool isActive) {
@@ -561,13 +485,8 @@ void AppController::stop() {
     stoppedForTermination_ = true;
     AppComponents& c = *components_;
     logStopping("appearance observers");
-    stopThemeChangeObserver();
+    appearanceRefresh_->stop();
     c.iconAppearanceThemeObserver->stop();
-    c.wallpaperSampler->setOnFirstSample({});
-    if (wallpaperPollTask_) {
-        wallpaperPollTask_->cancel();
-        wallpaperPollTask_.reset();
-    }
     logStopping("companion coordination");
     c.paravelCoordination->stop();
     logStopping("Shortcuts observers");

@@ -24,6 +24,7 @@
 // Main thread only.
 
 #include "app/core/app_components.h"
+#include "app/core/appearance_refresh.h"
 #include "app/core/identity/dock_icon_requirement.h"
 
 #include "foundation/async/spawn.h"
@@ -89,16 +90,12 @@ private:
     AppController(Inputs& inputs, std::unique_ptr<AppComponents> components);
     void armDockSettingsObservation();
     void armPaletteAccessibilityObservation();
-    void startThemeChangeObserver();
-    void stopThemeChangeObserver();
     void installIconSourceObservers();
     void installShortcutsObservers();
     void holdPalettesBack();
     // The first palette of a new installation on `display`: a stored one, or a new one facing the
     // Dock; false when its experience could not be begun.
     bool beginFirstLaunchPalette(const DisplayDirectory::AttachedDisplay& display);
-    void startWallpaperPoll();
-    static Task<void> pollWallpaper(std::weak_ptr<AppController> weak, Clock* clock);
     static Task<void> finishPreparation(std::weak_ptr<AppController> weak, std::optional<TaskHandle<bool>> stopping,
                                         std::optional<TaskHandle<void>> transition,
                                         std::shared_ptr<stand_in::DockSettingsController> dockSettings,
@@ -120,9 +117,7 @@ private:
     std::unique_ptr<stand_in::MinimizationCoordinator> minimizationCoordinator_;
     ObservationHandle dockSettingsObservation_;
     ObservationHandle paletteAccessibilityObservation_;
-    Connection themeChangeObserver_;
-    std::optional<TaskHandle<void>> systemAppearanceRefreshTask_;
-    std::optional<TaskHandle<void>> wallpaperPollTask_;
+    std::shared_ptr<AppearanceRefresh> appearanceRefresh_;
     std::optional<TaskHandle<void>> terminationTask_;
     ScopedConnections volumeObservers_;
     ScopedConnections metadataObservers_;
