@@ -39,6 +39,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace zelmar::app {
@@ -335,8 +337,16 @@ TEST_F(PaletteLaunchXvfbTest, ASecondaryClickOnAnItemShowsItsMenuAboveThePalette
     // The magnified icons move apart: the pointer follows Photos to where it shows now.
     const Point photos(iconFrames(*root)[2].midX(), iconFrames(*root)[2].midY());
     movePointerTo(photos);
-    ASSERT_TRUE(runUntil([&] { return isMagnified(*root, window, true) && iconFrames(*root)[2].contains(photos); }))
-        << "the pointer is not on Photos";
+    // Qt may deliver the move some turns later on a loaded machine: Photos must hold still, not
+    // merely contain the pointer once.
+    std::optional<Rect> lastSeen;
+    int stillTurns = 0;
+    ASSERT_TRUE(runUntil([&] {
+        const Rect now = iconFrames(*root)[2];
+        stillTurns = lastSeen == now ? stillTurns + 1 : 0;
+        lastSeen = now;
+        return isMagnified(*root, window, true) && now.contains(photos) && stillTurns >= 5;
+    })) << "the pointer is not on Photos";
     const Rect photosIcon = iconFrames(*root)[2];
     const Rect palette = root->lastLayout()->toScreen(root->lastLayout()->bodyFrame);
 
