@@ -251,6 +251,7 @@ AppQueues::AppQueues()
       itemResolution("co.orvento.Zelmar.item-resolution", 4, QualityOfService::utility),
       storeLoading("co.orvento.Zelmar.store-loading", kStoreLoadingHelpers, QualityOfService::userInitiated),
       nativeIcons("co.orvento.Zelmar.native-icons", 16, QualityOfService::userInitiated),
+      folderIconState("Folder icon state", 2, QualityOfService::utility),
       desktopPictureCapture("com.tormel.Solvane.capture", QualityOfService::utility),
       wallpaperImageWork("co.orvento.Zelmar.wallpaper", 2, QualityOfService::utility),
       assetWork(std::make_shared<SerialQueue>("co.orvento.Zelmar.custom-icon-assets", QualityOfService::utility)) {}
@@ -352,6 +353,10 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
             *c.assetStore, c.iconComposerCustomIcons,
             host.systemAppearance ? systemIconAppearance(host.systemAppearance).currentVariant : nullptr,
             host.systemInfo->osVersion().major),
+        .extendedAttributes = host.extendedAttributes,
+        .fileMetadata = host.fileMetadata,
+        .fileEvents = host.fileEvents,
+        .folderStateQueue = &queues.folderIconState,
         .supportsFolderIconState = host.systemInfo->isAtLeast(26, 0),
         .hasSpecialProviders = true}));
     c.iconPresentation = std::make_unique<IconCachePresentation>(*c.iconCache);

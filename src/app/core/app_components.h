@@ -110,6 +110,8 @@ struct AppQueues {
     static constexpr std::size_t kStoreLoadingHelpers = 3;
     // Item icons are read and decoded here, never on the main thread.
     ConcurrentQueue nativeIcons;
+    // Folders' icon state is read here, two folders at a time.
+    ConcurrentQueue folderIconState;
     // Desktop pictures are captured on their own serial queue, and wallpaper captures are reduced
     // and measured on the other. Tests may point both executors at their manual one.
     SerialQueue desktopPictureCapture;

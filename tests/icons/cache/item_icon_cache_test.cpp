@@ -86,6 +86,10 @@ protected:
         services.systemInfo = host.systemInfo;
         services.systemAppearance = host.systemAppearance;
         services.resourceAccess = SecurityScopedResourceAccess::system(host.securityScopedAccess);
+        services.extendedAttributes = host.extendedAttributes;
+        services.fileMetadata = host.fileMetadata;
+        services.fileEvents = host.fileEvents;
+        services.folderStateQueue = &worker;
         services.customIconAssetURL = [this](const CustomIconAssetReference& reference) -> std::optional<Url> {
             return Url::fileURL(assetPath(reference).string());
         };
@@ -118,6 +122,16 @@ protected:
         writeBundle(number, macPath, iconFile);
         writeIconFile(macPath, iconFile, icon);
         return applicationCell(number, macPath);
+    }
+
+    // A folder item at `macPath` of the simulated Mac, made on its disk.
+    Cell folderCell(int number, const std::string& macPath) {
+        const std::string path = world->hostPath(macPath).string();
+        std::filesystem::create_directories(path);
+        PaletteItem item = pinnedItem(number, PaletteItemKind::folder, "Folder");
+        item.path = path;
+        ResolvedItem resolved{item, Url::fileURL(path, DirectoryHint::isDirectory)};
+        return test_support::fileCell(resolved);
     }
 
     void writeBundle(int number, const std::string& macPath, const std::string& iconFile) {
@@ -468,7 +482,7 @@ TEST_F(ItemIconCacheTest, TheTrashTurnsDarkWithTheSystemAppearanceAndItsViewIsTo
 // view draws again; a tinted folder keeps its label colour.
 TEST_F(ItemIconCacheTest, AFolderColourChangeDrawsFoldersAgain) {
     ItemIconCache& icons = cache();
-    Cell folder = itemCell(pinnedItem(1, PaletteItemKind::folder, "Documents"));
+    Cell folder = folderCell(1, "/Users/Shared/Labelled");
     ItemCustomization customization;
     customization.customLabel = FolderLabelColor::green;
     folder.customization = customization;
@@ -495,6 +509,9 @@ TEST_F(ItemIconCacheTest, TransitionArtworkIsReadyOnceNoArrivingCellWaitsForItsI
     };
     EXPECT_TRUE(ready({})) << "no arriving cell waits for nothing";
     EXPECT_FALSE(ready({folder})) << "the folder's icon is being read";
+    settle();
+    // The folder's state is read first, then its icon.
+    (void)ready({folder});
     settle();
     EXPECT_TRUE(ready({folder}));
     EXPECT_TRUE(ready({folder}, 256)) << "its completed icon stands in while the larger one is read";
@@ -533,6 +550,9 @@ TEST_F(ItemIconCacheTest, APendingIconFallsBackAfterItsDeadlineWithOneLogLine) {
     EXPECT_EQ(deadlineLines(), 1);
     EXPECT_EQ(clock.pendingTimerCount(), 0u) << "no deadline runs while nothing waits";
 
+    settle();
+    // The folder's state is read first, then its icon.
+    (void)icons.prepareIcons({folder, other}, 64, kLight, IconPreparationMode::checkOnly, 64);
     settle();
     EXPECT_TRUE(icons.prepareIcons({folder, other}, 64, kLight, IconPreparationMode::checkOnly, 64));
     EXPECT_EQ(icons.pendingIconCount(), 0u) << "a cell that is ready leaves the pending table";
@@ -581,6 +601,9 @@ TEST_F(ItemIconCacheTest, RetentionKeepsOnlyWhatPresentedCellsNeed) {
         cells.push_back(itemCell(pinnedItem(number % 250, PaletteItemKind::folder, "F" + std::to_string(number))));
     }
     EXPECT_FALSE(icons.prepareIcons(cells, 64, kLight, IconPreparationMode::registerPending, 64));
+    settle();
+    // The folders' state is read first, then their icons.
+    (void)icons.prepareIcons(cells, 64, kLight, IconPreparationMode::registerPending, 64);
     settle();
     EXPECT_TRUE(icons.prepareIcons(cells, 64, kLight, IconPreparationMode::displayWarmUp, 64));
     EXPECT_LE(icons.cachedByteCount(), ItemIconCache::kByteBudget);

@@ -3,7 +3,8 @@
 #include "icons/cache/composition/system_artwork_bundles.h"
 
 #include "icons/cache/native/native_icon_loading.h"
-#include "icons/sources/folders/label_folder_icon_provider.h"
+#include "icons/sources/folders/observation/fsevents_folder_icon_observation.h"
+#include "icons/sources/folders/observed/observed_folder_icon_provider.h"
 
 #include <map>
 
@@ -71,6 +72,36 @@ public:
 private:
     Connection connection_;
 };
+
+// Palette folders drawn from their state on disk, at most 4 at once, watched while shown.
+std::shared_ptr<FolderIconProviding> observedFolderIconProvider(const ItemIconCacheServices& services,
+                                                                std::function<Image()> folderArtwork) {
+    if (!services.extendedAttributes || !services.fileMetadata || !services.folderStateQueue) {
+        return nullptr;
+    }
+    auto errorLog = std::make_shared<FolderIconMetadataErrorLog>(
+        FolderIconMetadataErrorLog::readModificationDates(services.fileSystem));
+    auto metadata = std::make_shared<const FolderIconMetadataReader>(services.extendedAttributes, services.fileMetadata,
+                                                                     services.fileSystem, std::move(errorLog));
+    MainExecutor& main = *services.mainExecutor;
+    ObservedFolderIconProvider::Services observed;
+    observed.renderer =
+        std::make_shared<ZelmarVekObservedFolderIconRenderer>(std::move(folderArtwork), *services.workQueue, main);
+    observed.maximumConcurrentRenders = 4;
+    observed.read = FolderIconStateReader(metadata, services.fileSystem, *services.folderStateQueue, main).operation();
+    if (services.fileEvents) {
+        observed.makeObservation = [events = services.fileEvents, files = services.fileSystem,
+                                    &main](const Url& url, std::function<void(FolderIconChange)> onChange) {
+            return std::shared_ptr<FolderIconObservation>(
+                FSEventsFolderIconObservation::create(url, std::move(onChange), *events, *files, main));
+        };
+    }
+    observed.volumes = std::make_shared<VolumeIconProvider>(
+        VolumeIconProvider::loadCustomVolumeIcon(services.fileSystem, services.imageCodec, *services.workQueue, main));
+    observed.main = &main;
+    observed.clock = services.clock;
+    return ObservedFolderIconProvider::create(std::move(observed));
+}
 
 } // namespace
 
@@ -169,7 +200,7 @@ ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& s
     }
     environment.customIconImages = std::make_shared<CustomIconImageLoader>(services.fileSystem, services.imageCodec);
     if (services.hasSpecialProviders) {
-        environment.folderIconProvider = std::make_shared<LabelFolderIconProvider>(system.folderIcon);
+        environment.folderIconProvider = observedFolderIconProvider(services, system.folderIcon);
     }
     return environment;
 }

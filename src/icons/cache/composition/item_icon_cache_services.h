@@ -1,7 +1,8 @@
 #pragma once
 
 // The environment of an item icon cache over this system's facilities: native icons read from the
-// workspace on the work queue (256 images, 32 MiB), folders tinted with their label colours, custom
+// workspace on the work queue (256 images, 32 MiB), folders drawn from their state on disk (their
+// Finder or custom label, followed while they change) and volumes with their own icons, custom
 // icon assets read from the asset store's files, and the program's bundled artwork standing in for
 // the system's named images and symbols ("trash", "trash.fill", "externaldrive",
 // "square.stack.3d.up.fill"), decoded once per pixel size. Icon data (a Shortcut's, a volume's) is
@@ -13,6 +14,9 @@
 
 #include "platform/apps/workspace.h"
 #include "platform/files/bundles.h"
+#include "platform/files/extended_attributes.h"
+#include "platform/files/file_events.h"
+#include "platform/files/file_metadata.h"
 #include "platform/files/file_system.h"
 #include "platform/system/image_codec.h"
 #include "platform/system/system_appearance.h"
@@ -48,6 +52,13 @@ struct ItemIconCacheServices {
     // Where a custom icon asset's image is and whether it is ready; when set, it answers in place of
     // `customIconAssetURL` (icon documents, whose images are renderings).
     std::function<CustomIconAssetState(const CustomIconAssetReference&)> customIconAssetState;
+    // What folders are drawn from: their kind, their Finder attributes and their changes on disk
+    // (without `fileEvents`, folders are read but not watched). The state queue reads folders, two at
+    // a time; without it (or the attributes or metadata) folders get the system's icon.
+    std::shared_ptr<const platform::ExtendedAttributes> extendedAttributes;
+    std::shared_ptr<const platform::FileMetadata> fileMetadata;
+    std::shared_ptr<platform::FileEvents> fileEvents;
+    Executor* folderStateQueue = nullptr;
     bool supportsFolderIconState = true;
     // The shared instance's providers; separate instances go without.
     bool hasSpecialProviders = true;
