@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -14,6 +15,11 @@
 #include <unistd.h>
 
 namespace zelmar::platform::linux_host {
+
+struct LinuxFileEvents::Streams {
+    std::mutex mutex;
+    std::set<FileEventStream*> alive;
+};
 
 namespace {
 
@@ -25,13 +31,19 @@ constexpr std::uint32_t kWatchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM |
 class InotifyStream final : public FileEventStream {
 public:
     InotifyStream(int inotify, int stop, std::map<int, std::string> watches, Executor& executor,
-                  FileEvents::Callback callback)
+                  FileEvents::Callback callback, std::shared_ptr<LinuxFileEvents::Streams> streams)
         : inotify_(inotify), stop_(stop), watches_(std::move(watches)), executor_(executor),
-          callback_(std::make_shared<FileEvents::Callback>(std::move(callback))) {
+          callback_(std::make_shared<FileEvents::Callback>(std::move(callback))), streams_(std::move(streams)) {
         thread_ = std::thread([this] { run(); });
+        const std::lock_guard lock(streams_->mutex);
+        streams_->alive.insert(this);
     }
 
     ~InotifyStream() override {
+        {
+            const std::lock_guard lock(streams_->mutex);
+            streams_->alive.erase(this);
+        }
         const std::uint64_t one = 1;
         [[maybe_unused]] auto written = ::write(stop_, &one, sizeof one);
         thread_.join();
@@ -110,6 +122,7 @@ private:
     std::map<int, std::string> watches_;
     Executor& executor_;
     std::shared_ptr<FileEvents::Callback> callback_;
+    std::shared_ptr<LinuxFileEvents::Streams> streams_;
     std::mutex mutex_;
     std::thread thread_;
 };
@@ -153,6 +166,17 @@ std::uint32_t fileEventFlags(std::uint32_t mask, LinkKind link) {
     return flags;
 }
 
+LinuxFileEvents::LinuxFileEvents() : streams_(std::make_shared<Streams>()) {}
+
+LinuxFileEvents::~LinuxFileEvents() = default;
+
+void LinuxFileEvents::flushAll() {
+    const std::lock_guard lock(streams_->mutex);
+    for (FileEventStream* stream : streams_->alive) {
+        stream->flush();
+    }
+}
+
 Expected<std::unique_ptr<FileEventStream>, Error> LinuxFileEvents::createStream(const std::vector<std::string>& paths,
                                                                                 Executor& executor, Callback callback) {
     const int inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -176,7 +200,7 @@ Expected<std::unique_ptr<FileEventStream>, Error> LinuxFileEvents::createStream(
         return unexpected(Error::posix(failure));
     }
     return std::unique_ptr<FileEventStream>(
-        new InotifyStream(inotify, stop, std::move(watches), executor, std::move(callback)));
+        new InotifyStream(inotify, stop, std::move(watches), executor, std::move(callback), streams_));
 }
 
 } // namespace zelmar::platform::linux_host

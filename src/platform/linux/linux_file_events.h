@@ -11,6 +11,8 @@
 
 #include "platform/files/file_events.h"
 
+#include <memory>
+
 namespace zelmar::platform::linux_host {
 
 enum class LinkKind { notLink, symbolicLink };
@@ -19,8 +21,19 @@ std::uint32_t fileEventFlags(std::uint32_t inotifyMask, LinkKind link);
 
 class LinuxFileEvents final : public FileEvents {
 public:
+    // The streams alive, so that `flushAll` can reach them.
+    struct Streams;
+
+    LinuxFileEvents();
+    ~LinuxFileEvents() override;
+
     Expected<std::unique_ptr<FileEventStream>, Error> createStream(const std::vector<std::string>& paths,
                                                                    Executor& executor, Callback callback) override;
+    // Flushes every stream made here that is still alive (see FileEventStream::flush).
+    void flushAll();
+
+private:
+    std::shared_ptr<Streams> streams_;
 };
 
 } // namespace zelmar::platform::linux_host

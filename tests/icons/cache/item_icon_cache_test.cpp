@@ -4,6 +4,7 @@
 
 #include "foundation/logging/log_sink.h"
 #include "foundation/observation/observe.h"
+#include "platform/linux/linux_file_events.h"
 #include "platform/linux/linux_image_codec.h"
 #include "platform/sim/system/world_appearance.h"
 
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <atomic>
 #include <cmath>
@@ -499,6 +501,35 @@ TEST_F(ItemIconCacheTest, AFolderColourChangeDrawsFoldersAgain) {
     const Image again = loaded(folder);
     EXPECT_FALSE(again.isSameImage(tinted)) << "drawn afresh";
     EXPECT_EQ(middle(again), middle(tinted));
+}
+
+// The Finder label of a folder on disk, as the Finder stores it in the folder's Finder information.
+void setFinderLabel(const std::string& path, std::uint8_t label) {
+    std::uint8_t info[32] = {};
+    info[9] = static_cast<std::uint8_t>(label << 1);
+    ASSERT_EQ(::setxattr(path.c_str(), "user.com.apple.FinderInfo", info, sizeof info, 0), 0);
+}
+
+TEST_F(ItemIconCacheTest, AFolderShowsItsFinderLabelAndFollowsItsChangeOnDisk) {
+    ItemIconCache& icons = cache();
+    const Cell folder = folderCell(1, "/Users/Shared/Projects");
+    const std::string path = world->hostPath("/Users/Shared/Projects").string();
+    if (::setxattr(path.c_str(), "user.probe", "1", 1, 0) != 0) {
+        GTEST_SKIP() << "the simulated disk keeps no extended attributes here";
+    }
+    setFinderLabel(path, 6);
+    const Image red = loaded(folder);
+    EXPECT_GT(middle(red).red, middle(red).green + 40) << "the red label's tint";
+    int changes = 0;
+    ObservationHandle view = watch(folder, changes);
+    executor.runUntilIdle();
+
+    setFinderLabel(path, 2);
+    std::dynamic_pointer_cast<platform::linux_host::LinuxFileEvents>(host.fileEvents)->flushAll();
+    const Image green = loaded(folder);
+    EXPECT_GE(changes, 1) << "the view is told to draw again";
+    EXPECT_GT(middle(green).green, middle(green).red + 40) << "the green label's tint, without a restart";
+    EXPECT_LE(icons.cachedByteCount(), ItemIconCache::kByteBudget);
 }
 
 TEST_F(ItemIconCacheTest, TransitionArtworkIsReadyOnceNoArrivingCellWaitsForItsIcon) {
