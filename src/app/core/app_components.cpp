@@ -5,6 +5,7 @@
 #include "app/core/item_icon_cache_preparation.h"
 #include "app/core/name_line_breaking.h"
 #include "icons/cache/composition/item_icon_cache_services.h"
+#include "icons/folder_contents/folder_contents_icon_services.h"
 
 #include "central/palette_states.h"
 
@@ -336,7 +337,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.gameModeMonitor = std::make_unique<stand_in::GameModeMonitor>();
     logComposing("icon caches");
     c.iconComposerCustomIcons = std::make_shared<stand_in::IconComposerCustomIcons>();
-    c.iconCache = ItemIconCache::create(itemIconCacheEnvironment(ItemIconCacheServices{
+    const ItemIconCacheServices iconServices{
         .fileSystem = host.fileSystem,
         .bundles = host.bundles,
         .imageCodec = host.imageCodec,
@@ -358,9 +359,11 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
         .fileEvents = host.fileEvents,
         .folderStateQueue = &queues.folderIconState,
         .supportsFolderIconState = host.systemInfo->isAtLeast(26, 0),
-        .hasSpecialProviders = true}));
+        .hasSpecialProviders = true};
+    c.iconCache = ItemIconCache::create(itemIconCacheEnvironment(iconServices));
     c.iconPresentation = std::make_unique<IconCachePresentation>(*c.iconCache);
-    c.folderContentsIconCache = std::make_unique<stand_in::FolderContentsIconCache>();
+    c.folderContentsIconCache = FolderContentsIconCache::create(folderContentsIconServices(iconServices));
+    c.folderContentsIconPresentation = std::make_unique<FolderContentsIconPresentation>(*c.folderContentsIconCache);
     WallpaperSampler::Services wallpaper;
     wallpaper.main = &main;
     wallpaper.imageWork = queues.wallpaperImageExecutor;
@@ -384,7 +387,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     central.displayScopeSelection = c.displayScopeSelection.get();
     central.trashStateMonitor = c.trashStateMonitor.get();
     central.iconPresentation = c.iconPresentation.get();
-    central.folderContentsIconPresentation = c.folderContentsIconCache.get();
+    central.folderContentsIconPresentation = c.folderContentsIconPresentation.get();
     central.supportsFolderIconState = host.systemInfo->isAtLeast(26, 0);
     central.applicationLaunchFeedback = c.launchFeedback.get();
     c.nameLineBreaker = programNameLineBreaker();

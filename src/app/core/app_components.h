@@ -198,7 +198,9 @@ struct AppComponents {
     std::unique_ptr<stand_in::GameModeMonitor> gameModeMonitor;
     std::shared_ptr<ItemIconCache> iconCache;
     std::unique_ptr<IconCachePresentation> iconPresentation;
-    std::unique_ptr<stand_in::FolderContentsIconCache> folderContentsIconCache;
+    // The rows of the folder-contents popup get their icons here.
+    std::shared_ptr<FolderContentsIconCache> folderContentsIconCache;
+    std::unique_ptr<FolderContentsIconPresentation> folderContentsIconPresentation;
     std::shared_ptr<stand_in::IconComposerCustomIcons> iconComposerCustomIcons;
     // The one sampler of the run: the name shade polls and measures it, palette views draw over it.
     std::shared_ptr<WallpaperSampler> wallpaperSampler;

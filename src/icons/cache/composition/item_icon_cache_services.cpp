@@ -63,26 +63,13 @@ private:
     Connection connection_;
 };
 
-// Folder colours follow the system's colours: each change of them is a folder colour change.
-class SystemColorsObservation final : public FolderIconObservation {
-public:
-    explicit SystemColorsObservation(Connection connection) : connection_(std::move(connection)) {}
-    void cancel() override { connection_.disconnect(); }
-
-private:
-    Connection connection_;
-};
-
 // Palette folders drawn from their state on disk, at most 4 at once, watched while shown.
 std::shared_ptr<FolderIconProviding> observedFolderIconProvider(const ItemIconCacheServices& services,
                                                                 std::function<Image()> folderArtwork) {
-    if (!services.extendedAttributes || !services.fileMetadata || !services.folderStateQueue) {
+    std::shared_ptr<const FolderIconMetadataReader> metadata = folderIconMetadataReader(services);
+    if (!metadata) {
         return nullptr;
     }
-    auto errorLog = std::make_shared<FolderIconMetadataErrorLog>(
-        FolderIconMetadataErrorLog::readModificationDates(services.fileSystem));
-    auto metadata = std::make_shared<const FolderIconMetadataReader>(services.extendedAttributes, services.fileMetadata,
-                                                                     services.fileSystem, std::move(errorLog));
     MainExecutor& main = *services.mainExecutor;
     ObservedFolderIconProvider::Services observed;
     observed.renderer =
@@ -104,6 +91,53 @@ std::shared_ptr<FolderIconProviding> observedFolderIconProvider(const ItemIconCa
 }
 
 } // namespace
+
+namespace {
+
+// Folder colours follow the system's colours: each change of them is a folder colour change.
+class SystemColorsObservation final : public FolderIconObservation {
+public:
+    explicit SystemColorsObservation(Connection connection) : connection_(std::move(connection)) {}
+    void cancel() override { connection_.disconnect(); }
+
+private:
+    Connection connection_;
+};
+
+} // namespace
+
+std::function<std::shared_ptr<FolderIconObservation>(std::function<void()>)>
+folderColorObservations(std::shared_ptr<platform::SystemAppearance> appearance) {
+    if (!appearance) {
+        return nullptr;
+    }
+    return [appearance](std::function<void()> onChange) -> std::shared_ptr<FolderIconObservation> {
+        return std::make_shared<SystemColorsObservation>(
+            appearance->systemColorsChanged().connect(std::move(onChange)));
+    };
+}
+
+std::shared_ptr<const FolderIconMetadataReader> folderIconMetadataReader(const ItemIconCacheServices& services) {
+    if (!services.extendedAttributes || !services.fileMetadata || !services.folderStateQueue) {
+        return nullptr;
+    }
+    auto errorLog = std::make_shared<FolderIconMetadataErrorLog>(
+        FolderIconMetadataErrorLog::readModificationDates(services.fileSystem));
+    return std::make_shared<const FolderIconMetadataReader>(services.extendedAttributes, services.fileMetadata,
+                                                            services.fileSystem, std::move(errorLog));
+}
+
+std::shared_ptr<WorkspaceNativeIconLoader>
+workspaceNativeIconLoader(const ItemIconCacheServices& services, std::shared_ptr<ApplicationIconInspector> inspector) {
+    auto loader = std::make_shared<WorkspaceNativeIconLoader>();
+    loader->workQueue = services.workQueue;
+    loader->resourceAccess = services.resourceAccess;
+    loader->icons = std::make_shared<WorkspaceIcons>(services.fileSystem, services.bundles, services.imageCodec,
+                                                     services.readArtwork);
+    loader->applicationIconInspector = std::move(inspector);
+    loader->workspace = services.workspace;
+    return loader;
+}
 
 ItemIconCacheServices ItemIconCacheServices::local(std::shared_ptr<const platform::FileSystem> fileSystem,
                                                    std::shared_ptr<const platform::Bundles> bundles,
@@ -146,13 +180,8 @@ ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& s
     environment.supportsFolderIconState = services.supportsFolderIconState;
     environment.applicationIconInspector = std::make_shared<ApplicationIconInspector>();
 
-    auto loader = std::make_shared<WorkspaceNativeIconLoader>();
-    loader->workQueue = services.workQueue;
-    loader->resourceAccess = services.resourceAccess;
-    loader->icons = std::make_shared<WorkspaceIcons>(services.fileSystem, services.bundles, services.imageCodec,
-                                                     services.readArtwork);
-    loader->applicationIconInspector = environment.applicationIconInspector;
-    loader->workspace = services.workspace;
+    std::shared_ptr<WorkspaceNativeIconLoader> loader =
+        workspaceNativeIconLoader(services, environment.applicationIconInspector);
     environment.nativeIconProvider =
         NativeIconProvider::create(loader, *services.mainExecutor, kNativeIconImageLimit, kNativeIconByteLimit);
 
@@ -178,12 +207,7 @@ ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& s
     };
     if (services.systemAppearance) {
         environment.iconAppearance = systemIconAppearance(services.systemAppearance);
-        environment.makeFolderColorObservation =
-            [appearance =
-                 services.systemAppearance](std::function<void()> onChange) -> std::shared_ptr<FolderIconObservation> {
-            return std::make_shared<SystemColorsObservation>(
-                appearance->systemColorsChanged().connect(std::move(onChange)));
-        };
+        environment.makeFolderColorObservation = folderColorObservations(services.systemAppearance);
     }
     system.decodeIconData = [codec = services.imageCodec](const Bytes& data, int pixels) -> std::optional<Image> {
         Expected<Image, Error> decoded = codec->decodeIcon(data, pixels);

@@ -10,7 +10,9 @@
 // bundles (system_artwork_bundles.h), dark while the system's appearance is dark. Separate
 // instances (the application list of the settings windows) are made without the folder provider.
 
+#include "icons/cache/native/native_icon_loading.h"
 #include "icons/cache/state/icon_cache_state.h"
+#include "icons/sources/folders/metadata/folder_icon_metadata.h"
 
 #include "platform/apps/workspace.h"
 #include "platform/files/bundles.h"
@@ -75,6 +77,14 @@ inline constexpr std::int64_t kNativeIconImageLimit = 256;
 inline constexpr std::int64_t kNativeIconByteLimit = 32 * 1024 * 1024;
 
 ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& services);
+// The pieces of that environment that other icon caches share: the workspace's native icon loader,
+// the folders' metadata reader (none without the attributes, the metadata or the state queue) and
+// the folder colour observation (none without the system appearance).
+std::shared_ptr<WorkspaceNativeIconLoader>
+workspaceNativeIconLoader(const ItemIconCacheServices& services, std::shared_ptr<ApplicationIconInspector> inspector);
+std::shared_ptr<const FolderIconMetadataReader> folderIconMetadataReader(const ItemIconCacheServices& services);
+std::function<std::shared_ptr<FolderIconObservation>(std::function<void()>)>
+folderColorObservations(std::shared_ptr<platform::SystemAppearance> appearance);
 // The icon appearance over the system's: dark exactly while the system's appearance is.
 IconAppearanceSource systemIconAppearance(std::shared_ptr<platform::SystemAppearance> appearance);
 
