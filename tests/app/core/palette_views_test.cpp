@@ -8,6 +8,8 @@
 #include "app/core/palette_views.h"
 #include "app/core/stand_ins/palette_windows.h"
 #include "central/zelmar_model.h"
+#include "display/display_change_watcher.h"
+#include "foundation/async/executors/concurrent_queue.h"
 #include "palette/root_view/palette_root_view.h"
 #include "platform/sim/ui/world_user_interface.h"
 
@@ -17,8 +19,29 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 namespace zelmar::app {
 namespace {
+
+// Holds a queue's work back while it lives: each of the queue's threads takes a job that waits
+// until the gate goes, so what is posted meanwhile starts only then. It goes before the fixture
+// stops the queues, which waits for their jobs.
+class QueueGate {
+public:
+    explicit QueueGate(ConcurrentQueue& queue) {
+        const std::shared_future<void> opened = opened_.get_future().share();
+        for (std::size_t thread = 0; thread < queue.maxConcurrent(); ++thread) {
+            queue.post([opened] { opened.wait(); });
+        }
+    }
+    ~QueueGate() { opened_.set_value(); }
+    QueueGate(const QueueGate&) = delete;
+    QueueGate& operator=(const QueueGate&) = delete;
+
+private:
+    std::promise<void> opened_;
+};
 
 class PaletteViewsTest : public AppCoreTest {
 protected:
@@ -65,6 +88,45 @@ protected:
         view->render(&image);
         executor.runUntilIdle();
         return dynamic_cast<PaletteRootView&>(*view);
+    }
+
+    // The program's own palette windows hold every transition back while the displays are
+    // unsettled, so only the test's view asks for one. The displays the launch settled on are
+    // confirmed a few seconds later, and that confirmation settles them again: it lands first, so
+    // that nothing ends the hold while the clock runs.
+    void holdTheDisplaysUnsettled() {
+        test_support::runFor(executor, clock, DisplayChangeWatcher::kConfirmationInterval);
+        components().coordinator->beginWaitingForDisplayConfiguration();
+    }
+
+    // Adds a second file to the palette and resolves both, as the background resolution would;
+    // returns the generation of the transition that grows it in, still waiting for its icon.
+    std::uint64_t addArrivingItem() {
+        PaletteItem notes = report;
+        notes.id = Uuid::random();
+        notes.path = "/Users/Shared/Notes.txt";
+        PaletteConfiguration palette = model->configuration();
+        palette.items.push_back(notes);
+        palette.clampSectionsToItems();
+        model->setConfiguration(palette);
+        components().zelmarModel->applyResolvedItems(
+            {ResolvedItem{report, Url::fileURL(report.path)}, ResolvedItem{notes, Url::fileURL(notes.path)}}, paletteID,
+            true, true);
+        const std::optional<ItemTransitionPresentation> pending = model->itemTransitions().presentation();
+        EXPECT_TRUE(pending && !pending->hasStarted);
+        return pending ? pending->generation : 0;
+    }
+
+    // Event loop turns while the clock moves on in `step`s, until `duration` has passed.
+    void turnsFor(Duration duration, Duration step) {
+        for (Duration passed{}; passed < duration; passed += step) {
+            executor.runUntilIdle();
+            QCoreApplication::processEvents();
+            clock.advance(step, executor);
+        }
+        executor.runUntilIdle();
+        QCoreApplication::processEvents();
+        executor.runUntilIdle();
     }
 
     // A press and release at the centre of the first cell.
@@ -129,20 +191,8 @@ TEST_F(PaletteViewsTest, AFailedShortcutsAlertIsASheetOfThePalettesWindowAndOffe
 
 TEST_F(PaletteViewsTest, AnArrivingItemAsksItsWindowToStartItsTransition) {
     makeView();
-    // The program's own palette windows hold every transition back while the displays are unsettled.
-    components().coordinator->beginWaitingForDisplayConfiguration();
-    PaletteItem notes = report;
-    notes.id = Uuid::random();
-    notes.path = "/Users/Shared/Notes.txt";
-    PaletteConfiguration palette = model->configuration();
-    palette.items.push_back(notes);
-    palette.clampSectionsToItems();
-    model->setConfiguration(palette);
-    components().zelmarModel->applyResolvedItems(
-        {ResolvedItem{report, Url::fileURL(report.path)}, ResolvedItem{notes, Url::fileURL(notes.path)}}, paletteID,
-        true, true);
-    const std::optional<ItemTransitionPresentation> pending = model->itemTransitions().presentation();
-    ASSERT_TRUE(pending && !pending->hasStarted);
+    holdTheDisplaysUnsettled();
+    const std::uint64_t generation = addArrivingItem();
     // The arriving icon is read on a real work queue; its transition waits for it at most until its
     // deadline. Time passes while the read runs, so the deadline may pass before the read is back.
     test_support::runUntil(
@@ -151,7 +201,19 @@ TEST_F(PaletteViewsTest, AnArrivingItemAsksItsWindowToStartItsTransition) {
             QCoreApplication::processEvents();
             clock.advance(std::chrono::seconds(5), executor);
         });
-    EXPECT_EQ(requestedTransitions, std::vector<std::uint64_t>{pending->generation});
+    EXPECT_EQ(requestedTransitions, std::vector<std::uint64_t>{generation});
+}
+
+TEST_F(PaletteViewsTest, AnArrivingItemWhoseIconReadIsLateAsksForItsTransitionAtItsIconsDeadline) {
+    makeView();
+    holdTheDisplaysUnsettled();
+    QueueGate reads(queues->nativeIcons);
+    const std::uint64_t generation = addArrivingItem();
+    // The read is held until well past the arriving icon's 5-second deadline, which allows its
+    // fallback artwork.
+    turnsFor(std::chrono::seconds(6), std::chrono::milliseconds(250));
+    EXPECT_EQ(requestedTransitions, std::vector<std::uint64_t>{generation});
+    EXPECT_TRUE(components().coordinator->isWaitingForDisplayConfiguration()) << "the displays are still unsettled";
 }
 
 // Either way the Dock mirror is asked for new badge values, only while a palette shows badges.
