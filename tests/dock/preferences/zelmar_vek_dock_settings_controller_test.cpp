@@ -105,6 +105,45 @@ TEST_F(DockSettingsTest, ANonGUIValueFoundWhereOurRecordWasDamagedIsTakenForOurs
     EXPECT_EQ(dockValue("no-bouncing"), kTrue) << "without the reset the value found is given back";
 }
 
+TEST_F(DockSettingsTest, QuitGivesEveryKeyBackInItsFixedOrderBeforeOneRestart) {
+    // An earlier run left every override in force.
+    const std::vector<std::pair<std::string, PlistValue>> overridden{
+        {"orientation", PlistValue("left")},
+        {"tilesize", PlistValue(30.0)},
+        {"magnification", PlistValue(false)},
+        {"autohide-time-modifier", PlistValue(std::int64_t{0})},
+    };
+    for (const auto& [key, value] : overridden) {
+        userSets(key, value);
+        SavedPreference record;
+        record.value = PlistValue(std::int64_t{1});
+        defaults->set(ZelmarVekDockSettingsController::overrideForKey(key).recoveryKey, record.dictionary());
+    }
+    crash();
+    std::vector<std::string> written;
+    std::vector<platform::Pid> dockAtWrite;
+    DockSettingsAccess access = liveAccess();
+    access.write = [&, write = access.write](const std::string& key, const std::optional<PlistValue>& value) {
+        written.push_back(key);
+        dockAtWrite.push_back(world->dock().pid());
+        return write(key, value);
+    };
+    controller = ZelmarVekDockSettingsController::create(defaults, access, makeDockReloadScheduler(clock, executor));
+    ASSERT_TRUE(apply(true, 0.3));
+    written.clear();
+    dockAtWrite.clear();
+    const platform::Pid dock = world->dock().pid();
+    EXPECT_TRUE(quit());
+    EXPECT_EQ(written, (std::vector<std::string>{"autohide", "no-bouncing", "orientation", "tilesize", "magnification",
+                                                 "autohide-time-modifier", "autohide-delay"}));
+    EXPECT_EQ(dockAtWrite, std::vector<platform::Pid>(written.size(), dock)) << "the restart comes after them all";
+    EXPECT_NE(world->dock().pid(), dock);
+    for (const auto& [key, value] : overridden) {
+        EXPECT_EQ(dockValue(key), PlistValue(std::int64_t{1})) << key;
+    }
+    EXPECT_TRUE(controller->terminationFinished());
+}
+
 TEST_F(DockSettingsTest, AManualFixAfterACrashIsKept) {
     userSets("autohide", PlistValue(false));
     userSets("no-bouncing", std::nullopt);
