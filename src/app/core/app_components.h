@@ -28,7 +28,6 @@
 #include "app/core/stand_ins/central_model_link.h"
 #include "app/core/stand_ins/display_scope_selection.h"
 #include "app/core/stand_ins/dock_badges.h"
-#include "app/core/stand_ins/dock_settings_controller.h"
 #include "app/core/stand_ins/icons.h"
 #include "app/core/stand_ins/palette_windows.h"
 #include "app/core/stand_ins/presentation.h"
@@ -36,6 +35,7 @@
 #include "app/exclusion_identity_failures.h"
 #include "app/store_display_records.h"
 #include "app/windows/palette_window_composition.h"
+#include "dock/preferences/controller/zelmar_vek_dock_settings_controller.h"
 #include "dock/reservation/dock_display_selection.h"
 #include "dock/reservation/dock_reservation_coordinator.h"
 #include "dock/settings/dock_reservation_preferences.h"
@@ -140,7 +140,7 @@ struct AppRuntime {
 struct AppComponents {
     struct Inputs : AppRuntime {
         // Taken over from a previous controller; made anew when absent.
-        std::shared_ptr<stand_in::DockSettingsController> dockSettings;
+        std::shared_ptr<ZelmarVekDockSettingsController> dockSettings;
         std::shared_ptr<stand_in::Updater> updater;
         // The one process-wide pointer monitor; made here when absent.
         std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor;
@@ -227,7 +227,7 @@ struct AppComponents {
     std::shared_ptr<PaletteWindowCoordinator> coordinator;
     std::shared_ptr<DisplayChangeWatcher> watcher;
     std::unique_ptr<stand_in::PalettesEditorWindowsController> editorWindows;
-    std::shared_ptr<stand_in::DockSettingsController> dockSettings;
+    std::shared_ptr<ZelmarVekDockSettingsController> dockSettings;
     std::shared_ptr<DockPositionMonitor> dockPositionMonitor;
     std::shared_ptr<ZelmarVekDockDisplaySelection> dockDisplaySelection;
     // The reservation's Dock settings, given back at quit whatever the release managed.

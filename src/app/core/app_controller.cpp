@@ -222,7 +222,7 @@ void AppController::armDockSettingsObservation() {
         [this] {
             if (macOSDockSettingsAreActive_) {
                 // A refusal while the application terminates is expected; nothing else is reported here.
-                (void)components_->dockSettings->apply(components_->store->global());
+                (void)components_->dockSettings->applySettings(components_->store->global());
             }
         },
         [] {});
@@ -435,7 +435,6 @@ void AppController::handleOwnActivation() {
     c.minimizedWindowsEnableCoordinator->refreshPermissions();
     if (minimizationCoordinator_ && minimizationCoordinator_->isActive()) {
         minimizationCoordinator_->refreshPermissions();
-        c.dockSettings->validateMinimization();
         minimizationCoordinator_->update();
     }
     if (c.model->badgeDemand().any()) {
@@ -493,7 +492,7 @@ void AppController::stop() {
     metadataObservers_.clear();
     logStopping("Trash monitor");
     c.trashStateMonitor->stopMonitoring();
-    c.dockSettings->terminationPreparationStarted = true;
+    c.dockSettings->noteTerminationPreparationStarted();
     logStopping("screenshot protection");
     c.screenshotProtection->stop();
     logStopping("space reservation");
@@ -541,7 +540,7 @@ bool AppController::prepareForTermination(std::function<void()> completion) {
 
 Task<void> AppController::finishPreparation(std::weak_ptr<AppController> weak, std::optional<TaskHandle<bool>> stopping,
                                             std::optional<TaskHandle<void>> transition,
-                                            std::shared_ptr<stand_in::DockSettingsController> dockSettings,
+                                            std::shared_ptr<ZelmarVekDockSettingsController> dockSettings,
                                             std::shared_ptr<DockReservationPreferences> reservationSettings,
                                             Clock* clock, Executor* executor, std::function<void()> completion) {
     bool concealed = true;
@@ -578,7 +577,7 @@ void AppController::finishTermination() {
     components_->releaseCentralModel();
     stop();
     if (!host_.systemInfo->isTestHost()) {
-        components_->dockSettings->finishTermination();
+        components_->dockSettings->completeTermination();
     }
     (void)components_->reservationSettings->restoreForTermination();
     // The program ends now: nothing needs the screens or the running applications any more.

@@ -52,7 +52,7 @@ public:
     AppComponents& components() { return *components_; }
     const AppComponents& components() const { return *components_; }
     ZelmarStore& store() { return *components_->store; }
-    stand_in::DockSettingsController& dockSettings() { return *components_->dockSettings; }
+    ZelmarVekDockSettingsController& dockSettings() { return *components_->dockSettings; }
     const platform::Host& host() const { return host_; }
     MainExecutor& mainExecutor() const { return mainExecutor_; }
 
@@ -98,7 +98,7 @@ private:
     bool beginFirstLaunchPalette(const DisplayDirectory::AttachedDisplay& display);
     static Task<void> finishPreparation(std::weak_ptr<AppController> weak, std::optional<TaskHandle<bool>> stopping,
                                         std::optional<TaskHandle<void>> transition,
-                                        std::shared_ptr<stand_in::DockSettingsController> dockSettings,
+                                        std::shared_ptr<ZelmarVekDockSettingsController> dockSettings,
                                         std::shared_ptr<DockReservationPreferences> reservationSettings, Clock* clock,
                                         Executor* executor, std::function<void()> completion);
 

@@ -270,7 +270,7 @@ void AppDelegate::didFinishLaunching() {
     if (host_.systemInfo->isTestHost()) {
         return;
     }
-    controller()->dockSettings().recoverLeftovers();
+    controller()->dockSettings().recoverPendingChanges();
     const platform::BundleInfo bundle = host_.systemInfo->mainBundle();
     Loggers::app.notice("Starting %{public}s %{public}s (%{public}s)", bundle.displayName, bundle.shortVersion,
                         bundle.build);

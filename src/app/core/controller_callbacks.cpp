@@ -192,7 +192,15 @@ void bindScreenshotAndMinimization(const std::weak_ptr<AppController>& weak, App
         c.model->minimizedWindowAnimationForNewPalette =
             whileAlive(weak, stand_in::MinimizedWindowAnimation::genie, [](AppController& controller) {
                 controller.dockSettings().refreshDefaultAnimation();
-                return controller.dockSettings().defaultMinimizedWindowAnimation;
+                switch (controller.dockSettings().defaultMinimizedWindowAnimation()) {
+                case MinimizedWindowAnimation::scale:
+                    return stand_in::MinimizedWindowAnimation::scale;
+                case MinimizedWindowAnimation::noEffect:
+                    return stand_in::MinimizedWindowAnimation::noEffect;
+                case MinimizedWindowAnimation::genie:
+                    break;
+                }
+                return stand_in::MinimizedWindowAnimation::genie;
             });
         c.model->prepareMinimizedWindowsForNewPalette =
             [gate = c.minimizedWindowsEnableCoordinator.get()](PaletteConfiguration configuration) {

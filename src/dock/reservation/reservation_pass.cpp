@@ -213,9 +213,8 @@ bool ZelmarVekDockReservationCoordinator::chooseCandidate(PassState& pass) {
                                                                 selectedInstanceID_);
     if (first.candidate) {
         for (const ReservationCandidate& other : list) {
-            if (other.instanceID.paletteID == first.candidate->instanceID.paletteID && other.reserveSpaceInMacOS &&
-                other.visibility == PaletteVisibility::show && other.edge != PaletteEdge::top &&
-                pass.attached.contains(other.displayID)) {
+            if (other.instanceID.paletteID == first.candidate->instanceID.paletteID &&
+                ZelmarVekSpaceReservationPolicy::isEligible(other, pass.attached)) {
                 pass.eligible.insert(other.displayID);
             }
         }
@@ -240,7 +239,8 @@ bool ZelmarVekDockReservationCoordinator::chooseCandidate(PassState& pass) {
     if (display == pass.displays.end()) {
         return false;
     }
-    const std::optional<Rect> frame = winner.candidate->reservationFrame(topInset(*display));
+    const std::optional<Rect> frame =
+        ZelmarVekSpaceReservationPolicy::reservationFrame(*winner.candidate, topInset(*display));
     if (!frame) {
         return false;
     }

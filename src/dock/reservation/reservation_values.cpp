@@ -117,7 +117,8 @@ std::vector<SizingDemand> sizingDemands(const std::vector<ReservationCandidate>&
             return d.directDisplayID == candidate.displayID;
         });
         const double inset = display == displays.end() ? 0 : topInset(*display);
-        demands.push_back(SizingDemand{candidate.instanceID, candidate.iconSize, candidate.reservationFrame(inset)});
+        demands.push_back(SizingDemand{candidate.instanceID, candidate.iconSize,
+                                       ZelmarVekSpaceReservationPolicy::reservationFrame(candidate, inset)});
     }
     return demands;
 }

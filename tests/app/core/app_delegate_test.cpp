@@ -266,8 +266,10 @@ TEST_F(AppDelegateTest, TheDockValuesAreOnDiskBeforeTheFirstDockChangeSoACrashLo
     ASSERT_FALSE(spy->diskAtChanges.empty());
     const PlistDictionary& disk = spy->diskAtChanges.front();
     ASSERT_TRUE(disk.contains("savedMacOSDockAutoHide")) << "saved before the Dock changed";
-    EXPECT_EQ(*disk.find("savedMacOSDockAutoHide"),
-              PlistValue::dictionary({{"wasPresent", PlistValue(true)}, {"value", PlistValue(false)}}));
+    const PlistDictionary* saved = disk.find("savedMacOSDockAutoHide")->asDictionary();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved->find("wasPresent"), PlistValue(true));
+    EXPECT_EQ(*saved->find("value"), PlistValue(false));
     ASSERT_EQ(dockValue("autohide"), PlistValue(true));
 
     // The program ends without quitting. The next run still knows the Dock's own value and gives

@@ -130,7 +130,6 @@ INSTANTIATE_TEST_SUITE_P(
                         t.compose();
                     },
                     1, PaletteEdge::bottom, 80, "The macOS Dock has not finished hiding."},
-        FailingPass{"top", {}, 1, PaletteEdge::top, 80, "macOS cannot reserve space at the top edge of the display."},
         FailingPass{"shallow", {}, 1, PaletteEdge::bottom, 15.5, kUnmatchable}),
     [](const ::testing::TestParamInfo<FailingPass>& info) { return info.param.name; });
 
@@ -156,8 +155,19 @@ TEST_F(ReservationTest, APassingFailureWaitsASecondAndThenRetriesOnTheNextChange
     EXPECT_EQ(dock().display(), kSecond);
 }
 
-TEST_F(ReservationTest, APermanentFailureHoldsUntilThePaletteChanges) {
+TEST_F(ReservationTest, APaletteOnTheTopEdgeNeverTakesTheDock) {
+    const PlistDictionary before = world->prefs().readExternal("com.apple.dock");
     candidates = {palette(kFirst, 80, PaletteEdge::top)};
+    coordinator->start(false);
+    runFor(std::chrono::seconds(10));
+    EXPECT_FALSE(coordinator->lastError());
+    EXPECT_FALSE(coordinator->hasMask());
+    EXPECT_FALSE(settings->reservation());
+    EXPECT_EQ(world->prefs().readExternal("com.apple.dock"), before);
+}
+
+TEST_F(ReservationTest, APermanentFailureHoldsUntilThePaletteChanges) {
+    candidates = {palette(kFirst, 15.5)};
     coordinator->start(false);
     runFor(std::chrono::milliseconds(500));
     ASSERT_TRUE(coordinator->lastError());
@@ -170,7 +180,6 @@ TEST_F(ReservationTest, APermanentFailureHoldsUntilThePaletteChanges) {
     EXPECT_TRUE(coordinator->lastError()) << "the same palette stays refused";
     EXPECT_FALSE(settings->reservation());
 
-    candidates.front().edge = PaletteEdge::bottom;
     candidates.front().backgroundFrame = palette(kFirst, 80).backgroundFrame;
     coordinator->setNeedsUpdate(false, true);
     runFor(std::chrono::seconds(20));

@@ -1,6 +1,7 @@
 #include "platform/sim/apps/sim_process_control.h"
 
 #include "platform/sim/apps/world_apps.h"
+#include "platform/sim/dock/world_dock.h"
 #include "platform/sim/world.h"
 
 #include <cerrno>
@@ -27,7 +28,17 @@ Expected<void, Error> SimProcessControl::deliver(Pid pid, int signal) {
         return {};
     }
     if (signal == SIGKILL || signal == SIGTERM) {
+        const bool dock = pid == world_.dock().pid();
         world_.apps().quit(pid);
+        // launchd starts a new Dock a moment after the old one went, as a new process that reads
+        // its domain again.
+        if (dock) {
+            world_.mainExecutor().post([&world = world_, pid] {
+                if (world.dock().pid() == pid) {
+                    world.dock().relaunch();
+                }
+            });
+        }
     }
     return {};
 }

@@ -5,7 +5,8 @@
 //
 // - A World process (WorldApps) exists; every other process identifier answers ESRCH.
 // - SIGKILL and SIGTERM end the World process at once, as an exit that the workspace announces;
-//   signal 0 and every other signal leave it running.
+//   signal 0 and every other signal leave it running. The Dock's process comes back in a later
+//   main-executor turn under a new pid (launchd restarts it), reading its domain again.
 // - Faults (World faults, operation "ProcessControl.kill", argument the process identifier in
 //   decimal): `fail(error)` answers the error and sends nothing (use a POSIX EPERM for a process
 //   that may not be signalled); `drop()` answers success and sends nothing, as a process that

@@ -1,0 +1,125 @@
+#pragma once
+
+// ZelmarVekDockSettingsController: the one writer of the Dock's preference domain. Every change
+// is an override whose replaced value is saved first (DockOverrideApplication), and everything it
+// changed is given back at quit, or after a crash by the first application of each override in
+// the next run and at that run's quit.
+//
+// - `applySettings` applies the hiding overrides ("autohide", "no-bouncing") and the auto-hide
+//   delay of the global settings, persists the records and schedules the Dock restart that makes
+//   storage writes effective: at once when hiding changed or the delay came or went, 0.5 s after
+//   the last change when only the delay's value changed.
+// - Entries run inside a mutation bracket: Dock restarts and the termination completion wait for
+//   the end of the outermost one, so an entry nested in another never restarts the Dock itself.
+// - Failures are logged as "Failed %{public}s: %{public}@" and the first since `applySettings` is
+//   kept in `lastErrorDescription`; one step's failure never stops the next.
+// - Quit: `prepareForTermination` gives back "autohide" and "no-bouncing", the reservation keys,
+//   "autohide-time-modifier" and "autohide-delay" in that order, then restarts the Dock, and
+//   answers whether termination may proceed now; `completeTermination` is the final synchronous
+//   pass, which repeats the restoration when it left a failure or unflushed records. From then on
+//   `applySettings` refuses with a cancellation error.
+// Main thread only.
+
+#include "dock/preferences/access/dock_settings_access.h"
+#include "dock/preferences/overrides/dock_override_application.h"
+#include "dock/preferences/overrides/dock_reload_bookkeeping.h"
+#include "dock/preferences/records/dock_recovery_records.h"
+#include "dock/preferences/restart/zelmar_vek_dock_restart.h"
+
+#include "model/palettes/cells/minimized_window_animation.h"
+#include "model/palettes/global_settings.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zelmar {
+
+class ZelmarVekDockSettingsController : public std::enable_shared_from_this<ZelmarVekDockSettingsController> {
+public:
+    using Access = DockSettingsAccess;
+
+    static std::shared_ptr<ZelmarVekDockSettingsController> create(std::shared_ptr<DefaultsBackend> defaults,
+                                                                   Access access, DockReloadScheduler reloadScheduler);
+    ~ZelmarVekDockSettingsController();
+
+    ZelmarVekDockSettingsController(const ZelmarVekDockSettingsController&) = delete;
+    ZelmarVekDockSettingsController& operator=(const ZelmarVekDockSettingsController&) = delete;
+
+    Expected<void, Error> applySettings(const GlobalSettings& settings);
+    void recoverPendingChanges();
+    bool prepareForTermination(std::function<void()> completion);
+    void completeTermination();
+
+    bool resetNonGUIMatchingOriginalValues = true;
+    bool terminationPreparationStarted() const { return terminationPreparationStarted_; }
+    void noteTerminationPreparationStarted() { terminationPreparationStarted_ = true; }
+    bool isTerminating() const { return isTerminating_; }
+    bool terminationFinished() const { return terminationFinished_; }
+    const std::optional<std::string>& lastErrorDescription() const { return lastErrorDescription_; }
+    void clearLastErrorDescription() { lastErrorDescription_.reset(); }
+    const std::optional<Error>& reservationFailure() const { return reservationFailure_; }
+    const std::optional<GlobalSettings>& latestSettings() const { return latestSettings_; }
+    const std::optional<double>& appliedDelay() const { return appliedDelay_; }
+    bool needsRecordSynchronization() const { return records_.needsRecordSynchronization(); }
+    const std::map<std::string, Uuid>& pendingReloads() const { return reloads_.pendingReloads(); }
+    const std::shared_ptr<DefaultsBackend>& defaults() const { return records_.defaults(); }
+    ZelmarVekDockRestart& dockRestart();
+
+    // The Dock's own minimize effect, as the minimized-window animation of a new palette.
+    MinimizedWindowAnimation defaultMinimizedWindowAnimation() const { return defaultMinimizedWindowAnimation_; }
+    void refreshDefaultAnimation();
+
+    static const PreferenceOverride& overrideForKey(const std::string& key);
+
+private:
+    ZelmarVekDockSettingsController(std::shared_ptr<DefaultsBackend> defaults, Access access,
+                                    DockReloadScheduler reloadScheduler);
+
+    void beginBracket() { ++updateDepth_; }
+    void endBracket();
+    void recordFailure(const std::string& operation, const Error& error, bool servesReservation);
+    // Runs `step` under an operation text; answers its failure after recording it.
+    std::optional<Error> runStep(const std::string& operation, bool servesReservation,
+                                 const std::function<Expected<void, Error>()>& step);
+
+    std::optional<Error> applyHidingOverrides(bool hide);
+    Expected<void, Error> applyAutoHideDelayOverride(const GlobalSettings& settings);
+    void removeOverrides(const std::vector<std::string>& keys, const std::string& operationPrefix);
+    void synchronizePendingFallbackWrites();
+    void restartDockForPendingReloads();
+    Expected<void, Error> completeRestoration(const DockReloadSnapshot& snapshot);
+    void scheduleReload();
+    void resumeDeferredWork();
+    void restoreForTermination();
+    void finishTerminationIfPossible();
+    void startMinimizationPreferenceObservation();
+    void stopMinimizationPreferenceObservation();
+
+    Access access_;
+    DockReloadScheduler reloadScheduler_;
+    DockRecoveryRecords records_;
+    DockReloadBookkeeping reloads_;
+    DockOverrideApplication overrides_;
+    std::shared_ptr<ZelmarVekDockRestart> dockRestart_;
+
+    bool terminationPreparationStarted_ = false;
+    std::optional<std::string> lastErrorDescription_;
+    std::optional<Error> reservationFailure_;
+    bool hideWasRequested_ = false;
+    std::optional<double> appliedDelay_;
+    std::optional<GlobalSettings> latestSettings_;
+    int updateDepth_ = 0;
+    bool isTerminating_ = false;
+    bool allowsTerminationWait_ = false;
+    bool terminationFinished_ = false;
+    std::function<void()> terminationCompletion_;
+    std::function<void()> cancelMinimizationPreferenceObservation_;
+    std::optional<Uuid> minimizationPreferenceObservationID_;
+    MinimizedWindowAnimation defaultMinimizedWindowAnimation_ = MinimizedWindowAnimation::genie;
+};
+
+} // namespace zelmar

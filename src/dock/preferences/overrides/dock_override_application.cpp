@@ -1,0 +1,258 @@
+#include "dock/preferences/overrides/dock_override_application.h"
+
+#include <array>
+
+namespace zelmar {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kNonGUIPreferenceKeys = {"autohide-delay", "autohide-time-modifier",
+                                                                   "no-bouncing", "genie-speed"};
+
+} // namespace
+
+struct DockOverrideApplication::Work {
+    const PreferenceOverride& override;
+    bool apply = false;
+    std::optional<SavedPreference> record;
+    bool reloadPending = false;
+    std::optional<PlistValue> target;
+    // The operation ended while computing the target: nothing is to be written.
+    bool finished = false;
+};
+
+bool DockOverrideApplication::isNonGUIKey(const std::string& key) {
+    return std::find(kNonGUIPreferenceKeys.begin(), kNonGUIPreferenceKeys.end(), key) != kNonGUIPreferenceKeys.end();
+}
+
+Expected<void, Error> DockOverrideApplication::apply(const PreferenceOverride& override, bool apply) {
+    if (const auto applied = appliedOverrides_.find(override.key);
+        apply && applied != appliedOverrides_.end() && sameDockValue(applied->second.value, override.value)) {
+        return {};
+    }
+    appliedOverrides_.erase(override.key);
+    Work work{override, apply, std::nullopt, false, std::nullopt, false};
+    work.record = context_.records->savedPreference(override);
+    // A reload that an earlier run owed is owed again.
+    if (recoveredOverrideKeys_.insert(override.key).second && work.record && work.record->reloadPending) {
+        context_.reloads->registerReload(override.key);
+    }
+    work.reloadPending = work.record && work.record->reloadPending;
+    if (work.record && work.record->restorationVerified) {
+        if (!apply) {
+            if (!work.record->reloadPending) {
+                context_.records->store(*work.record, override);
+            }
+            return {};
+        }
+        work.record.reset();
+    }
+    if (work.record) {
+        // Changes are never made through a live interface here, so no live change can be outstanding.
+        work.record->liveUpdatePending = false;
+    }
+    if (!apply && !work.record) {
+        return {};
+    }
+    const Expected<void, Error> computed =
+        override.cleanup == CleanupPolicy::restoreOriginal ? computeRestoreOriginal(work) : computeResetToDefault(work);
+    if (!computed || work.finished) {
+        return computed;
+    }
+    SavedPreference& record = *work.record;
+    record.reloadPending = work.reloadPending;
+    record.restorationVerified = false;
+    if (apply) {
+        record.noteApplied(work.target);
+    }
+    if (Expected<void, Error> saved = context_.records->persist(record.dictionary(), override.recoveryKey); !saved) {
+        return saved;
+    }
+    if (Expected<void, Error> written = writeValue(work); !written) {
+        return written;
+    }
+    const Expected<std::optional<PlistValue>, Error> readBack = context_.access->read(override.key);
+    if (!readBack) {
+        return unexpected(readBack.error());
+    }
+    if (!sameDockValue(*readBack, work.target)) {
+        return unexpected(dockVerificationError(override.key));
+    }
+    SavedPreference& done = *work.record;
+    done.previousValue.reset();
+    done.previousValueInherited = false;
+    done.liveValue.reset();
+    done.liveUpdatePending = false;
+    done.liveRecovery = {};
+    done.restorationVerified = !apply;
+    context_.records->store(done, override);
+    if (apply) {
+        appliedOverrides_.insert_or_assign(override.key, override);
+        return {};
+    }
+    // A removed record must not come back after a power loss to overwrite what the user does next.
+    return context_.records->synchronize();
+}
+
+Expected<void, Error> DockOverrideApplication::computeRestoreOriginal(Work& work) {
+    const PreferenceOverride& override = work.override;
+    const Expected<std::optional<PlistValue>, Error> current = context_.access->read(override.key);
+    if (!current) {
+        return unexpected(current.error());
+    }
+    if (!work.record) {
+        SavedPreference captured;
+        captured.value = *current;
+        captured.capturedOverLeftover = context_.capturesOverLeftover(override.recoveryKey);
+        work.record = std::move(captured);
+    }
+    SavedPreference& record = *work.record;
+    if (work.apply && !record.showsAppliedValue(*current) && !sameDockValue(*current, record.value)) {
+        // The user set the key since this program last wrote it (also while it did not run):
+        // that value is the one to give back now.
+        record = SavedPreference{};
+        record.value = *current;
+    }
+    if (work.apply) {
+        record.resetsOriginalOnCleanup = false;
+        record.originalMatchesOverride = sameDockValue(record.value, override.value);
+        work.target = override.value;
+        return {};
+    }
+    if (!record.showsAppliedValue(*current)) {
+        // The user changed the key since: their value stays.
+        finishUntouched(work);
+        return context_.records->synchronize();
+    }
+    const bool resets = context_.resetsNonGUIMatchingOriginals() && isNonGUIKey(override.key) &&
+                        record.capturedOverLeftover && record.value;
+    if (resets && (record.originalMatchesOverride.value_or(sameDockValue(record.value, override.value)))) {
+        record.resetsOriginalOnCleanup = true;
+    }
+    work.target = record.resetsOriginalOnCleanup ? std::nullopt : record.value;
+    return {};
+}
+
+Expected<void, Error> DockOverrideApplication::computeResetToDefault(Work& work) {
+    const PreferenceOverride& override = work.override;
+    const Expected<std::optional<PlistValue>, Error> read = context_.access->read(override.key);
+    if (!read) {
+        return unexpected(read.error());
+    }
+    const std::optional<PlistValue>& current = *read;
+    context_.reloads->removeFallbackWrite(override.key);
+    const std::optional<SavedPreference> found = work.record;
+    std::optional<PlistValue> matched;
+    bool matchedFlag = false;
+    if (found && current) {
+        if (sameDockValue(current, found->value)) {
+            matched = current;
+            matchedFlag = found->inheritedMatchingValue;
+        } else if (sameDockValue(current, found->previousValue)) {
+            matched = current;
+            matchedFlag = found->previousValueInherited;
+        } else if (sameDockValue(current, found->liveValue)) {
+            matched = current;
+        }
+    }
+    const bool inheritedReset = context_.resetsNonGUIMatchingOriginals() && isNonGUIKey(override.key)
+                                    ? found && found->capturedOverLeftover
+                                    : found && found->resetsInheritedOnCleanup;
+    SavedPreference record;
+    if (found) {
+        record.appliedValues = found->appliedValues;
+        record.originalRecorded = found->originalRecorded;
+        record.originalValue = found->originalValue;
+        record.capturedOverLeftover = found->capturedOverLeftover;
+    } else {
+        record.capturedOverLeftover = context_.capturesOverLeftover(override.recoveryKey);
+    }
+    if (work.apply && !matched && sameDockValue(current, override.value)) {
+        // The Dock holds the wanted value by itself: nothing to write, and nothing of ours to undo.
+        record.value = current;
+        record.inheritedMatchingValue = true;
+        record.reloadPending = work.reloadPending;
+        if (!record.appliedValues) {
+            // Known to hold nothing of ours yet, so a later value the user sets is told apart.
+            record.appliedValues.emplace();
+        }
+        if (Expected<void, Error> saved = context_.records->persist(record.dictionary(), override.recoveryKey);
+            !saved) {
+            return saved;
+        }
+        appliedOverrides_.insert_or_assign(override.key, override);
+        work.finished = true;
+        return {};
+    }
+    if (work.apply) {
+        record.value = override.value;
+        record.inheritedMatchingValue = matched && matchedFlag && sameDockValue(matched, override.value);
+        record.previousValue = matched;
+        record.previousValueInherited = matched && matchedFlag;
+        // The value found before the first write is given back on removal.
+        if (!found || (!matched && found->appliedValues && !found->showsAppliedValue(current))) {
+            // No record, or the user set the key since this program last wrote it.
+            record.originalRecorded = true;
+            record.originalValue = current;
+        } else if (!record.originalRecorded && matched && matchedFlag) {
+            record.originalRecorded = true;
+            record.originalValue = matched;
+        }
+        work.target = override.value;
+        work.record = std::move(record);
+        return {};
+    }
+    if (matched && (!matchedFlag || inheritedReset)) {
+        record.value = matched;
+        record.inheritedMatchingValue = matchedFlag;
+        record.resetsInheritedOnCleanup = matchedFlag && inheritedReset;
+        work.target = !matchedFlag && record.originalRecorded ? record.originalValue : std::nullopt;
+        work.record = std::move(record);
+        return {};
+    }
+    finishUntouched(work);
+    return context_.records->synchronize();
+}
+
+void DockOverrideApplication::finishUntouched(Work& work) {
+    SavedPreference restored;
+    restored.restorationVerified = true;
+    restored.reloadPending = work.reloadPending;
+    context_.records->store(restored, work.override);
+    work.finished = true;
+}
+
+Expected<void, Error> DockOverrideApplication::writeValue(Work& work) {
+    const PreferenceOverride& override = work.override;
+    const Expected<std::optional<PlistValue>, Error> stored = context_.access->read(override.key);
+    if (!stored) {
+        return unexpected(stored.error());
+    }
+    if (sameDockValue(*stored, work.target)) {
+        context_.reloads->removeFallbackWrite(override.key);
+        return {};
+    }
+    if (override.reloadAfterStorageWrite) {
+        SavedPreference pending = *work.record;
+        pending.reloadPending = true;
+        if (Expected<void, Error> saved = context_.records->persist(pending.dictionary(), override.recoveryKey);
+            !saved) {
+            return saved;
+        }
+        work.record = std::move(pending);
+        context_.reloads->registerReload(override.key);
+    }
+    if (Expected<void, Error> written = context_.access->write(override.key, work.target); !written) {
+        if (override.reloadAfterStorageWrite) {
+            context_.reloads->addFallbackWrite(override.key);
+        }
+        if (override.key == "autohide-delay") {
+            context_.forgetAppliedDelay();
+        }
+        return written;
+    }
+    context_.reloads->removeFallbackWrite(override.key);
+    return {};
+}
+
+} // namespace zelmar

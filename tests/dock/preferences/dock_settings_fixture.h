@@ -1,0 +1,115 @@
+#pragma once
+
+// The Dock settings controller on a simulated Mac, composed as the program composes it: the live
+// access over the simulated Dock's domain and process, and a manual clock. Its defaults keep, apart
+// from what was written, what was last flushed, so that a test can cut the power.
+
+#include "dock/preferences/controller/zelmar_vek_dock_settings_controller.h"
+
+#include "platform/sim/apps/world_apps.h"
+#include "platform/sim/dock/world_dock.h"
+#include "platform/sim/system/world_prefs.h"
+
+#include "support/sim/sim_world_fixture.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace zelmar {
+
+class FlushedDefaults final : public DefaultsBackend {
+public:
+    std::optional<PlistValue> object(std::string_view key) const override {
+        const auto found = live_.find(std::string(key));
+        return found == live_.end() ? std::nullopt : std::optional(found->second);
+    }
+    void set(std::string_view key, std::optional<PlistValue> value) override {
+        if (value) {
+            live_.insert_or_assign(std::string(key), std::move(*value));
+        } else {
+            live_.erase(std::string(key));
+        }
+    }
+    void removeObject(std::string_view key) override { live_.erase(std::string(key)); }
+    bool synchronize() override {
+        if (failSynchronize > 0) {
+            --failSynchronize;
+            return false;
+        }
+        flushed_ = live_;
+        return true;
+    }
+    // A power loss: what was never flushed is gone.
+    void losePower() { live_ = flushed_; }
+
+    int failSynchronize = 0;
+
+private:
+    std::map<std::string, PlistValue> live_;
+    std::map<std::string, PlistValue> flushed_;
+};
+
+class DockSettingsTest : public platform::sim::SimWorldTest {
+public:
+    void SetUp() override {
+        SimWorldTest::SetUp();
+        defaults = std::make_shared<FlushedDefaults>();
+        launch();
+    }
+
+    void TearDown() override {
+        controller.reset();
+        executor.runUntilIdle();
+    }
+
+    DockSettingsAccess liveAccess() {
+        return DockSettingsAccess::live({host.preferences->domain(platform::PreferenceDomains::dock),
+                                         host.runningApplications, host.processControl, host.systemInfo, &executor});
+    }
+
+    // A new run of the program: a new controller that takes up what the last one left.
+    void launch() {
+        controller =
+            ZelmarVekDockSettingsController::create(defaults, liveAccess(), makeDockReloadScheduler(clock, executor));
+        controller->recoverPendingChanges();
+    }
+    // The program ends without a word to the Dock.
+    void crash() {
+        controller.reset();
+        executor.runUntilIdle();
+    }
+    bool quit() {
+        const bool now = controller->prepareForTermination([] {});
+        controller->completeTermination();
+        executor.runUntilIdle();
+        return now;
+    }
+
+    Expected<void, Error> apply(bool hide, std::optional<double> delay = std::nullopt) {
+        GlobalSettings settings;
+        settings.hideMacOSDock = hide;
+        settings.overrideMacOSDockAutoHideDelay = delay.has_value();
+        settings.macOSDockAutoHideDelay = delay.value_or(999);
+        Expected<void, Error> result = controller->applySettings(settings);
+        executor.runUntilIdle();
+        return result;
+    }
+
+    PlistDictionary dockDomain() { return world->prefs().readExternal("com.apple.dock"); }
+    std::optional<PlistValue> dockValue(std::string_view key) {
+        const PlistDictionary domain = dockDomain();
+        const PlistValue* value = domain.find(key);
+        return value ? std::optional(*value) : std::nullopt;
+    }
+    // The user changes the Dock's settings (with the defaults command, as another process).
+    void userSets(std::string_view key, std::optional<PlistValue> value) {
+        world->prefs().setExternal("com.apple.dock", key, std::move(value));
+        executor.runUntilIdle();
+    }
+
+    std::shared_ptr<FlushedDefaults> defaults;
+    std::shared_ptr<ZelmarVekDockSettingsController> controller;
+};
+
+} // namespace zelmar
