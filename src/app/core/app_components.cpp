@@ -353,7 +353,9 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
             host.systemAppearance ? systemIconAppearance(host.systemAppearance).currentVariant : nullptr,
             host.systemInfo->osVersion().major),
         .supportsFolderIconState = host.systemInfo->isAtLeast(26, 0),
-        .hasSpecialProviders = true}));
+        .hasSpecialProviders = true,
+        .mainBundleIdentifier = host.systemInfo->mainBundle().identifier,
+        .xpcServicesFolder = host.systemInfo->mainBundle().bundlePath / "Contents" / "XPCServices"}));
     c.iconPresentation = std::make_unique<IconCachePresentation>(*c.iconCache);
     c.folderContentsIconCache = std::make_unique<stand_in::FolderContentsIconCache>();
     WallpaperSampler::Services wallpaper;

@@ -3,6 +3,7 @@
 #include "icons/cache/composition/system_artwork_bundles.h"
 
 #include "icons/cache/native/native_icon_loading.h"
+#include "icons/providers/special_application_icon_providers.h"
 #include "icons/sources/folders/label_folder_icon_provider.h"
 
 #include <map>
@@ -170,6 +171,9 @@ ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& s
     environment.customIconImages = std::make_shared<CustomIconImageLoader>(services.fileSystem, services.imageCodec);
     if (services.hasSpecialProviders) {
         environment.folderIconProvider = std::make_shared<LabelFolderIconProvider>(system.folderIcon);
+        environment.applicationIconProvider =
+            makeSpecialApplicationIconProviders(SpecialApplicationIconProviderServices{
+                services.mainExecutor, services.clock, services.mainBundleIdentifier, services.xpcServicesFolder});
     }
     return environment;
 }

@@ -18,6 +18,7 @@
 #include "platform/system/system_appearance.h"
 #include "platform/system/system_info.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,6 +52,10 @@ struct ItemIconCacheServices {
     bool supportsFolderIconState = true;
     // The shared instance's providers; separate instances go without.
     bool hasSpecialProviders = true;
+    // Whose Dock-tile service draws the live tiles of the special providers: the main bundle's
+    // identifier and its XPC services folder.
+    std::optional<std::string> mainBundleIdentifier;
+    std::filesystem::path xpcServicesFolder;
 
     // Files, bundles and artwork only: no registry of applications, no custom icons.
     static ItemIconCacheServices local(std::shared_ptr<const platform::FileSystem> fileSystem,
