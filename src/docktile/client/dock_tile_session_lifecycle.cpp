@@ -166,21 +166,15 @@ void DockTileSessionLifecycle::logTermination(const Termination& termination) {
 }
 
 std::string dockTileErrorText(const Error& error) {
-    std::vector<const Error*> visited;
+    // Errors here are values, each holding its cause: a chain always ends, so no error can come
+    // round again.
     std::string text;
-    for (const Error* current = &error; current && visited.size() < 4;
+    int visited = 0;
+    for (const Error* current = &error; current && visited < 4;
          current = current->underlying.empty() ? nullptr : &current->underlying.front()) {
-        bool seen = false;
-        for (const Error* earlier : visited) {
-            seen = seen || *earlier == *current;
-        }
-        if (seen) {
-            break;
-        }
         const std::string description =
-            visited.empty() && isDockTileFailure(*current) ? current->description : current->localizedDescription();
-        visited.push_back(current);
-        if (visited.size() > 1) {
+            visited == 0 && isDockTileFailure(*current) ? current->description : current->localizedDescription();
+        if (visited++ > 0) {
             text += " <- ";
         }
         text +=
