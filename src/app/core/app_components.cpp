@@ -355,7 +355,8 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
         .supportsFolderIconState = host.systemInfo->isAtLeast(26, 0),
         .hasSpecialProviders = true,
         .mainBundleIdentifier = host.systemInfo->mainBundle().identifier,
-        .xpcServicesFolder = host.systemInfo->mainBundle().bundlePath / "Contents" / "XPCServices"}));
+        .xpcServicesFolder = host.systemInfo->mainBundle().bundlePath / "Contents" / "XPCServices",
+        .dockTileRenderer = nullptr}));
     c.iconPresentation = std::make_unique<IconCachePresentation>(*c.iconCache);
     c.folderContentsIconCache = std::make_unique<stand_in::FolderContentsIconCache>();
     WallpaperSampler::Services wallpaper;

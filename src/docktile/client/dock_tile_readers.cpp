@@ -3,7 +3,7 @@
 #include "docktile/client/dock_tile_session_lifecycle.h"
 
 #include "foundation/logging/loggers.h"
-#include "foundation/text/utf.h"
+#include "foundation/text/lossy_utf8.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,35 +15,6 @@ namespace zelmar {
 namespace {
 
 constexpr const char* kTruncationMarker = "[Earlier Dock tile diagnostics truncated]\n";
-
-// The bytes as UTF-8 text, each invalid sequence replaced by U+FFFD.
-std::string replacingInvalidUtf8(const Bytes& bytes) {
-    std::string text;
-    std::size_t index = 0;
-    while (index < bytes.size()) {
-        const std::uint8_t lead = bytes[index];
-        std::size_t length = lead < 0x80           ? 1
-                             : (lead >> 5) == 0x6  ? 2
-                             : (lead >> 4) == 0xE  ? 3
-                             : (lead >> 3) == 0x1E ? 4
-                                                   : 0;
-        if (length > 0 && index + length <= bytes.size()) {
-            const std::string_view candidate(reinterpret_cast<const char*>(bytes.data() + index), length);
-            if (isValidUtf8(candidate)) {
-                text.append(candidate);
-                index += length;
-                continue;
-            }
-        }
-        text.append("\xEF\xBF\xBD");
-        // One replacement per maximal invalid prefix: skip the continuation bytes that follow.
-        ++index;
-        while (length > 1 && index < bytes.size() && (bytes[index] & 0xC0) == 0x80) {
-            ++index;
-        }
-    }
-    return text;
-}
 
 } // namespace
 
@@ -194,7 +165,7 @@ std::string DockTileDiagnosticReader::drain() {
                                     Error::posix(error).debugDescription());
         }
     }
-    return (state_.wasTruncated ? std::string(kTruncationMarker) : std::string()) + replacingInvalidUtf8(state_.tail);
+    return (state_.wasTruncated ? std::string(kTruncationMarker) : std::string()) + decodingUtf8Lossily(state_.tail);
 }
 
 std::string DockTileDiagnosticReader::lockedDrain() {

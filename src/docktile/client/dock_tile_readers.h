@@ -19,7 +19,7 @@
 #include "docktile/client/dock_tile_update_stream.h"
 #include "docktile/client/readability_source.h"
 #include "docktile/shared/dock_tile_frame.h"
-#include "docktile/shared/unique_fd.h"
+#include "foundation/unique_fd.h"
 
 #include "foundation/async/clocks/clock.h"
 #include "foundation/bytes.h"

@@ -7,7 +7,7 @@
 
 #include "docktile/client/zelmar_vek_dock_tile_icon_process_renderer.h"
 
-#include "docktile/shared/unique_fd.h"
+#include "foundation/unique_fd.h"
 
 #include "foundation/async/replaceable_task.h"
 #include "foundation/expected.h"

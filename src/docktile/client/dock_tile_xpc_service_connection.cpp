@@ -1,6 +1,6 @@
 #include "docktile/client/dock_tile_xpc_service_connection.h"
 
-#include "docktile/shared/unique_fd.h"
+#include "foundation/unique_fd.h"
 
 #include "foundation/plist/property_list.h"
 

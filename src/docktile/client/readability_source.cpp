@@ -1,6 +1,6 @@
 #include "docktile/client/readability_source.h"
 
-#include "docktile/shared/unique_fd.h"
+#include "foundation/unique_fd.h"
 
 #include <atomic>
 #include <cerrno>

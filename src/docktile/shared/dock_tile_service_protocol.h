@@ -13,7 +13,7 @@
 // DockTileServiceMessage is the wire form of these calls and their replies over the connection's
 // sequenced-packet socket, one message per packet, the two descriptors of a launch passed beside it.
 
-#include "docktile/shared/unique_fd.h"
+#include "foundation/unique_fd.h"
 
 #include "foundation/bytes.h"
 #include "foundation/expected.h"

@@ -11,10 +11,13 @@ std::shared_ptr<ApplicationIconProviding>
 makeSpecialApplicationIconProviders(const SpecialApplicationIconProviderServices& services) {
     // It keeps no state: every watch it gives owns its own thread.
     static PollingReadabilitySource readability;
-    auto renderer = std::make_shared<ZelmarVekDockTileIconProcessRenderer>(
-        ZelmarVekDockTileIconProcessRenderer::standardConfiguration(services.mainBundleIdentifier,
-                                                                    services.servicesFolder.string(), *services.clock),
-        ZelmarVekDockTileIconProcessRenderer::Environment{services.main, services.clock, &readability});
+    std::shared_ptr<ZelmarVekDockTileIconRendering> renderer = services.dockTileRenderer;
+    if (!renderer) {
+        renderer = std::make_shared<ZelmarVekDockTileIconProcessRenderer>(
+            ZelmarVekDockTileIconProcessRenderer::standardConfiguration(
+                services.mainBundleIdentifier, services.servicesFolder.string(), *services.clock),
+            ZelmarVekDockTileIconProcessRenderer::Environment{services.main, services.clock, &readability});
+    }
     std::vector<std::unique_ptr<ApplicationIconProviding>> providers;
     providers.push_back(std::make_unique<ZelmarVekDockTileIconProvider>(std::move(renderer)));
     return std::make_shared<ZelmarVekApplicationIconProvider>(std::move(providers));

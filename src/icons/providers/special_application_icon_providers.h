@@ -6,6 +6,8 @@
 
 #include "icons/providers/application_icon_providing.h"
 
+#include "docktile/client/zelmar_vek_dock_tile_icon_process_renderer.h"
+
 #include "foundation/async/clocks/clock.h"
 #include "foundation/async/executors/executor.h"
 
@@ -22,6 +24,8 @@ struct SpecialApplicationIconProviderServices {
     std::optional<std::string> mainBundleIdentifier;
     // The program's XPC services folder, where the Dock-tile service is found.
     std::filesystem::path servicesFolder;
+    // The Dock-tile renderer; none: the standard one, over the service above.
+    std::shared_ptr<ZelmarVekDockTileIconRendering> dockTileRenderer;
 };
 
 std::shared_ptr<ApplicationIconProviding>

@@ -4,16 +4,14 @@
 #include "docktile/shared/dock_tile_frame.h"
 #include "docktile/shared/dock_tile_sandbox.h"
 #include "support/temporary_folder.h"
+#include "support/waiting_executor.h"
 
 #include "foundation/async/clocks/system_clock.h"
-#include "foundation/async/executors/current_executor.h"
-#include "foundation/async/executors/job_barrier.h"
 #include "foundation/plist/property_list.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <mutex>
 
@@ -22,45 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// A main executor whose jobs the test thread runs while it waits for the programs it started.
-class WaitingExecutor final : public MainExecutor {
-public:
-    void post(Job job) override {
-        {
-            std::lock_guard lock(mutex_);
-            jobs_.push_back(std::move(job));
-        }
-        ready_.notify_one();
-    }
-    bool isCurrent() const override { return CurrentExecutor::get() == this; }
-    const std::string& name() const override { return name_; }
-
-    // Runs jobs as they come until `done` holds; false when it did not within `limit`.
-    bool runUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            Job job;
-            {
-                std::unique_lock lock(mutex_);
-                if (!ready_.wait_until(lock, deadline, [this] { return !jobs_.empty(); })) {
-                    return false;
-                }
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-            }
-            CurrentExecutor::Scope scope(this);
-            runJob(job, *this);
-        }
-        return true;
-    }
-
-private:
-    std::string name_ = "main";
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<Job> jobs_;
-};
 
 TEST(DockTileXPCServiceConnectionTest, ASessionReceivesATileFromAServiceProgramOverItsSocket) {
     test_support::TemporaryFolder folder;
@@ -74,7 +33,7 @@ TEST(DockTileXPCServiceConnectionTest, ASessionReceivesATileFromAServiceProgramO
                                PlistFormat::xml));
     fs::create_directories(folder / "Tiles.app");
 
-    WaitingExecutor main;
+    test_support::WaitingExecutor main;
     SystemClock clock;
     PollingReadabilitySource readability;
     ZelmarVekDockTileIconProcessRenderer::Configuration configuration =

@@ -1,6 +1,6 @@
 #include "docktile/shared/dock_tile_access_handshake.h"
 
-#include "docktile/shared/unique_fd.h"
+#include "foundation/unique_fd.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "docktile/shared/dock_tile_frame.h"
 #include "docktile/shared/dock_tile_plug_in_locator.h"
 #include "foundation/plist/property_list.h"
+#include "support/docktile/fake_dock_tile_renderer.h"
 #include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -14,29 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct FakeSession final : ZelmarVekDockTileIconRenderingSession {
-    void cancel() override { ++cancels; }
-    int cancels = 0;
-};
-
-struct StartedSession {
-    Url applicationURL;
-    std::function<void(const DockTileIconUpdate&)> iconDidChange;
-    std::function<void()> rendererDidStop;
-    std::shared_ptr<FakeSession> session;
-};
-
-struct FakeRenderer final : ZelmarVekDockTileIconRendering {
-    std::shared_ptr<ZelmarVekDockTileIconRenderingSession>
-    startSession(const Url& applicationURL, std::function<void(const DockTileIconUpdate&)> iconDidChange,
-                 std::function<void()> rendererDidStop) override {
-        auto session = refuses ? nullptr : std::make_shared<FakeSession>();
-        started.push_back({applicationURL, std::move(iconDidChange), std::move(rendererDidStop), session});
-        return session;
-    }
-    bool refuses = false;
-    std::vector<StartedSession> started;
-};
+using FakeRenderer = test_support::FakeDockTileRenderer;
+using StartedSession = test_support::StartedDockTileSession;
 
 DockTileIconUpdate tile(std::uint8_t fill) {
     return DockTileIconUpdate::image(Bytes(kDockTilePayloadSize, fill));

@@ -5,7 +5,7 @@
 // descriptors the launch handed over; the connection's handlers are run by the test.
 
 #include "docktile/client/dock_tile_service_connection.h"
-#include "docktile/shared/unique_fd.h"
+#include "foundation/unique_fd.h"
 
 #include <fcntl.h>
 #include <memory>

@@ -171,9 +171,9 @@ ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& s
     environment.customIconImages = std::make_shared<CustomIconImageLoader>(services.fileSystem, services.imageCodec);
     if (services.hasSpecialProviders) {
         environment.folderIconProvider = std::make_shared<LabelFolderIconProvider>(system.folderIcon);
-        environment.applicationIconProvider =
-            makeSpecialApplicationIconProviders(SpecialApplicationIconProviderServices{
-                services.mainExecutor, services.clock, services.mainBundleIdentifier, services.xpcServicesFolder});
+        environment.applicationIconProvider = makeSpecialApplicationIconProviders(
+            SpecialApplicationIconProviderServices{services.mainExecutor, services.clock, services.mainBundleIdentifier,
+                                                   services.xpcServicesFolder, services.dockTileRenderer});
     }
     return environment;
 }

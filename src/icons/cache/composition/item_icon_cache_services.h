@@ -11,6 +11,8 @@
 
 #include "icons/cache/state/icon_cache_state.h"
 
+#include "docktile/client/zelmar_vek_dock_tile_icon_process_renderer.h"
+
 #include "platform/apps/workspace.h"
 #include "platform/files/bundles.h"
 #include "platform/files/file_system.h"
@@ -56,6 +58,8 @@ struct ItemIconCacheServices {
     // identifier and its XPC services folder.
     std::optional<std::string> mainBundleIdentifier;
     std::filesystem::path xpcServicesFolder;
+    // Draws the live tiles in place of that service; none: the service draws them.
+    std::shared_ptr<ZelmarVekDockTileIconRendering> dockTileRenderer;
 
     // Files, bundles and artwork only: no registry of applications, no custom icons.
     static ItemIconCacheServices local(std::shared_ptr<const platform::FileSystem> fileSystem,
