@@ -220,7 +220,7 @@ TEST_F(ItemIconCacheTest, AnApplicationWithADockTilePlugInShowsItsLiveTile) {
            "<key>CFBundleIdentifier</key><string>com.example.Tiles</string><key>CFBundleIconFile</key>"
            "<string>AppIcon.png</string><key>NSDockTilePlugIn</key><string>Tile.docktileplugin</string></dict>"
            "</plist>\n";
-    EXPECT_EQ(middle(loaded(tiles)).blue, 200) << "its own icon until the tile comes";
+    EXPECT_TRUE(isTransparent(loaded(tiles))) << "pending until the session's first result";
     ASSERT_EQ(dockTileRenderer->started.size(), 1u);
 
     dockTileRenderer->started[0].iconDidChange(DockTileIconUpdate::image(Bytes(kDockTilePayloadSize, 100)));

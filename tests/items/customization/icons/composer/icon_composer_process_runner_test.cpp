@@ -68,6 +68,7 @@ protected:
     // A process descriptor of the process whose pid the fixture writes to `pidFile` (the fixture
     // renames the file into place once written), waited for through the folder's events.
     UniqueProcess watchProcess(const std::string& pidFile) {
+        main_.drain();
         const int events = ::inotify_init1(IN_CLOEXEC);
         ::inotify_add_watch(events, folder_.path().c_str(), IN_MOVED_TO);
         pollfd ready{events, POLLIN, 0};
@@ -115,7 +116,7 @@ TEST_F(IconComposerProcessRunnerTest, OnlyTheLastSixtyFourKibibytesAreKept) {
     EXPECT_TRUE(output.starts_with("\xEF\xBF\xBD"
                                    "aaa"))
         << output.substr(0, 8);
-    EXPECT_EQ(output.size(), 3 + 65536 - 2u);
+    EXPECT_EQ(output.size(), 3 + 65535u) << "the last byte of the cut character is replaced";
     EXPECT_TRUE(output.ends_with("azzz"));
 }
 
@@ -140,7 +141,9 @@ TEST_F(IconComposerProcessRunnerTest, ADescendantHoldingThePipeTimesOutAndTheWho
     EXPECT_EQ(outcome_.result->error().domain, IconComposerProcessError::domain);
     EXPECT_EQ(outcome_.result->error().description, "Icon Composer did not finish within the allowed time.");
     ASSERT_FALSE(logs_.messages("items").empty());
-    EXPECT_NE(logs_.messages("items").back().find("Output: started\n"), std::string::npos);
+    EXPECT_TRUE(logs_.messages("items").back().starts_with("Icon Composer command " + (folder_ / "ictool").string() +
+                                                           " [] failed: "))
+        << logs_.messages("items").back();
 }
 
 TEST_F(IconComposerProcessRunnerTest, CancellingTheTaskStopsTheCommandNoEarlierThanTheKillStep) {
