@@ -359,7 +359,10 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
         .fileEvents = host.fileEvents,
         .folderStateQueue = &queues.folderIconState,
         .supportsFolderIconState = host.systemInfo->isAtLeast(26, 0),
-        .hasSpecialProviders = true};
+        .hasSpecialProviders = true,
+        .mainBundleIdentifier = host.systemInfo->mainBundle().identifier,
+        .xpcServicesFolder = host.systemInfo->mainBundle().bundlePath / "Contents" / "XPCServices",
+        .dockTileRenderer = nullptr};
     c.iconCache = ItemIconCache::create(itemIconCacheEnvironment(iconServices));
     c.iconPresentation = std::make_unique<IconCachePresentation>(*c.iconCache);
     c.folderContentsIconCache = FolderContentsIconCache::create(folderContentsIconServices(iconServices));

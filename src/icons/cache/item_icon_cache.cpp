@@ -214,7 +214,7 @@ void ItemIconCache::invalidateAllIcons() {
     IconCacheState& state = *state_;
     state.applicationIconInspector->invalidateAll();
     if (state.applicationIconProvider) {
-        state.applicationIconProvider->forgetAllIcons();
+        state.applicationIconProvider->discardAllIcons();
     }
     if (state.folderIconProvider) {
         state.folderIconProvider->removeAllIcons();
@@ -252,7 +252,7 @@ void ItemIconCache::itemIconSourcesChanged(const std::set<std::string>& changed)
     for (const ApplicationIconRequest& request : found) {
         state.applicationIcons.erase(request);
         if (state.applicationIconProvider) {
-            state.applicationIconProvider->forgetIcon(request);
+            state.applicationIconProvider->discardIcon(request);
         }
     }
     state.applicationIconInspector->invalidate(paths);
@@ -295,7 +295,7 @@ void ItemIconCache::applicationIconSourcesChanged(const std::set<std::string>& b
         for (const ApplicationIconRequest& request : found) {
             state.applicationIcons[request].isPrepared = false;
             if (state.applicationIconProvider) {
-                state.applicationIconProvider->forgetIcon(request);
+                state.applicationIconProvider->discardIcon(request);
             }
         }
         state.reviseApplicationIcons(found, identifiers);

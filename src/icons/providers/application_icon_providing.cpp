@@ -5,6 +5,7 @@ namespace zelmar {
 ZelmarVekApplicationIconProvider::ZelmarVekApplicationIconProvider(
     std::vector<std::unique_ptr<ApplicationIconProviding>> providers)
     : providers_(std::move(providers)) {
+    // The chain owns its providers, so no relay outlives it.
     for (const std::unique_ptr<ApplicationIconProviding>& provider : providers_) {
         provider->iconDidChange = [this](const std::optional<ApplicationIconCacheIdentity>& identity) {
             if (iconDidChange) {
@@ -23,26 +24,26 @@ std::optional<ProvidedApplicationIcon> ZelmarVekApplicationIconProvider::icon(co
     return std::nullopt;
 }
 
-bool ZelmarVekApplicationIconProvider::prepareIcon(const ApplicationIconRequest& request) {
-    bool prepared = true;
+bool ZelmarVekApplicationIconProvider::isIconSettled(const ApplicationIconRequest& request) {
+    bool settled = true;
     for (const std::unique_ptr<ApplicationIconProviding>& provider : providers_) {
-        prepared = provider->prepareIcon(request) && prepared;
+        settled = provider->isIconSettled(request) && settled;
         if (provider->icon(request)) {
             break;
         }
     }
-    return prepared;
+    return settled;
 }
 
-void ZelmarVekApplicationIconProvider::forgetIcon(const ApplicationIconRequest& request) {
+void ZelmarVekApplicationIconProvider::discardIcon(const ApplicationIconRequest& request) {
     for (const std::unique_ptr<ApplicationIconProviding>& provider : providers_) {
-        provider->forgetIcon(request);
+        provider->discardIcon(request);
     }
 }
 
-void ZelmarVekApplicationIconProvider::forgetAllIcons() {
+void ZelmarVekApplicationIconProvider::discardAllIcons() {
     for (const std::unique_ptr<ApplicationIconProviding>& provider : providers_) {
-        provider->forgetAllIcons();
+        provider->discardAllIcons();
     }
 }
 

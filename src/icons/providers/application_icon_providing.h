@@ -4,15 +4,19 @@
 // drawn by other applications' Dock-tile plug-ins), and ZelmarVekApplicationIconProvider, the chain
 // of such providers the icon cache holds. Main thread only.
 //
-// - `icon`: the provided icon for a request, or nothing when this provider has none.
-// - `prepareIcon`: starts what the provider needs for the request; true once its preparation is
-//   complete (whether or not it has an icon).
-// - `forgetIcon` drops what the provider holds for one application; `forgetAllIcons` everything.
-// - `iconDidChange` is called with the identity whose provided icon changed, or with none when all
-//   may have.
-// The chain asks its providers in list order: `icon` answers the first provider's icon,
-// `prepareIcon` stops after the first provider that has an icon and is true when every provider it
-// asked is prepared; it relays every provider's changes through its own handler.
+// - `icon`: the provided icon for a request, or nothing when this provider has none now; asking may
+//   start a load, after which `iconDidChange` fires.
+// - `isIconSettled`: false while the provider still loads for the request (asking starts a needed
+//   load, as `icon` does).
+// - `discardIcon` forgets everything held for the request and cancels its load; `discardAllIcons`
+//   forgets and cancels everything.
+// - `iconDidChange` is set by the owner and called with the identity whose icon changed, or with
+//   none when all may have.
+// The chain asks its providers in list order: `icon` answers the first provider's icon;
+// `isIconSettled` asks each provider for readiness and then for an icon, and stops after the first
+// that has one, so a provider still loading counts only before the one that answers. The chain
+// owns its providers and relays every provider's change to its own `iconDidChange` as it is at that
+// moment; a change while it is unset is dropped.
 
 #include "icons/sources/applications/application_icon_request.h"
 
@@ -30,9 +34,9 @@ public:
     std::function<void(const std::optional<ApplicationIconCacheIdentity>&)> iconDidChange;
 
     virtual std::optional<ProvidedApplicationIcon> icon(const ApplicationIconRequest& request) = 0;
-    virtual bool prepareIcon(const ApplicationIconRequest& request) = 0;
-    virtual void forgetIcon(const ApplicationIconRequest& request) = 0;
-    virtual void forgetAllIcons() = 0;
+    virtual bool isIconSettled(const ApplicationIconRequest& request) = 0;
+    virtual void discardIcon(const ApplicationIconRequest& request) = 0;
+    virtual void discardAllIcons() = 0;
 };
 
 class ZelmarVekApplicationIconProvider final : public ApplicationIconProviding {
@@ -40,9 +44,9 @@ public:
     explicit ZelmarVekApplicationIconProvider(std::vector<std::unique_ptr<ApplicationIconProviding>> providers);
 
     std::optional<ProvidedApplicationIcon> icon(const ApplicationIconRequest& request) override;
-    bool prepareIcon(const ApplicationIconRequest& request) override;
-    void forgetIcon(const ApplicationIconRequest& request) override;
-    void forgetAllIcons() override;
+    bool isIconSettled(const ApplicationIconRequest& request) override;
+    void discardIcon(const ApplicationIconRequest& request) override;
+    void discardAllIcons() override;
 
 private:
     std::vector<std::unique_ptr<ApplicationIconProviding>> providers_;

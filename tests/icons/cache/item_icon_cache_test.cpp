@@ -2,12 +2,15 @@
 
 #include "icons/cache/composition/item_icon_cache_services.h"
 
+#include "docktile/shared/dock_tile_frame.h"
+
 #include "foundation/logging/log_sink.h"
 #include "foundation/observation/observe.h"
 #include "platform/linux/linux_file_events.h"
 #include "platform/linux/linux_image_codec.h"
 #include "platform/sim/system/world_appearance.h"
 
+#include "support/docktile/fake_dock_tile_renderer.h"
 #include "support/images/png_files.h"
 #include "support/palette/palette_content_fixtures.h"
 #include "support/sim/sim_world_fixture.h"
@@ -95,6 +98,7 @@ protected:
         services.customIconAssetURL = [this](const CustomIconAssetReference& reference) -> std::optional<Url> {
             return Url::fileURL(assetPath(reference).string());
         };
+        services.dockTileRenderer = dockTileRenderer;
         cache_ = ItemIconCache::create(itemIconCacheEnvironment(services));
         return *cache_;
     }
@@ -196,6 +200,8 @@ protected:
     }
 
     ManualExecutor worker{"icons"};
+    std::shared_ptr<test_support::FakeDockTileRenderer> dockTileRenderer =
+        std::make_shared<test_support::FakeDockTileRenderer>();
     std::shared_ptr<WatchedCodec> codec;
     std::shared_ptr<ItemIconCache> cache_;
 };
@@ -217,6 +223,35 @@ TEST_F(ItemIconCacheTest, ApplicationsShowTheirOwnIconFileAndItemsTheBundledArtw
     EXPECT_TRUE(isTransparent(icon(itemCell(pinnedItem(5, PaletteItemKind::divider))))) << "a blank square";
     EXPECT_GT(codec->decodes, 0);
     EXPECT_LE(cache_->cachedByteCount(), ItemIconCache::kByteBudget);
+}
+
+TEST_F(ItemIconCacheTest, AnApplicationWithADockTilePlugInShowsItsLiveTile) {
+    cache();
+    const Bytes blue = *host.imageCodec->encodePNG(*ImageRepresentation::filled(128, 128, {0, 0, 200, 255}));
+    const Cell tiles = applicationWithIcon(1, "/Applications/Tiles.app", "AppIcon.png", blue);
+    const std::filesystem::path contents = world->hostPath("/Applications/Tiles.app") / "Contents";
+    std::filesystem::create_directories(contents / "PlugIns" / "Tile.docktileplugin");
+    std::ofstream(contents / "Info.plist")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>CFBundleIdentifier</key><string>com.example.Tiles</string><key>CFBundleIconFile</key>"
+           "<string>AppIcon.png</string><key>NSDockTilePlugIn</key><string>Tile.docktileplugin</string></dict>"
+           "</plist>\n";
+    EXPECT_TRUE(isTransparent(loaded(tiles))) << "pending until the session's first result";
+    ASSERT_EQ(dockTileRenderer->started.size(), 1u);
+
+    dockTileRenderer->started[0].iconDidChange(DockTileIconUpdate::image(Bytes(kDockTilePayloadSize, 100)));
+    const Image tile = loaded(tiles);
+    EXPECT_EQ(middle(tile).red, 100);
+    EXPECT_EQ(middle(tile).blue, 100);
+
+    dockTileRenderer->started[0].rendererDidStop();
+    EXPECT_EQ(middle(loaded(tiles)).red, 100) << "the last tile stays";
+    cache_->invalidateAllIcons();
+    EXPECT_EQ(dockTileRenderer->started[0].session->cancels, 0) << "a session that ended is not cancelled again";
+    (void)loaded(tiles);
+    ASSERT_EQ(dockTileRenderer->started.size(), 2u) << "discarded, the application is tried again";
+    cache_->invalidateAllIcons();
+    EXPECT_EQ(dockTileRenderer->started[1].session->cancels, 1);
 }
 
 // An icon key that names a path leaves the bundle's resources: it counts as no icon of its own.

@@ -3,6 +3,7 @@
 #include "icons/cache/composition/system_artwork_bundles.h"
 
 #include "icons/cache/native/native_icon_loading.h"
+#include "icons/providers/special_application_icon_providers.h"
 #include "icons/sources/folders/observation/fsevents_folder_icon_observation.h"
 #include "icons/sources/folders/observed/observed_folder_icon_provider.h"
 
@@ -225,6 +226,9 @@ ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& s
     environment.customIconImages = std::make_shared<CustomIconImageLoader>(services.fileSystem, services.imageCodec);
     if (services.hasSpecialProviders) {
         environment.folderIconProvider = observedFolderIconProvider(services, system.folderIcon);
+        environment.applicationIconProvider = makeSpecialApplicationIconProviders(
+            SpecialApplicationIconProviderServices{services.mainExecutor, services.clock, services.mainBundleIdentifier,
+                                                   services.xpcServicesFolder, services.dockTileRenderer});
     }
     return environment;
 }

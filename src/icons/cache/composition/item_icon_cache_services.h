@@ -14,6 +14,8 @@
 #include "icons/cache/state/icon_cache_state.h"
 #include "icons/sources/folders/metadata/folder_icon_metadata.h"
 
+#include "docktile/client/zelmar_vek_dock_tile_icon_process_renderer.h"
+
 #include "platform/apps/workspace.h"
 #include "platform/files/bundles.h"
 #include "platform/files/extended_attributes.h"
@@ -24,6 +26,7 @@
 #include "platform/system/system_appearance.h"
 #include "platform/system/system_info.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,6 +67,12 @@ struct ItemIconCacheServices {
     bool supportsFolderIconState = true;
     // The shared instance's providers; separate instances go without.
     bool hasSpecialProviders = true;
+    // Whose Dock-tile service draws the live tiles of the special providers: the main bundle's
+    // identifier and its XPC services folder.
+    std::optional<std::string> mainBundleIdentifier;
+    std::filesystem::path xpcServicesFolder;
+    // Draws the live tiles in place of that service; none: the service draws them.
+    std::shared_ptr<ZelmarVekDockTileIconRendering> dockTileRenderer;
 
     // Files, bundles and artwork only: no registry of applications, no custom icons.
     static ItemIconCacheServices local(std::shared_ptr<const platform::FileSystem> fileSystem,

@@ -65,7 +65,7 @@ bool IconReadiness::checkReadiness(const PalettePresentationItem& cell, ItemCust
         if (const std::optional<ApplicationIconRequest> request = production_.applicationIconRequest(cell)) {
             auto record = state_.applicationIcons.find(*request);
             if (record == state_.applicationIcons.end() || !record->second.isPrepared) {
-                if (!state_.applicationIconProvider->prepareIcon(*request)) {
+                if (!state_.applicationIconProvider->isIconSettled(*request)) {
                     return false;
                 }
                 record = state_.applicationIcons.find(*request);

@@ -137,7 +137,7 @@ void retainPresentedItems(IconCacheState& state, const std::vector<PalettePresen
             if (!request.processIdentifier || !request.launchOrdinal ||
                 !keptProcesses.contains(
                     ApplicationIconCacheIdentity::process(*request.processIdentifier, *request.launchOrdinal))) {
-                state.applicationIconProvider->forgetIcon(request);
+                state.applicationIconProvider->discardIcon(request);
             }
         }
     }

@@ -1,0 +1,26 @@
+#include "icons/providers/special_application_icon_providers.h"
+
+#include "icons/providers/zelmar_vek_dock_tile_icon_provider.h"
+
+#include "docktile/client/readability_source.h"
+#include "docktile/client/zelmar_vek_dock_tile_icon_process_renderer.h"
+
+namespace zelmar {
+
+std::shared_ptr<ApplicationIconProviding>
+makeSpecialApplicationIconProviders(const SpecialApplicationIconProviderServices& services) {
+    // It keeps no state: every watch it gives owns its own thread.
+    static PollingReadabilitySource readability;
+    std::shared_ptr<ZelmarVekDockTileIconRendering> renderer = services.dockTileRenderer;
+    if (!renderer) {
+        renderer = std::make_shared<ZelmarVekDockTileIconProcessRenderer>(
+            ZelmarVekDockTileIconProcessRenderer::standardConfiguration(
+                services.mainBundleIdentifier, services.servicesFolder.string(), *services.clock),
+            ZelmarVekDockTileIconProcessRenderer::Environment{services.main, services.clock, &readability});
+    }
+    std::vector<std::unique_ptr<ApplicationIconProviding>> providers;
+    providers.push_back(std::make_unique<ZelmarVekDockTileIconProvider>(std::move(renderer)));
+    return std::make_shared<ZelmarVekApplicationIconProvider>(std::move(providers));
+}
+
+} // namespace zelmar
