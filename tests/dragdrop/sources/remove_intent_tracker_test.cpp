@@ -39,8 +39,8 @@ TEST(RemoveIntentTrackerTest, AVanishedWindowOrAGarbagePointerNeverMeansRemoval)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_FALSE(tracker.update({nan, nan}, kPalette));
     EXPECT_TRUE(tracker.update({300, 400}, kPalette));
-    EXPECT_TRUE(tracker.update({std::numeric_limits<double>::infinity(), 40}, kPalette))
-        << "a pointer that is not finite leaves the intent as it was";
+    EXPECT_TRUE(tracker.update({nan, 40}, kPalette)) << "a pointer that is not finite leaves the intent as it was";
+    EXPECT_TRUE(tracker.update({300, -std::numeric_limits<double>::infinity()}, kPalette));
 }
 
 } // namespace
