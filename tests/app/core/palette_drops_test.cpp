@@ -8,6 +8,7 @@
 
 #include "app/core/palette_views.h"
 #include "central/zelmar_model.h"
+#include "dragdrop/drop/palette_drop_execution.h"
 #include "dragdrop/session/zelmar_pasteboard.h"
 #include "palette/root_view/palette_root_view.h"
 #include "platform/sim/ui/world_user_interface.h"
@@ -316,6 +317,40 @@ TEST_F(PaletteDropsTest, AnItemDraggedBackIntoItsPaletteMovesToTheGap) {
     executor.runUntilIdle();
     EXPECT_EQ(storedPaths(), (std::vector<std::string>{second.path, third.path, first.path}));
     EXPECT_FALSE(components().paletteViews().dragSessions().active());
+}
+
+// Every move of an item to any gap of its palette, and back to where it came from: no move loses or
+// duplicates an item, each lands where its gap says, and the move back restores the order.
+TEST_F(PaletteDropsTest, MovesWithinAPaletteLoseNothingAndMovingBackRestoresTheOrder) {
+    const auto items = showThreeItemsEdited();
+    const std::vector<std::string> original = storedPaths();
+    DragSessionRegistry& registry = components().paletteViews().dragSessions();
+    const auto move = [&](const PaletteItem& item, std::int64_t gap) {
+        PaletteDropDelegate drop;
+        drop.palette = model;
+        drop.appModel = components().zelmarModel;
+        drop.dropState = components().paletteViews().dropState({paletteID, record});
+        drop.metrics = model->layoutMetrics();
+        drop.services = {&registry, &components().paletteViews().dragCursor(), components().centralItemStore};
+        registry.begin({DragSessionRegistry::ActiveDrag::PaletteItem{item.id}, paletteID, record,
+                        PaletteLayoutItemKind::item(), std::nullopt});
+        const PaletteDropOutcome outcome = performPaletteItemDrop(drop, item.id, paletteID, gap);
+        registry.end();
+        executor.runUntilIdle();
+        return outcome.handled;
+    };
+    for (std::size_t from = 0; from < items.size(); ++from) {
+        for (std::int64_t gap = 0; gap < static_cast<std::int64_t>(items.size()); ++gap) {
+            SCOPED_TRACE(testing::Message() << "from " << from << " to gap " << gap);
+            std::vector<std::string> expected = original;
+            expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(from));
+            expected.insert(expected.begin() + gap, original[from]);
+            ASSERT_TRUE(move(items[from], gap));
+            EXPECT_EQ(storedPaths(), expected);
+            ASSERT_TRUE(move(items[from], static_cast<std::int64_t>(from)));
+            EXPECT_EQ(storedPaths(), original);
+        }
+    }
 }
 
 } // namespace
