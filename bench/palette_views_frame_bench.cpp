@@ -12,8 +12,8 @@
 //   system and are left out), and whether anything still wakes the main thread once they are idle
 //   ("idle_timers", "idle_jobs", "ticking": all 0 when idle palettes cost nothing).
 
-#include "dragdrop/drag_session_registry.h"
-#include "dragdrop/palette_drop_state.h"
+#include "dragdrop/session/drag_session_registry.h"
+#include "dragdrop/state/palette_drop_state.h"
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
 #include "icons/cache/composition/item_icon_cache_services.h"

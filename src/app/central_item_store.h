@@ -1,17 +1,18 @@
 #pragma once
 
-// CentralItemStore: the item store as the central model reaches it: resolution passes and the
-// edits of pinned items, forwarded to the one ItemStore of the application. A pass whose waiting
-// task is cancelled is withdrawn by the item store; it then answers no items. Main thread only;
-// the item store outlives this.
+// CentralItemStore: the item store as the central model and the palettes' drops reach it:
+// resolution passes and the edits of pinned items, forwarded to the one ItemStore of the application. A pass whose
+// waiting task is cancelled is withdrawn by the item store; it then answers no items. Main thread only; the item store
+// outlives this.
 
 #include "central/item_resolving.h"
 #include "central/requests/item_editing.h"
+#include "dragdrop/drop/drop_item_store.h"
 #include "items/resolution/item_store.h"
 
 namespace zelmar::app {
 
-class CentralItemStore final : public ItemResolving, public ItemEditing {
+class CentralItemStore final : public ItemResolving, public ItemEditing, public DropItemStore {
 public:
     explicit CentralItemStore(ItemStore& itemStore) : itemStore_(itemStore) {}
 
@@ -40,6 +41,21 @@ public:
         itemStore_.removeItem(itemID, paletteID, placement);
     }
     void cancelResolution(const Uuid& paletteID) override { itemStore_.cancelResolution(paletteID); }
+
+    std::vector<PaletteItem> makeItems(const std::vector<Url>& urls) override { return itemStore_.previewItems(urls); }
+    std::vector<PaletteItem> addItems(const std::vector<Url>& urls, const Uuid& paletteID, std::int64_t index,
+                                      const PaletteContentPlacement& placement) override {
+        return itemStore_.addItems(urls, paletteID, index, placement);
+    }
+    bool moveItem(const Uuid& paletteID, const Uuid& itemID, std::int64_t index,
+                  const PaletteContentPlacement& placement) override {
+        return itemStore_.moveItem(paletteID, itemID, index, placement);
+    }
+    bool transferItem(const Uuid& itemID, const Uuid& sourceID, const Uuid& destinationID, std::int64_t index,
+                      const PaletteContentPlacement& sourcePlacement,
+                      const PaletteContentPlacement& destinationPlacement) override {
+        return itemStore_.transferItem(itemID, sourceID, destinationID, index, sourcePlacement, destinationPlacement);
+    }
 
 private:
     ItemStore& itemStore_;

@@ -498,8 +498,8 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
 
 PaletteViews& AppComponents::paletteViews() {
     if (!paletteViews_) {
-        paletteViews_ =
-            std::make_unique<PaletteViews>(*host_, *mainExecutor_, *clock_, *iconCache, *wallpaperSampler, zelmarModel);
+        paletteViews_ = std::make_unique<PaletteViews>(*host_, *mainExecutor_, *clock_, *iconCache, *wallpaperSampler,
+                                                       zelmarModel, centralItemStore);
     }
     return *paletteViews_;
 }

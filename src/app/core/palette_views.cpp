@@ -1,6 +1,9 @@
 #include "app/core/palette_views.h"
 
 #include "central/zelmar_model.h"
+#include "dragdrop/views/remove_badge_view.h"
+#include "palette/window/panel/palette_panel.h"
+
 #include "palette/material/tamberlin_current_version.h"
 #include "palette/root_view/palette_panel_drawing_space.h"
 #include "palette/root_view/routing/palette_item_routing.h"
@@ -8,6 +11,7 @@
 #include "platform/files/file_system.h"
 #include "platform/system/system_appearance.h"
 #include "platform/system/system_info.h"
+#include <QPointer>
 
 namespace zelmar::app {
 namespace {
@@ -25,17 +29,50 @@ std::function<std::optional<Bytes>(const std::string&)> bundledItemArtwork(const
 }
 
 PaletteViews::PaletteViews(const platform::Host& host, MainExecutor& main, Clock& clock, ItemIconCache& icons,
-                           WallpaperSampler& wallpaper, std::weak_ptr<ZelmarModel> model)
+                           WallpaperSampler& wallpaper, std::weak_ptr<ZelmarModel> model,
+                           std::shared_ptr<DropItemStore> dropItems)
     : host_(host), main_(main), icons_(icons), wallpaper_(wallpaper), model_(std::move(model)), animator_(clock, main),
       environment_(std::make_shared<ui::Environment>(*host.systemAppearance)),
-      reduceMotion_(ui::followReduceMotion(main, *environment_, animator_)) {}
+      reduceMotion_(ui::followReduceMotion(main, *environment_, animator_)),
+      dragCursor_(
+          [pointer = host.pointerInput] {
+              if (pointer) {
+                  pointer->pushCursor(platform::Cursor::operationNotAllowed);
+              }
+          },
+          [pointer = host.pointerInput] {
+              if (pointer) {
+                  pointer->popCursor();
+              }
+          }),
+      dropItems_(std::move(dropItems)) {}
 
 std::shared_ptr<PaletteDropState> PaletteViews::dropState(const PaletteInstanceID& instance) {
     std::shared_ptr<PaletteDropState>& state = dropStates_[instance];
     if (!state) {
-        state = std::make_shared<PaletteDropState>();
+        state = std::make_shared<PaletteDropState>(&dragSessions_);
     }
     return state;
+}
+
+std::shared_ptr<PaletteDropDestination>
+PaletteViews::makeDropDestination(const std::shared_ptr<PaletteModel>& model,
+                                  std::function<platform::WindowNumber()> window) {
+    // Held weakly: a window that outlives the central model or its palette refuses every drag.
+    auto delegate = [this, palette = std::weak_ptr<PaletteModel>(model)]() -> std::optional<PaletteDropDelegate> {
+        std::shared_ptr<PaletteModel> alivePalette = palette.lock();
+        std::shared_ptr<ZelmarModel> app = model_.lock();
+        if (!alivePalette || !app) {
+            return std::nullopt;
+        }
+        PaletteDropDelegate drop;
+        drop.dropState = dropState({alivePalette->id(), alivePalette->displayRecordID()});
+        drop.palette = std::move(alivePalette);
+        drop.appModel = std::move(app);
+        drop.services = {&dragSessions_, &dragCursor_, dropItems_};
+        return drop;
+    };
+    return std::make_shared<PaletteDropDestination>(host_.dragSessions.get(), std::move(delegate), std::move(window));
 }
 
 views::QtPaletteWindowSurfaces::ContentFactory PaletteViews::contentFactory() {
@@ -59,6 +96,8 @@ std::unique_ptr<QWidget> PaletteViews::makeRootView(const std::shared_ptr<Palett
     services.items.menus = host_.menus.get();
     services.items.screens = host_.screens.get();
     services.dragSessions = &dragSessions_;
+    const PaletteInstanceID instance{model->id(), model->displayRecordID()};
+    std::shared_ptr<PaletteDragStarter>& starter = dragStarters_[instance];
     services.alerts = host_.alerts.get();
     services.coreAnimation = host_.coreAnimationFilters.get();
     services.currentVersion = currentTamberlinVersion(*host_.systemInfo);
@@ -84,12 +123,40 @@ std::unique_ptr<QWidget> PaletteViews::makeRootView(const std::shared_ptr<Palett
         return alive ? static_cast<platform::WindowNumber>(alive->windowNumber) : platform::WindowNumber{};
     };
     inputs.drawingSpace = std::make_shared<PalettePanelDrawingSpace>(window);
+    inputs.dropDestination = makeDropDestination(model, inputs.windowNumber);
+    PaletteDragStarter::Inputs drags;
+    drags.palette = model;
+    drags.appModel = model_;
+    drags.dropState = inputs.dropState;
+    drags.registry = &dragSessions_;
+    drags.cursor = &dragCursor_;
+    drags.host = &host_;
+    drags.icons = &icons_;
+    // The palette's window on screen: its panel, else the body its view drew last; the zero
+    // rectangle once both are gone.
+    drags.paletteFrame = [window, destination = std::weak_ptr<PaletteDropDestination>(inputs.dropDestination)] {
+        const std::shared_ptr<PaletteWindowFramePresentation> presentation = window.lock();
+        if (const std::shared_ptr<PalettePanel> panel = presentation ? presentation->panel.lock() : nullptr) {
+            return panel->presentedFrame();
+        }
+        const std::shared_ptr<PaletteDropDestination> drawn = destination.lock();
+        return drawn && drawn->placement() ? drawn->placement()->frame : Rect{};
+    };
+    drags.renderBadge = [this](double scale) {
+        return views::renderRemoveBadge(measurement_, environment_->values().colorScheme, scale);
+    };
+    starter = std::make_shared<PaletteDragStarter>(std::move(drags));
+    services.items.dragStarter = starter.get();
+
     // Read when a menu opens: the coordinator is composed after the views.
     inputs.contextMenuReservationDockPosition = [this](platform::DisplayID display) -> std::optional<DockPosition> {
         return contextMenuReservationDockPosition ? contextMenuReservationDockPosition(display) : std::nullopt;
     };
     auto view = std::make_unique<PaletteRootView>(std::move(services), std::move(inputs));
     view->setEnvironment(environment_);
+    starter->setCellFrame([root = QPointer<PaletteRootView>(view.get())](const PalettePresentationItemID& id) {
+        return root ? root->cellFrameInScreen(id) : std::nullopt;
+    });
     return view;
 }
 

@@ -2,15 +2,18 @@
 
 // PaletteViews: what the application's palette windows draw with, made once per run: the frame
 // clock of their animations, the view environment over the system appearance, the pinned text
-// measurement and the symbols, the registry of drags, each palette's drop state, and the factory
-// of the root view a palette window hosts. The root views reach the central model through weak
+// measurement and the symbols, the registry of drags with the cursor of internal drags, each
+// palette's drop state and the drop destination of its window, and the factory of the root view a
+// palette window hosts. The root views reach the central model through weak
 // actions, so a window outliving the model draws on and does nothing; they reach their window
 // through its frame presentation: their tooltips go there, their alerts are sheets of it, and their
 // bouncing icons draw beyond the palette in its panel. Main thread only; needs the Qt application
 // (the text measurement does), so the composition makes it on first use.
 
-#include "dragdrop/drag_session_registry.h"
-#include "dragdrop/palette_drop_state.h"
+#include "app/core/palette_drag_starter.h"
+#include "dragdrop/drop/palette_drop_destination.h"
+#include "dragdrop/session/drag_session_registry.h"
+#include "dragdrop/state/palette_drop_state.h"
 #include "icons/cache/item_icon_cache.h"
 #include "palette/root_view/palette_root_view.h"
 #include "palette/wallpaper/wallpaper_sampler.h"
@@ -33,13 +36,19 @@ namespace zelmar::app {
 class PaletteViews {
 public:
     PaletteViews(const platform::Host& host, MainExecutor& main, Clock& clock, ItemIconCache& icons,
-                 WallpaperSampler& wallpaper, std::weak_ptr<ZelmarModel> model);
+                 WallpaperSampler& wallpaper, std::weak_ptr<ZelmarModel> model,
+                 std::shared_ptr<DropItemStore> dropItems = nullptr);
     PaletteViews(const PaletteViews&) = delete;
     PaletteViews& operator=(const PaletteViews&) = delete;
 
     // The drop state of a palette on a display, made on first use.
     std::shared_ptr<PaletteDropState> dropState(const PaletteInstanceID& instance);
     DragSessionRegistry& dragSessions() { return dragSessions_; }
+    InternalDragCursorController& dragCursor() { return dragCursor_; }
+    // The drop destination of a palette's window; it takes drags once the window reports where the
+    // palette is drawn.
+    std::shared_ptr<PaletteDropDestination> makeDropDestination(const std::shared_ptr<PaletteModel>& model,
+                                                                std::function<platform::WindowNumber()> window);
     ui::Animator& animator() { return animator_; }
     // Root views for palette windows.
     views::QtPaletteWindowSurfaces::ContentFactory contentFactory();
@@ -63,7 +72,11 @@ private:
     platform::qt::QtTextMeasurement measurement_;
     ui::SymbolCatalog symbols_;
     DragSessionRegistry dragSessions_;
+    InternalDragCursorController dragCursor_;
+    std::shared_ptr<DropItemStore> dropItems_;
     std::map<PaletteInstanceID, std::shared_ptr<PaletteDropState>> dropStates_;
+    // One per palette window, kept as long as the views that borrow them.
+    std::map<PaletteInstanceID, std::shared_ptr<PaletteDragStarter>> dragStarters_;
 };
 
 // The bundled artwork for items without an icon of their own, from the main bundle's resources.

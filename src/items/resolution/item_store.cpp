@@ -294,6 +294,27 @@ void ItemStore::removeItem(const Uuid& itemID, const Uuid& paletteID,
     write(*std::move(palette));
 }
 
+bool ItemStore::moveItem(const Uuid& paletteID, const Uuid& itemID, std::int64_t index,
+                         const PaletteContentPlacement& placement) {
+    std::optional<PaletteConfiguration> palette = store_.palette(paletteID);
+    if (!palette) {
+        return false;
+    }
+    auto found = findItem(palette->items, itemID);
+    if (found == palette->items.end()) {
+        return false;
+    }
+    const PaletteItem item = *found;
+    palette->items.erase(found);
+    dropRepeatedItemsAndClampSections(*palette);
+    resolution_->cancelResolution(paletteID);
+    palette->items.insert(palette->items.begin() + clampedIndex(index, palette->items.size()), item);
+    dropRepeatedItemsAndClampSections(*palette);
+    placement.applyToConfiguration(*palette);
+    write(*std::move(palette));
+    return true;
+}
+
 bool ItemStore::transferItem(const Uuid& itemID, const Uuid& sourceID, const Uuid& destinationID, std::int64_t index,
                              std::optional<PaletteContentPlacement> sourcePlacement,
                              std::optional<PaletteContentPlacement> destinationPlacement) {

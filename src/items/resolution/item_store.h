@@ -60,6 +60,10 @@ public:
                                                               bool isDivider) const;
     void removeItem(const Uuid& itemID, const Uuid& paletteID,
                     std::optional<PaletteContentPlacement> placement = std::nullopt);
+    // Moves the stored item to `index` of the palette's items, ordered by `placement`; false, and
+    // nothing stored, when the palette or the item is gone.
+    bool moveItem(const Uuid& paletteID, const Uuid& itemID, std::int64_t index,
+                  const PaletteContentPlacement& placement);
     bool transferItem(const Uuid& itemID, const Uuid& sourceID, const Uuid& destinationID, std::int64_t index,
                       std::optional<PaletteContentPlacement> sourcePlacement = std::nullopt,
                       std::optional<PaletteContentPlacement> destinationPlacement = std::nullopt);

@@ -528,10 +528,8 @@ std::vector<ResolvedItem> PaletteModel::resolvedItemsForPaletteItems(const Share
     return zelmar::resolvedItemsForPaletteItems(items, resolvedItems(), extra, sources_.runningApplications);
 }
 
-PresentationItemIDs PaletteModel::insertedItemIDs(const std::vector<PaletteItem>& insertedItems) const {
-    if (insertedItems.empty()) {
-        return {};
-    }
+std::pair<PresentationItemIDs, PresentationItemIDs>
+PaletteModel::placedCellIDs(const std::vector<PaletteItem>& insertedItems) const {
     PaletteConfiguration extended = configuration();
     extended.items.insert(extended.items.end(), insertedItems.begin(), insertedItems.end());
     extended.clampSectionsToItems();
@@ -541,13 +539,39 @@ PresentationItemIDs PaletteModel::insertedItemIDs(const std::vector<PaletteItem>
     for (const Cell& cell : placement.items) {
         known.insert(cell.id);
     }
-    PresentationItemIDs inserted;
+    PresentationItemIDs placed;
     for (const Cell& cell : placement.placedItems(extended, insertedItems, displayName_)) {
-        if (!known.contains(cell.id)) {
-            inserted.insert(cell.id);
+        placed.insert(cell.id);
+    }
+    return {std::move(known), std::move(placed)};
+}
+
+PresentationItemIDs PaletteModel::insertedItemIDs(const std::vector<PaletteItem>& insertedItems) const {
+    if (insertedItems.empty()) {
+        return {};
+    }
+    const auto [known, placed] = placedCellIDs(insertedItems);
+    PresentationItemIDs inserted;
+    for (const CellID& id : placed) {
+        if (!known.contains(id)) {
+            inserted.insert(id);
         }
     }
     return inserted;
+}
+
+PresentationItemIDs PaletteModel::displacedItemIDs(const std::vector<PaletteItem>& insertedItems) const {
+    if (insertedItems.empty()) {
+        return {};
+    }
+    const auto [known, placed] = placedCellIDs(insertedItems);
+    PresentationItemIDs displaced;
+    for (const CellID& id : known) {
+        if (!placed.contains(id)) {
+            displaced.insert(id);
+        }
+    }
+    return displaced;
 }
 
 // MARK: Transitions and the drag gap

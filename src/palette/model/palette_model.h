@@ -324,6 +324,9 @@ public:
         return previews_.previewedRunningApplicationPosition(*this, cell);
     }
     PresentationItemIDs insertedItemIDs(const std::vector<PaletteItem>& insertedItems) const override;
+    // The cells of the content placement that would no longer be placed once `insertedItems` were
+    // pinned (the running application a new item of the same application takes over).
+    PresentationItemIDs displacedItemIDs(const std::vector<PaletteItem>& insertedItems) const;
     PaletteContentPlacement makeDropContentPlacement(const std::vector<PaletteItem>& insertedItems) const {
         return previews_.makeDropContentPlacement(*this, insertedItems);
     }
@@ -351,6 +354,9 @@ private:
     void commitPinnedItemEdit(PaletteConfiguration configuration, const std::vector<ResolvedItem>& newResolvedItems,
                               std::optional<SectionItems> sectionItems);
     void dropPreviewCaches();
+    // The cells of the content placement, and those it places once `insertedItems` are pinned.
+    std::pair<PresentationItemIDs, PresentationItemIDs>
+    placedCellIDs(const std::vector<PaletteItem>& insertedItems) const;
 
     const Uuid displayRecordID_;
     ZelmarStore& store_;

@@ -351,7 +351,37 @@ void PaletteRootView::paint(QPainter& painter) {
     lastStripOrigin_ = items;
     lastMargin_ = layout.metrics.margin > 0 && !state.displayedItems.empty() ? qRect(margin, origin) : QRectF();
     reportGeometry(frame, margin, edit);
+    placeDropDestination(layout);
     lastLayout_ = layout;
+}
+
+std::optional<Rect> PaletteRootView::cellFrameInScreen(const PalettePresentationItemID& id) const {
+    if (!lastLayout_) {
+        return std::nullopt;
+    }
+    const std::vector<Rect> frames = lastLayout_->itemFramesInScreen();
+    for (std::size_t index = 0; index < items_.size() && index < frames.size(); ++index) {
+        if (items_[index].id == id) {
+            return frames[index];
+        }
+    }
+    return std::nullopt;
+}
+
+void PaletteRootView::placeDropDestination(const PaletteRenderedLayout& layout) {
+    if (!inputs_.dropDestination) {
+        return;
+    }
+    if (!layout.contentOriginInScreen) {
+        inputs_.dropDestination->setPlacement(std::nullopt);
+        return;
+    }
+    const Point& origin = layout.logicalContentOrigin;
+    const Rect body = layout.bodyFrame.offsetBy(-origin.x, -origin.y);
+    inputs_.dropDestination->setPlacement(
+        PaletteDropDestination::Placement{layout.toScreen(body),
+                                          {origin.x - layout.bodyFrame.minX(), origin.y - layout.bodyFrame.minY()},
+                                          layout.metrics});
 }
 
 void PaletteRootView::reportGeometry(const Frame& frame, const Rect& margin, const Rect& edit) {

@@ -23,8 +23,9 @@
 #include <optional>
 
 #include "display/dock_geometry.h"
-#include "dragdrop/drag_session_registry.h"
-#include "dragdrop/palette_drop_state.h"
+#include "dragdrop/drop/palette_drop_destination.h"
+#include "dragdrop/session/drag_session_registry.h"
+#include "dragdrop/state/palette_drop_state.h"
 #include "palette/item_views/strip/palette_item_strip_view.h"
 #include "palette/model/palette_model.h"
 #include "palette/root_view/alerts/palette_alerts.h"
@@ -72,6 +73,9 @@ struct PaletteRootViewInputs {
     std::function<platform::WindowNumber()> windowNumber;
     // Where the system Dock sits on a display while space is reserved; none when not reserving.
     std::function<std::optional<DockPosition>(platform::DisplayID)> contextMenuReservationDockPosition;
+    // Takes the drags over the palette; told where the palette's body is drawn on screen after
+    // every frame. None: the palette takes no drops (previews).
+    std::shared_ptr<PaletteDropDestination> dropDestination;
 };
 
 class PaletteRootView final : public ui::ObservedWidget {
@@ -87,6 +91,8 @@ public:
     const PaletteAnimationValues& targetValues() const { return values_.target(); }
     double magnificationProgress() const { return progress_.value(); }
     bool isAnimating() const { return values_.isAnimating() || progress_.isAnimating(); }
+    // Where a displayed cell was drawn last, on screen (AppKit space); none before a frame on screen.
+    std::optional<Rect> cellFrameInScreen(const PalettePresentationItemID& id) const;
 
 protected:
     void refresh(const ui::Transaction& transaction) override;
@@ -112,6 +118,7 @@ private:
     std::optional<ContextMenuSourceWindow> contextMenuWindow() const;
     void presentAlert(PaletteAlerts::Presentation presentation);
     void reportGeometry(const Frame& frame, const Rect& margin, const Rect& edit);
+    void placeDropDestination(const PaletteRenderedLayout& layout);
     // A point of this widget in the strip's coordinates.
     Point stripPoint(QPointF position) const;
 

@@ -3,6 +3,7 @@
 
 #include "support/app/app_core_fixture.h"
 #include "support/foundation/run_for.h"
+#include "support/palette/root_view/root_view_points.h"
 #include "support/qt/qt_application.h"
 
 #include "app/core/palette_views.h"
@@ -131,18 +132,9 @@ protected:
 
     // A press and release at the centre of the first cell.
     void clickFirstCell(PaletteRootView& root) {
-        const PaletteRenderedLayout& layout = *root.lastLayout();
-        const Rect& cell = layout.cells.at(0);
-        const double originX = root.presentedValues().center.x - layout.windowSize.width / 2;
-        const double originY = root.height() - root.presentedValues().center.y - layout.windowSize.height / 2;
-        const QPointF at(originX + layout.logicalContentOrigin.x + cell.midX(),
-                         originY + layout.logicalContentOrigin.y + cell.midY());
-        QMouseEvent press(QEvent::MouseButtonPress, at, root.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(&root, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, root.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QCoreApplication::sendEvent(&root, &release);
+        const QPointF at = test_support::cellCentreInView(root, 0);
+        test_support::sendLeftMouse(root, QEvent::MouseButtonPress, at);
+        test_support::sendLeftMouse(root, QEvent::MouseButtonRelease, at);
         executor.runUntilIdle();
     }
 

@@ -6,7 +6,7 @@
 // from the source tree with the real file facilities), pinned text measurement, and a wallpaper
 // that is the same on every run.
 
-#include "dragdrop/palette_drop_state.h"
+#include "dragdrop/state/palette_drop_state.h"
 #include "icons/cache/composition/item_icon_cache_services.h"
 #include "icons/cache/item_icon_cache.h"
 #include "layout/geometry/presentation/presentation_fitting.h"

@@ -1,5 +1,7 @@
 #include "palette/item_views/strip/palette_item_drag_starts.h"
 
+#include "dragdrop/session/zelmar_pasteboard.h"
+
 namespace zelmar {
 namespace {
 
@@ -9,30 +11,10 @@ std::optional<std::string> nonEmpty(std::optional<std::string> text) {
 
 } // namespace
 
-std::optional<std::string> dragApplicationBundleIdentifier(const PalettePresentationItem& cell) {
-    using Cell = PalettePresentationItem;
-    if (const auto* file = std::get_if<Cell::File>(&cell.content.value())) {
-        if (file->resolved.item->kind == PaletteItemKind::app) {
-            return nonEmpty(file->resolved.applicationBundleIdentifier);
-        }
-        return std::nullopt;
-    }
-    if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value())) {
-        if (std::optional<std::string> identifier = nonEmpty(running->application->id.bundleIdentifier)) {
-            return identifier;
-        }
-        return running->backingItem ? nonEmpty(running->backingItem->applicationBundleIdentifier) : std::nullopt;
-    }
-    if (const auto* saved = std::get_if<Cell::SavedApplication>(&cell.content.value())) {
-        return nonEmpty(saved->descriptor.bundleIdentifier);
-    }
-    return std::nullopt;
-}
-
 std::optional<PaletteItemDragStart> dragStartAction(const PalettePresentationItem& cell, bool isEditing,
                                                     const PaletteConfiguration& configuration, bool isOrderedItem) {
     if (!isEditing) {
-        if (std::optional<std::string> identifier = dragApplicationBundleIdentifier(cell)) {
+        if (std::optional<std::string> identifier = dragBundleIdentifier(cell)) {
             return PaletteItemDragStart{PaletteItemDragKind::bundleIdentifier, std::move(identifier)};
         }
         const ResolvedItem* resolved = cell.resolvedItem();

@@ -1,9 +1,10 @@
 #pragma once
 
 // Which drag a palette cell starts when the pointer is dragged from it, decided when the cell is
-// built. Outside edit mode applications offer their bundle identifier (taken only while a drop
-// view for it is on screen) and folders and volumes their folder; in edit mode dividers, pinned
-// items and the positions of running or saved applications move. The drag sources themselves
+// built. Outside edit mode applications offer the bundle identifier their drags carry
+// (`dragBundleIdentifier`, taken only while a drop view for it is on screen) and folders and
+// volumes their folder; in edit mode dividers, pinned items and the positions of running or saved
+// applications move. The drag sources themselves
 // belong to drag and drop, which starts the sessions (`PaletteItemDragStarter`). Pure.
 
 #include <optional>
@@ -23,10 +24,6 @@ struct PaletteItemDragStart {
 
     bool operator==(const PaletteItemDragStart&) const = default;
 };
-
-// The application bundle identifier a cell's drags carry: a resolved pinned application's, a
-// running application's, a saved application's; none for other cells or an empty one.
-std::optional<std::string> dragApplicationBundleIdentifier(const PalettePresentationItem& cell);
 
 // `isOrderedItem`: the cell is among the model's ordered presentation items.
 std::optional<PaletteItemDragStart> dragStartAction(const PalettePresentationItem& cell, bool isEditing,

@@ -20,7 +20,7 @@
 #include <memory>
 #include <optional>
 
-#include "dragdrop/palette_drop_state.h"
+#include "dragdrop/state/palette_drop_state.h"
 #include "foundation/async/executors/executor.h"
 #include "foundation/async/task.h"
 #include "icons/cache/item_icon_cache.h"

@@ -25,7 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "dragdrop/palette_drop_state.h"
+#include "dragdrop/state/palette_drop_state.h"
 #include "foundation/async/executors/executor.h"
 #include "foundation/observation/signal.h"
 #include "icons/cache/item_icon_cache.h"

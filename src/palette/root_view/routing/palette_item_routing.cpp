@@ -2,8 +2,8 @@
 
 #include "central/menus/item_context_menu_builder.h"
 #include "central/zelmar_model.h"
-#include "dragdrop/drag_session_registry.h"
-#include "dragdrop/palette_drop_state.h"
+#include "dragdrop/session/drag_session_registry.h"
+#include "dragdrop/state/palette_drop_state.h"
 #include "foundation/text/text.h"
 #include "icons/cache/item_icon_cache.h"
 

@@ -1,7 +1,7 @@
 #include "palette/root_view/routing/palette_item_routing.h"
 
-#include "dragdrop/drag_session_registry.h"
-#include "dragdrop/palette_drop_state.h"
+#include "dragdrop/session/drag_session_registry.h"
+#include "dragdrop/state/palette_drop_state.h"
 
 #include "support/palette/palette_model_fixture.h"
 
@@ -76,7 +76,8 @@ TEST_F(PaletteItemRoutingTest, TooltipsNameTheirItems) {
     ASSERT_EQ(content.requests.size(), 1u);
     EXPECT_EQ(content.requests[0].title, "Mail");
     EXPECT_FALSE(content.isDragSessionActive);
-    drags.begin({DragSessionRegistry::DragKind::paletteItem, PalettePresentationItemID::handoff()});
+    drags.begin({DragSessionRegistry::ActiveDrag::PaletteItem{Uuid::random()}, Uuid::random(), std::nullopt,
+                 PaletteLayoutItemKind::item(), std::nullopt});
     drop.setTargetedItemID(model->presentationItems().front().id);
     content = tooltipContent(*model, drop, &drags, std::nullopt);
     EXPECT_TRUE(content.isDragSessionActive);

@@ -1,0 +1,357 @@
+// Drags over a palette window as the composition wires them: the simulated Finder's drags reach
+// the palette's drop destination through the platform's drag sessions, and drops change the stored
+// palette through the application's item store.
+
+#include "support/app/app_core_fixture.h"
+#include "support/palette/root_view/root_view_points.h"
+#include "support/qt/qt_application.h"
+
+#include "app/core/palette_views.h"
+#include "central/zelmar_model.h"
+#include "dragdrop/drop/palette_drop_execution.h"
+#include "dragdrop/session/zelmar_pasteboard.h"
+#include "palette/root_view/palette_root_view.h"
+#include "platform/sim/ui/world_user_interface.h"
+#include "platform/windows/input_event.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QMouseEvent>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+namespace zelmar::app {
+namespace {
+
+using platform::DragOperation;
+
+class PaletteDropsTest : public AppCoreTest {
+protected:
+    void SetUp() override {
+        AppCoreTest::SetUp();
+        test_support::qtApplication();
+        launch();
+        record = settleOnTheWorldsDisplays().id();
+        folder = makeFolder("Inbox");
+        report = makeFile("Report.txt");
+    }
+
+    void TearDown() override {
+        view.reset();
+        AppCoreTest::TearDown();
+    }
+
+    std::filesystem::path makeFolder(const std::string& name) {
+        const std::filesystem::path path = world->homeDirectory() / "Desktop" / name;
+        std::filesystem::create_directories(path);
+        return path;
+    }
+    std::filesystem::path makeFile(const std::string& name) {
+        const std::filesystem::path path = world->homeDirectory() / "Documents" / name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << name;
+        return path;
+    }
+    PaletteItem pinned(PaletteItemKind kind, const std::filesystem::path& path) {
+        PaletteItem item = PaletteItem::makeBareItem(Uuid::random(), kind);
+        item.path = path.string();
+        return item;
+    }
+
+    // A palette of `items` on the first display, resolved and drawn in a root view.
+    void showPalette(std::vector<PaletteItem> items) {
+        PaletteConfiguration palette = PaletteConfiguration::makeNew("Drops", record);
+        palette.items = items;
+        palette.clampSectionsToItems();
+        palette.includesRunningApplications = false;
+        paletteID = palette.id;
+        controller().store().setPalettes({palette});
+        executor.runUntilIdle();
+        std::vector<ResolvedItem> resolved;
+        for (const PaletteItem& item : items) {
+            ResolvedItem one{item, Url::fileURL(item.path, item.kind == PaletteItemKind::folder
+                                                               ? DirectoryHint::isDirectory
+                                                               : DirectoryHint::notDirectory)};
+            one.displayName = std::filesystem::path(item.path).filename().string();
+            resolved.push_back(std::move(one));
+        }
+        components().zelmarModel->applyResolvedItems(resolved, paletteID, false, true);
+        executor.runUntilIdle();
+        model = components().zelmarModel->paletteModel(paletteID, record);
+        ASSERT_NE(model, nullptr);
+        view = components().paletteViews().contentFactory()(model, presentation, [](std::uint64_t) {});
+        view->resize(500, 140);
+        draw();
+    }
+
+    // A folder and two files, in plain edit mode.
+    std::array<PaletteItem, 3> showThreeItemsEdited() {
+        const std::array<PaletteItem, 3> items{pinned(PaletteItemKind::folder, folder),
+                                               pinned(PaletteItemKind::file, report),
+                                               pinned(PaletteItemKind::file, makeFile("Third.txt"))};
+        showPalette({items.begin(), items.end()});
+        components().zelmarModel->beginEditingPalette(*model);
+        draw();
+        return items;
+    }
+
+    void draw() {
+        QCoreApplication::processEvents();
+        executor.runUntilIdle();
+        QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+        view->render(&image);
+        executor.runUntilIdle();
+    }
+
+    PaletteRootView& root() { return dynamic_cast<PaletteRootView&>(*view); }
+    PaletteDropState& dropState() { return *components().paletteViews().dropState({paletteID, record}); }
+
+    // Where a point of the palette content lies on screen.
+    Point onScreen(double x, double y) {
+        const PaletteRenderedLayout& layout = *root().lastLayout();
+        const Rect point = layout.toScreen(Rect{x, y, 0, 0});
+        return {point.minX(), point.minY()};
+    }
+    Point cellCentre(std::size_t index) {
+        const Rect& cell = root().lastLayout()->cells.at(index);
+        return onScreen(cell.midX(), cell.midY());
+    }
+    // Between two cells (just past the first's centre).
+    Point afterCentreOf(std::size_t index) {
+        const Rect& cell = root().lastLayout()->cells.at(index);
+        return onScreen(cell.midX() + cell.width() / 4, cell.midY());
+    }
+
+    platform::ExternalDrag finderDrag(Point location, std::vector<std::filesystem::path> files,
+                                      std::uint64_t modifiers = 0) {
+        platform::ExternalDrag drag;
+        drag.location = location;
+        for (const auto& file : files) {
+            platform::PasteboardItem item;
+            (void)item.setString(platform::PasteboardType::fileURL, Url::fileURL(file.string()).absoluteString());
+            drag.items.push_back(std::move(item));
+        }
+        drag.sourceOperationMask = DragOperation::copy | DragOperation::generic | DragOperation::move;
+        drag.modifierFlags = modifiers;
+        return drag;
+    }
+
+    std::vector<std::string> storedPaths() {
+        std::vector<std::string> paths;
+        const std::optional<PaletteConfiguration> palette = controller().store().palette(paletteID);
+        if (!palette) {
+            return paths;
+        }
+        for (const PaletteItem& item : palette->items) {
+            paths.push_back(item.path);
+        }
+        return paths;
+    }
+
+    platform::sim::WorldDrags& finder() { return world->ui().drags(); }
+    platform::sim::WorldDrags& user() { return world->ui().drags(); }
+
+    // The user presses on a cell and moves the pointer far enough to start dragging it.
+    void startDraggingCell(std::size_t index) {
+        PaletteRootView& view = root();
+        const QPointF at = test_support::cellCentreInView(view, index);
+        test_support::sendLeftMouse(view, QEvent::MouseButtonPress, at);
+        test_support::sendLeftMouse(view, QEvent::MouseMove, at + QPointF(0, -12));
+        executor.runUntilIdle();
+    }
+
+    Uuid record;
+    Uuid paletteID;
+    std::filesystem::path folder;
+    std::filesystem::path report;
+    std::shared_ptr<PaletteModel> model;
+    std::shared_ptr<PaletteWindowFramePresentation> presentation = PaletteWindowFramePresentation::create(executor);
+    std::unique_ptr<QWidget> view;
+};
+
+TEST_F(PaletteDropsTest, FilesFromTheFinderDropIntoAnEditedPaletteAtTheGapUnderThePointer) {
+    showPalette({pinned(PaletteItemKind::folder, folder), pinned(PaletteItemKind::file, report)});
+    components().zelmarModel->beginEditingPalette(*model);
+    draw();
+    const std::filesystem::path a = makeFile("A.txt"), b = makeFile("B.txt");
+
+    EXPECT_EQ(finder().dragFromOtherApplication(finderDrag(afterCentreOf(0), {a, b})), DragOperation::copy);
+    ASSERT_TRUE(dropState().gap());
+    EXPECT_EQ(dropState().gap()->index, 1);
+    EXPECT_EQ(dropState().gap()->cellCount, 2) << "one slot per dropped file";
+
+    EXPECT_EQ(finder().dropFromOtherApplication(finderDrag(afterCentreOf(0), {a, b})), DragOperation::copy);
+    executor.runUntilIdle();
+    EXPECT_EQ(storedPaths(), (std::vector<std::string>{folder.string(), a.string(), b.string(), report.string()}));
+    ASSERT_TRUE(dropState().itemArrivalPresentation());
+    EXPECT_EQ(dropState().itemArrivalPresentation()->itemIDs.size(), 2u);
+    EXPECT_FALSE(dropState().isDropSessionActive());
+    EXPECT_FALSE(dropState().gapPresentation()) << "the new cells fill the whole gap";
+}
+
+TEST_F(PaletteDropsTest, OutsideAnEditModeAPaletteTakesNoInsertionAndARefusedDropLeavesNoGap) {
+    showPalette({pinned(PaletteItemKind::file, report), pinned(PaletteItemKind::file, makeFile("Other.txt"))});
+    const std::vector<std::string> before = storedPaths();
+    const std::filesystem::path a = makeFile("A.txt");
+    EXPECT_EQ(finder().dragFromOtherApplication(finderDrag(afterCentreOf(0), {a})), DragOperation::none);
+    EXPECT_EQ(finder().dropFromOtherApplication(finderDrag(afterCentreOf(0), {a})), DragOperation::none);
+    executor.runUntilIdle();
+    EXPECT_EQ(storedPaths(), before);
+    EXPECT_FALSE(dropState().gap());
+    EXPECT_FALSE(dropState().isDropSessionActive());
+    EXPECT_FALSE(model->editingMode());
+}
+
+TEST_F(PaletteDropsTest, TheFirstDropIntoAnEmptyPaletteOpensItsEditor) {
+    showPalette({});
+    const PaletteRenderedLayout& layout = *root().lastLayout();
+    const Rect content = layout.itemContentFrame;
+    const Point placeholder = onScreen(content.width() / 2, content.height() / 2);
+    EXPECT_EQ(finder().dragFromOtherApplication(finderDrag(placeholder, {report})), DragOperation::copy);
+    EXPECT_EQ(finder().dropFromOtherApplication(finderDrag(placeholder, {report})), DragOperation::copy);
+    executor.runUntilIdle();
+    EXPECT_EQ(storedPaths(), std::vector<std::string>{report.string()});
+    ASSERT_TRUE(model->editingMode());
+    EXPECT_EQ(model->editingMode()->kind, EditingMode::Kind::plain);
+}
+
+TEST_F(PaletteDropsTest, FilesDroppedOnAFolderMoveIntoItAndOptionAsksForACopy) {
+    showPalette({pinned(PaletteItemKind::folder, folder)});
+    const std::filesystem::path moved = makeFile("Moved.txt");
+
+    EXPECT_EQ(finder().dragFromOtherApplication(finderDrag(cellCentre(0), {moved})), DragOperation::move);
+    EXPECT_EQ(dropState().targetedItemID(), PalettePresentationItemID::paletteItem(model->configuration().items[0].id));
+    EXPECT_EQ(finder().dragFromOtherApplication(finderDrag(cellCentre(0), {moved}, platform::ModifierFlags::option)),
+              DragOperation::copy);
+    EXPECT_EQ(finder().dragFromOtherApplication(finderDrag(cellCentre(0), {moved})), DragOperation::move)
+        << "the remembered move comes back once Option is released";
+
+    EXPECT_EQ(finder().dropFromOtherApplication(finderDrag(cellCentre(0), {moved})), DragOperation::move);
+    // The move goes through the simulated Finder, which answers a little later on the World's clock.
+    for (int second = 0; second < 5; ++second) {
+        clock.advance(std::chrono::seconds(1));
+        executor.runUntilIdle();
+    }
+    EXPECT_EQ(world->calls().count("Finder.move"), 1u);
+    EXPECT_TRUE(std::filesystem::exists(folder / "Moved.txt"));
+    EXPECT_FALSE(std::filesystem::exists(moved));
+    EXPECT_EQ(storedPaths(), std::vector<std::string>{folder.string()}) << "a target drop pins nothing";
+    EXPECT_FALSE(dropState().targetedItemID());
+}
+
+TEST_F(PaletteDropsTest, AnItemDraggedWithinItsPaletteMovesAndAVanishedPaletteIsNotADrop) {
+    const auto [first, second, third] = showThreeItemsEdited();
+    DragSessionRegistry& registry = components().paletteViews().dragSessions();
+    const auto dragOf = [&](const PaletteItem& item) {
+        registry.begin({DragSessionRegistry::ActiveDrag::PaletteItem{item.id}, paletteID, record,
+                        PaletteLayoutItemKind::item(), std::nullopt});
+        dropState().beginItemDrag(PalettePresentationItemID::paletteItem(item.id), *model);
+        platform::ExternalDrag drag = finderDrag(afterCentreOf(2), {});
+        platform::PasteboardItem payload = makePaletteItemPasteboardItem(item, std::nullopt, paletteID, std::nullopt);
+        drag.items = {payload};
+        drag.hasInProcessSource = true;
+        return drag;
+    };
+
+    platform::ExternalDrag drag = dragOf(first);
+    EXPECT_EQ(finder().dragFromOtherApplication(drag), DragOperation::generic);
+    EXPECT_EQ(finder().dropFromOtherApplication(drag), DragOperation::generic);
+    executor.runUntilIdle();
+    EXPECT_TRUE(registry.wasHandled());
+    EXPECT_EQ(storedPaths(), (std::vector<std::string>{second.path, third.path, first.path}));
+    registry.end();
+
+    // The palette goes away while its item is dragged: nothing is stored, nothing arrives.
+    drag = dragOf(second);
+    EXPECT_EQ(finder().dragFromOtherApplication(drag), DragOperation::generic);
+    controller().store().setPalettes({});
+    dropState().clearItemArrivalPresentation();
+    EXPECT_EQ(finder().dropFromOtherApplication(drag), DragOperation::none);
+    executor.runUntilIdle();
+    EXPECT_FALSE(registry.wasHandled());
+    EXPECT_FALSE(dropState().itemArrivalPresentation());
+    EXPECT_FALSE(dropState().hiddenItemID());
+    EXPECT_FALSE(dropState().gapPresentation());
+}
+
+TEST_F(PaletteDropsTest, AnItemDraggedFarOutOfItsPaletteShowsTheRemoveBadgeAndIsRemovedWhereItIsReleased) {
+    const PaletteItem first = pinned(PaletteItemKind::folder, folder);
+    const PaletteItem second = pinned(PaletteItemKind::file, report);
+    showPalette({first, second});
+    components().zelmarModel->beginEditingPalette(*model);
+    draw();
+    DragSessionRegistry& registry = components().paletteViews().dragSessions();
+    int ends = 0;
+    const Connection ended = registry.nativeDragSessionDidEnd().connect([&] { ++ends; });
+
+    startDraggingCell(0);
+    ASSERT_TRUE(registry.active()) << "the press and move started the item's drag";
+    EXPECT_EQ(dropState().hiddenItemID(), PalettePresentationItemID::paletteItem(first.id));
+    const Rect cell = root().lastLayout()->toScreen(root().lastLayout()->cells.at(0));
+    EXPECT_EQ(user().surface().layers().size(), 1u) << "the icon alone while near the palette";
+    const Point far{cell.midX(), cell.maxY() + 300};
+    ASSERT_TRUE(user().moveDrag(far));
+    EXPECT_EQ(user().surface().layers().size(), 2u) << "the Remove indicator joins the drag image";
+    ASSERT_TRUE(user().dropDrag(far));
+    executor.runUntilIdle();
+
+    EXPECT_EQ(storedPaths(), std::vector<std::string>{second.path});
+    EXPECT_FALSE(registry.active());
+    EXPECT_FALSE(dropState().hiddenItemID());
+    EXPECT_FALSE(dropState().gapPresentation());
+    EXPECT_EQ(ends, 1);
+}
+
+TEST_F(PaletteDropsTest, AnItemDraggedBackIntoItsPaletteMovesToTheGap) {
+    const auto [first, second, third] = showThreeItemsEdited();
+    startDraggingCell(0);
+    ASSERT_TRUE(components().paletteViews().dragSessions().active());
+    draw();
+    const Point gap = afterCentreOf(2);
+    ASSERT_TRUE(user().moveDrag(gap));
+    ASSERT_TRUE(user().dropDrag(gap));
+    executor.runUntilIdle();
+    EXPECT_EQ(storedPaths(), (std::vector<std::string>{second.path, third.path, first.path}));
+    EXPECT_FALSE(components().paletteViews().dragSessions().active());
+}
+
+// Every move of an item to any gap of its palette, and back to where it came from: no move loses or
+// duplicates an item, each lands where its gap says, and the move back restores the order.
+TEST_F(PaletteDropsTest, MovesWithinAPaletteLoseNothingAndMovingBackRestoresTheOrder) {
+    const auto items = showThreeItemsEdited();
+    const std::vector<std::string> original = storedPaths();
+    DragSessionRegistry& registry = components().paletteViews().dragSessions();
+    const auto move = [&](const PaletteItem& item, std::int64_t gap) {
+        PaletteDropDelegate drop;
+        drop.palette = model;
+        drop.appModel = components().zelmarModel;
+        drop.dropState = components().paletteViews().dropState({paletteID, record});
+        drop.metrics = model->layoutMetrics();
+        drop.services = {&registry, &components().paletteViews().dragCursor(), components().centralItemStore};
+        registry.begin({DragSessionRegistry::ActiveDrag::PaletteItem{item.id}, paletteID, record,
+                        PaletteLayoutItemKind::item(), std::nullopt});
+        const PaletteDropOutcome outcome = performPaletteItemDrop(drop, item.id, paletteID, gap);
+        registry.end();
+        executor.runUntilIdle();
+        return outcome.handled;
+    };
+    for (std::size_t from = 0; from < items.size(); ++from) {
+        for (std::int64_t gap = 0; gap < static_cast<std::int64_t>(items.size()); ++gap) {
+            SCOPED_TRACE(testing::Message() << "from " << from << " to gap " << gap);
+            std::vector<std::string> expected = original;
+            expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(from));
+            expected.insert(expected.begin() + gap, original[from]);
+            ASSERT_TRUE(move(items[from], gap));
+            EXPECT_EQ(storedPaths(), expected);
+            ASSERT_TRUE(move(items[from], static_cast<std::int64_t>(from)));
+            EXPECT_EQ(storedPaths(), original);
+        }
+    }
+}
+
+} // namespace
+} // namespace zelmar::app
