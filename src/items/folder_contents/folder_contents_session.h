@@ -9,7 +9,9 @@
 //   message; a failed one leaves the session loadable again.
 // - `cancelLoading` stops the read in progress and leaves entries and message as they were.
 // - A read in progress keeps the session (and so its access) alive until it ends.
-// - `sortedEntries` sorts again only when the entries or the sort settings changed.
+// - `refreshSortedEntries` sorts again only when the entries or the sort settings changed, and
+//   `refreshSearchResult` filters again only when the sorted list, the query, the case setting or
+//   the locale changed; only the last search is kept. Views may ask on every redraw.
 // - A child session shows a subfolder with the parent's access lease, sort state, file operations
 //   and loader; it takes over the parent's case sensitivity.
 // - The title is kept as shown (displayedName), whoever named the folder.
@@ -28,10 +30,11 @@
 #include "foundation/observation/observed.h"
 #include "foundation/url.h"
 #include "foundation/uuid.h"
-#include "platform/files/security_scoped_resource_access.h"
 #include "items/file_operations/file_operations.h"
+#include "items/folder_contents/folder_contents_search.h"
 #include "items/folder_contents/folder_contents_sort_state.h"
 #include "model/items/folder_contents_entry.h"
+#include "platform/files/security_scoped_resource_access.h"
 
 namespace zelmar {
 
@@ -79,12 +82,13 @@ public:
     bool hasLoaded() const { return hasLoaded_; }
 
     // The entries in the sort state's order.
-    const std::vector<FolderContentsEntry>& sortedEntries();
-    // The sorted entries whose names contain the search query (all of them for an empty query).
-    std::vector<FolderContentsEntry> searchResult();
+    const std::vector<FolderContentsEntry>& refreshSortedEntries();
+    // The sorted entries whose names contain the search query (all of them for an empty query),
+    // with the matches to highlight.
+    const FolderContentsSearchResult& refreshSearchResult();
     // A session for `entry`'s folder; none for a file, or without an access lease.
     std::shared_ptr<FolderContentsSession> makeChildSession(const FolderContentsEntry& entry) const;
-    // False, doing nothing, without an access lease.
+    // False, doing nothing, without an access lease or in a cancelled task.
     bool perform(FolderContentsItemCommand command, const Url& url) const;
 
     static Task<void> load(std::shared_ptr<FolderContentsSession> self);
@@ -105,6 +109,8 @@ private:
     bool hasLoaded_ = false;
     std::vector<FolderContentsEntry> sortedEntries_;
     std::optional<FolderContentsSortSettings> cachedSortSettings_;
+    std::optional<FolderContentsSearch> cachedSearch_;
+    std::optional<FolderContentsSearchResult> cachedSearchResult_;
     std::optional<TaskHandle<Expected<std::vector<FolderContentsEntry>, Error>>> loadingTask_;
     std::optional<Uuid> loadingID_;
 };
