@@ -37,6 +37,11 @@ QString layoutText(std::u16string_view text) {
     return result;
 }
 
+// Sizes Qt cannot use all measure as 1 point; NaN would not order in the remembered answers.
+double keySize(const SystemFont& font) {
+    return font.size > 0 ? font.size : -1;
+}
+
 } // namespace
 
 QtTextMeasurement::QtTextMeasurement(QString family)
@@ -59,6 +64,10 @@ std::size_t QtTextMeasurement::suggestLineBreak(const SystemFont& font, std::u16
     if (start >= text.size() || !(width > 0)) {
         return 0;
     }
+    Question question{keySize(font), font.weight, std::u16string(text), start, width};
+    if (const auto known = lineBreaks_.find(question); known != lineBreaks_.end()) {
+        return known->second;
+    }
     QTextLayout layout(layoutText(text.substr(start)), qtFont(font), &device_);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -71,11 +80,25 @@ std::size_t QtTextMeasurement::suggestLineBreak(const SystemFont& font, std::u16
         count = line.textLength();
     }
     layout.endLayout();
-    return static_cast<std::size_t>(std::max<qsizetype>(count, 1));
+    const auto answer = static_cast<std::size_t>(std::max<qsizetype>(count, 1));
+    if (lineBreaks_.size() >= kRememberedAnswers) {
+        lineBreaks_.clear();
+    }
+    lineBreaks_.emplace(std::move(question), answer);
+    return answer;
 }
 
 double QtTextMeasurement::width(const SystemFont& font, std::u16string_view text) const {
-    return QFontMetricsF(qtFont(font), &device_).horizontalAdvance(layoutText(text));
+    Question question{keySize(font), font.weight, std::u16string(text), 0, 0};
+    if (const auto known = widths_.find(question); known != widths_.end()) {
+        return known->second;
+    }
+    const double answer = QFontMetricsF(qtFont(font), &device_).horizontalAdvance(layoutText(text));
+    if (widths_.size() >= kRememberedAnswers) {
+        widths_.clear();
+    }
+    widths_.emplace(std::move(question), answer);
+    return answer;
 }
 
 double QtTextMeasurement::lineHeight(const SystemFont& font) const {

@@ -6,6 +6,12 @@
 #include <cmath>
 
 namespace zelmar::ui {
+namespace {
+
+constexpr double kParallelFillRows = 96;
+constexpr double kBandRows = 64;
+
+} // namespace
 
 const QImage* bestRepresentation(std::span<const QImage> representations, double devicePixels) {
     const QImage* smallestLargeEnough = nullptr;
@@ -29,17 +35,31 @@ void drawImageRepresentation(QPainter& painter, const QRectF& rect, std::span<co
     if (rect.isEmpty()) {
         return;
     }
-    const double deviceScale = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1;
-    const QTransform& transform = painter.worldTransform();
-    const double transformScale = std::hypot(transform.m11(), transform.m12());
-    const QImage* image = bestRepresentation(representations, rect.width() * deviceScale * transformScale);
+    // The device transform holds the device pixel ratio too, also where a widget renders into an
+    // image of another ratio than its screen's.
+    const QTransform toDevice = painter.deviceTransform();
+    const QImage* image =
+        bestRepresentation(representations, rect.width() * std::hypot(toDevice.m11(), toDevice.m12()));
     if (image == nullptr) {
         return;
     }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(rect, *image);
+    const QRectF onDevice = toDevice.mapRect(rect);
+    if (toDevice.type() > QTransform::TxScale || onDevice.height() < kParallelFillRows) {
+        painter.drawImage(rect, *image);
+        painter.restore();
+        return;
+    }
+    // Qt's raster engine hands a smooth draw of that many rows to its thread pool, and for an
+    // icon the hand-off costs more than the drawing: bands of whole device rows below it keep
+    // the draw on this thread and give the same pixels.
+    const QTransform fromDevice = toDevice.inverted();
+    for (double top = std::floor(onDevice.top()); top < onDevice.bottom(); top += kBandRows) {
+        painter.setClipRect(fromDevice.mapRect(QRectF(onDevice.left() - 1, top, onDevice.width() + 2, kBandRows)));
+        painter.drawImage(rect, *image);
+    }
     painter.restore();
 }
 

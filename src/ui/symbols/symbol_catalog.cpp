@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QRectF>
 #include <QSvgRenderer>
+#include <QTransform>
 
 #include <cmath>
 
@@ -60,10 +61,25 @@ QStringList SymbolCatalog::names() const {
 
 QImage SymbolCatalog::image(const QString& name, const SymbolConfiguration& configuration, double scale) const {
     const double points = configuration.pointSize;
-    if (!(points > 0) || !std::isfinite(points) || !(scale > 0)) {
+    if (!(points > 0) || !std::isfinite(points) || !(scale > 0) || !std::isfinite(scale)) {
         return {};
     }
     const int pixels = std::max(1, static_cast<int>(std::lround(points * scale)));
+    Drawn drawn{
+        name, pixels, scale, configuration.rendering, configuration.primary.rgba64(), configuration.secondary.rgba64()};
+    if (const auto known = drawn_.find(drawn); known != drawn_.end()) {
+        return known->second;
+    }
+    QImage result = render(name, configuration, pixels, scale);
+    if (drawn_.size() >= kRememberedImages) {
+        drawn_.clear();
+    }
+    drawn_.emplace(std::move(drawn), result);
+    return result;
+}
+
+QImage SymbolCatalog::render(const QString& name, const SymbolConfiguration& configuration, int pixels,
+                             double scale) const {
     const QSize size(pixels, pixels);
     QImage result(size, QImage::Format_ARGB32_Premultiplied);
     result.fill(Qt::transparent);
@@ -96,8 +112,10 @@ void SymbolCatalog::draw(QPainter& painter, const QRectF& rect, const QString& n
     }
     SymbolConfiguration sized = configuration;
     sized.pointSize = std::min(rect.width(), rect.height());
-    const double scale = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1;
-    const QImage symbol = image(name, sized, scale * painter.worldTransform().m11());
+    // The device transform holds the device pixel ratio too, also where a widget renders into an
+    // image of another ratio than its screen's.
+    const QTransform toDevice = painter.deviceTransform();
+    const QImage symbol = image(name, sized, std::hypot(toDevice.m11(), toDevice.m12()));
     painter.drawImage(QRectF(rect.center().x() - sized.pointSize / 2, rect.center().y() - sized.pointSize / 2,
                              sized.pointSize, sized.pointSize),
                       symbol);

@@ -14,16 +14,21 @@
 // A symbol is drawn into a square of its point size (the platform sizes symbols by font size; ours
 // fill the square). A point size at or below 0 gives nothing; an unknown name gives a transparent
 // square of that size. The weight is accepted and not used: the drawings have one stroke weight.
-// Main thread only (Qt's SVG renderer).
+// The images drawn are remembered (a few hundred, then forgotten all at once): badges are drawn on
+// every frame, and each drawing reads and renders the SVG file. Main thread only (Qt's SVG
+// renderer).
 
 #include "platform/system/text_measurement.h"
 
 #include <QColor>
 #include <QImage>
+#include <QRgba64>
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
+#include <tuple>
 
 class QPainter;
 class QRectF;
@@ -52,6 +57,26 @@ public:
     // Draws the symbol filling `rect`.
     void draw(QPainter& painter, const QRectF& rect, const QString& name,
               const SymbolConfiguration& configuration) const;
+
+private:
+    struct Drawn {
+        QString name;
+        int pixels = 0;
+        double scale = 0;
+        SymbolRendering rendering = SymbolRendering::monochrome;
+        QRgba64 primary;
+        QRgba64 secondary;
+
+        bool operator<(const Drawn& other) const {
+            return std::tie(name, pixels, scale, rendering, primary, secondary) <
+                   std::tie(other.name, other.pixels, other.scale, other.rendering, other.primary, other.secondary);
+        }
+    };
+    static constexpr std::size_t kRememberedImages = 256;
+
+    QImage render(const QString& name, const SymbolConfiguration& configuration, int pixels, double scale) const;
+
+    mutable std::map<Drawn, QImage> drawn_;
 };
 
 } // namespace zelmar::ui

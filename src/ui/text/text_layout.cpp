@@ -6,10 +6,14 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QRectF>
+#include <QStaticText>
 #include <QString>
 #include <QTextBoundaryFinder>
+#include <QTransform>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 namespace zelmar::ui {
 namespace {
@@ -97,6 +101,30 @@ WrappedText wrapText(const platform::TextMeasurement& measurement, const platfor
     return result;
 }
 
+namespace {
+
+// Lines laid out once for their font and text: names are drawn on every frame of a palette, and a
+// plain drawText shapes its text each time. At most a few hundred are kept, then all forgotten at
+// once. Main thread only, as painting is.
+const QStaticText& staticLine(const QString& text, const QFont& font) {
+    static std::map<std::pair<QString, QString>, QStaticText> lines;
+    constexpr std::size_t kRememberedLines = 512;
+    std::pair<QString, QString> key{text, font.key()};
+    if (const auto known = lines.find(key); known != lines.end()) {
+        return known->second;
+    }
+    if (lines.size() >= kRememberedLines) {
+        lines.clear();
+    }
+    QStaticText line(text);
+    line.setTextFormat(Qt::PlainText);
+    line.setPerformanceHint(QStaticText::AggressiveCaching);
+    line.prepare(QTransform(), font);
+    return lines.emplace(std::move(key), std::move(line)).first->second;
+}
+
+} // namespace
+
 void drawTextLines(QPainter& painter, const WrappedText& text, const QFont& font, const QRectF& rect,
                    Qt::Alignment alignment) {
     painter.save();
@@ -114,8 +142,8 @@ void drawTextLines(QPainter& painter, const WrappedText& text, const QFont& font
         } else if (alignment & Qt::AlignRight) {
             x = rect.right() - line.width;
         }
-        painter.drawText(QPointF(x, top + ascent),
-                         QString::fromUtf16(line.text.data(), static_cast<qsizetype>(line.text.size())));
+        const QString shown = QString::fromUtf16(line.text.data(), static_cast<qsizetype>(line.text.size()));
+        painter.drawStaticText(QPointF(x, top + ascent - QFontMetricsF(drawn).ascent()), staticLine(shown, drawn));
         top += text.lineHeight;
     }
     painter.restore();

@@ -529,6 +529,9 @@ TEST_F(ItemIconCacheTest, APendingIconFallsBackAfterItsDeadlineWithOneLogLine) {
     EXPECT_EQ(deadlineLines(), 1) << "one line, for the folder only";
     EXPECT_TRUE(icons.prepareIcons({folder, other}, 64, kLight, IconPreparationMode::displayWarmUp, 64))
         << "both fall back";
+    const Image fallback = icon(folder);
+    EXPECT_TRUE(icon(folder).isSameImage(fallback)) << "a fallback drawn on every frame is made once";
+    EXPECT_FALSE(icon(folder, 128).isSameImage(fallback)) << "another size makes another";
     clock.advance(std::chrono::seconds(60), executor);
     EXPECT_EQ(deadlineLines(), 1);
     EXPECT_EQ(clock.pendingTimerCount(), 0u) << "no deadline runs while nothing waits";

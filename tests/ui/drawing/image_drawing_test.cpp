@@ -3,6 +3,7 @@
 #include "support/qt/qt_application.h"
 
 #include <QPainter>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,65 @@ TEST_F(ImageDrawingTest, TheDeviceScaleAndTransformCountInThePixelsCovered) {
         drawImageRepresentation(painter, QRectF(0, 0, 20, 20), representations);
         painter.end();
         EXPECT_EQ(target.pixel(2, 2), c.colour) << c.deviceScale << " " << c.transformScale;
+    }
+}
+
+// A widget that draws the representations the way the item views do.
+class RepresentationWidget : public QWidget {
+public:
+    explicit RepresentationWidget(std::span<const QImage> representations) : representations_(representations) {
+        resize(40, 40);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        drawImageRepresentation(painter, QRectF(0, 0, 20, 20), representations_);
+    }
+
+private:
+    std::span<const QImage> representations_;
+};
+
+TEST_F(ImageDrawingTest, AWidgetRenderedIntoAnImageOfTwiceItsScreensRatioChoosesForTheImagesPixels) {
+    RepresentationWidget widget(representations);
+    QImage target(80, 80, QImage::Format_ARGB32_Premultiplied);
+    target.setDevicePixelRatio(2);
+    target.fill(Qt::white);
+    widget.render(&target);
+    EXPECT_EQ(target.pixel(4, 4), qRgb(0, 0, 255)) << "20 points are 40 pixels here: the 64-pixel blue one";
+}
+
+TEST_F(ImageDrawingTest, ATallDrawGivesThePixelsOfOneDrawOfTheWholeImage) {
+    QImage pattern(256, 256, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < pattern.height(); ++y) {
+        for (int x = 0; x < pattern.width(); ++x) {
+            pattern.setPixel(x, y, qRgba((x * 7 + y * 3) % 256, (x ^ y) % 256, (y * 5) % 256, 255));
+        }
+    }
+    const std::vector<QImage> only = {pattern};
+    struct Case {
+        double deviceScale;
+        QRectF rect;
+    };
+    const Case cases[] = {
+        {2, QRectF(3.3, 7.6, 100.4, 100.4)}, {1, QRectF(0.5, 0.25, 180, 180)}, {3, QRectF(1, 1, 61.7, 61.7)}};
+    for (const Case& c : cases) {
+        const auto paint = [&](bool whole) {
+            QImage target(200 * c.deviceScale, 200 * c.deviceScale, QImage::Format_ARGB32_Premultiplied);
+            target.setDevicePixelRatio(c.deviceScale);
+            target.fill(Qt::white);
+            QPainter painter(&target);
+            if (whole) {
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.drawImage(c.rect, pattern);
+            } else {
+                drawImageRepresentation(painter, c.rect, only);
+            }
+            painter.end();
+            return target;
+        };
+        EXPECT_TRUE(paint(false) == paint(true)) << c.deviceScale;
     }
 }
 

@@ -5,6 +5,8 @@
 #include "icons/cache/sources/rendering_keys.h"
 #include "icons/sources/drawing/icon_drawing.h"
 
+#include "foundation/observation/observation_tracking.h"
+
 namespace zelmar {
 
 namespace {
@@ -49,7 +51,7 @@ Image IconLookup::resolveIcon(const PalettePresentationItem& cell, double render
     state_.preparingAppearance = appearance;
     state_.preparingIconSize = renderingSize;
     state_.preparingIconCeiling = ceiling;
-    (void)state_.iconRevision(cell);
+    const std::uint64_t revision = state_.iconRevision(cell);
     const std::string key = record->key;
     const bool ready = readiness_.isIconReady(cell, appearance);
     if (prefersCachedArtwork) {
@@ -60,13 +62,16 @@ Image IconLookup::resolveIcon(const PalettePresentationItem& cell, double render
     }
     const double d = iconSide(renderingSize);
     if (!ready) {
-        const PendingPresentationIcon& pending = registerPendingIcon(cell);
+        PendingPresentationIcon& pending = registerPendingIcon(cell);
         if (const std::shared_ptr<const CompletedPresentationIcon> completed =
                 state_.completedPresentationIcons().object(key)) {
             return completed->image.withSize({d, d});
         }
         if (pending.allowsFallback) {
-            return preferredIcon(cell, appearance, renderingSize, usesFastRendering);
+            // Any change of the cache's sources makes it again, not only one this cell recorded.
+            const std::uint64_t generation = withoutObservationTracking([&] { return state_.generation.get(); });
+            return pending.fallback({renderingSize, appearance, usesFastRendering, revision, generation},
+                                    [&] { return preferredIcon(cell, appearance, renderingSize, usesFastRendering); });
         }
         return Image::empty({d, d});
     }

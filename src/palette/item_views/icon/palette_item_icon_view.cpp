@@ -20,6 +20,10 @@ constexpr int kSmallestRepresentation = 16;
 
 std::vector<QImage> halvings(QImage image) {
     std::vector<QImage> sizes;
+    // An empty icon (one still loading) has nothing to draw at any size.
+    if (image.isNull()) {
+        return sizes;
+    }
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(1);
     sizes.push_back(image);

@@ -92,7 +92,9 @@ Rect editOutlineRect(const PaletteRenderedLayout& layout, bool horizontal) {
 
 double iconRenderingSize(const PaletteMetrics& metrics, double magnificationProgress, bool magnificationActive) {
     const double s = metrics.iconSize * metrics.runtimeScale();
-    return magnificationActive ? magnifiedSide(s, magnificationProgress) : s;
+    // Once the icons grow they are rendered for their full magnified size: every size in between
+    // would make every icon again on every frame of the animation, and each is drawn scaled anyway.
+    return magnificationActive ? magnifiedSide(s, magnificationProgress > 0 ? 1 : 0) : s;
 }
 
 double magnificationClipOutset(const PaletteMetrics& metrics, double magnificationProgress) {

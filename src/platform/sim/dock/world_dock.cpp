@@ -91,20 +91,36 @@ std::optional<DisplayID> WorldDock::display() const {
     return displays.front().id;
 }
 
-std::vector<DockTile> WorldDock::tiles() const {
+std::vector<std::string> WorldDock::shownApplications() const {
     const WorldApps& apps = world_.apps();
-    std::vector<DockTile> tiles;
     std::vector<std::string> shown;
     auto addApplication = [&](const std::string& identifier) {
         if (std::find(shown.begin(), shown.end(), identifier) != shown.end()) {
             return;
         }
-        const AppBundle* bundle = apps.bundle(identifier);
-        const auto process = apps.process(identifier);
-        if (bundle == nullptr && process == nullptr) {
+        if (apps.bundle(identifier) == nullptr && apps.process(identifier) == nullptr) {
             return;
         }
         shown.push_back(identifier);
+    };
+    addApplication(std::string(kFinderIdentifier));
+    for (const std::string& identifier : persistentApps_) {
+        addApplication(identifier);
+    }
+    for (const auto& process : apps.running()) {
+        if (process->activationPolicy == ActivationPolicy::regular && process->bundleIdentifier) {
+            addApplication(*process->bundleIdentifier);
+        }
+    }
+    return shown;
+}
+
+std::vector<DockTile> WorldDock::tiles() const {
+    const WorldApps& apps = world_.apps();
+    std::vector<DockTile> tiles;
+    for (const std::string& identifier : shownApplications()) {
+        const AppBundle* bundle = apps.bundle(identifier);
+        const auto process = apps.process(identifier);
         DockTile tile;
         tile.bundleIdentifier = identifier;
         tile.label = bundle ? bundle->name : process->localizedName.value_or(identifier);
@@ -115,15 +131,6 @@ std::vector<DockTile> WorldDock::tiles() const {
             tile.statusLabel = label->second;
         }
         tiles.push_back(std::move(tile));
-    };
-    addApplication(std::string(kFinderIdentifier));
-    for (const std::string& identifier : persistentApps_) {
-        addApplication(identifier);
-    }
-    for (const auto& process : apps.running()) {
-        if (process->activationPolicy == ActivationPolicy::regular && process->bundleIdentifier) {
-            addApplication(*process->bundleIdentifier);
-        }
     }
     tiles.push_back(DockTile{DockTile::Kind::separator, {}, {}, {}, {}, false, {}});
     const bool trashFull = folderHasEntries(world_.trashFolder());
@@ -152,9 +159,11 @@ std::optional<DockPlacement> WorldDock::placement() const {
     input.magnification = magnification_;
     input.largeSize = largeSize_;
     input.autoHide = autoHide_;
-    for (const DockTile& tile : tiles()) {
-        input.items.push_back(tile.kind == DockTile::Kind::separator ? DockItemKind::separator : DockItemKind::tile);
-    }
+    // The applications, the separator and the Trash; only their kinds count, so the Trash's
+    // folder is not read, which screens listing their visible frames would do on every paint.
+    input.items.assign(shownApplications().size(), DockItemKind::tile);
+    input.items.push_back(DockItemKind::separator);
+    input.items.push_back(DockItemKind::tile);
     return DockPlacement{*id, edge_, layoutDock(input), autoHide_};
 }
 

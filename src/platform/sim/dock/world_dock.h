@@ -143,6 +143,8 @@ public:
     void applicationsChanged();
 
 private:
+    // The applications with a tile, in order: Finder, the kept ones, then the running ones.
+    std::vector<std::string> shownApplications() const;
     void launchProcess();
     void readDomain();
     void writeDomain(std::string_view key, PlistValue value);

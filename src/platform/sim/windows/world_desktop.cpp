@@ -145,18 +145,21 @@ ImageRepresentation simDesktopPicture(int pixelsWide, int pixelsHigh, bool dark)
     return *ImageRepresentation::make(pixelsWide, pixelsHigh, Size{w, h}, std::move(pixels));
 }
 
-WorldDesktop::WorldDesktop(World& world) : world_(world) {
+// Both paths are mapped once: every palette frame asks for the desktop picture.
+WorldDesktop::WorldDesktop(World& world)
+    : world_(world), defaultPicturePath_(world.hostPath(kDefaultDesktopPicturePath)),
+      darkPicturePath_(world.hostPath("/System/Library/Desktop Pictures/Dusk.png")) {
     appearanceConnection_ = world_.appearance().appearanceChanged().connect([this] { noteChange(); });
 }
 
 WorldDesktop::~WorldDesktop() = default;
 
 std::filesystem::path WorldDesktop::defaultPicturePath() const {
-    return world_.hostPath(kDefaultDesktopPicturePath);
+    return defaultPicturePath_;
 }
 
 std::filesystem::path WorldDesktop::darkPicturePath() const {
-    return world_.hostPath("/System/Library/Desktop Pictures/Dusk.png");
+    return darkPicturePath_;
 }
 
 void WorldDesktop::ensureBuiltInPicturesLocked() const {

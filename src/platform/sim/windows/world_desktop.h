@@ -104,6 +104,8 @@ private:
     void noteChange();
 
     World& world_;
+    const std::filesystem::path defaultPicturePath_;
+    const std::filesystem::path darkPicturePath_;
     mutable std::mutex mutex_;
     std::map<DisplayID, Setting> settings_;
     std::map<DisplayID, int> partialCopies_;

@@ -125,7 +125,7 @@ TEST(PaletteRootFrame, RenderingSizeClipOutsetAndContentAnimation) {
     } const cases[] = {
         {"off", 0, false, 48, 0},
         {"enabled, at rest", 0, true, 49, 0},
-        {"just started", 0.01, true, 49, (49 - 48) * 4 * 0.01},
+        {"just started", 0.01, true, 128, (49 - 48) * 4 * 0.01},
         {"fully magnified", 1, true, 128, (128 - 48) * 4},
     };
     for (const Case& c : cases) {
