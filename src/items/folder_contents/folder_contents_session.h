@@ -28,6 +28,7 @@
 #include "foundation/error.h"
 #include "foundation/expected.h"
 #include "foundation/observation/observed.h"
+#include "foundation/text/localized_strings.h"
 #include "foundation/url.h"
 #include "foundation/uuid.h"
 #include "items/file_operations/file_operations.h"
@@ -41,7 +42,17 @@ namespace zelmar {
 // Reads the immediate children of a folder, unsorted. Runs its blocking work off the main thread.
 using FolderContentsLoader = std::function<Task<Expected<std::vector<FolderContentsEntry>, Error>>(Url folder)>;
 
+// The commands on an entry, in the order its menu lists them.
 enum class FolderContentsItemCommand { open, revealInFinder, copyPath };
+
+inline constexpr FolderContentsItemCommand kFolderContentsItemCommands[] = {
+    FolderContentsItemCommand::open, FolderContentsItemCommand::revealInFinder, FolderContentsItemCommand::copyPath};
+
+// "Open", "Reveal in Finder", "Copy Path", through the string table.
+inline std::string title(FolderContentsItemCommand command) {
+    static constexpr std::string_view kTitles[] = {"Open", "Reveal in Finder", "Copy Path"};
+    return localizedString(kTitles[static_cast<std::size_t>(command)]);
+}
 
 class FolderContentsSession : public std::enable_shared_from_this<FolderContentsSession> {
     struct Private {};

@@ -2,14 +2,18 @@
 
 #include "palette/coordination/views/bubble_painting.h"
 
+#include "items/folder_contents/folder_contents_row.h"
+
 #include "platform/qt/input/qt_input_bridge.h"
 #include "platform/qt/qt_modifier_flags.h"
 
 #include "foundation/observation/observe.h"
 #include "foundation/text/localized_strings.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -287,40 +291,38 @@ std::vector<FolderContentsLevelWidget::Row> FolderContentsLevelWidget::rows() co
         return rows;
     }
     const ListArea area = listArea();
-    const std::vector<FolderContentsEntry>& entries = session_->refreshSearchResult().entries;
     const bool icons = presentation_->style() == FolderContentsStyle::icons;
-    // Entries scroll inside the list area; those outside it are neither drawn nor hit.
-    const auto addVisible = [&rows, &area](Row row) {
-        if (row.frame.bottom() > area.top && row.frame.top() < area.bottom) {
-            rows.push_back(std::move(row));
+    const int columns = std::max(presentation_->columnCount(), 1);
+    const std::vector<FolderContentsRow> list = FolderContentsRow::rows(
+        session_->refreshSearchResult().entries, session_->url(), presentation_->footerActionsLayout());
+    const auto footerRows = static_cast<double>(footerRowCount(presentation_->footerActionsLayout()));
+    // The footer rows sit at the bottom of the bubble, in their order; entries scroll inside the
+    // list area above them, and those outside it are neither drawn nor hit.
+    double footer = body.bottom() - 6 - kRowHeight * footerRows;
+    std::size_t index = 0;
+    for (const FolderContentsRow& row : list) {
+        const FolderContentsEntry* entry = row.entry();
+        if (!entry) {
+            const Row::Kind kind =
+                row.id().kind == FolderContentsRowID::Kind::sortBy ? Row::Kind::sortBy : Row::Kind::openFolder;
+            rows.push_back(
+                {QRectF(body.left() + 4, footer, body.width() - 8, kRowHeight), std::nullopt, kind, std::nullopt});
+            footer += kRowHeight;
+            continue;
         }
-    };
-    if (icons) {
-        const int columns = std::max(presentation_->columnCount(), 1);
-        std::size_t index = 0;
-        for (const FolderContentsEntry& entry : entries) {
+        QRectF frame;
+        if (icons) {
             const double x = body.left() + 12 + static_cast<double>(index % columns) * (kIconCellWidth + kIconSpacing);
             const double top =
                 area.top + 6 - scrollOffset_ + static_cast<double>(index / columns) * (kIconCellHeight + kIconSpacing);
-            addVisible({QRectF(x, top, kIconCellWidth, kIconCellHeight), entry, Row::Kind::entry, std::nullopt});
-            ++index;
+            frame = QRectF(x, top, kIconCellWidth, kIconCellHeight);
+        } else {
+            frame = QRectF(body.left() + 4, area.top - scrollOffset_ + static_cast<double>(index) * kRowHeight,
+                           body.width() - 8, kRowHeight);
         }
-    } else {
-        double top = area.top - scrollOffset_;
-        for (const FolderContentsEntry& entry : entries) {
-            addVisible(
-                {QRectF(body.left() + 4, top, body.width() - 8, kRowHeight), entry, Row::Kind::entry, std::nullopt});
-            top += kRowHeight;
-        }
-    }
-    if (presentation_->showsFooterActions()) {
-        double footer = body.bottom() - 6 - kRowHeight;
-        rows.push_back({QRectF(body.left() + 4, footer, body.width() - 8, kRowHeight), std::nullopt,
-                        Row::Kind::openFolder, std::nullopt});
-        if (!icons) {
-            footer -= kRowHeight;
-            rows.push_back({QRectF(body.left() + 4, footer, body.width() - 8, kRowHeight), std::nullopt,
-                            Row::Kind::sortBy, std::nullopt});
+        ++index;
+        if (frame.bottom() > area.top && frame.top() < area.bottom) {
+            rows.push_back({frame, *entry, Row::Kind::entry, std::nullopt});
         }
     }
     return rows;
@@ -522,6 +524,20 @@ void FolderContentsLevelWidget::mousePressEvent(QMouseEvent* event) {
         perform(actions_.selectSortOption, *row->option);
         break;
     }
+}
+
+void FolderContentsLevelWidget::contextMenuEvent(QContextMenuEvent* event) {
+    const std::optional<Row> row = rowAt(event->pos());
+    if (!row || !row->entry || !actions_.itemCommand) {
+        return;
+    }
+    // Made anew for each request, so that its titles follow the string table.
+    QMenu menu(this);
+    for (const FolderContentsItemCommand command : kFolderContentsItemCommands) {
+        QObject::connect(menu.addAction(QString::fromStdString(title(command))), &QAction::triggered, this,
+                         [this, command, url = row->entry->url] { perform(actions_.itemCommand, command, url); });
+    }
+    menu.exec(event->globalPos());
 }
 
 void FolderContentsLevelWidget::mouseMoveEvent(QMouseEvent* event) {

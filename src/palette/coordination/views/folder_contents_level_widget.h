@@ -62,6 +62,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // An entry's menu: Open, Reveal in Finder and Copy Path.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     // Where entries show, between the filter field and the footer rows (widget y, top down).

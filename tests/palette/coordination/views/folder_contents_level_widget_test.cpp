@@ -3,9 +3,12 @@
 #include "support/palette/coordination/folder_session_fixture.h"
 #include "support/qt/qt_application.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -165,6 +168,40 @@ TEST(FolderContentsLevelWidgetScrollTest, EntriesThatDoNotFitScrollAboveTheFoote
     presentation->setSelectedURL(entries.front().url);
     executor.runUntilIdle();
     EXPECT_EQ(check().front(), "item 100") << "the selection is brought into view";
+}
+
+} // namespace
+} // namespace zelmar::test_support
+
+namespace zelmar::test_support {
+namespace {
+
+TEST_F(FolderContentsLevelWidgetTest, AnEntrysMenuOffersTheItemCommandsForItsURL) {
+    std::vector<std::string> commands;
+    FolderContentsLevelActions actions;
+    actions.itemCommand = [&commands](FolderContentsItemCommand command, const Url& url) {
+        commands.push_back(title(command) + " " + url.path());
+    };
+    widget.setContent(session, presentation, false, std::move(actions));
+    const auto rows = widget.rows();
+    ASSERT_FALSE(rows.empty());
+    ASSERT_TRUE(rows.front().entry);
+    std::vector<QString> titles;
+    // The menu runs its own loop: choose "Reveal in Finder" from inside it.
+    QTimer::singleShot(0, [&titles] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions()) {
+            titles.push_back(action->text());
+        }
+        menu->actions().at(1)->trigger();
+        menu->close();
+    });
+    const QPoint at = rows.front().frame.center().toPoint();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget.mapToGlobal(at));
+    QCoreApplication::sendEvent(&widget, &event);
+    EXPECT_EQ(titles, (std::vector<QString>{"Open", "Reveal in Finder", "Copy Path"}));
+    EXPECT_EQ(commands, std::vector<std::string>{"Reveal in Finder " + rows.front().entry->url.path()});
 }
 
 } // namespace
