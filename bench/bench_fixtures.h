@@ -3,6 +3,7 @@
 // Stored-settings fixtures shared by the benchmarks, so every figure is measured on the same
 // kind of palette.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,6 +32,13 @@ inline PaletteItem makeItem(int palette, int index) {
         item.bookmark = Bytes(600, static_cast<std::uint8_t>(index));
     }
     return item;
+}
+
+// The milliseconds `body` takes on the wall clock: one pass of a benchmark, as its counter.
+template <class Body> double timedMilliseconds(Body&& body) {
+    const auto started = std::chrono::steady_clock::now();
+    body();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 }
 
 } // namespace zelmar::bench

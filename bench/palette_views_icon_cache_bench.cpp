@@ -8,6 +8,8 @@
 //   completed icon under an equal rendering signature.
 // Both print the milliseconds of one pass over the 180 cells ("pass_ms").
 
+#include "bench_fixtures.h"
+
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
 #include "icons/cache/composition/item_icon_cache_services.h"
@@ -103,10 +105,6 @@ struct IconCacheFixture {
     std::vector<PalettePresentationItem> all;
 };
 
-double milliseconds(std::chrono::steady_clock::duration duration) {
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
-
 void ColdIcons(benchmark::State& state) {
     double bytes = 0;
     double passMs = 0;
@@ -114,9 +112,7 @@ void ColdIcons(benchmark::State& state) {
         state.PauseTiming();
         IconCacheFixture fixture;
         state.ResumeTiming();
-        const auto started = std::chrono::steady_clock::now();
-        fixture.resolveCold();
-        passMs = milliseconds(std::chrono::steady_clock::now() - started);
+        passMs = bench::timedMilliseconds([&] { fixture.resolveCold(); });
         bytes = static_cast<double>(fixture.cache->cachedByteCount());
         state.PauseTiming();
         fixture.cache.reset();
@@ -132,9 +128,7 @@ void WarmIcons(benchmark::State& state) {
     fixture.resolveCold();
     double passMs = 0;
     for (auto _ : state) {
-        const auto started = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(fixture.pass());
-        passMs = milliseconds(std::chrono::steady_clock::now() - started);
+        passMs = bench::timedMilliseconds([&] { benchmark::DoNotOptimize(fixture.pass()); });
     }
     state.counters["pass_ms"] = passMs;
     state.counters["cache_bytes"] = static_cast<double>(fixture.cache->cachedByteCount());

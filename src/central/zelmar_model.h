@@ -327,6 +327,10 @@ public:
                                                    const PaletteInstanceID& instance) {
         return item_clicks::showAllWindows(*this, descriptor, instance);
     }
+    void unminimizeAllApplicationWindows(const RunningApplicationDescriptor& descriptor,
+                                         const PaletteInstanceID& instance) {
+        item_clicks::unminimizeAllApplicationWindows(*this, descriptor, instance);
+    }
     bool isApplicationLaunching(const PalettePresentationItem& cell) const {
         return item_clicks::isApplicationLaunching(*this, cell);
     }

@@ -19,6 +19,7 @@
 #include "platform/files/bookmarks.h"
 #include "platform/files/bundles.h"
 #include "platform/files/extended_attributes.h"
+#include "platform/files/file_events.h"
 #include "platform/files/file_metadata.h"
 #include "platform/files/file_system.h"
 #include "platform/files/network_mounts.h"
@@ -66,6 +67,7 @@ struct Host {
     std::shared_ptr<SystemAppearance> systemAppearance;
     std::shared_ptr<RunningApplications> runningApplications;
     std::shared_ptr<ExtendedAttributes> extendedAttributes;
+    std::shared_ptr<FileEvents> fileEvents;
     std::shared_ptr<FileSystem> fileSystem;
     std::shared_ptr<Volumes> volumes;
     std::shared_ptr<Bookmarks> bookmarks;

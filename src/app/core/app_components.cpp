@@ -5,6 +5,7 @@
 #include "app/core/item_icon_cache_preparation.h"
 #include "app/core/name_line_breaking.h"
 #include "icons/cache/composition/item_icon_cache_services.h"
+#include "icons/folder_contents/folder_contents_icon_services.h"
 
 #include "central/palette_states.h"
 
@@ -251,6 +252,7 @@ AppQueues::AppQueues()
       itemResolution("co.orvento.Zelmar.item-resolution", 4, QualityOfService::utility),
       storeLoading("co.orvento.Zelmar.store-loading", kStoreLoadingHelpers, QualityOfService::userInitiated),
       nativeIcons("co.orvento.Zelmar.native-icons", 16, QualityOfService::userInitiated),
+      folderIconState("Folder icon state", 2, QualityOfService::utility),
       desktopPictureCapture("com.tormel.Solvane.capture", QualityOfService::utility),
       wallpaperImageWork("co.orvento.Zelmar.wallpaper", 2, QualityOfService::utility),
       assetWork(std::make_shared<SerialQueue>("co.orvento.Zelmar.custom-icon-assets", QualityOfService::utility)) {}
@@ -335,7 +337,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.gameModeMonitor = std::make_unique<stand_in::GameModeMonitor>();
     logComposing("icon caches");
     c.iconComposerCustomIcons = std::make_shared<stand_in::IconComposerCustomIcons>();
-    c.iconCache = ItemIconCache::create(itemIconCacheEnvironment(ItemIconCacheServices{
+    const ItemIconCacheServices iconServices{
         .fileSystem = host.fileSystem,
         .bundles = host.bundles,
         .imageCodec = host.imageCodec,
@@ -352,10 +354,16 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
             *c.assetStore, c.iconComposerCustomIcons,
             host.systemAppearance ? systemIconAppearance(host.systemAppearance).currentVariant : nullptr,
             host.systemInfo->osVersion().major),
+        .extendedAttributes = host.extendedAttributes,
+        .fileMetadata = host.fileMetadata,
+        .fileEvents = host.fileEvents,
+        .folderStateQueue = &queues.folderIconState,
         .supportsFolderIconState = host.systemInfo->isAtLeast(26, 0),
-        .hasSpecialProviders = true}));
+        .hasSpecialProviders = true};
+    c.iconCache = ItemIconCache::create(itemIconCacheEnvironment(iconServices));
     c.iconPresentation = std::make_unique<IconCachePresentation>(*c.iconCache);
-    c.folderContentsIconCache = std::make_unique<stand_in::FolderContentsIconCache>();
+    c.folderContentsIconCache = FolderContentsIconCache::create(folderContentsIconServices(iconServices));
+    c.folderContentsIconPresentation = std::make_unique<FolderContentsIconPresentation>(*c.folderContentsIconCache);
     WallpaperSampler::Services wallpaper;
     wallpaper.main = &main;
     wallpaper.imageWork = queues.wallpaperImageExecutor;
@@ -379,7 +387,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     central.displayScopeSelection = c.displayScopeSelection.get();
     central.trashStateMonitor = c.trashStateMonitor.get();
     central.iconPresentation = c.iconPresentation.get();
-    central.folderContentsIconPresentation = c.folderContentsIconCache.get();
+    central.folderContentsIconPresentation = c.folderContentsIconPresentation.get();
     central.supportsFolderIconState = host.systemInfo->isAtLeast(26, 0);
     central.applicationLaunchFeedback = c.launchFeedback.get();
     c.nameLineBreaker = programNameLineBreaker();

@@ -110,6 +110,8 @@ struct AppQueues {
     static constexpr std::size_t kStoreLoadingHelpers = 3;
     // Item icons are read and decoded here, never on the main thread.
     ConcurrentQueue nativeIcons;
+    // Folders' icon state is read here, two folders at a time.
+    ConcurrentQueue folderIconState;
     // Desktop pictures are captured on their own serial queue, and wallpaper captures are reduced
     // and measured on the other. Tests may point both executors at their manual one.
     SerialQueue desktopPictureCapture;
@@ -196,7 +198,9 @@ struct AppComponents {
     std::unique_ptr<stand_in::GameModeMonitor> gameModeMonitor;
     std::shared_ptr<ItemIconCache> iconCache;
     std::unique_ptr<IconCachePresentation> iconPresentation;
-    std::unique_ptr<stand_in::FolderContentsIconCache> folderContentsIconCache;
+    // The rows of the folder-contents popup get their icons here.
+    std::shared_ptr<FolderContentsIconCache> folderContentsIconCache;
+    std::unique_ptr<FolderContentsIconPresentation> folderContentsIconPresentation;
     std::shared_ptr<stand_in::IconComposerCustomIcons> iconComposerCustomIcons;
     // The one sampler of the run: the name shade polls and measures it, palette views draw over it.
     std::shared_ptr<WallpaperSampler> wallpaperSampler;

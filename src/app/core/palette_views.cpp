@@ -69,7 +69,7 @@ std::unique_ptr<QWidget> PaletteViews::makeRootView(const std::shared_ptr<Palett
     inputs.model = model;
     inputs.dropState = dropState({model->id(), model->displayRecordID()});
     inputs.presentation = presentation;
-    inputs.actions = centralActions(model_.lock());
+    inputs.actions = centralActions(model_.lock(), &icons_);
     // The coordinator starts the transitions of every palette that asked in one turn together.
     inputs.transitions.requestItemTransition = std::move(requestItemTransition);
     const std::weak_ptr<PaletteWindowFramePresentation> window = presentation;

@@ -117,6 +117,32 @@ std::optional<TaskHandle<void>> showAllWindows(ZelmarModel& model, const Running
     return model.restoreApplicationWindowsNatively(descriptor, std::move(restoring));
 }
 
+void unminimizeAllApplicationWindows(ZelmarModel& model, const RunningApplicationDescriptor& descriptor,
+                                     const PaletteInstanceID& instance) {
+    if (!descriptor.hasLiveProcess) {
+        return;
+    }
+    notifyActivationHandled(model);
+    std::vector<ZelmarVekMinimizedWindowID> windows;
+    if (const std::shared_ptr<PaletteModel> palette =
+            model.paletteModel(instance.paletteID, instance.displayRecordID)) {
+        for (const PalettePresentationItem& cell : palette->presentationItems()) {
+            const auto* window = std::get_if<PalettePresentationItem::MinimizedWindow>(&cell.content.value());
+            if (window && window->descriptor.isMinimized &&
+                window->descriptor.id.processIdentifier == descriptor.id.processIdentifier) {
+                windows.push_back(window->descriptor.id);
+            }
+        }
+    }
+    if (!windows.empty() && model.restoreMinimizedWindows) {
+        const ZelmarVekMinimizedWindowID first = windows.front();
+        model.restoreMinimizedWindows(std::move(windows), first, instance);
+    }
+    if (model.restoreAllApplicationWindows) {
+        (void)model.restoreAllApplicationWindows(descriptor, instance);
+    }
+}
+
 bool handlePinnedApplicationClick(ZelmarModel& model, const PalettePresentationItem& cell,
                                   const PaletteInstanceID& instance) {
     const auto* file = std::get_if<PalettePresentationItem::File>(&cell.content.value());

@@ -3,7 +3,7 @@
 // Clicks the central model handles on the spot, before a click becomes an asynchronous primary
 // action: the Handoff item, windows minimized into the palette, pinned applications that already
 // run in a palette without running-application cells, and running-application cells. Also the
-// "show all windows" request of the context menu and the launch state of a cell.
+// "show all windows" and "unminimize all windows" requests of the context menu and the launch state of a cell.
 //
 // - A handled click is final: nothing else runs for it, also when what it asked for could not be
 //   done (the palette went away, no callback is bound).
@@ -33,6 +33,10 @@ std::optional<TaskHandle<void>> showAllWindows(ZelmarModel& model, const Running
                                                const PaletteInstanceID& instance);
 bool handlePinnedApplicationClick(ZelmarModel& model, const PalettePresentationItem& cell,
                                   const PaletteInstanceID& instance);
+// Restores every minimized window of the application: those the palette instance shows as cells
+// and, through the restoration of all its windows, the rest. Nothing without a live process.
+void unminimizeAllApplicationWindows(ZelmarModel& model, const RunningApplicationDescriptor& descriptor,
+                                     const PaletteInstanceID& instance);
 bool isApplicationLaunching(const ZelmarModel& model, const PalettePresentationItem& cell);
 
 // The minimized windows a click on `clicked` restores, in palette order.

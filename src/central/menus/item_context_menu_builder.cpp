@@ -1,5 +1,7 @@
 #include "central/menus/item_context_menu_builder.h"
 
+#include "central/requests/editing_item_store_access.h"
+
 #include "items/interaction/context_menu_separators.h"
 #include "platform/windows/input_event.h"
 #include "store/zelmar_store.h"
@@ -35,12 +37,6 @@ ItemMenuCellKind cellKind(const PalettePresentationItem& cell) {
     return std::visit(Kind{}, cell.content.value());
 }
 
-bool isOrderedCell(const PaletteModel& palette, const PalettePresentationItem& cell) {
-    const auto ordered = palette.orderedPresentationItems();
-    return std::any_of(ordered.begin(), ordered.end(),
-                       [&](const PalettePresentationItem& other) { return other.id == cell.id; });
-}
-
 MenuEntryRole roleOf(const std::shared_ptr<platform::MenuItem>& item) {
     return item->isSeparator()       ? MenuEntryRole::separator
            : item->isSectionHeader() ? MenuEntryRole::sectionHeader
@@ -48,6 +44,22 @@ MenuEntryRole roleOf(const std::shared_ptr<platform::MenuItem>& item) {
 }
 
 } // namespace
+
+bool isOrderedCell(const PaletteModel& palette, const PalettePresentationItem& cell) {
+    const auto ordered = palette.orderedPresentationItems();
+    return std::any_of(ordered.begin(), ordered.end(),
+                       [&](const PalettePresentationItem& other) { return other.id == cell.id; });
+}
+
+bool convertApplicationItemToRunningApplication(ZelmarModel& appModel, PaletteModel& palette, const Uuid& itemID,
+                                                std::optional<std::int64_t> position) {
+    ItemEditing* editing = appModel.itemEditing();
+    if (!editing) {
+        return false;
+    }
+    EditingItemStoreAccess itemStore(*editing);
+    return palette.convertApplicationItemToRunningApplication(itemID, position, itemStore);
+}
 
 std::shared_ptr<PaletteModel> ItemContextMenuBuilder::paletteModel(const Uuid& paletteID) const {
     return appModel ? appModel->paletteModel(paletteID, displayRecordID) : nullptr;

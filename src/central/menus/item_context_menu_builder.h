@@ -99,6 +99,14 @@ private:
     void addPaletteMaterialSubmenu(platform::Menu& menu, const std::shared_ptr<PaletteModel>& palette) const;
 };
 
+// Whether the cell is one of the palette's ordered cells (those the palette positions).
+bool isOrderedCell(const PaletteModel& palette, const PalettePresentationItem& cell);
+
+// Turns a pinned application item into a running application, held at `position` when one is
+// given, with the central model's item editing as the item store; false when nothing changed.
+bool convertApplicationItemToRunningApplication(ZelmarModel& appModel, PaletteModel& palette, const Uuid& itemID,
+                                                std::optional<std::int64_t> position);
+
 // Changes one palette's configuration as it applies to the palette model's display, and hands the
 // change to the store, which keeps it as that display's override or as the palette's own value.
 // When the store refuses the change (the palette is gone or no longer shown on that display), the

@@ -200,8 +200,14 @@ void ItemContextMenuBuilder::appendEntry(MenuEntry entry, platform::Menu& menu, 
         }
         return;
     case MenuEntry::unminimizeAllApplicationWindows:
-        // Restoring every minimized window of one application has no operation yet; the entry is
-        // left out rather than shown without effect.
+        if (const RunningApplicationDescriptor* application = runningApplication(context);
+            application && palette && appModel) {
+            addEntry(menu, localizedString("Unminimize All Windows"), application->hasLiveProcess, false,
+                     [model = appModel, descriptor = *application,
+                      instance = PaletteInstanceID{palette->id(), palette->displayRecordID()}] {
+                         model->unminimizeAllApplicationWindows(descriptor, instance);
+                     });
+        }
         return;
     case MenuEntry::keepRunningApplication:
         if (const RunningApplicationDescriptor* application = runningApplication(context);
@@ -217,7 +223,17 @@ void ItemContextMenuBuilder::appendEntry(MenuEntry entry, platform::Menu& menu, 
         // A pinned running application leaves the palette as its pinned item; while the palette
         // shows running applications it stays as one of them.
         if (palette && runningApplication(context) && context.presentationItem->hasPaletteItem()) {
-            appendRemoval(menu, context);
+            const PalettePresentationItem& cell = *context.presentationItem;
+            if (!palette->configuration().includesRunningApplications || !isOrderedCell(*palette, cell) || !appModel) {
+                appendRemoval(menu, context);
+                return;
+            }
+            const Uuid pinnedID = cell.pinnedItem()->id;
+            addEntry(menu, "Don’t Keep in Palette",
+                     palette->configurationConvertingApplicationItem(pinnedID, std::nullopt).has_value(), false,
+                     [model = appModel, palette, pinnedID] {
+                         convertApplicationItemToRunningApplication(*model, *palette, pinnedID, std::nullopt);
+                     });
         }
         return;
     case MenuEntry::applicationPosition:

@@ -158,10 +158,15 @@ void ItemContextMenuBuilder::addApplicationPositionSubmenu(platform::Menu& menu,
     addEntry(submenu, "Automatic", enabled, automatic,
              [palette, cell] { palette->setFixedApplicationPosition(std::nullopt, cell); });
     submenu.addItem(platform::MenuItem::separator());
-    // A pinned application is placed by its item; turning it into a running application held at a
-    // place needs the item store, which menus do not reach.
-    addEntry(submenu, "Custom", enabled && !pinned, !automatic,
-             [palette, cell, current] { palette->setFixedApplicationPosition(current, cell); });
+    // A pinned application is placed by its item: holding it at a place turns it into a running
+    // application there.
+    addEntry(submenu, "Custom", enabled, !automatic, [model = appModel, palette, cell, current, pinned] {
+        if (pinned && model) {
+            convertApplicationItemToRunningApplication(*model, *palette, cell.pinnedItem()->id, current);
+        } else if (!pinned) {
+            palette->setFixedApplicationPosition(current, cell);
+        }
+    });
     addEntry(submenu, horizontal ? "from Left" : "from Top", enabled && !automatic, !automatic && *fixed > 0,
              [palette, cell, fromStart] { palette->setFixedApplicationPosition(fromStart, cell); })
         .indentationLevel = 1;

@@ -82,9 +82,23 @@ PaletteRootView::PaletteRootView(PaletteRootViewServices services, PaletteRootVi
     redrawOn(strip_->redraw());
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(false);
+    if (inputs_.presentation) {
+        // Window points are AppKit's, from the window's bottom left.
+        inputs_.presentation->itemViewDefersMoveWindowRestoration = [this](Point windowPoint) {
+            const QWidget* top = window();
+            const QPointF local = mapFrom(top, QPointF(windowPoint.x, top->height() - windowPoint.y));
+            return rect().contains(local.toPoint()) && strip_->defersMoveWindowRestoration(stripPoint(local));
+        };
+        inputs_.presentation->cancelItemPress = [this] { strip_->cancelPendingPress(); };
+    }
 }
 
-PaletteRootView::~PaletteRootView() = default;
+PaletteRootView::~PaletteRootView() {
+    if (inputs_.presentation) {
+        inputs_.presentation->itemViewDefersMoveWindowRestoration = nullptr;
+        inputs_.presentation->cancelItemPress = nullptr;
+    }
+}
 
 ui::EnvironmentValues PaletteRootView::environmentValues() const {
     const ui::Environment* environment = this->environment();

@@ -1,9 +1,10 @@
 #include "platform/linux/folder_watch.h"
 
+#include "platform/linux/descriptor_wait.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -78,18 +79,8 @@ void FolderWatch::start(Executor& executor, std::function<void()> onChange) {
 }
 
 void FolderWatch::run(Executor& executor) {
-    std::array<pollfd, 2> descriptors{pollfd{inotifyDescriptor_, POLLIN, 0}, pollfd{stopDescriptor_, POLLIN, 0}};
     const std::weak_ptr<std::function<void()>> target = onChange_;
-    for (;;) {
-        if (::poll(descriptors.data(), descriptors.size(), -1) < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        if ((descriptors[1].revents & POLLIN) != 0) {
-            return;
-        }
+    while (waitUntilReadable(inotifyDescriptor_, stopDescriptor_)) {
         if (drain().empty() || jobQueued_.exchange(true)) {
             continue;
         }

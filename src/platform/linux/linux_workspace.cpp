@@ -87,14 +87,66 @@ Task<Expected<void, Error>> LinuxWorkspace::open(Url url, WorkspaceOpenOptions) 
     co_return openerOutcome(opener, url, waitForProgram(*started));
 }
 
-void LinuxWorkspace::revealInFileViewer(std::vector<Url> urls) {
-    std::set<std::string> opened;
+namespace {
+
+std::vector<std::string> holdingFolders(const std::vector<Url>& urls) {
+    std::vector<std::string> folders;
+    std::set<std::string> seen;
     for (const Url& url : urls) {
-        const Url folder = url.standardized().deletingLastPathComponent();
-        if (opened.insert(folder.path()).second) {
-            open(folder);
+        const std::string folder = url.standardized().deletingLastPathComponent().path();
+        if (seen.insert(folder).second) {
+            folders.push_back(folder);
         }
     }
+    return folders;
+}
+
+std::vector<std::string> showItemsArguments(const std::vector<Url>& urls) {
+    std::string items;
+    for (const Url& url : urls) {
+        std::string text = url.absoluteString();
+        for (std::size_t comma = text.find(','); comma != std::string::npos; comma = text.find(',', comma)) {
+            text.replace(comma, 1, "%2C");
+        }
+        items += (items.empty() ? "" : ",") + text;
+    }
+    return {"--session",
+            "--type=method_call",
+            "--print-reply",
+            "--dest=org.freedesktop.FileManager1",
+            "/org/freedesktop/FileManager1",
+            "org.freedesktop.FileManager1.ShowItems",
+            "array:string:" + items,
+            "string:"};
+}
+
+// On the waiter: each folder's opener is reaped before the next starts.
+void openFolders(const std::string& opener, const std::vector<std::string>& folders) {
+    for (const std::string& folder : folders) {
+        if (folder.empty() || folder.front() == '-') {
+            continue;
+        }
+        if (Expected<pid_t, Error> started = startProgram(opener, {folder})) {
+            static_cast<void>(waitForProgram(*started));
+        }
+    }
+}
+
+} // namespace
+
+void LinuxWorkspace::revealInFileViewer(std::vector<Url> urls) {
+    if (urls.empty()) {
+        return;
+    }
+    std::vector<std::string> folders = holdingFolders(urls);
+    Expected<pid_t, Error> call = startProgram(busCaller_, showItemsArguments(urls));
+    // Nothing of the workspace is touched on the waiter: it may be gone by then.
+    waiter_.post([call = std::move(call), opener = opener_, folders = std::move(folders)] {
+        if (call && waitForProgram(*call).value_or(-1) == 0) {
+            return;
+        }
+        openFolders(opener, folders);
+    });
 }
 
 Image LinuxWorkspace::iconForFile(const std::string&) const {

@@ -10,7 +10,11 @@
 //   long as the application it started; `waiter` reaps it. The asynchronous `open` waits for it on
 //   `waiter` and fails with an error made from its exit status (2: no such file; any other failure:
 //   an unknown read error), the awaiting task continuing on its own executor.
-// - `revealInFileViewer` opens the folder that holds each item, each folder once, in order.
+// - `revealInFileViewer` asks the desktop's file manager to show the items selected, through the
+//   session bus's org.freedesktop.FileManager1 ShowItems (called with `busCaller`, dbus-send's
+//   arguments). Where the bus or the file manager is missing, or the call fails, it opens the
+//   folder that holds each item instead, each folder once, in order. Commas in the URLs are
+//   percent-encoded, since the bus caller separates the items with them.
 // - Applications, acceptance and the other workspace calls answer as a refusal; icons are a plain
 //   generic image.
 // `waiter` runs blocking waits and outlives the workspace; a wait under way may outlive the workspace.
@@ -32,8 +36,8 @@ Expected<int, Error> waitForProgram(pid_t pid);
 
 class LinuxWorkspace final : public Workspace {
 public:
-    explicit LinuxWorkspace(Executor& waiter, std::string opener = "xdg-open")
-        : waiter_(waiter), opener_(std::move(opener)) {}
+    explicit LinuxWorkspace(Executor& waiter, std::string opener = "xdg-open", std::string busCaller = "dbus-send")
+        : waiter_(waiter), opener_(std::move(opener)), busCaller_(std::move(busCaller)) {}
 
     bool open(const Url& url) override;
     Image iconForFile(const std::string& path) const override;
@@ -46,6 +50,7 @@ private:
 
     Executor& waiter_;
     std::string opener_;
+    std::string busCaller_;
 };
 
 } // namespace zelmar::platform::linux_host

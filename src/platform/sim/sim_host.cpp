@@ -2,6 +2,7 @@
 
 #include "platform/input/input_dispatcher.h"
 #include "platform/linux/linux_extended_attributes.h"
+#include "platform/linux/linux_file_events.h"
 #include "platform/linux/linux_file_metadata.h"
 #include "platform/linux/linux_file_system.h"
 #include "platform/sim/apps/sim_application.h"
@@ -56,6 +57,8 @@ Host makeHost(World& world) {
     host.systemAppearance = std::make_shared<SimSystemAppearance>(world);
     host.runningApplications = std::make_shared<SimRunningApplications>(world);
     host.extendedAttributes = std::make_shared<linux_host::LinuxExtendedAttributes>();
+    // Changes on the simulated disk are real changes on the host's.
+    host.fileEvents = std::make_shared<linux_host::LinuxFileEvents>();
     host.fileSystem = std::make_shared<linux_host::LinuxFileSystem>();
     host.volumes = std::make_shared<SimVolumes>(world);
     host.bookmarks = std::make_shared<SimBookmarks>(world);

@@ -182,10 +182,11 @@ protected:
         CentralModelTest::TearDown();
     }
 
-    std::shared_ptr<platform::Menu> mailMenu(std::uint64_t flags = 0) {
+    // "Mail*": Mail kept in the palette.
+    std::shared_ptr<platform::Menu> mailMenu(std::uint64_t flags = 0, const std::string& shownAs = "Mail") {
         const std::shared_ptr<PaletteModel> palette = model->paletteModel(uuidNumber(1), recordOf(1));
         for (const PalettePresentationItem& cell : palette->presentationItems()) {
-            if (cell.isRunningApplication() && describe(cell) == "Mail") {
+            if (cell.isRunningApplication() && describe(cell) == shownAs) {
                 return builder.makeMenu(cell, uuidNumber(1), flags, {});
             }
         }
@@ -214,6 +215,47 @@ TEST_F(RunningApplicationMenuTest, ARunningApplicationOffersItsCommandsAndCanBeK
     EXPECT_TRUE(std::any_of(stored.begin(), stored.end(), [](const PaletteItem& each) {
         return each.id == uuidNumber(12);
     })) << "the application is pinned";
+}
+
+TEST_F(RunningApplicationMenuTest, OptionOffersToUnminimizeEveryWindowOfALiveApplication) {
+    std::vector<std::string> restored;
+    model->restoreAllApplicationWindows = [&](const RunningApplicationDescriptor& descriptor,
+                                              const PaletteInstanceID& instance) -> std::optional<TaskHandle<void>> {
+        restored.push_back(descriptor.localizedName + (instance.paletteID == uuidNumber(1) ? "" : " elsewhere"));
+        return std::nullopt;
+    };
+    EXPECT_FALSE(mailMenu()->itemWithTitle("Unminimize All Windows"));
+    const std::shared_ptr<platform::MenuItem> unminimize =
+        entry(*mailMenu(platform::ModifierFlags::option), "Unminimize All Windows");
+    ASSERT_TRUE(unminimize && unminimize->enabled && unminimize->action);
+    unminimize->action();
+    executor.runUntilIdle();
+    EXPECT_EQ(restored, std::vector<std::string>{"Mail"});
+}
+
+TEST_F(RunningApplicationMenuTest, AKeptApplicationCanStopBeingKeptWhileThePaletteShowsRunningApplications) {
+    const PaletteItem mail = applicationItem(12, "Mail");
+    itemStore->madeItem = mail;
+    const std::shared_ptr<platform::MenuItem> keep = entry(*mailMenu(), "Keep in Palette");
+    ASSERT_TRUE(keep && keep->action);
+    keep->action();
+    executor.runUntilIdle();
+    model->applyResolvedItems({resolvedApplication(mail, "com.example.Mail")}, uuidNumber(1), true, true);
+    const std::shared_ptr<PaletteModel> palette = model->paletteModel(uuidNumber(1), recordOf(1));
+    model->beginEditingPalette(*palette);
+    executor.runUntilIdle();
+
+    const std::shared_ptr<platform::Menu> menu = mailMenu(0, "Mail*");
+    EXPECT_FALSE(menu->itemWithTitle("Remove Item"));
+    const std::shared_ptr<platform::MenuItem> release = entry(*menu, "Don’t Keep in Palette");
+    ASSERT_TRUE(release && release->enabled && release->action);
+    release->action();
+    executor.runUntilIdle();
+    const std::vector<PaletteItem> stored = store->palette(uuidNumber(1))->items;
+    EXPECT_TRUE(std::none_of(stored.begin(), stored.end(), [](const PaletteItem& each) {
+        return each.id == uuidNumber(12);
+    })) << "the pinned item is gone";
+    EXPECT_TRUE(mailMenu()->itemWithTitle("Keep in Palette")) << "Mail is a running application again";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "foundation/logging/log_sink.h"
 #include "foundation/observation/observe.h"
+#include "platform/linux/linux_file_events.h"
 #include "platform/linux/linux_image_codec.h"
 #include "platform/sim/system/world_appearance.h"
 
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <atomic>
 #include <cmath>
@@ -86,6 +88,10 @@ protected:
         services.systemInfo = host.systemInfo;
         services.systemAppearance = host.systemAppearance;
         services.resourceAccess = SecurityScopedResourceAccess::system(host.securityScopedAccess);
+        services.extendedAttributes = host.extendedAttributes;
+        services.fileMetadata = host.fileMetadata;
+        services.fileEvents = host.fileEvents;
+        services.folderStateQueue = &worker;
         services.customIconAssetURL = [this](const CustomIconAssetReference& reference) -> std::optional<Url> {
             return Url::fileURL(assetPath(reference).string());
         };
@@ -118,6 +124,16 @@ protected:
         writeBundle(number, macPath, iconFile);
         writeIconFile(macPath, iconFile, icon);
         return applicationCell(number, macPath);
+    }
+
+    // A folder item at `macPath` of the simulated Mac, made on its disk.
+    Cell folderCell(int number, const std::string& macPath) {
+        const std::string path = world->hostPath(macPath).string();
+        std::filesystem::create_directories(path);
+        PaletteItem item = pinnedItem(number, PaletteItemKind::folder, "Folder");
+        item.path = path;
+        ResolvedItem resolved{item, Url::fileURL(path, DirectoryHint::isDirectory)};
+        return test_support::fileCell(resolved);
     }
 
     void writeBundle(int number, const std::string& macPath, const std::string& iconFile) {
@@ -468,7 +484,7 @@ TEST_F(ItemIconCacheTest, TheTrashTurnsDarkWithTheSystemAppearanceAndItsViewIsTo
 // view draws again; a tinted folder keeps its label colour.
 TEST_F(ItemIconCacheTest, AFolderColourChangeDrawsFoldersAgain) {
     ItemIconCache& icons = cache();
-    Cell folder = itemCell(pinnedItem(1, PaletteItemKind::folder, "Documents"));
+    Cell folder = folderCell(1, "/Users/Shared/Labelled");
     ItemCustomization customization;
     customization.customLabel = FolderLabelColor::green;
     folder.customization = customization;
@@ -487,6 +503,35 @@ TEST_F(ItemIconCacheTest, AFolderColourChangeDrawsFoldersAgain) {
     EXPECT_EQ(middle(again), middle(tinted));
 }
 
+// The Finder label of a folder on disk, as the Finder stores it in the folder's Finder information.
+void setFinderLabel(const std::string& path, std::uint8_t label) {
+    std::uint8_t info[32] = {};
+    info[9] = static_cast<std::uint8_t>(label << 1);
+    ASSERT_EQ(::setxattr(path.c_str(), "user.com.apple.FinderInfo", info, sizeof info, 0), 0);
+}
+
+TEST_F(ItemIconCacheTest, AFolderShowsItsFinderLabelAndFollowsItsChangeOnDisk) {
+    ItemIconCache& icons = cache();
+    const Cell folder = folderCell(1, "/Users/Shared/Projects");
+    const std::string path = world->hostPath("/Users/Shared/Projects").string();
+    if (::setxattr(path.c_str(), "user.probe", "1", 1, 0) != 0) {
+        GTEST_SKIP() << "the simulated disk keeps no extended attributes here";
+    }
+    setFinderLabel(path, 6);
+    const Image red = loaded(folder);
+    EXPECT_GT(middle(red).red, middle(red).green + 40) << "the red label's tint";
+    int changes = 0;
+    ObservationHandle view = watch(folder, changes);
+    executor.runUntilIdle();
+
+    setFinderLabel(path, 2);
+    std::dynamic_pointer_cast<platform::linux_host::LinuxFileEvents>(host.fileEvents)->flushAll();
+    const Image green = loaded(folder);
+    EXPECT_GE(changes, 1) << "the view is told to draw again";
+    EXPECT_GT(middle(green).green, middle(green).red + 40) << "the green label's tint, without a restart";
+    EXPECT_LE(icons.cachedByteCount(), ItemIconCache::kByteBudget);
+}
+
 TEST_F(ItemIconCacheTest, TransitionArtworkIsReadyOnceNoArrivingCellWaitsForItsIcon) {
     ItemIconCache& icons = cache();
     const Cell folder = itemCell(pinnedItem(1, PaletteItemKind::folder, "Documents"));
@@ -495,6 +540,9 @@ TEST_F(ItemIconCacheTest, TransitionArtworkIsReadyOnceNoArrivingCellWaitsForItsI
     };
     EXPECT_TRUE(ready({})) << "no arriving cell waits for nothing";
     EXPECT_FALSE(ready({folder})) << "the folder's icon is being read";
+    settle();
+    // The folder's state is read first, then its icon.
+    (void)ready({folder});
     settle();
     EXPECT_TRUE(ready({folder}));
     EXPECT_TRUE(ready({folder}, 256)) << "its completed icon stands in while the larger one is read";
@@ -536,6 +584,9 @@ TEST_F(ItemIconCacheTest, APendingIconFallsBackAfterItsDeadlineWithOneLogLine) {
     EXPECT_EQ(deadlineLines(), 1);
     EXPECT_EQ(clock.pendingTimerCount(), 0u) << "no deadline runs while nothing waits";
 
+    settle();
+    // The folder's state is read first, then its icon.
+    (void)icons.prepareIcons({folder, other}, 64, kLight, IconPreparationMode::checkOnly, 64);
     settle();
     EXPECT_TRUE(icons.prepareIcons({folder, other}, 64, kLight, IconPreparationMode::checkOnly, 64));
     EXPECT_EQ(icons.pendingIconCount(), 0u) << "a cell that is ready leaves the pending table";
@@ -584,6 +635,9 @@ TEST_F(ItemIconCacheTest, RetentionKeepsOnlyWhatPresentedCellsNeed) {
         cells.push_back(itemCell(pinnedItem(number % 250, PaletteItemKind::folder, "F" + std::to_string(number))));
     }
     EXPECT_FALSE(icons.prepareIcons(cells, 64, kLight, IconPreparationMode::registerPending, 64));
+    settle();
+    // The folders' state is read first, then their icons.
+    (void)icons.prepareIcons(cells, 64, kLight, IconPreparationMode::registerPending, 64);
     settle();
     EXPECT_TRUE(icons.prepareIcons(cells, 64, kLight, IconPreparationMode::displayWarmUp, 64));
     EXPECT_LE(icons.cachedByteCount(), ItemIconCache::kByteBudget);

@@ -83,6 +83,21 @@ protected:
     }
 
     // A press and release at the centre of cell `index`, or below it in the margin band.
+    // A press and release just before the first cell, on the palette's end padding.
+    void pressFreeSpace(PaletteRootView& view, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = {}) {
+        const PaletteRenderedLayout& layout = *view.lastLayout();
+        const Point logical = layout.logicalContentOrigin;
+        const Rect& first = layout.cells.at(0);
+        const Rect envelope = presentation_->viewport()->envelopeFrame;
+        const double originX = view.presentedValues().center.x - envelope.minX() - layout.windowSize.width / 2;
+        const double originY = envelope.maxY() - view.presentedValues().center.y - layout.windowSize.height / 2;
+        const QPointF at(originX + logical.x + first.minX() - 2, originY + logical.y + first.midY());
+        QMouseEvent press(QEvent::MouseButtonPress, at, view.mapToGlobal(at), button, button, modifiers);
+        QCoreApplication::sendEvent(&view, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, view.mapToGlobal(at), button, Qt::NoButton, modifiers);
+        QCoreApplication::sendEvent(&view, &release);
+    }
+
     void click(PaletteRootView& view, std::size_t index, bool inMargin = false, Qt::MouseButton button = Qt::LeftButton,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         const PaletteRenderedLayout& layout = *view.lastLayout();
@@ -132,6 +147,10 @@ TEST_F(PaletteRootViewTest, ASecondaryPressOpensTheCellsMenuWithTheCellDrawnPres
                       (customize ? " with customize" : ""));
         return std::make_shared<platform::Menu>("Item");
     };
+    actions.items.makePaletteMenu = [&](const Uuid& paletteID, const Uuid&) {
+        log.push_back(paletteID == model_->id() ? "palette menu" : "palette menu elsewhere");
+        return std::make_shared<platform::Menu>("Palette");
+    };
     actions.items.reportContextMenuTracking = [&](const Uuid&, const Uuid&, bool isOpen) {
         log.push_back(isOpen ? "tracking" : "closed");
     };
@@ -162,6 +181,19 @@ TEST_F(PaletteRootViewTest, ASecondaryPressOpensTheCellsMenuWithTheCellDrawnPres
     EXPECT_TRUE(performed.empty());
     click(view, 0, false, Qt::LeftButton, Qt::ControlModifier);
     EXPECT_EQ(menus.popUps.size(), 2u) << "a Control-click opens the menu too";
+
+    // The free space beside the cells opens the palette's own menu, with no cell drawn pressed.
+    log.clear();
+    menus.whileOpen = [&](platform::Menu&) {
+        log.push_back(view.strip().pressedItemID() ? "drawn pressed" : "not pressed");
+    };
+    pressFreeSpace(view, Qt::RightButton);
+    pressFreeSpace(view, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(log, (std::vector<std::string>{"palette menu", "tracking", "not pressed", "closed", "palette menu",
+                                             "tracking", "not pressed", "closed"}));
+    log.clear();
+    pressFreeSpace(view, Qt::LeftButton);
+    EXPECT_TRUE(log.empty()) << "a plain press on the free space opens nothing";
 }
 
 TEST_F(PaletteRootViewTest, AClickOnAnApplicationAsksForItsLaunchAndStartsItsAction) {

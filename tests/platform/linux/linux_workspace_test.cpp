@@ -14,34 +14,42 @@ namespace zelmar::platform::linux_host {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::UnorderedElementsAre;
 
 template <typename T> Task<void> capture(Task<T> task, std::optional<T>* out) {
     *out = co_await std::move(task);
 }
 
-// A stand-in opener that writes each argument it got on a line of its own to `arguments` and
-// exits with the status in its folder's "status" file (0 without one).
+// A stand-in program that writes each argument it got on a line of its own to `arguments` and
+// exits with the status in `statusFile` (`fallbackStatus` without one).
+void writeRecordingProgram(const std::filesystem::path& program, const std::filesystem::path& arguments,
+                           const std::filesystem::path& statusFile, int fallbackStatus) {
+    std::ofstream(program) << "#!/bin/sh\n"
+                              "for argument in \"$@\"; do printf '%s\\n' \"$argument\" >> '"
+                           << arguments.string()
+                           << "'; done\n"
+                              "exit $(cat '"
+                           << statusFile.string() << "' 2>/dev/null || echo " << fallbackStatus << ")\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+}
+
+// The opener succeeds unless its folder's "status" file says otherwise; the bus caller fails
+// unless its "bus-status" file does.
 class LinuxWorkspaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::ofstream(opener) << "#!/bin/sh\n"
-                                 "for argument in \"$@\"; do printf '%s\\n' \"$argument\" >> '"
-                              << arguments.string()
-                              << "'; done\n"
-                                 "exit $(cat '"
-                              << (folder / "status").string() << "' 2>/dev/null || echo 0)\n";
-        std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+        writeRecordingProgram(opener, arguments, folder / "status", 0);
+        writeRecordingProgram(busCaller, busArguments, folder / "bus-status", 1);
     }
 
-    std::vector<std::string> recorded() const {
+    std::vector<std::string> recorded(const std::filesystem::path& file) const {
         std::vector<std::string> lines;
-        std::ifstream in(arguments);
+        std::ifstream in(file);
         for (std::string line; std::getline(in, line);) {
             lines.push_back(line);
         }
         return lines;
     }
+    std::vector<std::string> recorded() const { return recorded(arguments); }
 
     // Runs the main executor and the waiter until both are idle.
     void drive() {
@@ -52,9 +60,11 @@ protected:
     test_support::TemporaryFolder folder;
     std::filesystem::path opener = folder / "opener";
     std::filesystem::path arguments = folder / "arguments";
+    std::filesystem::path busCaller = folder / "bus-caller";
+    std::filesystem::path busArguments = folder / "bus-arguments";
     ManualExecutor main{"main"};
     ManualExecutor waiter{"waiter"};
-    LinuxWorkspace workspace{waiter, opener.string()};
+    LinuxWorkspace workspace{waiter, opener.string(), busCaller.string()};
 };
 
 TEST_F(LinuxWorkspaceTest, AURLReachesTheOpenerAsOneArgumentWhateverItHolds) {
@@ -94,12 +104,30 @@ TEST_F(LinuxWorkspaceTest, TheWorkspaceMayGoAwayWhileAnOpenIsAwaited) {
     EXPECT_EQ(opened->error().description, opener.string() + " could not open the item (status 2).");
 }
 
-TEST_F(LinuxWorkspaceTest, RevealingOpensEachHoldingFolderOnce) {
-    workspace.revealInFileViewer(
-        {Url::fileURL("/data/one/a.txt"), Url::fileURL("/data/one/b.txt"), Url::fileURL("/data/two/../three/c.txt")});
+TEST_F(LinuxWorkspaceTest, RevealingAsksTheFileManagerToShowTheItems) {
+    std::ofstream(folder / "bus-status") << 0;
+    workspace.revealInFileViewer({Url::fileURL("/data/one/a,b.txt"), Url::fileURL("/data/two/c.txt")});
     drive();
-    // The openers run side by side, so their lines may come in either order.
-    EXPECT_THAT(recorded(), UnorderedElementsAre("/data/one", "/data/three"));
+    EXPECT_THAT(recorded(busArguments),
+                ElementsAre("--session", "--type=method_call", "--print-reply", "--dest=org.freedesktop.FileManager1",
+                            "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1.ShowItems",
+                            "array:string:file:///data/one/a%2Cb.txt,file:///data/two/c.txt", "string:"));
+    EXPECT_THAT(recorded(), ::testing::IsEmpty());
+}
+
+TEST_F(LinuxWorkspaceTest, WithoutAFileManagerRevealingOpensEachHoldingFolderOnce) {
+    const std::vector<Url> items{Url::fileURL("/data/one/a.txt"), Url::fileURL("/data/one/b.txt"),
+                                 Url::fileURL("/data/two/../three/c.txt")};
+    workspace.revealInFileViewer(items);
+    drive();
+    EXPECT_THAT(recorded(), ElementsAre("/data/one", "/data/three"));
+
+    // Nor when no bus caller can start.
+    std::filesystem::remove(arguments);
+    LinuxWorkspace noBus{waiter, opener.string(), (folder / "no-such-caller").string()};
+    noBus.revealInFileViewer(items);
+    drive();
+    EXPECT_THAT(recorded(), ElementsAre("/data/one", "/data/three"));
 }
 
 TEST_F(LinuxWorkspaceTest, AnOpenerThatCannotStartIsARefusal) {

@@ -262,8 +262,8 @@ makeItemCustomizationPopoverSession(const std::shared_ptr<AppController>& contro
     context->currentTarget = currentCustomizationTarget(
         controller, request, instance, customizationTarget(controller->store(), request.itemID, instance.paletteID));
     refreshIconComposerRenderings(*context);
-    return std::make_shared<ItemCustomizationPopoverSession>(request.itemName, request.supportsCustomLabel,
-                                                             makeActions(std::move(context)));
+    return ItemCustomizationPopoverSession::create(controller->mainExecutor(), request.itemName,
+                                                   request.supportsCustomLabel, makeActions(std::move(context)));
 }
 
 Task<void> performSquircleJailbreak(Weak controller, SquircleJailbreakCandidate candidate,

@@ -1,7 +1,7 @@
 #pragma once
 
-// Stand-ins for the folder-contents icon cache and the Icon Composer icons: they count the
-// invalidations and refreshes the application controller asks for.
+// A stand-in for the Icon Composer icons: it counts the refreshes the application controller asks
+// for.
 // Main thread only.
 
 #include "app/core/stand_ins/lifecycle.h"
@@ -21,14 +21,6 @@
 #include <vector>
 
 namespace zelmar::app::stand_in {
-
-class FolderContentsIconCache final : public FolderIconStateConfiguring {
-public:
-    int invalidations = 0;
-    bool neverShowFullFolder = false;
-    void setNeverShowFullFolder(bool never) override { neverShowFullFolder = never; }
-    void invalidate() { ++invalidations; }
-};
 
 // The renderings of Icon Composer documents, by asset; Icon Composer's tool is never found here.
 class IconComposerCustomIcons {

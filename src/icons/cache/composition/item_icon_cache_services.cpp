@@ -3,7 +3,8 @@
 #include "icons/cache/composition/system_artwork_bundles.h"
 
 #include "icons/cache/native/native_icon_loading.h"
-#include "icons/sources/folders/label_folder_icon_provider.h"
+#include "icons/sources/folders/observation/fsevents_folder_icon_observation.h"
+#include "icons/sources/folders/observed/observed_folder_icon_provider.h"
 
 #include <map>
 
@@ -62,6 +63,37 @@ private:
     Connection connection_;
 };
 
+// Palette folders drawn from their state on disk, at most 4 at once, watched while shown.
+std::shared_ptr<FolderIconProviding> observedFolderIconProvider(const ItemIconCacheServices& services,
+                                                                std::function<Image()> folderArtwork) {
+    std::shared_ptr<const FolderIconMetadataReader> metadata = folderIconMetadataReader(services);
+    if (!metadata) {
+        return nullptr;
+    }
+    MainExecutor& main = *services.mainExecutor;
+    ObservedFolderIconProvider::Services observed;
+    observed.renderer =
+        std::make_shared<ZelmarVekObservedFolderIconRenderer>(std::move(folderArtwork), *services.workQueue, main);
+    observed.maximumConcurrentRenders = 4;
+    observed.read = FolderIconStateReader(metadata, services.fileSystem, *services.folderStateQueue, main).operation();
+    if (services.fileEvents) {
+        observed.makeObservation = [events = services.fileEvents, files = services.fileSystem,
+                                    &main](const Url& url, std::function<void(FolderIconChange)> onChange) {
+            return std::shared_ptr<FolderIconObservation>(
+                FSEventsFolderIconObservation::create(url, std::move(onChange), *events, *files, main));
+        };
+    }
+    observed.volumes = std::make_shared<VolumeIconProvider>(
+        VolumeIconProvider::loadCustomVolumeIcon(services.fileSystem, services.imageCodec, *services.workQueue, main));
+    observed.main = &main;
+    observed.clock = services.clock;
+    return ObservedFolderIconProvider::create(std::move(observed));
+}
+
+} // namespace
+
+namespace {
+
 // Folder colours follow the system's colours: each change of them is a folder colour change.
 class SystemColorsObservation final : public FolderIconObservation {
 public:
@@ -73,6 +105,39 @@ private:
 };
 
 } // namespace
+
+std::function<std::shared_ptr<FolderIconObservation>(std::function<void()>)>
+folderColorObservations(std::shared_ptr<platform::SystemAppearance> appearance) {
+    if (!appearance) {
+        return nullptr;
+    }
+    return [appearance](std::function<void()> onChange) -> std::shared_ptr<FolderIconObservation> {
+        return std::make_shared<SystemColorsObservation>(
+            appearance->systemColorsChanged().connect(std::move(onChange)));
+    };
+}
+
+std::shared_ptr<const FolderIconMetadataReader> folderIconMetadataReader(const ItemIconCacheServices& services) {
+    if (!services.extendedAttributes || !services.fileMetadata || !services.folderStateQueue) {
+        return nullptr;
+    }
+    auto errorLog = std::make_shared<FolderIconMetadataErrorLog>(
+        FolderIconMetadataErrorLog::readModificationDates(services.fileSystem));
+    return std::make_shared<const FolderIconMetadataReader>(services.extendedAttributes, services.fileMetadata,
+                                                            services.fileSystem, std::move(errorLog));
+}
+
+std::shared_ptr<WorkspaceNativeIconLoader>
+workspaceNativeIconLoader(const ItemIconCacheServices& services, std::shared_ptr<ApplicationIconInspector> inspector) {
+    auto loader = std::make_shared<WorkspaceNativeIconLoader>();
+    loader->workQueue = services.workQueue;
+    loader->resourceAccess = services.resourceAccess;
+    loader->icons = std::make_shared<WorkspaceIcons>(services.fileSystem, services.bundles, services.imageCodec,
+                                                     services.readArtwork);
+    loader->applicationIconInspector = std::move(inspector);
+    loader->workspace = services.workspace;
+    return loader;
+}
 
 ItemIconCacheServices ItemIconCacheServices::local(std::shared_ptr<const platform::FileSystem> fileSystem,
                                                    std::shared_ptr<const platform::Bundles> bundles,
@@ -115,13 +180,8 @@ ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& s
     environment.supportsFolderIconState = services.supportsFolderIconState;
     environment.applicationIconInspector = std::make_shared<ApplicationIconInspector>();
 
-    auto loader = std::make_shared<WorkspaceNativeIconLoader>();
-    loader->workQueue = services.workQueue;
-    loader->resourceAccess = services.resourceAccess;
-    loader->icons = std::make_shared<WorkspaceIcons>(services.fileSystem, services.bundles, services.imageCodec,
-                                                     services.readArtwork);
-    loader->applicationIconInspector = environment.applicationIconInspector;
-    loader->workspace = services.workspace;
+    std::shared_ptr<WorkspaceNativeIconLoader> loader =
+        workspaceNativeIconLoader(services, environment.applicationIconInspector);
     environment.nativeIconProvider =
         NativeIconProvider::create(loader, *services.mainExecutor, kNativeIconImageLimit, kNativeIconByteLimit);
 
@@ -147,12 +207,7 @@ ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& s
     };
     if (services.systemAppearance) {
         environment.iconAppearance = systemIconAppearance(services.systemAppearance);
-        environment.makeFolderColorObservation =
-            [appearance =
-                 services.systemAppearance](std::function<void()> onChange) -> std::shared_ptr<FolderIconObservation> {
-            return std::make_shared<SystemColorsObservation>(
-                appearance->systemColorsChanged().connect(std::move(onChange)));
-        };
+        environment.makeFolderColorObservation = folderColorObservations(services.systemAppearance);
     }
     system.decodeIconData = [codec = services.imageCodec](const Bytes& data, int pixels) -> std::optional<Image> {
         Expected<Image, Error> decoded = codec->decodeIcon(data, pixels);
@@ -169,7 +224,7 @@ ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& s
     }
     environment.customIconImages = std::make_shared<CustomIconImageLoader>(services.fileSystem, services.imageCodec);
     if (services.hasSpecialProviders) {
-        environment.folderIconProvider = std::make_shared<LabelFolderIconProvider>(system.folderIcon);
+        environment.folderIconProvider = observedFolderIconProvider(services, system.folderIcon);
     }
     return environment;
 }

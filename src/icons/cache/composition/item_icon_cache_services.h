@@ -1,7 +1,8 @@
 #pragma once
 
 // The environment of an item icon cache over this system's facilities: native icons read from the
-// workspace on the work queue (256 images, 32 MiB), folders tinted with their label colours, custom
+// workspace on the work queue (256 images, 32 MiB), folders drawn from their state on disk (their
+// Finder or custom label, followed while they change) and volumes with their own icons, custom
 // icon assets read from the asset store's files, and the program's bundled artwork standing in for
 // the system's named images and symbols ("trash", "trash.fill", "externaldrive",
 // "square.stack.3d.up.fill"), decoded once per pixel size. Icon data (a Shortcut's, a volume's) is
@@ -9,10 +10,15 @@
 // bundles (system_artwork_bundles.h), dark while the system's appearance is dark. Separate
 // instances (the application list of the settings windows) are made without the folder provider.
 
+#include "icons/cache/native/native_icon_loading.h"
 #include "icons/cache/state/icon_cache_state.h"
+#include "icons/sources/folders/metadata/folder_icon_metadata.h"
 
 #include "platform/apps/workspace.h"
 #include "platform/files/bundles.h"
+#include "platform/files/extended_attributes.h"
+#include "platform/files/file_events.h"
+#include "platform/files/file_metadata.h"
 #include "platform/files/file_system.h"
 #include "platform/system/image_codec.h"
 #include "platform/system/system_appearance.h"
@@ -48,6 +54,13 @@ struct ItemIconCacheServices {
     // Where a custom icon asset's image is and whether it is ready; when set, it answers in place of
     // `customIconAssetURL` (icon documents, whose images are renderings).
     std::function<CustomIconAssetState(const CustomIconAssetReference&)> customIconAssetState;
+    // What folders are drawn from: their kind, their Finder attributes and their changes on disk
+    // (without `fileEvents`, folders are read but not watched). The state queue reads folders, two at
+    // a time; without it (or the attributes or metadata) folders get the system's icon.
+    std::shared_ptr<const platform::ExtendedAttributes> extendedAttributes;
+    std::shared_ptr<const platform::FileMetadata> fileMetadata;
+    std::shared_ptr<platform::FileEvents> fileEvents;
+    Executor* folderStateQueue = nullptr;
     bool supportsFolderIconState = true;
     // The shared instance's providers; separate instances go without.
     bool hasSpecialProviders = true;
@@ -64,6 +77,14 @@ inline constexpr std::int64_t kNativeIconImageLimit = 256;
 inline constexpr std::int64_t kNativeIconByteLimit = 32 * 1024 * 1024;
 
 ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& services);
+// The pieces of that environment that other icon caches share: the workspace's native icon loader,
+// the folders' metadata reader (none without the attributes, the metadata or the state queue) and
+// the folder colour observation (none without the system appearance).
+std::shared_ptr<WorkspaceNativeIconLoader>
+workspaceNativeIconLoader(const ItemIconCacheServices& services, std::shared_ptr<ApplicationIconInspector> inspector);
+std::shared_ptr<const FolderIconMetadataReader> folderIconMetadataReader(const ItemIconCacheServices& services);
+std::function<std::shared_ptr<FolderIconObservation>(std::function<void()>)>
+folderColorObservations(std::shared_ptr<platform::SystemAppearance> appearance);
 // The icon appearance over the system's: dark exactly while the system's appearance is.
 IconAppearanceSource systemIconAppearance(std::shared_ptr<platform::SystemAppearance> appearance);
 

@@ -32,6 +32,8 @@ const char* artworkFileName(WorkspaceArtwork kind) {
         return "folder.png";
     case WorkspaceArtwork::document:
         return "file.png";
+    case WorkspaceArtwork::volume:
+        return "volume.png";
     case WorkspaceArtwork::application:
         break;
     }

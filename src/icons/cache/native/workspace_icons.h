@@ -5,7 +5,7 @@
 // "CFBundleIconFile", a plain file name inside its resources), else the generic application
 // artwork; a folder the folder artwork, any other file the document artwork; nothing exists at a
 // path: no icon. Generic artwork is the program's bundled artwork ("folder.png", "file.png",
-// "application.png").
+// "application.png", "volume.png").
 //
 // - Reading blocks on the disk and decoding, so file icons are read on the work queue, never on the
 //   main thread. Every file from outside is read as an icon file (icon_files.h): regular files only,
@@ -34,7 +34,8 @@
 
 namespace zelmar {
 
-enum class WorkspaceArtwork { folder, document, application };
+// The generic artwork of a kind of item; a volume shows the generic hard disk.
+enum class WorkspaceArtwork { folder, document, application, volume };
 
 struct WorkspaceIcon {
     Image image;

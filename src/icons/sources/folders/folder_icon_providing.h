@@ -58,6 +58,13 @@ public:
 
     // The image the answer carries: finished artwork, or a volume's icon once it has one.
     const ProvidedFolderIcon* icon() const;
+    bool isVolume() const { return std::holds_alternative<Volume>(value_); }
+    bool isStandard() const { return std::holds_alternative<Standard>(value_); }
+    // Only a standard answer's: the folder's metadata is not known (yet).
+    bool metadataUnavailable() const {
+        const Standard* standard = std::get_if<Standard>(&value_);
+        return standard != nullptr && standard->metadataUnavailable;
+    }
 
 private:
     std::variant<Artwork, Volume, Standard> value_;

@@ -36,4 +36,13 @@ Color finderLabelColor(FolderLabelColor label) {
     return Color{found.red / 255.0, found.green / 255.0, found.blue / 255.0, 1};
 }
 
+std::optional<FolderLabelColor> folderLabelForFinderNumber(std::int64_t number) {
+    for (const LabelEntry& label : kLabels) {
+        if (label.number == number) {
+            return label.label;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace zelmar

@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -218,69 +219,129 @@ void QtFirstLaunchTipView::setArrow(BubbleArrowEdge edge, double offset) {
 
 // MARK: Item-customization popover
 
-class ItemCustomizationPopoverWidget final : public QWidget {
+// The bubble around the popover's content, which it places inside the body beside the arrow.
+class ItemCustomizationPopoverBubble final : public QWidget {
 public:
-    explicit ItemCustomizationPopoverWidget(QtItemCustomizationPopoverView& view) : view_(view) { prepare(*this); }
+    ItemCustomizationPopoverBubble(QtItemCustomizationPopoverView& view,
+                                   ItemCustomizationPopoverWidget::Services services)
+        : view_(view), services_(std::move(services)) {
+        prepare(*this);
+        setFocusPolicy(Qt::StrongFocus);
+    }
 
     void setSession(std::shared_ptr<ItemCustomizationPopoverSession> session) {
-        session_ = std::move(session);
+        if (content_ && content_->session() == session) {
+            return;
+        }
+        if (content_) {
+            content_->session()->onTransientPresentationEnded = nullptr;
+            // The session ends from the content's own Done button and Return key: the content
+            // goes once their handlers have returned.
+            content_->hide();
+            content_->deleteLater();
+            content_ = nullptr;
+        }
+        if (session) {
+            session->onTransientPresentationEnded = [this] {
+                if (view_.onTransientPresentationEnded) {
+                    const std::function<void()> ended = view_.onTransientPresentationEnded;
+                    ended();
+                }
+            };
+            session->setArrow(popoverArrowEdge(edge_), offset_);
+            content_ = new ItemCustomizationPopoverWidget(std::move(session), services_, this);
+            content_->setColorScheme(scheme_);
+            placeContent();
+            content_->show();
+        }
         update();
     }
     void setArrow(BubbleArrowEdge edge, double offset) {
         edge_ = edge;
         offset_ = offset;
+        if (content_) {
+            content_->session()->setArrow(popoverArrowEdge(edge), offset);
+            placeContent();
+        }
         update();
     }
+    ItemCustomizationPopoverWidget* content() const { return content_; }
 
-    static constexpr double kWidth = 280;
-    static constexpr double kHeight = 96;
+    Size fittingSize() const {
+        const QSize inside = content_ ? content_->sizeHint() : QSize(0, 0);
+        return {inside.width() + 2 * kInset + 2 * kPadding + BubbleMetrics::arrowDepth,
+                inside.height() + 2 * kInset + 2 * kPadding + BubbleMetrics::arrowDepth};
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         paintBubble(painter, QRectF(rect()), edge_, offset_, kBubbleFill, kBubbleOutline);
-        const QRectF body = bubbleBody(QRectF(rect()), edge_).adjusted(14, 10, -14, -10);
-        QFont title;
-        title.setPixelSize(13);
-        title.setBold(true);
-        painter.setFont(title);
-        painter.setPen(QColor(0, 0, 0, 217));
-        const QString name = session_ ? QString::fromStdString(session_->itemName()) : QString();
-        painter.drawText(QRectF(body.left(), body.top(), body.width(), 24), Qt::AlignLeft | Qt::AlignVCenter,
-                         QString::fromStdString(localizedString("Customize “%@”", {name.toStdString()})));
-        painter.fillPath(doneButtonPath(), kAccent);
-        painter.setPen(Qt::white);
-        painter.setFont(buttonFont());
-        painter.drawText(doneButtonRect(), Qt::AlignCenter, QString::fromStdString(localizedString("Done")));
     }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (doneButtonRect().contains(event->position()) && view_.onCancel) {
+    void resizeEvent(QResizeEvent*) override { placeContent(); }
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool commandPeriod = event->key() == Qt::Key_Period && (event->modifiers() & Qt::ControlModifier);
+        if ((event->key() == Qt::Key_Escape || commandPeriod) && view_.onCancel) {
             const std::function<void()> cancel = view_.onCancel;
             cancel();
+            return;
         }
+        QWidget::keyPressEvent(event);
+    }
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::ActivationChange && !isActiveWindow() && view_.onResignKey) {
+            const std::function<void()> resigned = view_.onResignKey;
+            resigned();
+        }
+        QWidget::changeEvent(event);
     }
 
 private:
-    QRectF doneButtonRect() const {
-        const QRectF body = bubbleBody(QRectF(rect()), edge_).adjusted(14, 10, -14, -10);
-        return {body.right() - 64, body.bottom() - 24, 64, 24};
+    static constexpr int kInset = 16;
+
+    static PopoverArrowEdge popoverArrowEdge(BubbleArrowEdge edge) {
+        switch (edge) {
+        case BubbleArrowEdge::top:
+            return PopoverArrowEdge::top;
+        case BubbleArrowEdge::leading:
+            return PopoverArrowEdge::leading;
+        case BubbleArrowEdge::bottom:
+            return PopoverArrowEdge::bottom;
+        case BubbleArrowEdge::trailing:
+            return PopoverArrowEdge::trailing;
+        }
+        return PopoverArrowEdge::bottom;
     }
-    QPainterPath doneButtonPath() const {
-        QPainterPath path;
-        path.addRoundedRect(doneButtonRect(), 8, 8);
-        return path;
+    void placeContent() {
+        if (content_) {
+            content_->setGeometry(
+                bubbleBody(QRectF(rect()), edge_).adjusted(kInset, kInset, -kInset, -kInset).toAlignedRect());
+        }
     }
 
     QtItemCustomizationPopoverView& view_;
-    std::shared_ptr<ItemCustomizationPopoverSession> session_;
+    ItemCustomizationPopoverWidget::Services services_;
+    ItemCustomizationPopoverWidget* content_ = nullptr;
     BubbleArrowEdge edge_ = BubbleArrowEdge::bottom;
     double offset_ = 0;
+    ui::ColorScheme scheme_ = ui::ColorScheme::light;
 };
 
-QtItemCustomizationPopoverView::QtItemCustomizationPopoverView(platform::qt::QtWindowStack& stack) {
-    auto widget = std::make_unique<ItemCustomizationPopoverWidget>(*this);
+QtItemCustomizationPopoverView::QtItemCustomizationPopoverView(platform::qt::QtWindowStack& stack,
+                                                               Executor& mainExecutor, platform::FilePanels* filePanels,
+                                                               platform::Alerts* alerts) {
+    ItemCustomizationPopoverWidget::Services services;
+    services.mainExecutor = &mainExecutor;
+    services.filePanels = filePanels;
+    services.alerts = alerts;
+    services.alertParent = [this] { return panel_->windowNumber(); };
+    auto widget = std::make_unique<ItemCustomizationPopoverBubble>(*this, std::move(services));
     widget_ = widget.get();
     panel_ = std::make_unique<platform::qt::Panel>(stack, std::move(widget));
+}
+
+QtItemCustomizationPopoverView::~QtItemCustomizationPopoverView() {
+    widget_->setSession(nullptr);
 }
 
 void QtItemCustomizationPopoverView::setSession(std::shared_ptr<ItemCustomizationPopoverSession> session) {
@@ -296,17 +357,30 @@ void QtItemCustomizationPopoverView::clearContent() {
 }
 
 Size QtItemCustomizationPopoverView::fittingSize() {
-    return {ItemCustomizationPopoverWidget::kWidth + 2 * kPadding,
-            ItemCustomizationPopoverWidget::kHeight + BubbleMetrics::arrowDepth + 2 * kPadding};
+    return widget_->fittingSize();
+}
+
+ItemCustomizationPopoverWidget* QtItemCustomizationPopoverView::content() const {
+    return widget_->content();
 }
 
 void QtItemCustomizationPopoverView::makeKeyAndOrderFront() {
     panel_->orderFront();
     widget_->window()->activateWindow();
+    widget_->setFocus();
 }
 
 bool QtItemCustomizationPopoverView::isKey() const {
     return widget_->window()->isActiveWindow();
+}
+
+ItemCustomizationPopoverView::Deferral QtItemCustomizationPopoverView::deferral() const {
+    const ItemCustomizationPopoverWidget* shown = widget_->content();
+    if (!shown) {
+        return {};
+    }
+    const ItemCustomizationPopoverSession& session = *shown->session();
+    return {session.isFileImporterPresented(), session.isWorking(), session.failureMessage().has_value()};
 }
 
 } // namespace zelmar::views

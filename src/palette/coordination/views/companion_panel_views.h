@@ -4,12 +4,15 @@
 // item-customization popover's bubble. Each is a borderless panel of the program's window stack
 // with a widget that draws it; their controllers (panels/) place and order them.
 //
-// The popover's content is the item's name and a Done row that closes it, until the popover's
-// own editing view takes its place. Main thread only.
+// The popover's bubble holds the session's editing content (items/interaction/views); its
+// deferral of dismissal is the session's, and the session's ends of transient presentations reach
+// the panel controller through the view. Main thread only.
 
 #include "palette/coordination/panels/done_editing_panel_controller.h"
 #include "palette/coordination/panels/first_launch_tip_panel_controller.h"
 #include "palette/coordination/panels/item_customization_popover_panel_controller.h"
+
+#include "items/interaction/views/item_customization_popover_widget.h"
 
 #include "platform/qt/windows/panel.h"
 #include "platform/qt/windows/qt_window_stack.h"
@@ -20,7 +23,7 @@ namespace zelmar::views {
 
 class DoneEditingButtonWidget;
 class FirstLaunchTipWidget;
-class ItemCustomizationPopoverWidget;
+class ItemCustomizationPopoverBubble;
 
 class QtDoneEditingButtonView final : public DoneEditingButtonView {
 public:
@@ -52,7 +55,9 @@ private:
 
 class QtItemCustomizationPopoverView final : public ItemCustomizationPopoverView {
 public:
-    explicit QtItemCustomizationPopoverView(platform::qt::QtWindowStack& stack);
+    QtItemCustomizationPopoverView(platform::qt::QtWindowStack& stack, Executor& mainExecutor,
+                                   platform::FilePanels* filePanels, platform::Alerts* alerts);
+    ~QtItemCustomizationPopoverView() override;
 
     platform::OwnWindow& window() override { return *panel_; }
     void setSession(std::shared_ptr<ItemCustomizationPopoverSession> session) override;
@@ -61,10 +66,12 @@ public:
     Size fittingSize() override;
     void makeKeyAndOrderFront() override;
     bool isKey() const override;
-    Deferral deferral() const override { return {}; }
+    Deferral deferral() const override;
+    // The session's editing content while one shows.
+    ItemCustomizationPopoverWidget* content() const;
 
 private:
-    ItemCustomizationPopoverWidget* widget_ = nullptr;
+    ItemCustomizationPopoverBubble* widget_ = nullptr;
     std::unique_ptr<platform::qt::Panel> panel_;
 };
 

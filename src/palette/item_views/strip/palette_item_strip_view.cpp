@@ -464,6 +464,11 @@ void PaletteItemStripView::setPressedItemID(std::optional<PalettePresentationIte
     }
 }
 
+bool PaletteItemStripView::defersMoveWindowRestoration(Point point) const {
+    const std::optional<std::size_t> index = cellAt(point);
+    return index && zelmar::defersMoveWindowRestoration(cells_.items[*index], state_.editingMode.has_value());
+}
+
 bool PaletteItemStripView::mousePressed(Point point, std::uint64_t modifierFlags, bool secondary) {
     if (isPresentingContextMenu_) {
         return true;
@@ -472,7 +477,11 @@ bool PaletteItemStripView::mousePressed(Point point, std::uint64_t modifierFlags
     pressMachine_ = ItemPressMachine{};
     const std::optional<std::size_t> index = cellAt(point);
     if (!index) {
-        return false;
+        if (!secondary && (modifierFlags & platform::ModifierFlags::control) == 0) {
+            return false;
+        }
+        presentPaletteMenu(point, modifierFlags, secondary);
+        return true;
     }
     const PaletteItemCellContext cell = cellContext(*index);
     const PalettePresentationItem item = cells_.items[*index];
@@ -489,6 +498,7 @@ bool PaletteItemStripView::mousePressed(Point point, std::uint64_t modifierFlags
     ItemPressMachine& machine = pressMachine_;
     machine.bounds = Rect{{0, 0}, cell.hitRect.size};
     machine.showsPrimaryClickPressedState = !onRemovalButton && showsPrimaryClickPressedState(item, trashCanOpen);
+    machine.defersMoveWindowRestoration = zelmar::defersMoveWindowRestoration(item, state_.editingMode.has_value());
     machine.onPressChanged = [this, item](bool pressed) {
         setPressedItemID(pressedItemAfterPress(pressedItemID_, item, pressed));
     };
@@ -545,7 +555,39 @@ std::optional<Point> PaletteItemStripView::screenPoint(Point point) const {
 
 void PaletteItemStripView::presentContextMenu(const PalettePresentationItem& item, const Rect& cellRect,
                                               const ItemPressEvent& event) {
-    if (!services_.menus || !services_.screens || !actions_.makeItemMenu) {
+    if (!actions_.makeItemMenu) {
+        return;
+    }
+    const Uuid paletteID = model_->id();
+    const Uuid displayRecordID = model_->displayRecordID();
+    const std::optional<Point> topLeft = screenPoint(cellRect.origin);
+    const Rect anchor =
+        topLeft ? Rect{topLeft->x, topLeft->y - cellRect.height(), cellRect.width(), cellRect.height()} : Rect{};
+    auto provider = [this, item, paletteID, displayRecordID, anchor](const ItemPressEvent& source) {
+        std::function<void()> customize;
+        if (handlers_.onCustomizeItem) {
+            customize = [onCustomize = handlers_.onCustomizeItem, item, anchor] { onCustomize(item, anchor); };
+        }
+        return actions_.makeItemMenu(item, paletteID, displayRecordID, source.modifierFlags, std::move(customize));
+    };
+    presentMenu(std::move(provider), true, {cellRect.midX(), cellRect.midY()}, event);
+}
+
+void PaletteItemStripView::presentPaletteMenu(Point point, std::uint64_t modifierFlags, bool secondary) {
+    if (!actions_.makePaletteMenu) {
+        return;
+    }
+    auto provider = [this, paletteID = model_->id(), displayRecordID = model_->displayRecordID()](
+                        const ItemPressEvent&) { return actions_.makePaletteMenu(paletteID, displayRecordID); };
+    const ItemPressEvent event{secondary ? platform::EventType::rightMouseDown : platform::EventType::leftMouseDown,
+                               point, point, modifierFlags};
+    presentMenu(std::move(provider), false, point, event);
+}
+
+void PaletteItemStripView::presentMenu(
+    std::function<std::shared_ptr<platform::Menu>(const ItemPressEvent&)> menuProvider, bool centersOnSourceView,
+    Point centre, const ItemPressEvent& event) {
+    if (!services_.menus || !services_.screens) {
         return;
     }
     if (!contextMenus_) {
@@ -554,32 +596,30 @@ void PaletteItemStripView::presentContextMenu(const PalettePresentationItem& ite
     PaletteContextMenuInteraction& menus = *contextMenus_;
     const Uuid paletteID = model_->id();
     const Uuid displayRecordID = model_->displayRecordID();
-    const std::optional<Point> topLeft = screenPoint(cellRect.origin);
-    const Rect anchor =
-        topLeft ? Rect{topLeft->x, topLeft->y - cellRect.height(), cellRect.width(), cellRect.height()} : Rect{};
-    menus.menuProvider = [this, item, paletteID, displayRecordID, anchor](const ItemPressEvent& source) {
-        std::function<void()> customize;
-        if (handlers_.onCustomizeItem) {
-            customize = [onCustomize = handlers_.onCustomizeItem, item, anchor] { onCustomize(item, anchor); };
-        }
-        return actions_.makeItemMenu(item, paletteID, displayRecordID, source.modifierFlags, std::move(customize));
-    };
-    menus.contextMenuPositioning = PaletteContextMenuPositioning{state_.configuration.edge, frame_.metrics.margin,
-                                                                 frame_.metrics.editMoveTabMetrics().endInset, true};
+    menus.menuProvider = std::move(menuProvider);
+    menus.contextMenuPositioning =
+        PaletteContextMenuPositioning{state_.configuration.edge, frame_.metrics.margin,
+                                      frame_.metrics.editMoveTabMetrics().endInset, centersOnSourceView};
     menus.onMenuTracking = [this, paletteID, displayRecordID](bool isOpen) {
         if (actions_.reportContextMenuTracking) {
             actions_.reportContextMenuTracking(paletteID, displayRecordID, isOpen);
         }
     };
-    menus.willOpenMenu = [this](const ItemPressEvent& source) { pressMachine_.willOpenMenu(source); };
-    menus.didCloseMenu = [this] { pressMachine_.didCloseMenu(); };
+    // Only a cell's menu draws its cell pressed.
+    if (centersOnSourceView) {
+        menus.willOpenMenu = [this](const ItemPressEvent& source) { pressMachine_.willOpenMenu(source); };
+        menus.didCloseMenu = [this] { pressMachine_.didCloseMenu(); };
+    } else {
+        menus.willOpenMenu = nullptr;
+        menus.didCloseMenu = nullptr;
+    }
     ContextMenuSource source;
     const std::optional<Point> pointer = screenPoint(event.locationInWindow);
-    const std::optional<Point> centre = screenPoint({cellRect.midX(), cellRect.midY()});
-    if (pointer && centre) {
+    const std::optional<Point> sourceCentre = screenPoint(centre);
+    if (pointer && sourceCentre) {
         source.window = handlers_.contextMenuWindow ? handlers_.contextMenuWindow() : std::nullopt;
         source.pointer = *pointer;
-        source.sourceViewCentre = *centre;
+        source.sourceViewCentre = *sourceCentre;
     }
     isPresentingContextMenu_ = true;
     menus.presentContextMenu(event, source);

@@ -80,6 +80,9 @@ struct PaletteItemActions {
                                                   const Uuid& displayRecordID, std::uint64_t modifierFlags,
                                                   std::function<void()> customizeItem)>
         makeItemMenu;
+    // The menu of the palette itself, for a press on its free space; none when the palette has no
+    // model there.
+    std::function<std::shared_ptr<platform::Menu>(const Uuid& paletteID, const Uuid& displayRecordID)> makePaletteMenu;
 };
 
 struct PaletteItemStripHandlers {
@@ -136,6 +139,11 @@ public:
     // Pointer events, strip coordinates; true when a cell took the event.
     // `secondary`: the secondary (right) button.
     bool mousePressed(Point point, std::uint64_t modifierFlags, bool secondary = false);
+    // Whether a plain primary press at `point` lands on a cell that has the palette window restore
+    // moved windows only after its click.
+    bool defersMoveWindowRestoration(Point point) const;
+    // The palette window took the click: the pending press ends, and its release is no click.
+    void cancelPendingPress() { pressMachine_.cancelPendingPress(); }
     bool mouseDragged(Point point);
     bool mouseReleased(Point point, std::uint64_t modifierFlags, bool secondary = false);
 
@@ -185,6 +193,11 @@ private:
     // A point of the strip on screen (y up); none before the strip is placed on screen.
     std::optional<Point> screenPoint(Point point) const;
     void presentContextMenu(const PalettePresentationItem& item, const Rect& cellRect, const ItemPressEvent& event);
+    // A secondary or Control press on the strip's free space: the palette's menu at the pointer.
+    void presentPaletteMenu(Point point, std::uint64_t modifierFlags, bool secondary);
+    // Pops up what `menuProvider` gives beside the palette, centred on `centre` or on the pointer.
+    void presentMenu(std::function<std::shared_ptr<platform::Menu>(const ItemPressEvent&)> menuProvider,
+                     bool centersOnSourceView, Point centre, const ItemPressEvent& event);
     void paintCellDecorations(QPainter& painter, const ui::EnvironmentValues& environment);
 
     std::shared_ptr<PaletteModel> model_;

@@ -5,6 +5,7 @@
 #include "dragdrop/drag_session_registry.h"
 #include "dragdrop/palette_drop_state.h"
 #include "foundation/text/text.h"
+#include "icons/cache/item_icon_cache.h"
 
 namespace zelmar {
 namespace {
@@ -40,7 +41,14 @@ double outsetRadius(double radius, double outset) {
 
 } // namespace
 
-PaletteRootActions centralActions(const std::shared_ptr<ZelmarModel>& central) {
+std::function<std::optional<SquircleJailbreakCandidate>(const PalettePresentationItem&)>
+standardSquircleJailbreakCandidate(ItemIconCache* icons) {
+    return [icons](const PalettePresentationItem& cell) -> std::optional<SquircleJailbreakCandidate> {
+        return icons ? icons->squircleJailbreakCandidate(cell) : std::nullopt;
+    };
+}
+
+PaletteRootActions centralActions(const std::shared_ptr<ZelmarModel>& central, ItemIconCache* icons) {
     // Every action holds the central model weakly and does nothing once it is gone.
     const std::weak_ptr<ZelmarModel> weak = central;
     PaletteRootActions actions;
@@ -103,17 +111,28 @@ PaletteRootActions centralActions(const std::shared_ptr<ZelmarModel>& central) {
             model->dockBadgeMonitor().refreshBadgeValues();
         }
     };
-    actions.items.makeItemMenu = [weak](const PalettePresentationItem& item, const Uuid& paletteID,
-                                        const Uuid& displayRecordID, std::uint64_t modifierFlags,
-                                        std::function<void()> customizeItem) -> std::shared_ptr<platform::Menu> {
+    // Menus are built afresh for every request, with the standard providers.
+    const auto builderFor = [weak, icons](const Uuid& displayRecordID) -> std::optional<ItemContextMenuBuilder> {
         const auto model = weak.lock();
         if (!model) {
-            return nullptr;
+            return std::nullopt;
         }
         ItemContextMenuBuilder builder;
         builder.appModel = model;
         builder.displayRecordID = displayRecordID;
-        return builder.makeMenu(item, paletteID, modifierFlags, std::move(customizeItem));
+        builder.squircleJailbreakCandidate = standardSquircleJailbreakCandidate(icons);
+        return builder;
+    };
+    actions.items.makeItemMenu = [builderFor](const PalettePresentationItem& item, const Uuid& paletteID,
+                                              const Uuid& displayRecordID, std::uint64_t modifierFlags,
+                                              std::function<void()> customizeItem) -> std::shared_ptr<platform::Menu> {
+        const std::optional<ItemContextMenuBuilder> builder = builderFor(displayRecordID);
+        return builder ? builder->makeMenu(item, paletteID, modifierFlags, std::move(customizeItem)) : nullptr;
+    };
+    actions.items.makePaletteMenu = [builderFor](const Uuid& paletteID,
+                                                 const Uuid& displayRecordID) -> std::shared_ptr<platform::Menu> {
+        const std::optional<ItemContextMenuBuilder> builder = builderFor(displayRecordID);
+        return builder ? builder->makePaletteMenu(paletteID) : nullptr;
     };
     actions.requestItemCustomization = [weak](const PalettePresentationItem& item, const Uuid& paletteID,
                                               const Uuid& displayRecordID, const Rect& anchor) {

@@ -10,7 +10,8 @@
 //   edit mode it only brings the editors forward. Either way, a palette that mirrors notification
 //   badges asks the Dock mirror to refresh their values.
 // - PaletteRootActions is the central model as the root view asks it; `centralActions` binds one
-//   to a ZelmarModel. An absent function does nothing and answers no.
+//   to a ZelmarModel. An absent function does nothing and answers no. The item menus it builds
+//   ask the icon cache, when one is given, which applications can shed their squircle.
 // Main thread only.
 
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include "central/actions/primary_item_action.h"
 #include "foundation/geometry.h"
 #include "layout/geometry/presentation/palette_animation_values.h"
+#include "model/customization/squircle_jailbreak_candidate.h"
 #include "model/placement/palette_enumerations.h"
 #include "model/placement/palette_instance_id.h"
 #include "palette/content/palette_tooltip_content.h"
@@ -36,6 +38,7 @@ namespace zelmar {
 class ZelmarModel;
 class PaletteDropState;
 class DragSessionRegistry;
+class ItemIconCache;
 
 struct PaletteRootActions {
     PaletteItemActions items;
@@ -58,7 +61,12 @@ struct PaletteRootActions {
     std::function<void(const PaletteInstanceID&, const Uuid& replacingItemID)> requestShortcutPicker;
 };
 
-PaletteRootActions centralActions(const std::shared_ptr<ZelmarModel>& model);
+PaletteRootActions centralActions(const std::shared_ptr<ZelmarModel>& model, ItemIconCache* icons = nullptr);
+
+// The cell's application's own icon file that can replace its squircled icon, as the icon cache
+// finds it; without a cache, none.
+std::function<std::optional<SquircleJailbreakCandidate>(const PalettePresentationItem&)>
+standardSquircleJailbreakCandidate(ItemIconCache* icons);
 
 void handlePrimaryClick(PaletteModel& model, const PaletteRootActions& actions, const PalettePresentationItem& item,
                         std::uint64_t modifierFlags);

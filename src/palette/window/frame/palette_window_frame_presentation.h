@@ -115,6 +115,12 @@ public:
     }
     std::function<bool(std::uint64_t)> frameTransitionDidComplete;
 
+    // The content's item views as the window asks them at a press (set by the content): whether the
+    // one under a window point restores moved windows only after its click, and dropping that
+    // view's pending press when the window takes a plain click itself.
+    std::function<bool(Point windowPoint)> itemViewDefersMoveWindowRestoration;
+    std::function<void()> cancelItemPress;
+
     std::function<void(const PalettePresentedWindowGeometry&)> onGeometryReported;
     std::function<void()> onGeometryChanged;
 

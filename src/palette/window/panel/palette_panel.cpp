@@ -281,8 +281,11 @@ void PalettePanel::sendEvent(const platform::InputEvent& event) {
     if (isPress && containsInteractivePoint(location) && onMouseDown) {
         onMouseDown();
     }
-    // Item views that defer the restoration are not tracked here yet: every press restores.
-    const bool defers = false;
+    // A plain primary press on an item view that asks for it restores the moved windows only once
+    // the window itself takes the press or the click.
+    const bool defers = type == EventType::leftMouseDown && !event.modifierFlags.contains(ModifierFlags::control) &&
+                        framePresentation_->itemViewDefersMoveWindowRestoration &&
+                        framePresentation_->itemViewDefersMoveWindowRestoration(event.locationInWindow);
     if (isAnyPress && !defers) {
         callRestoreMoveWindows();
     }
@@ -290,10 +293,16 @@ void PalettePanel::sendEvent(const platform::InputEvent& event) {
     case EventType::leftMouseDown:
         plainClick_.clear();
         if (modifiers == kCommandShift && onCommandShiftClick) {
+            if (defers) {
+                callRestoreMoveWindows();
+            }
             onCommandShiftClick();
             return;
         }
         if (onEditDragMouseDown && onEditDragMouseDown(event)) {
+            if (defers) {
+                callRestoreMoveWindows();
+            }
             return;
         }
         plainClick_.mouseDown(location, modifiers, interactionFrame().contains(location), {}, defers);
@@ -304,6 +313,10 @@ void PalettePanel::sendEvent(const platform::InputEvent& event) {
     case EventType::leftMouseUp: {
         const auto pending = plainClick_.mouseUp(location, modifiers, interactionFrame().contains(location));
         if (pending && onPlainClick && onPlainClick()) {
+            // The window took the click: the release it passes on is no click for the item view.
+            if (framePresentation_->cancelItemPress) {
+                framePresentation_->cancelItemPress();
+            }
             passToContent(event);
             if (pending->restoresMoveWindows) {
                 callRestoreMoveWindows();

@@ -178,7 +178,7 @@ protected:
     std::shared_ptr<ItemCustomizationPopoverSession> session() {
         ItemCustomizationPopoverActions actions;
         actions.dismiss = [this] { ++dismissals; };
-        return std::make_shared<ItemCustomizationPopoverSession>("Mail", false, actions);
+        return ItemCustomizationPopoverSession::create(executor, "Mail", false, actions);
     }
     RegisteredItemCustomizationPopoverView& view() {
         return static_cast<RegisteredItemCustomizationPopoverView&>(*popover->view());

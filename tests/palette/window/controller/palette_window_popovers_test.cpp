@@ -49,9 +49,13 @@ protected:
     std::shared_ptr<ItemCustomizationPopoverSession> customizationSession() {
         ItemCustomizationPopoverActions actions;
         actions.dismiss = [this] { ++dismissals; };
-        auto session = std::make_shared<ItemCustomizationPopoverSession>("Trash", false, std::move(actions));
-        session->onReloadPersistentState = [this] { ++reloads; };
-        return session;
+        // Every reading of the stored label past the session's own first one is a reload.
+        actions.loadCustomLabel = [this, created = false]() mutable -> std::optional<FolderLabelColor> {
+            reloads += created ? 1 : 0;
+            created = true;
+            return std::nullopt;
+        };
+        return ItemCustomizationPopoverSession::create(main_, "Trash", false, std::move(actions));
     }
 
     void presentFolder() {

@@ -1,0 +1,65 @@
+#pragma once
+
+// FolderIconRendering: draws the artwork of one folder icon request at a pixel size from the
+// folder's snapshot, asynchronously. The completion runs once on the main executor with the icon or
+// none; cancelling a request never suppresses it (it then brings none unless the artwork was
+// finished). `appearanceDidChange` is called with folder paths whose artwork must be drawn again
+// for a reason their state does not show. Main thread only.
+//
+// ZelmarVekObservedFolderIconRenderer: the renderer of palette folders on this system. Plain folders
+// are drawn from the bundled folder artwork, tinted with the effective label (the item's custom
+// label, else the Finder label read from the folder) on the work queue; artwork without a label is
+// the bundled artwork itself. Files, applications, volumes and folders with a pasted custom image
+// get none: their owner shows the system's icon for them.
+
+#include "icons/sources/folders/folder_icon_providing.h"
+#include "icons/sources/folders/observation/folder_icon_state_reader.h"
+
+#include "foundation/async/executors/executor.h"
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace zelmar {
+
+class FolderIconRenderingRequest {
+public:
+    virtual ~FolderIconRenderingRequest() = default;
+    virtual void cancel() = 0;
+};
+
+class FolderIconRendering {
+public:
+    using Completion = std::function<void(std::optional<ProvidedFolderIcon>)>;
+
+    virtual ~FolderIconRendering() = default;
+
+    std::function<void(const std::set<std::string>&)> appearanceDidChange;
+
+    virtual std::shared_ptr<FolderIconRenderingRequest> render(const FolderIconRequest& request,
+                                                               const FolderIconSnapshot& snapshot,
+                                                               std::int64_t pixelDimension, Completion completion) = 0;
+    virtual void retainFolders(const std::set<std::string>& paths) = 0;
+};
+
+class ZelmarVekObservedFolderIconRenderer final : public FolderIconRendering {
+public:
+    // `folderArtwork` answers the bundled folder artwork, on the main thread. The executors
+    // outlive the renderer's requests.
+    ZelmarVekObservedFolderIconRenderer(std::function<Image()> folderArtwork, Executor& workQueue, Executor& main)
+        : folderArtwork_(std::move(folderArtwork)), workQueue_(workQueue), main_(main) {}
+
+    std::shared_ptr<FolderIconRenderingRequest> render(const FolderIconRequest& request,
+                                                       const FolderIconSnapshot& snapshot, std::int64_t pixelDimension,
+                                                       Completion completion) override;
+    void retainFolders(const std::set<std::string>&) override {}
+
+private:
+    std::function<Image()> folderArtwork_;
+    Executor& workQueue_;
+    Executor& main_;
+};
+
+} // namespace zelmar

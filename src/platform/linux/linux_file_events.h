@@ -1,0 +1,39 @@
+#pragma once
+
+// LinuxFileEvents: file event streams on inotify. How kernel events become event flags is a pure
+// function of the event's mask and of what lstat says about the item, kept apart from the plumbing:
+//
+//   CREATE → created; DELETE → removed; MOVED_FROM, MOVED_TO → renamed; MODIFY, CLOSE_WRITE →
+//   modified; ATTRIB → inodeMetaMod | xattrMod (Finder information is an attribute here, so its
+//   changes cannot be told apart); DELETE_SELF, MOVE_SELF, UNMOUNT of a watched path → rootChanged
+//   (UNMOUNT also unmount); Q_OVERFLOW → mustScanSubDirs | kernelDropped; ISDIR → isDir, else
+//   isFile, and isSymlink for a link. IGNORED alone says nothing.
+
+#include "platform/files/file_events.h"
+
+#include <memory>
+
+namespace zelmar::platform::linux_host {
+
+enum class LinkKind { notLink, symbolicLink };
+
+std::uint32_t fileEventFlags(std::uint32_t inotifyMask, LinkKind link);
+
+class LinuxFileEvents final : public FileEvents {
+public:
+    // The streams alive, so that `flushAll` can reach them.
+    struct Streams;
+
+    LinuxFileEvents();
+    ~LinuxFileEvents() override;
+
+    Expected<std::unique_ptr<FileEventStream>, Error> createStream(const std::vector<std::string>& paths,
+                                                                   Executor& executor, Callback callback) override;
+    // Flushes every stream made here that is still alive (see FileEventStream::flush).
+    void flushAll();
+
+private:
+    std::shared_ptr<Streams> streams_;
+};
+
+} // namespace zelmar::platform::linux_host
