@@ -21,7 +21,7 @@ struct FolderContentsIconRequest {
     double dimension = 0;
     int pixelDimension = 1;
     FolderContentsIconKind kind = FolderContentsIconKind::document;
-    FolderContentsAppearanceHints appearanceHints;
+    FolderEntryAppearanceHints appearanceHints;
     std::optional<std::chrono::system_clock::time_point> dateModified;
     std::optional<std::chrono::system_clock::time_point> dateAttributesModified;
     std::optional<std::chrono::system_clock::time_point> dateCreated;

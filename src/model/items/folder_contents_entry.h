@@ -11,19 +11,18 @@
 #include <string>
 
 #include "foundation/url.h"
+#include "model/items/folder_contents_icon_kind.h"
 
 namespace zelmar {
 
-enum class FolderContentsIconKind { document, application, volume, folder };
-
-struct FolderContentsAppearanceHints {
+struct FolderEntryAppearanceHints {
     // The Finder label number.
     std::optional<int> labelNumber = std::nullopt;
     std::optional<bool> mayHaveExtendedAttributes = std::nullopt;
     // When the folder was read: the monotonic clock's reading (uptime).
     std::optional<std::chrono::nanoseconds> capturedAt = std::nullopt;
 
-    bool operator==(const FolderContentsAppearanceHints&) const = default;
+    bool operator==(const FolderEntryAppearanceHints&) const = default;
 };
 
 struct FolderContentsEntry {
@@ -41,7 +40,7 @@ struct FolderContentsEntry {
     std::optional<std::string> kind = std::nullopt;
     FolderContentsIconKind iconKind = FolderContentsIconKind::document;
     std::optional<std::chrono::system_clock::time_point> dateAttributesModified = std::nullopt;
-    FolderContentsAppearanceHints appearanceHints = {};
+    FolderEntryAppearanceHints appearanceHints = {};
 
     bool operator==(const FolderContentsEntry&) const = default;
 };
