@@ -13,6 +13,7 @@
 #include "app/pointer/pointer_monitor_environments.h"
 #include "app/stored_direct_move_directories.h"
 
+#include "app/core/folder_contents_loading_composition.h"
 #include "display/dock_geometry.h"
 #include "dock/preferences/zelmar_vek_dock_import.h"
 #include "dock/reservation/dock_reservation_live_access.h"
@@ -22,7 +23,6 @@
 #include "items/file_operations/recovery/recovery_registry_folder.h"
 #include "items/file_operations/views/file_move_window_factory.h"
 #include "items/folder_contents/finder_sorting_preference.h"
-#include "items/folder_contents/folder_contents_reader.h"
 #include "items/resolution/item_store.h"
 #include "platform/files/file_url_location.h"
 #include "running/monitor/identity/own_bundle_identifier.h"
@@ -421,7 +421,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     };
     central.folderContents = {[preferences = host.preferences] { return finderSortsFoldersFirst(*preferences); },
                               c.itemServices.access, c.itemServices.fileOperations,
-                              folderContentsReader(*host.fileSystem, queues.fileWork)};
+                              makeFolderContentsLoader(host, *inputs.clock, queues.fileWork)};
     c.zelmarModel = ZelmarModel::create(std::move(central));
     c.zelmarModel->makeRunningApplicationProvenance = runningApplicationProvenance(host.fileSystem);
     c.zelmarModel->paletteCreation().dockImportForNewPalette = [preferences = host.preferences] {

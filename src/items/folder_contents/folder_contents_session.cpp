@@ -16,31 +16,25 @@ FolderContentsSession::FolderContentsSession(Private, Parameters parameters) : p
     parameters_.title = displayedName(parameters_.title);
 }
 
-const std::vector<FolderContentsEntry>& FolderContentsSession::sortedEntries() {
+const std::vector<FolderContentsEntry>& FolderContentsSession::refreshSortedEntries() {
     const std::vector<FolderContentsEntry>& raw = rawEntries_.get();
     const FolderContentsSortSettings& settings = sortState().settings();
     if (!cachedSortSettings_ || *cachedSortSettings_ != settings) {
         sortedEntries_ = settings.sortedEntries(raw, sortState().foldersFirst());
         cachedSortSettings_ = settings;
+        cachedSearchResult_.reset();
     }
     return sortedEntries_;
 }
 
-std::vector<FolderContentsEntry> FolderContentsSession::searchResult() {
-    const std::vector<FolderContentsEntry>& sorted = sortedEntries();
-    const std::string& query = searchQuery_.get();
-    if (query.empty()) {
-        return sorted;
+const FolderContentsSearchResult& FolderContentsSession::refreshSearchResult() {
+    const std::vector<FolderContentsEntry>& sorted = refreshSortedEntries();
+    FolderContentsSearch search{searchQuery_.get(), isSearchCaseSensitive_.get(), processLocale()};
+    if (!cachedSearchResult_ || cachedSearch_ != search) {
+        cachedSearchResult_ = search.apply(sorted);
+        cachedSearch_ = std::move(search);
     }
-    std::vector<FolderContentsEntry> matching;
-    for (const FolderContentsEntry& entry : sorted) {
-        const bool matches = isSearchCaseSensitive_.get() ? entry.name.find(query) != std::string::npos
-                                                          : localizedStandardContains(entry.name, query);
-        if (matches) {
-            matching.push_back(entry);
-        }
-    }
-    return matching;
+    return *cachedSearchResult_;
 }
 
 std::shared_ptr<FolderContentsSession> FolderContentsSession::makeChildSession(const FolderContentsEntry& entry) const {
@@ -56,7 +50,7 @@ std::shared_ptr<FolderContentsSession> FolderContentsSession::makeChildSession(c
 }
 
 bool FolderContentsSession::perform(FolderContentsItemCommand command, const Url& url) const {
-    if (!parameters_.accessLease) {
+    if (!parameters_.accessLease || currentTaskIsCancelled()) {
         return false;
     }
     const FileOperations& operations = parameters_.fileOperations;
@@ -122,6 +116,7 @@ Task<void> FolderContentsSession::load(std::shared_ptr<FolderContentsSession> se
     if (result) {
         if (isCurrent) {
             self->rawEntries_.set(std::move(*result));
+            // Also when the entries are equal: the sort runs again on the next request.
             self->cachedSortSettings_.reset();
             self->hasLoaded_ = true;
         }

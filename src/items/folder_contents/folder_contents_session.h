@@ -9,7 +9,9 @@
 //   message; a failed one leaves the session loadable again.
 // - `cancelLoading` stops the read in progress and leaves entries and message as they were.
 // - A read in progress keeps the session (and so its access) alive until it ends.
-// - `sortedEntries` sorts again only when the entries or the sort settings changed.
+// - `refreshSortedEntries` sorts again only when the entries or the sort settings changed, and
+//   `refreshSearchResult` filters again only when the sorted list, the query, the case setting or
+//   the locale changed; only the last search is kept. Views may ask on every redraw.
 // - A child session shows a subfolder with the parent's access lease, sort state, file operations
 //   and loader; it takes over the parent's case sensitivity.
 // - The title is kept as shown (displayedName), whoever named the folder.
@@ -26,19 +28,31 @@
 #include "foundation/error.h"
 #include "foundation/expected.h"
 #include "foundation/observation/observed.h"
+#include "foundation/text/localized_strings.h"
 #include "foundation/url.h"
 #include "foundation/uuid.h"
-#include "platform/files/security_scoped_resource_access.h"
 #include "items/file_operations/file_operations.h"
+#include "items/folder_contents/folder_contents_search.h"
 #include "items/folder_contents/folder_contents_sort_state.h"
 #include "model/items/folder_contents_entry.h"
+#include "platform/files/security_scoped_resource_access.h"
 
 namespace zelmar {
 
 // Reads the immediate children of a folder, unsorted. Runs its blocking work off the main thread.
 using FolderContentsLoader = std::function<Task<Expected<std::vector<FolderContentsEntry>, Error>>(Url folder)>;
 
+// The commands on an entry, in the order its menu lists them.
 enum class FolderContentsItemCommand { open, revealInFinder, copyPath };
+
+inline constexpr FolderContentsItemCommand kFolderContentsItemCommands[] = {
+    FolderContentsItemCommand::open, FolderContentsItemCommand::revealInFinder, FolderContentsItemCommand::copyPath};
+
+// "Open", "Reveal in Finder", "Copy Path", through the string table.
+inline std::string title(FolderContentsItemCommand command) {
+    static constexpr std::string_view kTitles[] = {"Open", "Reveal in Finder", "Copy Path"};
+    return localizedString(kTitles[static_cast<std::size_t>(command)]);
+}
 
 class FolderContentsSession : public std::enable_shared_from_this<FolderContentsSession> {
     struct Private {};
@@ -79,12 +93,13 @@ public:
     bool hasLoaded() const { return hasLoaded_; }
 
     // The entries in the sort state's order.
-    const std::vector<FolderContentsEntry>& sortedEntries();
-    // The sorted entries whose names contain the search query (all of them for an empty query).
-    std::vector<FolderContentsEntry> searchResult();
+    const std::vector<FolderContentsEntry>& refreshSortedEntries();
+    // The sorted entries whose names contain the search query (all of them for an empty query),
+    // with the matches to highlight.
+    const FolderContentsSearchResult& refreshSearchResult();
     // A session for `entry`'s folder; none for a file, or without an access lease.
     std::shared_ptr<FolderContentsSession> makeChildSession(const FolderContentsEntry& entry) const;
-    // False, doing nothing, without an access lease.
+    // False, doing nothing, without an access lease or in a cancelled task.
     bool perform(FolderContentsItemCommand command, const Url& url) const;
 
     static Task<void> load(std::shared_ptr<FolderContentsSession> self);
@@ -105,6 +120,8 @@ private:
     bool hasLoaded_ = false;
     std::vector<FolderContentsEntry> sortedEntries_;
     std::optional<FolderContentsSortSettings> cachedSortSettings_;
+    std::optional<FolderContentsSearch> cachedSearch_;
+    std::optional<FolderContentsSearchResult> cachedSearchResult_;
     std::optional<TaskHandle<Expected<std::vector<FolderContentsEntry>, Error>>> loadingTask_;
     std::optional<Uuid> loadingID_;
 };

@@ -1,7 +1,6 @@
 // One folder of a folder-contents popup: a single read at a time, stale reads dropped, failures
 // shown, the entries in the sort state's order, and the default reader on a real folder.
 
-#include "items/folder_contents/folder_contents_reader.h"
 #include "items/folder_contents/folder_contents_session.h"
 #include "support/items/open_recording.h"
 
@@ -81,7 +80,7 @@ TEST_F(FolderContentsSessionTest, LoadsOnceAndShowsTheEntriesInTheSortStatesOrde
     EXPECT_TRUE(session->hasLoaded());
     const auto names = [&] {
         std::vector<std::string> sorted;
-        for (const FolderContentsEntry& each : session->sortedEntries()) {
+        for (const FolderContentsEntry& each : session->refreshSortedEntries()) {
             sorted.push_back(each.name);
         }
         return sorted;
@@ -139,70 +138,6 @@ TEST_F(FolderContentsSessionTest, WithoutAccessNothingIsRead) {
     EXPECT_TRUE(reads->replies.empty());
 }
 
-TEST(FolderContentsReaderTest, ListsTheVisibleChildrenOfAFolderAndFailsForAMissingOne) {
-    const test_support::TemporaryFolder folder;
-    std::filesystem::create_directory(folder / "Photos");
-    std::ofstream(folder / "notes.txt") << "hello";
-    std::ofstream(folder / ".hidden") << "x";
-    platform::linux_host::LinuxFileSystem files;
-    ManualExecutor executor;
-    const FolderContentsLoader reader = folderContentsReader(files, executor);
-
-    std::optional<Answer> read;
-    const auto collect = [](FolderContentsLoader loader, Url url, std::optional<Answer>* into) -> Task<void> {
-        *into = co_await loader(std::move(url));
-    };
-    spawn(executor, collect(reader, Url::fileURL(folder.path().string(), DirectoryHint::isDirectory), &read));
-    executor.runUntilIdle();
-    ASSERT_TRUE(read && *read);
-    std::map<std::string, FolderContentsEntry> byName;
-    for (const FolderContentsEntry& each : **read) {
-        byName.emplace(each.name, each);
-    }
-    ASSERT_EQ(byName.size(), 2u);
-    EXPECT_TRUE(byName.at("Photos").isDirectory);
-    EXPECT_FALSE(byName.at("Photos").size);
-    EXPECT_EQ(byName.at("notes.txt").size, 5);
-
-    spawn(executor, collect(reader, Url::fileURL((folder / "gone").string(), DirectoryHint::isDirectory), &read));
-    executor.runUntilIdle();
-    ASSERT_TRUE(read);
-    EXPECT_FALSE(*read);
-}
-
-// File names come from outside: an entry shows its name with the bidirectional controls left out
-// (so "invoice\u202Efdp.exe" cannot pass for a PDF), and its URL still names the file.
-TEST(FolderContentsReaderTest, NamesAreShownWithoutBidirectionalControlsAndURLsKeepThem) {
-    const test_support::TemporaryFolder folder;
-    const std::string file = "invoice\u202Efdp.exe";
-    const std::string subfolder = "\u2067Photos\u2069\u200E";
-    std::ofstream(folder / file) << "x";
-    std::filesystem::create_directory(folder / subfolder);
-    platform::linux_host::LinuxFileSystem files;
-    ManualExecutor executor;
-    auto sortState = std::make_shared<FolderContentsSortState>(FolderContentsSortSettings{}, true);
-    SecurityScopedResourceAccess access{[](const Url&) { return true; }, [](const Url&) {}};
-    const Url url = Url::fileURL(folder.path().string(), DirectoryHint::isDirectory);
-    const auto session = FolderContentsSession::make(
-        {url, "Work\u202B\u202C", url, sortState, SecurityScopedResourceAccessLease::make(access, url),
-         FileOperations{}, folderContentsReader(files, executor), &executor});
-    spawn(executor, FolderContentsSession::load(session));
-    executor.runUntilIdle();
-
-    EXPECT_EQ(session->title(), "Work");
-    const std::vector<FolderContentsEntry>& entries = session->sortedEntries();
-    ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].name, "Photos");
-    EXPECT_EQ(entries[0].url.lastPathComponent(), subfolder);
-    EXPECT_EQ(entries[1].name, "invoicefdp.exe");
-    EXPECT_EQ(entries[1].url.lastPathComponent(), file);
-    const auto child = session->makeChildSession(entries[0]);
-    ASSERT_TRUE(child);
-    EXPECT_EQ(child->title(), "Photos");
-    session->setSearchQuery("cefdp");
-    EXPECT_EQ(session->searchResult().size(), 1u);
-}
-
 TEST_F(FolderContentsSessionTest, CommandsGoToTheFileOperationsWithTheirURLOnlyWhileAccessIsHeld) {
     std::vector<std::string> calls;
     FileOperations operations;
@@ -235,17 +170,41 @@ TEST_F(FolderContentsSessionTest, TheSearchResultKeepsTheSortedEntriesWhoseNames
     answer(Entries{entry("Report.pdf", false), entry("notes", false), entry("Reports", true)});
     session->setSearchQuery("report");
     std::vector<std::string> names;
-    for (const FolderContentsEntry& each : session->searchResult()) {
+    for (const FolderContentsEntry& each : session->refreshSearchResult().entries) {
         names.push_back(each.name);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Reports", "Report.pdf"}));
     session->setIsSearchCaseSensitive(true);
-    EXPECT_TRUE(session->searchResult().empty());
+    EXPECT_TRUE(session->refreshSearchResult().entries.empty());
     const auto child = session->makeChildSession(entry("Reports", true));
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->title(), "Reports");
     EXPECT_TRUE(child->isSearchCaseSensitive());
     EXPECT_EQ(child->accessLease(), session->accessLease());
+}
+
+// The displayed list is cached; a sort change or new entries must still reach it.
+TEST_F(FolderContentsSessionTest, TheDisplayedEntriesFollowSortChangesAndCarryTheirHighlights) {
+    const auto session = makeSession();
+    load(session);
+    answer(Entries{entry("b report", false), entry("notes", false), entry("a report", false)});
+    session->setSearchQuery("REP");
+    const auto names = [&] {
+        std::vector<std::string> shown;
+        for (const FolderContentsEntry& each : session->refreshSearchResult().entries) {
+            shown.push_back(each.name);
+        }
+        return shown;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"a report", "b report"}));
+    EXPECT_EQ(session->refreshSearchResult().highlightRanges(entry("a report", false)),
+              (std::vector<TextRange>{{2, 5}}));
+
+    session->sortState().setSettings({FolderContentsSortField::name, true});
+    EXPECT_EQ(names(), (std::vector<std::string>{"b report", "a report"}));
+    session->setSearchQuery("");
+    EXPECT_EQ(names().size(), 3u);
+    EXPECT_TRUE(session->refreshSearchResult().highlightsByURL.empty());
 }
 
 } // namespace

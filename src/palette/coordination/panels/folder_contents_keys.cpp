@@ -110,7 +110,7 @@ FolderContentsKeyCommand folderContentsListKey(const platform::InputEvent& event
 
 FolderContentsKeyCommand folderContentsSortMenuKey(const platform::InputEvent& event,
                                                    const std::optional<FolderContentsSortOption>& selected) {
-    const std::vector<FolderContentsSortOption>& options = folderContentsSortOptions();
+    const std::vector<FolderContentsSortOption>& options = FolderContentsSortOption::allCases();
     const auto position = selected ? std::find(options.begin(), options.end(), *selected) : options.end();
     switch (event.keyCode) {
     case Key::returnKey:

@@ -16,7 +16,7 @@
 // A sort menu moves its selected option with the arrows, Home and End, chooses it with Return,
 // Enter or Space, and returns to its level with Left.
 
-#include "palette/coordination/panels/folder_contents_presentation.h"
+#include "items/folder_contents/folder_contents_presentation.h"
 
 #include "platform/windows/input_event.h"
 

@@ -5,9 +5,9 @@
 namespace zelmar {
 
 void FolderContentsLevel::selectRow(std::int64_t row) {
-    const std::vector<FolderContentsEntry> visible = session()->searchResult();
+    const std::vector<FolderContentsEntry> visible = session()->refreshSearchResult().entries;
     const auto entries = static_cast<std::int64_t>(visible.size());
-    const auto total = entries + presentation()->footerActionsLayout();
+    const auto total = entries + footerRowCount(presentation()->footerActionsLayout());
     FolderContentsPresentation& shown = *presentation();
     const bool isList = shown.style() == FolderContentsStyle::list;
     if (row < 0 || row >= total) {
@@ -28,7 +28,7 @@ void FolderContentsLevel::selectRow(std::int64_t row) {
 
 std::optional<std::int64_t> FolderContentsLevel::selectedRowIndex() const {
     const FolderContentsPresentation& shown = *presentation();
-    const std::vector<FolderContentsEntry> visible = session()->searchResult();
+    const std::vector<FolderContentsEntry> visible = session()->refreshSearchResult().entries;
     const auto entries = static_cast<std::int64_t>(visible.size());
     if (shown.isSortMenuSelected() && shown.showsFooterActions()) {
         return entries;
@@ -50,12 +50,12 @@ std::optional<std::int64_t> FolderContentsLevel::selectedRowIndex() const {
 void FolderContentsLevel::selectFirstRow() {
     FolderContentsPresentation& shown = *presentation();
     if (isSortMenu) {
-        shown.setSelectedSortOption(folderContentsSortOptions().front());
+        shown.setSelectedSortOption(FolderContentsSortOption::allCases().front());
         return;
     }
     shown.setIsSortMenuSelected(false);
-    selectsFirstAfterLoading = session()->sortedEntries().empty() && loadTask.has_value();
-    const std::vector<FolderContentsEntry> visible = session()->searchResult();
+    selectsFirstAfterLoading = session()->refreshSortedEntries().empty() && loadTask.has_value();
+    const std::vector<FolderContentsEntry> visible = session()->refreshSearchResult().entries;
     shown.setSelectedURL(visible.empty() ? std::nullopt : std::optional<Url>(visible.front().url));
     if (!shown.selectedURL() && !selectsFirstAfterLoading && shown.showsFooterActions()) {
         shown.setSelectedURL(session()->url());
@@ -87,10 +87,10 @@ void FolderContentsLevel::updateContentSize(const FolderContentsRoom& room, cons
     content.showsFooterActions = presentation()->showsFooterActions();
     content.isSearchVisible = session()->isSearchVisible();
     if (!isSortMenu) {
-        const std::vector<FolderContentsEntry> visible = session()->searchResult();
+        const std::vector<FolderContentsEntry> visible = session()->refreshSearchResult().entries;
         content.entryCount = visible.size();
         content.showsPlaceholder = session()->isLoading() || session()->errorMessage().has_value() || visible.empty();
-        const std::vector<FolderContentsEntry>& sorted = session()->sortedEntries();
+        const std::vector<FolderContentsEntry>& sorted = session()->refreshSortedEntries();
         if (content.style == FolderContentsStyle::list && measuredEntryCount != sorted.size()) {
             std::vector<std::string> names;
             for (const FolderContentsEntry& entry : sorted) {

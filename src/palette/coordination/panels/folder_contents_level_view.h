@@ -7,7 +7,7 @@
 // The Qt panel (views/) is one; `RegisteredFolderContentsLevelView` stands only in the window
 // registry, for headless runs and tests. Main thread only.
 
-#include "palette/coordination/panels/folder_contents_presentation.h"
+#include "items/folder_contents/folder_contents_presentation.h"
 
 #include "items/folder_contents/folder_contents_session.h"
 #include "platform/windows/input_event.h"

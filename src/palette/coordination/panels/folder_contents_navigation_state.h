@@ -6,7 +6,7 @@
 // A folder left for good (by a back action, or when the level closes) stops loading and gives up
 // its access. Main thread only; owned by one level.
 
-#include "palette/coordination/panels/folder_contents_presentation.h"
+#include "items/folder_contents/folder_contents_presentation.h"
 
 #include "items/folder_contents/folder_contents_session.h"
 

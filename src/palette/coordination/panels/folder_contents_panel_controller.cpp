@@ -60,27 +60,14 @@ void FolderContentsPanelController::show(const std::shared_ptr<FolderContentsSes
         presentRootLevel(true);
         return;
     }
-    initialPresentationTask_ = spawn(
-        *services_.mainExecutor, presentAfterDelay(weak_from_this(), services_.loadingIndicatorDelay, services_.clock));
-}
-
-Task<void> FolderContentsPanelController::presentAfterDelay(std::weak_ptr<FolderContentsPanelController> weak,
-                                                            Duration delay, Clock* clock) {
-    try {
-        co_await sleepFor(*clock, delay);
-    } catch (const CancellationError&) {
-        Loggers::windows.debug("Canceled pending folder loading presentation");
-        co_return;
-    } catch (const std::exception& error) {
-        Loggers::windows.error("Could not delay folder loading presentation: %{public}@", std::string(error.what()));
-    }
-    const std::shared_ptr<FolderContentsPanelController> self = weak.lock();
-    if (!self || currentTaskIsCancelled() || !self->initialPresentationTask_) {
-        co_return;
-    }
-    self->initialPresentationTask_.reset();
-    self->updatePlacement();
-    self->presentRootLevel(true);
+    firstPresentation_.schedule(
+        [weak = weak_from_this()] {
+            if (const std::shared_ptr<FolderContentsPanelController> self = weak.lock()) {
+                self->updatePlacement();
+                self->presentRootLevel(true);
+            }
+        },
+        [] { Loggers::windows.debug("Canceled pending folder loading presentation"); });
 }
 
 void FolderContentsPanelController::presentRootLevel(bool makeKey) {
@@ -97,10 +84,7 @@ void FolderContentsPanelController::presentRootLevel(bool makeKey) {
 }
 
 void FolderContentsPanelController::close() {
-    if (initialPresentationTask_) {
-        initialPresentationTask_->cancel();
-        initialPresentationTask_.reset();
-    }
+    firstPresentation_.cancel();
     cancelHover();
     monitors_.remove();
     levels_.close(0, parent_);
@@ -240,9 +224,8 @@ Task<void> FolderContentsPanelController::load(std::weak_ptr<FolderContentsPanel
         self->selectFirstRow(*level);
     }
     self->updatePlacement();
-    if (level == self->levels_.front().get() && self->initialPresentationTask_) {
-        self->initialPresentationTask_->cancel();
-        self->initialPresentationTask_.reset();
+    if (level == self->levels_.front().get() && self->firstPresentation_.isWaiting()) {
+        self->firstPresentation_.cancel();
         self->updatePlacement();
         self->presentRootLevel(true);
     }
@@ -392,7 +375,7 @@ void FolderContentsPanelController::filterResultsChanged(Level& level) {
     level.presentation()->setSelectedURL(std::nullopt);
     level.presentation()->setIsSortMenuSelected(false);
     std::set<std::string> visible;
-    for (const FolderContentsEntry& entry : level.session()->searchResult()) {
+    for (const FolderContentsEntry& entry : level.session()->refreshSearchResult().entries) {
         visible.insert(entry.url.path());
     }
     level.keepRowFrames(visible);
@@ -463,10 +446,7 @@ void FolderContentsPanelController::applyFilterCaseSensitivity(bool caseSensitiv
 // MARK: Hover
 
 void FolderContentsPanelController::cancelHover() {
-    if (hoverTask_) {
-        hoverTask_->cancel();
-        hoverTask_.reset();
-    }
+    hoverIntent_.cancel();
 }
 
 void FolderContentsPanelController::hoverEntry(const std::optional<FolderContentsEntry>& entry, Level& level,
@@ -482,13 +462,9 @@ void FolderContentsPanelController::hoverEntry(const std::optional<FolderContent
         level.presentation()->setIsSortMenuSelected(false);
     }
     if (entry && entry->isDirectory) {
-        hoverTask_ =
-            spawn(*services_.mainExecutor, hoverAfterDelay(
-                                               weak_from_this(), &level,
-                                               [entry = *entry](FolderContentsPanelController& self, Level& hovered) {
-                                                   self.openFolderLevel(entry, hovered, false);
-                                               },
-                                               services_.hoverDelay, services_.clock));
+        scheduleHover(level, [entry = *entry](FolderContentsPanelController& self, Level& hovered) {
+            self.openFolderLevel(entry, hovered, false);
+        });
     } else {
         levels_.close(*index + 1, parent_);
     }
@@ -504,12 +480,8 @@ void FolderContentsPanelController::hoverSortRow(Level& level, bool isOver) {
     level.selectsFirstAfterLoading = false;
     level.presentation()->setSelectedURL(std::nullopt);
     level.presentation()->setIsSortMenuSelected(true);
-    hoverTask_ =
-        spawn(*services_.mainExecutor,
-              hoverAfterDelay(
-                  weak_from_this(), &level,
-                  [](FolderContentsPanelController& self, Level& hovered) { self.openSortMenu(hovered, false); },
-                  services_.hoverDelay, services_.clock));
+    scheduleHover(level,
+                  [](FolderContentsPanelController& self, Level& hovered) { self.openSortMenu(hovered, false); });
 }
 
 void FolderContentsPanelController::hoverSortOption(const FolderContentsSortOption& option, Level& menu, bool isOver) {
@@ -531,20 +503,14 @@ void FolderContentsPanelController::filterFocusChanged(bool isFocused, Level& le
     cancelHover();
 }
 
-Task<void>
-FolderContentsPanelController::hoverAfterDelay(std::weak_ptr<FolderContentsPanelController> weak, Level* level,
-                                               std::function<void(FolderContentsPanelController&, Level&)> action,
-                                               Duration delay, Clock* clock) {
-    try {
-        co_await sleepFor(*clock, delay);
-    } catch (const CancellationError&) {
-        co_return;
-    }
-    const std::shared_ptr<FolderContentsPanelController> self = weak.lock();
-    if (self && !currentTaskIsCancelled() && self->levels_.indexOf(*level)) {
-        self->hoverTask_.reset();
-        action(*self, *level);
-    }
+void FolderContentsPanelController::scheduleHover(Level& level,
+                                                  std::function<void(FolderContentsPanelController&, Level&)> action) {
+    hoverIntent_.schedule([weak = weak_from_this(), raw = &level, action = std::move(action)] {
+        const std::shared_ptr<FolderContentsPanelController> self = weak.lock();
+        if (self && self->levels_.indexOf(*raw)) {
+            action(*self, *raw);
+        }
+    });
 }
 
 // MARK: Sizing and placement
@@ -643,7 +609,7 @@ void FolderContentsPanelController::handleGlobalMouseDown() {
 }
 
 bool FolderContentsPanelController::handleKeyDown(const platform::InputEvent& event) {
-    if (initialPresentationTask_ && event.keyCode == Key::escape) {
+    if (firstPresentation_.isWaiting() && event.keyCode == Key::escape) {
         dismiss();
         return true;
     }
@@ -671,7 +637,7 @@ bool FolderContentsPanelController::handleKeyDown(const platform::InputEvent& ev
     }
     if (level.presentation()->isFilterFocused()) {
         // The filter field takes what it types; Escape leaves it and the arrows and Return reach the list.
-        const std::vector<FolderContentsEntry> visible = level.session()->searchResult();
+        const std::vector<FolderContentsEntry> visible = level.session()->refreshSearchResult().entries;
         switch (event.keyCode) {
         case Key::escape:
             dismissFilter(level);
@@ -699,11 +665,11 @@ bool FolderContentsPanelController::handleKeyDown(const platform::InputEvent& ev
 }
 
 bool FolderContentsPanelController::handleListKeyDown(const platform::InputEvent& event, Level& level) {
-    const std::vector<FolderContentsEntry> visible = level.session()->searchResult();
+    const std::vector<FolderContentsEntry> visible = level.session()->refreshSearchResult().entries;
     const auto entries = static_cast<std::int64_t>(visible.size());
     FolderContentsListKeyState state;
     state.entryCount = entries;
-    state.rowCount = entries + level.presentation()->footerActionsLayout();
+    state.rowCount = entries + footerRowCount(level.presentation()->footerActionsLayout());
     state.isIconStyle = level.presentation()->style() == FolderContentsStyle::icons;
     state.columnCount = level.presentation()->columnCount();
     state.selectedRow = selectedRowIndex(level);
@@ -716,7 +682,7 @@ bool FolderContentsPanelController::handleListKeyDown(const platform::InputEvent
     cancelHover();
     level.selectsFirstAfterLoading = false;
     const auto selectedEntry = [&level, &state] {
-        return level.session()->searchResult().at(static_cast<std::size_t>(*state.selectedRow));
+        return level.session()->refreshSearchResult().entries.at(static_cast<std::size_t>(*state.selectedRow));
     };
     const FolderContentsKeyCommand key = folderContentsListKey(event, state);
     switch (key.action) {

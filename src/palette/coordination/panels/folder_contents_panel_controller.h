@@ -21,6 +21,7 @@
 // - Every closure and task it hands out holds it weakly; destroying it cancels its tasks.
 // Main thread only.
 
+#include "palette/coordination/panels/folder_contents_delayed_action.h"
 #include "palette/coordination/panels/folder_contents_event_monitors.h"
 #include "palette/coordination/panels/folder_contents_keys.h"
 #include "palette/coordination/panels/folder_contents_level.h"
@@ -112,7 +113,7 @@ public:
     bool isOpen() const { return !levels_.empty(); }
     const std::vector<std::unique_ptr<Level>>& levels() const { return levels_.levels(); }
     std::size_t activeLevel() const { return levels_.active(); }
-    bool isWaitingForFirstPresentation() const { return initialPresentationTask_.has_value(); }
+    bool isWaitingForFirstPresentation() const { return firstPresentation_.isWaiting(); }
     // Feeds the monitors' events (what the platform's monitors deliver).
     std::optional<platform::InputEvent> handleLocalEvent(const platform::InputEvent& event);
     void handleGlobalMouseDown();
@@ -122,6 +123,8 @@ public:
 private:
     explicit FolderContentsPanelController(Services services)
         : services_(std::move(services)), levels_(services_.mainExecutor),
+          firstPresentation_(services_.mainExecutor, services_.clock, services_.loadingIndicatorDelay),
+          hoverIntent_(services_.mainExecutor, services_.clock, services_.hoverDelay),
           monitors_(services_.pointerInput, services_.menus, services_.application) {}
 
     std::unique_ptr<Level> makeLevel(std::shared_ptr<FolderContentsSession> session, FolderContentsStyle style,
@@ -143,23 +146,19 @@ private:
     bool handleSortMenuKeyDown(const platform::InputEvent& event, Level& menu);
     // The commands that need nothing of the key but the command itself.
     void performKeyCommand(const FolderContentsKeyCommand& key, Level& level);
-    static Task<void> presentAfterDelay(std::weak_ptr<FolderContentsPanelController> weak, Duration delay,
-                                        Clock* clock);
     static Task<void> load(std::weak_ptr<FolderContentsPanelController> weak, Level* level,
                            std::shared_ptr<FolderContentsSession> session);
     static Task<void> replayFilterEvents(std::weak_ptr<FolderContentsPanelController> weak, Level* level,
                                          std::weak_ptr<FolderContentsSession> session);
-    // Runs `action` on the level once the pointer rested there for `delay`.
-    static Task<void> hoverAfterDelay(std::weak_ptr<FolderContentsPanelController> weak, Level* level,
-                                      std::function<void(FolderContentsPanelController&, Level&)> action,
-                                      Duration delay, Clock* clock);
+    // Runs `action` on the level once the pointer rested there long enough, while it still exists.
+    void scheduleHover(Level& level, std::function<void(FolderContentsPanelController&, Level&)> action);
 
     Services services_;
     FolderContentsLevelStack levels_;
     platform::OwnWindow* parent_ = nullptr;
     FolderContentsPlacement placement_;
-    std::optional<TaskHandle<void>> initialPresentationTask_;
-    std::optional<TaskHandle<void>> hoverTask_;
+    FolderContentsDelayedAction firstPresentation_;
+    FolderContentsDelayedAction hoverIntent_;
     FolderContentsEventMonitors monitors_;
 };
 

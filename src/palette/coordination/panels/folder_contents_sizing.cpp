@@ -63,13 +63,6 @@ Size gridContentSize(std::size_t cells, int columns, double labelHeight) {
     return {95.0 * columns + 2.0 * (columns - 1) + 24, rows * cellHeight + 2 * std::max(rows - 1, 0.0) + 50};
 }
 
-int footerActionsLayout(FolderContentsStyle style, bool showsFooterActions) {
-    if (!showsFooterActions) {
-        return 0;
-    }
-    return style == FolderContentsStyle::icons ? 1 : 2;
-}
-
 double measuredListWidth(const std::vector<std::string>& names,
                          const std::function<double(const std::string&)>& width) {
     double largest = 0;
@@ -99,8 +92,8 @@ FolderContentsContentSize folderContentsContentSize(const FolderContentsLevelCon
         const int fit = static_cast<int>(std::floor((usable.width - 24 + 2) / 97));
         const int upper = std::min(std::max(fit, 1), 10);
         const std::size_t cells =
-            content.entryCount +
-            static_cast<std::size_t>(footerActionsLayout(content.style, content.showsFooterActions));
+            content.entryCount + static_cast<std::size_t>(footerRowCount(
+                                     folderContentsFooterActionsLayout(content.style, content.showsFooterActions)));
         const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(cells))));
         const int columns = side < 2 ? std::min(std::max(fit, 1), 2) : std::min(upper, side);
         const Size grid = gridContentSize(cells, columns, labelHeight);

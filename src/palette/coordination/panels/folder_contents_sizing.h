@@ -11,6 +11,7 @@
 
 #include "palette/coordination/panels/bubble_placement.h"
 
+#include "items/folder_contents/folder_contents_presentation.h"
 #include "model/items/folder_contents_settings.h"
 #include "model/placement/palette_enumerations.h"
 
@@ -56,8 +57,6 @@ struct FolderContentsContentSize {
 
 // The icon grid for `cells` icons in `columns` columns; `labelHeight` is the two-line label's.
 Size gridContentSize(std::size_t cells, int columns, double labelHeight = 32);
-// The number of footer rows a level shows.
-int footerActionsLayout(FolderContentsStyle style, bool showsFooterActions);
 // The list width for names of the given widths: the widest plus 76, within 180 … 420; measuring
 // stops once the widest reaches that maximum.
 double measuredListWidth(const std::vector<std::string>& names, const std::function<double(const std::string&)>& width);

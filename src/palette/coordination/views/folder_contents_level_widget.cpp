@@ -2,21 +2,28 @@
 
 #include "palette/coordination/views/bubble_painting.h"
 
+#include "items/folder_contents/folder_contents_row.h"
+
 #include "platform/qt/input/qt_input_bridge.h"
 #include "platform/qt/qt_modifier_flags.h"
 
 #include "foundation/observation/observe.h"
 #include "foundation/text/localized_strings.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSignalBlocker>
+#include <QTextLayout>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace zelmar::views {
@@ -56,6 +63,46 @@ QString sortOptionTitle(const FolderContentsSortOption& option) {
         return userText("Kind");
     }
     return {};
+}
+
+// The UTF-16 position in `name` of a byte offset of its UTF-8 text.
+int utf16Position(const std::string& name, std::size_t offset) {
+    return static_cast<int>(QString::fromUtf8(name.data(), static_cast<qsizetype>(offset)).size());
+}
+
+// A name with the filter's matches marked by a tinted background.
+void drawHighlightedName(QPainter& painter, const QRectF& frame, const std::string& name,
+                         const std::vector<TextRange>& ranges, bool centred) {
+    const QString text = QString::fromStdString(name);
+    QTextLayout layout(text, painter.font());
+    QTextOption option(centred ? Qt::AlignHCenter : Qt::AlignLeft);
+    option.setWrapMode(centred ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    QList<QTextLayout::FormatRange> formats;
+    for (const TextRange& range : ranges) {
+        QTextLayout::FormatRange format;
+        format.start = utf16Position(name, range.begin);
+        format.length = utf16Position(name, range.end) - format.start;
+        format.format.setBackground(QColor(255, 214, 10, 110));
+        formats.push_back(format);
+    }
+    layout.setFormats(formats);
+    layout.beginLayout();
+    double height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(frame.width());
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        if (centred && height >= frame.height()) {
+            break;
+        }
+    }
+    layout.endLayout();
+    const double top = centred ? frame.top() : frame.top() + (frame.height() - height) / 2;
+    painter.save();
+    painter.setClipRect(frame, Qt::IntersectClip);
+    layout.draw(&painter, QPointF(frame.left(), top));
+    painter.restore();
 }
 
 // Calls an action through a copy: the action may close the level, which clears the actions.
@@ -126,7 +173,8 @@ void FolderContentsLevelWidget::setContent(std::shared_ptr<FolderContentsSession
             (void)presentation_->columnCount();
             (void)presentation_->style();
         },
-        [this] { contentDidChange(); });
+        [this] { selectionDidChange(); });
+    scrollOffset_ = 0;
     contentDidChange();
 }
 
@@ -201,6 +249,11 @@ void FolderContentsLevelWidget::interpretFilterKeys(const std::vector<platform::
     filterTextDidChange();
 }
 
+void FolderContentsLevelWidget::selectionDidChange() {
+    scrollSelectionIntoView();
+    contentDidChange();
+}
+
 void FolderContentsLevelWidget::contentDidChange() {
     update();
     updateFilterField();
@@ -230,46 +283,120 @@ std::vector<FolderContentsLevelWidget::Row> FolderContentsLevelWidget::rows() co
     const QRectF body = bodyRect();
     double y = body.top() + 6;
     if (isSortMenu_) {
-        for (const FolderContentsSortOption& option : folderContentsSortOptions()) {
+        for (const FolderContentsSortOption& option : FolderContentsSortOption::allCases()) {
             rows.push_back({QRectF(body.left() + 4, y, body.width() - 8, kRowHeight), std::nullopt,
                             Row::Kind::sortOption, option});
             y += kRowHeight;
         }
         return rows;
     }
-    if (session_->isSearchVisible()) {
-        y += 36;
-    }
-    const std::vector<FolderContentsEntry> entries = session_->searchResult();
+    const ListArea area = listArea();
     const bool icons = presentation_->style() == FolderContentsStyle::icons;
-    if (icons) {
-        const int columns = std::max(presentation_->columnCount(), 1);
-        std::size_t index = 0;
-        for (const FolderContentsEntry& entry : entries) {
+    const int columns = std::max(presentation_->columnCount(), 1);
+    const std::vector<FolderContentsRow> list = FolderContentsRow::rows(
+        session_->refreshSearchResult().entries, session_->url(), presentation_->footerActionsLayout());
+    const auto footerRows = static_cast<double>(footerRowCount(presentation_->footerActionsLayout()));
+    // The footer rows sit at the bottom of the bubble, in their order; entries scroll inside the
+    // list area above them, and those outside it are neither drawn nor hit.
+    double footer = body.bottom() - 6 - kRowHeight * footerRows;
+    std::size_t index = 0;
+    for (const FolderContentsRow& row : list) {
+        const FolderContentsEntry* entry = row.entry();
+        if (!entry) {
+            const Row::Kind kind =
+                row.id().kind == FolderContentsRowID::Kind::sortBy ? Row::Kind::sortBy : Row::Kind::openFolder;
+            rows.push_back(
+                {QRectF(body.left() + 4, footer, body.width() - 8, kRowHeight), std::nullopt, kind, std::nullopt});
+            footer += kRowHeight;
+            continue;
+        }
+        QRectF frame;
+        if (icons) {
             const double x = body.left() + 12 + static_cast<double>(index % columns) * (kIconCellWidth + kIconSpacing);
             const double top =
-                body.top() + 12 + static_cast<double>(index / columns) * (kIconCellHeight + kIconSpacing);
-            rows.push_back({QRectF(x, top, kIconCellWidth, kIconCellHeight), entry, Row::Kind::entry, std::nullopt});
-            ++index;
+                area.top + 6 - scrollOffset_ + static_cast<double>(index / columns) * (kIconCellHeight + kIconSpacing);
+            frame = QRectF(x, top, kIconCellWidth, kIconCellHeight);
+        } else {
+            frame = QRectF(body.left() + 4, area.top - scrollOffset_ + static_cast<double>(index) * kRowHeight,
+                           body.width() - 8, kRowHeight);
         }
-    } else {
-        for (const FolderContentsEntry& entry : entries) {
-            rows.push_back(
-                {QRectF(body.left() + 4, y, body.width() - 8, kRowHeight), entry, Row::Kind::entry, std::nullopt});
-            y += kRowHeight;
-        }
-    }
-    if (presentation_->showsFooterActions()) {
-        double footer = body.bottom() - 6 - kRowHeight;
-        rows.push_back({QRectF(body.left() + 4, footer, body.width() - 8, kRowHeight), std::nullopt,
-                        Row::Kind::openFolder, std::nullopt});
-        if (!icons) {
-            footer -= kRowHeight;
-            rows.push_back({QRectF(body.left() + 4, footer, body.width() - 8, kRowHeight), std::nullopt,
-                            Row::Kind::sortBy, std::nullopt});
+        ++index;
+        if (frame.bottom() > area.top && frame.top() < area.bottom) {
+            rows.push_back({frame, *entry, Row::Kind::entry, std::nullopt});
         }
     }
     return rows;
+}
+
+FolderContentsLevelWidget::ListArea FolderContentsLevelWidget::listArea() const {
+    const QRectF body = bodyRect();
+    ListArea area{body.top() + 6, body.bottom() - 6};
+    if (session_ && session_->isSearchVisible()) {
+        area.top += 36;
+    }
+    if (presentation_) {
+        area.bottom -= kRowHeight * footerRowCount(presentation_->footerActionsLayout());
+    }
+    area.bottom = std::max(area.bottom, area.top);
+    return area;
+}
+
+double FolderContentsLevelWidget::entriesHeight() const {
+    const auto count = static_cast<double>(session_->refreshSearchResult().entries.size());
+    if (presentation_->style() == FolderContentsStyle::list) {
+        return count * kRowHeight;
+    }
+    const double columns = std::max(presentation_->columnCount(), 1);
+    return 12 + std::ceil(count / columns) * (kIconCellHeight + kIconSpacing);
+}
+
+void FolderContentsLevelWidget::scrollBy(double delta) {
+    if (!session_ || !presentation_ || isSortMenu_) {
+        return;
+    }
+    const ListArea area = listArea();
+    const double limit = std::max(0.0, entriesHeight() - (area.bottom - area.top));
+    const double offset = std::clamp(scrollOffset_ + delta, 0.0, limit);
+    if (offset != scrollOffset_) {
+        scrollOffset_ = offset;
+        contentDidChange();
+    }
+}
+
+void FolderContentsLevelWidget::scrollSelectionIntoView() {
+    if (!session_ || !presentation_ || isSortMenu_ || !presentation_->selectedURL()) {
+        scrollBy(0);
+        return;
+    }
+    const std::vector<FolderContentsEntry>& entries = session_->refreshSearchResult().entries;
+    const auto found = std::find_if(entries.begin(), entries.end(), [this](const FolderContentsEntry& entry) {
+        return entry.url == *presentation_->selectedURL();
+    });
+    if (found == entries.end()) {
+        scrollBy(0);
+        return;
+    }
+    const auto index = static_cast<double>(found - entries.begin());
+    const bool list = presentation_->style() == FolderContentsStyle::list;
+    const double columns = list ? 1 : std::max(presentation_->columnCount(), 1);
+    const double height = list ? kRowHeight : kIconCellHeight + kIconSpacing;
+    const double top = std::floor(index / columns) * height + (list ? 0 : 6);
+    const ListArea area = listArea();
+    const double visible = area.bottom - area.top;
+    if (top < scrollOffset_) {
+        scrollBy(top - scrollOffset_);
+    } else if (top + height > scrollOffset_ + visible) {
+        scrollBy(top + height - visible - scrollOffset_);
+    } else {
+        scrollBy(0);
+    }
+}
+
+void FolderContentsLevelWidget::wheelEvent(QWheelEvent* event) {
+    const QPoint pixels = event->pixelDelta();
+    const double delta = pixels.isNull() ? -event->angleDelta().y() / 120.0 * kRowHeight * 3 : -pixels.y();
+    scrollBy(delta);
+    event->accept();
 }
 
 std::optional<FolderContentsLevelWidget::Row> FolderContentsLevelWidget::rowAt(QPointF point) const {
@@ -303,8 +430,15 @@ void FolderContentsLevelWidget::paintEvent(QPaintEvent*) {
         painter.drawText(QRectF(body.left(), body.top(), body.width(), 141), Qt::AlignCenter, text);
     }
     const std::optional<Url>& selected = presentation_->selectedURL();
+    const ListArea area = listArea();
+    const QRectF listClip(0, area.top, width(), area.bottom - area.top);
+    const FolderContentsSearchResult& shown = session_->refreshSearchResult();
     for (std::size_t index = 0; index < all.size(); ++index) {
         const Row& row = all[index];
+        painter.setClipping(false);
+        if (row.kind == Row::Kind::entry) {
+            painter.setClipRect(listClip);
+        }
         const bool isSelected = (row.entry && selected == row.entry->url) ||
                                 (row.kind == Row::Kind::sortBy && presentation_->isSortMenuSelected()) ||
                                 (row.kind == Row::Kind::openFolder && selected == session_->url()) ||
@@ -322,11 +456,10 @@ void FolderContentsLevelWidget::paintEvent(QPaintEvent*) {
             if (presentation_->style() == FolderContentsStyle::icons) {
                 painter.fillRect(QRectF(row.frame.center().x() - 24, row.frame.top() + 12, 48, 48),
                                  row.entry->isDirectory ? QColor(90, 170, 250) : QColor(200, 200, 210));
-                painter.drawText(QRectF(row.frame.left(), row.frame.top() + 72, row.frame.width(), 32),
-                                 Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                                 QString::fromStdString(row.entry->name));
+                drawHighlightedName(painter, QRectF(row.frame.left(), row.frame.top() + 72, row.frame.width(), 32),
+                                    row.entry->name, shown.highlightRanges(*row.entry), true);
             } else {
-                painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QString::fromStdString(row.entry->name));
+                drawHighlightedName(painter, text, row.entry->name, shown.highlightRanges(*row.entry), false);
                 if (row.entry->isDirectory) {
                     painter.drawText(
                         QRectF(row.frame.right() - kChevronWidth, row.frame.top(), kChevronWidth, row.frame.height()),
@@ -391,6 +524,20 @@ void FolderContentsLevelWidget::mousePressEvent(QMouseEvent* event) {
         perform(actions_.selectSortOption, *row->option);
         break;
     }
+}
+
+void FolderContentsLevelWidget::contextMenuEvent(QContextMenuEvent* event) {
+    const std::optional<Row> row = rowAt(event->pos());
+    if (!row || !row->entry || !actions_.itemCommand) {
+        return;
+    }
+    // Made anew for each request, so that its titles follow the string table.
+    QMenu menu(this);
+    for (const FolderContentsItemCommand command : kFolderContentsItemCommands) {
+        QObject::connect(menu.addAction(QString::fromStdString(title(command))), &QAction::triggered, this,
+                         [this, command, url = row->entry->url] { perform(actions_.itemCommand, command, url); });
+    }
+    menu.exec(event->globalPos());
 }
 
 void FolderContentsLevelWidget::mouseMoveEvent(QMouseEvent* event) {

@@ -3,13 +3,15 @@
 // FolderContentsLevelWidget: the Qt content of one folder-contents level: a bubble (with its arrow
 // toward the palette on the root level) holding the folder's rows (list style: a name per row, a
 // chevron on folders, then "Sort By" and "Open in Finder") or icons (a grid of names), or the sort
-// menu's options. It draws the session and presentation it is given and follows their changes;
-// clicks, hovers (entering and leaving entries, the "Sort By" row and sort options) and row frames
-// go to the level's actions. While the session's search is visible a filter field with a
-// case-sensitivity toggle and a close button stands above the rows; it takes the keyboard while the
-// presentation's filter is focused, and reports the focus it really has back to the presentation
-// and the level. An action may close the level: each is called through a copy, and the level's
-// window outlives the event being delivered to it. Main thread only.
+// menu's options. It draws the session and presentation it is given and follows their changes.
+// Entries that do not fit scroll inside the list area (by the wheel, and to bring the keyboard
+// selection into view), never over the footer rows or out of the bubble; filter matches are drawn
+// highlighted. Clicks, hovers (entering and leaving entries, the "Sort By" row and sort options)
+// and row frames go to the level's actions. While the session's search is visible a filter field
+// with a case-sensitivity toggle and a close button stands above the rows; it takes the keyboard
+// while the presentation's filter is focused, and reports the focus it really has back to the
+// presentation and the level. An action may close the level: each is called through a copy, and
+// the level's window outlives the event being delivered to it. Main thread only.
 
 #include "palette/coordination/panels/folder_contents_level_view.h"
 
@@ -59,8 +61,22 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    // An entry's menu: Open, Reveal in Finder and Copy Path.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Where entries show, between the filter field and the footer rows (widget y, top down).
+    struct ListArea {
+        double top = 0;
+        double bottom = 0;
+    };
+    ListArea listArea() const;
+    double entriesHeight() const;
+    // Scrolls the entries, kept within their height; 0 only clamps the offset.
+    void scrollBy(double delta);
+    void scrollSelectionIntoView();
+    void selectionDidChange();
     void contentDidChange();
     void updateFilterField();
     void filterTextDidChange();
@@ -75,6 +91,8 @@ private:
     FolderContentsLevelActions actions_;
     ObservationHandle observation_;
     std::optional<std::size_t> hoveredRow_;
+    // How far the entries are scrolled up, in points.
+    double scrollOffset_ = 0;
     std::optional<Row> hovered_;
     QLineEdit* filterField_ = nullptr;
     QToolButton* caseToggle_ = nullptr;

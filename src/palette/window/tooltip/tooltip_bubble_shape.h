@@ -11,6 +11,7 @@
 // `outline` is the one geometry of that shape; the views turn it into a path (bubble_path.h), so
 // fill, stroke and clip of every bubble agree. Pure values.
 
+#include "model/placement/bubble_arrow_edge.h"
 #include "model/placement/palette_enumerations.h"
 
 #include "foundation/geometry.h"
@@ -28,9 +29,6 @@ struct BubbleMetrics {
     static constexpr double largestCornerRadius = 16;
     static constexpr double halfArrowWidth = 12.5;
 };
-
-// The bubble's edge that carries its arrow (leading and trailing are left and right).
-enum class BubbleArrowEdge { top, leading, bottom, trailing };
 
 bool isHorizontalArrowEdge(BubbleArrowEdge edge);
 

@@ -105,7 +105,7 @@ TEST(FolderContentsKeysTest, ListKeysMoveTheSelectionWithinTheRowsAndOpenWhatIsS
 
 TEST(FolderContentsKeysTest, SortMenuKeysMoveWithinTheOptionsWithoutWrapping) {
     using K = platform::KeyCode;
-    const std::vector<FolderContentsSortOption>& options = folderContentsSortOptions();
+    const std::vector<FolderContentsSortOption>& options = FolderContentsSortOption::allCases();
     const auto selects = [](const FolderContentsSortOption& option) {
         return FolderContentsKeyCommand{Action::selectSortOption, 0, false, option};
     };

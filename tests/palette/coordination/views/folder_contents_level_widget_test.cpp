@@ -3,10 +3,14 @@
 #include "support/palette/coordination/folder_session_fixture.h"
 #include "support/qt/qt_application.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +108,100 @@ TEST_F(FolderContentsLevelWidgetTest, TheCaseToggleAndTheCloseButtonReachTheLeve
     ASSERT_NE(button(QStringLiteral("✕")), nullptr);
     button(QStringLiteral("✕"))->click();
     EXPECT_EQ(filterDismissals, 1);
+}
+
+} // namespace
+} // namespace zelmar::test_support
+
+namespace zelmar::test_support {
+namespace {
+
+// A folder with more entries than fit: its rows stay inside the list area, above the footer rows,
+// and the wheel and the keyboard selection scroll them there.
+TEST(FolderContentsLevelWidgetScrollTest, EntriesThatDoNotFitScrollAboveTheFooter) {
+    QApplication& application = qtApplication();
+    (void)application;
+    ManualExecutor executor;
+    FolderSessions folders{executor};
+    std::vector<FolderContentsEntry> entries;
+    for (int index = 0; index < 40; ++index) {
+        entries.push_back(FolderSessions::entry("/Big/item " + std::to_string(100 + index), false));
+    }
+    folders.list("/Big", entries);
+    const auto session = folders.session("/Big");
+    folders.load(session);
+    const auto presentation = std::make_shared<FolderContentsPresentation>(FolderContentsStyle::list);
+    views::FolderContentsLevelWidget widget{executor};
+    widget.resize(220, 260);
+    widget.setContent(session, presentation, false, {});
+
+    using Kind = views::FolderContentsLevelWidget::Row::Kind;
+    const auto check = [&widget] {
+        const auto rows = widget.rows();
+        double footerTop = widget.bodyRect().bottom();
+        for (const auto& row : rows) {
+            if (row.kind != Kind::entry) {
+                footerTop = std::min(footerTop, row.frame.top());
+            }
+        }
+        std::vector<std::string> names;
+        for (const auto& row : rows) {
+            if (row.kind == Kind::entry) {
+                EXPECT_LT(row.frame.top(), footerTop) << row.entry->name;
+                EXPECT_GT(row.frame.bottom(), widget.bodyRect().top()) << row.entry->name;
+                names.push_back(row.entry->name);
+            }
+        }
+        EXPECT_LT(names.size(), 40u);
+        return names;
+    };
+    const std::vector<std::string> first = check();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.front(), "item 100");
+
+    QWheelEvent wheel(QPointF(100, 100), widget.mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120 * 50),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&widget, &wheel);
+    const std::vector<std::string> last = check();
+    EXPECT_EQ(last.back(), "item 139") << "scrolled to the end, no further";
+
+    presentation->setSelectedURL(entries.front().url);
+    executor.runUntilIdle();
+    EXPECT_EQ(check().front(), "item 100") << "the selection is brought into view";
+}
+
+} // namespace
+} // namespace zelmar::test_support
+
+namespace zelmar::test_support {
+namespace {
+
+TEST_F(FolderContentsLevelWidgetTest, AnEntrysMenuOffersTheItemCommandsForItsURL) {
+    std::vector<std::string> commands;
+    FolderContentsLevelActions actions;
+    actions.itemCommand = [&commands](FolderContentsItemCommand command, const Url& url) {
+        commands.push_back(title(command) + " " + url.path());
+    };
+    widget.setContent(session, presentation, false, std::move(actions));
+    const auto rows = widget.rows();
+    ASSERT_FALSE(rows.empty());
+    ASSERT_TRUE(rows.front().entry);
+    std::vector<QString> titles;
+    // The menu runs its own loop: choose "Reveal in Finder" from inside it.
+    QTimer::singleShot(0, [&titles] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions()) {
+            titles.push_back(action->text());
+        }
+        menu->actions().at(1)->trigger();
+        menu->close();
+    });
+    const QPoint at = rows.front().frame.center().toPoint();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget.mapToGlobal(at));
+    QCoreApplication::sendEvent(&widget, &event);
+    EXPECT_EQ(titles, (std::vector<QString>{"Open", "Reveal in Finder", "Copy Path"}));
+    EXPECT_EQ(commands, std::vector<std::string>{"Reveal in Finder " + rows.front().entry->url.path()});
 }
 
 } // namespace

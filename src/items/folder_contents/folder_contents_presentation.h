@@ -1,12 +1,19 @@
 #pragma once
 
-// FolderContentsPresentation: how one level of a folder-contents popup shows its folder: its style,
-// its selection, the size its view lays itself out in, its arrow and whether it loads icons. Every
-// setter notifies observers only when the value changes. Main thread only.
+// FolderContentsPresentation: how one folder of a folder-contents popup is shown: its style, its
+// keyboard selection, the size its view lays itself out in, its arrow and whether it loads icons.
+// The popup's controller writes it; the views read it (the filter field also writes its focus).
+//
+// - Every setter notifies observers only when the value changes: sizes compare as floating-point
+//   numbers (a NaN always changes), optional URLs by URL equality.
+// - While `isSortMenuSelected` is set, the selected row is the "Sort By" row whatever
+//   `selectedURL` holds; `columnCount` is never negative.
+// - `footerActionsLayout` reads `style` only while footer actions are shown.
+// Main thread only.
 
-#include "palette/coordination/panels/bubble_placement.h"
-
+#include "items/folder_contents/folder_contents_sort_option.h"
 #include "model/items/folder_contents_settings.h"
+#include "model/placement/bubble_arrow_edge.h"
 
 #include "foundation/geometry.h"
 #include "foundation/observation/observed.h"
@@ -18,23 +25,24 @@
 
 namespace zelmar {
 
-// The sort menu's rows: one per sort field, then "reverse".
-struct FolderContentsSortOption {
-    std::optional<FolderContentsSortField> field;
+// Which footer actions a folder shows: none, those of the icon grid ("Open in Finder"), or those
+// of the list ("Sort By", then "Open in Finder").
+enum class FolderContentsFooterActionsLayout { none, icons, list };
 
-    static FolderContentsSortOption reverse() { return {}; }
-    bool isReverse() const { return !field.has_value(); }
-    bool operator==(const FolderContentsSortOption&) const = default;
-};
+constexpr FolderContentsFooterActionsLayout folderContentsFooterActionsLayout(FolderContentsStyle style,
+                                                                             bool showsFooterActions) {
+    if (!showsFooterActions) {
+        return FolderContentsFooterActionsLayout::none;
+    }
+    return style == FolderContentsStyle::icons ? FolderContentsFooterActionsLayout::icons
+                                               : FolderContentsFooterActionsLayout::list;
+}
 
-// The sort menu's rows in their order.
-inline const std::vector<FolderContentsSortOption>& folderContentsSortOptions() {
-    static const std::vector<FolderContentsSortOption> options{
-        {FolderContentsSortField::name},        {FolderContentsSortField::size},
-        {FolderContentsSortField::dateAdded},   {FolderContentsSortField::dateModified},
-        {FolderContentsSortField::dateCreated}, {FolderContentsSortField::kind},
-        FolderContentsSortOption::reverse()};
-    return options;
+// The footer rows of a layout.
+constexpr int footerRowCount(FolderContentsFooterActionsLayout layout) {
+    return layout == FolderContentsFooterActionsLayout::none ? 0
+           : layout == FolderContentsFooterActionsLayout::icons ? 1
+                                                                 : 2;
 }
 
 class FolderContentsPresentation {
@@ -67,8 +75,12 @@ public:
     bool loadsIcons() const { return loadsIcons_.get(); }
     void setLoadsIcons(bool loads) { loadsIcons_.set(loads); }
 
-    // The footer rows shown: none without footer actions, else one for icons, two for lists.
-    int footerActionsLayout() const;
+    FolderContentsFooterActionsLayout footerActionsLayout() const {
+        // Reads the style only when it matters, so that a style change without footer actions
+        // redraws nothing.
+        return showsFooterActions() ? folderContentsFooterActionsLayout(style(), true)
+                                    : FolderContentsFooterActionsLayout::none;
+    }
 
 private:
     Observed<FolderContentsStyle> style_;

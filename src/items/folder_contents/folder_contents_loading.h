@@ -1,0 +1,31 @@
+#pragma once
+
+// The default loader of folder-contents sessions: a folder read merged from its sources (the
+// merge configuration of the application's resource, loaded once on first use) without the items
+// the system hides. The read runs on the worker given, never on the caller's executor; its result
+// is handed back to the awaiting task's executor.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "foundation/async/executors/executor.h"
+#include "items/folder_contents/folder_contents_merge_configuration.h"
+#include "items/folder_contents/folder_contents_session.h"
+#include "items/folder_contents/folder_contents_visibility.h"
+#include "items/folder_contents/folder_entry_reader.h"
+
+namespace zelmar {
+
+struct FolderContentsLoading {
+    FolderEntryReading reading;
+    // The "FolderContentsMerges.plist" resource; none when the bundle has none.
+    std::optional<std::string> mergeResourcePath;
+    ZelmarVekFolderContentsVisibility::Marker hiddenMarker;
+    // Must outlive every read.
+    Executor* worker = nullptr;
+};
+
+FolderContentsLoader folderContentsLoader(FolderContentsLoading loading);
+
+} // namespace zelmar
