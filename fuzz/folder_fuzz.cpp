@@ -6,7 +6,8 @@
 // - each sort order is a permutation of the entries, and sorting it again changes nothing;
 // - the name order compares every pair of names the same way from both sides;
 // - a case-sensitive search keeps exactly the sorted entries whose names hold the query's bytes,
-//   and a case-insensitive one keeps a subsequence of the sorted entries.
+//   (for a query of ASCII; any other query keeps a subsequence of them), and a case-insensitive one
+//   keeps a subsequence of the sorted entries.
 
 #include "fuzz_files.h"
 
@@ -20,10 +21,11 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/logging/log_sink.h"
 #include "foundation/text/text.h"
-#include "items/folder_contents/folder_contents_reader.h"
+#include "items/folder_contents/folder_contents_loading.h"
 #include "items/folder_contents/folder_contents_session.h"
 
 namespace {
@@ -88,12 +90,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     files.add(std::string(kFolder) + "/.hidden", Bytes{});
 
     ManualExecutor executor;
+    ManualClock clock;
+    const fuzz::RootVolume volumes;
+    FolderContentsLoading loading;
+    loading.reading.fileSystem = &files;
+    loading.reading.volumes = &volumes;
+    loading.reading.clock = &clock;
+    loading.hiddenMarker = ZelmarVekFolderContentsVisibility::unavailableMarker("none on this host");
+    loading.worker = &executor;
     const Url folder = Url::fileURL(kFolder, DirectoryHint::isDirectory);
     const SecurityScopedResourceAccess access{[](const Url&) { return true; }, [](const Url&) {}};
     auto sortState = std::make_shared<FolderContentsSortState>(FolderContentsSortSettings{}, true);
     const auto session = FolderContentsSession::make(
         {folder, "Folder", folder, sortState, SecurityScopedResourceAccessLease::make(access, folder), FileOperations{},
-         folderContentsReader(files, executor), &executor});
+         folderContentsLoader(std::move(loading)), &executor});
     spawn(executor, FolderContentsSession::load(session));
     executor.runUntilIdle();
     require(session->hasLoaded() && !session->errorMessage());
@@ -119,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& field : rawValueCases<FolderContentsSortField>()) {
         for (const bool reversed : {false, true}) {
             sortState->setSettings({field.value, reversed});
-            const std::vector<FolderContentsEntry> sorted = session->sortedEntries();
+            const std::vector<FolderContentsEntry> sorted = session->refreshSortedEntries();
             const std::vector<std::string> order = urlsOf(sorted);
             require(urlsOf(sortState->settings().sortedEntries(sorted, true)) == order);
             std::vector<std::string> permutation = order;
@@ -133,9 +143,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     containing.push_back(entry.url.absoluteString());
                 }
             }
-            require(urlsOf(session->searchResult()) == containing);
+            // The search matches whole characters: a query that cuts a character in two (a lone
+            // byte of a combining mark, say) may match fewer names than its bytes do.
+            const std::vector<std::string> found = urlsOf(session->refreshSearchResult().entries);
+            if (std::all_of(query.begin(), query.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+                require(found == containing);
+            } else {
+                require(isSubsequence(found, containing));
+            }
             session->setIsSearchCaseSensitive(false);
-            require(isSubsequence(urlsOf(session->searchResult()), order));
+            require(isSubsequence(urlsOf(session->refreshSearchResult().entries), order));
         }
     }
     for (const FolderContentsEntry& entry : raw) {

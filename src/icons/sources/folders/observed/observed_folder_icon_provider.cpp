@@ -332,9 +332,10 @@ void ObservedFolderIconProvider::scheduleRenders() {
         const std::int64_t pixels = artwork->pixelDimension;
         std::shared_ptr<FolderIconRenderingRequest> token = services_.renderer->render(
             request, *directory->snapshot, pixels,
-            [weak, id, request, weakArtwork, weakDirectory, revision, pixels](std::optional<ProvidedFolderIcon> icon) {
+            [weak, id, rendered = request, weakArtwork, weakDirectory, revision,
+             pixels](std::optional<ProvidedFolderIcon> icon) {
                 if (const std::shared_ptr<ObservedFolderIconProvider> self = weak.lock()) {
-                    self->didRender(id, request, weakArtwork, weakDirectory, revision, pixels, std::move(icon));
+                    self->didRender(id, rendered, weakArtwork, weakDirectory, revision, pixels, std::move(icon));
                 }
             });
         const auto job = jobs_.find(id);
