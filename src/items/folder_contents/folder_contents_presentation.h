@@ -30,7 +30,7 @@ namespace zelmar {
 enum class FolderContentsFooterActionsLayout { none, icons, list };
 
 constexpr FolderContentsFooterActionsLayout folderContentsFooterActionsLayout(FolderContentsStyle style,
-                                                                             bool showsFooterActions) {
+                                                                              bool showsFooterActions) {
     if (!showsFooterActions) {
         return FolderContentsFooterActionsLayout::none;
     }
@@ -40,9 +40,9 @@ constexpr FolderContentsFooterActionsLayout folderContentsFooterActionsLayout(Fo
 
 // The footer rows of a layout.
 constexpr int footerRowCount(FolderContentsFooterActionsLayout layout) {
-    return layout == FolderContentsFooterActionsLayout::none ? 0
+    return layout == FolderContentsFooterActionsLayout::none    ? 0
            : layout == FolderContentsFooterActionsLayout::icons ? 1
-                                                                 : 2;
+                                                                : 2;
 }
 
 class FolderContentsPresentation {
