@@ -29,7 +29,7 @@
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/async/executors/serial_queue.h"
 #include "foundation/plist/property_list.h"
-#include "platform/linux/file_preferences.h"
+#include "platform/linux/preferences/file_preferences.h"
 #include "store/defaults/user_defaults_backend.h"
 #include "store/zelmar_store.h"
 

@@ -2,7 +2,7 @@
 #include "app/program.h"
 #include "app/program_signals.h"
 
-#include "platform/linux/process_memory.h"
+#include "platform/linux/processes/process_memory.h"
 #include "platform/qt/qt_main_executor.h"
 
 #include "foundation/async/clocks/system_clock.h"

@@ -4,8 +4,8 @@
 
 #include "palette/root_view/palette_root_view.h"
 #include "platform/linux/linux_system_info.h"
-#include "platform/linux/local_crash_reporter.h"
-#include "platform/linux/process_memory.h"
+#include "platform/linux/processes/local_crash_reporter.h"
+#include "platform/linux/processes/process_memory.h"
 #include "platform/qt/windows/panel.h"
 
 #include "foundation/atomic_file.h"

@@ -30,7 +30,7 @@
 
 namespace zelmar::platform {
 
-struct ChildProcessSpec {
+struct ChildProcessLaunch {
     std::string executable;
     std::vector<std::string> arguments;
     bool ownProcessGroup = true;
@@ -60,7 +60,7 @@ public:
 class ChildProcesses {
 public:
     virtual ~ChildProcesses() = default;
-    virtual Expected<std::shared_ptr<ChildProcess>, Error> launch(const ChildProcessSpec& spec) = 0;
+    virtual Expected<std::shared_ptr<ChildProcess>, Error> launch(const ChildProcessLaunch& request) = 0;
 };
 
 } // namespace zelmar::platform

@@ -1,4 +1,4 @@
-#include "platform/linux/file_preferences.h"
+#include "platform/linux/preferences/file_preferences.h"
 
 #include "platform/linux/folder_watch.h"
 

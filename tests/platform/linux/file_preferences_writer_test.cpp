@@ -1,7 +1,7 @@
 // FilePreferences with a writer queue: values change in memory at once and the file is written on
 // the queue, in order, with the newest values; flushes and quitting wait for the writer.
 
-#include "platform/linux/file_preferences.h"
+#include "platform/linux/preferences/file_preferences.h"
 
 #include "support/temporary_folder.h"
 

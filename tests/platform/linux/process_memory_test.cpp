@@ -1,4 +1,4 @@
-#include "platform/linux/process_memory.h"
+#include "platform/linux/processes/process_memory.h"
 
 #include <gtest/gtest.h>
 

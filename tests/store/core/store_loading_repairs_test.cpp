@@ -7,8 +7,8 @@
 #include "support/temporary_folder.h"
 
 #include "foundation/logging/log_sink.h"
-#include "platform/linux/file_preferences.h"
-#include "platform/linux/preference_file.h"
+#include "platform/linux/preferences/file_preferences.h"
+#include "platform/linux/preferences/preference_file.h"
 #include "platform/system/system_info.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/coding/keyed_decoder.h"
 #include "foundation/coding/keyed_encoder.h"
-#include "platform/linux/file_preferences.h"
-#include "platform/linux/preference_file.h"
+#include "platform/linux/preferences/file_preferences.h"
+#include "platform/linux/preferences/preference_file.h"
 #include "support/store/recording_defaults_backend.h"
 #include "support/temporary_folder.h"
 

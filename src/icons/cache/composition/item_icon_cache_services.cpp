@@ -3,7 +3,7 @@
 #include "icons/cache/composition/system_artwork_bundles.h"
 
 #include "icons/cache/native/native_icon_loading.h"
-#include "icons/providers/special_application_icon_providers.h"
+#include "icons/providers/application_icon_provider_chain.h"
 #include "icons/sources/folders/observation/fsevents_folder_icon_observation.h"
 #include "icons/sources/folders/observed/observed_folder_icon_provider.h"
 

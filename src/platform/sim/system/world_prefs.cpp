@@ -1,6 +1,6 @@
 #include "platform/sim/system/world_prefs.h"
 
-#include "platform/linux/preference_file.h"
+#include "platform/linux/preferences/preference_file.h"
 #include "platform/sim/world.h"
 
 #include "foundation/atomic_file.h"

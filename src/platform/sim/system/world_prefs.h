@@ -11,7 +11,7 @@
 // - Faults: `failSynchronize`, `dropWrites` (writes that do not stick), `makeUnreadable` (the file
 //   is damaged on disk) and `suiteUnavailable`.
 
-#include "platform/linux/file_preferences.h"
+#include "platform/linux/preferences/file_preferences.h"
 
 #include "foundation/plist/plist_value.h"
 

@@ -1,7 +1,7 @@
 #include "items/customization/icons/composer/icon_composer_process_runner.h"
 
 #include "foundation/unique_fd.h"
-#include "platform/linux/linux_child_processes.h"
+#include "platform/linux/processes/linux_child_processes.h"
 #include "support/temporary_folder.h"
 #include "support/waiting_executor.h"
 

@@ -1,6 +1,6 @@
-#include "platform/linux/file_preferences.h"
+#include "platform/linux/preferences/file_preferences.h"
 
-#include "platform/linux/preference_file.h"
+#include "platform/linux/preferences/preference_file.h"
 
 #include "foundation/async/executors/main_thread.h"
 #include "foundation/logging/loggers.h"

@@ -1,4 +1,4 @@
-#include "platform/linux/local_crash_reporter.h"
+#include "platform/linux/processes/local_crash_reporter.h"
 
 #include <array>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "icons/providers/special_application_icon_providers.h"
+#include "icons/providers/application_icon_provider_chain.h"
 
 #include "icons/providers/zelmar_vek_dock_tile_icon_provider.h"
 

@@ -1,4 +1,4 @@
-#include "platform/linux/linux_child_processes.h"
+#include "platform/linux/processes/linux_child_processes.h"
 
 #include <atomic>
 #include <cerrno>
@@ -168,7 +168,7 @@ private:
 
 } // namespace
 
-Expected<std::shared_ptr<ChildProcess>, Error> LinuxChildProcesses::launch(const ChildProcessSpec& spec) {
+Expected<std::shared_ptr<ChildProcess>, Error> LinuxChildProcesses::launch(const ChildProcessLaunch& request) {
     int output[2] = {-1, -1};
     int wake[2] = {-1, -1};
     if (::pipe2(output, O_CLOEXEC) != 0) {
@@ -187,18 +187,18 @@ Expected<std::shared_ptr<ChildProcess>, Error> LinuxChildProcesses::launch(const
     posix_spawn_file_actions_adddup2(&actions, output[1], STDERR_FILENO);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    if (spec.ownProcessGroup) {
+    if (request.ownProcessGroup) {
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
         posix_spawnattr_setpgroup(&attributes, 0);
     }
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(spec.executable.c_str()));
-    for (const std::string& argument : spec.arguments) {
+    argv.push_back(const_cast<char*>(request.executable.c_str()));
+    for (const std::string& argument : request.arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, spec.executable.c_str(), &actions, &attributes, argv.data(), environ);
+    const int spawned = ::posix_spawn(&pid, request.executable.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(output[1]);
@@ -212,7 +212,7 @@ Expected<std::shared_ptr<ChildProcess>, Error> LinuxChildProcesses::launch(const
         ::close(output[0]);
         ::close(wake[0]);
         ::close(wake[1]);
-        return unexpected(Error::posix(error, "", spec.executable));
+        return unexpected(Error::posix(error, "", request.executable));
     }
     ::fcntl(output[0], F_SETFL, ::fcntl(output[0], F_GETFL) | O_NONBLOCK);
     auto child = std::make_shared<LinuxChildProcess>(pid, pidfd, output[0], wake[0], wake[1]);

@@ -11,7 +11,7 @@ namespace zelmar::platform {
 
 class LinuxChildProcesses final : public ChildProcesses {
 public:
-    Expected<std::shared_ptr<ChildProcess>, Error> launch(const ChildProcessSpec& spec) override;
+    Expected<std::shared_ptr<ChildProcess>, Error> launch(const ChildProcessLaunch& request) override;
 };
 
 } // namespace zelmar::platform
