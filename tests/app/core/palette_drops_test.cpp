@@ -3,6 +3,7 @@
 // palette through the application's item store.
 
 #include "support/app/app_core_fixture.h"
+#include "support/foundation/run_for.h"
 #include "support/palette/root_view/root_view_points.h"
 #include "support/qt/qt_application.h"
 
@@ -231,11 +232,17 @@ TEST_F(PaletteDropsTest, FilesDroppedOnAFolderMoveIntoItAndOptionAsksForACopy) {
         << "the remembered move comes back once Option is released";
 
     EXPECT_EQ(finder().dropFromOtherApplication(finderDrag(cellCentre(0), {moved})), DragOperation::move);
-    // The move goes through the simulated Finder, which answers a little later on the World's clock.
-    for (int second = 0; second < 5; ++second) {
-        clock.advance(std::chrono::seconds(1));
-        executor.runUntilIdle();
-    }
+    // The move goes through the simulated Finder, which answers a little later on the World's clock,
+    // and its file work runs on a real queue, which may be back only after those seconds.
+    int seconds = 0;
+    test_support::runUntil(
+        executor, [&] { return world->calls().count("Finder.move") == 1 && !std::filesystem::exists(moved); },
+        [&] {
+            if (seconds < 5) {
+                ++seconds;
+                clock.advance(std::chrono::seconds(1));
+            }
+        });
     EXPECT_EQ(world->calls().count("Finder.move"), 1u);
     EXPECT_TRUE(std::filesystem::exists(folder / "Moved.txt"));
     EXPECT_FALSE(std::filesystem::exists(moved));
