@@ -358,6 +358,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
         .fileMetadata = host.fileMetadata,
         .fileEvents = host.fileEvents,
         .folderStateQueue = &queues.folderIconState,
+        .sharedFileLists = host.sharedFileLists,
         .supportsFolderIconState = host.systemInfo->isAtLeast(26, 0),
         .hasSpecialProviders = true,
         .mainBundleIdentifier = host.systemInfo->mainBundle().identifier,

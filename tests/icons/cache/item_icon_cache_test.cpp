@@ -6,8 +6,10 @@
 
 #include "foundation/logging/log_sink.h"
 #include "foundation/observation/observe.h"
+#include "foundation/plist/property_list.h"
 #include "platform/linux/linux_file_events.h"
 #include "platform/linux/linux_image_codec.h"
+#include "platform/sim/files/sim_shared_file_lists.h"
 #include "platform/sim/system/world_appearance.h"
 
 #include "support/docktile/fake_dock_tile_renderer.h"
@@ -95,6 +97,7 @@ protected:
         services.fileMetadata = host.fileMetadata;
         services.fileEvents = host.fileEvents;
         services.folderStateQueue = &worker;
+        services.sharedFileLists = host.sharedFileLists;
         services.customIconAssetURL = [this](const CustomIconAssetReference& reference) -> std::optional<Url> {
             return Url::fileURL(assetPath(reference).string());
         };
@@ -565,6 +568,37 @@ TEST_F(ItemIconCacheTest, AFolderShowsItsFinderLabelAndFollowsItsChangeOnDisk) {
     EXPECT_GE(changes, 1) << "the view is told to draw again";
     EXPECT_GT(middle(green).green, middle(green).red + 40) << "the green label's tint, without a restart";
     EXPECT_LE(icons.cachedByteCount(), ItemIconCache::kByteBudget);
+}
+
+// An iCloud folder takes its colour from its tags, as the Finder's tag definitions colour them, and
+// follows a change of those definitions.
+TEST_F(ItemIconCacheTest, AnICloudFolderIsColouredByItsTagsAndFollowsTheirDefinitions) {
+    (void)cache();
+    Expected<std::filesystem::path, Error> home = host.systemInfo->homeDirectory();
+    ASSERT_TRUE(home.has_value());
+    const std::filesystem::path folder = *home / "Library/Mobile Documents/com~apple~CloudDocs/Tagged";
+    std::filesystem::create_directories(folder);
+    if (::setxattr(folder.c_str(), "user.probe", "1", 1, 0) != 0) {
+        GTEST_SKIP() << "the simulated disk keeps no extended attributes here";
+    }
+    PaletteItem item = pinnedItem(1, PaletteItemKind::folder, "Tagged");
+    item.path = folder.string();
+    const Cell tagged = test_support::fileCell(ResolvedItem{item, Url::fileURL(item.path, DirectoryHint::isDirectory)});
+    const Bytes tags = *writePlist(PlistValue::array({PlistValue("Work")}), PlistFormat::binary);
+    ASSERT_EQ(::setxattr(folder.c_str(), "user.com.apple.metadata:_kMDItemUserTags", tags.data(), tags.size(), 0), 0);
+    auto& lists = dynamic_cast<platform::sim::SimSharedFileLists&>(*host.sharedFileLists);
+    lists.setTags({{"Work", PlistValue(std::int64_t{6})}});
+
+    const Image red = loaded(tagged);
+    EXPECT_GT(middle(red).red, middle(red).green + 40) << "the red of the tag Work";
+    int changes = 0;
+    ObservationHandle view = watch(tagged, changes);
+    executor.runUntilIdle();
+
+    lists.setTags({{"Work", PlistValue(std::int64_t{2})}});
+    const Image green = loaded(tagged);
+    EXPECT_GE(changes, 1) << "the view is told to draw again";
+    EXPECT_GT(middle(green).green, middle(green).red + 40) << "the green the tag Work has now";
 }
 
 TEST_F(ItemIconCacheTest, TransitionArtworkIsReadyOnceNoArrivingCellWaitsForItsIcon) {

@@ -1,6 +1,7 @@
 #include "icons/sources/folders/rendering/folder_icon_rendering.h"
 
 #include "icons/sources/drawing/icon_drawing.h"
+#include "icons/sources/folders/folder_label_colors.h"
 
 #include "foundation/async/cancellation_flag.h"
 
@@ -19,13 +20,51 @@ private:
 
 } // namespace
 
+std::shared_ptr<ZelmarVekObservedFolderIconRenderer>
+ZelmarVekObservedFolderIconRenderer::create(std::function<Image()> folderArtwork,
+                                            std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels,
+                                            Executor& workQueue, Executor& main) {
+    std::shared_ptr<ZelmarVekObservedFolderIconRenderer> renderer(
+        new ZelmarVekObservedFolderIconRenderer(std::move(folderArtwork), std::move(iCloudLabels), workQueue, main));
+    if (renderer->iCloudLabels_) {
+        const std::weak_ptr<ZelmarVekObservedFolderIconRenderer> weak = renderer;
+        renderer->iCloudLabels_->didChange = [weak](const std::set<std::string>& paths) {
+            const std::shared_ptr<ZelmarVekObservedFolderIconRenderer> alive = weak.lock();
+            if (alive && alive->appearanceDidChange) {
+                alive->appearanceDidChange(paths);
+            }
+        };
+    }
+    return renderer;
+}
+
+void ZelmarVekObservedFolderIconRenderer::retainFolders(const std::set<std::string>& paths) {
+    if (iCloudLabels_) {
+        iCloudLabels_->retainFolders(paths);
+    }
+}
+
+std::optional<Color> ZelmarVekObservedFolderIconRenderer::tint(const FolderIconRequest& request,
+                                                               const FolderIconSnapshot& snapshot) {
+    if (iCloudLabels_) {
+        (void)iCloudLabels_->applyLabel(snapshot.metadata, request.folderURL, snapshot.iCloudTags);
+    }
+    const std::optional<std::int64_t> tagged =
+        iCloudLabels_ ? iCloudLabels_->labelNumberForFolder(request.folderURL) : std::nullopt;
+    if (request.customLabel || !tagged) {
+        return snapshot.metadata.applyingCustomLabel(request.customLabel).effectiveLabelColor();
+    }
+    const std::optional<FolderLabelColor> label = folderLabelForFinderNumber(*tagged);
+    return label ? std::optional(finderLabelColor(*label)) : std::nullopt;
+}
+
 std::shared_ptr<FolderIconRenderingRequest>
 ZelmarVekObservedFolderIconRenderer::render(const FolderIconRequest& request, const FolderIconSnapshot& snapshot,
                                             std::int64_t pixelDimension, Completion completion) {
     auto token = std::make_shared<CancellableRender>();
     const FolderIconMetadata metadata = snapshot.metadata.applyingCustomLabel(request.customLabel);
     const bool drawsArtwork = metadata.isPlainFolder() && !metadata.hasCustomIconImage();
-    const std::optional<Color> tint = drawsArtwork ? metadata.effectiveLabelColor() : std::nullopt;
+    const std::optional<Color> tint = drawsArtwork ? this->tint(request, snapshot) : std::nullopt;
     workQueue_.post([token, artwork = drawsArtwork ? std::optional(folderArtwork_()) : std::nullopt, drawsArtwork, tint,
                      pixelDimension, &main = main_, completion = std::move(completion)]() mutable {
         std::optional<ProvidedFolderIcon> icon;

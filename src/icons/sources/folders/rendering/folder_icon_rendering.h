@@ -8,12 +8,14 @@
 //
 // ZelmarVekObservedFolderIconRenderer: the renderer of palette folders on this system. Plain folders
 // are drawn from the bundled folder artwork, tinted with the effective label (the item's custom
-// label, else the Finder label read from the folder) on the work queue; artwork without a label is
-// the bundled artwork itself. Files, applications, volumes and folders with a pasted custom image
-// get none: their owner shows the system's icon for them.
+// label, else the label an iCloud folder's tags give it, else the Finder label read from the folder)
+// on the work queue; artwork without a label is the bundled artwork itself. A change of the tag
+// colours reaches `appearanceDidChange` with the folders it recoloured. Files, applications, volumes and folders with a
+// pasted custom image get none: their owner shows the system's icon for them.
 
 #include "icons/sources/folders/folder_icon_providing.h"
 #include "icons/sources/folders/observation/folder_icon_state_reader.h"
+#include "icons/sources/tags/icloud_folder_labels.h"
 
 #include "foundation/async/executors/executor.h"
 
@@ -47,17 +49,26 @@ public:
 class ZelmarVekObservedFolderIconRenderer final : public FolderIconRendering {
 public:
     // `folderArtwork` answers the bundled folder artwork, on the main thread. The executors
-    // outlive the renderer's requests.
-    ZelmarVekObservedFolderIconRenderer(std::function<Image()> folderArtwork, Executor& workQueue, Executor& main)
-        : folderArtwork_(std::move(folderArtwork)), workQueue_(workQueue), main_(main) {}
+    // outlive the renderer's requests. Without iCloud labels, tags colour nothing.
+    static std::shared_ptr<ZelmarVekObservedFolderIconRenderer>
+    create(std::function<Image()> folderArtwork, std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels,
+           Executor& workQueue, Executor& main);
 
     std::shared_ptr<FolderIconRenderingRequest> render(const FolderIconRequest& request,
                                                        const FolderIconSnapshot& snapshot, std::int64_t pixelDimension,
                                                        Completion completion) override;
-    void retainFolders(const std::set<std::string>&) override {}
+    void retainFolders(const std::set<std::string>& paths) override;
 
 private:
+    ZelmarVekObservedFolderIconRenderer(std::function<Image()> folderArtwork,
+                                        std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels, Executor& workQueue,
+                                        Executor& main)
+        : folderArtwork_(std::move(folderArtwork)), iCloudLabels_(std::move(iCloudLabels)), workQueue_(workQueue),
+          main_(main) {}
+    std::optional<Color> tint(const FolderIconRequest& request, const FolderIconSnapshot& snapshot);
+
     std::function<Image()> folderArtwork_;
+    std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels_;
     Executor& workQueue_;
     Executor& main_;
 };
