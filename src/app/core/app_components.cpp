@@ -31,6 +31,8 @@
 #include "running/windows/zelmar_vek_running_application_window_source.h"
 
 #include "palette/root_view/markers/anchor_marker_geometry.h"
+#include "platform/qt/qt_image.h"
+#include "ui/symbols/symbol_catalog.h"
 
 #include "foundation/async/clocks/sleep.h"
 #include "foundation/logging/loggers.h"
@@ -43,6 +45,24 @@
 namespace zelmar::app {
 
 namespace {
+
+// Finder folder symbols as the system's symbols draw them: hierarchical, in one colour.
+ZelmarVekObservedFolderIconRenderer::SymbolImage folderSymbolImages() {
+    auto catalog = std::make_shared<ui::SymbolCatalog>();
+    return [catalog](const std::string& name, double pointSize, Color color) -> std::optional<Image> {
+        const QString symbol = QString::fromStdString(name);
+        if (!catalog->contains(symbol) || !(pointSize > 0)) {
+            return std::nullopt;
+        }
+        ui::SymbolConfiguration configuration;
+        configuration.pointSize = pointSize;
+        configuration.weight = platform::FontWeight::medium;
+        configuration.rendering = ui::SymbolRendering::hierarchical;
+        configuration.primary = QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
+                                                 static_cast<float>(color.blue), static_cast<float>(color.alpha));
+        return platform::qt::imageFromQImage(catalog->image(symbol, configuration));
+    };
+}
 
 // The pointer rests this long on a display before the Dock is asked to serve it.
 Task<void> pointerDwell(Clock& clock) {
@@ -359,6 +379,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
         .fileEvents = host.fileEvents,
         .folderStateQueue = &queues.folderIconState,
         .sharedFileLists = host.sharedFileLists,
+        .folderSymbolImage = folderSymbolImages(),
         .supportsFolderIconState = host.systemInfo->isAtLeast(26, 0),
         .hasSpecialProviders = true,
         .mainBundleIdentifier = host.systemInfo->mainBundle().identifier,

@@ -7,6 +7,8 @@
 #include "foundation/logging/log_sink.h"
 #include "foundation/observation/observe.h"
 #include "foundation/plist/property_list.h"
+#include "icons/sources/drawing/icon_drawing.h"
+#include "icons/sources/folders/folder_label_colors.h"
 #include "platform/linux/linux_file_events.h"
 #include "platform/linux/linux_image_codec.h"
 #include "platform/sim/files/sim_shared_file_lists.h"
@@ -98,6 +100,15 @@ protected:
         services.fileEvents = host.fileEvents;
         services.folderStateQueue = &worker;
         services.sharedFileLists = host.sharedFileLists;
+        services.folderSymbolImage = [this](const std::string& name, double pointSize,
+                                            Color color) -> std::optional<Image> {
+            if (name != "star") {
+                return std::nullopt;
+            }
+            symbolColors.push_back(color);
+            const int side = static_cast<int>(pointSize);
+            return Image({pointSize, pointSize}, {*ImageRepresentation::filled(side, side, {0, 255, 0, 255})});
+        };
         services.customIconAssetURL = [this](const CustomIconAssetReference& reference) -> std::optional<Url> {
             return Url::fileURL(assetPath(reference).string());
         };
@@ -105,6 +116,8 @@ protected:
         cache_ = ItemIconCache::create(itemIconCacheEnvironment(services));
         return *cache_;
     }
+
+    std::vector<Color> symbolColors;
 
     std::filesystem::path assetPath(const CustomIconAssetReference& reference) {
         const char* extension = reference.format == CustomIconAssetFormat::icns ? ".icns" : ".png";
@@ -599,6 +612,31 @@ TEST_F(ItemIconCacheTest, AnICloudFolderIsColouredByItsTagsAndFollowsTheirDefini
     const Image green = loaded(tagged);
     EXPECT_GE(changes, 1) << "the view is told to draw again";
     EXPECT_GT(middle(green).green, middle(green).red + 40) << "the green the tag Work has now";
+}
+
+// A folder's Finder symbol is drawn onto its artwork in its label's colour, above the middle; a
+// symbol the system cannot draw leaves the artwork as it is.
+TEST_F(ItemIconCacheTest, AFolderSymbolIsDrawnOntoTheFoldersArtwork) {
+    (void)cache();
+    const Cell starred = folderCell(1, "/Users/Shared/Starred");
+    const Cell unknown = folderCell(2, "/Users/Shared/Unknown");
+    const std::string starredPath = world->hostPath("/Users/Shared/Starred").string();
+    const std::string unknownPath = world->hostPath("/Users/Shared/Unknown").string();
+    if (::setxattr(starredPath.c_str(), "user.probe", "1", 1, 0) != 0) {
+        GTEST_SKIP() << "the simulated disk keeps no extended attributes here";
+    }
+    for (const auto& [path, json] : {std::pair{starredPath, std::string(R"({"sym":"star"})")},
+                                     std::pair{unknownPath, std::string(R"({"sym":"no.such.symbol"})")}}) {
+        ASSERT_EQ(::setxattr(path.c_str(), "user.com.apple.icon.folder#S", json.data(), json.size(), 0), 0);
+        setFinderLabel(path, 6);
+    }
+    const Image withSymbol = loaded(starred);
+    const PremultipliedPixel centre = rasterized(withSymbol, 64, 64)->pixel(32, 36);
+    EXPECT_EQ(centre, (PremultipliedPixel{0, 255, 0, 255})) << "the symbol's middle, 220/512 above the bottom";
+    ASSERT_FALSE(symbolColors.empty());
+    EXPECT_EQ(symbolColors.back(), folderSymbolColor(finderLabelColor(FolderLabelColor::red)));
+    const Image without = loaded(unknown);
+    EXPECT_GT(middle(without).red, middle(without).green + 40) << "the red label's tint, without a symbol";
 }
 
 TEST_F(ItemIconCacheTest, TransitionArtworkIsReadyOnceNoArrivingCellWaitsForItsIcon) {

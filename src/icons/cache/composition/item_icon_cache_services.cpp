@@ -88,8 +88,8 @@ std::shared_ptr<FolderIconProviding> observedFolderIconProvider(const ItemIconCa
             return ZelmarVekICloudFolderLabels::readTags(url, *attributes, *errorLog);
         };
     }
-    observed.renderer = ZelmarVekObservedFolderIconRenderer::create(std::move(folderArtwork), std::move(iCloudLabels),
-                                                                    *services.workQueue, main);
+    observed.renderer = ZelmarVekObservedFolderIconRenderer::create(
+        std::move(folderArtwork), std::move(iCloudLabels), services.folderSymbolImage, *services.workQueue, main);
     observed.maximumConcurrentRenders = 4;
     observed.read =
         FolderIconStateReader(metadata, services.fileSystem, *services.folderStateQueue, main, std::move(tags))

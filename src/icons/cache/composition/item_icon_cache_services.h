@@ -13,6 +13,7 @@
 #include "icons/cache/native/native_icon_loading.h"
 #include "icons/cache/state/icon_cache_state.h"
 #include "icons/sources/folders/metadata/folder_icon_metadata.h"
+#include "icons/sources/folders/rendering/folder_icon_rendering.h"
 
 #include "docktile/client/zelmar_vek_dock_tile_icon_process_renderer.h"
 
@@ -68,6 +69,9 @@ struct ItemIconCacheServices {
     // The Finder's tag definitions, which colour iCloud folders by their tags; null: tags colour
     // nothing.
     std::shared_ptr<platform::SharedFileLists> sharedFileLists;
+    // The system symbols drawn onto folders that carry a Finder folder symbol; none: folders are
+    // drawn without their symbols.
+    ZelmarVekObservedFolderIconRenderer::SymbolImage folderSymbolImage;
     bool supportsFolderIconState = true;
     // The shared instance's providers; separate instances go without.
     bool hasSpecialProviders = true;

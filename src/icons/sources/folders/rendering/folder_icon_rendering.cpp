@@ -23,9 +23,9 @@ private:
 std::shared_ptr<ZelmarVekObservedFolderIconRenderer>
 ZelmarVekObservedFolderIconRenderer::create(std::function<Image()> folderArtwork,
                                             std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels,
-                                            Executor& workQueue, Executor& main) {
-    std::shared_ptr<ZelmarVekObservedFolderIconRenderer> renderer(
-        new ZelmarVekObservedFolderIconRenderer(std::move(folderArtwork), std::move(iCloudLabels), workQueue, main));
+                                            SymbolImage symbolImage, Executor& workQueue, Executor& main) {
+    std::shared_ptr<ZelmarVekObservedFolderIconRenderer> renderer(new ZelmarVekObservedFolderIconRenderer(
+        std::move(folderArtwork), std::move(iCloudLabels), std::move(symbolImage), workQueue, main));
     if (renderer->iCloudLabels_) {
         const std::weak_ptr<ZelmarVekObservedFolderIconRenderer> weak = renderer;
         renderer->iCloudLabels_->didChange = [weak](const std::set<std::string>& paths) {
@@ -65,11 +65,22 @@ ZelmarVekObservedFolderIconRenderer::render(const FolderIconRequest& request, co
     const FolderIconMetadata metadata = snapshot.metadata.applyingCustomLabel(request.customLabel);
     const bool drawsArtwork = metadata.isPlainFolder() && !metadata.hasCustomIconImage();
     const std::optional<Color> tint = drawsArtwork ? this->tint(request, snapshot) : std::nullopt;
+    std::optional<Image> symbol;
+    if (drawsArtwork && metadata.symbolName && !metadata.emoji && symbolImage_) {
+        symbol = symbolImage_(*metadata.symbolName, folderSymbolPointSize(pixelDimension), folderSymbolColor(tint));
+    }
     workQueue_.post([token, artwork = drawsArtwork ? std::optional(folderArtwork_()) : std::nullopt, drawsArtwork, tint,
-                     pixelDimension, &main = main_, completion = std::move(completion)]() mutable {
+                     symbol = std::move(symbol), pixelDimension, &main = main_,
+                     completion = std::move(completion)]() mutable {
         std::optional<ProvidedFolderIcon> icon;
         if (drawsArtwork && !token->isCancelled()) {
             std::optional<Image> image = tint ? recolorFolderArtwork(*artwork, *tint, pixelDimension) : artwork;
+            if (image && symbol) {
+                // A symbol that cannot be drawn leaves the artwork without it.
+                if (std::optional<Image> composed = composeFolderSymbol(*image, *symbol, pixelDimension)) {
+                    image = std::move(composed);
+                }
+            }
             if (image) {
                 icon = ProvidedFolderIcon{std::move(*image), false};
             }

@@ -10,7 +10,9 @@
 // are drawn from the bundled folder artwork, tinted with the effective label (the item's custom
 // label, else the label an iCloud folder's tags give it, else the Finder label read from the folder)
 // on the work queue; artwork without a label is the bundled artwork itself. A change of the tag
-// colours reaches `appearanceDidChange` with the folders it recoloured. Files, applications, volumes and folders with a
+// colours reaches `appearanceDidChange` with the folders it recoloured. A folder's Finder symbol is
+// drawn onto its artwork, in the label's colour darkened (blue without a label), when the system
+// can draw that symbol. Files, applications, volumes and folders with a
 // pasted custom image get none: their owner shows the system's icon for them.
 
 #include "icons/sources/folders/folder_icon_providing.h"
@@ -50,9 +52,13 @@ class ZelmarVekObservedFolderIconRenderer final : public FolderIconRendering {
 public:
     // `folderArtwork` answers the bundled folder artwork, on the main thread. The executors
     // outlive the renderer's requests. Without iCloud labels, tags colour nothing.
+    // The named system symbol drawn at a point size in one colour, on the main thread; nothing
+    // when the system has no such symbol.
+    using SymbolImage = std::function<std::optional<Image>(const std::string& name, double pointSize, Color color)>;
+
     static std::shared_ptr<ZelmarVekObservedFolderIconRenderer>
     create(std::function<Image()> folderArtwork, std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels,
-           Executor& workQueue, Executor& main);
+           SymbolImage symbolImage, Executor& workQueue, Executor& main);
 
     std::shared_ptr<FolderIconRenderingRequest> render(const FolderIconRequest& request,
                                                        const FolderIconSnapshot& snapshot, std::int64_t pixelDimension,
@@ -61,14 +67,15 @@ public:
 
 private:
     ZelmarVekObservedFolderIconRenderer(std::function<Image()> folderArtwork,
-                                        std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels, Executor& workQueue,
-                                        Executor& main)
-        : folderArtwork_(std::move(folderArtwork)), iCloudLabels_(std::move(iCloudLabels)), workQueue_(workQueue),
-          main_(main) {}
+                                        std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels,
+                                        SymbolImage symbolImage, Executor& workQueue, Executor& main)
+        : folderArtwork_(std::move(folderArtwork)), iCloudLabels_(std::move(iCloudLabels)),
+          symbolImage_(std::move(symbolImage)), workQueue_(workQueue), main_(main) {}
     std::optional<Color> tint(const FolderIconRequest& request, const FolderIconSnapshot& snapshot);
 
     std::function<Image()> folderArtwork_;
     std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels_;
+    SymbolImage symbolImage_;
     Executor& workQueue_;
     Executor& main_;
 };
