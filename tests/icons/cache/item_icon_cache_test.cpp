@@ -639,6 +639,37 @@ TEST_F(ItemIconCacheTest, AFolderSymbolIsDrawnOntoTheFoldersArtwork) {
     EXPECT_GT(middle(without).red, middle(without).green + 40) << "the red label's tint, without a symbol";
 }
 
+// A folder that shows an entry looks full, an empty one empty, and a file arriving turns the one
+// into the other; the stored style "empty" keeps a folder empty whatever it holds.
+TEST_F(ItemIconCacheTest, AFolderLooksFullWhileItShowsAnEntry) {
+    (void)cache();
+    const Cell full = folderCell(1, "/Users/Shared/Full");
+    const Cell empty = folderCell(2, "/Users/Shared/Empty");
+    std::ofstream(world->hostPath("/Users/Shared/Full/note.txt")) << "x";
+    std::ofstream(world->hostPath("/Users/Shared/Full/.hidden")) << "x";
+    std::ofstream(world->hostPath("/Users/Shared/Empty/.hidden")) << "x";
+    PaletteItem keptEmpty = pinnedItem(3, PaletteItemKind::folder, "Full");
+    keptEmpty.path = world->hostPath("/Users/Shared/Full").string();
+    keptEmpty.folderIconStyle = FolderIconStyle::empty;
+    const Cell styled =
+        test_support::fileCell(ResolvedItem{keptEmpty, Url::fileURL(keptEmpty.path, DirectoryHint::isDirectory)});
+    // Above the folder's front, where the sheet of a full folder shows.
+    const auto sheet = [](const Image& image) { return rasterized(image, 64, 64)->pixel(32, 17); };
+    const auto isPaper = [](PremultipliedPixel pixel) { return pixel.red > 230 && pixel.green > 230; };
+
+    EXPECT_TRUE(isPaper(sheet(loaded(full))));
+    EXPECT_FALSE(isPaper(sheet(loaded(empty)))) << "a hidden entry does not count";
+    EXPECT_FALSE(isPaper(sheet(loaded(styled))));
+
+    int changes = 0;
+    ObservationHandle view = watch(empty, changes);
+    executor.runUntilIdle();
+    std::ofstream(world->hostPath("/Users/Shared/Empty/arrived.txt")) << "x";
+    std::dynamic_pointer_cast<platform::linux_host::LinuxFileEvents>(host.fileEvents)->flushAll();
+    EXPECT_TRUE(isPaper(sheet(loaded(empty)))) << "full without a restart";
+    EXPECT_GE(changes, 1);
+}
+
 TEST_F(ItemIconCacheTest, TransitionArtworkIsReadyOnceNoArrivingCellWaitsForItsIcon) {
     ItemIconCache& icons = cache();
     const Cell folder = itemCell(pinnedItem(1, PaletteItemKind::folder, "Documents"));

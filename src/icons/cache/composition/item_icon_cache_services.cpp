@@ -66,8 +66,9 @@ private:
 };
 
 // Palette folders drawn from their state on disk, at most 4 at once, watched while shown.
-std::shared_ptr<FolderIconProviding> observedFolderIconProvider(const ItemIconCacheServices& services,
-                                                                std::function<Image()> folderArtwork) {
+std::shared_ptr<FolderIconProviding>
+observedFolderIconProvider(const ItemIconCacheServices& services,
+                           ZelmarVekObservedFolderIconRenderer::FolderArtwork folderArtwork) {
     std::shared_ptr<const FolderIconMetadataReader> metadata = folderIconMetadataReader(services);
     if (!metadata) {
         return nullptr;
@@ -264,7 +265,12 @@ ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& s
     }
     environment.customIconImages = std::make_shared<CustomIconImageLoader>(services.fileSystem, services.imageCodec);
     if (services.hasSpecialProviders) {
-        environment.folderIconProvider = observedFolderIconProvider(services, system.folderIcon);
+        environment.folderIconProvider =
+            observedFolderIconProvider(services, [artwork, folder = system.folderIcon](FolderIconStyle look) {
+                std::optional<Image> full =
+                    look == FolderIconStyle::full ? artwork->image("folder-full.png") : std::nullopt;
+                return full ? *full : folder();
+            });
         environment.applicationIconProvider = makeSpecialApplicationIconProviders(
             SpecialApplicationIconProviderServices{services.mainExecutor, services.clock, services.mainBundleIdentifier,
                                                    services.xpcServicesFolder, services.dockTileRenderer});

@@ -21,7 +21,7 @@ private:
 } // namespace
 
 std::shared_ptr<ZelmarVekObservedFolderIconRenderer>
-ZelmarVekObservedFolderIconRenderer::create(std::function<Image()> folderArtwork,
+ZelmarVekObservedFolderIconRenderer::create(FolderArtwork folderArtwork,
                                             std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels,
                                             SymbolImage symbolImage, Executor& workQueue, Executor& main) {
     std::shared_ptr<ZelmarVekObservedFolderIconRenderer> renderer(new ZelmarVekObservedFolderIconRenderer(
@@ -69,8 +69,11 @@ ZelmarVekObservedFolderIconRenderer::render(const FolderIconRequest& request, co
     if (drawsArtwork && metadata.symbolName && !metadata.emoji && symbolImage_) {
         symbol = symbolImage_(*metadata.symbolName, folderSymbolPointSize(pixelDimension), folderSymbolColor(tint));
     }
-    workQueue_.post([token, artwork = drawsArtwork ? std::optional(folderArtwork_()) : std::nullopt, drawsArtwork, tint,
-                     symbol = std::move(symbol), pixelDimension, &main = main_,
+    const bool full = request.style == FolderIconStyle::full ||
+                      (request.style == FolderIconStyle::automatic && snapshot.hasVisibleContents.value_or(false));
+    const FolderIconStyle look = full ? FolderIconStyle::full : FolderIconStyle::empty;
+    workQueue_.post([token, artwork = drawsArtwork ? std::optional(folderArtwork_(look)) : std::nullopt, drawsArtwork,
+                     tint, symbol = std::move(symbol), pixelDimension, &main = main_,
                      completion = std::move(completion)]() mutable {
         std::optional<ProvidedFolderIcon> icon;
         if (drawsArtwork && !token->isCancelled()) {
