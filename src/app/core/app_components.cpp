@@ -41,15 +41,19 @@
 #include <unistd.h>
 
 #include <future>
+#include <mutex>
 
 namespace zelmar::app {
 
 namespace {
 
-// Finder folder symbols as the system's symbols draw them: hierarchical, in one colour.
+// Finder folder symbols as the system's symbols draw them: hierarchical, in one colour. Drawn under
+// a lock, so that the folder-contents loader may ask from its work queue.
 ZelmarVekObservedFolderIconRenderer::SymbolImage folderSymbolImages() {
     auto catalog = std::make_shared<ui::SymbolCatalog>();
-    return [catalog](const std::string& name, double pointSize, Color color) -> std::optional<Image> {
+    auto mutex = std::make_shared<std::mutex>();
+    return [catalog, mutex](const std::string& name, double pointSize, Color color) -> std::optional<Image> {
+        const std::lock_guard lock(*mutex);
         const QString symbol = QString::fromStdString(name);
         if (!catalog->contains(symbol) || !(pointSize > 0)) {
             return std::nullopt;
