@@ -9,6 +9,7 @@
 
 #include "app/program.h"
 
+#include "support/app/program_quit.h"
 #include "support/app/program_settings.h"
 #include "support/program_environment.h"
 #include "support/qt/qt_application.h"
@@ -67,14 +68,7 @@ protected:
         ASSERT_TRUE(program->start().has_value());
     }
 
-    void TearDown() override {
-        if (!program) {
-            return;
-        }
-        QTimer::singleShot(0, [this] { program->quitAction().trigger(); });
-        EXPECT_EQ(QCoreApplication::exec(), 0);
-        program.reset();
-    }
+    void TearDown() override { test_support::quitProgram(program); }
 
     // The settings of a user who made a palette of applications before, on this very screen, and
     // whose first launch has not been completed: no "firstLaunch" key.
