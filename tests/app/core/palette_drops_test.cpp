@@ -299,10 +299,10 @@ TEST_F(PaletteDropsTest, AnItemDraggedFarOutOfItsPaletteShowsTheRemoveBadgeAndIs
     ASSERT_TRUE(registry.active()) << "the press and move started the item's drag";
     EXPECT_EQ(dropState().hiddenItemID(), PalettePresentationItemID::paletteItem(first.id));
     const Rect cell = root().lastLayout()->toScreen(root().lastLayout()->cells.at(0));
-    EXPECT_EQ(user().surface().layers().size(), 1u) << "the icon alone while near the palette";
+    EXPECT_EQ(user().surface().layers().size(), 2u) << "the icon and its name while near the palette";
     const Point far{cell.midX(), cell.maxY() + 300};
     ASSERT_TRUE(user().moveDrag(far));
-    EXPECT_EQ(user().surface().layers().size(), 2u) << "the Remove indicator joins the drag image";
+    EXPECT_EQ(user().surface().layers().size(), 3u) << "the Remove indicator joins the drag image";
     ASSERT_TRUE(user().dropDrag(far));
     executor.runUntilIdle();
 
@@ -311,6 +311,30 @@ TEST_F(PaletteDropsTest, AnItemDraggedFarOutOfItsPaletteShowsTheRemoveBadgeAndIs
     EXPECT_FALSE(dropState().hiddenItemID());
     EXPECT_FALSE(dropState().gapPresentation());
     EXPECT_EQ(ends, 1);
+}
+
+TEST_F(PaletteDropsTest, OutsideAnEditModeAFolderDragsOutAsItsFileForOtherApplications) {
+    showPalette({pinned(PaletteItemKind::folder, folder), pinned(PaletteItemKind::file, report)});
+    DragSessionRegistry& registry = components().paletteViews().dragSessions();
+    int ends = 0;
+    const Connection ended = registry.nativeDragSessionDidEnd().connect([&] { ++ends; });
+
+    startDraggingCell(0);
+    EXPECT_FALSE(registry.active()) << "to the palettes it is a drag from outside";
+    ASSERT_TRUE(user().surface().isGrabbing()) << "the folder's drag started";
+    EXPECT_EQ(user().surface().layers().size(), 2u) << "its icon and its name";
+    user().answerSystemDrag({DragOperation::copy, Point{900, 700}});
+    ASSERT_TRUE(user().moveDrag(Point{900, 700}));
+    executor.runUntilIdle();
+
+    ASSERT_EQ(user().systemDrag().records().size(), 1u) << "handed to the desktop";
+    const platform::sim::SystemDragRecord& handed = user().systemDrag().records().front();
+    ASSERT_EQ(handed.fileURLs.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(handed.fileURLs[0].path()).parent_path() / handed.fileURLs[0].lastPathComponent(),
+              folder);
+    EXPECT_EQ(handed.allowed, DragOperation::privateOperation) << "no key held";
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(storedPaths(), (std::vector<std::string>{folder.string(), report.string()}));
 }
 
 TEST_F(PaletteDropsTest, AnItemDraggedBackIntoItsPaletteMovesToTheGap) {
