@@ -513,6 +513,7 @@ void AppComponents::releaseCentralModel() {
     if (coordinator) {
         coordinator->endIconSizeInteractions();
     }
+    dragSessionEnds.disconnect();
     coordinator.reset();
     if (zelmarModel) {
         zelmarModel->stop();
@@ -589,6 +590,14 @@ void AppComponents::composeCoordinator(const Inputs& inputs) {
     services.anchorMarkerTriangle = anchorMarkerTrianglePoints;
     coordinator = PaletteWindowCoordinator::create(std::move(services));
     if (inputs.windows) {
+        // After a drag the pointer may rest over another palette than where it started: every
+        // window looks at it again.
+        dragSessionEnds = paletteViews().dragSessions().nativeDragSessionDidEnd().connect(
+            [weak = std::weak_ptr<PaletteWindowCoordinator>(coordinator)] {
+                if (const std::shared_ptr<PaletteWindowCoordinator> alive = weak.lock()) {
+                    alive->noteNativeDragSessionDidEnd();
+                }
+            });
         paletteViews().contextMenuReservationDockPosition =
             [weak = std::weak_ptr<PaletteWindowCoordinator>(coordinator)](
                 platform::DisplayID display) -> std::optional<DockPosition> {
