@@ -285,6 +285,51 @@ TEST_F(PaletteDropsTest, AnItemDraggedWithinItsPaletteMovesAndAVanishedPaletteIs
     EXPECT_FALSE(dropState().gapPresentation());
 }
 
+// What a palette makes of our own drags is told by the drag session registry, never by what the
+// pasteboard claims: dividers and application positions move only within their own palette, a
+// pinned item may come from another palette, and a pasteboard without a recorded drag is outside
+// input whose palette-item data counts for nothing.
+TEST_F(PaletteDropsTest, OurOwnDragsAreKnownByTheRegistryAndSomeStayInTheirPalette) {
+    const auto [first, second, third] = showThreeItemsEdited();
+    DragSessionRegistry& registry = components().paletteViews().dragSessions();
+    const Uuid otherPalette = Uuid::random();
+    using Active = DragSessionRegistry::ActiveDrag;
+    struct Case {
+        const char* name;
+        std::optional<Active> active;
+        platform::DragOperationMask expected;
+    };
+    const std::vector<Case> cases{
+        {"a divider of another palette",
+         Active{Active::Divider{Uuid::random()}, otherPalette, record, PaletteLayoutItemKind::divider(), std::nullopt},
+         DragOperation::none},
+        {"an application position of another palette",
+         Active{Active::Application{"com.example.Notes",
+                                    PalettePresentationItemID::applicationBundle("com.example.Notes")},
+                otherPalette, record, PaletteLayoutItemKind::item(), std::nullopt},
+         DragOperation::none},
+        {"a pinned item of this palette",
+         Active{Active::PaletteItem{first.id}, paletteID, record, PaletteLayoutItemKind::item(), std::nullopt},
+         DragOperation::generic},
+        {"palette-item data without a recorded drag", std::nullopt, DragOperation::none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.active) {
+            registry.begin(*c.active);
+        }
+        platform::ExternalDrag drag = finderDrag(afterCentreOf(2), {});
+        drag.items = {makePaletteItemPasteboardItem(first, std::nullopt, paletteID, std::nullopt)};
+        drag.hasInProcessSource = c.active.has_value();
+        EXPECT_EQ(finder().dragFromOtherApplication(drag), c.expected);
+        finder().leaveWithOtherApplicationDrag();
+        registry.end();
+        executor.runUntilIdle();
+        EXPECT_FALSE(dropState().gap()) << "the gap closes when the drag leaves";
+    }
+    EXPECT_EQ(storedPaths(), (std::vector<std::string>{first.path, second.path, third.path}));
+}
+
 TEST_F(PaletteDropsTest, AnItemDraggedFarOutOfItsPaletteShowsTheRemoveBadgeAndIsRemovedWhereItIsReleased) {
     const PaletteItem first = pinned(PaletteItemKind::folder, folder);
     const PaletteItem second = pinned(PaletteItemKind::file, report);
