@@ -30,6 +30,9 @@ ZelmarVekDockReservationCoordinator::ZelmarVekDockReservationCoordinator(Collabo
       setPointerTracking_(std::move(collaborators.setPointerTracking)), access_(std::move(collaborators.access)) {}
 
 ZelmarVekDockReservationCoordinator::~ZelmarVekDockReservationCoordinator() {
+    if (stopObservingInputRouting_) {
+        stopObservingInputRouting_();
+    }
     cancelAndDrop(pendingUpdate_);
     cancelAndDrop(initialPreparationDeadline_);
     cancelAndDrop(geometryRecoveryTask_);
@@ -65,6 +68,14 @@ void ZelmarVekDockReservationCoordinator::start(bool preparingInitialPresentatio
         setActive(true);
         cleanupRetryNotBefore_.reset();
         ++generation_;
+        if (access_.observeInputRoutingFailure) {
+            stopObservingInputRouting_ = access_.observeInputRoutingFailure(
+                [weak = weak_from_this(), generation = generation_](ZelmarVekDockMaskInputRouter::Failure failure) {
+                    if (const auto self = weak.lock()) {
+                        self->handleInputRoutingFailure(failure, generation);
+                    }
+                });
+        }
         observeDockSettings();
     }
     setNeedsUpdate(false, true);
@@ -115,6 +126,20 @@ void ZelmarVekDockReservationCoordinator::observeDockSettings() {
             self->setNeedsUpdate(false, event);
         }
     });
+}
+
+// Routing broken while a mask is shown is the user's to mend (Accessibility): it is shown, and a pass
+// decides whether the reservation can go on.
+void ZelmarVekDockReservationCoordinator::handleInputRoutingFailure(ZelmarVekDockMaskInputRouter::Failure failure,
+                                                                    long long generation) {
+    if (!isActive_ || generation != generation_ || !hasMask_) {
+        return;
+    }
+    inputRoutingFailure_ = failure;
+    setLastError(Diagnostic{request_ ? std::optional(request_->instanceID) : selectedInstanceID_,
+                            ZelmarVekDockMaskInputRouter::description(failure)});
+    Loggers::dock.error("Palette Dock input routing failed: %{public}@", ZelmarVekDockMaskInputRouter::error(failure));
+    setNeedsUpdate(true, true);
 }
 
 void ZelmarVekDockReservationCoordinator::setNeedsUpdate(bool requiresNativeRefresh, bool cleanupRecoveryEvent) {
@@ -190,6 +215,10 @@ void ZelmarVekDockReservationCoordinator::stop(bool forTermination) {
         }
         stoppingForTermination_ = forTermination;
     }
+    if (auto stopObserving = std::exchange(stopObservingInputRouting_, nullptr)) {
+        stopObserving();
+    }
+    inputRoutingFailure_.reset();
     dockSettingsObservation_ = {};
     cancelAndDrop(cleanupCooldownTask_);
     hasCleanupRecoveryEvent_ = false;

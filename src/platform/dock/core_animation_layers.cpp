@@ -99,8 +99,8 @@ CALayer::~CALayer() {
 }
 
 bool CALayer::respondsTo(std::string_view selector) const {
-    return std::find(kLayerSelectors.begin(), kLayerSelectors.end(), selector) != kLayerSelectors.end() &&
-           !class_->missingSelectors.contains(selector);
+    const bool standard = std::find(kLayerSelectors.begin(), kLayerSelectors.end(), selector) != kLayerSelectors.end();
+    return (standard || class_->ownSelectors.contains(selector)) && !class_->missingSelectors.contains(selector);
 }
 
 void CALayer::didChange() {

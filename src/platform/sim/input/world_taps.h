@@ -81,6 +81,9 @@ public:
     void failReenable(int times) { failReenable_ += times; }
     void setCallbackLimit(std::optional<Duration> limit) { callbackLimit_ = limit; }
     void setSecureInput(bool on) { secureInput_ = on; }
+    // Takes the private window-location call away (or gives it back).
+    void setWindowLocationCallAvailable(bool available) { windowLocationCall_ = available; }
+    bool hasWindowLocationCall() const { return windowLocationCall_; }
     bool isSecureInput() const { return secureInput_; }
     // Disables a tap and sends it the notice (kTapDisabledByTimeout or kTapDisabledByUserInput).
     void disable(const std::shared_ptr<EventTap>& tap, std::uint32_t notice);
@@ -104,6 +107,7 @@ private:
     std::atomic<int> failReenable_{0};
     std::optional<Duration> callbackLimit_;
     bool secureInput_ = false;
+    bool windowLocationCall_ = true;
 };
 
 } // namespace zelmar::platform::sim
