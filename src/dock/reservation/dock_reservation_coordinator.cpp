@@ -3,6 +3,7 @@
 #include "foundation/async/cancellation.h"
 #include "foundation/async/clocks/sleep.h"
 #include "foundation/logging/loggers.h"
+#include "foundation/observation/observation_tracking.h"
 
 namespace zelmar {
 
@@ -76,6 +77,7 @@ void ZelmarVekDockReservationCoordinator::start(bool preparingInitialPresentatio
                     }
                 });
         }
+        observePaletteInputs();
         observeDockSettings();
     }
     setNeedsUpdate(false, true);
@@ -96,6 +98,29 @@ ZelmarVekDockReservationCoordinator::initialPreparationDeadline(std::weak_ptr<Ze
     Loggers::dock.error("Initial Dock reservation preparation exceeded its deadline. Releasing palette presentation "
                         "while reservation recovery continues.");
     self->finishInitialPreparation();
+}
+
+// A change of what the palettes ask for, of the displays, or of the readiness of the first layout
+// brings a pass back; the scope is armed again, in a later turn, before the pass is asked for.
+void ZelmarVekDockReservationCoordinator::observePaletteInputs() {
+    paletteInputsObservation_ = withObservationTracking(
+        [this] {
+            (void)(candidates ? candidates() : std::vector<ReservationCandidate>());
+            (void)(liveSizingInstanceIDs ? liveSizingInstanceIDs() : std::set<PaletteInstanceID>());
+            (void)(editingInstanceIDs ? editingInstanceIDs() : std::set<PaletteInstanceID>());
+            (void)(snapshots ? snapshots() : std::vector<DisplaySnapshot>());
+            (void)(initialLayoutIsReady && initialLayoutIsReady());
+        },
+        [weak = weak_from_this(), generation = generation_, &main = mainExecutor_] {
+            main.post([weak, generation] {
+                const auto self = weak.lock();
+                if (!self || !self->isActive_ || self->generation_ != generation) {
+                    return;
+                }
+                self->observePaletteInputs();
+                self->setNeedsUpdate(false, true);
+            });
+        });
 }
 
 // The Dock settings' failure and deferred orientation bring a pass back: a failure that clears, or
@@ -220,6 +245,7 @@ void ZelmarVekDockReservationCoordinator::stop(bool forTermination) {
     }
     inputRoutingFailure_.reset();
     dockSettingsObservation_ = {};
+    paletteInputsObservation_ = {};
     cancelAndDrop(cleanupCooldownTask_);
     hasCleanupRecoveryEvent_ = false;
     resetEditingSizing();

@@ -38,6 +38,7 @@
 #include "foundation/error.h"
 #include "foundation/expected.h"
 #include "foundation/geometry.h"
+#include "foundation/observation/observation_handle.h"
 #include "foundation/observation/signal.h"
 #include "foundation/uuid.h"
 
@@ -134,6 +135,10 @@ public:
     // during a preparation share its outcome; a failure is not retried unforced while the same
     // reload is pending. Throws the preparation's failure.
     Task<void> prepareScreenshotTiming(bool force);
+    // The screenshot protection's preparation: once no pass and no release is in flight, a forced
+    // `prepareScreenshotTiming`, then (whatever it answered) a pass while active. Throws the
+    // preparation's failure, or a cancellation when the coordinator is gone.
+    static Task<void> prepareScreenshotTimingWhenSettled(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak);
     // The Dock's display and geometry for covering it; also derived from a committed mask.
     std::optional<DockPlace> geometryForScreenshotCoverage();
     // Whether the Dock is on `display` (number and frame), on `edge`, and hidden or inside the
@@ -188,6 +193,7 @@ private:
     static Task<bool> stopping(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak, long long generation,
                                ReleaseReason reason);
     void observeDockSettings();
+    void observePaletteInputs();
     void handleInputRoutingFailure(ZelmarVekDockMaskInputRouter::Failure failure, long long generation);
     static Task<void> screenshotTiming(std::shared_ptr<ZelmarVekDockReservationCoordinator> self);
     static Task<void> runTimingCoverage(std::shared_ptr<ZelmarVekDockReservationCoordinator> self);
@@ -274,6 +280,7 @@ private:
     Access access_;
     Signal<> changed_;
     Connection dockSettingsObservation_;
+    ObservationHandle paletteInputsObservation_;
     std::function<void()> stopObservingInputRouting_;
     std::optional<ZelmarVekDockMaskInputRouter::Failure> inputRoutingFailure_;
     bool dockSettingsHadFailure_ = false;

@@ -72,8 +72,6 @@ struct CAClass {
     CAClassKind kind = CAClassKind::object;
     // Selectors of the standard set the class does not answer.
     std::set<std::string, std::less<>> missingSelectors;
-    // Selectors the class answers beyond the standard set (a backdrop's group setters).
-    std::set<std::string, std::less<>> ownSelectors;
     // The type encoding of its "cornerRadii" value.
     std::string cornerRadiiEncoding{kCACornerRadiiEncoding};
 
@@ -133,8 +131,7 @@ public:
     CALayer& operator=(const CALayer&) = delete;
 
     const std::string& className() const { return class_->name; }
-    // "cornerRadii", "setCornerRadii:", "valueForKey:", "setValue:forKey:" and the class's own
-    // selectors, unless the class lacks them.
+    // "cornerRadii", "setCornerRadii:", "valueForKey:", "setValue:forKey:", unless the class lacks them.
     bool respondsTo(std::string_view selector) const;
 
     const std::string& name() const { return name_; }

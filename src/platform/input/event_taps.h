@@ -13,7 +13,6 @@
 //   (kTapDisabledByUserInput); the notice reaches its callback, and `enable` may bring it back.
 //   `enable` answers whether the tap is enabled afterwards, since re-enabling can fail.
 // - `postToPid` hands an event to one process, as if typed there; the taps of that process see it.
-// - Setting the window-number field (51) re-addresses the event to that window.
 // Any thread, except where said.
 
 #include "platform/identifiers.h"
@@ -106,12 +105,7 @@ public:
     virtual bool isEnabled(const std::shared_ptr<EventTap>& tap) const = 0;
     virtual void invalidate(const std::shared_ptr<EventTap>& tap) = 0;
     virtual bool postToPid(const InputEvent& event, Pid pid) = 0;
-    // Posts a tapped event with the fields it carries.
-    virtual bool postTapEventToPid(const TapEvent& event, Pid pid) { return postToPid(event.event(), pid); }
     virtual bool isSecureEventInputEnabled() const = 0;
-    // The private call that sets an event's window-local location (window-server orientation:
-    // from the top left of the event's window); empty where the platform has no such call.
-    virtual std::function<void(TapEvent&, Point)> windowLocationCall() const { return {}; }
 };
 
 } // namespace zelmar::platform

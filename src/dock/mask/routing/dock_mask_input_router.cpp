@@ -124,9 +124,13 @@ ZelmarVekDockMaskInputRouter::liveAccess(std::shared_ptr<platform::WindowServer>
         }
         return Rect(*parts[0], *parts[1], *parts[2], *parts[3]);
     };
-    // Looked up once: the platform has the call or it does not.
-    access.setWindowLocation = taps->windowLocationCall();
-    access.post = [taps](const platform::TapEvent& event, platform::Pid pid) { taps->postTapEventToPid(event, pid); };
+    // The window-local location of a re-addressed event, handed over in the window server's
+    // orientation (from the window's top left); the event carries it from the window's bottom left.
+    access.setWindowLocation = [frame = access.frame](platform::TapEvent& event, Point local) {
+        const std::optional<Rect> bounds = frame(event.event().windowNumber);
+        event.event().locationInWindow = Point(local.x, (bounds ? bounds->height() : 0) - local.y);
+    };
+    access.post = [taps](const platform::TapEvent& event, platform::Pid pid) { taps->postToPid(event.event(), pid); };
     return access;
 }
 

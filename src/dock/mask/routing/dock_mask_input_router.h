@@ -98,7 +98,9 @@ public:
 
     static std::shared_ptr<ZelmarVekDockMaskInputRouter>
     create(Access access, TapAccess tapAccess, std::shared_ptr<ZelmarVekDockProcessIdentity> processIdentity);
-    // The window server's window list and window-at-point, and posting through the event taps.
+    // The window server's window list and window-at-point, and posting through the event taps. The
+    // platform's events carry their window-local location themselves, so the location call is
+    // always there.
     static Access liveAccess(std::shared_ptr<platform::WindowServer> server, std::shared_ptr<platform::EventTaps> taps);
     // Active taps at the head, on the main loop.
     static TapAccess liveTapAccess(std::shared_ptr<platform::EventTaps> taps);

@@ -91,7 +91,6 @@ SimCoreAnimationFilters::SimCoreAnimationFilters() {
         addClass(name, CAClassKind::layer);
     }
     addClass("CASDFOutputEffect", CAClassKind::object);
-    classes_.at("CABackdropLayer")->ownSelectors = {"setUsesGlobalGroupNamespace:", "setGroupName:", "setScale:"};
     types_ = {
         {"colorMatrix", {{"inputColorMatrix"}, {}}},
         {"averageColor", {{"inputBounds"}, {}}},

@@ -1,7 +1,6 @@
 #include "platform/sim/input/sim_event_taps.h"
 
 #include "platform/sim/input/world_input.h"
-#include "platform/sim/windows/world_windows.h"
 #include "platform/sim/world.h"
 
 namespace zelmar::platform::sim {
@@ -28,19 +27,6 @@ void SimEventTaps::invalidate(const std::shared_ptr<EventTap>& tap) {
 
 bool SimEventTaps::postToPid(const InputEvent& event, Pid pid) {
     return world_.input().postToPid(event, pid);
-}
-
-std::function<void(TapEvent&, Point)> SimEventTaps::windowLocationCall() const {
-    if (!world_.input().taps().hasWindowLocationCall()) {
-        return {};
-    }
-    return [&world = world_](TapEvent& event, Point local) {
-        // The window server's window-local point runs down from the window's top; ours runs up
-        // from its bottom.
-        const auto window = world.windows().window(event.event().windowNumber);
-        const double height = window ? window->frame.height() : 0;
-        event.event().locationInWindow = Point(local.x, height - local.y);
-    };
 }
 
 bool SimEventTaps::isSecureEventInputEnabled() const {

@@ -19,7 +19,6 @@ public:
     void invalidate(const std::shared_ptr<EventTap>& tap) override;
     bool postToPid(const InputEvent& event, Pid pid) override;
     bool isSecureEventInputEnabled() const override;
-    std::function<void(TapEvent&, Point)> windowLocationCall() const override;
 
 private:
     World& world_;

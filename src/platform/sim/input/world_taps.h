@@ -81,14 +81,13 @@ public:
     void failReenable(int times) { failReenable_ += times; }
     void setCallbackLimit(std::optional<Duration> limit) { callbackLimit_ = limit; }
     void setSecureInput(bool on) { secureInput_ = on; }
-    // Takes the private window-location call away (or gives it back).
-    void setWindowLocationCallAvailable(bool available) { windowLocationCall_ = available; }
-    bool hasWindowLocationCall() const { return windowLocationCall_; }
     bool isSecureInput() const { return secureInput_; }
     // Disables a tap and sends it the notice (kTapDisabledByTimeout or kTapDisabledByUserInput).
     void disable(const std::shared_ptr<EventTap>& tap, std::uint32_t notice);
 
     std::vector<Record> records() const;
+    // The valid taps, head to tail.
+    std::vector<std::shared_ptr<SimTap>> list() const;
 
 private:
     std::optional<InputEvent> runThrough(InputEvent event, Pid target, bool processTapsOnly);
@@ -107,7 +106,6 @@ private:
     std::atomic<int> failReenable_{0};
     std::optional<Duration> callbackLimit_;
     bool secureInput_ = false;
-    bool windowLocationCall_ = true;
 };
 
 } // namespace zelmar::platform::sim
