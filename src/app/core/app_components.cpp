@@ -443,7 +443,6 @@ void AppComponents::composeSpaceReservation(const Inputs& inputs) {
                 applications->terminate(dock);
             }
         });
-    logComposing("Dock mask input routing");
     dockProcessIdentity =
         ZelmarVekDockProcessIdentity::create(ZelmarVekDockProcessIdentity::live(host.runningApplications, main));
     dockMaskInputRouter = ZelmarVekDockMaskInputRouter::create(
