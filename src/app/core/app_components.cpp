@@ -445,8 +445,18 @@ void AppComponents::composeSpaceReservation(const Inputs& inputs) {
                 applications->terminate(dock);
             }
         });
+    dockProcessIdentity =
+        ZelmarVekDockProcessIdentity::create(ZelmarVekDockProcessIdentity::live(host.runningApplications, main));
+    dockMaskInputRouter = ZelmarVekDockMaskInputRouter::create(
+        ZelmarVekDockMaskInputRouter::liveAccess(host.windowServer, host.eventTaps),
+        ZelmarVekDockMaskInputRouter::liveTapAccess(host.eventTaps), dockProcessIdentity);
+    privateCAFilter = std::make_unique<PrivateCAFilter>(*host.coreAnimationFilters);
     DockReservationLiveInputs live;
+    live.mainExecutor = &main;
     live.clock = inputs.clock;
+    live.maskFacilities = {host.windowRegistry.get(), host.coreAnimationFilters.get(), privateCAFilter.get()};
+    live.dockWindowLevel = host.windowServer->dockWindowLevel();
+    live.inputRouter = dockMaskInputRouter;
     live.nativeAccess = native;
     live.screens = ScreenSource::live(*host.screens);
     live.dockService = host.dockService;

@@ -35,6 +35,9 @@
 #include "app/exclusion_identity_failures.h"
 #include "app/store_display_records.h"
 #include "app/windows/palette_window_composition.h"
+#include "display/private_ca_filter.h"
+#include "dock/mask/routing/dock_mask_input_router.h"
+#include "dock/mask/routing/dock_process_identity.h"
 #include "dock/preferences/controller/zelmar_vek_dock_settings_controller.h"
 #include "dock/reservation/dock_display_selection.h"
 #include "dock/reservation/dock_reservation_coordinator.h"
@@ -240,6 +243,11 @@ struct AppComponents {
     Connection globalPointerScreenChanges;
     ScopedConnections globalPointerMenuTracking;
     std::shared_ptr<ZelmarVekSpaceReservationPointerMonitor> pointerMonitor;
+    // The Dock's processes, and the one router of the concealed Dock's pointer input.
+    std::shared_ptr<ZelmarVekDockProcessIdentity> dockProcessIdentity;
+    std::shared_ptr<ZelmarVekDockMaskInputRouter> dockMaskInputRouter;
+    // The private compositing filter the Dock masks are drawn with.
+    std::unique_ptr<PrivateCAFilter> privateCAFilter;
     std::shared_ptr<ZelmarVekDockReservationCoordinator> spaceReservation;
     std::unique_ptr<stand_in::ScreenshotCoordinator> screenshotProtection;
     std::unique_ptr<stand_in::BackgroundStopCoordinator> backgroundStopCoordinator;

@@ -566,7 +566,13 @@ Task<void> AppController::finishPreparation(std::weak_ptr<AppController> weak, s
                             "preference recovery.");
     }
     if (transition) {
-        co_await *transition;
+        // Switching screenshot protection off may still complete a Dock reload under the mask.
+        const std::optional<bool> ended = co_await awaitWithin(*transition, clock, executor, kReleaseBound);
+        if (!ended) {
+            Loggers::dock.error("Screenshot protection did not finish within %{public}d seconds. Quitting without "
+                                "waiting for it.",
+                                static_cast<int>(kReleaseBound / std::chrono::seconds(1)));
+        }
     }
     if (dockSettings->prepareForTermination(completion)) {
         completion();

@@ -35,7 +35,19 @@ Task<void> forward(TaskHandle<bool> task, std::shared_ptr<Race> race) {
     race->finish(result);
 }
 
+Task<bool> ended(TaskHandle<void> task) {
+    try {
+        co_await task;
+    } catch (...) {
+    }
+    co_return true;
+}
+
 } // namespace
+
+Task<std::optional<bool>> awaitWithin(TaskHandle<void> task, Clock* clock, Executor* executor, Duration bound) {
+    co_return co_await awaitWithin(spawn(*executor, ended(std::move(task))), clock, executor, bound);
+}
 
 Task<std::optional<bool>> awaitWithin(TaskHandle<bool> task, Clock* clock, Executor* executor, Duration bound) {
     const auto race = std::make_shared<Race>();

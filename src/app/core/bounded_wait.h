@@ -14,5 +14,7 @@
 namespace zelmar::app {
 
 Task<std::optional<bool>> awaitWithin(TaskHandle<bool> task, Clock* clock, Executor* executor, Duration bound);
+// The same for a task without a result: true once it ended, however it ended.
+Task<std::optional<bool>> awaitWithin(TaskHandle<void> task, Clock* clock, Executor* executor, Duration bound);
 
 } // namespace zelmar::app

@@ -3,6 +3,7 @@
 #include "foundation/async/cancellation.h"
 #include "foundation/async/clocks/sleep.h"
 #include "foundation/logging/loggers.h"
+#include "foundation/observation/observation_tracking.h"
 
 namespace zelmar {
 
@@ -30,6 +31,9 @@ ZelmarVekDockReservationCoordinator::ZelmarVekDockReservationCoordinator(Collabo
       setPointerTracking_(std::move(collaborators.setPointerTracking)), access_(std::move(collaborators.access)) {}
 
 ZelmarVekDockReservationCoordinator::~ZelmarVekDockReservationCoordinator() {
+    if (stopObservingInputRouting_) {
+        stopObservingInputRouting_();
+    }
     cancelAndDrop(pendingUpdate_);
     cancelAndDrop(initialPreparationDeadline_);
     cancelAndDrop(geometryRecoveryTask_);
@@ -65,6 +69,15 @@ void ZelmarVekDockReservationCoordinator::start(bool preparingInitialPresentatio
         setActive(true);
         cleanupRetryNotBefore_.reset();
         ++generation_;
+        if (access_.observeInputRoutingFailure) {
+            stopObservingInputRouting_ = access_.observeInputRoutingFailure(
+                [weak = weak_from_this(), generation = generation_](ZelmarVekDockMaskInputRouter::Failure failure) {
+                    if (const auto self = weak.lock()) {
+                        self->handleInputRoutingFailure(failure, generation);
+                    }
+                });
+        }
+        observePaletteInputs();
         observeDockSettings();
     }
     setNeedsUpdate(false, true);
@@ -85,6 +98,29 @@ ZelmarVekDockReservationCoordinator::initialPreparationDeadline(std::weak_ptr<Ze
     Loggers::dock.error("Initial Dock reservation preparation exceeded its deadline. Releasing palette presentation "
                         "while reservation recovery continues.");
     self->finishInitialPreparation();
+}
+
+// A change of what the palettes ask for, of the displays, or of the readiness of the first layout
+// brings a pass back; the scope is armed again, in a later turn, before the pass is asked for.
+void ZelmarVekDockReservationCoordinator::observePaletteInputs() {
+    paletteInputsObservation_ = withObservationTracking(
+        [this] {
+            (void)(candidates ? candidates() : std::vector<ReservationCandidate>());
+            (void)(liveSizingInstanceIDs ? liveSizingInstanceIDs() : std::set<PaletteInstanceID>());
+            (void)(editingInstanceIDs ? editingInstanceIDs() : std::set<PaletteInstanceID>());
+            (void)(snapshots ? snapshots() : std::vector<DisplaySnapshot>());
+            (void)(initialLayoutIsReady && initialLayoutIsReady());
+        },
+        [weak = weak_from_this(), generation = generation_, &main = mainExecutor_] {
+            main.post([weak, generation] {
+                const auto self = weak.lock();
+                if (!self || !self->isActive_ || self->generation_ != generation) {
+                    return;
+                }
+                self->observePaletteInputs();
+                self->setNeedsUpdate(false, true);
+            });
+        });
 }
 
 // The Dock settings' failure and deferred orientation bring a pass back: a failure that clears, or
@@ -115,6 +151,20 @@ void ZelmarVekDockReservationCoordinator::observeDockSettings() {
             self->setNeedsUpdate(false, event);
         }
     });
+}
+
+// Routing broken while a mask is shown is the user's to mend (Accessibility): it is shown, and a pass
+// decides whether the reservation can go on.
+void ZelmarVekDockReservationCoordinator::handleInputRoutingFailure(ZelmarVekDockMaskInputRouter::Failure failure,
+                                                                    long long generation) {
+    if (!isActive_ || generation != generation_ || !hasMask_) {
+        return;
+    }
+    inputRoutingFailure_ = failure;
+    setLastError(Diagnostic{request_ ? std::optional(request_->instanceID) : selectedInstanceID_,
+                            ZelmarVekDockMaskInputRouter::description(failure)});
+    Loggers::dock.error("Palette Dock input routing failed: %{public}@", ZelmarVekDockMaskInputRouter::error(failure));
+    setNeedsUpdate(true, true);
 }
 
 void ZelmarVekDockReservationCoordinator::setNeedsUpdate(bool requiresNativeRefresh, bool cleanupRecoveryEvent) {
@@ -190,7 +240,12 @@ void ZelmarVekDockReservationCoordinator::stop(bool forTermination) {
         }
         stoppingForTermination_ = forTermination;
     }
+    if (auto stopObserving = std::exchange(stopObservingInputRouting_, nullptr)) {
+        stopObserving();
+    }
+    inputRoutingFailure_.reset();
     dockSettingsObservation_ = {};
+    paletteInputsObservation_ = {};
     cancelAndDrop(cleanupCooldownTask_);
     hasCleanupRecoveryEvent_ = false;
     resetEditingSizing();

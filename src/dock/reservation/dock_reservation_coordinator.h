@@ -22,6 +22,7 @@
 #include "dock/reservation/dock_tile_size_search.h"
 #include "dock/reservation/reservation_values.h"
 
+#include "dock/mask/routing/dock_mask_input_router.h"
 #include "dock/policy/space_reservation_policy.h"
 #include "dock/settings/dock_reservation_settings.h"
 
@@ -37,6 +38,7 @@
 #include "foundation/error.h"
 #include "foundation/expected.h"
 #include "foundation/geometry.h"
+#include "foundation/observation/observation_handle.h"
 #include "foundation/observation/signal.h"
 #include "foundation/uuid.h"
 
@@ -69,7 +71,12 @@ public:
         std::function<Task<void>(platform::DisplayID, Duration)> moveDock;
         // Shows the masks; calls the completion once their frames cover the Dock.
         std::function<Task<void>(std::vector<MaskPlacement>, std::function<void()>)> show;
+        // Hides every reservation mask and stops routing the Dock's input.
         std::function<void()> hide;
+        // Calls the handler on every input-routing failure (at once when one is known); answers
+        // the closure that ends the observation.
+        std::function<std::function<void()>(std::function<void(ZelmarVekDockMaskInputRouter::Failure)>)>
+            observeInputRoutingFailure;
         std::function<void()> submitMaskGeometry;
         std::function<Point()> pointer;
         std::function<Task<void>()> waitForHidden;
@@ -128,6 +135,10 @@ public:
     // during a preparation share its outcome; a failure is not retried unforced while the same
     // reload is pending. Throws the preparation's failure.
     Task<void> prepareScreenshotTiming(bool force);
+    // The screenshot protection's preparation: once no pass and no release is in flight, a forced
+    // `prepareScreenshotTiming`, then (whatever it answered) a pass while active. Throws the
+    // preparation's failure, or a cancellation when the coordinator is gone.
+    static Task<void> prepareScreenshotTimingWhenSettled(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak);
     // The Dock's display and geometry for covering it; also derived from a committed mask.
     std::optional<DockPlace> geometryForScreenshotCoverage();
     // Whether the Dock is on `display` (number and frame), on `edge`, and hidden or inside the
@@ -145,6 +156,9 @@ public:
     const std::optional<TaskHandle<bool>>& stoppingTask() const { return stoppingTask_; }
     const std::optional<TaskHandle<void>>& pendingUpdate() const { return pendingUpdate_; }
     const std::optional<TaskHandle<void>>& screenshotTimingTask() const { return screenshotTimingTask_; }
+    const std::optional<ZelmarVekDockMaskInputRouter::Failure>& inputRoutingFailure() const {
+        return inputRoutingFailure_;
+    }
     // Emitted after `isActive`, `lastError` or `isPreparingInitialPresentation` changed.
     Signal<>& changed() { return changed_; }
 
@@ -179,6 +193,8 @@ private:
     static Task<bool> stopping(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak, long long generation,
                                ReleaseReason reason);
     void observeDockSettings();
+    void observePaletteInputs();
+    void handleInputRoutingFailure(ZelmarVekDockMaskInputRouter::Failure failure, long long generation);
     static Task<void> screenshotTiming(std::shared_ptr<ZelmarVekDockReservationCoordinator> self);
     static Task<void> runTimingCoverage(std::shared_ptr<ZelmarVekDockReservationCoordinator> self);
     void restoreTimingCoverage(bool keepsReservationMask);
@@ -200,6 +216,7 @@ private:
     static ZelmarVekDockReservationCoordinator* relock(const Weak& weak);
     static Task<void> reconcile(Weak weak, bool requiresNativeRefresh, bool cleanupRecoveryEvent);
     static Task<bool> handlePendingRelease(Weak weak, bool cleanupRecoveryEvent);
+    ReleaseReason releaseReasonForPass() const;
     bool chooseCandidate(PassState& pass);
     static Task<void> releaseForNoCandidate(Weak weak);
     bool passesRequestGates(const PassState& pass);
@@ -214,6 +231,7 @@ private:
                                                bool permanent);
     static Task<void> showMask(Weak weak, DisplaySnapshot display, PaletteEdge edge, double depth);
     static Task<void> showMaskAndReveal(Weak weak, DisplaySnapshot display, PaletteEdge edge, double depth);
+    void throwOnInputRoutingFailure() const;
     bool isStillWinningCandidate(const ReservationCandidate& candidate);
     std::optional<platform::DisplayID> displayContaining(Point point,
                                                          const std::vector<DisplaySnapshot>& displays) const;
@@ -262,6 +280,9 @@ private:
     Access access_;
     Signal<> changed_;
     Connection dockSettingsObservation_;
+    ObservationHandle paletteInputsObservation_;
+    std::function<void()> stopObservingInputRouting_;
+    std::optional<ZelmarVekDockMaskInputRouter::Failure> inputRoutingFailure_;
     bool dockSettingsHadFailure_ = false;
     std::optional<std::string> dockSettingsPendingOrientation_;
 

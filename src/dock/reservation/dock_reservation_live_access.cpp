@@ -2,6 +2,7 @@
 
 #include "dock/reservation/dock_visibility.h"
 
+#include "foundation/async/cancellation.h"
 #include "foundation/async/clocks/sleep.h"
 #include "foundation/logging/loggers.h"
 
@@ -26,12 +27,9 @@ Task<void> moveWith(std::shared_ptr<ZelmarVekDockDisplayMover> mover, platform::
 }
 
 Task<void> showSingle(std::shared_ptr<ZelmarVekDockMask> mask, PaletteEdge edge, Rect frame, Rect displayFrame) {
-    const Expected<void, Error> shown = mask->show(edge, frame, displayFrame);
-    if (!shown) {
-        throw shown.error();
-    }
-    mask->commitGeometry();
-    co_return;
+    Task<void> shown = mask->show(edge, frame, displayFrame);
+    co_await std::move(shown);
+    mask->flushPendingGeometry();
 }
 
 Expected<bool, Error> readWindows(const std::shared_ptr<platform::DockService>& service, bool menu) {
@@ -41,23 +39,48 @@ Expected<bool, Error> readWindows(const std::shared_ptr<platform::DockService>& 
     return menu ? service->menuWindowsOnScreen() : service->windowsOnScreen();
 }
 
-// The reservation's masks, one per display, made when a display is first listed.
+// The reservation's masks, one per display, made when a display is first listed, and the input
+// frames last given to the router.
 struct MainMasks {
+    ZelmarVekDockMask::Facilities facilities;
+    Executor* mainExecutor = nullptr;
+    std::int32_t dockLevel = 0;
+    std::shared_ptr<ZelmarVekDockMaskInputRouter> router;
     std::map<platform::DisplayID, std::shared_ptr<ZelmarVekDockMask>> byDisplay;
+    std::vector<Rect> inputFrames;
 };
 
+void routeOver(const MainMasks& masks, std::vector<Rect> frames) {
+    if (!masks.router) {
+        return;
+    }
+    if (const auto routed = masks.router->route(std::move(frames)); !routed) {
+        throw routed.error();
+    }
+}
+
+// While masks move, the Dock's input stays routed over both the old and the new areas.
 Task<void> showOn(std::shared_ptr<MainMasks> masks, std::vector<MaskPlacement> placements,
                   std::function<void()> committed) {
+    std::vector<Rect> inputFrames;
+    for (const MaskPlacement& placement : placements) {
+        inputFrames.push_back(placement.inputFrame);
+    }
+    std::vector<Rect> covering = masks->inputFrames;
+    covering.insert(covering.end(), inputFrames.begin(), inputFrames.end());
+    routeOver(*masks, std::move(covering));
     std::set<platform::DisplayID> listed;
     for (const MaskPlacement& placement : placements) {
-        std::shared_ptr<ZelmarVekDockMask>& mask = masks->byDisplay[placement.displayID];
-        if (!mask) {
-            mask = std::make_shared<ZelmarVekDockMask>();
+        std::shared_ptr<ZelmarVekDockMask>& slot = masks->byDisplay[placement.displayID];
+        if (!slot) {
+            slot = std::make_shared<ZelmarVekDockMask>(masks->facilities, *masks->mainExecutor,
+                                                       ZelmarVekDockMask::sourceLevel(masks->dockLevel),
+                                                       ZelmarVekDockMask::receiverLevel(masks->dockLevel));
         }
-        const Expected<void, Error> shown = mask->show(placement.edge, placement.frame, placement.displayFrame);
-        if (!shown) {
-            throw shown.error();
-        }
+        const std::shared_ptr<ZelmarVekDockMask> mask = slot;
+        Task<void> shown = mask->show(placement.edge, placement.frame, placement.displayFrame);
+        co_await std::move(shown);
+        checkCancellation();
         listed.insert(placement.displayID);
     }
     std::erase_if(masks->byDisplay, [&](auto& entry) {
@@ -67,10 +90,11 @@ Task<void> showOn(std::shared_ptr<MainMasks> masks, std::vector<MaskPlacement> p
         entry.second->hide();
         return true;
     });
+    masks->inputFrames = inputFrames;
+    routeOver(*masks, std::move(inputFrames));
     if (committed) {
         committed();
     }
-    co_return;
 }
 
 } // namespace
@@ -141,7 +165,13 @@ ZelmarVekDockReservationCoordinator::Access makeLiveAccess(DockReservationLiveIn
                                  displayID = access.nativeDisplayID] {
         return liveScreenshotDockPlace(native, screens, displayID());
     };
-    const auto screenshotMask = std::make_shared<ZelmarVekDockMask>();
+    Executor& main = *inputs.mainExecutor;
+    const std::int32_t dockLevel = inputs.dockWindowLevel;
+    const auto makeMask = [&](std::int32_t source, std::int32_t receiver) {
+        return std::make_shared<ZelmarVekDockMask>(inputs.maskFacilities, main, source, receiver);
+    };
+    const auto screenshotMask =
+        makeMask(ZelmarVekDockMask::sourceLevel(dockLevel), ZelmarVekDockMask::receiverLevel(dockLevel));
     access.showScreenshotMask = [screenshotMask](Rect frame, PaletteEdge edge, Rect displayFrame) {
         return showSingle(screenshotMask, edge, frame, displayFrame);
     };
@@ -150,6 +180,10 @@ ZelmarVekDockReservationCoordinator::Access makeLiveAccess(DockReservationLiveIn
         return moveWith(mover, display, timeout);
     };
     const auto masks = std::make_shared<MainMasks>();
+    masks->facilities = inputs.maskFacilities;
+    masks->mainExecutor = &main;
+    masks->dockLevel = dockLevel;
+    masks->router = inputs.inputRouter;
     access.show = [masks](std::vector<MaskPlacement> placements, std::function<void()> committed) {
         return showOn(masks, std::move(placements), std::move(committed));
     };
@@ -157,10 +191,20 @@ ZelmarVekDockReservationCoordinator::Access makeLiveAccess(DockReservationLiveIn
         for (const auto& [display, mask] : std::exchange(masks->byDisplay, {})) {
             mask->hide();
         }
+        masks->inputFrames.clear();
+        if (masks->router) {
+            masks->router->stop();
+        }
     };
+    access.observeInputRoutingFailure =
+        [router = inputs.inputRouter](std::function<void(ZelmarVekDockMaskInputRouter::Failure)> handler) {
+            return router ? router->observeRoutingFailure(std::move(handler)) : std::function<void()>();
+        };
     access.submitMaskGeometry = [masks] {
         for (const auto& [display, mask] : masks->byDisplay) {
-            mask->commitGeometry();
+            if (mask->hasPendingGeometry()) {
+                mask->flushPendingGeometry();
+            }
         }
     };
     access.pointer = inputs.pointer;
@@ -172,7 +216,7 @@ ZelmarVekDockReservationCoordinator::Access makeLiveAccess(DockReservationLiveIn
         return ZelmarVekDockVisibility::waitUntilHidden(clock, true, [service] { return readWindows(service, true); });
     };
     // A Dock menu is shown above the Dock and its mask, so its mask lies above both.
-    const auto menuMask = std::make_shared<ZelmarVekDockMask>();
+    const auto menuMask = makeMask(100, 102);
     access.showMenuMask = [menuMask](Rect frame, Rect displayFrame) {
         return showSingle(menuMask, PaletteEdge::bottom, frame, displayFrame);
     };
@@ -184,7 +228,8 @@ ZelmarVekDockReservationCoordinator::Access makeLiveAccess(DockReservationLiveIn
         reading.windowFrames = [service] { return service ? service->windowFrames() : std::vector<Rect>(); };
         return ZelmarVekDockVisibility::hiddenDockDisplay(reading, screens.snapshots());
     };
-    const auto hiddenDockMask = std::make_shared<ZelmarVekDockMask>();
+    const auto hiddenDockMask =
+        makeMask(ZelmarVekDockMask::sourceLevel(dockLevel), ZelmarVekDockMask::receiverLevel(dockLevel));
     access.showHiddenDockMask = [hiddenDockMask](Rect frame, Rect displayFrame) {
         return showSingle(hiddenDockMask, PaletteEdge::bottom, frame, displayFrame);
     };

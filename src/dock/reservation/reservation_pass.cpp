@@ -68,7 +68,12 @@ Task<void> ZelmarVekDockReservationCoordinator::reconcile(Weak weak, bool requir
     if (self->dock_->screenshotCaptureIsActive() || self->dock_->isPreparingScreenshotDock()) {
         co_return;
     }
-    if (self->pendingReleaseReason_) {
+    if (!self->pendingReleaseReason_ && self->inputRoutingFailure_ && self->request_) {
+        co_await recordReservationFailure(weak, ZelmarVekDockMaskInputRouter::description(*self->inputRoutingFailure_),
+                                          *self->request_, false);
+        co_return;
+    }
+    if (self->pendingReleaseReason_ || self->inputRoutingFailure_) {
         co_await handlePendingRelease(weak, cleanupRecoveryEvent);
         co_return;
     }
@@ -176,15 +181,18 @@ Task<void> ZelmarVekDockReservationCoordinator::reconcile(Weak weak, bool requir
 
 Task<bool> ZelmarVekDockReservationCoordinator::handlePendingRelease(Weak weak, bool cleanupRecoveryEvent) {
     ZelmarVekDockReservationCoordinator* self = relock(weak);
-    if (!cleanupRecoveryEvent) {
-        co_return false;
+    // A release left pending waits for a recovery event and its cooldown; broken input routing
+    // with no request left releases at once.
+    if (self->pendingReleaseReason_) {
+        if (!cleanupRecoveryEvent) {
+            co_return false;
+        }
+        if (self->cleanupRetryNotBefore_ && self->access_.now() < *self->cleanupRetryNotBefore_) {
+            self->scheduleCleanupCooldown(*self->cleanupRetryNotBefore_);
+            co_return false;
+        }
     }
-    if (self->cleanupRetryNotBefore_ && self->access_.now() < *self->cleanupRetryNotBefore_) {
-        self->scheduleCleanupCooldown(*self->cleanupRetryNotBefore_);
-        co_return false;
-    }
-    const ReleaseReason reason = *self->pendingReleaseReason_ == ReleaseReason::recovery ? ReleaseReason::recovery
-                                                                                         : *self->pendingReleaseReason_;
+    const ReleaseReason reason = self->releaseReasonForPass();
     const bool released = co_await releaseWithCleanupRetry(weak, reason);
     self = relock(weak);
     if (released) {
@@ -192,6 +200,29 @@ Task<bool> ZelmarVekDockReservationCoordinator::handlePendingRelease(Weak weak, 
     }
     self->finishInitialPreparation();
     co_return released;
+}
+
+// A pending final or termination release stays so. Otherwise it is a recovery, unless input routing
+// broke with no request live and no palette could take the reservation up again.
+ReleaseReason ZelmarVekDockReservationCoordinator::releaseReasonForPass() const {
+    if (pendingReleaseReason_ && *pendingReleaseReason_ != ReleaseReason::recovery) {
+        return *pendingReleaseReason_;
+    }
+    if (!inputRoutingFailure_ || request_) {
+        return ReleaseReason::recovery;
+    }
+    const std::vector<DisplaySnapshot> displays = snapshots ? snapshots() : std::vector<DisplaySnapshot>();
+    std::set<platform::DisplayID> attached;
+    for (const DisplaySnapshot& display : displays) {
+        attached.insert(display.directDisplayID);
+    }
+    const auto resolution = ZelmarVekSpaceReservationPolicy::resolve(
+        candidates ? candidates() : std::vector<ReservationCandidate>(), attached, std::nullopt,
+        maskPlacement_ ? std::optional(maskPlacement_->display.directDisplayID) : std::nullopt, selectedInstanceID_);
+    if (!resolution.candidate || !ZelmarVekSpaceReservationPolicy::reservationFrame(*resolution.candidate, 0)) {
+        return ReleaseReason::final;
+    }
+    return ReleaseReason::recovery;
 }
 
 std::optional<platform::DisplayID>

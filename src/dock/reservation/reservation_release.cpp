@@ -29,6 +29,7 @@ Task<void> ZelmarVekDockReservationCoordinator::recordReservationFailure(Weak we
     if (currentTaskIsCancelled()) {
         co_return;
     }
+    self->inputRoutingFailure_.reset();
     self->resetSizingCorrections();
     self->failedRequest_ = candidate;
     self->failedRequestIsPermanent_ = permanent;
@@ -53,6 +54,7 @@ Task<void> ZelmarVekDockReservationCoordinator::showMask(Weak weak, DisplaySnaps
         self = relock(weak);
     }
     checkCancellation();
+    self->throwOnInputRoutingFailure();
     std::vector<MaskPlacement> placements{MaskPlacement::on(display, edge, depth)};
     if (self->request_) {
         std::vector<platform::DisplayID> paletteDisplays;
@@ -100,7 +102,7 @@ Task<void> ZelmarVekDockReservationCoordinator::showMask(Weak weak, DisplaySnaps
     self->environment_->setMaskFrames(covered);
     std::function<void()> commitCoverage = [weak, updateID, frames] {
         const auto coordinator = weak.lock();
-        if (!coordinator || coordinator->maskUpdateID_ != updateID) {
+        if (!coordinator || coordinator->maskUpdateID_ != updateID || coordinator->inputRoutingFailure_) {
             return;
         }
         coordinator->environment_->setMaskFrames(frames);
@@ -109,7 +111,15 @@ Task<void> ZelmarVekDockReservationCoordinator::showMask(Weak weak, DisplaySnaps
     // Temporaries inside a co_await expression are avoided: the compiler mishandles their lifetime.
     Task<void> shown = self->access_.show(std::move(placements), std::move(commitCoverage));
     co_await std::move(shown);
+    self = relock(weak);
     checkCancellation();
+    self->throwOnInputRoutingFailure();
+}
+
+void ZelmarVekDockReservationCoordinator::throwOnInputRoutingFailure() const {
+    if (inputRoutingFailure_) {
+        throw ZelmarVekDockMaskInputRouter::error(ZelmarVekDockMaskInputRouter::Failure::unavailable);
+    }
 }
 
 Task<void> ZelmarVekDockReservationCoordinator::showMaskAndReveal(Weak weak, DisplaySnapshot display, PaletteEdge edge,
@@ -207,7 +217,10 @@ ZelmarVekDockReservationCoordinator::release(Weak weak, ReleaseReason reason) {
         if (isCancellation(error) || currentTaskIsCancelled()) {
             return ReleaseOutcome::cancelled;
         }
-        self->setLastError(Diagnostic{instance, error.description});
+        // A routing failure that is present keeps its own report.
+        if (!self->inputRoutingFailure_) {
+            self->setLastError(Diagnostic{instance, error.description});
+        }
         Loggers::dock.error("Could not finish masked Dock hiding: %{public}@", error);
         return ReleaseOutcome::failed;
     };
@@ -279,6 +292,7 @@ ZelmarVekDockReservationCoordinator::release(Weak weak, ReleaseReason reason) {
 void ZelmarVekDockReservationCoordinator::withdrawMask() {
     maskUpdateID_.reset();
     access_.hide();
+    inputRoutingFailure_.reset();
     environment_->setMaskFrames({});
     hasMask_ = false;
     maskCoverageIsCommitted_ = false;

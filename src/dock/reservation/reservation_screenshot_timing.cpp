@@ -90,6 +90,50 @@ Task<void> ZelmarVekDockReservationCoordinator::prepareScreenshotTiming(bool for
     co_await task;
 }
 
+Task<void> ZelmarVekDockReservationCoordinator::prepareScreenshotTimingWhenSettled(
+    std::weak_ptr<ZelmarVekDockReservationCoordinator> weak) {
+    while (true) {
+        std::optional<TaskHandle<void>> update;
+        std::optional<TaskHandle<bool>> stopping;
+        {
+            const auto self = weak.lock();
+            if (!self) {
+                throw CancellationError();
+            }
+            // A handle kept past its end by an older generation counts as gone.
+            if (self->pendingUpdate_ && !self->pendingUpdate_->isFinished()) {
+                update = self->pendingUpdate_;
+            } else if (self->stoppingTask_ && !self->stoppingTask_->isFinished()) {
+                stopping = self->stoppingTask_;
+            }
+        }
+        if (update) {
+            co_await *update;
+        } else if (stopping) {
+            (void)co_await *stopping;
+        } else {
+            break;
+        }
+    }
+    std::exception_ptr failure;
+    try {
+        const std::shared_ptr<ZelmarVekDockReservationCoordinator> self = weak.lock();
+        if (!self) {
+            throw CancellationError();
+        }
+        Task<void> prepared = self->prepareScreenshotTiming(true);
+        co_await std::move(prepared);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (const auto self = weak.lock(); self && self->isActive_) {
+        self->setNeedsUpdate(false, true);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
 Task<void>
 ZelmarVekDockReservationCoordinator::screenshotTiming(std::shared_ptr<ZelmarVekDockReservationCoordinator> self) {
     std::optional<Error> failure;

@@ -13,6 +13,10 @@ constexpr std::string_view kCornerRadiiKey = "cornerRadii";
 constexpr std::array<std::string_view, 4> kLayerSelectors = {"cornerRadii",
                                                              "setCornerRadii:", "valueForKey:", "setValue:forKey:"};
 
+// What a backdrop answers beyond every layer: the setters that join backdrops into one group.
+constexpr std::array<std::string_view, 3> kBackdropSelectors = {
+    "setUsesGlobalGroupNamespace:", "setGroupName:", "setScale:"};
+
 std::shared_ptr<const CAClass> makePublicLayerClass(std::string name) {
     auto layerClass = std::make_shared<CAClass>();
     layerClass->name = std::move(name);
@@ -99,8 +103,11 @@ CALayer::~CALayer() {
 }
 
 bool CALayer::respondsTo(std::string_view selector) const {
-    return std::find(kLayerSelectors.begin(), kLayerSelectors.end(), selector) != kLayerSelectors.end() &&
-           !class_->missingSelectors.contains(selector);
+    const bool standard = std::find(kLayerSelectors.begin(), kLayerSelectors.end(), selector) != kLayerSelectors.end();
+    const bool backdrop =
+        class_->name == "CABackdropLayer" &&
+        std::find(kBackdropSelectors.begin(), kBackdropSelectors.end(), selector) != kBackdropSelectors.end();
+    return (standard || backdrop) && !class_->missingSelectors.contains(selector);
 }
 
 void CALayer::didChange() {

@@ -41,6 +41,9 @@ void TapEvent::setIntegerField(TapEventField field, std::int64_t value) {
     case TapEventField::keyCode:
         event_.keyCode = static_cast<std::uint16_t>(value);
         return;
+    case TapEventField::windowNumber:
+        event_.windowNumber = static_cast<WindowNumber>(value);
+        return;
     default:
         extra_[field] = value;
         return;

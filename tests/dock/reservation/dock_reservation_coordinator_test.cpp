@@ -324,3 +324,33 @@ TEST_F(ReservationTest, NoReservingPaletteReleasesTheDock) {
 
 } // namespace
 } // namespace zelmar
+
+#include "foundation/observation/observed.h"
+
+namespace zelmar {
+namespace {
+
+// A change of what the palettes ask for brings a pass by itself; a stopped coordinator no longer
+// follows it.
+TEST_F(ReservationTest, AChangedPaletteInputBringsAPassWithoutBeingAsked) {
+    Observed<std::vector<ReservationCandidate>> asked;
+    coordinator->candidates = [&asked] { return asked.get(); };
+    coordinator->start(false);
+    runFor(std::chrono::seconds(2));
+    ASSERT_FALSE(coordinator->hasMask());
+    asked.set({palette(kFirst, 80)});
+    runFor(std::chrono::seconds(20));
+    EXPECT_TRUE(coordinator->hasMask());
+    EXPECT_NEAR(reservedDepth(kFirst), 80, 0.5);
+
+    coordinator->stop(false);
+    runFor(std::chrono::seconds(5));
+    const int passes = coordinator->passCount();
+    asked.set({palette(kSecond, 60)});
+    runFor(std::chrono::seconds(2));
+    EXPECT_EQ(coordinator->passCount(), passes);
+    coordinator->candidates = [this] { return candidates; };
+}
+
+} // namespace
+} // namespace zelmar

@@ -231,3 +231,52 @@ TEST_F(ReservationTest, DockGeometryVerification) {
 
 } // namespace
 } // namespace zelmar
+
+namespace zelmar {
+namespace {
+
+Task<void> prepareWhenSettled(std::weak_ptr<ZelmarVekDockReservationCoordinator> coordinator, Outcome& outcome) {
+    try {
+        co_await ZelmarVekDockReservationCoordinator::prepareScreenshotTimingWhenSettled(std::move(coordinator));
+    } catch (const Error& error) {
+        outcome.failure = error.description;
+    } catch (const CancellationError&) {
+        outcome.failure = "cancelled";
+    }
+    outcome.done = true;
+}
+
+// The screenshot protection's preparation lets a running pass end first, reloads the Dock's timing
+// under cover, then asks for a pass; with the coordinator gone it is a cancellation.
+TEST_F(ScreenshotTimingTest, TheProtectionsPreparationWaitsForTheRunningPassAndAsksForAnother) {
+    candidates = {palette(kFirst, 80)};
+    coordinator->start(false);
+    runFor(std::chrono::seconds(20));
+    ASSERT_TRUE(coordinator->hasMask());
+    ASSERT_TRUE(settings->setScreenshotProtectionEnabled(true));
+    coordinator->setNeedsUpdate(true, true);
+    ASSERT_TRUE(coordinator->pendingUpdate());
+    const int passes = coordinator->passCount();
+
+    Outcome outcome;
+    spawn(executor, prepareWhenSettled(coordinator, outcome));
+    executor.runUntilIdle();
+    runFor(std::chrono::seconds(5));
+    EXPECT_TRUE(outcome.done);
+    EXPECT_FALSE(outcome.failure) << *outcome.failure;
+    EXPECT_FALSE(settings->pendingAutoHideTimingReloadID());
+    EXPECT_EQ(timingInDock(), 0.0);
+    EXPECT_GE(coordinator->passCount(), passes + 2) << "the running pass, then the one asked for";
+
+    Outcome gone;
+    std::weak_ptr<ZelmarVekDockReservationCoordinator> weak = coordinator;
+    coordinator->stop(false);
+    runFor(std::chrono::seconds(5));
+    coordinator.reset();
+    spawn(executor, prepareWhenSettled(weak, gone));
+    executor.runUntilIdle();
+    EXPECT_EQ(gone.failure, "cancelled");
+}
+
+} // namespace
+} // namespace zelmar

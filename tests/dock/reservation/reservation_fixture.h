@@ -2,7 +2,8 @@
 
 // The reservation coordinator on a simulated Mac with two displays side by side, composed as the
 // program composes it: the live access over the simulated Dock, its move service and window list,
-// the Dock settings written into the Dock's domain, and a manual clock.
+// the masks and the input router over the simulated window server, the Dock settings written into
+// the Dock's domain, and a manual clock.
 
 #include "dock/reservation/dock_display_mover.h"
 #include "dock/reservation/dock_display_selection.h"
@@ -74,7 +75,17 @@ public:
                     host.runningApplications->terminate(dockApp);
                 }
             });
+        processIdentity = ZelmarVekDockProcessIdentity::create(
+            ZelmarVekDockProcessIdentity::live(host.runningApplications, executor));
+        router = ZelmarVekDockMaskInputRouter::create(
+            ZelmarVekDockMaskInputRouter::liveAccess(host.windowServer, host.eventTaps),
+            ZelmarVekDockMaskInputRouter::liveTapAccess(host.eventTaps), processIdentity);
+        filters = std::make_unique<PrivateCAFilter>(*host.coreAnimationFilters);
         DockReservationLiveInputs inputs;
+        inputs.mainExecutor = &executor;
+        inputs.maskFacilities = {host.windowRegistry.get(), host.coreAnimationFilters.get(), filters.get()};
+        inputs.dockWindowLevel = host.windowServer->dockWindowLevel();
+        inputs.inputRouter = router;
         inputs.clock = &clock;
         inputs.nativeAccess = native;
         inputs.screens = screens;
@@ -173,6 +184,9 @@ public:
     std::shared_ptr<ZelmarVekDockDisplaySelection> selection;
     std::shared_ptr<DockPositionMonitor> monitorForPasses;
     std::function<void(ZelmarVekDockReservationCoordinator::Access&)> adjustAccess;
+    std::shared_ptr<ZelmarVekDockProcessIdentity> processIdentity;
+    std::shared_ptr<ZelmarVekDockMaskInputRouter> router;
+    std::unique_ptr<PrivateCAFilter> filters;
     std::shared_ptr<ZelmarVekDockReservationCoordinator> coordinator;
     bool pointerTracking = false;
     int positionChanges = 0;

@@ -12,7 +12,9 @@
 
 #include "platform/system/preferences.h"
 
+#include "foundation/async/cancellation.h"
 #include "foundation/async/spawn.h"
+#include "foundation/logging/loggers.h"
 
 #include <cstdint>
 #include <functional>
@@ -87,6 +89,10 @@ public:
 
     std::function<bool()> demand;
     std::function<std::vector<std::int32_t>()> applications;
+    // Whether a Dock reload of the auto-hide timing is owed, and the reservation's preparation
+    // that performs it under the mask.
+    std::function<bool()> hasPendingTimingReload;
+    std::function<Task<void>()> prepareTiming;
     Lifecycle lifecycle;
     std::optional<TaskHandle<void>> transition;
     int activationRefreshes = 0;
@@ -94,16 +100,35 @@ public:
 
     bool isActive() const { return lifecycle.isActive(); }
     void start() { lifecycle.start(); }
+    // Switching protection off still completes an owed timing reload, so the Dock's own timing is
+    // back afterwards.
     void stop() {
         lifecycle.stop();
-        if (transitionOnStop && !transition) {
-            transition = spawn(mainExecutor_, settle());
+        const bool owesReload = hasPendingTimingReload && prepareTiming && hasPendingTimingReload();
+        if ((transitionOnStop || owesReload) && !transition) {
+            transition = spawn(mainExecutor_, settle(owesReload ? prepareTiming : nullptr));
         }
     }
     void refreshAfterActivation() { ++activationRefreshes; }
 
 private:
-    static Task<void> settle() { co_return; }
+    static Task<void> settle(std::function<Task<void>()> prepare) {
+        if (!prepare) {
+            co_return;
+        }
+        try {
+            Task<void> prepared = prepare();
+            co_await std::move(prepared);
+        } catch (const CancellationError& cancelled) {
+            Loggers::dock.error("Completing masked screenshot Dock reload failed: %{public}@. Recovery remains "
+                                "journaled.",
+                                cancelled.error());
+        } catch (const Error& error) {
+            Loggers::dock.error("Completing masked screenshot Dock reload failed: %{public}@. Recovery remains "
+                                "journaled.",
+                                error);
+        }
+    }
 
     Executor& mainExecutor_;
 };

@@ -10,7 +10,8 @@
 //   filter the inputs of its refraction, blur, face, bleed, shadow, fill and tone stages).
 // - The layer classes CALayer, CAGradientLayer, CABackdropLayer, CASDFLayer and CASDFElementLayer
 //   and the object class CASDFOutputEffect exist; every layer answers per-corner radii in the
-//   expected encoding. A class can be removed, given another kind, lose a selector or carry
+//   expected encoding; the backdrop also answers its group setters ("setUsesGlobalGroupNamespace:",
+//   "setGroupName:", "setScale:"). A class can be removed, given another kind, lose a selector or carry
 //   another radii encoding; the change reaches layers already made, as a class change would.
 // - The classes live in our own process, so this inventory is the process's, not the World's.
 // `filterWithType` calls are counted, so tests can tell that a check came before construction.

@@ -121,6 +121,11 @@ std::vector<WorldTaps::Record> WorldTaps::records() const {
     return records_;
 }
 
+std::vector<std::shared_ptr<SimTap>> WorldTaps::list() const {
+    std::lock_guard lock(mutex_);
+    return taps_;
+}
+
 std::optional<InputEvent> WorldTaps::runThrough(InputEvent event, Pid target, bool processTapsOnly) {
     std::vector<std::shared_ptr<SimTap>> taps;
     {

@@ -86,6 +86,8 @@ public:
     void disable(const std::shared_ptr<EventTap>& tap, std::uint32_t notice);
 
     std::vector<Record> records() const;
+    // The valid taps, head to tail.
+    std::vector<std::shared_ptr<SimTap>> list() const;
 
 private:
     std::optional<InputEvent> runThrough(InputEvent event, Pid target, bool processTapsOnly);

@@ -1,6 +1,6 @@
 #include "palette/window/controller/presence/palette_window_ordering.h"
 
-#include "palette/window/panel/palette_window_level.h"
+#include "dock/mask/dock_mask.h"
 
 namespace zelmar {
 
@@ -19,8 +19,8 @@ void PaletteWindowOrdering::setDockMaskFrames(std::vector<Rect> frames) {
 
 void PaletteWindowOrdering::updateWindowLevel() {
     const bool elevated = status_.isEditing() || model_->configuration().layer == PaletteLayer::floating;
-    const auto level = static_cast<std::int32_t>(
-        paletteWindowLevel(elevated, panel_.window().frame(), dockMaskFrames_, dockWindowLevel_));
+    const std::int32_t level =
+        ZelmarVekDockMask::paletteLevel(elevated, dockMaskFrames_, panel_.window().frame(), dockWindowLevel_);
     if (level != panel_.window().level()) {
         panel_.window().setLevel(level);
         environment_.invalidateHoverSample();
