@@ -528,6 +528,7 @@ void AppComponents::composeCoordinator(const Inputs& inputs) {
     windowInputs.clock = inputs.clock;
     windowInputs.windows = inputs.windows;
     windowInputs.presentation = palettePresentation;
+    windowInputs.folderContentsIconCache = folderContentsIconCache;
     windowInputs.activateApplication = activateOwnWindows(host);
     // A press on a palette brings the open file-move conflict and issue windows forward, only when
     // there are any (bringing them forward activates the application).

@@ -22,8 +22,9 @@ FolderContentsPanelController::Services folderContentsPopupServices(const Palett
     popup.application = host.application.get();
     popup.activateApplication = std::move(activateApplication);
     if (inputs.windows) {
-        popup.makeLevelView = [stack = inputs.windows, main = inputs.mainExecutor] {
-            return std::make_unique<views::QtFolderContentsLevelView>(*stack, *main);
+        popup.makeLevelView = [stack = inputs.windows, main = inputs.mainExecutor,
+                               icons = inputs.folderContentsIconCache] {
+            return std::make_unique<views::QtFolderContentsLevelView>(*stack, *main, icons);
         };
     } else {
         popup.makeLevelView = [registry = host.windowRegistry] {
