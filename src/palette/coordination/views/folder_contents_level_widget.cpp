@@ -159,7 +159,11 @@ QtFolderContentsLevelView::QtFolderContentsLevelView(platform::qt::QtWindowStack
                                                      std::shared_ptr<FolderContentsIconCache> iconCache) {
     auto widget = std::make_unique<FolderContentsLevelWidget>(mainExecutor, std::move(iconCache));
     widget_ = widget.get();
-    panel_ = std::make_unique<platform::qt::Panel>(stack, std::move(widget));
+    // A level takes the keyboard when it is made key (its filter field is typed into), so unlike
+    // the other borderless panels it accepts focus; showing it alone does not take the keyboard.
+    widget->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint | Qt::WindowStaysOnTopHint);
+    widget->setAttribute(Qt::WA_ShowWithoutActivating);
+    panel_ = std::make_unique<platform::qt::Panel>(stack, std::move(widget), platform::qt::PanelStyle::keepsOwnFlags);
 }
 
 void QtFolderContentsLevelView::setContent(std::shared_ptr<FolderContentsSession> session,
