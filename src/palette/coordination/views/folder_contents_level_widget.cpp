@@ -156,8 +156,9 @@ void FolderContentsLevelWidget::keyPressEvent(QKeyEvent* event) {
 }
 
 QtFolderContentsLevelView::QtFolderContentsLevelView(platform::qt::QtWindowStack& stack, Executor& mainExecutor,
-                                                     std::shared_ptr<FolderContentsIconCache> iconCache) {
-    auto widget = std::make_unique<FolderContentsLevelWidget>(mainExecutor, std::move(iconCache));
+                                                     std::shared_ptr<FolderContentsIconCache> iconCache,
+                                                     bool reduceTransparency) {
+    auto widget = std::make_unique<FolderContentsLevelWidget>(mainExecutor, std::move(iconCache), reduceTransparency);
     widget_ = widget.get();
     // A level takes the keyboard when it is made key (its filter field is typed into), so unlike
     // the other borderless panels it accepts focus; showing it alone does not take the keyboard.

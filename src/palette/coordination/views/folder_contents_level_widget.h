@@ -81,7 +81,8 @@ private:
 class QtFolderContentsLevelView final : public FolderContentsLevelView {
 public:
     QtFolderContentsLevelView(platform::qt::QtWindowStack& stack, Executor& mainExecutor,
-                              std::shared_ptr<FolderContentsIconCache> iconCache = nullptr);
+                              std::shared_ptr<FolderContentsIconCache> iconCache = nullptr,
+                              bool reduceTransparency = false);
 
     platform::OwnWindow& window() override { return *panel_; }
     void setContent(std::shared_ptr<FolderContentsSession> session,

@@ -347,6 +347,21 @@ TEST_F(FolderContentsViewsTest, TheSortMenuMarksTheFieldAndTheDirectionAndHighli
         << "the menu changes nothing itself";
 }
 
+TEST_F(FolderContentsViewsTest, WithReducedTransparencyTheBubbleIsOpaque) {
+    show("/Empty");
+    for (const bool reduced : {false, true}) {
+        FolderContentsLevelWidget level(executor, iconCache, reduced);
+        level.resize(308, 328);
+        level.setContent(session, presentation, false, actions());
+        QImage image(level.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        level.render(&image);
+        const QPoint inside = level.bodyRect().center().toPoint() + QPoint(0, 60);
+        EXPECT_EQ(image.pixelColor(inside).alpha() == 255, reduced) << reduced;
+        EXPECT_EQ(image.pixelColor(1, 1).alpha(), 0) << "the outer inset stays clear";
+    }
+}
+
 TEST(FolderContentsBubbleTest, TheViewMeasuresTheContentWithTheArrowAndTheInset) {
     EXPECT_EQ(views::FolderContentsView::size({300, 208}, BubbleArrowEdge::leading), (Size{315, 216}));
     EXPECT_EQ(views::FolderContentsView::size({300, 208}, BubbleArrowEdge::bottom), (Size{308, 223}));
