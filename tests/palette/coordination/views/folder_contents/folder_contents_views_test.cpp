@@ -19,6 +19,7 @@
 #include "foundation/observation/observe.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolButton>
 
@@ -360,6 +361,30 @@ TEST_F(FolderContentsViewsTest, WithReducedTransparencyTheBubbleIsOpaque) {
         EXPECT_EQ(image.pixelColor(inside).alpha() == 255, reduced) << reduced;
         EXPECT_EQ(image.pixelColor(1, 1).alpha(), 0) << "the outer inset stays clear";
     }
+}
+
+TEST_F(FolderContentsViewsTest, AFilterFieldTornDownReportsNothingAndItsLateFocusUpdateDoesNothing) {
+    std::vector<std::string> queries;
+    QWidget window;
+    window.resize(200, 40);
+    window.show();
+    auto* field = new views::FolderContentsNativeFilterField(executor, &window);
+    views::FolderContentsNativeFilterField::Callbacks callbacks;
+    callbacks.onQueryChanged = [&queries](const std::string& query) { queries.push_back(query); };
+    field->apply("", false, callbacks);
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(field, &typed);
+    EXPECT_EQ(queries, std::vector<std::string>{"a"});
+    field->dismantle();
+    QKeyEvent late(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+    QCoreApplication::sendEvent(field, &late);
+    EXPECT_EQ(queries, std::vector<std::string>{"a"}) << "nobody hears a field torn down";
+
+    field->apply("", true, {});
+    ASSERT_TRUE(field->hasScheduledFocusUpdate());
+    field->apply("", true, {});
+    delete field;
+    executor.runUntilIdle();
 }
 
 TEST(FolderContentsBubbleTest, TheViewMeasuresTheContentWithTheArrowAndTheInset) {
