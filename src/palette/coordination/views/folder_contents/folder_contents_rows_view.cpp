@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zelmar::views {
 
@@ -66,31 +67,37 @@ FolderContentsRowsView::FolderContentsRowsView(Executor& mainExecutor, std::shar
 
 FolderContentsRowsView::~FolderContentsRowsView() = default;
 
-std::vector<FolderContentsRowsView::Row> FolderContentsRowsView::allRows() const {
-    const FolderContentsSearchResult& result = session_->refreshSearchResult();
+std::vector<FolderContentsRowsView::Row> FolderContentsRowsView::rows(std::size_t first, std::size_t end) const {
+    const std::vector<FolderContentsEntry>& entries = session_->refreshSearchResult().entries;
     const Url& directory = session_->url();
+    const bool list = presentation_->style() == FolderContentsStyle::list;
+    // The grid ends with the folder's own cell when footer actions are shown; the list's footer
+    // rows are the footer's.
+    const std::size_t count =
+        entries.size() + (list ? 0 : static_cast<std::size_t>(footerRowCount(presentation_->footerActionsLayout())));
+    end = std::min(end, count);
+    const int columns = list ? 1 : std::max(presentation_->columnCount(), 1);
+    const double cellWidth =
+        list ? width() - 2 * kListInset
+             : std::max(kMinimumColumnWidth,
+                        (width() - 2 * kGridSide - kGridSpacing * (columns - 1)) / static_cast<double>(columns));
     std::vector<Row> rows;
-    if (presentation_->style() == FolderContentsStyle::list) {
-        const std::vector<FolderContentsRow> list = FolderContentsRow::entryRows(result.entries, directory);
-        rows.reserve(list.size());
-        double y = kListInset - scrollOffset_;
-        for (const FolderContentsRow& row : list) {
+    rows.reserve(end > first ? end - first : 0);
+    for (std::size_t index = first; index < end; ++index) {
+        FolderContentsRow row = index < entries.size()
+                                    ? FolderContentsRow{directory, entries[index]}
+                                    : FolderContentsRow{directory, FolderContentsRow::OpenInFinder{}};
+        if (list) {
             rows.push_back(
-                {row, QRectF(kListInset, y, width() - 2 * kListInset, FolderContentsItemLabel::kListHeight)});
-            y += FolderContentsItemLabel::kListHeight;
+                {std::move(row),
+                 QRectF(kListInset,
+                        kListInset - scrollOffset_ + static_cast<double>(index) * FolderContentsItemLabel::kListHeight,
+                        cellWidth, FolderContentsItemLabel::kListHeight)});
+            continue;
         }
-        return rows;
-    }
-    const std::vector<FolderContentsRow> grid =
-        FolderContentsRow::rows(result.entries, directory, presentation_->footerActionsLayout());
-    const int columns = std::max(presentation_->columnCount(), 1);
-    const double cellWidth = std::max(kMinimumColumnWidth, (width() - 2 * kGridSide - kGridSpacing * (columns - 1)) /
-                                                               static_cast<double>(columns));
-    rows.reserve(grid.size());
-    for (std::size_t index = 0; index < grid.size(); ++index) {
         const auto column = static_cast<double>(index % static_cast<std::size_t>(columns));
         const auto line = static_cast<double>(index / static_cast<std::size_t>(columns));
-        rows.push_back({grid[index],
+        rows.push_back({std::move(row),
                         QRectF(kGridSide + column * (cellWidth + kGridSpacing),
                                kGridTop - scrollOffset_ + line * (FolderContentsItemLabel::kCellHeight + kGridSpacing),
                                cellWidth, FolderContentsItemLabel::kCellHeight)});
@@ -98,19 +105,34 @@ std::vector<FolderContentsRowsView::Row> FolderContentsRowsView::allRows() const
     return rows;
 }
 
+std::vector<FolderContentsRowsView::Row> FolderContentsRowsView::allRows() const {
+    return rows(0, std::numeric_limits<std::size_t>::max());
+}
+
 std::vector<FolderContentsRowsView::Row> FolderContentsRowsView::visibleRows() const {
-    std::vector<Row> rows = allRows();
-    std::erase_if(rows, [this](const Row& row) { return row.frame.bottom() <= 0 || row.frame.top() >= height(); });
-    return rows;
+    // Only the rows around the visible part are made: a folder may hold many thousands.
+    const bool list = presentation_->style() == FolderContentsStyle::list;
+    const double top = list ? kListInset : kGridTop;
+    const double pitch =
+        list ? FolderContentsItemLabel::kListHeight : FolderContentsItemLabel::kCellHeight + kGridSpacing;
+    const auto columns = static_cast<std::size_t>(list ? 1 : std::max(presentation_->columnCount(), 1));
+    const auto firstLine = static_cast<std::size_t>(std::max(0.0, std::floor((scrollOffset_ - top) / pitch)));
+    const auto endLine =
+        static_cast<std::size_t>(std::max(0.0, std::ceil((scrollOffset_ + height() - top) / pitch))) + 1;
+    std::vector<Row> shown = rows(firstLine * columns, endLine * columns);
+    std::erase_if(shown, [this](const Row& row) { return row.frame.bottom() <= 0 || row.frame.top() >= height(); });
+    return shown;
 }
 
 double FolderContentsRowsView::contentHeight() const {
-    const std::vector<Row> rows = allRows();
+    // Counted, not laid out: it is asked on every scroll.
+    const auto entries = static_cast<double>(session_->refreshSearchResult().entries.size());
     if (presentation_->style() == FolderContentsStyle::list) {
         const double bottom = presentation_->showsFooterActions() ? 0 : kListInset;
-        return kListInset + bottom + FolderContentsItemLabel::kListHeight * static_cast<double>(rows.size());
+        return kListInset + bottom + FolderContentsItemLabel::kListHeight * entries;
     }
-    const double lines = std::ceil(static_cast<double>(rows.size()) / std::max(presentation_->columnCount(), 1));
+    const double cells = entries + footerRowCount(presentation_->footerActionsLayout());
+    const double lines = std::ceil(cells / std::max(presentation_->columnCount(), 1));
     return kGridTop + kGridSide + lines * FolderContentsItemLabel::kCellHeight +
            std::max(lines - 1, 0.0) * kGridSpacing;
 }

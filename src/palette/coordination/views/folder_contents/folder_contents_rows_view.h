@@ -75,6 +75,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The rows from index `first` up to `end`, with their frames.
+    std::vector<Row> rows(std::size_t first, std::size_t end) const;
     double contentHeight() const;
     void scrollToTarget();
     // Labels for the rows in view, frames reported, then a redraw.
