@@ -52,6 +52,8 @@ FolderContentsView::FolderContentsView(Executor& mainExecutor, std::shared_ptr<F
 
 FolderContentsView::~FolderContentsView() {
     observation_ = {};
+    // The pieces hold the actions by reference: they go before the actions do.
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 Size FolderContentsView::size(const Size& contentSize, std::optional<BubbleArrowEdge> arrowEdge) {
