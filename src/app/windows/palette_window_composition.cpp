@@ -22,8 +22,11 @@ FolderContentsPanelController::Services folderContentsPopupServices(const Palett
     popup.application = host.application.get();
     popup.activateApplication = std::move(activateApplication);
     if (inputs.windows) {
-        popup.makeLevelView = [stack = inputs.windows, main = inputs.mainExecutor] {
-            return std::make_unique<views::QtFolderContentsLevelView>(*stack, *main);
+        // Each level reads the accessibility setting to reduce transparency when it is made.
+        popup.makeLevelView = [stack = inputs.windows, main = inputs.mainExecutor,
+                               icons = inputs.folderContentsIconCache, appearance = host.systemAppearance] {
+            return std::make_unique<views::QtFolderContentsLevelView>(*stack, *main, icons,
+                                                                      appearance && appearance->reduceTransparency());
         };
     } else {
         popup.makeLevelView = [registry = host.windowRegistry] {

@@ -11,6 +11,8 @@
 #include "palette/coordination/panels/companion_panels.h"
 #include "palette/window/controller/palette_window_controller.h"
 
+#include "icons/folder_contents/folder_contents_icon_cache.h"
+
 #include "platform/host.h"
 #include "platform/sim/system/sim_text_measurement.h"
 
@@ -53,6 +55,8 @@ struct PaletteWindowComposition {
         // The wallpaper sampler's luminance behind a rectangle; none without it.
         std::function<Task<std::optional<double>>(DisplaySnapshot, Rect)> sampleWallpaperLuminance;
         bool baselineSamplingAvailable = false;
+        // The icons of the folder-contents popup's rows; none shows placeholders only.
+        std::shared_ptr<FolderContentsIconCache> folderContentsIconCache;
         // Companion panels to use instead of the coordination layer's own (Done button, tip,
         // customization popover and folder popup); an empty factory takes the coordination's.
         PaletteCompanionPanelFactories companionPanels;

@@ -80,6 +80,40 @@ struct FolderContentsRow {
     }
 };
 
+// The row the presentation's keyboard selection designates in the folder `directory`: "Sort By"
+// while it is selected (in the list layout; no row in the grid), the folder's own row for its own
+// URL (no row without footer actions), else the entry of the selected URL, shown or not.
+inline std::optional<FolderContentsRowID> selectedRowID(const FolderContentsPresentation& presentation,
+                                                        const Url& directory) {
+    const FolderContentsFooterActionsLayout footer = presentation.footerActionsLayout();
+    if (presentation.isSortMenuSelected()) {
+        return footer == FolderContentsFooterActionsLayout::list ? std::optional(FolderContentsRowID::sortBy(directory))
+                                                                 : std::nullopt;
+    }
+    const std::optional<Url>& selected = presentation.selectedURL();
+    if (!selected) {
+        return std::nullopt;
+    }
+    if (*selected == directory) {
+        return footer == FolderContentsFooterActionsLayout::none
+                   ? std::nullopt
+                   : std::optional(FolderContentsRowID::openInFinder(directory));
+    }
+    return FolderContentsRowID::entry(directory, *selected);
+}
+
+// The row the scrolling area brings into view: the selected row, except that the list's footer
+// rows sit outside the scrolling area.
+inline std::optional<FolderContentsRowID> scrollTargetRowID(const FolderContentsPresentation& presentation,
+                                                            const Url& directory) {
+    std::optional<FolderContentsRowID> selected = selectedRowID(presentation, directory);
+    if (selected && presentation.style() == FolderContentsStyle::list &&
+        selected->kind != FolderContentsRowID::Kind::entry) {
+        return std::nullopt;
+    }
+    return selected;
+}
+
 } // namespace zelmar
 
 // The case's number (0 entry, 1 sortBy, 2 openInFinder), then the folder, then an entry's item.

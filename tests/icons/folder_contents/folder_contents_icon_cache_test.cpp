@@ -1,5 +1,7 @@
 #include "icons/folder_contents/folder_contents_icon_cache.h"
 
+#include "support/icons/worker_folder_contents_icon_loader.h"
+
 #include "foundation/async/cancellation.h"
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
@@ -13,49 +15,11 @@
 namespace zelmar {
 namespace {
 
+using test_support::bitmapImage;
+using test_support::WorkerLoader;
+
 using Request = FolderContentsIconCache::Request;
 using Answer = std::shared_ptr<std::optional<std::optional<Image>>>;
-
-Image bitmapImage(int side) {
-    return Image({double(side), double(side)}, {*ImageRepresentation::filled(side, side, PremultipliedPixel{})});
-}
-
-// A loader whose loads finish when the test runs its worker.
-class WorkerLoader final : public FolderContentsIconLoading {
-public:
-    explicit WorkerLoader(ManualExecutor& worker) : worker_(worker) {}
-
-    Task<std::optional<NativeIconResult>> loadIcon(NativeIconRequest, std::int64_t, bool) override {
-        ++calls;
-        co_return co_await finish();
-    }
-    Task<std::optional<NativeIconResult>> loadFolderContentsIcon(NativeIconRequest, bool isFolder,
-                                                                 FolderContentsAppearanceHints hints,
-                                                                 std::int64_t) override {
-        ++calls;
-        folders.push_back(isFolder);
-        seenHints.push_back(hints);
-        co_return co_await finish();
-    }
-    void setNeverShowFullFolder(bool never) override { neverShowFullFolder = never; }
-
-    int calls = 0;
-    bool fails = false;
-    bool neverShowFullFolder = false;
-    std::vector<bool> folders;
-    std::vector<FolderContentsAppearanceHints> seenHints;
-
-private:
-    Task<std::optional<NativeIconResult>> finish() {
-        co_await resumeOn(worker_);
-        if (fails || currentTaskIsCancelled()) {
-            co_return std::nullopt;
-        }
-        co_return NativeIconResult{bitmapImage(512), {}, {}, {}, {}, {}, "#nativeIcon:test"};
-    }
-
-    ManualExecutor& worker_;
-};
 
 Task<void> ask(std::shared_ptr<FolderContentsIconCache> cache, Request request, Answer answer) {
     *answer = co_await cache->icon(std::move(request), std::nullopt);

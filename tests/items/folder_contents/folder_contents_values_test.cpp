@@ -1,7 +1,6 @@
 // The plain values of the folder-contents popup: its presentation state, its rows and their
-// identities, the sort menu's options and the icon requests of its labels.
+// identities and the sort menu's options.
 
-#include "items/folder_contents/folder_contents_icon_request.h"
 #include "items/folder_contents/folder_contents_presentation.h"
 #include "items/folder_contents/folder_contents_row.h"
 
@@ -108,6 +107,41 @@ TEST(FolderContentsRowTest, TheListEndsWithTheFooterRowsOfItsLayout) {
     EXPECT_EQ(kinds({a}, Layout::none), (std::vector<Kind>{Kind::entry}));
 }
 
+TEST(FolderContentsRowTest, TheSelectionDesignatesARowAndTheListScrollsOnlyToEntries) {
+    const Url folder = Url::fileURL("/Work", DirectoryHint::isDirectory);
+    const Url file = Url::fileURL("/Work/a.txt");
+    using ID = FolderContentsRowID;
+    struct Case {
+        const char* name;
+        FolderContentsStyle style;
+        bool showsFooter;
+        bool sortMenuSelected;
+        std::optional<Url> selected;
+        std::optional<ID> selectedRow;
+        std::optional<ID> scrollTarget;
+    };
+    const auto list = FolderContentsStyle::list;
+    const auto icons = FolderContentsStyle::icons;
+    for (const Case& each : std::vector<Case>{
+             {"nothing selected", list, true, false, std::nullopt, std::nullopt, std::nullopt},
+             {"an entry", list, true, false, file, ID::entry(folder, file), ID::entry(folder, file)},
+             {"sort row in a list", list, true, true, file, ID::sortBy(folder), std::nullopt},
+             {"sort row in a grid", icons, true, true, file, std::nullopt, std::nullopt},
+             {"own row in a list", list, true, false, folder, ID::openInFinder(folder), std::nullopt},
+             {"own row in a grid", icons, true, false, folder, ID::openInFinder(folder), ID::openInFinder(folder)},
+             {"own row without footer", list, false, false, folder, std::nullopt, std::nullopt},
+             {"an entry the filter hides", icons, true, false, Url::fileURL("/Work/gone"),
+              ID::entry(folder, Url::fileURL("/Work/gone")), ID::entry(folder, Url::fileURL("/Work/gone"))},
+         }) {
+        FolderContentsPresentation presentation(each.style);
+        presentation.setShowsFooterActions(each.showsFooter);
+        presentation.setIsSortMenuSelected(each.sortMenuSelected);
+        presentation.setSelectedURL(each.selected);
+        EXPECT_EQ(selectedRowID(presentation, folder), each.selectedRow) << each.name;
+        EXPECT_EQ(scrollTargetRowID(presentation, folder), each.scrollTarget) << each.name;
+    }
+}
+
 TEST(FolderContentsSortOptionTest, TheMenuListsTheFieldsInOrderThenReverse) {
     const auto& options = FolderContentsSortOption::allCases();
     ASSERT_EQ(options.size(), 7u);
@@ -116,33 +150,6 @@ TEST(FolderContentsSortOptionTest, TheMenuListsTheFieldsInOrderThenReverse) {
     EXPECT_TRUE(options.back().isReverse());
     const std::unordered_set<FolderContentsSortOption> distinct(options.begin(), options.end());
     EXPECT_EQ(distinct.size(), 7u);
-}
-
-TEST(FolderContentsIconRequestTest, RequestsAreSizedForTheStyleAndScaleAndKeyedByTheGeneration) {
-    FolderContentsEntry entry{Url::fileURL("/Work/./a.txt"), "a.txt"};
-    entry.size = 3;
-    struct Case {
-        FolderContentsStyle style;
-        double scale;
-        double dimension;
-        int pixels;
-    };
-    for (const Case& each : std::vector<Case>{{FolderContentsStyle::list, 2, 20, 40},
-                                              {FolderContentsStyle::icons, 1.5, 64, 96},
-                                              {FolderContentsStyle::list, 1.01, 20, 21},
-                                              {FolderContentsStyle::list, 0, 20, 20},
-                                              {FolderContentsStyle::icons, NAN, 64, 64}}) {
-        const FolderContentsIconRequest request = FolderContentsIconRequest::forEntry(entry, each.style, each.scale);
-        EXPECT_EQ(request.dimension, each.dimension);
-        EXPECT_EQ(request.pixelDimension, each.pixels);
-        EXPECT_EQ(request.url.path(), "/Work/a.txt");
-        EXPECT_EQ(request.size, 3);
-    }
-    EXPECT_FALSE(FolderContentsIconLoadRequest::make(false, &entry, FolderContentsStyle::list, 2, 1));
-    EXPECT_FALSE(FolderContentsIconLoadRequest::make(true, nullptr, FolderContentsStyle::list, 2, 1));
-    EXPECT_NE(FolderContentsIconLoadRequest::make(true, &entry, FolderContentsStyle::list, 2, 1),
-              FolderContentsIconLoadRequest::make(true, &entry, FolderContentsStyle::list, 2, 2))
-        << "a new generation alone loads again";
 }
 
 } // namespace

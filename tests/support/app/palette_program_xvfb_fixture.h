@@ -37,6 +37,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <filesystem>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -76,6 +77,11 @@ protected:
         for (const char* name : {"Notes", "Music", "Photos", "Mail"}) {
             PaletteItem item = PaletteItem::makeBareItem(Uuid::random(), PaletteItemKind::app);
             item.path = test_support::simulatedApplicationPath(folder.path(), name);
+            palette.items.push_back(item);
+        }
+        if (folderItem) {
+            PaletteItem item = PaletteItem::makeBareItem(Uuid::random(), PaletteItemKind::folder);
+            item.path = folderItem->string();
             palette.items.push_back(item);
         }
         seededPalette = palette;
@@ -187,6 +193,8 @@ protected:
     platform::qt::QtMainExecutor executor;
     ManualClock clock;
     std::unique_ptr<test_support::XTestPointer> pointer;
+    // A folder the palette keeps after its applications, when set before the program starts.
+    std::optional<std::filesystem::path> folderItem;
     PaletteConfiguration seededPalette;
     std::unique_ptr<Program> program;
 };

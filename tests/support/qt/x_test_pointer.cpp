@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace zelmar::test_support {
 
@@ -56,6 +57,20 @@ void XTestPointer::release(unsigned button) {
     XFlush(connection_->display);
 }
 
+void XTestPointer::type(const char* text) {
+    for (const char* character = text; *character; ++character) {
+        const char name[2] = {*character, 0};
+        const KeySym symbol = *character == ' ' ? XK_space : XStringToKeysym(name);
+        const KeyCode code = XKeysymToKeycode(connection_->display, symbol);
+        if (code == 0) {
+            continue;
+        }
+        XTestFakeKeyEvent(connection_->display, code, True, CurrentTime);
+        XTestFakeKeyEvent(connection_->display, code, False, CurrentTime);
+    }
+    XFlush(connection_->display);
+}
+
 } // namespace zelmar::test_support
 
 #else
@@ -77,6 +92,7 @@ XTestPointer::~XTestPointer() = default;
 void XTestPointer::moveTo(int, int) {}
 void XTestPointer::press(unsigned) {}
 void XTestPointer::release(unsigned) {}
+void XTestPointer::type(const char*) {}
 
 } // namespace zelmar::test_support
 

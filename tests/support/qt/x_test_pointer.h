@@ -1,9 +1,9 @@
 #pragma once
 
 // The X server's own pointer, moved and pressed through its test extension (XTest) as the user's
-// mouse would: the events reach windows in the server's stacking and input shapes, and Qt reads
-// them from the server like any other. For whole-screen tests under a virtual X server.
-// Points are in X's screen coordinates (top left origin, y down). Main thread only.
+// mouse would, and its keyboard typing as the user would: the events reach windows in the server's
+// stacking, input shapes and keyboard focus, and Qt reads them from the server like any other. For whole-screen tests
+// under a virtual X server. Points are in X's screen coordinates (top left origin, y down). Main thread only.
 
 #include <memory>
 
@@ -23,6 +23,8 @@ public:
     // Button 1 is the left one.
     void press(unsigned button = 1);
     void release(unsigned button = 1);
+    // Presses and releases the key of each character (letters, digits and spaces).
+    void type(const char* text);
 
 private:
     struct Connection;

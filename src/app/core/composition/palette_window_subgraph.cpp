@@ -15,6 +15,7 @@ PaletteWindowSubgraph PaletteWindowSubgraph::compose(const AppComponents::Inputs
     windowInputs.clock = inputs.clock;
     windowInputs.windows = inputs.windows;
     windowInputs.presentation = c.palettePresentation;
+    windowInputs.folderContentsIconCache = c.folderContentsIconCache;
     windowInputs.activateApplication = activateOwnWindows(host);
     // A press on a palette brings the open file-move conflict and issue windows forward, only when
     // there are any (bringing them forward activates the application).

@@ -1,22 +1,12 @@
 #include "palette/coordination/panels/folder_contents_panel_controller.h"
 
 #include "foundation/async/cancellation.h"
-#include "foundation/async/clocks/sleep.h"
 #include "foundation/logging/loggers.h"
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
 
 namespace zelmar {
-
-namespace {
-
-using platform::EventType;
-
-using Key = platform::KeyCode;
-
-} // namespace
 
 std::shared_ptr<FolderContentsPanelController> FolderContentsPanelController::create(Services services) {
     return std::shared_ptr<FolderContentsPanelController>(new FolderContentsPanelController(std::move(services)));
@@ -85,7 +75,7 @@ void FolderContentsPanelController::presentRootLevel(bool makeKey) {
 
 void FolderContentsPanelController::close() {
     firstPresentation_.cancel();
-    cancelHover();
+    hover_.cancel();
     monitors_.remove();
     levels_.close(0, parent_);
     parent_ = nullptr;
@@ -102,6 +92,52 @@ void FolderContentsPanelController::dismiss() {
     }
 }
 
+FolderContentsInputRouting::Commands FolderContentsPanelController::keyCommands() {
+    FolderContentsInputRouting::Commands commands;
+    commands.dismiss = [this] { dismiss(); };
+    commands.cancelHover = [this] { hover_.cancel(); };
+    commands.dismissFilter = [this](Level& level) { filter_.dismiss(level); };
+    commands.beginFiltering = [this](const platform::InputEvent& event, Level& level) { filter_.begin(event, level); };
+    commands.openEntry = [this](Level& level, const std::optional<FolderContentsEntry>& entry, bool commandHeld) {
+        openEntry(level, entry, commandHeld);
+    };
+    commands.openFolderLevel = [this](const FolderContentsEntry& entry, Level& level) {
+        openFolderLevel(entry, level, true);
+    };
+    commands.navigateInto = [this](const FolderContentsEntry& entry, Level& level) {
+        navigateInto(entry, level, true);
+    };
+    commands.goBack = [this](Level& level) { goBack(level, true); };
+    commands.openSortMenu = [this](Level& level) { openSortMenu(level, true); };
+    commands.chooseSortOption = [this](const FolderContentsSortOption& option, Level& menu) {
+        selectSortOption(option, menu);
+    };
+    commands.closeLevels = [this](std::size_t from) { levels_.close(from, parent_); };
+    commands.parentTakesMouseDown = [this](const platform::InputEvent& event) {
+        return parent_ && event.windowNumber == parent_->windowNumber() && onParentMouseDown &&
+               onParentMouseDown(event);
+    };
+    return commands;
+}
+
+FolderContentsFilterInput::Commands FolderContentsPanelController::filterCommands() {
+    FolderContentsFilterInput::Commands commands;
+    commands.resultsChanged = [this](Level& level) { filterResultsChanged(level); };
+    commands.closeLevels = [this](std::size_t from) { levels_.close(from, parent_); };
+    commands.updatePlacement = [this] { updatePlacement(); };
+    return commands;
+}
+
+FolderContentsHoverIntent::Commands FolderContentsPanelController::hoverCommands() {
+    FolderContentsHoverIntent::Commands commands;
+    commands.openFolderLevel = [this](const FolderContentsEntry& entry, Level& level) {
+        openFolderLevel(entry, level, false);
+    };
+    commands.openSortMenu = [this](Level& level) { openSortMenu(level, false); };
+    commands.closeLevels = [this](std::size_t from) { levels_.close(from, parent_); };
+    return commands;
+}
+
 // MARK: Levels
 
 std::unique_ptr<FolderContentsPanelController::Level>
@@ -114,7 +150,7 @@ FolderContentsPanelController::makeLevel(std::shared_ptr<FolderContentsSession> 
             return;
         }
         if (raw->session()->isSearchVisible() && raw->presentation()->isFilterFocused()) {
-            self->dismissFilter(*raw);
+            self->filter_.dismiss(*raw);
         } else {
             self->dismiss();
         }
@@ -148,7 +184,7 @@ FolderContentsLevelActions FolderContentsPanelController::actionsFor(Level& leve
         });
     actions.hover =
         onLevel([](FolderContentsPanelController& self, Level& level, const std::optional<FolderContentsEntry>& entry,
-                   bool isOver) { self.hoverEntry(entry, level, isOver); });
+                   bool isOver) { self.hover_.entry(entry, level, isOver); });
     actions.disclose = onLevel([](FolderContentsPanelController& self, Level& level, const FolderContentsEntry& entry) {
         self.openFolderLevel(entry, level, true);
     });
@@ -164,7 +200,7 @@ FolderContentsLevelActions FolderContentsPanelController::actionsFor(Level& leve
     actions.sortMenu =
         onLevel([](FolderContentsPanelController& self, Level& level) { self.openSortMenu(level, true); });
     actions.sortHover = onLevel(
-        [](FolderContentsPanelController& self, Level& level, bool isOver) { self.hoverSortRow(level, isOver); });
+        [](FolderContentsPanelController& self, Level& level, bool isOver) { self.hover_.sortRow(level, isOver); });
     actions.sortMenuFrame = onLevel([](FolderContentsPanelController& self, Level& level, const Rect& frame) {
         self.recordSortMenuFrame(level, frame);
     });
@@ -177,12 +213,12 @@ FolderContentsLevelActions FolderContentsPanelController::actionsFor(Level& leve
     actions.filterChanged =
         onLevel([](FolderContentsPanelController& self, Level& level) { self.filterResultsChanged(level); });
     actions.filterFocusChanged = onLevel([](FolderContentsPanelController& self, Level& level, bool isFocused) {
-        self.filterFocusChanged(isFocused, level);
+        self.hover_.filterFocusChanged(isFocused, level);
     });
     actions.filterDismiss =
-        onLevel([](FolderContentsPanelController& self, Level& level) { self.dismissFilter(level); });
+        onLevel([](FolderContentsPanelController& self, Level& level) { self.filter_.dismiss(level); });
     actions.filterEditorReady =
-        onLevel([](FolderContentsPanelController& self, Level& level) { self.filterEditorReady(level); });
+        onLevel([](FolderContentsPanelController& self, Level& level) { self.filter_.editorReady(level); });
     actions.keyDown = [weak](const platform::InputEvent& event) {
         const auto self = weak.lock();
         return self && !self->monitors_.isMenuTracking() && self->handleKeyDown(event);
@@ -201,7 +237,7 @@ FolderContentsLevelActions FolderContentsPanelController::actionsFor(Level& leve
         });
     actions.sortOptionHover =
         onLevel([](FolderContentsPanelController& self, Level& level, const FolderContentsSortOption& option,
-                   bool isOver) { self.hoverSortOption(option, level, isOver); });
+                   bool isOver) { self.hover_.sortOption(option, level, isOver); });
     return actions;
 }
 
@@ -232,7 +268,7 @@ Task<void> FolderContentsPanelController::load(std::weak_ptr<FolderContentsPanel
 }
 
 void FolderContentsPanelController::openFolderLevel(const FolderContentsEntry& entry, Level& from, bool activates) {
-    cancelHover();
+    hover_.cancel();
     const std::optional<std::size_t> index = levels_.indexOf(from);
     if (!entry.isDirectory || !index) {
         return;
@@ -280,7 +316,7 @@ void FolderContentsPanelController::openSortMenu(Level& level, bool activates) {
     if (level.isSortMenu || !level.presentation()->showsFooterActions() || !index) {
         return;
     }
-    cancelHover();
+    hover_.cancel();
     level.presentation()->setSelectedURL(std::nullopt);
     level.presentation()->setIsSortMenuSelected(true);
     const std::size_t next = *index + 1;
@@ -318,7 +354,7 @@ void FolderContentsPanelController::selectSortOption(const FolderContentsSortOpt
 
 void FolderContentsPanelController::openEntry(Level& level, const std::optional<FolderContentsEntry>& entry,
                                               bool commandHeld) {
-    cancelHover();
+    hover_.cancel();
     if (entry && entry->isDirectory && level.presentation()->style() == FolderContentsStyle::icons && !commandHeld) {
         navigateInto(*entry, level, false);
         return;
@@ -335,7 +371,7 @@ bool FolderContentsPanelController::navigateInto(const FolderContentsEntry& entr
     if (!level.navigation.enter(entry)) {
         return false;
     }
-    cancelHover();
+    hover_.cancel();
     level.forgetFolder();
     configureView(level);
     startLoading(level);
@@ -353,7 +389,7 @@ bool FolderContentsPanelController::goBack(Level& level, bool preservesSelection
     if (!level.navigation.goBack(preservesSelection)) {
         return false;
     }
-    cancelHover();
+    hover_.cancel();
     level.forgetFolder();
     level.selectsFirstAfterLoading = false;
     configureView(level);
@@ -370,7 +406,7 @@ void FolderContentsPanelController::filterResultsChanged(Level& level) {
     if (!index || level.isSortMenu) {
         return;
     }
-    cancelHover();
+    hover_.cancel();
     level.selectsFirstAfterLoading = false;
     level.presentation()->setSelectedURL(std::nullopt);
     level.presentation()->setIsSortMenuSelected(false);
@@ -387,130 +423,8 @@ void FolderContentsPanelController::filterResultsChanged(Level& level) {
     updatePlacement();
 }
 
-void FolderContentsPanelController::dismissFilter(Level& level) {
-    level.pendingFilterEvents.clear();
-    focusList(level);
-    level.session()->setSearchQuery("");
-    level.session()->setIsSearchVisible(false);
-    filterResultsChanged(level);
-}
-
-void FolderContentsPanelController::focusList(Level& level) {
-    // The view gives the keyboard back to the list when the filter loses its focus.
-    level.presentation()->setIsFilterFocused(false);
-}
-
-void FolderContentsPanelController::beginFiltering(const platform::InputEvent& event, Level& level) {
-    if (const std::optional<std::size_t> index = levels_.indexOf(level)) {
-        levels_.makeKey(*index);
-    }
-    level.pendingFilterEvents.push_back(event);
-    level.session()->setIsSearchVisible(true);
-    level.presentation()->setIsFilterFocused(true);
-    levels_.close(levels_.active() + 1, parent_);
-    filterResultsChanged(level);
-}
-
-void FolderContentsPanelController::filterEditorReady(Level& level) {
-    spawn(*services_.mainExecutor, replayFilterEvents(weak_from_this(), &level, level.session()));
-}
-
-Task<void> FolderContentsPanelController::replayFilterEvents(std::weak_ptr<FolderContentsPanelController> weak,
-                                                             Level* level,
-                                                             std::weak_ptr<FolderContentsSession> session) {
-    // A spawned task starts on a later main turn, after the view has finished making its editor.
-    const auto self = weak.lock();
-    if (!self || !self->levels_.indexOf(*level) || level->session() != session.lock() ||
-        !level->session()->isSearchVisible() || !level->presentation()->isFilterFocused()) {
-        co_return;
-    }
-    std::vector<platform::InputEvent> events = std::exchange(level->pendingFilterEvents, {});
-    if (!events.empty()) {
-        level->view->interpretFilterKeys(events);
-    }
-}
-
 void FolderContentsPanelController::applyFilterCaseSensitivity(bool caseSensitive) {
-    for (const std::unique_ptr<Level>& level : levels_) {
-        if (level->isSortMenu) {
-            continue;
-        }
-        level->session()->setIsSearchCaseSensitive(caseSensitive);
-        for (const FolderContentsNavigationState::HistoryEntry& entry : level->navigation.history()) {
-            entry.session->setIsSearchCaseSensitive(caseSensitive);
-        }
-    }
-    updatePlacement();
-}
-
-// MARK: Hover
-
-void FolderContentsPanelController::cancelHover() {
-    hoverIntent_.cancel();
-}
-
-void FolderContentsPanelController::hoverEntry(const std::optional<FolderContentsEntry>& entry, Level& level,
-                                               bool isOver) {
-    cancelHover();
-    const std::optional<std::size_t> index = levels_.indexOf(level);
-    if (!isOver || !index || level.presentation()->style() != FolderContentsStyle::list) {
-        return;
-    }
-    levels_.setActive(*index);
-    if (entry) {
-        level.presentation()->setSelectedURL(entry->url);
-        level.presentation()->setIsSortMenuSelected(false);
-    }
-    if (entry && entry->isDirectory) {
-        scheduleHover(level, [entry = *entry](FolderContentsPanelController& self, Level& hovered) {
-            self.openFolderLevel(entry, hovered, false);
-        });
-    } else {
-        levels_.close(*index + 1, parent_);
-    }
-}
-
-void FolderContentsPanelController::hoverSortRow(Level& level, bool isOver) {
-    cancelHover();
-    const std::optional<std::size_t> index = levels_.indexOf(level);
-    if (!isOver || !index) {
-        return;
-    }
-    levels_.setActive(*index);
-    level.selectsFirstAfterLoading = false;
-    level.presentation()->setSelectedURL(std::nullopt);
-    level.presentation()->setIsSortMenuSelected(true);
-    scheduleHover(level,
-                  [](FolderContentsPanelController& self, Level& hovered) { self.openSortMenu(hovered, false); });
-}
-
-void FolderContentsPanelController::hoverSortOption(const FolderContentsSortOption& option, Level& menu, bool isOver) {
-    cancelHover();
-    const std::optional<std::size_t> index = levels_.indexOf(menu);
-    if (!isOver || !index) {
-        return;
-    }
-    levels_.setActive(*index);
-    menu.presentation()->setSelectedSortOption(option);
-}
-
-void FolderContentsPanelController::filterFocusChanged(bool isFocused, Level& level) {
-    const std::optional<std::size_t> index = levels_.indexOf(level);
-    if (!isFocused || !index) {
-        return;
-    }
-    levels_.setActive(*index);
-    cancelHover();
-}
-
-void FolderContentsPanelController::scheduleHover(Level& level,
-                                                  std::function<void(FolderContentsPanelController&, Level&)> action) {
-    hoverIntent_.schedule([weak = weak_from_this(), raw = &level, action = std::move(action)] {
-        const std::shared_ptr<FolderContentsPanelController> self = weak.lock();
-        if (self && self->levels_.indexOf(*raw)) {
-            action(*self, *raw);
-        }
-    });
+    filter_.applyCaseSensitivity(caseSensitive);
 }
 
 // MARK: Sizing and placement
@@ -571,35 +485,12 @@ void FolderContentsPanelController::applicationDidResignActive() {
 void FolderContentsPanelController::setMenuTracking(bool isTracking) {
     monitors_.noteMenuTracking(isTracking);
     if (isTracking) {
-        cancelHover();
+        hover_.cancel();
     }
 }
 
 std::optional<platform::InputEvent> FolderContentsPanelController::handleLocalEvent(const platform::InputEvent& event) {
-    if (monitors_.isMenuTracking()) {
-        return event;
-    }
-    if (event.type == EventType::keyDown) {
-        return handleKeyDown(event) ? std::nullopt : std::optional(event);
-    }
-    const auto level = std::find_if(levels_.begin(), levels_.end(), [&event](const std::unique_ptr<Level>& each) {
-        return each->view->window().windowNumber() == event.windowNumber;
-    });
-    if (event.type == EventType::scrollWheel) {
-        if (level != levels_.end()) {
-            cancelHover();
-            levels_.close(static_cast<std::size_t>(level - levels_.begin()) + 1, parent_);
-        }
-        return event;
-    }
-    if (!platform::maskMatches(FolderContentsEventMonitors::kMouseDowns, event.type) || level != levels_.end()) {
-        return event;
-    }
-    if (parent_ && event.windowNumber == parent_->windowNumber() && onParentMouseDown && onParentMouseDown(event)) {
-        return std::nullopt;
-    }
-    dismiss();
-    return event;
+    return keys_.routeLocalEvent(event, monitors_.isMenuTracking(), firstPresentation_.isWaiting());
 }
 
 void FolderContentsPanelController::handleGlobalMouseDown() {
@@ -609,147 +500,7 @@ void FolderContentsPanelController::handleGlobalMouseDown() {
 }
 
 bool FolderContentsPanelController::handleKeyDown(const platform::InputEvent& event) {
-    if (firstPresentation_.isWaiting() && event.keyCode == Key::escape) {
-        dismiss();
-        return true;
-    }
-    if (levels_.empty() || !levels_.keyLevel()) {
-        return false;
-    }
-    for (std::size_t index = 0; index < levels_.size(); ++index) {
-        if (levels_[index]->view->isKey() && levels_[index]->presentation()->isFilterFocused()) {
-            levels_.setActive(index);
-            break;
-        }
-    }
-    Level& level = *levels_[std::min(levels_.active(), levels_.size() - 1)];
-    // Until the filter's field editor takes them, typed keys queue up so that none is lost.
-    if (!level.pendingFilterEvents.empty() && level.presentation()->isFilterFocused()) {
-        if (event.keyCode == Key::escape) {
-            dismissFilter(level);
-        } else {
-            level.pendingFilterEvents.push_back(event);
-        }
-        return true;
-    }
-    if (level.isSortMenu) {
-        return handleSortMenuKeyDown(event, level);
-    }
-    if (level.presentation()->isFilterFocused()) {
-        // The filter field takes what it types; Escape leaves it and the arrows and Return reach the list.
-        const std::vector<FolderContentsEntry> visible = level.session()->refreshSearchResult().entries;
-        switch (event.keyCode) {
-        case Key::escape:
-            dismissFilter(level);
-            return true;
-        case Key::downArrow:
-            focusList(level);
-            selectRow(0, level);
-            return true;
-        case Key::upArrow:
-            focusList(level);
-            selectRow(static_cast<std::int64_t>(visible.size()) - 1, level);
-            return true;
-        case Key::returnKey:
-        case Key::keypadEnter:
-            focusList(level);
-            if (!selectedRowIndex(level) && !visible.empty()) {
-                selectRow(0, level);
-            }
-            break;
-        default:
-            return false;
-        }
-    }
-    return handleListKeyDown(event, level);
-}
-
-bool FolderContentsPanelController::handleListKeyDown(const platform::InputEvent& event, Level& level) {
-    const std::vector<FolderContentsEntry> visible = level.session()->refreshSearchResult().entries;
-    const auto entries = static_cast<std::int64_t>(visible.size());
-    FolderContentsListKeyState state;
-    state.entryCount = entries;
-    state.rowCount = entries + footerRowCount(level.presentation()->footerActionsLayout());
-    state.isIconStyle = level.presentation()->style() == FolderContentsStyle::icons;
-    state.columnCount = level.presentation()->columnCount();
-    state.selectedRow = selectedRowIndex(level);
-    state.selectionIsFolder = state.selectedRow && *state.selectedRow >= 0 && *state.selectedRow < entries &&
-                              visible[static_cast<std::size_t>(*state.selectedRow)].isDirectory;
-    state.isSortRowSelected = level.presentation()->isSortMenuSelected();
-    state.isFilterVisible = level.session()->isSearchVisible();
-    state.hasParentLevel = levels_.active() > 0;
-    const bool command = event.modifierFlags.contains(platform::ModifierFlags::command);
-    cancelHover();
-    level.selectsFirstAfterLoading = false;
-    const auto selectedEntry = [&level, &state] {
-        return level.session()->refreshSearchResult().entries.at(static_cast<std::size_t>(*state.selectedRow));
-    };
-    const FolderContentsKeyCommand key = folderContentsListKey(event, state);
-    switch (key.action) {
-    case FolderContentsKeyAction::none:
-        return false;
-    case FolderContentsKeyAction::openSelection:
-        openEntry(level, *state.selectedRow >= entries ? std::nullopt : std::optional(selectedEntry()), command);
-        return true;
-    case FolderContentsKeyAction::enterSelection:
-        if (state.isIconStyle) {
-            navigateInto(selectedEntry(), level, true);
-        } else {
-            openFolderLevel(selectedEntry(), level, true);
-        }
-        return true;
-    case FolderContentsKeyAction::beginFiltering:
-        beginFiltering(event, level);
-        return true;
-    case FolderContentsKeyAction::goBack:
-        goBack(level, true);
-        return true;
-    default:
-        performKeyCommand(key, level);
-        return true;
-    }
-}
-
-bool FolderContentsPanelController::handleSortMenuKeyDown(const platform::InputEvent& event, Level& menu) {
-    cancelHover();
-    const FolderContentsKeyCommand key = folderContentsSortMenuKey(event, menu.presentation()->selectedSortOption());
-    if (key.action == FolderContentsKeyAction::none) {
-        return false;
-    }
-    performKeyCommand(key, menu);
-    return true;
-}
-
-void FolderContentsPanelController::performKeyCommand(const FolderContentsKeyCommand& key, Level& level) {
-    switch (key.action) {
-    case FolderContentsKeyAction::dismiss:
-        dismiss();
-        break;
-    case FolderContentsKeyAction::openSortMenu:
-        openSortMenu(level, true);
-        break;
-    case FolderContentsKeyAction::selectFirstRow:
-        selectFirstRow(level);
-        break;
-    case FolderContentsKeyAction::returnToParent:
-        levels_.close(levels_.active(), parent_);
-        levels_.makeKey(levels_.active());
-        break;
-    case FolderContentsKeyAction::selectRow:
-        selectRow(key.row, level);
-        if (key.closesNested) {
-            levels_.close(levels_.active() + 1, parent_);
-        }
-        break;
-    case FolderContentsKeyAction::chooseSortOption:
-        selectSortOption(*key.sortOption, level);
-        break;
-    case FolderContentsKeyAction::selectSortOption:
-        level.presentation()->setSelectedSortOption(*key.sortOption);
-        break;
-    default:
-        break;
-    }
+    return keys_.handleKeyDown(event, firstPresentation_.isWaiting());
 }
 
 void FolderContentsPanelController::selectRow(std::int64_t row, Level& level) {

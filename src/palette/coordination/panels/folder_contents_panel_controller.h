@@ -23,7 +23,9 @@
 
 #include "palette/coordination/panels/folder_contents_delayed_action.h"
 #include "palette/coordination/panels/folder_contents_event_monitors.h"
-#include "palette/coordination/panels/folder_contents_keys.h"
+#include "palette/coordination/panels/folder_contents_filter_input.h"
+#include "palette/coordination/panels/folder_contents_hover_intent.h"
+#include "palette/coordination/panels/folder_contents_input_routing.h"
 #include "palette/coordination/panels/folder_contents_level.h"
 #include "palette/coordination/panels/folder_contents_level_stack.h"
 #include "palette/coordination/panels/folder_contents_placement.h"
@@ -90,17 +92,6 @@ public:
     bool navigateInto(const FolderContentsEntry& entry, Level& level, bool selectsDefault);
     bool goBack(Level& level, bool preservesSelection);
     void filterResultsChanged(Level& level);
-    void dismissFilter(Level& level);
-    // Opens the level's filter for a typed key, which waits for the filter's field editor.
-    void beginFiltering(const platform::InputEvent& event, Level& level);
-    // The filter's field editor exists: the keys typed before go to it on the next main turn.
-    void filterEditorReady(Level& level);
-    void hoverEntry(const std::optional<FolderContentsEntry>& entry, Level& level, bool isOver);
-    // Resting on the "Sort By" row opens the sort menu without taking the keyboard.
-    void hoverSortRow(Level& level, bool isOver);
-    void hoverSortOption(const FolderContentsSortOption& option, Level& menu, bool isOver);
-    // A level whose filter gains the keyboard becomes the level keys go to.
-    void filterFocusChanged(bool isFocused, Level& level);
     void recordRowFrame(Level& level, const Url& url, const Rect& frame);
     void recordSortMenuFrame(Level& level, const Rect& frame);
     void updatePlacement();
@@ -124,9 +115,14 @@ private:
     explicit FolderContentsPanelController(Services services)
         : services_(std::move(services)), levels_(services_.mainExecutor),
           firstPresentation_(services_.mainExecutor, services_.clock, services_.loadingIndicatorDelay),
-          hoverIntent_(services_.mainExecutor, services_.clock, services_.hoverDelay),
-          monitors_(services_.pointerInput, services_.menus, services_.application) {}
+          monitors_(services_.pointerInput, services_.menus, services_.application), keys_(levels_, keyCommands()),
+          filter_(services_.mainExecutor, levels_, filterCommands()),
+          hover_(services_.mainExecutor, services_.clock, services_.hoverDelay, levels_, hoverCommands()) {}
 
+    // The routing and the filter act through the controller itself, which owns them.
+    FolderContentsInputRouting::Commands keyCommands();
+    FolderContentsFilterInput::Commands filterCommands();
+    FolderContentsHoverIntent::Commands hoverCommands();
     std::unique_ptr<Level> makeLevel(std::shared_ptr<FolderContentsSession> session, FolderContentsStyle style,
                                      bool isSortMenu);
     void configureView(Level& level);
@@ -140,26 +136,18 @@ private:
     void dismiss();
     void layoutNestedLevels();
     void installEventMonitors();
-    void focusList(Level& level);
-    void cancelHover();
-    bool handleListKeyDown(const platform::InputEvent& event, Level& level);
-    bool handleSortMenuKeyDown(const platform::InputEvent& event, Level& menu);
-    // The commands that need nothing of the key but the command itself.
-    void performKeyCommand(const FolderContentsKeyCommand& key, Level& level);
     static Task<void> load(std::weak_ptr<FolderContentsPanelController> weak, Level* level,
                            std::shared_ptr<FolderContentsSession> session);
-    static Task<void> replayFilterEvents(std::weak_ptr<FolderContentsPanelController> weak, Level* level,
-                                         std::weak_ptr<FolderContentsSession> session);
-    // Runs `action` on the level once the pointer rested there long enough, while it still exists.
-    void scheduleHover(Level& level, std::function<void(FolderContentsPanelController&, Level&)> action);
 
     Services services_;
     FolderContentsLevelStack levels_;
     platform::OwnWindow* parent_ = nullptr;
     FolderContentsPlacement placement_;
     FolderContentsDelayedAction firstPresentation_;
-    FolderContentsDelayedAction hoverIntent_;
     FolderContentsEventMonitors monitors_;
+    FolderContentsInputRouting keys_;
+    FolderContentsFilterInput filter_;
+    FolderContentsHoverIntent hover_;
 };
 
 } // namespace zelmar

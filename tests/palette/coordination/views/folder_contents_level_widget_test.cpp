@@ -1,3 +1,5 @@
+#include "palette/coordination/views/folder_contents/folder_contents_rows_view.h"
+#include "palette/coordination/views/folder_contents/folder_contents_view.h"
 #include "palette/coordination/views/folder_contents_level_widget.h"
 
 #include "support/palette/coordination/folder_session_fixture.h"
@@ -37,6 +39,12 @@ protected:
     }
 
     QLineEdit* field() const { return widget.findChild<QLineEdit*>(); }
+    void settle() {
+        for (int turn = 0; turn < 3; ++turn) {
+            executor.runUntilIdle();
+            QCoreApplication::processEvents();
+        }
+    }
     QToolButton* button(const QString& text) const {
         for (QToolButton* each : widget.findChildren<QToolButton*>()) {
             if (each->text() == text) {
@@ -69,13 +77,18 @@ TEST_F(FolderContentsLevelWidgetTest, TypedTextGoesToThePopupButKeysWithAKeyCode
 }
 
 TEST_F(FolderContentsLevelWidgetTest, TheFilterFieldShowsWithTheSearchAndTakesTheKeysTypedBeforeIt) {
-    ASSERT_NE(field(), nullptr);
-    EXPECT_TRUE(field()->isHidden());
+    EXPECT_EQ(field(), nullptr) << "no field while the search is hidden";
+    widget.show();
+    widget.activateWindow();
     session->setIsSearchVisible(true);
     presentation->setIsFilterFocused(true);
-    executor.runUntilIdle();
-    EXPECT_FALSE(field()->isHidden());
+    settle();
+    ASSERT_NE(field(), nullptr);
+    EXPECT_TRUE(field()->hasFocus());
     EXPECT_EQ(editorsReady, 1);
+    presentation->setIsFilterFocused(true);
+    settle();
+    EXPECT_EQ(editorsReady, 1) << "announced once while it keeps the keyboard";
 
     platform::InputEvent typed;
     typed.type = platform::EventType::keyDown;
@@ -86,28 +99,51 @@ TEST_F(FolderContentsLevelWidgetTest, TheFilterFieldShowsWithTheSearchAndTakesTh
     erase.characters.clear();
     erase.keyCode = 51;
     widget.interpretFilterKeys({typed, more, erase});
+    settle();
     EXPECT_EQ(field()->text(), QStringLiteral("Bu"));
     EXPECT_EQ(session->searchQuery(), "Bu");
     EXPECT_EQ(filterChanges, 1);
 
     session->setIsSearchVisible(false);
-    executor.runUntilIdle();
-    EXPECT_TRUE(field()->isHidden());
+    settle();
+    EXPECT_EQ(field(), nullptr);
 }
 
-TEST_F(FolderContentsLevelWidgetTest, TheCaseToggleAndTheCloseButtonReachTheLevelsActions) {
+TEST_F(FolderContentsLevelWidgetTest, TheCaseToggleFlipsTheSessionAndTheClearButtonEmptiesTheQuery) {
     session->setIsSearchVisible(true);
-    executor.runUntilIdle();
+    settle();
     EXPECT_EQ(editorsReady, 0) << "the field does not have the keyboard";
     ASSERT_NE(button(QStringLiteral("Aa")), nullptr);
+    EXPECT_EQ(button(QStringLiteral("Aa"))->accessibleName(), QStringLiteral("Case insensitive"));
     button(QStringLiteral("Aa"))->click();
+    settle();
     EXPECT_EQ(caseChanges, std::vector<bool>{true});
-    session->setIsSearchCaseSensitive(true);
-    executor.runUntilIdle();
-    EXPECT_TRUE(button(QStringLiteral("Aa"))->isChecked());
-    ASSERT_NE(button(QStringLiteral("✕")), nullptr);
-    button(QStringLiteral("✕"))->click();
+    EXPECT_TRUE(session->isSearchCaseSensitive());
+    EXPECT_EQ(filterChanges, 1) << "the case sensitivity is part of the filter";
+    EXPECT_EQ(button(QStringLiteral("Aa"))->accessibleName(), QStringLiteral("Case sensitive"));
+    EXPECT_TRUE(button(QStringLiteral("Aa"))->font().bold());
+
+    QToolButton* clear = nullptr;
+    for (QToolButton* each : widget.findChildren<QToolButton*>()) {
+        if (each->accessibleName() == QStringLiteral("Clear filter")) {
+            clear = each;
+        }
+    }
+    ASSERT_NE(clear, nullptr);
+    EXPECT_TRUE(clear->isHidden()) << "no text, no clear button";
+    session->setSearchQuery("b");
+    settle();
+    EXPECT_EQ(field()->text(), QStringLiteral("b"));
+    EXPECT_FALSE(clear->isHidden());
+    clear->click();
+    settle();
+    EXPECT_EQ(session->searchQuery(), "");
+    EXPECT_TRUE(clear->isHidden());
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(field(), &escape);
     EXPECT_EQ(filterDismissals, 1);
+    EXPECT_TRUE(escape.isAccepted());
 }
 
 } // namespace
@@ -159,9 +195,12 @@ TEST(FolderContentsLevelWidgetScrollTest, EntriesThatDoNotFitScrollAboveTheFoote
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first.front(), "item 100");
 
-    QWheelEvent wheel(QPointF(100, 100), widget.mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120 * 50),
+    ASSERT_NE(widget.folderView(), nullptr);
+    QWidget* area = widget.folderView()->rowsView();
+    ASSERT_NE(area, nullptr);
+    QWheelEvent wheel(QPointF(100, 50), area->mapToGlobal(QPointF(100, 50)), QPoint(), QPoint(0, -120 * 50),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(&widget, &wheel);
+    QCoreApplication::sendEvent(area, &wheel);
     const std::vector<std::string> last = check();
     EXPECT_EQ(last.back(), "item 139") << "scrolled to the end, no further";
 
@@ -197,9 +236,10 @@ TEST_F(FolderContentsLevelWidgetTest, AnEntrysMenuOffersTheItemCommandsForItsURL
         menu->actions().at(1)->trigger();
         menu->close();
     });
-    const QPoint at = rows.front().frame.center().toPoint();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget.mapToGlobal(at));
-    QCoreApplication::sendEvent(&widget, &event);
+    QWidget* view = rows.front().view;
+    const QPoint at = view->mapFrom(&widget, rows.front().frame.center().toPoint());
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->mapToGlobal(at));
+    QCoreApplication::sendEvent(view, &event);
     EXPECT_EQ(titles, (std::vector<QString>{"Open", "Reveal in Finder", "Copy Path"}));
     EXPECT_EQ(commands, std::vector<std::string>{"Reveal in Finder " + rows.front().entry->url.path()});
 }

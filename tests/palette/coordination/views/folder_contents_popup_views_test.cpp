@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWindow>
 
 #include <algorithm>
@@ -104,10 +105,20 @@ protected:
         return row(index, [&](const Row& each) { return each.option && each.option->field == field; });
     }
 
+    // As Qt delivers the pointer: to the piece of the view under it, which hears it leave.
     void moveTo(std::size_t index, QPointF point) {
         QWidget& view = widget(index);
-        QMouseEvent move(QEvent::MouseMove, point, view.mapToGlobal(point), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&view, &move);
+        QWidget* target = view.childAt(point.toPoint());
+        target = target ? target : &view;
+        if (hoveredPiece && hoveredPiece != target) {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(hoveredPiece, &leave);
+        }
+        hoveredPiece = target;
+        const QPointF local = target->mapFrom(&view, point);
+        QMouseEvent move(QEvent::MouseMove, local, target->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &move);
     }
     void moveOnto(std::size_t index, const Row& row) { moveTo(index, row.frame.center()); }
 
@@ -122,6 +133,7 @@ protected:
     std::unique_ptr<platform::qt::Panel> parent;
     std::shared_ptr<FolderContentsPanelController> controller;
     int dismissals = 0;
+    QPointer<QWidget> hoveredPiece;
 };
 
 TEST_F(FolderContentsPopupViewsTest, RestingOnSortByOpensTheSortMenuWithoutTheKeyboardAndPassingOverItOpensNothing) {

@@ -1,0 +1,48 @@
+#include "palette/coordination/views/folder_contents/folder_contents_drawing.h"
+
+#include "ui/drawing/rounded_rectangle.h"
+
+#include "foundation/text/localized_strings.h"
+
+#include <QToolButton>
+
+namespace zelmar::views {
+
+QString folderContentsText(std::string_view key) {
+    return QString::fromStdString(localizedString(key));
+}
+
+QString folderContentsSortOptionTitle(const FolderContentsSortOption& option) {
+    return folderContentsText(option.isReverse() ? std::string_view("Reverse Sort") : title(*option.field));
+}
+
+QToolButton* makeFolderContentsButton(QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+void paintFolderContentsSelection(QPainter& painter, const QRectF& frame, bool isSelected, double radius) {
+    if (!isSelected) {
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(ui::roundedRectanglePath(frame, ui::CornerRadii::uniform(radius), ui::CornerStyle::continuous),
+                     folder_contents_colors::accent);
+    painter.restore();
+}
+
+void paintFolderContentsSymbol(QPainter& painter, const QRectF& frame, const QString& name, const QColor& color,
+                               ui::SymbolRendering rendering) {
+    static ui::SymbolCatalog catalog;
+    ui::SymbolConfiguration configuration;
+    configuration.pointSize = std::min(frame.width(), frame.height());
+    configuration.rendering = rendering;
+    configuration.primary = color;
+    configuration.secondary = color;
+    catalog.draw(painter, frame, name, configuration);
+}
+
+} // namespace zelmar::views

@@ -1,0 +1,124 @@
+#pragma once
+
+// The folder-contents popup's actions on the folder itself, and the views that stand in for its
+// rows while it loads, failed or shows nothing.
+//
+// - FolderContentsListFooter (list style): a divider, then the "Sort By" row (white on the accent
+//   colour while it is selected; entering and leaving it are reported, and its frame in the
+//   popup's coordinates is published whenever it changes) and the "Open in Finder" row (selected
+//   while the folder's own URL is).
+// - FolderContentsIconsFooter (icon grid, only under a status view): a divider and a full-width
+//   "Open in Finder" button, on the accent colour while the folder's own URL is selected.
+// - FolderContentsStatusView: "Loading…", the error message with "Try Again", or the empty view
+//   ("This folder is empty", or "No matching items" while there is filter text), above the
+//   footer of the layout when footer actions are shown.
+// They follow the session and presentation and report through the level's actions. Main thread
+// only.
+
+#include "palette/coordination/panels/folder_contents_level_view.h"
+
+#include "foundation/async/executors/executor.h"
+#include "foundation/observation/observation_handle.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QPushButton;
+
+namespace zelmar::views {
+
+class FolderContentsListFooter final : public QWidget {
+public:
+    // The divider and the two rows, inset 6 points left, right and below.
+    static constexpr double kHeight = 11 + 2 * 28 + 6;
+
+    FolderContentsListFooter(Executor& mainExecutor, std::shared_ptr<FolderContentsSession> session,
+                             std::shared_ptr<FolderContentsPresentation> presentation,
+                             const FolderContentsLevelActions& actions, QWidget* coordinateSpace,
+                             QWidget* parent = nullptr);
+
+    QRectF sortByFrame() const;
+    QRectF openInFinderFrame() const;
+    // Publishes the "Sort By" row's frame when it changed since it was last published.
+    void publishSortMenuFrame();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    enum class Part { sortBy, openInFinder };
+    std::optional<Part> partAt(QPointF point) const;
+    void report(Part part, bool isOver);
+
+    std::shared_ptr<FolderContentsSession> session_;
+    std::shared_ptr<FolderContentsPresentation> presentation_;
+    const FolderContentsLevelActions& actions_;
+    QWidget* coordinateSpace_;
+    ObservationHandle observation_;
+    std::optional<Part> hovered_;
+    std::optional<Rect> publishedFrame_;
+};
+
+class FolderContentsIconsFooter final : public QWidget {
+public:
+    static constexpr double kHeight = 1 + 10 + 28 + 10;
+
+    FolderContentsIconsFooter(Executor& mainExecutor, std::shared_ptr<FolderContentsSession> session,
+                              std::shared_ptr<FolderContentsPresentation> presentation,
+                              const FolderContentsLevelActions& actions, QWidget* parent = nullptr);
+
+    QRectF buttonFrame() const;
+    bool isSelected() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    std::shared_ptr<FolderContentsSession> session_;
+    std::shared_ptr<FolderContentsPresentation> presentation_;
+    const FolderContentsLevelActions& actions_;
+    ObservationHandle observation_;
+};
+
+class FolderContentsStatusView final : public QWidget {
+public:
+    enum class Kind { loading, error, empty };
+
+    FolderContentsStatusView(Executor& mainExecutor, Kind kind, std::shared_ptr<FolderContentsSession> session,
+                             std::shared_ptr<FolderContentsPresentation> presentation,
+                             const FolderContentsLevelActions& actions, QWidget* coordinateSpace,
+                             QWidget* parent = nullptr);
+
+    Kind kind() const { return kind_; }
+    // The symbol and text shown.
+    QString symbolName() const;
+    QString text() const;
+    QWidget* footer() const { return footer_; }
+    QPushButton* retryButton() const { return retry_; }
+    // Places the footer and "Try Again" for the view's size.
+    void layoutParts();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QRectF blockRect() const;
+
+    Kind kind_;
+    std::shared_ptr<FolderContentsSession> session_;
+    std::shared_ptr<FolderContentsPresentation> presentation_;
+    ObservationHandle observation_;
+    QWidget* footer_ = nullptr;
+    QPushButton* retry_ = nullptr;
+};
+
+} // namespace zelmar::views

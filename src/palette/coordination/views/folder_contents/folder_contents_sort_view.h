@@ -1,0 +1,74 @@
+#pragma once
+
+// FolderContentsSortView: the sort menu of the folder-contents popup, a level of its own: the six
+// sort fields and, under a divider, "Reverse Sort". The current field carries a checkmark, and so
+// does "Reverse Sort" while the order is reversed; the presentation's selected option is drawn
+// highlighted. Clicks and the pointer entering or leaving an option are reported; the view changes
+// no state itself. When the selected option changes to one outside the visible part, the list
+// scrolls just enough to show it. It follows the session's sort settings and the presentation.
+// Main thread only.
+
+#include "items/folder_contents/folder_contents_presentation.h"
+#include "items/folder_contents/folder_contents_session.h"
+
+#include "foundation/async/executors/executor.h"
+#include "foundation/observation/observation_handle.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zelmar::views {
+
+class FolderContentsSortView final : public QWidget {
+public:
+    struct Callbacks {
+        std::function<void(const FolderContentsSortOption&)> onSelect;
+        std::function<void(const FolderContentsSortOption&, bool isOver)> onHover;
+    };
+    struct Row {
+        FolderContentsSortOption option;
+        // In the view's coordinates, scrolled.
+        QRectF frame;
+        bool isMarked = false;
+        bool isHighlighted = false;
+    };
+
+    static constexpr double kRowHeight = 28;
+
+    FolderContentsSortView(Executor& mainExecutor, std::shared_ptr<FolderContentsSession> session,
+                           std::shared_ptr<FolderContentsPresentation> presentation, Callbacks callbacks,
+                           QWidget* parent = nullptr);
+
+    std::vector<Row> rows() const;
+    double scrollOffset() const { return scrollOffset_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    double contentHeight() const;
+    void scrollTo(double offset);
+    void scrollIntoView(const FolderContentsSortOption& option);
+    void observe();
+    std::optional<Row> rowAt(QPointF point) const;
+
+    Executor& mainExecutor_;
+    std::shared_ptr<FolderContentsSession> session_;
+    std::shared_ptr<FolderContentsPresentation> presentation_;
+    Callbacks callbacks_;
+    ObservationHandle observation_;
+    std::optional<FolderContentsSortOption> shownSelection_;
+    std::optional<FolderContentsSortOption> hovered_;
+    double scrollOffset_ = 0;
+};
+
+} // namespace zelmar::views

@@ -1,0 +1,99 @@
+// A stored palette with a folder, on a virtual X server: a click on the folder opens its popup beside
+// the palette, and typing there opens the popup's filter with what was typed, which narrows the rows.
+// The screenshots stay in the tests' build folder. Skipped on the offscreen platform; ctest runs it
+// under xvfb-run beside a compositing manager (see tests/CMakeLists.txt).
+
+#include "support/app/palette_program_xvfb_fixture.h"
+
+#include "palette/coordination/views/folder_contents/folder_contents_filter_field.h"
+#include "palette/coordination/views/folder_contents/folder_contents_rows_view.h"
+#include "palette/coordination/views/folder_contents/folder_contents_view.h"
+#include "palette/coordination/views/folder_contents_level_widget.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+namespace zelmar::app {
+namespace {
+
+class FolderPopupXvfbTest : public PaletteProgramXvfbTest {
+protected:
+    void SetUp() override {
+        const std::filesystem::path reports = folder.path() / "Reports";
+        std::filesystem::create_directories(reports);
+        for (const char* name : {"Budget.txt", "Notes.txt", "Plans.txt"}) {
+            std::ofstream(reports / name) << name;
+        }
+        folderItem = reports;
+        PaletteProgramXvfbTest::SetUp();
+    }
+
+    // The level of an open folder popup that shows a folder, if one is on screen.
+    static views::FolderContentsLevelWidget* shownFolderLevel() {
+        for (QWidget* widget : QApplication::allWidgets()) {
+            auto* level = dynamic_cast<views::FolderContentsLevelWidget*>(widget);
+            if (level && level->isVisible() && level->folderView()) {
+                return level;
+            }
+        }
+        return nullptr;
+    }
+
+    static std::vector<std::string> shownNames(views::FolderContentsLevelWidget& level) {
+        std::vector<std::string> names;
+        for (const auto& row : level.rows()) {
+            if (row.entry) {
+                names.push_back(row.entry->name);
+            }
+        }
+        return names;
+    }
+};
+
+TEST_F(FolderPopupXvfbTest, AClickOnAFolderOpensItsPopupAndTypingFiltersItsRows) {
+    ASSERT_TRUE(runUntil([this] { return firstWindow() != nullptr; })) << "no palette window";
+    PaletteWindowController& window = *firstWindow();
+    ASSERT_TRUE(runUntil([&] { return window.panel().window().isVisible(); }));
+    window.model()->setEditingMode(std::nullopt);
+    PaletteRootView* root = rootView(window);
+    ASSERT_NE(root, nullptr);
+    const std::size_t count = seededPalette.items.size();
+    ASSERT_TRUE(runUntil([&] { return cellFrames(*root).size() == count && !root->isAnimating(); }));
+    const Rect cell = cellFrames(*root).back();
+    movePointerTo(Point(cell.midX(), cell.midY()));
+    ASSERT_TRUE(runUntil([&] { return isMagnified(*root, window, true); }));
+    const Rect icon = iconFrames(*root).back();
+    movePointerTo(Point(icon.midX(), icon.midY()));
+    ASSERT_TRUE(runUntil([&] { return isMagnified(*root, window, true); }));
+    pointer->press();
+    pointer->release();
+
+    views::FolderContentsLevelWidget* level = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        level = shownFolderLevel();
+        return level && shownNames(*level).size() == 3;
+    })) << "no popup shows the folder";
+    EXPECT_EQ(shownNames(*level), (std::vector<std::string>{"Budget.txt", "Notes.txt", "Plans.txt"}));
+    const QImage opened = test_support::grabSettledScreen("folder_popup.png");
+    const QRect popup = level->window()->geometry();
+    EXPECT_GT(shareUnlike(opened, desktopAlone(), popup.adjusted(12, 12, -12, -12)), 0.3)
+        << "the screen shows the popup";
+
+    // The first key opens the filter with itself; the next one reaches the field.
+    pointer->type("bu");
+    ASSERT_TRUE(runUntil([&] {
+        level = shownFolderLevel();
+        return level && level->folderView()->filterField() &&
+               level->folderView()->filterField()->field()->text() == QStringLiteral("bu") &&
+               shownNames(*level) == std::vector<std::string>{"Budget.txt"};
+    })) << "typing does not filter the popup";
+    EXPECT_TRUE(level->folderView()->filterField()->field()->hasFocus()) << "the field has the keyboard";
+    test_support::grabSettledScreen("folder_popup_filtered.png");
+}
+
+} // namespace
+} // namespace zelmar::app
