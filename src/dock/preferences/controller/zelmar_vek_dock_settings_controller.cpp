@@ -1,5 +1,6 @@
 #include "dock/preferences/controller/zelmar_vek_dock_settings_controller.h"
 
+#include "foundation/async/cancellation.h"
 #include "foundation/logging/loggers.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ const std::vector<PreferenceOverride>& managedOverrides() {
                      true),
         makeOverride("magnification", PlistValue(false), "savedMacOSDockReservationMagnification",
                      CleanupPolicy::restoreOriginal, true),
-        makeOverride(std::string(kTimingKey), PlistValue(std::int64_t{0}), "savedMacOSDockAutoHideTimeModifier",
+        makeOverride(std::string(kTimingKey), PlistValue(0.0), "savedMacOSDockAutoHideTimeModifier",
                      CleanupPolicy::restoreOriginal, true),
         makeOverride("autohide-delay", std::nullopt, "lastAppliedMacOSDockAutoHideDelay", CleanupPolicy::resetToDefault,
                      true),
@@ -66,6 +67,9 @@ ZelmarVekDockSettingsController::ZelmarVekDockSettingsController(std::shared_ptr
 
 ZelmarVekDockSettingsController::~ZelmarVekDockSettingsController() {
     stopMinimizationPreferenceObservation();
+    if (cancelTerminationBound_) {
+        cancelTerminationBound_();
+    }
     reloads_.cancelScheduled();
     if (dockRestart_) {
         dockRestart_->cancel();
@@ -120,6 +124,7 @@ Expected<void, Error> ZelmarVekDockSettingsController::applySettings(const Globa
     hideWasRequested_ = settings.hideMacOSDock;
     const std::optional<double> delayBefore = appliedDelay_;
     const std::optional<Error> hidingFailure = applyHidingOverrides(settings.hideMacOSDock);
+    applyReservationOverrides();
     runStep("updating macOS Dock auto-hide delay", false, [&] { return applyAutoHideDelayOverride(settings); });
     runStep("persisting Zelmar Vek's macOS Dock recovery records", false, [&] { return records_.synchronize(); });
     if (hidingChanged || !delayBefore || !appliedDelay_) {
@@ -134,17 +139,45 @@ Expected<void, Error> ZelmarVekDockSettingsController::applySettings(const Globa
         restartDockForPendingReloads();
     }
     endBracket();
+    changed_.emit();
     if (hidingFailure) {
         return unexpected(*hidingFailure);
     }
     return {};
 }
 
+Expected<void, Error> ZelmarVekDockSettingsController::retryDockSettingsChanges(const GlobalSettings& settings) {
+    // Whatever the failed attempt left in force is checked against the Dock again, not assumed.
+    for (const PreferenceOverride& override : managedOverrides()) {
+        overrides_.forget(override.key);
+    }
+    return applySettings(settings);
+}
+
+bool ZelmarVekDockSettingsController::holdsOverrides() const {
+    const std::vector<PreferenceOverride>& overrides = managedOverrides();
+    return std::any_of(overrides.begin(), overrides.end(),
+                       [&](const PreferenceOverride& override) { return overrides_.isApplied(override.key); });
+}
+
+Expected<void, Error> ZelmarVekDockSettingsController::reapplyLatestSettings() {
+    if (!latestSettings_) {
+        return {};
+    }
+    return applySettings(*latestSettings_);
+}
+
 std::optional<Error> ZelmarVekDockSettingsController::applyHidingOverrides(bool hide) {
+    const DockConcealment::HidingPlan plan = concealment_.plan(hide, !isTerminating_);
     std::optional<Error> answer;
     for (const std::string& key : kHidingKeys) {
+        PreferenceOverride override = overrideForKey(key);
+        const bool applied = key == "autohide" ? plan.autoHideApplied : plan.noBouncingApplied;
+        if (key == "autohide") {
+            override.value = PlistValue(plan.autoHideValue);
+        }
         const std::optional<Error> failure = runStep("updating macOS Dock preference " + key, key == "autohide",
-                                                     [&] { return overrides_.apply(overrideForKey(key), hide); });
+                                                     [&] { return overrides_.apply(override, applied); });
         if (failure && key == "autohide") {
             answer = failure;
         }
@@ -152,8 +185,30 @@ std::optional<Error> ZelmarVekDockSettingsController::applyHidingOverrides(bool 
     return answer;
 }
 
+void ZelmarVekDockSettingsController::applyReservationOverrides() {
+    const std::optional<DockReservation> reservation = concealment_.reservation();
+    if (!reservation) {
+        concealment_.setPendingOrientation(std::nullopt);
+    }
+    for (const std::string& key : kReservationKeys) {
+        if (reservation && key == "orientation" && concealment_.pendingOrientation() == reservation->orientation) {
+            // The Dock has not confirmed this orientation yet; the confirmation finishes it.
+            continue;
+        }
+        PreferenceOverride override = overrideForKey(key);
+        if (reservation && key == "orientation") {
+            override.value = PlistValue(reservation->orientation);
+        } else if (reservation && key == "tilesize") {
+            override.value = PlistValue(reservation->tileSize);
+        }
+        runStep("updating reservation Dock preference " + key, true,
+                [&] { return overrides_.apply(override, reservation.has_value()); });
+    }
+}
+
 Expected<void, Error> ZelmarVekDockSettingsController::applyAutoHideDelayOverride(const GlobalSettings& settings) {
-    const bool wanted = settings.hideMacOSDock && settings.overrideMacOSDockAutoHideDelay;
+    const bool wanted = concealment_.plan(settings.hideMacOSDock, !isTerminating_).delayAllowed &&
+                        settings.overrideMacOSDockAutoHideDelay;
     const std::optional<double> delay =
         wanted ? std::optional(GlobalSettings::normalizedMacOSDockAutoHideDelay(settings.macOSDockAutoHideDelay))
                : std::nullopt;
@@ -199,8 +254,10 @@ void ZelmarVekDockSettingsController::restartDockForPendingReloads() {
     // nothing else would ever make the restored timing take effect.
     const bool onlyTiming =
         std::all_of(pending.begin(), pending.end(), [](const auto& entry) { return entry.first == kTimingKey; });
-    if (pending.empty() || !reloads_.pendingFallbackWrites().empty() ||
-        (dockRestart_ && dockRestart_->isInProgress()) || (onlyTiming && !isTerminating_)) {
+    // A concealment during the screenshot preparation still restarts the Dock: without a live
+    // interface a restart is the only way the Dock hides.
+    if (pending.empty() || !reloads_.pendingFallbackWrites().empty() || isDockRestarting() ||
+        (onlyTiming && !isTerminating_)) {
         return;
     }
     runStep("restarting the macOS Dock", false, [&]() -> Expected<void, Error> {
@@ -234,7 +291,7 @@ void ZelmarVekDockSettingsController::scheduleReload() {
 }
 
 void ZelmarVekDockSettingsController::resumeDeferredWork() {
-    if (updateDepth_ != 0 || (dockRestart_ && dockRestart_->isInProgress())) {
+    if (updateDepth_ != 0 || isDockRestarting()) {
         return;
     }
     if (!reloads_.pendingReloadID()) {
@@ -301,12 +358,26 @@ bool ZelmarVekDockSettingsController::prepareForTermination(std::function<void()
     if (!terminationCompletion_) {
         terminationCompletion_ = std::move(completion);
     }
+    if (!cancelTerminationBound_) {
+        cancelTerminationBound_ = reloadScheduler_(kTerminationWaitBound, [weak = weak_from_this()] {
+            const std::shared_ptr<ZelmarVekDockSettingsController> self = weak.lock();
+            if (!self || self->terminationFinished_) {
+                return;
+            }
+            Loggers::dock.error("macOS Dock restart did not finish within %{public}d seconds. Quitting without "
+                                "waiting for it.",
+                                static_cast<int>(kTerminationWaitBound / std::chrono::seconds(1)));
+            self->cancelTerminationBound_ = nullptr;
+            self->finishTermination();
+        });
+    }
     return false;
 }
 
 void ZelmarVekDockSettingsController::restoreForTermination() {
     beginBracket();
     isTerminating_ = true;
+    concealment_.clear();
     stopMinimizationPreferenceObservation();
     lastErrorDescription_.reset();
     reservationFailure_.reset();
@@ -330,12 +401,18 @@ void ZelmarVekDockSettingsController::restoreForTermination() {
 }
 
 void ZelmarVekDockSettingsController::finishTerminationIfPossible() {
-    if (!isTerminating_ || !allowsTerminationWait_ || updateDepth_ != 0 ||
-        (dockRestart_ && dockRestart_->isInProgress())) {
+    if (!isTerminating_ || !allowsTerminationWait_ || updateDepth_ != 0 || isDockRestarting()) {
         return;
     }
+    finishTermination();
+}
+
+void ZelmarVekDockSettingsController::finishTermination() {
     terminationFinished_ = true;
     allowsTerminationWait_ = false;
+    if (std::function<void()> cancelBound = std::exchange(cancelTerminationBound_, nullptr)) {
+        cancelBound();
+    }
     if (std::function<void()> completion = std::exchange(terminationCompletion_, nullptr)) {
         completion();
     }
@@ -353,6 +430,241 @@ void ZelmarVekDockSettingsController::completeTermination() {
     restartDockForPendingReloads();
     terminationCompletion_ = nullptr;
     terminationFinished_ = true;
+}
+
+Expected<void, Error> ZelmarVekDockSettingsController::setReservation(std::optional<DockReservation> reservation,
+                                                                      bool force) {
+    if (isTerminating_) {
+        return unexpected(Error::cancelled());
+    }
+    if (!DockConcealment::sameReservation(reservation, concealment_.reservation()) || force) {
+        if (force) {
+            for (const std::string& key : kReservationKeys) {
+                overrides_.forget(key);
+            }
+        }
+        if (concealment_.pendingOrientation() &&
+            (!reservation || reservation->orientation != *concealment_.pendingOrientation())) {
+            concealment_.setPendingOrientation(std::nullopt);
+        }
+        concealment_.setReservation(std::move(reservation));
+        (void)reapplyLatestSettings();
+    }
+    if (reservationFailure_) {
+        return unexpected(*reservationFailure_);
+    }
+    return {};
+}
+
+Expected<void, Error> ZelmarVekDockSettingsController::setReservationConcealed(bool concealed,
+                                                                               bool liftScreenshotRestart) {
+    if (isTerminating_) {
+        return unexpected(Error::cancelled());
+    }
+    const bool restartWasConcealed = !concealed && liftScreenshotRestart && concealment_.screenshotRestartIsConcealed;
+    // Revealing what is not concealed is a retry only after a failure.
+    if (concealed || concealment_.reservationIsConcealed || restartWasConcealed || reservationFailure_) {
+        if (restartWasConcealed) {
+            concealment_.screenshotRestartIsConcealed = false;
+        }
+        concealment_.reservationIsConcealed = concealed;
+        if (concealed || restartWasConcealed) {
+            // The Dock is told again even when the value last applied is the same.
+            overrides_.forget("autohide");
+        }
+        (void)reapplyLatestSettings();
+    }
+    if (reservationFailure_) {
+        return unexpected(*reservationFailure_);
+    }
+    return {};
+}
+
+Expected<bool, Error> ZelmarVekDockSettingsController::confirmPendingReservationOrientation() {
+    if (isTerminating_) {
+        return unexpected(Error::cancelled());
+    }
+    const std::optional<DockReservation> reservation = concealment_.reservation();
+    if (!reservation || concealment_.pendingOrientation() != reservation->orientation) {
+        return unexpected(dockCompletionUnavailableError("orientation"));
+    }
+    beginBracket();
+    const Expected<bool, Error> confirmed = [&]() -> Expected<bool, Error> {
+        if (!access_.confirmsOrientation) {
+            return unexpected(dockCompletionUnavailableError("orientation"));
+        }
+        const Expected<bool, Error> answer = access_.confirmsOrientation(reservation->orientation);
+        if (!answer) {
+            return answer;
+        }
+        if (!*answer) {
+            return unexpected(dockOrientationPendingError(reservation->orientation));
+        }
+        if (Expected<void, Error> written = access_.writeVerified("orientation", PlistValue(reservation->orientation));
+            !written) {
+            return unexpected(written.error());
+        }
+        reloads_.removeFallbackWrite("orientation");
+        concealment_.setPendingOrientation(std::nullopt);
+        if (Expected<void, Error> synchronized = records_.synchronize(); !synchronized) {
+            return unexpected(synchronized.error());
+        }
+        return true;
+    }();
+    endBracket();
+    changed_.emit();
+    if (!confirmed && isDockLiveFailure(confirmed.error(), DockLiveFailure::orientationPending)) {
+        return false;
+    }
+    if (!confirmed) {
+        Loggers::dock.error("Could not confirm pending Dock orientation %{public}s: %{public}@",
+                            reservation->orientation, confirmed.error());
+    }
+    return confirmed;
+}
+
+std::optional<double> ZelmarVekDockSettingsController::currentTileSize() {
+    const Expected<std::optional<PlistValue>, Error> read = access_.read("tilesize");
+    if (!read) {
+        Loggers::dock.error("Reading Dock tile size failed: %{public}@", read.error());
+        return std::nullopt;
+    }
+    if (!*read || (*read)->isBoolean()) {
+        return std::nullopt;
+    }
+    return (*read)->asNumber();
+}
+
+void ZelmarVekDockSettingsController::setPreparingScreenshotDock(bool preparing) {
+    if (concealment_.isPreparingScreenshotDock != preparing) {
+        concealment_.isPreparingScreenshotDock = preparing;
+        changed_.emit();
+    }
+}
+
+std::optional<Uuid> ZelmarVekDockSettingsController::pendingAutoHideTimingReloadID() const {
+    const auto pending = reloads_.pendingReloads().find(std::string(kTimingKey));
+    return pending == reloads_.pendingReloads().end() ? std::nullopt : std::optional(pending->second);
+}
+
+Expected<void, Error> ZelmarVekDockSettingsController::setScreenshotRestartConcealed(bool concealed) {
+    if (!concealed && !concealment_.screenshotRestartIsConcealed) {
+        return {};
+    }
+    concealment_.screenshotRestartIsConcealed = concealed;
+    overrides_.forget("autohide");
+    return reapplyLatestSettings();
+}
+
+Expected<void, Error> ZelmarVekDockSettingsController::setScreenshotProtectionEnabled(bool enabled) {
+    if (isTerminating_) {
+        return unexpected(Error::cancelled());
+    }
+    concealment_.screenshotProtectionEnabled = enabled;
+    applyHidingOverrides(hideWasRequested_);
+    Expected<void, Error> updated = overrides_.apply(overrideForKey(std::string(kTimingKey)), enabled);
+    if (updated) {
+        updated = records_.synchronize();
+    }
+    changed_.emit();
+    if (!updated) {
+        Loggers::dock.error("Updating screenshot Dock animation failed: %{public}@", updated.error());
+    }
+    return updated;
+}
+
+Task<void>
+ZelmarVekDockSettingsController::applyPendingReloadsUnderCoverage(std::function<Expected<void, Error>()> verify) {
+    return completePendingReloads(weak_from_this(), std::move(verify));
+}
+
+Task<void> ZelmarVekDockSettingsController::completePendingReloads(std::weak_ptr<ZelmarVekDockSettingsController> weak,
+                                                                   std::function<Expected<void, Error>()> verify) {
+    std::exception_ptr failure;
+    try {
+        while (true) {
+            std::shared_ptr<ZelmarVekDockSettingsController> self = weak.lock();
+            if (!self || self->isTerminating_) {
+                throw CancellationError();
+            }
+            if (self->isDockRestarting()) {
+                // Someone else's restart: wait it out, then look at what is left.
+                const std::shared_ptr<ZelmarVekDockRestart> restart = self->dockRestart_;
+                self.reset();
+                try {
+                    co_await restart->waitForCompletion();
+                } catch (const CancellationError&) {
+                    throw CancellationError();
+                } catch (const Error& error) {
+                    Loggers::dock.error("Shared Dock restart failed before screenshot timing preparation: "
+                                        "%{public}@. Reassessing pending writes and recovery restrictions.",
+                                        error);
+                }
+                continue;
+            }
+            if (self->reloads_.pendingReloads().empty()) {
+                break;
+            }
+            if (!self->reloads_.pendingFallbackWrites().empty()) {
+                throw liveRecoveryPendingError();
+            }
+            if (Expected<void, Error> verified = verify(); !verified) {
+                throw verified.error();
+            }
+            DockReloadSnapshot snapshot;
+            const Expected<bool, Error> requested = self->restartForPendingReloads(snapshot);
+            if (!requested) {
+                throw requested.error();
+            }
+            if (!*requested) {
+                const std::shared_ptr<ZelmarVekDockRestart> restart = self->dockRestart_;
+                self.reset();
+                co_await restart->waitForCompletion();
+                self = weak.lock();
+                if (!self) {
+                    throw CancellationError();
+                }
+            }
+            if (Expected<void, Error> completed = self->completeRestoration(snapshot); !completed) {
+                throw completed.error();
+            }
+            if (self->reloads_.pendingReloads().empty()) {
+                break;
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (const std::shared_ptr<ZelmarVekDockSettingsController> self = weak.lock()) {
+        self->changed_.emit();
+        self->resumeDeferredWork();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+Expected<bool, Error> ZelmarVekDockSettingsController::restartForPendingReloads(DockReloadSnapshot& snapshot) {
+    snapshot = reloads_.snapshot();
+    const std::optional<DockProcessIdentity> identity =
+        access_.dockProcessIdentity ? access_.dockProcessIdentity() : std::nullopt;
+    return dockRestart().request(
+        identity, [] {},
+        [weak = weak_from_this()](const std::optional<Error>&) {
+            if (const std::shared_ptr<ZelmarVekDockSettingsController> self = weak.lock()) {
+                self->restartAttemptEnded();
+            }
+        });
+}
+
+void ZelmarVekDockSettingsController::restartAttemptEnded() {
+    // A quit that came while this restart ran waits for exactly this moment; what the restoration
+    // wrote meanwhile still needs a restart of its own.
+    if (isTerminating_) {
+        restartDockForPendingReloads();
+    }
+    finishTerminationIfPossible();
+    changed_.emit();
 }
 
 } // namespace zelmar
