@@ -8,10 +8,11 @@
 // "kept": every write reaches its file at once. "synchronized": the program's writes reach the
 // files only when synchronized, so a kill loses the rest, as a power loss does.
 //
-// Commands: user <key> <value>, launch <hide> <delay>, apply <hide> <delay>, reserve <orientation>
-// <tile size>, reserve none, conceal <0|1>, protect <0|1>, complete, quit <key>... (answers the
-// keys' values in the Dock's domain). Values: absent, b:true, b:false, i:<n>, r:<x>, s:<text>;
-// a delay of "-" is no delay.
+// Commands: killat <n> (the program dies with SIGKILL just before its n-th write from now: a write
+// or synchronization of its defaults, a write to the Dock's domain or a Dock restart), user <key> <value>, launch
+// <hide> <delay>, apply <hide> <delay>, reserve <orientation> <tile size>, reserve none, conceal <0|1>, protect <0|1>,
+// complete, quit <key>... (answers the keys' values in the Dock's domain). Values: absent, b:true, b:false, i:<n>,
+// r:<x>, s:<text>; a delay of "-" is no delay.
 
 #include "dock/preferences/controller/zelmar_vek_dock_settings_controller.h"
 
@@ -26,6 +27,7 @@
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/async/spawn.h"
 
+#include <csignal>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -78,6 +80,48 @@ Task<void> completeReloads(std::shared_ptr<ZelmarVekDockSettingsController> cont
     }
 }
 
+// Counts the program's writes, and ends the program before the chosen one.
+class WriteCounter {
+public:
+    void killAt(int operation) {
+        killAt_ = operation;
+        operations_ = 0;
+    }
+    void willWrite() {
+        if (killAt_ > 0 && ++operations_ == killAt_) {
+            std::raise(SIGKILL);
+        }
+    }
+
+private:
+    int killAt_ = 0;
+    int operations_ = 0;
+};
+
+class CountedDefaults final : public DefaultsBackend {
+public:
+    CountedDefaults(std::shared_ptr<DefaultsBackend> defaults, WriteCounter& counter)
+        : defaults_(std::move(defaults)), counter_(counter) {}
+
+    std::optional<PlistValue> object(std::string_view key) const override { return defaults_->object(key); }
+    void set(std::string_view key, std::optional<PlistValue> value) override {
+        counter_.willWrite();
+        defaults_->set(key, std::move(value));
+    }
+    void removeObject(std::string_view key) override {
+        counter_.willWrite();
+        defaults_->removeObject(key);
+    }
+    bool synchronize() override {
+        counter_.willWrite();
+        return defaults_->synchronize();
+    }
+
+private:
+    std::shared_ptr<DefaultsBackend> defaults_;
+    WriteCounter& counter_;
+};
+
 class Run {
 public:
     Run(std::filesystem::path preferences, std::filesystem::path root, bool keepsEveryWrite) {
@@ -104,18 +148,31 @@ public:
         std::istringstream words(line);
         std::string verb;
         words >> verb;
-        if (verb == "user") {
+        if (verb == "killat") {
+            int operation = 0;
+            words >> operation;
+            counter_.killAt(operation);
+        } else if (verb == "user") {
             std::string key, value;
             words >> key >> value;
             world_->prefs().setExternal("com.apple.dock", key, parseValue(value));
         } else if (verb == "launch") {
-            defaults_ = std::make_shared<UserDefaultsBackend>(host_.preferences->domain("co.orvento.ZelmarVek"));
-            controller_ = ZelmarVekDockSettingsController::create(
-                defaults_,
-                DockSettingsAccess::live({host_.preferences->domain(platform::PreferenceDomains::dock),
-                                          host_.runningApplications, host_.processControl, host_.systemInfo,
-                                          &executor_}),
-                makeDockReloadScheduler(clock_, executor_));
+            defaults_ = std::make_shared<CountedDefaults>(
+                std::make_shared<UserDefaultsBackend>(host_.preferences->domain("co.orvento.ZelmarVek")), counter_);
+            DockSettingsAccess access = DockSettingsAccess::live(
+                {host_.preferences->domain(platform::PreferenceDomains::dock), host_.runningApplications,
+                 host_.processControl, host_.systemInfo, &executor_});
+            access.write = [this, write = access.write](const std::string& key,
+                                                        const std::optional<PlistValue>& value) {
+                counter_.willWrite();
+                return write(key, value);
+            };
+            access.reload = [this, reload = access.reload] {
+                counter_.willWrite();
+                return reload();
+            };
+            controller_ = ZelmarVekDockSettingsController::create(defaults_, std::move(access),
+                                                                  makeDockReloadScheduler(clock_, executor_));
             controller_->recoverPendingChanges();
             apply(words);
         } else if (verb == "apply") {
@@ -189,6 +246,7 @@ private:
     ManualExecutor executor_;
     ManualClock clock_;
     ManualExecutor neverWritten_;
+    WriteCounter counter_;
     std::unique_ptr<platform::sim::World> world_;
     platform::Host host_;
     std::shared_ptr<DefaultsBackend> defaults_;

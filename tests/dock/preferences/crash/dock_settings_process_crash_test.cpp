@@ -1,8 +1,8 @@
 // Generated runs of the Dock settings controller as a real process over the simulated Dock: the
-// program is killed with SIGKILL after every step, started again (its recovery runs at launch),
-// and at last quits. The Dock's domain must then hold what the user would have had without the
-// program. Each sequence runs twice: once with every write that reached a file kept, once with only
-// synchronized writes kept, as after a power loss.
+// program is killed with SIGKILL after every step, or in half the runs already inside the step,
+// just before one of its writes, started again (its recovery runs at launch), and at last quits. The Dock's domain must
+// then hold what the user would have had without the program. Each sequence runs twice: once with every write that
+// reached a file kept, once with only synchronized writes kept, as after a power loss.
 //
 // The user's own changes never take a value the program writes itself ("autohide" both ways, as a
 // visible reservation shows the Dock; "no-bouncing" true; delays 0.2 and 0.4; "left"; tile sizes 36
@@ -93,7 +93,7 @@ public:
         close(out_);
     }
 
-    // The answer to `command`, or none when the child did not answer within the bound.
+    // The answer to `command`, or none when the child ended or did not answer within the bound.
     std::optional<std::string> ask(const std::string& command) {
         const std::string line = command + "\n";
         if (write(in_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
@@ -119,10 +119,13 @@ public:
         }
     }
 
-    void kill() {
+    // Kills the child unless it is gone already; answers whether it was killed (by this or before).
+    bool kill() {
         ::kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+        int status = 0;
+        waitpid(pid_, &status, 0);
         pid_ = -1;
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     }
 
     // Ends stdin and answers the exit status; the child ends once its input does.
@@ -143,8 +146,14 @@ private:
 
 struct Sequence {
     std::map<std::string, std::string> user;
-    // Per run: the user's changes while the program does not run, then the step of that run.
-    std::vector<std::pair<std::vector<std::string>, std::string>> runs;
+    struct Run {
+        // The user's changes while the program does not run.
+        std::vector<std::string> before;
+        std::string step;
+        // The program dies just before this write of the step; 0: after the step.
+        int killAt = 0;
+    };
+    std::vector<Run> runs;
     std::vector<std::string> originals;
 };
 
@@ -182,7 +191,9 @@ Sequence generate(std::mt19937& random) {
         } else {
             step = pick(random, kProgramSteps);
         }
-        sequence.runs.emplace_back(std::move(between), std::move(step));
+        const int killAt =
+            std::bernoulli_distribution(0.5)(random) ? std::uniform_int_distribution<int>(1, 12)(random) : 0;
+        sequence.runs.push_back({std::move(between), std::move(step), killAt});
     }
     return sequence;
 }
@@ -216,14 +227,21 @@ TEST(DockSettingsProcessCrashTest, TheUsersDockComesBackAfterASigkillAtEveryStep
                 ++runs;
                 return child;
             };
-            for (const auto& [before, step] : sequence.runs) {
-                std::unique_ptr<Child> child = start(before);
-                steps << step << " | kill | ";
-                EXPECT_EQ(child->ask(step), "ok") << step;
-                if (step.starts_with("apply ")) {
-                    settings = step.substr(6);
+            for (const Sequence::Run& run : sequence.runs) {
+                std::unique_ptr<Child> child = start(run.before);
+                if (run.killAt > 0) {
+                    EXPECT_EQ(child->ask("killat " + std::to_string(run.killAt)), "ok");
+                    steps << "killat " << run.killAt << " | ";
                 }
-                child->kill();
+                steps << run.step << " | kill | ";
+                const std::optional<std::string> answer = child->ask(run.step);
+                if (run.killAt == 0 || answer) {
+                    EXPECT_EQ(answer, "ok") << run.step;
+                }
+                if (run.step.starts_with("apply ")) {
+                    settings = run.step.substr(6);
+                }
+                EXPECT_TRUE(child->kill()) << "the child ended by itself at " << run.step;
             }
             std::unique_ptr<Child> child = start({});
             EXPECT_EQ(child->ask("quit" + keys), expected)
