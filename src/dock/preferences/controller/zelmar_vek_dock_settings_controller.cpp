@@ -1,5 +1,7 @@
 #include "dock/preferences/controller/zelmar_vek_dock_settings_controller.h"
 
+#include "dock/preferences/overrides/dock_override_table.h"
+
 #include "foundation/async/cancellation.h"
 #include "foundation/logging/loggers.h"
 
@@ -7,45 +9,8 @@
 
 namespace zelmar {
 
-namespace {
-
-constexpr std::string_view kTimingKey = "autohide-time-modifier";
-
-PreferenceOverride makeOverride(std::string key, std::optional<PlistValue> value, std::string recoveryKey,
-                                CleanupPolicy cleanup, bool reload) {
-    return PreferenceOverride{std::move(key), std::move(value), std::move(recoveryKey), cleanup, reload};
-}
-
-// Every override the controller may have in force, in the order of restoration at quit. The
-// reservation keys carry no value here: only their records are looked up through this table.
-const std::vector<PreferenceOverride>& managedOverrides() {
-    static const std::vector<PreferenceOverride> overrides{
-        makeOverride("autohide", PlistValue(true), "savedMacOSDockAutoHide", CleanupPolicy::restoreOriginal, true),
-        makeOverride("no-bouncing", PlistValue(true), "savedMacOSDockNoBouncing", CleanupPolicy::restoreOriginal,
-                     false),
-        makeOverride("orientation", std::nullopt, "savedMacOSDockReservationOrientation",
-                     CleanupPolicy::restoreOriginal, true),
-        makeOverride("tilesize", std::nullopt, "savedMacOSDockReservationTileSize", CleanupPolicy::restoreOriginal,
-                     true),
-        makeOverride("magnification", PlistValue(false), "savedMacOSDockReservationMagnification",
-                     CleanupPolicy::restoreOriginal, true),
-        makeOverride(std::string(kTimingKey), PlistValue(0.0), "savedMacOSDockAutoHideTimeModifier",
-                     CleanupPolicy::restoreOriginal, true),
-        makeOverride("autohide-delay", std::nullopt, "lastAppliedMacOSDockAutoHideDelay", CleanupPolicy::resetToDefault,
-                     true),
-    };
-    return overrides;
-}
-
-const std::vector<std::string> kHidingKeys{"autohide", "no-bouncing"};
-const std::vector<std::string> kReservationKeys{"orientation", "tilesize", "magnification"};
-
-} // namespace
-
 const PreferenceOverride& ZelmarVekDockSettingsController::overrideForKey(const std::string& key) {
-    const std::vector<PreferenceOverride>& overrides = managedOverrides();
-    return *std::find_if(overrides.begin(), overrides.end(),
-                         [&](const PreferenceOverride& override) { return override.key == key; });
+    return dockOverrideForKey(key);
 }
 
 std::shared_ptr<ZelmarVekDockSettingsController>
@@ -58,18 +23,15 @@ ZelmarVekDockSettingsController::create(std::shared_ptr<DefaultsBackend> default
 ZelmarVekDockSettingsController::ZelmarVekDockSettingsController(std::shared_ptr<DefaultsBackend> defaults,
                                                                  Access access, DockReloadScheduler reloadScheduler)
     : access_(std::move(access)), reloadScheduler_(reloadScheduler), records_(std::move(defaults)),
-      reloads_(std::move(reloadScheduler)),
+      reloads_(reloadScheduler), termination_(std::move(reloadScheduler)),
       overrides_(DockOverrideApplication::Context{
           &access_, &records_, &reloads_,
-          [this] { return terminationPreparationStarted_ && resetNonGUIMatchingOriginalValues; },
+          [this] { return termination_.preparationStarted() && resetNonGUIMatchingOriginalValues; },
           [this](const std::string& recoveryKey) { return records_.wasDiscarded(recoveryKey); },
           [this] { appliedDelay_.reset(); }}) {}
 
 ZelmarVekDockSettingsController::~ZelmarVekDockSettingsController() {
     stopMinimizationPreferenceObservation();
-    if (cancelTerminationBound_) {
-        cancelTerminationBound_();
-    }
     reloads_.cancelScheduled();
     if (dockRestart_) {
         dockRestart_->cancel();
@@ -112,7 +74,7 @@ void ZelmarVekDockSettingsController::endBracket() {
 }
 
 Expected<void, Error> ZelmarVekDockSettingsController::applySettings(const GlobalSettings& settings) {
-    if (isTerminating_) {
+    if (termination_.isTerminating()) {
         return unexpected(Error::cancelled());
     }
     beginBracket();
@@ -148,14 +110,14 @@ Expected<void, Error> ZelmarVekDockSettingsController::applySettings(const Globa
 
 Expected<void, Error> ZelmarVekDockSettingsController::retryDockSettingsChanges(const GlobalSettings& settings) {
     // Whatever the failed attempt left in force is checked against the Dock again, not assumed.
-    for (const PreferenceOverride& override : managedOverrides()) {
+    for (const PreferenceOverride& override : managedDockOverrides()) {
         overrides_.forget(override.key);
     }
     return applySettings(settings);
 }
 
 bool ZelmarVekDockSettingsController::holdsOverrides() const {
-    const std::vector<PreferenceOverride>& overrides = managedOverrides();
+    const std::vector<PreferenceOverride>& overrides = managedDockOverrides();
     return std::any_of(overrides.begin(), overrides.end(),
                        [&](const PreferenceOverride& override) { return overrides_.isApplied(override.key); });
 }
@@ -168,9 +130,9 @@ Expected<void, Error> ZelmarVekDockSettingsController::reapplyLatestSettings() {
 }
 
 std::optional<Error> ZelmarVekDockSettingsController::applyHidingOverrides(bool hide) {
-    const DockConcealment::HidingPlan plan = concealment_.plan(hide, !isTerminating_);
+    const DockConcealment::HidingPlan plan = concealment_.plan(hide, !termination_.isTerminating());
     std::optional<Error> answer;
-    for (const std::string& key : kHidingKeys) {
+    for (const std::string& key : dockHidingKeys()) {
         PreferenceOverride override = overrideForKey(key);
         const bool applied = key == "autohide" ? plan.autoHideApplied : plan.noBouncingApplied;
         if (key == "autohide") {
@@ -190,7 +152,7 @@ void ZelmarVekDockSettingsController::applyReservationOverrides() {
     if (!reservation) {
         concealment_.setPendingOrientation(std::nullopt);
     }
-    for (const std::string& key : kReservationKeys) {
+    for (const std::string& key : dockReservationKeys()) {
         if (reservation && key == "orientation" && concealment_.pendingOrientation() == reservation->orientation) {
             // The Dock has not confirmed this orientation yet; the confirmation finishes it.
             continue;
@@ -207,7 +169,7 @@ void ZelmarVekDockSettingsController::applyReservationOverrides() {
 }
 
 Expected<void, Error> ZelmarVekDockSettingsController::applyAutoHideDelayOverride(const GlobalSettings& settings) {
-    const bool wanted = concealment_.plan(settings.hideMacOSDock, !isTerminating_).delayAllowed &&
+    const bool wanted = concealment_.plan(settings.hideMacOSDock, !termination_.isTerminating()).delayAllowed &&
                         settings.overrideMacOSDockAutoHideDelay;
     const std::optional<double> delay =
         wanted ? std::optional(GlobalSettings::normalizedMacOSDockAutoHideDelay(settings.macOSDockAutoHideDelay))
@@ -253,11 +215,11 @@ void ZelmarVekDockSettingsController::restartDockForPendingReloads() {
     // A pending timing reload alone waits for the screenshot preparation, except at quit, where
     // nothing else would ever make the restored timing take effect.
     const bool onlyTiming =
-        std::all_of(pending.begin(), pending.end(), [](const auto& entry) { return entry.first == kTimingKey; });
+        std::all_of(pending.begin(), pending.end(), [](const auto& entry) { return entry.first == kDockTimingKey; });
     // A concealment during the screenshot preparation still restarts the Dock: without a live
     // interface a restart is the only way the Dock hides.
     if (pending.empty() || !reloads_.pendingFallbackWrites().empty() || isDockRestarting() ||
-        (onlyTiming && !isTerminating_)) {
+        (onlyTiming && !termination_.isTerminating())) {
         return;
     }
     runStep("restarting the macOS Dock", false, [&]() -> Expected<void, Error> {
@@ -300,7 +262,7 @@ void ZelmarVekDockSettingsController::resumeDeferredWork() {
 }
 
 void ZelmarVekDockSettingsController::recoverPendingChanges() {
-    if (isTerminating_) {
+    if (termination_.isTerminating()) {
         return;
     }
     beginBracket();
@@ -342,41 +304,25 @@ void ZelmarVekDockSettingsController::refreshDefaultAnimation() {
 }
 
 bool ZelmarVekDockSettingsController::prepareForTermination(std::function<void()> completion) {
-    terminationPreparationStarted_ = true;
-    if (terminationFinished_) {
+    termination_.notePreparationStarted();
+    if (termination_.isFinished()) {
         return true;
     }
-    allowsTerminationWait_ = true;
-    if (!isTerminating_) {
+    termination_.setAllowsWait(true);
+    if (!termination_.isTerminating()) {
         restoreForTermination();
     }
-    if (!(dockRestart_ && dockRestart_->isInProgress())) {
-        terminationFinished_ = true;
-        allowsTerminationWait_ = false;
+    if (!isDockRestarting()) {
+        termination_.finish();
         return true;
     }
-    if (!terminationCompletion_) {
-        terminationCompletion_ = std::move(completion);
-    }
-    if (!cancelTerminationBound_) {
-        cancelTerminationBound_ = reloadScheduler_(kTerminationWaitBound, [weak = weak_from_this()] {
-            const std::shared_ptr<ZelmarVekDockSettingsController> self = weak.lock();
-            if (!self || self->terminationFinished_) {
-                return;
-            }
-            Loggers::dock.error("macOS Dock restart did not finish within %{public}d seconds. Quitting without "
-                                "waiting for it.",
-                                static_cast<int>(kTerminationWaitBound / std::chrono::seconds(1)));
-            self->cancelTerminationBound_ = nullptr;
-            self->finishTermination();
-        });
-    }
+    termination_.wait(std::move(completion));
     return false;
 }
 
 void ZelmarVekDockSettingsController::restoreForTermination() {
     beginBracket();
-    isTerminating_ = true;
+    termination_.noteTerminating();
     concealment_.clear();
     stopMinimizationPreferenceObservation();
     lastErrorDescription_.reset();
@@ -385,9 +331,9 @@ void ZelmarVekDockSettingsController::restoreForTermination() {
     reloads_.cancelScheduled();
     synchronizePendingFallbackWrites();
     applyHidingOverrides(false);
-    removeOverrides(kReservationKeys, "updating reservation Dock preference ");
+    removeOverrides(dockReservationKeys(), "updating reservation Dock preference ");
     runStep("restoring screenshot Dock animation", false,
-            [&] { return overrides_.apply(overrideForKey(std::string(kTimingKey)), false); });
+            [&] { return overrides_.apply(overrideForKey(std::string(kDockTimingKey)), false); });
     runStep("removing Zelmar Vek's macOS Dock auto-hide delay", false, [&]() -> Expected<void, Error> {
         if (Expected<void, Error> removed = overrides_.apply(overrideForKey("autohide-delay"), false); !removed) {
             return removed;
@@ -401,45 +347,34 @@ void ZelmarVekDockSettingsController::restoreForTermination() {
 }
 
 void ZelmarVekDockSettingsController::finishTerminationIfPossible() {
-    if (!isTerminating_ || !allowsTerminationWait_ || updateDepth_ != 0 || isDockRestarting()) {
+    if (!termination_.isTerminating() || !termination_.allowsWait() || updateDepth_ != 0 || isDockRestarting()) {
         return;
     }
-    finishTermination();
-}
-
-void ZelmarVekDockSettingsController::finishTermination() {
-    terminationFinished_ = true;
-    allowsTerminationWait_ = false;
-    if (std::function<void()> cancelBound = std::exchange(cancelTerminationBound_, nullptr)) {
-        cancelBound();
-    }
-    if (std::function<void()> completion = std::exchange(terminationCompletion_, nullptr)) {
-        completion();
-    }
+    termination_.finish();
 }
 
 void ZelmarVekDockSettingsController::completeTermination() {
-    terminationPreparationStarted_ = true;
-    allowsTerminationWait_ = false;
-    if (!terminationFinished_ || lastErrorDescription_ || records_.needsRecordSynchronization()) {
+    termination_.notePreparationStarted();
+    termination_.setAllowsWait(false);
+    if (!termination_.isFinished() || lastErrorDescription_ || records_.needsRecordSynchronization()) {
         restoreForTermination();
     }
     if (dockRestart_) {
         dockRestart_->cancel();
     }
     restartDockForPendingReloads();
-    terminationCompletion_ = nullptr;
-    terminationFinished_ = true;
+    termination_.dropCompletion();
+    termination_.finish();
 }
 
 Expected<void, Error> ZelmarVekDockSettingsController::setReservation(std::optional<DockReservation> reservation,
                                                                       bool force) {
-    if (isTerminating_) {
+    if (termination_.isTerminating()) {
         return unexpected(Error::cancelled());
     }
     if (!DockConcealment::sameReservation(reservation, concealment_.reservation()) || force) {
         if (force) {
-            for (const std::string& key : kReservationKeys) {
+            for (const std::string& key : dockReservationKeys()) {
                 overrides_.forget(key);
             }
         }
@@ -458,7 +393,7 @@ Expected<void, Error> ZelmarVekDockSettingsController::setReservation(std::optio
 
 Expected<void, Error> ZelmarVekDockSettingsController::setReservationConcealed(bool concealed,
                                                                                bool liftScreenshotRestart) {
-    if (isTerminating_) {
+    if (termination_.isTerminating()) {
         return unexpected(Error::cancelled());
     }
     const bool restartWasConcealed = !concealed && liftScreenshotRestart && concealment_.screenshotRestartIsConcealed;
@@ -481,7 +416,7 @@ Expected<void, Error> ZelmarVekDockSettingsController::setReservationConcealed(b
 }
 
 Expected<bool, Error> ZelmarVekDockSettingsController::confirmPendingReservationOrientation() {
-    if (isTerminating_) {
+    if (termination_.isTerminating()) {
         return unexpected(Error::cancelled());
     }
     const std::optional<DockReservation> reservation = concealment_.reservation();
@@ -543,7 +478,7 @@ void ZelmarVekDockSettingsController::setPreparingScreenshotDock(bool preparing)
 }
 
 std::optional<Uuid> ZelmarVekDockSettingsController::pendingAutoHideTimingReloadID() const {
-    const auto pending = reloads_.pendingReloads().find(std::string(kTimingKey));
+    const auto pending = reloads_.pendingReloads().find(std::string(kDockTimingKey));
     return pending == reloads_.pendingReloads().end() ? std::nullopt : std::optional(pending->second);
 }
 
@@ -557,12 +492,12 @@ Expected<void, Error> ZelmarVekDockSettingsController::setScreenshotRestartConce
 }
 
 Expected<void, Error> ZelmarVekDockSettingsController::setScreenshotProtectionEnabled(bool enabled) {
-    if (isTerminating_) {
+    if (termination_.isTerminating()) {
         return unexpected(Error::cancelled());
     }
     concealment_.screenshotProtectionEnabled = enabled;
     applyHidingOverrides(hideWasRequested_);
-    Expected<void, Error> updated = overrides_.apply(overrideForKey(std::string(kTimingKey)), enabled);
+    Expected<void, Error> updated = overrides_.apply(overrideForKey(std::string(kDockTimingKey)), enabled);
     if (updated) {
         updated = records_.synchronize();
     }
@@ -575,73 +510,20 @@ Expected<void, Error> ZelmarVekDockSettingsController::setScreenshotProtectionEn
 
 Task<void>
 ZelmarVekDockSettingsController::applyPendingReloadsUnderCoverage(std::function<Expected<void, Error>()> verify) {
-    return completePendingReloads(weak_from_this(), std::move(verify));
+    const std::shared_ptr<ZelmarVekDockSettingsController> self = shared_from_this();
+    // The completion holds the controller weakly, as the owner of its loop.
+    const std::shared_ptr<DockPendingReloadCompletion::Owner> owner(
+        self, static_cast<DockPendingReloadCompletion::Owner*>(this));
+    return DockPendingReloadCompletion::run(owner, std::move(verify));
 }
 
-Task<void> ZelmarVekDockSettingsController::completePendingReloads(std::weak_ptr<ZelmarVekDockSettingsController> weak,
-                                                                   std::function<Expected<void, Error>()> verify) {
-    std::exception_ptr failure;
-    try {
-        while (true) {
-            std::shared_ptr<ZelmarVekDockSettingsController> self = weak.lock();
-            if (!self || self->isTerminating_) {
-                throw CancellationError();
-            }
-            if (self->isDockRestarting()) {
-                // Someone else's restart: wait it out, then look at what is left.
-                const std::shared_ptr<ZelmarVekDockRestart> restart = self->dockRestart_;
-                self.reset();
-                try {
-                    co_await restart->waitForCompletion();
-                } catch (const CancellationError&) {
-                    throw CancellationError();
-                } catch (const Error& error) {
-                    Loggers::dock.error("Shared Dock restart failed before screenshot timing preparation: "
-                                        "%{public}@. Reassessing pending writes and recovery restrictions.",
-                                        error);
-                }
-                continue;
-            }
-            if (self->reloads_.pendingReloads().empty()) {
-                break;
-            }
-            if (!self->reloads_.pendingFallbackWrites().empty()) {
-                throw liveRecoveryPendingError();
-            }
-            if (Expected<void, Error> verified = verify(); !verified) {
-                throw verified.error();
-            }
-            DockReloadSnapshot snapshot;
-            const Expected<bool, Error> requested = self->restartForPendingReloads(snapshot);
-            if (!requested) {
-                throw requested.error();
-            }
-            if (!*requested) {
-                const std::shared_ptr<ZelmarVekDockRestart> restart = self->dockRestart_;
-                self.reset();
-                co_await restart->waitForCompletion();
-                self = weak.lock();
-                if (!self) {
-                    throw CancellationError();
-                }
-            }
-            if (Expected<void, Error> completed = self->completeRestoration(snapshot); !completed) {
-                throw completed.error();
-            }
-            if (self->reloads_.pendingReloads().empty()) {
-                break;
-            }
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (const std::shared_ptr<ZelmarVekDockSettingsController> self = weak.lock()) {
-        self->changed_.emit();
-        self->resumeDeferredWork();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+std::shared_ptr<ZelmarVekDockRestart> ZelmarVekDockSettingsController::restartInProgress() const {
+    return isDockRestarting() ? dockRestart_ : nullptr;
+}
+
+void ZelmarVekDockSettingsController::pendingReloadCompletionEnded() {
+    changed_.emit();
+    resumeDeferredWork();
 }
 
 Expected<bool, Error> ZelmarVekDockSettingsController::restartForPendingReloads(DockReloadSnapshot& snapshot) {
@@ -660,7 +542,7 @@ Expected<bool, Error> ZelmarVekDockSettingsController::restartForPendingReloads(
 void ZelmarVekDockSettingsController::restartAttemptEnded() {
     // A quit that came while this restart ran waits for exactly this moment; what the restoration
     // wrote meanwhile still needs a restart of its own.
-    if (isTerminating_) {
+    if (termination_.isTerminating()) {
         restartDockForPendingReloads();
     }
     finishTerminationIfPossible();

@@ -23,13 +23,18 @@
 //   and the screenshot work change the hiding overrides by the rule of DockConcealment, each entry
 //   re-applying the latest settings; the reservation's pending reloads are completed behind one
 //   shared ZelmarVekDockRestart (`applyPendingReloadsUnderCoverage`).
+// Its parts: the override table, DockOverrideApplication (one override), DockReloadBookkeeping,
+// DockConcealment (the reservation's and the screenshot work's state), DockTermination (the quit's
+// state) and DockPendingReloadCompletion (the completion loop).
 // Main thread only.
 
 #include "dock/preferences/access/dock_settings_access.h"
 #include "dock/preferences/concealment/dock_concealment.h"
+#include "dock/preferences/controller/dock_termination.h"
 #include "dock/preferences/overrides/dock_override_application.h"
 #include "dock/preferences/overrides/dock_reload_bookkeeping.h"
 #include "dock/preferences/records/dock_recovery_records.h"
+#include "dock/preferences/restart/dock_pending_reload_completion.h"
 #include "dock/preferences/restart/zelmar_vek_dock_restart.h"
 #include "dock/settings/dock_reservation_settings.h"
 
@@ -46,11 +51,12 @@
 namespace zelmar {
 
 class ZelmarVekDockSettingsController final : public DockReservationSettings,
+                                              private DockPendingReloadCompletion::Owner,
                                               public std::enable_shared_from_this<ZelmarVekDockSettingsController> {
 public:
     using Access = DockSettingsAccess;
 
-    static constexpr Duration kTerminationWaitBound = std::chrono::seconds(10);
+    static constexpr Duration kTerminationWaitBound = DockTermination::kWaitBound;
 
     static std::shared_ptr<ZelmarVekDockSettingsController> create(std::shared_ptr<DefaultsBackend> defaults,
                                                                    Access access, DockReloadScheduler reloadScheduler);
@@ -67,10 +73,10 @@ public:
     void completeTermination();
 
     bool resetNonGUIMatchingOriginalValues = true;
-    bool terminationPreparationStarted() const { return terminationPreparationStarted_; }
-    void noteTerminationPreparationStarted() { terminationPreparationStarted_ = true; }
-    bool isTerminating() const override { return isTerminating_; }
-    bool terminationFinished() const { return terminationFinished_; }
+    bool terminationPreparationStarted() const { return termination_.preparationStarted(); }
+    void noteTerminationPreparationStarted() { termination_.notePreparationStarted(); }
+    bool isTerminating() const override { return termination_.isTerminating(); }
+    bool terminationFinished() const { return termination_.isFinished(); }
     const std::optional<std::string>& lastErrorDescription() const { return lastErrorDescription_; }
     void clearLastErrorDescription() { lastErrorDescription_.reset(); }
     std::optional<Error> reservationFailure() const override { return reservationFailure_; }
@@ -128,19 +134,20 @@ private:
     std::optional<Error> applyHidingOverrides(bool hide);
     void applyReservationOverrides();
     Expected<void, Error> reapplyLatestSettings();
-    static Task<void> completePendingReloads(std::weak_ptr<ZelmarVekDockSettingsController> weak,
-                                             std::function<Expected<void, Error>()> verify);
-    Expected<bool, Error> restartForPendingReloads(DockReloadSnapshot& snapshot);
+    // DockPendingReloadCompletion::Owner
+    std::shared_ptr<ZelmarVekDockRestart> restartInProgress() const override;
+    const DockReloadBookkeeping& reloadBookkeeping() const override { return reloads_; }
+    Expected<bool, Error> restartForPendingReloads(DockReloadSnapshot& snapshot) override;
+    Expected<void, Error> completeRestoration(const DockReloadSnapshot& snapshot) override;
+    void pendingReloadCompletionEnded() override;
     void restartAttemptEnded();
     Expected<void, Error> applyAutoHideDelayOverride(const GlobalSettings& settings);
     void removeOverrides(const std::vector<std::string>& keys, const std::string& operationPrefix);
     void synchronizePendingFallbackWrites();
     void restartDockForPendingReloads();
-    Expected<void, Error> completeRestoration(const DockReloadSnapshot& snapshot);
     void scheduleReload();
     void restoreForTermination();
     void finishTerminationIfPossible();
-    void finishTermination();
     void startMinimizationPreferenceObservation();
     void stopMinimizationPreferenceObservation();
 
@@ -148,21 +155,16 @@ private:
     DockReloadScheduler reloadScheduler_;
     DockRecoveryRecords records_;
     DockReloadBookkeeping reloads_;
+    DockTermination termination_;
     DockOverrideApplication overrides_;
     std::shared_ptr<ZelmarVekDockRestart> dockRestart_;
 
-    bool terminationPreparationStarted_ = false;
     std::optional<std::string> lastErrorDescription_;
     std::optional<Error> reservationFailure_;
     bool hideWasRequested_ = false;
     std::optional<double> appliedDelay_;
     std::optional<GlobalSettings> latestSettings_;
     int updateDepth_ = 0;
-    bool isTerminating_ = false;
-    bool allowsTerminationWait_ = false;
-    bool terminationFinished_ = false;
-    std::function<void()> terminationCompletion_;
-    std::function<void()> cancelTerminationBound_;
     DockConcealment concealment_;
     Signal<> changed_;
     std::function<void()> cancelMinimizationPreferenceObservation_;

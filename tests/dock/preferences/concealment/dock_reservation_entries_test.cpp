@@ -20,10 +20,10 @@ struct Outcome {
     std::optional<Error> failure;
 };
 
-Task<void> completeReloads(std::shared_ptr<ZelmarVekDockSettingsController> controller,
-                           std::function<Expected<void, Error>()> verify, Outcome& outcome) {
+// Holds only the completion, which holds the controller weakly.
+Task<void> awaitCompletion(Task<void> completion, Outcome& outcome) {
     try {
-        co_await controller->applyPendingReloadsUnderCoverage(std::move(verify));
+        co_await std::move(completion);
     } catch (const Error& error) {
         outcome.failure = error;
     } catch (const CancellationError&) {
@@ -36,9 +36,22 @@ class DockReservationEntriesTest : public DockSettingsTest {
 public:
     Outcome completePending(std::function<Expected<void, Error>()> verify = [] { return Expected<void, Error>(); }) {
         Outcome outcome;
-        spawn(executor, completeReloads(controller, std::move(verify), outcome));
+        spawn(executor, awaitCompletion(controller->applyPendingReloadsUnderCoverage(std::move(verify)), outcome));
         executor.runUntilIdle();
         return outcome;
+    }
+    // A completion that owes the timing reload and waits for a restart of a Dock that takes the
+    // signal but never goes away: the restart ends only at its deadline.
+    void awaitAStalledRestart(Outcome& outcome) {
+        ASSERT_TRUE(apply(false));
+        ASSERT_TRUE(controller->setScreenshotProtectionEnabled(true));
+        world->faults().on("ProcessControl.kill").drop().always();
+        spawn(executor,
+              awaitCompletion(controller->applyPendingReloadsUnderCoverage([] { return Expected<void, Error>(); }),
+                              outcome));
+        executor.runUntilIdle();
+        ASSERT_TRUE(controller->isDockRestarting());
+        ASSERT_FALSE(outcome.done);
     }
 };
 
@@ -233,14 +246,8 @@ TEST_F(DockReservationEntriesTest, ACompletionWithAPendingFallbackWriteFailsBefo
 }
 
 TEST_F(DockReservationEntriesTest, AQuitWhileTheCompletionAwaitsItsRestartFinishesWhenTheRestartEnds) {
-    ASSERT_TRUE(apply(false));
-    ASSERT_TRUE(controller->setScreenshotProtectionEnabled(true));
-    // The Dock takes the signal but never goes away: the restart ends at its deadline.
-    world->faults().on("ProcessControl.kill").drop().always();
     Outcome outcome;
-    spawn(executor, completeReloads(
-                        controller, [] { return Expected<void, Error>(); }, outcome));
-    executor.runUntilIdle();
+    ASSERT_NO_FATAL_FAILURE(awaitAStalledRestart(outcome));
     ASSERT_TRUE(controller->isDockRestarting());
     bool finished = false;
     EXPECT_FALSE(controller->prepareForTermination([&] { finished = true; }));
@@ -249,6 +256,34 @@ TEST_F(DockReservationEntriesTest, AQuitWhileTheCompletionAwaitsItsRestartFinish
     EXPECT_TRUE(finished);
     EXPECT_TRUE(outcome.done);
     EXPECT_TRUE(outcome.failure);
+}
+
+TEST_F(DockReservationEntriesTest, AQuitWaitsNoLongerThanItsBoundForARestartThatNeverReportsItsEnd) {
+    Outcome outcome;
+    ASSERT_NO_FATAL_FAILURE(awaitAStalledRestart(outcome));
+    bool finished = false;
+    EXPECT_FALSE(controller->prepareForTermination([&] { finished = true; }));
+    LogCapture logs;
+    // An attempt that is dropped says nothing to those who wait on its end.
+    controller->dockRestart().cancel();
+    executor.runUntilIdle();
+    EXPECT_FALSE(finished);
+    clock.advance(ZelmarVekDockSettingsController::kTerminationWaitBound);
+    executor.runUntilIdle();
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(test_support::logContains(logs, "macOS Dock restart did not finish within 10 seconds."));
+    EXPECT_TRUE(outcome.done);
+}
+
+TEST_F(DockReservationEntriesTest, AControllerDestroyedWhileTheCompletionAwaitsItsRestartEndsTheCompletion) {
+    Outcome outcome;
+    ASSERT_NO_FATAL_FAILURE(awaitAStalledRestart(outcome));
+    ASSERT_FALSE(outcome.done);
+    controller.reset();
+    executor.runUntilIdle();
+    EXPECT_TRUE(outcome.done);
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_TRUE(isCancellation(*outcome.failure));
 }
 
 } // namespace
