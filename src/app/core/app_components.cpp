@@ -438,13 +438,6 @@ void AppComponents::composeSpaceReservation(const Inputs& inputs) {
     const platform::Host& host = *inputs.host;
     MainExecutor& main = *inputs.mainExecutor;
     const DockNativeAccess native = liveNativeAccess(*host.dockPrivate, *host.screens);
-    // Restarting the Dock makes it read the reservation's settings; launchd starts it again.
-    reservationSettings = std::make_shared<DockReservationPreferences>(
-        host.preferences->domain(platform::PreferenceDomains::dock), [applications = host.runningApplications] {
-            for (const platform::RunningApplicationRef& dock : applications->runningApplications("com.apple.dock")) {
-                applications->terminate(dock);
-            }
-        });
     dockProcessIdentity =
         ZelmarVekDockProcessIdentity::create(ZelmarVekDockProcessIdentity::live(host.runningApplications, main));
     dockMaskInputRouter = ZelmarVekDockMaskInputRouter::create(
@@ -467,7 +460,8 @@ void AppComponents::composeSpaceReservation(const Inputs& inputs) {
     ZelmarVekDockReservationCoordinator::Collaborators collaborators;
     collaborators.mainExecutor = &main;
     collaborators.clock = inputs.clock;
-    collaborators.dock = reservationSettings;
+    // The Dock settings controller is the one writer of the Dock's preferences, the reservation's too.
+    collaborators.dock = dockSettings;
     collaborators.environment = reservationEnvironment.get();
     collaborators.monitor = dockPositionMonitor;
     collaborators.displaySelection = dockDisplaySelection;

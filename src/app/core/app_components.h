@@ -41,7 +41,6 @@
 #include "dock/preferences/controller/zelmar_vek_dock_settings_controller.h"
 #include "dock/reservation/dock_display_selection.h"
 #include "dock/reservation/dock_reservation_coordinator.h"
-#include "dock/settings/dock_reservation_preferences.h"
 
 #include "display/display_change_watcher.h"
 #include "display/display_directory.h"
@@ -236,7 +235,6 @@ struct AppComponents {
     std::shared_ptr<DockPositionMonitor> dockPositionMonitor;
     std::shared_ptr<ZelmarVekDockDisplaySelection> dockDisplaySelection;
     // The reservation's Dock settings, given back at quit whatever the release managed.
-    std::shared_ptr<DockReservationPreferences> reservationSettings;
     // The one monitor of pointer events outside our windows, shared by every controller of the run;
     // the palette windows and the space reservation subscribe to it.
     std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor;

@@ -531,18 +531,16 @@ bool AppController::prepareForTermination(std::function<void()> completion) {
     // The reservation and the screenshot protection always exist, so the answer always waits for
     // the Dock's release first.
     c.spaceReservation->stop(true);
-    terminationTask_ =
-        spawn(mainExecutor_, finishPreparation(weak_from_this(), c.spaceReservation->stoppingTask(),
-                                               c.screenshotProtection->transition, c.dockSettings,
-                                               c.reservationSettings, &clock_, &mainExecutor_, std::move(completion)));
+    terminationTask_ = spawn(mainExecutor_, finishPreparation(weak_from_this(), c.spaceReservation->stoppingTask(),
+                                                              c.screenshotProtection->transition, c.dockSettings,
+                                                              &clock_, &mainExecutor_, std::move(completion)));
     return false;
 }
 
 Task<void> AppController::finishPreparation(std::weak_ptr<AppController> weak, std::optional<TaskHandle<bool>> stopping,
                                             std::optional<TaskHandle<void>> transition,
-                                            std::shared_ptr<ZelmarVekDockSettingsController> dockSettings,
-                                            std::shared_ptr<DockReservationPreferences> reservationSettings,
-                                            Clock* clock, Executor* executor, std::function<void()> completion) {
+                                            std::shared_ptr<ZelmarVekDockSettingsController> dockSettings, Clock* clock,
+                                            Executor* executor, std::function<void()> completion) {
     bool concealed = true;
     if (stopping) {
         // A release stays within its own waits (3 s for the Dock to hide, 1 s for its move back);
@@ -556,10 +554,6 @@ Task<void> AppController::finishPreparation(std::weak_ptr<AppController> weak, s
         concealed = released.value_or(false);
     } else if (const std::shared_ptr<AppController> controller = weak.lock()) {
         concealed = !controller->components_->spaceReservation->hasMask();
-    }
-    // Whatever the release managed, the Dock gets its own settings back.
-    if (const Expected<void, Error> restored = reservationSettings->restoreForTermination(); !restored) {
-        Loggers::dock.error("Restoring the Dock's settings after its reservation failed: %{public}@", restored.error());
     }
     if (!concealed) {
         Loggers::dock.error("Could not finish Dock reservation concealment before termination. Continuing with Dock "
@@ -585,7 +579,6 @@ void AppController::finishTermination() {
     if (!host_.systemInfo->isTestHost()) {
         components_->dockSettings->completeTermination();
     }
-    (void)components_->reservationSettings->restoreForTermination();
     // The program ends now: nothing needs the screens or the running applications any more.
     components_->watcher->stop();
     components_->runningApplicationMonitor->stopMonitoring();

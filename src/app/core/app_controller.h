@@ -98,8 +98,7 @@ private:
     bool beginFirstLaunchPalette(const DisplayDirectory::AttachedDisplay& display);
     static Task<void> finishPreparation(std::weak_ptr<AppController> weak, std::optional<TaskHandle<bool>> stopping,
                                         std::optional<TaskHandle<void>> transition,
-                                        std::shared_ptr<ZelmarVekDockSettingsController> dockSettings,
-                                        std::shared_ptr<DockReservationPreferences> reservationSettings, Clock* clock,
+                                        std::shared_ptr<ZelmarVekDockSettingsController> dockSettings, Clock* clock,
                                         Executor* executor, std::function<void()> completion);
 
     const platform::Host& host_;

@@ -163,11 +163,11 @@ void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppCompo
 
 void bindScreenshotAndMinimization(const std::weak_ptr<AppController>& weak, AppComponents& c) {
     c.screenshotProtection->demand = c.spaceReservation->screenshotDemand;
-    c.screenshotProtection->hasPendingTimingReload =
-        [settings = std::weak_ptr<DockReservationSettings>(c.reservationSettings)] {
-            const auto alive = settings.lock();
-            return alive && alive->pendingAutoHideTimingReloadID().has_value();
-        };
+    c.screenshotProtection->hasPendingTimingReload = [settings =
+                                                          std::weak_ptr<DockReservationSettings>(c.dockSettings)] {
+        const auto alive = settings.lock();
+        return alive && alive->pendingAutoHideTimingReloadID().has_value();
+    };
     c.screenshotProtection->prepareTiming =
         [reservation = std::weak_ptr<ZelmarVekDockReservationCoordinator>(c.spaceReservation)] {
             return ZelmarVekDockReservationCoordinator::prepareScreenshotTimingWhenSettled(reservation);

@@ -42,7 +42,7 @@ TEST_F(SpaceReservationCompositionTest, AReservingPaletteGetsTheDocksEdgeAndQuit
     EXPECT_FALSE(reservation.lastError()) << reservation.lastError()->message;
     EXPECT_TRUE(reservation.hasMask());
     EXPECT_TRUE(components().reservationEnvironment->isActive());
-    EXPECT_TRUE(components().reservationSettings->reservation());
+    EXPECT_TRUE(components().dockSettings->reservation());
     EXPECT_NE(dockDomain(), before) << "the Dock took the palette's size";
     const std::vector<ReservationCandidate> candidates = reservation.candidates();
     ASSERT_EQ(candidates.size(), 1u);
@@ -57,7 +57,7 @@ TEST_F(SpaceReservationCompositionTest, AReservingPaletteGetsTheDocksEdgeAndQuit
     application().terminate();
     runFor(std::chrono::seconds(8));
     EXPECT_TRUE(application().hasTerminated());
-    EXPECT_FALSE(components().reservationSettings->holdsOverrides());
+    EXPECT_FALSE(components().dockSettings->holdsOverrides());
     EXPECT_EQ(dockDomain(), before);
     EXPECT_FALSE(world->dock().autoHide());
 }
@@ -78,7 +78,7 @@ TEST_F(SpaceReservationCompositionTest, AReleaseThatFailsAtQuitIsLoggedAndTheDoc
                         "Could not finish Dock reservation concealment before termination. Continuing with Dock "
                         "preference recovery."),
               messages.end());
-    EXPECT_FALSE(components().reservationSettings->holdsOverrides());
+    EXPECT_FALSE(components().dockSettings->holdsOverrides());
     EXPECT_EQ(dockDomain(), before);
 }
 

@@ -106,17 +106,17 @@ TEST_F(DockSettingsTest, ANonGUIValueFoundWhereOurRecordWasDamagedIsTakenForOurs
 }
 
 TEST_F(DockSettingsTest, QuitGivesEveryKeyBackInItsFixedOrderBeforeOneRestart) {
-    // An earlier run left every override in force.
+    // An earlier run left every override in force, and this one quits before applying anything.
     const std::vector<std::pair<std::string, PlistValue>> overridden{
-        {"orientation", PlistValue("left")},
-        {"tilesize", PlistValue(30.0)},
-        {"magnification", PlistValue(false)},
-        {"autohide-time-modifier", PlistValue(std::int64_t{0})},
+        {"autohide", PlistValue(true)},       {"no-bouncing", PlistValue(true)},
+        {"orientation", PlistValue("left")},  {"tilesize", PlistValue(30.0)},
+        {"magnification", PlistValue(false)}, {"autohide-time-modifier", PlistValue(0.0)},
+        {"autohide-delay", PlistValue(0.3)},
     };
     for (const auto& [key, value] : overridden) {
         userSets(key, value);
         SavedPreference record;
-        record.value = PlistValue(std::int64_t{1});
+        record.value = key == "autohide-delay" ? value : PlistValue(std::int64_t{1});
         defaults->set(ZelmarVekDockSettingsController::overrideForKey(key).recoveryKey, record.dictionary());
     }
     crash();
@@ -129,7 +129,6 @@ TEST_F(DockSettingsTest, QuitGivesEveryKeyBackInItsFixedOrderBeforeOneRestart) {
         return write(key, value);
     };
     controller = ZelmarVekDockSettingsController::create(defaults, access, makeDockReloadScheduler(clock, executor));
-    ASSERT_TRUE(apply(true, 0.3));
     written.clear();
     dockAtWrite.clear();
     const platform::Pid dock = world->dock().pid();
@@ -139,7 +138,8 @@ TEST_F(DockSettingsTest, QuitGivesEveryKeyBackInItsFixedOrderBeforeOneRestart) {
     EXPECT_EQ(dockAtWrite, std::vector<platform::Pid>(written.size(), dock)) << "the restart comes after them all";
     EXPECT_NE(world->dock().pid(), dock);
     for (const auto& [key, value] : overridden) {
-        EXPECT_EQ(dockValue(key), PlistValue(std::int64_t{1})) << key;
+        EXPECT_EQ(dockValue(key), key == "autohide-delay" ? std::nullopt : std::optional(PlistValue(std::int64_t{1})))
+            << key;
     }
     EXPECT_TRUE(controller->terminationFinished());
 }

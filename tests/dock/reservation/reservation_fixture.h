@@ -2,14 +2,14 @@
 
 // The reservation coordinator on a simulated Mac with two displays side by side, composed as the
 // program composes it: the live access over the simulated Dock, its move service and window list,
-// the masks and the input router over the simulated window server, the Dock settings written into
-// the Dock's domain, and a manual clock.
+// the masks and the input router over the simulated window server, the Dock settings controller
+// over the Dock's domain, and a manual clock.
 
+#include "dock/preferences/controller/zelmar_vek_dock_settings_controller.h"
 #include "dock/reservation/dock_display_mover.h"
 #include "dock/reservation/dock_display_selection.h"
 #include "dock/reservation/dock_reservation_coordinator.h"
 #include "dock/reservation/dock_reservation_live_access.h"
-#include "dock/settings/dock_reservation_preferences.h"
 
 #include "display/dock_position_monitor.h"
 #include "display/dock_reservation_environment.h"
@@ -18,6 +18,8 @@
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/windows/world_displays.h"
+
+#include "store/defaults/defaults_backend.h"
 
 #include "support/foundation/run_for.h"
 #include "support/sim/sim_world_fixture.h"
@@ -69,12 +71,13 @@ public:
         screens = ScreenSource::live(*host.screens);
         native = liveNativeAccess(*host.dockPrivate, *host.screens);
         environment = std::make_unique<ZelmarVekDockReservationEnvironment>(screens, native);
-        settings = std::make_shared<DockReservationPreferences>(
-            host.preferences->domain(platform::PreferenceDomains::dock), [this] {
-                for (const auto& dockApp : host.runningApplications->runningApplications("com.apple.dock")) {
-                    host.runningApplications->terminate(dockApp);
-                }
-            });
+        settings = ZelmarVekDockSettingsController::create(
+            std::make_shared<TransientDefaultsBackend>(),
+            DockSettingsAccess::live({host.preferences->domain(platform::PreferenceDomains::dock),
+                                      host.runningApplications, host.processControl, host.systemInfo, &executor}),
+            makeDockReloadScheduler(clock, executor));
+        // The program applies its settings once at start; the reservation's entries apply them again.
+        (void)settings->applySettings(GlobalSettings{});
         processIdentity = ZelmarVekDockProcessIdentity::create(
             ZelmarVekDockProcessIdentity::live(host.runningApplications, executor));
         router = ZelmarVekDockMaskInputRouter::create(
@@ -180,7 +183,7 @@ public:
     ScreenSource screens;
     DockNativeAccess native;
     std::unique_ptr<ZelmarVekDockReservationEnvironment> environment;
-    std::shared_ptr<DockReservationPreferences> settings;
+    std::shared_ptr<ZelmarVekDockSettingsController> settings;
     std::shared_ptr<ZelmarVekDockDisplaySelection> selection;
     std::shared_ptr<DockPositionMonitor> monitorForPasses;
     std::function<void(ZelmarVekDockReservationCoordinator::Access&)> adjustAccess;

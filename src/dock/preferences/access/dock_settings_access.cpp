@@ -114,6 +114,43 @@ Error dockVerificationError(const std::string& key) {
     return dockSettingsError(3, "The macOS Dock did not confirm the live value for " + key);
 }
 
+namespace {
+
+Error liveFailure(DockLiveFailure failure, std::string description) {
+    Error error;
+    error.domain = std::string(kDockLiveFailureDomain);
+    error.code = static_cast<std::int64_t>(failure);
+    error.description = std::move(description);
+    return error;
+}
+
+} // namespace
+
+Error dockCompletionUnavailableError(const std::string& key) {
+    return liveFailure(DockLiveFailure::completionUnavailable,
+                       "The macOS Dock cannot confirm completion of the pending live update for " + key + ".");
+}
+
+Error dockOrientationPendingError(const std::string& orientation) {
+    return liveFailure(DockLiveFailure::orientationPending,
+                       "The macOS Dock has not finished changing its orientation to " + orientation + ".");
+}
+
+bool isDockLiveFailure(const Error& error, DockLiveFailure failure) {
+    return error.is(kDockLiveFailureDomain, static_cast<std::int64_t>(failure));
+}
+
+Error liveRecoveryPendingError() {
+    Error error;
+    error.domain = "ZelmarVekDockSettingsController.LiveRecoveryPending";
+    error.description = "A macOS Dock restart was requested to recover pending Dock changes.";
+    return error;
+}
+
+bool isLiveRecoveryPending(const Error& error) {
+    return error.domain == "ZelmarVekDockSettingsController.LiveRecoveryPending";
+}
+
 DockSettingsAccess DockSettingsAccess::live(System system) {
     DockSettingsAccess access;
     const std::shared_ptr<platform::PreferenceDomain> domain = system.dockDomain;

@@ -74,4 +74,15 @@ struct DockSettingsAccess {
 // "The macOS Dock did not confirm the live value for <key>".
 Error dockVerificationError(const std::string& key);
 
+// Why the Dock did not confirm a change it was asked to make while running.
+enum class DockLiveFailure { status, verification, completionUnavailable, orientationPending };
+inline constexpr std::string_view kDockLiveFailureDomain = "ZelmarVekDockLivePreferences.Failure";
+// "The macOS Dock cannot confirm completion of the pending live update for <key>."
+Error dockCompletionUnavailableError(const std::string& key);
+Error dockOrientationPendingError(const std::string& orientation);
+bool isDockLiveFailure(const Error& error, DockLiveFailure failure);
+// A Dock restart was requested to settle unconfirmed changes: work still outstanding, not a failure.
+Error liveRecoveryPendingError();
+bool isLiveRecoveryPending(const Error& error);
+
 } // namespace zelmar

@@ -1,50 +1,16 @@
 #include "dock/preferences/controller/zelmar_vek_dock_settings_controller.h"
 
+#include "dock/preferences/overrides/dock_override_table.h"
+
+#include "foundation/async/cancellation.h"
 #include "foundation/logging/loggers.h"
 
 #include <algorithm>
 
 namespace zelmar {
 
-namespace {
-
-constexpr std::string_view kTimingKey = "autohide-time-modifier";
-
-PreferenceOverride makeOverride(std::string key, std::optional<PlistValue> value, std::string recoveryKey,
-                                CleanupPolicy cleanup, bool reload) {
-    return PreferenceOverride{std::move(key), std::move(value), std::move(recoveryKey), cleanup, reload};
-}
-
-// Every override the controller may have in force, in the order of restoration at quit. The
-// reservation keys carry no value here: only their records are looked up through this table.
-const std::vector<PreferenceOverride>& managedOverrides() {
-    static const std::vector<PreferenceOverride> overrides{
-        makeOverride("autohide", PlistValue(true), "savedMacOSDockAutoHide", CleanupPolicy::restoreOriginal, true),
-        makeOverride("no-bouncing", PlistValue(true), "savedMacOSDockNoBouncing", CleanupPolicy::restoreOriginal,
-                     false),
-        makeOverride("orientation", std::nullopt, "savedMacOSDockReservationOrientation",
-                     CleanupPolicy::restoreOriginal, true),
-        makeOverride("tilesize", std::nullopt, "savedMacOSDockReservationTileSize", CleanupPolicy::restoreOriginal,
-                     true),
-        makeOverride("magnification", PlistValue(false), "savedMacOSDockReservationMagnification",
-                     CleanupPolicy::restoreOriginal, true),
-        makeOverride(std::string(kTimingKey), PlistValue(std::int64_t{0}), "savedMacOSDockAutoHideTimeModifier",
-                     CleanupPolicy::restoreOriginal, true),
-        makeOverride("autohide-delay", std::nullopt, "lastAppliedMacOSDockAutoHideDelay", CleanupPolicy::resetToDefault,
-                     true),
-    };
-    return overrides;
-}
-
-const std::vector<std::string> kHidingKeys{"autohide", "no-bouncing"};
-const std::vector<std::string> kReservationKeys{"orientation", "tilesize", "magnification"};
-
-} // namespace
-
 const PreferenceOverride& ZelmarVekDockSettingsController::overrideForKey(const std::string& key) {
-    const std::vector<PreferenceOverride>& overrides = managedOverrides();
-    return *std::find_if(overrides.begin(), overrides.end(),
-                         [&](const PreferenceOverride& override) { return override.key == key; });
+    return dockOverrideForKey(key);
 }
 
 std::shared_ptr<ZelmarVekDockSettingsController>
@@ -57,10 +23,10 @@ ZelmarVekDockSettingsController::create(std::shared_ptr<DefaultsBackend> default
 ZelmarVekDockSettingsController::ZelmarVekDockSettingsController(std::shared_ptr<DefaultsBackend> defaults,
                                                                  Access access, DockReloadScheduler reloadScheduler)
     : access_(std::move(access)), reloadScheduler_(reloadScheduler), records_(std::move(defaults)),
-      reloads_(std::move(reloadScheduler)),
+      reloads_(reloadScheduler), termination_(std::move(reloadScheduler)),
       overrides_(DockOverrideApplication::Context{
           &access_, &records_, &reloads_,
-          [this] { return terminationPreparationStarted_ && resetNonGUIMatchingOriginalValues; },
+          [this] { return termination_.preparationStarted() && resetNonGUIMatchingOriginalValues; },
           [this](const std::string& recoveryKey) { return records_.wasDiscarded(recoveryKey); },
           [this] { appliedDelay_.reset(); }}) {}
 
@@ -108,7 +74,7 @@ void ZelmarVekDockSettingsController::endBracket() {
 }
 
 Expected<void, Error> ZelmarVekDockSettingsController::applySettings(const GlobalSettings& settings) {
-    if (isTerminating_) {
+    if (termination_.isTerminating()) {
         return unexpected(Error::cancelled());
     }
     beginBracket();
@@ -120,6 +86,7 @@ Expected<void, Error> ZelmarVekDockSettingsController::applySettings(const Globa
     hideWasRequested_ = settings.hideMacOSDock;
     const std::optional<double> delayBefore = appliedDelay_;
     const std::optional<Error> hidingFailure = applyHidingOverrides(settings.hideMacOSDock);
+    applyReservationOverrides();
     runStep("updating macOS Dock auto-hide delay", false, [&] { return applyAutoHideDelayOverride(settings); });
     runStep("persisting Zelmar Vek's macOS Dock recovery records", false, [&] { return records_.synchronize(); });
     if (hidingChanged || !delayBefore || !appliedDelay_) {
@@ -134,17 +101,45 @@ Expected<void, Error> ZelmarVekDockSettingsController::applySettings(const Globa
         restartDockForPendingReloads();
     }
     endBracket();
+    changed_.emit();
     if (hidingFailure) {
         return unexpected(*hidingFailure);
     }
     return {};
 }
 
+Expected<void, Error> ZelmarVekDockSettingsController::retryDockSettingsChanges(const GlobalSettings& settings) {
+    // Whatever the failed attempt left in force is checked against the Dock again, not assumed.
+    for (const PreferenceOverride& override : managedDockOverrides()) {
+        overrides_.forget(override.key);
+    }
+    return applySettings(settings);
+}
+
+bool ZelmarVekDockSettingsController::holdsOverrides() const {
+    const std::vector<PreferenceOverride>& overrides = managedDockOverrides();
+    return std::any_of(overrides.begin(), overrides.end(),
+                       [&](const PreferenceOverride& override) { return overrides_.isApplied(override.key); });
+}
+
+Expected<void, Error> ZelmarVekDockSettingsController::reapplyLatestSettings() {
+    if (!latestSettings_) {
+        return {};
+    }
+    return applySettings(*latestSettings_);
+}
+
 std::optional<Error> ZelmarVekDockSettingsController::applyHidingOverrides(bool hide) {
+    const DockConcealment::HidingPlan plan = concealment_.plan(hide, !termination_.isTerminating());
     std::optional<Error> answer;
-    for (const std::string& key : kHidingKeys) {
+    for (const std::string& key : dockHidingKeys()) {
+        PreferenceOverride override = overrideForKey(key);
+        const bool applied = key == "autohide" ? plan.autoHideApplied : plan.noBouncingApplied;
+        if (key == "autohide") {
+            override.value = PlistValue(plan.autoHideValue);
+        }
         const std::optional<Error> failure = runStep("updating macOS Dock preference " + key, key == "autohide",
-                                                     [&] { return overrides_.apply(overrideForKey(key), hide); });
+                                                     [&] { return overrides_.apply(override, applied); });
         if (failure && key == "autohide") {
             answer = failure;
         }
@@ -152,8 +147,30 @@ std::optional<Error> ZelmarVekDockSettingsController::applyHidingOverrides(bool 
     return answer;
 }
 
+void ZelmarVekDockSettingsController::applyReservationOverrides() {
+    const std::optional<DockReservation> reservation = concealment_.reservation();
+    if (!reservation) {
+        concealment_.setPendingOrientation(std::nullopt);
+    }
+    for (const std::string& key : dockReservationKeys()) {
+        if (reservation && key == "orientation" && concealment_.pendingOrientation() == reservation->orientation) {
+            // The Dock has not confirmed this orientation yet; the confirmation finishes it.
+            continue;
+        }
+        PreferenceOverride override = overrideForKey(key);
+        if (reservation && key == "orientation") {
+            override.value = PlistValue(reservation->orientation);
+        } else if (reservation && key == "tilesize") {
+            override.value = PlistValue(reservation->tileSize);
+        }
+        runStep("updating reservation Dock preference " + key, true,
+                [&] { return overrides_.apply(override, reservation.has_value()); });
+    }
+}
+
 Expected<void, Error> ZelmarVekDockSettingsController::applyAutoHideDelayOverride(const GlobalSettings& settings) {
-    const bool wanted = settings.hideMacOSDock && settings.overrideMacOSDockAutoHideDelay;
+    const bool wanted = concealment_.plan(settings.hideMacOSDock, !termination_.isTerminating()).delayAllowed &&
+                        settings.overrideMacOSDockAutoHideDelay;
     const std::optional<double> delay =
         wanted ? std::optional(GlobalSettings::normalizedMacOSDockAutoHideDelay(settings.macOSDockAutoHideDelay))
                : std::nullopt;
@@ -198,9 +215,11 @@ void ZelmarVekDockSettingsController::restartDockForPendingReloads() {
     // A pending timing reload alone waits for the screenshot preparation, except at quit, where
     // nothing else would ever make the restored timing take effect.
     const bool onlyTiming =
-        std::all_of(pending.begin(), pending.end(), [](const auto& entry) { return entry.first == kTimingKey; });
-    if (pending.empty() || !reloads_.pendingFallbackWrites().empty() ||
-        (dockRestart_ && dockRestart_->isInProgress()) || (onlyTiming && !isTerminating_)) {
+        std::all_of(pending.begin(), pending.end(), [](const auto& entry) { return entry.first == kDockTimingKey; });
+    // A concealment during the screenshot preparation still restarts the Dock: without a live
+    // interface a restart is the only way the Dock hides.
+    if (pending.empty() || !reloads_.pendingFallbackWrites().empty() || isDockRestarting() ||
+        (onlyTiming && !termination_.isTerminating())) {
         return;
     }
     runStep("restarting the macOS Dock", false, [&]() -> Expected<void, Error> {
@@ -234,7 +253,7 @@ void ZelmarVekDockSettingsController::scheduleReload() {
 }
 
 void ZelmarVekDockSettingsController::resumeDeferredWork() {
-    if (updateDepth_ != 0 || (dockRestart_ && dockRestart_->isInProgress())) {
+    if (updateDepth_ != 0 || isDockRestarting()) {
         return;
     }
     if (!reloads_.pendingReloadID()) {
@@ -243,7 +262,7 @@ void ZelmarVekDockSettingsController::resumeDeferredWork() {
 }
 
 void ZelmarVekDockSettingsController::recoverPendingChanges() {
-    if (isTerminating_) {
+    if (termination_.isTerminating()) {
         return;
     }
     beginBracket();
@@ -285,28 +304,26 @@ void ZelmarVekDockSettingsController::refreshDefaultAnimation() {
 }
 
 bool ZelmarVekDockSettingsController::prepareForTermination(std::function<void()> completion) {
-    terminationPreparationStarted_ = true;
-    if (terminationFinished_) {
+    termination_.notePreparationStarted();
+    if (termination_.isFinished()) {
         return true;
     }
-    allowsTerminationWait_ = true;
-    if (!isTerminating_) {
+    termination_.setAllowsWait(true);
+    if (!termination_.isTerminating()) {
         restoreForTermination();
     }
-    if (!(dockRestart_ && dockRestart_->isInProgress())) {
-        terminationFinished_ = true;
-        allowsTerminationWait_ = false;
+    if (!isDockRestarting()) {
+        termination_.finish();
         return true;
     }
-    if (!terminationCompletion_) {
-        terminationCompletion_ = std::move(completion);
-    }
+    termination_.wait(std::move(completion));
     return false;
 }
 
 void ZelmarVekDockSettingsController::restoreForTermination() {
     beginBracket();
-    isTerminating_ = true;
+    termination_.noteTerminating();
+    concealment_.clear();
     stopMinimizationPreferenceObservation();
     lastErrorDescription_.reset();
     reservationFailure_.reset();
@@ -314,9 +331,9 @@ void ZelmarVekDockSettingsController::restoreForTermination() {
     reloads_.cancelScheduled();
     synchronizePendingFallbackWrites();
     applyHidingOverrides(false);
-    removeOverrides(kReservationKeys, "updating reservation Dock preference ");
+    removeOverrides(dockReservationKeys(), "updating reservation Dock preference ");
     runStep("restoring screenshot Dock animation", false,
-            [&] { return overrides_.apply(overrideForKey(std::string(kTimingKey)), false); });
+            [&] { return overrides_.apply(overrideForKey(std::string(kDockTimingKey)), false); });
     runStep("removing Zelmar Vek's macOS Dock auto-hide delay", false, [&]() -> Expected<void, Error> {
         if (Expected<void, Error> removed = overrides_.apply(overrideForKey("autohide-delay"), false); !removed) {
             return removed;
@@ -330,29 +347,206 @@ void ZelmarVekDockSettingsController::restoreForTermination() {
 }
 
 void ZelmarVekDockSettingsController::finishTerminationIfPossible() {
-    if (!isTerminating_ || !allowsTerminationWait_ || updateDepth_ != 0 ||
-        (dockRestart_ && dockRestart_->isInProgress())) {
+    if (!termination_.isTerminating() || !termination_.allowsWait() || updateDepth_ != 0 || isDockRestarting()) {
         return;
     }
-    terminationFinished_ = true;
-    allowsTerminationWait_ = false;
-    if (std::function<void()> completion = std::exchange(terminationCompletion_, nullptr)) {
-        completion();
-    }
+    termination_.finish();
 }
 
 void ZelmarVekDockSettingsController::completeTermination() {
-    terminationPreparationStarted_ = true;
-    allowsTerminationWait_ = false;
-    if (!terminationFinished_ || lastErrorDescription_ || records_.needsRecordSynchronization()) {
+    termination_.notePreparationStarted();
+    termination_.setAllowsWait(false);
+    if (!termination_.isFinished() || lastErrorDescription_ || records_.needsRecordSynchronization()) {
         restoreForTermination();
     }
     if (dockRestart_) {
         dockRestart_->cancel();
     }
     restartDockForPendingReloads();
-    terminationCompletion_ = nullptr;
-    terminationFinished_ = true;
+    termination_.dropCompletion();
+    termination_.finish();
+}
+
+Expected<void, Error> ZelmarVekDockSettingsController::setReservation(std::optional<DockReservation> reservation,
+                                                                      bool force) {
+    if (termination_.isTerminating()) {
+        return unexpected(Error::cancelled());
+    }
+    if (!DockConcealment::sameReservation(reservation, concealment_.reservation()) || force) {
+        if (force) {
+            for (const std::string& key : dockReservationKeys()) {
+                overrides_.forget(key);
+            }
+        }
+        if (concealment_.pendingOrientation() &&
+            (!reservation || reservation->orientation != *concealment_.pendingOrientation())) {
+            concealment_.setPendingOrientation(std::nullopt);
+        }
+        concealment_.setReservation(std::move(reservation));
+        (void)reapplyLatestSettings();
+    }
+    if (reservationFailure_) {
+        return unexpected(*reservationFailure_);
+    }
+    return {};
+}
+
+Expected<void, Error> ZelmarVekDockSettingsController::setReservationConcealed(bool concealed,
+                                                                               bool liftScreenshotRestart) {
+    if (termination_.isTerminating()) {
+        return unexpected(Error::cancelled());
+    }
+    const bool restartWasConcealed = !concealed && liftScreenshotRestart && concealment_.screenshotRestartIsConcealed;
+    // Revealing what is not concealed is a retry only after a failure.
+    if (concealed || concealment_.reservationIsConcealed || restartWasConcealed || reservationFailure_) {
+        if (restartWasConcealed) {
+            concealment_.screenshotRestartIsConcealed = false;
+        }
+        concealment_.reservationIsConcealed = concealed;
+        if (concealed || restartWasConcealed) {
+            // The Dock is told again even when the value last applied is the same.
+            overrides_.forget("autohide");
+        }
+        (void)reapplyLatestSettings();
+    }
+    if (reservationFailure_) {
+        return unexpected(*reservationFailure_);
+    }
+    return {};
+}
+
+Expected<bool, Error> ZelmarVekDockSettingsController::confirmPendingReservationOrientation() {
+    if (termination_.isTerminating()) {
+        return unexpected(Error::cancelled());
+    }
+    const std::optional<DockReservation> reservation = concealment_.reservation();
+    if (!reservation || concealment_.pendingOrientation() != reservation->orientation) {
+        return unexpected(dockCompletionUnavailableError("orientation"));
+    }
+    beginBracket();
+    const Expected<bool, Error> confirmed = [&]() -> Expected<bool, Error> {
+        if (!access_.confirmsOrientation) {
+            return unexpected(dockCompletionUnavailableError("orientation"));
+        }
+        const Expected<bool, Error> answer = access_.confirmsOrientation(reservation->orientation);
+        if (!answer) {
+            return answer;
+        }
+        if (!*answer) {
+            return unexpected(dockOrientationPendingError(reservation->orientation));
+        }
+        if (Expected<void, Error> written = access_.writeVerified("orientation", PlistValue(reservation->orientation));
+            !written) {
+            return unexpected(written.error());
+        }
+        reloads_.removeFallbackWrite("orientation");
+        concealment_.setPendingOrientation(std::nullopt);
+        if (Expected<void, Error> synchronized = records_.synchronize(); !synchronized) {
+            return unexpected(synchronized.error());
+        }
+        return true;
+    }();
+    endBracket();
+    changed_.emit();
+    if (!confirmed && isDockLiveFailure(confirmed.error(), DockLiveFailure::orientationPending)) {
+        return false;
+    }
+    if (!confirmed) {
+        Loggers::dock.error("Could not confirm pending Dock orientation %{public}s: %{public}@",
+                            reservation->orientation, confirmed.error());
+    }
+    return confirmed;
+}
+
+std::optional<double> ZelmarVekDockSettingsController::currentTileSize() {
+    const Expected<std::optional<PlistValue>, Error> read = access_.read("tilesize");
+    if (!read) {
+        Loggers::dock.error("Reading Dock tile size failed: %{public}@", read.error());
+        return std::nullopt;
+    }
+    if (!*read || (*read)->isBoolean()) {
+        return std::nullopt;
+    }
+    return (*read)->asNumber();
+}
+
+void ZelmarVekDockSettingsController::setPreparingScreenshotDock(bool preparing) {
+    if (concealment_.isPreparingScreenshotDock != preparing) {
+        concealment_.isPreparingScreenshotDock = preparing;
+        changed_.emit();
+    }
+}
+
+std::optional<Uuid> ZelmarVekDockSettingsController::pendingAutoHideTimingReloadID() const {
+    const auto pending = reloads_.pendingReloads().find(std::string(kDockTimingKey));
+    return pending == reloads_.pendingReloads().end() ? std::nullopt : std::optional(pending->second);
+}
+
+Expected<void, Error> ZelmarVekDockSettingsController::setScreenshotRestartConcealed(bool concealed) {
+    if (!concealed && !concealment_.screenshotRestartIsConcealed) {
+        return {};
+    }
+    concealment_.screenshotRestartIsConcealed = concealed;
+    overrides_.forget("autohide");
+    return reapplyLatestSettings();
+}
+
+Expected<void, Error> ZelmarVekDockSettingsController::setScreenshotProtectionEnabled(bool enabled) {
+    if (termination_.isTerminating()) {
+        return unexpected(Error::cancelled());
+    }
+    concealment_.screenshotProtectionEnabled = enabled;
+    applyHidingOverrides(hideWasRequested_);
+    Expected<void, Error> updated = overrides_.apply(overrideForKey(std::string(kDockTimingKey)), enabled);
+    if (updated) {
+        updated = records_.synchronize();
+    }
+    changed_.emit();
+    if (!updated) {
+        Loggers::dock.error("Updating screenshot Dock animation failed: %{public}@", updated.error());
+    }
+    return updated;
+}
+
+Task<void>
+ZelmarVekDockSettingsController::applyPendingReloadsUnderCoverage(std::function<Expected<void, Error>()> verify) {
+    const std::shared_ptr<ZelmarVekDockSettingsController> self = shared_from_this();
+    // The completion holds the controller weakly, as the owner of its loop.
+    const std::shared_ptr<DockPendingReloadCompletion::Owner> owner(
+        self, static_cast<DockPendingReloadCompletion::Owner*>(this));
+    return DockPendingReloadCompletion::run(owner, std::move(verify));
+}
+
+std::shared_ptr<ZelmarVekDockRestart> ZelmarVekDockSettingsController::restartInProgress() const {
+    return isDockRestarting() ? dockRestart_ : nullptr;
+}
+
+void ZelmarVekDockSettingsController::pendingReloadCompletionEnded() {
+    changed_.emit();
+    resumeDeferredWork();
+}
+
+Expected<bool, Error> ZelmarVekDockSettingsController::restartForPendingReloads(DockReloadSnapshot& snapshot) {
+    snapshot = reloads_.snapshot();
+    const std::optional<DockProcessIdentity> identity =
+        access_.dockProcessIdentity ? access_.dockProcessIdentity() : std::nullopt;
+    return dockRestart().request(
+        identity, [] {},
+        [weak = weak_from_this()](const std::optional<Error>&) {
+            if (const std::shared_ptr<ZelmarVekDockSettingsController> self = weak.lock()) {
+                self->restartAttemptEnded();
+            }
+        });
+}
+
+void ZelmarVekDockSettingsController::restartAttemptEnded() {
+    // A quit that came while this restart ran waits for exactly this moment; what the restoration
+    // wrote meanwhile still needs a restart of its own.
+    if (termination_.isTerminating()) {
+        restartDockForPendingReloads();
+    }
+    finishTerminationIfPossible();
+    changed_.emit();
 }
 
 } // namespace zelmar

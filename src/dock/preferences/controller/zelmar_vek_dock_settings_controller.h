@@ -17,14 +17,26 @@
 //   "autohide-time-modifier" and "autohide-delay" in that order, then restarts the Dock, and
 //   answers whether termination may proceed now; `completeTermination` is the final synchronous
 //   pass, which repeats the restoration when it left a failure or unflushed records. From then on
-//   `applySettings` refuses with a cancellation error.
+//   `applySettings` refuses with a cancellation error. A quit that waits for a Dock restart is
+//   answered when any restart attempt ends, and at the latest after `kTerminationWaitBound`.
+// - It is the Dock space reservation's DockReservationSettings: the reservation, its concealment
+//   and the screenshot work change the hiding overrides by the rule of DockConcealment, each entry
+//   re-applying the latest settings; the reservation's pending reloads are completed behind one
+//   shared ZelmarVekDockRestart (`applyPendingReloadsUnderCoverage`).
+// Its parts: the override table, DockOverrideApplication (one override), DockReloadBookkeeping,
+// DockConcealment (the reservation's and the screenshot work's state), DockTermination (the quit's
+// state) and DockPendingReloadCompletion (the completion loop).
 // Main thread only.
 
 #include "dock/preferences/access/dock_settings_access.h"
+#include "dock/preferences/concealment/dock_concealment.h"
+#include "dock/preferences/controller/dock_termination.h"
 #include "dock/preferences/overrides/dock_override_application.h"
 #include "dock/preferences/overrides/dock_reload_bookkeeping.h"
 #include "dock/preferences/records/dock_recovery_records.h"
+#include "dock/preferences/restart/dock_pending_reload_completion.h"
 #include "dock/preferences/restart/zelmar_vek_dock_restart.h"
+#include "dock/settings/dock_reservation_settings.h"
 
 #include "model/palettes/cells/minimized_window_animation.h"
 #include "model/palettes/global_settings.h"
@@ -38,9 +50,13 @@
 
 namespace zelmar {
 
-class ZelmarVekDockSettingsController : public std::enable_shared_from_this<ZelmarVekDockSettingsController> {
+class ZelmarVekDockSettingsController final : public DockReservationSettings,
+                                              private DockPendingReloadCompletion::Owner,
+                                              public std::enable_shared_from_this<ZelmarVekDockSettingsController> {
 public:
     using Access = DockSettingsAccess;
+
+    static constexpr Duration kTerminationWaitBound = DockTermination::kWaitBound;
 
     static std::shared_ptr<ZelmarVekDockSettingsController> create(std::shared_ptr<DefaultsBackend> defaults,
                                                                    Access access, DockReloadScheduler reloadScheduler);
@@ -50,18 +66,20 @@ public:
     ZelmarVekDockSettingsController& operator=(const ZelmarVekDockSettingsController&) = delete;
 
     Expected<void, Error> applySettings(const GlobalSettings& settings);
+    // The settings views' retry: applies `settings` again after a failure.
+    Expected<void, Error> retryDockSettingsChanges(const GlobalSettings& settings);
     void recoverPendingChanges();
     bool prepareForTermination(std::function<void()> completion);
     void completeTermination();
 
     bool resetNonGUIMatchingOriginalValues = true;
-    bool terminationPreparationStarted() const { return terminationPreparationStarted_; }
-    void noteTerminationPreparationStarted() { terminationPreparationStarted_ = true; }
-    bool isTerminating() const { return isTerminating_; }
-    bool terminationFinished() const { return terminationFinished_; }
+    bool terminationPreparationStarted() const { return termination_.preparationStarted(); }
+    void noteTerminationPreparationStarted() { termination_.notePreparationStarted(); }
+    bool isTerminating() const override { return termination_.isTerminating(); }
+    bool terminationFinished() const { return termination_.isFinished(); }
     const std::optional<std::string>& lastErrorDescription() const { return lastErrorDescription_; }
     void clearLastErrorDescription() { lastErrorDescription_.reset(); }
-    const std::optional<Error>& reservationFailure() const { return reservationFailure_; }
+    std::optional<Error> reservationFailure() const override { return reservationFailure_; }
     const std::optional<GlobalSettings>& latestSettings() const { return latestSettings_; }
     const std::optional<double>& appliedDelay() const { return appliedDelay_; }
     bool needsRecordSynchronization() const { return records_.needsRecordSynchronization(); }
@@ -75,6 +93,33 @@ public:
 
     static const PreferenceOverride& overrideForKey(const std::string& key);
 
+    // DockReservationSettings
+    std::optional<DockReservation> reservation() const override { return concealment_.reservation(); }
+    bool reservationIsConcealed() const override { return concealment_.reservationIsConcealed; }
+    bool screenshotRestartIsConcealed() const override { return concealment_.screenshotRestartIsConcealed; }
+    std::optional<std::string> pendingReservationOrientation() const override {
+        return concealment_.pendingOrientation();
+    }
+    Expected<void, Error> setReservation(std::optional<DockReservation> reservation, bool force) override;
+    Expected<void, Error> setReservationConcealed(bool concealed, bool liftScreenshotRestart) override;
+    Expected<bool, Error> confirmPendingReservationOrientation() override;
+    std::optional<double> currentTileSize() override;
+    bool screenshotCaptureIsActive() const override { return concealment_.screenshotCaptureIsActive; }
+    bool isPreparingScreenshotDock() const override { return concealment_.isPreparingScreenshotDock; }
+    void setPreparingScreenshotDock(bool preparing) override;
+    bool isMinimizationTransitioning() const override { return false; }
+    std::optional<Uuid> pendingAutoHideTimingReloadID() const override;
+    bool hasPendingReloads() const override { return !reloads_.pendingReloads().empty(); }
+    bool isDockRestarting() const override { return dockRestart_ && dockRestart_->isInProgress(); }
+    Expected<void, Error> setScreenshotRestartConcealed(bool concealed) override;
+    Expected<void, Error> setScreenshotProtectionEnabled(bool enabled) override;
+    Task<void> applyPendingReloadsUnderCoverage(std::function<Expected<void, Error>()> verify) override;
+    void resumeDeferredWork() override;
+    Signal<>& changed() override { return changed_; }
+    bool screenshotProtectionEnabled() const { return concealment_.screenshotProtectionEnabled; }
+    // Whether any override is in force.
+    bool holdsOverrides() const;
+
 private:
     ZelmarVekDockSettingsController(std::shared_ptr<DefaultsBackend> defaults, Access access,
                                     DockReloadScheduler reloadScheduler);
@@ -87,13 +132,20 @@ private:
                                  const std::function<Expected<void, Error>()>& step);
 
     std::optional<Error> applyHidingOverrides(bool hide);
+    void applyReservationOverrides();
+    Expected<void, Error> reapplyLatestSettings();
+    // DockPendingReloadCompletion::Owner
+    std::shared_ptr<ZelmarVekDockRestart> restartInProgress() const override;
+    const DockReloadBookkeeping& reloadBookkeeping() const override { return reloads_; }
+    Expected<bool, Error> restartForPendingReloads(DockReloadSnapshot& snapshot) override;
+    Expected<void, Error> completeRestoration(const DockReloadSnapshot& snapshot) override;
+    void pendingReloadCompletionEnded() override;
+    void restartAttemptEnded();
     Expected<void, Error> applyAutoHideDelayOverride(const GlobalSettings& settings);
     void removeOverrides(const std::vector<std::string>& keys, const std::string& operationPrefix);
     void synchronizePendingFallbackWrites();
     void restartDockForPendingReloads();
-    Expected<void, Error> completeRestoration(const DockReloadSnapshot& snapshot);
     void scheduleReload();
-    void resumeDeferredWork();
     void restoreForTermination();
     void finishTerminationIfPossible();
     void startMinimizationPreferenceObservation();
@@ -103,20 +155,18 @@ private:
     DockReloadScheduler reloadScheduler_;
     DockRecoveryRecords records_;
     DockReloadBookkeeping reloads_;
+    DockTermination termination_;
     DockOverrideApplication overrides_;
     std::shared_ptr<ZelmarVekDockRestart> dockRestart_;
 
-    bool terminationPreparationStarted_ = false;
     std::optional<std::string> lastErrorDescription_;
     std::optional<Error> reservationFailure_;
     bool hideWasRequested_ = false;
     std::optional<double> appliedDelay_;
     std::optional<GlobalSettings> latestSettings_;
     int updateDepth_ = 0;
-    bool isTerminating_ = false;
-    bool allowsTerminationWait_ = false;
-    bool terminationFinished_ = false;
-    std::function<void()> terminationCompletion_;
+    DockConcealment concealment_;
+    Signal<> changed_;
     std::function<void()> cancelMinimizationPreferenceObservation_;
     std::optional<Uuid> minimizationPreferenceObservationID_;
     MinimizedWindowAnimation defaultMinimizedWindowAnimation_ = MinimizedWindowAnimation::genie;
