@@ -3,10 +3,6 @@
 // DockTileFrameOutput: the worker's end of the frame stream. It writes an update as one frame (the
 // header, then the pixels, in two writes) unless it equals the last update written, which it keeps
 // only once both writes succeeded. Writes block: a client that stops reading holds the caller.
-//
-// renderDockTileView: draws a tile's content view into a new 512 by 512 bitmap whose point size is
-// the view's bounds, so the bounds fill the tile (a view that is not square is stretched). Nothing
-// when the view has no size to draw and none it would fit.
 
 #include "docktile/renderer/observed_dock_tile.h"
 
@@ -31,9 +27,6 @@ private:
     int fd_;
     std::optional<DockTileIconUpdate> lastUpdate_;
 };
-
-Expected<std::optional<DockTileIconUpdate>, DockTileFailure>
-renderDockTileView(const std::optional<ZelmarDockTileContentView>& view);
 
 // Renders the tile's view and emits the result; a view with nothing to draw writes nothing.
 Expected<void, Error> renderDockTile(const ObservedDockTile& tile, DockTileFrameOutput& output,

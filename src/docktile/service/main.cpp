@@ -1,8 +1,8 @@
 // ZelmarDockTileService: the Dock-tile service in the application's XPC services folder. The client
-// starts one per connection, with the connection's socket as descriptor 3. The service confines
-// itself before anything else (its worker inherits that and narrows it further), reads the client
-// requirement from its own Info.plist, checks its peer, and then serves that one connection: at most
-// one worker, whose exit it reports once.
+// starts one per connection, with the connection's socket as descriptor 3. The service reads the
+// client requirement from its own Info.plist, checks its peer, confines itself (its worker inherits
+// that and narrows it further), and then serves that one connection: at most one worker, whose
+// exit it reports once.
 
 #include "docktile/service/dock_tile_service_connection.h"
 #include "docktile/service/zelmar_dock_tile_service.h"
@@ -39,13 +39,14 @@ fs::path serviceBundle() {
     return executable.parent_path().parent_path().parent_path();
 }
 
-// The service reads what the peer check needs anywhere, writes nothing, and may start only what lies
-// in its own bundle.
+// The service may read anywhere, writes nothing, and may start only what lies in its own bundle.
 void confineService(const fs::path& bundle) {
     ConfinementRules rules;
     rules.readablePaths = {"/"};
     rules.executablePaths = systemLibraryPaths();
     rules.executablePaths.push_back(bundle.string());
+    // The worker puts the null device in place of its standard output.
+    rules.writableFiles = {"/dev/null"};
     if (auto confined = applyConfinement(rules); !confined) {
         failStartUp(confined.error().description);
     }
@@ -69,6 +70,15 @@ int main() {
     // A worker that ends early must not end the service through its handshake pipe.
     std::signal(SIGPIPE, SIG_IGN);
     const fs::path bundle = serviceBundle();
+    const std::string requirement = clientRequirement(bundle);
+    // The peer's executable is read before the confinement, which keeps this process from
+    // inspecting processes outside it.
+    const platform::linux_host::ManifestCodeSigning codeSigning;
+    if (auto verified = verifyDockTileClient(kConnectionDescriptor, codeSigning, requirement); !verified) {
+        Loggers::dockTile.error("Invalidated a Dock tile connection: %{public}s", verified.error());
+        ::close(kConnectionDescriptor);
+        return 1;
+    }
     confineService(bundle);
     Expected<void*, DockTileFailure> check = resolveSandboxFunction("sandbox_check");
     if (!check) {
@@ -76,13 +86,6 @@ int main() {
     }
     if (reinterpret_cast<SandboxCheck>(*check)(::getpid(), nullptr, 0) <= 0) {
         failStartUp("Refusing to render Dock tiles outside a sandbox");
-    }
-    const std::string requirement = clientRequirement(bundle);
-    const platform::linux_host::ManifestCodeSigning codeSigning;
-    if (auto verified = verifyDockTileClient(kConnectionDescriptor, codeSigning, requirement); !verified) {
-        Loggers::dockTile.error("Invalidated a Dock tile connection: %{public}s", verified.error());
-        ::close(kConnectionDescriptor);
-        return 1;
     }
     ZelmarDockTileService::Configuration configuration;
     configuration.workerExecutable = (bundle / "Contents" / "MacOS" / "ZelmarDockTileIconRenderer").string();

@@ -180,6 +180,11 @@ Expected<void, DockTileFailure> applyConfinement(const ConfinementRules& rules, 
             return allowed;
         }
     }
+    for (const std::string& path : rules.writableFiles) {
+        if (auto allowed = allow(calls, ruleset.get(), path, kReadFile | kWriteFile); !allowed) {
+            return allowed;
+        }
+    }
     if (calls.restrictSelf(ruleset.get(), 0) != 0) {
         return unexpected(refusal("cannot enforce the Landlock rules"));
     }

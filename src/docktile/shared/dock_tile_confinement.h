@@ -8,10 +8,10 @@
 // - A seccomp filter makes socket(2) fail with EACCES: no network and no new local sockets.
 //   Descriptors the process already holds keep working.
 // - Landlock: every file-system right the kernel knows is handled, and only reading (and, where
-//   given, executing) beneath `readablePaths` is allowed: no file is written, created, renamed or
-//   removed anywhere. Where the kernel handles TCP (Landlock 4 and later), binding and connecting
-//   are refused as well; where it scopes (6 and later), abstract sockets and signals to processes
-//   outside the domain are refused.
+//   given, executing) beneath the rules' paths is allowed, and writing only to the files named
+//   writable: no file is created, renamed or removed anywhere. Where the kernel handles TCP (Landlock 4 and later),
+//   binding and connecting are refused as well; where it scopes (6 and later), abstract sockets and signals to
+//   processes outside the domain are refused.
 //
 // What it is not: descriptors opened before the call (standard input, output and error, the
 // service's connection) stay usable; reading the allowed paths is allowed to any code in the process;
@@ -48,6 +48,8 @@ struct ConfinementRules {
     std::vector<std::string> readablePaths;
     // Readable and executable (the programs and libraries a process may still start or load).
     std::vector<std::string> executablePaths;
+    // Files that may be opened for writing, such as the null device; nothing may be created.
+    std::vector<std::string> writableFiles;
 };
 
 // The system's library and configuration folders that a dynamically linked program reads.
