@@ -30,7 +30,7 @@ class ZelmarDockTileService final : public ZelmarDockTileServiceProtocol,
                                     public std::enable_shared_from_this<ZelmarDockTileService> {
 public:
     struct Configuration {
-        std::string workerExecutable;
+        std::string workerExecutable = {};
         // The descriptor the worker logs to; -1 for none.
         int logDescriptor = STDERR_FILENO;
         const SandboxLibrary* sandbox = SandboxLibrary::shared();

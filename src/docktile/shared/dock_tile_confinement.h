@@ -45,11 +45,11 @@ struct ConfinementCalls {
 
 struct ConfinementRules {
     // Read-only, with directory listing.
-    std::vector<std::string> readablePaths;
+    std::vector<std::string> readablePaths = {};
     // Readable and executable (the programs and libraries a process may still start or load).
-    std::vector<std::string> executablePaths;
+    std::vector<std::string> executablePaths = {};
     // Files that may be opened for writing, such as the null device; nothing may be created.
-    std::vector<std::string> writableFiles;
+    std::vector<std::string> writableFiles = {};
 };
 
 // The system's library and configuration folders that a dynamically linked program reads.

@@ -35,13 +35,13 @@ inline constexpr std::uint32_t kCodeSigningCheckAllArchitectures = 1;
 inline constexpr std::uint32_t kCodeSigningStrictValidate = 16;
 
 struct CodeSignatureManifest {
-    std::string identifier;
-    std::optional<std::string> teamIdentifier;
+    std::string identifier = {};
+    std::optional<std::string> teamIdentifier = std::nullopt;
     std::int64_t platformIdentifier = 0;
     std::string anchor = "developer";
-    std::optional<CodeSigningStatus> forcedStatus;
+    std::optional<CodeSigningStatus> forcedStatus = std::nullopt;
     // Bundle-relative paths, sealed with the SHA-256 of their current contents.
-    std::vector<std::string> sealedFiles;
+    std::vector<std::string> sealedFiles = {};
 };
 
 // Signs the bundle at `bundlePath`; false when a sealed file cannot be read or the manifest not written.
