@@ -181,7 +181,6 @@ TEST_F(ZelmarDockTileServiceTest, BadParametersAndAMissingSandboxStartNothing) {
         service_->stop();
         if (c.accepted) {
             EXPECT_EQ(replies.exits(1), (std::vector<std::pair<std::int32_t, bool>>{{SIGKILL, true}}));
-            readOutput(8 + c.token.size());
         }
     }
 }
