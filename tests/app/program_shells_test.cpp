@@ -124,13 +124,21 @@ TEST(ProgramShells, TheBundleTreeHoldsAllThreePrograms) {
     EXPECT_TRUE(std::filesystem::exists(kBundle / "Contents/Resources/sim/apps/Finder.app/Contents/Info.plist"));
 }
 
-TEST(ProgramShells, TheDockTileProgramsStartAndExitCleanly) {
+TEST(ProgramShells, TheDockTileProgramsStartedWithoutTheirClientRefuseAndSayWhy) {
     TemporaryFolder folder;
-    for (const char* name : {"ZelmarDockTileService", "ZelmarDockTileIconRenderer"}) {
-        Child child = spawn(kService / "Contents/MacOS" / name, {}, folder / "stderr.txt");
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"ZelmarDockTileService", "Invalidated a Dock tile connection: "},
+                          Case{"ZelmarDockTileIconRenderer", "Usage: ZelmarDockTileIconRenderer <application-path>"}}) {
+        Child child = spawn(kService / "Contents/MacOS" / c.name, {}, folder / "stderr.txt");
         ASSERT_GT(child.pid, 0);
         const int status = waitForExit(child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name << " status " << status;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.name << " status " << status;
+        std::ifstream log(folder / "stderr.txt");
+        const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find(c.reason), std::string::npos) << c.name << ": " << text;
     }
 }
 

@@ -1,0 +1,232 @@
+#include "docktile/service/zelmar_dock_tile_service.h"
+
+#include "docktile/shared/dock_tile_access_handshake.h"
+
+#include "foundation/logging/loggers.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace zelmar {
+
+namespace {
+
+constexpr int kWorkerLogDescriptor = 3;
+
+struct LaunchFailure {
+    std::string description;
+};
+
+Expected<pid_t, LaunchFailure> spawnWorker(const std::string& executable, const std::string& applicationPath, int input,
+                                           int output, int diagnostics, int log) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // The log first: its source may be standard error, which the diagnostics replace next.
+    if (log >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, log, kWorkerLogDescriptor);
+    }
+    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, diagnostics, STDERR_FILENO);
+    posix_spawn_file_actions_addclosefrom_np(&actions, log >= 0 ? kWorkerLogDescriptor + 1 : STDERR_FILENO + 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    char* const argv[] = {const_cast<char*>(executable.c_str()), const_cast<char*>(applicationPath.c_str()), nullptr};
+    pid_t pid = -1;
+    const int result = ::posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (result != 0) {
+        return unexpected(LaunchFailure{"The worker could not be started: " + std::string(std::strerror(result))});
+    }
+    return pid;
+}
+
+void logClose(UniqueFd& fd) {
+    if (const int error = fd.close(); error != 0) {
+        Loggers::dockTile.error("Could not close Dock tile pipe: %{public}s", std::string(std::strerror(error)));
+    }
+}
+
+} // namespace
+
+std::shared_ptr<ZelmarDockTileService> ZelmarDockTileService::create(Configuration configuration) {
+    return std::make_shared<ZelmarDockTileService>(std::move(configuration));
+}
+
+ZelmarDockTileService::~ZelmarDockTileService() {
+    std::lock_guard lock(mutex_);
+    terminateWorker();
+}
+
+void ZelmarDockTileService::launch(const std::string& applicationPath, const std::string& accessToken, int output,
+                                   int diagnostics, std::function<void(bool)> reply) {
+    bool launched = false;
+    {
+        std::lock_guard lock(mutex_);
+        launched = launchWorker(applicationPath, accessToken, output, diagnostics);
+        if (!launched) {
+            terminateWorker();
+        }
+    }
+    if (reply) {
+        reply(launched);
+    }
+}
+
+bool ZelmarDockTileService::launchWorker(const std::string& applicationPath, const std::string& accessToken, int output,
+                                         int diagnostics) {
+    if (state_.used) {
+        Loggers::dockTile.error("Rejected a repeated Dock tile worker launch");
+        return false;
+    }
+    state_.used = true;
+    const auto fail = [&](const std::string& description) {
+        Loggers::dockTile.error("Could not start Dock tile worker for %{public}s: %{public}s", applicationPath,
+                                description);
+        return false;
+    };
+    Expected<void*, DockTileFailure> check = resolveSandboxFunction("sandbox_check", configuration_.sandbox);
+    if (!check) {
+        return fail(check.error().description);
+    }
+    if (reinterpret_cast<SandboxCheck>(*check)(::getpid(), nullptr, 0) < 1) {
+        return fail("Refusing to render Dock tiles outside a sandbox");
+    }
+    if (!applicationPath.starts_with("/") || applicationPath.find('\0') != std::string::npos || accessToken.empty() ||
+        accessToken.size() > DockTileAccessHandshake::kMaximumTokenLength) {
+        return fail("Invalid Dock tile worker launch parameters");
+    }
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        return fail(std::strerror(errno));
+    }
+    UniqueFd readEnd(ends[0]);
+    UniqueFd writeEnd(ends[1]);
+    Expected<pid_t, LaunchFailure> pid = spawnWorker(configuration_.workerExecutable, applicationPath, readEnd.get(),
+                                                     output, diagnostics, configuration_.logDescriptor);
+    if (!pid) {
+        return fail(pid.error().description);
+    }
+    readEnd.close();
+    auto processDescriptor = std::make_shared<UniqueFd>(static_cast<int>(::syscall(SYS_pidfd_open, *pid, 0)));
+    Loggers::dockTile.debug("Dock tile worker launched with PID %{public}d", static_cast<int>(*pid));
+    state_.process = *pid;
+    state_.processDescriptor = processDescriptor;
+    state_.input = std::move(writeEnd);
+    watchWorker(*pid, processDescriptor);
+    const Bytes handshake = DockTileAccessHandshake::encode(accessToken);
+    ssize_t written = -1;
+    do {
+        written = ::write(state_.input.get(), handshake.data(), handshake.size());
+    } while (written < 0 && errno == EINTR);
+    if (written != static_cast<ssize_t>(handshake.size())) {
+        return fail(written < 0 ? std::strerror(errno) : "The access handshake was cut short");
+    }
+    return true;
+}
+
+void ZelmarDockTileService::watchWorker(pid_t pid, std::shared_ptr<UniqueFd> processDescriptor) {
+    std::thread([weak = weak_from_this(), pid, processDescriptor] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        Exit exit;
+        exit.wasSignalled = WIFSIGNALED(status);
+        exit.status = exit.wasSignalled ? WTERMSIG(status) : WEXITSTATUS(status);
+        if (const auto self = weak.lock()) {
+            self->workerEnded(pid, exit);
+        }
+    }).detach();
+}
+
+void ZelmarDockTileService::workerEnded(pid_t pid, Exit exit) {
+    std::function<void(std::int32_t, bool)> reply;
+    bool requested = false;
+    {
+        std::lock_guard lock(mutex_);
+        state_.exit = exit;
+        state_.process.reset();
+        state_.processDescriptor.reset();
+        requested = state_.didRequestTermination && exit.wasSignalled && exit.status == SIGKILL;
+        reply = std::move(state_.exitReply);
+        state_.exitReply = nullptr;
+    }
+    if (requested) {
+        Loggers::dockTile.debug("Dock tile worker pid %{public}d stopped after an explicit termination request",
+                                static_cast<int>(pid));
+    } else if (exit.status != 0 || exit.wasSignalled) {
+        Loggers::dockTile.error(
+            "Dock tile worker pid %{public}d stopped with status %{public}d, signalled %{bool,public}d",
+            static_cast<int>(pid), exit.status, exit.wasSignalled);
+    }
+    if (reply) {
+        reply(exit.status, exit.wasSignalled);
+    }
+}
+
+void ZelmarDockTileService::waitForExit(std::function<void(std::int32_t, bool)> reply) {
+    std::optional<Exit> answer;
+    {
+        std::lock_guard lock(mutex_);
+        if (state_.exit) {
+            answer = state_.exit;
+        } else if (!state_.process || state_.exitReply) {
+            Loggers::dockTile.error("Rejected an invalid Dock tile termination subscription");
+            answer = Exit{-1, false};
+        } else {
+            state_.exitReply = std::move(reply);
+            return;
+        }
+    }
+    if (reply) {
+        reply(answer->status, answer->wasSignalled);
+    }
+}
+
+void ZelmarDockTileService::stop() {
+    terminate();
+}
+
+void ZelmarDockTileService::terminate() {
+    std::lock_guard lock(mutex_);
+    terminateWorker();
+}
+
+void ZelmarDockTileService::terminateWorker() {
+    state_.used = true;
+    if (state_.input.isValid()) {
+        logClose(state_.input);
+    }
+    if (state_.process && !state_.exit) {
+        state_.didRequestTermination = true;
+        const int pidfd = state_.processDescriptor ? state_.processDescriptor->get() : -1;
+        const long sent = pidfd >= 0 ? ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0)
+                                     : ::kill(*state_.process, SIGKILL);
+        if (sent != 0) {
+            state_.didRequestTermination = false;
+            if (errno != ESRCH) {
+                Loggers::dockTile.error("Could not terminate Dock tile worker %{public}d: %{public}d",
+                                        static_cast<int>(*state_.process), errno);
+            }
+        }
+    }
+    state_.process.reset();
+}
+
+} // namespace zelmar

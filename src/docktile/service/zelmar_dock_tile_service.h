@@ -1,0 +1,76 @@
+#pragma once
+
+// ZelmarDockTileService: the service object of one client connection. It starts at most one worker
+// for one application bundle: the worker's standard input is a pipe that first carries the access
+// handshake and then stays open as the worker's lifetime, its standard output and error are the
+// client's frame and diagnostics descriptors, and descriptor 3 is the service's own log. The worker
+// starts with the default broken-pipe action and no other descriptor of the service.
+//
+// A connection gets exactly one launch attempt: a second launch, or any launch after a terminate
+// step, is refused, and a failed launch kills what it started. The worker's exit is recorded once
+// and answers every later `waitForExit`; a wait before any launch or while another is pending is
+// answered at once with (-1, NO). Termination closes the lifetime pipe and kills the worker through
+// its process descriptor, so a recycled process number is never signalled. All state is behind one
+// lock, which is never held while a reply runs.
+
+#include "docktile/shared/dock_tile_sandbox.h"
+#include "docktile/shared/dock_tile_service_protocol.h"
+
+#include "foundation/unique_fd.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+namespace zelmar {
+
+class ZelmarDockTileService final : public ZelmarDockTileServiceProtocol,
+                                    public std::enable_shared_from_this<ZelmarDockTileService> {
+public:
+    struct Configuration {
+        std::string workerExecutable = {};
+        // The descriptor the worker logs to; -1 for none.
+        int logDescriptor = STDERR_FILENO;
+        const SandboxLibrary* sandbox = SandboxLibrary::shared();
+    };
+
+    static std::shared_ptr<ZelmarDockTileService> create(Configuration configuration);
+    explicit ZelmarDockTileService(Configuration configuration) : configuration_(std::move(configuration)) {}
+    ~ZelmarDockTileService() override;
+
+    void launch(const std::string& applicationPath, const std::string& accessToken, int output, int diagnostics,
+                std::function<void(bool)> reply) override;
+    void waitForExit(std::function<void(std::int32_t status, bool wasSignalled)> reply) override;
+    void stop() override;
+
+    // The terminate step alone, for the end of the connection.
+    void terminate();
+
+private:
+    struct Exit {
+        std::int32_t status = 0;
+        bool wasSignalled = false;
+    };
+    struct State {
+        std::optional<pid_t> process;
+        std::shared_ptr<UniqueFd> processDescriptor;
+        UniqueFd input;
+        std::optional<Exit> exit;
+        std::function<void(std::int32_t, bool)> exitReply;
+        bool used = false;
+        bool didRequestTermination = false;
+    };
+
+    bool launchWorker(const std::string& applicationPath, const std::string& accessToken, int output, int diagnostics);
+    void terminateWorker();
+    void watchWorker(pid_t pid, std::shared_ptr<UniqueFd> processDescriptor);
+    void workerEnded(pid_t pid, Exit exit);
+
+    Configuration configuration_;
+    std::mutex mutex_;
+    State state_;
+};
+
+} // namespace zelmar

@@ -1,0 +1,268 @@
+#include "platform/linux/apps/manifest_code_signing.h"
+
+#include "foundation/json.h"
+#include "foundation/plist/property_list.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <sstream>
+
+namespace zelmar::platform::linux_host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array kTrustedAnchors{std::string_view("apple"), std::string_view("developer"),
+                                     std::string_view("adhoc")};
+// Manifests are a few lines; a larger one is not ours.
+constexpr std::uintmax_t kManifestLimit = 64 * 1024;
+
+fs::path manifestPath(const fs::path& bundlePath) {
+    return bundlePath / "Contents" / "_CodeSignature" / "standin.json";
+}
+
+struct ManifestReading {
+    bool present = false;
+    std::optional<PlistValue> manifest;
+};
+
+ManifestReading readManifest(const fs::path& bundlePath) {
+    const fs::path path = manifestPath(bundlePath);
+    std::error_code status;
+    const std::uintmax_t size = fs::file_size(path, status);
+    if (status) {
+        return {};
+    }
+    if (size > kManifestLimit) {
+        return {true, std::nullopt};
+    }
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    Expected<PlistValue, Error> parsed = parseJson(text.str());
+    if (!parsed || !parsed->asDictionary()) {
+        return {true, std::nullopt};
+    }
+    return {true, *std::move(parsed)};
+}
+
+std::optional<std::string> text(const PlistValue& dictionary, std::string_view key) {
+    const PlistValue* value = dictionary.asDictionary()->find(key);
+    return value && value->asString() ? std::optional<std::string>(*value->asString()) : std::nullopt;
+}
+
+// The executable an Info.plist names, bundle-relative; nothing for a bundle without one.
+std::optional<std::string> bundleExecutable(const fs::path& bundlePath) {
+    Expected<PlistValue, Error> info = readPlistFile(bundlePath / "Contents" / "Info.plist");
+    if (!info || !info->asDictionary()) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> name = text(*info, "CFBundleExecutable");
+    if (!name || name->empty() || name->find('/') != std::string::npos) {
+        return std::nullopt;
+    }
+    return "Contents/MacOS/" + *name;
+}
+
+// Strict validation also wants the bundle's executable among the sealed files.
+bool isSealed(const fs::path& bundlePath, const PlistValue& manifest, bool strict) {
+    const PlistValue* files = manifest.asDictionary()->find("files");
+    if (!files) {
+        return !strict || !bundleExecutable(bundlePath);
+    }
+    if (!files->asDictionary()) {
+        return false;
+    }
+    const std::optional<std::string> executable = strict ? bundleExecutable(bundlePath) : std::nullopt;
+    if (executable && !files->asDictionary()->contains(*executable)) {
+        return false;
+    }
+    for (const auto& [relative, digest] : *files->asDictionary()) {
+        const std::string& name = relative;
+        if (name.empty() || name.front() == '/' || fs::path(name).lexically_normal().string().starts_with("..") ||
+            !digest.asString()) {
+            return false;
+        }
+        if (fileSHA256(bundlePath / name) != std::optional<std::string>(*digest.asString())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+CodeSigningStatus validityOf(const fs::path& bundlePath, const ManifestReading& reading, bool strict) {
+    if (!reading.present) {
+        return kCodeSigningUnsigned;
+    }
+    if (!reading.manifest) {
+        return kCodeSigningHashMismatch;
+    }
+    if (const PlistValue* forced = reading.manifest->asDictionary()->find("forcedStatus")) {
+        if (const std::optional<std::int64_t> status = forced->asInt64()) {
+            return static_cast<CodeSigningStatus>(*status);
+        }
+    }
+    if (!isSealed(bundlePath, *reading.manifest, strict)) {
+        return kCodeSigningHashMismatch;
+    }
+    const std::string anchor = text(*reading.manifest, "anchor").value_or("developer");
+    return std::find(kTrustedAnchors.begin(), kTrustedAnchors.end(), anchor) == kTrustedAnchors.end()
+               ? kCodeSigningUntrusted
+               : 0;
+}
+
+// The quoted operand of a one-rule requirement such as `identifier "X"`; nothing for other text.
+std::optional<std::string> quotedOperand(std::string_view requirement, std::string_view keyword,
+                                         std::string_view quote) {
+    if (!requirement.starts_with(keyword)) {
+        return std::nullopt;
+    }
+    std::string_view rest = requirement.substr(keyword.size());
+    const std::size_t start = rest.find_first_not_of(' ');
+    if (start == std::string_view::npos || start == 0) {
+        return std::nullopt;
+    }
+    rest = rest.substr(start);
+    if (!rest.starts_with(quote) || rest.size() < quote.size() + 1 || rest.back() != '"') {
+        return std::nullopt;
+    }
+    const std::string_view operand = rest.substr(quote.size(), rest.size() - quote.size() - 1);
+    if (operand.empty() || operand.find('"') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return std::string(operand);
+}
+
+bool satisfies(const fs::path& path, const ManifestReading& reading, CodeSigningStatus validity,
+               const std::string& requirement) {
+    if (const std::optional<std::string> identifier = quotedOperand(requirement, "identifier", "\"")) {
+        return validity == 0 && text(*reading.manifest, "identifier") == identifier;
+    }
+    if (std::optional<std::string> digest = quotedOperand(requirement, "cdhash", "H\"")) {
+        std::transform(digest->begin(), digest->end(), digest->begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::error_code status;
+        const std::optional<std::string> executable =
+            fs::is_directory(path, status) ? bundleExecutable(path) : std::optional<std::string>(std::string());
+        return executable && fileSHA256(executable->empty() ? path : path / *executable) == digest;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<std::string> fileSHA256(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    if (!context || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1) {
+        EVP_MD_CTX_free(context);
+        return std::nullopt;
+    }
+    std::array<char, 65536> buffer{};
+    bool ok = true;
+    while (ok && file) {
+        file.read(buffer.data(), buffer.size());
+        ok = EVP_DigestUpdate(context, buffer.data(), static_cast<std::size_t>(file.gcount())) == 1;
+    }
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int size = 0;
+    ok = ok && file.eof() && EVP_DigestFinal_ex(context, digest.data(), &size) == 1;
+    EVP_MD_CTX_free(context);
+    if (!ok) {
+        return std::nullopt;
+    }
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int index = 0; index < size; ++index) {
+        hex.push_back(digits[digest[index] >> 4]);
+        hex.push_back(digits[digest[index] & 0xf]);
+    }
+    return hex;
+}
+
+bool writeCodeSignatureManifest(const fs::path& bundlePath, const CodeSignatureManifest& signature) {
+    PlistDictionary manifest;
+    manifest.set("identifier", PlistValue(signature.identifier));
+    if (signature.teamIdentifier) {
+        manifest.set("teamIdentifier", PlistValue(*signature.teamIdentifier));
+    }
+    manifest.set("platformIdentifier", PlistValue(signature.platformIdentifier));
+    manifest.set("anchor", PlistValue(signature.anchor));
+    if (signature.forcedStatus) {
+        manifest.set("forcedStatus", PlistValue(static_cast<std::int64_t>(*signature.forcedStatus)));
+    }
+    if (!signature.sealedFiles.empty()) {
+        PlistDictionary files;
+        for (const std::string& file : signature.sealedFiles) {
+            const std::optional<std::string> digest = fileSHA256(bundlePath / file);
+            if (!digest) {
+                return false;
+            }
+            files.set(file, PlistValue(*digest));
+        }
+        manifest.set("files", PlistValue(std::move(files)));
+    }
+    const Expected<std::string, Error> json = writeJson(PlistValue(std::move(manifest)));
+    if (!json) {
+        return false;
+    }
+    const fs::path path = manifestPath(bundlePath);
+    std::error_code status;
+    fs::create_directories(path.parent_path(), status);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << *json;
+    return !status && file.good();
+}
+
+StaticCodeCreation ManifestCodeSigning::createStaticCode(const std::string& path, std::uint32_t) const {
+    StaticCodeCreation creation;
+    std::error_code status;
+    creation.status = fs::exists(path, status) ? 0 : kCodeSigningCodeNotFound;
+    if (creation.status == 0) {
+        creation.code = StaticCode{path};
+    }
+    return creation;
+}
+
+CodeSigningStatus ManifestCodeSigning::checkValidity(const StaticCode& code, std::uint32_t flags,
+                                                     const std::optional<std::string>& requirement) const {
+    const ManifestReading reading = readManifest(code.path);
+    const CodeSigningStatus validity = validityOf(code.path, reading, (flags & kCodeSigningStrictValidate) != 0);
+    if (!requirement) {
+        return validity;
+    }
+    if (validity != 0 && validity != kCodeSigningUnsigned) {
+        return validity;
+    }
+    return satisfies(code.path, reading, validity, *requirement) ? 0 : kCodeSigningRequirementFailed;
+}
+
+SigningInformationResult ManifestCodeSigning::signingInformation(const StaticCode& code, std::uint32_t) const {
+    SigningInformationResult result;
+    PlistDictionary information;
+    const ManifestReading reading = readManifest(code.path);
+    if (reading.manifest) {
+        if (auto identifier = text(*reading.manifest, "identifier")) {
+            information.set(std::string(kSigningInformationIdentifier), PlistValue(*std::move(identifier)));
+        }
+        if (auto team = text(*reading.manifest, "teamIdentifier");
+            team && text(*reading.manifest, "anchor") != std::optional<std::string>("adhoc")) {
+            information.set(std::string(kSigningInformationTeamIdentifier), PlistValue(*std::move(team)));
+        }
+        if (const PlistValue* platform = reading.manifest->asDictionary()->find("platformIdentifier");
+            platform && platform->asInt64()) {
+            information.set(std::string(kSigningInformationPlatformIdentifier), PlistValue(*platform->asInt64()));
+        }
+    }
+    result.information = PlistValue(std::move(information));
+    return result;
+}
+
+} // namespace zelmar::platform::linux_host

@@ -1,0 +1,189 @@
+#include "docktile/service/zelmar_dock_tile_service.h"
+
+#include "docktile/shared/dock_tile_access_handshake.h"
+#include "support/temporary_folder.h"
+
+#include "foundation/logging/log_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace zelmar {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+int sandboxed(pid_t, const char*, int) {
+    return 1;
+}
+
+int notSandboxed(pid_t, const char*, int) {
+    return 0;
+}
+
+// Replies as they come from the service's threads.
+class Replies {
+public:
+    std::function<void(bool)> launch() {
+        return [this](bool accepted) {
+            std::lock_guard lock(mutex_);
+            launches_.push_back(accepted);
+            changed_.notify_all();
+        };
+    }
+    std::function<void(std::int32_t, bool)> exit() {
+        return [this](std::int32_t status, bool signalled) {
+            std::lock_guard lock(mutex_);
+            exits_.emplace_back(status, signalled);
+            changed_.notify_all();
+        };
+    }
+    std::vector<std::pair<std::int32_t, bool>> exits(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, 20s, [&] { return exits_.size() >= count; });
+        return exits_;
+    }
+    std::vector<bool> launches() {
+        std::lock_guard lock(mutex_);
+        return launches_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<bool> launches_;
+    std::vector<std::pair<std::int32_t, bool>> exits_;
+};
+
+class ZelmarDockTileServiceTest : public ::testing::Test {
+protected:
+    ZelmarDockTileServiceTest() {
+        // A worker that copies its standard input to its output and then waits to be killed, or ends
+        // with status 3 once its handshake arrived, for an application named so.
+        worker_ = folder_ / "worker";
+        std::ofstream(worker_)
+            << "#!/bin/sh\ncase \"$1\" in */exits-3) head -c 1 >/dev/null; exit 3;; esac\ncat\nexec sleep 600\n";
+        fs::permissions(worker_, fs::perms::owner_all);
+        int ends[2];
+        EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        outputRead_ = UniqueFd(ends[0]);
+        outputWrite_ = UniqueFd(ends[1]);
+        diagnostics_ = UniqueFd(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+        service_ = makeService(&sandboxed);
+    }
+
+    std::shared_ptr<ZelmarDockTileService> makeService(SandboxCheck check) {
+        library_ = SandboxLibrary().replacing("sandbox_check", reinterpret_cast<void*>(check));
+        return ZelmarDockTileService::create(
+            {.workerExecutable = worker_.string(), .logDescriptor = -1, .sandbox = &library_});
+    }
+
+    void launch(const std::string& path, const std::string& token = "token") {
+        service_->launch(path, token, outputWrite_.get(), diagnostics_.get(), replies_.launch());
+    }
+
+    Bytes readOutput(std::size_t count) {
+        Bytes bytes(count);
+        std::size_t done = 0;
+        while (done < count) {
+            const ssize_t got = ::read(outputRead_.get(), bytes.data() + done, count - done);
+            if (got <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(got);
+        }
+        bytes.resize(done);
+        return bytes;
+    }
+
+    test_support::TemporaryFolder folder_;
+    fs::path worker_;
+    UniqueFd outputRead_;
+    UniqueFd outputWrite_;
+    UniqueFd diagnostics_;
+    SandboxLibrary library_;
+    std::shared_ptr<ZelmarDockTileService> service_;
+    Replies replies_;
+};
+
+TEST_F(ZelmarDockTileServiceTest, TheWorkerReceivesItsHandshakeAndAStopIsReportedAsRequested) {
+    LogCapture log;
+    launch("/Applications/Tiles.app", "the-token");
+    EXPECT_EQ(replies_.launches(), (std::vector<bool>{true}));
+    EXPECT_EQ(readOutput(8 + 9), DockTileAccessHandshake::encode("the-token"));
+    service_->waitForExit(replies_.exit());
+    service_->waitForExit(replies_.exit());
+    EXPECT_EQ(replies_.exits(1), (std::vector<std::pair<std::int32_t, bool>>{{-1, false}}));
+    service_->stop();
+    EXPECT_EQ(replies_.exits(2), (std::vector<std::pair<std::int32_t, bool>>{{-1, false}, {SIGKILL, true}}));
+    const std::vector<std::string> messages = log.messages("DockTile");
+    EXPECT_NE(
+        std::find_if(messages.begin(), messages.end(),
+                     [](const std::string& m) { return m.ends_with("stopped after an explicit termination request"); }),
+        messages.end());
+    // The exit is recorded: later waits get it at once.
+    service_->waitForExit(replies_.exit());
+    EXPECT_EQ(replies_.exits(3).back(), (std::pair<std::int32_t, bool>{SIGKILL, true}));
+}
+
+TEST_F(ZelmarDockTileServiceTest, AWorkerThatEndsByItselfReportsItsStatusToEveryWait) {
+    launch("/Applications/exits-3");
+    service_->waitForExit(replies_.exit());
+    EXPECT_EQ(replies_.exits(1), (std::vector<std::pair<std::int32_t, bool>>{{3, false}}));
+    service_->waitForExit(replies_.exit());
+    EXPECT_EQ(replies_.exits(2), (std::vector<std::pair<std::int32_t, bool>>{{3, false}, {3, false}}));
+}
+
+TEST_F(ZelmarDockTileServiceTest, AConnectionGetsOneLaunchAndASecondKillsTheFirstWorker) {
+    service_->waitForExit(replies_.exit());
+    EXPECT_EQ(replies_.exits(1), (std::vector<std::pair<std::int32_t, bool>>{{-1, false}}));
+    launch("/Applications/Tiles.app");
+    service_->waitForExit(replies_.exit());
+    launch("/Applications/Tiles.app");
+    EXPECT_EQ(replies_.launches(), (std::vector<bool>{true, false}));
+    EXPECT_EQ(replies_.exits(2), (std::vector<std::pair<std::int32_t, bool>>{{-1, false}, {SIGKILL, true}}));
+}
+
+TEST_F(ZelmarDockTileServiceTest, BadParametersAndAMissingSandboxStartNothing) {
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string token;
+        bool sandboxed = true;
+        bool accepted = false;
+    };
+    const std::vector<Case> cases{
+        {"relative path", "Applications/Tiles.app", "token"},
+        {"NUL in the path", std::string("/Applications/T\0.app", 20), "token"},
+        {"empty token", "/Applications/Tiles.app", ""},
+        {"token too long", "/Applications/Tiles.app", std::string(4097, 't')},
+        {"not sandboxed", "/Applications/Tiles.app", "token", false},
+        {"longest token", "/Applications/Tiles.app", std::string(4096, 't'), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service_ = makeService(c.sandboxed ? &sandboxed : &notSandboxed);
+        Replies replies;
+        service_->launch(c.path, c.token, outputWrite_.get(), diagnostics_.get(), replies.launch());
+        EXPECT_EQ(replies.launches(), (std::vector<bool>{c.accepted}));
+        // A refused launch leaves no worker to wait for.
+        service_->waitForExit(replies.exit());
+        if (!c.accepted) {
+            EXPECT_EQ(replies.exits(1), (std::vector<std::pair<std::int32_t, bool>>{{-1, false}}));
+        }
+        service_->stop();
+        if (c.accepted) {
+            EXPECT_EQ(replies.exits(1), (std::vector<std::pair<std::int32_t, bool>>{{SIGKILL, true}}));
+        }
+    }
+}
+
+} // namespace
+} // namespace zelmar
