@@ -10,6 +10,32 @@
 
 namespace zelmar {
 
+void CentralObservations::installStoreCallbacks(ZelmarModel& model) {
+    const std::weak_ptr<ZelmarModel> weak = model.weak_from_this();
+    if (model.itemStore_) {
+        model.itemStore_->setOnApplicationCustomizationOverrideChanged(
+            [weak](const Uuid& itemID, const ApplicationCustomizationOverride& value) {
+                if (const auto self = weak.lock()) {
+                    self->applyApplicationCustomizationOverride(itemID, value);
+                }
+            });
+    }
+    // Item edits and exclusions follow the content placement of the palette's first model.
+    model.store_.setPaletteContentPlacement(
+        [weak](const PaletteConfiguration& palette) -> std::optional<PaletteContentPlacement> {
+            const auto self = weak.lock();
+            if (!self) {
+                return std::nullopt;
+            }
+            for (const auto& model : self->paletteModels()) {
+                if (model->configuration().id == palette.id) {
+                    return model->makeContentPlacement();
+                }
+            }
+            return std::nullopt;
+        });
+}
+
 void CentralObservations::observeStore(ZelmarModel& model) {
     storeObservation_ = observe(
         model.mainExecutor_,
@@ -48,6 +74,24 @@ void CentralObservations::observeSystem(ZelmarModel& model) {
             }
         },
         [&model] { model.deliverApplicationsToPalettes(true, false); });
+}
+
+Task<void> CentralObservations::handleLocaleChange(std::weak_ptr<ZelmarModel> weak) {
+    std::shared_ptr<ZelmarModel> self = weak.lock();
+    if (!self) {
+        co_return;
+    }
+    self->runningApplicationMonitor_.invalidateApplicationCaches();
+    self->runningApplicationMonitor_.scheduleRefresh();
+    Task<void> refresh = self->refreshApplicationCustomizationIdentities(ItemResolutionTrigger::configuration);
+    self.reset();
+    co_await std::move(refresh);
+    self = weak.lock();
+    if (!self) {
+        co_return;
+    }
+    self->runningApplicationMonitor_.invalidateSavedApplications();
+    self->deliverApplicationsToPalettes(false, true);
 }
 
 } // namespace zelmar

@@ -60,7 +60,7 @@ std::shared_ptr<ZelmarModel> ZelmarModel::create(ZelmarModelEnvironment environm
         }
     };
     model->refresh_ = std::make_shared<ItemRefresh>(model->mainExecutor_, model->itemStore_, std::move(context));
-    model->installStoreCallbacks();
+    model->observations_.installStoreCallbacks(*model);
     model->synchronizePaletteModels(false, false);
     model->startObserving();
     return model;
@@ -69,16 +69,17 @@ std::shared_ptr<ZelmarModel> ZelmarModel::create(ZelmarModelEnvironment environm
 ZelmarModel::ZelmarModel(Private, ZelmarModelEnvironment environment)
     : store_(environment.store), displayDirectory_(environment.displayDirectory),
       runningApplicationMonitor_(environment.runningApplicationMonitor), mainExecutor_(environment.mainExecutor),
-      palettePresentation_(std::move(environment.palettePresentation)), windowMonitor_(environment.windowMonitor),
+      factory_(store_, std::move(environment.palettePresentation), std::move(environment.displayName),
+               std::move(environment.nameLineBreaker)),
+      windowMonitor_(environment.windowMonitor),
       dockBadgeMonitor_(orInert(environment.dockBadgeMonitor, inactiveDockBadges_)),
-      displayScopeSelection_(orInert(environment.displayScopeSelection, immediateDisplayScopeSelection_)),
       applicationCustomizationIdentities_(environment.applicationCustomizationIdentities),
       applicationLaunchFeedback_(environment.applicationLaunchFeedback),
-      displayName_(std::move(environment.displayName)), nameLineBreaker_(std::move(environment.nameLineBreaker)),
       dockConditions_(displayDirectory_, environment.dockPositionMonitor, environment.gameModeMonitor),
       iconSettings_(environment.iconPresentation, environment.folderContentsIconPresentation,
                     environment.supportsFolderIconState, environment.trashStateMonitor),
-      table_(std::move(environment.paletteStates), displayName_),
+      displayScopes_(environment.displayScopeSelection),
+      table_(std::move(environment.paletteStates), factory_.displayName()),
       creation_(store_, displayDirectory_,
                 [this](const Uuid& paletteID, const Uuid& displayID) {
                     const std::shared_ptr<PaletteModel> model = paletteModel(paletteID, displayID);
@@ -165,53 +166,8 @@ void ZelmarModel::stop() {
     localeChanges_.stop();
     dockConditions_.stop();
     dockBadgeMonitor_ = &inactiveDockBadges_;
-    displayScopeSelection_ = &immediateDisplayScopeSelection_;
+    displayScopes_.stop();
 }
-
-Task<void> ZelmarModel::handleLocaleChange(std::weak_ptr<ZelmarModel> weak) {
-    std::shared_ptr<ZelmarModel> self = weak.lock();
-    if (!self) {
-        co_return;
-    }
-    self->runningApplicationMonitor_.invalidateApplicationCaches();
-    self->runningApplicationMonitor_.scheduleRefresh();
-    Task<void> refresh = self->refreshApplicationCustomizationIdentities(ItemResolutionTrigger::configuration);
-    self.reset();
-    co_await std::move(refresh);
-    self = weak.lock();
-    if (!self) {
-        co_return;
-    }
-    self->runningApplicationMonitor_.invalidateSavedApplications();
-    self->deliverApplicationsToPalettes(false, true);
-}
-
-void ZelmarModel::installStoreCallbacks() {
-    const std::weak_ptr<ZelmarModel> weak = weak_from_this();
-    if (itemStore_) {
-        itemStore_->setOnApplicationCustomizationOverrideChanged(
-            [weak](const Uuid& itemID, const ApplicationCustomizationOverride& value) {
-                if (const auto self = weak.lock()) {
-                    self->applyApplicationCustomizationOverride(itemID, value);
-                }
-            });
-    }
-    // Item edits and exclusions follow the content placement of the palette's first model.
-    store_.setPaletteContentPlacement(
-        [weak](const PaletteConfiguration& palette) -> std::optional<PaletteContentPlacement> {
-            const auto self = weak.lock();
-            if (!self) {
-                return std::nullopt;
-            }
-            for (const auto& model : self->paletteModels()) {
-                if (model->configuration().id == palette.id) {
-                    return model->makeContentPlacement();
-                }
-            }
-            return std::nullopt;
-        });
-}
-
 void ZelmarModel::startObserving() {
     const std::weak_ptr<ZelmarModel> weak = weak_from_this();
     dockConditions_.start(
@@ -226,44 +182,12 @@ void ZelmarModel::startObserving() {
             }
         });
     observations_.observeStore(*this);
-    localeChanges_.start([weak] { return handleLocaleChange(weak); });
+    localeChanges_.start([weak] { return CentralObservations::handleLocaleChange(weak); });
     observations_.observeSystem(*this);
 }
 
 void ZelmarModel::sortPaletteModels(PaletteModels& models) {
     PaletteModelTable::sort(models);
-}
-
-std::shared_ptr<PaletteModel>
-ZelmarModel::makePaletteModel(const PaletteConfiguration& configuration,
-                              const std::shared_ptr<PaletteApplicationOwnershipState>& ownership,
-                              const std::shared_ptr<IconSizingAccess>& iconSizing, bool computesCells) {
-    PaletteModelServices services;
-    services.store = &store_;
-    services.presentation = palettePresentation_;
-    services.applicationOwnership = ownership;
-    services.iconSizingState = iconSizing;
-    services.displayName = displayName_;
-    services.nameLineBreaker = nameLineBreaker_;
-    std::shared_ptr<PaletteModel> model = PaletteModel::create(configuration, std::move(services), computesCells);
-    const std::weak_ptr<ZelmarModel> weak = weak_from_this();
-    const Uuid paletteID = configuration.id;
-    model->setDidCommitIconSizing([weak, paletteID] {
-        if (const auto self = weak.lock()) {
-            self->reloadStoredPaletteConfiguration(paletteID);
-        }
-    });
-    model->setDidEndIconSizing([weak] {
-        if (const auto self = weak.lock(); self && self->didEndIconSizing) {
-            self->didEndIconSizing();
-        }
-    });
-    model->setMayReconcileApplicationPositions([weak, weakModel = std::weak_ptr<PaletteModel>(model)] {
-        const auto self = weak.lock();
-        const auto palette = weakModel.lock();
-        return self && palette && self->mayReconcileApplicationPositions(*palette);
-    });
-    return model;
 }
 
 void ZelmarModel::synchronizePaletteModels(bool animated, bool refreshingApplicationIconSources) {
@@ -279,7 +203,7 @@ void ZelmarModel::synchronizePaletteModels(bool animated, bool refreshingApplica
     auto [working, uncomputed, changed] = table_.reconcile(
         palettes, displayRecordIDs,
         [this](const auto& configuration, const auto& ownership, const auto& iconSizing, bool computesCells) {
-            return makePaletteModel(configuration, ownership, iconSizing, computesCells);
+            return factory_.make(configuration, ownership, iconSizing, computesCells, weak_from_this());
         });
     if (changed) {
         // The new models lay out once, with what the delivery below would bring them, so that it
@@ -369,31 +293,9 @@ ApplicationDeliveryContext ZelmarModel::deliveryContext(const PaletteModels* mod
 void ZelmarModel::deliverApplicationsToPalettes(bool animated, bool refreshingApplicationIconSources) {
     delivery_.deliver(deliveryContext(), animated, refreshingApplicationIconSources);
 }
-
 void ZelmarModel::requestRunningApplicationDisplayScope(RunningApplicationDisplayScope scope,
                                                         const PaletteInstanceID& instance) {
-    const std::shared_ptr<PaletteModel> model = paletteModel(instance.paletteID, instance.displayRecordID);
-    if (!model) {
-        return;
-    }
-    // Permission may arrive much later: by then the palette model may be gone or replaced.
-    const std::weak_ptr<PaletteModel> weakModel = model;
-    auto reader = [weak = weak_from_this(), weakModel, instance]() -> std::optional<RunningApplicationDisplayScope> {
-        const auto self = weak.lock();
-        const auto palette = weakModel.lock();
-        if (!self || !palette || self->paletteModel(instance.paletteID, instance.displayRecordID) != palette) {
-            return std::nullopt;
-        }
-        return palette->configuration().runningApplicationDisplayScope;
-    };
-    auto applier = [weakModel](RunningApplicationDisplayScope newScope) {
-        if (const auto palette = weakModel.lock()) {
-            PaletteConfiguration changed = palette->configuration();
-            changed.runningApplicationDisplayScope = newScope;
-            palette->setConfiguration(std::move(changed));
-        }
-    };
-    displayScopeSelection_->request(scope, model->configuration().id, std::move(reader), std::move(applier));
+    displayScopes_.request(*this, scope, instance);
 }
 
 std::size_t ZelmarModel::setVisibilityOfPalettesNamed(PaletteVisibility visibility,

@@ -36,12 +36,14 @@
 #include "central/central_monitors.h"
 #include "central/central_observations.h"
 #include "central/deferred_first_launch_editor.h"
+#include "central/display_scope_requests.h"
 #include "central/dock_conflict_conditions.h"
 #include "central/folder_contents_sessions.h"
 #include "central/icon_presentation_settings.h"
 #include "central/item_refresh.h"
 #include "central/locale_change_handling.h"
 #include "central/palette_creation.h"
+#include "central/palette_model_factory.h"
 #include "central/palette_model_table.h"
 #include "central/palette_states.h"
 #include "central/requests/item_editing.h"
@@ -146,7 +148,7 @@ public:
     // The palette-model table.
     const PaletteModels& paletteModels() const { return table_.models(); }
     // How all palettes are presented together (hidden, auto-hidden, full-screen displays).
-    const PalettePresentation& palettePresentation() const { return *palettePresentation_; }
+    const PalettePresentation& palettePresentation() const { return factory_.presentation(); }
     void synchronizePaletteModels(bool animated, bool refreshingApplicationIconSources);
     // The first model of the palette in table order, on the display record when one is given.
     std::shared_ptr<PaletteModel> paletteModel(const Uuid& paletteID,
@@ -438,12 +440,7 @@ private:
 
     std::optional<TaskHandle<void>> bringForwardWithAllWindows(const RunningApplicationDescriptor& descriptor,
                                                                std::optional<TaskHandle<void>> restoring);
-    void installStoreCallbacks();
     void startObserving();
-    std::shared_ptr<PaletteModel> makePaletteModel(const PaletteConfiguration& configuration,
-                                                   const std::shared_ptr<PaletteApplicationOwnershipState>& ownership,
-                                                   const std::shared_ptr<IconSizingAccess>& iconSizing,
-                                                   bool computesCells);
     void applyIconSettings(bool showsTrash);
     void invalidateApplicationIdentities();
     // A delivery to `models`, the published ones by default.
@@ -453,21 +450,18 @@ private:
     DisplayDirectory& displayDirectory_;
     RunningApplicationMonitoring& runningApplicationMonitor_;
     Executor& mainExecutor_;
-    std::shared_ptr<PalettePresentation> palettePresentation_;
+    PaletteModelFactory factory_;
     RunningApplicationWindowMonitoring* windowMonitor_;
     DockBadgeMonitoring* dockBadgeMonitor_;
-    DisplayScopeSelection* displayScopeSelection_;
     ApplicationCustomizationIdentityService* applicationCustomizationIdentities_;
     ApplicationLaunchFeedback* applicationLaunchFeedback_;
-    PathDisplayName displayName_;
-    std::shared_ptr<const NameLineBreaker> nameLineBreaker_;
 
     // Inert stand-ins for the monitors the environment did not give.
     InactiveDockBadges inactiveDockBadges_;
-    ImmediateDisplayScopeSelection immediateDisplayScopeSelection_;
 
     DockConflictConditions dockConditions_;
     IconPresentationSettings iconSettings_;
+    DisplayScopeRequests displayScopes_;
     PaletteModelTable table_;
     Observed<std::set<std::string>> unavailableShortcutIDs_;
     ShortcutState shortcuts_;
@@ -488,7 +482,6 @@ private:
     CentralObservations observations_;
     // Locale changes are handled one at a time, in order, by one task.
     LocaleChangeHandling localeChanges_;
-    static Task<void> handleLocaleChange(std::weak_ptr<ZelmarModel> weak);
 };
 
 } // namespace zelmar

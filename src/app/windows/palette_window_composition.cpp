@@ -74,11 +74,11 @@ PaletteCompanionPanelFactories companionPanels(const PaletteWindowComposition::I
             return PalettePanel::livePanel(number) != nullptr;
         };
         popover.applicationHasKeyWindow = [stack] { return stack && QGuiApplication::focusWindow() != nullptr; };
-        popover.makeView = [stack, registry, main, filePanels = host.filePanels,
-                            alerts = host.alerts]() -> std::unique_ptr<ItemCustomizationPopoverView> {
+        popover.makeView = [stack, registry, main, filePanels = host.filePanels, alerts = host.alerts,
+                            appearance = host.systemAppearance]() -> std::unique_ptr<ItemCustomizationPopoverView> {
             if (stack) {
                 return std::make_unique<views::QtItemCustomizationPopoverView>(*stack, *main, filePanels.get(),
-                                                                               alerts.get());
+                                                                               alerts.get(), appearance.get());
             }
             return std::make_unique<RegisteredItemCustomizationPopoverView>(*registry, Size{288, 111});
         };

@@ -67,7 +67,7 @@ PaletteModel::PaletteModel(PaletteConfiguration configuration, PaletteModelServi
       configuration_(std::move(configuration)),
       transitions_(configuration_.get().id, displayRecordID_, [this] { dropPreviewCaches(); }),
       edits_(*this, store_, ownership_), sizing_(*this, store_, std::move(services.iconSizingState), displayRecordID_),
-      decoration_(*this, store_), queries_(*this) {}
+      decoration_(*this, store_), queries_(*this), visibility_(*this, store_) {}
 
 PaletteModel::~PaletteModel() = default;
 
@@ -413,11 +413,6 @@ std::vector<ResolvedItem> PaletteModel::resolvedItemsForPaletteItems(const Share
 }
 
 // MARK: Transitions and the drag gap
-
-void PaletteModel::startItemTransition(std::uint64_t generation, const std::function<void()>& afterStart) {
-    transitions_.start(generation, afterStart);
-}
-
 void PaletteModel::completeItemTransition(std::uint64_t generation) {
     const auto& held = transitions_.presentation();
     if (!held || held->generation != generation) {
@@ -432,42 +427,6 @@ void PaletteModel::setTransientLayoutItemKinds(std::optional<std::vector<Palette
     const std::int64_t baseCount =
         transition ? transition->layoutItemCount : static_cast<std::int64_t>(presentationItems().size());
     dragGap_.setTransientLayoutItemKinds(std::move(kinds), animated, baseCount);
-}
-
-// MARK: Visibility
-
-std::optional<GlobalSettings::FullScreenBehavior> PaletteModel::fullScreenBehavior() const {
-    if (!presentation_->fullScreenDisplayRecordIDs().contains(displayRecordID_)) {
-        return std::nullopt;
-    }
-    return store_.global().fullScreenBehavior;
-}
-
-PaletteVisibility PaletteModel::effectiveVisibility() const {
-    if (presentation_->mode() == PalettePresentationMode::autoHidden ||
-        fullScreenBehavior() == GlobalSettings::FullScreenBehavior::autoHide) {
-        return PaletteVisibility::autoHide;
-    }
-    return configuration().visibility;
-}
-
-PaletteDockConflictBehavior PaletteModel::activeDockConflictBehavior() const {
-    return dockConflict_.activeDockConflictBehavior(configuration());
-}
-
-bool PaletteModel::isSuppressed() const {
-    if (configuration().hideDuringGameMode && dockConflict_.isGameModeActive()) {
-        return true;
-    }
-    if (!isEditing() && activeDockConflictBehavior() == PaletteDockConflictBehavior::hide) {
-        return true;
-    }
-    return fullScreenBehavior() == GlobalSettings::FullScreenBehavior::hide;
-}
-
-void PaletteModel::updateAutomaticNameBackdrop(bool systemIsDark, double luminance,
-                                               const std::optional<Color>& glassTintInSRGB) {
-    dockConflict_.updateAutomaticNameBackdrop(configuration().appearance, systemIsDark, luminance, glassTintInSRGB);
 }
 
 // MARK: Metrics and icon sizing
@@ -548,11 +507,6 @@ PaletteItem PaletteModel::makeApplicationItem(const Url& url) {
 }
 
 // MARK: Previews
-
-bool PaletteModel::endRunningApplicationPositionPreview(bool commit) {
-    return previews_.endRunningApplicationPositionPreview(*this, commit);
-}
-
 std::optional<ApplicationPositions> PaletteModel::endPaletteItemApplicationPositionPreview(bool commit) {
     auto positions = previews_.endPaletteItemApplicationPositionPreview(*this, commit);
     if (positions && *positions != configuration().runningApplicationPositions) {

@@ -54,6 +54,7 @@
 #include "palette/model/palette_icon_sizing.h"
 #include "palette/model/palette_model_values.h"
 #include "palette/model/palette_presentation.h"
+#include "palette/model/palette_visibility_rules.h"
 #include "palette/model/positions/position_preview.h"
 #include "palette/model/reported_geometry.h"
 
@@ -237,7 +238,9 @@ public:
                                                            const std::vector<ResolvedItem>& extra = {}) const;
 
     // Item transitions, started and completed by the views with the generation they observed.
-    void startItemTransition(std::uint64_t generation, const std::function<void()>& afterStart = {});
+    void startItemTransition(std::uint64_t generation, const std::function<void()>& afterStart = {}) {
+        transitions_.start(generation, afterStart);
+    }
     void completeItemTransition(std::uint64_t generation);
 
     // The drag gap.
@@ -245,12 +248,18 @@ public:
     void setTransientCellDelta(std::int64_t delta, bool animated) { dragGap_.setTransientCellDelta(delta, animated); }
 
     // Visibility.
-    std::optional<GlobalSettings::FullScreenBehavior> fullScreenBehavior() const;
-    PaletteVisibility effectiveVisibility() const;
-    PaletteDockConflictBehavior activeDockConflictBehavior() const;
-    bool isSuppressed() const;
+    std::optional<GlobalSettings::FullScreenBehavior> fullScreenBehavior() const {
+        return visibility_.fullScreenBehavior();
+    }
+    PaletteVisibility effectiveVisibility() const { return visibility_.effectiveVisibility(); }
+    PaletteDockConflictBehavior activeDockConflictBehavior() const {
+        return dockConflict_.activeDockConflictBehavior(configuration());
+    }
+    bool isSuppressed() const { return visibility_.isSuppressed(); }
     void updateAutomaticNameBackdrop(bool systemIsDark, double luminance,
-                                     const std::optional<Color>& glassTintInSRGB = std::nullopt);
+                                     const std::optional<Color>& glassTintInSRGB = std::nullopt) {
+        dockConflict_.updateAutomaticNameBackdrop(configuration().appearance, systemIsDark, luminance, glassTintInSRGB);
+    }
 
     // Metrics, live icon sizing and window-reported geometry.
     std::optional<PaletteAppearance> liveIconSizingAppearance() const { return sizing_.liveIconSizingAppearance(); }
@@ -339,7 +348,9 @@ public:
         previews_.updateRunningApplicationPositionPreview(*this, position, claimKey, itemID, index,
                                                           derivesIndexFromPosition);
     }
-    bool endRunningApplicationPositionPreview(bool commit);
+    bool endRunningApplicationPositionPreview(bool commit) {
+        return previews_.endRunningApplicationPositionPreview(*this, commit);
+    }
     void startPaletteItemApplicationPositionPreview(const CellID& cellID) {
         previews_.startPaletteItemApplicationPositionPreview(*this, cellID);
     }
@@ -372,6 +383,7 @@ public:
 private:
     friend class PaletteApplicationEdits;
     friend class PaletteCellQueries;
+    friend class PaletteVisibilityRules;
 
     PaletteModel(PaletteConfiguration configuration, PaletteModelServices services);
 
@@ -439,6 +451,7 @@ private:
     PaletteIconSizing sizing_;
     PaletteCellDecoration decoration_;
     PaletteCellQueries queries_;
+    PaletteVisibilityRules visibility_;
 };
 
 } // namespace zelmar

@@ -2,17 +2,22 @@
 // Mac's applications while its first launch is still pending, so that this palette becomes the
 // first-launch palette. The X server's own pointer (its test extension) then acts as the user:
 // moving over the palette magnifies the icons under it, and a click on an application item
-// launches the simulated application, bounces its icon and brings up its running indicator. The
-// screen shows each state (the screenshots stay in the tests' build folder). Skipped on the
-// offscreen platform; ctest runs it under xvfb-run beside a compositing manager (see
-// tests/CMakeLists.txt).
+// launches the simulated application, bounces its icon and brings up its running indicator; an
+// item's menu opens the customization popover, which renames the item. The screen shows each
+// state (the screenshots stay in the tests' build folder). Skipped on the offscreen platform;
+// ctest runs it under xvfb-run beside a compositing manager (see tests/CMakeLists.txt).
 
 #include "support/app/palette_program_xvfb_fixture.h"
 
+#include "items/interaction/views/item_customization_popover_widget.h"
 #include "palette/window/views/tooltip_bubble_view.h"
 #include "platform/qt/windows/panel.h"
+#include "platform/sim/system/world_appearance.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -204,6 +209,100 @@ TEST_F(PaletteLaunchXvfbTest, ASecondaryClickOnAnItemShowsItsMenuAboveThePalette
         << "centred on the item";
     EXPECT_GT(shareUnlike(screen, desktop, shownFrame.adjusted(4, 4, -4, -4)), 0.5) << "the screen shows the menu";
     EXPECT_FALSE(root->strip().pressedItemID()) << "the item is no longer drawn pressed once the menu closed";
+}
+
+TEST_F(PaletteLaunchXvfbTest, CustomizeItemOnAnItemsMenuOpensThePopoverWhichFollowsTheAppearanceAndRenamesTheItem) {
+    ASSERT_TRUE(runUntil([this] { return firstWindow() != nullptr; })) << "no palette window";
+    PaletteWindowController& window = *firstWindow();
+    ASSERT_TRUE(runUntil([&] { return window.panel().window().isVisible(); }));
+    PaletteRootView* root = rootView(window);
+    ASSERT_NE(root, nullptr);
+    const std::shared_ptr<PaletteModel> model = window.model();
+    // The first-launch palette opens in edit mode, where items can be customized.
+    ASSERT_TRUE(runUntil([&] { return model->isEditing() && !root->isAnimating() && cellFrames(*root).size() == 4; }));
+    const Rect notes = cellFrames(*root)[0];
+    movePointerTo(Point(notes.midX(), notes.midY()));
+    ASSERT_TRUE(runUntil(
+        [&] { return !root->isAnimating() && cellFrames(*root)[0].contains(Point(notes.midX(), notes.midY())); }));
+
+    // The menu tracks in a loop of its own: the X pointer chooses the entry from inside it.
+    bool chose = false;
+    QStringList titles;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (chose || !menu || !menu->isVisible()) {
+            return;
+        }
+        for (QAction* action : menu->actions()) {
+            titles << action->text();
+            if (action->text() == "Customize Item…" && action->isEnabled()) {
+                const QPoint at = menu->mapToGlobal(menu->actionGeometry(action).center());
+                pointer->moveTo(at.x(), at.y());
+                pointer->press(1);
+                pointer->release(1);
+                chose = true;
+            }
+        }
+        if (!chose) {
+            menu->close();
+            chose = true;
+        }
+    });
+    look.start();
+    pointer->press(3);
+    pointer->release(3);
+    ASSERT_TRUE(runUntil([&] { return chose; })) << "no menu opens";
+    look.stop();
+    ASSERT_TRUE(titles.contains("Customize Item…")) << titles.join(", ").toStdString();
+
+    // The popover's content has no meta-object of its own: it is told apart by its type.
+    const auto shownPopover = []() -> views::ItemCustomizationPopoverWidget* {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (QWidget* child : top->findChildren<QWidget*>()) {
+                if (auto* popover = dynamic_cast<views::ItemCustomizationPopoverWidget*>(child);
+                    popover && popover->isVisible()) {
+                    return popover;
+                }
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(runUntil([&] { return shownPopover() != nullptr; })) << "the popover does not open";
+    views::ItemCustomizationPopoverWidget& popover = *shownPopover();
+    EXPECT_TRUE(popover.isNameFieldFilled()) << "the light appearance fills the name field";
+
+    // The system turns dark while the popover shows: its name field follows.
+    program->appHost()->world().appearance().setDark(true);
+    EXPECT_TRUE(runUntil([&] { return !popover.isNameFieldFilled(); })) << "the name field keeps the light fill";
+    test_support::grabSettledScreen("item_customization_popover_dark.png");
+
+    // The X pointer clicks into the name field; the X server has no keyboard of the test's, so
+    // the typed name reaches the field as Qt key events (the panel takes no X focus).
+    QLineEdit& name = popover.nameField();
+    const QPoint field = name.mapToGlobal(name.rect().center());
+    pointer->moveTo(field.x(), field.y());
+    pointer->press(1);
+    pointer->release(1);
+    ASSERT_TRUE(runUntil([&] { return shownPopover() == &popover; })) << "a click in the field closes the popover";
+    name.selectAll();
+    for (const QChar character : QString("Scratchpad")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+        QCoreApplication::sendEvent(&name, &press);
+    }
+    ASSERT_EQ(name.text(), "Scratchpad");
+    QPushButton& done = popover.doneButton();
+    const QPoint doneAt = done.mapToGlobal(done.rect().center());
+    pointer->moveTo(doneAt.x(), doneAt.y());
+    pointer->press(1);
+    pointer->release(1);
+
+    EXPECT_TRUE(runUntil([&] { return shownPopover() == nullptr; })) << "Done closes the popover";
+    EXPECT_TRUE(runUntil([&] {
+        const auto& cells = model->displayedPresentationItems();
+        return !cells.empty() && cells.front().displayTitle() == "Scratchpad";
+    })) << "the item keeps its old name";
 }
 
 TEST_F(PaletteLaunchXvfbTest, HoveringAnItemShowsItsNameInABubbleAboveIt) {

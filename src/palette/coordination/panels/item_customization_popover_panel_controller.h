@@ -58,6 +58,17 @@ public:
     std::function<void()> onResignKey;
     // The file chooser closed or an operation ended.
     std::function<void()> onTransientPresentationEnded;
+
+    // Hands `session`'s ends of transient presentations on to `onTransientPresentationEnded`; the
+    // view unhooks the session when it stops showing it.
+    void forwardTransientPresentationEnds(ItemCustomizationPopoverSession& session) {
+        session.onTransientPresentationEnded = [this] {
+            if (onTransientPresentationEnded) {
+                const std::function<void()> ended = onTransientPresentationEnded;
+                ended();
+            }
+        };
+    }
 };
 
 using ItemCustomizationPopoverViewFactory = std::function<std::unique_ptr<ItemCustomizationPopoverView>()>;
@@ -123,21 +134,32 @@ private:
     std::uint64_t restoreKeyCheck_ = 0;
 };
 
-// The popover in the window registry alone, of a given size, with the deferral a test sets.
+// The popover in the window registry alone, of a given size, with the deferral a test sets. Like
+// the Qt view, it forwards the session's ends of transient presentations while it shows it.
 class RegisteredItemCustomizationPopoverView final : public ItemCustomizationPopoverView {
 public:
     RegisteredItemCustomizationPopoverView(platform::WindowRegistry& registry, Size size)
         : window_(registry), size_(size) {}
+    ~RegisteredItemCustomizationPopoverView() override { setSession(nullptr); }
 
     platform::OwnWindow& window() override { return window_; }
     void setSession(std::shared_ptr<ItemCustomizationPopoverSession> session) override {
+        if (this->session == session) {
+            return;
+        }
+        if (this->session) {
+            this->session->onTransientPresentationEnded = nullptr;
+        }
         this->session = std::move(session);
+        if (this->session) {
+            forwardTransientPresentationEnds(*this->session);
+        }
     }
     void setArrow(BubbleArrowEdge edge, double offset) override {
         arrowEdge = edge;
         arrowOffset = offset;
     }
-    void clearContent() override { session.reset(); }
+    void clearContent() override { setSession(nullptr); }
     Size fittingSize() override { return size_; }
     void makeKeyAndOrderFront() override {
         isKeyWindow = true;

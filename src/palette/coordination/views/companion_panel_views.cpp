@@ -242,12 +242,7 @@ public:
             content_ = nullptr;
         }
         if (session) {
-            session->onTransientPresentationEnded = [this] {
-                if (view_.onTransientPresentationEnded) {
-                    const std::function<void()> ended = view_.onTransientPresentationEnded;
-                    ended();
-                }
-            };
+            view_.forwardTransientPresentationEnds(*session);
             session->setArrow(popoverArrowEdge(edge_), offset_);
             content_ = new ItemCustomizationPopoverWidget(std::move(session), services_, this);
             content_->setColorScheme(scheme_);
@@ -266,6 +261,13 @@ public:
         update();
     }
     ItemCustomizationPopoverWidget* content() const { return content_; }
+    ui::ColorScheme colorScheme() const { return scheme_; }
+    void setColorScheme(ui::ColorScheme scheme) {
+        scheme_ = scheme;
+        if (content_) {
+            content_->setColorScheme(scheme);
+        }
+    }
 
     Size fittingSize() const {
         const QSize inside = content_ ? content_->sizeHint() : QSize(0, 0);
@@ -329,7 +331,9 @@ private:
 
 QtItemCustomizationPopoverView::QtItemCustomizationPopoverView(platform::qt::QtWindowStack& stack,
                                                                Executor& mainExecutor, platform::FilePanels* filePanels,
-                                                               platform::Alerts* alerts) {
+                                                               platform::Alerts* alerts,
+                                                               platform::SystemAppearance* appearance)
+    : appearance_(appearance) {
     ItemCustomizationPopoverWidget::Services services;
     services.mainExecutor = &mainExecutor;
     services.filePanels = filePanels;
@@ -338,6 +342,19 @@ QtItemCustomizationPopoverView::QtItemCustomizationPopoverView(platform::qt::QtW
     auto widget = std::make_unique<ItemCustomizationPopoverBubble>(*this, std::move(services));
     widget_ = widget.get();
     panel_ = std::make_unique<platform::qt::Panel>(stack, std::move(widget));
+    followAppearance();
+    if (appearance_) {
+        appearanceChange_ = appearance_->appearanceChanged().connect([this] { followAppearance(); });
+    }
+}
+
+void QtItemCustomizationPopoverView::followAppearance() {
+    const bool dark = appearance_ && appearance_->effectiveAppearance() == Appearance::darkAqua;
+    widget_->setColorScheme(dark ? ui::ColorScheme::dark : ui::ColorScheme::light);
+}
+
+ui::ColorScheme QtItemCustomizationPopoverView::colorScheme() const {
+    return widget_->colorScheme();
 }
 
 QtItemCustomizationPopoverView::~QtItemCustomizationPopoverView() {

@@ -6,7 +6,8 @@
 //
 // The popover's bubble holds the session's editing content (items/interaction/views); its
 // deferral of dismissal is the session's, and the session's ends of transient presentations reach
-// the panel controller through the view. Main thread only.
+// the panel controller through the view. Its colour scheme follows the system's appearance (dark
+// in the dark appearance, light without an appearance), also while it shows. Main thread only.
 
 #include "palette/coordination/panels/done_editing_panel_controller.h"
 #include "palette/coordination/panels/first_launch_tip_panel_controller.h"
@@ -16,6 +17,9 @@
 
 #include "platform/qt/windows/panel.h"
 #include "platform/qt/windows/qt_window_stack.h"
+#include "platform/system/system_appearance.h"
+
+#include "foundation/observation/signal.h"
 
 #include <memory>
 
@@ -56,7 +60,8 @@ private:
 class QtItemCustomizationPopoverView final : public ItemCustomizationPopoverView {
 public:
     QtItemCustomizationPopoverView(platform::qt::QtWindowStack& stack, Executor& mainExecutor,
-                                   platform::FilePanels* filePanels, platform::Alerts* alerts);
+                                   platform::FilePanels* filePanels, platform::Alerts* alerts,
+                                   platform::SystemAppearance* appearance = nullptr);
     ~QtItemCustomizationPopoverView() override;
 
     platform::OwnWindow& window() override { return *panel_; }
@@ -69,10 +74,15 @@ public:
     Deferral deferral() const override;
     // The session's editing content while one shows.
     ItemCustomizationPopoverWidget* content() const;
+    ui::ColorScheme colorScheme() const;
 
 private:
+    void followAppearance();
+
+    platform::SystemAppearance* appearance_ = nullptr;
     ItemCustomizationPopoverBubble* widget_ = nullptr;
     std::unique_ptr<platform::qt::Panel> panel_;
+    Connection appearanceChange_;
 };
 
 } // namespace zelmar::views

@@ -264,6 +264,25 @@ TEST_F(ItemCustomizationPopoverTest, AClickWhileAnImportRunsWaitsForItsEndAndAFa
     EXPECT_EQ(dismissals, 1);
 }
 
+TEST_F(ItemCustomizationPopoverTest, TheSessionsOwnEndOfTheFileChooserMakesItKeyAgainUntilItIsTornDown) {
+    const auto shown = session();
+    show(shown);
+    // The session itself ends the chooser: no test reaches into the view's callback.
+    shown->presentFileImporter();
+    view().isKeyWindow = false;
+    shown->handleFileImporterCancellation();
+    executor.runUntilIdle();
+    EXPECT_TRUE(view().isKeyWindow) << "the chooser's end reaches the panel through the view";
+    EXPECT_EQ(view().keyRequests, 2);
+
+    popover->tearDown();
+    EXPECT_FALSE(shown->onTransientPresentationEnded) << "a session no longer shown is unhooked";
+    shown->presentFileImporter();
+    shown->handleFileImporterCancellation();
+    executor.runUntilIdle();
+    EXPECT_EQ(view().keyRequests, 2);
+}
+
 TEST_F(ItemCustomizationPopoverTest, LosingTheKeyToAnotherOwnWindowDismissesItButNotToAnotherApplication) {
     const auto shown = session();
     show(shown);

@@ -1,0 +1,48 @@
+#pragma once
+
+// PaletteModelFactory: how the central model, which owns it, makes its palette models: over the
+// store, the global presentation, the file manager's display names and the name line breaker it
+// was given, with the palette's shared ownership and icon-sizing states.
+//
+// - A committed icon sizing reloads the palette's stored configuration into all of its models; an
+//   ended one tells the central model's `didEndIconSizing`.
+// - A model reconciles application positions only while it is the palette's editing model.
+// - These callbacks hold the central model and the palette model weakly.
+// Main thread only.
+
+#include <memory>
+
+#include "layout/content/palette_content_placement.h"
+#include "layout/geometry/metrics/name_line_breaker.h"
+#include "palette/model/palette_model.h"
+
+namespace zelmar {
+
+class PaletteApplicationOwnershipState;
+class ZelmarModel;
+class ZelmarStore;
+
+class PaletteModelFactory {
+public:
+    PaletteModelFactory(ZelmarStore& store, std::shared_ptr<PalettePresentation> presentation,
+                        PathDisplayName displayName, std::shared_ptr<const NameLineBreaker> nameLineBreaker);
+
+    PaletteModelFactory(const PaletteModelFactory&) = delete;
+    PaletteModelFactory& operator=(const PaletteModelFactory&) = delete;
+
+    const PalettePresentation& presentation() const { return *presentation_; }
+    const PathDisplayName& displayName() const { return displayName_; }
+
+    std::shared_ptr<PaletteModel> make(const PaletteConfiguration& configuration,
+                                       const std::shared_ptr<PaletteApplicationOwnershipState>& ownership,
+                                       const std::shared_ptr<IconSizingAccess>& iconSizing, bool computesCells,
+                                       const std::weak_ptr<ZelmarModel>& central) const;
+
+private:
+    ZelmarStore& store_;
+    std::shared_ptr<PalettePresentation> presentation_;
+    PathDisplayName displayName_;
+    std::shared_ptr<const NameLineBreaker> nameLineBreaker_;
+};
+
+} // namespace zelmar

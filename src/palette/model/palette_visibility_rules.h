@@ -1,0 +1,39 @@
+#pragma once
+
+// PaletteVisibilityRules: how one palette model shows on its display, from the global
+// presentation, the full-screen setting and its Dock-conflict part. Owned by its model; reads only.
+//
+// - The full-screen behavior applies only while the display shows a full-screen space.
+// - The palette auto-hides while the whole presentation is auto-hidden or a full-screen space asks
+//   for it; otherwise it keeps its configured visibility.
+// - It is suppressed during Game Mode when it hides then, outside edit mode while the Dock
+//   conflict hides it, and while a full-screen space hides it.
+// Main thread only.
+
+#include <optional>
+
+#include "model/palettes/global_settings.h"
+#include "model/placement/palette_enumerations.h"
+
+namespace zelmar {
+
+class PaletteModel;
+class ZelmarStore;
+
+class PaletteVisibilityRules {
+public:
+    PaletteVisibilityRules(const PaletteModel& model, ZelmarStore& store);
+
+    PaletteVisibilityRules(const PaletteVisibilityRules&) = delete;
+    PaletteVisibilityRules& operator=(const PaletteVisibilityRules&) = delete;
+
+    std::optional<GlobalSettings::FullScreenBehavior> fullScreenBehavior() const;
+    PaletteVisibility effectiveVisibility() const;
+    bool isSuppressed() const;
+
+private:
+    const PaletteModel& model_;
+    ZelmarStore& store_;
+};
+
+} // namespace zelmar
