@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "central/disabled_dock_badge_access.h"
 #include "central/first_launch_palette.h"
 #include "central/palette_visibility.h"
 #include "central/placement_synchronization.h"
@@ -34,20 +35,6 @@ template <typename T, typename Inert> T* orInert(T* given, Inert& inert) {
 }
 
 } // namespace
-
-class ZelmarModel::DisabledDockBadgeAccess final : public ZelmarVekDockBadgeAccessing {
-public:
-    bool isTrusted() const override { return isTrusted_; }
-    Task<ZelmarVekDockSnapshot> snapshot(DockAccessibilityDemand, ZelmarVekDockChange) override {
-        co_return ZelmarVekDockSnapshot::empty();
-    }
-    bool pressHandoffItem() override { return false; }
-    void startObserving(DockAccessibilityDemand, ChangeHandler) override {}
-    void stopObserving() override {}
-
-private:
-    bool isTrusted_ = false;
-};
 
 std::unique_ptr<ZelmarVekDockBadgeAccessing> ZelmarModel::makeDisabledDockBadgeAccess() {
     return std::make_unique<DisabledDockBadgeAccess>();
@@ -83,17 +70,14 @@ ZelmarModel::ZelmarModel(Private, ZelmarModelEnvironment environment)
     : store_(environment.store), displayDirectory_(environment.displayDirectory),
       runningApplicationMonitor_(environment.runningApplicationMonitor), mainExecutor_(environment.mainExecutor),
       palettePresentation_(std::move(environment.palettePresentation)), windowMonitor_(environment.windowMonitor),
-      dockPositionMonitor_(environment.dockPositionMonitor),
-      gameModeMonitor_(orInert(environment.gameModeMonitor, inactiveGameMode_)),
       dockBadgeMonitor_(orInert(environment.dockBadgeMonitor, inactiveDockBadges_)),
-      trashStateMonitor_(orInert(environment.trashStateMonitor, inactiveTrashState_)),
       displayScopeSelection_(orInert(environment.displayScopeSelection, immediateDisplayScopeSelection_)),
-      iconPresentation_(environment.iconPresentation),
-      folderContentsIconPresentation_(environment.folderContentsIconPresentation),
       applicationCustomizationIdentities_(environment.applicationCustomizationIdentities),
       applicationLaunchFeedback_(environment.applicationLaunchFeedback),
       displayName_(std::move(environment.displayName)), nameLineBreaker_(std::move(environment.nameLineBreaker)),
-      supportsFolderIconState_(environment.supportsFolderIconState),
+      dockConditions_(displayDirectory_, environment.dockPositionMonitor, environment.gameModeMonitor),
+      iconSettings_(environment.iconPresentation, environment.folderContentsIconPresentation,
+                    environment.supportsFolderIconState, environment.trashStateMonitor),
       table_(std::move(environment.paletteStates), displayName_),
       creation_(store_, displayDirectory_,
                 [this](const Uuid& paletteID, const Uuid& displayID) {
@@ -110,69 +94,7 @@ ZelmarModel::ZelmarModel(Private, ZelmarModelEnvironment environment)
       folderContentsSessions_(store_, mainExecutor_, std::move(environment.folderContents)),
       localeChanges_(mainExecutor_, std::move(environment.observeLocaleChanges)) {
     shortcutArtwork_ = std::make_unique<ShortcutArtworkCache>(mainExecutor_);
-    composeActions(environment);
-}
-
-void ZelmarModel::composeActions(ZelmarModelEnvironment& environment) {
-    beginFinderItemAction = std::move(environment.beginFinderItemAction);
-    router_ = std::move(environment.router);
-    fileURLsReferToSameItem_ = environment.fileURLsReferToSameItem
-                                   ? std::move(environment.fileURLsReferToSameItem)
-                                   : [](const Url& a, const Url& b) { return a.standardized() == b.standardized(); };
-    RunningApplicationActions::Environment running;
-    running.operations = std::move(environment.runningApplicationOperations);
-    running.liveApplication = [&monitor = runningApplicationMonitor_](const RunningApplicationDescriptor& descriptor) {
-        return monitor.liveApplication(descriptor);
-    };
-    running.mainExecutor = &mainExecutor_;
-    running.clock = environment.clock;
-    running.revealInFinder = [this](const Url& url) {
-        router_.access.whileAccessing(url, [&] {
-            if (router_.fileOperations.revealInFinder) {
-                router_.fileOperations.revealInFinder({url});
-            }
-        });
-    };
-    runningApplicationActions_ = RunningApplicationActions::create(std::move(running));
-    // The actions live exactly as long as the model, so they may call back through `this`.
-    runningApplicationActions_->onAppActivationHandled = [this] {
-        if (onAppActivationHandled) {
-            onAppActivationHandled();
-        }
-    };
-    restoreApplicationWindowsNatively = [this](const RunningApplicationDescriptor& descriptor,
-                                               std::optional<TaskHandle<void>> restoring) {
-        return bringForwardWithAllWindows(descriptor, std::move(restoring));
-    };
-
-    ShortcutActions::Environment shortcuts;
-    shortcuts.mainExecutor = &mainExecutor_;
-    shortcuts.makeContext = [this](const PalettePresentationItem& cell) { return router_.context(cell); };
-    shortcuts.showFailure = [this](const Uuid& paletteID, const std::optional<Uuid>& displayRecordID,
-                                   ShortcutActionFailure failure) {
-        if (const std::shared_ptr<PaletteModel> model = paletteModel(paletteID, displayRecordID)) {
-            model->requests().setShortcutFailure(std::move(failure));
-        }
-    };
-    shortcuts.markUnavailable = [this](const std::string& shortcutID) {
-        std::set<std::string> unavailable = unavailableShortcutIDs();
-        unavailable.insert(shortcutID);
-        setUnavailableShortcutIDs(std::move(unavailable));
-        synchronizePaletteModels(true, false);
-    };
-    shortcuts.runningShortcutsChanged = [this](const std::set<std::string>& shortcutIDs) {
-        shortcuts_.setRunningShortcutIDs(shortcutIDs);
-    };
-    shortcutActions_ = ShortcutActions::create(std::move(shortcuts));
-    // A restored item acts again through the model's own primary action.
-    performRestoredPrimaryAction = [this](ResolvedItem item, Uuid paletteID, std::optional<Uuid> displayRecordID,
-                                          platform::ModifierFlags modifierFlags) {
-        return primary_action::performPrimaryAction(weak_from_this(), std::move(item), std::move(paletteID),
-                                                    std::move(displayRecordID), modifierFlags.rawValue, std::nullopt);
-    };
-    fetchShortcutArtwork = [this](std::string shortcutID, std::int64_t pixels) {
-        return shortcutArtwork_->artwork(std::move(shortcutID), pixels, router_.shortcutService);
-    };
+    actions_.compose(environment);
 }
 
 std::shared_ptr<FolderContentsSession> ZelmarModel::makeFolderContentsSession(const Uuid& itemID, const Uuid& paletteID,
@@ -191,53 +113,27 @@ std::shared_ptr<FolderContentsSession> ZelmarModel::makeFolderContentsSession(co
 
 std::optional<TaskHandle<void>> ZelmarModel::bringForwardWithAllWindows(const RunningApplicationDescriptor& descriptor,
                                                                         std::optional<TaskHandle<void>> restoring) {
-    struct AfterRestoring {
-        static Task<void> run(std::weak_ptr<ZelmarModel> weak, TaskHandle<void> restoring,
-                              RunningApplicationDescriptor descriptor) {
-            try {
-                co_await restoring;
-            } catch (const CancellationError&) {
-            }
-            if (const std::shared_ptr<ZelmarModel> self = weak.lock()) {
-                self->bringForwardWithAllWindows(descriptor, std::nullopt);
-            }
-        }
-    };
-    if (restoring) {
-        return spawn(mainExecutor_, AfterRestoring::run(weak_from_this(), std::move(*restoring), descriptor));
-    }
-    return runningApplicationActions_->performRunningApplicationAction(
-        RunningApplicationClickAction::showAllWindows, runningApplicationMonitor_.liveApplication(descriptor),
-        descriptor);
+    return actions_.bringForwardWithAllWindows(descriptor, std::move(restoring));
 }
 
 std::optional<ItemDropOperation> ZelmarModel::dropOperation(const PalettePresentationItem& cell,
                                                             const DropPayload& payload) const {
-    const std::unique_ptr<ItemDropAction> action = router_.dropAction(cell);
-    const ItemActionContext context = router_.context(cell, payload);
-    if (!action || !action->isAvailableIn(context)) {
-        return std::nullopt;
-    }
-    return action->defaultOperation(context);
+    return actions_.dropOperation(cell, payload);
 }
 
 bool ZelmarModel::performDrop(const PalettePresentationItem& cell, DropPayload payload) {
-    const std::unique_ptr<ItemDropAction> action = router_.dropAction(cell);
-    ItemActionContext context = router_.context(cell, std::move(payload));
-    if (!action || !action->isAvailableIn(context)) {
-        return false;
-    }
-    action->initiateDrop(std::move(context), [identifier = action->identifier()](Expected<void, Error> outcome) {
-        if (outcome) {
-            return;
-        }
-        if (isCancellationError(outcome.error())) {
-            Loggers::items.info("Drop action %{public}s cancelled: %{public}@", identifier, outcome.error());
-        } else {
-            Loggers::items.error("Drop action %{public}s failed: %{public}@", identifier, outcome.error());
-        }
-    });
-    return true;
+    return actions_.performDrop(cell, std::move(payload));
+}
+
+bool ZelmarModel::handleRunningApplicationClick(const PalettePresentationItem& cell, const PaletteInstanceID& instance,
+                                                std::uint64_t modifierFlags) {
+    return actions_.handleRunningApplicationClick(cell, instance, modifierFlags);
+}
+
+TaskHandle<void> ZelmarModel::performShortcutAction(ShortcutContextMenuCommand command,
+                                                    const PalettePresentationItem& cell, const Uuid& paletteID,
+                                                    const std::optional<Uuid>& displayRecordID) {
+    return actions_.performShortcutAction(command, cell, paletteID, displayRecordID);
 }
 
 TaskHandle<void> ZelmarModel::performTrashAction(bool empty, const PalettePresentationItem& cell) {
@@ -258,42 +154,6 @@ TaskHandle<void> ZelmarModel::performPrimaryAction(const ResolvedItem& item, con
                                                                      modifierFlags, std::move(request)));
 }
 
-bool ZelmarModel::handleRunningApplicationClick(const PalettePresentationItem& cell, const PaletteInstanceID& instance,
-                                                std::uint64_t modifierFlags) {
-    const auto* running = std::get_if<PalettePresentationItem::RunningApplication>(&cell.content.value());
-    if (!running) {
-        return false;
-    }
-    const std::shared_ptr<PaletteModel> model = paletteModel(instance.paletteID, instance.displayRecordID);
-    if (!model) {
-        Loggers::items.error("Cannot perform primary action for %{public}s because palette %{public}s is unavailable",
-                             describeRunningApplication(*running->application), instance.paletteID.uuidString());
-        return true;
-    }
-    std::function<void()> finderCompletion;
-    if (cell.isFinder() && beginFinderItemAction) {
-        const RunningApplicationClickAction action =
-            runningApplicationClickActionFor(model->configuration(), modifierFlags);
-        const bool activatesFinder = action == RunningApplicationClickAction::showAllWindows ||
-                                     action == RunningApplicationClickAction::activate ||
-                                     action == RunningApplicationClickAction::reopen ||
-                                     action == RunningApplicationClickAction::reopenAndShowAll ||
-                                     action == RunningApplicationClickAction::revealInFinder;
-        if (std::optional<std::function<void()>> completion = beginFinderItemAction(activatesFinder)) {
-            finderCompletion = std::move(*completion);
-        }
-    }
-    runningApplicationActions_->handleClick(model->configuration(), *running->application, modifierFlags,
-                                            std::move(finderCompletion));
-    return true;
-}
-
-TaskHandle<void> ZelmarModel::performShortcutAction(ShortcutContextMenuCommand command,
-                                                    const PalettePresentationItem& cell, const Uuid& paletteID,
-                                                    const std::optional<Uuid>& displayRecordID) {
-    return shortcutActions_->performShortcutAction(command, cell, paletteID, displayRecordID);
-}
-
 ZelmarModel::~ZelmarModel() {
     stop();
 }
@@ -303,14 +163,7 @@ void ZelmarModel::stop() {
         shortcutRefresh_.task->cancel();
     }
     localeChanges_.stop();
-    if (dockPositionMonitor_ != nullptr) {
-        dockPositionMonitor_->setOnChange({});
-        dockPositionMonitor_->setMonitoring(false);
-        dockPositionMonitor_ = nullptr;
-    }
-    gameModeMonitor_->setOnChange({});
-    gameModeMonitor_->setMonitoring(false);
-    gameModeMonitor_ = &inactiveGameMode_;
+    dockConditions_.stop();
     dockBadgeMonitor_ = &inactiveDockBadges_;
     displayScopeSelection_ = &immediateDisplayScopeSelection_;
 }
@@ -361,53 +214,20 @@ void ZelmarModel::installStoreCallbacks() {
 
 void ZelmarModel::startObserving() {
     const std::weak_ptr<ZelmarModel> weak = weak_from_this();
-    if (dockPositionMonitor_ != nullptr) {
-        dockPositionMonitor_->setOnChange([weak] {
+    dockConditions_.start(
+        [weak] {
             if (const auto self = weak.lock()) {
                 self->updateDockGeometry();
             }
-        });
-    }
-    gameModeMonitor_->setOnChange([weak] {
-        if (const auto self = weak.lock()) {
-            self->updateGameModeState();
-        }
-    });
-    storeObservation_ = observe(
-        mainExecutor_,
-        [this] {
-            store_.palettes();
-            store_.global();
-            store_.displayRecords();
         },
-        [this] { synchronizePaletteModels(true, false); });
-    customizationsObservation_ = observe(
-        mainExecutor_, [this] { store_.itemCustomizations(); },
-        [this] {
-            if (applicationCustomizationIdentities_ != nullptr) {
-                applicationCustomizationIdentities_->updateRunningApplications(
-                    runningApplicationMonitor_.applications());
+        [weak] {
+            if (const auto self = weak.lock()) {
+                self->updateGameModeState();
             }
-            refreshPresentationDecorations();
-        },
-        Rearm::afterReaction);
+        });
+    observations_.observeStore(*this);
     localeChanges_.start([weak] { return handleLocaleChange(weak); });
-    displaysObservation_ = observe(
-        mainExecutor_, [this] { displayDirectory_.attachedDisplays(); },
-        [this] {
-            updateDockGeometry();
-            deliverApplicationsToPalettes(true, false);
-        });
-    applicationsObservation_ = observe(
-        mainExecutor_,
-        [this] {
-            runningApplicationMonitor_.applications();
-            dockBadgeMonitor_->handoffActivity();
-            if (windowMonitor_ != nullptr) {
-                windowMonitor_->snapshot();
-            }
-        },
-        [this] { deliverApplicationsToPalettes(true, false); });
+    observations_.observeSystem(*this);
 }
 
 void ZelmarModel::sortPaletteModels(PaletteModels& models) {
@@ -506,25 +326,8 @@ void ZelmarModel::invalidateApplicationIdentities() {
         applicationCustomizationIdentities_->updateRunningApplications(runningApplicationMonitor_.applications());
     }
 }
-
 void ZelmarModel::applyIconSettings(bool showsTrash) {
-    const GlobalSettings& global = store_.global();
-    const bool neverShowFullFolder = supportsFolderIconState_ && global.neverShowFullFolder;
-    if (iconPresentation_ != nullptr) {
-        iconPresentation_->setChooseLargestAppIconImage(global.chooseLargestAppIconImage);
-        iconPresentation_->setNeverShowFullFolder(neverShowFullFolder);
-    }
-    if (folderContentsIconPresentation_ != nullptr) {
-        folderContentsIconPresentation_->setNeverShowFullFolder(neverShowFullFolder);
-    }
-    if (iconPresentation_ != nullptr) {
-        iconPresentation_->setNeverShowFullTrash(global.neverShowFullTrash);
-    }
-    if (showsTrash) {
-        trashStateMonitor_->start();
-    } else {
-        trashStateMonitor_->stop();
-    }
+    iconSettings_.apply(store_.global(), showsTrash);
 }
 
 std::shared_ptr<PaletteModel> ZelmarModel::paletteModel(const Uuid& paletteID,
@@ -672,49 +475,11 @@ bool ZelmarModel::mayReconcileApplicationPositions(const PaletteModel& model) co
 }
 
 void ZelmarModel::updateDockGeometry() {
-    const auto needsGeometry = [](const PaletteConfiguration& configuration) {
-        return !configuration.reserveSpaceInMacOS &&
-               configuration.dockConflictBehavior != PaletteDockConflictBehavior::none;
-    };
-    std::set<Uuid> needed;
-    for (const auto& model : paletteModels()) {
-        if (needsGeometry(model->configuration())) {
-            needed.insert(model->displayRecordID());
-        }
-    }
-    std::map<Uuid, DockGeometry> geometries;
-    if (dockPositionMonitor_ != nullptr) {
-        dockPositionMonitor_->setMonitoring(!needed.empty());
-        for (const auto& display : displayDirectory_.attachedDisplays()) {
-            if (needed.contains(display.id())) {
-                if (std::optional<DockGeometry> geometry = dockPositionMonitor_->currentGeometry(display.snapshot)) {
-                    geometries.emplace(display.id(), *geometry);
-                }
-            }
-        }
-    }
-    const PaletteModels table = paletteModels();
-    for (const auto& model : table) {
-        std::optional<DockGeometry> geometry;
-        if (const auto found = geometries.find(model->displayRecordID());
-            found != geometries.end() && needsGeometry(model->configuration())) {
-            geometry = found->second;
-        }
-        if (model->dockConflict().dockGeometry() != geometry) {
-            model->dockConflict().setDockGeometry(std::move(geometry));
-        }
-    }
+    dockConditions_.updateDockGeometry(paletteModels());
 }
 
 void ZelmarModel::updateGameModeState() {
-    const auto& models = paletteModels();
-    gameModeMonitor_->setMonitoring(std::any_of(
-        models.begin(), models.end(), [](const auto& model) { return model->configuration().hideDuringGameMode; }));
-    const bool active = gameModeMonitor_->isActive();
-    const PaletteModels table = models;
-    for (const auto& model : table) {
-        model->dockConflict().setIsGameModeActive(active);
-    }
+    dockConditions_.updateGameModeState(paletteModels());
 }
 
 void ZelmarModel::requestEditPalette(const Uuid& paletteID, const std::optional<Uuid>& displayRecordID) {

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "central/actions/central_item_actions.h"
 #include "central/actions/immediate_item_clicks.h"
 #include "central/actions/primary_item_action.h"
 #include "central/actions/running_application_actions.h"
@@ -33,8 +34,11 @@
 #include "central/actions/trash_item_actions.h"
 #include "central/application_delivery.h"
 #include "central/central_monitors.h"
+#include "central/central_observations.h"
 #include "central/deferred_first_launch_editor.h"
+#include "central/dock_conflict_conditions.h"
 #include "central/folder_contents_sessions.h"
+#include "central/icon_presentation_settings.h"
 #include "central/item_refresh.h"
 #include "central/locale_change_handling.h"
 #include "central/palette_creation.h"
@@ -304,7 +308,7 @@ public:
     // when nothing could be done; every other cell answers false.
     bool handleRunningApplicationClick(const PalettePresentationItem& cell, const PaletteInstanceID& instance,
                                        std::uint64_t modifierFlags);
-    RunningApplicationActions& runningApplicationActions() { return *runningApplicationActions_; }
+    RunningApplicationActions& runningApplicationActions() { return actions_.runningApplicationActions(); }
     // Shortcut cells: run or edit, one run of a shortcut at a time.
     TaskHandle<void> performShortcutAction(ShortcutContextMenuCommand command, const PalettePresentationItem& cell,
                                            const Uuid& paletteID, const std::optional<Uuid>& displayRecordID);
@@ -373,12 +377,12 @@ public:
         onFolderContentsRequested;
 
     // What the actions act through.
-    const ItemInteractionRouter& router() const { return router_; }
+    const ItemInteractionRouter& router() const { return actions_.router(); }
     RunningApplicationMonitoring& runningApplicationMonitor() const { return runningApplicationMonitor_; }
     ApplicationLaunchFeedback* applicationLaunchFeedback() const { return applicationLaunchFeedback_; }
     DockBadgeMonitoring& dockBadgeMonitor() const { return *dockBadgeMonitor_; }
     const std::function<bool(const Url&, const Url&)>& fileURLsReferToSameItem() const {
-        return fileURLsReferToSameItem_;
+        return actions_.fileURLsReferToSameItem();
     }
 
     // Lost access to pinned items (see ItemAuthorization).
@@ -429,9 +433,9 @@ public:
                                                                      const std::optional<std::string>& title);
 
 private:
-    class DisabledDockBadgeAccess;
+    friend class CentralItemActions;
+    friend class CentralObservations;
 
-    void composeActions(ZelmarModelEnvironment& environment);
     std::optional<TaskHandle<void>> bringForwardWithAllWindows(const RunningApplicationDescriptor& descriptor,
                                                                std::optional<TaskHandle<void>> restoring);
     void installStoreCallbacks();
@@ -451,25 +455,19 @@ private:
     Executor& mainExecutor_;
     std::shared_ptr<PalettePresentation> palettePresentation_;
     RunningApplicationWindowMonitoring* windowMonitor_;
-    DockPositionMonitoring* dockPositionMonitor_;
-    GameModeMonitoring* gameModeMonitor_;
     DockBadgeMonitoring* dockBadgeMonitor_;
-    TrashStateMonitoring* trashStateMonitor_;
     DisplayScopeSelection* displayScopeSelection_;
-    ItemIconPresentationConfiguring* iconPresentation_;
-    FolderIconStateConfiguring* folderContentsIconPresentation_;
     ApplicationCustomizationIdentityService* applicationCustomizationIdentities_;
     ApplicationLaunchFeedback* applicationLaunchFeedback_;
     PathDisplayName displayName_;
     std::shared_ptr<const NameLineBreaker> nameLineBreaker_;
-    bool supportsFolderIconState_;
 
     // Inert stand-ins for the monitors the environment did not give.
-    InactiveGameMode inactiveGameMode_;
     InactiveDockBadges inactiveDockBadges_;
-    InactiveTrashState inactiveTrashState_;
     ImmediateDisplayScopeSelection immediateDisplayScopeSelection_;
 
+    DockConflictConditions dockConditions_;
+    IconPresentationSettings iconSettings_;
     PaletteModelTable table_;
     Observed<std::set<std::string>> unavailableShortcutIDs_;
     ShortcutState shortcuts_;
@@ -483,17 +481,11 @@ private:
     std::shared_ptr<ItemRefresh> refresh_;
     DeferredFirstLaunchEditor deferredFirstLaunchEditor_;
 
-    std::shared_ptr<RunningApplicationActions> runningApplicationActions_;
-    std::shared_ptr<ShortcutActions> shortcutActions_;
     std::function<std::optional<std::function<void()>>(bool)> beginFinderItemAction_;
     FolderContentsSessions folderContentsSessions_;
-    ItemInteractionRouter router_;
-    std::function<bool(const Url&, const Url&)> fileURLsReferToSameItem_;
+    CentralItemActions actions_{*this};
 
-    ObservationHandle storeObservation_;
-    ObservationHandle customizationsObservation_;
-    ObservationHandle displaysObservation_;
-    ObservationHandle applicationsObservation_;
+    CentralObservations observations_;
     // Locale changes are handled one at a time, in order, by one task.
     LocaleChangeHandling localeChanges_;
     static Task<void> handleLocaleChange(std::weak_ptr<ZelmarModel> weak);

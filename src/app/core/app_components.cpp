@@ -1,5 +1,12 @@
 #include "app/core/app_components.h"
 
+#include "app/core/composition/central_model_subgraph.h"
+#include "app/core/composition/composition_support.h"
+#include "app/core/composition/icon_subgraph.h"
+#include "app/core/composition/item_service_subgraph.h"
+#include "app/core/composition/palette_window_subgraph.h"
+#include "app/core/composition/running_application_subgraph.h"
+
 #include "app/core/customization/custom_icon_asset_states.h"
 
 #include "app/core/item_icon_cache_preparation.h"
@@ -103,25 +110,6 @@ ItemInteractionRouter itemInteractionRouter(const platform::Host& host, const Ap
     return router;
 }
 
-// The process a customization of a running application is made from; none when the application
-// can be told apart neither by serial number nor by launch date, or has no bundle.
-std::function<std::optional<RunningApplicationCustomizationProvenance>(const RunningApplicationDescriptor&)>
-runningApplicationProvenance(std::shared_ptr<const platform::FileSystem> files) {
-    return [files](const RunningApplicationDescriptor& descriptor)
-               -> std::optional<RunningApplicationCustomizationProvenance> {
-        if ((!descriptor.id.applicationSerialNumber && !descriptor.launchDate) || !descriptor.bundleURL) {
-            return std::nullopt;
-        }
-        return RunningApplicationCustomizationProvenance{
-            descriptor.id.processIdentifier, descriptor.id.applicationSerialNumber, descriptor.launchDate,
-            files->resolvingSymlinks(descriptor.bundleURL->standardized().path())};
-    };
-}
-
-void logComposing(std::string_view component) {
-    Loggers::app.debug("Composing %{public}s", component);
-}
-
 ZelmarStore::Configuration storeConfiguration(const AppComponents::Inputs& inputs, AppQueues& queues,
                                               ApplicationExclusionIdentityResolver exclusionIdentityResolver) {
     ZelmarStore::Configuration configuration;
@@ -160,46 +148,13 @@ ExclusionIdentityFailures::Exclusions effectiveExclusions(const ZelmarStore& sto
     return exclusions;
 }
 
-// None without a home folder: records then have no private place, and crash-safe moves are refused.
-std::optional<FileMoveRecoveryStore> recoveryStoreFor(const platform::Host& host) {
-    const Expected<std::filesystem::path, Error> home = host.systemInfo->homeDirectory();
-    const std::optional<Url> registry =
-        recoveryRegistryFolder(home ? std::optional(*home) : std::nullopt, host.systemInfo->mainBundle().identifier);
-    if (!registry) {
-        Loggers::items.error("Crash-safe moves are unavailable without a home folder: %{public}@",
-                             home ? recoveryRegistryUnavailable() : home.error());
-        return std::nullopt;
-    }
-    return FileMoveRecoveryStore(*registry, *host.fileSystem);
-}
-
 std::optional<Url> homeFolderURL(const platform::Host& host) {
     const Expected<std::filesystem::path, Error> home = host.systemInfo->homeDirectory();
     return home ? std::optional<Url>(Url::fileURL(home->string(), DirectoryHint::isDirectory)) : std::nullopt;
 }
 
-ApplicationCustomizationIdentityService::Environment identityEnvironment(const platform::Host& host, MainExecutor& main,
-                                                                         Executor& inspection) {
-    ApplicationCustomizationIdentityService::Environment environment;
-    environment.main = &main;
-    environment.inspection = &inspection;
-    environment.resolveApplicationBundleURL = [](const std::optional<Url>& bundleURL,
-                                                 const std::optional<Url>& executableURL) -> std::optional<Url> {
-        return bundleURL ? bundleURL : executableURL;
-    };
-    environment.resolvingSymlinks = [fileSystem = host.fileSystem](const std::string& path) {
-        return fileSystem->resolvingSymlinks(path);
-    };
-    return environment;
-}
-
 Task<void> iconComposerLetsGo(CustomIconAssetReference, ItemCustomizationController::References) {
     co_return;
-}
-
-// Stopping applications that run in the background needs the Dock's menu, which nothing drives yet.
-Task<Expected<void, Error>> refuseBackgroundStop(RunningApplicationDescriptor) {
-    co_return unexpected(Error::cocoa(CocoaError::featureUnsupported));
 }
 
 Task<Expected<Url, Error>> noUnmaskedIconFile(Url) {
@@ -231,15 +186,6 @@ ParavelCoordination::Environment paravelEnvironment(const platform::Host& host) 
         return ParavelCoordination::Environment::Token(connections);
     };
     return environment;
-}
-
-// Brings this program's windows in front of the other applications' ones.
-std::function<void()> activateOwnWindows(const platform::Host& host) {
-    return [application = host.application] {
-        if (application) {
-            application->activate(true);
-        }
-    };
 }
 
 } // namespace
@@ -304,7 +250,13 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.displayRecords = std::make_unique<StoreDisplayRecords>(*c.store);
     c.displayDirectory = std::make_unique<DisplayDirectory>(*c.displayRecords);
     logComposing("item services");
-    c.composeItemServices(inputs);
+    ItemServiceSubgraph items = ItemServiceSubgraph::compose(inputs, queues, *c.store);
+    c.recoveryStore = std::move(items.recoveryStore);
+    c.conflictPresenter = std::move(items.conflictPresenter);
+    c.itemServices = std::move(items.itemServices);
+    c.customAppIdentifiers = std::move(items.customAppIdentifiers);
+    c.itemIdentityService = std::move(items.itemIdentityService);
+    c.itemStore = std::move(items.itemStore);
     logComposing("item customization controller");
     c.assetStore = CustomIconAssetStore::makeForApplication(host, queues.assetWork);
     ItemCustomizationControllerServices services;
@@ -332,105 +284,33 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
                             ? ZelmarModel::makeDisabledDockBadgeAccess()
                             : std::make_unique<stand_in::DockBadgeAccess>(host.accessibility, host.dock);
     c.dockBadgeMonitor = std::make_unique<stand_in::DockBadgeMonitor>(*c.dockBadgeAccess, main, 10);
-    c.composeRunningApplications(inputs);
+    RunningApplicationSubgraph running = RunningApplicationSubgraph::compose(inputs, queues, c.customAppIdentifiers);
+    c.runningApplicationMonitor = std::move(running.runningApplicationMonitor);
+    c.runningApplicationOperations = std::move(running.runningApplicationOperations);
+    c.windowMonitor = std::move(running.windowMonitor);
+    c.launchFeedback = std::move(running.launchFeedback);
     logComposing("Game Mode monitor");
     c.gameModeMonitor = std::make_unique<stand_in::GameModeMonitor>();
-    logComposing("icon caches");
-    c.iconComposerCustomIcons = std::make_shared<stand_in::IconComposerCustomIcons>();
-    const ItemIconCacheServices iconServices{
-        .fileSystem = host.fileSystem,
-        .bundles = host.bundles,
-        .imageCodec = host.imageCodec,
-        .workspace = host.workspace,
-        .systemInfo = host.systemInfo,
-        .systemAppearance = host.systemAppearance,
-        .readArtwork = bundledItemArtwork(host),
-        .workQueue = &queues.nativeIcons,
-        .mainExecutor = &main,
-        .clock = inputs.clock,
-        .resourceAccess = SecurityScopedResourceAccess::system(host.securityScopedAccess),
-        .customIconAssetURL = nullptr,
-        .customIconAssetState = customIconAssetStates(
-            *c.assetStore, c.iconComposerCustomIcons,
-            host.systemAppearance ? systemIconAppearance(host.systemAppearance).currentVariant : nullptr,
-            host.systemInfo->osVersion().major),
-        .extendedAttributes = host.extendedAttributes,
-        .fileMetadata = host.fileMetadata,
-        .fileEvents = host.fileEvents,
-        .folderStateQueue = &queues.folderIconState,
-        .supportsFolderIconState = host.systemInfo->isAtLeast(26, 0),
-        .hasSpecialProviders = true,
-        .mainBundleIdentifier = host.systemInfo->mainBundle().identifier,
-        .xpcServicesFolder = host.systemInfo->mainBundle().bundlePath / "Contents" / "XPCServices",
-        .dockTileRenderer = nullptr};
-    c.iconCache = ItemIconCache::create(itemIconCacheEnvironment(iconServices));
-    c.iconPresentation = std::make_unique<IconCachePresentation>(*c.iconCache);
-    c.folderContentsIconCache = FolderContentsIconCache::create(folderContentsIconServices(iconServices));
-    c.folderContentsIconPresentation = std::make_unique<FolderContentsIconPresentation>(*c.folderContentsIconCache);
-    WallpaperSampler::Services wallpaper;
-    wallpaper.main = &main;
-    wallpaper.imageWork = queues.wallpaperImageExecutor;
-    wallpaper.clock = inputs.clock;
-    wallpaper.sources = WallpaperSampler::currentSources(host.screens, host.workspace);
-    wallpaper.capture = WallpaperSampler::captureWallpaper(
-        DesktopPictureEnvironment::make(host, *queues.desktopPictureExecutor, *queues.wallpaperImageExecutor));
-    c.wallpaperSampler = WallpaperSampler::create(std::move(wallpaper));
-    logComposing("central model");
-    c.modelIdentityService = std::make_unique<ApplicationCustomizationIdentityService>(
-        *c.store, ApplicationCustomizationIdentifierProbe::live(host),
-        identityEnvironment(host, main, queues.runningWork));
-    ZelmarModelEnvironment central(*c.store, *c.displayDirectory, *c.runningApplicationMonitor, main,
-                                   std::make_shared<PaletteStateFactory>(main, *inputs.clock));
-    c.palettePresentation = central.palettePresentation;
-    central.windowMonitor = c.windowMonitor.get();
-    central.dockPositionMonitor = c.reservationDockMonitor.get();
-    central.gameModeMonitor = c.gameModeMonitor.get();
-    central.dockBadgeMonitor = c.dockBadgeMonitor.get();
-    c.displayScopeSelection = std::make_unique<stand_in::AccessibilityDisplayScopeSelection>(host.permissions, main);
-    central.displayScopeSelection = c.displayScopeSelection.get();
-    central.trashStateMonitor = c.trashStateMonitor.get();
-    central.iconPresentation = c.iconPresentation.get();
-    central.folderContentsIconPresentation = c.folderContentsIconPresentation.get();
-    central.supportsFolderIconState = host.systemInfo->isAtLeast(26, 0);
-    central.applicationLaunchFeedback = c.launchFeedback.get();
-    c.nameLineBreaker = programNameLineBreaker();
-    central.nameLineBreaker = c.nameLineBreaker;
-    c.centralItemStore = std::make_shared<CentralItemStore>(*c.itemStore);
-    central.itemStore = c.centralItemStore;
-    central.itemEditing = c.centralItemStore;
-    if (host.localization) {
-        central.observeLocaleChanges = [localization = host.localization](std::function<void()> onChange) {
-            return localization->currentLocaleDidChange().connect(std::move(onChange));
-        };
-    }
-    central.applicationCustomizationIdentities = c.modelIdentityService.get();
-    central.runningApplicationOperations = *c.runningApplicationOperations;
-    central.clock = inputs.clock;
-    if (host.fileMetadata) {
-        central.displayName = [metadata = host.fileMetadata](const Url& url) {
-            return metadata->displayName(url.path());
-        };
-    }
-    central.router = c.router;
-    central.fileURLsReferToSameItem = [files = host.fileSystem](const Url& a, const Url& b) {
-        return fileURLsReferToSameItem(*files, a, b);
-    };
-    central.beginFinderItemAction = [presenter = c.conflictPresenter](bool activatesFinder) {
-        return presenter->beginFinderItemAction(activatesFinder ? FinderActivation::activatesFinder
-                                                                : FinderActivation::leavesActivation);
-    };
-    central.folderContents = {[preferences = host.preferences] { return finderSortsFoldersFirst(*preferences); },
-                              c.itemServices.access, c.itemServices.fileOperations,
-                              makeFolderContentsLoader(host, *inputs.clock, queues.fileWork)};
-    c.zelmarModel = ZelmarModel::create(std::move(central));
-    c.zelmarModel->makeRunningApplicationProvenance = runningApplicationProvenance(host.fileSystem);
-    c.zelmarModel->paletteCreation().dockImportForNewPalette = [preferences = host.preferences] {
-        return ZelmarVekDockImport::readFromDock(*preferences);
-    };
-    c.model = std::make_unique<stand_in::CentralModelLink>(*c.store, *c.displayDirectory, *c.dockBadgeMonitor,
-                                                           *c.palettePresentation, main, c.zelmarModel.get());
+    IconSubgraph icons = IconSubgraph::compose(inputs, queues, *c.assetStore);
+    c.iconComposerCustomIcons = std::move(icons.iconComposerCustomIcons);
+    c.iconCache = std::move(icons.iconCache);
+    c.iconPresentation = std::move(icons.iconPresentation);
+    c.folderContentsIconCache = std::move(icons.folderContentsIconCache);
+    c.folderContentsIconPresentation = std::move(icons.folderContentsIconPresentation);
+    c.wallpaperSampler = std::move(icons.wallpaperSampler);
+    CentralModelSubgraph central = CentralModelSubgraph::compose(inputs, queues, c);
+    c.modelIdentityService = std::move(central.modelIdentityService);
+    c.palettePresentation = std::move(central.palettePresentation);
+    c.displayScopeSelection = std::move(central.displayScopeSelection);
+    c.nameLineBreaker = std::move(central.nameLineBreaker);
+    c.centralItemStore = std::move(central.centralItemStore);
+    c.zelmarModel = std::move(central.zelmarModel);
+    c.model = std::move(central.model);
     logComposing("palette window coordinator");
-    c.composeCoordinator(inputs);
+    PaletteWindowSubgraph windows = PaletteWindowSubgraph::compose(inputs, c);
+    c.paletteWindows = std::move(windows.paletteWindows);
+    c.iconPreparation = std::move(windows.iconPreparation);
+    c.coordinator = std::move(windows.coordinator);
     logComposing("display change watcher");
     // The watcher measures the screens as palettes will see them: with a reserved Dock strip
     // given back to the visible frame.
@@ -519,87 +399,6 @@ void AppComponents::releaseCentralModel() {
     }
     zelmarModel.reset();
 }
-
-void AppComponents::composeCoordinator(const Inputs& inputs) {
-    const platform::Host& host = *inputs.host;
-    PaletteWindowComposition::Inputs windowInputs;
-    windowInputs.host = &host;
-    windowInputs.mainExecutor = inputs.mainExecutor;
-    windowInputs.clock = inputs.clock;
-    windowInputs.windows = inputs.windows;
-    windowInputs.presentation = palettePresentation;
-    windowInputs.activateApplication = activateOwnWindows(host);
-    // A press on a palette brings the open file-move conflict and issue windows forward, only when
-    // there are any (bringing them forward activates the application).
-    windowInputs.restoreMoveWindows = [presenter = std::weak_ptr<FileMoveConflictPresenter>(conflictPresenter)] {
-        if (const std::shared_ptr<FileMoveConflictPresenter> alive = presenter.lock();
-            alive && alive->hasOpenWindows()) {
-            alive->bringAllForward();
-        }
-    };
-    // Qt windows host the palette views, which take the pointer's drags and drops; the palette
-    // views need the Qt application, which a window stack implies.
-    if (inputs.windows) {
-        PaletteViews& views = paletteViews();
-        windowInputs.makeContent = views.contentFactory();
-        windowInputs.isDragSessionActive = [registry = &views.dragSessions()] {
-            return registry->active().has_value();
-        };
-        windowInputs.dropLayout = [&views](const PaletteModel& palette) {
-            PaletteDropLayout layout;
-            const std::shared_ptr<PaletteDropState> drop = views.dropState({palette.id(), palette.displayRecordID()});
-            if (const auto& gap = drop->gapPresentation()) {
-                layout.gap = gap->gap;
-                layout.gapScale = gap->scale;
-            }
-            layout.hiddenItem = drop->hiddenItemID();
-            return layout;
-        };
-        // The root views sample what lies behind their names themselves.
-        windowInputs.baselineSamplingAvailable = true;
-    }
-    windowInputs.sampleWallpaperLuminance = [sampler = wallpaperSampler](DisplaySnapshot display, Rect frame) {
-        return sampler->luminance(frame, std::move(display));
-    };
-    // The pointer monitor joins once it is composed, before any window is made.
-    paletteWindows = PaletteWindowComposition::compose(std::move(windowInputs));
-    iconPreparation = std::make_shared<ItemIconCachePreparation>(*iconCache);
-    PaletteWindowCoordinatorServices services;
-    services.mainExecutor = inputs.mainExecutor;
-    services.clock = inputs.clock;
-    services.model = zelmarModel;
-    services.displayDirectory = displayDirectory.get();
-    services.store = store.get();
-    services.presentation = palettePresentation;
-    // Windows are made after the start, once the pointer monitor composed below exists.
-    services.makeController = [windows = paletteWindows.get()](std::shared_ptr<PaletteModel> palette,
-                                                               DisplaySnapshot screen) {
-        return windows->factory(std::move(palette), std::move(screen));
-    };
-    services.icons = iconPreparation;
-    services.folderContentsPopups = paletteWindows->folderContentsPopups;
-    services.appearance = [appearance = host.systemAppearance] {
-        return appearance && appearance->effectiveAppearance() == Appearance::darkAqua
-                   ? ItemCustomizationAppearance::dark
-                   : ItemCustomizationAppearance::light;
-    };
-    services.eventLoop = host.eventLoop.get();
-    services.pointerInput = host.pointerInput.get();
-    services.surfaces = paletteWindows->surfaces.get();
-    services.anchorMarkerTriangle = anchorMarkerTrianglePoints;
-    coordinator = PaletteWindowCoordinator::create(std::move(services));
-    if (inputs.windows) {
-        paletteViews().contextMenuReservationDockPosition =
-            [weak = std::weak_ptr<PaletteWindowCoordinator>(coordinator)](
-                platform::DisplayID display) -> std::optional<DockPosition> {
-            const std::shared_ptr<PaletteWindowCoordinator> alive = weak.lock();
-            return alive && alive->contextMenuReservationDockPosition
-                       ? alive->contextMenuReservationDockPosition(display)
-                       : std::nullopt;
-        };
-    }
-}
-
 void AppComponents::composeStore(const Inputs& inputs) {
     const platform::Host& host = *inputs.host;
     exclusionIdentityFailures = liveExclusionIdentityFailures(host);
@@ -621,64 +420,6 @@ void AppComponents::composeStore(const Inputs& inputs) {
         *inputs.mainExecutor, [this] { exclusionIdentityFailures->noteExclusions(effectiveExclusions(*store)); },
         [] {});
 }
-
-void AppComponents::composeItemServices(const Inputs& inputs) {
-    const platform::Host& host = *inputs.host;
-    MainExecutor& main = *inputs.mainExecutor;
-    ConcurrentQueue& fileWork = queues->fileWork;
-    recoveryStore = recoveryStoreFor(host);
-    const auto reveal = [workspace = host.workspace](std::vector<Url> urls) {
-        workspace->revealInFileViewer(std::move(urls));
-    };
-    conflictPresenter = FileMoveConflictPresenter::create(
-        main, fileWork, *host.volumes,
-        makeFileMoveWindowFactory(main, fileWork, *host.workspace, *host.pointerInput, inputs.windows),
-        FileMoveConflictPresenter::standardOperations(*host.runningApplications, *inputs.clock, ::getpid(),
-                                                      activateOwnWindows(host), reveal));
-    FileOperationsSources sources;
-    sources.finderMoveRequest =
-        FinderMoveRequest::makeDefault(main, *inputs.clock, host.appleEvents, *host.runningApplications);
-    sources.resolveMoveConflict = conflictPresenter->resolveMoveConflictOperation();
-    sources.reportTransferIssues = conflictPresenter->reportTransferIssuesOperation();
-    itemServices = ItemServices::make(host, queues->items.queues(), std::move(sources), recoveryStore);
-
-    customAppIdentifiers =
-        inputs.customAppIdentifiers
-            ? inputs.customAppIdentifiers
-            : ApplicationCustomAppIdentifierCache::live(host.extendedAttributes, queues->customAppIdentifierReads,
-                                                        *inputs.clock, queues->customAppIdentifierCompletion);
-    itemIdentityService = std::make_unique<ApplicationCustomizationIdentityService>(
-        *store, ApplicationCustomizationIdentifierProbe::live(host),
-        identityEnvironment(host, main, queues->runningWork));
-    composeItemStore(host, main);
-}
-
-void AppComponents::composeItemStore(const platform::Host& host, MainExecutor& main) {
-    // Part of the "item services" step: the item store comes with the file operations, the
-    // identity service and the resolver.
-    const ApplicationCustomizationIdentifierProbe probe = ApplicationCustomizationIdentifierProbe::live(host);
-    ItemStore::Dependencies dependencies;
-    dependencies.resolution.store = store.get();
-    dependencies.resolution.resolver = ItemResolver::live(host, itemServices.access, itemServices.bookmarks, probe,
-                                                          customAppIdentifiers, itemServices.volumeProbe);
-    dependencies.resolution.bookmarks = itemServices.bookmarks;
-    dependencies.resolution.resolveCustomization =
-        [identities = itemIdentityService.get()](
-            const PaletteItem& stored, PaletteItem updated, bool continuityIsProven, bool recordsDestinationPath,
-            const std::optional<ApplicationCustomizationIdentityEvidence>& evidence) {
-            return identities->resolveCustomization(stored, std::move(updated), continuityIsProven,
-                                                    recordsDestinationPath, evidence);
-        };
-    dependencies.resolution.diagnostics = ItemResolutionDiagnostics::live();
-    dependencies.resolution.main = &main;
-    dependencies.resolution.background = &queues->itemResolution;
-    dependencies.access = itemServices.access;
-    dependencies.fileOperations = itemServices.fileOperations;
-    dependencies.kindProbe = FileKindProbe::resourceValueKind(host.fileMetadata);
-    dependencies.applicationIdentifierProbe = probe;
-    itemStore = std::make_unique<ItemStore>(std::move(dependencies));
-}
-
 void AppComponents::composeReservation(const Inputs& inputs) {
     const platform::Host& host = *inputs.host;
     logComposing("Dock reservation environment");
@@ -727,69 +468,6 @@ void AppComponents::composeSpaceReservation(const Inputs& inputs) {
     collaborators.access = makeLiveAccess(std::move(live));
     spaceReservation = ZelmarVekDockReservationCoordinator::create(std::move(collaborators));
 }
-
-void AppComponents::composeRunningApplications(const Inputs& inputs) {
-    const platform::Host& host = *inputs.host;
-    MainExecutor& main = *inputs.mainExecutor;
-    logComposing("running-application monitor");
-    RunningApplicationMonitorHooks hooks = defaultRunningApplicationMonitorHooks(
-        *host.runningApplications, main, *inputs.clock,
-        launchServicesApplicationSourceFactory(*host.privateApplicationServices, main, queues->runningWork),
-        [workspace = host.workspace](const std::string& bundleIdentifier) {
-            return workspace->urlForApplication(bundleIdentifier);
-        });
-    const ApplicationCustomizationIdentifierProbe bundleProbe = ApplicationCustomizationIdentifierProbe::live(host);
-    RunningApplicationMonitorEnvironment environment{
-        *host.runningApplications,
-        *host.volumes,
-        main,
-        queues->runningWork,
-        ownBundleIdentifier(*host.systemInfo),
-        makeCustomAppIdentifierCacheAccess(customAppIdentifiers),
-        RunningApplicationIdentityProbe::overBundleEvidence(
-            bundleProbe.initialEvidence, bundleProbe.evidence,
-            [fileSystem = host.fileSystem](const std::string& path) { return fileSystem->resolvingSymlinks(path); })};
-    // Built not preferring private application monitoring; the central model applies the stored
-    // preference when it takes the monitor over.
-    runningApplicationMonitor = inputs.runningApplicationMonitor
-                                    ? inputs.runningApplicationMonitor
-                                    : RunningApplicationMonitor::create(std::move(environment), std::move(hooks));
-    logComposing("running-application operations");
-    LiveRunningApplicationOperationsFacilities facilities;
-    facilities.runningApplications = host.runningApplications;
-    facilities.workspace = host.workspace;
-    facilities.privateApplicationServices = host.privateApplicationServices;
-    facilities.processControl = host.processControl;
-    facilities.mainExecutor = &main;
-    facilities.isCurrentApplication =
-        [pid = static_cast<platform::Pid>(::getpid())](const platform::RunningApplication& application) {
-            return application.processIdentifier == pid;
-        };
-    facilities.yieldActivationToApplication = [](const platform::RunningApplicationRef&) {};
-    facilities.stopRunningInBackground = refuseBackgroundStop;
-    runningApplicationOperations =
-        std::make_unique<RunningApplicationOperations>(makeLiveRunningApplicationOperations(std::move(facilities)));
-    logComposing("window monitor");
-    ZelmarVekRunningApplicationWindowSource::Dependencies dependencies;
-    dependencies.inner =
-        std::make_shared<CoreGraphicsRunningApplicationWindowSource>(host.windowServer, queues->runningWork);
-    dependencies.accessibility = host.accessibility;
-    dependencies.runningApplications = host.runningApplications;
-    dependencies.queue = &queues->runningWork;
-    dependencies.ownProcessIdentifier = static_cast<platform::Pid>(::getpid());
-    windowMonitor = RunningApplicationWindowMonitor::create(
-        main, queues->runningWork, std::make_shared<ZelmarVekRunningApplicationWindowSource>(std::move(dependencies)),
-        RunningApplicationWindowMonitor::continuousSleep(*inputs.clock));
-    logComposing("launch feedback");
-    ApplicationLaunchFeedback::Environment feedback;
-    feedback.main = &main;
-    feedback.clock = inputs.clock;
-    feedback.wallNow = [] { return std::chrono::system_clock::now(); };
-    feedback.files = host.fileSystem;
-    feedback.runningApplications = host.runningApplications;
-    launchFeedback = ApplicationLaunchFeedback::make(std::move(feedback));
-}
-
 AppComponents::~AppComponents() {
     releaseCentralModel();
     exclusionsObservation = {};

@@ -250,12 +250,8 @@ struct AppComponents {
 private:
     AppComponents() = default;
     void composeStore(const Inputs& inputs);
-    void composeItemServices(const Inputs& inputs);
-    void composeItemStore(const platform::Host& host, MainExecutor& main);
-    void composeRunningApplications(const Inputs& inputs);
     void composeReservation(const Inputs& inputs);
     void composeSpaceReservation(const Inputs& inputs);
-    void composeCoordinator(const Inputs& inputs);
 };
 
 } // namespace zelmar::app

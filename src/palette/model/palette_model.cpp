@@ -6,13 +6,10 @@
 #include "foundation/logging/loggers.h"
 #include "layout/content/positions/application_position_claims.h"
 #include "model/applications/fixed_application_positions.h"
-#include "palette/model/application_item_conversion.h"
-#include "palette/model/icon_sizing_diagnostics.h"
 #include "palette/model/palette_model_metrics.h"
 #include "palette/model/positions/application_position_command.h"
 #include "palette/model/positions/divider_placement.h"
 #include "palette/model/provisional_resolved_items.h"
-#include "palette/model/running_application_keeping.h"
 #include "store/zelmar_store.h"
 
 namespace zelmar {
@@ -34,11 +31,6 @@ std::vector<Uuid> itemIDsOf(const PaletteConfiguration& configuration) {
     return ids;
 }
 
-// No explicit claim key, and the application's identity is not settled yet.
-bool hasUnsettledIdentity(const Cell& cell) {
-    return !cell.applicationClaimKey && !cell.customApplicationIdentifier().isSettled();
-}
-
 // Cells that entering or leaving edit mode shows or hides: unmounted volumes that hide themselves
 // and saved applications.
 bool showsOnlyInEditMode(const Cell& cell) {
@@ -48,14 +40,6 @@ bool showsOnlyInEditMode(const Cell& cell) {
     const ResolvedItem* resolved = cell.resolvedItem();
     return resolved && resolved->item->kind == PaletteItemKind::volume &&
            resolved->status == ResolvedItem::Status::unmounted && resolved->item->hideWhenNotMounted;
-}
-
-const Cell* cellShowingItem(const std::vector<Cell>& cells, const Uuid& itemID) {
-    const auto found = std::ranges::find_if(cells, [&](const Cell& cell) {
-        const PaletteItem* item = cell.pinnedItem();
-        return item && item->id == itemID;
-    });
-    return found == cells.end() ? nullptr : &*found;
 }
 
 } // namespace
@@ -79,9 +63,11 @@ std::shared_ptr<PaletteModel> PaletteModel::create(PaletteConfiguration configur
 PaletteModel::PaletteModel(PaletteConfiguration configuration, PaletteModelServices services)
     : displayRecordID_(configuration.singleDisplayRecordID), store_(*services.store),
       presentation_(std::move(services.presentation)), ownership_(std::move(services.applicationOwnership)),
-      iconSizing_(std::move(services.iconSizingState)), displayName_(std::move(services.displayName)),
-      nameLineBreaker_(std::move(services.nameLineBreaker)), configuration_(std::move(configuration)),
-      transitions_(configuration_.get().id, displayRecordID_, [this] { dropPreviewCaches(); }) {}
+      displayName_(std::move(services.displayName)), nameLineBreaker_(std::move(services.nameLineBreaker)),
+      configuration_(std::move(configuration)),
+      transitions_(configuration_.get().id, displayRecordID_, [this] { dropPreviewCaches(); }),
+      edits_(*this, store_, ownership_), sizing_(*this, store_, std::move(services.iconSizingState), displayRecordID_),
+      decoration_(*this, store_), queries_(*this) {}
 
 PaletteModel::~PaletteModel() = default;
 
@@ -158,7 +144,7 @@ void PaletteModel::editingModeDidChange(const std::optional<EditingMode>& previo
         showsItemRemovalButtons_.set(false);
         if (previous) {
             if (ownsIconSizingInteraction()) {
-                if (const std::function<void()> finish = finishIconSizingInteraction_) {
+                if (const std::function<void()> finish = sizing_.finishIconSizingInteraction()) {
                     finish();
                 } else {
                     commitIconSizing();
@@ -280,7 +266,7 @@ void PaletteModel::recomputePresentation(RecomputeOptions options) {
         newCells = layOut(layout);
     }
     contentLayout_ = std::move(layout);
-    decoratedPaletteID_ = configuration().id;
+    decoration_.setDecoratedPaletteID(configuration().id);
     // A copy: observers told of the new cells may recompute again before the transition below
     // has read these.
     presentationItems_.set(newCells);
@@ -396,121 +382,19 @@ PaletteModel::layoutPresentationItems(const PaletteConfiguration& configuration,
     return PaletteContentLayout::build(configuration, resolved, sources_, &contentLayout_);
 }
 
-PaletteModel::Cell PaletteModel::decoratePresentationItem(const Cell& cell, SymbolicLinkResolution& links) const {
-    const auto target = cell.makeCustomizationTarget(configuration().id, links);
-    Cell decorated = cell.withShortcutAvailability(unavailableShortcutIDs());
-    decorated.customization = target ? store_.findItemCustomization(*target) : std::nullopt;
-    decorated.customizationTarget =
-        cell.customApplicationIdentifier().kind == ApplicationCustomizationOverride::Kind::pending ? std::nullopt
-                                                                                                   : target;
-    decorated.hideAllFileNameExtensions = store_.global().hideAllFileNameExtensions;
-    return decorated;
-}
-
-PaletteModel::Cell PaletteModel::redecoratePresentationItem(const Cell& cell, const Cell& earlier) const {
-    Cell decorated = cell.withShortcutAvailability(unavailableShortcutIDs());
-    decorated.customization = store_.findItemCustomization(*earlier.customizationTarget);
-    decorated.customizationTarget = earlier.customizationTarget;
-    decorated.hideAllFileNameExtensions = store_.global().hideAllFileNameExtensions;
-    return decorated;
-}
-
-const PaletteModel::Cell* PaletteModel::earlierDecoration(const Cell& cell, const Cells& published,
-                                                          std::size_t& hint) const {
-    if (decoratedPaletteID_ != configuration().id) {
-        return nullptr;
-    }
-    // Cells mostly keep their order, so the one after the last match is looked at first, then its
-    // neighbours.
-    const auto matches = [&](const Cell& earlier) {
-        return earlier.id == cell.id && &earlier.content.value() == &cell.content.value() &&
-               earlier.customizationTarget && earlier.fixedApplicationPosition == cell.fixedApplicationPosition &&
-               earlier.applicationClaimKey == cell.applicationClaimKey;
-    };
-    for (const std::size_t index : {hint, hint + 1, hint - 1, hint + 2, hint - 2}) {
-        if (index < published.size() && matches(published[index])) {
-            hint = index + 1;
-            return &published[index];
-        }
-    }
-    return nullptr;
-}
-
-PaletteModel::Cells PaletteModel::decoratePresentationItems(const Cells& cells, SymbolicLinkResolution& links) const {
-    Cells decorated;
-    decorated.reserve(cells.size());
-    for (const Cell& cell : cells) {
-        decorated.push_back(decoratePresentationItem(cell, links));
-    }
-    return decorated;
-}
-
 void PaletteModel::refreshPresentationDecorations() {
     SymbolicLinkResolution links;
     Cells decorated = decoratePresentationItems(presentationItems(), links);
-    decoratedPaletteID_ = configuration().id;
+    decoration_.setDecoratedPaletteID(configuration().id);
     if (decorated != presentationItems()) {
         presentationItems_.set(std::move(decorated));
     }
     transitions_.decorateCells([this, &links](const Cells& cells) { return decoratePresentationItems(cells, links); });
 }
 
-bool PaletteModel::isPlacementCandidate(const Cell& cell) const {
-    if (contentLayout_.placementExcludedItemIDs.contains(cell.id) || cell.isHandoff()) {
-        return false;
-    }
-    return isEditing() || !cell.isSavedApplication();
-}
-
 bool PaletteModel::isUnbackedRunningApplicationCell(const Cell& cell, const RunningApplicationIdentity& identity) {
     const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value());
     return running && !running->backingItem && running->application->id == identity;
-}
-
-PaletteModel::Cells PaletteModel::runningApplicationSectionItems() const {
-    const Cells& cells = contentLayout_.items;
-    const auto dividers = std::ranges::count_if(cells, [](const Cell& cell) { return cell.isDivider(); });
-    const std::int64_t section = std::clamp<std::int64_t>(configuration().runningApplicationSection, 1, dividers + 1);
-    Cells result;
-    std::int64_t current = 1;
-    for (const Cell& cell : cells) {
-        if (cell.isDivider()) {
-            ++current;
-        } else if (current == section) {
-            result.push_back(cell);
-        }
-    }
-    return result;
-}
-
-PaletteModel::Cells PaletteModel::orderedPresentationItems() const {
-    PresentationItemIDs section;
-    for (const Cell& cell : runningApplicationSectionItems()) {
-        section.insert(cell.id);
-    }
-    Cells ordered;
-    for (const Cell& cell : displayedPresentationItems()) {
-        if (section.contains(cell.id) && !contentLayout_.hiddenItemIDs.contains(cell.id)) {
-            ordered.push_back(cell);
-        }
-    }
-    return ordered;
-}
-
-bool PaletteModel::displayedDividersMatchLayout() const {
-    if (!isEditing()) {
-        return true;
-    }
-    const auto dividers = [](const Cells& cells) {
-        std::vector<CellID> ids;
-        for (const Cell& cell : cells) {
-            if (cell.isDivider()) {
-                ids.push_back(cell.id);
-            }
-        }
-        return ids;
-    };
-    return dividers(contentLayout_.items) == dividers(displayedPresentationItems());
 }
 
 std::int64_t PaletteModel::boundaryInsertionIndex(const std::vector<CellID>& ids,
@@ -526,52 +410,6 @@ std::vector<ResolvedItem> PaletteModel::resolvedItemsForPaletteItems(const std::
 std::vector<ResolvedItem> PaletteModel::resolvedItemsForPaletteItems(const SharedVector<PaletteItem>& items,
                                                                      const std::vector<ResolvedItem>& extra) const {
     return zelmar::resolvedItemsForPaletteItems(items, resolvedItems(), extra, sources_.runningApplications);
-}
-
-std::pair<PresentationItemIDs, PresentationItemIDs>
-PaletteModel::placedCellIDs(const std::vector<PaletteItem>& insertedItems) const {
-    PaletteConfiguration extended = configuration();
-    extended.items.insert(extended.items.end(), insertedItems.begin(), insertedItems.end());
-    extended.clampSectionsToItems();
-    PaletteContentPlacement placement = makeContentPlacement();
-    placement.insertionIndex = 0;
-    PresentationItemIDs known;
-    for (const Cell& cell : placement.items) {
-        known.insert(cell.id);
-    }
-    PresentationItemIDs placed;
-    for (const Cell& cell : placement.placedItems(extended, insertedItems, displayName_)) {
-        placed.insert(cell.id);
-    }
-    return {std::move(known), std::move(placed)};
-}
-
-PresentationItemIDs PaletteModel::insertedItemIDs(const std::vector<PaletteItem>& insertedItems) const {
-    if (insertedItems.empty()) {
-        return {};
-    }
-    const auto [known, placed] = placedCellIDs(insertedItems);
-    PresentationItemIDs inserted;
-    for (const CellID& id : placed) {
-        if (!known.contains(id)) {
-            inserted.insert(id);
-        }
-    }
-    return inserted;
-}
-
-PresentationItemIDs PaletteModel::displacedItemIDs(const std::vector<PaletteItem>& insertedItems) const {
-    if (insertedItems.empty()) {
-        return {};
-    }
-    const auto [known, placed] = placedCellIDs(insertedItems);
-    PresentationItemIDs displaced;
-    for (const CellID& id : known) {
-        if (!placed.contains(id)) {
-            displaced.insert(id);
-        }
-    }
-    return displaced;
 }
 
 // MARK: Transitions and the drag gap
@@ -634,22 +472,6 @@ void PaletteModel::updateAutomaticNameBackdrop(bool systemIsDark, double luminan
 
 // MARK: Metrics and icon sizing
 
-std::optional<IconSizingSessionRef> PaletteModel::iconSizingSession() const {
-    if (!iconSizing_) {
-        return std::nullopt;
-    }
-    return iconSizing_->session(displayRecordID_,
-                                configuration().varyByDisplay.contains(PaletteDisplayAttribute::size));
-}
-
-std::optional<PaletteAppearance> PaletteModel::liveIconSizingAppearance() const {
-    const auto session = iconSizingSession();
-    if (!session) {
-        return std::nullopt;
-    }
-    return iconSizing_->applyingSessionValues(*session, configuration().appearance);
-}
-
 PaletteMetrics PaletteModel::computeMetrics() const {
     const std::optional<PaletteAppearance> live = liveIconSizingAppearance();
     return computePaletteModelMetrics({live ? *live : configuration().appearance, configuration(), presentationItems(),
@@ -667,58 +489,6 @@ PaletteMetrics PaletteModel::layoutMetrics() const {
     return metrics;
 }
 
-bool PaletteModel::ownsIconSizingInteraction() const {
-    const auto session = iconSizingSession();
-    return session && session->displayRecordID == displayRecordID_;
-}
-
-bool PaletteModel::hasIconSizingSession() const {
-    return iconSizingSession().has_value();
-}
-
-bool PaletteModel::beginIconSizing() {
-    if (iconSizing_ && iconSizing_->beginSession(displayRecordID_, configuration())) {
-        return true;
-    }
-    Loggers::windows.error("Could not begin icon sizing for palette %{public}s on display %{public}s because another "
-                           "display owns the shared interaction",
-                           id().uuidString(), displayRecordID_.uuidString());
-    return false;
-}
-
-void PaletteModel::commitIconSizing(const std::optional<std::pair<ResolutionKey, PalettePlacement>>& placement,
-                                    const std::optional<PaletteRelativePlacement>& relativePlacement) {
-    const auto session = iconSizingSession();
-    if ((session && session->displayRecordID != displayRecordID_) || (!session && !placement)) {
-        return;
-    }
-    const auto stored = store_.palette(id());
-    PaletteConfiguration base = stored ? stored->resolvedForDisplay(displayRecordID_) : configuration();
-    if (session) {
-        base.appearance = iconSizing_->applyingSessionValues(*session, base.appearance);
-    }
-    if (placement && base.varyByDisplay.contains(PaletteDisplayAttribute::position)) {
-        base.placements.insert_or_assign(placement->first, placement->second);
-        if (relativePlacement) {
-            base.relativePlacement = relativePlacement;
-        }
-    }
-    if (base != configuration()) {
-        setConfiguration(std::move(base));
-    }
-    if (didCommitIconSizing_) {
-        didCommitIconSizing_();
-    }
-    IconSizingDiagnostics::recordArrival("session-committed", *this);
-    if (session) {
-        iconSizing_->endSession(*session);
-    }
-    finishIconSizingInteraction_ = nullptr;
-    if (session && didEndIconSizing_) {
-        didEndIconSizing_();
-    }
-}
-
 void PaletteModel::setEdge(PaletteEdge edge) {
     if (configuration().edge == edge) {
         return;
@@ -730,54 +500,6 @@ void PaletteModel::setEdge(PaletteEdge edge) {
 }
 
 // MARK: Queries for palette windows and requests
-
-bool PaletteModel::isAwaitingInitialItemResolution() const {
-    if (hasCompletedInitialItemResolution()) {
-        return false;
-    }
-    return std::ranges::any_of(configuration().items, [](const PaletteItem& item) { return item.isFileSystemItem(); });
-}
-
-PaletteModel::Cells PaletteModel::applicationItemsWithPendingCustomization() const {
-    const auto isPending = [](const ApplicationCustomizationOverride& override) {
-        return override.kind == ApplicationCustomizationOverride::Kind::pending;
-    };
-    Cells pending;
-    for (const Cell& cell : displayedPresentationItems()) {
-        if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value())) {
-            const auto& override = running->backingItem ? running->backingItem->applicationCustomizationOverride
-                                                        : running->application->applicationCustomizationOverride;
-            if (isPending(override)) {
-                pending.push_back(cell);
-            }
-        } else if (const auto* file = std::get_if<Cell::File>(&cell.content.value());
-                   file && file->resolved.item->kind == PaletteItemKind::app &&
-                   isPending(file->resolved.applicationCustomizationOverride)) {
-            pending.push_back(cell);
-        }
-    }
-    return pending;
-}
-
-bool PaletteModel::needsMinimizedWindowPolling() const {
-    return configuration().showsMinimizedWindows && store_.global().minimizedWindowPollingIntervalSeconds > 0 &&
-           std::ranges::any_of(presentationItems(), [](const Cell& cell) { return cell.isMinimizedWindow(); });
-}
-
-PaletteModel::Cells PaletteModel::presentationItemsOutsideTransitionTarget() const {
-    const auto& transition = transitions_.presentation();
-    if (!transition) {
-        return {};
-    }
-    PresentationItemIDs target;
-    for (const Cell& cell : transition->targetItems) {
-        target.insert(cell.id);
-    }
-    Cells outside;
-    std::ranges::copy_if(presentationItems(), std::back_inserter(outside),
-                         [&](const Cell& cell) { return !target.contains(cell.id); });
-    return outside;
-}
 
 void PaletteModel::requestAccessRestoration(const ResolvedItem& resolvedItem, platform::ModifierFlags modifierFlags) {
     const PaletteItem& item = resolvedItem.item;
@@ -797,7 +519,7 @@ void PaletteModel::requestItemReplacement(const Uuid& itemID) {
     if (item == items.end()) {
         return;
     }
-    const Cell* cell = cellShowingItem(displayedPresentationItems(), itemID);
+    const Cell* cell = PaletteApplicationEdits::cellShowingItem(displayedPresentationItems(), itemID);
     std::string displayName = cell ? cell->displayTitle() : Url::fileURL(item->path).lastPathComponent();
     requests_.request(ItemFileSelectionRequest::Purpose::replaceItem, *item, std::move(displayName), item->path, {});
 }
@@ -819,168 +541,6 @@ void PaletteModel::commitPinnedItemEdit(PaletteConfiguration configuration,
     defersPresentationRecomputation_ = false;
     recomputePresentation({});
     store_.flushPendingWrites();
-}
-
-bool PaletteModel::canKeepRunningApplication(const RunningApplicationDescriptor& application) const {
-    if (!application.id.bundleIdentifier) {
-        return false;
-    }
-    return std::ranges::any_of(orderedPresentationItems(), [&](const Cell& cell) {
-        return isUnbackedRunningApplicationCell(cell, application.id);
-    });
-}
-
-bool PaletteModel::keepRunningApplication(const RunningApplicationDescriptor& application, const PaletteItem& item,
-                                          const Url& url) {
-    if (!application.id.bundleIdentifier) {
-        return false;
-    }
-    const PaletteContentPlacement placement = makeContentPlacement();
-    Cells candidates;
-    std::ranges::copy_if(runningApplicationSectionItems(), std::back_inserter(candidates),
-                         [&](const Cell& cell) { return isPlacementCandidate(cell); });
-    auto kept = keepingRunningApplication(
-        {configuration(), contentLayout_, placement, candidates, isEditing(), displayName_}, application, item, url);
-    if (!kept) {
-        return false;
-    }
-    suppressItemTransitions({item.id});
-    suppressesNextPresentationAnimation_ = true;
-    ownership_->assignApplicationToItem(application, item.id);
-    commitPinnedItemEdit(std::move(kept->configuration), {kept->resolvedItem}, std::nullopt);
-    return true;
-}
-
-void PaletteModel::setFixedApplicationPosition(std::optional<std::int64_t> position, const Cell& item) {
-    const auto key = item.effectiveApplicationClaimKey();
-    if (hasUnsettledIdentity(item) || !key) {
-        return;
-    }
-    const auto current = std::ranges::find(contentLayout_.items, item.id, &Cell::id);
-    if (current == contentLayout_.items.end() || hasUnsettledIdentity(*current)) {
-        return;
-    }
-    const auto currentKey = current->effectiveApplicationClaimKey();
-    if (!currentKey || !ApplicationGroupingIdentifier::claimKeysAreEquivalent(*key, *currentKey) ||
-        !showsSameApplication(item, *current)) {
-        return;
-    }
-    setApplicationPosition(position, *currentKey);
-}
-
-void PaletteModel::setApplicationPosition(std::optional<std::int64_t> position, const std::string& claimKey) {
-    PaletteConfiguration changed = configurationSettingApplicationPosition(configuration(), position, claimKey,
-                                                                           contentLayout_, isEditing(), displayName_);
-    if (changed != configuration()) {
-        setConfiguration(std::move(changed));
-    }
-}
-
-std::optional<PaletteConfiguration>
-PaletteModel::configurationConvertingApplicationItem(const Uuid& itemID, std::optional<std::int64_t> fixedPosition) {
-    const Cells ordered = orderedPresentationItems();
-    const PaletteContentSources& sources = sources_;
-    const ApplicationItemConversionInputs inputs{
-        displayedPresentationItems(),
-        ordered,
-        contentLayout_,
-        isEditing(),
-        configuration(),
-        [this] {
-            return ownership_->recordResolvedItems(configuration(),
-                                                   resolvedItemsForPaletteItems(configuration().items));
-        },
-        [this](const std::vector<PaletteItem>& items) { return resolvedItemsForPaletteItems(items); },
-        sources,
-        displayName_};
-    return zelmar::configurationConvertingApplicationItem(inputs, itemID, fixedPosition);
-}
-
-bool PaletteModel::canConvertApplicationItem(const Cell& cell) {
-    const PaletteItem* item = cell.pinnedItem();
-    return item && configurationConvertingApplicationItem(item->id, std::nullopt).has_value();
-}
-
-bool PaletteModel::offersPinnedApplicationPositions(const Cell& cell) {
-    const PaletteItem* item = cell.pinnedItem();
-    if (!isEditing() || !configuration().includesRunningApplications || !item) {
-        return false;
-    }
-    const Cells ordered = orderedPresentationItems();
-    const Cell* found = cellShowingItem(ordered, item->id);
-    if (!found || !found->isRunningApplication()) {
-        return false;
-    }
-    return !found->customApplicationIdentifier().isSettled() || canConvertApplicationItem(*found);
-}
-
-bool PaletteModel::convertApplicationItemToRunningApplication(const Uuid& itemID,
-                                                              std::optional<std::int64_t> fixedPosition,
-                                                              ItemStoreAccess& itemStore) {
-    const Cell* cell = cellShowingItem(contentLayout_.items, itemID);
-    const auto* running = cell ? std::get_if<Cell::RunningApplication>(&cell->content.value()) : nullptr;
-    const auto key = running && !hasUnsettledIdentity(*cell) ? cell->effectiveApplicationClaimKey() : std::nullopt;
-    auto candidate = key ? configurationConvertingApplicationItem(itemID, fixedPosition) : std::nullopt;
-    if (!candidate) {
-        Loggers::items.error("Could not convert application item %{public}s to a running application in palette "
-                             "%{public}s",
-                             itemID.uuidString(), id().uuidString());
-        return false;
-    }
-    const RunningApplicationDescriptor application = *running->application;
-    itemStore.cancelResolution(id());
-    suppressItemTransitions({itemID});
-    suppressesNextPresentationAnimation_ = true;
-    store_.removeItemCustomization(ItemCustomizationTarget::paletteItem(id(), itemID));
-    ownership_->assignApplicationToClaim(application, *key);
-    setConfiguration(std::move(*candidate));
-    store_.flushPendingWrites();
-    return true;
-}
-
-std::optional<DividerPlacement>
-PaletteModel::computeDividerPlacement(const Uuid& dividerID, std::int64_t insertionIndex, ItemStoreAccess* itemStore) {
-    const DividerPlacementInputs inputs{displayedPresentationItems(),
-                                        isEditing(),
-                                        displayedDividersMatchLayout(),
-                                        configuration(),
-                                        contentLayout_.placementExcludedItemIDs,
-                                        sources_.additionalSectionItems,
-                                        [this](const PaletteConfiguration& configuration,
-                                               const SectionItems& sectionItems,
-                                               const std::vector<DividerApplicationConversion>& conversions) {
-                                            return layoutPresentationItems(configuration, sectionItems, conversions);
-                                        },
-                                        displayName_};
-    return dividerPlacement(inputs, dividerID, insertionIndex, itemStore);
-}
-
-bool PaletteModel::moveDivider(const Uuid& dividerID, std::int64_t insertionIndex, ItemStoreAccess& itemStore) {
-    auto placement = computeDividerPlacement(dividerID, insertionIndex, &itemStore);
-    if (!placement) {
-        Loggers::items.error(
-            "Could not move divider %{public}s to presentation index %{public}ld in palette %{public}s "
-            "while preserving its indicated order and runtime groups",
-            dividerID.uuidString(), insertionIndex, id().uuidString());
-        return false;
-    }
-    itemStore.cancelResolution(id());
-    std::set<Uuid> newItems;
-    std::vector<ResolvedItem> newResolvedItems;
-    for (const DividerApplicationConversion& conversion : placement->applicationConversions) {
-        newItems.insert(conversion.resolvedItem.item->id);
-        newResolvedItems.push_back(conversion.resolvedItem);
-    }
-    suppressItemTransitions(newItems);
-    suppressesNextPresentationAnimation_ = true;
-    for (const DividerApplicationConversion& conversion : placement->applicationConversions) {
-        if (const auto* running = std::get_if<Cell::RunningApplication>(&conversion.presentation.content.value())) {
-            ownership_->assignApplicationToItem(*running->application, conversion.resolvedItem.item->id);
-        }
-    }
-    commitPinnedItemEdit(std::move(placement->configuration), newResolvedItems,
-                         std::move(placement->additionalSectionItems));
-    return true;
 }
 
 PaletteItem PaletteModel::makeApplicationItem(const Url& url) {

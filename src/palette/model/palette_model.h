@@ -48,6 +48,10 @@
 #include "palette/model/item_requests.h"
 #include "palette/model/item_store_access.h"
 #include "palette/model/item_transitions.h"
+#include "palette/model/palette_application_edits.h"
+#include "palette/model/palette_cell_decoration.h"
+#include "palette/model/palette_cell_queries.h"
+#include "palette/model/palette_icon_sizing.h"
 #include "palette/model/palette_model_values.h"
 #include "palette/model/palette_presentation.h"
 #include "palette/model/positions/position_preview.h"
@@ -155,10 +159,10 @@ public:
     void setMayReconcileApplicationPositions(std::function<bool()> test) {
         mayReconcileApplicationPositions_ = std::move(test);
     }
-    void setDidCommitIconSizing(std::function<void()> action) { didCommitIconSizing_ = std::move(action); }
-    void setDidEndIconSizing(std::function<void()> action) { didEndIconSizing_ = std::move(action); }
+    void setDidCommitIconSizing(std::function<void()> action) { sizing_.setDidCommitIconSizing(std::move(action)); }
+    void setDidEndIconSizing(std::function<void()> action) { sizing_.setDidEndIconSizing(std::move(action)); }
     void setFinishIconSizingInteraction(std::function<void()> action) {
-        finishIconSizingInteraction_ = std::move(action);
+        sizing_.setFinishIconSizingInteraction(std::move(action));
     }
 
     // Window and view state.
@@ -199,22 +203,30 @@ public:
                                                  const std::optional<SectionItems>& sectionItems,
                                                  const std::vector<DividerApplicationConversion>& conversions);
     // `links` resolves the links of application paths for the whole pass.
-    Cell decoratePresentationItem(const Cell& cell, SymbolicLinkResolution& links) const;
+    Cell decoratePresentationItem(const Cell& cell, SymbolicLinkResolution& links) const {
+        return decoration_.decoratePresentationItem(cell, links);
+    }
     // The same, for a cell that `earlier` (a published cell) showed already: same content value,
     // identifier, position and claim key, so its customization target is the one found then.
-    Cell redecoratePresentationItem(const Cell& cell, const Cell& earlier) const;
+    Cell redecoratePresentationItem(const Cell& cell, const Cell& earlier) const {
+        return decoration_.redecoratePresentationItem(cell, earlier);
+    }
     // The published cell, near `hint` in `published`, that `cell` may take its target from.
-    const Cell* earlierDecoration(const Cell& cell, const Cells& published, std::size_t& hint) const;
-    Cells decoratePresentationItems(const Cells& cells, SymbolicLinkResolution& links) const;
+    const Cell* earlierDecoration(const Cell& cell, const Cells& published, std::size_t& hint) const {
+        return decoration_.earlierDecoration(cell, published, hint);
+    }
+    Cells decoratePresentationItems(const Cells& cells, SymbolicLinkResolution& links) const {
+        return decoration_.decoratePresentationItems(cells, links);
+    }
     // Decorates the published cells and those of a running transition again (customization,
     // extensions, Shortcut availability); each list is replaced only when a cell changed.
     void refreshPresentationDecorations();
-    bool isPlacementCandidate(const Cell& cell) const;
+    bool isPlacementCandidate(const Cell& cell) const { return queries_.isPlacementCandidate(cell); }
     static bool isUnbackedRunningApplicationCell(const Cell& cell, const RunningApplicationIdentity& identity);
-    Cells runningApplicationSectionItems() const;
+    Cells runningApplicationSectionItems() const { return queries_.runningApplicationSectionItems(); }
     // The displayed, not hidden cells of the running-application section, in displayed order.
-    Cells orderedPresentationItems() const;
-    bool displayedDividersMatchLayout() const override;
+    Cells orderedPresentationItems() const { return queries_.orderedPresentationItems(); }
+    bool displayedDividersMatchLayout() const override { return queries_.displayedDividersMatchLayout(); }
     static std::int64_t boundaryInsertionIndex(const std::vector<CellID>& ids,
                                                const ApplicationPreviewBoundary& boundary);
     // The resolved items of `items`; `extra` resolutions take precedence over the model's. Those
@@ -241,25 +253,31 @@ public:
                                      const std::optional<Color>& glassTintInSRGB = std::nullopt);
 
     // Metrics, live icon sizing and window-reported geometry.
-    std::optional<PaletteAppearance> liveIconSizingAppearance() const;
+    std::optional<PaletteAppearance> liveIconSizingAppearance() const { return sizing_.liveIconSizingAppearance(); }
     PaletteMetrics computeMetrics() const;
     PaletteMetrics layoutMetrics() const;
-    bool ownsIconSizingInteraction() const;
-    bool hasIconSizingSession() const;
+    bool ownsIconSizingInteraction() const { return sizing_.ownsIconSizingInteraction(); }
+    bool hasIconSizingSession() const { return sizing_.hasIconSizingSession(); }
     // The live icon-sizing session that applies to this display, if any.
-    std::optional<IconSizingSessionRef> iconSizingSession() const;
-    bool beginIconSizing();
+    std::optional<IconSizingSessionRef> iconSizingSession() const { return sizing_.iconSizingSession(); }
+    bool beginIconSizing() { return sizing_.beginIconSizing(); }
     // Commits the live icon sizes (and a resize drag's placement for a resolution) into the
     // configuration, when this display owns the session that applies.
     void commitIconSizing(const std::optional<std::pair<ResolutionKey, PalettePlacement>>& placement = std::nullopt,
-                          const std::optional<PaletteRelativePlacement>& relativePlacement = std::nullopt);
+                          const std::optional<PaletteRelativePlacement>& relativePlacement = std::nullopt) {
+        sizing_.commitIconSizing(placement, relativePlacement);
+    }
     void setEdge(PaletteEdge edge);
 
     // Queries for palette windows.
-    bool isAwaitingInitialItemResolution() const;
-    Cells applicationItemsWithPendingCustomization() const;
-    bool needsMinimizedWindowPolling() const;
-    Cells presentationItemsOutsideTransitionTarget() const;
+    bool isAwaitingInitialItemResolution() const { return queries_.isAwaitingInitialItemResolution(); }
+    Cells applicationItemsWithPendingCustomization() const {
+        return queries_.applicationItemsWithPendingCustomization();
+    }
+    bool needsMinimizedWindowPolling() const { return queries_.needsMinimizedWindowPolling(); }
+    Cells presentationItemsOutsideTransitionTarget() const {
+        return queries_.presentationItemsOutsideTransitionTarget();
+    }
 
     // Requests shown to the user.
     void markFirstLaunchPalette() { requests_.markFirstLaunchPalette(); }
@@ -268,27 +286,43 @@ public:
     void requestItemReplacement(const Uuid& itemID);
 
     // Keeping and converting applications, fixed positions.
-    bool canKeepRunningApplication(const RunningApplicationDescriptor& application) const;
+    bool canKeepRunningApplication(const RunningApplicationDescriptor& application) const {
+        return edits_.canKeepRunningApplication(application);
+    }
     bool keepRunningApplication(const RunningApplicationDescriptor& application, const PaletteItem& item,
-                                const Url& url);
-    void setFixedApplicationPosition(std::optional<std::int64_t> position, const Cell& item);
-    void setApplicationPosition(std::optional<std::int64_t> position, const std::string& claimKey);
-    bool offersPinnedApplicationPositions(const Cell& cell);
-    bool canConvertApplicationItem(const Cell& cell);
+                                const Url& url) {
+        return edits_.keepRunningApplication(application, item, url);
+    }
+    void setFixedApplicationPosition(std::optional<std::int64_t> position, const Cell& item) {
+        edits_.setFixedApplicationPosition(position, item);
+    }
+    void setApplicationPosition(std::optional<std::int64_t> position, const std::string& claimKey) {
+        edits_.setApplicationPosition(position, claimKey);
+    }
+    bool offersPinnedApplicationPositions(const Cell& cell) { return edits_.offersPinnedApplicationPositions(cell); }
+    bool canConvertApplicationItem(const Cell& cell) { return edits_.canConvertApplicationItem(cell); }
     std::optional<PaletteConfiguration>
-    configurationConvertingApplicationItem(const Uuid& itemID, std::optional<std::int64_t> fixedPosition);
+    configurationConvertingApplicationItem(const Uuid& itemID, std::optional<std::int64_t> fixedPosition) {
+        return edits_.configurationConvertingApplicationItem(itemID, fixedPosition);
+    }
     bool convertApplicationItemToRunningApplication(const Uuid& itemID, std::optional<std::int64_t> fixedPosition,
-                                                    ItemStoreAccess& itemStore);
+                                                    ItemStoreAccess& itemStore) {
+        return edits_.convertApplicationItemToRunningApplication(itemID, fixedPosition, itemStore);
+    }
 
     // Dividers. Without an item store the placement makes provisional items (a preview); with one,
     // real pinned items.
     std::optional<DividerPlacement> computeDividerPlacement(const Uuid& dividerID, std::int64_t insertionIndex,
-                                                            ItemStoreAccess* itemStore = nullptr);
+                                                            ItemStoreAccess* itemStore = nullptr) {
+        return edits_.computeDividerPlacement(dividerID, insertionIndex, itemStore);
+    }
     // Memoized per divider, gap and ownership revision.
     std::optional<DividerPlacement> dividerPlacementPreview(const Uuid& dividerID, std::int64_t insertionIndex) {
         return previews_.dividerPlacementPreview(*this, dividerID, insertionIndex);
     }
-    bool moveDivider(const Uuid& dividerID, std::int64_t insertionIndex, ItemStoreAccess& itemStore);
+    bool moveDivider(const Uuid& dividerID, std::int64_t insertionIndex, ItemStoreAccess& itemStore) {
+        return edits_.moveDivider(dividerID, insertionIndex, itemStore);
+    }
     // A new pinned application item for a bundle location.
     static PaletteItem makeApplicationItem(const Url& url);
 
@@ -323,15 +357,22 @@ public:
     std::optional<std::int64_t> previewedRunningApplicationPosition(const Cell& cell) {
         return previews_.previewedRunningApplicationPosition(*this, cell);
     }
-    PresentationItemIDs insertedItemIDs(const std::vector<PaletteItem>& insertedItems) const override;
+    PresentationItemIDs insertedItemIDs(const std::vector<PaletteItem>& insertedItems) const override {
+        return queries_.insertedItemIDs(insertedItems);
+    }
     // The cells of the content placement that would no longer be placed once `insertedItems` were
     // pinned (the running application a new item of the same application takes over).
-    PresentationItemIDs displacedItemIDs(const std::vector<PaletteItem>& insertedItems) const;
+    PresentationItemIDs displacedItemIDs(const std::vector<PaletteItem>& insertedItems) const {
+        return queries_.displacedItemIDs(insertedItems);
+    }
     PaletteContentPlacement makeDropContentPlacement(const std::vector<PaletteItem>& insertedItems) const {
         return previews_.makeDropContentPlacement(*this, insertedItems);
     }
 
 private:
+    friend class PaletteApplicationEdits;
+    friend class PaletteCellQueries;
+
     PaletteModel(PaletteConfiguration configuration, PaletteModelServices services);
 
     // PositionPreviewContext.
@@ -354,15 +395,11 @@ private:
     void commitPinnedItemEdit(PaletteConfiguration configuration, const std::vector<ResolvedItem>& newResolvedItems,
                               std::optional<SectionItems> sectionItems);
     void dropPreviewCaches();
-    // The cells of the content placement, and those it places once `insertedItems` are pinned.
-    std::pair<PresentationItemIDs, PresentationItemIDs>
-    placedCellIDs(const std::vector<PaletteItem>& insertedItems) const;
 
     const Uuid displayRecordID_;
     ZelmarStore& store_;
     std::shared_ptr<PalettePresentation> presentation_;
     std::shared_ptr<ApplicationOwnershipAccess> ownership_;
-    std::shared_ptr<IconSizingAccess> iconSizing_;
     PathDisplayName displayName_;
     std::shared_ptr<const NameLineBreaker> nameLineBreaker_;
 
@@ -370,8 +407,6 @@ private:
     Observed<std::optional<EditingMode>> editingMode_;
     Observed<std::vector<ResolvedItem>> resolvedItems_;
     Observed<Cells> presentationItems_;
-    // The palette the published cells' customization targets were made for.
-    Uuid decoratedPaletteID_;
     PaletteContentLayout contentLayout_;
     Observed<std::optional<ItemTransitionChange>> itemTransitionChange_;
     Observed<std::set<std::string>> unavailableShortcutIDs_;
@@ -393,9 +428,6 @@ private:
     bool defersPresentationRecomputation_ = false;
     bool suppressesNextPresentationAnimation_ = false;
     std::function<bool()> mayReconcileApplicationPositions_;
-    std::function<void()> didCommitIconSizing_;
-    std::function<void()> didEndIconSizing_;
-    std::function<void()> finishIconSizingInteraction_;
 
     ItemTransitions transitions_;
     DragGapState dragGap_;
@@ -403,6 +435,10 @@ private:
     DockConflictState dockConflict_;
     ItemRequests requests_;
     PositionPreview previews_;
+    PaletteApplicationEdits edits_;
+    PaletteIconSizing sizing_;
+    PaletteCellDecoration decoration_;
+    PaletteCellQueries queries_;
 };
 
 } // namespace zelmar

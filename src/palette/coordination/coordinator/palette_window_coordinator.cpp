@@ -1,6 +1,6 @@
 #include "palette/coordination/coordinator/palette_window_coordinator.h"
 
-#include "palette/coordination/drag/palette_move_drag.h"
+#include "palette/coordination/coordinator/notify.h"
 #include "palette/coordination/layout/layout_change_flags.h"
 #include "palette/coordination/placement/resolved_placement.h"
 
@@ -14,12 +14,6 @@
 namespace zelmar {
 
 namespace {
-
-template <typename Function, typename... Args> void notify(const Function& function, Args&&... args) {
-    if (function) {
-        function(std::forward<Args>(args)...);
-    }
-}
 
 Task<void> runIfAlive(std::weak_ptr<PaletteWindowCoordinator> weak, std::function<void()> body) {
     const std::shared_ptr<PaletteWindowCoordinator> self = weak.lock();
@@ -250,7 +244,8 @@ void PaletteWindowCoordinator::refreshLayout(bool animated) {
 
     std::set<PaletteInstanceID> active;
     for (const DisplayDirectory::AttachedDisplay& display : std::vector(displays)) {
-        DisplayLayoutContext context{model_, memory_, iconSizing_->activeInstanceIDs(), draggingInstanceID_, animated};
+        DisplayLayoutContext context{model_, memory_, iconSizing_->activeInstanceIDs(), drag_.draggingInstanceID(),
+                                     animated};
         DisplayLayoutOutcome outcome = refreshDisplay(display, context);
         active.insert(outcome.instances.begin(), outcome.instances.end());
         for (const PaletteWindowPlacement& placement : outcome.windows) {
@@ -306,7 +301,7 @@ void PaletteWindowCoordinator::applyWindowPlacement(const PaletteWindowPlacement
 void PaletteWindowCoordinator::makeWindow(const PaletteWindowPlacement& placement, const DisplaySnapshot& screen) {
     const std::shared_ptr<PaletteWindowController> controller = services_.makeController(placement.model, screen);
     installCallbacks(*controller, placement.instance);
-    controller->setDockMaskFrames(dockMaskFrames_);
+    controller->setDockMaskFrames(publication_.dockMaskFrames());
     controllers_.insert_or_assign(placement.instance, controller);
     if (!controller->showsItemViews()) {
         itemTransitions_->relayRequests(placement.instance, placement.model);
@@ -453,166 +448,9 @@ void PaletteWindowCoordinator::showFolderContents(const PaletteInstanceID& insta
 
 // MARK: Geometry publication
 
-bool PaletteWindowCoordinator::isPresentationHidden() const {
-    return services_.presentation && services_.presentation->mode() == PalettePresentationMode::hidden;
-}
-
-std::optional<Rect> PaletteWindowCoordinator::presentedFrame(const PaletteWindowController& controller) const {
-    const platform::OwnWindow& window = controller.panel().window();
-    if (controller.isBeingDestroyed() || controller.isTemporarilyOrderedOut() || isPresentationHidden() ||
-        controller.model()->isSuppressed() || !window.isVisible() ||
-        (window.ignoresMouseEvents() && !controller.passesThroughDrawingSpace())) {
-        return std::nullopt;
-    }
-    if (const auto& transition = controller.autoHideTransition()) {
-        return transition->targetFrame;
-    }
-    return controller.panel().presentedFrame();
-}
-
-std::map<PaletteInstanceID, Rect> PaletteWindowCoordinator::presentedPaletteFrames() const {
-    std::map<PaletteInstanceID, Rect> frames;
-    for (const auto& [instance, controller] : controllers_) {
-        if (const std::optional<Rect> frame = presentedFrame(*controller)) {
-            frames.emplace(instance, *frame);
-        }
-    }
-    return frames;
-}
-
-void PaletteWindowCoordinator::publishPaletteGeometry() {
-    notify(onMinimizationGeometryChanged);
-    if (paletteGeometryUpdateGate_.isDeferring) {
-        paletteGeometryUpdateGate_.hasDeferredUpdate = true;
-        return;
-    }
-    setDockMaskFrames(dockMaskFrames_);
-    notify(onSpaceReservationGeometryChanged);
-    if (!onParavelPaletteFramesChanged) {
-        return;
-    }
-    std::map<PaletteInstanceID, Rect> frames = presentedPaletteFrames();
-    if (lastPublishedPaletteFrames_ && *lastPublishedPaletteFrames_ == frames) {
-        return;
-    }
-    lastPublishedPaletteFrames_ = frames;
-    std::vector<ParavelPaletteFrame> published;
-    for (const auto& [instance, frame] : frames) {
-        published.push_back({instance.paletteID, frame});
-    }
-    onParavelPaletteFramesChanged(published);
-}
-
 void PaletteWindowCoordinator::endItemCustomization(const PaletteInstanceID& instance) {
     if (PaletteWindowController* window = controller(instance)) {
         window->endItemCustomization();
-    }
-}
-
-void PaletteWindowCoordinator::setDockMaskFrames(std::vector<Rect> frames) {
-    dockMaskFrames_ = std::move(frames);
-    for (const auto& [instance, controller] : Controllers(controllers_)) {
-        controller->setDockMaskFrames(dockMaskFrames_);
-    }
-}
-
-std::vector<Rect> PaletteWindowCoordinator::paletteExclusionFrames(const Uuid& displayRecordID) {
-    std::vector<Rect> frames;
-    if (isWaitingForDisplayConfiguration_) {
-        return frames;
-    }
-    const std::optional<DisplayDirectory::AttachedDisplay> display = displayDirectory_.attachedDisplay(displayRecordID);
-    if (!display) {
-        return frames;
-    }
-    refreshLayout(false);
-    const GlobalSettings::FullScreenBehavior fullScreen =
-        services_.store ? services_.store->global().fullScreenBehavior : GlobalSettings::FullScreenBehavior::hide;
-    for (const std::shared_ptr<PaletteModel>& model : model_.paletteModelsOnDisplay(displayRecordID)) {
-        const bool autoHidden = services_.presentation &&
-                                (services_.presentation->mode() == PalettePresentationMode::autoHidden ||
-                                 (services_.presentation->fullScreenDisplayRecordIDs().contains(displayRecordID) &&
-                                  fullScreen == GlobalSettings::FullScreenBehavior::autoHide));
-        const bool autoHides = model->activeDockConflictBehavior() == PaletteDockConflictBehavior::autoHide ||
-                               autoHidden || model->configuration().visibility == PaletteVisibility::autoHide;
-        if (isPresentationHidden() || model->isSuppressed() || (autoHides && !model->isEditing())) {
-            continue;
-        }
-        const PaletteWindowController* window = controller(instanceOf(*model));
-        if (!window) {
-            frames.push_back(PaletteFrameSolution::solve(model->configuration().edge, model->layoutMetrics(),
-                                                         display->snapshot, model->geometry().resolvedOffset())
-                                 .windowFrame);
-            continue;
-        }
-        if (window->isBeingDestroyed() || window->isTemporarilyOrderedOut() || !window->panel().window().isVisible()) {
-            continue;
-        }
-        Rect frame =
-            window->autoHideTransition() ? window->autoHideTransition()->targetFrame : window->panel().presentedFrame();
-        if (const std::optional<Rect> doneButton = window->doneButton().visibleFrame()) {
-            frame = frame.unionWith(*doneButton);
-        }
-        frames.push_back(frame);
-    }
-    return frames;
-}
-
-void PaletteWindowCoordinator::beginPaletteDrag(PaletteWindowController& window,
-                                                const platform::InputEvent& mouseDown) {
-    const std::shared_ptr<PaletteModel> palette = window.model();
-    const std::optional<DisplayDirectory::AttachedDisplay> display =
-        displayDirectory_.attachedDisplay(palette->displayRecordID());
-    if (!display) {
-        return;
-    }
-    std::vector<DisplaySnapshot> otherDisplays;
-    for (const DisplayDirectory::AttachedDisplay& attached : displayDirectory_.attachedDisplays()) {
-        if (attached.id() != display->id()) {
-            otherDisplays.push_back(attached.snapshot);
-        }
-    }
-    draggingInstanceID_ = instanceOf(*palette);
-    window.setIsDraggingPalette(true);
-    paletteGeometryUpdateGate_.beginDeferring();
-    window.setDoneButtonTemporarilyHidden(true);
-    window.refreshPointerPresence();
-    notify(window.onParavelExclusionFrameChanged);
-
-    PaletteMoveDrag::Services services;
-    services.model = &model_;
-    services.store = services_.store;
-    services.eventLoop = services_.eventLoop;
-    services.pointerInput = services_.pointerInput;
-    services.mainExecutor = services_.mainExecutor;
-    services.surfaces = services_.surfaces;
-    services.anchorTriangle = services_.anchorMarkerTriangle;
-    services.refreshLayout = [weak = weak_from_this()] {
-        if (const auto self = weak.lock()) {
-            self->refreshLayout(true);
-        }
-    };
-    services.raiseEditors = [weak = weak_from_this()] {
-        if (const auto self = weak.lock()) {
-            notify(self->requests.raiseEditors);
-        }
-    };
-    PaletteMoveDrag drag(std::move(services), window, *display, otherDisplays, mouseDown.location);
-    drag.save(drag.track());
-    finishPaletteDrag(window);
-}
-
-void PaletteWindowCoordinator::finishPaletteDrag(PaletteWindowController& window) {
-    draggingInstanceID_.reset();
-    // The edge and placement the drag stored already fired the observation; the tracked refresh
-    // armed here covers them, so the notice queued for them is dropped.
-    observedLayout_->abandon();
-    window.setIsDraggingPalette(false);
-    window.setDoneButtonTemporarilyHidden(false);
-    window.refreshPointerPresence();
-    notify(window.onParavelExclusionFrameChanged);
-    if (paletteGeometryUpdateGate_.endDeferring()) {
-        publishPaletteGeometry();
     }
 }
 

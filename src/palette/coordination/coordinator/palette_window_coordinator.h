@@ -24,10 +24,12 @@
 //   cancels its tasks and releases its windows.
 // Main thread only, except `noteNativeDragSessionDidEnd`.
 
+#include "palette/coordination/drag/palette_drag_tracking.h"
 #include "palette/coordination/layout/display_layout_pass.h"
 #include "palette/coordination/layout/observed_layout_refresh.h"
 #include "palette/coordination/panels/companion_panels.h"
 #include "palette/coordination/presentation/initial_presentation.h"
+#include "palette/coordination/publication/palette_geometry_publication.h"
 #include "palette/coordination/publication/palette_geometry_update_gate.h"
 #include "palette/coordination/publication/paravel_palette_frame.h"
 #include "palette/coordination/sizing/icon_size_sessions.h"
@@ -119,11 +121,13 @@ public:
     void refreshLayout(bool animated);
 
     // Geometry publication and routing.
-    void publishPaletteGeometry();
-    void setDockMaskFrames(std::vector<Rect> frames);
-    std::map<PaletteInstanceID, Rect> presentedPaletteFrames() const;
-    std::vector<Rect> paletteExclusionFrames(const Uuid& displayRecordID);
-    void resetPublishedPaletteFrames() { lastPublishedPaletteFrames_.reset(); }
+    void publishPaletteGeometry() { publication_.publishPaletteGeometry(); }
+    void setDockMaskFrames(std::vector<Rect> frames) { publication_.setDockMaskFrames(std::move(frames)); }
+    std::map<PaletteInstanceID, Rect> presentedPaletteFrames() const { return publication_.presentedPaletteFrames(); }
+    std::vector<Rect> paletteExclusionFrames(const Uuid& displayRecordID) {
+        return publication_.paletteExclusionFrames(displayRecordID);
+    }
+    void resetPublishedPaletteFrames() { publication_.resetPublishedPaletteFrames(); }
     // An item customization of the instance ended: its window re-evaluates the pointer.
     void endItemCustomization(const PaletteInstanceID& instance);
 
@@ -137,8 +141,10 @@ public:
     void persistResolvedPlacement(const PaletteModel& model);
 
     // The move drag of a whole palette; returns once the button is released.
-    void beginPaletteDrag(PaletteWindowController& window, const platform::InputEvent& mouseDown);
-    void finishPaletteDrag(PaletteWindowController& window);
+    void beginPaletteDrag(PaletteWindowController& window, const platform::InputEvent& mouseDown) {
+        drag_.beginPaletteDrag(window, mouseDown);
+    }
+    void finishPaletteDrag(PaletteWindowController& window) { drag_.finishPaletteDrag(window); }
 
     // Item transitions and the minimized-window hooks.
     void requestItemTransition(const PaletteInstanceID& instance, std::uint64_t generation);
@@ -157,14 +163,14 @@ public:
     PaletteWindowController* controller(const PaletteInstanceID& instance) const;
     const LayoutHistories& layoutHistory() const { return memory_.history; }
     const LayoutMemory& layoutMemory() const { return memory_; }
-    const std::vector<Rect>& dockMaskFrames() const { return dockMaskFrames_; }
+    const std::vector<Rect>& dockMaskFrames() const { return publication_.dockMaskFrames(); }
     bool isWaitingForDisplayConfiguration() const { return isWaitingForDisplayConfiguration_; }
     bool isInitialPresentationDeferred() const { return isInitialPresentationDeferred_; }
     bool isObservationArmed() const { return observedLayout_->isArmed(); }
     bool hasStarted() const { return observedLayout_->hasStarted(); }
     bool hasPendingInitialIconPreparation() const { return initialPresentation_->hasPendingDeadlines(); }
     const InitialPresentation& initialPresentation() const { return *initialPresentation_; }
-    const std::optional<PaletteInstanceID>& draggingInstanceID() const { return draggingInstanceID_; }
+    const std::optional<PaletteInstanceID>& draggingInstanceID() const { return drag_.draggingInstanceID(); }
     const std::set<PaletteInstanceID>& activeIconSizeSliderInstanceIDs() const {
         return iconSizing_->activeInstanceIDs();
     }
@@ -173,6 +179,9 @@ public:
     std::uint64_t layoutPassCount() const { return layoutPassCount_; }
 
 private:
+    friend class PaletteDragTracking;
+    friend class PaletteGeometryPublication;
+
     explicit PaletteWindowCoordinator(PaletteWindowCoordinatorServices services);
     void composeParts();
 
@@ -184,8 +193,6 @@ private:
     void closeWindow(const PaletteInstanceID& instance);
     void applyWindowPlacement(const PaletteWindowPlacement& placement, const DisplaySnapshot& screen);
     void scheduleDragCompletion();
-    std::optional<Rect> presentedFrame(const PaletteWindowController& controller) const;
-    bool isPresentationHidden() const;
 
     PaletteWindowCoordinatorServices services_;
     ZelmarModel& model_;
@@ -195,7 +202,6 @@ private:
     std::shared_ptr<ObservedLayoutRefresh> observedLayout_;
     std::shared_ptr<PaletteItemTransitionScheduler> itemTransitions_;
 
-    std::vector<Rect> dockMaskFrames_;
     bool isWaitingForDisplayConfiguration_ = false;
     bool isInitialPresentationDeferred_ = false;
     bool isIconSourceObservationArmed_ = false;
@@ -204,9 +210,8 @@ private:
 
     Controllers controllers_;
     LayoutMemory memory_;
-    std::optional<PaletteInstanceID> draggingInstanceID_;
-    PaletteGeometryUpdateGate paletteGeometryUpdateGate_;
-    std::optional<std::map<PaletteInstanceID, Rect>> lastPublishedPaletteFrames_;
+    PaletteDragTracking drag_{*this};
+    PaletteGeometryPublication publication_{*this};
     std::uint64_t layoutPassCount_ = 0;
 };
 

@@ -1,0 +1,95 @@
+#include "app/core/composition/central_model_subgraph.h"
+
+#include "app/core/composition/composition_support.h"
+#include "app/core/folder_contents_loading_composition.h"
+#include "app/core/name_line_breaking.h"
+#include "central/palette_states.h"
+#include "dock/preferences/zelmar_vek_dock_import.h"
+#include "items/folder_contents/finder_sorting_preference.h"
+#include "platform/files/file_url_location.h"
+
+namespace zelmar::app {
+
+namespace {
+
+// The process a customization of a running application is made from; none when the application
+// can be told apart neither by serial number nor by launch date, or has no bundle.
+std::function<std::optional<RunningApplicationCustomizationProvenance>(const RunningApplicationDescriptor&)>
+runningApplicationProvenance(std::shared_ptr<const platform::FileSystem> files) {
+    return [files](const RunningApplicationDescriptor& descriptor)
+               -> std::optional<RunningApplicationCustomizationProvenance> {
+        if ((!descriptor.id.applicationSerialNumber && !descriptor.launchDate) || !descriptor.bundleURL) {
+            return std::nullopt;
+        }
+        return RunningApplicationCustomizationProvenance{
+            descriptor.id.processIdentifier, descriptor.id.applicationSerialNumber, descriptor.launchDate,
+            files->resolvingSymlinks(descriptor.bundleURL->standardized().path())};
+    };
+}
+
+} // namespace
+
+CentralModelSubgraph CentralModelSubgraph::compose(const AppComponents::Inputs& inputs, AppQueues& queues,
+                                                   const AppComponents& c) {
+    const platform::Host& host = *inputs.host;
+    MainExecutor& main = *inputs.mainExecutor;
+    CentralModelSubgraph graph;
+    logComposing("central model");
+    graph.modelIdentityService = std::make_unique<ApplicationCustomizationIdentityService>(
+        *c.store, ApplicationCustomizationIdentifierProbe::live(host),
+        identityEnvironment(host, main, queues.runningWork));
+    ZelmarModelEnvironment central(*c.store, *c.displayDirectory, *c.runningApplicationMonitor, main,
+                                   std::make_shared<PaletteStateFactory>(main, *inputs.clock));
+    graph.palettePresentation = central.palettePresentation;
+    central.windowMonitor = c.windowMonitor.get();
+    central.dockPositionMonitor = c.reservationDockMonitor.get();
+    central.gameModeMonitor = c.gameModeMonitor.get();
+    central.dockBadgeMonitor = c.dockBadgeMonitor.get();
+    graph.displayScopeSelection =
+        std::make_unique<stand_in::AccessibilityDisplayScopeSelection>(host.permissions, main);
+    central.displayScopeSelection = graph.displayScopeSelection.get();
+    central.trashStateMonitor = c.trashStateMonitor.get();
+    central.iconPresentation = c.iconPresentation.get();
+    central.folderContentsIconPresentation = c.folderContentsIconPresentation.get();
+    central.supportsFolderIconState = host.systemInfo->isAtLeast(26, 0);
+    central.applicationLaunchFeedback = c.launchFeedback.get();
+    graph.nameLineBreaker = programNameLineBreaker();
+    central.nameLineBreaker = graph.nameLineBreaker;
+    graph.centralItemStore = std::make_shared<CentralItemStore>(*c.itemStore);
+    central.itemStore = graph.centralItemStore;
+    central.itemEditing = graph.centralItemStore;
+    if (host.localization) {
+        central.observeLocaleChanges = [localization = host.localization](std::function<void()> onChange) {
+            return localization->currentLocaleDidChange().connect(std::move(onChange));
+        };
+    }
+    central.applicationCustomizationIdentities = graph.modelIdentityService.get();
+    central.runningApplicationOperations = *c.runningApplicationOperations;
+    central.clock = inputs.clock;
+    if (host.fileMetadata) {
+        central.displayName = [metadata = host.fileMetadata](const Url& url) {
+            return metadata->displayName(url.path());
+        };
+    }
+    central.router = c.router;
+    central.fileURLsReferToSameItem = [files = host.fileSystem](const Url& a, const Url& b) {
+        return fileURLsReferToSameItem(*files, a, b);
+    };
+    central.beginFinderItemAction = [presenter = c.conflictPresenter](bool activatesFinder) {
+        return presenter->beginFinderItemAction(activatesFinder ? FinderActivation::activatesFinder
+                                                                : FinderActivation::leavesActivation);
+    };
+    central.folderContents = {[preferences = host.preferences] { return finderSortsFoldersFirst(*preferences); },
+                              c.itemServices.access, c.itemServices.fileOperations,
+                              makeFolderContentsLoader(host, *inputs.clock, queues.fileWork)};
+    graph.zelmarModel = ZelmarModel::create(std::move(central));
+    graph.zelmarModel->makeRunningApplicationProvenance = runningApplicationProvenance(host.fileSystem);
+    graph.zelmarModel->paletteCreation().dockImportForNewPalette = [preferences = host.preferences] {
+        return ZelmarVekDockImport::readFromDock(*preferences);
+    };
+    graph.model = std::make_unique<stand_in::CentralModelLink>(
+        *c.store, *c.displayDirectory, *c.dockBadgeMonitor, *graph.palettePresentation, main, graph.zelmarModel.get());
+    return graph;
+}
+
+} // namespace zelmar::app

@@ -1,0 +1,59 @@
+#include "app/core/composition/icon_subgraph.h"
+
+#include "app/core/composition/composition_support.h"
+#include "app/core/customization/custom_icon_asset_states.h"
+#include "icons/cache/composition/item_icon_cache_services.h"
+#include "icons/folder_contents/folder_contents_icon_services.h"
+
+namespace zelmar::app {
+
+IconSubgraph IconSubgraph::compose(const AppComponents::Inputs& inputs, AppQueues& queues,
+                                   CustomIconAssetStore& assetStore) {
+    const platform::Host& host = *inputs.host;
+    MainExecutor& main = *inputs.mainExecutor;
+    IconSubgraph graph;
+    logComposing("icon caches");
+    graph.iconComposerCustomIcons = std::make_shared<stand_in::IconComposerCustomIcons>();
+    const ItemIconCacheServices iconServices{
+        .fileSystem = host.fileSystem,
+        .bundles = host.bundles,
+        .imageCodec = host.imageCodec,
+        .workspace = host.workspace,
+        .systemInfo = host.systemInfo,
+        .systemAppearance = host.systemAppearance,
+        .readArtwork = bundledItemArtwork(host),
+        .workQueue = &queues.nativeIcons,
+        .mainExecutor = &main,
+        .clock = inputs.clock,
+        .resourceAccess = SecurityScopedResourceAccess::system(host.securityScopedAccess),
+        .customIconAssetURL = nullptr,
+        .customIconAssetState = customIconAssetStates(
+            assetStore, graph.iconComposerCustomIcons,
+            host.systemAppearance ? systemIconAppearance(host.systemAppearance).currentVariant : nullptr,
+            host.systemInfo->osVersion().major),
+        .extendedAttributes = host.extendedAttributes,
+        .fileMetadata = host.fileMetadata,
+        .fileEvents = host.fileEvents,
+        .folderStateQueue = &queues.folderIconState,
+        .supportsFolderIconState = host.systemInfo->isAtLeast(26, 0),
+        .hasSpecialProviders = true,
+        .mainBundleIdentifier = host.systemInfo->mainBundle().identifier,
+        .xpcServicesFolder = host.systemInfo->mainBundle().bundlePath / "Contents" / "XPCServices",
+        .dockTileRenderer = nullptr};
+    graph.iconCache = ItemIconCache::create(itemIconCacheEnvironment(iconServices));
+    graph.iconPresentation = std::make_unique<IconCachePresentation>(*graph.iconCache);
+    graph.folderContentsIconCache = FolderContentsIconCache::create(folderContentsIconServices(iconServices));
+    graph.folderContentsIconPresentation =
+        std::make_unique<FolderContentsIconPresentation>(*graph.folderContentsIconCache);
+    WallpaperSampler::Services wallpaper;
+    wallpaper.main = &main;
+    wallpaper.imageWork = queues.wallpaperImageExecutor;
+    wallpaper.clock = inputs.clock;
+    wallpaper.sources = WallpaperSampler::currentSources(host.screens, host.workspace);
+    wallpaper.capture = WallpaperSampler::captureWallpaper(
+        DesktopPictureEnvironment::make(host, *queues.desktopPictureExecutor, *queues.wallpaperImageExecutor));
+    graph.wallpaperSampler = WallpaperSampler::create(std::move(wallpaper));
+    return graph;
+}
+
+} // namespace zelmar::app

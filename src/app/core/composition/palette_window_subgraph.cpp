@@ -1,0 +1,91 @@
+#include "app/core/composition/palette_window_subgraph.h"
+
+#include "app/core/composition/composition_support.h"
+#include "app/core/item_icon_cache_preparation.h"
+#include "palette/root_view/markers/anchor_marker_geometry.h"
+
+namespace zelmar::app {
+
+PaletteWindowSubgraph PaletteWindowSubgraph::compose(const AppComponents::Inputs& inputs, AppComponents& c) {
+    PaletteWindowSubgraph graph;
+    const platform::Host& host = *inputs.host;
+    PaletteWindowComposition::Inputs windowInputs;
+    windowInputs.host = &host;
+    windowInputs.mainExecutor = inputs.mainExecutor;
+    windowInputs.clock = inputs.clock;
+    windowInputs.windows = inputs.windows;
+    windowInputs.presentation = c.palettePresentation;
+    windowInputs.activateApplication = activateOwnWindows(host);
+    // A press on a palette brings the open file-move conflict and issue windows forward, only when
+    // there are any (bringing them forward activates the application).
+    windowInputs.restoreMoveWindows = [presenter = std::weak_ptr<FileMoveConflictPresenter>(c.conflictPresenter)] {
+        if (const std::shared_ptr<FileMoveConflictPresenter> alive = presenter.lock();
+            alive && alive->hasOpenWindows()) {
+            alive->bringAllForward();
+        }
+    };
+    // Qt windows host the palette views, which take the pointer's drags and drops; the palette
+    // views need the Qt application, which a window stack implies.
+    if (inputs.windows) {
+        PaletteViews& views = c.paletteViews();
+        windowInputs.makeContent = views.contentFactory();
+        windowInputs.isDragSessionActive = [registry = &views.dragSessions()] {
+            return registry->active().has_value();
+        };
+        windowInputs.dropLayout = [&views](const PaletteModel& palette) {
+            PaletteDropLayout layout;
+            const std::shared_ptr<PaletteDropState> drop = views.dropState({palette.id(), palette.displayRecordID()});
+            if (const auto& gap = drop->gapPresentation()) {
+                layout.gap = gap->gap;
+                layout.gapScale = gap->scale;
+            }
+            layout.hiddenItem = drop->hiddenItemID();
+            return layout;
+        };
+        // The root views sample what lies behind their names themselves.
+        windowInputs.baselineSamplingAvailable = true;
+    }
+    windowInputs.sampleWallpaperLuminance = [sampler = c.wallpaperSampler](DisplaySnapshot display, Rect frame) {
+        return sampler->luminance(frame, std::move(display));
+    };
+    // The pointer monitor joins once it is composed, before any window is made.
+    graph.paletteWindows = PaletteWindowComposition::compose(std::move(windowInputs));
+    graph.iconPreparation = std::make_shared<ItemIconCachePreparation>(*c.iconCache);
+    PaletteWindowCoordinatorServices services;
+    services.mainExecutor = inputs.mainExecutor;
+    services.clock = inputs.clock;
+    services.model = c.zelmarModel;
+    services.displayDirectory = c.displayDirectory.get();
+    services.store = c.store.get();
+    services.presentation = c.palettePresentation;
+    // Windows are made after the start, once the pointer monitor composed below exists.
+    services.makeController = [windows = graph.paletteWindows.get()](std::shared_ptr<PaletteModel> palette,
+                                                                     DisplaySnapshot screen) {
+        return windows->factory(std::move(palette), std::move(screen));
+    };
+    services.icons = graph.iconPreparation;
+    services.folderContentsPopups = graph.paletteWindows->folderContentsPopups;
+    services.appearance = [appearance = host.systemAppearance] {
+        return appearance && appearance->effectiveAppearance() == Appearance::darkAqua
+                   ? ItemCustomizationAppearance::dark
+                   : ItemCustomizationAppearance::light;
+    };
+    services.eventLoop = host.eventLoop.get();
+    services.pointerInput = host.pointerInput.get();
+    services.surfaces = graph.paletteWindows->surfaces.get();
+    services.anchorMarkerTriangle = anchorMarkerTrianglePoints;
+    graph.coordinator = PaletteWindowCoordinator::create(std::move(services));
+    if (inputs.windows) {
+        c.paletteViews().contextMenuReservationDockPosition =
+            [weak = std::weak_ptr<PaletteWindowCoordinator>(graph.coordinator)](
+                platform::DisplayID display) -> std::optional<DockPosition> {
+            const std::shared_ptr<PaletteWindowCoordinator> alive = weak.lock();
+            return alive && alive->contextMenuReservationDockPosition
+                       ? alive->contextMenuReservationDockPosition(display)
+                       : std::nullopt;
+        };
+    }
+    return graph;
+}
+
+} // namespace zelmar::app

@@ -1,0 +1,24 @@
+#pragma once
+
+// PaletteWindowSubgraph: the palette-window part of the composition: where palette windows are
+// made (Qt panels hosting the palette views when there is a window stack, registry-only windows
+// otherwise), the side of the icon cache that a palette's first presentation waits on, and the
+// palette window coordinator over the central model. With palette views, their context menus ask
+// the coordinator for the Dock position the reservation takes on a display.
+
+#include <memory>
+
+#include "app/core/app_components.h"
+
+namespace zelmar::app {
+
+struct PaletteWindowSubgraph {
+    std::unique_ptr<PaletteWindowComposition> paletteWindows;
+    std::shared_ptr<ItemIconPreparing> iconPreparation;
+    std::shared_ptr<PaletteWindowCoordinator> coordinator;
+
+    // Reads what the components composed before it and makes their palette views when needed.
+    static PaletteWindowSubgraph compose(const AppComponents::Inputs& inputs, AppComponents& c);
+};
+
+} // namespace zelmar::app

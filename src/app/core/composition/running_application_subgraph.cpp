@@ -1,0 +1,89 @@
+#include "app/core/composition/running_application_subgraph.h"
+
+#include <unistd.h>
+
+#include "app/core/composition/composition_support.h"
+#include "items/customization/identity/custom_app_identifier_cache_access.h"
+#include "running/monitor/identity/own_bundle_identifier.h"
+#include "running/operations/live_running_application_operations.h"
+#include "running/windows/running_application_window_source.h"
+#include "running/windows/zelmar_vek_running_application_window_source.h"
+
+namespace zelmar::app {
+
+namespace {
+
+// Stopping applications that run in the background needs the Dock's menu, which nothing drives yet.
+Task<Expected<void, Error>> refuseBackgroundStop(RunningApplicationDescriptor) {
+    co_return unexpected(Error::cocoa(CocoaError::featureUnsupported));
+}
+
+} // namespace
+
+RunningApplicationSubgraph
+RunningApplicationSubgraph::compose(const AppComponents::Inputs& inputs, AppQueues& queues,
+                                    const std::shared_ptr<ApplicationCustomAppIdentifierCache>& customAppIdentifiers) {
+    RunningApplicationSubgraph graph;
+    const platform::Host& host = *inputs.host;
+    MainExecutor& main = *inputs.mainExecutor;
+    logComposing("running-application monitor");
+    RunningApplicationMonitorHooks hooks = defaultRunningApplicationMonitorHooks(
+        *host.runningApplications, main, *inputs.clock,
+        launchServicesApplicationSourceFactory(*host.privateApplicationServices, main, queues.runningWork),
+        [workspace = host.workspace](const std::string& bundleIdentifier) {
+            return workspace->urlForApplication(bundleIdentifier);
+        });
+    const ApplicationCustomizationIdentifierProbe bundleProbe = ApplicationCustomizationIdentifierProbe::live(host);
+    RunningApplicationMonitorEnvironment environment{
+        *host.runningApplications,
+        *host.volumes,
+        main,
+        queues.runningWork,
+        ownBundleIdentifier(*host.systemInfo),
+        makeCustomAppIdentifierCacheAccess(customAppIdentifiers),
+        RunningApplicationIdentityProbe::overBundleEvidence(
+            bundleProbe.initialEvidence, bundleProbe.evidence,
+            [fileSystem = host.fileSystem](const std::string& path) { return fileSystem->resolvingSymlinks(path); })};
+    // Built not preferring private application monitoring; the central model applies the stored
+    // preference when it takes the monitor over.
+    graph.runningApplicationMonitor = inputs.runningApplicationMonitor
+                                          ? inputs.runningApplicationMonitor
+                                          : RunningApplicationMonitor::create(std::move(environment), std::move(hooks));
+    logComposing("running-application operations");
+    LiveRunningApplicationOperationsFacilities facilities;
+    facilities.runningApplications = host.runningApplications;
+    facilities.workspace = host.workspace;
+    facilities.privateApplicationServices = host.privateApplicationServices;
+    facilities.processControl = host.processControl;
+    facilities.mainExecutor = &main;
+    facilities.isCurrentApplication =
+        [pid = static_cast<platform::Pid>(::getpid())](const platform::RunningApplication& application) {
+            return application.processIdentifier == pid;
+        };
+    facilities.yieldActivationToApplication = [](const platform::RunningApplicationRef&) {};
+    facilities.stopRunningInBackground = refuseBackgroundStop;
+    graph.runningApplicationOperations =
+        std::make_unique<RunningApplicationOperations>(makeLiveRunningApplicationOperations(std::move(facilities)));
+    logComposing("window monitor");
+    ZelmarVekRunningApplicationWindowSource::Dependencies dependencies;
+    dependencies.inner =
+        std::make_shared<CoreGraphicsRunningApplicationWindowSource>(host.windowServer, queues.runningWork);
+    dependencies.accessibility = host.accessibility;
+    dependencies.runningApplications = host.runningApplications;
+    dependencies.queue = &queues.runningWork;
+    dependencies.ownProcessIdentifier = static_cast<platform::Pid>(::getpid());
+    graph.windowMonitor = RunningApplicationWindowMonitor::create(
+        main, queues.runningWork, std::make_shared<ZelmarVekRunningApplicationWindowSource>(std::move(dependencies)),
+        RunningApplicationWindowMonitor::continuousSleep(*inputs.clock));
+    logComposing("launch feedback");
+    ApplicationLaunchFeedback::Environment feedback;
+    feedback.main = &main;
+    feedback.clock = inputs.clock;
+    feedback.wallNow = [] { return std::chrono::system_clock::now(); };
+    feedback.files = host.fileSystem;
+    feedback.runningApplications = host.runningApplications;
+    graph.launchFeedback = ApplicationLaunchFeedback::make(std::move(feedback));
+    return graph;
+}
+
+} // namespace zelmar::app

@@ -1,0 +1,169 @@
+#include "central/actions/central_item_actions.h"
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include "central/zelmar_model.h"
+#include "foundation/logging/loggers.h"
+#include "items/interaction/item_drop_actions.h"
+#include "model/items/errors/cancellation_error.h"
+#include "running/monitor/running_application_monitor.h"
+
+namespace zelmar {
+
+CentralItemActions::CentralItemActions(ZelmarModel& model) : model_(model) {}
+
+void CentralItemActions::compose(ZelmarModelEnvironment& environment) {
+    model_.beginFinderItemAction = std::move(environment.beginFinderItemAction);
+    router_ = std::move(environment.router);
+    fileURLsReferToSameItem_ = environment.fileURLsReferToSameItem
+                                   ? std::move(environment.fileURLsReferToSameItem)
+                                   : [](const Url& a, const Url& b) { return a.standardized() == b.standardized(); };
+    RunningApplicationActions::Environment running;
+    running.operations = std::move(environment.runningApplicationOperations);
+    running.liveApplication = [&monitor =
+                                   model_.runningApplicationMonitor_](const RunningApplicationDescriptor& descriptor) {
+        return monitor.liveApplication(descriptor);
+    };
+    running.mainExecutor = &model_.mainExecutor_;
+    running.clock = environment.clock;
+    running.revealInFinder = [this](const Url& url) {
+        router_.access.whileAccessing(url, [&] {
+            if (router_.fileOperations.revealInFinder) {
+                router_.fileOperations.revealInFinder({url});
+            }
+        });
+    };
+    runningApplicationActions_ = RunningApplicationActions::create(std::move(running));
+    // The actions live exactly as long as the model, so they may call back through `this`.
+    runningApplicationActions_->onAppActivationHandled = [this] {
+        if (model_.onAppActivationHandled) {
+            model_.onAppActivationHandled();
+        }
+    };
+    model_.restoreApplicationWindowsNatively = [this](const RunningApplicationDescriptor& descriptor,
+                                                      std::optional<TaskHandle<void>> restoring) {
+        return bringForwardWithAllWindows(descriptor, std::move(restoring));
+    };
+
+    ShortcutActions::Environment shortcuts;
+    shortcuts.mainExecutor = &model_.mainExecutor_;
+    shortcuts.makeContext = [this](const PalettePresentationItem& cell) { return router_.context(cell); };
+    shortcuts.showFailure = [this](const Uuid& paletteID, const std::optional<Uuid>& displayRecordID,
+                                   ShortcutActionFailure failure) {
+        if (const std::shared_ptr<PaletteModel> model = model_.paletteModel(paletteID, displayRecordID)) {
+            model->requests().setShortcutFailure(std::move(failure));
+        }
+    };
+    shortcuts.markUnavailable = [this](const std::string& shortcutID) {
+        std::set<std::string> unavailable = model_.unavailableShortcutIDs();
+        unavailable.insert(shortcutID);
+        model_.setUnavailableShortcutIDs(std::move(unavailable));
+        model_.synchronizePaletteModels(true, false);
+    };
+    shortcuts.runningShortcutsChanged = [this](const std::set<std::string>& shortcutIDs) {
+        model_.shortcuts_.setRunningShortcutIDs(shortcutIDs);
+    };
+    shortcutActions_ = ShortcutActions::create(std::move(shortcuts));
+    // A restored item acts again through the model's own primary action.
+    model_.performRestoredPrimaryAction = [this](ResolvedItem item, Uuid paletteID, std::optional<Uuid> displayRecordID,
+                                                 platform::ModifierFlags modifierFlags) {
+        return primary_action::performPrimaryAction(model_.weak_from_this(), std::move(item), std::move(paletteID),
+                                                    std::move(displayRecordID), modifierFlags.rawValue, std::nullopt);
+    };
+    model_.fetchShortcutArtwork = [this](std::string shortcutID, std::int64_t pixels) {
+        return model_.shortcutArtwork_->artwork(std::move(shortcutID), pixels, router_.shortcutService);
+    };
+}
+
+std::optional<TaskHandle<void>>
+CentralItemActions::bringForwardWithAllWindows(const RunningApplicationDescriptor& descriptor,
+                                               std::optional<TaskHandle<void>> restoring) {
+    struct AfterRestoring {
+        static Task<void> run(std::weak_ptr<ZelmarModel> weak, TaskHandle<void> restoring,
+                              RunningApplicationDescriptor descriptor) {
+            try {
+                co_await restoring;
+            } catch (const CancellationError&) {
+            }
+            if (const std::shared_ptr<ZelmarModel> self = weak.lock()) {
+                self->bringForwardWithAllWindows(descriptor, std::nullopt);
+            }
+        }
+    };
+    if (restoring) {
+        return spawn(model_.mainExecutor_,
+                     AfterRestoring::run(model_.weak_from_this(), std::move(*restoring), descriptor));
+    }
+    return runningApplicationActions_->performRunningApplicationAction(
+        RunningApplicationClickAction::showAllWindows, model_.runningApplicationMonitor_.liveApplication(descriptor),
+        descriptor);
+}
+
+std::optional<ItemDropOperation> CentralItemActions::dropOperation(const PalettePresentationItem& cell,
+                                                                   const DropPayload& payload) const {
+    const std::unique_ptr<ItemDropAction> action = router_.dropAction(cell);
+    const ItemActionContext context = router_.context(cell, payload);
+    if (!action || !action->isAvailableIn(context)) {
+        return std::nullopt;
+    }
+    return action->defaultOperation(context);
+}
+
+bool CentralItemActions::performDrop(const PalettePresentationItem& cell, DropPayload payload) {
+    const std::unique_ptr<ItemDropAction> action = router_.dropAction(cell);
+    ItemActionContext context = router_.context(cell, std::move(payload));
+    if (!action || !action->isAvailableIn(context)) {
+        return false;
+    }
+    action->initiateDrop(std::move(context), [identifier = action->identifier()](Expected<void, Error> outcome) {
+        if (outcome) {
+            return;
+        }
+        if (isCancellationError(outcome.error())) {
+            Loggers::items.info("Drop action %{public}s cancelled: %{public}@", identifier, outcome.error());
+        } else {
+            Loggers::items.error("Drop action %{public}s failed: %{public}@", identifier, outcome.error());
+        }
+    });
+    return true;
+}
+
+bool CentralItemActions::handleRunningApplicationClick(const PalettePresentationItem& cell,
+                                                       const PaletteInstanceID& instance, std::uint64_t modifierFlags) {
+    const auto* running = std::get_if<PalettePresentationItem::RunningApplication>(&cell.content.value());
+    if (!running) {
+        return false;
+    }
+    const std::shared_ptr<PaletteModel> model = model_.paletteModel(instance.paletteID, instance.displayRecordID);
+    if (!model) {
+        Loggers::items.error("Cannot perform primary action for %{public}s because palette %{public}s is unavailable",
+                             describeRunningApplication(*running->application), instance.paletteID.uuidString());
+        return true;
+    }
+    std::function<void()> finderCompletion;
+    if (cell.isFinder() && model_.beginFinderItemAction) {
+        const RunningApplicationClickAction action =
+            runningApplicationClickActionFor(model->configuration(), modifierFlags);
+        const bool activatesFinder = action == RunningApplicationClickAction::showAllWindows ||
+                                     action == RunningApplicationClickAction::activate ||
+                                     action == RunningApplicationClickAction::reopen ||
+                                     action == RunningApplicationClickAction::reopenAndShowAll ||
+                                     action == RunningApplicationClickAction::revealInFinder;
+        if (std::optional<std::function<void()>> completion = model_.beginFinderItemAction(activatesFinder)) {
+            finderCompletion = std::move(*completion);
+        }
+    }
+    runningApplicationActions_->handleClick(model->configuration(), *running->application, modifierFlags,
+                                            std::move(finderCompletion));
+    return true;
+}
+
+TaskHandle<void> CentralItemActions::performShortcutAction(ShortcutContextMenuCommand command,
+                                                           const PalettePresentationItem& cell, const Uuid& paletteID,
+                                                           const std::optional<Uuid>& displayRecordID) {
+    return shortcutActions_->performShortcutAction(command, cell, paletteID, displayRecordID);
+}
+
+} // namespace zelmar

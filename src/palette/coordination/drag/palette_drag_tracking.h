@@ -1,0 +1,42 @@
+#pragma once
+
+// PaletteDragTracking: the move drag of a whole palette for the palette window coordinator, which
+// owns it. It knows which instance is being dragged, so that layout passes leave that window where
+// the drag put it.
+//
+// - While the drag runs the window hides its Done button, geometry updates other than the
+//   minimization geometry are deferred, and the companion switcher hears of the window's
+//   exclusion frame as it begins and ends.
+// - A palette whose display is no longer attached is not dragged.
+// - Ending the drag drops the layout notice its own stored edge and placement queued (the
+//   refresh armed then covers them) and publishes the deferred geometry once.
+// Main thread only.
+
+#include <optional>
+
+#include "model/placement/palette_instance_id.h"
+#include "platform/windows/input_event.h"
+
+namespace zelmar {
+
+class PaletteWindowController;
+class PaletteWindowCoordinator;
+
+class PaletteDragTracking {
+public:
+    explicit PaletteDragTracking(PaletteWindowCoordinator& coordinator);
+
+    PaletteDragTracking(const PaletteDragTracking&) = delete;
+    PaletteDragTracking& operator=(const PaletteDragTracking&) = delete;
+
+    // Returns once the button is released.
+    void beginPaletteDrag(PaletteWindowController& window, const platform::InputEvent& mouseDown);
+    void finishPaletteDrag(PaletteWindowController& window);
+    const std::optional<PaletteInstanceID>& draggingInstanceID() const { return draggingInstanceID_; }
+
+private:
+    PaletteWindowCoordinator& coordinator_;
+    std::optional<PaletteInstanceID> draggingInstanceID_;
+};
+
+} // namespace zelmar

@@ -1,0 +1,117 @@
+#include "palette/coordination/publication/palette_geometry_publication.h"
+
+#include <utility>
+
+#include "palette/coordination/coordinator/notify.h"
+#include "palette/coordination/coordinator/palette_window_coordinator.h"
+#include "palette/coordination/layout/layout_change_flags.h"
+
+namespace zelmar {
+
+PaletteGeometryPublication::PaletteGeometryPublication(PaletteWindowCoordinator& coordinator)
+    : coordinator_(coordinator) {}
+
+bool PaletteGeometryPublication::isPresentationHidden() const {
+    return coordinator_.services_.presentation &&
+           coordinator_.services_.presentation->mode() == PalettePresentationMode::hidden;
+}
+
+std::optional<Rect> PaletteGeometryPublication::presentedFrame(const PaletteWindowController& controller) const {
+    const platform::OwnWindow& window = controller.panel().window();
+    if (controller.isBeingDestroyed() || controller.isTemporarilyOrderedOut() || isPresentationHidden() ||
+        controller.model()->isSuppressed() || !window.isVisible() ||
+        (window.ignoresMouseEvents() && !controller.passesThroughDrawingSpace())) {
+        return std::nullopt;
+    }
+    if (const auto& transition = controller.autoHideTransition()) {
+        return transition->targetFrame;
+    }
+    return controller.panel().presentedFrame();
+}
+
+std::map<PaletteInstanceID, Rect> PaletteGeometryPublication::presentedPaletteFrames() const {
+    std::map<PaletteInstanceID, Rect> frames;
+    for (const auto& [instance, controller] : coordinator_.controllers_) {
+        if (const std::optional<Rect> frame = presentedFrame(*controller)) {
+            frames.emplace(instance, *frame);
+        }
+    }
+    return frames;
+}
+
+void PaletteGeometryPublication::publishPaletteGeometry() {
+    notify(coordinator_.onMinimizationGeometryChanged);
+    if (paletteGeometryUpdateGate_.isDeferring) {
+        paletteGeometryUpdateGate_.hasDeferredUpdate = true;
+        return;
+    }
+    setDockMaskFrames(dockMaskFrames_);
+    notify(coordinator_.onSpaceReservationGeometryChanged);
+    if (!coordinator_.onParavelPaletteFramesChanged) {
+        return;
+    }
+    std::map<PaletteInstanceID, Rect> frames = presentedPaletteFrames();
+    if (lastPublishedPaletteFrames_ && *lastPublishedPaletteFrames_ == frames) {
+        return;
+    }
+    lastPublishedPaletteFrames_ = frames;
+    std::vector<ParavelPaletteFrame> published;
+    for (const auto& [instance, frame] : frames) {
+        published.push_back({instance.paletteID, frame});
+    }
+    coordinator_.onParavelPaletteFramesChanged(published);
+}
+
+void PaletteGeometryPublication::setDockMaskFrames(std::vector<Rect> frames) {
+    dockMaskFrames_ = std::move(frames);
+    for (const auto& [instance, controller] : PaletteWindowCoordinator::Controllers(coordinator_.controllers_)) {
+        controller->setDockMaskFrames(dockMaskFrames_);
+    }
+}
+
+std::vector<Rect> PaletteGeometryPublication::paletteExclusionFrames(const Uuid& displayRecordID) {
+    std::vector<Rect> frames;
+    if (coordinator_.isWaitingForDisplayConfiguration_) {
+        return frames;
+    }
+    const std::optional<DisplayDirectory::AttachedDisplay> display =
+        coordinator_.displayDirectory_.attachedDisplay(displayRecordID);
+    if (!display) {
+        return frames;
+    }
+    coordinator_.refreshLayout(false);
+    const GlobalSettings::FullScreenBehavior fullScreen =
+        coordinator_.services_.store ? coordinator_.services_.store->global().fullScreenBehavior
+                                     : GlobalSettings::FullScreenBehavior::hide;
+    for (const std::shared_ptr<PaletteModel>& model : coordinator_.model_.paletteModelsOnDisplay(displayRecordID)) {
+        const bool autoHidden =
+            coordinator_.services_.presentation &&
+            (coordinator_.services_.presentation->mode() == PalettePresentationMode::autoHidden ||
+             (coordinator_.services_.presentation->fullScreenDisplayRecordIDs().contains(displayRecordID) &&
+              fullScreen == GlobalSettings::FullScreenBehavior::autoHide));
+        const bool autoHides = model->activeDockConflictBehavior() == PaletteDockConflictBehavior::autoHide ||
+                               autoHidden || model->configuration().visibility == PaletteVisibility::autoHide;
+        if (isPresentationHidden() || model->isSuppressed() || (autoHides && !model->isEditing())) {
+            continue;
+        }
+        const PaletteWindowController* window = coordinator_.controller(instanceOf(*model));
+        if (!window) {
+            frames.push_back(PaletteFrameSolution::solve(model->configuration().edge, model->layoutMetrics(),
+                                                         display->snapshot, model->geometry().resolvedOffset())
+                                 .windowFrame);
+            continue;
+        }
+        if (window->isBeingDestroyed() || window->isTemporarilyOrderedOut() || !window->panel().window().isVisible()) {
+            continue;
+        }
+        Rect frame =
+            window->autoHideTransition() ? window->autoHideTransition()->targetFrame : window->panel().presentedFrame();
+        if (const std::optional<Rect> doneButton = window->doneButton().visibleFrame()) {
+            frame = frame.unionWith(*doneButton);
+        }
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+} // namespace zelmar

@@ -1,0 +1,58 @@
+#pragma once
+
+// PaletteGeometryPublication: what the palette window coordinator tells others about where its
+// palettes are: the minimization geometry, the Dock mask frames its windows take, the space
+// reservation, the companion switcher's palette frames and the frames a display's palettes keep
+// clear. Owned by the coordinator, which calls it after every refresh and window change.
+//
+// - A window counts as presented while it is visible, not being destroyed, not temporarily
+//   ordered out, not suppressed and not hidden with the whole presentation; an auto-hide
+//   transition counts by its target frame.
+// - While a palette drag defers updates (the gate), only the minimization geometry is published;
+//   the rest follows once when the gate opens.
+// - The companion switcher hears of the frames only when they changed since the last time.
+// - Exclusion frames are none while the displays are unsettled; a palette that auto-hides outside
+//   edit mode keeps nothing clear, and one without a window yet keeps its solved frame.
+// Main thread only.
+
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "foundation/geometry.h"
+#include "foundation/uuid.h"
+#include "model/placement/palette_instance_id.h"
+#include "palette/coordination/publication/palette_geometry_update_gate.h"
+
+namespace zelmar {
+
+class PaletteWindowController;
+class PaletteWindowCoordinator;
+
+class PaletteGeometryPublication {
+public:
+    explicit PaletteGeometryPublication(PaletteWindowCoordinator& coordinator);
+
+    PaletteGeometryPublication(const PaletteGeometryPublication&) = delete;
+    PaletteGeometryPublication& operator=(const PaletteGeometryPublication&) = delete;
+
+    void publishPaletteGeometry();
+    void setDockMaskFrames(std::vector<Rect> frames);
+    std::map<PaletteInstanceID, Rect> presentedPaletteFrames() const;
+    std::vector<Rect> paletteExclusionFrames(const Uuid& displayRecordID);
+    void resetPublishedPaletteFrames() { lastPublishedPaletteFrames_.reset(); }
+
+    const std::vector<Rect>& dockMaskFrames() const { return dockMaskFrames_; }
+    PaletteGeometryUpdateGate& updateGate() { return paletteGeometryUpdateGate_; }
+
+private:
+    bool isPresentationHidden() const;
+    std::optional<Rect> presentedFrame(const PaletteWindowController& controller) const;
+
+    PaletteWindowCoordinator& coordinator_;
+    std::vector<Rect> dockMaskFrames_;
+    PaletteGeometryUpdateGate paletteGeometryUpdateGate_;
+    std::optional<std::map<PaletteInstanceID, Rect>> lastPublishedPaletteFrames_;
+};
+
+} // namespace zelmar
