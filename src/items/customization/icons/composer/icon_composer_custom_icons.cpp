@@ -5,6 +5,7 @@
 #include "foundation/async/cancellation.h"
 #include "foundation/logging/loggers.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 #include <vector>
 
@@ -54,8 +55,12 @@ void IconComposerCustomIcons::start(std::optional<TaskHandle<void>> cleanup) {
             self->installationDidChange();
         }
     };
+    // Another variant changes only the files of assets that have renderings to show.
     environment_.appearance->startObserving([weak = weak_from_this()] {
-        if (const std::shared_ptr<IconComposerCustomIcons> self = weak.lock()) {
+        const std::shared_ptr<IconComposerCustomIcons> self = weak.lock();
+        if (self && std::any_of(self->states_.begin(), self->states_.end(), [](const auto& entry) {
+                return entry.second.kind == Kind::complete || entry.second.kind == Kind::fallback;
+            })) {
             self->changed();
         }
     });

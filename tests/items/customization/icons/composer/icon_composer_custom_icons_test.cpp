@@ -131,6 +131,12 @@ protected:
 TEST_F(IconComposerCustomIconsTest, ANewAssetRendersOnceAndShowsTheCurrentVariant) {
     installTool();
     icons->start(std::nullopt);
+    drive();
+    world->appearance().setDark(true);
+    drive();
+    EXPECT_EQ(changes, 0) << "no rendering to show, so no other file to show";
+    world->appearance().setDark(false);
+    drive();
     EXPECT_EQ(icons->currentRendering(kFirst).kind, IconComposerCustomIcons::State::Kind::rendering);
     EXPECT_EQ(icons->currentRendering(kFirst).kind, IconComposerCustomIcons::State::Kind::rendering);
     drive();

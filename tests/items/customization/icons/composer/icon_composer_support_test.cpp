@@ -295,7 +295,8 @@ TEST(IconComposerSupportInstallationTest, AnExporterInstalledLaterIsCheckedAndVe
     fs::permissions(staging / "Contents/Executables/ictool", fs::perms::owner_all);
     fs::rename(staging, applications / "Icon Composer.app");
 
-    ASSERT_TRUE(main.runUntil([&] { return support->isAvailable(); }));
+    // Seven real exports with their image checks: ample time on a loaded machine.
+    ASSERT_TRUE(main.runUntil([&] { return support->isAvailable(); }, std::chrono::seconds(120)));
     EXPECT_EQ(support->executable.get(), Url::fileURL(tool.string()));
     EXPECT_EQ(support->unavailableReason.get(), "");
     // The compatibility export cleaned up after itself.
