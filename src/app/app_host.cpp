@@ -105,6 +105,10 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
     options.preferencesWriter = &app->preferencesWriter_;
     options.preferencesReaders = {&app->preferencesReaders_, kPreferencesReaders};
     options.mainBundle = app->realHost_.mainBundle();
+    // The bundle's artwork and other resources are read where its resources are said to be.
+    if (resourcesFolder) {
+        options.mainBundle->resourcePath = *resourcesFolder;
+    }
     options.environment = processEnvironment();
     options.wallClockStart = std::chrono::system_clock::now();
     if (Expected<Uuid, Error> boot = app->realHost_.bootSessionUUID()) {

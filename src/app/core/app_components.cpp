@@ -323,6 +323,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.paletteWindows = std::move(windows.paletteWindows);
     c.iconPreparation = std::move(windows.iconPreparation);
     c.coordinator = std::move(windows.coordinator);
+    c.dragSessionEnds = std::move(windows.dragSessionEnds);
     logComposing("display change watcher");
     // The watcher measures the screens as palettes will see them: with a reserved Dock strip
     // given back to the visible frame.
@@ -405,6 +406,7 @@ void AppComponents::releaseCentralModel() {
     if (coordinator) {
         coordinator->endIconSizeInteractions();
     }
+    dragSessionEnds.disconnect();
     coordinator.reset();
     if (zelmarModel) {
         zelmarModel->stop();

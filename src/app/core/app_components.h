@@ -225,6 +225,8 @@ struct AppComponents {
     // The icon cache's side that palettes' first presentation waits on.
     std::shared_ptr<ItemIconPreparing> iconPreparation;
     std::shared_ptr<PaletteWindowCoordinator> coordinator;
+    // The end of every native drag session of our drag sources reaches the coordinator.
+    Connection dragSessionEnds;
     std::shared_ptr<DisplayChangeWatcher> watcher;
     std::unique_ptr<stand_in::PalettesEditorWindowsController> editorWindows;
     std::shared_ptr<ZelmarVekDockSettingsController> dockSettings;

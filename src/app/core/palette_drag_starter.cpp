@@ -2,7 +2,7 @@
 
 #include "central/zelmar_model.h"
 #include "dragdrop/session/zelmar_pasteboard.h"
-#include "layout/geometry/metrics/palette_cell_geometry.h"
+#include "dragdrop/sources/directory_drag_source.h"
 #include "palette/model/palette_model.h"
 
 namespace zelmar::app {
@@ -38,27 +38,67 @@ platform::InputEvent PaletteDragStarter::startingEvent() const {
     return event;
 }
 
+void PaletteDragStarter::beginDirectoryDrag(const PaletteDragSourceContext& source, const PalettePresentationItem& cell,
+                                            const platform::InputEvent& event, const PaletteDragImage& image) {
+    const std::optional<Url> url =
+        DirectoryDragSource::draggedDirectoryURL(cell, source.palette->isEditing(), event.modifierFlags.rawValue);
+    if (!url || !source.sessions) {
+        return;
+    }
+    DirectoryDragSource::Inputs inputs;
+    const ResolvedItem* resolved = cell.resolvedItem();
+    inputs.isVolume = resolved && resolved->item->kind == PaletteItemKind::volume;
+    inputs.accessLease = SecurityScopedResourceAccessLease::make(source.appModel->router().access, *url);
+    // The moved folder is somewhere else now: the palette looks for it again.
+    inputs.onMove = [app = std::weak_ptr<ZelmarModel>(source.appModel),
+                     paletteID = source.palette->configuration().id] {
+        if (const std::shared_ptr<ZelmarModel> alive = app.lock()) {
+            alive->refreshPaletteItems(paletteID);
+        }
+    };
+    inputs.currentModifierFlags = [pointer = source.pointer] {
+        return pointer ? pointer->modifierFlags().rawValue : std::uint64_t{0};
+    };
+    inputs.registry = source.registry;
+    platform::PasteboardItem item;
+    (void)item.setString(platform::PasteboardType::fileURL, url->absoluteString());
+    const std::vector<platform::DraggingImageComponent> components =
+        RemoveBadgeController::imageComponents(image.image, image.name, std::nullopt, image.draggingFrame.size);
+    platform::DraggingItem dragging{std::move(item), image.draggingFrame, [components] { return components; }};
+    if (source.cursor) {
+        source.cursor->restoreCursor();
+    }
+    (void)source.sessions->beginDraggingSession({std::move(dragging)}, event,
+                                                std::make_shared<DirectoryDragSource>(std::move(inputs)));
+}
+
 void PaletteDragStarter::beginDrag(const PaletteItemDragStart& drag, const PalettePresentationItem& cell) {
     std::optional<PaletteDragSourceContext> source = context();
     const std::optional<Rect> frame = cellFrame_ ? cellFrame_(cell.id) : std::nullopt;
-    if (!source || !frame) {
+    if (!source || !frame || !inputs_.images) {
         return;
     }
-    const PaletteMetrics metrics = source->palette->layoutMetrics();
-    const Rect icon = iconFrame(metrics, frame->width(), frame->height());
-    PaletteDragImage image;
-    image.draggingFrame = {frame->minX() + icon.minX(), frame->minY() + icon.minY(), icon.width(), icon.height()};
-    if (inputs_.icons) {
-        image.image = inputs_.icons->resolveIcon(cell, icon.width(), std::nullopt, ItemCustomizationAppearance::light,
-                                                 false, false);
-    }
+    const std::optional<double> scale = windowScale_ ? windowScale_() : std::nullopt;
     const platform::InputEvent event = startingEvent();
     if (drag.kind == PaletteItemDragKind::item) {
+        const ItemCustomizationAppearance appearance =
+            inputs_.appearance ? inputs_.appearance() : ItemCustomizationAppearance::light;
+        PaletteDragImage image = inputs_.images->makeDragImage(cell, *source->palette, frame->size, scale, appearance);
+        image.draggingFrame = image.draggingFrame.offsetBy(frame->minX(), frame->minY());
         auto itemSource = std::make_shared<ItemDragSource>(*std::move(source), cell, dragBundleIdentifier(cell));
         (void)itemSource->beginDrag(event, image);
+    } else if (drag.kind == PaletteItemDragKind::directory) {
+        const ItemCustomizationAppearance appearance =
+            inputs_.appearance ? inputs_.appearance() : ItemCustomizationAppearance::light;
+        PaletteDragImage image = inputs_.images->makeDragImage(cell, *source->palette, frame->size, scale, appearance);
+        image.draggingFrame = image.draggingFrame.offsetBy(frame->minX(), frame->minY());
+        beginDirectoryDrag(*source, cell, event, image);
     } else if (drag.kind == PaletteItemDragKind::divider && cell.pinnedItem()) {
+        // Drawn with the metrics and edge the palette has as the drag starts.
+        const Image line = views::PaletteDragImageRenderer::drawDividerDragImage(
+            source->palette->layoutMetrics(), source->palette->configuration().edge, frame->size, scale.value_or(2));
         auto dividerSource = std::make_shared<DividerDragSource>(*std::move(source), *cell.pinnedItem());
-        (void)dividerSource->beginDrag(event, image.image, *frame, image.scale);
+        (void)dividerSource->beginDrag(event, line, *frame, scale.value_or(2));
     }
 }
 

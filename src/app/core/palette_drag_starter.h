@@ -2,15 +2,16 @@
 
 // PaletteDragStarter: where a palette's cells hand a drag gesture to drag and drop. For a pinned
 // item or a divider in edit mode it makes the drag source with the palette's model, drop state and
-// window frame, draws the cell's drag image (its icon from the icon cache, at the cell's icon frame
-// on screen) and starts the session at the pointer. One per palette window; main thread only.
+// window frame, draws the cell's drag image where the cell is on screen (an item's icon or outline
+// with its name, a divider's line) and starts the session at the pointer. Outside edit mode a folder
+// or volume drags its folder out to other applications. One per palette window; main thread only.
 
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "dragdrop/sources/palette_item_drag_source.h"
-#include "icons/cache/item_icon_cache.h"
+#include "dragdrop/views/palette_drag_image_renderer.h"
 #include "palette/item_views/strip/palette_item_drag_starts.h"
 #include "platform/host.h"
 
@@ -29,26 +30,35 @@ public:
         DragSessionRegistry* registry = nullptr;
         InternalDragCursorController* cursor = nullptr;
         const platform::Host* host = nullptr;
-        ItemIconCache* icons = nullptr;
+        const views::PaletteDragImageRenderer* images = nullptr;
+        // The appearance the palette's views draw in.
+        std::function<ItemCustomizationAppearance()> appearance;
         std::function<Rect()> paletteFrame;
         RemoveBadgeController::BadgeRenderer renderBadge;
     };
 
     explicit PaletteDragStarter(Inputs inputs) : inputs_(std::move(inputs)) {}
 
-    // Where a displayed cell lies on screen; set once the palette's view exists.
-    void setCellFrame(std::function<std::optional<Rect>(const PalettePresentationItemID&)> cellFrame) {
+    // Where a displayed cell lies on screen, and the backing scale of the view's window (none
+    // without a window); set once the palette's view exists.
+    void setCellView(std::function<std::optional<Rect>(const PalettePresentationItemID&)> cellFrame,
+                     std::function<std::optional<double>()> windowScale) {
         cellFrame_ = std::move(cellFrame);
+        windowScale_ = std::move(windowScale);
     }
 
     void beginDrag(const PaletteItemDragStart& drag, const PalettePresentationItem& cell) override;
 
 private:
     std::optional<PaletteDragSourceContext> context() const;
+    // A folder or volume dragged out to other applications as its file URL.
+    void beginDirectoryDrag(const PaletteDragSourceContext& source, const PalettePresentationItem& cell,
+                            const platform::InputEvent& event, const PaletteDragImage& image);
     platform::InputEvent startingEvent() const;
 
     Inputs inputs_;
     std::function<std::optional<Rect>(const PalettePresentationItemID&)> cellFrame_;
+    std::function<std::optional<double>()> windowScale_;
 };
 
 } // namespace zelmar::app

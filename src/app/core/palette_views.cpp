@@ -9,9 +9,11 @@
 #include "palette/root_view/routing/palette_item_routing.h"
 #include "palette/window/frame/palette_tooltip_content_reporter.h"
 #include "platform/files/file_system.h"
+#include "platform/qt/ui/qt_drop_receiver.h"
 #include "platform/system/system_appearance.h"
 #include "platform/system/system_info.h"
 #include <QPointer>
+#include <QWindow>
 
 namespace zelmar::app {
 namespace {
@@ -45,7 +47,7 @@ PaletteViews::PaletteViews(const platform::Host& host, MainExecutor& main, Clock
                   pointer->popCursor();
               }
           }),
-      dropItems_(std::move(dropItems)) {}
+      dropItems_(std::move(dropItems)), dragImages_(measurement_, &icons_) {}
 
 std::shared_ptr<PaletteDropState> PaletteViews::dropState(const PaletteInstanceID& instance) {
     std::shared_ptr<PaletteDropState>& state = dropStates_[instance];
@@ -131,7 +133,11 @@ std::unique_ptr<QWidget> PaletteViews::makeRootView(const std::shared_ptr<Palett
     drags.registry = &dragSessions_;
     drags.cursor = &dragCursor_;
     drags.host = &host_;
-    drags.icons = &icons_;
+    drags.images = &dragImages_;
+    drags.appearance = [this] {
+        return environment_->values().colorScheme == ui::ColorScheme::dark ? ItemCustomizationAppearance::dark
+                                                                           : ItemCustomizationAppearance::light;
+    };
     // The palette's window on screen: its panel, else the body its view drew last; the zero
     // rectangle once both are gone.
     drags.paletteFrame = [window, destination = std::weak_ptr<PaletteDropDestination>(inputs.dropDestination)] {
@@ -154,9 +160,18 @@ std::unique_ptr<QWidget> PaletteViews::makeRootView(const std::shared_ptr<Palett
     };
     auto view = std::make_unique<PaletteRootView>(std::move(services), std::move(inputs));
     view->setEnvironment(environment_);
-    starter->setCellFrame([root = QPointer<PaletteRootView>(view.get())](const PalettePresentationItemID& id) {
-        return root ? root->cellFrameInScreen(id) : std::nullopt;
-    });
+    // Drags of other applications come to the window as Qt's drop events; our own drag engine
+    // carries them to the palette's drop destination like the drags it runs itself.
+    if (auto* engine = dynamic_cast<platform::DragEngine*>(host_.dragSessions.get())) {
+        (new platform::qt::QtDropReceiver(*engine, *view))->setParent(view.get());
+    }
+    const QPointer<PaletteRootView> root(view.get());
+    starter->setCellView(
+        [root](const PalettePresentationItemID& id) { return root ? root->cellFrameInScreen(id) : std::nullopt; },
+        [root]() -> std::optional<double> {
+            const QWindow* window = root ? root->window()->windowHandle() : nullptr;
+            return window ? std::optional(window->devicePixelRatio()) : std::nullopt;
+        });
     return view;
 }
 

@@ -74,6 +74,7 @@ private:
     DragSessionRegistry dragSessions_;
     InternalDragCursorController dragCursor_;
     std::shared_ptr<DropItemStore> dropItems_;
+    views::PaletteDragImageRenderer dragImages_;
     std::map<PaletteInstanceID, std::shared_ptr<PaletteDropState>> dropStates_;
     // One per palette window, kept as long as the views that borrow them.
     std::map<PaletteInstanceID, std::shared_ptr<PaletteDragStarter>> dragStarters_;

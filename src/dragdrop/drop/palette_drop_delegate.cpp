@@ -98,6 +98,11 @@ DropMeaning PaletteDropDelegate::dropMeaning(const PaletteDragInput& input) cons
     const Point location{input.location.x - contentOrigin.x, input.location.y - contentOrigin.y};
     const bool copy = forcesCopy(input.modifierFlags);
     const std::vector<Url> urls = active ? std::vector<Url>{} : dropState->sessionFileURLs(input.fileURLs);
+    // Outside input that holds no files (text, web addresses, palette-item data without a drag of
+    // ours) can be dropped nowhere; no gap promises otherwise.
+    if (!active && urls.empty()) {
+        return DropMeaning::none();
+    }
 
     std::vector<PalettePresentationItem> candidates = dropState->excludeInsertionPreviewItems(*palette);
     if (active) {

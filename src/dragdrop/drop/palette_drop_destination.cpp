@@ -7,17 +7,32 @@ namespace zelmar {
 
 PaletteDropDestination::PaletteDropDestination(platform::DragSessions* sessions, DelegateSource delegate,
                                                std::function<platform::WindowNumber()> window)
-    : delegateSource_(std::move(delegate)) {
-    if (!sessions) {
+    : delegateSource_(std::move(delegate)), sessions_(sessions), window_(std::move(window)) {
+    registerInWindow();
+}
+
+void PaletteDropDestination::registerInWindow() {
+    if (!sessions_) {
         return;
     }
     platform::DragDestinationOptions options;
-    options.window = window ? window() : platform::WindowNumber{};
+    options.window = window_ ? window_() : platform::WindowNumber{};
+    registeredWindow_ = options.window;
     // An empty frame takes no drag while the palette is not drawn.
     options.frame = [this] { return placement_ ? placement_->frame : Rect{}; };
     options.types = {std::string(platform::PasteboardType::fileURL), std::string(paletteItemPasteboardType),
                      std::string(applicationPositionPasteboardType)};
-    registration_ = sessions->registerDestination(std::move(options), *this);
+    registration_.reset();
+    registration_ = sessions_->registerDestination(std::move(options), *this);
+}
+
+void PaletteDropDestination::setPlacement(std::optional<Placement> placement) {
+    placement_ = std::move(placement);
+    // The window is numbered only after its content was made: once it is, drags over that window
+    // find this destination.
+    if (window_ && window_() != registeredWindow_) {
+        registerInWindow();
+    }
 }
 
 std::optional<PaletteDropDelegate> PaletteDropDestination::delegate() const {

@@ -10,7 +10,8 @@
 //
 // - It takes no clicks, hovers or scrolls: it is not a view, those reach the item views below.
 // - Without a placement (the palette not drawn yet) or without a delegate (the central model gone)
-//   it refuses every drag.
+//   it refuses every drag. It stands in its window once the window has its number, which comes
+//   after the window's content (this destination's owner) was made.
 // - A drag that leaves shows the not-allowed cursor for an application-position drag (which cannot
 //   land elsewhere) and restores the cursor for every other drag.
 // Main thread only; the drag sessions outlive it.
@@ -42,7 +43,7 @@ public:
     PaletteDropDestination(const PaletteDropDestination&) = delete;
     PaletteDropDestination& operator=(const PaletteDropDestination&) = delete;
 
-    void setPlacement(std::optional<Placement> placement) { placement_ = std::move(placement); }
+    void setPlacement(std::optional<Placement> placement);
     const std::optional<Placement>& placement() const { return placement_; }
 
     platform::DragOperationMask draggingEntered(const platform::DraggingInfo& info) override;
@@ -52,10 +53,14 @@ public:
     bool performDragOperation(const platform::DraggingInfo& info) override;
 
 private:
+    void registerInWindow();
     std::optional<PaletteDropDelegate> delegate() const;
     PaletteDragInput input(const platform::DraggingInfo& info) const;
 
     DelegateSource delegateSource_;
+    platform::DragSessions* sessions_ = nullptr;
+    std::function<platform::WindowNumber()> window_;
+    platform::WindowNumber registeredWindow_ = 0;
     std::optional<Placement> placement_;
     platform::DragDestinationRegistration registration_;
 };

@@ -238,13 +238,15 @@ PaletteDropOutcome performExternalDrop(const PaletteDropDelegate& delegate, cons
 std::string dropActionFailureMessage(const Error& error, const std::string& actionID, const std::vector<Url>& urls) {
     const Error* examined = &error;
     std::map<std::string, std::string> details = error.userInfo;
+    const std::optional<std::vector<Url>> remaining = TrashFailure::remainingURLsOf(error);
     if (error.domain == kTrashFailureDomain && !error.underlying.empty()) {
         // The Finder's failure when it tried, else the workspace's.
         examined = &error.underlying.front();
         details = {{"reason", error.localizedDescription()}};
     }
     std::string paths;
-    for (const Url& url : urls) {
+    // What a partly done move to the Trash left behind, not everything that was dropped.
+    for (const Url& url : remaining ? *remaining : urls) {
         paths += (paths.empty() ? "" : "\n") + url.path();
     }
     const char* word = isUserCancellation(error) ? "canceled" : "failed";

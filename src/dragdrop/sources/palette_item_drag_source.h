@@ -34,16 +34,6 @@ namespace zelmar {
 class PaletteModel;
 class ZelmarModel;
 
-// The image of a dragged cell: its icon (or outline) at the dragging frame, with the name label.
-struct PaletteDragImage {
-    Image image = Image::empty({});
-    // AppKit space: where the image stands when the drag starts.
-    Rect draggingFrame;
-    std::optional<PaletteDragNameImage> name;
-    // The backing scale it was rendered at.
-    double scale = 2;
-};
-
 // What both sources work with; the borrowed objects outlive the drag.
 struct PaletteDragSourceContext {
     std::shared_ptr<PaletteModel> palette;
@@ -88,7 +78,8 @@ public:
         : PaletteCellDragSource(std::move(context)), item_(std::move(item)),
           applicationBundleIdentifier_(std::move(applicationBundleIdentifier)) {}
 
-    // Nothing starts for a cell without a pinned item.
+    // Nothing starts for a cell without a pinned item. `image` stands where the drag starts on
+    // screen (AppKit space).
     bool beginDrag(const platform::InputEvent& event, const PaletteDragImage& image);
 
     platform::DragOperationMask sourceOperationMask(platform::DraggingSession& session,

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "dragdrop/images/palette_drag_image.h"
 #include "foundation/geometry.h"
 #include "foundation/image/image.h"
 #include "platform/ui/drag_sessions.h"
@@ -21,13 +22,6 @@
 namespace zelmar {
 
 inline constexpr std::string_view kDragAccessoryComponentKey = "co.orvento.zelmar.drag-accessory";
-
-// A rendered name label and its frame in the drag image (origin at the dragging frame's bottom
-// left, y up).
-struct PaletteDragNameImage {
-    Image image;
-    Rect frame;
-};
 
 class RemoveBadgeController {
 public:

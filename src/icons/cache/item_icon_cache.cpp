@@ -150,6 +150,13 @@ std::uint64_t ItemIconCache::iconRevision(const PalettePresentationItem& item) {
     return state_->iconRevision(item);
 }
 
+std::optional<bool> ItemIconCache::hasCustomFinderFolderIcon(const std::string& path) const {
+    if (!state_->folderIconProvider) {
+        return std::nullopt;
+    }
+    return state_->folderIconProvider->hasCustomFinderFolderIcon(Url::fileURL(path));
+}
+
 std::optional<SquircleJailbreakCandidate>
 ItemIconCache::squircleJailbreakCandidate(const PalettePresentationItem& item) {
     return lookup_.squircleJailbreakCandidate(item);

@@ -54,6 +54,8 @@ public:
     // Observed: changes whenever the cell's icon may have.
     std::uint64_t iconRevision(const PalettePresentationItem& item);
     std::optional<SquircleJailbreakCandidate> squircleJailbreakCandidate(const PalettePresentationItem& item);
+    // The folder provider's answer; none without a folder provider or before it read the folder.
+    std::optional<bool> hasCustomFinderFolderIcon(const std::string& path) const;
     // Nothing while the asset's image is still being decoded (`isDecodingCustomIcon`); the icons that
     // asked for it are revised when it is back.
     std::optional<Image> customIconImage(const CustomIconAssetReference& reference, bool usesFastRendering,

@@ -27,11 +27,17 @@ FolderContentsIconCache::Services folderContentsIconServices(const ItemIconCache
     const std::shared_ptr<WorkspaceNativeIconLoader> workspace = workspaceNativeIconLoader(services, nullptr);
     const std::shared_ptr<const FolderIconMetadataReader> metadata = folderIconMetadataReader(services);
     Executor* workQueue = services.workQueue;
-    cache.makeLoader = [workspace, metadata, workQueue]() -> std::shared_ptr<NativeIconLoading> {
+    cache.makeLoader = [workspace, metadata, workQueue,
+                        symbols = services.folderSymbolImage]() -> std::shared_ptr<NativeIconLoading> {
         if (!metadata) {
             return workspace;
         }
-        return std::make_shared<ZelmarVekFolderContentsIconLoader>(workspace, metadata, *workQueue);
+        auto genericArtwork = [icons = workspace->icons](std::int64_t pixels) -> std::optional<Image> {
+            std::optional<WorkspaceIcon> icon = icons->artwork(WorkspaceArtwork::folder, static_cast<int>(pixels));
+            return icon ? std::optional(icon->image) : std::nullopt;
+        };
+        return std::make_shared<ZelmarVekFolderContentsIconLoader>(workspace, metadata, *workQueue,
+                                                                   std::move(genericArtwork), symbols);
     };
     cache.genericIcon = [icons = workspace->icons](FolderContentsIconKind kind, int pixels) -> std::optional<Image> {
         std::optional<WorkspaceIcon> icon = icons->artwork(artworkOf(kind), pixels);

@@ -1,9 +1,9 @@
 #include "icons/folder_contents/zelmar_vek_folder_contents_icon_loader.h"
 
 #include "icons/sources/drawing/icon_drawing.h"
-#include "icons/sources/folders/folder_label_colors.h"
 
 #include "foundation/async/cancellation.h"
+#include "foundation/logging/loggers.h"
 #include "foundation/uuid.h"
 
 namespace zelmar {
@@ -22,18 +22,25 @@ Task<std::optional<NativeIconResult>> ZelmarVekFolderContentsIconLoader::loadFol
         co_return result;
     }
     co_await resumeOn(workQueue_);
-    std::int64_t label = hints.labelNumber.value_or(0);
-    if (!hints.labelNumber && hints.mayHaveExtendedAttributes != false) {
-        Expected<std::optional<FinderInfo>, Error> info = metadata_->readFinderInfo(file->url);
-        label = info && *info ? (*info)->labelNumber : 0;
-    }
-    if (const std::optional<FolderLabelColor> color = folderLabelForFinderNumber(label)) {
-        if (std::optional<Image> tinted =
-                recolorFolderArtwork(result->image, finderLabelColor(*color), pixelDimension)) {
-            result->image = std::move(*tinted);
-            result->preparedLargestImage.reset();
-            result->renderingKey = "#nativeIcon:" + Uuid::random().uuidString();
+    const std::string path = file->url.path();
+    Expected<FolderContentsFolderAppearance, FolderIconMetadataError> appearance =
+        readFolderContentsFolderAppearance(file->url, hints, false, *metadata_);
+    if (!appearance) {
+        if (appearance.error().shouldLog) {
+            Loggers::items.error("Could not read folder contents icon metadata for %{public}s: %{public}s", path,
+                                 appearance.error().description());
         }
+        co_return result;
+    }
+    FolderContentsDecoration decoration;
+    decoration.genericArtwork = genericArtwork_ ? genericArtwork_(pixelDimension) : std::nullopt;
+    decoration.defaultSymbolColor = folderSymbolColor(std::nullopt);
+    decoration.symbolImage = symbolImage_;
+    Image decorated = decorateFolderContentsIcon(result->image, path, pixelDimension, *appearance, decoration);
+    if (!decorated.isSameImage(result->image)) {
+        result->image = std::move(decorated);
+        result->preparedLargestImage.reset();
+        result->renderingKey = "#nativeIcon:" + Uuid::random().uuidString();
     }
     co_return result;
 }

@@ -99,7 +99,29 @@ Error TrashFailure::toError() const {
     if (finderError) {
         error.multipleUnderlying = {workspaceError, primary};
     }
+    std::string remaining;
+    for (const Url& url : remainingURLs) {
+        remaining += (remaining.empty() ? "" : "\n") + url.absoluteString();
+    }
+    error.userInfo[std::string(kTrashFailureRemainingURLsKey)] = remaining;
     return error;
+}
+
+std::optional<std::vector<Url>> TrashFailure::remainingURLsOf(const Error& error) {
+    const auto found = error.userInfo.find(std::string(kTrashFailureRemainingURLsKey));
+    if (error.domain != kTrashFailureDomain || found == error.userInfo.end()) {
+        return std::nullopt;
+    }
+    std::vector<Url> urls;
+    std::string_view text = found->second;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        if (Expected<Url, UrlParseError> url = Url::parse(text.substr(0, end))) {
+            urls.push_back(std::move(*url));
+        }
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return urls;
 }
 
 void completeWorkspaceRecycle(const std::vector<std::pair<Url, Url>>& moved, std::optional<Error> error,

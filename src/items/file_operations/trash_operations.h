@@ -35,6 +35,8 @@
 namespace zelmar {
 
 inline constexpr std::string_view kTrashFailureDomain = "ZelmarVek.TrashFailure";
+// The user-info entry of a TrashFailure's error with the URLs that stayed, one per line.
+inline constexpr std::string_view kTrashFailureRemainingURLsKey = "ZelmarVekTrashRemainingURLs";
 
 struct TrashFailure {
     std::vector<Url> remainingURLs;
@@ -42,7 +44,10 @@ struct TrashFailure {
     std::optional<FinderTransferFailure> finderError;
 
     std::string errorDescription() const;
+    // The error keeps `remainingURLs`, so that whoever reports it can name only what stayed.
     Error toError() const;
+    // The items a TrashFailure's error left where they were; none for any other error.
+    static std::optional<std::vector<Url>> remainingURLsOf(const Error& error);
 };
 
 // The workspace's answer: each moved item's URL as requested, mapped to its URL in the Trash.

@@ -5,6 +5,7 @@
 #include "foundation/logging/loggers.h"
 #include "items/file_operations/moves/finder_move_failure.h"
 #include "items/file_operations/moves/folder_transfer.h"
+#include "items/file_operations/trash_operations.h"
 
 namespace zelmar {
 
@@ -97,7 +98,9 @@ Task<void> finishTrashDrop(ItemActionContext context, std::optional<Uuid> drop, 
         context.trashState->finishDrop(*drop, result ? std::nullopt : std::optional<Error>(result.error()));
     }
     if (!result) {
-        reportTrashFailure(context, context.payload->urls, result.error());
+        // The items that did reach the Trash are not the user's concern any more.
+        const std::optional<std::vector<Url>> remaining = TrashFailure::remainingURLsOf(result.error());
+        reportTrashFailure(context, remaining ? *remaining : context.payload->urls, result.error());
     }
     for (const std::shared_ptr<SecurityScopedResourceAccessLease>& lease : leases) {
         lease->end();

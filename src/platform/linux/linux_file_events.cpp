@@ -3,7 +3,6 @@
 #include "platform/linux/descriptor_wait.h"
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <map>
 #include <mutex>
@@ -16,48 +15,113 @@
 
 namespace zelmar::platform::linux_host {
 
-struct LinuxFileEvents::Streams {
-    std::mutex mutex;
-    std::set<FileEventStream*> alive;
-};
-
 namespace {
 
 constexpr std::uint32_t kWatchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
                                          IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
 
-// The stream's kernel side. The thread and `flush` both read under one lock, so that once a flush
-// returns, every event queued before it is on the executor.
-class InotifyStream final : public FileEventStream {
+struct StreamRoute {
+    Executor* executor;
+    std::weak_ptr<FileEvents::Callback> callback;
+    // The stream's first path, where an overflow is reported.
+    std::string firstPath;
+};
+
+} // namespace
+
+// One inotify descriptor and one thread for every stream made by one LinuxFileEvents. A path that
+// several streams watch has one kernel watch, counted by its streams; each event goes to the streams
+// that watch its folder. Reading and posting happen under one lock, so once a flush returns, every
+// event queued before it is on its stream's executor, and once a stream has left the table nothing
+// more is posted for it.
+class LinuxFileEvents::Reactor {
 public:
-    InotifyStream(int inotify, int stop, std::map<int, std::string> watches, Executor& executor,
-                  FileEvents::Callback callback, std::shared_ptr<LinuxFileEvents::Streams> streams)
-        : inotify_(inotify), stop_(stop), watches_(std::move(watches)), executor_(executor),
-          callback_(std::make_shared<FileEvents::Callback>(std::move(callback))), streams_(std::move(streams)) {
-        thread_ = std::thread([this] { run(); });
-        const std::lock_guard lock(streams_->mutex);
-        streams_->alive.insert(this);
+    static Expected<std::shared_ptr<Reactor>, Error> create() {
+        const int inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (inotify < 0) {
+            return unexpected(Error::posix(errno));
+        }
+        const int stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (stop < 0) {
+            const int failure = errno;
+            ::close(inotify);
+            return unexpected(Error::posix(failure));
+        }
+        return std::shared_ptr<Reactor>(new Reactor(inotify, stop));
     }
 
-    ~InotifyStream() override {
-        {
-            const std::lock_guard lock(streams_->mutex);
-            streams_->alive.erase(this);
-        }
+    ~Reactor() {
         const std::uint64_t one = 1;
         [[maybe_unused]] auto written = ::write(stop_, &one, sizeof one);
         thread_.join();
-        callback_.reset();
         ::close(stop_);
         ::close(inotify_);
     }
 
-    void flush() override {
+    Reactor(const Reactor&) = delete;
+    Reactor& operator=(const Reactor&) = delete;
+
+    // The kernel watches of `paths` for stream `id`; fails with the last error when none could be added.
+    Expected<std::set<int>, Error> add(std::uint64_t id, const std::vector<std::string>& paths, StreamRoute route) {
+        const std::lock_guard lock(mutex_);
+        std::set<int> added;
+        int failure = ENOENT;
+        for (const std::string& path : paths) {
+            const int watch = ::inotify_add_watch(inotify_, path.c_str(), kWatchedEvents);
+            if (watch < 0) {
+                failure = errno;
+                continue;
+            }
+            if (!added.insert(watch).second) {
+                continue;
+            }
+            Watch& entry = watches_[watch];
+            entry.path = path;
+            entry.streams.insert(id);
+        }
+        if (added.empty()) {
+            return unexpected(Error::posix(failure));
+        }
+        routes_.emplace(id, std::move(route));
+        return added;
+    }
+
+    void remove(std::uint64_t id, const std::set<int>& watches) {
+        const std::lock_guard lock(mutex_);
+        routes_.erase(id);
+        for (const int watch : watches) {
+            const auto entry = watches_.find(watch);
+            if (entry == watches_.end()) {
+                continue;
+            }
+            entry->second.streams.erase(id);
+            if (entry->second.streams.empty()) {
+                ::inotify_rm_watch(inotify_, watch);
+                watches_.erase(entry);
+            }
+        }
+    }
+
+    void flush() {
         const std::lock_guard lock(mutex_);
         drainAndPost();
     }
 
+    std::uint64_t nextStreamId() {
+        const std::lock_guard lock(mutex_);
+        return ++lastStreamId_;
+    }
+
 private:
+    struct Watch {
+        std::string path;
+        std::set<std::uint64_t> streams;
+    };
+
+    Reactor(int inotify, int stop) : inotify_(inotify), stop_(stop) {
+        thread_ = std::thread([this] { run(); });
+    }
+
     void run() {
         while (waitUntilReadable(inotify_, stop_)) {
             const std::lock_guard lock(mutex_);
@@ -66,7 +130,7 @@ private:
     }
 
     void drainAndPost() {
-        std::vector<FileEvent> events;
+        std::map<std::uint64_t, std::vector<FileEvent>> batches;
         alignas(inotify_event) std::array<char, 16 * 1024> buffer{};
         for (;;) {
             const ssize_t length = ::read(inotify_, buffer.data(), buffer.size());
@@ -76,34 +140,36 @@ private:
             for (ssize_t offset = 0; offset < length;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + offset);
                 offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-                if (std::optional<FileEvent> made = fileEvent(*event)) {
-                    events.push_back(std::move(*made));
+                route(*event, batches);
+            }
+        }
+        for (auto& [id, events] : batches) {
+            const auto found = routes_.find(id);
+            if (found == routes_.end()) {
+                continue;
+            }
+            found->second.executor->post([target = found->second.callback, events = std::move(events)]() mutable {
+                if (const std::shared_ptr<FileEvents::Callback> callback = target.lock()) {
+                    const std::size_t count = events.size();
+                    (*callback)(count, std::move(events));
                 }
-            }
+            });
         }
-        if (events.empty()) {
-            return;
-        }
-        const std::weak_ptr<FileEvents::Callback> target = callback_;
-        executor_.post([target, events = std::move(events)]() mutable {
-            if (const std::shared_ptr<FileEvents::Callback> callback = target.lock()) {
-                const std::size_t count = events.size();
-                (*callback)(count, std::move(events));
-            }
-        });
     }
 
-    std::optional<FileEvent> fileEvent(const inotify_event& event) const {
+    void route(const inotify_event& event, std::map<std::uint64_t, std::vector<FileEvent>>& batches) const {
         if ((event.mask & IN_Q_OVERFLOW) != 0) {
-            const auto first = watches_.begin();
-            return FileEvent{first == watches_.end() ? std::string("/") : first->second,
-                             fileEventFlags(event.mask, LinkKind::notLink)};
+            // The kernel dropped events of every watch alike.
+            for (const auto& [id, route] : routes_) {
+                batches[id].push_back(FileEvent{route.firstPath, fileEventFlags(event.mask, LinkKind::notLink)});
+            }
+            return;
         }
         const auto watch = watches_.find(event.wd);
         if (watch == watches_.end()) {
-            return std::nullopt;
+            return;
         }
-        std::string path = watch->second;
+        std::string path = watch->second.path;
         if (event.len > 0 && event.name[0] != '\0') {
             path = (path == "/" ? "" : path) + "/" + event.name;
         }
@@ -112,19 +178,42 @@ private:
             ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode) ? LinkKind::symbolicLink : LinkKind::notLink;
         const std::uint32_t flags = fileEventFlags(event.mask, link);
         if (flags == 0) {
-            return std::nullopt;
+            return;
         }
-        return FileEvent{std::move(path), flags};
+        for (const std::uint64_t id : watch->second.streams) {
+            batches[id].push_back(FileEvent{path, flags});
+        }
     }
 
     int inotify_;
     int stop_;
-    std::map<int, std::string> watches_;
-    Executor& executor_;
-    std::shared_ptr<FileEvents::Callback> callback_;
-    std::shared_ptr<LinuxFileEvents::Streams> streams_;
     std::mutex mutex_;
+    std::map<int, Watch> watches_;
+    std::map<std::uint64_t, StreamRoute> routes_;
+    std::uint64_t lastStreamId_ = 0;
     std::thread thread_;
+};
+
+namespace {
+
+class InotifyStream final : public FileEventStream {
+public:
+    InotifyStream(std::shared_ptr<LinuxFileEvents::Reactor> reactor, std::uint64_t id,
+                  std::shared_ptr<FileEvents::Callback> callback, std::set<int> watches)
+        : reactor_(std::move(reactor)), id_(id), callback_(std::move(callback)), watches_(std::move(watches)) {}
+
+    ~InotifyStream() override {
+        reactor_->remove(id_, watches_);
+        callback_.reset();
+    }
+
+    void flush() override { reactor_->flush(); }
+
+private:
+    std::shared_ptr<LinuxFileEvents::Reactor> reactor_;
+    std::uint64_t id_;
+    std::shared_ptr<FileEvents::Callback> callback_;
+    std::set<int> watches_;
 };
 
 } // namespace
@@ -166,41 +255,44 @@ std::uint32_t fileEventFlags(std::uint32_t mask, LinkKind link) {
     return flags;
 }
 
-LinuxFileEvents::LinuxFileEvents() : streams_(std::make_shared<Streams>()) {}
+LinuxFileEvents::LinuxFileEvents() = default;
 
 LinuxFileEvents::~LinuxFileEvents() = default;
 
 void LinuxFileEvents::flushAll() {
-    const std::lock_guard lock(streams_->mutex);
-    for (FileEventStream* stream : streams_->alive) {
-        stream->flush();
+    std::shared_ptr<Reactor> reactor;
+    {
+        const std::lock_guard lock(mutex_);
+        reactor = reactor_;
+    }
+    if (reactor) {
+        reactor->flush();
     }
 }
 
 Expected<std::unique_ptr<FileEventStream>, Error> LinuxFileEvents::createStream(const std::vector<std::string>& paths,
                                                                                 Executor& executor, Callback callback) {
-    const int inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (inotify < 0) {
-        return unexpected(Error::posix(errno));
-    }
-    std::map<int, std::string> watches;
-    int failure = ENOENT;
-    for (const std::string& path : paths) {
-        const int watch = ::inotify_add_watch(inotify, path.c_str(), kWatchedEvents);
-        if (watch < 0) {
-            failure = errno;
-            continue;
+    std::shared_ptr<Reactor> reactor;
+    {
+        const std::lock_guard lock(mutex_);
+        if (!reactor_) {
+            Expected<std::shared_ptr<Reactor>, Error> made = Reactor::create();
+            if (!made) {
+                return unexpected(made.error());
+            }
+            reactor_ = std::move(*made);
         }
-        watches.emplace(watch, path);
+        reactor = reactor_;
     }
-    const int stop = watches.empty() ? -1 : ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (stop < 0) {
-        failure = watches.empty() ? failure : errno;
-        ::close(inotify);
-        return unexpected(Error::posix(failure));
+    const std::uint64_t id = reactor->nextStreamId();
+    auto target = std::make_shared<Callback>(std::move(callback));
+    Expected<std::set<int>, Error> watches =
+        reactor->add(id, paths, StreamRoute{&executor, target, paths.empty() ? std::string("/") : paths.front()});
+    if (!watches) {
+        return unexpected(watches.error());
     }
     return std::unique_ptr<FileEventStream>(
-        new InotifyStream(inotify, stop, std::move(watches), executor, std::move(callback), streams_));
+        new InotifyStream(std::move(reactor), id, std::move(target), std::move(*watches)));
 }
 
 } // namespace zelmar::platform::linux_host

@@ -8,10 +8,15 @@
 //   changes cannot be told apart); DELETE_SELF, MOVE_SELF, UNMOUNT of a watched path → rootChanged
 //   (UNMOUNT also unmount); Q_OVERFLOW → mustScanSubDirs | kernelDropped; ISDIR → isDir, else
 //   isFile, and isSymlink for a link. IGNORED alone says nothing.
+//
+// Every stream made by one LinuxFileEvents shares one inotify descriptor and one thread, made with
+// the first stream: watching many folders costs kernel watches, not threads. Each event goes to the
+// streams that watch its folder; an overflow goes to every stream.
 
 #include "platform/files/file_events.h"
 
 #include <memory>
+#include <mutex>
 
 namespace zelmar::platform::linux_host {
 
@@ -21,8 +26,8 @@ std::uint32_t fileEventFlags(std::uint32_t inotifyMask, LinkKind link);
 
 class LinuxFileEvents final : public FileEvents {
 public:
-    // The streams alive, so that `flushAll` can reach them.
-    struct Streams;
+    // The shared descriptor, its thread and the table that routes events to streams.
+    class Reactor;
 
     LinuxFileEvents();
     ~LinuxFileEvents() override;
@@ -33,7 +38,8 @@ public:
     void flushAll();
 
 private:
-    std::shared_ptr<Streams> streams_;
+    std::mutex mutex_;
+    std::shared_ptr<Reactor> reactor_;
 };
 
 } // namespace zelmar::platform::linux_host

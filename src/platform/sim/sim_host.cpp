@@ -19,6 +19,7 @@
 #include "platform/sim/files/sim_bookmarks.h"
 #include "platform/sim/files/sim_network_mounts.h"
 #include "platform/sim/files/sim_security_scoped_access.h"
+#include "platform/sim/files/sim_shared_file_lists.h"
 #include "platform/sim/files/sim_trash.h"
 #include "platform/sim/files/sim_volumes.h"
 #include "platform/sim/input/sim_event_taps.h"
@@ -75,6 +76,7 @@ Host makeHost(World& world) {
     host.shortcutsScripting = std::make_shared<SimShortcutsScripting>(world);
     host.workspace = std::make_shared<SimWorkspace>(world);
     host.imageCodec = std::make_shared<SimImageCodec>(world);
+    host.sharedFileLists = std::make_shared<SimSharedFileLists>(world.mainExecutor());
     host.dockPrivate = std::make_shared<SimDockPrivate>(world);
     host.dockService = std::make_shared<SimDockService>(world);
     host.dock = std::make_shared<SimDock>(world);

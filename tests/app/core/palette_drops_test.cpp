@@ -285,6 +285,51 @@ TEST_F(PaletteDropsTest, AnItemDraggedWithinItsPaletteMovesAndAVanishedPaletteIs
     EXPECT_FALSE(dropState().gapPresentation());
 }
 
+// What a palette makes of our own drags is told by the drag session registry, never by what the
+// pasteboard claims: dividers and application positions move only within their own palette, a
+// pinned item may come from another palette, and a pasteboard without a recorded drag is outside
+// input whose palette-item data counts for nothing.
+TEST_F(PaletteDropsTest, OurOwnDragsAreKnownByTheRegistryAndSomeStayInTheirPalette) {
+    const auto [first, second, third] = showThreeItemsEdited();
+    DragSessionRegistry& registry = components().paletteViews().dragSessions();
+    const Uuid otherPalette = Uuid::random();
+    using Active = DragSessionRegistry::ActiveDrag;
+    struct Case {
+        const char* name;
+        std::optional<Active> active;
+        platform::DragOperationMask expected;
+    };
+    const std::vector<Case> cases{
+        {"a divider of another palette",
+         Active{Active::Divider{Uuid::random()}, otherPalette, record, PaletteLayoutItemKind::divider(), std::nullopt},
+         DragOperation::none},
+        {"an application position of another palette",
+         Active{Active::Application{"com.example.Notes",
+                                    PalettePresentationItemID::applicationBundle("com.example.Notes")},
+                otherPalette, record, PaletteLayoutItemKind::item(), std::nullopt},
+         DragOperation::none},
+        {"a pinned item of this palette",
+         Active{Active::PaletteItem{first.id}, paletteID, record, PaletteLayoutItemKind::item(), std::nullopt},
+         DragOperation::generic},
+        {"palette-item data without a recorded drag", std::nullopt, DragOperation::none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.active) {
+            registry.begin(*c.active);
+        }
+        platform::ExternalDrag drag = finderDrag(afterCentreOf(2), {});
+        drag.items = {makePaletteItemPasteboardItem(first, std::nullopt, paletteID, std::nullopt)};
+        drag.hasInProcessSource = c.active.has_value();
+        EXPECT_EQ(finder().dragFromOtherApplication(drag), c.expected);
+        finder().leaveWithOtherApplicationDrag();
+        registry.end();
+        executor.runUntilIdle();
+        EXPECT_FALSE(dropState().gap()) << "the gap closes when the drag leaves";
+    }
+    EXPECT_EQ(storedPaths(), (std::vector<std::string>{first.path, second.path, third.path}));
+}
+
 TEST_F(PaletteDropsTest, AnItemDraggedFarOutOfItsPaletteShowsTheRemoveBadgeAndIsRemovedWhereItIsReleased) {
     const PaletteItem first = pinned(PaletteItemKind::folder, folder);
     const PaletteItem second = pinned(PaletteItemKind::file, report);
@@ -299,10 +344,10 @@ TEST_F(PaletteDropsTest, AnItemDraggedFarOutOfItsPaletteShowsTheRemoveBadgeAndIs
     ASSERT_TRUE(registry.active()) << "the press and move started the item's drag";
     EXPECT_EQ(dropState().hiddenItemID(), PalettePresentationItemID::paletteItem(first.id));
     const Rect cell = root().lastLayout()->toScreen(root().lastLayout()->cells.at(0));
-    EXPECT_EQ(user().surface().layers().size(), 1u) << "the icon alone while near the palette";
+    EXPECT_EQ(user().surface().layers().size(), 2u) << "the icon and its name while near the palette";
     const Point far{cell.midX(), cell.maxY() + 300};
     ASSERT_TRUE(user().moveDrag(far));
-    EXPECT_EQ(user().surface().layers().size(), 2u) << "the Remove indicator joins the drag image";
+    EXPECT_EQ(user().surface().layers().size(), 3u) << "the Remove indicator joins the drag image";
     ASSERT_TRUE(user().dropDrag(far));
     executor.runUntilIdle();
 
@@ -311,6 +356,30 @@ TEST_F(PaletteDropsTest, AnItemDraggedFarOutOfItsPaletteShowsTheRemoveBadgeAndIs
     EXPECT_FALSE(dropState().hiddenItemID());
     EXPECT_FALSE(dropState().gapPresentation());
     EXPECT_EQ(ends, 1);
+}
+
+TEST_F(PaletteDropsTest, OutsideAnEditModeAFolderDragsOutAsItsFileForOtherApplications) {
+    showPalette({pinned(PaletteItemKind::folder, folder), pinned(PaletteItemKind::file, report)});
+    DragSessionRegistry& registry = components().paletteViews().dragSessions();
+    int ends = 0;
+    const Connection ended = registry.nativeDragSessionDidEnd().connect([&] { ++ends; });
+
+    startDraggingCell(0);
+    EXPECT_FALSE(registry.active()) << "to the palettes it is a drag from outside";
+    ASSERT_TRUE(user().surface().isGrabbing()) << "the folder's drag started";
+    EXPECT_EQ(user().surface().layers().size(), 2u) << "its icon and its name";
+    user().answerSystemDrag({DragOperation::copy, Point{900, 700}});
+    ASSERT_TRUE(user().moveDrag(Point{900, 700}));
+    executor.runUntilIdle();
+
+    ASSERT_EQ(user().systemDrag().records().size(), 1u) << "handed to the desktop";
+    const platform::sim::SystemDragRecord& handed = user().systemDrag().records().front();
+    ASSERT_EQ(handed.fileURLs.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(handed.fileURLs[0].path()).parent_path() / handed.fileURLs[0].lastPathComponent(),
+              folder);
+    EXPECT_EQ(handed.allowed, DragOperation::privateOperation) << "no key held";
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(storedPaths(), (std::vector<std::string>{folder.string(), report.string()}));
 }
 
 TEST_F(PaletteDropsTest, AnItemDraggedBackIntoItsPaletteMovesToTheGap) {

@@ -6,8 +6,12 @@
 
 #include "foundation/logging/log_sink.h"
 #include "foundation/observation/observe.h"
+#include "foundation/plist/property_list.h"
+#include "icons/sources/drawing/icon_drawing.h"
+#include "icons/sources/folders/folder_label_colors.h"
 #include "platform/linux/linux_file_events.h"
 #include "platform/linux/linux_image_codec.h"
+#include "platform/sim/files/sim_shared_file_lists.h"
 #include "platform/sim/system/world_appearance.h"
 
 #include "support/docktile/fake_dock_tile_renderer.h"
@@ -95,6 +99,16 @@ protected:
         services.fileMetadata = host.fileMetadata;
         services.fileEvents = host.fileEvents;
         services.folderStateQueue = &worker;
+        services.sharedFileLists = host.sharedFileLists;
+        services.folderSymbolImage = [this](const std::string& name, double pointSize,
+                                            Color color) -> std::optional<Image> {
+            if (name != "star") {
+                return std::nullopt;
+            }
+            symbolColors.push_back(color);
+            const int side = static_cast<int>(pointSize);
+            return Image({pointSize, pointSize}, {*ImageRepresentation::filled(side, side, {0, 255, 0, 255})});
+        };
         services.customIconAssetURL = [this](const CustomIconAssetReference& reference) -> std::optional<Url> {
             return Url::fileURL(assetPath(reference).string());
         };
@@ -102,6 +116,8 @@ protected:
         cache_ = ItemIconCache::create(itemIconCacheEnvironment(services));
         return *cache_;
     }
+
+    std::vector<Color> symbolColors;
 
     std::filesystem::path assetPath(const CustomIconAssetReference& reference) {
         const char* extension = reference.format == CustomIconAssetFormat::icns ? ".icns" : ".png";
@@ -565,6 +581,93 @@ TEST_F(ItemIconCacheTest, AFolderShowsItsFinderLabelAndFollowsItsChangeOnDisk) {
     EXPECT_GE(changes, 1) << "the view is told to draw again";
     EXPECT_GT(middle(green).green, middle(green).red + 40) << "the green label's tint, without a restart";
     EXPECT_LE(icons.cachedByteCount(), ItemIconCache::kByteBudget);
+}
+
+// An iCloud folder takes its colour from its tags, as the Finder's tag definitions colour them, and
+// follows a change of those definitions.
+TEST_F(ItemIconCacheTest, AnICloudFolderIsColouredByItsTagsAndFollowsTheirDefinitions) {
+    (void)cache();
+    Expected<std::filesystem::path, Error> home = host.systemInfo->homeDirectory();
+    ASSERT_TRUE(home.has_value());
+    const std::filesystem::path folder = *home / "Library/Mobile Documents/com~apple~CloudDocs/Tagged";
+    std::filesystem::create_directories(folder);
+    if (::setxattr(folder.c_str(), "user.probe", "1", 1, 0) != 0) {
+        GTEST_SKIP() << "the simulated disk keeps no extended attributes here";
+    }
+    PaletteItem item = pinnedItem(1, PaletteItemKind::folder, "Tagged");
+    item.path = folder.string();
+    const Cell tagged = test_support::fileCell(ResolvedItem{item, Url::fileURL(item.path, DirectoryHint::isDirectory)});
+    const Bytes tags = *writePlist(PlistValue::array({PlistValue("Work")}), PlistFormat::binary);
+    ASSERT_EQ(::setxattr(folder.c_str(), "user.com.apple.metadata:_kMDItemUserTags", tags.data(), tags.size(), 0), 0);
+    auto& lists = dynamic_cast<platform::sim::SimSharedFileLists&>(*host.sharedFileLists);
+    lists.setTags({{"Work", PlistValue(std::int64_t{6})}});
+
+    const Image red = loaded(tagged);
+    EXPECT_GT(middle(red).red, middle(red).green + 40) << "the red of the tag Work";
+    int changes = 0;
+    ObservationHandle view = watch(tagged, changes);
+    executor.runUntilIdle();
+
+    lists.setTags({{"Work", PlistValue(std::int64_t{2})}});
+    const Image green = loaded(tagged);
+    EXPECT_GE(changes, 1) << "the view is told to draw again";
+    EXPECT_GT(middle(green).green, middle(green).red + 40) << "the green the tag Work has now";
+}
+
+// A folder's Finder symbol is drawn onto its artwork in its label's colour, above the middle; a
+// symbol the system cannot draw leaves the artwork as it is.
+TEST_F(ItemIconCacheTest, AFolderSymbolIsDrawnOntoTheFoldersArtwork) {
+    (void)cache();
+    const Cell starred = folderCell(1, "/Users/Shared/Starred");
+    const Cell unknown = folderCell(2, "/Users/Shared/Unknown");
+    const std::string starredPath = world->hostPath("/Users/Shared/Starred").string();
+    const std::string unknownPath = world->hostPath("/Users/Shared/Unknown").string();
+    if (::setxattr(starredPath.c_str(), "user.probe", "1", 1, 0) != 0) {
+        GTEST_SKIP() << "the simulated disk keeps no extended attributes here";
+    }
+    for (const auto& [path, json] : {std::pair{starredPath, std::string(R"({"sym":"star"})")},
+                                     std::pair{unknownPath, std::string(R"({"sym":"no.such.symbol"})")}}) {
+        ASSERT_EQ(::setxattr(path.c_str(), "user.com.apple.icon.folder#S", json.data(), json.size(), 0), 0);
+        setFinderLabel(path, 6);
+    }
+    const Image withSymbol = loaded(starred);
+    const PremultipliedPixel centre = rasterized(withSymbol, 64, 64)->pixel(32, 36);
+    EXPECT_EQ(centre, (PremultipliedPixel{0, 255, 0, 255})) << "the symbol's middle, 220/512 above the bottom";
+    ASSERT_FALSE(symbolColors.empty());
+    EXPECT_EQ(symbolColors.back(), folderSymbolColor(finderLabelColor(FolderLabelColor::red)));
+    const Image without = loaded(unknown);
+    EXPECT_GT(middle(without).red, middle(without).green + 40) << "the red label's tint, without a symbol";
+}
+
+// A folder that shows an entry looks full, an empty one empty, and a file arriving turns the one
+// into the other; the stored style "empty" keeps a folder empty whatever it holds.
+TEST_F(ItemIconCacheTest, AFolderLooksFullWhileItShowsAnEntry) {
+    (void)cache();
+    const Cell full = folderCell(1, "/Users/Shared/Full");
+    const Cell empty = folderCell(2, "/Users/Shared/Empty");
+    std::ofstream(world->hostPath("/Users/Shared/Full/note.txt")) << "x";
+    std::ofstream(world->hostPath("/Users/Shared/Full/.hidden")) << "x";
+    std::ofstream(world->hostPath("/Users/Shared/Empty/.hidden")) << "x";
+    PaletteItem keptEmpty = pinnedItem(3, PaletteItemKind::folder, "Full");
+    keptEmpty.path = world->hostPath("/Users/Shared/Full").string();
+    keptEmpty.folderIconStyle = FolderIconStyle::empty;
+    const Cell styled =
+        test_support::fileCell(ResolvedItem{keptEmpty, Url::fileURL(keptEmpty.path, DirectoryHint::isDirectory)});
+    // Above the folder's front, where the sheet of a full folder shows.
+    const auto sheet = [](const Image& image) { return rasterized(image, 64, 64)->pixel(32, 17); };
+    const auto isPaper = [](PremultipliedPixel pixel) { return pixel.red > 230 && pixel.green > 230; };
+
+    EXPECT_TRUE(isPaper(sheet(loaded(full))));
+    EXPECT_FALSE(isPaper(sheet(loaded(empty)))) << "a hidden entry does not count";
+    EXPECT_FALSE(isPaper(sheet(loaded(styled))));
+
+    int changes = 0;
+    ObservationHandle view = watch(empty, changes);
+    executor.runUntilIdle();
+    std::ofstream(world->hostPath("/Users/Shared/Empty/arrived.txt")) << "x";
+    std::dynamic_pointer_cast<platform::linux_host::LinuxFileEvents>(host.fileEvents)->flushAll();
+    EXPECT_TRUE(isPaper(sheet(loaded(empty)))) << "full without a restart";
+    EXPECT_GE(changes, 1);
 }
 
 TEST_F(ItemIconCacheTest, TransitionArtworkIsReadyOnceNoArrivingCellWaitsForItsIcon) {

@@ -2,6 +2,7 @@
 // ask of the system, what they answer, and that every security-scoped access they start is given
 // back, also when they fail or are cancelled.
 
+#include "items/file_operations/trash_operations.h"
 #include "items/interaction/item_actions.h"
 #include "items/interaction/item_drop_actions.h"
 #include "items/interaction/item_interaction_router.h"
@@ -377,6 +378,15 @@ TEST_F(DropActionsTest, ADropOntoTheTrashShowsItFullAtOnceAndReportsAFailedMoveO
     EXPECT_EQ(issues[0].kind, FileTransferIssue::Kind::trash);
     EXPECT_EQ(issues[0].message, "The request to move these items to the Trash failed.");
     EXPECT_THAT(stillHeld(), ::testing::IsEmpty());
+
+    // Half of a second drop reached the Trash: the window names only what stayed.
+    MoveToTrashAction().initiateDrop(router.context(trashCell(), payload), [](Expected<void, Error>) {});
+    answer(unexpected(TrashFailure{{fileURL("/Users/u/b")}, Error::posix(EPERM), std::nullopt}.toError()));
+    drive();
+    ASSERT_EQ(issues.size(), 2u);
+    EXPECT_EQ(issues[1].destination, fileURL("/Users/u/b"));
+    EXPECT_EQ(issues[1].details.find("/Users/u/a"), std::string::npos) << issues[1].details;
+    EXPECT_NE(issues[1].details.find("/Users/u/b\n"), std::string::npos) << issues[1].details;
 }
 
 TEST_F(DropActionsTest, DropsWithoutWhatTheyNeedFailThroughTheCompletion) {

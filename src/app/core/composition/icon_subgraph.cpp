@@ -5,8 +5,37 @@
 #include "app/core/customization/custom_icon_asset_states.h"
 #include "icons/cache/composition/item_icon_cache_services.h"
 #include "icons/folder_contents/folder_contents_icon_services.h"
+#include "platform/qt/qt_image.h"
+#include "ui/symbols/symbol_catalog.h"
+
+#include <mutex>
 
 namespace zelmar::app {
+
+namespace {
+
+// Finder folder symbols as the system's symbols draw them: hierarchical, in one colour. Drawn under
+// a lock, so that the folder-contents loader may ask from its work queue.
+ZelmarVekObservedFolderIconRenderer::SymbolImage folderSymbolImages() {
+    auto catalog = std::make_shared<ui::SymbolCatalog>();
+    auto mutex = std::make_shared<std::mutex>();
+    return [catalog, mutex](const std::string& name, double pointSize, Color color) -> std::optional<Image> {
+        const std::lock_guard lock(*mutex);
+        const QString symbol = QString::fromStdString(name);
+        if (!catalog->contains(symbol) || !(pointSize > 0)) {
+            return std::nullopt;
+        }
+        ui::SymbolConfiguration configuration;
+        configuration.pointSize = pointSize;
+        configuration.weight = platform::FontWeight::medium;
+        configuration.rendering = ui::SymbolRendering::hierarchical;
+        configuration.primary = QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
+                                                 static_cast<float>(color.blue), static_cast<float>(color.alpha));
+        return platform::qt::imageFromQImage(catalog->image(symbol, configuration));
+    };
+}
+
+} // namespace
 
 IconSubgraph IconSubgraph::compose(const AppComponents::Inputs& inputs, AppQueues& queues,
                                    CustomIconAssetStore& assetStore,
@@ -34,6 +63,8 @@ IconSubgraph IconSubgraph::compose(const AppComponents::Inputs& inputs, AppQueue
         .fileMetadata = host.fileMetadata,
         .fileEvents = host.fileEvents,
         .folderStateQueue = &queues.folderIconState,
+        .sharedFileLists = host.sharedFileLists,
+        .folderSymbolImage = folderSymbolImages(),
         .supportsFolderIconState = host.systemInfo->isAtLeast(26, 0),
         .hasSpecialProviders = true,
         .mainBundleIdentifier = host.systemInfo->mainBundle().identifier,

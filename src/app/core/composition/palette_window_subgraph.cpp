@@ -76,6 +76,14 @@ PaletteWindowSubgraph PaletteWindowSubgraph::compose(const AppComponents::Inputs
     services.anchorMarkerTriangle = anchorMarkerTrianglePoints;
     graph.coordinator = PaletteWindowCoordinator::create(std::move(services));
     if (inputs.windows) {
+        // After a drag the pointer may rest over another palette than where it started: every
+        // window looks at it again.
+        graph.dragSessionEnds = c.paletteViews().dragSessions().nativeDragSessionDidEnd().connect(
+            [weak = std::weak_ptr<PaletteWindowCoordinator>(graph.coordinator)] {
+                if (const std::shared_ptr<PaletteWindowCoordinator> alive = weak.lock()) {
+                    alive->noteNativeDragSessionDidEnd();
+                }
+            });
         c.paletteViews().contextMenuReservationDockPosition =
             [weak = std::weak_ptr<PaletteWindowCoordinator>(graph.coordinator)](
                 platform::DisplayID display) -> std::optional<DockPosition> {

@@ -272,8 +272,9 @@ Task<void> performSquircleJailbreak(Weak controller, SquircleJailbreakCandidate 
         const bool accessing = access && access->start(candidate.bundleURL);
         const std::shared_ptr<ItemCustomizationController> customizations =
             alive->components().itemCustomizationController;
-        Task<Expected<Url, Error>> search = originalIconURL(
-            candidate, alive->host().fileSystem, alive->host().imageCodec, &alive->components().queues->fileWork);
+        Task<Expected<Url, Error>> search =
+            originalIconURL(candidate, alive->components().iconCache->state().applicationIconInspector,
+                            &alive->components().queues->fileWork);
         alive.reset();
         const Expected<Url, Error> icon = co_await std::move(search);
         if (icon) {
@@ -308,7 +309,7 @@ Task<void> performSquircleJailbreak(Weak controller, SquircleJailbreakCandidate 
     alert.style = platform::AlertStyle::warning;
     alert.messageText = localizedString("Raduzaro Vuruduzar Failed");
     alert.informativeText =
-        squircleJailbreakError(failure)
+        squircleJailbreakError(failure) == SquircleJailbreakError::iconNotFound
             ? localizedString("The icon for “%@” could not be found in its application bundle.", {request.itemName})
             : localizedString("The icon for “%@” could not be applied. %@",
                               {request.itemName, failure.localizedDescription()});

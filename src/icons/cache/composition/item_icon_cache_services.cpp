@@ -6,6 +6,7 @@
 #include "icons/providers/application_icon_provider_chain.h"
 #include "icons/sources/folders/observation/fsevents_folder_icon_observation.h"
 #include "icons/sources/folders/observed/observed_folder_icon_provider.h"
+#include "icons/sources/icon_files.h"
 
 #include <map>
 
@@ -65,18 +66,35 @@ private:
 };
 
 // Palette folders drawn from their state on disk, at most 4 at once, watched while shown.
-std::shared_ptr<FolderIconProviding> observedFolderIconProvider(const ItemIconCacheServices& services,
-                                                                std::function<Image()> folderArtwork) {
+std::shared_ptr<FolderIconProviding>
+observedFolderIconProvider(const ItemIconCacheServices& services,
+                           ZelmarVekObservedFolderIconRenderer::FolderArtwork folderArtwork) {
     std::shared_ptr<const FolderIconMetadataReader> metadata = folderIconMetadataReader(services);
     if (!metadata) {
         return nullptr;
     }
     MainExecutor& main = *services.mainExecutor;
     ObservedFolderIconProvider::Services observed;
-    observed.renderer =
-        std::make_shared<ZelmarVekObservedFolderIconRenderer>(std::move(folderArtwork), *services.workQueue, main);
+    std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels =
+        services.sharedFileLists
+            ? ZelmarVekICloudFolderLabels::create(finderTagRegistryFactory(services.sharedFileLists))
+            : nullptr;
+    ICloudTagReading tags;
+    if (iCloudLabels && services.systemInfo) {
+        Expected<std::filesystem::path, Error> home = services.systemInfo->homeDirectory();
+        tags.isICloudItem = [home = home ? home->string() : std::string()](const Url& url) -> Expected<bool, Error> {
+            return ZelmarVekICloudFolderLabels::isICloudItem(url, home);
+        };
+        tags.readTags = [attributes = services.extendedAttributes, errorLog = metadata->errorLog()](const Url& url) {
+            return ZelmarVekICloudFolderLabels::readTags(url, *attributes, *errorLog);
+        };
+    }
+    observed.renderer = ZelmarVekObservedFolderIconRenderer::create(
+        std::move(folderArtwork), std::move(iCloudLabels), services.folderSymbolImage, *services.workQueue, main);
     observed.maximumConcurrentRenders = 4;
-    observed.read = FolderIconStateReader(metadata, services.fileSystem, *services.folderStateQueue, main).operation();
+    observed.read =
+        FolderIconStateReader(metadata, services.fileSystem, *services.folderStateQueue, main, std::move(tags))
+            .operation();
     if (services.fileEvents) {
         observed.makeObservation = [events = services.fileEvents, files = services.fileSystem,
                                     &main](const Url& url, std::function<void(FolderIconChange)> onChange) {
@@ -172,6 +190,28 @@ IconAppearanceSource systemIconAppearance(std::shared_ptr<platform::SystemAppear
     return source;
 }
 
+std::shared_ptr<ApplicationIconInspector> applicationIconInspector(const ItemIconCacheServices& services) {
+    ApplicationIconInspector::Services inspector;
+    inspector.files = services.fileSystem;
+    inspector.bundles = services.bundles;
+    inspector.loadImage = [files = services.fileSystem,
+                           codec = services.imageCodec](const std::string& path) -> std::optional<Image> {
+        Expected<Bytes, Error> bytes = files && codec ? readIconFile(*files, path) : unexpected(Error::posix(ENOENT));
+        Expected<Image, Error> image = bytes ? codec->decode(*bytes) : unexpected(bytes.error());
+        return image ? std::optional(std::move(*image)) : std::nullopt;
+    };
+    if (std::shared_ptr<const FolderIconMetadataReader> metadata = folderIconMetadataReader(services)) {
+        inspector.hasCustomIcon = [metadata](const Url& bundleURL) -> Expected<bool, Error> {
+            Expected<FolderIconMetadata, FolderIconMetadataError> read = metadata->read(bundleURL);
+            if (!read) {
+                return unexpected(read.error().underlyingError);
+            }
+            return read->hasCustomIcon;
+        };
+    }
+    return std::make_shared<ApplicationIconInspector>(std::move(inspector));
+}
+
 ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& services) {
     ItemIconCacheEnvironment environment;
     environment.mainExecutor = services.mainExecutor;
@@ -179,7 +219,7 @@ ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& s
     environment.clock = services.clock;
     environment.resourceAccess = services.resourceAccess;
     environment.supportsFolderIconState = services.supportsFolderIconState;
-    environment.applicationIconInspector = std::make_shared<ApplicationIconInspector>();
+    environment.applicationIconInspector = applicationIconInspector(services);
 
     std::shared_ptr<WorkspaceNativeIconLoader> loader =
         workspaceNativeIconLoader(services, environment.applicationIconInspector);
@@ -226,7 +266,12 @@ ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& s
     }
     environment.customIconImages = std::make_shared<CustomIconImageLoader>(services.fileSystem, services.imageCodec);
     if (services.hasSpecialProviders) {
-        environment.folderIconProvider = observedFolderIconProvider(services, system.folderIcon);
+        environment.folderIconProvider =
+            observedFolderIconProvider(services, [artwork, folder = system.folderIcon](FolderIconStyle look) {
+                std::optional<Image> full =
+                    look == FolderIconStyle::full ? artwork->image("folder-full.png") : std::nullopt;
+                return full ? *full : folder();
+            });
         environment.applicationIconProvider = makeSpecialApplicationIconProviders(
             SpecialApplicationIconProviderServices{services.mainExecutor, services.clock, services.mainBundleIdentifier,
                                                    services.xpcServicesFolder, services.dockTileRenderer});

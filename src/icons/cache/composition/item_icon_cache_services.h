@@ -13,6 +13,7 @@
 #include "icons/cache/native/native_icon_loading.h"
 #include "icons/cache/state/icon_cache_state.h"
 #include "icons/sources/folders/metadata/folder_icon_metadata.h"
+#include "icons/sources/folders/rendering/folder_icon_rendering.h"
 
 #include "docktile/client/zelmar_vek_dock_tile_icon_process_renderer.h"
 
@@ -23,6 +24,7 @@
 #include "platform/files/file_metadata.h"
 #include "platform/files/file_system.h"
 #include "platform/system/image_codec.h"
+#include "platform/system/shared_file_lists.h"
 #include "platform/system/system_appearance.h"
 #include "platform/system/system_info.h"
 
@@ -67,6 +69,12 @@ struct ItemIconCacheServices {
     std::shared_ptr<const platform::FileMetadata> fileMetadata;
     std::shared_ptr<platform::FileEvents> fileEvents;
     Executor* folderStateQueue = nullptr;
+    // The Finder's tag definitions, which colour iCloud folders by their tags; null: tags colour
+    // nothing.
+    std::shared_ptr<platform::SharedFileLists> sharedFileLists;
+    // The system symbols drawn onto folders that carry a Finder folder symbol; none: folders are
+    // drawn without their symbols.
+    ZelmarVekObservedFolderIconRenderer::SymbolImage folderSymbolImage;
     bool supportsFolderIconState = true;
     // The shared instance's providers; separate instances go without.
     bool hasSpecialProviders = true;
@@ -89,6 +97,8 @@ inline constexpr std::int64_t kNativeIconImageLimit = 256;
 inline constexpr std::int64_t kNativeIconByteLimit = 32 * 1024 * 1024;
 
 ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& services);
+// The inspector of applications' own icon files, over the services' files, bundles and codec.
+std::shared_ptr<ApplicationIconInspector> applicationIconInspector(const ItemIconCacheServices& services);
 // The pieces of that environment that other icon caches share: the workspace's native icon loader,
 // the folders' metadata reader (none without the attributes, the metadata or the state queue) and
 // the folder colour observation (none without the system appearance).

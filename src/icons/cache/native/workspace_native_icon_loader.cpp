@@ -67,7 +67,7 @@ Task<std::optional<NativeIconResult>> WorkspaceNativeIconLoader::loadIcon(Native
             if (std::optional<WorkspaceIcon> icon = icons->fileIcon(file->url.path(), pixels)) {
                 std::optional<SquircleJailbreakCandidate> candidate;
                 if (applicationIconInspector && file->url.hasDirectoryPath()) {
-                    candidate = applicationIconInspector->squircleJailbreakCandidate(file->url);
+                    candidate = applicationIconInspector->squircleJailbreakCandidate(file->url, icon->image);
                 }
                 result = prepared(std::move(*icon), n, prefersLargestRepresentation, std::nullopt, candidate);
             }
@@ -90,7 +90,7 @@ Task<std::optional<NativeIconResult>> WorkspaceNativeIconLoader::loadIcon(Native
             if (std::optional<WorkspaceIcon> icon = icons->fileIcon(bundleURL->path(), pixels)) {
                 std::optional<SquircleJailbreakCandidate> candidate;
                 if (applicationIconInspector) {
-                    candidate = applicationIconInspector->squircleJailbreakCandidate(*bundleURL);
+                    candidate = applicationIconInspector->squircleJailbreakCandidate(*bundleURL, icon->image);
                 }
                 result = prepared(std::move(*icon), n, prefersLargestRepresentation, bundleURL, candidate);
             }

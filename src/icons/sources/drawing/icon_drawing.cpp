@@ -66,4 +66,58 @@ std::optional<Image> recolorFolderArtwork(const Image& artwork, const Color& col
     return Image(size, {std::move(*bitmap)});
 }
 
+std::optional<Image> composeFolderSymbol(const Image& artwork, const Image& symbol, std::int64_t pixels) {
+    const double width = symbol.size().width;
+    const double height = symbol.size().height;
+    if (pixels < 1 || pixels > kMaxImagePixels || !(width > 0) || !(height > 0)) {
+        return std::nullopt;
+    }
+    const int n = static_cast<int>(pixels);
+    const double box = folderSymbolPointSize(pixels);
+    const double k = std::min(box / width, box / height);
+    const int w = std::max(1, static_cast<int>(std::lround(width * k)));
+    const int h = std::max(1, static_cast<int>(std::lround(height * k)));
+    std::optional<ImageRepresentation> base = rasterized(artwork, n, n);
+    const std::optional<ImageRepresentation> mark = rasterized(symbol, w, h);
+    if (!base || !mark) {
+        return std::nullopt;
+    }
+    const double s = static_cast<double>(pixels) / 512.0;
+    const int left = static_cast<int>(std::lround((n - w) / 2.0));
+    // The drawing's origin is at the bottom left; bitmap rows run from the top.
+    const int top = static_cast<int>(std::lround(n - (220.0 * s + h / 2.0)));
+    Bytes pixelsOut = base->pixels();
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int tx = left + x;
+            const int ty = top + y;
+            if (tx < 0 || ty < 0 || tx >= n || ty >= n) {
+                continue;
+            }
+            const PremultipliedPixel source = mark->pixel(x, y);
+            const std::size_t offset = (static_cast<std::size_t>(ty) * n + tx) * 4;
+            const auto over = [&](std::uint8_t src, std::uint8_t dst) {
+                return static_cast<std::uint8_t>(src + (dst * (255 - source.alpha) + 127) / 255);
+            };
+            pixelsOut[offset] = over(source.red, pixelsOut[offset]);
+            pixelsOut[offset + 1] = over(source.green, pixelsOut[offset + 1]);
+            pixelsOut[offset + 2] = over(source.blue, pixelsOut[offset + 2]);
+            pixelsOut[offset + 3] = over(source.alpha, pixelsOut[offset + 3]);
+        }
+    }
+    const Size size{static_cast<double>(n), static_cast<double>(n)};
+    std::optional<ImageRepresentation> bitmap = ImageRepresentation::make(n, n, size, std::move(pixelsOut));
+    if (!bitmap) {
+        return std::nullopt;
+    }
+    return Image(size, {std::move(*bitmap)});
+}
+
+Color folderSymbolColor(const std::optional<Color>& labelColor) {
+    const Color color = labelColor.value_or(Color{54.0 / 255.0, 149.0 / 255.0, 1.0, 1.0});
+    constexpr double kTowardsBlack = 0.24;
+    return Color{color.red * (1 - kTowardsBlack), color.green * (1 - kTowardsBlack), color.blue * (1 - kTowardsBlack),
+                 color.alpha};
+}
+
 } // namespace zelmar

@@ -11,6 +11,10 @@
 // - `recolorFolderArtwork`: folder artwork drawn at `pixels` pixels and tinted with a colour the
 //   way a monochrome colour filter at full intensity tints it (each pixel becomes the colour at the
 //   pixel's luminance, its alpha kept); an image of `pixels` points. Nothing when it cannot be drawn.
+// - `composeFolderSymbol`: a Finder folder symbol drawn onto folder artwork at `pixels` pixels
+//   (s = pixels / 512): the artwork over the whole square, then the symbol image fitted into a square
+//   of 170·s keeping its aspect, centred across, its centre 220·s above the bottom edge. The symbol
+//   image comes drawn in its colour (`folderSymbolColor`). Nothing when either cannot be drawn.
 
 #include "foundation/color/color.h"
 #include "foundation/image/image.h"
@@ -34,5 +38,13 @@ Image scaledIconDrawing(const Image& source, double side, double scale,
                         ImageInterpolation interpolation = ImageInterpolation::high);
 Image makeScaledIconImage(const Image& source, double side, double scale);
 std::optional<Image> recolorFolderArtwork(const Image& artwork, const Color& color, std::int64_t pixels);
+std::optional<Image> composeFolderSymbol(const Image& artwork, const Image& symbol, std::int64_t pixels);
+// The symbol's colour for a label colour, or for none (the blue of the label table): 24 % of the
+// way to black.
+Color folderSymbolColor(const std::optional<Color>& labelColor);
+// The point size a folder symbol is drawn at on artwork of `pixels` pixels.
+inline double folderSymbolPointSize(std::int64_t pixels) {
+    return 170.0 * static_cast<double>(pixels) / 512.0;
+}
 
 } // namespace zelmar

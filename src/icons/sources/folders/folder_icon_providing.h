@@ -11,6 +11,8 @@
 //   also tells whether the request's artwork is prepared. Asking may start the same work as
 //   `iconForRequest`.
 // - `preparePixelDimension`: the largest pixel size a caller will draw the request at.
+// - `hasCustomFinderFolderIcon`: whether the folder shows its own Finder icon (a plain folder with
+//   the custom-icon flag, no symbol, no emoji), as far as the provider knows: none when it does not.
 // - `invalidateSystemColorFolders` forgets artwork that depends on the system's folder colours and
 //   answers those folders' paths; `invalidateFolder` forgets one folder's; `retainIcons` keeps only
 //   the given requests; `removeAllIcons` keeps nothing.
@@ -84,6 +86,7 @@ public:
                                                            const FolderIconLease& access) = 0;
     virtual bool isIconSettledForRequest(const FolderIconRequest& request, const FolderIconLease& access) = 0;
     virtual void preparePixelDimension(std::int64_t pixelDimension, const FolderIconRequest& request) = 0;
+    virtual std::optional<bool> hasCustomFinderFolderIcon(const Url& folderURL) const = 0;
     virtual void observeFolder(const Url& folderURL, const FolderIconLease& access) = 0;
     virtual std::set<std::string> invalidateSystemColorFolders() = 0;
     virtual void invalidateFolder(const std::string& path) = 0;

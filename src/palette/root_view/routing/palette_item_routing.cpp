@@ -48,6 +48,23 @@ standardSquircleJailbreakCandidate(ItemIconCache* icons) {
     };
 }
 
+std::function<bool(const ResolvedItem&)> standardHasCustomFinderFolderIcon(ItemIconCache* icons) {
+    return [icons](const ResolvedItem& item) {
+        if (!icons) {
+            return false;
+        }
+        std::string path = item.url.path();
+        if (item.iconSource) {
+            const std::string* source = std::get_if<std::string>(&*item.iconSource);
+            if (!source) {
+                return false; // the generic folder icon
+            }
+            path = *source;
+        }
+        return icons->hasCustomFinderFolderIcon(path) == std::optional<bool>(true);
+    };
+}
+
 PaletteRootActions centralActions(const std::shared_ptr<ZelmarModel>& central, ItemIconCache* icons) {
     // Every action holds the central model weakly and does nothing once it is gone.
     const std::weak_ptr<ZelmarModel> weak = central;
@@ -121,6 +138,7 @@ PaletteRootActions centralActions(const std::shared_ptr<ZelmarModel>& central, I
         builder.appModel = model;
         builder.displayRecordID = displayRecordID;
         builder.squircleJailbreakCandidate = standardSquircleJailbreakCandidate(icons);
+        builder.hasCustomFinderFolderIcon = standardHasCustomFinderFolderIcon(icons);
         return builder;
     };
     actions.items.makeItemMenu = [builderFor](const PalettePresentationItem& item, const Uuid& paletteID,

@@ -67,6 +67,9 @@ PaletteRootActions centralActions(const std::shared_ptr<ZelmarModel>& model, Ite
 // finds it; without a cache, none.
 std::function<std::optional<SquircleJailbreakCandidate>(const PalettePresentationItem&)>
 standardSquircleJailbreakCandidate(ItemIconCache* icons);
+// Whether the item's folder shows its own Finder icon, as the icon cache's folder provider knows;
+// an unknown answer, or no cache, counts as no.
+std::function<bool(const ResolvedItem&)> standardHasCustomFinderFolderIcon(ItemIconCache* icons);
 
 void handlePrimaryClick(PaletteModel& model, const PaletteRootActions& actions, const PalettePresentationItem& item,
                         std::uint64_t modifierFlags);

@@ -6,8 +6,10 @@
 #include "platform/sim/world.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWindow>
 
 #include <array>
 #include <utility>
@@ -104,6 +106,17 @@ bool QtInputBridge::eventFilter(QObject* watched, QEvent* event) {
             input.release(macButton(mouse.button()));
         } else if (event->type() != QEvent::MouseMove) {
             input.press(macButton(mouse.button()));
+        }
+        break;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        // Another program's drag holds the pointer: our windows hear of it only as the drag's
+        // positions, which are where the pointer is.
+        const auto& drag = static_cast<const QDragMoveEvent&>(*event);
+        const Point location = appKitPointFromQt(static_cast<QWindow*>(watched)->mapToGlobal(drag.position()));
+        if (location != input.location()) {
+            input.move(location);
         }
         break;
     }

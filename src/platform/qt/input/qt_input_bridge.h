@@ -8,6 +8,8 @@
 //   (global position, AppKit space), key presses (Mac key codes) and modifier changes (Ctrl is
 //   Control, Alt is Option, Super is Command) into the input source's controls. A Control-click
 //   then arrives as a secondary click, as the window server makes it.
+// - The positions of a drag that another program runs over our windows move the pointer too, as
+//   that program holds it meanwhile.
 // - It observes only: Qt's widgets still get their events.
 // Main thread only; construct it after the application object, drop it before the World.
 

@@ -62,11 +62,13 @@ bool QtDropReceiver::eventFilter(QObject* watched, QEvent* event) {
         auto& move = static_cast<QDragMoveEvent&>(*event);
         const DragOperationMask operation = engine_.externalDragUpdated(externalDrag(move, *widget));
         move.setDropAction(dropActionForOperation(operation));
-        // The enter is taken whatever lies under the pointer, so that the moves keep coming.
+        // The enter is taken whatever lies under the pointer, and a refusal holds for this point
+        // only (not the whole window), so that the moves keep coming: what a window refuses at
+        // its edge it may take a little further in.
         if (operation != DragOperation::none || event->type() == QEvent::DragEnter) {
             move.accept();
         } else {
-            move.ignore();
+            move.ignore(QRect(move.position().toPoint(), QSize(1, 1)));
         }
         return true;
     }

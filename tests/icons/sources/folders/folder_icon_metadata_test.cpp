@@ -4,6 +4,7 @@
 
 #include "foundation/logging/log_sink.h"
 
+#include "support/icons/folder_metadata_reader.h"
 #include "support/sim/sim_world_fixture.h"
 
 #include <gtest/gtest.h>
@@ -181,10 +182,7 @@ class FolderIconMetadataReaderTest : public platform::sim::SimWorldTest {
 protected:
     void SetUp() override {
         SimWorldTest::SetUp();
-        reader = std::make_unique<FolderIconMetadataReader>(
-            host.extendedAttributes, host.fileMetadata, host.fileSystem,
-            std::make_shared<FolderIconMetadataErrorLog>(
-                FolderIconMetadataErrorLog::readModificationDates(host.fileSystem)));
+        reader = test_support::folderMetadataReader(host);
         std::filesystem::create_directories(folder());
         if (::setxattr(folder().c_str(), "user.probe", "1", 1, 0) != 0) {
             GTEST_SKIP() << "the test folder's file system keeps no extended attributes";

@@ -62,6 +62,12 @@ TEST(QtDropReceiver, AnotherApplicationsFilesDropOnTheDestinationUnderThePointer
     EXPECT_TRUE(enter.isAccepted());
     EXPECT_EQ(enter.dropAction(), Qt::IgnoreAction);
 
+    // Refused at one point, the next point is asked again: the window does not refuse as a whole.
+    QDragMoveEvent refused(QPoint(260, 60), offered, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    EXPECT_EQ(refused.answerRect(), QRect(260, 60, 1, 1));
+
     QDragMoveEvent move(QPoint(40, 50), offered, &files, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &move);
     EXPECT_TRUE(move.isAccepted());

@@ -68,7 +68,7 @@ public:
     void removeAllIcons() override;
 
     // Whether the folder shows a Finder custom image; none before its first read.
-    std::optional<bool> hasCustomFinderFolderIcon(const Url& url) const;
+    std::optional<bool> hasCustomFinderFolderIcon(const Url& url) const override;
     std::size_t renderCount() const { return jobs_.size(); }
 
 private:

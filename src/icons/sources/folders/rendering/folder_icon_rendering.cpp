@@ -1,6 +1,7 @@
 #include "icons/sources/folders/rendering/folder_icon_rendering.h"
 
 #include "icons/sources/drawing/icon_drawing.h"
+#include "icons/sources/folders/folder_label_colors.h"
 
 #include "foundation/async/cancellation_flag.h"
 
@@ -19,18 +20,70 @@ private:
 
 } // namespace
 
+std::shared_ptr<ZelmarVekObservedFolderIconRenderer>
+ZelmarVekObservedFolderIconRenderer::create(FolderArtwork folderArtwork,
+                                            std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels,
+                                            SymbolImage symbolImage, Executor& workQueue, Executor& main) {
+    std::shared_ptr<ZelmarVekObservedFolderIconRenderer> renderer(new ZelmarVekObservedFolderIconRenderer(
+        std::move(folderArtwork), std::move(iCloudLabels), std::move(symbolImage), workQueue, main));
+    if (renderer->iCloudLabels_) {
+        const std::weak_ptr<ZelmarVekObservedFolderIconRenderer> weak = renderer;
+        renderer->iCloudLabels_->didChange = [weak](const std::set<std::string>& paths) {
+            const std::shared_ptr<ZelmarVekObservedFolderIconRenderer> alive = weak.lock();
+            if (alive && alive->appearanceDidChange) {
+                alive->appearanceDidChange(paths);
+            }
+        };
+    }
+    return renderer;
+}
+
+void ZelmarVekObservedFolderIconRenderer::retainFolders(const std::set<std::string>& paths) {
+    if (iCloudLabels_) {
+        iCloudLabels_->retainFolders(paths);
+    }
+}
+
+std::optional<Color> ZelmarVekObservedFolderIconRenderer::tint(const FolderIconRequest& request,
+                                                               const FolderIconSnapshot& snapshot) {
+    if (iCloudLabels_) {
+        (void)iCloudLabels_->applyLabel(snapshot.metadata, request.folderURL, snapshot.iCloudTags);
+    }
+    const std::optional<std::int64_t> tagged =
+        iCloudLabels_ ? iCloudLabels_->labelNumberForFolder(request.folderURL) : std::nullopt;
+    if (request.customLabel || !tagged) {
+        return snapshot.metadata.applyingCustomLabel(request.customLabel).effectiveLabelColor();
+    }
+    const std::optional<FolderLabelColor> label = folderLabelForFinderNumber(*tagged);
+    return label ? std::optional(finderLabelColor(*label)) : std::nullopt;
+}
+
 std::shared_ptr<FolderIconRenderingRequest>
 ZelmarVekObservedFolderIconRenderer::render(const FolderIconRequest& request, const FolderIconSnapshot& snapshot,
                                             std::int64_t pixelDimension, Completion completion) {
     auto token = std::make_shared<CancellableRender>();
     const FolderIconMetadata metadata = snapshot.metadata.applyingCustomLabel(request.customLabel);
     const bool drawsArtwork = metadata.isPlainFolder() && !metadata.hasCustomIconImage();
-    const std::optional<Color> tint = drawsArtwork ? metadata.effectiveLabelColor() : std::nullopt;
-    workQueue_.post([token, artwork = drawsArtwork ? std::optional(folderArtwork_()) : std::nullopt, drawsArtwork, tint,
-                     pixelDimension, &main = main_, completion = std::move(completion)]() mutable {
+    const std::optional<Color> tint = drawsArtwork ? this->tint(request, snapshot) : std::nullopt;
+    std::optional<Image> symbol;
+    if (drawsArtwork && metadata.symbolName && !metadata.emoji && symbolImage_) {
+        symbol = symbolImage_(*metadata.symbolName, folderSymbolPointSize(pixelDimension), folderSymbolColor(tint));
+    }
+    const bool full = request.style == FolderIconStyle::full ||
+                      (request.style == FolderIconStyle::automatic && snapshot.hasVisibleContents.value_or(false));
+    const FolderIconStyle look = full ? FolderIconStyle::full : FolderIconStyle::empty;
+    workQueue_.post([token, artwork = drawsArtwork ? std::optional(folderArtwork_(look)) : std::nullopt, drawsArtwork,
+                     tint, symbol = std::move(symbol), pixelDimension, &main = main_,
+                     completion = std::move(completion)]() mutable {
         std::optional<ProvidedFolderIcon> icon;
         if (drawsArtwork && !token->isCancelled()) {
             std::optional<Image> image = tint ? recolorFolderArtwork(*artwork, *tint, pixelDimension) : artwork;
+            if (image && symbol) {
+                // A symbol that cannot be drawn leaves the artwork without it.
+                if (std::optional<Image> composed = composeFolderSymbol(*image, *symbol, pixelDimension)) {
+                    image = std::move(composed);
+                }
+            }
             if (image) {
                 icon = ProvidedFolderIcon{std::move(*image), false};
             }

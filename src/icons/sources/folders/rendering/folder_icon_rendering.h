@@ -8,12 +8,18 @@
 //
 // ZelmarVekObservedFolderIconRenderer: the renderer of palette folders on this system. Plain folders
 // are drawn from the bundled folder artwork, tinted with the effective label (the item's custom
-// label, else the Finder label read from the folder) on the work queue; artwork without a label is
-// the bundled artwork itself. Files, applications, volumes and folders with a pasted custom image
-// get none: their owner shows the system's icon for them.
+// label, else the label an iCloud folder's tags give it, else the Finder label read from the folder)
+// on the work queue; artwork without a label is the bundled artwork itself. A folder looks full
+// (a sheet showing above its front) when its style says so, or, in the automatic style, while it
+// shows a visible entry; otherwise it looks empty. A change of the tag
+// colours reaches `appearanceDidChange` with the folders it recoloured. A folder's Finder symbol is
+// drawn onto its artwork, in the label's colour darkened (blue without a label), when the system
+// can draw that symbol. Files, applications, volumes and folders with a
+// pasted custom image get none: their owner shows the system's icon for them.
 
 #include "icons/sources/folders/folder_icon_providing.h"
 #include "icons/sources/folders/observation/folder_icon_state_reader.h"
+#include "icons/sources/tags/icloud_folder_labels.h"
 
 #include "foundation/async/executors/executor.h"
 
@@ -46,18 +52,33 @@ public:
 
 class ZelmarVekObservedFolderIconRenderer final : public FolderIconRendering {
 public:
-    // `folderArtwork` answers the bundled folder artwork, on the main thread. The executors
-    // outlive the renderer's requests.
-    ZelmarVekObservedFolderIconRenderer(std::function<Image()> folderArtwork, Executor& workQueue, Executor& main)
-        : folderArtwork_(std::move(folderArtwork)), workQueue_(workQueue), main_(main) {}
+    // `folderArtwork` answers the bundled folder artwork, empty or full, on the main thread. The executors
+    // outlive the renderer's requests. Without iCloud labels, tags colour nothing.
+    // The named system symbol drawn at a point size in one colour, on the main thread; nothing
+    // when the system has no such symbol.
+    using FolderArtwork = std::function<Image(FolderIconStyle look)>;
+    using SymbolImage = std::function<std::optional<Image>(const std::string& name, double pointSize, Color color)>;
+
+    static std::shared_ptr<ZelmarVekObservedFolderIconRenderer>
+    create(FolderArtwork folderArtwork, std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels,
+           SymbolImage symbolImage, Executor& workQueue, Executor& main);
 
     std::shared_ptr<FolderIconRenderingRequest> render(const FolderIconRequest& request,
                                                        const FolderIconSnapshot& snapshot, std::int64_t pixelDimension,
                                                        Completion completion) override;
-    void retainFolders(const std::set<std::string>&) override {}
+    void retainFolders(const std::set<std::string>& paths) override;
 
 private:
-    std::function<Image()> folderArtwork_;
+    ZelmarVekObservedFolderIconRenderer(FolderArtwork folderArtwork,
+                                        std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels,
+                                        SymbolImage symbolImage, Executor& workQueue, Executor& main)
+        : folderArtwork_(std::move(folderArtwork)), iCloudLabels_(std::move(iCloudLabels)),
+          symbolImage_(std::move(symbolImage)), workQueue_(workQueue), main_(main) {}
+    std::optional<Color> tint(const FolderIconRequest& request, const FolderIconSnapshot& snapshot);
+
+    FolderArtwork folderArtwork_;
+    std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels_;
+    SymbolImage symbolImage_;
     Executor& workQueue_;
     Executor& main_;
 };

@@ -1,0 +1,97 @@
+// The "Folder Icon State" entries of a folder's menu in the palette, as the root view's actions
+// build them over the composition's icon cache.
+
+#include "support/app/app_core_fixture.h"
+#include "support/foundation/run_for.h"
+
+#include "icons/cache/item_icon_cache.h"
+#include "palette/root_view/routing/palette_item_routing.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/xattr.h>
+
+#include <filesystem>
+
+namespace zelmar::app {
+namespace {
+
+class FolderIconStateMenuTest : public AppCoreTest {
+protected:
+    void SetUp() override {
+        AppCoreTest::SetUp();
+        launch();
+        record = settleOnTheWorldsDisplays().id();
+    }
+
+    // A palette of the given folders, resolved, being edited.
+    std::vector<PalettePresentationItem> showFolders(const std::vector<std::string>& paths) {
+        PaletteConfiguration palette = PaletteConfiguration::makeNew("Folders", record);
+        std::vector<ResolvedItem> resolved;
+        for (const std::string& path : paths) {
+            PaletteItem folder;
+            folder.id = Uuid::random();
+            folder.kind = PaletteItemKind::folder;
+            folder.path = path;
+            palette.items.push_back(folder);
+            resolved.emplace_back(folder, Url::fileURL(path, DirectoryHint::isDirectory));
+        }
+        palette.clampSectionsToItems();
+        paletteID = palette.id;
+        controller().store().setPalettes({palette});
+        executor.runUntilIdle();
+        components().zelmarModel->applyResolvedItems(resolved, paletteID, false, true);
+        executor.runUntilIdle();
+        const std::shared_ptr<PaletteModel> model = components().zelmarModel->paletteModel(paletteID, record);
+        components().zelmarModel->beginEditingPalette(*model);
+        executor.runUntilIdle();
+        return model->presentationItems();
+    }
+
+    // The titles of the folder's "Folder Icon State" entries in its menu.
+    std::vector<std::string> folderIconStateEntries(const PalettePresentationItem& cell) {
+        const PaletteRootActions actions = centralActions(components().zelmarModel, components().iconCache.get());
+        const std::shared_ptr<platform::Menu> menu = actions.items.makeItemMenu(cell, paletteID, record, 0, [] {});
+        std::vector<std::string> titles;
+        const std::shared_ptr<platform::MenuItem> parent = menu ? menu->itemWithTitle("Folder Icon State") : nullptr;
+        if (parent && parent->submenu) {
+            for (const std::shared_ptr<platform::MenuItem>& entry : parent->submenu->items()) {
+                titles.push_back(entry->title);
+            }
+        }
+        return titles;
+    }
+
+    Uuid record;
+    Uuid paletteID;
+};
+
+// A folder that shows its own Finder icon cannot take an icon style; the icon cache tells, once its
+// folder provider has read the folder.
+TEST_F(FolderIconStateMenuTest, AFolderWithItsOwnFinderIconOffersOnlyToRemoveIt) {
+    const std::string custom = world->hostPath("/Users/Shared/Pasted").string();
+    const std::string plain = world->hostPath("/Users/Shared/Plain").string();
+    std::filesystem::create_directories(custom);
+    std::filesystem::create_directories(plain);
+    std::uint8_t info[32] = {};
+    info[8] = 0x04; // the custom-icon flag
+    if (::setxattr(custom.c_str(), "user.com.apple.FinderInfo", info, sizeof info, 0) != 0) {
+        GTEST_SKIP() << "the simulated disk keeps no extended attributes here";
+    }
+    const std::vector<PalettePresentationItem> cells = showFolders({custom, plain});
+    ASSERT_EQ(cells.size(), 2u);
+
+    ItemIconCache& icons = *components().iconCache;
+    for (const PalettePresentationItem& cell : cells) {
+        (void)icons.resolveIcon(cell, 64, 64, ItemCustomizationAppearance::light, false, false);
+    }
+    test_support::runUntil(executor, [&] {
+        return icons.hasCustomFinderFolderIcon(custom).has_value() &&
+               icons.hasCustomFinderFolderIcon(plain).has_value();
+    });
+    EXPECT_EQ(folderIconStateEntries(cells[0]), std::vector<std::string>{"Remove Custom Icon to Edit"});
+    EXPECT_EQ(folderIconStateEntries(cells[1]), (std::vector<std::string>{"Automatic", "Empty", "Full"}));
+}
+
+} // namespace
+} // namespace zelmar::app

@@ -1,0 +1,194 @@
+#pragma once
+
+// The program on a real X server (Xvfb), started on settings that hold a palette of four of the
+// simulated Mac's applications (Notes, Music, Photos, Mail) on the bottom edge while its first
+// launch is still pending, so that this palette becomes the first-launch palette, shown in edit
+// mode. The X server's own pointer (its test extension) acts as the user. Skipped on the offscreen
+// platform and without the test extension's library.
+
+#include "app/program.h"
+
+#include "support/app/program_quit.h"
+#include "support/app/program_settings.h"
+#include "support/program_environment.h"
+#include "support/qt/qt_application.h"
+#include "support/qt/settled_screen.h"
+#include "support/qt/x_test_pointer.h"
+#include "support/temporary_folder.h"
+
+#include "palette/coordination/coordinator/palette_window_coordinator.h"
+#include "palette/root_view/palette_root_view.h"
+#include "platform/qt/qt_main_executor.h"
+#include "platform/qt/qt_screens.h"
+#include "platform/qt/windows/panel.h"
+#include "platform/sim/apps/world_apps.h"
+#include "store/defaults/defaults_backend.h"
+#include "store/zelmar_store.h"
+
+#include "foundation/async/clocks/manual_clock.h"
+#include "foundation/plist/property_list.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+#include <optional>
+
+#include <gtest/gtest.h>
+
+namespace zelmar::app {
+
+using namespace std::chrono_literals;
+
+inline const std::filesystem::path kProgramBundle = ZELMAR_BUNDLE_DIR;
+
+class PaletteProgramXvfbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != "xcb") {
+            GTEST_SKIP() << "needs an X server (runs under xvfb-run)";
+        }
+        if (!test_support::XTestPointer::isAvailable()) {
+            GTEST_SKIP() << "built without the X test extension's library (libxtst-dev)";
+        }
+        pointer = test_support::XTestPointer::open();
+        ASSERT_TRUE(pointer) << "the X server has no test extension";
+        seedSettings();
+        program = std::make_unique<Program>(executor, clock, kProgramBundle / "Contents" / "Resources");
+        ASSERT_TRUE(program->start().has_value());
+    }
+
+    void TearDown() override { test_support::quitProgram(program); }
+
+    // The settings of a user who made a palette of applications before, on this very screen, and
+    // whose first launch has not been completed: no "firstLaunch" key.
+    void seedSettings() {
+        const DisplayRecord record = test_support::recordOfTheFirstScreen();
+        PaletteConfiguration palette = PaletteConfiguration::makeNew("Applications", record.id);
+        palette.edge = PaletteEdge::bottom;
+        palette.relativePlacement = PaletteRelativePlacement{PaletteAnchor::cornerMin, 0, std::nullopt};
+        palette.appearance.magnificationEnabled = true;
+        for (const char* name : {"Notes", "Music", "Photos", "Mail"}) {
+            PaletteItem item = PaletteItem::makeBareItem(Uuid::random(), PaletteItemKind::app);
+            item.path = test_support::simulatedApplicationPath(folder.path(), name);
+            palette.items.push_back(item);
+        }
+        seededPalette = palette;
+        test_support::writeProgramSettings(folder.path(), kProgramBundle, {record}, {palette});
+    }
+
+    // Runs Qt's events and the program's clock until `done` holds, for at most about six seconds of
+    // real time: the displays settle and the views animate on the manual clock, Qt delivers the
+    // X server's events and paints in real time.
+    template <typename Done> bool runUntil(Done done, Duration step = 20ms) {
+        for (int round = 0; round < 300; ++round) {
+            if (done()) {
+                return true;
+            }
+            clock.advance(step);
+            QEventLoop turn;
+            QTimer::singleShot(20, &turn, &QEventLoop::quit);
+            turn.exec();
+        }
+        return done();
+    }
+
+    AppComponents& components() { return program->delegate()->controller()->components(); }
+
+    PaletteWindowController* firstWindow() {
+        if (!program->delegate() || !program->delegate()->controller() || !components().coordinator) {
+            return nullptr;
+        }
+        const auto& windows = components().coordinator->controllers();
+        return windows.empty() ? nullptr : windows.begin()->second.get();
+    }
+
+    static PaletteRootView* rootView(PaletteWindowController& window) {
+        auto* panel = dynamic_cast<platform::qt::Panel*>(&window.panel().window());
+        return panel ? panel->widget().findChild<PaletteRootView*>() : nullptr;
+    }
+
+    // Each displayed item's cell as last drawn, screen coordinates (y up): where it rests.
+    static std::vector<Rect> cellFrames(const PaletteRootView& root) {
+        return root.lastLayout() ? root.lastLayout()->itemFramesInScreen() : std::vector<Rect>();
+    }
+
+    // Each displayed item's icon as last drawn, grown where the palette magnifies, screen
+    // coordinates (y up).
+    static std::vector<Rect> iconFrames(const PaletteRootView& root) {
+        std::vector<Rect> frames;
+        const std::optional<PaletteRenderedLayout>& layout = root.lastLayout();
+        if (layout && layout->contentOriginInScreen) {
+            for (const PaletteMagnifiedItem& item : layout->magnification.items) {
+                frames.push_back(layout->toScreen(item.iconFrame));
+            }
+        }
+        return frames;
+    }
+
+    // Whether the palette has settled magnified (and takes clicks, which it passes through while
+    // the pointer is outside it) or settled at rest.
+    static bool isMagnified(const PaletteRootView& root, PaletteWindowController& window, bool magnified) {
+        return !root.isAnimating() && root.magnificationProgress() == (magnified ? 1 : 0) &&
+               (!magnified || !window.panel().window().ignoresMouseEvents());
+    }
+
+    // The middle of an icon's frame, in X's screen coordinates: the icon without its rounded corners.
+    static QRect iconArea(const Rect& frame) {
+        return platform::qt::qtRectFromAppKit(frame.insetBy(frame.width() * 0.2, frame.height() * 0.2));
+    }
+
+    // The bottom of a cell, under its name, where its running indicator shows; X's screen
+    // coordinates.
+    static QRect indicatorArea(const Rect& cell) {
+        return platform::qt::qtRectFromAppKit(Rect(cell.midX() - 3, cell.minY(), 6, 10));
+    }
+
+    // The share of the pixels of `area` in `image` that differ clearly from those of `otherArea`
+    // (the same place unless given) in `other`.
+    static double shareUnlike(const QImage& image, const QImage& other, const QRect& area,
+                              std::optional<QRect> otherArea = std::nullopt) {
+        const QPoint shift = otherArea ? otherArea->topLeft() - area.topLeft() : QPoint();
+        int unlike = 0;
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor a = image.pixelColor(x, y);
+                const QColor b = other.pixelColor(x + shift.x(), y + shift.y());
+                const int distance =
+                    std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+                unlike += distance > 60 ? 1 : 0;
+                ++count;
+            }
+        }
+        return count == 0 ? 0 : static_cast<double>(unlike) / count;
+    }
+
+    // The simulated desktop alone, as it shows behind the palette.
+    QImage desktopAlone() {
+        const platform::DisplayID display =
+            platform::qt::QtScreens::displayIDForName(QGuiApplication::primaryScreen()->name());
+        return program->desktop()->window(display)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    void movePointerTo(Point point) {
+        const QPoint at = platform::qt::qtRectFromAppKit(Rect(point.x, point.y, 1, 1)).topLeft();
+        pointer->moveTo(at.x(), at.y());
+    }
+
+    QApplication& application = test_support::qtApplication();
+    test_support::TemporaryFolder folder;
+    const ProgramEnvironment environment{folder};
+    platform::qt::QtMainExecutor executor;
+    ManualClock clock;
+    std::unique_ptr<test_support::XTestPointer> pointer;
+    PaletteConfiguration seededPalette;
+    std::unique_ptr<Program> program;
+};
+
+} // namespace zelmar::app
