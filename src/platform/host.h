@@ -6,6 +6,7 @@
 // Later facilities join as further members; a member may be null only where a host documents it.
 
 #include "platform/apps/application.h"
+#include "platform/apps/child_processes.h"
 #include "platform/apps/code_signing.h"
 #include "platform/apps/private_application_services.h"
 #include "platform/apps/process_control.h"
@@ -88,6 +89,8 @@ struct Host {
     std::shared_ptr<CoreAnimationFilters> coreAnimationFilters;
     std::shared_ptr<PrivateApplicationServices> privateApplicationServices;
     std::shared_ptr<ProcessControl> processControl;
+    // Outside programs this one starts as its children (the Icon Composer exporter).
+    std::shared_ptr<ChildProcesses> childProcesses;
     std::shared_ptr<Trash> trash;
     std::shared_ptr<Pasteboard> pasteboard;
     std::shared_ptr<CodeSigning> codeSigning;

@@ -2,6 +2,7 @@
 
 #include "app/core/composition/central_model_subgraph.h"
 #include "app/core/composition/composition_support.h"
+#include "app/core/composition/icon_composer_composition.h"
 #include "app/core/composition/icon_subgraph.h"
 #include "app/core/composition/item_service_subgraph.h"
 #include "app/core/composition/palette_window_subgraph.h"
@@ -153,6 +154,7 @@ std::optional<Url> homeFolderURL(const platform::Host& host) {
     return home ? std::optional<Url>(Url::fileURL(home->string(), DirectoryHint::isDirectory)) : std::nullopt;
 }
 
+// Once the custom icons are gone nothing holds an asset's renderings.
 Task<void> iconComposerLetsGo(CustomIconAssetReference, ItemCustomizationController::References) {
     co_return;
 }
@@ -259,9 +261,20 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.itemStore = std::move(items.itemStore);
     logComposing("item customization controller");
     c.assetStore = CustomIconAssetStore::makeForApplication(host, queues.assetWork);
+    c.iconComposerCustomIcons =
+        composeIconComposerCustomIcons(host, main, *inputs.clock, queues.fileWork, *c.assetStore);
     ItemCustomizationControllerServices services;
-    services.prepareForAssetCleanup = iconComposerLetsGo;
-    services.iconComposerToolAvailable = [] { return false; };
+    services.prepareForAssetCleanup =
+        [weak = std::weak_ptr(c.iconComposerCustomIcons)](CustomIconAssetReference reference,
+                                                          ItemCustomizationController::References inUse) {
+            const std::shared_ptr<IconComposerCustomIcons> icons = weak.lock();
+            return icons ? icons->prepareForAssetCleanup(std::move(reference), std::move(inUse))
+                         : iconComposerLetsGo(std::move(reference), std::move(inUse));
+        };
+    services.iconComposerToolAvailable = [weak = std::weak_ptr(c.iconComposerCustomIcons)] {
+        const std::shared_ptr<IconComposerCustomIcons> icons = weak.lock();
+        return icons && icons->support().isAvailable();
+    };
     services.unmaskedIconFileURL = noUnmaskedIconFile;
     c.itemCustomizationController = ItemCustomizationController::create(
         *c.assetStore, *c.store, main, std::make_shared<AssetMutationGate>(), std::move(services));
@@ -291,8 +304,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.launchFeedback = std::move(running.launchFeedback);
     logComposing("Game Mode monitor");
     c.gameModeMonitor = std::make_unique<stand_in::GameModeMonitor>();
-    IconSubgraph icons = IconSubgraph::compose(inputs, queues, *c.assetStore);
-    c.iconComposerCustomIcons = std::move(icons.iconComposerCustomIcons);
+    IconSubgraph icons = IconSubgraph::compose(inputs, queues, *c.assetStore, c.iconComposerCustomIcons);
     c.iconCache = std::move(icons.iconCache);
     c.iconPresentation = std::move(icons.iconPresentation);
     c.folderContentsIconCache = std::move(icons.folderContentsIconCache);

@@ -28,7 +28,6 @@
 #include "app/core/stand_ins/central_model_link.h"
 #include "app/core/stand_ins/display_scope_selection.h"
 #include "app/core/stand_ins/dock_badges.h"
-#include "app/core/stand_ins/icons.h"
 #include "app/core/stand_ins/palette_windows.h"
 #include "app/core/stand_ins/presentation.h"
 #include "app/core/stand_ins/system_services.h"
@@ -47,6 +46,7 @@
 #include "display/dock_position_monitor.h"
 #include "display/dock_reservation_environment.h"
 #include "icons/cache/item_icon_cache.h"
+#include "items/customization/icons/composer/icon_composer_custom_icons.h"
 #include "items/customization/icons/custom_icon_asset_store.h"
 #include "items/customization/identity/application_custom_app_identifier_cache.h"
 #include "items/customization/identity/application_customization_identity_service.h"
@@ -203,7 +203,7 @@ struct AppComponents {
     // The rows of the folder-contents popup get their icons here.
     std::shared_ptr<FolderContentsIconCache> folderContentsIconCache;
     std::unique_ptr<FolderContentsIconPresentation> folderContentsIconPresentation;
-    std::shared_ptr<stand_in::IconComposerCustomIcons> iconComposerCustomIcons;
+    std::shared_ptr<IconComposerCustomIcons> iconComposerCustomIcons;
     // The one sampler of the run: the name shade polls and measures it, palette views draw over it.
     std::shared_ptr<WallpaperSampler> wallpaperSampler;
     // Where item names wrap, for every palette's geometry; none without the Qt application.

@@ -155,7 +155,7 @@ void AppController::start() {
             }
         }
     };
-    c.iconComposerCustomIcons->start();
+    c.iconComposerCustomIcons->start(c.itemCustomizationController->initialAssetCleanupTask());
     logStarting("icon-source and volume observers");
     installIconSourceObservers();
     logStarting("Shortcuts observers");

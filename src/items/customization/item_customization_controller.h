@@ -104,6 +104,10 @@ public:
     bool isAssetMutationActive() const { return gate_->isActive(); }
     bool isTemplateAssetCleanupRunning() const { return static_cast<bool>(templateAssetCleanupTask_); }
     bool hasStartedInitialAssetCleanup() const { return static_cast<bool>(initialAssetCleanupTask_); }
+    // The asset clean-up run at launch, once started.
+    std::optional<TaskHandle<void>> initialAssetCleanupTask() const {
+        return initialAssetCleanupTask_ ? std::optional(initialAssetCleanupTask_) : std::nullopt;
+    }
 
 private:
     using Weak = std::weak_ptr<ItemCustomizationController>;

@@ -5,6 +5,7 @@
 #include "platform/linux/linux_file_events.h"
 #include "platform/linux/linux_file_metadata.h"
 #include "platform/linux/linux_file_system.h"
+#include "platform/linux/processes/linux_child_processes.h"
 #include "platform/sim/apps/sim_application.h"
 #include "platform/sim/apps/sim_code_signing.h"
 #include "platform/sim/apps/sim_private_application_services.h"
@@ -83,6 +84,8 @@ Host makeHost(World& world) {
     host.screenCapture = std::make_shared<SimScreenCapture>(world);
     host.privateApplicationServices = SimPrivateApplicationServices::create(world);
     host.processControl = std::make_shared<SimProcessControl>(world);
+    // Our own children are real processes, as in the simulated Mac's process table.
+    host.childProcesses = std::make_shared<LinuxChildProcesses>();
     auto coreAnimation = std::make_shared<SimCoreAnimationFilters>();
     // The simulated compositor has glass (the glass filter and the distance-field layers it
     // refracts within) from system 26 on, as the Dock's own material does.

@@ -7,9 +7,21 @@
 // - `appearanceChanged`: light/dark switched (the "AppleInterfaceThemeChangedNotification").
 // - `systemColorsChanged`: the accent colour changed.
 // - `displayOptionsChanged`: reduce transparency or reduce motion changed.
+// - `iconAppearanceConfiguration`: the system's private object describing how it draws application
+//   icons (theme and tint), when it has one. Its class and getters are reported as the object
+//   runtime reports them, so callers check a getter's type encoding before they trust its value;
+//   `iconAppearanceConfigurationChanged` announces a change of it.
+// - `toSRGB` converts a colour to sRGB, which may fail.
 
 #include "foundation/color/color.h"
 #include "foundation/observation/signal.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
 
 namespace zelmar::platform {
 
@@ -27,6 +39,22 @@ using zelmar::SystemColors;
 using zelmar::systemColorValue;
 using zelmar::unarchiveColor;
 
+// One getter of the icon appearance configuration: its type encoding ("I16@0:8" for an unsigned
+// 32-bit number, "@16@0:8" for an object) and what it answers (nothing for a nil object).
+struct IconAppearanceGetter {
+    std::string encoding;
+    std::variant<std::monostate, std::uint32_t, Color> value;
+
+    bool operator==(const IconAppearanceGetter&) const = default;
+};
+
+struct IconAppearanceConfiguration {
+    std::string className;
+    std::map<std::string, IconAppearanceGetter, std::less<>> getters;
+
+    bool operator==(const IconAppearanceConfiguration&) const = default;
+};
+
 class SystemAppearance {
 public:
     virtual ~SystemAppearance() = default;
@@ -42,6 +70,14 @@ public:
     virtual Signal<>& appearanceChanged() = 0;
     virtual Signal<>& systemColorsChanged() = 0;
     virtual Signal<>& displayOptionsChanged() = 0;
+
+    // None on a system without the private configuration.
+    virtual std::optional<IconAppearanceConfiguration> iconAppearanceConfiguration() const { return std::nullopt; }
+    virtual Signal<>& iconAppearanceConfigurationChanged() { return iconAppearanceConfigurationChanged_; }
+    virtual std::optional<Color> toSRGB(const Color& color) const { return color; }
+
+private:
+    Signal<> iconAppearanceConfigurationChanged_;
 };
 
 } // namespace zelmar::platform

@@ -1,6 +1,7 @@
 #include "app/core/composition/icon_subgraph.h"
 
 #include "app/core/composition/composition_support.h"
+#include "app/core/composition/icon_composer_composition.h"
 #include "app/core/customization/custom_icon_asset_states.h"
 #include "icons/cache/composition/item_icon_cache_services.h"
 #include "icons/folder_contents/folder_contents_icon_services.h"
@@ -37,12 +38,12 @@ ZelmarVekObservedFolderIconRenderer::SymbolImage folderSymbolImages() {
 } // namespace
 
 IconSubgraph IconSubgraph::compose(const AppComponents::Inputs& inputs, AppQueues& queues,
-                                   CustomIconAssetStore& assetStore) {
+                                   CustomIconAssetStore& assetStore,
+                                   std::weak_ptr<IconComposerCustomIcons> iconComposerCustomIcons) {
     const platform::Host& host = *inputs.host;
     MainExecutor& main = *inputs.mainExecutor;
     IconSubgraph graph;
     logComposing("icon caches");
-    graph.iconComposerCustomIcons = std::make_shared<stand_in::IconComposerCustomIcons>();
     const ItemIconCacheServices iconServices{
         .fileSystem = host.fileSystem,
         .bundles = host.bundles,
@@ -50,16 +51,14 @@ IconSubgraph IconSubgraph::compose(const AppComponents::Inputs& inputs, AppQueue
         .workspace = host.workspace,
         .systemInfo = host.systemInfo,
         .systemAppearance = host.systemAppearance,
+        .makeIconAppearance = [&host, &main] { return iconComposerAppearanceSource(host, main); },
         .readArtwork = bundledItemArtwork(host),
         .workQueue = &queues.nativeIcons,
         .mainExecutor = &main,
         .clock = inputs.clock,
         .resourceAccess = SecurityScopedResourceAccess::system(host.securityScopedAccess),
         .customIconAssetURL = nullptr,
-        .customIconAssetState = customIconAssetStates(
-            assetStore, graph.iconComposerCustomIcons,
-            host.systemAppearance ? systemIconAppearance(host.systemAppearance).currentVariant : nullptr,
-            host.systemInfo->osVersion().major),
+        .customIconAssetState = customIconAssetStates(assetStore, std::move(iconComposerCustomIcons)),
         .extendedAttributes = host.extendedAttributes,
         .fileMetadata = host.fileMetadata,
         .fileEvents = host.fileEvents,

@@ -2,7 +2,8 @@
 
 // IconSubgraph: the icon part of the composition: the item icon cache over the host's files,
 // bundles, images and workspace (icons read on their own queue, folder state on another, custom
-// icons from the asset store and the icon composer's stand-in) with its presentation, the
+// icons from the asset store and the Icon Composer custom icons, the icon appearance of each cache
+// its own system icon appearance) with its presentation, the
 // folder-contents icon cache with its presentation, and the one wallpaper sampler of the run.
 // Folder icon state is supported from system version 26 on.
 
@@ -13,7 +14,6 @@
 namespace zelmar::app {
 
 struct IconSubgraph {
-    std::shared_ptr<stand_in::IconComposerCustomIcons> iconComposerCustomIcons;
     std::shared_ptr<ItemIconCache> iconCache;
     std::unique_ptr<IconCachePresentation> iconPresentation;
     std::shared_ptr<FolderContentsIconCache> folderContentsIconCache;
@@ -21,7 +21,8 @@ struct IconSubgraph {
     std::shared_ptr<WallpaperSampler> wallpaperSampler;
 
     static IconSubgraph compose(const AppComponents::Inputs& inputs, AppQueues& queues,
-                                CustomIconAssetStore& assetStore);
+                                CustomIconAssetStore& assetStore,
+                                std::weak_ptr<IconComposerCustomIcons> iconComposerCustomIcons);
 };
 
 } // namespace zelmar::app

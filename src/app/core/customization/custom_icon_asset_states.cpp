@@ -3,30 +3,25 @@
 namespace zelmar::app {
 
 std::function<CustomIconAssetState(const CustomIconAssetReference&)>
-customIconAssetStates(const CustomIconAssetStore& store,
-                      std::weak_ptr<const stand_in::IconComposerCustomIcons> renderings,
-                      std::function<IconComposerVariant()> currentVariant, int osMajorVersion) {
-    return [&store, renderings = std::move(renderings), currentVariant = std::move(currentVariant),
-            osMajorVersion](const CustomIconAssetReference& reference) {
+customIconAssetStates(const CustomIconAssetStore& store, std::weak_ptr<IconComposerCustomIcons> renderings) {
+    return [&store, renderings = std::move(renderings)](const CustomIconAssetReference& reference) {
         if (reference.format != CustomIconAssetFormat::icon) {
             return CustomIconAssetState::ready(store.assetURL(reference));
         }
-        const std::shared_ptr<const stand_in::IconComposerCustomIcons> alive = renderings.lock();
+        const std::shared_ptr<IconComposerCustomIcons> alive = renderings.lock();
         if (!alive) {
             return CustomIconAssetState::unavailable();
         }
-        using Kind = stand_in::IconComposerCustomIcons::Rendering::Kind;
-        switch (alive->currentRendering(reference).kind) {
-        case Kind::rendering:
+        const IconComposerCustomIcons::State state = alive->currentRendering(reference);
+        switch (state.kind) {
+        case IconComposerCustomIcons::State::Kind::rendering:
             return CustomIconAssetState::loading();
-        case Kind::failed:
+        case IconComposerCustomIcons::State::Kind::failed:
             return CustomIconAssetState::unavailable();
-        case Kind::ready:
+        case IconComposerCustomIcons::State::Kind::ready:
             break;
         }
-        const IconComposerVariant variant = currentVariant ? currentVariant() : IconComposerVariant{};
-        return CustomIconAssetState::ready(
-            store.renderingDirectoryURL(reference, osMajorVersion).appendingPathComponent(variant.renderingFileName()));
+        return CustomIconAssetState::ready(*state.file);
     };
 }
 

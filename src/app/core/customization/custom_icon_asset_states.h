@@ -5,9 +5,8 @@
 // appearance is: ready with that variant's rendered PNG, loading while it renders, unavailable once
 // it failed or when the renderings are gone. Main thread only.
 
-#include "app/core/stand_ins/icons.h"
-
 #include "icons/cache/state/icon_cache_state.h"
+#include "items/customization/icons/composer/icon_composer_custom_icons.h"
 #include "items/customization/icons/custom_icon_asset_store.h"
 
 #include <functional>
@@ -17,8 +16,6 @@ namespace zelmar::app {
 
 // `store` outlives the reader; the renderings are held weakly.
 std::function<CustomIconAssetState(const CustomIconAssetReference&)>
-customIconAssetStates(const CustomIconAssetStore& store,
-                      std::weak_ptr<const stand_in::IconComposerCustomIcons> renderings,
-                      std::function<IconComposerVariant()> currentVariant, int osMajorVersion);
+customIconAssetStates(const CustomIconAssetStore& store, std::weak_ptr<IconComposerCustomIcons> renderings);
 
 } // namespace zelmar::app

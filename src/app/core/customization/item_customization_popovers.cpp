@@ -80,16 +80,7 @@ void refreshIconComposerRenderings(const SessionContext& context) {
         if (!icon || icon->format != CustomIconAssetFormat::icon) {
             continue;
         }
-        stand_in::IconComposerCustomIcons& renderings = *alive->components().iconComposerCustomIcons;
-        const auto state = renderings.states.find(*icon);
-        if (state == renderings.states.end()) {
-            continue;
-        }
-        if (state->second == stand_in::IconComposerCustomIcons::AssetState::fallback && renderings.executable) {
-            renderings.render(*icon);
-        } else if (state->second == stand_in::IconComposerCustomIcons::AssetState::failed) {
-            renderings.states.erase(state);
-        }
+        alive->components().iconComposerCustomIcons->retryRendering(*icon);
     }
 }
 
@@ -101,10 +92,10 @@ ItemCustomizationIconPreview preview(const SessionContext& context, Appearance a
     }
     if (icon->format == CustomIconAssetFormat::icon) {
         const auto rendering = alive->components().iconComposerCustomIcons->currentRendering(*icon);
-        if (rendering.kind == stand_in::IconComposerCustomIcons::Rendering::Kind::failed) {
+        if (rendering.kind == IconComposerCustomIcons::State::Kind::failed) {
             return ItemCustomizationIconPreview::failed(rendering.message);
         }
-        if (rendering.kind == stand_in::IconComposerCustomIcons::Rendering::Kind::rendering) {
+        if (rendering.kind == IconComposerCustomIcons::State::Kind::rendering) {
             return ItemCustomizationIconPreview::rendering();
         }
     }
@@ -181,7 +172,7 @@ ItemCustomizationPopoverActions makeActions(std::shared_ptr<const SessionContext
     };
     actions.supportsIconComposer = [context] {
         const std::shared_ptr<AppController> alive = context->controller.lock();
-        return alive && alive->components().iconComposerCustomIcons->isAvailable();
+        return alive && alive->components().iconComposerCustomIcons->support().isAvailable();
     };
     actions.iconPreviewForAppearance = [context](Appearance appearance) { return preview(*context, appearance); };
     actions.referenceForAppearance = [context](Appearance appearance) { return context->reference(appearance); };

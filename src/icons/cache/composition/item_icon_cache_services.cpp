@@ -247,7 +247,8 @@ ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& s
         return readArtworkFile(file, pixels, facilities);
     };
     if (services.systemAppearance) {
-        environment.iconAppearance = systemIconAppearance(services.systemAppearance);
+        environment.iconAppearance = services.makeIconAppearance ? services.makeIconAppearance()
+                                                                 : systemIconAppearance(services.systemAppearance);
         environment.makeFolderColorObservation = folderColorObservations(services.systemAppearance);
     }
     system.decodeIconData = [codec = services.imageCodec](const Bytes& data, int pixels) -> std::optional<Image> {

@@ -47,6 +47,9 @@ struct ItemIconCacheServices {
     // The icon appearance follows its light or dark appearance, and folder colours its colours;
     // null: always light, and folder colours never change.
     std::shared_ptr<platform::SystemAppearance> systemAppearance;
+    // A new observer of the system's icon appearance for each cache (theme and tint as well); when
+    // unset the icon appearance follows the light or dark appearance alone.
+    std::function<IconAppearanceSource()> makeIconAppearance;
     // The bytes of one bundled artwork file; nothing when it cannot be read. Safe from any thread.
     std::function<std::optional<Bytes>(const std::string& fileName)> readArtwork;
     // Where icons are read and decoded, never the main thread. Outlives the cache.

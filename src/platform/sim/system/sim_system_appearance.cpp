@@ -33,4 +33,19 @@ Signal<>& SimSystemAppearance::displayOptionsChanged() {
     return world_.appearance().displayOptionsChanged();
 }
 
+std::optional<IconAppearanceConfiguration> SimSystemAppearance::iconAppearanceConfiguration() const {
+    return world_.appearance().iconAppearanceConfiguration();
+}
+
+Signal<>& SimSystemAppearance::iconAppearanceConfigurationChanged() {
+    return world_.appearance().iconAppearanceConfigurationChanged();
+}
+
+std::optional<Color> SimSystemAppearance::toSRGB(const Color& color) const {
+    if (world_.appearance().failsSRGB()) {
+        return std::nullopt;
+    }
+    return color;
+}
+
 } // namespace zelmar::platform::sim

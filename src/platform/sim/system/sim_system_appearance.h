@@ -20,6 +20,9 @@ public:
     Signal<>& appearanceChanged() override;
     Signal<>& systemColorsChanged() override;
     Signal<>& displayOptionsChanged() override;
+    std::optional<IconAppearanceConfiguration> iconAppearanceConfiguration() const override;
+    Signal<>& iconAppearanceConfigurationChanged() override;
+    std::optional<Color> toSRGB(const Color& color) const override;
 
 private:
     World& world_;

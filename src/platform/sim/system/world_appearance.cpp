@@ -16,6 +16,10 @@ void WorldAppearance::setDark(bool dark) {
     change(state_.dark, dark, appearanceChanged_);
 }
 
+void WorldAppearance::setIconAppearanceConfiguration(std::optional<IconAppearanceConfiguration> configuration) {
+    change(iconConfiguration_, std::move(configuration), iconAppearanceConfigurationChanged_);
+}
+
 void WorldAppearance::setAccentColor(AccentColor accent) {
     change(state_.accentColor, accent, systemColorsChanged_);
 }

@@ -9,6 +9,8 @@
 
 #include "foundation/observation/signal.h"
 
+#include <optional>
+
 namespace zelmar::platform::sim {
 
 class World;
@@ -26,10 +28,17 @@ public:
     void setAccentColor(AccentColor accent);
     void setReduceTransparency(bool on);
     void setReduceMotion(bool on);
+    // The private icon appearance configuration (none: the system has none), announced on
+    // `iconAppearanceConfigurationChanged`; `failSRGB` makes colour conversions fail.
+    const std::optional<IconAppearanceConfiguration>& iconAppearanceConfiguration() const { return iconConfiguration_; }
+    void setIconAppearanceConfiguration(std::optional<IconAppearanceConfiguration> configuration);
+    bool failsSRGB() const { return failSRGB_; }
+    void failSRGB(bool fail) { failSRGB_ = fail; }
 
     Signal<>& appearanceChanged() { return appearanceChanged_; }
     Signal<>& systemColorsChanged() { return systemColorsChanged_; }
     Signal<>& displayOptionsChanged() { return displayOptionsChanged_; }
+    Signal<>& iconAppearanceConfigurationChanged() { return iconAppearanceConfigurationChanged_; }
 
 private:
     template <typename T> void change(T& field, T value, const Signal<>& signal);
@@ -39,6 +48,9 @@ private:
     Signal<> appearanceChanged_;
     Signal<> systemColorsChanged_;
     Signal<> displayOptionsChanged_;
+    Signal<> iconAppearanceConfigurationChanged_;
+    std::optional<IconAppearanceConfiguration> iconConfiguration_;
+    bool failSRGB_ = false;
 };
 
 } // namespace zelmar::platform::sim
