@@ -32,8 +32,9 @@ namespace {
 // moves with the button held; `duringDrag` runs inside the drag's loop.
 class FileDragWindow final : public QWidget {
 public:
-    FileDragWindow(std::filesystem::path file, std::function<void()> duringDrag)
-        : file_(std::move(file)), duringDrag_(std::move(duringDrag)) {
+    FileDragWindow(std::filesystem::path file, std::function<void()> duringDrag,
+                   Qt::DropAction proposed = Qt::CopyAction)
+        : file_(std::move(file)), duringDrag_(std::move(duringDrag)), proposed_(proposed) {
         setWindowFlag(Qt::FramelessWindowHint);
         setGeometry(120, 120, 160, 120);
         setAutoFillBackground(true);
@@ -54,12 +55,13 @@ protected:
         data->setUrls({QUrl::fromLocalFile(QString::fromStdString(file_.string()))});
         drag->setMimeData(data);
         duringDrag_();
-        result = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+        result = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, proposed_);
     }
 
 private:
     std::filesystem::path file_;
     std::function<void()> duringDrag_;
+    Qt::DropAction proposed_;
 };
 
 class PaletteDragsXvfbTest : public PaletteProgramXvfbTest {
@@ -200,6 +202,77 @@ TEST_F(PaletteDragsXvfbTest, AnItemDraggedFarOutOfThePaletteShowsRemoveAndIsRemo
     const std::vector<std::string> after = storedPaths();
     EXPECT_EQ(std::find(after.begin(), after.end(), photos), after.end()) << "Photos is gone";
     EXPECT_TRUE(runUntil([&] { return cellFrames(*shown.root).size() == 3; }));
+}
+
+// A palette with a folder after its applications, out of edit mode: a file dragged from another
+// window onto the folder's icon goes into the folder, and the palette keeps its items. The test's
+// folder lies outside the simulated Mac's disk, so no volume is known to be shared and the file is
+// copied even though the drag proposes a move (a move within one volume is tested offscreen).
+class PaletteFolderDropXvfbTest : public PaletteDragsXvfbTest {
+protected:
+    void SetUp() override {
+        archive = folder.path() / "Archive";
+        std::filesystem::create_directories(archive);
+        folderItem = archive;
+        PaletteDragsXvfbTest::SetUp();
+    }
+
+    std::filesystem::path archive;
+};
+
+TEST_F(PaletteFolderDropXvfbTest, AFileDroppedOnAFolderItemGoesIntoTheFolder) {
+    ASSERT_TRUE(runUntil([this] { return firstWindow() != nullptr; })) << "no palette window";
+    PaletteWindowController& window = *firstWindow();
+    ASSERT_TRUE(runUntil([&] { return window.panel().window().isVisible(); }));
+    PaletteRootView* root = rootView(window);
+    ASSERT_NE(root, nullptr);
+    window.model()->setEditingMode(std::nullopt);
+    const std::size_t count = seededPalette.items.size();
+    ASSERT_TRUE(runUntil(
+        [&] { return !window.model()->isEditing() && !root->isAnimating() && iconFrames(*root).size() == count; }));
+    const Rect target = iconFrames(*root).back();
+    const Point onFolder(target.midX(), target.midY());
+    const std::filesystem::path file = folder.path() / "Loose Notes.txt";
+    std::ofstream(file) << "notes";
+    const std::vector<std::string> before = storedPaths();
+
+    QTimer travel;
+    std::function<bool()> path;
+    bool arrived = false;
+    int restingTurns = 0;
+    bool released = false;
+    QObject::connect(&travel, &QTimer::timeout, [&] {
+        clock.advance(20ms);
+        if (!arrived) {
+            arrived = path();
+        } else if (++restingTurns == 15) {
+            pointer->release();
+            released = true;
+            travel.stop();
+        }
+    });
+    FileDragWindow source(
+        file,
+        [&] {
+            path = pointerPath(platform::qt::appKitPointFromQt(QCursor::pos()), onFolder, 25);
+            travel.start(30);
+        },
+        Qt::MoveAction);
+    source.show();
+    ASSERT_TRUE(runUntil([&] { return source.isVisible() && source.windowHandle()->isExposed(); }));
+    const QRect area = source.geometry();
+    pointer->moveTo(area.center().x(), area.center().y());
+    pointer->press();
+    ASSERT_TRUE(runUntil([&] { return source.wasPressed; }, 0ms)) << "the press reaches the other window";
+    pointer->moveTo(area.center().x() + 12, area.center().y() + 12);
+    ASSERT_TRUE(runUntil([&] { return source.result.has_value(); }, 0ms)) << "the file drag does not end";
+    EXPECT_TRUE(released);
+    EXPECT_EQ(*source.result, Qt::CopyAction) << "the folder does not take a copy of the file";
+
+    EXPECT_TRUE(runUntil([&] { return std::filesystem::exists(archive / "Loose Notes.txt"); }))
+        << "the file does not go into the folder";
+    EXPECT_TRUE(std::filesystem::exists(file)) << "a copy leaves the original";
+    EXPECT_EQ(storedPaths(), before) << "the drop onto the folder changes the palette's items";
 }
 
 } // namespace

@@ -19,6 +19,9 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <algorithm>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 namespace zelmar::app {
@@ -352,6 +355,90 @@ TEST_F(PaletteLaunchXvfbTest, HoveringAnItemShowsItsNameInABubbleAboveIt) {
     // Away from the palette the bubble goes.
     movePointerTo(Point(resting[1].midX(), 600));
     ASSERT_TRUE(runUntil([&] { return window.tooltipPanel().panel() == nullptr; })) << "the bubble stays";
+}
+
+// The same program with a file in its palette: "Reveal in Finder" chosen from the file's menu with
+// the X pointer has the simulated Finder show the file.
+class PaletteFileRevealXvfbTest : public PaletteProgramXvfbTest {
+protected:
+    void SetUp() override {
+        report = folder.path() / "Quarterly Report.txt";
+        std::ofstream(report) << "report";
+        fileItem = report;
+        PaletteProgramXvfbTest::SetUp();
+    }
+
+    std::filesystem::path report;
+};
+
+TEST_F(PaletteFileRevealXvfbTest, RevealInFinderOnAFileItemsMenuShowsTheFileInTheFinder) {
+    ASSERT_TRUE(runUntil([this] { return firstWindow() != nullptr; })) << "no palette window";
+    PaletteWindowController& window = *firstWindow();
+    ASSERT_TRUE(runUntil([&] { return window.panel().window().isVisible(); }));
+    PaletteRootView* root = rootView(window);
+    ASSERT_NE(root, nullptr);
+    const std::shared_ptr<PaletteModel> model = window.model();
+    model->setEditingMode(std::nullopt);
+    const std::size_t count = seededPalette.items.size();
+    ASSERT_TRUE(
+        runUntil([&] { return !model->isEditing() && !root->isAnimating() && iconFrames(*root).size() == count; }));
+    const Rect resting = iconFrames(*root).back();
+    movePointerTo(Point(resting.midX(), resting.midY()));
+    ASSERT_TRUE(runUntil([&] { return isMagnified(*root, window, true); }));
+    // The magnified icon moves: the pointer follows it until it holds still under the pointer.
+    std::optional<Rect> lastSeen;
+    int stillTurns = 0;
+    ASSERT_TRUE(runUntil([&] {
+        const Rect now = iconFrames(*root).back();
+        const Point middle(now.midX(), now.midY());
+        if (lastSeen != now) {
+            movePointerTo(middle);
+        }
+        stillTurns = lastSeen == now ? stillTurns + 1 : 0;
+        lastSeen = now;
+        return isMagnified(*root, window, true) && stillTurns >= 5;
+    })) << "the pointer does not rest on the file";
+
+    bool chose = false;
+    QStringList titles;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (chose || !menu || !menu->isVisible()) {
+            return;
+        }
+        for (QAction* action : menu->actions()) {
+            titles << action->text();
+            if (!chose && action->text() == "Reveal in Finder" && action->isEnabled()) {
+                const QPoint at = menu->mapToGlobal(menu->actionGeometry(action).center());
+                pointer->moveTo(at.x(), at.y());
+                pointer->press(1);
+                pointer->release(1);
+                chose = true;
+            }
+        }
+        if (!chose) {
+            menu->close();
+            chose = true;
+        }
+    });
+    look.start();
+    pointer->press(3);
+    pointer->release(3);
+    ASSERT_TRUE(runUntil([&] { return chose; })) << "no menu opens";
+    look.stop();
+    ASSERT_TRUE(titles.contains("Reveal in Finder")) << titles.join(", ").toStdString();
+
+    platform::sim::World& world = program->appHost()->world();
+    EXPECT_TRUE(runUntil([&] {
+        for (const platform::sim::Call& call : world.calls().named("Workspace.reveal")) {
+            if (std::find(call.arguments.begin(), call.arguments.end(), report.string()) != call.arguments.end()) {
+                return true;
+            }
+        }
+        return false;
+    })) << "the Finder is not asked to show the file";
 }
 
 } // namespace

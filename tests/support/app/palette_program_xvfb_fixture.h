@@ -39,6 +39,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -79,10 +80,13 @@ protected:
             item.path = test_support::simulatedApplicationPath(folder.path(), name);
             palette.items.push_back(item);
         }
-        if (folderItem) {
-            PaletteItem item = PaletteItem::makeBareItem(Uuid::random(), PaletteItemKind::folder);
-            item.path = folderItem->string();
-            palette.items.push_back(item);
+        for (const auto& [path, kind] :
+             {std::pair(fileItem, PaletteItemKind::file), std::pair(folderItem, PaletteItemKind::folder)}) {
+            if (path) {
+                PaletteItem item = PaletteItem::makeBareItem(Uuid::random(), kind);
+                item.path = path->string();
+                palette.items.push_back(item);
+            }
         }
         seededPalette = palette;
         test_support::writeProgramSettings(folder.path(), kProgramBundle, {record}, {palette});
@@ -195,6 +199,8 @@ protected:
     std::unique_ptr<test_support::XTestPointer> pointer;
     // A folder the palette keeps after its applications, when set before the program starts.
     std::optional<std::filesystem::path> folderItem;
+    // A file the palette keeps after its applications (before any folder), when set before start.
+    std::optional<std::filesystem::path> fileItem;
     PaletteConfiguration seededPalette;
     std::unique_ptr<Program> program;
 };
