@@ -86,7 +86,13 @@ TEST(PortableExecutableIconTest, BrokenHeadersGiveNoParser) {
         {"no resource RVA", [](PEImageBuilder& b) { b.resourceRVA = 0; }, intact, false},
         {"no resource size", [](PEImageBuilder& b) { b.resourceSize = 0; }, intact, false},
         {"resources past the section", [](PEImageBuilder& b) { b.resourceSize = 0x10000; }, intact, false},
-        {"truncated in the resources", keep, [](Bytes& file) { file.resize(file.size() - 1); }, false},
+        {"truncated in the resources", keep,
+         [](Bytes& file) {
+             if (!file.empty()) {
+                 file.pop_back();
+             }
+         },
+         false},
     };
     for (const Case& c : cases) {
         PEImageBuilder builder = oneIcon();
