@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "central/disabled_dock_badge_access.h"
-#include "central/first_launch_palette.h"
+#include "central/first_launch/first_launch_palette.h"
 #include "central/palette_visibility.h"
+#include "central/parts/disabled_dock_badge_access.h"
 #include "central/placement_synchronization.h"
 #include "central/requests/customization_requests.h"
 #include "central/requests/edit_modes.h"

@@ -405,7 +405,7 @@ TEST_F(ItemCustomizationControllerTest, AnImportCancelledWhileTheFileIsCopiedRem
     EXPECT_FALSE(controller->isAssetMutationActive());
 }
 
-TEST_F(ItemCustomizationControllerTest, AnUnmaskedIconThatCannotBeFoundFailsWithTheInspectorsError) {
+TEST_F(ItemCustomizationControllerTest, AnUnmaskedIconThatCannotBeFoundFailsWithTheExaminersError) {
     applicationGone = true;
 
     const auto imported = run(controller->importUnmaskedApplicationIcon(

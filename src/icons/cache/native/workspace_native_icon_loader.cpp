@@ -66,8 +66,8 @@ Task<std::optional<NativeIconResult>> WorkspaceNativeIconLoader::loadIcon(Native
             }
             if (std::optional<WorkspaceIcon> icon = icons->fileIcon(file->url.path(), pixels)) {
                 std::optional<SquircleJailbreakCandidate> candidate;
-                if (applicationIconInspector && file->url.hasDirectoryPath()) {
-                    candidate = applicationIconInspector->squircleJailbreakCandidate(file->url, icon->image);
+                if (applicationIconExaminer && file->url.hasDirectoryPath()) {
+                    candidate = applicationIconExaminer->squircleJailbreakCandidate(file->url, icon->image);
                 }
                 result = prepared(std::move(*icon), n, prefersLargestRepresentation, std::nullopt, candidate);
             }
@@ -89,8 +89,8 @@ Task<std::optional<NativeIconResult>> WorkspaceNativeIconLoader::loadIcon(Native
         if (bundleURL) {
             if (std::optional<WorkspaceIcon> icon = icons->fileIcon(bundleURL->path(), pixels)) {
                 std::optional<SquircleJailbreakCandidate> candidate;
-                if (applicationIconInspector) {
-                    candidate = applicationIconInspector->squircleJailbreakCandidate(*bundleURL, icon->image);
+                if (applicationIconExaminer) {
+                    candidate = applicationIconExaminer->squircleJailbreakCandidate(*bundleURL, icon->image);
                 }
                 result = prepared(std::move(*icon), n, prefersLargestRepresentation, bundleURL, candidate);
             }

@@ -42,14 +42,14 @@ std::optional<ApplicationCustomizationIdentifier> identifierOf(const Evidence& e
     return std::nullopt;
 }
 
-bool shouldInspectSignature(ApplicationIdentityInspector::SigningInspectionPolicy policy,
+bool shouldInspectSignature(ApplicationIdentityExaminer::SigningInspectionPolicy policy,
                             const Evidence::BundleIdentifierInspection& bundle) {
     switch (policy) {
-    case ApplicationIdentityInspector::SigningInspectionPolicy::never:
+    case ApplicationIdentityExaminer::SigningInspectionPolicy::never:
         return false;
-    case ApplicationIdentityInspector::SigningInspectionPolicy::whenBundleIdentifierMissing:
+    case ApplicationIdentityExaminer::SigningInspectionPolicy::whenBundleIdentifierMissing:
         return !bundle.isIdentified();
-    case ApplicationIdentityInspector::SigningInspectionPolicy::always:
+    case ApplicationIdentityExaminer::SigningInspectionPolicy::always:
         return true;
     }
     return false;
@@ -57,12 +57,12 @@ bool shouldInspectSignature(ApplicationIdentityInspector::SigningInspectionPolic
 
 } // namespace
 
-ApplicationIdentityInspector::ApplicationIdentityInspector(std::shared_ptr<const platform::FileSystem> fileSystem,
-                                                           std::shared_ptr<const platform::Volumes> volumes,
-                                                           std::shared_ptr<const platform::CodeSigning> codeSigning)
+ApplicationIdentityExaminer::ApplicationIdentityExaminer(std::shared_ptr<const platform::FileSystem> fileSystem,
+                                                         std::shared_ptr<const platform::Volumes> volumes,
+                                                         std::shared_ptr<const platform::CodeSigning> codeSigning)
     : fileSystem_(std::move(fileSystem)), volumes_(std::move(volumes)), codeSigning_(std::move(codeSigning)) {}
 
-Evidence ApplicationIdentityInspector::collectEvidence(const Url& bundleURL, SigningInspectionPolicy policy) const {
+Evidence ApplicationIdentityExaminer::collectEvidence(const Url& bundleURL, SigningInspectionPolicy policy) const {
     Evidence evidence;
     evidence.bundleIdentifierInspection = inspectBundleIdentifier(bundleURL);
     evidence.fileIdentityInspection = inspectFileIdentity(bundleURL);
@@ -75,7 +75,7 @@ Evidence ApplicationIdentityInspector::collectEvidence(const Url& bundleURL, Sig
     return evidence;
 }
 
-Evidence::BundleIdentifierInspection ApplicationIdentityInspector::inspectBundleIdentifier(const Url& bundleURL) const {
+Evidence::BundleIdentifierInspection ApplicationIdentityExaminer::inspectBundleIdentifier(const Url& bundleURL) const {
     const std::string infoPath = platform::infoPlistPath(bundleURL);
     const Expected<Bytes, Error> data = platform::readInfoPlistData(*fileSystem_, bundleURL);
     if (!data) {
@@ -105,7 +105,7 @@ Evidence::BundleIdentifierInspection ApplicationIdentityInspector::inspectBundle
                       : Evidence::BundleIdentifierInspection::absent();
 }
 
-Evidence::FileIdentityInspection ApplicationIdentityInspector::inspectFileIdentity(const Url& bundleURL) const {
+Evidence::FileIdentityInspection ApplicationIdentityExaminer::inspectFileIdentity(const Url& bundleURL) const {
     const std::string path = bundleURL.path();
     const Expected<platform::FileStatus, Error> status = fileSystem_->stat(path, platform::StatLinks::follow);
     if (!status) {
@@ -132,7 +132,7 @@ Evidence::FileIdentityInspection ApplicationIdentityInspector::inspectFileIdenti
         ApplicationCustomizationFileIdentity{*info->uuid, static_cast<std::int64_t>(status->inode)});
 }
 
-Evidence::SigningIdentityInspection ApplicationIdentityInspector::inspectSigningIdentity(const Url& bundleURL) const {
+Evidence::SigningIdentityInspection ApplicationIdentityExaminer::inspectSigningIdentity(const Url& bundleURL) const {
     const std::string path = bundleURL.path();
     const platform::StaticCodeCreation creation = codeSigning_->createStaticCode(path, 0);
     if (creation.status != 0 || !creation.code) {
@@ -171,7 +171,7 @@ Evidence::SigningIdentityInspection ApplicationIdentityInspector::inspectSigning
     return Evidence::SigningIdentityInspection::identified(ApplicationCustomizationSigningIdentity{*team, *signing});
 }
 
-bool ApplicationIdentityInspector::isFileNotFoundError(const Error& error) {
+bool ApplicationIdentityExaminer::isFileNotFoundError(const Error& error) {
     const auto noSuchFile = [](const Error& candidate) {
         return candidate.is(ErrorDomain::cocoa, CocoaError::fileReadNoSuchFile) ||
                candidate.is(ErrorDomain::cocoa, CocoaError::fileNoSuchFile) || candidate.is(ErrorDomain::posix, ENOENT);
@@ -179,22 +179,22 @@ bool ApplicationIdentityInspector::isFileNotFoundError(const Error& error) {
     return noSuchFile(error) || (!error.underlying.empty() && error.underlying.front().is(ErrorDomain::posix, ENOENT));
 }
 
-bool ApplicationIdentityInspector::isDefinitiveSigningFailure(CodeSigningStatus status) {
+bool ApplicationIdentityExaminer::isDefinitiveSigningFailure(CodeSigningStatus status) {
     return std::find(kDefinitiveSigningFailures.begin(), kDefinitiveSigningFailures.end(), status) !=
            kDefinitiveSigningFailures.end();
 }
 
 ApplicationCustomizationIdentifierProbe
-ApplicationCustomizationIdentifierProbe::live(std::shared_ptr<const ApplicationIdentityInspector> inspector) {
-    using Policy = ApplicationIdentityInspector::SigningInspectionPolicy;
-    const auto operation = [&inspector](Policy policy) -> Operation {
-        return [inspector, policy](const Url& url) { return std::optional(inspector->collectEvidence(url, policy)); };
+ApplicationCustomizationIdentifierProbe::live(std::shared_ptr<const ApplicationIdentityExaminer> examiner) {
+    using Policy = ApplicationIdentityExaminer::SigningInspectionPolicy;
+    const auto operation = [&examiner](Policy policy) -> Operation {
+        return [examiner, policy](const Url& url) { return std::optional(examiner->collectEvidence(url, policy)); };
     };
     return {operation(Policy::never), operation(Policy::whenBundleIdentifierMissing), operation(Policy::always)};
 }
 
 ApplicationCustomizationIdentifierProbe ApplicationCustomizationIdentifierProbe::live(const platform::Host& host) {
-    return live(std::make_shared<const ApplicationIdentityInspector>(host.fileSystem, host.volumes, host.codeSigning));
+    return live(std::make_shared<const ApplicationIdentityExaminer>(host.fileSystem, host.volumes, host.codeSigning));
 }
 
 } // namespace zelmar

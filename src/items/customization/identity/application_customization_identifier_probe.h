@@ -33,14 +33,14 @@ struct Host;
 
 // The live inspections over the platform's files, volumes and code signatures, which must outlive
 // every probe made from them.
-class ApplicationIdentityInspector {
+class ApplicationIdentityExaminer {
 public:
     using Evidence = ApplicationCustomizationIdentityEvidence;
     enum class SigningInspectionPolicy { never, whenBundleIdentifierMissing, always };
 
-    ApplicationIdentityInspector(std::shared_ptr<const platform::FileSystem> fileSystem,
-                                 std::shared_ptr<const platform::Volumes> volumes,
-                                 std::shared_ptr<const platform::CodeSigning> codeSigning);
+    ApplicationIdentityExaminer(std::shared_ptr<const platform::FileSystem> fileSystem,
+                                std::shared_ptr<const platform::Volumes> volumes,
+                                std::shared_ptr<const platform::CodeSigning> codeSigning);
 
     // The bundle URL is used as given for the three inspections.
     Evidence collectEvidence(const Url& bundleURL, SigningInspectionPolicy policy) const;
@@ -66,8 +66,8 @@ struct ApplicationCustomizationIdentifierProbe {
     Operation evidence = {};
     Operation signingEvidence = {};
 
-    // Reads the bundles on disk through the inspector.
-    static ApplicationCustomizationIdentifierProbe live(std::shared_ptr<const ApplicationIdentityInspector> inspector);
+    // Reads the bundles on disk through the examiner.
+    static ApplicationCustomizationIdentifierProbe live(std::shared_ptr<const ApplicationIdentityExaminer> examiner);
     // Over the host's files, volumes and code signatures.
     static ApplicationCustomizationIdentifierProbe live(const platform::Host& host);
 };

@@ -21,11 +21,11 @@
 // - Every closure and task it hands out holds it weakly; destroying it cancels its tasks.
 // Main thread only.
 
+#include "palette/coordination/panels/folder_contents/folder_contents_filter_input.h"
+#include "palette/coordination/panels/folder_contents/folder_contents_hover_intent.h"
+#include "palette/coordination/panels/folder_contents/folder_contents_input_routing.h"
 #include "palette/coordination/panels/folder_contents_delayed_action.h"
 #include "palette/coordination/panels/folder_contents_event_monitors.h"
-#include "palette/coordination/panels/folder_contents_filter_input.h"
-#include "palette/coordination/panels/folder_contents_hover_intent.h"
-#include "palette/coordination/panels/folder_contents_input_routing.h"
 #include "palette/coordination/panels/folder_contents_level.h"
 #include "palette/coordination/panels/folder_contents_level_stack.h"
 #include "palette/coordination/panels/folder_contents_placement.h"

@@ -24,7 +24,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Identifier = ApplicationCustomizationIdentifier;
 using Evidence = ApplicationCustomizationIdentityEvidence;
-using Inspector = ApplicationIdentityInspector;
+using Examiner = ApplicationIdentityExaminer;
 namespace sim = platform::sim;
 
 class IdentifierProbeTest : public ::testing::Test {
@@ -38,7 +38,7 @@ protected:
         ASSERT_TRUE(world.has_value());
         world_ = std::move(*world);
         host_ = sim::makeHost(*world_);
-        inspector_ = std::make_shared<Inspector>(host_.fileSystem, host_.volumes, host_.codeSigning);
+        examiner_ = std::make_shared<Examiner>(host_.fileSystem, host_.volumes, host_.codeSigning);
         probe_ = ApplicationCustomizationIdentifierProbe::live(host_);
     }
     void TearDown() override {
@@ -71,7 +71,7 @@ protected:
         std::filesystem::temp_directory_path() / ("zelmar-probe-" + Uuid::random().uuidString());
     std::unique_ptr<sim::World> world_;
     platform::Host host_;
-    std::shared_ptr<Inspector> inspector_;
+    std::shared_ptr<Examiner> examiner_;
     ApplicationCustomizationIdentifierProbe probe_;
 };
 
@@ -101,7 +101,7 @@ TEST_F(IdentifierProbeTest, AMissingOrUnusableBundleIdentifierIsAbsentWithoutALo
     };
     for (const auto& [name, info] : cases) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(inspector_->inspectBundleIdentifier(bundle(std::string(name) + ".app", info)),
+        EXPECT_EQ(examiner_->inspectBundleIdentifier(bundle(std::string(name) + ".app", info)),
                   Evidence::BundleIdentifierInspection::absent());
     }
     EXPECT_THAT(capture.messages("items"), IsEmpty());
@@ -113,8 +113,8 @@ TEST_F(IdentifierProbeTest, AnUnreadableInfoPlistIsIndeterminateAndLogged) {
     const Url garbage = bundle("Garbage.app");
     std::ofstream(garbage.path() + "/Contents/Info.plist") << "not a property list";
 
-    EXPECT_EQ(inspector_->inspectBundleIdentifier(array), Evidence::BundleIdentifierInspection::indeterminate());
-    EXPECT_EQ(inspector_->inspectBundleIdentifier(garbage), Evidence::BundleIdentifierInspection::indeterminate());
+    EXPECT_EQ(examiner_->inspectBundleIdentifier(array), Evidence::BundleIdentifierInspection::indeterminate());
+    EXPECT_EQ(examiner_->inspectBundleIdentifier(garbage), Evidence::BundleIdentifierInspection::indeterminate());
 
     const auto messages = capture.messages("items");
     ASSERT_EQ(messages.size(), 2u);
@@ -142,10 +142,10 @@ TEST_F(IdentifierProbeTest, TheBundleReaderAndTheProbeShareTheInfoPlistSizeLimit
     const Url larger = infoOfSize("Larger.app", platform::kInfoPlistSizeLimit + 1);
 
     EXPECT_TRUE(host_.bundles->open(largest).has_value());
-    EXPECT_EQ(inspector_->inspectBundleIdentifier(largest),
+    EXPECT_EQ(examiner_->inspectBundleIdentifier(largest),
               Evidence::BundleIdentifierInspection::identified(Identifier::bundleIdentifier("com.example.big")));
     EXPECT_FALSE(host_.bundles->open(larger).has_value());
-    EXPECT_EQ(inspector_->inspectBundleIdentifier(larger), Evidence::BundleIdentifierInspection::indeterminate());
+    EXPECT_EQ(examiner_->inspectBundleIdentifier(larger), Evidence::BundleIdentifierInspection::indeterminate());
     EXPECT_THAT(capture.messages("items"),
                 ElementsAre(::testing::StartsWith("Could not read application information property list at " +
                                                   larger.path() + "/Contents/Info.plist: ")));
@@ -181,7 +181,7 @@ TEST_F(IdentifierProbeTest, UnsignedAndTeamlessCodeHaveNoSigningIdentity) {
 
     for (const Url& url : {unsignedApp, adHoc, teamless}) {
         SCOPED_TRACE(url.path());
-        EXPECT_EQ(inspector_->inspectSigningIdentity(url), Evidence::SigningIdentityInspection::absent());
+        EXPECT_EQ(examiner_->inspectSigningIdentity(url), Evidence::SigningIdentityInspection::absent());
     }
     EXPECT_THAT(capture.messages("items"), IsEmpty());
 }
@@ -214,7 +214,7 @@ TEST_F(IdentifierProbeTest, SigningStatusesAreAbsentOnlyWhenDefinitive) {
         LogCapture capture;
         world_->faults().on(c.operation, url.path()).fail(Error::osStatus(c.status));
 
-        EXPECT_EQ(inspector_->inspectSigningIdentity(url), c.expected);
+        EXPECT_EQ(examiner_->inspectSigningIdentity(url), c.expected);
 
         std::string expectedLine = c.logLine;
         if (const auto at = expectedLine.find("%s"); at != std::string::npos) {
@@ -227,11 +227,11 @@ TEST_F(IdentifierProbeTest, SigningStatusesAreAbsentOnlyWhenDefinitive) {
 }
 
 TEST_F(IdentifierProbeTest, DefinitiveFailuresAreExactlyTheListedStatuses) {
-    EXPECT_TRUE(Inspector::isDefinitiveSigningFailure(-67062));
-    EXPECT_TRUE(Inspector::isDefinitiveSigningFailure(-66993));
-    EXPECT_FALSE(Inspector::isDefinitiveSigningFailure(0));
-    EXPECT_FALSE(Inspector::isDefinitiveSigningFailure(-67050));
-    EXPECT_FALSE(Inspector::isDefinitiveSigningFailure(platform::kCodeSigningUntrusted));
+    EXPECT_TRUE(Examiner::isDefinitiveSigningFailure(-67062));
+    EXPECT_TRUE(Examiner::isDefinitiveSigningFailure(-66993));
+    EXPECT_FALSE(Examiner::isDefinitiveSigningFailure(0));
+    EXPECT_FALSE(Examiner::isDefinitiveSigningFailure(-67050));
+    EXPECT_FALSE(Examiner::isDefinitiveSigningFailure(platform::kCodeSigningUntrusted));
 }
 
 TEST_F(IdentifierProbeTest, AVolumeWithoutUUIDFallsBackToThePath) {
@@ -271,13 +271,13 @@ TEST_F(IdentifierProbeTest, AMissingBundleStillHasItsPathButItsFileIdentityIsOpe
     EXPECT_EQ(capture.messages("items").size(), 1u);
 }
 
-TEST(ApplicationIdentityInspector, FileNotFoundErrors) {
-    EXPECT_TRUE(Inspector::isFileNotFoundError(Error::cocoa(CocoaError::fileReadNoSuchFile)));
-    EXPECT_TRUE(Inspector::isFileNotFoundError(Error::cocoa(CocoaError::fileNoSuchFile)));
-    EXPECT_TRUE(Inspector::isFileNotFoundError(Error::posix(ENOENT)));
-    EXPECT_TRUE(Inspector::isFileNotFoundError(Error::cocoa(256).withUnderlying(Error::posix(ENOENT))));
-    EXPECT_FALSE(Inspector::isFileNotFoundError(Error::cocoa(257)));
-    EXPECT_FALSE(Inspector::isFileNotFoundError(Error::posix(EACCES)));
+TEST(ApplicationIdentityExaminer, FileNotFoundErrors) {
+    EXPECT_TRUE(Examiner::isFileNotFoundError(Error::cocoa(CocoaError::fileReadNoSuchFile)));
+    EXPECT_TRUE(Examiner::isFileNotFoundError(Error::cocoa(CocoaError::fileNoSuchFile)));
+    EXPECT_TRUE(Examiner::isFileNotFoundError(Error::posix(ENOENT)));
+    EXPECT_TRUE(Examiner::isFileNotFoundError(Error::cocoa(256).withUnderlying(Error::posix(ENOENT))));
+    EXPECT_FALSE(Examiner::isFileNotFoundError(Error::cocoa(257)));
+    EXPECT_FALSE(Examiner::isFileNotFoundError(Error::posix(EACCES)));
 }
 
 } // namespace

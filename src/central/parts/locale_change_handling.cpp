@@ -1,4 +1,4 @@
-#include "central/locale_change_handling.h"
+#include "central/parts/locale_change_handling.h"
 
 #include <utility>
 

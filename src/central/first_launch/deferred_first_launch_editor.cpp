@@ -1,4 +1,4 @@
-#include "central/deferred_first_launch_editor.h"
+#include "central/first_launch/deferred_first_launch_editor.h"
 
 #include <utility>
 

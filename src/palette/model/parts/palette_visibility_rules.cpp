@@ -1,4 +1,4 @@
-#include "palette/model/palette_visibility_rules.h"
+#include "palette/model/parts/palette_visibility_rules.h"
 
 #include "palette/model/palette_model.h"
 #include "store/zelmar_store.h"

@@ -18,9 +18,9 @@ namespace zelmar {
 namespace {
 
 namespace fs = std::filesystem;
-using Inspector = ApplicationIconInspector;
+using Examiner = ApplicationIconExaminer;
 
-class ApplicationIconInspectorTest : public ::testing::Test {
+class ApplicationIconExaminerTest : public ::testing::Test {
 protected:
     // A bundle "<name>.app" with this information dictionary and these files (paths from Contents).
     fs::path bundle(const std::string& name, PlistValue info, const std::vector<std::string>& files) {
@@ -38,7 +38,7 @@ protected:
 
     std::optional<std::string> found(const fs::path& root) {
         Expected<std::optional<Url>, Error> url =
-            Inspector::findOriginalIconURL(Url::fileURL(root.string(), DirectoryHint::isDirectory), *files, bundles);
+            Examiner::findOriginalIconURL(Url::fileURL(root.string(), DirectoryHint::isDirectory), *files, bundles);
         EXPECT_TRUE(url.has_value());
         if (!url || !*url) {
             return std::nullopt;
@@ -52,7 +52,7 @@ protected:
     platform::linux_host::LinuxBundles bundles{files};
 };
 
-TEST_F(ApplicationIconInspectorTest, TheOwnIconFileIsFoundByTheBundlesRulesAndNeverOutsideIt) {
+TEST_F(ApplicationIconExaminerTest, TheOwnIconFileIsFoundByTheBundlesRulesAndNeverOutsideIt) {
     const PlistValue documentIcon =
         PlistValue::array({PlistValue::dictionary({{"CFBundleTypeIconFile", "Tool.icns"}})});
     fs::create_directories(folder / "elsewhere");
@@ -153,7 +153,7 @@ TEST(ApplicationIconAnalysisTest, ThePlateIsRecognisedOnlyWithinItsBounds) {
          false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Inspector::detectGrayBackground(rendering(c.at)), c.plated) << c.name;
+        EXPECT_EQ(Examiner::detectGrayBackground(rendering(c.at)), c.plated) << c.name;
     }
     // Colour bytes 170, 170 and 177: a spread of 7.
     ImageRepresentation tinted = rendering(plate);
@@ -162,21 +162,21 @@ TEST(ApplicationIconAnalysisTest, ThePlateIsRecognisedOnlyWithinItsBounds) {
     pixels[offset] = 170;
     pixels[offset + 1] = 170;
     pixels[offset + 2] = 177;
-    EXPECT_FALSE(Inspector::detectGrayBackground(*ImageRepresentation::make(128, 128, {128, 128}, pixels)));
-    EXPECT_FALSE(Inspector::detectGrayBackground(*ImageRepresentation::filled(64, 64, {200, 200, 200, 255})));
+    EXPECT_FALSE(Examiner::detectGrayBackground(*ImageRepresentation::make(128, 128, {128, 128}, pixels)));
+    EXPECT_FALSE(Examiner::detectGrayBackground(*ImageRepresentation::filled(64, 64, {200, 200, 200, 255})));
 
-    const std::vector<bool> square = *Inspector::makeSilhouette(rendering(plate));
-    const std::vector<bool> round = *Inspector::makeSilhouette(rendering(disc));
-    EXPECT_TRUE(Inspector::silhouettesDiffer(round, square));
-    EXPECT_FALSE(Inspector::silhouettesDiffer(square, square));
+    const std::vector<bool> square = *Examiner::makeSilhouette(rendering(plate));
+    const std::vector<bool> round = *Examiner::makeSilhouette(rendering(disc));
+    EXPECT_TRUE(Examiner::silhouettesDiffer(round, square));
+    EXPECT_FALSE(Examiner::silhouettesDiffer(square, square));
     const std::vector<bool> empty(square.size(), false);
-    EXPECT_FALSE(Inspector::silhouettesDiffer(empty, empty)) << "no union";
+    EXPECT_FALSE(Examiner::silhouettesDiffer(empty, empty)) << "no union";
 }
 
-class ApplicationIconCandidateTest : public ApplicationIconInspectorTest {
+class ApplicationIconCandidateTest : public ApplicationIconExaminerTest {
 protected:
-    Inspector::Services services() {
-        Inspector::Services services;
+    Examiner::Services services() {
+        Examiner::Services services;
         services.files = files;
         services.bundles = std::make_shared<platform::linux_host::LinuxBundles>(files);
         services.loadImage = [this](const std::string& path) -> std::optional<Image> {
@@ -197,30 +197,30 @@ protected:
 };
 
 TEST_F(ApplicationIconCandidateTest, OnlyAPlatedIconOfOtherArtworkIsACandidate) {
-    Inspector inspector(services());
+    Examiner examiner(services());
     const fs::path round =
         bundle("Round", PlistValue::dictionary({{"CFBundleIconFile", "Round"}}), {"Resources/Round.icns"});
     const fs::path plated =
         bundle("Plated", PlistValue::dictionary({{"CFBundleIconFile", "Plated"}}), {"Resources/Plated.icns"});
     const Image shown = image(plate);
-    const std::optional<SquircleJailbreakCandidate> candidate = inspector.squircleJailbreakCandidate(url(round), shown);
+    const std::optional<SquircleJailbreakCandidate> candidate = examiner.squircleJailbreakCandidate(url(round), shown);
     ASSERT_TRUE(candidate.has_value());
     EXPECT_EQ(candidate->iconURL.path(), (round / "Contents/Resources/Round.icns").string());
-    EXPECT_FALSE(inspector.squircleJailbreakCandidate(url(round), image(disc))) << "shown without the plate";
-    EXPECT_FALSE(inspector.squircleJailbreakCandidate(url(plated), shown)) << "its own artwork is plated";
+    EXPECT_FALSE(examiner.squircleJailbreakCandidate(url(round), image(disc))) << "shown without the plate";
+    EXPECT_FALSE(examiner.squircleJailbreakCandidate(url(plated), shown)) << "its own artwork is plated";
 
     customIcon = true;
-    EXPECT_FALSE(inspector.squircleJailbreakCandidate(url(round), shown)) << "a custom icon of its own";
+    EXPECT_FALSE(examiner.squircleJailbreakCandidate(url(round), shown)) << "a custom icon of its own";
     customIcon = false;
-    EXPECT_FALSE(inspector.squircleJailbreakCandidate(url(round), shown)) << "cached as none until invalidated";
-    inspector.invalidate({url(round).standardized().path()});
-    EXPECT_TRUE(inspector.squircleJailbreakCandidate(url(round), shown));
+    EXPECT_FALSE(examiner.squircleJailbreakCandidate(url(round), shown)) << "cached as none until invalidated";
+    examiner.invalidate({url(round).standardized().path()});
+    EXPECT_TRUE(examiner.squircleJailbreakCandidate(url(round), shown));
 }
 
 TEST_F(ApplicationIconCandidateTest, AnalysesAreKeptLeastRecentlyUsedAndNotAcrossAnInvalidation) {
-    Inspector::Services counted = services();
+    Examiner::Services counted = services();
     std::map<std::string, int> searches;
-    Inspector* self = nullptr;
+    Examiner* self = nullptr;
     bool invalidateDuringSearch = false;
     counted.findIcon = [&](const Url& bundleURL) -> Expected<std::optional<Url>, Error> {
         ++searches[bundleURL.lastPathComponent()];
@@ -229,48 +229,48 @@ TEST_F(ApplicationIconCandidateTest, AnalysesAreKeptLeastRecentlyUsedAndNotAcros
         }
         return std::optional<Url>();
     };
-    Inspector inspector(std::move(counted));
-    self = &inspector;
+    Examiner examiner(std::move(counted));
+    self = &examiner;
     const Image shown = image(plate);
     const auto look = [&](int number) {
-        (void)inspector.squircleJailbreakCandidate(url(folder / ("App" + std::to_string(number) + ".app")), shown);
+        (void)examiner.squircleJailbreakCandidate(url(folder / ("App" + std::to_string(number) + ".app")), shown);
     };
     for (int number = 0; number < 128; ++number) {
         look(number);
     }
     look(0); // refreshes the first
     look(128);
-    EXPECT_EQ(inspector.sourceCount(), 128u);
+    EXPECT_EQ(examiner.sourceCount(), 128u);
     look(0);
     look(1);
     EXPECT_EQ(searches["App0.app"], 1) << "kept: it was used lately";
     EXPECT_EQ(searches["App1.app"], 2) << "evicted as the least recently used";
 
-    inspector.invalidateAll();
+    examiner.invalidateAll();
     invalidateDuringSearch = true;
     look(5);
-    EXPECT_EQ(inspector.sourceCount(), 0u) << "an analysis begun before an invalidation is not stored";
+    EXPECT_EQ(examiner.sourceCount(), 0u) << "an analysis begun before an invalidation is not stored";
 }
 
 TEST_F(ApplicationIconCandidateTest, LoadingTheOwnIconTellsACustomIconFromACancellation) {
-    Inspector inspector(services());
+    Examiner examiner(services());
     const fs::path round =
         bundle("Round", PlistValue::dictionary({{"CFBundleIconFile", "Round"}}), {"Resources/Round.icns"});
     const SquircleJailbreakCandidate candidate{url(round),
                                                Url::fileURL((round / "Contents/Resources/Gone.icns").string())};
-    Expected<Image, Error> loaded = inspector.loadOriginalIcon(candidate);
+    Expected<Image, Error> loaded = examiner.loadOriginalIcon(candidate);
     ASSERT_TRUE(loaded.has_value()) << "a deleted icon file is searched for again";
     EXPECT_TRUE(loaded->isSameImage(images.at("Round.icns")));
 
     customIcon = true;
-    loaded = inspector.loadOriginalIcon(candidate);
+    loaded = examiner.loadOriginalIcon(candidate);
     ASSERT_FALSE(loaded.has_value());
     EXPECT_FALSE(isCancellationError(loaded.error()));
     EXPECT_EQ(squircleJailbreakError(loaded.error()), SquircleJailbreakError::customIconPresent);
 
     customIcon = false;
     const SquircleJailbreakCandidate gone{url(folder / "Gone.app"), candidate.iconURL};
-    EXPECT_EQ(squircleJailbreakError(inspector.loadOriginalIcon(gone).error()), SquircleJailbreakError::iconNotFound);
+    EXPECT_EQ(squircleJailbreakError(examiner.loadOriginalIcon(gone).error()), SquircleJailbreakError::iconNotFound);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "central/icon_presentation_settings.h"
+#include "central/parts/icon_presentation_settings.h"
 
 #include "model/palettes/global_settings.h"
 

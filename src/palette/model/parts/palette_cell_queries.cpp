@@ -1,4 +1,4 @@
-#include "palette/model/palette_cell_queries.h"
+#include "palette/model/parts/palette_cell_queries.h"
 
 #include <algorithm>
 #include <utility>

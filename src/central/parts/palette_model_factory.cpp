@@ -1,4 +1,4 @@
-#include "central/palette_model_factory.h"
+#include "central/parts/palette_model_factory.h"
 
 #include <utility>
 

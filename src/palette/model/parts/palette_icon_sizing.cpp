@@ -1,4 +1,4 @@
-#include "palette/model/palette_icon_sizing.h"
+#include "palette/model/parts/palette_icon_sizing.h"
 
 #include <utility>
 

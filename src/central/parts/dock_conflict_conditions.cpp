@@ -1,4 +1,4 @@
-#include "central/dock_conflict_conditions.h"
+#include "central/parts/dock_conflict_conditions.h"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "central/display_scope_requests.h"
+#include "central/parts/display_scope_requests.h"
 
 #include "central/zelmar_model.h"
 

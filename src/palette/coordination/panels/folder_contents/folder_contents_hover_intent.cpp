@@ -1,4 +1,4 @@
-#include "palette/coordination/panels/folder_contents_hover_intent.h"
+#include "palette/coordination/panels/folder_contents/folder_contents_hover_intent.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "palette/model/palette_cell_decoration.h"
+#include "palette/model/parts/palette_cell_decoration.h"
 
 #include "palette/model/palette_model.h"
 #include "store/zelmar_store.h"

@@ -1,4 +1,4 @@
-#include "palette/coordination/panels/folder_contents_input_routing.h"
+#include "palette/coordination/panels/folder_contents/folder_contents_input_routing.h"
 
 #include "palette/coordination/panels/folder_contents_event_monitors.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/customization/application_icon_inspector.h"
+#include "app/core/customization/application_icon_examiner.h"
 
 #include "foundation/async/cancellation.h"
 #include "foundation/async/perform_on_queue.h"
@@ -9,24 +9,24 @@ namespace {
 
 // Made outside the coroutine, so that the search's own copies are no frame state of it.
 std::function<Expected<Url, Error>()> iconSearch(SquircleJailbreakCandidate candidate,
-                                                 std::shared_ptr<const ApplicationIconInspector> inspector) {
-    return [candidate = std::move(candidate), inspector = std::move(inspector)]() -> Expected<Url, Error> {
-        if (!inspector) {
+                                                 std::shared_ptr<const ApplicationIconExaminer> examiner) {
+    return [candidate = std::move(candidate), examiner = std::move(examiner)]() -> Expected<Url, Error> {
+        if (!examiner) {
             return unexpected(toError(SquircleJailbreakError::iconNotFound));
         }
-        return inspector->originalIconFile(candidate);
+        return examiner->originalIconFile(candidate);
     };
 }
 
 } // namespace
 
 Task<Expected<Url, Error>> originalIconURL(SquircleJailbreakCandidate candidate,
-                                           std::shared_ptr<const ApplicationIconInspector> inspector, Executor* queue) {
+                                           std::shared_ptr<const ApplicationIconExaminer> examiner, Executor* queue) {
     if (currentTaskIsCancelled()) {
         co_return unexpected(Error::cancelled());
     }
     Expected<Url, Error> found =
-        co_await performOnQueue<Expected<Url, Error>>(queue, iconSearch(std::move(candidate), std::move(inspector)));
+        co_await performOnQueue<Expected<Url, Error>>(queue, iconSearch(std::move(candidate), std::move(examiner)));
     if (currentTaskIsCancelled()) {
         co_return unexpected(Error::cancelled());
     }

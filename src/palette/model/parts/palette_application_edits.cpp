@@ -1,4 +1,4 @@
-#include "palette/model/palette_application_edits.h"
+#include "palette/model/parts/palette_application_edits.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "central/central_observations.h"
+#include "central/parts/central_observations.h"
 
 #include "central/zelmar_model.h"
 #include "display/display_directory.h"

@@ -1,4 +1,4 @@
-#include "central/first_launch_palette.h"
+#include "central/first_launch/first_launch_palette.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "palette/coordination/panels/folder_contents_filter_input.h"
+#include "palette/coordination/panels/folder_contents/folder_contents_filter_input.h"
 
 #include "foundation/async/cancellation.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // The application's own icon file, for replacing the icon the system draws inside its rounded
-// square, as the icon inspector finds it (icons/sources/applications). The search runs on `queue`
-// and the answer comes back on the caller's executor; without an inspector it fails with
+// square, as the icon examiner finds it (icons/sources/applications). The search runs on `queue`
+// and the answer comes back on the caller's executor; without an examiner it fails with
 // SquircleJailbreakError::iconNotFound, and with a cancellation error when its task is cancelled.
 
 #include "icons/sources/applications/application_icon_findings.h"
@@ -17,6 +17,6 @@
 namespace zelmar::app {
 
 Task<Expected<Url, Error>> originalIconURL(SquircleJailbreakCandidate candidate,
-                                           std::shared_ptr<const ApplicationIconInspector> inspector, Executor* queue);
+                                           std::shared_ptr<const ApplicationIconExaminer> examiner, Executor* queue);
 
 } // namespace zelmar::app
