@@ -1,5 +1,7 @@
 #include "platform/linux/apps/manifest_code_signing.h"
 
+#include "platform/linux/apps/code_signature_manifest.h"
+
 #include "foundation/json.h"
 #include "foundation/plist/property_list.h"
 
@@ -18,42 +20,6 @@ namespace {
 
 constexpr std::array kTrustedAnchors{std::string_view("apple"), std::string_view("developer"),
                                      std::string_view("adhoc")};
-// Manifests are a few lines; a larger one is not ours.
-constexpr std::uintmax_t kManifestLimit = 64 * 1024;
-
-fs::path manifestPath(const fs::path& bundlePath) {
-    return bundlePath / "Contents" / "_CodeSignature" / "standin.json";
-}
-
-struct ManifestReading {
-    bool present = false;
-    std::optional<PlistValue> manifest;
-};
-
-ManifestReading readManifest(const fs::path& bundlePath) {
-    const fs::path path = manifestPath(bundlePath);
-    std::error_code status;
-    const std::uintmax_t size = fs::file_size(path, status);
-    if (status) {
-        return {};
-    }
-    if (size > kManifestLimit) {
-        return {true, std::nullopt};
-    }
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    Expected<PlistValue, Error> parsed = parseJson(text.str());
-    if (!parsed || !parsed->asDictionary()) {
-        return {true, std::nullopt};
-    }
-    return {true, *std::move(parsed)};
-}
-
-std::optional<std::string> text(const PlistValue& dictionary, std::string_view key) {
-    const PlistValue* value = dictionary.asDictionary()->find(key);
-    return value && value->asString() ? std::optional<std::string>(*value->asString()) : std::nullopt;
-}
 
 // The executable an Info.plist names, bundle-relative; nothing for a bundle without one.
 std::optional<std::string> bundleExecutable(const fs::path& bundlePath) {
@@ -61,7 +27,7 @@ std::optional<std::string> bundleExecutable(const fs::path& bundlePath) {
     if (!info || !info->asDictionary()) {
         return std::nullopt;
     }
-    const std::optional<std::string> name = text(*info, "CFBundleExecutable");
+    const std::optional<std::string> name = manifestText(*info, "CFBundleExecutable");
     if (!name || name->empty() || name->find('/') != std::string::npos) {
         return std::nullopt;
     }
@@ -109,7 +75,7 @@ CodeSigningStatus validityOf(const fs::path& bundlePath, const ManifestReading& 
     if (!isSealed(bundlePath, *reading.manifest, strict)) {
         return kCodeSigningHashMismatch;
     }
-    const std::string anchor = text(*reading.manifest, "anchor").value_or("developer");
+    const std::string anchor = manifestText(*reading.manifest, "anchor").value_or("developer");
     return std::find(kTrustedAnchors.begin(), kTrustedAnchors.end(), anchor) == kTrustedAnchors.end()
                ? kCodeSigningUntrusted
                : 0;
@@ -140,7 +106,7 @@ std::optional<std::string> quotedOperand(std::string_view requirement, std::stri
 bool satisfies(const fs::path& path, const ManifestReading& reading, CodeSigningStatus validity,
                const std::string& requirement) {
     if (const std::optional<std::string> identifier = quotedOperand(requirement, "identifier", "\"")) {
-        return validity == 0 && text(*reading.manifest, "identifier") == identifier;
+        return validity == 0 && manifestText(*reading.manifest, "identifier") == identifier;
     }
     if (std::optional<std::string> digest = quotedOperand(requirement, "cdhash", "H\"")) {
         std::transform(digest->begin(), digest->end(), digest->begin(),
@@ -213,7 +179,7 @@ bool writeCodeSignatureManifest(const fs::path& bundlePath, const CodeSignatureM
     if (!json) {
         return false;
     }
-    const fs::path path = manifestPath(bundlePath);
+    const fs::path path = codeSignatureManifestPath(bundlePath);
     std::error_code status;
     fs::create_directories(path.parent_path(), status);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -233,7 +199,7 @@ StaticCodeCreation ManifestCodeSigning::createStaticCode(const std::string& path
 
 CodeSigningStatus ManifestCodeSigning::checkValidity(const StaticCode& code, std::uint32_t flags,
                                                      const std::optional<std::string>& requirement) const {
-    const ManifestReading reading = readManifest(code.path);
+    const ManifestReading reading = readCodeSignatureManifest(code.path);
     const CodeSigningStatus validity = validityOf(code.path, reading, (flags & kCodeSigningStrictValidate) != 0);
     if (!requirement) {
         return validity;
@@ -247,13 +213,13 @@ CodeSigningStatus ManifestCodeSigning::checkValidity(const StaticCode& code, std
 SigningInformationResult ManifestCodeSigning::signingInformation(const StaticCode& code, std::uint32_t) const {
     SigningInformationResult result;
     PlistDictionary information;
-    const ManifestReading reading = readManifest(code.path);
+    const ManifestReading reading = readCodeSignatureManifest(code.path);
     if (reading.manifest) {
-        if (auto identifier = text(*reading.manifest, "identifier")) {
+        if (auto identifier = manifestText(*reading.manifest, "identifier")) {
             information.set(std::string(kSigningInformationIdentifier), PlistValue(*std::move(identifier)));
         }
-        if (auto team = text(*reading.manifest, "teamIdentifier");
-            team && text(*reading.manifest, "anchor") != std::optional<std::string>("adhoc")) {
+        if (auto team = manifestText(*reading.manifest, "teamIdentifier");
+            team && manifestText(*reading.manifest, "anchor") != std::optional<std::string>("adhoc")) {
             information.set(std::string(kSigningInformationTeamIdentifier), PlistValue(*std::move(team)));
         }
         if (const PlistValue* platform = reading.manifest->asDictionary()->find("platformIdentifier");

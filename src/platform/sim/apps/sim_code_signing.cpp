@@ -1,5 +1,7 @@
 #include "platform/sim/apps/sim_code_signing.h"
 
+#include "platform/linux/apps/code_signature_manifest.h"
+
 #include "platform/sim/world.h"
 
 #include "foundation/json.h"
@@ -16,46 +18,10 @@ namespace {
 
 constexpr std::array kTrustedAnchors{std::string_view("apple"), std::string_view("developer"),
                                      std::string_view("adhoc")};
-// Manifests are a few lines; a larger one is not ours.
-constexpr std::uintmax_t kManifestLimit = 64 * 1024;
 // The status of a path where there is no code at all.
 constexpr CodeSigningStatus kStaticCodeNotFound = -67068;
 
-std::filesystem::path manifestPath(const std::string& bundlePath) {
-    return std::filesystem::path(bundlePath) / "Contents" / "_CodeSignature" / "standin.json";
-}
-
-struct ManifestReading {
-    bool present = false;
-    std::optional<PlistValue> manifest;
-};
-
-ManifestReading readManifest(const std::string& bundlePath) {
-    const std::filesystem::path path = manifestPath(bundlePath);
-    std::error_code status;
-    const std::uintmax_t size = std::filesystem::file_size(path, status);
-    if (status) {
-        return {};
-    }
-    if (size > kManifestLimit) {
-        return {true, std::nullopt};
-    }
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    Expected<PlistValue, Error> parsed = parseJson(text.str());
-    if (!parsed || !parsed->asDictionary()) {
-        return {true, std::nullopt};
-    }
-    return {true, *std::move(parsed)};
-}
-
-std::optional<std::string> text(const PlistValue& manifest, std::string_view key) {
-    const PlistValue* value = manifest.asDictionary()->find(key);
-    return value && value->asString() ? std::optional<std::string>(*value->asString()) : std::nullopt;
-}
-
-CodeSigningStatus validityOf(const ManifestReading& reading) {
+CodeSigningStatus validityOf(const linux_host::ManifestReading& reading) {
     if (!reading.present) {
         return kCodeSigningUnsigned;
     }
@@ -67,7 +33,7 @@ CodeSigningStatus validityOf(const ManifestReading& reading) {
             return static_cast<CodeSigningStatus>(*status);
         }
     }
-    const std::string anchor = text(*reading.manifest, "anchor").value_or("developer");
+    const std::string anchor = linux_host::manifestText(*reading.manifest, "anchor").value_or("developer");
     return std::find(kTrustedAnchors.begin(), kTrustedAnchors.end(), anchor) == kTrustedAnchors.end()
                ? kCodeSigningUntrusted
                : 0;
@@ -89,7 +55,7 @@ bool writeCodeSignatureStandIn(const std::string& bundlePath, const CodeSignatur
     if (!json) {
         return false;
     }
-    const std::filesystem::path path = manifestPath(bundlePath);
+    const std::filesystem::path path = linux_host::codeSignatureManifestPath(bundlePath);
     std::error_code status;
     std::filesystem::create_directories(path.parent_path(), status);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -124,8 +90,8 @@ StaticCodeCreation SimCodeSigning::createStaticCode(const std::string& path, std
 
 CodeSigningStatus SimCodeSigning::checkValidity(const StaticCode& code, std::uint32_t flags,
                                                 const std::optional<std::string>& requirement) const {
-    const CodeSigningStatus status =
-        injectedStatus("CodeSigning.checkValidity", code.path).value_or(validityOf(readManifest(code.path)));
+    const CodeSigningStatus status = injectedStatus("CodeSigning.checkValidity", code.path)
+                                         .value_or(validityOf(linux_host::readCodeSignatureManifest(code.path)));
     world_.calls().record("CodeSigning", "checkValidity", {code.path, std::to_string(flags), requirement.value_or("")},
                           std::to_string(status));
     return status;
@@ -137,13 +103,13 @@ SigningInformationResult SimCodeSigning::signingInformation(const StaticCode& co
         result.status = *injected;
     } else {
         PlistDictionary information;
-        const ManifestReading reading = readManifest(code.path);
+        const linux_host::ManifestReading reading = linux_host::readCodeSignatureManifest(code.path);
         if (reading.manifest) {
-            if (auto identifier = text(*reading.manifest, "identifier")) {
+            if (auto identifier = linux_host::manifestText(*reading.manifest, "identifier")) {
                 information.set(std::string(kSigningInformationIdentifier), PlistValue(*std::move(identifier)));
             }
-            if (auto team = text(*reading.manifest, "teamIdentifier");
-                team && text(*reading.manifest, "anchor") != std::optional<std::string>("adhoc")) {
+            if (auto team = linux_host::manifestText(*reading.manifest, "teamIdentifier");
+                team && linux_host::manifestText(*reading.manifest, "anchor") != std::optional<std::string>("adhoc")) {
                 information.set(std::string(kSigningInformationTeamIdentifier), PlistValue(*std::move(team)));
             }
         }
