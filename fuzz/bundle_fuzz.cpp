@@ -100,11 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)bundle->infoBool("LSUIElement");
     }
 
-    const ApplicationIdentityInspector inspector(files, volumes, std::make_shared<GivenSignature>(signing));
-    using Policy = ApplicationIdentityInspector::SigningInspectionPolicy;
-    const auto evidence = inspector.collectEvidence(bundleURL, Policy::always);
+    const ApplicationIdentityExaminer examiner(files, volumes, std::make_shared<GivenSignature>(signing));
+    using Policy = ApplicationIdentityExaminer::SigningInspectionPolicy;
+    const auto evidence = examiner.collectEvidence(bundleURL, Policy::always);
     require(evidence.identifier.has_value());
-    require(inspector.collectEvidence(bundleURL, Policy::always) == evidence);
+    require(examiner.collectEvidence(bundleURL, Policy::always) == evidence);
     (void)evidence.isConclusive();
 
     WorkspaceIcons icons(files, bundles, std::make_shared<fuzz::SignatureImageCodec>(),
