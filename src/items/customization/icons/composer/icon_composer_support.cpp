@@ -157,6 +157,11 @@ void IconComposerSupport::stop() {
     observation_.reset();
 }
 
+bool IconComposerSupport::isCurrentCheck(const std::weak_ptr<IconComposerSupport>& weak, std::int64_t revision) {
+    const std::shared_ptr<IconComposerSupport> self = weak.lock();
+    return self && !currentTaskIsCancelled() && self->revision_ == revision;
+}
+
 Task<void> IconComposerSupport::runCheck(std::weak_ptr<IconComposerSupport> weak, std::int64_t revision) {
     std::shared_ptr<IconComposerSupport> self = weak.lock();
     if (!self) {
@@ -166,7 +171,7 @@ Task<void> IconComposerSupport::runCheck(std::weak_ptr<IconComposerSupport> weak
     self.reset();
     const Installation installation = co_await findInstallation(environment);
     self = weak.lock();
-    if (!self || currentTaskIsCancelled() || self->revision_ != revision) {
+    if (!isCurrentCheck(weak, revision)) {
         co_return;
     }
     if (!self->installation_ || *self->installation_ != installation) {
@@ -175,9 +180,13 @@ Task<void> IconComposerSupport::runCheck(std::weak_ptr<IconComposerSupport> weak
     }
     self.reset();
     const Probe result = co_await probe(environment, installation.candidates);
+    // The probe's answer may come back after the support, and the queue it scans on, are gone.
+    if (!isCurrentCheck(weak, revision)) {
+        co_return;
+    }
     const Installation after = co_await findInstallation(environment);
     self = weak.lock();
-    if (!self || currentTaskIsCancelled() || self->revision_ != revision) {
+    if (!isCurrentCheck(weak, revision)) {
         co_return;
     }
     self->check_.reset();

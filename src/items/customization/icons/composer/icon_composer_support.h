@@ -125,6 +125,8 @@ public:
 private:
     explicit IconComposerSupport(Environment environment) : environment_(std::move(environment)) {}
 
+    // Whether the check of `revision` still belongs to a live support: asked after every wait.
+    static bool isCurrentCheck(const std::weak_ptr<IconComposerSupport>& weak, std::int64_t revision);
     static Task<void> runCheck(std::weak_ptr<IconComposerSupport> weak, std::int64_t revision);
     static Task<void> runInspection(std::weak_ptr<IconComposerSupport> weak);
     static Task<Installation> findInstallation(Environment environment);

@@ -62,10 +62,10 @@ protected:
         fs::permissions(tool, fs::perms::owner_all | extra);
         return Url::fileURL(tool.string());
     }
-    std::shared_ptr<IconComposerSupport> make(std::vector<Url> candidates) {
+    std::shared_ptr<IconComposerSupport> make(std::vector<Url> candidates, Executor* background = nullptr) {
         IconComposerSupport::Environment environment;
         environment.main = &main_;
-        environment.background = &main_;
+        environment.background = background != nullptr ? background : &main_;
         environment.fileSystem = fileSystem_;
         environment.findCandidates = [candidates] { return candidates; };
         environment.run = [tool = tool_](Url executable, std::vector<std::string> arguments) {
@@ -231,6 +231,25 @@ TEST_F(IconComposerSupportTest, AfterStopNothingIsPublished) {
     main_.runUntilIdle();
     EXPECT_FALSE(support->isAvailable());
     EXPECT_EQ(changes_, 0);
+}
+
+// The scans run on a queue of their own that goes with the support: an answer that comes back
+// after both must not post to it again.
+TEST_F(IconComposerSupportTest, AProbeAnsweringAfterTheSupportIsGoneTouchesNoQueue) {
+    const Url tool = install("Icon Composer.app");
+    ManualExecutor background("background");
+    auto support = make({tool}, &background);
+    support->start();
+    // Step both executors until the probe has run on the background queue and its answer waits on
+    // the main one.
+    while (tool_->runs.empty()) {
+        ASSERT_TRUE(main_.runOne() || background.runOne());
+    }
+    background.runUntilIdle();
+    ASSERT_FALSE(main_.isIdle());
+    support.reset();
+    main_.runUntilIdle();
+    EXPECT_TRUE(background.isIdle()) << "the released support's check went back to the queue";
 }
 
 TEST(IconComposerSupportOptionsTest, OptionsCountOnlyAsWholeWords) {
