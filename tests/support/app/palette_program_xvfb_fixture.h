@@ -54,6 +54,38 @@ using namespace std::chrono_literals;
 
 inline const std::filesystem::path kProgramBundle = ZELMAR_BUNDLE_DIR;
 
+// Writes settings that hold `palettes` on `record` into `folder` (a ProgramEnvironment's) and starts
+// the program on them; asserts that it starts.
+inline void startProgramOn(std::unique_ptr<Program>& program, const std::filesystem::path& folder,
+                           MainExecutor& executor, Clock& clock, const DisplayRecord& record,
+                           const std::vector<PaletteConfiguration>& palettes) {
+    ASSERT_NO_FATAL_FAILURE(test_support::writeProgramSettings(folder, kProgramBundle, {record}, palettes));
+    program = std::make_unique<Program>(executor, clock, kProgramBundle / "Contents" / "Resources");
+    ASSERT_TRUE(program->start().has_value());
+}
+
+// Runs Qt's events and the program's clock until `done` holds, for at most `rounds` turns of about
+// 20 ms of real time each: the displays settle and the views animate on the manual clock, Qt
+// delivers the X server's events and paints in real time.
+template <typename Done> bool runProgramUntil(ManualClock& clock, Done done, Duration step, int rounds) {
+    for (int round = 0; round < rounds; ++round) {
+        if (done()) {
+            return true;
+        }
+        clock.advance(step);
+        QEventLoop turn;
+        QTimer::singleShot(20, &turn, &QEventLoop::quit);
+        turn.exec();
+    }
+    return done();
+}
+
+// The root view of a palette window shown in a Qt panel.
+inline PaletteRootView* paletteRootView(PaletteWindowController& window) {
+    auto* panel = dynamic_cast<platform::qt::Panel*>(&window.panel().window());
+    return panel ? panel->widget().findChild<PaletteRootView*>() : nullptr;
+}
+
 class PaletteProgramXvfbTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -65,18 +97,17 @@ protected:
         }
         pointer = test_support::XTestPointer::open();
         ASSERT_TRUE(pointer) << "the X server has no test extension";
-        seedSettings();
-        program = std::make_unique<Program>(executor, clock, kProgramBundle / "Contents" / "Resources");
-        ASSERT_TRUE(program->start().has_value());
+        seededRecord = test_support::recordOfTheFirstScreen();
+        seededPalette = paletteToSeed();
+        ASSERT_NO_FATAL_FAILURE(startProgramOn(program, folder.path(), executor, clock, seededRecord, {seededPalette}));
     }
 
     void TearDown() override { test_support::quitProgram(program); }
 
     // The settings of a user who made a palette of applications before, on this very screen, and
     // whose first launch has not been completed: no "firstLaunch" key.
-    void seedSettings() {
-        const DisplayRecord record = test_support::recordOfTheFirstScreen();
-        PaletteConfiguration palette = PaletteConfiguration::makeNew("Applications", record.id);
+    PaletteConfiguration paletteToSeed() const {
+        PaletteConfiguration palette = PaletteConfiguration::makeNew("Applications", seededRecord.id);
         palette.edge = PaletteEdge::bottom;
         palette.relativePlacement = PaletteRelativePlacement{PaletteAnchor::cornerMin, 0, std::nullopt};
         palette.appearance.magnificationEnabled = true;
@@ -93,24 +124,12 @@ protected:
                 palette.items.push_back(item);
             }
         }
-        seededPalette = palette;
-        test_support::writeProgramSettings(folder.path(), kProgramBundle, {record}, {palette});
+        return palette;
     }
 
-    // Runs Qt's events and the program's clock until `done` holds, for at most about six seconds of
-    // real time: the displays settle and the views animate on the manual clock, Qt delivers the
-    // X server's events and paints in real time.
+    // See runProgramUntil; for at most about six seconds.
     template <typename Done> bool runUntil(Done done, Duration step = 20ms) {
-        for (int round = 0; round < 300; ++round) {
-            if (done()) {
-                return true;
-            }
-            clock.advance(step);
-            QEventLoop turn;
-            QTimer::singleShot(20, &turn, &QEventLoop::quit);
-            turn.exec();
-        }
-        return done();
+        return runProgramUntil(clock, done, step, 300);
     }
 
     AppComponents& components() { return program->delegate()->controller()->components(); }
@@ -123,10 +142,7 @@ protected:
         return windows.empty() ? nullptr : windows.begin()->second.get();
     }
 
-    static PaletteRootView* rootView(PaletteWindowController& window) {
-        auto* panel = dynamic_cast<platform::qt::Panel*>(&window.panel().window());
-        return panel ? panel->widget().findChild<PaletteRootView*>() : nullptr;
-    }
+    static PaletteRootView* rootView(PaletteWindowController& window) { return paletteRootView(window); }
 
     // Each displayed item's cell as last drawn, screen coordinates (y up): where it rests.
     static std::vector<Rect> cellFrames(const PaletteRootView& root) {
@@ -314,6 +330,8 @@ protected:
     std::optional<std::filesystem::path> folderItem;
     // A file the palette keeps after its applications (before any folder), when set before start.
     std::optional<std::filesystem::path> fileItem;
+    // The first screen's record, which the seeded palette is on.
+    DisplayRecord seededRecord;
     PaletteConfiguration seededPalette;
     std::unique_ptr<Program> program;
     // The first palette window and its root view, once `showPalette` found them.
