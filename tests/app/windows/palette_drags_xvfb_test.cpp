@@ -1,8 +1,9 @@
 // Drags through the X server's pointer onto and off the program's first-launch palette (shown in
 // edit mode): a file dragged out of another window, as a file manager drags it, drops into the
 // palette at the gap under the pointer; an item dragged far enough up out of the palette shows the
-// Remove indicator in its drag image and is gone from the palette when released there. The
-// screenshots stay in the tests' build folder. Skipped on the offscreen platform; ctest runs each
+// Remove indicator in its drag image and is gone from the palette when released there; out of edit
+// mode, a file dropped onto a folder item moves into it from the folder's volume and is copied from
+// another. The screenshots stay in the tests' build folder. Skipped on the offscreen platform; ctest runs each
 // test under xvfb-run beside a compositing manager (see tests/CMakeLists.txt).
 
 #include "support/app/palette_program_xvfb_fixture.h"
