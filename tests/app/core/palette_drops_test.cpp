@@ -63,8 +63,11 @@ protected:
         return item;
     }
 
-    // A palette of `items` on the first display, resolved and drawn in a root view.
-    void showPalette(std::vector<PaletteItem> items) {
+    enum class Resolution { givenHere, byTheItemStore };
+
+    // A palette of `items` on the first display, resolved and drawn in a root view. Resolved here,
+    // each item is what its path names; by the item store, as the program resolves them.
+    void showPalette(std::vector<PaletteItem> items, Resolution resolution = Resolution::givenHere) {
         PaletteConfiguration palette = PaletteConfiguration::makeNew("Drops", record);
         palette.items = items;
         palette.clampSectionsToItems();
@@ -72,6 +75,33 @@ protected:
         paletteID = palette.id;
         controller().store().setPalettes({palette});
         executor.runUntilIdle();
+        if (resolution == Resolution::byTheItemStore) {
+            components().zelmarModel->refreshPaletteItems(paletteID);
+            test_support::runUntil(executor, [&] { return allResolved(items.size()); });
+            ASSERT_TRUE(allResolved(items.size())) << "the item store does not resolve the palette";
+        } else {
+            resolveHere(items);
+        }
+        model = components().zelmarModel->paletteModel(paletteID, record);
+        ASSERT_NE(model, nullptr);
+        view = components().paletteViews().contentFactory()(model, presentation, [](std::uint64_t) {});
+        view->resize(500, 140);
+        draw();
+    }
+
+    bool allResolved(std::size_t count) {
+        const std::shared_ptr<PaletteModel> shown = components().zelmarModel->paletteModel(paletteID, record);
+        if (!shown || shown->displayedPresentationItems().size() != count) {
+            return false;
+        }
+        return std::all_of(shown->displayedPresentationItems().begin(), shown->displayedPresentationItems().end(),
+                           [](const PalettePresentationItem& cell) {
+                               return cell.resolvedItem() &&
+                                      cell.resolvedItem()->status == ResolvedItem::Status::resolved;
+                           });
+    }
+
+    void resolveHere(const std::vector<PaletteItem>& items) {
         std::vector<ResolvedItem> resolved;
         for (const PaletteItem& item : items) {
             ResolvedItem one{item, Url::fileURL(item.path, item.kind == PaletteItemKind::folder
@@ -82,11 +112,6 @@ protected:
         }
         components().zelmarModel->applyResolvedItems(resolved, paletteID, false, true);
         executor.runUntilIdle();
-        model = components().zelmarModel->paletteModel(paletteID, record);
-        ASSERT_NE(model, nullptr);
-        view = components().paletteViews().contentFactory()(model, presentation, [](std::uint64_t) {});
-        view->resize(500, 140);
-        draw();
     }
 
     // A folder and two files, in plain edit mode.
@@ -248,6 +273,30 @@ TEST_F(PaletteDropsTest, FilesDroppedOnAFolderMoveIntoItAndOptionAsksForACopy) {
     EXPECT_FALSE(std::filesystem::exists(moved));
     EXPECT_EQ(storedPaths(), std::vector<std::string>{folder.string()}) << "a target drop pins nothing";
     EXPECT_FALSE(dropState().targetedItemID());
+}
+
+// The folder as the item store resolves it, and a file whose URL escapes a character, dragged by a
+// window of our own process as by another program: both lie on the startup disk, and the file moves.
+TEST_F(PaletteDropsTest, AFileOnTheVolumeOfAFolderTheItemStoreResolvedMovesIntoIt) {
+    ASSERT_NO_FATAL_FAILURE(showPalette({pinned(PaletteItemKind::folder, folder)}, Resolution::byTheItemStore));
+    const std::filesystem::path moved = makeFile("Loose Notes.txt");
+    platform::ExternalDrag drag = finderDrag(cellCentre(0), {moved});
+    drag.hasInProcessSource = true;
+
+    EXPECT_EQ(finder().dragFromOtherApplication(drag), DragOperation::move);
+    EXPECT_EQ(finder().dropFromOtherApplication(drag), DragOperation::move);
+    int seconds = 0;
+    test_support::runUntil(
+        executor,
+        [&] { return std::filesystem::exists(folder / "Loose Notes.txt") && !std::filesystem::exists(moved); },
+        [&] {
+            if (seconds < 5) {
+                ++seconds;
+                clock.advance(std::chrono::seconds(1));
+            }
+        });
+    EXPECT_TRUE(std::filesystem::exists(folder / "Loose Notes.txt"));
+    EXPECT_FALSE(std::filesystem::exists(moved));
 }
 
 TEST_F(PaletteDropsTest, AnItemDraggedWithinItsPaletteMovesAndAVanishedPaletteIsNotADrop) {

@@ -55,20 +55,9 @@ protected:
 };
 
 TEST_F(FolderPopupXvfbTest, AClickOnAFolderOpensItsPopupAndTypingFiltersItsRows) {
-    ASSERT_TRUE(runUntil([this] { return firstWindow() != nullptr; })) << "no palette window";
-    PaletteWindowController& window = *firstWindow();
-    ASSERT_TRUE(runUntil([&] { return window.panel().window().isVisible(); }));
-    window.model()->setEditingMode(std::nullopt);
-    PaletteRootView* root = rootView(window);
-    ASSERT_NE(root, nullptr);
     const std::size_t count = seededPalette.items.size();
-    ASSERT_TRUE(runUntil([&] { return cellFrames(*root).size() == count && !root->isAnimating(); }));
-    const Rect cell = cellFrames(*root).back();
-    movePointerTo(Point(cell.midX(), cell.midY()));
-    ASSERT_TRUE(runUntil([&] { return isMagnified(*root, window, true); }));
-    const Rect icon = iconFrames(*root).back();
-    movePointerTo(Point(icon.midX(), icon.midY()));
-    ASSERT_TRUE(runUntil([&] { return isMagnified(*root, window, true); }));
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(count));
+    ASSERT_NO_FATAL_FAILURE(restPointerOnIcon(count - 1)) << "on the folder";
     pointer->press();
     pointer->release();
 

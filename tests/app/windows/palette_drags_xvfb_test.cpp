@@ -1,8 +1,9 @@
 // Drags through the X server's pointer onto and off the program's first-launch palette (shown in
 // edit mode): a file dragged out of another window, as a file manager drags it, drops into the
 // palette at the gap under the pointer; an item dragged far enough up out of the palette shows the
-// Remove indicator in its drag image and is gone from the palette when released there. The
-// screenshots stay in the tests' build folder. Skipped on the offscreen platform; ctest runs each
+// Remove indicator in its drag image and is gone from the palette when released there; out of edit
+// mode, a file dropped onto a folder item moves into it from the folder's volume and is copied from
+// another. The screenshots stay in the tests' build folder. Skipped on the offscreen platform; ctest runs each
 // test under xvfb-run beside a compositing manager (see tests/CMakeLists.txt).
 
 #include "support/app/palette_program_xvfb_fixture.h"
@@ -66,30 +67,12 @@ private:
 
 class PaletteDragsXvfbTest : public PaletteProgramXvfbTest {
 protected:
-    struct Shown {
-        PaletteWindowController* window = nullptr;
-        PaletteRootView* root = nullptr;
-        std::vector<Rect> cells;
-    };
-
-    // The first-launch palette in edit mode, settled with its four cells.
-    Shown settledPalette() {
-        Shown shown;
-        EXPECT_TRUE(runUntil([this] { return firstWindow() != nullptr; })) << "no palette window";
-        shown.window = firstWindow();
-        if (!shown.window) {
-            return shown;
-        }
-        EXPECT_TRUE(runUntil([&] { return shown.window->panel().window().isVisible(); }));
-        shown.root = rootView(*shown.window);
-        EXPECT_NE(shown.root, nullptr);
-        if (!shown.root) {
-            return shown;
-        }
-        EXPECT_TRUE(shown.window->model()->isEditing());
-        EXPECT_TRUE(runUntil([&] { return cellFrames(*shown.root).size() == 4 && !shown.root->isAnimating(); }));
-        shown.cells = cellFrames(*shown.root);
-        return shown;
+    // The first-launch palette in edit mode, settled with its four cells; sets `cells`.
+    void showEditedPalette() {
+        ASSERT_NO_FATAL_FAILURE(showPalette());
+        EXPECT_TRUE(window->model()->isEditing());
+        EXPECT_TRUE(runUntil([&] { return cellFrames(*root).size() == 4 && !root->isAnimating(); }));
+        cells = cellFrames(*root);
     }
 
     std::vector<std::string> storedPaths() {
@@ -120,65 +103,79 @@ protected:
             return step == steps;
         };
     }
+
+    // Drags `file` out of another window with the X pointer, proposing `proposed`: inside the file
+    // drag's own loop the pointer travels to `to`, rests there for `restingTurns` turns while the
+    // palette answers, and lets go; the program's clock runs on meanwhile, as outside the loop.
+    // Sets `result` to what the drag ended with.
+    void dragFileFromAnotherWindow(const std::filesystem::path& file, Point to, int restingTurns,
+                                   Qt::DropAction proposed, Qt::DropAction& result) {
+        QTimer travel;
+        std::function<bool()> path;
+        bool arrived = false;
+        int rested = 0;
+        bool released = false;
+        QObject::connect(&travel, &QTimer::timeout, [&] {
+            clock.advance(20ms);
+            if (!arrived) {
+                arrived = path();
+            } else if (++rested == restingTurns) {
+                pointer->release();
+                released = true;
+                travel.stop();
+            }
+        });
+        FileDragWindow source(
+            file,
+            [&] {
+                path = pointerPath(platform::qt::appKitPointFromQt(QCursor::pos()), to, 25);
+                travel.start(30);
+            },
+            proposed);
+        source.show();
+        ASSERT_TRUE(runUntil([&] { return source.isVisible() && source.windowHandle()->isExposed(); }));
+        const QRect area = source.geometry();
+        pointer->moveTo(area.center().x(), area.center().y());
+        pointer->press();
+        ASSERT_TRUE(runUntil([&] { return source.wasPressed; }, 0ms)) << "the press reaches the other window";
+        pointer->moveTo(area.center().x() + 12, area.center().y() + 12);
+        ASSERT_TRUE(runUntil([&] { return source.result.has_value(); }, 0ms)) << "the file drag does not end";
+        EXPECT_TRUE(released);
+        result = *source.result;
+    }
+
+    std::vector<Rect> cells;
 };
 
 TEST_F(PaletteDragsXvfbTest, AFileDraggedFromAnotherWindowDropsIntoThePaletteAtTheGap) {
-    const Shown shown = settledPalette();
-    ASSERT_EQ(shown.cells.size(), 4u);
+    ASSERT_NO_FATAL_FAILURE(showEditedPalette());
+    ASSERT_EQ(cells.size(), 4u);
     const std::filesystem::path file = folder.path() / "Dropped Report.txt";
     std::ofstream(file) << "report";
     const std::vector<std::string> before = storedPaths();
     // Between Music and Photos, just past Music's middle.
-    const Point gap(shown.cells[1].midX() + shown.cells[1].width() / 4, shown.cells[1].midY());
+    const Point gap(cells[1].midX() + cells[1].width() / 4, cells[1].midY());
 
-    // Inside the file drag's own loop the pointer travels to the gap, rests there while the
-    // palette answers, and lets go; the program's clock runs on meanwhile, as outside the loop.
-    QTimer travel;
-    std::function<bool()> path;
-    bool arrived = false;
-    int restingTurns = 0;
-    bool released = false;
-    QObject::connect(&travel, &QTimer::timeout, [&] {
-        clock.advance(20ms);
-        if (!arrived) {
-            arrived = path();
-        } else if (++restingTurns == 10) {
-            pointer->release();
-            released = true;
-            travel.stop();
-        }
-    });
-    FileDragWindow source(file, [&] {
-        path = pointerPath(platform::qt::appKitPointFromQt(QCursor::pos()), gap, 25);
-        travel.start(30);
-    });
-    source.show();
-    ASSERT_TRUE(runUntil([&] { return source.isVisible() && source.windowHandle()->isExposed(); }));
-    const QRect area = source.geometry();
-    pointer->moveTo(area.center().x(), area.center().y());
-    pointer->press();
-    ASSERT_TRUE(runUntil([&] { return source.wasPressed; }, 0ms)) << "the press reaches the other window";
-    pointer->moveTo(area.center().x() + 12, area.center().y() + 12);
-    ASSERT_TRUE(runUntil([&] { return source.result.has_value(); }, 0ms)) << "the file drag does not end";
-    EXPECT_TRUE(released);
-    EXPECT_EQ(*source.result, Qt::CopyAction) << "the palette takes a copy of the reference";
+    Qt::DropAction result = Qt::IgnoreAction;
+    ASSERT_NO_FATAL_FAILURE(dragFileFromAnotherWindow(file, gap, 10, Qt::CopyAction, result));
+    EXPECT_EQ(result, Qt::CopyAction) << "the palette takes a copy of the reference";
 
     std::vector<std::string> expected = before;
     expected.insert(expected.begin() + 2, file.string());
     ASSERT_TRUE(runUntil([&] { return storedPaths() == expected; })) << "the file is not pinned at the gap";
-    ASSERT_TRUE(runUntil([&] { return cellFrames(*shown.root).size() == 5 && !shown.root->isAnimating(); }));
+    ASSERT_TRUE(runUntil([&] { return cellFrames(*root).size() == 5 && !root->isAnimating(); }));
     (void)test_support::grabSettledScreen("file_dropped_into_palette.png");
 }
 
 TEST_F(PaletteDragsXvfbTest, AnItemDraggedFarOutOfThePaletteShowsRemoveAndIsRemoved) {
-    const Shown shown = settledPalette();
-    ASSERT_EQ(shown.cells.size(), 4u);
+    ASSERT_NO_FATAL_FAILURE(showEditedPalette());
+    ASSERT_EQ(cells.size(), 4u);
     const std::string photos = storedPaths()[2];
     DragSessionRegistry& registry = components().paletteViews().dragSessions();
-    const Rect cell = shown.cells[2];
+    const Rect cell = cells[2];
     const Point start(cell.midX(), cell.midY());
     movePointerTo(start);
-    ASSERT_TRUE(runUntil([&] { return !shown.window->panel().window().ignoresMouseEvents(); }))
+    ASSERT_TRUE(runUntil([&] { return !window->panel().window().ignoresMouseEvents(); }))
         << "the palette does not take the pointer";
     pointer->press();
     const std::function<bool()> lift = pointerPath(start, Point(start.x, start.y + 20), 4);
@@ -189,7 +186,7 @@ TEST_F(PaletteDragsXvfbTest, AnItemDraggedFarOutOfThePaletteShowsRemoveAndIsRemo
 
     // Far above the palette (the body's top plus more than 125 points) the indicator joins the
     // image.
-    const Rect palette = shown.window->panel().window().frame();
+    const Rect palette = window->panel().window().frame();
     const Point far(start.x, palette.maxY() + 220);
     const std::function<bool()> away = pointerPath(Point(start.x, start.y + 20), far, 12);
     ASSERT_TRUE(runUntil([&] { return away() && dragImage() && dragImage()->layers().size() == nearLayers + 1; }, 0ms))
@@ -201,75 +198,77 @@ TEST_F(PaletteDragsXvfbTest, AnItemDraggedFarOutOfThePaletteShowsRemoveAndIsRemo
     ASSERT_TRUE(runUntil([&] { return storedPaths().size() == 3; })) << "the item stays";
     const std::vector<std::string> after = storedPaths();
     EXPECT_EQ(std::find(after.begin(), after.end(), photos), after.end()) << "Photos is gone";
-    EXPECT_TRUE(runUntil([&] { return cellFrames(*shown.root).size() == 3; }));
+    EXPECT_TRUE(runUntil([&] { return cellFrames(*root).size() == 3; }));
 }
 
 // A palette with a folder after its applications, out of edit mode: a file dragged from another
-// window onto the folder's icon goes into the folder, and the palette keeps its items. The test's
-// folder lies outside the simulated Mac's disk, so no volume is known to be shared and the file is
-// copied even though the drag proposes a move (a move within one volume is tested offscreen).
+// window onto a folder's icon goes into the folder, and the palette keeps its items. A file on the
+// folder's volume moves there. The seeded folder lies outside the simulated Mac's disk, on no volume
+// known to hold the file too, so a file dropped onto it is copied even though the drag proposes a
+// move.
 class PaletteFolderDropXvfbTest : public PaletteDragsXvfbTest {
 protected:
     void SetUp() override {
-        archive = folder.path() / "Archive";
-        std::filesystem::create_directories(archive);
-        folderItem = archive;
+        elsewhere = folder.path() / "Archive";
+        std::filesystem::create_directories(elsewhere);
+        folderItem = elsewhere;
         PaletteDragsXvfbTest::SetUp();
     }
 
-    std::filesystem::path archive;
+    // The palette at rest, its icons held still; the point in the middle of its last icon.
+    Point onLastIcon() {
+        const Rect target = iconFrames(*root).back();
+        return Point(target.midX(), target.midY());
+    }
+
+    std::filesystem::path elsewhere;
 };
 
-TEST_F(PaletteFolderDropXvfbTest, AFileDroppedOnAFolderItemGoesIntoTheFolder) {
-    ASSERT_TRUE(runUntil([this] { return firstWindow() != nullptr; })) << "no palette window";
-    PaletteWindowController& window = *firstWindow();
-    ASSERT_TRUE(runUntil([&] { return window.panel().window().isVisible(); }));
-    PaletteRootView* root = rootView(window);
-    ASSERT_NE(root, nullptr);
-    window.model()->setEditingMode(std::nullopt);
-    const std::size_t count = seededPalette.items.size();
-    ASSERT_TRUE(runUntil(
-        [&] { return !window.model()->isEditing() && !root->isAnimating() && iconFrames(*root).size() == count; }));
-    const Rect target = iconFrames(*root).back();
-    const Point onFolder(target.midX(), target.midY());
+TEST_F(PaletteFolderDropXvfbTest, AFileOnTheFoldersVolumeMovesIntoTheFolder) {
+    ASSERT_NO_FATAL_FAILURE(showPalette());
+    // The simulated Mac is laid anew at start: its folder and file are made afterwards, and the
+    // folder joins the palette through the store.
+    platform::sim::World& world = program->appHost()->world();
+    const std::filesystem::path archive = world.homeDirectory() / "Archive";
+    const std::filesystem::path file = world.homeDirectory() / "Documents" / "Loose Notes.txt";
+    std::filesystem::create_directories(archive);
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "notes";
+    ZelmarStore& store = program->delegate()->controller()->store();
+    PaletteConfiguration palette = store.palettes().front();
+    PaletteItem item = PaletteItem::makeBareItem(Uuid::random(), PaletteItemKind::folder);
+    item.path = archive.string();
+    palette.items.push_back(item);
+    store.updatePalette(palette);
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(palette.items.size()));
+    ASSERT_TRUE(runUntil([&] {
+        const std::vector<PalettePresentationItem>& shown = window->model()->displayedPresentationItems();
+        return !shown.empty() && shown.back().resolvedItem() &&
+               shown.back().resolvedItem()->status == ResolvedItem::Status::resolved;
+    })) << "the folder item does not resolve";
+    const std::vector<std::string> before = storedPaths();
+
+    Qt::DropAction result = Qt::IgnoreAction;
+    ASSERT_NO_FATAL_FAILURE(dragFileFromAnotherWindow(file, onLastIcon(), 15, Qt::MoveAction, result));
+    EXPECT_EQ(result, Qt::MoveAction) << "the folder does not take the file";
+
+    EXPECT_TRUE(runUntil([&] { return std::filesystem::exists(archive / "Loose Notes.txt"); }))
+        << "the file does not go into the folder";
+    EXPECT_FALSE(std::filesystem::exists(file)) << "a move leaves no original";
+    EXPECT_EQ(storedPaths(), before) << "the drop onto the folder changes the palette's items";
+}
+
+TEST_F(PaletteFolderDropXvfbTest, AFileFromAnotherVolumeIsCopiedIntoTheFolder) {
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
     const std::filesystem::path file = folder.path() / "Loose Notes.txt";
     std::ofstream(file) << "notes";
     const std::vector<std::string> before = storedPaths();
 
-    QTimer travel;
-    std::function<bool()> path;
-    bool arrived = false;
-    int restingTurns = 0;
-    bool released = false;
-    QObject::connect(&travel, &QTimer::timeout, [&] {
-        clock.advance(20ms);
-        if (!arrived) {
-            arrived = path();
-        } else if (++restingTurns == 15) {
-            pointer->release();
-            released = true;
-            travel.stop();
-        }
-    });
-    FileDragWindow source(
-        file,
-        [&] {
-            path = pointerPath(platform::qt::appKitPointFromQt(QCursor::pos()), onFolder, 25);
-            travel.start(30);
-        },
-        Qt::MoveAction);
-    source.show();
-    ASSERT_TRUE(runUntil([&] { return source.isVisible() && source.windowHandle()->isExposed(); }));
-    const QRect area = source.geometry();
-    pointer->moveTo(area.center().x(), area.center().y());
-    pointer->press();
-    ASSERT_TRUE(runUntil([&] { return source.wasPressed; }, 0ms)) << "the press reaches the other window";
-    pointer->moveTo(area.center().x() + 12, area.center().y() + 12);
-    ASSERT_TRUE(runUntil([&] { return source.result.has_value(); }, 0ms)) << "the file drag does not end";
-    EXPECT_TRUE(released);
-    EXPECT_EQ(*source.result, Qt::CopyAction) << "the folder does not take a copy of the file";
+    Qt::DropAction result = Qt::IgnoreAction;
+    ASSERT_NO_FATAL_FAILURE(dragFileFromAnotherWindow(file, onLastIcon(), 15, Qt::MoveAction, result));
+    EXPECT_EQ(result, Qt::CopyAction) << "the folder does not take a copy of the file";
 
-    EXPECT_TRUE(runUntil([&] { return std::filesystem::exists(archive / "Loose Notes.txt"); }))
+    EXPECT_TRUE(runUntil([&] { return std::filesystem::exists(elsewhere / "Loose Notes.txt"); }))
         << "the file does not go into the folder";
     EXPECT_TRUE(std::filesystem::exists(file)) << "a copy leaves the original";
     EXPECT_EQ(storedPaths(), before) << "the drop onto the folder changes the palette's items";

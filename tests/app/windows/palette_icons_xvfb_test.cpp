@@ -3,30 +3,10 @@
 // and a new Finder label given to the folder on disk recolours its icon without a restart. Skipped
 // on the offscreen platform; ctest runs it under xvfb-run (see tests/CMakeLists.txt).
 
-#include "app/program.h"
-
-#include "support/app/program_quit.h"
-#include "support/app/program_settings.h"
+#include "support/app/palette_program_xvfb_fixture.h"
 #include "support/images/png_files.h"
-#include "support/program_environment.h"
-#include "support/qt/qt_application.h"
-#include "support/qt/settled_screen.h"
-#include "support/temporary_folder.h"
-
-#include "palette/coordination/coordinator/palette_window_coordinator.h"
-#include "palette/root_view/palette_root_view.h"
-#include "platform/qt/qt_main_executor.h"
-#include "platform/qt/qt_screens.h"
-#include "platform/qt/windows/panel.h"
-
-#include "foundation/async/clocks/manual_clock.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QGuiApplication>
-#include <QImage>
-#include <QTimer>
 
 #include <sys/xattr.h>
 
@@ -37,10 +17,6 @@
 
 namespace zelmar::app {
 namespace {
-
-using namespace std::chrono_literals;
-
-const std::filesystem::path kBundle = ZELMAR_BUNDLE_DIR;
 
 // The Finder label of a folder on disk, as the Finder stores it in the folder's Finder information.
 bool setFinderLabel(const std::filesystem::path& folder, std::uint8_t label) {
@@ -85,9 +61,7 @@ protected:
             add(PaletteItemKind::app, test_support::simulatedApplicationPath(folder.path(), name));
         }
         count = palette.items.size();
-        test_support::writeProgramSettings(folder.path(), kBundle, {record}, {palette});
-        program = std::make_unique<Program>(executor, clock, kBundle / "Contents" / "Resources");
-        ASSERT_TRUE(program->start().has_value());
+        ASSERT_NO_FATAL_FAILURE(startProgramOn(program, folder.path(), executor, clock, record, {palette}));
         // The simulated Mac is laid anew at start; its startup volume then gets an icon of its own.
         const Bytes icon = solidIcon(QColor(230, 40, 230));
         std::ofstream(world / ".VolumeIcon.icns", std::ios::binary)
@@ -96,19 +70,8 @@ protected:
 
     void TearDown() override { test_support::quitProgram(program); }
 
-    // Runs Qt's events and the program's clock until `done` holds, for at most about ten seconds.
-    template <typename Done> bool runUntil(Done done) {
-        for (int round = 0; round < 500; ++round) {
-            if (done()) {
-                return true;
-            }
-            clock.advance(20ms);
-            QEventLoop turn;
-            QTimer::singleShot(20, &turn, &QEventLoop::quit);
-            turn.exec();
-        }
-        return done();
-    }
+    // See runProgramUntil; for at most about ten seconds.
+    template <typename Done> bool runUntil(Done done) { return runProgramUntil(clock, done, 20ms, 500); }
 
     PaletteRootView* rootView() {
         if (!program->delegate() || !program->delegate()->controller()) {
@@ -118,8 +81,7 @@ protected:
         if (windows.empty() || !windows.begin()->second->panel().window().isVisible()) {
             return nullptr;
         }
-        auto* panel = dynamic_cast<platform::qt::Panel*>(&windows.begin()->second->panel().window());
-        return panel ? panel->widget().findChild<PaletteRootView*>() : nullptr;
+        return paletteRootView(*windows.begin()->second);
     }
 
     // The middle of each item's icon as last drawn, in X's screen coordinates.

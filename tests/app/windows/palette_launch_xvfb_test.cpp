@@ -30,17 +30,13 @@ namespace {
 using PaletteLaunchXvfbTest = PaletteProgramXvfbTest;
 
 TEST_F(PaletteLaunchXvfbTest, TheStoredPaletteShowsItsIconsMagnifiesUnderThePointerAndLaunchesOnAClick) {
-    ASSERT_TRUE(runUntil([this] { return firstWindow() != nullptr; })) << "no palette window";
-    PaletteWindowController& window = *firstWindow();
-    ASSERT_TRUE(runUntil([&] { return window.panel().window().isVisible(); }));
-    const std::shared_ptr<PaletteModel> model = window.model();
+    ASSERT_NO_FATAL_FAILURE(showPalette());
+    const std::shared_ptr<PaletteModel> model = window->model();
     ZelmarStore& store = program->delegate()->controller()->store();
     EXPECT_EQ(model->configuration().id, seededPalette.id) << "the stored palette is introduced";
     EXPECT_EQ(store.palettes().size(), 1u) << "no palette is made for the first launch";
     EXPECT_FALSE(store.firstLaunchIsPending());
     EXPECT_TRUE(model->isEditing()) << "the first launch shows the palette in edit mode";
-    PaletteRootView* root = rootView(window);
-    ASSERT_NE(root, nullptr);
     const std::size_t count = seededPalette.items.size();
 
     // Every item shows its application's icon on the simulated desktop.
@@ -71,7 +67,7 @@ TEST_F(PaletteLaunchXvfbTest, TheStoredPaletteShowsItsIconsMagnifiesUnderThePoin
         << "no wallpaper sample";
     const QImage rest = test_support::grabSettledScreen("palette_at_rest.png");
     movePointerTo(Point(resting[1].midX(), resting[1].midY()));
-    ASSERT_TRUE(runUntil([&] { return isMagnified(*root, window, true); }))
+    ASSERT_TRUE(runUntil([&] { return isMagnified(*root, *window, true); }))
         << "the palette does not magnify under the pointer";
     {
         const std::vector<Rect> magnified = iconFrames(*root);
@@ -91,7 +87,7 @@ TEST_F(PaletteLaunchXvfbTest, TheStoredPaletteShowsItsIconsMagnifiesUnderThePoin
 
     // Away from the palette the icons shrink back.
     movePointerTo(Point(resting[1].midX(), 600));
-    ASSERT_TRUE(runUntil([&] { return isMagnified(*root, window, false); }));
+    ASSERT_TRUE(runUntil([&] { return isMagnified(*root, *window, false); }));
     EXPECT_EQ(iconFrames(*root), resting);
 
     // A click on Notes (not running) launches it: its icon bounces, then shows a running indicator.
@@ -99,7 +95,7 @@ TEST_F(PaletteLaunchXvfbTest, TheStoredPaletteShowsItsIconsMagnifiesUnderThePoin
     platform::sim::World& world = program->appHost()->world();
     ASSERT_EQ(world.apps().process("com.example.Notes"), nullptr);
     movePointerTo(Point(resting[0].midX(), resting[0].midY()));
-    ASSERT_TRUE(runUntil([&] { return isMagnified(*root, window, true); }));
+    ASSERT_TRUE(runUntil([&] { return isMagnified(*root, *window, true); }));
     const Rect notesIcon = iconFrames(*root)[0];
     ASSERT_TRUE(notesIcon.contains(Point(resting[0].midX(), resting[0].midY()))) << "the pointer is on Notes";
     pointer->press();
@@ -142,66 +138,29 @@ TEST_F(PaletteLaunchXvfbTest, TheStoredPaletteShowsItsIconsMagnifiesUnderThePoin
         return false;
     })) << "the launched application does not own its item";
     movePointerTo(Point(resting[0].midX(), 600));
-    ASSERT_TRUE(runUntil([&] { return isMagnified(*root, window, false); }));
+    ASSERT_TRUE(runUntil([&] { return isMagnified(*root, *window, false); }));
     const QImage running = test_support::grabSettledScreen("launched_application.png");
     EXPECT_GT(shareUnlike(running, rest, indicatorArea(cells[0])), 0.15) << "a running indicator appears under Notes";
     EXPECT_LT(shareUnlike(running, rest, indicatorArea(cells[1])), 0.05) << "none appears under Music";
 }
 
 TEST_F(PaletteLaunchXvfbTest, ASecondaryClickOnAnItemShowsItsMenuAboveThePalette) {
-    ASSERT_TRUE(runUntil([this] { return firstWindow() != nullptr; })) << "no palette window";
-    PaletteWindowController& window = *firstWindow();
-    ASSERT_TRUE(runUntil([&] { return window.panel().window().isVisible(); }));
-    PaletteRootView* root = rootView(window);
-    ASSERT_NE(root, nullptr);
-    const std::shared_ptr<PaletteModel> model = window.model();
-    model->setEditingMode(std::nullopt);
-    ASSERT_TRUE(runUntil([&] { return !model->isEditing() && !root->isAnimating() && iconFrames(*root).size() == 4; }));
-    const std::vector<Rect> resting = iconFrames(*root);
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
     const QImage desktop = desktopAlone();
-    movePointerTo(Point(resting[2].midX(), resting[2].midY()));
-    ASSERT_TRUE(runUntil([&] { return isMagnified(*root, window, true); }));
-    // The magnified icons move apart: the pointer follows Photos to where it shows now.
-    const Point photos(iconFrames(*root)[2].midX(), iconFrames(*root)[2].midY());
-    movePointerTo(photos);
-    // Qt may deliver the move some turns later on a loaded machine: Photos must hold still, not
-    // merely contain the pointer once.
-    std::optional<Rect> lastSeen;
-    int stillTurns = 0;
-    ASSERT_TRUE(runUntil([&] {
-        const Rect now = iconFrames(*root)[2];
-        stillTurns = lastSeen == now ? stillTurns + 1 : 0;
-        lastSeen = now;
-        return isMagnified(*root, window, true) && now.contains(photos) && stillTurns >= 5;
-    })) << "the pointer is not on Photos";
+    ASSERT_NO_FATAL_FAILURE(restPointerOnIcon(2)) << "on Photos";
     const Rect photosIcon = iconFrames(*root)[2];
     const Rect palette = root->lastLayout()->toScreen(root->lastLayout()->bodyFrame);
 
-    // The menu tracks in a loop of its own: it is looked at, and closed, from inside that loop.
+    // The menu is looked at, and closed, from inside its own tracking loop.
     QStringList titles;
     QRect shownFrame;
     QImage screen;
-    bool seen = false;
-    QTimer look;
-    look.setInterval(20);
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (seen || !menu || !menu->isVisible()) {
-            return;
-        }
-        seen = true;
-        for (const QAction* action : menu->actions()) {
-            titles << action->text();
-        }
-        shownFrame = menu->geometry();
+    ASSERT_TRUE(withContextMenu([&](QMenu& menu) {
+        titles = titlesOf(menu);
+        shownFrame = menu.geometry();
         screen = test_support::grabSettledScreen("item_context_menu.png");
-        menu->close();
-    });
-    look.start();
-    pointer->press(3);
-    pointer->release(3);
-    ASSERT_TRUE(runUntil([&] { return seen; })) << "no menu opens";
-    look.stop();
+        menu.close();
+    })) << "no menu opens";
 
     EXPECT_TRUE(titles.contains("Reveal in Finder")) << titles.join(", ").toStdString();
     EXPECT_TRUE(titles.contains("Copy Path"));
@@ -215,12 +174,8 @@ TEST_F(PaletteLaunchXvfbTest, ASecondaryClickOnAnItemShowsItsMenuAboveThePalette
 }
 
 TEST_F(PaletteLaunchXvfbTest, CustomizeItemOnAnItemsMenuOpensThePopoverWhichFollowsTheAppearanceAndRenamesTheItem) {
-    ASSERT_TRUE(runUntil([this] { return firstWindow() != nullptr; })) << "no palette window";
-    PaletteWindowController& window = *firstWindow();
-    ASSERT_TRUE(runUntil([&] { return window.panel().window().isVisible(); }));
-    PaletteRootView* root = rootView(window);
-    ASSERT_NE(root, nullptr);
-    const std::shared_ptr<PaletteModel> model = window.model();
+    ASSERT_NO_FATAL_FAILURE(showPalette());
+    const std::shared_ptr<PaletteModel> model = window->model();
     // The first-launch palette opens in edit mode, where items can be customized.
     ASSERT_TRUE(runUntil([&] { return model->isEditing() && !root->isAnimating() && cellFrames(*root).size() == 4; }));
     const Rect notes = cellFrames(*root)[0];
@@ -228,37 +183,9 @@ TEST_F(PaletteLaunchXvfbTest, CustomizeItemOnAnItemsMenuOpensThePopoverWhichFoll
     ASSERT_TRUE(runUntil(
         [&] { return !root->isAnimating() && cellFrames(*root)[0].contains(Point(notes.midX(), notes.midY())); }));
 
-    // The menu tracks in a loop of its own: the X pointer chooses the entry from inside it.
-    bool chose = false;
-    QStringList titles;
-    QTimer look;
-    look.setInterval(20);
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (chose || !menu || !menu->isVisible()) {
-            return;
-        }
-        for (QAction* action : menu->actions()) {
-            titles << action->text();
-            if (action->text() == "Customize Item…" && action->isEnabled()) {
-                const QPoint at = menu->mapToGlobal(menu->actionGeometry(action).center());
-                pointer->moveTo(at.x(), at.y());
-                pointer->press(1);
-                pointer->release(1);
-                chose = true;
-            }
-        }
-        if (!chose) {
-            menu->close();
-            chose = true;
-        }
-    });
-    look.start();
-    pointer->press(3);
-    pointer->release(3);
-    ASSERT_TRUE(runUntil([&] { return chose; })) << "no menu opens";
-    look.stop();
-    ASSERT_TRUE(titles.contains("Customize Item…")) << titles.join(", ").toStdString();
+    const std::optional<QStringList> titles = chooseFromContextMenu("Customize Item…");
+    ASSERT_TRUE(titles) << "no menu opens";
+    ASSERT_TRUE(titles->contains("Customize Item…")) << titles->join(", ").toStdString();
 
     // The popover's content has no meta-object of its own: it is told apart by its type.
     const auto shownPopover = []() -> views::ItemCustomizationPopoverWidget* {
@@ -309,12 +236,8 @@ TEST_F(PaletteLaunchXvfbTest, CustomizeItemOnAnItemsMenuOpensThePopoverWhichFoll
 }
 
 TEST_F(PaletteLaunchXvfbTest, HoveringAnItemShowsItsNameInABubbleAboveIt) {
-    ASSERT_TRUE(runUntil([this] { return firstWindow() != nullptr; })) << "no palette window";
-    PaletteWindowController& window = *firstWindow();
-    ASSERT_TRUE(runUntil([&] { return window.panel().window().isVisible(); }));
-    PaletteRootView* root = rootView(window);
-    ASSERT_NE(root, nullptr);
-    const std::shared_ptr<PaletteModel> model = window.model();
+    ASSERT_NO_FATAL_FAILURE(showPalette());
+    const std::shared_ptr<PaletteModel> model = window->model();
     model->setEditingMode(std::nullopt);
     PaletteConfiguration palette = program->delegate()->controller()->store().palettes().front();
     palette.appearance.showToolTips = true;
@@ -328,21 +251,21 @@ TEST_F(PaletteLaunchXvfbTest, HoveringAnItemShowsItsNameInABubbleAboveIt) {
     const std::vector<Rect> resting = iconFrames(*root);
     ASSERT_EQ(cells.size(), count);
     const QImage desktop = desktopAlone();
-    EXPECT_EQ(window.tooltipPanel().panel(), nullptr) << "no bubble before the pointer comes";
+    EXPECT_EQ(window->tooltipPanel().panel(), nullptr) << "no bubble before the pointer comes";
 
     // Over Music, the palette's second item, its bubble shows its name above it.
     movePointerTo(Point(resting[1].midX(), resting[1].midY()));
-    ASSERT_TRUE(runUntil([&] { return window.tooltipPanel().isVisible() && isMagnified(*root, window, true); }))
+    ASSERT_TRUE(runUntil([&] { return window->tooltipPanel().isVisible() && isMagnified(*root, *window, true); }))
         << "no bubble over the hovered item";
-    const TooltipBubbleHosting* hosting = window.tooltipPanel().hosting();
+    const TooltipBubbleHosting* hosting = window->tooltipPanel().hosting();
     ASSERT_NE(hosting, nullptr);
     EXPECT_EQ(hosting->bubble().title, "Music");
     EXPECT_EQ(hosting->bubble().arrowEdge, BubbleArrowEdge::bottom) << "pointing down at the bottom palette";
-    const Rect bubble = window.tooltipPanel().panel()->frame();
+    const Rect bubble = window->tooltipPanel().panel()->frame();
     EXPECT_NEAR(bubble.midX(), cells[1].midX(), cells[1].width() / 2) << "centred on the item";
     EXPECT_GE(bubble.minY() + BubbleMetrics::margin, cells[1].maxY()) << "above the item";
-    EXPECT_LT(bubble.minY(), window.panel().window().frame().maxY() + 120) << "close to the palette";
-    auto* panel = dynamic_cast<const platform::qt::Panel*>(window.tooltipPanel().panel());
+    EXPECT_LT(bubble.minY(), window->panel().window().frame().maxY() + 120) << "close to the palette";
+    auto* panel = dynamic_cast<const platform::qt::Panel*>(window->tooltipPanel().panel());
     ASSERT_NE(panel, nullptr);
     EXPECT_NE(dynamic_cast<const views::TooltipBubbleView*>(&panel->widget()), nullptr);
     EXPECT_TRUE(panel->widget().isVisible());
@@ -354,7 +277,7 @@ TEST_F(PaletteLaunchXvfbTest, HoveringAnItemShowsItsNameInABubbleAboveIt) {
 
     // Away from the palette the bubble goes.
     movePointerTo(Point(resting[1].midX(), 600));
-    ASSERT_TRUE(runUntil([&] { return window.tooltipPanel().panel() == nullptr; })) << "the bubble stays";
+    ASSERT_TRUE(runUntil([&] { return window->tooltipPanel().panel() == nullptr; })) << "the bubble stays";
 }
 
 // The same program with a file in its palette: "Reveal in Finder" chosen from the file's menu with
@@ -372,63 +295,13 @@ protected:
 };
 
 TEST_F(PaletteFileRevealXvfbTest, RevealInFinderOnAFileItemsMenuShowsTheFileInTheFinder) {
-    ASSERT_TRUE(runUntil([this] { return firstWindow() != nullptr; })) << "no palette window";
-    PaletteWindowController& window = *firstWindow();
-    ASSERT_TRUE(runUntil([&] { return window.panel().window().isVisible(); }));
-    PaletteRootView* root = rootView(window);
-    ASSERT_NE(root, nullptr);
-    const std::shared_ptr<PaletteModel> model = window.model();
-    model->setEditingMode(std::nullopt);
     const std::size_t count = seededPalette.items.size();
-    ASSERT_TRUE(
-        runUntil([&] { return !model->isEditing() && !root->isAnimating() && iconFrames(*root).size() == count; }));
-    const Rect resting = iconFrames(*root).back();
-    movePointerTo(Point(resting.midX(), resting.midY()));
-    ASSERT_TRUE(runUntil([&] { return isMagnified(*root, window, true); }));
-    // The magnified icon moves: the pointer follows it until it holds still under the pointer.
-    std::optional<Rect> lastSeen;
-    int stillTurns = 0;
-    ASSERT_TRUE(runUntil([&] {
-        const Rect now = iconFrames(*root).back();
-        const Point middle(now.midX(), now.midY());
-        if (lastSeen != now) {
-            movePointerTo(middle);
-        }
-        stillTurns = lastSeen == now ? stillTurns + 1 : 0;
-        lastSeen = now;
-        return isMagnified(*root, window, true) && stillTurns >= 5;
-    })) << "the pointer does not rest on the file";
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(count));
+    ASSERT_NO_FATAL_FAILURE(restPointerOnIcon(count - 1)) << "on the file";
 
-    bool chose = false;
-    QStringList titles;
-    QTimer look;
-    look.setInterval(20);
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (chose || !menu || !menu->isVisible()) {
-            return;
-        }
-        for (QAction* action : menu->actions()) {
-            titles << action->text();
-            if (!chose && action->text() == "Reveal in Finder" && action->isEnabled()) {
-                const QPoint at = menu->mapToGlobal(menu->actionGeometry(action).center());
-                pointer->moveTo(at.x(), at.y());
-                pointer->press(1);
-                pointer->release(1);
-                chose = true;
-            }
-        }
-        if (!chose) {
-            menu->close();
-            chose = true;
-        }
-    });
-    look.start();
-    pointer->press(3);
-    pointer->release(3);
-    ASSERT_TRUE(runUntil([&] { return chose; })) << "no menu opens";
-    look.stop();
-    ASSERT_TRUE(titles.contains("Reveal in Finder")) << titles.join(", ").toStdString();
+    const std::optional<QStringList> titles = chooseFromContextMenu("Reveal in Finder");
+    ASSERT_TRUE(titles) << "no menu opens";
+    ASSERT_TRUE(titles->contains("Reveal in Finder")) << titles->join(", ").toStdString();
 
     platform::sim::World& world = program->appHost()->world();
     EXPECT_TRUE(runUntil([&] {

@@ -4,7 +4,9 @@
 // simulated Mac's applications (Notes, Music, Photos, Mail) on the bottom edge while its first
 // launch is still pending, so that this palette becomes the first-launch palette, shown in edit
 // mode. The X server's own pointer (its test extension) acts as the user. Skipped on the offscreen
-// platform and without the test extension's library.
+// platform and without the test extension's library. The steps every test takes (the palette
+// shown, at rest, the pointer on an icon, a choice from a context menu) are here; helpers that
+// return nothing assert, and a test calls them under ASSERT_NO_FATAL_FAILURE.
 
 #include "app/program.h"
 
@@ -28,16 +30,19 @@
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/plist/property_list.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -48,6 +53,38 @@ namespace zelmar::app {
 using namespace std::chrono_literals;
 
 inline const std::filesystem::path kProgramBundle = ZELMAR_BUNDLE_DIR;
+
+// Writes settings that hold `palettes` on `record` into `folder` (a ProgramEnvironment's) and starts
+// the program on them; asserts that it starts.
+inline void startProgramOn(std::unique_ptr<Program>& program, const std::filesystem::path& folder,
+                           MainExecutor& executor, Clock& clock, const DisplayRecord& record,
+                           const std::vector<PaletteConfiguration>& palettes) {
+    ASSERT_NO_FATAL_FAILURE(test_support::writeProgramSettings(folder, kProgramBundle, {record}, palettes));
+    program = std::make_unique<Program>(executor, clock, kProgramBundle / "Contents" / "Resources");
+    ASSERT_TRUE(program->start().has_value());
+}
+
+// Runs Qt's events and the program's clock until `done` holds, for at most `rounds` turns of about
+// 20 ms of real time each: the displays settle and the views animate on the manual clock, Qt
+// delivers the X server's events and paints in real time.
+template <typename Done> bool runProgramUntil(ManualClock& clock, Done done, Duration step, int rounds) {
+    for (int round = 0; round < rounds; ++round) {
+        if (done()) {
+            return true;
+        }
+        clock.advance(step);
+        QEventLoop turn;
+        QTimer::singleShot(20, &turn, &QEventLoop::quit);
+        turn.exec();
+    }
+    return done();
+}
+
+// The root view of a palette window shown in a Qt panel.
+inline PaletteRootView* paletteRootView(PaletteWindowController& window) {
+    auto* panel = dynamic_cast<platform::qt::Panel*>(&window.panel().window());
+    return panel ? panel->widget().findChild<PaletteRootView*>() : nullptr;
+}
 
 class PaletteProgramXvfbTest : public ::testing::Test {
 protected:
@@ -60,18 +97,17 @@ protected:
         }
         pointer = test_support::XTestPointer::open();
         ASSERT_TRUE(pointer) << "the X server has no test extension";
-        seedSettings();
-        program = std::make_unique<Program>(executor, clock, kProgramBundle / "Contents" / "Resources");
-        ASSERT_TRUE(program->start().has_value());
+        seededRecord = test_support::recordOfTheFirstScreen();
+        seededPalette = paletteToSeed();
+        ASSERT_NO_FATAL_FAILURE(startProgramOn(program, folder.path(), executor, clock, seededRecord, {seededPalette}));
     }
 
     void TearDown() override { test_support::quitProgram(program); }
 
     // The settings of a user who made a palette of applications before, on this very screen, and
     // whose first launch has not been completed: no "firstLaunch" key.
-    void seedSettings() {
-        const DisplayRecord record = test_support::recordOfTheFirstScreen();
-        PaletteConfiguration palette = PaletteConfiguration::makeNew("Applications", record.id);
+    PaletteConfiguration paletteToSeed() const {
+        PaletteConfiguration palette = PaletteConfiguration::makeNew("Applications", seededRecord.id);
         palette.edge = PaletteEdge::bottom;
         palette.relativePlacement = PaletteRelativePlacement{PaletteAnchor::cornerMin, 0, std::nullopt};
         palette.appearance.magnificationEnabled = true;
@@ -88,24 +124,12 @@ protected:
                 palette.items.push_back(item);
             }
         }
-        seededPalette = palette;
-        test_support::writeProgramSettings(folder.path(), kProgramBundle, {record}, {palette});
+        return palette;
     }
 
-    // Runs Qt's events and the program's clock until `done` holds, for at most about six seconds of
-    // real time: the displays settle and the views animate on the manual clock, Qt delivers the
-    // X server's events and paints in real time.
+    // See runProgramUntil; for at most about six seconds.
     template <typename Done> bool runUntil(Done done, Duration step = 20ms) {
-        for (int round = 0; round < 300; ++round) {
-            if (done()) {
-                return true;
-            }
-            clock.advance(step);
-            QEventLoop turn;
-            QTimer::singleShot(20, &turn, &QEventLoop::quit);
-            turn.exec();
-        }
-        return done();
+        return runProgramUntil(clock, done, step, 300);
     }
 
     AppComponents& components() { return program->delegate()->controller()->components(); }
@@ -118,10 +142,7 @@ protected:
         return windows.empty() ? nullptr : windows.begin()->second.get();
     }
 
-    static PaletteRootView* rootView(PaletteWindowController& window) {
-        auto* panel = dynamic_cast<platform::qt::Panel*>(&window.panel().window());
-        return panel ? panel->widget().findChild<PaletteRootView*>() : nullptr;
-    }
+    static PaletteRootView* rootView(PaletteWindowController& window) { return paletteRootView(window); }
 
     // Each displayed item's cell as last drawn, screen coordinates (y up): where it rests.
     static std::vector<Rect> cellFrames(const PaletteRootView& root) {
@@ -191,6 +212,114 @@ protected:
         pointer->moveTo(at.x(), at.y());
     }
 
+    // Waits for the first palette window to show; sets `window` and `root`.
+    void showPalette() {
+        ASSERT_TRUE(runUntil([this] { return firstWindow() != nullptr; })) << "no palette window";
+        window = firstWindow();
+        ASSERT_TRUE(runUntil([this] { return window->panel().window().isVisible(); }));
+        root = rootView(*window);
+        ASSERT_NE(root, nullptr);
+    }
+
+    // The shown palette out of edit mode with `count` icons drawn, held still: leaving edit mode
+    // (or taking an item) resizes the icons and the window for a while after the views stopped
+    // animating, and a point taken before then misses its item.
+    void showPaletteAtRest(std::size_t count) {
+        ASSERT_NO_FATAL_FAILURE(showPalette());
+        window->model()->setEditingMode(std::nullopt);
+        ASSERT_TRUE(runUntilStill([&] {
+            return !window->model()->isEditing() && !root->isAnimating() && iconFrames(*root).size() == count;
+        })) << "the palette does not come to rest with "
+            << count << " icons";
+    }
+
+    // Runs until `ready` holds and the palette's icons and window frame have not changed for five
+    // turns.
+    template <typename Ready> bool runUntilStill(Ready ready) {
+        std::optional<std::pair<std::vector<Rect>, Rect>> lastSeen;
+        int stillTurns = 0;
+        return runUntil([&] {
+            const std::pair now(iconFrames(*root), window->panel().window().frame());
+            stillTurns = lastSeen == now ? stillTurns + 1 : 0;
+            lastSeen = now;
+            return ready() && stillTurns >= 5;
+        });
+    }
+
+    // Moves the X pointer onto the icon of item `index`, then follows that icon while the palette
+    // magnifies (the magnified icons move apart) until it holds still under the pointer.
+    void restPointerOnIcon(std::size_t index) {
+        const Rect resting = iconFrames(*root).at(index);
+        movePointerTo(Point(resting.midX(), resting.midY()));
+        ASSERT_TRUE(runUntil([&] { return isMagnified(*root, *window, true); }))
+            << "the palette does not magnify under the pointer";
+        // Qt may deliver a move some turns later on a loaded machine: the icon must hold still, not
+        // merely contain the pointer once.
+        std::optional<Rect> lastSeen;
+        int stillTurns = 0;
+        ASSERT_TRUE(runUntil([&] {
+            const Rect now = iconFrames(*root).at(index);
+            if (lastSeen != now) {
+                movePointerTo(Point(now.midX(), now.midY()));
+            }
+            stillTurns = lastSeen == now ? stillTurns + 1 : 0;
+            lastSeen = now;
+            return isMagnified(*root, *window, true) && stillTurns >= 5;
+        })) << "the pointer does not rest on item "
+            << index;
+    }
+
+    // Secondary-clicks what lies under the X pointer and, once its menu shows, runs `inside` on it
+    // from inside the menu's own tracking loop, where the menu is looked at and closed or chosen
+    // from. False when no menu shows.
+    bool withContextMenu(const std::function<void(QMenu&)>& inside) {
+        bool seen = false;
+        QTimer look;
+        look.setInterval(20);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (seen || !menu || !menu->isVisible()) {
+                return;
+            }
+            seen = true;
+            inside(*menu);
+        });
+        look.start();
+        pointer->press(3);
+        pointer->release(3);
+        const bool shown = runUntil([&] { return seen; });
+        look.stop();
+        return shown;
+    }
+
+    static QStringList titlesOf(const QMenu& menu) {
+        QStringList titles;
+        for (const QAction* action : menu.actions()) {
+            titles << action->text();
+        }
+        return titles;
+    }
+
+    // Opens the context menu under the X pointer and clicks its enabled entry `title` with the
+    // pointer, or closes the menu when it has none. The menu's titles; none when no menu shows.
+    std::optional<QStringList> chooseFromContextMenu(const QString& title) {
+        QStringList titles;
+        const bool shown = withContextMenu([&](QMenu& menu) {
+            titles = titlesOf(menu);
+            for (QAction* action : menu.actions()) {
+                if (action->text() == title && action->isEnabled()) {
+                    const QPoint at = menu.mapToGlobal(menu.actionGeometry(action).center());
+                    pointer->moveTo(at.x(), at.y());
+                    pointer->press(1);
+                    pointer->release(1);
+                    return;
+                }
+            }
+            menu.close();
+        });
+        return shown ? std::optional(titles) : std::nullopt;
+    }
+
     QApplication& application = test_support::qtApplication();
     test_support::TemporaryFolder folder;
     const ProgramEnvironment environment{folder};
@@ -201,8 +330,13 @@ protected:
     std::optional<std::filesystem::path> folderItem;
     // A file the palette keeps after its applications (before any folder), when set before start.
     std::optional<std::filesystem::path> fileItem;
+    // The first screen's record, which the seeded palette is on.
+    DisplayRecord seededRecord;
     PaletteConfiguration seededPalette;
     std::unique_ptr<Program> program;
+    // The first palette window and its root view, once `showPalette` found them.
+    PaletteWindowController* window = nullptr;
+    PaletteRootView* root = nullptr;
 };
 
 } // namespace zelmar::app

@@ -5,10 +5,12 @@
 
 #include "support/qt/qt_application.h"
 
+#include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QScreen>
 #include <QUrl>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -36,19 +38,31 @@ public:
     bool inProcess = true;
 };
 
-TEST(QtDropReceiver, AnotherApplicationsFilesDropOnTheDestinationUnderThePointer) {
-    test_support::qtApplication();
+// A shown window at (100, 100), 300 by 200, whose drops reach a drag engine.
+struct ReceivingWindow {
+    ReceivingWindow() {
+        window.setGeometry(100, 100, 300, 200);
+        window.show();
+    }
+
+    QApplication& application = test_support::qtApplication();
     QtDragSurface surface;
     QtSystemDrag desktop;
-    DragEngine engine(surface, desktop);
+    DragEngine engine{surface, desktop};
     QWidget window;
-    window.setGeometry(100, 100, 300, 200);
-    window.show();
-    QtDropReceiver receiver(engine, window);
+    QtDropReceiver receiver{engine, window};
+    // The screen's height, for frames in AppKit space.
+    const double height = QGuiApplication::primaryScreen()->geometry().height();
+};
+
+TEST(QtDropReceiver, AnotherApplicationsFilesDropOnTheDestinationUnderThePointer) {
+    ReceivingWindow receiving;
+    DragEngine& engine = receiving.engine;
+    QWidget& window = receiving.window;
     EXPECT_TRUE(window.acceptDrops());
 
     // The left half of the window, in AppKit space.
-    const double height = QGuiApplication::primaryScreen()->geometry().height();
+    const double height = receiving.height;
     FileDestination destination;
     auto registration = engine.registerDestination(
         {0, [height] { return Rect(100, height - 300, 150, 200); }, {std::string(PasteboardType::fileURL)}},
@@ -82,6 +96,53 @@ TEST(QtDropReceiver, AnotherApplicationsFilesDropOnTheDestinationUnderThePointer
     EXPECT_EQ(destination.sourceMask, DragOperation::copy | DragOperation::move | DragOperation::generic);
     EXPECT_EQ(destination.urls, (std::vector{Url::fileURL("/home/me/notes.txt", DirectoryHint::notDirectory)}));
     EXPECT_FALSE(destination.inProcess);
+}
+
+// The destination's answer is the action the desktop's drag is told, on every move and on the
+// drop: a move into a folder stays a move for the program that dragged the file, which then lets
+// its original go.
+TEST(QtDropReceiver, TheDestinationsAnswerBecomesTheDesktopsAction) {
+    ReceivingWindow receiving;
+    QWidget& window = receiving.window;
+    const double height = receiving.height;
+
+    class AnsweringDestination final : public DraggingDestination {
+    public:
+        DragOperationMask draggingEntered(const DraggingInfo&) override { return answer; }
+        bool performDragOperation(const DraggingInfo&) override { return true; }
+        DragOperationMask answer = DragOperation::none;
+    } destination;
+    auto registration = receiving.engine.registerDestination(
+        {0, [height] { return Rect(100, height - 300, 300, 200); }, {std::string(PasteboardType::fileURL)}},
+        destination);
+
+    struct Case {
+        DragOperationMask answer;
+        Qt::DropAction action;
+    };
+    const std::vector<Case> cases = {
+        {DragOperation::move, Qt::MoveAction},
+        {DragOperation::copy, Qt::CopyAction},
+        {DragOperation::generic, Qt::MoveAction},
+        {DragOperation::link, Qt::LinkAction},
+    };
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile("/home/me/Loose Notes.txt")});
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.action));
+        destination.answer = c.answer;
+        QDragEnterEvent enter(QPoint(40, 50), offered, &files, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &enter);
+        QDragMoveEvent move(QPoint(42, 50), offered, &files, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &move);
+        EXPECT_TRUE(move.isAccepted());
+        EXPECT_EQ(move.dropAction(), c.action);
+        QDropEvent drop(QPointF(42, 50), offered, &files, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &drop);
+        EXPECT_TRUE(drop.isAccepted());
+        EXPECT_EQ(drop.dropAction(), c.action);
+    }
 }
 
 TEST(QtSystemDrag, OperationsMapToTheDesktopsActionsAndBack) {
