@@ -1,11 +1,13 @@
 include(GoogleTest)
 
-# zelmar_add_tests(<name> DIRS <dir>... LIBS <lib>... [EXCLUDE <dir>...] [PREFIX <prefix>])
+# zelmar_add_tests(<name> DIRS <dir>... LIBS <lib>... [EXCLUDE <dir>...] [PREFIX <prefix>] [TIMEOUT <s>])
 # One GoogleTest executable per library; every *_test.cpp in or below the given folders joins it
 # (except under the excluded ones), so a new test file needs no build edit. Test names get the
 # prefix so `ctest -R <prefix>` selects one area.
+# TIMEOUT replaces the test preset's limit for each of its tests (for executables whose tests run
+# real processes for minutes on a loaded machine).
 function(zelmar_add_tests name)
-    cmake_parse_arguments(ARG "" "PREFIX" "DIRS;LIBS;EXCLUDE" ${ARGN})
+    cmake_parse_arguments(ARG "" "PREFIX;TIMEOUT" "DIRS;LIBS;EXCLUDE" ${ARGN})
     set(sources)
     foreach(dir IN LISTS ARG_DIRS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp)
@@ -23,8 +25,13 @@ function(zelmar_add_tests name)
     # ENVIRONMENT property at its semicolons and keeps only the first variable.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
         "env;QT_QPA_PLATFORM=offscreen;XCTestConfigurationFilePath=ctest;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    set(properties)
+    if(ARG_TIMEOUT)
+        set(properties PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    endif()
     gtest_discover_tests(${name}
         TEST_PREFIX "${ARG_PREFIX}"
+        ${properties}
         # Listing the tests of a sanitizer build can take seconds on a busy machine.
         DISCOVERY_TIMEOUT 120
         DISCOVERY_MODE PRE_TEST)
