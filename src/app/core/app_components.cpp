@@ -2,6 +2,7 @@
 
 #include "app/core/composition/central_model_subgraph.h"
 #include "app/core/composition/composition_support.h"
+#include "app/core/composition/dock_tap_diagnostics.h"
 #include "app/core/composition/icon_composer_composition.h"
 #include "app/core/composition/icon_subgraph.h"
 #include "app/core/composition/item_service_subgraph.h"
@@ -454,7 +455,8 @@ void AppComponents::composeSpaceReservation(const Inputs& inputs) {
         ZelmarVekDockProcessIdentity::create(ZelmarVekDockProcessIdentity::live(host.runningApplications, main));
     dockMaskInputRouter = ZelmarVekDockMaskInputRouter::create(
         ZelmarVekDockMaskInputRouter::liveAccess(host.windowServer, host.eventTaps),
-        ZelmarVekDockMaskInputRouter::liveTapAccess(host.eventTaps), dockProcessIdentity);
+        ZelmarVekDockMaskInputRouter::liveTapAccess(host.eventTaps, iconSizingDockTapDiagnostics()),
+        dockProcessIdentity, iconSizingDockTapDiagnostics());
     privateCAFilter = std::make_unique<PrivateCAFilter>(*host.coreAnimationFilters);
     DockReservationLiveInputs live;
     live.mainExecutor = &main;

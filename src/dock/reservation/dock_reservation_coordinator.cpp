@@ -64,8 +64,7 @@ void ZelmarVekDockReservationCoordinator::start(bool preparingInitialPresentatio
     if (!isActive_) {
         cancelAndDrop(stoppingTask_);
         stoppingForTermination_ = false;
-        displayMoveContext_.reset();
-        displayMoveFailures_ = 0;
+        retryGates_.forgetMoveContext();
         setActive(true);
         cleanupRetryNotBefore_.reset();
         ++generation_;
@@ -161,7 +160,7 @@ void ZelmarVekDockReservationCoordinator::handleInputRoutingFailure(ZelmarVekDoc
         return;
     }
     inputRoutingFailure_ = failure;
-    setLastError(Diagnostic{request_ ? std::optional(request_->instanceID) : selectedInstanceID_,
+    setLastError(Diagnostic{request_ ? std::optional(request_->instanceID) : candidateChoice_.selected(),
                             ZelmarVekDockMaskInputRouter::description(failure)});
     Loggers::dock.error("Palette Dock input routing failed: %{public}@", ZelmarVekDockMaskInputRouter::error(failure));
     setNeedsUpdate(true, true);
@@ -261,7 +260,7 @@ void ZelmarVekDockReservationCoordinator::stop(bool forTermination) {
     }
     displaySelection_->reset();
     request_.reset();
-    failedRequest_.reset();
+    retryGates_.forgetFailure();
     stoppingTask_ =
         spawn(mainExecutor_, stopping(weak_from_this(), generation_,
                                       stoppingForTermination_ ? ReleaseReason::termination : ReleaseReason::final));

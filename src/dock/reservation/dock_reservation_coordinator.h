@@ -20,6 +20,8 @@
 
 #include "dock/reservation/dock_display_selection.h"
 #include "dock/reservation/dock_tile_size_search.h"
+#include "dock/reservation/reservation_candidate_choice.h"
+#include "dock/reservation/reservation_retry_gates.h"
 #include "dock/reservation/reservation_values.h"
 
 #include "dock/mask/routing/dock_mask_input_router.h"
@@ -233,8 +235,6 @@ private:
     static Task<void> showMaskAndReveal(Weak weak, DisplaySnapshot display, PaletteEdge edge, double depth);
     void throwOnInputRoutingFailure() const;
     bool isStillWinningCandidate(const ReservationCandidate& candidate);
-    std::optional<platform::DisplayID> displayContaining(Point point,
-                                                         const std::vector<DisplaySnapshot>& displays) const;
     Expected<void, Error> requestTileSize(const std::string& orientation, double tileSize,
                                           const std::optional<VerifiedSizing>& before, std::optional<double> depth);
     // Ends the pass on a failed step: silently for a cancellation, else with a recorded failure.
@@ -300,14 +300,10 @@ private:
     int passCount_ = 0;
 
     // The request and its failures.
-    std::optional<PaletteInstanceID> selectedInstanceID_;
+    ReservationCandidateChoice candidateChoice_;
     std::optional<ReservationCandidate> request_;
-    std::optional<ReservationCandidate> failedRequest_;
-    bool failedRequestIsPermanent_ = false;
-    std::optional<ContinuousInstant> retryNotBefore_;
+    ReservationRetryGates retryGates_;
     std::optional<Diagnostic> lastError_;
-    std::optional<DisplayMoveContext> displayMoveContext_;
-    int displayMoveFailures_ = 0;
     std::optional<OriginalPlacement> originalPlacement_;
 
     // The mask.

@@ -18,13 +18,6 @@ constexpr double kDepthWarningThreshold = 10;
 const std::string kUnmatchableDepth =
     "The macOS Dock cannot match this palette's depth on the current display. Try a different palette size.";
 
-// A remembered failure holds for the same palette, edge, icon size, background size and display.
-bool isSameFailedRequest(const ReservationCandidate& failed, const ReservationCandidate& candidate) {
-    return failed.instanceID == candidate.instanceID && failed.edge == candidate.edge &&
-           failed.iconSize == candidate.iconSize && failed.backgroundFrame.size == candidate.backgroundFrame.size &&
-           failed.displayFrame == candidate.displayFrame;
-}
-
 } // namespace
 
 ZelmarVekDockReservationCoordinator* ZelmarVekDockReservationCoordinator::relock(const Weak& weak) {
@@ -111,45 +104,38 @@ Task<void> ZelmarVekDockReservationCoordinator::reconcile(Weak weak, bool requir
         co_return;
     }
     const ReservationCandidate& candidate = pass.candidate;
-    if (self->selectedInstanceID_ != candidate.instanceID) {
+    if (self->candidateChoice_.selected() != candidate.instanceID) {
         self->resetEditingSizing();
-        self->selectedInstanceID_ = candidate.instanceID;
+        self->candidateChoice_.select(candidate.instanceID);
     }
 
     DisplayMoveContext context;
     context.instanceID = candidate.instanceID;
     context.destination = candidate.displayID;
-    context.source = pass.dockDisplayID          ? pass.dockDisplayID
-                     : self->displayMoveContext_ ? self->displayMoveContext_->source
-                                                 : std::nullopt;
+    context.source = pass.dockDisplayID ? pass.dockDisplayID : self->retryGates_.moveSource();
     context.edge = candidate.edge;
     for (const DisplaySnapshot& display : sortedByDisplayID(pass.displays)) {
         context.screens.push_back(DisplayMoveScreen{display.directDisplayID, display.frame, display.scale});
     }
     context.eligibleDisplays = pass.eligible;
     context.dwellRevision = self->displaySelection_->requestRevision();
-    if (self->displayMoveContext_ != context) {
-        if (self->displayMoveFailures_ > 0) {
-            self->failedRequest_.reset();
-            self->retryNotBefore_.reset();
-            self->setLastError(std::nullopt);
-        }
-        self->displayMoveFailures_ = 0;
-        self->displayMoveContext_ = context;
+    if (self->retryGates_.enterMoveContext(context)) {
+        self->setLastError(std::nullopt);
     }
-    if (self->displayMoveFailures_ > 4) {
+    if (self->retryGates_.displayMovesArePaused()) {
         self->finishInitialPreparation();
         co_return;
     }
-    if (self->failedRequest_ && isSameFailedRequest(*self->failedRequest_, candidate)) {
-        if (self->failedRequestIsPermanent_ ||
-            (self->retryNotBefore_ && self->access_.now() < *self->retryNotBefore_)) {
-            self->finishInitialPreparation();
-            co_return;
-        }
-        self->failedRequest_.reset();
+    switch (self->retryGates_.admit(candidate, self->access_.now)) {
+    case ReservationRetryGates::Verdict::closed:
+        self->finishInitialPreparation();
+        co_return;
+    case ReservationRetryGates::Verdict::reopened:
         self->resetSizingCorrections();
         self->setLastError(std::nullopt);
+        break;
+    case ReservationRetryGates::Verdict::open:
+        break;
     }
     if (self->request_ != candidate) {
         self->resetGeometryRecovery();
@@ -212,70 +198,42 @@ ReleaseReason ZelmarVekDockReservationCoordinator::releaseReasonForPass() const 
         return ReleaseReason::recovery;
     }
     const std::vector<DisplaySnapshot> displays = snapshots ? snapshots() : std::vector<DisplaySnapshot>();
-    std::set<platform::DisplayID> attached;
-    for (const DisplaySnapshot& display : displays) {
-        attached.insert(display.directDisplayID);
-    }
-    const auto resolution = ZelmarVekSpaceReservationPolicy::resolve(
-        candidates ? candidates() : std::vector<ReservationCandidate>(), attached, std::nullopt,
-        maskPlacement_ ? std::optional(maskPlacement_->display.directDisplayID) : std::nullopt, selectedInstanceID_);
-    if (!resolution.candidate || !ZelmarVekSpaceReservationPolicy::reservationFrame(*resolution.candidate, 0)) {
+    if (!candidateChoice_.canReserve(candidates ? candidates() : std::vector<ReservationCandidate>(), displays,
+                                     maskPlacement_ ? std::optional(maskPlacement_->display.directDisplayID)
+                                                    : std::nullopt)) {
         return ReleaseReason::final;
     }
     return ReleaseReason::recovery;
 }
 
-std::optional<platform::DisplayID>
-ZelmarVekDockReservationCoordinator::displayContaining(Point point,
-                                                       const std::vector<DisplaySnapshot>& displays) const {
-    for (const DisplaySnapshot& display : displays) {
-        if (display.frame.contains(point)) {
-            return display.directDisplayID;
-        }
-    }
-    return std::nullopt;
-}
-
 bool ZelmarVekDockReservationCoordinator::chooseCandidate(PassState& pass) {
-    const std::vector<ReservationCandidate>& list = pass.candidates;
     const Point pointer = access_.pointer();
-    const std::optional<platform::DisplayID> pointerDisplay = displayContaining(pointer, pass.displays);
-    const auto first = ZelmarVekSpaceReservationPolicy::resolve(list, pass.attached, pointerDisplay, pass.dockDisplayID,
-                                                                selectedInstanceID_);
-    if (first.candidate) {
-        for (const ReservationCandidate& other : list) {
-            if (other.instanceID.paletteID == first.candidate->instanceID.paletteID &&
-                ZelmarVekSpaceReservationPolicy::isEligible(other, pass.attached)) {
-                pass.eligible.insert(other.displayID);
-            }
-        }
-    }
-    displaySelection_->update(first.candidate ? std::optional(first.candidate->instanceID.paletteID) : std::nullopt,
-                              pass.eligible, pass.displays, pointer);
+    const ReservationCandidateChoice::Offer offer =
+        candidateChoice_.offer(pass.candidates, pass.displays, pass.attached, pointer, pass.dockDisplayID);
+    pass.eligible = offer.eligible;
+    displaySelection_->update(offer.paletteID, pass.eligible, pass.displays, pointer);
     // A request that the Dock already satisfies is done.
     displaySelection_->clearRequest(pass.dockDisplayID);
     if (setPointerTracking_) {
         setPointerTracking_(displaySelection_->hasChoice());
     }
     const std::optional<platform::DisplayID> requested = displaySelection_->requestedDisplayID();
-    const auto winner = ZelmarVekSpaceReservationPolicy::resolve(
-        list, pass.attached, pointerDisplay, requested ? requested : pass.dockDisplayID, selectedInstanceID_);
-    monitor_->setMonitoring(request_ == winner.candidate ? hasMask_ : true);
-    if (!winner.candidate) {
+    const std::optional<ReservationCandidate> winner =
+        candidateChoice_.winner(pass.candidates, pass.attached, offer, requested ? requested : pass.dockDisplayID);
+    monitor_->setMonitoring(request_ == winner ? hasMask_ : true);
+    if (!winner) {
         return false;
     }
-    const auto display = std::find_if(pass.displays.begin(), pass.displays.end(), [&](const DisplaySnapshot& d) {
-        return d.directDisplayID == winner.candidate->displayID;
-    });
+    const auto display = std::find_if(pass.displays.begin(), pass.displays.end(),
+                                      [&](const DisplaySnapshot& d) { return d.directDisplayID == winner->displayID; });
     if (display == pass.displays.end()) {
         return false;
     }
-    const std::optional<Rect> frame =
-        ZelmarVekSpaceReservationPolicy::reservationFrame(*winner.candidate, topInset(*display));
+    const std::optional<Rect> frame = ZelmarVekSpaceReservationPolicy::reservationFrame(*winner, topInset(*display));
     if (!frame) {
         return false;
     }
-    pass.candidate = *winner.candidate;
+    pass.candidate = *winner;
     pass.display = *display;
     pass.reservationFrame = *frame;
     return true;
@@ -286,9 +244,8 @@ Task<void> ZelmarVekDockReservationCoordinator::releaseForNoCandidate(Weak weak)
     const bool released = co_await releaseWithCleanupRetry(weak, ReleaseReason::final);
     self = relock(weak);
     self->request_.reset();
-    self->failedRequest_.reset();
-    self->displayMoveContext_.reset();
-    self->displayMoveFailures_ = 0;
+    self->retryGates_.forgetFailure();
+    self->retryGates_.forgetMoveContext();
     if (released) {
         self->setLastError(std::nullopt);
     }
@@ -296,14 +253,9 @@ Task<void> ZelmarVekDockReservationCoordinator::releaseForNoCandidate(Weak weak)
 }
 
 bool ZelmarVekDockReservationCoordinator::isStillWinningCandidate(const ReservationCandidate& candidate) {
-    std::set<platform::DisplayID> attached;
-    for (const DisplaySnapshot& display : snapshots ? snapshots() : std::vector<DisplaySnapshot>()) {
-        attached.insert(display.directDisplayID);
-    }
-    const auto resolution =
-        ZelmarVekSpaceReservationPolicy::resolve(candidates ? candidates() : std::vector<ReservationCandidate>(),
-                                                 attached, std::nullopt, candidate.displayID, candidate.instanceID);
-    return resolution.candidate && resolution.candidate->instanceID == candidate.instanceID;
+    const std::vector<DisplaySnapshot> displays = snapshots ? snapshots() : std::vector<DisplaySnapshot>();
+    return ReservationCandidateChoice::isStillWinning(
+        candidate, candidates ? candidates() : std::vector<ReservationCandidate>(), displays);
 }
 
 Task<void> ZelmarVekDockReservationCoordinator::moveDockToCandidate(Weak weak, PassState pass) {
@@ -315,8 +267,9 @@ Task<void> ZelmarVekDockReservationCoordinator::moveDockToCandidate(Weak weak, P
                                                     : candidate.edge;
     const std::optional<double> depth = pass.place ? dockDepth(pass.place->second, pass.place->first) : std::nullopt;
     auto recordMoveFailure = [&](const Error& error) {
-        const std::string text =
-            self->displayMoveFailures_ < 5 ? error.description : displayMovePausedMessage(error.description);
+        const std::string text = self->retryGates_.displayMoveFailures() < 5
+                                     ? error.description
+                                     : displayMovePausedMessage(error.description);
         return recordReservationFailure(weak, text, candidate, false);
     };
     const StepResult masked = co_await attempt(showMask(weak, display, edge, depth.value_or(192)));
@@ -342,14 +295,14 @@ Task<void> ZelmarVekDockReservationCoordinator::moveDockToCandidate(Weak weak, P
         co_return;
     }
     if (moved.error) {
-        ++self->displayMoveFailures_;
+        self->retryGates_.countDisplayMoveFailure();
         co_await recordMoveFailure(*moved.error);
         co_return;
     }
     if (currentTaskIsCancelled()) {
         co_return;
     }
-    self->displayMoveFailures_ = 0;
+    self->retryGates_.clearDisplayMoveFailures();
     self->displaySelection_->clearRequest(candidate.displayID);
     self->setNeedsUpdate(false, true);
 }

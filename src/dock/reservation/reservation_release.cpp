@@ -31,15 +31,13 @@ Task<void> ZelmarVekDockReservationCoordinator::recordReservationFailure(Weak we
     }
     self->inputRoutingFailure_.reset();
     self->resetSizingCorrections();
-    self->failedRequest_ = candidate;
-    self->failedRequestIsPermanent_ = permanent;
-    self->retryNotBefore_ = self->access_.now() + kRetryDelay;
+    self->retryGates_.recordFailure(candidate, permanent, self->access_.now() + kRetryDelay);
     self->setLastError(Diagnostic{candidate.instanceID, message});
     Loggers::dock.error("Palette Dock reservation failed: %{public}s", message);
     co_await releaseWithCleanupRetry(weak, permanent ? ReleaseReason::final : ReleaseReason::recovery);
     self = relock(weak);
     if (!currentTaskIsCancelled()) {
-        self->retryNotBefore_ = self->access_.now() + kRetryDelay;
+        self->retryGates_.deferRetry(self->access_.now() + kRetryDelay);
         self->finishInitialPreparation();
     }
 }
@@ -198,7 +196,7 @@ ZelmarVekDockReservationCoordinator::release(Weak weak, ReleaseReason reason) {
         co_return ReleaseOutcome::cancelled;
     }
     const std::optional<PaletteInstanceID> instance =
-        self->request_ ? std::optional(self->request_->instanceID) : self->selectedInstanceID_;
+        self->request_ ? std::optional(self->request_->instanceID) : self->candidateChoice_.selected();
     self->resetGeometryRecovery();
     self->resetSizingCorrections();
     if (!self->hasMask_ && !self->dock_->reservation() && !self->dock_->reservationIsConcealed() &&
@@ -300,7 +298,7 @@ void ZelmarVekDockReservationCoordinator::withdrawMask() {
 }
 
 void ZelmarVekDockReservationCoordinator::updateMonitoringAfterRelease() {
-    monitor_->setMonitoring(isActive_ && failedRequest_ && !failedRequestIsPermanent_);
+    monitor_->setMonitoring(isActive_ && retryGates_.holdsRetryableFailure());
 }
 
 Task<void> ZelmarVekDockReservationCoordinator::restoreOriginalDisplay(Weak weak, Duration timeout) {

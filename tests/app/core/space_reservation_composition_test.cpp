@@ -5,7 +5,10 @@
 #include "support/app/app_core_fixture.h"
 #include "support/foundation/run_for.h"
 
+#include "palette/model/icon_sizing_diagnostics.h"
 #include "platform/sim/dock/world_dock.h"
+#include "platform/sim/input/world_input.h"
+#include "platform/sim/input/world_taps.h"
 #include "platform/sim/system/world_prefs.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +83,44 @@ TEST_F(SpaceReservationCompositionTest, AReleaseThatFailsAtQuitIsLoggedAndTheDoc
               messages.end());
     EXPECT_FALSE(components().dockSettings->holdsOverrides());
     EXPECT_EQ(dockDomain(), before);
+}
+
+// The concealed Dock's input tap reports to the icon-sizing trace once the user's setting turns it on:
+// the pointer events it routes and its disabling.
+TEST_F(SpaceReservationCompositionTest, TheConcealedDocksTapTellsTheIconSizingTraceWhatItSees) {
+    launchWithReservingPalette();
+    ASSERT_TRUE(components().spaceReservation->hasMask());
+    const std::vector<Rect> frames = components().dockMaskInputRouter->inputFrames();
+    ASSERT_FALSE(frames.empty());
+    std::shared_ptr<platform::sim::SimTap> sessionTap;
+    for (const std::shared_ptr<platform::sim::SimTap>& tap : world->input().taps().list()) {
+        if (tap->options().mask == ZelmarVekDockMaskInputRouter::kSessionMask) {
+            sessionTap = tap;
+        }
+    }
+    ASSERT_NE(sessionTap, nullptr);
+    const auto traced = [this](std::string_view prefix) {
+        const std::vector<std::string> messages = log.messages("icon-sizing");
+        return std::any_of(messages.begin(), messages.end(), [prefix](const std::string& line) {
+            return line.starts_with("arrival=") && line.substr(line.find(' ') + 1).starts_with(prefix);
+        });
+    };
+
+    world->input().click(Point(frames.front().midX(), frames.front().midY()));
+    EXPECT_FALSE(traced("pointer boundary=dockTap")) << "the trace is off";
+
+    GlobalSettings global = controller().store().global();
+    global.iconSizingDiagnostics = true;
+    controller().store().setGlobal(global);
+    runFor(std::chrono::seconds(1));
+    ASSERT_TRUE(IconSizingDiagnostics::isEnabled());
+    world->input().click(Point(frames.front().midX(), frames.front().midY()));
+    world->input().taps().disable(sessionTap, platform::kTapDisabledByTimeout);
+    executor.runUntilIdle();
+    EXPECT_TRUE(traced("pointer boundary=dockTap type=1 "));
+    EXPECT_TRUE(traced("pointer boundary=dockTap type=2 "));
+    EXPECT_TRUE(traced("dock-tap-disabled type=4294967294 target=session"));
+    IconSizingDiagnostics::setEnabled(false);
 }
 
 } // namespace

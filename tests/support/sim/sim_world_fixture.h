@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace zelmar::platform::sim {
 
@@ -31,6 +32,7 @@ protected:
         options.fixturesFolder = ZELMAR_SIM_FIXTURES;
         options.mainExecutor = &executor;
         options.clock = &clock;
+        options.mainBundle = mainBundle;
         auto created = World::create(scenario, std::move(options));
         ASSERT_TRUE(created.has_value()) << created.error().description;
         world = std::move(*created);
@@ -51,6 +53,8 @@ protected:
     ManualExecutor executor;
     ManualClock clock;
     test_support::TemporaryFolder root;
+    // The program's own bundle as the World reports it; none: the World's development bundle.
+    std::optional<BundleInfo> mainBundle;
     std::unique_ptr<World> world;
     Host host;
 };

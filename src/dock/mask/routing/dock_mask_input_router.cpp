@@ -70,14 +70,17 @@ bool ZelmarVekDockMaskInputRouter::isRoutingFailure(const Error& error) {
 
 std::shared_ptr<ZelmarVekDockMaskInputRouter>
 ZelmarVekDockMaskInputRouter::create(Access access, TapAccess tapAccess,
-                                     std::shared_ptr<ZelmarVekDockProcessIdentity> processIdentity) {
-    return std::shared_ptr<ZelmarVekDockMaskInputRouter>(
-        new ZelmarVekDockMaskInputRouter(std::move(access), std::move(tapAccess), std::move(processIdentity)));
+                                     std::shared_ptr<ZelmarVekDockProcessIdentity> processIdentity,
+                                     Diagnostics diagnostics) {
+    return std::shared_ptr<ZelmarVekDockMaskInputRouter>(new ZelmarVekDockMaskInputRouter(
+        std::move(access), std::move(tapAccess), std::move(processIdentity), std::move(diagnostics)));
 }
 
 ZelmarVekDockMaskInputRouter::ZelmarVekDockMaskInputRouter(
-    Access access, TapAccess tapAccess, std::shared_ptr<ZelmarVekDockProcessIdentity> processIdentity)
-    : access_(std::move(access)), tapAccess_(std::move(tapAccess)), processIdentity_(std::move(processIdentity)) {}
+    Access access, TapAccess tapAccess, std::shared_ptr<ZelmarVekDockProcessIdentity> processIdentity,
+    Diagnostics diagnostics)
+    : access_(std::move(access)), tapAccess_(std::move(tapAccess)), processIdentity_(std::move(processIdentity)),
+      diagnostics_(std::move(diagnostics)) {}
 
 ZelmarVekDockMaskInputRouter::~ZelmarVekDockMaskInputRouter() {
     stop();
@@ -326,14 +329,46 @@ bool ZelmarVekDockMaskInputRouter::handleTapped(const TapTarget& target, const U
     if (found == registrations_.end() || found->second.identifier != identifier) {
         return false;
     }
-    return routeEvent(event,
-                      target.kind == TapTarget::Kind::process ? std::optional(target.processIdentifier) : std::nullopt);
-}
-
-bool ZelmarVekDockMaskInputRouter::routeEvent(platform::TapEvent& event, std::optional<platform::Pid> tapProcess) {
     if (event.integerField(TapEventField::userData) == kOwnEventMarker) {
         return false;
     }
+    const bool consumed = routeEvent(
+        event, target.kind == TapTarget::Kind::process ? std::optional(target.processIdentifier) : std::nullopt);
+    if (event.event().type == EventType::mouseMoved) {
+        sampleMovement(target, identifier, event, consumed);
+    }
+    return consumed;
+}
+
+void ZelmarVekDockMaskInputRouter::sampleMovement(const TapTarget& target, const Uuid& identifier,
+                                                  const platform::TapEvent& event, bool consumed) {
+    if (!diagnostics_.recordMovement || !diagnostics_.isEnabled || !diagnostics_.isEnabled()) {
+        return;
+    }
+    // Routing the event may have replaced the installation.
+    const auto found = registrations_.find(target);
+    if (found == registrations_.end() || found->second.identifier != identifier ||
+        found->second.movementSamples >= kMovementSamplesPerTap) {
+        return;
+    }
+    ++found->second.movementSamples;
+    diagnostics_.recordMovement(tapDescription(target.kind == TapTarget::Kind::process
+                                                   ? std::optional(target.processIdentifier)
+                                                   : std::nullopt),
+                                event, consumed);
+}
+
+bool ZelmarVekDockMaskInputRouter::routeEvent(platform::TapEvent& event, std::optional<platform::Pid> tapProcess) {
+    Routing routing;
+    const bool consumed = dispatch(event, tapProcess, routing);
+    if (diagnostics_.recordPointer) {
+        diagnostics_.recordPointer(event, routing.destination, routing.decision);
+    }
+    return consumed;
+}
+
+bool ZelmarVekDockMaskInputRouter::dispatch(platform::TapEvent& event, std::optional<platform::Pid> tapProcess,
+                                            Routing& routing) {
     const EventType type = event.event().type;
     const std::int64_t button = event.integerField(TapEventField::button);
     bool record = false;
@@ -346,7 +381,7 @@ bool ZelmarVekDockMaskInputRouter::routeEvent(platform::TapEvent& event, std::op
             return false;
         }
         const Destination recipient = found->second;
-        return deliver(event, recipient, false, platform::isMouseUp(type));
+        return deliver(event, recipient, false, platform::isMouseUp(type), routing);
     } else if (type != EventType::mouseMoved && type != EventType::scrollWheel) {
         return false;
     }
@@ -367,11 +402,13 @@ bool ZelmarVekDockMaskInputRouter::routeEvent(platform::TapEvent& event, std::op
     if (!beneath) {
         return false;
     }
-    return deliver(event, *beneath, record, false);
+    return deliver(event, *beneath, record, false, routing);
 }
 
 bool ZelmarVekDockMaskInputRouter::deliver(const platform::TapEvent& event, const Destination& destination, bool record,
-                                           bool release) {
+                                           bool release, Routing& routing) {
+    routing.destination = destination;
+    routing.decision = "routing-failed";
     const std::optional<Rect> bounds = access_.frame ? access_.frame(destination.windowNumber) : std::nullopt;
     if (!bounds || !access_.setWindowLocation) {
         Loggers::dock.error("Could not resolve local input coordinates for window %{public}ld",
@@ -397,6 +434,7 @@ bool ZelmarVekDockMaskInputRouter::deliver(const platform::TapEvent& event, cons
     if (access_.post) {
         access_.post(copy, destination.processIdentifier);
     }
+    routing.decision = "redirected";
     return true;
 }
 

@@ -15,6 +15,9 @@
 // - Per-event trouble (an unknown owner, no bounds, a failed copy) only lets that event through.
 // - Taps, subscriptions and failure handlers hold the router weakly; each tap installation carries
 //   its own identifier, so late callbacks of a replaced tap are recognised as stale.
+// - The icon-sizing trace hears, through `Diagnostics`, every routed event but our own with what
+//   was decided, the first eight mouse movements of each tap installation while it is on, and
+//   every disabled tap.
 // On a Linux desktop this works inside the simulated window server only: its taps and the
 // re-addressed posting exist nowhere else.
 // The composition root makes one for the process. Main thread only.
@@ -36,6 +39,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace zelmar {
@@ -77,6 +82,21 @@ public:
         std::function<void(const platform::TapEvent&, platform::Pid)> post;
     };
 
+    // The icon-sizing trace, which lives with the palette models; the composition root fills it.
+    // Any part may be empty.
+    struct Diagnostics {
+        std::function<bool()> isEnabled;
+        // The event as tapped, the window and process it was sent on to, and "pass-through",
+        // "redirected" or "routing-failed".
+        std::function<void(const platform::TapEvent&, const std::optional<Destination>&, std::string_view decision)>
+            recordPointer;
+        // The notice's type and the tap's description ("session", "process <pid>").
+        std::function<void(std::uint32_t type, const std::string& tap)> recordTapDisabled;
+        std::function<void(const std::string& tap, const platform::TapEvent&, bool redirected)> recordMovement;
+    };
+    // Mouse movements per tap installation that the trace hears.
+    static constexpr int kMovementSamplesPerTap = 8;
+
     struct TapAccess {
         // Answers whether the event was consumed.
         using Handler = std::function<bool(std::uint32_t type, platform::TapEvent&)>;
@@ -97,13 +117,14 @@ public:
     static constexpr std::int64_t kOwnEventMarker = 0x5A56444D49524F55;
 
     static std::shared_ptr<ZelmarVekDockMaskInputRouter>
-    create(Access access, TapAccess tapAccess, std::shared_ptr<ZelmarVekDockProcessIdentity> processIdentity);
+    create(Access access, TapAccess tapAccess, std::shared_ptr<ZelmarVekDockProcessIdentity> processIdentity,
+           Diagnostics diagnostics = {});
     // The window server's window list and window-at-point, and posting through the event taps. The
     // platform's events carry their window-local location themselves, so the location call is
     // always there.
     static Access liveAccess(std::shared_ptr<platform::WindowServer> server, std::shared_ptr<platform::EventTaps> taps);
-    // Active taps at the head, on the main loop.
-    static TapAccess liveTapAccess(std::shared_ptr<platform::EventTaps> taps);
+    // Active taps at the head, on the main loop; a disabled tap is re-enabled and told to the trace.
+    static TapAccess liveTapAccess(std::shared_ptr<platform::EventTaps> taps, Diagnostics diagnostics = {});
 
     ~ZelmarVekDockMaskInputRouter();
     ZelmarVekDockMaskInputRouter(const ZelmarVekDockMaskInputRouter&) = delete;
@@ -126,10 +147,17 @@ private:
     struct Registration {
         Uuid identifier;
         std::function<void()> cancel;
+        int movementSamples = 0;
+    };
+    // Where one event went and why, for the trace.
+    struct Routing {
+        std::optional<Destination> destination;
+        std::string_view decision = "pass-through";
     };
 
     ZelmarVekDockMaskInputRouter(Access access, TapAccess tapAccess,
-                                 std::shared_ptr<ZelmarVekDockProcessIdentity> processIdentity);
+                                 std::shared_ptr<ZelmarVekDockProcessIdentity> processIdentity,
+                                 Diagnostics diagnostics);
 
     Expected<void, Error> installTap(const TapTarget& target);
     void removeRegistration(const TapTarget& target);
@@ -140,7 +168,11 @@ private:
     void reportRoutingFailure();
     bool handleTapped(const TapTarget& target, const Uuid& identifier, platform::TapEvent& event);
     bool routeEvent(platform::TapEvent& event, std::optional<platform::Pid> tapProcess);
-    bool deliver(const platform::TapEvent& event, const Destination& destination, bool record, bool release);
+    bool dispatch(platform::TapEvent& event, std::optional<platform::Pid> tapProcess, Routing& routing);
+    bool deliver(const platform::TapEvent& event, const Destination& destination, bool record, bool release,
+                 Routing& routing);
+    void sampleMovement(const TapTarget& target, const Uuid& identifier, const platform::TapEvent& event,
+                        bool consumed);
     bool isDockProcess(std::optional<platform::Pid> pid) const;
 
     Access access_;
@@ -152,6 +184,7 @@ private:
     std::map<std::int64_t, Destination> pressedRecipients_;
     std::optional<Failure> routingFailure_;
     std::map<Uuid, std::function<void(Failure)>> failureHandlers_;
+    Diagnostics diagnostics_;
 };
 
 } // namespace zelmar

@@ -17,9 +17,10 @@ std::string describe(std::optional<platform::Pid> pid) {
 class NativeTap : public std::enable_shared_from_this<NativeTap> {
 public:
     NativeTap(std::shared_ptr<platform::EventTaps> taps, std::optional<platform::Pid> pid,
-              ZelmarVekDockMaskInputRouter::TapAccess::Handler handler, std::function<void()> onFailure)
+              ZelmarVekDockMaskInputRouter::TapAccess::Handler handler, std::function<void()> onFailure,
+              std::function<void(std::uint32_t, const std::string&)> recordDisabled)
         : taps_(std::move(taps)), processIdentifier_(pid), handler_(std::move(handler)),
-          onFailure_(std::move(onFailure)) {}
+          onFailure_(std::move(onFailure)), recordDisabled_(std::move(recordDisabled)) {}
     ~NativeTap() { invalidate(); }
     NativeTap(const NativeTap&) = delete;
     NativeTap& operator=(const NativeTap&) = delete;
@@ -78,6 +79,9 @@ private:
     }
 
     void reenable(std::uint32_t notice) {
+        if (recordDisabled_) {
+            recordDisabled_(notice, describe(processIdentifier_));
+        }
         Loggers::dock.error("Concealed Dock input tap was disabled: %{public}u, %{public}s", notice,
                             describe(processIdentifier_));
         taps_->enable(port_, true);
@@ -94,17 +98,19 @@ private:
     std::optional<platform::Pid> processIdentifier_;
     ZelmarVekDockMaskInputRouter::TapAccess::Handler handler_;
     std::function<void()> onFailure_;
+    std::function<void(std::uint32_t, const std::string&)> recordDisabled_;
     std::shared_ptr<platform::EventTap> port_;
 };
 
 } // namespace
 
 ZelmarVekDockMaskInputRouter::TapAccess
-ZelmarVekDockMaskInputRouter::liveTapAccess(std::shared_ptr<platform::EventTaps> taps) {
+ZelmarVekDockMaskInputRouter::liveTapAccess(std::shared_ptr<platform::EventTaps> taps, Diagnostics diagnostics) {
     TapAccess access;
-    access.install = [taps](std::optional<platform::Pid> pid, platform::EventMask mask, TapAccess::Handler handler,
-                            std::function<void()> onFailure) -> std::function<void()> {
-        auto tap = std::make_shared<NativeTap>(taps, pid, std::move(handler), std::move(onFailure));
+    access.install = [taps, recordDisabled = std::move(diagnostics.recordTapDisabled)](
+                         std::optional<platform::Pid> pid, platform::EventMask mask, TapAccess::Handler handler,
+                         std::function<void()> onFailure) -> std::function<void()> {
+        auto tap = std::make_shared<NativeTap>(taps, pid, std::move(handler), std::move(onFailure), recordDisabled);
         if (!tap->start(mask)) {
             return {};
         }

@@ -6,40 +6,10 @@
 
 #include "foundation/json.h"
 
-#include <algorithm>
-#include <array>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace zelmar::platform::sim {
-
-namespace {
-
-constexpr std::array kTrustedAnchors{std::string_view("apple"), std::string_view("developer"),
-                                     std::string_view("adhoc")};
-// The status of a path where there is no code at all.
-constexpr CodeSigningStatus kStaticCodeNotFound = -67068;
-
-CodeSigningStatus validityOf(const linux_host::ManifestReading& reading) {
-    if (!reading.present) {
-        return kCodeSigningUnsigned;
-    }
-    if (!reading.manifest) {
-        return kCodeSigningHashMismatch;
-    }
-    if (const PlistValue* forced = reading.manifest->asDictionary()->find("forcedStatus")) {
-        if (const std::optional<std::int64_t> status = forced->asInt64()) {
-            return static_cast<CodeSigningStatus>(*status);
-        }
-    }
-    const std::string anchor = linux_host::manifestText(*reading.manifest, "anchor").value_or("developer");
-    return std::find(kTrustedAnchors.begin(), kTrustedAnchors.end(), anchor) == kTrustedAnchors.end()
-               ? kCodeSigningUntrusted
-               : 0;
-}
-
-} // namespace
 
 bool writeCodeSignatureStandIn(const std::string& bundlePath, const CodeSignatureStandIn& signature) {
     PlistDictionary manifest;
@@ -76,12 +46,11 @@ StaticCodeCreation SimCodeSigning::createStaticCode(const std::string& path, std
     StaticCodeCreation creation;
     if (const auto injected = injectedStatus("CodeSigning.createStaticCode", path)) {
         creation.status = *injected;
+        if (creation.status == 0) {
+            creation.code = StaticCode{path};
+        }
     } else {
-        std::error_code status;
-        creation.status = std::filesystem::exists(path, status) ? 0 : kStaticCodeNotFound;
-    }
-    if (creation.status == 0) {
-        creation.code = StaticCode{path};
+        creation = manifests_.createStaticCode(path, flags);
     }
     world_.calls().record("CodeSigning", "createStaticCode", {path, std::to_string(flags)},
                           std::to_string(creation.status));
@@ -91,7 +60,7 @@ StaticCodeCreation SimCodeSigning::createStaticCode(const std::string& path, std
 CodeSigningStatus SimCodeSigning::checkValidity(const StaticCode& code, std::uint32_t flags,
                                                 const std::optional<std::string>& requirement) const {
     const CodeSigningStatus status = injectedStatus("CodeSigning.checkValidity", code.path)
-                                         .value_or(validityOf(linux_host::readCodeSignatureManifest(code.path)));
+                                         .value_or(manifests_.checkValidity(code, flags, requirement));
     world_.calls().record("CodeSigning", "checkValidity", {code.path, std::to_string(flags), requirement.value_or("")},
                           std::to_string(status));
     return status;
@@ -102,18 +71,7 @@ SigningInformationResult SimCodeSigning::signingInformation(const StaticCode& co
     if (const auto injected = injectedStatus("CodeSigning.signingInformation", code.path)) {
         result.status = *injected;
     } else {
-        PlistDictionary information;
-        const linux_host::ManifestReading reading = linux_host::readCodeSignatureManifest(code.path);
-        if (reading.manifest) {
-            if (auto identifier = linux_host::manifestText(*reading.manifest, "identifier")) {
-                information.set(std::string(kSigningInformationIdentifier), PlistValue(*std::move(identifier)));
-            }
-            if (auto team = linux_host::manifestText(*reading.manifest, "teamIdentifier");
-                team && linux_host::manifestText(*reading.manifest, "anchor") != std::optional<std::string>("adhoc")) {
-                information.set(std::string(kSigningInformationTeamIdentifier), PlistValue(*std::move(team)));
-            }
-        }
-        result.information = PlistValue(std::move(information));
+        result = manifests_.signingInformation(code, flags);
     }
     world_.calls().record("CodeSigning", "signingInformation", {code.path, std::to_string(flags)},
                           std::to_string(result.status));

@@ -6,17 +6,17 @@
 //     {"identifier": "com.example.mail", "teamIdentifier": "ABCDE12345", "platformIdentifier": 0,
 //      "anchor": "developer", "forcedStatus": -67061}
 //
-// - No manifest: creation succeeds and the validity check answers kCodeSigningUnsigned.
-// - A manifest that cannot be read as a JSON object: kCodeSigningHashMismatch, as for a signature
-//   that no longer matches the files. An anchor other than "apple", "developer" or "adhoc":
-//   kCodeSigningUntrusted. A "forcedStatus" is what the validity check answers.
-// - The signing information holds the manifest's identifiers under the CodeSigning keys; an ad-hoc
-//   signature has no team identifier.
+// - The checks are the Linux host's (ManifestCodeSigning), over the same manifest: no manifest is
+//   kCodeSigningUnsigned; one that cannot be read as a JSON object, or whose sealed files changed,
+//   kCodeSigningHashMismatch; an anchor other than "apple", "developer" or "adhoc",
+//   kCodeSigningUntrusted; a "forcedStatus" is what the validity check answers. The signing
+//   information holds the manifest's identifiers; an ad-hoc signature has no team identifier.
 // - Fault rules on "CodeSigning.createStaticCode", "CodeSigning.checkValidity" and
 //   "CodeSigning.signingInformation" (argument: the bundle path) replace the answer with the
 //   rule's error code as the status. Every call is logged.
 
 #include "platform/apps/code_signing.h"
+#include "platform/linux/apps/manifest_code_signing.h"
 
 namespace zelmar::platform::sim {
 
@@ -45,6 +45,8 @@ private:
     std::optional<CodeSigningStatus> injectedStatus(std::string_view operation, const std::string& path) const;
 
     World& world_;
+    // The checks themselves are the host's, over the same manifest.
+    linux_host::ManifestCodeSigning manifests_;
 };
 
 } // namespace zelmar::platform::sim

@@ -86,7 +86,28 @@ public:
             return std::function<void()>();
         };
         identity = ZelmarVekDockProcessIdentity::create(std::move(identityAccess));
-        router = Router::create(access(), taps.access(), identity);
+        traced.clear();
+        movements.clear();
+        router = Router::create(access(), taps.access(), identity, diagnostics());
+    }
+
+    // The trace: what the router told it, as "<type> <decision> <window>/<pid>" and
+    // "<tap> <type> <decision>".
+    Router::Diagnostics diagnostics() {
+        Router::Diagnostics result;
+        result.isEnabled = [this] { return traceIsOn; };
+        result.recordPointer = [this](const platform::TapEvent& tapped,
+                                      const std::optional<Router::Destination>& destination,
+                                      std::string_view decision) {
+            traced.push_back(std::to_string(static_cast<int>(tapped.event().type)) + " " + std::string(decision) + " " +
+                             std::to_string(destination ? destination->windowNumber : 0) + "/" +
+                             std::to_string(destination ? destination->processIdentifier : 0));
+        };
+        result.recordMovement = [this](const std::string& tap, const platform::TapEvent& tapped, bool redirected) {
+            movements.push_back(tap + " " + std::to_string(static_cast<int>(tapped.event().type)) +
+                                (redirected ? " redirected" : " pass-through"));
+        };
+        return result;
     }
 
     Router::Access access() {
@@ -138,6 +159,9 @@ public:
     std::map<platform::WindowNumber, platform::Pid> owners;
     std::map<platform::WindowNumber, Rect> bounds;
     std::vector<std::pair<platform::TapEvent, platform::Pid>> posted;
+    bool traceIsOn = true;
+    std::vector<std::string> traced;
+    std::vector<std::string> movements;
     std::shared_ptr<Router> router;
 };
 
@@ -298,6 +322,52 @@ TEST_F(DockMaskInputRouterTest, RoutingNeedsTheWindowLocationCallAndASessionTap)
     EXPECT_TRUE(this->router->inputFrames().empty());
     EXPECT_TRUE(
         test_support::logContains(log, "Could not install concealed Dock input routing for session, mask 239075550"));
+}
+
+TEST_F(DockMaskInputRouterTest, TheTraceHearsEveryRoutedEventButOurOwnWithWhereItWentAndWhy) {
+    ASSERT_TRUE(router->route({kInputFrame}));
+    platform::TapEvent marked = event(EventType::leftMouseDown, {150, 30});
+    marked.setIntegerField(TapEventField::userData, Router::kOwnEventMarker);
+    EXPECT_TRUE(session(event(EventType::leftMouseDown, {150, 30})));
+    EXPECT_TRUE(session(event(EventType::leftMouseDragged, {150, 300})));
+    EXPECT_TRUE(session(event(EventType::leftMouseUp, {150, 300})));
+    EXPECT_FALSE(session(event(EventType::leftMouseUp, {150, 30})));
+    EXPECT_FALSE(session(marked));
+    EXPECT_FALSE(session(event(EventType::leftMouseDown, {150, 300})));
+    bounds.clear();
+    EXPECT_FALSE(session(event(EventType::rightMouseDown, {150, 30}, kDock, 1)));
+    EXPECT_EQ(traced,
+              (std::vector<std::string>{"1 redirected 20/300", "6 redirected 20/300", "2 redirected 20/300",
+                                        "2 pass-through 0/0", "1 pass-through 0/0", "3 routing-failed 20/300"}));
+}
+
+TEST_F(DockMaskInputRouterTest, TheTraceHearsTheFirstEightMovementsOfEachTapInstallationWhileItIsOn) {
+    ASSERT_TRUE(router->route({kInputFrame}));
+    const auto move = [](Point location) { return event(EventType::mouseMoved, location, 0); };
+    traceIsOn = false;
+    platform::TapEvent unheard = move({150, 30});
+    EXPECT_TRUE(taps.find(kDock, Router::kMotionMask)->handler(5, unheard));
+    EXPECT_TRUE(movements.empty()) << "nothing is counted while the trace is off";
+
+    traceIsOn = true;
+    for (int sample = 0; sample < 10; ++sample) {
+        platform::TapEvent moved = move(sample % 2 == 0 ? Point(150, 30) : Point(150, 300));
+        (void)taps.find(kDock, Router::kMotionMask)->handler(5, moved);
+    }
+    ASSERT_EQ(movements.size(), 8U);
+    EXPECT_EQ(movements[0], "process 100 5 redirected");
+    EXPECT_EQ(movements[1], "process 100 5 pass-through");
+    platform::TapEvent scrolled = event(EventType::scrollWheel, {150, 30});
+    (void)session(scrolled);
+    EXPECT_EQ(movements.size(), 8U) << "only mouse movements are samples";
+
+    // The Dock restarts: its new process tap is a new installation with samples of its own.
+    applications = {{kDock, "com.apple.dock", true}, {200, "com.apple.dock", false}};
+    refresh();
+    platform::TapEvent moved = move({150, 30});
+    (void)taps.find(200, Router::kMotionMask)->handler(5, moved);
+    ASSERT_EQ(movements.size(), 9U);
+    EXPECT_EQ(movements.back(), "process 200 5 pass-through") << "the stack's Dock window is the old process's";
 }
 
 } // namespace

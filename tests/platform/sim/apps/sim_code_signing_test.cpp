@@ -82,5 +82,26 @@ TEST_F(SimCodeSigningTest, FaultRulesReplaceTheStatusForOnePath) {
     EXPECT_EQ(world_->calls().count("CodeSigning.createStaticCode"), 3u);
 }
 
+TEST_F(SimCodeSigningTest, SealedFilesAndRequirementsAreCheckedAsOnTheHost) {
+    const std::string sealed = bundle("Sealed.app");
+    std::filesystem::create_directories(sealed + "/Contents/MacOS");
+    std::ofstream(sealed + "/Contents/MacOS/Sealed") << "code";
+    ASSERT_TRUE(linux_host::writeCodeSignatureManifest(sealed, {.identifier = "com.example.sealed",
+                                                                .teamIdentifier = std::nullopt,
+                                                                .platformIdentifier = 0,
+                                                                .anchor = "developer",
+                                                                .forcedStatus = std::nullopt,
+                                                                .sealedFiles = {"Contents/MacOS/Sealed"}}));
+    const StaticCode code{sealed};
+    EXPECT_EQ(signing_.checkValidity(code, 0, std::nullopt), 0);
+    EXPECT_EQ(signing_.checkValidity(code, 0, std::string("identifier \"com.example.sealed\"")), 0);
+    EXPECT_EQ(signing_.checkValidity(code, 0, std::string("identifier \"com.example.other\"")),
+              linux_host::kCodeSigningRequirementFailed);
+
+    std::ofstream(sealed + "/Contents/MacOS/Sealed", std::ios::app) << "tampered";
+    EXPECT_EQ(signing_.checkValidity(code, 0, std::nullopt), kCodeSigningHashMismatch);
+    EXPECT_EQ(world_->calls().count("CodeSigning.checkValidity"), 4u);
+}
+
 } // namespace
 } // namespace zelmar::platform::sim
