@@ -102,6 +102,7 @@ protected:
         services.fileEvents = host.fileEvents;
         services.folderStateQueue = &worker;
         services.sharedFileLists = host.sharedFileLists;
+        services.notifications = host.distributedNotifications;
         services.folderSymbolImage = [this](const std::string& name, double pointSize,
                                             Color color) -> std::optional<Image> {
             symbolNames.push_back(name);

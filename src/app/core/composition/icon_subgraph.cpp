@@ -64,6 +64,7 @@ IconSubgraph IconSubgraph::compose(const AppComponents::Inputs& inputs, AppQueue
         .fileEvents = host.fileEvents,
         .folderStateQueue = &queues.folderIconState,
         .sharedFileLists = host.sharedFileLists,
+        .notifications = host.distributedNotifications,
         .folderSymbolImage = folderSymbolImages(),
         .supportsFolderIconState = host.systemInfo->isAtLeast(26, 0),
         .hasSpecialProviders = true,
