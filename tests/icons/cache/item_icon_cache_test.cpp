@@ -117,6 +117,13 @@ protected:
             symbolColors.push_back(color);
             return Image({pointSize, pointSize}, {*ImageRepresentation::filled(side, side, {0, 255, 0, 255})});
         };
+        services.folderEmojiImage = [](const std::string& emoji, double pointSize) -> std::optional<Image> {
+            if (emoji != "\xF0\x9F\x9A\x80") {
+                return std::nullopt;
+            }
+            const int side = static_cast<int>(pointSize);
+            return Image({pointSize, pointSize}, {*ImageRepresentation::filled(side, side, {200, 0, 200, 255})});
+        };
         services.customIconAssetURL = [this](const CustomIconAssetReference& reference) -> std::optional<Url> {
             return Url::fileURL(assetPath(reference).string());
         };
@@ -646,6 +653,30 @@ TEST_F(ItemIconCacheTest, AFolderSymbolIsDrawnOntoTheFoldersArtwork) {
     EXPECT_EQ(symbolColors.back(), folderSymbolColor(finderLabelColor(FolderLabelColor::red)));
     const Image without = loaded(unknown);
     EXPECT_GT(middle(without).red, middle(without).green + 40) << "the red label's tint, without a symbol";
+}
+
+// A folder's emoji is drawn where a symbol would be, in its own colours over the label's tint, and
+// wins over a symbol; an emoji the system cannot draw leaves the tinted artwork.
+TEST_F(ItemIconCacheTest, AFolderEmojiIsDrawnOntoTheFoldersArtwork) {
+    (void)cache();
+    const Cell rocket = folderCell(1, "/Users/Shared/Rocket");
+    const Cell unknown = folderCell(2, "/Users/Shared/Undrawable");
+    const std::string rocketPath = world->hostPath("/Users/Shared/Rocket").string();
+    const std::string unknownPath = world->hostPath("/Users/Shared/Undrawable").string();
+    if (::setxattr(rocketPath.c_str(), "user.probe", "1", 1, 0) != 0) {
+        GTEST_SKIP() << "the simulated disk keeps no extended attributes here";
+    }
+    for (const auto& [path, json] :
+         {std::pair{rocketPath, std::string("{\"sym\":\"star\",\"emoji\":\"\xF0\x9F\x9A\x80\"}")},
+          std::pair{unknownPath, std::string(R"({"emoji":"?"})")}}) {
+        ASSERT_EQ(::setxattr(path.c_str(), "user.com.apple.icon.folder#S", json.data(), json.size(), 0), 0);
+        setFinderLabel(path, 2);
+    }
+    const Image withEmoji = loaded(rocket);
+    EXPECT_EQ(rasterized(withEmoji, 64, 64)->pixel(32, 36), (PremultipliedPixel{200, 0, 200, 255}))
+        << "the emoji's middle, untinted, 220/512 above the bottom";
+    const Image without = loaded(unknown);
+    EXPECT_GT(middle(without).green, middle(without).red + 40) << "the green label's tint, without an emoji";
 }
 
 // A special folder shows its kind's artwork, tinted with its label like any folder; given a Finder

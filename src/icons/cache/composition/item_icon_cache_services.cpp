@@ -93,7 +93,7 @@ observedFolderIconProvider(const ItemIconCacheServices& services,
     observed.renderer = ZelmarVekObservedFolderIconRenderer::create(
         std::move(folderArtwork),
         services.systemInfo ? FolderIconTypeResolver::standard(*services.systemInfo) : FolderIconTypeResolver(),
-        std::move(iCloudLabels), services.folderSymbolImage, *services.workQueue, main);
+        std::move(iCloudLabels), services.folderSymbolImage, services.folderEmojiImage, *services.workQueue, main);
     observed.maximumConcurrentRenders = 4;
     observed.read =
         FolderIconStateReader(metadata, services.fileSystem, *services.folderStateQueue, main, std::move(tags))

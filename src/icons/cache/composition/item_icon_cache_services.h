@@ -79,6 +79,8 @@ struct ItemIconCacheServices {
     // The system symbols drawn onto folders that carry a Finder folder symbol; none: folders are
     // drawn without their symbols.
     ZelmarVekObservedFolderIconRenderer::SymbolImage folderSymbolImage;
+    // The emoji drawn onto folders that carry one; none: folders are drawn without their emoji.
+    ZelmarVekObservedFolderIconRenderer::EmojiImage folderEmojiImage;
     bool supportsFolderIconState = true;
     // The shared instance's providers; separate instances go without.
     bool hasSpecialProviders = true;

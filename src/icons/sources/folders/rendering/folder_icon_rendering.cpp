@@ -23,10 +23,11 @@ private:
 std::shared_ptr<ZelmarVekObservedFolderIconRenderer>
 ZelmarVekObservedFolderIconRenderer::create(FolderArtwork folderArtwork, FolderIconTypeResolver folderIconTypeResolver,
                                             std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels,
-                                            SymbolImage symbolImage, Executor& workQueue, Executor& main) {
-    std::shared_ptr<ZelmarVekObservedFolderIconRenderer> renderer(
-        new ZelmarVekObservedFolderIconRenderer(std::move(folderArtwork), std::move(folderIconTypeResolver),
-                                                std::move(iCloudLabels), std::move(symbolImage), workQueue, main));
+                                            SymbolImage symbolImage, EmojiImage emojiImage, Executor& workQueue,
+                                            Executor& main) {
+    std::shared_ptr<ZelmarVekObservedFolderIconRenderer> renderer(new ZelmarVekObservedFolderIconRenderer(
+        std::move(folderArtwork), std::move(folderIconTypeResolver), std::move(iCloudLabels), std::move(symbolImage),
+        std::move(emojiImage), workQueue, main));
     if (renderer->iCloudLabels_) {
         const std::weak_ptr<ZelmarVekObservedFolderIconRenderer> weak = renderer;
         renderer->iCloudLabels_->didChange = [weak](const std::set<std::string>& paths) {
@@ -77,7 +78,11 @@ ZelmarVekObservedFolderIconRenderer::render(const FolderIconRequest& request, co
     std::optional<Image> symbol;
     std::optional<Image> glyph;
     FolderIconType type = FolderIconType::generic;
-    if (drawsArtwork && metadata.symbolName && !metadata.emoji) {
+    if (drawsArtwork && metadata.emoji) {
+        if (emojiImage_) {
+            symbol = emojiImage_(*metadata.emoji, folderSymbolPointSize(pixelDimension));
+        }
+    } else if (drawsArtwork && metadata.symbolName) {
         symbol = this->symbol(metadata.symbolName, pixelDimension, folderSymbolColor(tint));
     } else if (drawsArtwork && !metadata.symbolName && !metadata.emoji && !request.isGeneric) {
         // The kind's glyph goes on before the tint, which then colours it with the folder.

@@ -16,8 +16,9 @@
 // shows a visible entry; otherwise it looks empty. A change of the tag
 // colours reaches `appearanceDidChange` with the folders it recoloured. A folder's Finder symbol is
 // drawn onto its artwork, in the label's colour darkened (blue without a label), when the system
-// can draw that symbol. Files, applications, volumes and folders with a
-// pasted custom image get none: their owner shows the system's icon for them.
+// can draw that symbol; a folder's emoji is drawn in the same place, in its own colours, over the
+// tinted artwork, when the system can draw it (an emoji wins over a symbol, as the Finder shows). Files, applications,
+// volumes and folders with a pasted custom image get none: their owner shows the system's icon for them.
 
 #include "icons/sources/folders/folder_icon_providing.h"
 #include "icons/sources/folders/folder_icon_type.h"
@@ -61,11 +62,14 @@ public:
     // when the system has no such symbol.
     using FolderArtwork = std::function<Image(FolderIconStyle look)>;
     using SymbolImage = std::function<std::optional<Image>(const std::string& name, double pointSize, Color color)>;
+    // An emoji drawn to fill a square of a point size; nothing when the system cannot draw it. Safe
+    // from any thread.
+    using EmojiImage = std::function<std::optional<Image>(const std::string& emoji, double pointSize)>;
 
     static std::shared_ptr<ZelmarVekObservedFolderIconRenderer>
     create(FolderArtwork folderArtwork, FolderIconTypeResolver folderIconTypeResolver,
-           std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels, SymbolImage symbolImage, Executor& workQueue,
-           Executor& main);
+           std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels, SymbolImage symbolImage, EmojiImage emojiImage,
+           Executor& workQueue, Executor& main);
 
     std::shared_ptr<FolderIconRenderingRequest> render(const FolderIconRequest& request,
                                                        const FolderIconSnapshot& snapshot, std::int64_t pixelDimension,
@@ -75,16 +79,18 @@ public:
 private:
     ZelmarVekObservedFolderIconRenderer(FolderArtwork folderArtwork, FolderIconTypeResolver folderIconTypeResolver,
                                         std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels,
-                                        SymbolImage symbolImage, Executor& workQueue, Executor& main)
+                                        SymbolImage symbolImage, EmojiImage emojiImage, Executor& workQueue,
+                                        Executor& main)
         : folderArtwork_(std::move(folderArtwork)), folderIconTypeResolver_(std::move(folderIconTypeResolver)),
-          iCloudLabels_(std::move(iCloudLabels)), symbolImage_(std::move(symbolImage)), workQueue_(workQueue),
-          main_(main) {}
+          iCloudLabels_(std::move(iCloudLabels)), emojiImage_(std::move(emojiImage)),
+          symbolImage_(std::move(symbolImage)), workQueue_(workQueue), main_(main) {}
     std::optional<Color> tint(const FolderIconRequest& request, const FolderIconSnapshot& snapshot);
     std::optional<Image> symbol(const std::optional<std::string>& name, std::int64_t pixels, Color color) const;
 
     FolderArtwork folderArtwork_;
     FolderIconTypeResolver folderIconTypeResolver_;
     std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels_;
+    EmojiImage emojiImage_;
     SymbolImage symbolImage_;
     Executor& workQueue_;
     Executor& main_;
