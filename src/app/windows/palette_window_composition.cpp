@@ -4,6 +4,7 @@
 #include "palette/coordination/views/folder_contents_level_widget.h"
 #include "palette/window/controller/registered_window_surfaces.h"
 #include "palette/window/views/qt_palette_window_surfaces.h"
+#include "platform/qt/qt_text_measurement.h"
 
 #include <QGuiApplication>
 
@@ -22,6 +23,8 @@ FolderContentsPanelController::Services folderContentsPopupServices(const Palett
     popup.application = host.application.get();
     popup.activateApplication = std::move(activateApplication);
     if (inputs.windows) {
+        // The grid's names are set in the windows' own font.
+        popup.iconGridMetrics = FolderContentsIconGridMetrics::measured(platform::qt::QtTextMeasurement());
         // Each level reads the accessibility setting to reduce transparency when it is made.
         popup.makeLevelView = [stack = inputs.windows, main = inputs.mainExecutor,
                                icons = inputs.folderContentsIconCache, appearance = host.systemAppearance] {
@@ -29,6 +32,7 @@ FolderContentsPanelController::Services folderContentsPopupServices(const Palett
                                                                       appearance && appearance->reduceTransparency());
         };
     } else {
+        popup.iconGridMetrics = FolderContentsIconGridMetrics::measured(platform::sim::SimTextMeasurement());
         popup.makeLevelView = [registry = host.windowRegistry] {
             return std::make_unique<RegisteredFolderContentsLevelView>(*registry);
         };

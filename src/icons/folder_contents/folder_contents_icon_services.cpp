@@ -43,7 +43,7 @@ FolderContentsIconCache::Services folderContentsIconServices(const ItemIconCache
         std::optional<WorkspaceIcon> icon = icons->artwork(artworkOf(kind), pixels);
         return icon ? std::optional(icon->image) : std::nullopt;
     };
-    cache.makeFolderColorObservation = folderColorObservations(services.systemAppearance);
+    cache.makeFolderColorObservation = folderColorObservations(services.notifications);
     cache.main = services.mainExecutor;
     cache.clock = services.clock;
     return cache;

@@ -2,6 +2,9 @@
 
 #include "foundation/logging/loggers.h"
 
+#include <algorithm>
+#include <set>
+
 namespace zelmar {
 
 namespace {
@@ -36,6 +39,30 @@ std::optional<ImageRepresentation> makeIconBitmapRepresentation(const Image& ima
         return std::nullopt;
     }
     return bitmap->withSize(Size{pointWidth, pointHeight});
+}
+
+std::optional<Image> makeIconImageWithPixelSizes(const Image& image, std::int64_t pixelCount) {
+    const Size size = image.size();
+    std::vector<ImageRepresentation> bitmaps;
+    std::set<std::int64_t> sizes;
+    for (const ImageRepresentation& representation : image.representations()) {
+        const std::int64_t edge = std::max(representation.pixelsWide(), representation.pixelsHigh());
+        if (edge <= 0 || edge >= pixelCount || !sizes.insert(edge).second) {
+            continue;
+        }
+        std::optional<ImageRepresentation> bitmap =
+            makeIconBitmapRepresentation(Image(representation.size(), {representation}), edge, size.width, size.height);
+        if (!bitmap) {
+            return std::nullopt;
+        }
+        bitmaps.push_back(std::move(*bitmap));
+    }
+    std::optional<ImageRepresentation> whole = makeIconBitmapRepresentation(image, pixelCount, size.width, size.height);
+    if (!whole) {
+        return std::nullopt;
+    }
+    bitmaps.push_back(std::move(*whole));
+    return Image(size, std::move(bitmaps));
 }
 
 } // namespace zelmar

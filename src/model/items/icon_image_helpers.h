@@ -11,6 +11,11 @@
 //   largest, else its drawing). When no such
 //   bitmap can be made it logs "Could not create a %{public}ld-pixel icon rendering context" and
 //   answers nothing.
+// - `makeIconImageWithPixelSizes`: an image of the source's point size holding one bitmap for each
+//   distinct pixel size e (the larger side) of the source's representations with 0 < e < n, each
+//   drawn from that representation alone at e pixels, then the whole source drawn at n. A smaller
+//   representation keeps its own detail instead of being scaled down from a larger one. Any failed
+//   drawing makes the answer nothing.
 
 #include "foundation/image/image.h"
 
@@ -22,5 +27,6 @@ namespace zelmar {
 std::optional<Image> makeImageFromLargestRepresentation(const Image& image);
 std::optional<ImageRepresentation> makeIconBitmapRepresentation(const Image& image, std::int64_t pixelCount,
                                                                 double pointWidth, double pointHeight);
+std::optional<Image> makeIconImageWithPixelSizes(const Image& image, std::int64_t pixelCount);
 
 } // namespace zelmar

@@ -1,11 +1,15 @@
 #pragma once
 
-// DistributedNotifications: notices that every process of the user's session can post and hear,
-// on two centres: the distributed centre (names such as "AppleInterfaceThemeChangedNotification")
-// and the Darwin notify centre (names only, each with a 64-bit state, as "console mode" uses).
+// DistributedNotifications: the notification centres a program hears. Two are shared by every
+// process of the user's session: the distributed centre (names such as
+// "AppleInterfaceThemeChangedNotification") and the Darwin notify centre (names only, each with a
+// 64-bit state, as "console mode" uses). Two belong to this process: the workspace's centre, where
+// the system announces changes of how it draws files (kIconAppearanceConfigurationDidChange), and
+// the process's default centre.
 //
 // - `observe` calls `onNotice` on the main thread for every later post of the name, on that centre,
 //   until the Connection goes; a post never reaches an observer synchronously.
+// - `post(name)` posts on the distributed centre, `post(center, name)` on the centre named.
 // - `postDarwin` with a state sets the name's state first; `darwinState` reads it (0 when never set).
 // Main thread only.
 
@@ -18,7 +22,10 @@
 
 namespace zelmar::platform {
 
-enum class NotificationCenterKind { distributed, darwin };
+enum class NotificationCenterKind { distributed, darwin, workspace, processDefault };
+
+inline constexpr std::string_view kIconAppearanceConfigurationDidChange =
+    "NSWorkspaceIconAppearanceConfigurationDidChangeNotification";
 
 class DistributedNotifications {
 public:
@@ -27,6 +34,7 @@ public:
     [[nodiscard]] virtual Connection observe(NotificationCenterKind center, std::string name,
                                              std::function<void()> onNotice) = 0;
     virtual void post(std::string_view name) = 0;
+    virtual void post(NotificationCenterKind center, std::string_view name) = 0;
     virtual void postDarwin(std::string_view name, std::uint64_t state = 0) = 0;
     virtual std::uint64_t darwinState(std::string_view name) const = 0;
 };

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -100,14 +102,27 @@ protected:
         services.fileEvents = host.fileEvents;
         services.folderStateQueue = &worker;
         services.sharedFileLists = host.sharedFileLists;
+        services.notifications = host.distributedNotifications;
         services.folderSymbolImage = [this](const std::string& name, double pointSize,
                                             Color color) -> std::optional<Image> {
+            symbolNames.push_back(name);
+            const int side = static_cast<int>(pointSize);
+            if (name == "arrow.down.circle" || name == "doc.text") {
+                // The Downloads and Documents glyphs, white so that a tint shows on them.
+                return Image({pointSize, pointSize}, {*ImageRepresentation::filled(side, side, {255, 255, 255, 255})});
+            }
             if (name != "star") {
                 return std::nullopt;
             }
             symbolColors.push_back(color);
-            const int side = static_cast<int>(pointSize);
             return Image({pointSize, pointSize}, {*ImageRepresentation::filled(side, side, {0, 255, 0, 255})});
+        };
+        services.folderEmojiImage = [](const std::string& emoji, double pointSize) -> std::optional<Image> {
+            if (emoji != "\xF0\x9F\x9A\x80") {
+                return std::nullopt;
+            }
+            const int side = static_cast<int>(pointSize);
+            return Image({pointSize, pointSize}, {*ImageRepresentation::filled(side, side, {200, 0, 200, 255})});
         };
         services.customIconAssetURL = [this](const CustomIconAssetReference& reference) -> std::optional<Url> {
             return Url::fileURL(assetPath(reference).string());
@@ -118,6 +133,7 @@ protected:
     }
 
     std::vector<Color> symbolColors;
+    std::vector<std::string> symbolNames;
 
     std::filesystem::path assetPath(const CustomIconAssetReference& reference) {
         const char* extension = reference.format == CustomIconAssetFormat::icns ? ".icns" : ".png";
@@ -637,6 +653,72 @@ TEST_F(ItemIconCacheTest, AFolderSymbolIsDrawnOntoTheFoldersArtwork) {
     EXPECT_EQ(symbolColors.back(), folderSymbolColor(finderLabelColor(FolderLabelColor::red)));
     const Image without = loaded(unknown);
     EXPECT_GT(middle(without).red, middle(without).green + 40) << "the red label's tint, without a symbol";
+}
+
+// A folder's emoji is drawn where a symbol would be, in its own colours over the label's tint, and
+// wins over a symbol; an emoji the system cannot draw leaves the tinted artwork.
+TEST_F(ItemIconCacheTest, AFolderEmojiIsDrawnOntoTheFoldersArtwork) {
+    (void)cache();
+    const Cell rocket = folderCell(1, "/Users/Shared/Rocket");
+    const Cell unknown = folderCell(2, "/Users/Shared/Undrawable");
+    const std::string rocketPath = world->hostPath("/Users/Shared/Rocket").string();
+    const std::string unknownPath = world->hostPath("/Users/Shared/Undrawable").string();
+    if (::setxattr(rocketPath.c_str(), "user.probe", "1", 1, 0) != 0) {
+        GTEST_SKIP() << "the simulated disk keeps no extended attributes here";
+    }
+    for (const auto& [path, json] :
+         {std::pair{rocketPath, std::string("{\"sym\":\"star\",\"emoji\":\"\xF0\x9F\x9A\x80\"}")},
+          std::pair{unknownPath, std::string(R"({"emoji":"?"})")}}) {
+        ASSERT_EQ(::setxattr(path.c_str(), "user.com.apple.icon.folder#S", json.data(), json.size(), 0), 0);
+        setFinderLabel(path, 2);
+    }
+    const Image withEmoji = loaded(rocket);
+    EXPECT_EQ(rasterized(withEmoji, 64, 64)->pixel(32, 36), (PremultipliedPixel{200, 0, 200, 255}))
+        << "the emoji's middle, untinted, 220/512 above the bottom";
+    const Image without = loaded(unknown);
+    EXPECT_GT(middle(without).green, middle(without).red + 40) << "the green label's tint, without an emoji";
+}
+
+// A special folder shows its kind's artwork, tinted with its label like any folder; given a Finder
+// symbol it shows the plain artwork with the symbol instead.
+TEST_F(ItemIconCacheTest, ASpecialFolderShowsItsKindsArtworkUnlessItHasASymbol) {
+    (void)cache();
+    Expected<std::filesystem::path, Error> home = host.systemInfo->homeDirectory();
+    ASSERT_TRUE(home.has_value());
+    const std::filesystem::path downloads = *home / "Downloads";
+    const std::filesystem::path plain = *home / "Downloaded";
+    std::filesystem::create_directories(downloads);
+    std::filesystem::create_directories(plain);
+    if (::setxattr(downloads.c_str(), "user.probe", "1", 1, 0) != 0) {
+        GTEST_SKIP() << "the simulated disk keeps no extended attributes here";
+    }
+    const auto cell = [](int number, const std::filesystem::path& path) {
+        PaletteItem item = pinnedItem(number, PaletteItemKind::folder, path.filename().string());
+        item.path = path.string();
+        return test_support::fileCell(ResolvedItem{item, Url::fileURL(item.path, DirectoryHint::isDirectory)});
+    };
+    // The glyph's middle, 220/512 above the bottom, as a folder symbol's.
+    const auto glyph = [](const Image& image) { return rasterized(image, 64, 64)->pixel(32, 36); };
+
+    const std::filesystem::path documents = *home / "Documents";
+    std::filesystem::create_directories(documents);
+    setFinderLabel(documents.string(), 2);
+
+    const PremultipliedPixel special = glyph(loaded(cell(1, downloads)));
+    EXPECT_EQ(special, (PremultipliedPixel{255, 255, 255, 255})) << "the Downloads glyph";
+    EXPECT_NE(glyph(loaded(cell(2, plain))), special) << "a folder of another name is plain";
+    const PremultipliedPixel tinted = glyph(loaded(cell(3, documents)));
+    EXPECT_GT(tinted.green, tinted.red + 40) << "the Documents glyph takes the green label's tint with the folder";
+
+    const std::filesystem::path starred = *home / "Movies";
+    std::filesystem::create_directories(starred);
+    const std::string json = R"({"sym":"star"})";
+    ASSERT_EQ(::setxattr(starred.c_str(), "user.com.apple.icon.folder#S", json.data(), json.size(), 0), 0);
+    symbolNames.clear();
+    (void)loaded(cell(4, starred));
+    EXPECT_NE(std::find(symbolNames.begin(), symbolNames.end(), "star"), symbolNames.end());
+    EXPECT_EQ(std::find(symbolNames.begin(), symbolNames.end(), "film"), symbolNames.end())
+        << "no film glyph under the Finder symbol";
 }
 
 // A folder that shows an entry looks full, an empty one empty, and a file arriving turns the one

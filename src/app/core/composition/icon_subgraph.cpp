@@ -5,8 +5,18 @@
 #include "app/core/customization/custom_icon_asset_states.h"
 #include "icons/cache/composition/item_icon_cache_services.h"
 #include "icons/folder_contents/folder_contents_icon_services.h"
+#include "icons/sources/drawing/icon_drawing.h"
 #include "platform/qt/qt_image.h"
 #include "ui/symbols/symbol_catalog.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 #include <mutex>
 
@@ -32,6 +42,31 @@ ZelmarVekObservedFolderIconRenderer::SymbolImage folderSymbolImages() {
         configuration.primary = QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
                                                  static_cast<float>(color.blue), static_cast<float>(color.alpha));
         return platform::qt::imageFromQImage(catalog->image(symbol, configuration));
+    };
+}
+
+// Folder emoji set in the system's fonts, centred in the square they fill. Nothing without a
+// running GUI (fonts need it) or for text that sets to nothing.
+ZelmarVekObservedFolderIconRenderer::EmojiImage folderEmojiImages() {
+    return [](const std::string& emoji, double pointSize) -> std::optional<Image> {
+        if (!(pointSize >= 1) || pointSize > kLargestIconSide || QGuiApplication::instance() == nullptr) {
+            return std::nullopt;
+        }
+        const int side = static_cast<int>(std::ceil(pointSize));
+        QFont font;
+        // Emoji fill about four fifths of their line.
+        font.setPixelSize(std::max(1, static_cast<int>(side * 0.8)));
+        const QString text = QString::fromUtf8(emoji.data(), static_cast<qsizetype>(emoji.size()));
+        if (text.isEmpty() || !(QFontMetricsF(font).horizontalAdvance(text) > 0)) {
+            return std::nullopt;
+        }
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.drawText(QRectF(0, 0, side, side), Qt::AlignCenter, text);
+        painter.end();
+        return platform::qt::imageFromQImage(image);
     };
 }
 
@@ -64,7 +99,9 @@ IconSubgraph IconSubgraph::compose(const AppComponents::Inputs& inputs, AppQueue
         .fileEvents = host.fileEvents,
         .folderStateQueue = &queues.folderIconState,
         .sharedFileLists = host.sharedFileLists,
+        .notifications = host.distributedNotifications,
         .folderSymbolImage = folderSymbolImages(),
+        .folderEmojiImage = folderEmojiImages(),
         .supportsFolderIconState = host.systemInfo->isAtLeast(26, 0),
         .hasSpecialProviders = true,
         .mainBundleIdentifier = host.systemInfo->mainBundle().identifier,

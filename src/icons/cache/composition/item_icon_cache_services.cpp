@@ -5,6 +5,7 @@
 #include "icons/cache/native/native_icon_loading.h"
 #include "icons/providers/application_icon_provider_chain.h"
 #include "icons/sources/folders/observation/fsevents_folder_icon_observation.h"
+#include "icons/sources/folders/observation/workspace_folder_color_observation.h"
 #include "icons/sources/folders/observed/observed_folder_icon_provider.h"
 #include "icons/sources/icon_files.h"
 
@@ -90,7 +91,9 @@ observedFolderIconProvider(const ItemIconCacheServices& services,
         };
     }
     observed.renderer = ZelmarVekObservedFolderIconRenderer::create(
-        std::move(folderArtwork), std::move(iCloudLabels), services.folderSymbolImage, *services.workQueue, main);
+        std::move(folderArtwork),
+        services.systemInfo ? FolderIconTypeResolver::standard(*services.systemInfo) : FolderIconTypeResolver(),
+        std::move(iCloudLabels), services.folderSymbolImage, services.folderEmojiImage, *services.workQueue, main);
     observed.maximumConcurrentRenders = 4;
     observed.read =
         FolderIconStateReader(metadata, services.fileSystem, *services.folderStateQueue, main, std::move(tags))
@@ -111,28 +114,16 @@ observedFolderIconProvider(const ItemIconCacheServices& services,
 
 } // namespace
 
-namespace {
-
-// Folder colours follow the system's colours: each change of them is a folder colour change.
-class SystemColorsObservation final : public FolderIconObservation {
-public:
-    explicit SystemColorsObservation(Connection connection) : connection_(std::move(connection)) {}
-    void cancel() override { connection_.disconnect(); }
-
-private:
-    Connection connection_;
-};
-
-} // namespace
-
 std::function<std::shared_ptr<FolderIconObservation>(std::function<void()>)>
-folderColorObservations(std::shared_ptr<platform::SystemAppearance> appearance) {
-    if (!appearance) {
+folderColorObservations(std::shared_ptr<platform::DistributedNotifications> notifications) {
+    if (!notifications) {
         return nullptr;
     }
-    return [appearance](std::function<void()> onChange) -> std::shared_ptr<FolderIconObservation> {
-        return std::make_shared<SystemColorsObservation>(
-            appearance->systemColorsChanged().connect(std::move(onChange)));
+    return [notifications](std::function<void()> onChange) -> std::shared_ptr<FolderIconObservation> {
+        return std::make_shared<WorkspaceFolderColorObservation>(
+            *notifications,
+            std::vector{platform::NotificationCenterKind::workspace, platform::NotificationCenterKind::processDefault},
+            std::move(onChange));
     };
 }
 
@@ -249,8 +240,8 @@ ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& s
     if (services.systemAppearance) {
         environment.iconAppearance = services.makeIconAppearance ? services.makeIconAppearance()
                                                                  : systemIconAppearance(services.systemAppearance);
-        environment.makeFolderColorObservation = folderColorObservations(services.systemAppearance);
     }
+    environment.makeFolderColorObservation = folderColorObservations(services.notifications);
     system.decodeIconData = [codec = services.imageCodec](const Bytes& data, int pixels) -> std::optional<Image> {
         Expected<Image, Error> decoded = codec->decodeIcon(data, pixels);
         return decoded ? std::optional(std::move(*decoded)) : std::nullopt;

@@ -23,6 +23,7 @@
 #include "platform/files/file_events.h"
 #include "platform/files/file_metadata.h"
 #include "platform/files/file_system.h"
+#include "platform/system/distributed_notifications.h"
 #include "platform/system/image_codec.h"
 #include "platform/system/shared_file_lists.h"
 #include "platform/system/system_appearance.h"
@@ -72,9 +73,14 @@ struct ItemIconCacheServices {
     // The Finder's tag definitions, which colour iCloud folders by their tags; null: tags colour
     // nothing.
     std::shared_ptr<platform::SharedFileLists> sharedFileLists;
+    // The centres where the system announces a new icon appearance; without them folder colours
+    // are never drawn again.
+    std::shared_ptr<platform::DistributedNotifications> notifications;
     // The system symbols drawn onto folders that carry a Finder folder symbol; none: folders are
     // drawn without their symbols.
     ZelmarVekObservedFolderIconRenderer::SymbolImage folderSymbolImage;
+    // The emoji drawn onto folders that carry one; none: folders are drawn without their emoji.
+    ZelmarVekObservedFolderIconRenderer::EmojiImage folderEmojiImage;
     bool supportsFolderIconState = true;
     // The shared instance's providers; separate instances go without.
     bool hasSpecialProviders = true;
@@ -105,8 +111,10 @@ std::shared_ptr<ApplicationIconExaminer> applicationIconExaminer(const ItemIconC
 std::shared_ptr<WorkspaceNativeIconLoader> workspaceNativeIconLoader(const ItemIconCacheServices& services,
                                                                      std::shared_ptr<ApplicationIconExaminer> examiner);
 std::shared_ptr<const FolderIconMetadataReader> folderIconMetadataReader(const ItemIconCacheServices& services);
+// The observation each icon cache makes of the folder colours: the workspace's centre, then the
+// process's default centre. None without the centres.
 std::function<std::shared_ptr<FolderIconObservation>(std::function<void()>)>
-folderColorObservations(std::shared_ptr<platform::SystemAppearance> appearance);
+folderColorObservations(std::shared_ptr<platform::DistributedNotifications> notifications);
 // The icon appearance over the system's: dark exactly while the system's appearance is.
 IconAppearanceSource systemIconAppearance(std::shared_ptr<platform::SystemAppearance> appearance);
 

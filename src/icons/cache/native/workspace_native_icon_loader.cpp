@@ -4,6 +4,7 @@
 #include "foundation/double_description.h"
 #include "foundation/logging/loggers.h"
 #include "foundation/uuid.h"
+#include "model/items/icon_image_helpers.h"
 
 #include <chrono>
 
@@ -15,8 +16,18 @@ bool exists(const platform::FileSystem& files, const Url& url) {
     return files.stat(url.path(), platform::StatLinks::follow).has_value();
 }
 
-NativeIconResult prepared(WorkspaceIcon icon, std::int64_t pixelDimension, bool prefersLargest,
-                          std::optional<Url> bundleURL, std::optional<SquircleJailbreakCandidate> candidate) {
+std::optional<NativeIconResult> prepared(WorkspaceIcon icon, std::int64_t pixelDimension, bool prefersLargest,
+                                         std::optional<Url> bundleURL,
+                                         std::optional<SquircleJailbreakCandidate> candidate) {
+    if (!prefersLargest) {
+        // Each smaller size the icon file has keeps its own drawing; the rest is drawn at the size asked.
+        std::optional<Image> sized = makeIconImageWithPixelSizes(icon.image, pixelDimension);
+        if (!sized) {
+            Loggers::items.error("Could not prepare native icon artwork at %{public}ld pixels", pixelDimension);
+            return std::nullopt;
+        }
+        icon.image = std::move(*sized);
+    }
     NativeIconResult result{icon.image,
                             std::nullopt,
                             pixelDimension,

@@ -113,6 +113,14 @@ std::optional<Image> composeFolderSymbol(const Image& artwork, const Image& symb
     return Image(size, {std::move(*bitmap)});
 }
 
+Image folderArtworkForType(FolderIconType type, const Image& folderArtwork, const std::optional<Image>& glyph,
+                           std::int64_t pixels) {
+    if (type == FolderIconType::generic || !glyph) {
+        return folderArtwork;
+    }
+    return composeFolderSymbol(folderArtwork, *glyph, pixels).value_or(folderArtwork);
+}
+
 Color folderSymbolColor(const std::optional<Color>& labelColor) {
     const Color color = labelColor.value_or(Color{54.0 / 255.0, 149.0 / 255.0, 1.0, 1.0});
     constexpr double kTowardsBlack = 0.24;

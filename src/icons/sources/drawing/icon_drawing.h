@@ -15,6 +15,12 @@
 //   (s = pixels / 512): the artwork over the whole square, then the symbol image fitted into a square
 //   of 170·s keeping its aspect, centred across, its centre 220·s above the bottom edge. The symbol
 //   image comes drawn in its colour (`folderSymbolColor`). Nothing when either cannot be drawn.
+// - `folderArtworkForType`: the artwork of a kind of folder: the folder artwork itself for the
+//   generic folder, and for a special folder that artwork with the kind's glyph (`folderTypeGlyph`,
+//   drawn in the folder symbols' blue) composed as a folder symbol is. A glyph that cannot be drawn
+//   leaves the plain artwork, so a special folder is never worse off than a plain one.
+
+#include "icons/sources/folders/folder_icon_type.h"
 
 #include "foundation/color/color.h"
 #include "foundation/image/image.h"
@@ -42,6 +48,8 @@ std::optional<Image> composeFolderSymbol(const Image& artwork, const Image& symb
 // The symbol's colour for a label colour, or for none (the blue of the label table): 24 % of the
 // way to black.
 Color folderSymbolColor(const std::optional<Color>& labelColor);
+Image folderArtworkForType(FolderIconType type, const Image& folderArtwork, const std::optional<Image>& glyph,
+                           std::int64_t pixels);
 // The point size a folder symbol is drawn at on artwork of `pixels` pixels.
 inline double folderSymbolPointSize(std::int64_t pixels) {
     return 170.0 * static_cast<double>(pixels) / 512.0;

@@ -80,7 +80,8 @@ void FolderContentsLevel::keepRowFrames(const std::set<std::string>& visiblePath
     std::erase_if(rowFrames, [&visiblePaths](const auto& row) { return !visiblePaths.contains(row.first); });
 }
 
-void FolderContentsLevel::updateContentSize(const FolderContentsRoom& room, const MeasureName& measureName) {
+void FolderContentsLevel::updateContentSize(const FolderContentsRoom& room, const MeasureName& measureName,
+                                            const FolderContentsIconGridMetrics& grid) {
     FolderContentsLevelContent content;
     content.isSortMenu = isSortMenu;
     content.style = presentation()->style();
@@ -103,7 +104,7 @@ void FolderContentsLevel::updateContentSize(const FolderContentsRoom& room, cons
         }
         content.measuredListWidth = measuredListWidth;
     }
-    const FolderContentsContentSize size = folderContentsContentSize(content, room);
+    const FolderContentsContentSize size = folderContentsContentSize(content, room, grid);
     presentation()->setContentSize(size.contentSize);
     if (size.columnCount) {
         presentation()->setColumnCount(*size.columnCount);

@@ -71,7 +71,8 @@ public:
     void keepRowFrames(const std::set<std::string>& visiblePaths);
 
     // Sizes the level's content for the room; `measureName` may be empty (7 points a character).
-    void updateContentSize(const FolderContentsRoom& room, const MeasureName& measureName);
+    void updateContentSize(const FolderContentsRoom& room, const MeasureName& measureName,
+                           const FolderContentsIconGridMetrics& grid);
 };
 
 } // namespace zelmar

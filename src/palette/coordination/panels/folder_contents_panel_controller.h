@@ -62,6 +62,8 @@ public:
         std::function<void()> activateApplication;
         Duration loadingIndicatorDelay = std::chrono::milliseconds(500);
         Duration hoverDelay = std::chrono::milliseconds(220);
+        // The icon style's grid, measured once with the system font.
+        FolderContentsIconGridMetrics iconGridMetrics;
     };
 
     using Level = FolderContentsLevel;
@@ -113,7 +115,7 @@ public:
 
 private:
     explicit FolderContentsPanelController(Services services)
-        : services_(std::move(services)), levels_(services_.mainExecutor),
+        : services_(std::move(services)), levels_(services_.mainExecutor), placement_(services_.iconGridMetrics),
           firstPresentation_(services_.mainExecutor, services_.clock, services_.loadingIndicatorDelay),
           monitors_(services_.pointerInput, services_.menus, services_.application), keys_(levels_, keyCommands()),
           filter_(services_.mainExecutor, levels_, filterCommands()),

@@ -28,7 +28,7 @@ void FolderContentsPlacement::place(const Levels& levels, const FolderContentsLe
     }
     FolderContentsLevel& root = *levels.front();
     root.presentation()->setArrowEdge(arrowEdgeFacing(edge_));
-    root.updateContentSize(room(true), measureName);
+    root.updateContentSize(room(true), measureName, iconGrid_);
     const Size size = folderContentsPanelSize(root.presentation()->contentSize(), root.presentation()->arrowEdge());
     const BubblePlacement placement = popoverPlacement(edge_, size, anchor_, screenFrame_);
     root.presentation()->setArrowOffset(placement.arrowOffset);
@@ -52,7 +52,7 @@ void FolderContentsPlacement::placeNested(const Levels& levels,
             continue;
         }
         const Rect parentFrame = parent.view->window().frame();
-        child.updateContentSize(room(false), measureName);
+        child.updateContentSize(room(false), measureName, iconGrid_);
         const Size size = folderContentsPanelSize(child.presentation()->contentSize(), std::nullopt);
         child.view->window().setFrame(
             nestedLevelFrame(size, contentRectOnScreen(parentFrame, *anchor), parentFrame, screenFrame_));

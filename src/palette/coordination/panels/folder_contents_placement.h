@@ -20,6 +20,8 @@ class FolderContentsPlacement {
 public:
     using Levels = std::vector<std::unique_ptr<FolderContentsLevel>>;
 
+    explicit FolderContentsPlacement(FolderContentsIconGridMetrics iconGrid = {}) : iconGrid_(iconGrid) {}
+
     // The palette item's edge and rectangle, the screen's visible frame, and the cap on the list's
     // height, in percent of the screen.
     void setAnchor(PaletteEdge edge, const Rect& anchor, const Rect& visibleFrame, double listMaxHeightPercent);
@@ -36,6 +38,7 @@ private:
     Rect anchor_;
     Rect screenFrame_;
     double listMaxHeightPercent_ = 100;
+    FolderContentsIconGridMetrics iconGrid_;
 };
 
 } // namespace zelmar

@@ -56,13 +56,6 @@ Size availableRoom(const FolderContentsRoom& room) {
 
 } // namespace
 
-Size gridContentSize(std::size_t cells, int columns, double labelHeight) {
-    columns = std::max(columns, 1);
-    const auto rows = static_cast<double>((cells + static_cast<std::size_t>(columns) - 1) / columns);
-    const double cellHeight = 72 + std::max(labelHeight, 32.0);
-    return {95.0 * columns + 2.0 * (columns - 1) + 24, rows * cellHeight + 2 * std::max(rows - 1, 0.0) + 50};
-}
-
 double measuredListWidth(const std::vector<std::string>& names,
                          const std::function<double(const std::string&)>& width) {
     double largest = 0;
@@ -76,7 +69,8 @@ double measuredListWidth(const std::vector<std::string>& names,
 }
 
 FolderContentsContentSize folderContentsContentSize(const FolderContentsLevelContent& content,
-                                                    const FolderContentsRoom& room, double labelHeight) {
+                                                    const FolderContentsRoom& room,
+                                                    const FolderContentsIconGridMetrics& grid) {
     const Size remaining = availableRoom(room);
     const Size usable{std::max(remaining.width, kMinimumRoom.width), std::max(remaining.height, kMinimumRoom.height)};
     if (content.isSortMenu) {
@@ -96,10 +90,10 @@ FolderContentsContentSize folderContentsContentSize(const FolderContentsLevelCon
                                      folderContentsFooterActionsLayout(content.style, content.showsFooterActions)));
         const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(cells))));
         const int columns = side < 2 ? std::min(std::max(fit, 1), 2) : std::min(upper, side);
-        const Size grid = gridContentSize(cells, columns, labelHeight);
+        const Size gridSize = grid.contentSize(cells, columns);
         result.columnCount = columns;
-        width = std::min(usable.width, grid.width);
-        height = content.showsPlaceholder ? kIconPlaceholderHeight : grid.height;
+        width = std::min(usable.width, gridSize.width);
+        height = content.showsPlaceholder ? kIconPlaceholderHeight : gridSize.height;
     } else {
         width =
             std::min(usable.width, std::max(content.measuredListWidth,

@@ -10,6 +10,7 @@
 // level content coordinates y down.
 
 #include "palette/coordination/panels/bubble_placement.h"
+#include "palette/coordination/panels/folder_contents_icon_grid_metrics.h"
 
 #include "items/folder_contents/folder_contents_presentation.h"
 #include "model/items/folder_contents_settings.h"
@@ -55,14 +56,13 @@ struct FolderContentsContentSize {
     bool operator==(const FolderContentsContentSize&) const = default;
 };
 
-// The icon grid for `cells` icons in `columns` columns; `labelHeight` is the two-line label's.
-Size gridContentSize(std::size_t cells, int columns, double labelHeight = 32);
 // The list width for names of the given widths: the widest plus 76, within 180 … 420; measuring
 // stops once the widest reaches that maximum.
 double measuredListWidth(const std::vector<std::string>& names, const std::function<double(const std::string&)>& width);
 
 FolderContentsContentSize folderContentsContentSize(const FolderContentsLevelContent& content,
-                                                    const FolderContentsRoom& room, double labelHeight = 32);
+                                                    const FolderContentsRoom& room,
+                                                    const FolderContentsIconGridMetrics& grid = {});
 Size folderContentsPanelSize(Size contentSize, std::optional<BubbleArrowEdge> arrowEdge);
 // A rectangle of a level's content (top left, y down) on the screen of the level's panel frame.
 Rect contentRectOnScreen(const Rect& panelFrame, const Rect& contentRect);

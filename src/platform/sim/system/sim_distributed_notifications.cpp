@@ -1,8 +1,15 @@
 #include "platform/sim/system/sim_distributed_notifications.h"
 
+#include "platform/sim/system/world_appearance.h"
 #include "platform/sim/world.h"
 
 namespace zelmar::platform::sim {
+
+SimDistributedNotifications::SimDistributedNotifications(World& world) : world_(world) {
+    const auto announce = [this] { deliver(NotificationCenterKind::workspace, kIconAppearanceConfigurationDidChange); };
+    appearance_.add(world_.appearance().iconAppearanceConfigurationChanged().connect(announce));
+    appearance_.add(world_.appearance().systemColorsChanged().connect(announce));
+}
 
 Connection SimDistributedNotifications::observe(NotificationCenterKind center, std::string name,
                                                 std::function<void()> onNotice) {
@@ -16,6 +23,15 @@ Connection SimDistributedNotifications::observe(NotificationCenterKind center, s
 void SimDistributedNotifications::post(std::string_view name) {
     world_.calls().record("DistributedNotifications", "post", {std::string(name)}, "");
     deliver(NotificationCenterKind::distributed, name);
+}
+
+void SimDistributedNotifications::post(NotificationCenterKind center, std::string_view name) {
+    if (center == NotificationCenterKind::darwin) {
+        postDarwin(name);
+        return;
+    }
+    world_.calls().record("DistributedNotifications", "post", {std::string(name)}, "");
+    deliver(center, name);
 }
 
 void SimDistributedNotifications::postDarwin(std::string_view name, std::uint64_t state) {

@@ -16,10 +16,23 @@ namespace {
 using namespace std::chrono_literals;
 
 // The popup of a palette at the bottom of a 1440 × 900 display, over folder "/Work".
+class LineHeight20 final : public platform::TextMeasurement {
+public:
+    std::size_t suggestLineBreak(const platform::SystemFont&, std::u16string_view, std::size_t, double) const override {
+        return 1;
+    }
+    double width(const platform::SystemFont&, std::u16string_view) const override { return 0; }
+    double lineHeight(const platform::SystemFont&) const override { return 20; }
+};
+
 class FolderContentsPanelControllerTest : public platform::sim::SimWorldTest {
 protected:
     void SetUp() override {
         SimWorldTest::SetUp();
+        makeController({});
+    }
+
+    void makeController(FolderContentsIconGridMetrics iconGrid) {
         folders.list("/Work", {FolderSessions::entry("/Work/Apps", true), FolderSessions::entry("/Work/b.txt", false),
                                FolderSessions::entry("/Work/c.txt", false)});
         folders.list("/Work/Apps", {FolderSessions::entry("/Work/Apps/Mail.app", false)});
@@ -35,6 +48,7 @@ protected:
         services.makeLevelView = [this] {
             return std::make_unique<RegisteredFolderContentsLevelView>(*host.windowRegistry);
         };
+        services.iconGridMetrics = iconGrid;
         controller = FolderContentsPanelController::create(std::move(services));
         controller->onDismiss = [this] { ++dismissals; };
     }
@@ -169,6 +183,20 @@ TEST_F(FolderContentsPanelControllerTest, IconLevelsOpenSubfoldersInPlaceAndGoBa
     viewOf(0).actions.back();
     EXPECT_EQ(level(0).session(), session);
     EXPECT_TRUE(folders.opened.empty());
+}
+
+TEST_F(FolderContentsPanelControllerTest, IconLevelsAreSizedWithTheGridMetricsTheyWereGiven) {
+    // Names set 20 points a line: a 40-point name area, so cells of 112 points instead of 104.
+    const FolderContentsIconGridMetrics tall = FolderContentsIconGridMetrics::measured(LineHeight20());
+    makeController(tall);
+    show(folders.session("/Work"), FolderContentsStyle::icons);
+    executor.runUntilIdle();
+    const Size size = level(0).presentation()->contentSize();
+    const int columns = level(0).presentation()->columnCount();
+    EXPECT_EQ(columns, 2);
+    // Three entries and the footer's row of actions: two rows.
+    EXPECT_EQ(size, tall.contentSize(4, columns));
+    EXPECT_EQ(size.height, 50 + 2 * 112 + 2);
 }
 
 TEST_F(FolderContentsPanelControllerTest, OpeningAFileOpensItThroughTheFileOperationsAndDismisses) {

@@ -21,11 +21,13 @@ private:
 } // namespace
 
 std::shared_ptr<ZelmarVekObservedFolderIconRenderer>
-ZelmarVekObservedFolderIconRenderer::create(FolderArtwork folderArtwork,
+ZelmarVekObservedFolderIconRenderer::create(FolderArtwork folderArtwork, FolderIconTypeResolver folderIconTypeResolver,
                                             std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels,
-                                            SymbolImage symbolImage, Executor& workQueue, Executor& main) {
+                                            SymbolImage symbolImage, EmojiImage emojiImage, Executor& workQueue,
+                                            Executor& main) {
     std::shared_ptr<ZelmarVekObservedFolderIconRenderer> renderer(new ZelmarVekObservedFolderIconRenderer(
-        std::move(folderArtwork), std::move(iCloudLabels), std::move(symbolImage), workQueue, main));
+        std::move(folderArtwork), std::move(folderIconTypeResolver), std::move(iCloudLabels), std::move(symbolImage),
+        std::move(emojiImage), workQueue, main));
     if (renderer->iCloudLabels_) {
         const std::weak_ptr<ZelmarVekObservedFolderIconRenderer> weak = renderer;
         renderer->iCloudLabels_->didChange = [weak](const std::set<std::string>& paths) {
@@ -58,6 +60,14 @@ std::optional<Color> ZelmarVekObservedFolderIconRenderer::tint(const FolderIconR
     return label ? std::optional(finderLabelColor(*label)) : std::nullopt;
 }
 
+std::optional<Image> ZelmarVekObservedFolderIconRenderer::symbol(const std::optional<std::string>& name,
+                                                                 std::int64_t pixels, Color color) const {
+    if (!name || !symbolImage_) {
+        return std::nullopt;
+    }
+    return symbolImage_(*name, folderSymbolPointSize(pixels), color);
+}
+
 std::shared_ptr<FolderIconRenderingRequest>
 ZelmarVekObservedFolderIconRenderer::render(const FolderIconRequest& request, const FolderIconSnapshot& snapshot,
                                             std::int64_t pixelDimension, Completion completion) {
@@ -66,18 +76,31 @@ ZelmarVekObservedFolderIconRenderer::render(const FolderIconRequest& request, co
     const bool drawsArtwork = metadata.isPlainFolder() && !metadata.hasCustomIconImage();
     const std::optional<Color> tint = drawsArtwork ? this->tint(request, snapshot) : std::nullopt;
     std::optional<Image> symbol;
-    if (drawsArtwork && metadata.symbolName && !metadata.emoji && symbolImage_) {
-        symbol = symbolImage_(*metadata.symbolName, folderSymbolPointSize(pixelDimension), folderSymbolColor(tint));
+    std::optional<Image> glyph;
+    FolderIconType type = FolderIconType::generic;
+    if (drawsArtwork && metadata.emoji) {
+        if (emojiImage_) {
+            symbol = emojiImage_(*metadata.emoji, folderSymbolPointSize(pixelDimension));
+        }
+    } else if (drawsArtwork && metadata.symbolName) {
+        symbol = this->symbol(metadata.symbolName, pixelDimension, folderSymbolColor(tint));
+    } else if (drawsArtwork && !metadata.symbolName && !metadata.emoji && !request.isGeneric) {
+        // The kind's glyph goes on before the tint, which then colours it with the folder.
+        type = folderIconTypeResolver_.resolve(request);
+        const std::optional<std::string_view> name = folderTypeGlyph(type);
+        glyph = this->symbol(name ? std::optional<std::string>(*name) : std::nullopt, pixelDimension,
+                             folderSymbolColor(std::nullopt));
     }
     const bool full = request.style == FolderIconStyle::full ||
                       (request.style == FolderIconStyle::automatic && snapshot.hasVisibleContents.value_or(false));
     const FolderIconStyle look = full ? FolderIconStyle::full : FolderIconStyle::empty;
     workQueue_.post([token, artwork = drawsArtwork ? std::optional(folderArtwork_(look)) : std::nullopt, drawsArtwork,
-                     tint, symbol = std::move(symbol), pixelDimension, &main = main_,
+                     type, glyph = std::move(glyph), tint, symbol = std::move(symbol), pixelDimension, &main = main_,
                      completion = std::move(completion)]() mutable {
         std::optional<ProvidedFolderIcon> icon;
         if (drawsArtwork && !token->isCancelled()) {
-            std::optional<Image> image = tint ? recolorFolderArtwork(*artwork, *tint, pixelDimension) : artwork;
+            const Image kind = folderArtworkForType(type, *artwork, glyph, pixelDimension);
+            std::optional<Image> image = tint ? recolorFolderArtwork(kind, *tint, pixelDimension) : kind;
             if (image && symbol) {
                 // A symbol that cannot be drawn leaves the artwork without it.
                 if (std::optional<Image> composed = composeFolderSymbol(*image, *symbol, pixelDimension)) {

@@ -9,15 +9,19 @@
 // ZelmarVekObservedFolderIconRenderer: the renderer of palette folders on this system. Plain folders
 // are drawn from the bundled folder artwork, tinted with the effective label (the item's custom
 // label, else the label an iCloud folder's tags give it, else the Finder label read from the folder)
-// on the work queue; artwork without a label is the bundled artwork itself. A folder looks full
+// on the work queue; artwork without a label is the bundled artwork itself. A special folder
+// (Downloads, the home folder …, as the type resolver knows them) without a Finder symbol or emoji
+// shows its kind's artwork, tinted like any other; a folder with a symbol shows the plain artwork. A folder looks full
 // (a sheet showing above its front) when its style says so, or, in the automatic style, while it
 // shows a visible entry; otherwise it looks empty. A change of the tag
 // colours reaches `appearanceDidChange` with the folders it recoloured. A folder's Finder symbol is
 // drawn onto its artwork, in the label's colour darkened (blue without a label), when the system
-// can draw that symbol. Files, applications, volumes and folders with a
-// pasted custom image get none: their owner shows the system's icon for them.
+// can draw that symbol; a folder's emoji is drawn in the same place, in its own colours, over the
+// tinted artwork, when the system can draw it (an emoji wins over a symbol, as the Finder shows). Files, applications,
+// volumes and folders with a pasted custom image get none: their owner shows the system's icon for them.
 
 #include "icons/sources/folders/folder_icon_providing.h"
+#include "icons/sources/folders/folder_icon_type.h"
 #include "icons/sources/folders/observation/folder_icon_state_reader.h"
 #include "icons/sources/tags/icloud_folder_labels.h"
 
@@ -58,10 +62,14 @@ public:
     // when the system has no such symbol.
     using FolderArtwork = std::function<Image(FolderIconStyle look)>;
     using SymbolImage = std::function<std::optional<Image>(const std::string& name, double pointSize, Color color)>;
+    // An emoji drawn to fill a square of a point size; nothing when the system cannot draw it. Safe
+    // from any thread.
+    using EmojiImage = std::function<std::optional<Image>(const std::string& emoji, double pointSize)>;
 
     static std::shared_ptr<ZelmarVekObservedFolderIconRenderer>
-    create(FolderArtwork folderArtwork, std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels,
-           SymbolImage symbolImage, Executor& workQueue, Executor& main);
+    create(FolderArtwork folderArtwork, FolderIconTypeResolver folderIconTypeResolver,
+           std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels, SymbolImage symbolImage, EmojiImage emojiImage,
+           Executor& workQueue, Executor& main);
 
     std::shared_ptr<FolderIconRenderingRequest> render(const FolderIconRequest& request,
                                                        const FolderIconSnapshot& snapshot, std::int64_t pixelDimension,
@@ -69,15 +77,20 @@ public:
     void retainFolders(const std::set<std::string>& paths) override;
 
 private:
-    ZelmarVekObservedFolderIconRenderer(FolderArtwork folderArtwork,
+    ZelmarVekObservedFolderIconRenderer(FolderArtwork folderArtwork, FolderIconTypeResolver folderIconTypeResolver,
                                         std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels,
-                                        SymbolImage symbolImage, Executor& workQueue, Executor& main)
-        : folderArtwork_(std::move(folderArtwork)), iCloudLabels_(std::move(iCloudLabels)),
+                                        SymbolImage symbolImage, EmojiImage emojiImage, Executor& workQueue,
+                                        Executor& main)
+        : folderArtwork_(std::move(folderArtwork)), folderIconTypeResolver_(std::move(folderIconTypeResolver)),
+          iCloudLabels_(std::move(iCloudLabels)), emojiImage_(std::move(emojiImage)),
           symbolImage_(std::move(symbolImage)), workQueue_(workQueue), main_(main) {}
     std::optional<Color> tint(const FolderIconRequest& request, const FolderIconSnapshot& snapshot);
+    std::optional<Image> symbol(const std::optional<std::string>& name, std::int64_t pixels, Color color) const;
 
     FolderArtwork folderArtwork_;
+    FolderIconTypeResolver folderIconTypeResolver_;
     std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels_;
+    EmojiImage emojiImage_;
     SymbolImage symbolImage_;
     Executor& workQueue_;
     Executor& main_;
