@@ -433,7 +433,7 @@ Expected<bool, Error> ZelmarVekDockSettingsController::confirmPendingReservation
             return answer;
         }
         if (!*answer) {
-            return unexpected(dockOrientationPendingError(reservation->orientation));
+            return unexpected(dockOrientationPendingError());
         }
         if (Expected<void, Error> written = access_.writeVerified("orientation", PlistValue(reservation->orientation));
             !written) {
