@@ -16,19 +16,30 @@ const PreferenceOverride& ZelmarVekDockSettingsController::overrideForKey(const 
 std::shared_ptr<ZelmarVekDockSettingsController>
 ZelmarVekDockSettingsController::create(std::shared_ptr<DefaultsBackend> defaults, Access access,
                                         DockReloadScheduler reloadScheduler) {
-    return std::shared_ptr<ZelmarVekDockSettingsController>(
+    std::shared_ptr<ZelmarVekDockSettingsController> controller(
         new ZelmarVekDockSettingsController(std::move(defaults), std::move(access), std::move(reloadScheduler)));
+    controller->access_.requestLiveRecovery =
+        [weak = std::weak_ptr(controller)](const std::string& key,
+                                           const LiveUpdateRecovery& recovery) -> Expected<void, Error> {
+        const std::shared_ptr<ZelmarVekDockSettingsController> self = weak.lock();
+        if (!self) {
+            return unexpected(dockCompletionUnavailableError(key));
+        }
+        return self->registerLiveRecovery(key, recovery);
+    };
+    return controller;
 }
 
 ZelmarVekDockSettingsController::ZelmarVekDockSettingsController(std::shared_ptr<DefaultsBackend> defaults,
                                                                  Access access, DockReloadScheduler reloadScheduler)
     : access_(std::move(access)), reloadScheduler_(reloadScheduler), records_(std::move(defaults)),
-      reloads_(reloadScheduler), termination_(std::move(reloadScheduler)),
+      reloads_(reloadScheduler), termination_(reloadScheduler),
       overrides_(DockOverrideApplication::Context{
           &access_, &records_, &reloads_,
           [this] { return termination_.preparationStarted() && resetNonGUIMatchingOriginalValues; },
           [this](const std::string& recoveryKey) { return records_.wasDiscarded(recoveryKey); },
-          [this] { appliedDelay_.reset(); }}) {}
+          [this] { appliedDelay_.reset(); }}),
+      capture_(std::move(reloadScheduler)) {}
 
 ZelmarVekDockSettingsController::~ZelmarVekDockSettingsController() {
     stopMinimizationPreferenceObservation();
@@ -59,7 +70,10 @@ void ZelmarVekDockSettingsController::recordFailure(const std::string& operation
 std::optional<Error> ZelmarVekDockSettingsController::runStep(const std::string& operation, bool servesReservation,
                                                               const std::function<Expected<void, Error>()>& step) {
     if (Expected<void, Error> done = step(); !done) {
-        recordFailure(operation, done.error(), servesReservation);
+        // A requested recovery is work still outstanding, not a failure.
+        if (!isLiveRecoveryPending(done.error())) {
+            recordFailure(operation, done.error(), servesReservation);
+        }
         return done.error();
     }
     return std::nullopt;
@@ -67,7 +81,7 @@ std::optional<Error> ZelmarVekDockSettingsController::runStep(const std::string&
 
 void ZelmarVekDockSettingsController::endBracket() {
     --updateDepth_;
-    if (updateDepth_ == 0) {
+    if (updateDepth_ == 0 && !liveRecovery_.isResuming()) {
         resumeDeferredWork();
         finishTerminationIfPossible();
     }
@@ -109,6 +123,10 @@ Expected<void, Error> ZelmarVekDockSettingsController::applySettings(const Globa
 }
 
 Expected<void, Error> ZelmarVekDockSettingsController::retryDockSettingsChanges(const GlobalSettings& settings) {
+    if (termination_.isTerminating() || isDockRestarting() || liveRecovery_.isPending()) {
+        return {};
+    }
+    liveRecovery_.clearFailure();
     // Whatever the failed attempt left in force is checked against the Dock again, not assumed.
     for (const PreferenceOverride& override : managedDockOverrides()) {
         overrides_.forget(override.key);
@@ -152,6 +170,7 @@ void ZelmarVekDockSettingsController::applyReservationOverrides() {
     if (!reservation) {
         concealment_.setPendingOrientation(std::nullopt);
     }
+    forgetOrientationOfEndedDock();
     for (const std::string& key : dockReservationKeys()) {
         if (reservation && key == "orientation" && concealment_.pendingOrientation() == reservation->orientation) {
             // The Dock has not confirmed this orientation yet; the confirmation finishes it.
@@ -163,9 +182,38 @@ void ZelmarVekDockSettingsController::applyReservationOverrides() {
         } else if (reservation && key == "tilesize") {
             override.value = PlistValue(reservation->tileSize);
         }
-        runStep("updating reservation Dock preference " + key, true,
-                [&] { return overrides_.apply(override, reservation.has_value()); });
+        runStep("updating reservation Dock preference " + key, true, [&]() -> Expected<void, Error> {
+            Expected<void, Error> applied = overrides_.apply(override, reservation.has_value());
+            if (!applied && reservation && key == "orientation" &&
+                isDockLiveFailure(applied.error(), DockLiveFailure::orientationPending)) {
+                concealment_.setPendingOrientation(reservation->orientation);
+                pendingOrientationDock_ = currentDockIdentity();
+                Loggers::dock.notice("Awaiting native Dock orientation confirmation for %{public}s",
+                                     reservation->orientation);
+                return {};
+            }
+            return applied;
+        });
     }
+}
+
+void ZelmarVekDockSettingsController::forgetOrientationOfEndedDock() {
+    if (!concealment_.pendingOrientation()) {
+        return;
+    }
+    const std::optional<DockProcessIdentity> current = currentDockIdentity();
+    if (current && pendingOrientationDock_ && *current == *pendingOrientationDock_) {
+        return;
+    }
+    // Only the stored orientation survives a restart, and a pending one was never stored: the new
+    // Dock shows the old edge, so the orientation is issued again.
+    concealment_.setPendingOrientation(std::nullopt);
+    pendingOrientationDock_.reset();
+    overrides_.forget("orientation");
+}
+
+std::optional<DockProcessIdentity> ZelmarVekDockSettingsController::currentDockIdentity() const {
+    return access_.dockProcessIdentity ? access_.dockProcessIdentity() : std::nullopt;
 }
 
 Expected<void, Error> ZelmarVekDockSettingsController::applyAutoHideDelayOverride(const GlobalSettings& settings) {
@@ -192,7 +240,7 @@ void ZelmarVekDockSettingsController::removeOverrides(const std::vector<std::str
 }
 
 void ZelmarVekDockSettingsController::synchronizePendingFallbackWrites() {
-    if (updateDepth_ != 1) {
+    if (updateDepth_ != 1 || liveRecovery_.isResuming()) {
         return;
     }
     // A copy: a successful read changes the set.
@@ -219,10 +267,13 @@ void ZelmarVekDockSettingsController::restartDockForPendingReloads() {
     // A concealment during the screenshot preparation still restarts the Dock: without a live
     // interface a restart is the only way the Dock hides.
     if (pending.empty() || !reloads_.pendingFallbackWrites().empty() || isDockRestarting() ||
-        (onlyTiming && !termination_.isTerminating())) {
+        liveRecovery_.isPending() || liveRecovery_.isResuming() || (onlyTiming && !termination_.isTerminating())) {
         return;
     }
     runStep("restarting the macOS Dock", false, [&]() -> Expected<void, Error> {
+        if (Expected<void, Error> checked = liveRecovery_.checkFailure(access_); !checked) {
+            return checked;
+        }
         const DockReloadSnapshot snapshot = reloads_.snapshot();
         if (Expected<void, Error> reloaded = access_.reload(); !reloaded) {
             return reloaded;
@@ -253,12 +304,97 @@ void ZelmarVekDockSettingsController::scheduleReload() {
 }
 
 void ZelmarVekDockSettingsController::resumeDeferredWork() {
-    if (updateDepth_ != 0 || isDockRestarting()) {
+    if (updateDepth_ != 0 || liveRecovery_.isResuming() || isDockRestarting()) {
+        return;
+    }
+    if (const std::optional<DockProcessIdentity> identity = liveRecovery_.firstPendingIdentity()) {
+        liveRecovery_.beginRestart(*identity);
+        // The restart makes every stored write effective as well.
+        reloads_.cancelScheduled();
+        const auto snapshot = std::make_shared<DockReloadSnapshot>();
+        const Expected<bool, Error> requested = restartForLiveRecovery(identity, snapshot);
+        if (!requested) {
+            completeLiveRecovery(requested.error(), {});
+        } else if (*requested) {
+            completeLiveRecovery(std::nullopt, *snapshot);
+        }
         return;
     }
     if (!reloads_.pendingReloadID()) {
         restartDockForPendingReloads();
     }
+}
+
+Expected<void, Error> ZelmarVekDockSettingsController::registerLiveRecovery(const std::string& key,
+                                                                            const LiveUpdateRecovery& recovery) {
+    const bool quittingWithoutWait = termination_.isTerminating() && !termination_.allowsWait();
+    if (Expected<void, Error> entered = liveRecovery_.enter(key, recovery, access_, quittingWithoutWait); !entered) {
+        return entered;
+    }
+    overrides_.forget(key);
+    if (key == "autohide-delay") {
+        appliedDelay_.reset();
+    }
+    return {};
+}
+
+Expected<bool, Error>
+ZelmarVekDockSettingsController::restartForLiveRecovery(std::optional<DockProcessIdentity> expected,
+                                                        std::shared_ptr<DockReloadSnapshot> snapshot) {
+    return dockRestart().request(
+        expected, [this, snapshot] { *snapshot = reloads_.snapshot(); },
+        [weak = weak_from_this(), snapshot](const std::optional<Error>& failure) {
+            if (const std::shared_ptr<ZelmarVekDockSettingsController> self = weak.lock()) {
+                self->completeLiveRecovery(failure, *snapshot);
+            }
+        });
+}
+
+void ZelmarVekDockSettingsController::completeLiveRecovery(const std::optional<Error>& failure,
+                                                           const DockReloadSnapshot& snapshot) {
+    const bool orientationWasPending = concealment_.pendingOrientation().has_value();
+    const std::set<std::string> keys = liveRecovery_.beginCompletion(failure);
+    if (!failure) {
+        if (orientationWasPending) {
+            concealment_.setPendingOrientation(std::nullopt);
+            pendingOrientationDock_.reset();
+            overrides_.forget("orientation");
+        }
+        runStep("acknowledging macOS Dock recovery restart", false, [&] { return completeRestoration(snapshot); });
+    }
+    const std::vector<PreferenceOverride>& managed = managedDockOverrides();
+    const bool concernsOverrides =
+        orientationWasPending || std::any_of(managed.begin(), managed.end(), [&](const PreferenceOverride& override) {
+            return keys.contains(override.key);
+        });
+    if (concernsOverrides && failure) {
+        const std::vector<std::string>& reservationKeys = dockReservationKeys();
+        if (keys.contains("autohide") || std::any_of(reservationKeys.begin(), reservationKeys.end(),
+                                                     [&](const std::string& key) { return keys.contains(key); })) {
+            reservationFailure_ = *failure;
+        }
+        lastErrorDescription_ = failure->localizedDescription();
+        Loggers::dock.error("Could not recover pending macOS Dock preferences: %{public}@", *failure);
+    } else if (concernsOverrides) {
+        lastErrorDescription_.reset();
+        reservationFailure_.reset();
+        if (termination_.isTerminating()) {
+            // What the live change could not give back is given back on the new Dock.
+            applyHidingOverrides(false);
+            concealment_.setPendingOrientation(std::nullopt);
+            removeOverrides(dockReservationKeys(), "updating reservation Dock preference ");
+            runStep("restoring macOS Dock delay after replacement", false,
+                    [&] { return overrides_.apply(overrideForKey("autohide-delay"), false); });
+            runStep("persisting Zelmar Vek's macOS Dock recovery records", false,
+                    [&] { return records_.synchronize(); });
+        } else if (latestSettings_) {
+            (void)applySettings(*latestSettings_);
+        }
+    }
+    liveRecovery_.endCompletion();
+    resumeDeferredWork();
+    finishTerminationIfPossible();
+    changed_.emit();
 }
 
 void ZelmarVekDockSettingsController::recoverPendingChanges() {
@@ -347,7 +483,8 @@ void ZelmarVekDockSettingsController::restoreForTermination() {
 }
 
 void ZelmarVekDockSettingsController::finishTerminationIfPossible() {
-    if (!termination_.isTerminating() || !termination_.allowsWait() || updateDepth_ != 0 || isDockRestarting()) {
+    if (!termination_.isTerminating() || !termination_.allowsWait() || updateDepth_ != 0 || isDockRestarting() ||
+        liveRecovery_.isPending()) {
         return;
     }
     termination_.finish();
@@ -425,22 +562,19 @@ Expected<bool, Error> ZelmarVekDockSettingsController::confirmPendingReservation
     }
     beginBracket();
     const Expected<bool, Error> confirmed = [&]() -> Expected<bool, Error> {
-        if (!access_.confirmsOrientation) {
-            return unexpected(dockCompletionUnavailableError("orientation"));
+        forgetOrientationOfEndedDock();
+        if (!concealment_.pendingOrientation()) {
+            // Issued again to the Dock that replaced the one turning: done once it took it at once.
+            (void)reapplyLatestSettings();
+            return !concealment_.pendingOrientation().has_value() && overrides_.isApplied("orientation");
         }
-        const Expected<bool, Error> answer = access_.confirmsOrientation(reservation->orientation);
-        if (!answer) {
-            return answer;
+        PreferenceOverride override = overrideForKey("orientation");
+        override.value = PlistValue(reservation->orientation);
+        if (Expected<void, Error> applied = overrides_.apply(override, true, true); !applied) {
+            return unexpected(applied.error());
         }
-        if (!*answer) {
-            return unexpected(dockOrientationPendingError());
-        }
-        if (Expected<void, Error> written = access_.writeVerified("orientation", PlistValue(reservation->orientation));
-            !written) {
-            return unexpected(written.error());
-        }
-        reloads_.removeFallbackWrite("orientation");
         concealment_.setPendingOrientation(std::nullopt);
+        pendingOrientationDock_.reset();
         if (Expected<void, Error> synchronized = records_.synchronize(); !synchronized) {
             return unexpected(synchronized.error());
         }
@@ -496,6 +630,9 @@ Expected<void, Error> ZelmarVekDockSettingsController::setScreenshotProtectionEn
         return unexpected(Error::cancelled());
     }
     concealment_.screenshotProtectionEnabled = enabled;
+    if (!enabled) {
+        capture_.cancelRetry();
+    }
     applyHidingOverrides(hideWasRequested_);
     Expected<void, Error> updated = overrides_.apply(overrideForKey(std::string(kDockTimingKey)), enabled);
     if (updated) {
@@ -547,6 +684,76 @@ void ZelmarVekDockSettingsController::restartAttemptEnded() {
     }
     finishTerminationIfPossible();
     changed_.emit();
+}
+
+Expected<void, Error> ZelmarVekDockSettingsController::setScreenshotCaptureActive(bool active) {
+    capture_.cancelRetry();
+    Expected<void, Error> outcome = applyScreenshotCaptureActive(active);
+    if (!outcome && !termination_.isTerminating() && concealment_.screenshotProtectionEnabled) {
+        capture_.startRetry([weak = weak_from_this(), active] {
+            const std::shared_ptr<ZelmarVekDockSettingsController> self = weak.lock();
+            if (!self || self->termination_.isTerminating() || !self->concealment_.screenshotProtectionEnabled ||
+                self->concealment_.screenshotCaptureIsActive != active) {
+                return;
+            }
+            self->capture_.retryStarted();
+            if (Expected<void, Error> retried = self->applyScreenshotCaptureActive(active); !retried) {
+                Loggers::dock.error("Retrying screenshot Dock concealment failed: %{public}@", retried.error());
+            }
+        });
+    }
+    return outcome;
+}
+
+Expected<void, Error> ZelmarVekDockSettingsController::applyScreenshotCaptureActive(bool active) {
+    if (termination_.isTerminating()) {
+        return unexpected(Error::cancelled());
+    }
+    if (concealment_.screenshotCaptureIsActive == active && !capture_.failure()) {
+        return {};
+    }
+    concealment_.screenshotCaptureIsActive = active;
+    overrides_.forget("autohide");
+    std::optional<Error> immediate;
+    if (active && concealment_.screenshotProtectionEnabled) {
+        if (const std::optional<Expected<void, Error>> hidden = hideForCapture(); hidden && *hidden) {
+            capture_.setFailure(std::nullopt);
+            changed_.emit();
+            return {};
+        } else if (hidden) {
+            immediate = hidden->error();
+        }
+    }
+    if (latestSettings_) {
+        const Expected<void, Error> applied = applySettings(*latestSettings_);
+        capture_.setFailure(applied ? std::nullopt : std::optional(applied.error()));
+    } else {
+        capture_.setFailure(immediate);
+    }
+    changed_.emit();
+    if (capture_.failure()) {
+        return unexpected(*capture_.failure());
+    }
+    return {};
+}
+
+std::optional<Expected<void, Error>> ZelmarVekDockSettingsController::hideForCapture() {
+    const PreferenceOverride& override = overrideForKey("autohide");
+    std::optional<SavedPreference> saved = records_.savedPreference(override);
+    if (!saved || saved->restorationVerified || !access_.liveUpdate) {
+        // Without a saved original of ours the change would have nothing to be undone by.
+        return std::nullopt;
+    }
+    // The value about to be written is ours: noted first, so that it is never taken for the user's.
+    saved->noteApplied(PlistValue(true));
+    Expected<void, Error> hidden = records_.persist(saved->dictionary(), override.recoveryKey);
+    if (hidden) {
+        hidden = DockScreenshotCapture::hidesAtOnce(access_);
+    }
+    if (!hidden) {
+        Loggers::dock.error("Immediate screenshot Dock hiding or persistence failed: %{public}@", hidden.error());
+    }
+    return hidden;
 }
 
 } // namespace zelmar

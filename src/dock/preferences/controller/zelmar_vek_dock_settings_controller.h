@@ -23,6 +23,16 @@
 //   and the screenshot work change the hiding overrides by the rule of DockConcealment, each entry
 //   re-applying the latest settings; the reservation's pending reloads are completed behind one
 //   shared ZelmarVekDockRestart (`applyPendingReloadsUnderCoverage`).
+// - Live changes the Dock cannot confirm are registered for recovery (DockLiveRecovery) and
+//   recovered, at the end of the outermost entry, by restarting exactly the Dock run that
+//   received them; afterwards the latest settings are applied again to the new Dock (at quit:
+//   the restoration is finished instead). No other restart is made while one is pending, and a
+//   failed recovery restart holds back every restart of the same Dock run until a retry.
+// - An orientation the Dock has not finished turning to is kept as `pendingReservationOrientation`
+//   for that Dock run; once another run replaced it, the orientation is issued again.
+// - `setScreenshotCaptureActive` (the screenshot coordinator) hides the Dock at once through the
+//   live auto-hide call while a capture runs and protection is on, otherwise through the latest
+//   settings; a failure is answered, kept and retried once (DockScreenshotCapture).
 // Its parts: the override table, DockOverrideApplication (one override), DockReloadBookkeeping,
 // DockConcealment (the reservation's and the screenshot work's state), DockTermination (the quit's
 // state) and DockPendingReloadCompletion (the completion loop).
@@ -34,8 +44,10 @@
 #include "dock/preferences/overrides/dock_override_application.h"
 #include "dock/preferences/overrides/dock_reload_bookkeeping.h"
 #include "dock/preferences/records/dock_recovery_records.h"
+#include "dock/preferences/recovery/dock_live_recovery.h"
 #include "dock/preferences/restart/dock_pending_reload_completion.h"
 #include "dock/preferences/restart/zelmar_vek_dock_restart.h"
+#include "dock/preferences/screenshot/dock_screenshot_capture.h"
 #include "dock/settings/dock_reservation_settings.h"
 
 #include "model/palettes/cells/minimized_window_animation.h"
@@ -69,6 +81,9 @@ public:
     // The settings views' retry: applies `settings` again after a failure.
     Expected<void, Error> retryDockSettingsChanges(const GlobalSettings& settings);
     void recoverPendingChanges();
+    // Reached through the access record's `requestLiveRecovery`.
+    Expected<void, Error> registerLiveRecovery(const std::string& key, const LiveUpdateRecovery& recovery);
+    const std::map<std::string, DockProcessIdentity>& pendingLiveRecovery() const { return liveRecovery_.pending(); }
     bool prepareForTermination(std::function<void()> completion);
     void completeTermination();
 
@@ -113,6 +128,8 @@ public:
     bool isDockRestarting() const override { return dockRestart_ && dockRestart_->isInProgress(); }
     Expected<void, Error> setScreenshotRestartConcealed(bool concealed) override;
     Expected<void, Error> setScreenshotProtectionEnabled(bool enabled) override;
+    Expected<void, Error> setScreenshotCaptureActive(bool active);
+    const std::optional<Error>& screenshotCaptureFailure() const { return capture_.failure(); }
     Task<void> applyPendingReloadsUnderCoverage(std::function<Expected<void, Error>()> verify) override;
     void resumeDeferredWork() override;
     Signal<>& changed() override { return changed_; }
@@ -137,10 +154,21 @@ private:
     // DockPendingReloadCompletion::Owner
     std::shared_ptr<ZelmarVekDockRestart> restartInProgress() const override;
     const DockReloadBookkeeping& reloadBookkeeping() const override { return reloads_; }
+    bool hasPendingLiveRecovery() const override { return liveRecovery_.isPending(); }
     Expected<bool, Error> restartForPendingReloads(DockReloadSnapshot& snapshot) override;
     Expected<void, Error> completeRestoration(const DockReloadSnapshot& snapshot) override;
     void pendingReloadCompletionEnded() override;
     void restartAttemptEnded();
+    Expected<void, Error> applyScreenshotCaptureActive(bool active);
+    // The capture's immediate hiding, noted in the saved record of "autohide" before the Dock is
+    // told; none when there is no saved original of ours to protect the change.
+    std::optional<Expected<void, Error>> hideForCapture();
+    Expected<bool, Error> restartForLiveRecovery(std::optional<DockProcessIdentity> expected,
+                                                 std::shared_ptr<DockReloadSnapshot> snapshot);
+    void completeLiveRecovery(const std::optional<Error>& failure, const DockReloadSnapshot& snapshot);
+    // The orientation the Dock was turning to is lost once another Dock run replaced that one.
+    void forgetOrientationOfEndedDock();
+    std::optional<DockProcessIdentity> currentDockIdentity() const;
     Expected<void, Error> applyAutoHideDelayOverride(const GlobalSettings& settings);
     void removeOverrides(const std::vector<std::string>& keys, const std::string& operationPrefix);
     void synchronizePendingFallbackWrites();
@@ -166,6 +194,9 @@ private:
     std::optional<GlobalSettings> latestSettings_;
     int updateDepth_ = 0;
     DockConcealment concealment_;
+    DockLiveRecovery liveRecovery_;
+    DockScreenshotCapture capture_;
+    std::optional<DockProcessIdentity> pendingOrientationDock_;
     Signal<> changed_;
     std::function<void()> cancelMinimizationPreferenceObservation_;
     std::optional<Uuid> minimizationPreferenceObservationID_;

@@ -204,7 +204,8 @@ WorldDockLive::Status WorldDockLive::setPreferences(const PlistDictionary& prefe
     }
     if (takes(name)) {
         for (const auto& [key, value] : preferences) {
-            run().preferences.set(key, value);
+            const auto kept = keptAs_.find(std::string(key));
+            run().preferences.set(key, kept == keptAs_.end() ? value : kept->second);
         }
     }
     finishSetter(name);

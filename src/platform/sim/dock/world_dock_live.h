@@ -47,6 +47,8 @@ public:
     void setAutoHideReading(std::optional<std::uint8_t> reading) { autoHideReading_ = reading; }
     void setEffectReading(std::optional<std::int32_t> reading) { effectReading_ = reading; }
     void setPreferenceEntry(const std::string& key, std::optional<PlistValue> value);
+    // The Dock keeps the next value set for `key` as `kept` instead (a number for a Boolean, say).
+    void keepEntryAs(const std::string& key, PlistValue kept) { keptAs_.insert_or_assign(key, std::move(kept)); }
 
     // The running Dock's minimize effect and preference dictionary.
     std::int32_t effect();
@@ -91,6 +93,7 @@ private:
     std::optional<std::uint8_t> autoHideReading_;
     std::optional<std::int32_t> effectReading_;
     std::map<std::string, std::optional<PlistValue>> entryOverrides_;
+    std::map<std::string, PlistValue> keptAs_;
     int setterCalls_ = 0;
 };
 
