@@ -39,7 +39,7 @@ ZelmarVekDockSettingsController::ZelmarVekDockSettingsController(std::shared_ptr
           [this] { return termination_.preparationStarted() && resetNonGUIMatchingOriginalValues; },
           [this](const std::string& recoveryKey) { return records_.wasDiscarded(recoveryKey); },
           [this] { appliedDelay_.reset(); }}),
-      capture_(std::move(reloadScheduler)) {}
+      entries_(*this, std::move(reloadScheduler)) {}
 
 ZelmarVekDockSettingsController::~ZelmarVekDockSettingsController() {
     stopMinimizationPreferenceObservation();
@@ -148,7 +148,7 @@ Expected<void, Error> ZelmarVekDockSettingsController::reapplyLatestSettings() {
 }
 
 std::optional<Error> ZelmarVekDockSettingsController::applyHidingOverrides(bool hide) {
-    const DockConcealment::HidingPlan plan = concealment_.plan(hide, !termination_.isTerminating());
+    const DockConcealment::HidingPlan plan = concealment().plan(hide, !termination_.isTerminating());
     std::optional<Error> answer;
     for (const std::string& key : dockHidingKeys()) {
         PreferenceOverride override = overrideForKey(key);
@@ -166,13 +166,13 @@ std::optional<Error> ZelmarVekDockSettingsController::applyHidingOverrides(bool 
 }
 
 void ZelmarVekDockSettingsController::applyReservationOverrides() {
-    const std::optional<DockReservation> reservation = concealment_.reservation();
+    const std::optional<DockReservation> reservation = concealment().reservation();
     if (!reservation) {
-        concealment_.setPendingOrientation(std::nullopt);
+        concealment().setPendingOrientation(std::nullopt);
     }
-    forgetOrientationOfEndedDock();
+    entries_.forgetOrientationOfEndedDock();
     for (const std::string& key : dockReservationKeys()) {
-        if (reservation && key == "orientation" && concealment_.pendingOrientation() == reservation->orientation) {
+        if (reservation && key == "orientation" && concealment().pendingOrientation() == reservation->orientation) {
             // The Dock has not confirmed this orientation yet; the confirmation finishes it.
             continue;
         }
@@ -186,10 +186,7 @@ void ZelmarVekDockSettingsController::applyReservationOverrides() {
             Expected<void, Error> applied = overrides_.apply(override, reservation.has_value());
             if (!applied && reservation && key == "orientation" &&
                 isDockLiveFailure(applied.error(), DockLiveFailure::orientationPending)) {
-                concealment_.setPendingOrientation(reservation->orientation);
-                pendingOrientationDock_ = currentDockIdentity();
-                Loggers::dock.notice("Awaiting native Dock orientation confirmation for %{public}s",
-                                     reservation->orientation);
+                entries_.noteOrientationPending(reservation->orientation);
                 return {};
             }
             return applied;
@@ -197,27 +194,8 @@ void ZelmarVekDockSettingsController::applyReservationOverrides() {
     }
 }
 
-void ZelmarVekDockSettingsController::forgetOrientationOfEndedDock() {
-    if (!concealment_.pendingOrientation()) {
-        return;
-    }
-    const std::optional<DockProcessIdentity> current = currentDockIdentity();
-    if (current && pendingOrientationDock_ && *current == *pendingOrientationDock_) {
-        return;
-    }
-    // Only the stored orientation survives a restart, and a pending one was never stored: the new
-    // Dock shows the old edge, so the orientation is issued again.
-    concealment_.setPendingOrientation(std::nullopt);
-    pendingOrientationDock_.reset();
-    overrides_.forget("orientation");
-}
-
-std::optional<DockProcessIdentity> ZelmarVekDockSettingsController::currentDockIdentity() const {
-    return access_.dockProcessIdentity ? access_.dockProcessIdentity() : std::nullopt;
-}
-
 Expected<void, Error> ZelmarVekDockSettingsController::applyAutoHideDelayOverride(const GlobalSettings& settings) {
-    const bool wanted = concealment_.plan(settings.hideMacOSDock, !termination_.isTerminating()).delayAllowed &&
+    const bool wanted = concealment().plan(settings.hideMacOSDock, !termination_.isTerminating()).delayAllowed &&
                         settings.overrideMacOSDockAutoHideDelay;
     const std::optional<double> delay =
         wanted ? std::optional(GlobalSettings::normalizedMacOSDockAutoHideDelay(settings.macOSDockAutoHideDelay))
@@ -352,12 +330,11 @@ ZelmarVekDockSettingsController::restartForLiveRecovery(std::optional<DockProces
 
 void ZelmarVekDockSettingsController::completeLiveRecovery(const std::optional<Error>& failure,
                                                            const DockReloadSnapshot& snapshot) {
-    const bool orientationWasPending = concealment_.pendingOrientation().has_value();
+    const bool orientationWasPending = concealment().pendingOrientation().has_value();
     const std::set<std::string> keys = liveRecovery_.beginCompletion(failure);
     if (!failure) {
         if (orientationWasPending) {
-            concealment_.setPendingOrientation(std::nullopt);
-            pendingOrientationDock_.reset();
+            entries_.clearPendingOrientation();
             overrides_.forget("orientation");
         }
         runStep("acknowledging macOS Dock recovery restart", false, [&] { return completeRestoration(snapshot); });
@@ -381,7 +358,7 @@ void ZelmarVekDockSettingsController::completeLiveRecovery(const std::optional<E
         if (termination_.isTerminating()) {
             // What the live change could not give back is given back on the new Dock.
             applyHidingOverrides(false);
-            concealment_.setPendingOrientation(std::nullopt);
+            concealment().setPendingOrientation(std::nullopt);
             removeOverrides(dockReservationKeys(), "updating reservation Dock preference ");
             runStep("restoring macOS Dock delay after replacement", false,
                     [&] { return overrides_.apply(overrideForKey("autohide-delay"), false); });
@@ -459,7 +436,8 @@ bool ZelmarVekDockSettingsController::prepareForTermination(std::function<void()
 void ZelmarVekDockSettingsController::restoreForTermination() {
     beginBracket();
     termination_.noteTerminating();
-    concealment_.clear();
+    concealment().clear();
+    entries_.capture().cancelRetry();
     stopMinimizationPreferenceObservation();
     lastErrorDescription_.reset();
     reservationFailure_.reset();
@@ -504,145 +482,9 @@ void ZelmarVekDockSettingsController::completeTermination() {
     termination_.finish();
 }
 
-Expected<void, Error> ZelmarVekDockSettingsController::setReservation(std::optional<DockReservation> reservation,
-                                                                      bool force) {
-    if (termination_.isTerminating()) {
-        return unexpected(Error::cancelled());
-    }
-    if (!DockConcealment::sameReservation(reservation, concealment_.reservation()) || force) {
-        if (force) {
-            for (const std::string& key : dockReservationKeys()) {
-                overrides_.forget(key);
-            }
-        }
-        if (concealment_.pendingOrientation() &&
-            (!reservation || reservation->orientation != *concealment_.pendingOrientation())) {
-            concealment_.setPendingOrientation(std::nullopt);
-        }
-        concealment_.setReservation(std::move(reservation));
-        (void)reapplyLatestSettings();
-    }
-    if (reservationFailure_) {
-        return unexpected(*reservationFailure_);
-    }
-    return {};
-}
-
-Expected<void, Error> ZelmarVekDockSettingsController::setReservationConcealed(bool concealed,
-                                                                               bool liftScreenshotRestart) {
-    if (termination_.isTerminating()) {
-        return unexpected(Error::cancelled());
-    }
-    const bool restartWasConcealed = !concealed && liftScreenshotRestart && concealment_.screenshotRestartIsConcealed;
-    // Revealing what is not concealed is a retry only after a failure.
-    if (concealed || concealment_.reservationIsConcealed || restartWasConcealed || reservationFailure_) {
-        if (restartWasConcealed) {
-            concealment_.screenshotRestartIsConcealed = false;
-        }
-        concealment_.reservationIsConcealed = concealed;
-        if (concealed || restartWasConcealed) {
-            // The Dock is told again even when the value last applied is the same.
-            overrides_.forget("autohide");
-        }
-        (void)reapplyLatestSettings();
-    }
-    if (reservationFailure_) {
-        return unexpected(*reservationFailure_);
-    }
-    return {};
-}
-
-Expected<bool, Error> ZelmarVekDockSettingsController::confirmPendingReservationOrientation() {
-    if (termination_.isTerminating()) {
-        return unexpected(Error::cancelled());
-    }
-    const std::optional<DockReservation> reservation = concealment_.reservation();
-    if (!reservation || concealment_.pendingOrientation() != reservation->orientation) {
-        return unexpected(dockCompletionUnavailableError("orientation"));
-    }
-    beginBracket();
-    const Expected<bool, Error> confirmed = [&]() -> Expected<bool, Error> {
-        forgetOrientationOfEndedDock();
-        if (!concealment_.pendingOrientation()) {
-            // Issued again to the Dock that replaced the one turning: done once it took it at once.
-            (void)reapplyLatestSettings();
-            return !concealment_.pendingOrientation().has_value() && overrides_.isApplied("orientation");
-        }
-        PreferenceOverride override = overrideForKey("orientation");
-        override.value = PlistValue(reservation->orientation);
-        if (Expected<void, Error> applied = overrides_.apply(override, true, true); !applied) {
-            return unexpected(applied.error());
-        }
-        concealment_.setPendingOrientation(std::nullopt);
-        pendingOrientationDock_.reset();
-        if (Expected<void, Error> synchronized = records_.synchronize(); !synchronized) {
-            return unexpected(synchronized.error());
-        }
-        return true;
-    }();
-    endBracket();
-    changed_.emit();
-    if (!confirmed && isDockLiveFailure(confirmed.error(), DockLiveFailure::orientationPending)) {
-        return false;
-    }
-    if (!confirmed) {
-        Loggers::dock.error("Could not confirm pending Dock orientation %{public}s: %{public}@",
-                            reservation->orientation, confirmed.error());
-    }
-    return confirmed;
-}
-
-std::optional<double> ZelmarVekDockSettingsController::currentTileSize() {
-    const Expected<std::optional<PlistValue>, Error> read = access_.read("tilesize");
-    if (!read) {
-        Loggers::dock.error("Reading Dock tile size failed: %{public}@", read.error());
-        return std::nullopt;
-    }
-    if (!*read || (*read)->isBoolean()) {
-        return std::nullopt;
-    }
-    return (*read)->asNumber();
-}
-
-void ZelmarVekDockSettingsController::setPreparingScreenshotDock(bool preparing) {
-    if (concealment_.isPreparingScreenshotDock != preparing) {
-        concealment_.isPreparingScreenshotDock = preparing;
-        changed_.emit();
-    }
-}
-
 std::optional<Uuid> ZelmarVekDockSettingsController::pendingAutoHideTimingReloadID() const {
     const auto pending = reloads_.pendingReloads().find(std::string(kDockTimingKey));
     return pending == reloads_.pendingReloads().end() ? std::nullopt : std::optional(pending->second);
-}
-
-Expected<void, Error> ZelmarVekDockSettingsController::setScreenshotRestartConcealed(bool concealed) {
-    if (!concealed && !concealment_.screenshotRestartIsConcealed) {
-        return {};
-    }
-    concealment_.screenshotRestartIsConcealed = concealed;
-    overrides_.forget("autohide");
-    return reapplyLatestSettings();
-}
-
-Expected<void, Error> ZelmarVekDockSettingsController::setScreenshotProtectionEnabled(bool enabled) {
-    if (termination_.isTerminating()) {
-        return unexpected(Error::cancelled());
-    }
-    concealment_.screenshotProtectionEnabled = enabled;
-    if (!enabled) {
-        capture_.cancelRetry();
-    }
-    applyHidingOverrides(hideWasRequested_);
-    Expected<void, Error> updated = overrides_.apply(overrideForKey(std::string(kDockTimingKey)), enabled);
-    if (updated) {
-        updated = records_.synchronize();
-    }
-    changed_.emit();
-    if (!updated) {
-        Loggers::dock.error("Updating screenshot Dock animation failed: %{public}@", updated.error());
-    }
-    return updated;
 }
 
 Task<void>
@@ -652,6 +494,11 @@ ZelmarVekDockSettingsController::applyPendingReloadsUnderCoverage(std::function<
     const std::shared_ptr<DockPendingReloadCompletion::Owner> owner(
         self, static_cast<DockPendingReloadCompletion::Owner*>(this));
     return DockPendingReloadCompletion::run(owner, std::move(verify));
+}
+
+std::weak_ptr<DockReservationEntries::Owner> ZelmarVekDockSettingsController::weakOwner() {
+    return std::shared_ptr<DockReservationEntries::Owner>(shared_from_this(),
+                                                          static_cast<DockReservationEntries::Owner*>(this));
 }
 
 std::shared_ptr<ZelmarVekDockRestart> ZelmarVekDockSettingsController::restartInProgress() const {
@@ -684,76 +531,6 @@ void ZelmarVekDockSettingsController::restartAttemptEnded() {
     }
     finishTerminationIfPossible();
     changed_.emit();
-}
-
-Expected<void, Error> ZelmarVekDockSettingsController::setScreenshotCaptureActive(bool active) {
-    capture_.cancelRetry();
-    Expected<void, Error> outcome = applyScreenshotCaptureActive(active);
-    if (!outcome && !termination_.isTerminating() && concealment_.screenshotProtectionEnabled) {
-        capture_.startRetry([weak = weak_from_this(), active] {
-            const std::shared_ptr<ZelmarVekDockSettingsController> self = weak.lock();
-            if (!self || self->termination_.isTerminating() || !self->concealment_.screenshotProtectionEnabled ||
-                self->concealment_.screenshotCaptureIsActive != active) {
-                return;
-            }
-            self->capture_.retryStarted();
-            if (Expected<void, Error> retried = self->applyScreenshotCaptureActive(active); !retried) {
-                Loggers::dock.error("Retrying screenshot Dock concealment failed: %{public}@", retried.error());
-            }
-        });
-    }
-    return outcome;
-}
-
-Expected<void, Error> ZelmarVekDockSettingsController::applyScreenshotCaptureActive(bool active) {
-    if (termination_.isTerminating()) {
-        return unexpected(Error::cancelled());
-    }
-    if (concealment_.screenshotCaptureIsActive == active && !capture_.failure()) {
-        return {};
-    }
-    concealment_.screenshotCaptureIsActive = active;
-    overrides_.forget("autohide");
-    std::optional<Error> immediate;
-    if (active && concealment_.screenshotProtectionEnabled) {
-        if (const std::optional<Expected<void, Error>> hidden = hideForCapture(); hidden && *hidden) {
-            capture_.setFailure(std::nullopt);
-            changed_.emit();
-            return {};
-        } else if (hidden) {
-            immediate = hidden->error();
-        }
-    }
-    if (latestSettings_) {
-        const Expected<void, Error> applied = applySettings(*latestSettings_);
-        capture_.setFailure(applied ? std::nullopt : std::optional(applied.error()));
-    } else {
-        capture_.setFailure(immediate);
-    }
-    changed_.emit();
-    if (capture_.failure()) {
-        return unexpected(*capture_.failure());
-    }
-    return {};
-}
-
-std::optional<Expected<void, Error>> ZelmarVekDockSettingsController::hideForCapture() {
-    const PreferenceOverride& override = overrideForKey("autohide");
-    std::optional<SavedPreference> saved = records_.savedPreference(override);
-    if (!saved || saved->restorationVerified || !access_.liveUpdate) {
-        // Without a saved original of ours the change would have nothing to be undone by.
-        return std::nullopt;
-    }
-    // The value about to be written is ours: noted first, so that it is never taken for the user's.
-    saved->noteApplied(PlistValue(true));
-    Expected<void, Error> hidden = records_.persist(saved->dictionary(), override.recoveryKey);
-    if (hidden) {
-        hidden = DockScreenshotCapture::hidesAtOnce(access_);
-    }
-    if (!hidden) {
-        Loggers::dock.error("Immediate screenshot Dock hiding or persistence failed: %{public}@", hidden.error());
-    }
-    return hidden;
 }
 
 } // namespace zelmar

@@ -34,12 +34,13 @@
 //   live auto-hide call while a capture runs and protection is on, otherwise through the latest
 //   settings; a failure is answered, kept and retried once (DockScreenshotCapture).
 // Its parts: the override table, DockOverrideApplication (one override), DockReloadBookkeeping,
-// DockConcealment (the reservation's and the screenshot work's state), DockTermination (the quit's
+// DockReservationEntries (the reservation's and the screenshot work's entries and state),
+// DockLiveRecovery (unconfirmed live changes), DockTermination (the quit's
 // state) and DockPendingReloadCompletion (the completion loop).
 // Main thread only.
 
 #include "dock/preferences/access/dock_settings_access.h"
-#include "dock/preferences/concealment/dock_concealment.h"
+#include "dock/preferences/concealment/dock_reservation_entries.h"
 #include "dock/preferences/controller/dock_termination.h"
 #include "dock/preferences/overrides/dock_override_application.h"
 #include "dock/preferences/overrides/dock_reload_bookkeeping.h"
@@ -47,7 +48,6 @@
 #include "dock/preferences/recovery/dock_live_recovery.h"
 #include "dock/preferences/restart/dock_pending_reload_completion.h"
 #include "dock/preferences/restart/zelmar_vek_dock_restart.h"
-#include "dock/preferences/screenshot/dock_screenshot_capture.h"
 #include "dock/settings/dock_reservation_settings.h"
 
 #include "model/palettes/cells/minimized_window_animation.h"
@@ -64,6 +64,7 @@ namespace zelmar {
 
 class ZelmarVekDockSettingsController final : public DockReservationSettings,
                                               private DockPendingReloadCompletion::Owner,
+                                              private DockReservationEntries::Owner,
                                               public std::enable_shared_from_this<ZelmarVekDockSettingsController> {
 public:
     using Access = DockSettingsAccess;
@@ -109,31 +110,43 @@ public:
     static const PreferenceOverride& overrideForKey(const std::string& key);
 
     // DockReservationSettings
-    std::optional<DockReservation> reservation() const override { return concealment_.reservation(); }
-    bool reservationIsConcealed() const override { return concealment_.reservationIsConcealed; }
-    bool screenshotRestartIsConcealed() const override { return concealment_.screenshotRestartIsConcealed; }
+    std::optional<DockReservation> reservation() const override { return concealment().reservation(); }
+    bool reservationIsConcealed() const override { return concealment().reservationIsConcealed; }
+    bool screenshotRestartIsConcealed() const override { return concealment().screenshotRestartIsConcealed; }
     std::optional<std::string> pendingReservationOrientation() const override {
-        return concealment_.pendingOrientation();
+        return concealment().pendingOrientation();
     }
-    Expected<void, Error> setReservation(std::optional<DockReservation> reservation, bool force) override;
-    Expected<void, Error> setReservationConcealed(bool concealed, bool liftScreenshotRestart) override;
-    Expected<bool, Error> confirmPendingReservationOrientation() override;
-    std::optional<double> currentTileSize() override;
-    bool screenshotCaptureIsActive() const override { return concealment_.screenshotCaptureIsActive; }
-    bool isPreparingScreenshotDock() const override { return concealment_.isPreparingScreenshotDock; }
-    void setPreparingScreenshotDock(bool preparing) override;
+    Expected<void, Error> setReservation(std::optional<DockReservation> reservation, bool force) override {
+        return entries_.setReservation(std::move(reservation), force);
+    }
+    Expected<void, Error> setReservationConcealed(bool concealed, bool liftScreenshotRestart) override {
+        return entries_.setReservationConcealed(concealed, liftScreenshotRestart);
+    }
+    Expected<bool, Error> confirmPendingReservationOrientation() override {
+        return entries_.confirmPendingReservationOrientation();
+    }
+    std::optional<double> currentTileSize() override { return entries_.currentTileSize(); }
+    bool screenshotCaptureIsActive() const override { return concealment().screenshotCaptureIsActive; }
+    bool isPreparingScreenshotDock() const override { return concealment().isPreparingScreenshotDock; }
+    void setPreparingScreenshotDock(bool preparing) override { entries_.setPreparingScreenshotDock(preparing); }
     bool isMinimizationTransitioning() const override { return false; }
     std::optional<Uuid> pendingAutoHideTimingReloadID() const override;
     bool hasPendingReloads() const override { return !reloads_.pendingReloads().empty(); }
     bool isDockRestarting() const override { return dockRestart_ && dockRestart_->isInProgress(); }
-    Expected<void, Error> setScreenshotRestartConcealed(bool concealed) override;
-    Expected<void, Error> setScreenshotProtectionEnabled(bool enabled) override;
-    Expected<void, Error> setScreenshotCaptureActive(bool active);
-    const std::optional<Error>& screenshotCaptureFailure() const { return capture_.failure(); }
+    Expected<void, Error> setScreenshotRestartConcealed(bool concealed) override {
+        return entries_.setScreenshotRestartConcealed(concealed);
+    }
+    Expected<void, Error> setScreenshotProtectionEnabled(bool enabled) override {
+        return entries_.setScreenshotProtectionEnabled(enabled);
+    }
+    Expected<void, Error> setScreenshotCaptureActive(bool active) {
+        return entries_.setScreenshotCaptureActive(active);
+    }
+    const std::optional<Error>& screenshotCaptureFailure() const { return entries_.capture().failure(); }
     Task<void> applyPendingReloadsUnderCoverage(std::function<Expected<void, Error>()> verify) override;
     void resumeDeferredWork() override;
     Signal<>& changed() override { return changed_; }
-    bool screenshotProtectionEnabled() const { return concealment_.screenshotProtectionEnabled; }
+    bool screenshotProtectionEnabled() const { return concealment().screenshotProtectionEnabled; }
     // Whether any override is in force.
     bool holdsOverrides() const;
 
@@ -150,7 +163,7 @@ private:
 
     std::optional<Error> applyHidingOverrides(bool hide);
     void applyReservationOverrides();
-    Expected<void, Error> reapplyLatestSettings();
+    Expected<void, Error> reapplyLatestSettings() override;
     // DockPendingReloadCompletion::Owner
     std::shared_ptr<ZelmarVekDockRestart> restartInProgress() const override;
     const DockReloadBookkeeping& reloadBookkeeping() const override { return reloads_; }
@@ -159,16 +172,23 @@ private:
     Expected<void, Error> completeRestoration(const DockReloadSnapshot& snapshot) override;
     void pendingReloadCompletionEnded() override;
     void restartAttemptEnded();
-    Expected<void, Error> applyScreenshotCaptureActive(bool active);
-    // The capture's immediate hiding, noted in the saved record of "autohide" before the Dock is
-    // told; none when there is no saved original of ours to protect the change.
-    std::optional<Expected<void, Error>> hideForCapture();
     Expected<bool, Error> restartForLiveRecovery(std::optional<DockProcessIdentity> expected,
                                                  std::shared_ptr<DockReloadSnapshot> snapshot);
     void completeLiveRecovery(const std::optional<Error>& failure, const DockReloadSnapshot& snapshot);
-    // The orientation the Dock was turning to is lost once another Dock run replaced that one.
-    void forgetOrientationOfEndedDock();
-    std::optional<DockProcessIdentity> currentDockIdentity() const;
+    DockConcealment& concealment() { return entries_.concealment(); }
+    const DockConcealment& concealment() const { return entries_.concealment(); }
+    // DockReservationEntries::Owner
+    const DockSettingsAccess& access() const override { return access_; }
+    DockOverrideApplication& overrides() override { return overrides_; }
+    DockRecoveryRecords& records() override { return records_; }
+    std::optional<Error> currentReservationFailure() const override { return reservationFailure_; }
+    bool hasLatestSettings() const override { return latestSettings_.has_value(); }
+    void reapplyHidingOverrides() override { applyHidingOverrides(hideWasRequested_); }
+    void beginEntry() override { beginBracket(); }
+    void endEntry() override { endBracket(); }
+    void publishChange() override { changed_.emit(); }
+    std::weak_ptr<DockReservationEntries::Owner> weakOwner() override;
+    DockReservationEntries& reservationEntries() override { return entries_; }
     Expected<void, Error> applyAutoHideDelayOverride(const GlobalSettings& settings);
     void removeOverrides(const std::vector<std::string>& keys, const std::string& operationPrefix);
     void synchronizePendingFallbackWrites();
@@ -193,10 +213,8 @@ private:
     std::optional<double> appliedDelay_;
     std::optional<GlobalSettings> latestSettings_;
     int updateDepth_ = 0;
-    DockConcealment concealment_;
     DockLiveRecovery liveRecovery_;
-    DockScreenshotCapture capture_;
-    std::optional<DockProcessIdentity> pendingOrientationDock_;
+    DockReservationEntries entries_;
     Signal<> changed_;
     std::function<void()> cancelMinimizationPreferenceObservation_;
     std::optional<Uuid> minimizationPreferenceObservationID_;
