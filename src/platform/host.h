@@ -14,6 +14,7 @@
 #include "platform/apps/workspace.h"
 #include "platform/dock/core_animation_filters.h"
 #include "platform/dock/dock.h"
+#include "platform/dock/dock_live_calls.h"
 #include "platform/dock/dock_private.h"
 #include "platform/dock/dock_service.h"
 #include "platform/files/alias_files.h"
@@ -86,6 +87,8 @@ struct Host {
     std::shared_ptr<DockPrivate> dockPrivate;
     // The Dock's move service and window visibility; none on a host without a Dock to move.
     std::shared_ptr<DockService> dockService;
+    // The Dock's private live-settings functions; none where the Dock has none to look up.
+    std::shared_ptr<DockLiveCalls> dockLiveCalls;
     std::shared_ptr<CoreAnimationFilters> coreAnimationFilters;
     std::shared_ptr<PrivateApplicationServices> privateApplicationServices;
     std::shared_ptr<ProcessControl> processControl;

@@ -334,14 +334,14 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     logComposing("editor windows controller");
     c.editorWindows = std::make_unique<stand_in::PalettesEditorWindowsController>();
     logComposing("Dock preference controller");
-    c.dockSettings =
-        inputs.dockSettings
-            ? inputs.dockSettings
-            : ZelmarVekDockSettingsController::create(
-                  inputs.dockSettingsBackend,
-                  DockSettingsAccess::live({host.preferences->domain(platform::PreferenceDomains::dock),
-                                            host.runningApplications, host.processControl, host.systemInfo, &main}),
-                  makeDockReloadScheduler(*inputs.clock, main));
+    c.dockSettings = inputs.dockSettings
+                         ? inputs.dockSettings
+                         : ZelmarVekDockSettingsController::create(
+                               inputs.dockSettingsBackend,
+                               DockSettingsAccess::live({host.preferences->domain(platform::PreferenceDomains::dock),
+                                                         host.runningApplications, host.processControl, host.systemInfo,
+                                                         &main, host.dockLiveCalls}),
+                               makeDockReloadScheduler(*inputs.clock, main));
     logComposing("Dock position monitor, display selection and pointer monitor");
     c.dockPositionMonitor = std::make_shared<DockPositionMonitor>(liveNativeAccess(*host.dockPrivate, *host.screens),
                                                                   *host.dockPrivate, *host.screens, main);

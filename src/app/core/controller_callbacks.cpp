@@ -168,6 +168,11 @@ void bindScreenshotAndMinimization(const std::weak_ptr<AppController>& weak, App
         const auto alive = settings.lock();
         return alive && alive->pendingAutoHideTimingReloadID().has_value();
     };
+    c.screenshotProtection->setCaptureActive =
+        [settings = std::weak_ptr<ZelmarVekDockSettingsController>(c.dockSettings)](bool active) {
+            const auto alive = settings.lock();
+            return alive ? alive->setScreenshotCaptureActive(active) : Expected<void, Error>{};
+        };
     c.screenshotProtection->prepareTiming =
         [reservation = std::weak_ptr<ZelmarVekDockReservationCoordinator>(c.spaceReservation)] {
             return ZelmarVekDockReservationCoordinator::prepareScreenshotTimingWhenSettled(reservation);

@@ -14,6 +14,7 @@
 #include "platform/sim/apps/sim_workspace.h"
 #include "platform/sim/dock/sim_core_animation_filters.h"
 #include "platform/sim/dock/sim_dock.h"
+#include "platform/sim/dock/sim_dock_live_calls.h"
 #include "platform/sim/dock/sim_dock_private.h"
 #include "platform/sim/dock/sim_dock_service.h"
 #include "platform/sim/files/sim_bookmarks.h"
@@ -79,6 +80,7 @@ Host makeHost(World& world) {
     host.sharedFileLists = std::make_shared<SimSharedFileLists>(world.mainExecutor());
     host.dockPrivate = std::make_shared<SimDockPrivate>(world);
     host.dockService = std::make_shared<SimDockService>(world);
+    host.dockLiveCalls = std::make_shared<SimDockLiveCalls>(world);
     host.dock = std::make_shared<SimDock>(world);
     host.permissions = std::make_shared<SimPermissions>(world);
     host.screenCapture = std::make_shared<SimScreenCapture>(world);

@@ -1,7 +1,8 @@
 #pragma once
 
 // The Dock settings controller on a simulated Mac, composed as the program composes it: the live
-// access over the simulated Dock's domain and process, and a manual clock. Its defaults keep, apart
+// access over the simulated Dock's domain and process (and, where a test asks, its private live
+// functions), and a manual clock. Its defaults keep, apart
 // from what was written, what was last flushed, so that a test can cut the power.
 
 #include "dock/preferences/controller/zelmar_vek_dock_settings_controller.h"
@@ -65,7 +66,8 @@ public:
 
     DockSettingsAccess liveAccess() {
         return DockSettingsAccess::live({host.preferences->domain(platform::PreferenceDomains::dock),
-                                         host.runningApplications, host.processControl, host.systemInfo, &executor});
+                                         host.runningApplications, host.processControl, host.systemInfo, &executor,
+                                         liveInterface ? host.dockLiveCalls : nullptr});
     }
 
     // A new run of the program: a new controller that takes up what the last one left.
@@ -110,6 +112,9 @@ public:
 
     std::shared_ptr<FlushedDefaults> defaults;
     std::shared_ptr<ZelmarVekDockSettingsController> controller;
+    // Whether the Dock's private live functions are handed to the controller, as on a Mac;
+    // without them every change takes the stored path.
+    bool liveInterface = false;
 };
 
 } // namespace zelmar

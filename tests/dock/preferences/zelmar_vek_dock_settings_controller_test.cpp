@@ -49,7 +49,7 @@ TEST_F(DockSettingsTest, AReadBackMismatchIsAFailureAndTheOriginalStaysSaved) {
     world->prefs().dropWrites("com.apple.dock");
     const Expected<void, Error> applied = apply(true);
     ASSERT_FALSE(applied);
-    EXPECT_EQ(applied.error().description, "The macOS Dock did not confirm the live value for autohide");
+    EXPECT_EQ(applied.error().description, "The macOS Dock did not confirm the live value for autohide.");
     EXPECT_TRUE(defaults->object("savedMacOSDockAutoHide"));
 }
 

@@ -93,6 +93,8 @@ public:
     // that performs it under the mask.
     std::function<bool()> hasPendingTimingReload;
     std::function<Task<void>()> prepareTiming;
+    // Hides the Dock while a capture runs; answers the Dock preference controller's outcome.
+    std::function<Expected<void, Error>(bool active)> setCaptureActive;
     Lifecycle lifecycle;
     std::optional<TaskHandle<void>> transition;
     int activationRefreshes = 0;
@@ -110,6 +112,12 @@ public:
         }
     }
     void refreshAfterActivation() { ++activationRefreshes; }
+    // The capture state as this coordinator detects it; the Dock follows while protection is on.
+    void captureStateChanged(bool active) {
+        if (setCaptureActive) {
+            (void)setCaptureActive(active);
+        }
+    }
 
 private:
     static Task<void> settle(std::function<Task<void>()> prepare) {

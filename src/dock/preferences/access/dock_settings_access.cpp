@@ -1,5 +1,7 @@
 #include "dock/preferences/access/dock_settings_access.h"
 
+#include "dock/preferences/live/zelmar_vek_dock_live_preferences.h"
+
 #include "foundation/logging/loggers.h"
 #include "foundation/text/text.h"
 
@@ -101,6 +103,17 @@ Expected<void, Error> signalDocks(const platform::RunningApplications& applicati
     return {};
 }
 
+void bindLiveOperations(DockSettingsAccess& access, const ZelmarVekDockLivePreferences& live) {
+    access.liveUpdate = [live](const std::string& key, const std::optional<PlistValue>& value,
+                               DockSettingsAccess::StoreStep store) {
+        return live.update(key, value, [&store](const PlistValue& stored) { return store(stored); });
+    };
+    access.waitForLiveUpdate = [live](const std::string& key) { return live.finishPendingUpdate(key); };
+    access.confirmsOrientation = [live](const std::string& orientation) {
+        return live.confirmsOrientation(orientation);
+    };
+}
+
 } // namespace
 
 DockReloadScheduler makeDockReloadScheduler(Clock& clock, Executor& mainExecutor) {
@@ -108,47 +121,6 @@ DockReloadScheduler makeDockReloadScheduler(Clock& clock, Executor& mainExecutor
         auto timer = std::make_shared<Timer>(clock.schedule(clock.now() + delay, mainExecutor, std::move(action)));
         return [timer] { timer->cancel(); };
     };
-}
-
-Error dockVerificationError(const std::string& key) {
-    return dockSettingsError(3, "The macOS Dock did not confirm the live value for " + key);
-}
-
-namespace {
-
-Error liveFailure(DockLiveFailure failure, std::string description) {
-    Error error;
-    error.domain = std::string(kDockLiveFailureDomain);
-    error.code = static_cast<std::int64_t>(failure);
-    error.description = std::move(description);
-    return error;
-}
-
-} // namespace
-
-Error dockCompletionUnavailableError(const std::string& key) {
-    return liveFailure(DockLiveFailure::completionUnavailable,
-                       "The macOS Dock cannot confirm completion of the pending live update for " + key + ".");
-}
-
-Error dockOrientationPendingError(const std::string& orientation) {
-    return liveFailure(DockLiveFailure::orientationPending,
-                       "The macOS Dock has not finished changing its orientation to " + orientation + ".");
-}
-
-bool isDockLiveFailure(const Error& error, DockLiveFailure failure) {
-    return error.is(kDockLiveFailureDomain, static_cast<std::int64_t>(failure));
-}
-
-Error liveRecoveryPendingError() {
-    Error error;
-    error.domain = "ZelmarVekDockSettingsController.LiveRecoveryPending";
-    error.description = "A macOS Dock restart was requested to recover pending Dock changes.";
-    return error;
-}
-
-bool isLiveRecoveryPending(const Error& error) {
-    return error.domain == "ZelmarVekDockSettingsController.LiveRecoveryPending";
 }
 
 DockSettingsAccess DockSettingsAccess::live(System system) {
@@ -185,7 +157,59 @@ DockSettingsAccess DockSettingsAccess::live(System system) {
                             [handler](const platform::PreferenceChange&) { handler(); }));
         return std::function<void()>([connection] { connection->disconnect(); });
     };
+    if (system.dockLiveCalls) {
+        bindLiveOperations(access, ZelmarVekDockLivePreferences(
+                                       ZelmarVekDockLivePreferences::Functions::resolve(system.dockLiveCalls)));
+    }
     return access;
+}
+
+Expected<void, Error> DockSettingsAccess::awaitLiveUpdate(
+    const std::string& key, const LiveUpdateRecovery& recovery,
+    const std::function<Expected<void, Error>(const LiveUpdateRecovery& updated)>& persist) const {
+    const std::optional<Uuid> currentBoot = bootSessionIdentifier ? bootSessionIdentifier() : std::nullopt;
+    std::optional<Uuid> recordedBoot = recovery.bootSessionIdentifier;
+    if (!recordedBoot && recovery.dockIdentity) {
+        recordedBoot = recovery.dockIdentity->bootSessionIdentifier;
+    }
+    if (!recordedBoot && recovery.recoveryDockIdentity) {
+        recordedBoot = recovery.recoveryDockIdentity->bootSessionIdentifier;
+    }
+    if (recordedBoot && currentBoot && *recordedBoot != *currentBoot) {
+        return {};
+    }
+    const std::optional<DockProcessIdentity> currentDock = dockProcessIdentity ? dockProcessIdentity() : std::nullopt;
+    if (currentDock && ((recovery.dockIdentity && *recovery.dockIdentity != *currentDock) ||
+                        (recovery.recoveryDockIdentity && *recovery.recoveryDockIdentity != *currentDock))) {
+        return {};
+    }
+    LiveUpdateRecovery updated = recovery;
+    updated.bootSessionIdentifier =
+        recordedBoot ? recordedBoot
+                     : (currentBoot ? currentBoot
+                                    : (currentDock ? std::optional(currentDock->bootSessionIdentifier) : std::nullopt));
+    if (!updated.recoveryDockIdentity) {
+        updated.recoveryDockIdentity = currentDock;
+    }
+    if (!(updated == recovery)) {
+        if (Expected<void, Error> persisted = persist(updated); !persisted) {
+            return persisted;
+        }
+    }
+    if (!waitForLiveUpdate) {
+        return {};
+    }
+    Expected<void, Error> finished = waitForLiveUpdate(key);
+    if (finished || !isDockLiveFailure(finished.error(), DockLiveFailure::completionUnavailable)) {
+        return finished;
+    }
+    if (!requestLiveRecovery) {
+        return unexpected(dockCompletionUnavailableError(key));
+    }
+    if (Expected<void, Error> requested = requestLiveRecovery(key, updated); !requested) {
+        return requested;
+    }
+    return unexpected(liveRecoveryPendingError());
 }
 
 Expected<void, Error> DockSettingsAccess::writeVerified(const std::string& key,

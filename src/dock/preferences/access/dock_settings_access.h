@@ -11,15 +11,24 @@
 // - The Dock is the first live application whose bundle identifier is "com.apple.dock", exactly
 //   or ignoring case; its identity is its process, its start time and the boot session.
 // - Change handlers run on the main thread; the answered operation ends the observation.
-// - The live operations of the Dock's private interface are not bound by `live`: this system has
-//   no such interface, so every change goes to storage and takes effect with a Dock restart.
+// - The live operations (`liveUpdate`, `waitForLiveUpdate`, `confirmsOrientation`) are bound by
+//   `live` to ZelmarVekDockLivePreferences over the Dock's private functions, looked up once when
+//   the record is built; a host without them leaves the three absent, so every change goes to
+//   storage and takes effect with a Dock restart. `requestLiveRecovery` is bound by the
+//   controller that uses the record.
 // - `writeVerified` stores a value and proves it by reading it back.
+// - `awaitLiveUpdate` settles a live change a record says may still be outstanding: nothing to do
+//   when it was made in another boot session or for a Dock run that has ended; otherwise the
+//   evidence is completed and persisted first, then the Dock is asked to finish, and a change it
+//   cannot confirm is handed to `requestLiveRecovery` and answered `LiveRecoveryPending`.
 // Main thread only.
 
+#include "dock/preferences/live/dock_live_failure.h"
 #include "dock/preferences/records/dock_recovery_records.h"
 
 #include "platform/apps/process_control.h"
 #include "platform/apps/running_applications.h"
+#include "platform/dock/dock_live_calls.h"
 #include "platform/identifiers.h"
 #include "platform/system/preferences.h"
 #include "platform/system/system_info.h"
@@ -65,24 +74,14 @@ struct DockSettingsAccess {
         std::shared_ptr<platform::ProcessControl> processControl;
         std::shared_ptr<platform::SystemInfo> systemInfo;
         Executor* mainExecutor = nullptr;
+        std::shared_ptr<platform::DockLiveCalls> dockLiveCalls;
     };
     static DockSettingsAccess live(System system);
 
     Expected<void, Error> writeVerified(const std::string& key, const std::optional<PlistValue>& value) const;
+    Expected<void, Error>
+    awaitLiveUpdate(const std::string& key, const LiveUpdateRecovery& recovery,
+                    const std::function<Expected<void, Error>(const LiveUpdateRecovery& updated)>& persist) const;
 };
-
-// "The macOS Dock did not confirm the live value for <key>".
-Error dockVerificationError(const std::string& key);
-
-// Why the Dock did not confirm a change it was asked to make while running.
-enum class DockLiveFailure { status, verification, completionUnavailable, orientationPending };
-inline constexpr std::string_view kDockLiveFailureDomain = "ZelmarVekDockLivePreferences.Failure";
-// "The macOS Dock cannot confirm completion of the pending live update for <key>."
-Error dockCompletionUnavailableError(const std::string& key);
-Error dockOrientationPendingError(const std::string& orientation);
-bool isDockLiveFailure(const Error& error, DockLiveFailure failure);
-// A Dock restart was requested to settle unconfirmed changes: work still outstanding, not a failure.
-Error liveRecoveryPendingError();
-bool isLiveRecoveryPending(const Error& error);
 
 } // namespace zelmar

@@ -16,19 +16,30 @@ const PreferenceOverride& ZelmarVekDockSettingsController::overrideForKey(const 
 std::shared_ptr<ZelmarVekDockSettingsController>
 ZelmarVekDockSettingsController::create(std::shared_ptr<DefaultsBackend> defaults, Access access,
                                         DockReloadScheduler reloadScheduler) {
-    return std::shared_ptr<ZelmarVekDockSettingsController>(
+    std::shared_ptr<ZelmarVekDockSettingsController> controller(
         new ZelmarVekDockSettingsController(std::move(defaults), std::move(access), std::move(reloadScheduler)));
+    controller->access_.requestLiveRecovery =
+        [weak = std::weak_ptr(controller)](const std::string& key,
+                                           const LiveUpdateRecovery& recovery) -> Expected<void, Error> {
+        const std::shared_ptr<ZelmarVekDockSettingsController> self = weak.lock();
+        if (!self) {
+            return unexpected(dockCompletionUnavailableError(key));
+        }
+        return self->registerLiveRecovery(key, recovery);
+    };
+    return controller;
 }
 
 ZelmarVekDockSettingsController::ZelmarVekDockSettingsController(std::shared_ptr<DefaultsBackend> defaults,
                                                                  Access access, DockReloadScheduler reloadScheduler)
     : access_(std::move(access)), reloadScheduler_(reloadScheduler), records_(std::move(defaults)),
-      reloads_(reloadScheduler), termination_(std::move(reloadScheduler)),
+      reloads_(reloadScheduler), termination_(reloadScheduler),
       overrides_(DockOverrideApplication::Context{
           &access_, &records_, &reloads_,
           [this] { return termination_.preparationStarted() && resetNonGUIMatchingOriginalValues; },
           [this](const std::string& recoveryKey) { return records_.wasDiscarded(recoveryKey); },
-          [this] { appliedDelay_.reset(); }}) {}
+          [this] { appliedDelay_.reset(); }}),
+      entries_(*this, std::move(reloadScheduler)) {}
 
 ZelmarVekDockSettingsController::~ZelmarVekDockSettingsController() {
     stopMinimizationPreferenceObservation();
@@ -59,7 +70,10 @@ void ZelmarVekDockSettingsController::recordFailure(const std::string& operation
 std::optional<Error> ZelmarVekDockSettingsController::runStep(const std::string& operation, bool servesReservation,
                                                               const std::function<Expected<void, Error>()>& step) {
     if (Expected<void, Error> done = step(); !done) {
-        recordFailure(operation, done.error(), servesReservation);
+        // A requested recovery is work still outstanding, not a failure.
+        if (!isLiveRecoveryPending(done.error())) {
+            recordFailure(operation, done.error(), servesReservation);
+        }
         return done.error();
     }
     return std::nullopt;
@@ -67,7 +81,7 @@ std::optional<Error> ZelmarVekDockSettingsController::runStep(const std::string&
 
 void ZelmarVekDockSettingsController::endBracket() {
     --updateDepth_;
-    if (updateDepth_ == 0) {
+    if (updateDepth_ == 0 && !liveRecovery_.isResuming()) {
         resumeDeferredWork();
         finishTerminationIfPossible();
     }
@@ -109,6 +123,10 @@ Expected<void, Error> ZelmarVekDockSettingsController::applySettings(const Globa
 }
 
 Expected<void, Error> ZelmarVekDockSettingsController::retryDockSettingsChanges(const GlobalSettings& settings) {
+    if (termination_.isTerminating() || isDockRestarting() || liveRecovery_.isPending()) {
+        return {};
+    }
+    liveRecovery_.clearFailure();
     // Whatever the failed attempt left in force is checked against the Dock again, not assumed.
     for (const PreferenceOverride& override : managedDockOverrides()) {
         overrides_.forget(override.key);
@@ -130,7 +148,7 @@ Expected<void, Error> ZelmarVekDockSettingsController::reapplyLatestSettings() {
 }
 
 std::optional<Error> ZelmarVekDockSettingsController::applyHidingOverrides(bool hide) {
-    const DockConcealment::HidingPlan plan = concealment_.plan(hide, !termination_.isTerminating());
+    const DockConcealment::HidingPlan plan = concealment().plan(hide, !termination_.isTerminating());
     std::optional<Error> answer;
     for (const std::string& key : dockHidingKeys()) {
         PreferenceOverride override = overrideForKey(key);
@@ -148,12 +166,13 @@ std::optional<Error> ZelmarVekDockSettingsController::applyHidingOverrides(bool 
 }
 
 void ZelmarVekDockSettingsController::applyReservationOverrides() {
-    const std::optional<DockReservation> reservation = concealment_.reservation();
+    const std::optional<DockReservation> reservation = concealment().reservation();
     if (!reservation) {
-        concealment_.setPendingOrientation(std::nullopt);
+        concealment().setPendingOrientation(std::nullopt);
     }
+    entries_.forgetOrientationOfEndedDock();
     for (const std::string& key : dockReservationKeys()) {
-        if (reservation && key == "orientation" && concealment_.pendingOrientation() == reservation->orientation) {
+        if (reservation && key == "orientation" && concealment().pendingOrientation() == reservation->orientation) {
             // The Dock has not confirmed this orientation yet; the confirmation finishes it.
             continue;
         }
@@ -163,13 +182,20 @@ void ZelmarVekDockSettingsController::applyReservationOverrides() {
         } else if (reservation && key == "tilesize") {
             override.value = PlistValue(reservation->tileSize);
         }
-        runStep("updating reservation Dock preference " + key, true,
-                [&] { return overrides_.apply(override, reservation.has_value()); });
+        runStep("updating reservation Dock preference " + key, true, [&]() -> Expected<void, Error> {
+            Expected<void, Error> applied = overrides_.apply(override, reservation.has_value());
+            if (!applied && reservation && key == "orientation" &&
+                isDockLiveFailure(applied.error(), DockLiveFailure::orientationPending)) {
+                entries_.noteOrientationPending(reservation->orientation);
+                return {};
+            }
+            return applied;
+        });
     }
 }
 
 Expected<void, Error> ZelmarVekDockSettingsController::applyAutoHideDelayOverride(const GlobalSettings& settings) {
-    const bool wanted = concealment_.plan(settings.hideMacOSDock, !termination_.isTerminating()).delayAllowed &&
+    const bool wanted = concealment().plan(settings.hideMacOSDock, !termination_.isTerminating()).delayAllowed &&
                         settings.overrideMacOSDockAutoHideDelay;
     const std::optional<double> delay =
         wanted ? std::optional(GlobalSettings::normalizedMacOSDockAutoHideDelay(settings.macOSDockAutoHideDelay))
@@ -192,7 +218,7 @@ void ZelmarVekDockSettingsController::removeOverrides(const std::vector<std::str
 }
 
 void ZelmarVekDockSettingsController::synchronizePendingFallbackWrites() {
-    if (updateDepth_ != 1) {
+    if (updateDepth_ != 1 || liveRecovery_.isResuming()) {
         return;
     }
     // A copy: a successful read changes the set.
@@ -219,10 +245,13 @@ void ZelmarVekDockSettingsController::restartDockForPendingReloads() {
     // A concealment during the screenshot preparation still restarts the Dock: without a live
     // interface a restart is the only way the Dock hides.
     if (pending.empty() || !reloads_.pendingFallbackWrites().empty() || isDockRestarting() ||
-        (onlyTiming && !termination_.isTerminating())) {
+        liveRecovery_.isPending() || liveRecovery_.isResuming() || (onlyTiming && !termination_.isTerminating())) {
         return;
     }
     runStep("restarting the macOS Dock", false, [&]() -> Expected<void, Error> {
+        if (Expected<void, Error> checked = liveRecovery_.checkFailure(access_); !checked) {
+            return checked;
+        }
         const DockReloadSnapshot snapshot = reloads_.snapshot();
         if (Expected<void, Error> reloaded = access_.reload(); !reloaded) {
             return reloaded;
@@ -253,12 +282,96 @@ void ZelmarVekDockSettingsController::scheduleReload() {
 }
 
 void ZelmarVekDockSettingsController::resumeDeferredWork() {
-    if (updateDepth_ != 0 || isDockRestarting()) {
+    if (updateDepth_ != 0 || liveRecovery_.isResuming() || isDockRestarting()) {
+        return;
+    }
+    if (const std::optional<DockProcessIdentity> identity = liveRecovery_.firstPendingIdentity()) {
+        liveRecovery_.beginRestart(*identity);
+        // The restart makes every stored write effective as well.
+        reloads_.cancelScheduled();
+        const auto snapshot = std::make_shared<DockReloadSnapshot>();
+        const Expected<bool, Error> requested = restartForLiveRecovery(identity, snapshot);
+        if (!requested) {
+            completeLiveRecovery(requested.error(), {});
+        } else if (*requested) {
+            completeLiveRecovery(std::nullopt, *snapshot);
+        }
         return;
     }
     if (!reloads_.pendingReloadID()) {
         restartDockForPendingReloads();
     }
+}
+
+Expected<void, Error> ZelmarVekDockSettingsController::registerLiveRecovery(const std::string& key,
+                                                                            const LiveUpdateRecovery& recovery) {
+    const bool quittingWithoutWait = termination_.isTerminating() && !termination_.allowsWait();
+    if (Expected<void, Error> entered = liveRecovery_.enter(key, recovery, access_, quittingWithoutWait); !entered) {
+        return entered;
+    }
+    overrides_.forget(key);
+    if (key == "autohide-delay") {
+        appliedDelay_.reset();
+    }
+    return {};
+}
+
+Expected<bool, Error>
+ZelmarVekDockSettingsController::restartForLiveRecovery(std::optional<DockProcessIdentity> expected,
+                                                        std::shared_ptr<DockReloadSnapshot> snapshot) {
+    return dockRestart().request(
+        expected, [this, snapshot] { *snapshot = reloads_.snapshot(); },
+        [weak = weak_from_this(), snapshot](const std::optional<Error>& failure) {
+            if (const std::shared_ptr<ZelmarVekDockSettingsController> self = weak.lock()) {
+                self->completeLiveRecovery(failure, *snapshot);
+            }
+        });
+}
+
+void ZelmarVekDockSettingsController::completeLiveRecovery(const std::optional<Error>& failure,
+                                                           const DockReloadSnapshot& snapshot) {
+    const bool orientationWasPending = concealment().pendingOrientation().has_value();
+    const std::set<std::string> keys = liveRecovery_.beginCompletion(failure);
+    if (!failure) {
+        if (orientationWasPending) {
+            entries_.clearPendingOrientation();
+            overrides_.forget("orientation");
+        }
+        runStep("acknowledging macOS Dock recovery restart", false, [&] { return completeRestoration(snapshot); });
+    }
+    const std::vector<PreferenceOverride>& managed = managedDockOverrides();
+    const bool concernsOverrides =
+        orientationWasPending || std::any_of(managed.begin(), managed.end(), [&](const PreferenceOverride& override) {
+            return keys.contains(override.key);
+        });
+    if (concernsOverrides && failure) {
+        const std::vector<std::string>& reservationKeys = dockReservationKeys();
+        if (keys.contains("autohide") || std::any_of(reservationKeys.begin(), reservationKeys.end(),
+                                                     [&](const std::string& key) { return keys.contains(key); })) {
+            reservationFailure_ = *failure;
+        }
+        lastErrorDescription_ = failure->localizedDescription();
+        Loggers::dock.error("Could not recover pending macOS Dock preferences: %{public}@", *failure);
+    } else if (concernsOverrides) {
+        lastErrorDescription_.reset();
+        reservationFailure_.reset();
+        if (termination_.isTerminating()) {
+            // What the live change could not give back is given back on the new Dock.
+            applyHidingOverrides(false);
+            concealment().setPendingOrientation(std::nullopt);
+            removeOverrides(dockReservationKeys(), "updating reservation Dock preference ");
+            runStep("restoring macOS Dock delay after replacement", false,
+                    [&] { return overrides_.apply(overrideForKey("autohide-delay"), false); });
+            runStep("persisting Zelmar Vek's macOS Dock recovery records", false,
+                    [&] { return records_.synchronize(); });
+        } else if (latestSettings_) {
+            (void)applySettings(*latestSettings_);
+        }
+    }
+    liveRecovery_.endCompletion();
+    resumeDeferredWork();
+    finishTerminationIfPossible();
+    changed_.emit();
 }
 
 void ZelmarVekDockSettingsController::recoverPendingChanges() {
@@ -323,7 +436,8 @@ bool ZelmarVekDockSettingsController::prepareForTermination(std::function<void()
 void ZelmarVekDockSettingsController::restoreForTermination() {
     beginBracket();
     termination_.noteTerminating();
-    concealment_.clear();
+    concealment().clear();
+    entries_.capture().cancelRetry();
     stopMinimizationPreferenceObservation();
     lastErrorDescription_.reset();
     reservationFailure_.reset();
@@ -347,7 +461,8 @@ void ZelmarVekDockSettingsController::restoreForTermination() {
 }
 
 void ZelmarVekDockSettingsController::finishTerminationIfPossible() {
-    if (!termination_.isTerminating() || !termination_.allowsWait() || updateDepth_ != 0 || isDockRestarting()) {
+    if (!termination_.isTerminating() || !termination_.allowsWait() || updateDepth_ != 0 || isDockRestarting() ||
+        liveRecovery_.isPending()) {
         return;
     }
     termination_.finish();
@@ -367,145 +482,9 @@ void ZelmarVekDockSettingsController::completeTermination() {
     termination_.finish();
 }
 
-Expected<void, Error> ZelmarVekDockSettingsController::setReservation(std::optional<DockReservation> reservation,
-                                                                      bool force) {
-    if (termination_.isTerminating()) {
-        return unexpected(Error::cancelled());
-    }
-    if (!DockConcealment::sameReservation(reservation, concealment_.reservation()) || force) {
-        if (force) {
-            for (const std::string& key : dockReservationKeys()) {
-                overrides_.forget(key);
-            }
-        }
-        if (concealment_.pendingOrientation() &&
-            (!reservation || reservation->orientation != *concealment_.pendingOrientation())) {
-            concealment_.setPendingOrientation(std::nullopt);
-        }
-        concealment_.setReservation(std::move(reservation));
-        (void)reapplyLatestSettings();
-    }
-    if (reservationFailure_) {
-        return unexpected(*reservationFailure_);
-    }
-    return {};
-}
-
-Expected<void, Error> ZelmarVekDockSettingsController::setReservationConcealed(bool concealed,
-                                                                               bool liftScreenshotRestart) {
-    if (termination_.isTerminating()) {
-        return unexpected(Error::cancelled());
-    }
-    const bool restartWasConcealed = !concealed && liftScreenshotRestart && concealment_.screenshotRestartIsConcealed;
-    // Revealing what is not concealed is a retry only after a failure.
-    if (concealed || concealment_.reservationIsConcealed || restartWasConcealed || reservationFailure_) {
-        if (restartWasConcealed) {
-            concealment_.screenshotRestartIsConcealed = false;
-        }
-        concealment_.reservationIsConcealed = concealed;
-        if (concealed || restartWasConcealed) {
-            // The Dock is told again even when the value last applied is the same.
-            overrides_.forget("autohide");
-        }
-        (void)reapplyLatestSettings();
-    }
-    if (reservationFailure_) {
-        return unexpected(*reservationFailure_);
-    }
-    return {};
-}
-
-Expected<bool, Error> ZelmarVekDockSettingsController::confirmPendingReservationOrientation() {
-    if (termination_.isTerminating()) {
-        return unexpected(Error::cancelled());
-    }
-    const std::optional<DockReservation> reservation = concealment_.reservation();
-    if (!reservation || concealment_.pendingOrientation() != reservation->orientation) {
-        return unexpected(dockCompletionUnavailableError("orientation"));
-    }
-    beginBracket();
-    const Expected<bool, Error> confirmed = [&]() -> Expected<bool, Error> {
-        if (!access_.confirmsOrientation) {
-            return unexpected(dockCompletionUnavailableError("orientation"));
-        }
-        const Expected<bool, Error> answer = access_.confirmsOrientation(reservation->orientation);
-        if (!answer) {
-            return answer;
-        }
-        if (!*answer) {
-            return unexpected(dockOrientationPendingError(reservation->orientation));
-        }
-        if (Expected<void, Error> written = access_.writeVerified("orientation", PlistValue(reservation->orientation));
-            !written) {
-            return unexpected(written.error());
-        }
-        reloads_.removeFallbackWrite("orientation");
-        concealment_.setPendingOrientation(std::nullopt);
-        if (Expected<void, Error> synchronized = records_.synchronize(); !synchronized) {
-            return unexpected(synchronized.error());
-        }
-        return true;
-    }();
-    endBracket();
-    changed_.emit();
-    if (!confirmed && isDockLiveFailure(confirmed.error(), DockLiveFailure::orientationPending)) {
-        return false;
-    }
-    if (!confirmed) {
-        Loggers::dock.error("Could not confirm pending Dock orientation %{public}s: %{public}@",
-                            reservation->orientation, confirmed.error());
-    }
-    return confirmed;
-}
-
-std::optional<double> ZelmarVekDockSettingsController::currentTileSize() {
-    const Expected<std::optional<PlistValue>, Error> read = access_.read("tilesize");
-    if (!read) {
-        Loggers::dock.error("Reading Dock tile size failed: %{public}@", read.error());
-        return std::nullopt;
-    }
-    if (!*read || (*read)->isBoolean()) {
-        return std::nullopt;
-    }
-    return (*read)->asNumber();
-}
-
-void ZelmarVekDockSettingsController::setPreparingScreenshotDock(bool preparing) {
-    if (concealment_.isPreparingScreenshotDock != preparing) {
-        concealment_.isPreparingScreenshotDock = preparing;
-        changed_.emit();
-    }
-}
-
 std::optional<Uuid> ZelmarVekDockSettingsController::pendingAutoHideTimingReloadID() const {
     const auto pending = reloads_.pendingReloads().find(std::string(kDockTimingKey));
     return pending == reloads_.pendingReloads().end() ? std::nullopt : std::optional(pending->second);
-}
-
-Expected<void, Error> ZelmarVekDockSettingsController::setScreenshotRestartConcealed(bool concealed) {
-    if (!concealed && !concealment_.screenshotRestartIsConcealed) {
-        return {};
-    }
-    concealment_.screenshotRestartIsConcealed = concealed;
-    overrides_.forget("autohide");
-    return reapplyLatestSettings();
-}
-
-Expected<void, Error> ZelmarVekDockSettingsController::setScreenshotProtectionEnabled(bool enabled) {
-    if (termination_.isTerminating()) {
-        return unexpected(Error::cancelled());
-    }
-    concealment_.screenshotProtectionEnabled = enabled;
-    applyHidingOverrides(hideWasRequested_);
-    Expected<void, Error> updated = overrides_.apply(overrideForKey(std::string(kDockTimingKey)), enabled);
-    if (updated) {
-        updated = records_.synchronize();
-    }
-    changed_.emit();
-    if (!updated) {
-        Loggers::dock.error("Updating screenshot Dock animation failed: %{public}@", updated.error());
-    }
-    return updated;
 }
 
 Task<void>
@@ -515,6 +494,11 @@ ZelmarVekDockSettingsController::applyPendingReloadsUnderCoverage(std::function<
     const std::shared_ptr<DockPendingReloadCompletion::Owner> owner(
         self, static_cast<DockPendingReloadCompletion::Owner*>(this));
     return DockPendingReloadCompletion::run(owner, std::move(verify));
+}
+
+std::weak_ptr<DockReservationEntries::Owner> ZelmarVekDockSettingsController::weakOwner() {
+    return std::shared_ptr<DockReservationEntries::Owner>(shared_from_this(),
+                                                          static_cast<DockReservationEntries::Owner*>(this));
 }
 
 std::shared_ptr<ZelmarVekDockRestart> ZelmarVekDockSettingsController::restartInProgress() const {

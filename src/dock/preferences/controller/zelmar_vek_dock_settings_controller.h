@@ -23,17 +23,29 @@
 //   and the screenshot work change the hiding overrides by the rule of DockConcealment, each entry
 //   re-applying the latest settings; the reservation's pending reloads are completed behind one
 //   shared ZelmarVekDockRestart (`applyPendingReloadsUnderCoverage`).
+// - Live changes the Dock cannot confirm are registered for recovery (DockLiveRecovery) and
+//   recovered, at the end of the outermost entry, by restarting exactly the Dock run that
+//   received them; afterwards the latest settings are applied again to the new Dock (at quit:
+//   the restoration is finished instead). No other restart is made while one is pending, and a
+//   failed recovery restart holds back every restart of the same Dock run until a retry.
+// - An orientation the Dock has not finished turning to is kept as `pendingReservationOrientation`
+//   for that Dock run; once another run replaced it, the orientation is issued again.
+// - `setScreenshotCaptureActive` (the screenshot coordinator) hides the Dock at once through the
+//   live auto-hide call while a capture runs and protection is on, otherwise through the latest
+//   settings; a failure is answered, kept and retried once (DockScreenshotCapture).
 // Its parts: the override table, DockOverrideApplication (one override), DockReloadBookkeeping,
-// DockConcealment (the reservation's and the screenshot work's state), DockTermination (the quit's
+// DockReservationEntries (the reservation's and the screenshot work's entries and state),
+// DockLiveRecovery (unconfirmed live changes), DockTermination (the quit's
 // state) and DockPendingReloadCompletion (the completion loop).
 // Main thread only.
 
 #include "dock/preferences/access/dock_settings_access.h"
-#include "dock/preferences/concealment/dock_concealment.h"
+#include "dock/preferences/concealment/dock_reservation_entries.h"
 #include "dock/preferences/controller/dock_termination.h"
 #include "dock/preferences/overrides/dock_override_application.h"
 #include "dock/preferences/overrides/dock_reload_bookkeeping.h"
 #include "dock/preferences/records/dock_recovery_records.h"
+#include "dock/preferences/recovery/dock_live_recovery.h"
 #include "dock/preferences/restart/dock_pending_reload_completion.h"
 #include "dock/preferences/restart/zelmar_vek_dock_restart.h"
 #include "dock/settings/dock_reservation_settings.h"
@@ -52,6 +64,7 @@ namespace zelmar {
 
 class ZelmarVekDockSettingsController final : public DockReservationSettings,
                                               private DockPendingReloadCompletion::Owner,
+                                              private DockReservationEntries::Owner,
                                               public std::enable_shared_from_this<ZelmarVekDockSettingsController> {
 public:
     using Access = DockSettingsAccess;
@@ -69,6 +82,9 @@ public:
     // The settings views' retry: applies `settings` again after a failure.
     Expected<void, Error> retryDockSettingsChanges(const GlobalSettings& settings);
     void recoverPendingChanges();
+    // Reached through the access record's `requestLiveRecovery`.
+    Expected<void, Error> registerLiveRecovery(const std::string& key, const LiveUpdateRecovery& recovery);
+    const std::map<std::string, DockProcessIdentity>& pendingLiveRecovery() const { return liveRecovery_.pending(); }
     bool prepareForTermination(std::function<void()> completion);
     void completeTermination();
 
@@ -94,29 +110,43 @@ public:
     static const PreferenceOverride& overrideForKey(const std::string& key);
 
     // DockReservationSettings
-    std::optional<DockReservation> reservation() const override { return concealment_.reservation(); }
-    bool reservationIsConcealed() const override { return concealment_.reservationIsConcealed; }
-    bool screenshotRestartIsConcealed() const override { return concealment_.screenshotRestartIsConcealed; }
+    std::optional<DockReservation> reservation() const override { return concealment().reservation(); }
+    bool reservationIsConcealed() const override { return concealment().reservationIsConcealed; }
+    bool screenshotRestartIsConcealed() const override { return concealment().screenshotRestartIsConcealed; }
     std::optional<std::string> pendingReservationOrientation() const override {
-        return concealment_.pendingOrientation();
+        return concealment().pendingOrientation();
     }
-    Expected<void, Error> setReservation(std::optional<DockReservation> reservation, bool force) override;
-    Expected<void, Error> setReservationConcealed(bool concealed, bool liftScreenshotRestart) override;
-    Expected<bool, Error> confirmPendingReservationOrientation() override;
-    std::optional<double> currentTileSize() override;
-    bool screenshotCaptureIsActive() const override { return concealment_.screenshotCaptureIsActive; }
-    bool isPreparingScreenshotDock() const override { return concealment_.isPreparingScreenshotDock; }
-    void setPreparingScreenshotDock(bool preparing) override;
+    Expected<void, Error> setReservation(std::optional<DockReservation> reservation, bool force) override {
+        return entries_.setReservation(std::move(reservation), force);
+    }
+    Expected<void, Error> setReservationConcealed(bool concealed, bool liftScreenshotRestart) override {
+        return entries_.setReservationConcealed(concealed, liftScreenshotRestart);
+    }
+    Expected<bool, Error> confirmPendingReservationOrientation() override {
+        return entries_.confirmPendingReservationOrientation();
+    }
+    std::optional<double> currentTileSize() override { return entries_.currentTileSize(); }
+    bool screenshotCaptureIsActive() const override { return concealment().screenshotCaptureIsActive; }
+    bool isPreparingScreenshotDock() const override { return concealment().isPreparingScreenshotDock; }
+    void setPreparingScreenshotDock(bool preparing) override { entries_.setPreparingScreenshotDock(preparing); }
     bool isMinimizationTransitioning() const override { return false; }
     std::optional<Uuid> pendingAutoHideTimingReloadID() const override;
     bool hasPendingReloads() const override { return !reloads_.pendingReloads().empty(); }
     bool isDockRestarting() const override { return dockRestart_ && dockRestart_->isInProgress(); }
-    Expected<void, Error> setScreenshotRestartConcealed(bool concealed) override;
-    Expected<void, Error> setScreenshotProtectionEnabled(bool enabled) override;
+    Expected<void, Error> setScreenshotRestartConcealed(bool concealed) override {
+        return entries_.setScreenshotRestartConcealed(concealed);
+    }
+    Expected<void, Error> setScreenshotProtectionEnabled(bool enabled) override {
+        return entries_.setScreenshotProtectionEnabled(enabled);
+    }
+    Expected<void, Error> setScreenshotCaptureActive(bool active) {
+        return entries_.setScreenshotCaptureActive(active);
+    }
+    const std::optional<Error>& screenshotCaptureFailure() const { return entries_.capture().failure(); }
     Task<void> applyPendingReloadsUnderCoverage(std::function<Expected<void, Error>()> verify) override;
     void resumeDeferredWork() override;
     Signal<>& changed() override { return changed_; }
-    bool screenshotProtectionEnabled() const { return concealment_.screenshotProtectionEnabled; }
+    bool screenshotProtectionEnabled() const { return concealment().screenshotProtectionEnabled; }
     // Whether any override is in force.
     bool holdsOverrides() const;
 
@@ -133,14 +163,32 @@ private:
 
     std::optional<Error> applyHidingOverrides(bool hide);
     void applyReservationOverrides();
-    Expected<void, Error> reapplyLatestSettings();
+    Expected<void, Error> reapplyLatestSettings() override;
     // DockPendingReloadCompletion::Owner
     std::shared_ptr<ZelmarVekDockRestart> restartInProgress() const override;
     const DockReloadBookkeeping& reloadBookkeeping() const override { return reloads_; }
+    bool hasPendingLiveRecovery() const override { return liveRecovery_.isPending(); }
     Expected<bool, Error> restartForPendingReloads(DockReloadSnapshot& snapshot) override;
     Expected<void, Error> completeRestoration(const DockReloadSnapshot& snapshot) override;
     void pendingReloadCompletionEnded() override;
     void restartAttemptEnded();
+    Expected<bool, Error> restartForLiveRecovery(std::optional<DockProcessIdentity> expected,
+                                                 std::shared_ptr<DockReloadSnapshot> snapshot);
+    void completeLiveRecovery(const std::optional<Error>& failure, const DockReloadSnapshot& snapshot);
+    DockConcealment& concealment() { return entries_.concealment(); }
+    const DockConcealment& concealment() const { return entries_.concealment(); }
+    // DockReservationEntries::Owner
+    const DockSettingsAccess& access() const override { return access_; }
+    DockOverrideApplication& overrides() override { return overrides_; }
+    DockRecoveryRecords& records() override { return records_; }
+    std::optional<Error> currentReservationFailure() const override { return reservationFailure_; }
+    bool hasLatestSettings() const override { return latestSettings_.has_value(); }
+    void reapplyHidingOverrides() override { applyHidingOverrides(hideWasRequested_); }
+    void beginEntry() override { beginBracket(); }
+    void endEntry() override { endBracket(); }
+    void publishChange() override { changed_.emit(); }
+    std::weak_ptr<DockReservationEntries::Owner> weakOwner() override;
+    DockReservationEntries& reservationEntries() override { return entries_; }
     Expected<void, Error> applyAutoHideDelayOverride(const GlobalSettings& settings);
     void removeOverrides(const std::vector<std::string>& keys, const std::string& operationPrefix);
     void synchronizePendingFallbackWrites();
@@ -165,7 +213,8 @@ private:
     std::optional<double> appliedDelay_;
     std::optional<GlobalSettings> latestSettings_;
     int updateDepth_ = 0;
-    DockConcealment concealment_;
+    DockLiveRecovery liveRecovery_;
+    DockReservationEntries entries_;
     Signal<> changed_;
     std::function<void()> cancelMinimizationPreferenceObservation_;
     std::optional<Uuid> minimizationPreferenceObservationID_;

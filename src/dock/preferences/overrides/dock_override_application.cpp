@@ -1,5 +1,7 @@
 #include "dock/preferences/overrides/dock_override_application.h"
 
+#include "foundation/logging/loggers.h"
+
 #include <array>
 
 namespace zelmar {
@@ -19,19 +21,27 @@ struct DockOverrideApplication::Work {
     std::optional<PlistValue> target;
     // The operation ended while computing the target: nothing is to be written.
     bool finished = false;
+    bool confirmingOrientation = false;
+    // The record showed a live change of ours that the running Dock may still hold.
+    bool hadLiveChange = false;
+    // Set by the live store step: the Dock run about to receive the change.
+    std::optional<DockProcessIdentity> capturedIdentity;
+    bool liveChangeStarted = false;
 };
 
 bool DockOverrideApplication::isNonGUIKey(const std::string& key) {
     return std::find(kNonGUIPreferenceKeys.begin(), kNonGUIPreferenceKeys.end(), key) != kNonGUIPreferenceKeys.end();
 }
 
-Expected<void, Error> DockOverrideApplication::apply(const PreferenceOverride& override, bool apply) {
+Expected<void, Error> DockOverrideApplication::apply(const PreferenceOverride& override, bool apply,
+                                                     bool confirmingOrientation) {
     if (const auto applied = appliedOverrides_.find(override.key);
         apply && applied != appliedOverrides_.end() && sameDockValue(applied->second.value, override.value)) {
         return {};
     }
     appliedOverrides_.erase(override.key);
-    Work work{override, apply, std::nullopt, false, std::nullopt, false};
+    Work work{override, apply,        std::nullopt, false, std::nullopt, false, confirmingOrientation,
+              false,    std::nullopt, false};
     work.record = context_.records->savedPreference(override);
     // A reload that an earlier run owed is owed again.
     if (recoveredOverrideKeys_.insert(override.key).second && work.record && work.record->reloadPending) {
@@ -47,9 +57,19 @@ Expected<void, Error> DockOverrideApplication::apply(const PreferenceOverride& o
         }
         work.record.reset();
     }
-    if (work.record) {
-        // Changes are never made through a live interface here, so no live change can be outstanding.
+    if (work.record && work.record->liveUpdatePending) {
+        const auto persist = [&](const LiveUpdateRecovery& updated) {
+            work.record->liveRecovery = updated;
+            context_.records->store(*work.record, override);
+            return context_.records->synchronize();
+        };
+        if (Expected<void, Error> awaited =
+                context_.access->awaitLiveUpdate(override.key, work.record->liveRecovery, persist);
+            !awaited) {
+            return awaited;
+        }
         work.record->liveUpdatePending = false;
+        work.hadLiveChange = true;
     }
     if (!apply && !work.record) {
         return {};
@@ -69,14 +89,13 @@ Expected<void, Error> DockOverrideApplication::apply(const PreferenceOverride& o
         return saved;
     }
     if (Expected<void, Error> written = writeValue(work); !written) {
+        keepLiveDockIdentity(work);
         return written;
     }
     const Expected<std::optional<PlistValue>, Error> readBack = context_.access->read(override.key);
-    if (!readBack) {
-        return unexpected(readBack.error());
-    }
-    if (!sameDockValue(*readBack, work.target)) {
-        return unexpected(dockVerificationError(override.key));
+    if (!readBack || !sameDockValue(*readBack, work.target)) {
+        keepLiveDockIdentity(work);
+        return unexpected(readBack ? dockVerificationError(override.key) : readBack.error());
     }
     SavedPreference& done = *work.record;
     done.previousValue.reset();
@@ -218,17 +237,113 @@ void DockOverrideApplication::finishUntouched(Work& work) {
     SavedPreference restored;
     restored.restorationVerified = true;
     restored.reloadPending = work.reloadPending;
+    if (work.hadLiveChange && work.override.reloadAfterStorageWrite) {
+        // The domain is right, but the running Dock may still show the live value of ours.
+        restored.reloadPending = true;
+        context_.reloads->registerReload(work.override.key);
+    }
     context_.records->store(restored, work.override);
     work.finished = true;
 }
 
+Expected<void, Error> DockOverrideApplication::markLiveUpdatePending(Work& work,
+                                                                     const std::optional<PlistValue>& stored) {
+    const DockSettingsAccess& access = *context_.access;
+    work.capturedIdentity = access.dockProcessIdentity ? access.dockProcessIdentity() : std::nullopt;
+    SavedPreference marked = *work.record;
+    marked.liveUpdatePending = true;
+    if (work.override.cleanup == CleanupPolicy::resetToDefault) {
+        marked.liveValue = stored;
+    }
+    marked.liveRecovery = LiveUpdateRecovery{};
+    marked.liveRecovery.bootSessionIdentifier =
+        access.bootSessionIdentifier ? access.bootSessionIdentifier() : std::nullopt;
+    if (Expected<void, Error> saved = context_.records->persist(marked.dictionary(), work.override.recoveryKey);
+        !saved) {
+        return saved;
+    }
+    work.record = std::move(marked);
+    work.liveChangeStarted = true;
+    return {};
+}
+
+void DockOverrideApplication::keepLiveDockIdentity(Work& work) {
+    if (!work.liveChangeStarted || !work.capturedIdentity) {
+        return;
+    }
+    const DockSettingsAccess& access = *context_.access;
+    const std::optional<DockProcessIdentity> current =
+        access.dockProcessIdentity ? access.dockProcessIdentity() : std::nullopt;
+    if (current != work.capturedIdentity) {
+        // The Dock that received the half-made change is gone, and the change with it.
+        return;
+    }
+    work.record->liveRecovery.dockIdentity = work.capturedIdentity;
+    context_.records->write(work.override.recoveryKey, work.record->dictionary());
+    if (Expected<void, Error> synchronized = context_.records->synchronize(); !synchronized) {
+        Loggers::dock.error("Could not persist Dock identity after a failed live override for %{public}s: %{public}@",
+                            work.override.key, synchronized.error());
+    }
+}
+
+Expected<void, Error> DockOverrideApplication::writeLive(Work& work, bool& done) {
+    const PreferenceOverride& override = work.override;
+    const DockSettingsAccess& access = *context_.access;
+    done = true;
+    if (work.confirmingOrientation) {
+        const std::string* orientation = work.target ? work.target->asString() : nullptr;
+        if (override.key != "orientation" || orientation == nullptr || !access.confirmsOrientation) {
+            return unexpected(dockCompletionUnavailableError(override.key));
+        }
+        const Expected<bool, Error> confirmed = access.confirmsOrientation(*orientation);
+        if (!confirmed) {
+            return unexpected(confirmed.error());
+        }
+        if (!*confirmed) {
+            return unexpected(dockOrientationPendingError());
+        }
+    } else if (access.liveUpdate) {
+        const Expected<bool, Error> live =
+            access.liveUpdate(override.key, work.target, [this, &work](const std::optional<PlistValue>& stored) {
+                return markLiveUpdatePending(work, stored);
+            });
+        if (!live && !work.apply && isDockLiveFailure(live.error(), DockLiveFailure::orientationPending)) {
+            // A value given back must not wait for the Dock to finish turning: storage gets it now
+            // and a restart makes the Dock read it.
+            work.hadLiveChange = true;
+            done = false;
+            return {};
+        }
+        if (!live) {
+            return unexpected(live.error());
+        }
+        done = *live;
+    } else {
+        done = false;
+    }
+    if (!done) {
+        return {};
+    }
+    if (Expected<void, Error> written = access.writeVerified(override.key, work.target); !written) {
+        return written;
+    }
+    context_.reloads->removeFallbackWrite(override.key);
+    return {};
+}
+
 Expected<void, Error> DockOverrideApplication::writeValue(Work& work) {
     const PreferenceOverride& override = work.override;
+    bool done = false;
+    if (Expected<void, Error> live = writeLive(work, done); !live || done) {
+        return live;
+    }
     const Expected<std::optional<PlistValue>, Error> stored = context_.access->read(override.key);
     if (!stored) {
         return unexpected(stored.error());
     }
-    if (sameDockValue(*stored, work.target)) {
+    // Storage already right is enough unless the running Dock may still hold a live value of ours.
+    const bool owesReload = override.reloadAfterStorageWrite && work.hadLiveChange;
+    if (sameDockValue(*stored, work.target) && !owesReload) {
         context_.reloads->removeFallbackWrite(override.key);
         return {};
     }
@@ -241,6 +356,10 @@ Expected<void, Error> DockOverrideApplication::writeValue(Work& work) {
         }
         work.record = std::move(pending);
         context_.reloads->registerReload(override.key);
+    }
+    if (sameDockValue(*stored, work.target)) {
+        context_.reloads->removeFallbackWrite(override.key);
+        return {};
     }
     if (Expected<void, Error> written = context_.access->write(override.key, work.target); !written) {
         if (override.reloadAfterStorageWrite) {

@@ -4,8 +4,19 @@
 // losing the value it replaces.
 //
 // - Save before change: the record that undoes a change is stored under the override's recovery
-//   key and flushed before the Dock's domain is written; then the value is written (storage: a
-//   reload is registered first when the key needs one), read back and verified.
+//   key and flushed before the Dock is touched; then the value goes to the running Dock through the
+//   live interface (the record first marked with an outstanding live change and the boot session)
+//   and to storage, or, where no live path exists, to storage alone (a reload registered first when
+//   the key needs one); then it is read back and verified.
+// - A live change that failed while the Dock that received it still runs leaves that Dock's
+//   identity in the record; a record with a live change outstanding is settled first
+//   (`awaitLiveUpdate`), and its failure, `LiveRecoveryPending` included, ends the application.
+// - A removal that finds storage already right while a live change of ours may sit in the running
+//   Dock still owes a reload, so the Dock does not keep our value.
+// - A removal whose orientation the Dock is still turning to goes to storage at once, with a
+//   reload owed, so the original is never left waiting on the Dock.
+// - `confirmingOrientation` finishes an orientation the Dock was still turning to: confirmed
+//   live, then stored and verified.
 // - A restoreOriginal key gets its original back only while the domain still shows a value this
 //   program wrote; a value the user set since (also between runs) stays.
 // - A resetToDefault key (the auto-hide delay) keeps the value found before its first write and
@@ -47,7 +58,7 @@ public:
 
     explicit DockOverrideApplication(Context context) : context_(std::move(context)) {}
 
-    Expected<void, Error> apply(const PreferenceOverride& override, bool apply);
+    Expected<void, Error> apply(const PreferenceOverride& override, bool apply, bool confirmingOrientation = false);
 
     bool isApplied(const std::string& key) const { return appliedOverrides_.contains(key); }
     void forget(const std::string& key) { appliedOverrides_.erase(key); }
@@ -59,6 +70,9 @@ private:
     Expected<void, Error> computeRestoreOriginal(Work& work);
     Expected<void, Error> computeResetToDefault(Work& work);
     Expected<void, Error> writeValue(Work& work);
+    Expected<void, Error> writeLive(Work& work, bool& done);
+    Expected<void, Error> markLiveUpdatePending(Work& work, const std::optional<PlistValue>& stored);
+    void keepLiveDockIdentity(Work& work);
     void finishUntouched(Work& work);
 
     Context context_;

@@ -32,7 +32,7 @@ Task<void> completeWhilePending(std::weak_ptr<Owner> weak, std::function<Expecte
         if (owner->reloadBookkeeping().pendingReloads().empty()) {
             co_return;
         }
-        if (!owner->reloadBookkeeping().pendingFallbackWrites().empty()) {
+        if (!owner->reloadBookkeeping().pendingFallbackWrites().empty() || owner->hasPendingLiveRecovery()) {
             throw liveRecoveryPendingError();
         }
         if (Expected<void, Error> verified = verify(); !verified) {

@@ -30,8 +30,10 @@ public:
         // The restart attempt in progress, if any.
         virtual std::shared_ptr<ZelmarVekDockRestart> restartInProgress() const = 0;
         virtual const DockReloadBookkeeping& reloadBookkeeping() const = 0;
-        // Takes the snapshot the restart covers and requests the restart; answers whether
-        // nothing is left to wait for.
+        // Unconfirmed live changes waiting for their own restart.
+        virtual bool hasPendingLiveRecovery() const = 0;
+        // Refuses while a failed recovery restart's Dock still runs; otherwise takes the snapshot
+        // the restart covers and requests the restart; answers whether nothing is left to wait for.
         virtual Expected<bool, Error> restartForPendingReloads(DockReloadSnapshot& snapshot) = 0;
         virtual Expected<void, Error> completeRestoration(const DockReloadSnapshot& snapshot) = 0;
         virtual void pendingReloadCompletionEnded() = 0;

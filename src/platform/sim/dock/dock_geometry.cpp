@@ -52,6 +52,17 @@ std::optional<DockEdge> dockEdgeFromName(std::string_view name) {
     return std::nullopt;
 }
 
+std::int32_t dockEdgeCode(DockEdge edge) {
+    return static_cast<std::int32_t>(edge) + 2;
+}
+
+std::optional<DockEdge> dockEdgeFromCode(std::int32_t code) {
+    if (code < 2 || code > 4) {
+        return std::nullopt;
+    }
+    return static_cast<DockEdge>(code - 2);
+}
+
 double clampTileSize(double tileSize) {
     if (!std::isfinite(tileSize)) {
         return 48;

@@ -15,6 +15,7 @@
 
 #include "foundation/geometry.h"
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,9 @@ enum class DockEdge { bottom, left, right };
 // "bottom", "left", "right": the Dock's "orientation" preference.
 std::string_view dockEdgeName(DockEdge edge);
 std::optional<DockEdge> dockEdgeFromName(std::string_view name);
+// The window server's and the Dock's orientation numbers: bottom 2, left 3, right 4.
+std::int32_t dockEdgeCode(DockEdge edge);
+std::optional<DockEdge> dockEdgeFromCode(std::int32_t code);
 
 inline constexpr double kMinimumTileSize = 16;
 inline constexpr double kMaximumTileSize = 128;

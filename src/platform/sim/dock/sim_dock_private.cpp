@@ -13,18 +13,6 @@ namespace {
 
 constexpr std::uint32_t kConnectionID = 0x5A17;
 
-std::int32_t orientationCode(DockEdge edge) {
-    switch (edge) {
-    case DockEdge::bottom:
-        return 2;
-    case DockEdge::left:
-        return 3;
-    case DockEdge::right:
-        return 4;
-    }
-    return 0;
-}
-
 } // namespace
 
 SimDockPrivate::SimDockPrivate(World& world) : world_(world) {
@@ -53,7 +41,7 @@ DockRectReading SimDockPrivate::dockRectWithOrientation(std::uint32_t connection
         const Rect frame = placement->layout.frame;
         reading.windowServerFrame = Rect(frame.origin.x, primaryHeight - (frame.origin.y + frame.size.height),
                                          frame.size.width, frame.size.height);
-        reading.orientation = orientationCode(placement->edge);
+        reading.orientation = dockEdgeCode(placement->edge);
     }
     world_.calls().record("DockPrivate", "dockRectWithOrientation", {std::to_string(connection)},
                           std::to_string(reading.status));

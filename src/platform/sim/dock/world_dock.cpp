@@ -206,6 +206,26 @@ void WorldDock::setAutoHide(bool on) {
     noteGeometryChange();
 }
 
+void WorldDock::takeAutoHide(bool on) {
+    autoHide_ = on;
+    noteGeometryChange();
+}
+
+void WorldDock::takeTileSize(double tileSize) {
+    tileSize_ = clampTileSize(tileSize);
+    noteGeometryChange();
+}
+
+void WorldDock::takeOrientation(DockEdge edge) {
+    if (defersOrientation_ && edge != edge_) {
+        pendingOrientation_ = edge;
+        return;
+    }
+    pendingOrientation_.reset();
+    edge_ = edge;
+    noteGeometryChange();
+}
+
 void WorldDock::setPersistentApps(std::vector<std::string> bundleIdentifiers) {
     PlistArray tiles;
     for (const std::string& identifier : bundleIdentifiers) {

@@ -33,9 +33,12 @@
 // - Visibility: the Dock's windows are on screen unless it auto-hides (`windowsOnScreen`); an open
 //   Dock menu (`setMenuOpen`, as a Dock-menu command opens one) is on screen and brings an
 //   auto-hidden Dock out while it is open.
+// - Live changes (`live()`, WorldDockLive) reach the running Dock through the `take…` calls,
+//   which change its state without writing its domain.
 
 #include "platform/identifiers.h"
 #include "platform/sim/dock/dock_geometry.h"
+#include "platform/sim/dock/world_dock_live.h"
 #include "platform/sim/scenario.h"
 
 #include "foundation/observation/signal.h"
@@ -135,6 +138,12 @@ public:
     void setMenuOpen(bool open) { menuOpen_ = open; }
     bool menuOpen() const { return menuOpen_; }
 
+    WorldDockLive& live() { return live_; }
+    void takeAutoHide(bool on);
+    void takeTileSize(double tileSize);
+    // Deferred like a relaunch's orientation while the Dock defers orientation changes.
+    void takeOrientation(DockEdge edge);
+
     const Signal<>& changed() const { return changed_; }
     Signal<>& changed() { return changed_; }
 
@@ -170,6 +179,7 @@ private:
     std::optional<DockEdge> pendingOrientation_;
     std::optional<double> depthStall_;
     bool menuOpen_ = false;
+    WorldDockLive live_{world_, *this};
 };
 
 } // namespace zelmar::platform::sim

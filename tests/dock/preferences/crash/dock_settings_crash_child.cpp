@@ -161,7 +161,7 @@ public:
                 std::make_shared<UserDefaultsBackend>(host_.preferences->domain("co.orvento.ZelmarVek")), counter_);
             DockSettingsAccess access = DockSettingsAccess::live(
                 {host_.preferences->domain(platform::PreferenceDomains::dock), host_.runningApplications,
-                 host_.processControl, host_.systemInfo, &executor_});
+                 host_.processControl, host_.systemInfo, &executor_, nullptr});
             access.write = [this, write = access.write](const std::string& key,
                                                         const std::optional<PlistValue>& value) {
                 counter_.willWrite();

@@ -1,0 +1,215 @@
+#include "platform/sim/dock/world_dock_live.h"
+
+#include "platform/sim/dock/world_dock.h"
+#include "platform/sim/system/world_prefs.h"
+#include "platform/sim/world.h"
+
+#include <cmath>
+
+namespace zelmar::platform::sim {
+
+namespace {
+
+constexpr std::string_view kDockIdentifier = "com.apple.dock";
+
+std::int32_t effectCode(const PlistValue* value) {
+    const std::string* name = value ? value->asString() : nullptr;
+    if (name && *name == "scale") {
+        return 2;
+    }
+    if (name && *name == "suck") {
+        return 3;
+    }
+    return 1;
+}
+
+} // namespace
+
+void WorldDockLive::failStatus(const std::string& name, Status status) {
+    if (status == 0) {
+        failures_.erase(name);
+    } else {
+        failures_.insert_or_assign(name, status);
+    }
+}
+
+void WorldDockLive::ignoreSetter(const std::string& name, bool ignores) {
+    if (ignores) {
+        ignoring_.insert(name);
+    } else {
+        ignoring_.erase(name);
+    }
+}
+
+void WorldDockLive::setPreferenceEntry(const std::string& key, std::optional<PlistValue> value) {
+    entryOverrides_.insert_or_assign(key, std::move(value));
+}
+
+WorldDockLive::Run& WorldDockLive::run() {
+    if (run_.pid != dock_.pid()) {
+        const PlistDictionary domain = world_.prefs().readExternal(kDockIdentifier);
+        run_ = Run{};
+        run_.pid = dock_.pid();
+        run_.effect = effectCode(domain.find("mineffect"));
+        const PlistValue* delay = domain.find("autohide-delay");
+        const std::optional<double> seconds = delay && !delay->isBoolean() ? delay->asNumber() : std::nullopt;
+        run_.preferences.set("autohideDelay",
+                             PlistValue(static_cast<double>(static_cast<float>(seconds.value_or(0.5)))));
+        const PlistValue* minimize = domain.find("minimize-to-application");
+        run_.preferences.set("minimizeToApplication",
+                             PlistValue(minimize && minimize->asBool() ? *minimize->asBool() : false));
+    }
+    return run_;
+}
+
+std::int32_t WorldDockLive::effect() {
+    return run().effect;
+}
+
+PlistDictionary WorldDockLive::preferences() {
+    return run().preferences;
+}
+
+std::optional<WorldDockLive::Status> WorldDockLive::failure(const std::string& name) const {
+    const auto found = failures_.find(name);
+    return found == failures_.end() ? std::nullopt : std::optional(found->second);
+}
+
+bool WorldDockLive::takes(const std::string& name) {
+    ++setterCalls_;
+    return !ignoring_.contains(name);
+}
+
+void WorldDockLive::finishSetter(const std::string& name) {
+    if (relaunchAfter_.erase(name) > 0) {
+        dock_.relaunch();
+    }
+}
+
+float WorldDockLive::getTileSize() {
+    Run& current = run();
+    if (current.normalizedTileSize) {
+        return *current.normalizedTileSize;
+    }
+    return static_cast<float>((dock_.tileSize() - kMinimumTileSize) / (kMaximumTileSize - kMinimumTileSize));
+}
+
+WorldDockLive::Status WorldDockLive::setTileSize(std::int32_t phase, float size) {
+    const std::string name = "CoreDockSetTileSize";
+    if (const std::optional<Status> failed = failure(name)) {
+        return *failed;
+    }
+    Run& current = run();
+    if (phase == 0) {
+        current.heldTileSize = size;
+        return 0;
+    }
+    if (takes(name) && current.heldTileSize) {
+        // The Dock keeps the size as given and lays out with its nearest point size.
+        current.normalizedTileSize = *current.heldTileSize;
+        dock_.takeTileSize(kMinimumTileSize +
+                           static_cast<double>(*current.heldTileSize) * (kMaximumTileSize - kMinimumTileSize));
+    }
+    current.heldTileSize.reset();
+    finishSetter(name);
+    return 0;
+}
+
+WorldDockLive::Status WorldDockLive::getOrientationAndPinning(std::int32_t* orientation, std::int32_t* pinning) {
+    if (const std::optional<Status> failed = failure("CoreDockGetOrientationAndPinning")) {
+        return *failed;
+    }
+    *orientation = dockEdgeCode(dock_.edge());
+    *pinning = run().pinning;
+    return 0;
+}
+
+WorldDockLive::Status WorldDockLive::setOrientationAndPinning(std::int32_t orientation, std::int32_t pinning) {
+    const std::string name = "CoreDockSetOrientationAndPinning";
+    if (const std::optional<Status> failed = failure(name)) {
+        return *failed;
+    }
+    const std::optional<DockEdge> edge = dockEdgeFromCode(orientation);
+    if (takes(name) && edge) {
+        run().pinning = pinning;
+        dock_.takeOrientation(*edge);
+    }
+    finishSetter(name);
+    return 0;
+}
+
+std::uint8_t WorldDockLive::getAutoHideEnabled() {
+    if (autoHideReading_) {
+        return *autoHideReading_;
+    }
+    return dock_.autoHide() ? 1 : 0;
+}
+
+WorldDockLive::Status WorldDockLive::setAutoHideEnabled(std::uint8_t enabled) {
+    const std::string name = "CoreDockSetAutoHideEnabled";
+    if (const std::optional<Status> failed = failure(name)) {
+        return *failed;
+    }
+    if (takes(name)) {
+        dock_.takeAutoHide(enabled != 0);
+    }
+    finishSetter(name);
+    return 0;
+}
+
+WorldDockLive::Status WorldDockLive::getEffect(std::int32_t* effect) {
+    if (const std::optional<Status> failed = failure("CoreDockGetEffect")) {
+        return *failed;
+    }
+    *effect = effectReading_ ? *effectReading_ : run().effect;
+    return 0;
+}
+
+WorldDockLive::Status WorldDockLive::setEffect(std::int32_t effect) {
+    const std::string name = "CoreDockSetEffect";
+    if (const std::optional<Status> failed = failure(name)) {
+        return *failed;
+    }
+    if (takes(name)) {
+        run().effect = effect;
+    }
+    finishSetter(name);
+    return 0;
+}
+
+WorldDockLive::Status WorldDockLive::copyPreferences(const std::vector<std::string>& keys,
+                                                     std::optional<PlistDictionary>* out) {
+    if (const std::optional<Status> failed = failure("CoreDockCopyPreferences")) {
+        return *failed;
+    }
+    const PlistDictionary& own = run().preferences;
+    PlistDictionary answer;
+    for (const std::string& key : keys) {
+        if (const auto replaced = entryOverrides_.find(key); replaced != entryOverrides_.end()) {
+            if (replaced->second) {
+                answer.set(key, *replaced->second);
+            }
+        } else if (const PlistValue* value = own.find(key)) {
+            answer.set(key, *value);
+        }
+    }
+    *out = std::move(answer);
+    return 0;
+}
+
+WorldDockLive::Status WorldDockLive::setPreferences(const PlistDictionary& preferences) {
+    const std::string name = "CoreDockSetPreferences";
+    if (const std::optional<Status> failed = failure(name)) {
+        return *failed;
+    }
+    if (takes(name)) {
+        for (const auto& [key, value] : preferences) {
+            const auto kept = keptAs_.find(std::string(key));
+            run().preferences.set(key, kept == keptAs_.end() ? value : kept->second);
+        }
+    }
+    finishSetter(name);
+    return 0;
+}
+
+} // namespace zelmar::platform::sim
