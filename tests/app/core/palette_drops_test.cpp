@@ -198,6 +198,21 @@ TEST_F(PaletteDropsTest, AnItemDraggedFarOutOfItsPaletteShowsTheRemoveBadgeAndIs
     EXPECT_EQ(ends, 1);
 }
 
+TEST_F(PaletteDropsTest, APressInTheMarginBesideAnItemDragsNothing) {
+    const auto [first, second, third] = showThreeItemsEdited();
+    PaletteRootView& view = root();
+    const QPointF at = test_support::marginBelowCellInView(view, 0);
+    test_support::sendLeftMouse(view, QEvent::MouseButtonPress, at);
+    ASSERT_EQ(view.strip().pressedItemID(), PalettePresentationItemID::paletteItem(first.id)) << "the item's press";
+    test_support::sendLeftMouse(view, QEvent::MouseMove, at + QPointF(30, -12));
+    executor.runUntilIdle();
+    EXPECT_FALSE(components().paletteViews().dragSessions().active());
+    EXPECT_FALSE(user().surface().isGrabbing());
+    test_support::sendLeftMouse(view, QEvent::MouseButtonRelease, at + QPointF(30, -12));
+    executor.runUntilIdle();
+    EXPECT_EQ(storedPaths(), (std::vector<std::string>{first.path, second.path, third.path}));
+}
+
 TEST_F(PaletteDropsTest, OutsideAnEditModeAFolderDragsOutAsItsFileForOtherApplications) {
     showPalette({pinned(PaletteItemKind::folder, folder), pinned(PaletteItemKind::file, report)});
     DragSessionRegistry& registry = components().paletteViews().dragSessions();
