@@ -119,6 +119,11 @@ void PaletteDragStarter::beginDrag(const PaletteItemDragStart& drag, const Palet
         (void)itemSource->beginDrag(event, image);
     } else if (drag.kind == PaletteItemDragKind::directory) {
         beginDirectoryDrag(*source, cell, event, cellImage());
+    } else if (drag.kind == PaletteItemDragKind::bundleIdentifier && inputs_.applicationLists &&
+               inputs_.applicationLists->hasReadyDropView() && source->sessions) {
+        (void)ApplicationBundleIdentifierDragSource::beginPaletteApplicationDrag(
+            *inputs_.applicationLists, drag.bundleIdentifier, cellImage(), event, *source->sessions, source->registry,
+            source->cursor);
     } else if (drag.kind == PaletteItemDragKind::applicationPosition && drag.bundleIdentifier) {
         const PaletteDragImage image = cellImage();
         beginApplicationPositionDrag(*std::move(source), cell, *drag.bundleIdentifier, event, image);

@@ -6,12 +6,14 @@
 // with its name, a divider's line) and starts the session at the pointer. Outside edit mode a folder
 // or volume drags its folder out to other applications. In edit mode the tile of a running or saved
 // application moves among the palette's application positions, asking the strip's geometry where
-// each pointer location falls. One per palette window; main thread only.
+// each pointer location falls; outside it an application tile drags its bundle identifier into an
+// application list of a settings window while one can take it. One per palette window; main thread only.
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "dragdrop/sources/application_bundle_identifier_drag_source.h"
 #include "dragdrop/sources/application_position_drag_source.h"
 #include "dragdrop/sources/palette_item_drag_source.h"
 #include "dragdrop/views/palette_drag_image_renderer.h"
@@ -39,6 +41,8 @@ public:
         std::function<Rect()> paletteFrame;
         RemoveBadgeController::BadgeRenderer renderBadge;
         ApplicationPositionDragBadgeController::PositionBadgeRenderer renderPositionBadge;
+        // The settings windows' application lists an application tile may be dragged into.
+        const ApplicationBundleIdentifierDropViews* applicationLists = nullptr;
     };
 
     // Where the strip's content lies as it was drawn last: its origin on screen (y up) and the

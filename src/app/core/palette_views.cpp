@@ -155,6 +155,7 @@ std::unique_ptr<QWidget> PaletteViews::makeRootView(const std::shared_ptr<Palett
     drags.renderPositionBadge = [this](std::int64_t position, double iconWidth, double scale) {
         return views::renderApplicationPositionBadge(measurement_, position, iconWidth, scale);
     };
+    drags.applicationLists = &applicationLists_;
     starter = std::make_shared<PaletteDragStarter>(std::move(drags));
     services.items.dragStarter = starter.get();
 

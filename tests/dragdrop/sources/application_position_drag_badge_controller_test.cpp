@@ -1,5 +1,7 @@
 #include "dragdrop/sources/application_position_drag_badge_controller.h"
 
+#include "support/dragdrop/one_item_dragging_session.h"
+
 #include <gtest/gtest.h>
 
 namespace zelmar {
@@ -9,37 +11,15 @@ Image blank(double width, double height) {
     return Image::empty(Size{width, height});
 }
 
-// One dragging item, whose image components the controller replaces.
-class OneItemSession final : public platform::DraggingSession {
-public:
-    Point draggingLocation() const override { return {}; }
-    bool animatesToStartingPositionsOnCancelOrFail() const override { return false; }
-    void setAnimatesToStartingPositionsOnCancelOrFail(bool) override {}
-    void enumerateDraggingItems(const std::function<void(platform::DraggingItem&, std::size_t)>& body) override {
-        body(item, 0);
-    }
-    std::int64_t draggingSequenceNumber() const override { return 1; }
-    bool hasEnded() const override { return false; }
-
-    std::vector<platform::DraggingImageComponent> components() const {
-        return item.imageComponentsProvider ? item.imageComponentsProvider()
-                                            : std::vector<platform::DraggingImageComponent>{};
-    }
-    const platform::DraggingImageComponent* accessory() const {
-        shown_ = components();
-        for (const auto& component : shown_) {
-            if (component.key == kDragAccessoryComponentKey) {
-                return &component;
-            }
+// The accessory component the controller installed; none when it installed none.
+std::optional<platform::DraggingImageComponent> accessory(const test_support::OneItemDraggingSession& session) {
+    for (const auto& component : session.components()) {
+        if (component.key == kDragAccessoryComponentKey) {
+            return component;
         }
-        return nullptr;
     }
-
-    platform::DraggingItem item;
-
-private:
-    mutable std::vector<platform::DraggingImageComponent> shown_;
-};
+    return std::nullopt;
+}
 
 PaletteDragImage iconImage() {
     PaletteDragImage image;
@@ -76,11 +56,11 @@ TEST(ApplicationPositionDragBadgeControllerTest, TheFeedbackFollowsPositionRemov
             return std::optional(blank(iconWidth / 4, iconWidth / 4));
         },
         [](double) { return std::optional(blank(60, 24)); });
-    OneItemSession session;
+    test_support::OneItemDraggingSession session;
     badge.prepare(iconImage(), PaletteEdge::bottom, 2);
     badge.applyImageComponents(session.item, 2);
-    ASSERT_TRUE(session.accessory());
-    EXPECT_EQ(session.accessory()->frame.width(), 16);
+    ASSERT_TRUE(accessory(session));
+    EXPECT_EQ(accessory(session)->frame.width(), 16);
     EXPECT_EQ(rendered.back(), 2);
 
     struct Step {
@@ -106,8 +86,8 @@ TEST(ApplicationPositionDragBadgeControllerTest, TheFeedbackFollowsPositionRemov
         rendered.clear();
         badge.update(step.position, step.removal, step.hides, session);
         EXPECT_EQ(badge.position(), step.shown);
-        const platform::DraggingImageComponent* accessory = session.accessory();
-        EXPECT_EQ(accessory ? accessory->frame.width() : 0, step.accessoryWidth);
+        const std::optional<platform::DraggingImageComponent> shown = accessory(session);
+        EXPECT_EQ(shown ? shown->frame.width() : 0, step.accessoryWidth);
         EXPECT_EQ(rendered, step.rendered);
     }
 
