@@ -3,6 +3,7 @@
 #include "central/zelmar_model.h"
 #include "dragdrop/session/zelmar_pasteboard.h"
 #include "dragdrop/sources/directory_drag_source.h"
+#include "palette/item_views/strip/application_position_drags.h"
 #include "palette/model/palette_model.h"
 
 namespace zelmar::app {
@@ -72,6 +73,30 @@ void PaletteDragStarter::beginDirectoryDrag(const PaletteDragSourceContext& sour
                                                 std::make_shared<DirectoryDragSource>(std::move(inputs)));
 }
 
+void PaletteDragStarter::beginApplicationPositionDrag(PaletteDragSourceContext source,
+                                                      const PalettePresentationItem& cell, std::string bundleIdentifier,
+                                                      const platform::InputEvent& event,
+                                                      const PaletteDragImage& image) {
+    const ApplicationPositionDragStart start = applicationPositionDragStart(*source.palette, *source.dropState, cell);
+    ApplicationPositionDragSource::Inputs inputs{
+        cell, std::move(bundleIdentifier), start.initialPosition, {}, inputs_.renderPositionBadge};
+    // Held weakly: a palette gone mid-drag means nothing anywhere.
+    inputs.updateAtScreenPoint = [palette = std::weak_ptr<PaletteModel>(source.palette), drop = source.dropState,
+                                  frame = inputs_.paletteFrame, geometry = stripGeometry_, id = cell.id,
+                                  start](Point screenPoint) -> ApplicationPositionDragUpdate {
+        const std::shared_ptr<PaletteModel> alive = palette.lock();
+        const std::optional<StripGeometry> strip = geometry ? geometry() : std::nullopt;
+        if (!alive || !strip || !frame) {
+            return {};
+        }
+        return applicationPositionUpdate(*alive, *drop, id, start,
+                                         stripContentPoint(frame(), strip->contentOriginInScreen, screenPoint),
+                                         strip->metrics);
+    };
+    auto drag = std::make_shared<ApplicationPositionDragSource>(std::move(source), std::move(inputs));
+    (void)drag->beginDrag(event, image);
+}
+
 void PaletteDragStarter::beginDrag(const PaletteItemDragStart& drag, const PalettePresentationItem& cell) {
     std::optional<PaletteDragSourceContext> source = context();
     const std::optional<Rect> frame = cellFrame_ ? cellFrame_(cell.id) : std::nullopt;
@@ -80,19 +105,28 @@ void PaletteDragStarter::beginDrag(const PaletteItemDragStart& drag, const Palet
     }
     const std::optional<double> scale = windowScale_ ? windowScale_() : std::nullopt;
     const platform::InputEvent event = startingEvent();
-    if (drag.kind == PaletteItemDragKind::item) {
+    // The cell's icon and name where the cell stands on screen.
+    const auto cellImage = [&] {
         const ItemCustomizationAppearance appearance =
             inputs_.appearance ? inputs_.appearance() : ItemCustomizationAppearance::light;
         PaletteDragImage image = inputs_.images->makeDragImage(cell, *source->palette, frame->size, scale, appearance);
         image.draggingFrame = image.draggingFrame.offsetBy(frame->minX(), frame->minY());
+        return image;
+    };
+    if (drag.kind == PaletteItemDragKind::item) {
+        const PaletteDragImage image = cellImage();
         auto itemSource = std::make_shared<ItemDragSource>(*std::move(source), cell, dragBundleIdentifier(cell));
         (void)itemSource->beginDrag(event, image);
     } else if (drag.kind == PaletteItemDragKind::directory) {
-        const ItemCustomizationAppearance appearance =
-            inputs_.appearance ? inputs_.appearance() : ItemCustomizationAppearance::light;
-        PaletteDragImage image = inputs_.images->makeDragImage(cell, *source->palette, frame->size, scale, appearance);
-        image.draggingFrame = image.draggingFrame.offsetBy(frame->minX(), frame->minY());
-        beginDirectoryDrag(*source, cell, event, image);
+        beginDirectoryDrag(*source, cell, event, cellImage());
+    } else if (drag.kind == PaletteItemDragKind::bundleIdentifier && inputs_.applicationLists &&
+               inputs_.applicationLists->hasReadyDropView() && source->sessions) {
+        (void)ApplicationBundleIdentifierDragSource::beginPaletteApplicationDrag(
+            *inputs_.applicationLists, drag.bundleIdentifier, cellImage(), event, *source->sessions, source->registry,
+            source->cursor);
+    } else if (drag.kind == PaletteItemDragKind::applicationPosition && drag.bundleIdentifier) {
+        const PaletteDragImage image = cellImage();
+        beginApplicationPositionDrag(*std::move(source), cell, *drag.bundleIdentifier, event, image);
     } else if (drag.kind == PaletteItemDragKind::divider && cell.pinnedItem()) {
         // Drawn with the metrics and edge the palette has as the drag starts.
         const Image line = views::PaletteDragImageRenderer::drawDividerDragImage(

@@ -1,6 +1,7 @@
 #include "app/core/palette_views.h"
 
 #include "central/zelmar_model.h"
+#include "dragdrop/views/application_position_badge_view.h"
 #include "dragdrop/views/remove_badge_view.h"
 #include "palette/window/panel/palette_panel.h"
 
@@ -151,6 +152,10 @@ std::unique_ptr<QWidget> PaletteViews::makeRootView(const std::shared_ptr<Palett
     drags.renderBadge = [this](double scale) {
         return views::renderRemoveBadge(measurement_, environment_->values().colorScheme, scale);
     };
+    drags.renderPositionBadge = [this](std::int64_t position, double iconWidth, double scale) {
+        return views::renderApplicationPositionBadge(measurement_, position, iconWidth, scale);
+    };
+    drags.applicationLists = &applicationLists_;
     starter = std::make_shared<PaletteDragStarter>(std::move(drags));
     services.items.dragStarter = starter.get();
 
@@ -172,6 +177,15 @@ std::unique_ptr<QWidget> PaletteViews::makeRootView(const std::shared_ptr<Palett
             const QWindow* window = root ? root->window()->windowHandle() : nullptr;
             return window ? std::optional(window->devicePixelRatio()) : std::nullopt;
         });
+    // What the view drew last, which is also what it reported to its window.
+    starter->setStripGeometry([root]() -> std::optional<PaletteDragStarter::StripGeometry> {
+        const std::optional<PaletteRenderedLayout>& drawn =
+            root ? root->lastLayout() : std::optional<PaletteRenderedLayout>{};
+        if (!drawn || !drawn->contentOriginInScreen) {
+            return std::nullopt;
+        }
+        return PaletteDragStarter::StripGeometry{*drawn->contentOriginInScreen, drawn->metrics};
+    });
     return view;
 }
 

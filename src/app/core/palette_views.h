@@ -45,6 +45,9 @@ public:
     std::shared_ptr<PaletteDropState> dropState(const PaletteInstanceID& instance);
     DragSessionRegistry& dragSessions() { return dragSessions_; }
     InternalDragCursorController& dragCursor() { return dragCursor_; }
+    // Where the settings windows' application lists stand while they are live, for the drags of
+    // application tiles into them.
+    ApplicationBundleIdentifierDropViews& applicationLists() { return applicationLists_; }
     // The drop destination of a palette's window; it takes drags once the window reports where the
     // palette is drawn.
     std::shared_ptr<PaletteDropDestination> makeDropDestination(const std::shared_ptr<PaletteModel>& model,
@@ -73,6 +76,7 @@ private:
     ui::SymbolCatalog symbols_;
     DragSessionRegistry dragSessions_;
     InternalDragCursorController dragCursor_;
+    ApplicationBundleIdentifierDropViews applicationLists_;
     std::shared_ptr<DropItemStore> dropItems_;
     views::PaletteDragImageRenderer dragImages_;
     std::map<PaletteInstanceID, std::shared_ptr<PaletteDropState>> dropStates_;

@@ -24,6 +24,21 @@ PaletteLayoutItemKind registeredKind(const PalettePresentationItem& cell) {
 
 } // namespace
 
+void endPaletteCellDrag(const PaletteDragSourceContext& context) {
+    PaletteModel& palette = *context.palette;
+    (void)palette.endPaletteItemApplicationPositionPreview(false);
+    PaletteDropState& drop = *context.dropState;
+    drop.setHiddenItemID(std::nullopt);
+    drop.setGap(std::nullopt);
+    drop.setTargetedItemID(std::nullopt);
+    drop.setGapPresentation(std::nullopt);
+    drop.endSession();
+    palette.setTransientCellDelta(0, false);
+    if (context.registry) {
+        context.registry->postNativeDragSessionDidEnd();
+    }
+}
+
 bool PaletteCellDragSource::startSession(platform::DraggingItem item, const platform::InputEvent& event) {
     if (!context_.sessions) {
         return false;
@@ -50,17 +65,7 @@ void PaletteCellDragSource::finish(bool mayRemove, const Uuid& itemID) {
         palette.setSuppressesNextPresentationAnimation(true);
         context_.appModel->removeItem(itemID, palette.configuration().id, palette.displayRecordID());
     }
-    (void)palette.endPaletteItemApplicationPositionPreview(false);
-    PaletteDropState& drop = *context_.dropState;
-    drop.setHiddenItemID(std::nullopt);
-    drop.setGap(std::nullopt);
-    drop.setTargetedItemID(std::nullopt);
-    drop.setGapPresentation(std::nullopt);
-    drop.endSession();
-    palette.setTransientCellDelta(0, false);
-    if (context_.registry) {
-        context_.registry->postNativeDragSessionDidEnd();
-    }
+    endPaletteCellDrag(context_);
 }
 
 // MARK: Items

@@ -50,6 +50,11 @@ struct PaletteDragSourceContext {
     RemoveBadgeController::BadgeRenderer renderBadge;
 };
 
+// What every drag of a palette cell leaves behind once it has ended: no preview of application
+// positions, nothing hidden, no gap, target or drop session in the source palette, no transient
+// cell delta; then the end of the native session is announced.
+void endPaletteCellDrag(const PaletteDragSourceContext& context);
+
 class PaletteCellDragSource : public platform::DraggingSource,
                               public std::enable_shared_from_this<PaletteCellDragSource> {
 public:

@@ -87,7 +87,15 @@ PaletteRootView::PaletteRootView(PaletteRootViewServices services, PaletteRootVi
         inputs_.presentation->itemViewDefersMoveWindowRestoration = [this](Point windowPoint) {
             const QWidget* top = window();
             const QPointF local = mapFrom(top, QPointF(windowPoint.x, top->height() - windowPoint.y));
-            return rect().contains(local.toPoint()) && strip_->defersMoveWindowRestoration(stripPoint(local));
+            if (!rect().contains(local.toPoint())) {
+                return false;
+            }
+            if (const std::optional<ClickableMarginView::Target> target = marginTargetAt(local)) {
+                return target->index < strip_->cells().items.size() &&
+                       zelmar::defersMoveWindowRestoration(strip_->cells().items[target->index],
+                                                           strip_->state().editingMode.has_value());
+            }
+            return strip_->defersMoveWindowRestoration(stripPoint(local));
         };
         inputs_.presentation->cancelItemPress = [this] { strip_->cancelPendingPress(); };
     }
@@ -349,7 +357,7 @@ void PaletteRootView::paint(QPainter& painter) {
         nameSampler_->sample(layout.toScreen(bodyInContent));
     }
     lastStripOrigin_ = items;
-    lastMargin_ = layout.metrics.margin > 0 && !state.displayedItems.empty() ? qRect(margin, origin) : QRectF();
+    placeMargins(layout, margin, origin);
     reportGeometry(frame, margin, edit);
     placeDropDestination(layout);
     lastLayout_ = layout;
@@ -449,21 +457,49 @@ void PaletteRootView::reportGeometry(const Frame& frame, const Rect& margin, con
     PaletteWindowGeometryReporter{inputs_.presentation, viewport_->revision, std::move(geometry)}.update();
 }
 
+void PaletteRootView::placeMargins(const PaletteRenderedLayout& layout, const Rect& margin, QPointF origin) {
+    const PaletteItemStripView::ObservedState& state = strip_->state();
+    if (layout.metrics.margin <= 0 || state.displayedItems.empty()) {
+        margins_.clear();
+        return;
+    }
+    const QRectF band = qRect(margin, origin);
+    const bool horizontal = isHorizontal(state.configuration.edge);
+    const double alongAxisOrigin = horizontal ? lastStripOrigin_.x() - band.left() : lastStripOrigin_.y() - band.top();
+    const PaletteItemStripCells& cells = strip_->cells();
+    margins_.place(Rect{band.left(), band.top(), band.width(), band.height()}, horizontal, alongAxisOrigin,
+                   {&cells.items, &cells.hitRects, state.hiddenItemID, &cells.transitioningItemIDs});
+}
+
 Point PaletteRootView::stripPoint(QPointF position) const {
     const QPointF local = position - lastStripOrigin_;
-    // The clickable margin between the items and the screen edge takes clicks for the item above it.
-    if (lastMargin_.contains(position) && lastLayout_) {
-        const double across = lastLayout_->metrics.thickness() / 2;
-        return lastLayout_->metrics.isHorizontal ? Point{local.x(), across} : Point{across, local.y()};
-    }
     return {local.x(), local.y()};
+}
+
+std::optional<ClickableMarginView::Target> PaletteRootView::marginTargetAt(QPointF position) const {
+    if (strip_->hasCellAt(stripPoint(position))) {
+        return std::nullopt;
+    }
+    return margins_.targetAt({position.x(), position.y()});
 }
 
 void PaletteRootView::mousePressEvent(QMouseEvent* event) {
     const bool secondary = event->button() == Qt::RightButton;
-    if ((event->button() != Qt::LeftButton && !secondary) ||
-        !strip_->mousePressed(stripPoint(event->position()), platform::qt::modifierFlagsFromQt(event->modifiers()),
-                              secondary)) {
+    const Point point = stripPoint(event->position());
+    const std::uint64_t flags = platform::qt::modifierFlagsFromQt(event->modifiers());
+    bool taken = false;
+    if (event->button() == Qt::LeftButton || secondary) {
+        if (const std::optional<ClickableMarginView::Target> target = marginTargetAt(event->position())) {
+            // The target in the strip's coordinates, where the press may be released to click.
+            const Rect& band = margins_.frame();
+            const Rect bounds =
+                target->hit.offsetBy(band.minX() - lastStripOrigin_.x(), band.minY() - lastStripOrigin_.y());
+            taken = strip_->marginPressed(target->index, bounds, point, flags, secondary);
+        } else {
+            taken = strip_->mousePressed(point, flags, secondary);
+        }
+    }
+    if (!taken) {
         event->ignore();
         return;
     }

@@ -12,7 +12,8 @@
 // - It reports the geometry it drew (frame on screen, magnified frames, item frames, tooltip
 //   regions) to the window's frame presentation for the viewport it drew, and tells the window when
 //   the content finished animating to a new viewport.
-// - Clicks go to the cell under the pointer and from there to the central model; the alerts of the
+// - Clicks go to the cell under the pointer, or to the cell beside a click in the palette's margins,
+//   and from there to the central model; the alerts of the
 //   palette's failed item actions are presented through the platform's alerts.
 // Without a frame presentation (previews, tests) the palette fills the widget, and nothing is
 // placed on screen. Main thread only; the services outlive the view.
@@ -24,6 +25,7 @@
 
 #include "display/dock_geometry.h"
 #include "dragdrop/drop/palette_drop_destination.h"
+#include "dragdrop/margins/clickable_margin_view.h"
 #include "dragdrop/session/drag_session_registry.h"
 #include "dragdrop/state/palette_drop_state.h"
 #include "palette/item_views/strip/palette_item_strip_view.h"
@@ -121,6 +123,9 @@ private:
     void placeDropDestination(const PaletteRenderedLayout& layout);
     // A point of this widget in the strip's coordinates.
     Point stripPoint(QPointF position) const;
+    // The margin target under a point of this widget that no cell of the strip takes.
+    std::optional<ClickableMarginView::Target> marginTargetAt(QPointF position) const;
+    void placeMargins(const PaletteRenderedLayout& layout, const Rect& margin, QPointF origin);
 
     PaletteRootViewServices services_;
     PaletteRootViewInputs inputs_;
@@ -146,8 +151,8 @@ private:
     std::optional<std::uint64_t> animatedRevision_;
     std::optional<PaletteRenderedLayout> lastLayout_;
     QPointF lastStripOrigin_;
-    // The clickable margin band of the frame drawn last.
-    QRectF lastMargin_;
+    // The click targets in the margins of the frame drawn last, in this widget's coordinates.
+    ClickableMarginView margins_;
 };
 
 } // namespace zelmar

@@ -2,202 +2,17 @@
 // the palette's drop destination through the platform's drag sessions, and drops change the stored
 // palette through the application's item store.
 
-#include "support/app/app_core_fixture.h"
+#include "support/app/palette_drops_fixture.h"
 #include "support/foundation/run_for.h"
-#include "support/palette/root_view/root_view_points.h"
-#include "support/qt/qt_application.h"
 
-#include "app/core/palette_views.h"
-#include "central/zelmar_model.h"
 #include "dragdrop/drop/palette_drop_execution.h"
 #include "dragdrop/session/zelmar_pasteboard.h"
-#include "palette/root_view/palette_root_view.h"
-#include "platform/sim/ui/world_user_interface.h"
 #include "platform/windows/input_event.h"
-
-#include <QCoreApplication>
-#include <QImage>
-#include <QMouseEvent>
-
-#include <array>
-#include <filesystem>
-#include <fstream>
-
-#include <gtest/gtest.h>
 
 namespace zelmar::app {
 namespace {
 
 using platform::DragOperation;
-
-class PaletteDropsTest : public AppCoreTest {
-protected:
-    void SetUp() override {
-        AppCoreTest::SetUp();
-        test_support::qtApplication();
-        launch();
-        record = settleOnTheWorldsDisplays().id();
-        folder = makeFolder("Inbox");
-        report = makeFile("Report.txt");
-    }
-
-    void TearDown() override {
-        view.reset();
-        AppCoreTest::TearDown();
-    }
-
-    std::filesystem::path makeFolder(const std::string& name) {
-        const std::filesystem::path path = world->homeDirectory() / "Desktop" / name;
-        std::filesystem::create_directories(path);
-        return path;
-    }
-    std::filesystem::path makeFile(const std::string& name) {
-        const std::filesystem::path path = world->homeDirectory() / "Documents" / name;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path) << name;
-        return path;
-    }
-    PaletteItem pinned(PaletteItemKind kind, const std::filesystem::path& path) {
-        PaletteItem item = PaletteItem::makeBareItem(Uuid::random(), kind);
-        item.path = path.string();
-        return item;
-    }
-
-    enum class Resolution { givenHere, byTheItemStore };
-
-    // A palette of `items` on the first display, resolved and drawn in a root view. Resolved here,
-    // each item is what its path names; by the item store, as the program resolves them.
-    void showPalette(std::vector<PaletteItem> items, Resolution resolution = Resolution::givenHere) {
-        PaletteConfiguration palette = PaletteConfiguration::makeNew("Drops", record);
-        palette.items = items;
-        palette.clampSectionsToItems();
-        palette.includesRunningApplications = false;
-        paletteID = palette.id;
-        controller().store().setPalettes({palette});
-        executor.runUntilIdle();
-        if (resolution == Resolution::byTheItemStore) {
-            components().zelmarModel->refreshPaletteItems(paletteID);
-            test_support::runUntil(executor, [&] { return allResolved(items.size()); });
-            ASSERT_TRUE(allResolved(items.size())) << "the item store does not resolve the palette";
-        } else {
-            resolveHere(items);
-        }
-        model = components().zelmarModel->paletteModel(paletteID, record);
-        ASSERT_NE(model, nullptr);
-        view = components().paletteViews().contentFactory()(model, presentation, [](std::uint64_t) {});
-        view->resize(500, 140);
-        draw();
-    }
-
-    bool allResolved(std::size_t count) {
-        const std::shared_ptr<PaletteModel> shown = components().zelmarModel->paletteModel(paletteID, record);
-        if (!shown || shown->displayedPresentationItems().size() != count) {
-            return false;
-        }
-        return std::all_of(shown->displayedPresentationItems().begin(), shown->displayedPresentationItems().end(),
-                           [](const PalettePresentationItem& cell) {
-                               return cell.resolvedItem() &&
-                                      cell.resolvedItem()->status == ResolvedItem::Status::resolved;
-                           });
-    }
-
-    void resolveHere(const std::vector<PaletteItem>& items) {
-        std::vector<ResolvedItem> resolved;
-        for (const PaletteItem& item : items) {
-            ResolvedItem one{item, Url::fileURL(item.path, item.kind == PaletteItemKind::folder
-                                                               ? DirectoryHint::isDirectory
-                                                               : DirectoryHint::notDirectory)};
-            one.displayName = std::filesystem::path(item.path).filename().string();
-            resolved.push_back(std::move(one));
-        }
-        components().zelmarModel->applyResolvedItems(resolved, paletteID, false, true);
-        executor.runUntilIdle();
-    }
-
-    // A folder and two files, in plain edit mode.
-    std::array<PaletteItem, 3> showThreeItemsEdited() {
-        const std::array<PaletteItem, 3> items{pinned(PaletteItemKind::folder, folder),
-                                               pinned(PaletteItemKind::file, report),
-                                               pinned(PaletteItemKind::file, makeFile("Third.txt"))};
-        showPalette({items.begin(), items.end()});
-        components().zelmarModel->beginEditingPalette(*model);
-        draw();
-        return items;
-    }
-
-    void draw() {
-        QCoreApplication::processEvents();
-        executor.runUntilIdle();
-        QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
-        view->render(&image);
-        executor.runUntilIdle();
-    }
-
-    PaletteRootView& root() { return dynamic_cast<PaletteRootView&>(*view); }
-    PaletteDropState& dropState() { return *components().paletteViews().dropState({paletteID, record}); }
-
-    // Where a point of the palette content lies on screen.
-    Point onScreen(double x, double y) {
-        const PaletteRenderedLayout& layout = *root().lastLayout();
-        const Rect point = layout.toScreen(Rect{x, y, 0, 0});
-        return {point.minX(), point.minY()};
-    }
-    Point cellCentre(std::size_t index) {
-        const Rect& cell = root().lastLayout()->cells.at(index);
-        return onScreen(cell.midX(), cell.midY());
-    }
-    // Between two cells (just past the first's centre).
-    Point afterCentreOf(std::size_t index) {
-        const Rect& cell = root().lastLayout()->cells.at(index);
-        return onScreen(cell.midX() + cell.width() / 4, cell.midY());
-    }
-
-    platform::ExternalDrag finderDrag(Point location, std::vector<std::filesystem::path> files,
-                                      std::uint64_t modifiers = 0) {
-        platform::ExternalDrag drag;
-        drag.location = location;
-        for (const auto& file : files) {
-            platform::PasteboardItem item;
-            (void)item.setString(platform::PasteboardType::fileURL, Url::fileURL(file.string()).absoluteString());
-            drag.items.push_back(std::move(item));
-        }
-        drag.sourceOperationMask = DragOperation::copy | DragOperation::generic | DragOperation::move;
-        drag.modifierFlags = modifiers;
-        return drag;
-    }
-
-    std::vector<std::string> storedPaths() {
-        std::vector<std::string> paths;
-        const std::optional<PaletteConfiguration> palette = controller().store().palette(paletteID);
-        if (!palette) {
-            return paths;
-        }
-        for (const PaletteItem& item : palette->items) {
-            paths.push_back(item.path);
-        }
-        return paths;
-    }
-
-    platform::sim::WorldDrags& finder() { return world->ui().drags(); }
-    platform::sim::WorldDrags& user() { return world->ui().drags(); }
-
-    // The user presses on a cell and moves the pointer far enough to start dragging it.
-    void startDraggingCell(std::size_t index) {
-        PaletteRootView& view = root();
-        const QPointF at = test_support::cellCentreInView(view, index);
-        test_support::sendLeftMouse(view, QEvent::MouseButtonPress, at);
-        test_support::sendLeftMouse(view, QEvent::MouseMove, at + QPointF(0, -12));
-        executor.runUntilIdle();
-    }
-
-    Uuid record;
-    Uuid paletteID;
-    std::filesystem::path folder;
-    std::filesystem::path report;
-    std::shared_ptr<PaletteModel> model;
-    std::shared_ptr<PaletteWindowFramePresentation> presentation = PaletteWindowFramePresentation::create(executor);
-    std::unique_ptr<QWidget> view;
-};
 
 TEST_F(PaletteDropsTest, FilesFromTheFinderDropIntoAnEditedPaletteAtTheGapUnderThePointer) {
     showPalette({pinned(PaletteItemKind::folder, folder), pinned(PaletteItemKind::file, report)});
@@ -405,6 +220,21 @@ TEST_F(PaletteDropsTest, AnItemDraggedFarOutOfItsPaletteShowsTheRemoveBadgeAndIs
     EXPECT_FALSE(dropState().hiddenItemID());
     EXPECT_FALSE(dropState().gapPresentation());
     EXPECT_EQ(ends, 1);
+}
+
+TEST_F(PaletteDropsTest, APressInTheMarginBesideAnItemDragsNothing) {
+    const auto [first, second, third] = showThreeItemsEdited();
+    PaletteRootView& view = root();
+    const QPointF at = test_support::marginBelowCellInView(view, 0);
+    test_support::sendLeftMouse(view, QEvent::MouseButtonPress, at);
+    ASSERT_EQ(view.strip().pressedItemID(), PalettePresentationItemID::paletteItem(first.id)) << "the item's press";
+    test_support::sendLeftMouse(view, QEvent::MouseMove, at + QPointF(30, -12));
+    executor.runUntilIdle();
+    EXPECT_FALSE(components().paletteViews().dragSessions().active());
+    EXPECT_FALSE(user().surface().isGrabbing());
+    test_support::sendLeftMouse(view, QEvent::MouseButtonRelease, at + QPointF(30, -12));
+    executor.runUntilIdle();
+    EXPECT_EQ(storedPaths(), (std::vector<std::string>{first.path, second.path, third.path}));
 }
 
 TEST_F(PaletteDropsTest, OutsideAnEditModeAFolderDragsOutAsItsFileForOtherApplications) {

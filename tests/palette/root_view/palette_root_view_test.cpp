@@ -207,6 +207,40 @@ TEST_F(PaletteRootViewTest, AClickOnAnApplicationAsksForItsLaunchAndStartsItsAct
     EXPECT_EQ(performed[1], PalettePresentationItemID::paletteItem(test_support::uuidNumber(1)));
 }
 
+// The margin between the cells and the screen edge: a press there in line with a cell, outside the
+// cell itself, is that cell's.
+TEST_F(PaletteRootViewTest, AClickInTheMarginBesideACellIsThatCells) {
+    auto view = mailAndNotes();
+    const PaletteRenderedLayout& layout = *view->lastLayout();
+    const Rect envelope = presentation_->viewport()->envelopeFrame;
+    const double originX = view->presentedValues().center.x - envelope.minX() - layout.windowSize.width / 2;
+    const double originY = envelope.maxY() - view->presentedValues().center.y - layout.windowSize.height / 2;
+    const auto marginBelow = [&](std::size_t index) {
+        const Rect& cell = layout.cells.at(index);
+        return QPointF(originX + layout.logicalContentOrigin.x + cell.midX(), originY + layout.bandFrame.maxY() - 1);
+    };
+    const auto clickAt = [&](QPointF at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, view->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(view.get(), &press);
+        pressedDuringClick = view->strip().pressedItemID();
+        QMouseEvent release(QEvent::MouseButtonRelease, at, view->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(view.get(), &release);
+    };
+    const PalettePresentationItemID mail = PalettePresentationItemID::paletteItem(test_support::uuidNumber(1));
+    const PalettePresentationItemID notes = PalettePresentationItemID::paletteItem(test_support::uuidNumber(2));
+    const QPointF belowNotes = marginBelow(1);
+    ASSERT_FALSE(view->strip().hasCellAt({belowNotes.x() - (originX + layout.logicalContentOrigin.x),
+                                          belowNotes.y() - (originY + layout.logicalContentOrigin.y)}))
+        << "the point lies outside the cell itself";
+    clickAt(belowNotes);
+    EXPECT_EQ(performed, std::vector<PalettePresentationItemID>{notes});
+    EXPECT_EQ(pressedDuringClick, notes) << "drawn pressed as a click on the cell would";
+
+    performed.clear();
+    clickAt(marginBelow(0));
+    EXPECT_EQ(performed, std::vector<PalettePresentationItemID>{mail});
+}
+
 TEST_F(PaletteRootViewTest, ReportsWhatItDrewAndTheEndOfAnimatedMoves) {
     auto view = mailAndNotes();
     main_.runUntilIdle();

@@ -1,5 +1,7 @@
 #include "palette/item_views/strip/palette_item_strip_view.h"
 
+#include "dragdrop/margins/clickable_margin_view.h"
+
 #include "platform/qt/qt_color.h"
 
 #include <QPainter>
@@ -483,20 +485,40 @@ bool PaletteItemStripView::mousePressed(Point point, std::uint64_t modifierFlags
         presentPaletteMenu(point, modifierFlags, secondary);
         return true;
     }
-    const PaletteItemCellContext cell = cellContext(*index);
-    const PalettePresentationItem item = cells_.items[*index];
+    pressCell(*index, cellContext(*index).hitRect, point, modifierFlags, secondary, false);
+    return true;
+}
+
+bool PaletteItemStripView::marginPressed(std::size_t index, const Rect& target, Point point,
+                                         std::uint64_t modifierFlags, bool secondary) {
+    if (isPresentingContextMenu_) {
+        return true;
+    }
+    press_.reset();
+    pressMachine_ = ItemPressMachine{};
+    if (index >= cells_.items.size()) {
+        return false;
+    }
+    pressCell(index, target, point, modifierFlags, secondary, true);
+    return true;
+}
+
+void PaletteItemStripView::pressCell(std::size_t index, const Rect& bounds, Point point, std::uint64_t modifierFlags,
+                                     bool secondary, bool inMargin) {
+    const PaletteItemCellContext cell = cellContext(index);
+    const PalettePresentationItem item = cells_.items[index];
     bool onRemovalButton = false;
-    if (showsRemovalButton(item, state_.showsItemRemovalButtons, false)) {
+    if (!inMargin && showsRemovalButton(item, state_.showsItemRemovalButtons, false)) {
         const double size = removalButtonSize(frame_.metrics.iconSize * frame_.metrics.runtimeScale());
         const Point centre = removalButtonCentre(cell);
         const double dx = point.x - cell.hitRect.minX() - centre.x;
         const double dy = point.y - cell.hitRect.minY() - centre.y;
         onRemovalButton = dx * dx + dy * dy <= size * size / 4;
     }
-    press_ = Press{*index, cell.hitRect.origin};
+    press_ = Press{index, bounds.origin, inMargin};
     const bool trashCanOpen = actions_.canOpenTrash && actions_.canOpenTrash(item);
     ItemPressMachine& machine = pressMachine_;
-    machine.bounds = Rect{{0, 0}, cell.hitRect.size};
+    machine.bounds = Rect{{0, 0}, bounds.size};
     machine.showsPrimaryClickPressedState = !onRemovalButton && showsPrimaryClickPressedState(item, trashCanOpen);
     machine.defersMoveWindowRestoration = zelmar::defersMoveWindowRestoration(item, state_.editingMode.has_value());
     machine.onPressChanged = [this, item](bool pressed) {
@@ -504,7 +526,7 @@ bool PaletteItemStripView::mousePressed(Point point, std::uint64_t modifierFlags
     };
     // The cell context points into the cells of this frame, which a refresh between the press and
     // the release replaces: it is made again when the decision falls.
-    machine.clickOpensContextMenu = [this, index = *index, id = item.id](std::uint64_t flags, Point inCell) {
+    machine.clickOpensContextMenu = [this, index, id = item.id](std::uint64_t flags, Point inCell) {
         if (index >= cells_.items.size() || cells_.items[index].id != id) {
             return (flags & platform::ModifierFlags::control) != 0;
         }
@@ -519,16 +541,19 @@ bool PaletteItemStripView::mousePressed(Point point, std::uint64_t modifierFlags
             handlers_.onPrimaryClick(item, flags);
         }
     };
-    machine.onDragStarted = [this, item](const ItemPressEvent&) {
-        const auto ordered = model_->orderedPresentationItems();
-        const bool isOrdered = std::any_of(ordered.begin(), ordered.end(),
-                                           [&](const PalettePresentationItem& other) { return other.id == item.id; });
-        const std::optional<PaletteItemDragStart> drag =
-            dragStartAction(item, state_.editingMode.has_value(), state_.configuration, isOrdered);
-        if (drag && services_.dragStarter) {
-            services_.dragStarter->beginDrag(*drag, item);
-        }
-    };
+    // Nothing is dragged out of a margin.
+    machine.onDragStarted =
+        inMargin ? std::function<void(const ItemPressEvent&)>() : [this, item](const ItemPressEvent&) {
+            const auto ordered = model_->orderedPresentationItems();
+            const bool isOrdered =
+                std::any_of(ordered.begin(), ordered.end(),
+                            [&](const PalettePresentationItem& other) { return other.id == item.id; });
+            const std::optional<PaletteItemDragStart> drag =
+                dragStartAction(item, state_.editingMode.has_value(), state_.configuration, isOrdered);
+            if (drag && services_.dragStarter) {
+                services_.dragStarter->beginDrag(*drag, item);
+            }
+        };
     machine.contextMenuShouldShowPressedState = [](const ItemPressEvent&, Point) { return true; };
     machine.presentContextMenu = [this, item, rect = cell.hitRect](const ItemPressEvent& event) {
         presentContextMenu(item, rect, event);
@@ -536,7 +561,6 @@ bool PaletteItemStripView::mousePressed(Point point, std::uint64_t modifierFlags
     const ItemPressEvent event = pressEvent(
         secondary ? platform::EventType::rightMouseDown : platform::EventType::leftMouseDown, point, modifierFlags);
     secondary ? machine.rightMouseDown(event) : machine.mouseDown(event);
-    return true;
 }
 
 ItemPressEvent PaletteItemStripView::pressEvent(platform::EventType type, Point point,
@@ -597,9 +621,11 @@ void PaletteItemStripView::presentMenu(
     const Uuid paletteID = model_->id();
     const Uuid displayRecordID = model_->displayRecordID();
     menus.menuProvider = std::move(menuProvider);
-    menus.contextMenuPositioning =
-        PaletteContextMenuPositioning{state_.configuration.edge, frame_.metrics.margin,
-                                      frame_.metrics.editMoveTabMetrics().endInset, centersOnSourceView};
+    menus.contextMenuPositioning = PaletteContextMenuPositioning{
+        state_.configuration.edge,
+        press_ && press_->inMargin ? ClickableMarginView::contextMenuClickableMargin(frame_.metrics.margin)
+                                   : frame_.metrics.margin,
+        frame_.metrics.editMoveTabMetrics().endInset, centersOnSourceView};
     menus.onMenuTracking = [this, paletteID, displayRecordID](bool isOpen) {
         if (actions_.reportContextMenuTracking) {
             actions_.reportContextMenuTracking(paletteID, displayRecordID, isOpen);

@@ -139,6 +139,11 @@ public:
     // Pointer events, strip coordinates; true when a cell took the event.
     // `secondary`: the secondary (right) button.
     bool mousePressed(Point point, std::uint64_t modifierFlags, bool secondary = false);
+    // A press beside cell `index` in a margin, inside `target` (strip coordinates), where the
+    // cell's margin target lies: the cell's press, click and menu, but no drag.
+    bool marginPressed(std::size_t index, const Rect& target, Point point, std::uint64_t modifierFlags,
+                       bool secondary = false);
+    bool hasCellAt(Point point) const { return cellAt(point).has_value(); }
     // Whether a plain primary press at `point` lands on a cell that has the palette window restore
     // moved windows only after its click.
     bool defersMoveWindowRestoration(Point point) const;
@@ -181,6 +186,7 @@ private:
     struct Press {
         std::size_t cell;
         Point cellOrigin;
+        bool inMargin = false;
     };
 
     PaletteItemStripCells computeCells(const PaletteItemStripFrame& frame) const;
@@ -189,6 +195,9 @@ private:
     void updateLaunchingIcons(const ui::EnvironmentValues& environment);
     std::optional<std::size_t> cellAt(Point point) const;
     PaletteItemCellContext cellContext(std::size_t index) const;
+    // `bounds`: where the press may be released to click (strip coordinates).
+    void pressCell(std::size_t index, const Rect& bounds, Point point, std::uint64_t modifierFlags, bool secondary,
+                   bool inMargin);
     ItemPressEvent pressEvent(platform::EventType type, Point point, std::uint64_t modifierFlags) const;
     // A point of the strip on screen (y up); none before the strip is placed on screen.
     std::optional<Point> screenPoint(Point point) const;
