@@ -201,6 +201,7 @@ AppQueues::AppQueues()
       storeLoading("co.orvento.Zelmar.store-loading", kStoreLoadingHelpers, QualityOfService::userInitiated),
       nativeIcons("co.orvento.Zelmar.native-icons", 16, QualityOfService::userInitiated),
       folderIconState("Folder icon state", 2, QualityOfService::utility),
+      processInspection("co.orvento.Zelmar.wine-icons", 2, QualityOfService::utility),
       desktopPictureCapture("com.tormel.Solvane.capture", QualityOfService::utility),
       wallpaperImageWork("co.orvento.Zelmar.wallpaper", 2, QualityOfService::utility),
       assetWork(std::make_shared<SerialQueue>("co.orvento.Zelmar.custom-icon-assets", QualityOfService::utility)) {}
@@ -226,6 +227,7 @@ void AppQueues::stop() {
     items.stop();
     fileWork.stop();
     storeLoading.stop();
+    processInspection.stop();
     desktopPictureCapture.stop();
     wallpaperImageWork.stop();
     assetWork->stop();

@@ -114,6 +114,8 @@ struct AppQueues {
     ConcurrentQueue nativeIcons;
     // Folders' icon state is read here, two folders at a time.
     ConcurrentQueue folderIconState;
+    // Processes are inspected here for the icons of programs run under Wine, one load per launch.
+    ConcurrentQueue processInspection;
     // Desktop pictures are captured on their own serial queue, and wallpaper captures are reduced
     // and measured on the other. Tests may point both executors at their manual one.
     SerialQueue desktopPictureCapture;
