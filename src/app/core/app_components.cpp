@@ -159,6 +159,17 @@ Task<void> iconComposerLetsGo(CustomIconAssetReference, ItemCustomizationControl
     co_return;
 }
 
+// Whether an imported icon document's exporter can run, once the support's check under way ended.
+Task<bool> resolvedIconComposerTool(std::weak_ptr<IconComposerCustomIcons> weak) {
+    std::optional<Task<std::optional<Url>>> resolution;
+    if (const std::shared_ptr<IconComposerCustomIcons> icons = weak.lock()) {
+        resolution.emplace(icons->support().resolvedExecutable());
+    } else {
+        co_return false;
+    }
+    co_return (co_await std::move(*resolution)).has_value();
+}
+
 Task<Expected<Url, Error>> noUnmaskedIconFile(Url) {
     co_return unexpected(Error::cocoa(CocoaError::fileNoSuchFile));
 }
@@ -273,13 +284,15 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
             return icons ? icons->prepareForAssetCleanup(std::move(reference), std::move(inUse))
                          : iconComposerLetsGo(std::move(reference), std::move(inUse));
         };
-    services.iconComposerToolAvailable = [weak = std::weak_ptr(c.iconComposerCustomIcons)] {
-        const std::shared_ptr<IconComposerCustomIcons> icons = weak.lock();
-        return icons && icons->support().isAvailable();
+    services.resolveIconComposerTool = [weak = std::weak_ptr(c.iconComposerCustomIcons)] {
+        return resolvedIconComposerTool(weak);
     };
     services.unmaskedIconFileURL = noUnmaskedIconFile;
-    c.itemCustomizationController = ItemCustomizationController::create(
-        *c.assetStore, *c.store, main, std::make_shared<AssetMutationGate>(), std::move(services));
+    const auto assetMutations = std::make_shared<AssetMutationGate>();
+    c.itemCustomizationController =
+        ItemCustomizationController::create(*c.assetStore, *c.store, main, assetMutations, std::move(services));
+    c.paletteTemplateTransfer = PaletteTemplateTransfer::create(
+        *c.assetStore, *c.store, assetMutations, paletteTemplateTransferServices(host, c.iconComposerCustomIcons));
     logComposing("companion coordination");
     c.paravelCoordination = ParavelCoordination::create(paravelEnvironment(host), main, *inputs.clock);
     logComposing("Trash monitor");
