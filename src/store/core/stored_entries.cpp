@@ -53,6 +53,27 @@ std::optional<Uuid> storedRecordID(const PlistValue& stored) {
     return text ? Uuid::fromString(*text) : std::nullopt;
 }
 
+void restoreUnreadableEntries(PlistDictionary& entries, const RetainedEntries& unreadable, std::string_view typeName) {
+    std::vector<const RetainedEntry*> displaced;
+    for (const RetainedEntry& entry : unreadable) {
+        if (entries.find(entry.key)) {
+            displaced.push_back(&entry);
+        } else {
+            entries.set(entry.key, entry.rawValue);
+        }
+    }
+    for (const RetainedEntry* entry : displaced) {
+        const std::optional<Uuid> id = storedRecordID(entry->rawValue);
+        std::string key = id ? id->uuidString() : std::string();
+        for (int suffix = 2; key.empty() || entries.find(key); ++suffix) {
+            key = entry->key + " " + std::to_string(suffix);
+        }
+        Loggers::storage.notice("Keeping unreadable %{public}s from entry %{public}s under %{public}s", typeName,
+                                entry->key, key);
+        entries.set(std::move(key), entry->rawValue);
+    }
+}
+
 std::optional<PlistValue> storableValue(const std::function<PlistValue()>& encode, std::string_view typeName,
                                         const std::string& pathText) {
     const auto logFailure = [&](std::string_view description) {

@@ -20,8 +20,9 @@
 // stored form made then instead of being encoded again (only its record's equality decides, so
 // a canonically equivalent rewrite of a name keeps the form first stored); the memory then holds
 // exactly the records just written. The unreadable entries
-// kept at load go back under their own keys unless a record now holds that key, so entries written
-// by a newer version or damaged in a way a later version may repair survive every write.
+// kept at load go back under their own keys, or beside them when a record now holds that key, so
+// entries written by a newer version or damaged in a way a later version may repair survive every
+// write.
 
 #include "foundation/async/parallel_parts.h"
 #include "foundation/coding/keyed_decoder.h"
@@ -74,6 +75,11 @@ std::vector<const PlistDictionary::Entry*> sortedEntries(const PlistDictionary& 
 void logDuplicate(std::string_view typeName, std::string_view entryKey);
 // The "id" of a stored record read on its own, whatever else is wrong with the record.
 std::optional<Uuid> storedRecordID(const PlistValue& stored);
+// Puts the entries kept unread at load back under their own keys. One whose key a record now holds
+// (a record read from under another key, written under its id) moves under the key of the id it
+// holds, which no record can hold since that id was taken at load, else under a free key beside
+// its own: an entry written by a newer version is never overwritten.
+void restoreUnreadableEntries(PlistDictionary& entries, const RetainedEntries& unreadable, std::string_view typeName);
 // The stored form `encode` makes, or nothing when it throws or makes something a binary property
 // list cannot hold; the failure is logged with the type's name and the joined key path.
 std::optional<PlistValue> storableValue(const std::function<PlistValue()>& encode, std::string_view typeName,
@@ -211,10 +217,7 @@ EncodedEntries encodeStoredEntries(const std::vector<R>& records,
     if (memory) {
         memory->byKey = std::move(written);
     }
-    if (!unreadable.empty()) {
-        result.entries =
-            std::move(*restoringRetainedEntries(PlistValue(std::move(result.entries)), unreadable).asDictionary());
-    }
+    restoreUnreadableEntries(result.entries, unreadable, typeName);
     return result;
 }
 

@@ -4,6 +4,8 @@
 #include "foundation/logging/log_sink.h"
 #include "support/foundation/held_executor.h"
 
+#include <gmock/gmock.h>
+
 using namespace std::chrono_literals;
 
 namespace zelmar::testing {
@@ -57,6 +59,43 @@ TEST_F(StoreTest, UnreadableEntriesAreLoggedKeptAndWrittenBackWithEveryWrite) {
     store->markDirty({Domain::palettes});
     store->flushPendingWrites();
     EXPECT_EQ(storedEntries("palettes").keys(), (std::vector<std::string>{uuidNumber(5).uuidString(), "NEWER"}));
+}
+
+// A record stored under another record's key is written under its own id. An unreadable entry
+// already under that key moves under the id it holds (or beside its key), never overwritten.
+TEST_F(StoreTest, AnUnreadableEntryUnderTheKeyOfARecordsIdMovesAsideAndIsNeverLost) {
+    const std::string first = uuidNumber(1).uuidString();
+    const std::string third = uuidNumber(3).uuidString();
+    const PlistValue newerWithID(PlistDictionary{{"id", third}, {"schemaVersion", 99}});
+    const PlistValue newerWithoutID(PlistDictionary{{"schemaVersion", 99}});
+    struct Case {
+        PlistValue unreadable;
+        std::string movedTo;
+    };
+    for (const Case& each : {Case{newerWithID, third}, Case{newerWithoutID, first + " 2"}}) {
+        SCOPED_TRACE(each.movedTo);
+        // Read in key order: the unreadable entry under the first id's key, then the palette of
+        // that id stored under the third id's key.
+        backend_->preset("palettes", PlistDictionary{{first, each.unreadable}, {third, storedPalette(1)}});
+        LogCapture capture;
+        const auto store = loadStore();
+        ASSERT_EQ(store->palettes().size(), 1u);
+
+        store->markDirty({Domain::palettes});
+        store->flushPendingWrites();
+        EXPECT_EQ(storedEntries("palettes"),
+                  (PlistDictionary{{first, storedPalette(1)}, {each.movedTo, each.unreadable}}));
+        EXPECT_THAT(capture.messages("storage"),
+                    ::testing::Contains("Keeping unreadable PaletteConfiguration from entry " + first + " under " +
+                                        each.movedTo));
+
+        // What moved reads back as it was, and the next write leaves it there.
+        const auto again = loadStore();
+        EXPECT_EQ(again->palettes(), store->palettes());
+        again->markDirty({Domain::palettes});
+        again->flushPendingWrites();
+        EXPECT_EQ(storedEntries("palettes").keys(), (std::vector<std::string>{first, each.movedTo}));
+    }
 }
 
 // Helpers decode the entries of a domain at the same time; the store reads and logs what it reads
