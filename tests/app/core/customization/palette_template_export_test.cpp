@@ -45,10 +45,11 @@ TEST_F(PaletteTemplateExportTest, AnExportOfAnIconDocumentWithoutRenderingsFails
     const Error invalidRenderings = PaletteTemplateDocumentError::invalidRenderings().toError();
     EXPECT_TRUE(failed.error().is(invalidRenderings.domain, invalidRenderings.code))
         << failed.error().debugDescription();
-    EXPECT_NE(std::find(log.messages("storage").begin(), log.messages("storage").end(),
+    const std::vector<std::string> logged = log.messages("storage");
+    EXPECT_NE(std::find(logged.begin(), logged.end(),
                         "Cannot export Icon Composer asset without complete renderings: " + document.id.uuidString()),
-              log.messages("storage").end())
-        << ::testing::PrintToString(log.messages("storage"));
+              logged.end())
+        << ::testing::PrintToString(logged);
 
     const Expected<PaletteTemplateArchive, Error> plain = archive({testing::makeTemplate(700, "Plain")});
     ASSERT_TRUE(plain) << plain.error().debugDescription();
