@@ -1,7 +1,8 @@
 // The icon of a Windows executable run through Wine: the PE headers, the resource directory tree
 // (cyclic, out of range or truncated) and the ICO rebuilt from its group icon. Besides "never
 // crash", it checks that the ICO is exactly the size announced, no larger than the limit, and that
-// its directory's offsets and lengths tile the file after the header.
+// its directory's offsets and lengths tile the file after the header. The ICO is then decoded as
+// the Wine icon provider decodes it, whose images stay within the sizes an icon member may have.
 //
 // The first two bytes pick the output limit (a small one exercises the budget); the rest is the file.
 
@@ -11,6 +12,7 @@
 #include <span>
 
 #include "icons/providers/zelmar_vek_portable_executable_icon.h"
+#include "platform/linux/ico_reader.h"
 
 namespace {
 
@@ -46,6 +48,11 @@ void fuzzExecutable(std::span<const std::uint8_t> data) {
         next += readUInt32(ico, 6 + 16 * index + 8);
     }
     require(next == ico.size());
+    if (const Expected<Image, Error> decoded = platform::linux_host::decodeICO(ico, nullptr)) {
+        for (const ImageRepresentation& representation : decoded->representations()) {
+            require(representation.pixelsWide() <= 1024 && representation.pixelsHigh() <= 1024);
+        }
+    }
 }
 
 } // namespace

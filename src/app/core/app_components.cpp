@@ -160,6 +160,17 @@ Task<void> iconComposerLetsGo(CustomIconAssetReference, ItemCustomizationControl
     co_return;
 }
 
+// Whether an imported icon document's exporter can run, once the support's check under way ended.
+Task<bool> resolvedIconComposerTool(std::weak_ptr<IconComposerCustomIcons> weak) {
+    std::optional<Task<std::optional<Url>>> resolution;
+    if (const std::shared_ptr<IconComposerCustomIcons> icons = weak.lock()) {
+        resolution.emplace(icons->support().resolvedExecutable());
+    } else {
+        co_return false;
+    }
+    co_return (co_await std::move(*resolution)).has_value();
+}
+
 Task<Expected<Url, Error>> noUnmaskedIconFile(Url) {
     co_return unexpected(Error::cocoa(CocoaError::fileNoSuchFile));
 }
@@ -202,6 +213,7 @@ AppQueues::AppQueues()
       storeLoading("co.orvento.Zelmar.store-loading", kStoreLoadingHelpers, QualityOfService::userInitiated),
       nativeIcons("co.orvento.Zelmar.native-icons", 16, QualityOfService::userInitiated),
       folderIconState("Folder icon state", 2, QualityOfService::utility),
+      processInspection("co.orvento.Zelmar.wine-icons", 2, QualityOfService::utility),
       desktopPictureCapture("com.tormel.Solvane.capture", QualityOfService::utility),
       wallpaperImageWork("co.orvento.Zelmar.wallpaper", 2, QualityOfService::utility),
       assetWork(std::make_shared<SerialQueue>("co.orvento.Zelmar.custom-icon-assets", QualityOfService::utility)) {}
@@ -227,6 +239,7 @@ void AppQueues::stop() {
     items.stop();
     fileWork.stop();
     storeLoading.stop();
+    processInspection.stop();
     desktopPictureCapture.stop();
     wallpaperImageWork.stop();
     assetWork->stop();
@@ -272,13 +285,15 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
             return icons ? icons->prepareForAssetCleanup(std::move(reference), std::move(inUse))
                          : iconComposerLetsGo(std::move(reference), std::move(inUse));
         };
-    services.iconComposerToolAvailable = [weak = std::weak_ptr(c.iconComposerCustomIcons)] {
-        const std::shared_ptr<IconComposerCustomIcons> icons = weak.lock();
-        return icons && icons->support().isAvailable();
+    services.resolveIconComposerTool = [weak = std::weak_ptr(c.iconComposerCustomIcons)] {
+        return resolvedIconComposerTool(weak);
     };
     services.unmaskedIconFileURL = noUnmaskedIconFile;
-    c.itemCustomizationController = ItemCustomizationController::create(
-        *c.assetStore, *c.store, main, std::make_shared<AssetMutationGate>(), std::move(services));
+    const auto assetMutations = std::make_shared<AssetMutationGate>();
+    c.itemCustomizationController =
+        ItemCustomizationController::create(*c.assetStore, *c.store, main, assetMutations, std::move(services));
+    c.paletteTemplateTransfer = PaletteTemplateTransfer::create(
+        *c.assetStore, *c.store, assetMutations, paletteTemplateTransferServices(host, c.iconComposerCustomIcons));
     logComposing("companion coordination");
     c.paravelCoordination = ParavelCoordination::create(paravelEnvironment(host), main, *inputs.clock);
     logComposing("Trash monitor");

@@ -51,6 +51,7 @@
 #include "items/customization/identity/application_custom_app_identifier_cache.h"
 #include "items/customization/identity/application_customization_identity_service.h"
 #include "items/customization/item_customization_controller.h"
+#include "items/customization/palette_template_transfer.h"
 #include "items/file_operations/moves/direct_move_directory_policy.h"
 #include "items/file_operations/moves/file_move_conflict_presenter.h"
 #include "items/interaction/item_interaction_router.h"
@@ -114,6 +115,8 @@ struct AppQueues {
     ConcurrentQueue nativeIcons;
     // Folders' icon state is read here, two folders at a time.
     ConcurrentQueue folderIconState;
+    // Processes are inspected here for the icons of programs run under Wine, one load per launch.
+    ConcurrentQueue processInspection;
     // Desktop pictures are captured on their own serial queue, and wallpaper captures are reduced
     // and measured on the other. Tests may point both executors at their manual one.
     SerialQueue desktopPictureCapture;
@@ -180,6 +183,8 @@ struct AppComponents {
     std::unique_ptr<ItemStore> itemStore;
     std::unique_ptr<CustomIconAssetStore> assetStore;
     std::shared_ptr<ItemCustomizationController> itemCustomizationController;
+    // Palettes out to template documents and back, under the customization controller's gate.
+    std::shared_ptr<PaletteTemplateTransfer> paletteTemplateTransfer;
     std::shared_ptr<ParavelCoordination> paravelCoordination;
     std::unique_ptr<stand_in::TrashStateMonitor> trashStateMonitor;
     std::shared_ptr<DirectMoveDirectoryPolicy> directMovePolicy;

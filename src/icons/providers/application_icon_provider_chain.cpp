@@ -1,5 +1,6 @@
 #include "icons/providers/application_icon_provider_chain.h"
 
+#include "icons/providers/wine/zelmar_vek_wine_application_icon_provider.h"
 #include "icons/providers/zelmar_vek_dock_tile_icon_provider.h"
 
 #include "docktile/client/readability_source.h"
@@ -19,6 +20,12 @@ makeSpecialApplicationIconProviders(const SpecialApplicationIconProviderServices
             ZelmarVekDockTileIconProcessRenderer::Environment{services.main, services.clock, &readability});
     }
     std::vector<std::unique_ptr<ApplicationIconProviding>> providers;
+    if (services.processControl && services.wineLoadQueue) {
+        providers.push_back(std::make_unique<ZelmarVekWineApplicationIconProvider>(
+            ZelmarVekWineApplicationIconProvider::standardLoader({services.processControl, services.fileSystem}), true,
+            ZelmarVekWineApplicationIconProvider::Environment{services.wineLoadQueue, services.main,
+                                                              services.imageCodec}));
+    }
     providers.push_back(std::make_unique<ZelmarVekDockTileIconProvider>(std::move(renderer)));
     return std::make_shared<ZelmarVekApplicationIconProvider>(std::move(providers));
 }

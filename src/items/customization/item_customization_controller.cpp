@@ -58,11 +58,6 @@ Task<void> ItemCustomizationController::logFailedInitialCleanup(Task<Expected<vo
     }
 }
 
-bool ItemCustomizationController::allowsIconComposer(const Url& source) const {
-    return lowercased(source.pathExtension()) == "icon" && services_.iconComposerToolAvailable &&
-           services_.iconComposerToolAvailable();
-}
-
 Task<Expected<CustomIconAssetReference, Error>>
 ItemCustomizationController::importIcon(Url source, ItemCustomizationAppearance appearance,
                                         std::optional<RunningApplicationCustomizationProvenance> provenance,
@@ -79,13 +74,24 @@ Task<Expected<CustomIconAssetReference, Error>> ItemCustomizationController::imp
     if (!lease || currentTaskIsCancelled()) {
         co_return cancelled();
     }
-    bool allowIconComposer = false;
+    std::function<Task<bool>()> resolveTool;
     {
         const std::shared_ptr<ItemCustomizationController> self = weak.lock();
         if (!self) {
             co_return cancelled();
         }
-        allowIconComposer = self->allowsIconComposer(source);
+        if (lowercased(source.pathExtension()) == "icon") {
+            resolveTool = self->services_.resolveIconComposerTool;
+        }
+    }
+    // An icon document is taken only while its exporter can run, which a check under way may still
+    // change.
+    bool allowIconComposer = false;
+    if (resolveTool) {
+        allowIconComposer = co_await resolveTool();
+        if (currentTaskIsCancelled() || weak.expired()) {
+            co_return cancelled();
+        }
     }
     const Expected<CustomIconAssetReference, Error> imported =
         co_await assets.importAsset(std::move(source), allowIconComposer);

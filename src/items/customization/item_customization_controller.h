@@ -47,8 +47,9 @@ struct ItemCustomizationControllerServices {
     // Lets the Icon Composer icons let go of `reference` before a sweep may remove its files;
     // `inUse` is what stays referenced. Cannot fail.
     std::function<Task<void>(CustomIconAssetReference reference, References inUse)> prepareForAssetCleanup;
-    // Whether the Icon Composer command-line tool can be run now.
-    std::function<bool()> iconComposerToolAvailable;
+    // Whether the Icon Composer command-line tool can be run, once no check of it is pending (its
+    // executable confirmed to be there); asked when an icon document is imported.
+    std::function<Task<bool>()> resolveIconComposerTool;
     // The application's own icon file that can be shown without the system mask; runs off the main
     // thread and fails when the application or such a file is missing.
     std::function<Task<Expected<Url, Error>>(Url applicationURL)> unmaskedIconFileURL;
@@ -114,8 +115,6 @@ private:
 
     ItemCustomizationController(CustomIconAssetStore& assetStore, ZelmarStore& store, Executor& main,
                                 std::shared_ptr<AssetMutationGate> gate, ItemCustomizationControllerServices services);
-
-    bool allowsIconComposer(const Url& source) const;
 
     static Task<void> logFailedInitialCleanup(Task<Expected<void, Error>> cleanup);
     static Task<void> runTemplateAssetCleanup(Weak weak, std::weak_ptr<AssetMutationGate> gate,

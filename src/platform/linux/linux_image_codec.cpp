@@ -1,5 +1,7 @@
 #include "platform/linux/linux_image_codec.h"
 
+#include "platform/linux/ico_reader.h"
+
 #include "platform/linux/png_reader.h"
 
 #include <png.h>
@@ -225,6 +227,8 @@ Expected<Image, Error> LinuxImageCodec::decode(std::span<const std::uint8_t> dat
     }
     case ImageType::icns:
         return decodeICNS(data, meter_.get());
+    case ImageType::ico:
+        return decodeICO(data, meter_.get());
     default:
         return unexpected(corrupt("the format is not supported"));
     }

@@ -1,7 +1,8 @@
 #pragma once
 
 // LinuxImageCodec: the ImageCodec on libpng, with our own readers and writers for the containers
-// around it: ICNS icon families (their PNG-coded members) and LZW-compressed RGBA TIFF. Pure
+// around it: ICNS icon families (their PNG-coded members), Windows icon files (decoded whole,
+// ico_reader.h) and LZW-compressed RGBA TIFF. Pure
 // functions of the bytes; safe from any thread. PNGs are read row by row (png_reader.h); a meter,
 // when given, hears how much memory each read held at most. An icon family's images, as an image
 // source sees them, are its PNG-coded members in file order.

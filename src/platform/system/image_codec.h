@@ -5,7 +5,8 @@
 // fileReadCorruptFile), never crash, and never make a bitmap larger than kMaxImagePixels a side.
 //
 // - `decode` gives every representation the data holds: one for a PNG; one per PNG-coded member of
-//   an ICNS icon family, each with its point size. An image with no representation fails.
+//   an ICNS icon family, each with its point size; one per readable member of a Windows icon file.
+//   An image with no representation fails.
 // - `decodeIcon` reads an icon to be drawn at `pixelDimension` pixels a side (clamped to
 //   1…kMaxIconSourcePixels): of an ICNS family only the PNG-coded member closest at or above that
 //   size (else the largest one), of a PNG the image itself, reduced while it is read so that its

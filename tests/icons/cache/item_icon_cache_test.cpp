@@ -11,10 +11,12 @@
 #include "icons/sources/folders/folder_label_colors.h"
 #include "platform/linux/linux_file_events.h"
 #include "platform/linux/linux_image_codec.h"
+#include "platform/sim/apps/world_apps.h"
 #include "platform/sim/files/sim_shared_file_lists.h"
 #include "platform/sim/system/world_appearance.h"
 
 #include "support/docktile/fake_dock_tile_renderer.h"
+#include "support/icons/windows_program_fixture.h"
 #include "support/images/png_files.h"
 #include "support/palette/palette_content_fixtures.h"
 #include "support/sim/sim_world_fixture.h"
@@ -128,6 +130,8 @@ protected:
             return Url::fileURL(assetPath(reference).string());
         };
         services.dockTileRenderer = dockTileRenderer;
+        services.processControl = host.processControl;
+        services.processInspectionQueue = &worker;
         cache_ = ItemIconCache::create(itemIconCacheEnvironment(services));
         return *cache_;
     }
@@ -287,6 +291,42 @@ TEST_F(ItemIconCacheTest, AnApplicationWithADockTilePlugInShowsItsLiveTile) {
 }
 
 // An icon key that names a path leaves the bundle's resources: it counts as no icon of its own.
+// A Windows program run under Wine is a process of the Wine loader that mapped the program's
+// executable; its cell shows the icon stored in that executable, fitted into the icon shape.
+TEST_F(ItemIconCacheTest, AWindowsProgramRunUnderWineShowsTheIconOfItsExecutable) {
+    cache();
+    const Bytes green = *host.imageCodec->encodePNG(*ImageRepresentation::filled(32, 32, {0, 180, 0, 255}));
+    const std::filesystem::path program =
+        world->hostPath("/Users/user/.wine/drive_c/Program Files/Notepad/notepad.exe");
+    test_support::writeFile(program, test_support::windowsExecutableWithIcon(green));
+    const std::filesystem::path library = world->hostPath("/Users/user/.wine/drive_c/windows/system32/user32.dll");
+    test_support::writeFile(library, {'M', 'Z'});
+    const auto launch = [&](const std::filesystem::path& loader) {
+        const platform::Pid pid = world->apps().launchProgram({"Notepad", loader, {library, program}});
+        RunningApplicationDescriptor application =
+            test_support::runningApplication("", pid, static_cast<std::uint64_t>(pid), "Notepad");
+        application.id.bundleIdentifier = std::nullopt;
+        application.bundleURL = std::nullopt;
+        application.executableURL = Url::fileURL(loader.string());
+        return test_support::runningCell(application);
+    };
+    const Cell notepad = launch(world->hostPath("/opt/wine/bin/wine64-preloader"));
+    const Cell native = launch(world->hostPath("/opt/tools/bin/notepad-viewer"));
+
+    EXPECT_TRUE(isTransparent(icon(notepad))) << "pending while its process is inspected";
+    const Image shown = loaded(notepad);
+    EXPECT_EQ(middle(shown).green, 180);
+    EXPECT_EQ(rasterized(shown, 64, 64)->pixel(2, 32).alpha, 0) << "inside the icon's body";
+    EXPECT_NE(middle(loaded(native)).green, 180) << "a process of no Wine loader keeps its own icon";
+
+    // The cache forgets it with its other icons; the process is inspected afresh, and a program
+    // that has quit meanwhile keeps the ordinary icon.
+    cache_->invalidateAllIcons();
+    ASSERT_TRUE(world->apps().quit(
+        std::get<Cell::RunningApplication>(notepad.content.value()).application->id.processIdentifier));
+    EXPECT_NE(middle(loaded(notepad)).green, 180);
+}
+
 TEST_F(ItemIconCacheTest, AnIconKeyThatIsNoPlainFileNameGivesTheGenericIcon) {
     struct Case {
         const char* iconFile;

@@ -27,9 +27,14 @@ protected:
         services.prepareForAssetCleanup = [this](CustomIconAssetReference reference, References inUse) {
             return prepare(this, reference, std::move(inUse));
         };
-        services.iconComposerToolAvailable = [this] { return iconComposerToolAvailable; };
+        services.resolveIconComposerTool = [this] { return resolveTool(this); };
         services.unmaskedIconFileURL = [this](Url) { return iconFileOf(this); };
         controller = ItemCustomizationController::create(*store, *settings, main, gate, std::move(services));
+    }
+
+    static Task<bool> resolveTool(ItemCustomizationControllerTest* test) {
+        co_await resumeOn(test->main);
+        co_return test->iconComposerToolAvailable;
     }
 
     static Task<void> prepare(ItemCustomizationControllerTest* test, CustomIconAssetReference reference,

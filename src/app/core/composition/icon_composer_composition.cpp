@@ -111,4 +111,24 @@ IconAppearanceSource iconComposerAppearanceSource(const platform::Host& host, Ma
     return source;
 }
 
+namespace {
+
+Task<Expected<void, Error>> noRenderingsForExport(std::set<CustomIconAssetReference>) {
+    co_return unexpected(Error::cancelled());
+}
+
+} // namespace
+
+PaletteTemplateTransferServices paletteTemplateTransferServices(const platform::Host& host,
+                                                                std::weak_ptr<IconComposerCustomIcons> icons) {
+    PaletteTemplateTransferServices services;
+    services.prepareForTemplateExport = [icons = std::move(icons)](std::set<CustomIconAssetReference> references) {
+        const std::shared_ptr<IconComposerCustomIcons> custom = icons.lock();
+        return custom ? custom->prepareForTemplateExport(std::move(references))
+                      : noRenderingsForExport(std::move(references));
+    };
+    services.operatingSystemMajorVersion = [info = host.systemInfo] { return info->osVersion().major; };
+    return services;
+}
+
 } // namespace zelmar::app

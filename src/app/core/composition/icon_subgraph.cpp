@@ -106,7 +106,9 @@ IconSubgraph IconSubgraph::compose(const AppComponents::Inputs& inputs, AppQueue
         .hasSpecialProviders = true,
         .mainBundleIdentifier = host.systemInfo->mainBundle().identifier,
         .xpcServicesFolder = host.systemInfo->mainBundle().bundlePath / "Contents" / "XPCServices",
-        .dockTileRenderer = nullptr};
+        .dockTileRenderer = nullptr,
+        .processControl = host.processControl,
+        .processInspectionQueue = &queues.processInspection};
     graph.iconCache = ItemIconCache::create(itemIconCacheEnvironment(iconServices));
     graph.iconPresentation = std::make_unique<IconCachePresentation>(*graph.iconCache);
     graph.folderContentsIconCache = FolderContentsIconCache::create(folderContentsIconServices(iconServices));

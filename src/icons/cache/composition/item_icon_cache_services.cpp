@@ -263,9 +263,11 @@ ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& s
                     look == FolderIconStyle::full ? artwork->image("folder-full.png") : std::nullopt;
                 return full ? *full : folder();
             });
-        environment.applicationIconProvider = makeSpecialApplicationIconProviders(
-            SpecialApplicationIconProviderServices{services.mainExecutor, services.clock, services.mainBundleIdentifier,
-                                                   services.xpcServicesFolder, services.dockTileRenderer});
+        environment.applicationIconProvider =
+            makeSpecialApplicationIconProviders(SpecialApplicationIconProviderServices{
+                services.mainExecutor, services.clock, services.mainBundleIdentifier, services.xpcServicesFolder,
+                services.dockTileRenderer, services.processControl, services.fileSystem, services.imageCodec,
+                services.processInspectionQueue});
     }
     return environment;
 }

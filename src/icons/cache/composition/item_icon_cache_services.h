@@ -17,6 +17,7 @@
 
 #include "docktile/client/zelmar_vek_dock_tile_icon_process_renderer.h"
 
+#include "platform/apps/process_control.h"
 #include "platform/apps/workspace.h"
 #include "platform/files/bundles.h"
 #include "platform/files/extended_attributes.h"
@@ -90,6 +91,10 @@ struct ItemIconCacheServices {
     std::filesystem::path xpcServicesFolder;
     // Draws the live tiles in place of that service; none: the service draws them.
     std::shared_ptr<ZelmarVekDockTileIconRendering> dockTileRenderer;
+    // The processes the special providers inspect for programs run under Wine, and the shared
+    // concurrent queue those inspections run on; without both, no Wine program shows its own icon.
+    std::shared_ptr<const platform::ProcessControl> processControl;
+    Executor* processInspectionQueue = nullptr;
 
     // Files, bundles and artwork only: no registry of applications, no custom icons.
     static ItemIconCacheServices local(std::shared_ptr<const platform::FileSystem> fileSystem,

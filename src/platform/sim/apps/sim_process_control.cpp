@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <string>
+#include <unistd.h>
 
 namespace zelmar::platform::sim {
 
@@ -41,6 +42,68 @@ Expected<void, Error> SimProcessControl::deliver(Pid pid, int signal) {
         }
     }
     return {};
+}
+
+std::optional<Error> SimProcessControl::fault(std::string_view operation, Pid pid) const {
+    if (auto fault = world_.faults().take("ProcessControl." + std::string(operation), std::to_string(pid));
+        fault && fault->kind == FaultAction::Kind::fail) {
+        return fault->error;
+    }
+    return std::nullopt;
+}
+
+bool SimProcessControl::isOwnProcess(Pid pid) const {
+    const Pid self = ::getpid();
+    if (pid == self) {
+        return true;
+    }
+    const Expected<Pid, Error> parent = system_.parentProcess(pid);
+    return parent && *parent == self;
+}
+
+Expected<ProcessStartTime, Error> SimProcessControl::startTime(Pid pid) const {
+    if (std::optional<Error> failure = fault("startTime", pid)) {
+        return unexpected(std::move(*failure));
+    }
+    if (const std::optional<WorldProcessFacts::Facts> facts = world_.apps().processFacts().facts(pid)) {
+        return facts->startTime;
+    }
+    if (pid > 0 && isOwnProcess(pid)) {
+        return system_.startTime(pid);
+    }
+    return unexpected(Error::posix(ESRCH));
+}
+
+Expected<std::string, Error> SimProcessControl::executablePath(Pid pid) const {
+    if (std::optional<Error> failure = fault("executablePath", pid)) {
+        return unexpected(std::move(*failure));
+    }
+    if (const std::optional<WorldProcessFacts::Facts> facts = world_.apps().processFacts().facts(pid)) {
+        return facts->executablePath;
+    }
+    if (pid > 0 && isOwnProcess(pid)) {
+        return system_.executablePath(pid);
+    }
+    return unexpected(Error::posix(ESRCH));
+}
+
+Expected<void, Error>
+SimProcessControl::forEachMappedRegion(Pid pid, const std::function<bool(const MappedRegion&)>& visit) const {
+    if (std::optional<Error> failure = fault("forEachMappedRegion", pid)) {
+        return unexpected(std::move(*failure));
+    }
+    if (const std::optional<WorldProcessFacts::Facts> facts = world_.apps().processFacts().facts(pid)) {
+        for (const MappedRegion& region : facts->regions) {
+            if (!visit(region)) {
+                break;
+            }
+        }
+        return {};
+    }
+    if (pid > 0 && isOwnProcess(pid)) {
+        return system_.forEachMappedRegion(pid, visit);
+    }
+    return unexpected(Error::posix(ESRCH));
 }
 
 } // namespace zelmar::platform::sim

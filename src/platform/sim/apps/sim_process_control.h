@@ -12,9 +12,16 @@
 //   that may not be signalled); `drop()` answers success and sends nothing, as a process that
 //   survives the signal.
 // Calls are logged as "ProcessControl.kill" with the pid and the signal, and the answer ("0" or the
-// error's code). Main thread only, as the World is.
+// error's code). `kill` is main thread only, as the World is.
+//
+// Inspection (start time, executable, mapped regions) reads the World's process facts
+// (world_process_facts.h) and is safe from any thread. Every other process answers ESRCH, except
+// this program's own process and its children, which are real and are read from the system
+// (LinuxProcessControl). Faults: "ProcessControl.startTime", "ProcessControl.executablePath" and
+// "ProcessControl.forEachMappedRegion" with the pid in decimal fail those calls.
 
 #include "platform/apps/process_control.h"
+#include "platform/linux/processes/linux_process_control.h"
 
 namespace zelmar::platform::sim {
 
@@ -25,11 +32,18 @@ public:
     explicit SimProcessControl(World& world) : world_(world) {}
 
     Expected<void, Error> kill(Pid pid, int signal) override;
+    Expected<ProcessStartTime, Error> startTime(Pid pid) const override;
+    Expected<std::string, Error> executablePath(Pid pid) const override;
+    Expected<void, Error> forEachMappedRegion(Pid pid,
+                                              const std::function<bool(const MappedRegion&)>& visit) const override;
 
 private:
     Expected<void, Error> deliver(Pid pid, int signal);
+    std::optional<Error> fault(std::string_view operation, Pid pid) const;
+    bool isOwnProcess(Pid pid) const;
 
     World& world_;
+    LinuxProcessControl system_;
 };
 
 } // namespace zelmar::platform::sim

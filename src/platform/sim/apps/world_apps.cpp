@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include <unistd.h>
 
@@ -111,15 +112,40 @@ Expected<Pid, Error> WorldApps::launch(std::string_view bundleIdentifier, Launch
     application->launchDate = world_.wallNow();
     application->isFinishedLaunching = !options.finishesLaunchingLater;
     application->activationPolicy = installed->activationPolicy;
+    start(application, options.activate);
+    return application->processIdentifier;
+}
+
+Pid WorldApps::launchProgram(const ProgramLaunch& program) {
+    auto application = std::make_shared<RunningApplication>();
+    application->processIdentifier = nextPid_++;
+    application->localizedName = program.name;
+    application->executablePath = program.executablePath;
+    application->launchDate = world_.wallNow();
+    application->isFinishedLaunching = true;
+    start(application, false);
+    for (const std::filesystem::path& file : program.mappedFiles) {
+        processFacts_.map(application->processIdentifier, file.string());
+    }
+    return application->processIdentifier;
+}
+
+void WorldApps::start(const std::shared_ptr<RunningApplication>& application, bool activateIt) {
+    const auto since = std::chrono::duration_cast<std::chrono::microseconds>(
+        application->launchDate.value_or(std::chrono::system_clock::time_point{}).time_since_epoch());
+    processFacts_.add(application->processIdentifier,
+                      WorldProcessFacts::Facts{ProcessStartTime{static_cast<std::uint64_t>(since.count() / 1000000),
+                                                                static_cast<std::uint32_t>(since.count() % 1000000)},
+                                               application->executablePath.value_or("").string(),
+                                               {}});
     world_.post(messages_.willLaunch);
     running_.push_back(application);
-    if (options.activate || (activationOrder_.empty() && application->activationPolicy == ActivationPolicy::regular)) {
+    if (activateIt || (activationOrder_.empty() && application->activationPolicy == ActivationPolicy::regular)) {
         activate(application);
     }
     world_.post(changed_);
     postMessage(messages_.didLaunch, application);
     world_.dock().applicationsChanged();
-    return application->processIdentifier;
 }
 
 bool WorldApps::quit(Pid pid) {
@@ -130,6 +156,7 @@ bool WorldApps::quit(Pid pid) {
     }
     const std::shared_ptr<RunningApplication> application = *found;
     running_.erase(found);
+    processFacts_.remove(pid);
     std::erase(activationOrder_, pid);
     application->isTerminated = true;
     application->isActive = false;
@@ -185,6 +212,7 @@ bool WorldApps::changeProcessIdentifier(Pid pid, Pid newPid) {
         return false;
     }
     application->processIdentifier = newPid;
+    processFacts_.move(pid, newPid);
     std::replace(activationOrder_.begin(), activationOrder_.end(), pid, newPid);
     postPropertyChange(application, RunningApplicationProperty::processIdentifier);
     return true;

@@ -16,9 +16,15 @@
 // - The workspace's application messages (will-launch and did-launch at a launch, did-terminate at
 //   a quit) and the property notices of one process are posted the same way, after the change.
 // - An application launched with `finishesLaunchingLater` reads unfinished until `finishLaunching`.
+// - `launchProgram` starts a program that has no bundle (a Windows program run through a Wine
+//   loader): a regular application named by the program, running the loader, with the given files
+//   mapped into its memory.
+// - `processFacts` is what inspecting a process reads (process_control.h): every launch records its
+//   start time (the launch date) and executable, a quit forgets them.
 
 #include "platform/apps/running_applications.h"
 #include "platform/identifiers.h"
+#include "platform/sim/apps/world_process_facts.h"
 
 #include "foundation/error.h"
 #include "foundation/expected.h"
@@ -45,6 +51,13 @@ struct AppBundle {
     ActivationPolicy activationPolicy = ActivationPolicy::regular;
 };
 
+struct ProgramLaunch {
+    std::string name;
+    // Host paths: the loader the process runs, and the files it maps in this order.
+    std::filesystem::path executablePath;
+    std::vector<std::filesystem::path> mappedFiles;
+};
+
 struct LaunchOptions {
     // Bring it to the front, as a click in the Dock does.
     bool activate = false;
@@ -60,6 +73,7 @@ public:
     const std::vector<AppBundle>& bundles() const { return bundles_; }
 
     Expected<Pid, Error> launch(std::string_view bundleIdentifier, LaunchOptions options = {});
+    Pid launchProgram(const ProgramLaunch& program);
     // Quits the process; false when no such process runs.
     bool quit(Pid pid);
     bool bringToFront(Pid pid);
@@ -83,8 +97,11 @@ public:
     Signal<>& changed() { return changed_; }
     ApplicationMessages& messages() { return messages_; }
     Signal<const RunningApplication*, RunningApplicationProperty>& propertyChanged() { return propertyChanged_; }
+    WorldProcessFacts& processFacts() { return processFacts_; }
+    const WorldProcessFacts& processFacts() const { return processFacts_; }
 
 private:
+    void start(const std::shared_ptr<RunningApplication>& application, bool activate);
     void activate(const std::shared_ptr<RunningApplication>& application);
     void postMessage(Signal<const RunningApplicationRef&>& message,
                      const std::shared_ptr<RunningApplication>& application);
@@ -101,6 +118,7 @@ private:
     Signal<> changed_;
     ApplicationMessages messages_;
     Signal<const RunningApplication*, RunningApplicationProperty> propertyChanged_;
+    WorldProcessFacts processFacts_;
 };
 
 } // namespace zelmar::platform::sim

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <unistd.h>
 
 namespace zelmar::platform::sim {
 namespace {
@@ -58,6 +61,49 @@ TEST_F(SimProcessControlTest, ADroppedQuitIsAcceptedAndTheApplicationKeepsRunnin
     EXPECT_FALSE(application->isTerminated);
     EXPECT_TRUE(host.runningApplications->terminate(application));
     EXPECT_TRUE(application->isTerminated);
+}
+
+// What an inspection reads follows the World's launches and quits, from any thread; other
+// processes are not the World's, except this program's own.
+TEST_F(SimProcessControlTest, InspectionReadsTheWorldsProcessesAndThisProgram) {
+    const Pid pid = mail();
+    const std::shared_ptr<RunningApplication> record = world->apps().process(pid);
+    const Expected<ProcessStartTime, Error> started = host.processControl->startTime(pid);
+    ASSERT_TRUE(started);
+    const auto since = std::chrono::duration_cast<std::chrono::microseconds>(record->launchDate->time_since_epoch());
+    EXPECT_EQ(started->seconds, static_cast<std::uint64_t>(since.count() / 1000000));
+    EXPECT_EQ(started->microseconds, static_cast<std::uint32_t>(since.count() % 1000000));
+    EXPECT_EQ(host.processControl->executablePath(pid).value(), record->executablePath->string());
+
+    const Pid program = world->apps().launchProgram(
+        {"Notepad", "/opt/wine/bin/wine64-preloader", {"/drive_c/notepad.exe", "/drive_c/user32.dll"}});
+    std::vector<std::string> mapped;
+    std::uint64_t end = 0;
+    ASSERT_TRUE(host.processControl->forEachMappedRegion(program, [&](const MappedRegion& region) {
+        EXPECT_GE(region.start, end) << "address order";
+        end = region.start + region.size;
+        mapped.push_back(region.path);
+        return true;
+    }));
+    EXPECT_EQ(mapped, (std::vector<std::string>{"/drive_c/notepad.exe", "/drive_c/user32.dll"}));
+    EXPECT_EQ(host.processControl->executablePath(program).value(), "/opt/wine/bin/wine64-preloader");
+    EXPECT_EQ(world->apps().process(program)->localizedName, "Notepad");
+
+    ASSERT_TRUE(world->apps().changeProcessIdentifier(program, 9000));
+    EXPECT_EQ(host.processControl->executablePath(9000).value(), "/opt/wine/bin/wine64-preloader");
+    ASSERT_TRUE(world->apps().quit(9000));
+    for (const Pid gone : {program, Pid{9000}, pid + 5000}) {
+        const auto answer = host.processControl->startTime(gone);
+        ASSERT_FALSE(answer) << gone;
+        EXPECT_EQ(answer.error().code, ESRCH) << gone;
+    }
+    EXPECT_EQ(host.processControl->executablePath(::getpid()).value(),
+              std::filesystem::read_symlink("/proc/self/exe").string());
+
+    world->faults().on("ProcessControl.forEachMappedRegion", std::to_string(pid)).fail(Error::posix(EACCES));
+    const auto refused = host.processControl->forEachMappedRegion(pid, [](const MappedRegion&) { return true; });
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, EACCES);
 }
 
 } // namespace
