@@ -2,6 +2,7 @@
 
 #include "app/core/composition/central_model_subgraph.h"
 #include "app/core/composition/composition_support.h"
+#include "app/core/composition/dock_minimization_ownership_composition.h"
 #include "app/core/composition/icon_composer_composition.h"
 #include "app/core/composition/icon_subgraph.h"
 #include "app/core/composition/item_service_subgraph.h"
@@ -333,14 +334,14 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     logComposing("editor windows controller");
     c.editorWindows = std::make_unique<stand_in::PalettesEditorWindowsController>();
     logComposing("Dock preference controller");
-    c.dockSettings =
-        inputs.dockSettings
-            ? inputs.dockSettings
-            : ZelmarVekDockSettingsController::create(
-                  inputs.dockSettingsBackend,
-                  DockSettingsAccess::live({host.preferences->domain(platform::PreferenceDomains::dock),
-                                            host.runningApplications, host.processControl, host.systemInfo, &main}),
-                  makeDockReloadScheduler(*inputs.clock, main));
+    c.dockSettings = inputs.dockSettings
+                         ? inputs.dockSettings
+                         : ZelmarVekDockSettingsController::create(
+                               inputs.dockSettingsBackend,
+                               DockSettingsAccess::live({host.preferences->domain(platform::PreferenceDomains::dock),
+                                                         host.runningApplications, host.processControl, host.systemInfo,
+                                                         &main, host.application}),
+                               makeDockReloadScheduler(*inputs.clock, main), minimizationOwnership(host));
     logComposing("Dock position monitor, display selection and pointer monitor");
     c.dockPositionMonitor = std::make_shared<DockPositionMonitor>(liveNativeAccess(*host.dockPrivate, *host.screens),
                                                                   *host.dockPrivate, *host.screens, main);

@@ -25,10 +25,10 @@
 //   macOS name (stored as the host names it, see ExtendedAttributes): with an empty buffer it
 //   answers the size, else it fills the buffer and answers the length read.
 // - `lockFile` takes an exclusive advisory lock (flock) on a file it opens read-write, creating it
-//   with mode 0600 and never following a link in the last component. It uses only a regular file
-//   of the real user with a single link; anything else fails with a POSIX error and nothing is
-//   held. A lock held elsewhere answers no lock, not an error. The kernel drops the lock when its
-//   holder's process ends, so a crashed holder never blocks a later one.
+//   with mode 0600, never following a link in the last component and never waiting on a special
+//   file. It uses only a regular file of the real user with a single link; anything else fails
+//   with a POSIX error and nothing is held. A lock held elsewhere answers no lock, not an error. The kernel drops the
+//   lock when its holder's process ends, so a crashed holder never blocks a later one.
 
 #include "foundation/bytes.h"
 #include "foundation/error.h"

@@ -342,7 +342,7 @@ Expected<void, Error> LinuxFileSystem::writeAtomically(const std::string& path, 
 }
 
 Expected<std::optional<FileLock>, Error> LinuxFileSystem::lockFile(const std::string& path) {
-    const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (descriptor < 0) {
         return unexpected(posixError(errno));
     }

@@ -74,7 +74,8 @@ public:
         settings = ZelmarVekDockSettingsController::create(
             std::make_shared<TransientDefaultsBackend>(),
             DockSettingsAccess::live({host.preferences->domain(platform::PreferenceDomains::dock),
-                                      host.runningApplications, host.processControl, host.systemInfo, &executor}),
+                                      host.runningApplications, host.processControl, host.systemInfo, &executor,
+                                      host.application}),
             makeDockReloadScheduler(clock, executor));
         // The program applies its settings once at start; the reservation's entries apply them again.
         (void)settings->applySettings(GlobalSettings{});

@@ -18,6 +18,7 @@
 
 #include "dock/preferences/records/dock_recovery_records.h"
 
+#include "platform/apps/application.h"
 #include "platform/apps/process_control.h"
 #include "platform/apps/running_applications.h"
 #include "platform/identifiers.h"
@@ -65,6 +66,8 @@ struct DockSettingsAccess {
         std::shared_ptr<platform::ProcessControl> processControl;
         std::shared_ptr<platform::SystemInfo> systemInfo;
         Executor* mainExecutor = nullptr;
+        // Its activations are when the user's minimize effect is read again; none without one.
+        std::shared_ptr<platform::Application> application;
     };
     static DockSettingsAccess live(System system);
 

@@ -15,20 +15,28 @@ const PreferenceOverride& ZelmarVekDockSettingsController::overrideForKey(const 
 
 std::shared_ptr<ZelmarVekDockSettingsController>
 ZelmarVekDockSettingsController::create(std::shared_ptr<DefaultsBackend> defaults, Access access,
-                                        DockReloadScheduler reloadScheduler) {
-    return std::shared_ptr<ZelmarVekDockSettingsController>(
-        new ZelmarVekDockSettingsController(std::move(defaults), std::move(access), std::move(reloadScheduler)));
+                                        DockReloadScheduler reloadScheduler,
+                                        DockMinimizationOwnership minimizationOwnership) {
+    std::shared_ptr<ZelmarVekDockSettingsController> controller(new ZelmarVekDockSettingsController(
+        std::move(defaults), std::move(access), std::move(reloadScheduler), std::move(minimizationOwnership)));
+    controller->minimization_.attach(std::shared_ptr<DockMinimizationTakeover::Owner>(
+        controller, static_cast<DockMinimizationTakeover::Owner*>(controller.get())));
+    return controller;
 }
 
 ZelmarVekDockSettingsController::ZelmarVekDockSettingsController(std::shared_ptr<DefaultsBackend> defaults,
-                                                                 Access access, DockReloadScheduler reloadScheduler)
-    : access_(std::move(access)), reloadScheduler_(reloadScheduler), records_(std::move(defaults)),
-      reloads_(reloadScheduler), termination_(std::move(reloadScheduler)),
+                                                                 Access access, DockReloadScheduler reloadScheduler,
+                                                                 DockMinimizationOwnership ownership)
+    : access_(std::move(access)), reloadScheduler_(reloadScheduler), records_(defaults), reloads_(reloadScheduler),
+      termination_(std::move(reloadScheduler)),
       overrides_(DockOverrideApplication::Context{
           &access_, &records_, &reloads_,
           [this] { return termination_.preparationStarted() && resetNonGUIMatchingOriginalValues; },
           [this](const std::string& recoveryKey) { return records_.wasDiscarded(recoveryKey); },
-          [this] { appliedDelay_.reset(); }}) {}
+          [this] { appliedDelay_.reset(); }}),
+      minimization_(DockMinimizationPersistence::live(std::move(defaults)),
+                    ownership.acquire ? std::move(ownership)
+                                      : DockMinimizationOwnership{[] { return Expected<bool, Error>(true); }, [] {}}) {}
 
 ZelmarVekDockSettingsController::~ZelmarVekDockSettingsController() {
     stopMinimizationPreferenceObservation();
@@ -219,7 +227,7 @@ void ZelmarVekDockSettingsController::restartDockForPendingReloads() {
     // A concealment during the screenshot preparation still restarts the Dock: without a live
     // interface a restart is the only way the Dock hides.
     if (pending.empty() || !reloads_.pendingFallbackWrites().empty() || isDockRestarting() ||
-        (onlyTiming && !termination_.isTerminating())) {
+        minimization_.reloadDeferred() || (onlyTiming && !termination_.isTerminating())) {
         return;
     }
     runStep("restarting the macOS Dock", false, [&]() -> Expected<void, Error> {
@@ -256,7 +264,9 @@ void ZelmarVekDockSettingsController::resumeDeferredWork() {
     if (updateDepth_ != 0 || isDockRestarting()) {
         return;
     }
-    if (!reloads_.pendingReloadID()) {
+    if (minimization_.reloadDeferred()) {
+        minimization_.resumeDeferredReload();
+    } else if (!reloads_.pendingReloadID()) {
         restartDockForPendingReloads();
     }
 }
@@ -268,7 +278,7 @@ void ZelmarVekDockSettingsController::recoverPendingChanges() {
     beginBracket();
     synchronizePendingFallbackWrites();
     startMinimizationPreferenceObservation();
-    refreshDefaultAnimation();
+    minimizationSession().recoverAtLaunch();
     endBracket();
 }
 
@@ -295,12 +305,37 @@ void ZelmarVekDockSettingsController::stopMinimizationPreferenceObservation() {
 }
 
 void ZelmarVekDockSettingsController::refreshDefaultAnimation() {
-    const Expected<std::optional<PlistValue>, Error> effect = access_.read("mineffect");
-    const std::string* name = effect && *effect ? (*effect)->asString() : nullptr;
-    defaultMinimizedWindowAnimation_ = !name              ? MinimizedWindowAnimation::genie
-                                       : *name == "scale" ? MinimizedWindowAnimation::scale
-                                       : *name == "suck"  ? MinimizedWindowAnimation::noEffect
-                                                          : MinimizedWindowAnimation::genie;
+    minimizationSession().refreshDefaultAnimation();
+}
+
+Expected<bool, Error>
+ZelmarVekDockSettingsController::restartDockForMinimization(std::function<void(std::optional<Error>)> ended) {
+    auto snapshot = std::make_shared<DockReloadSnapshot>();
+    const Expected<bool, Error> requested = dockRestart().request(
+        std::nullopt, [this, snapshot] { *snapshot = reloads_.snapshot(); },
+        [weak = weak_from_this(), snapshot, ended = std::move(ended)](const std::optional<Error>& failure) {
+            const std::shared_ptr<ZelmarVekDockSettingsController> self = weak.lock();
+            if (!self) {
+                return;
+            }
+            if (!failure) {
+                self->runStep("completing macOS Dock preference restoration", false,
+                              [&] { return self->completeRestoration(*snapshot); });
+            }
+            ended(failure);
+            self->restartAttemptEnded();
+        });
+    if (requested && *requested) {
+        runStep("completing macOS Dock preference restoration", false, [&] { return completeRestoration(*snapshot); });
+    }
+    return requested;
+}
+
+void ZelmarVekDockSettingsController::minimizationStateDidChange() {
+    if (minimizationReadinessDidChange) {
+        minimizationReadinessDidChange();
+    }
+    changed_.emit();
 }
 
 bool ZelmarVekDockSettingsController::prepareForTermination(std::function<void()> completion) {
@@ -342,6 +377,8 @@ void ZelmarVekDockSettingsController::restoreForTermination() {
         return {};
     });
     runStep("persisting Zelmar Vek's macOS Dock recovery records", false, [&] { return records_.synchronize(); });
+    minimizationSession().setTerminating();
+    minimizationSession().setRequested(false);
     restartDockForPendingReloads();
     endBracket();
 }
@@ -356,13 +393,21 @@ void ZelmarVekDockSettingsController::finishTerminationIfPossible() {
 void ZelmarVekDockSettingsController::completeTermination() {
     termination_.notePreparationStarted();
     termination_.setAllowsWait(false);
-    if (!termination_.isFinished() || lastErrorDescription_ || records_.needsRecordSynchronization()) {
+    if (!termination_.isFinished() || lastErrorDescription_ || minimization_.lastErrorDescription() ||
+        records_.needsRecordSynchronization()) {
         restoreForTermination();
     }
     if (dockRestart_) {
         dockRestart_->cancel();
     }
-    restartDockForPendingReloads();
+    if (minimization_.reloadDeferred()) {
+        minimization_.resumeDeferredReload();
+        if (dockRestart_) {
+            dockRestart_->cancel();
+        }
+    } else {
+        restartDockForPendingReloads();
+    }
     termination_.dropCompletion();
     termination_.finish();
 }

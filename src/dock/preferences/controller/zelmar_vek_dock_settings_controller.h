@@ -23,6 +23,9 @@
 //   and the screenshot work change the hiding overrides by the rule of DockConcealment, each entry
 //   re-applying the latest settings; the reservation's pending reloads are completed behind one
 //   shared ZelmarVekDockRestart (`applyPendingReloadsUnderCoverage`).
+// - The minimize-effect takeover (DockMinimizationTakeover, its session, journal and ownership
+//   lock) is requested through `setMinimizationRequested`, taken up at launch by
+//   `recoverPendingChanges` and given back at quit after "autohide-delay".
 // Its parts: the override table, DockOverrideApplication (one override), DockReloadBookkeeping,
 // DockConcealment (the reservation's and the screenshot work's state), DockTermination (the quit's
 // state) and DockPendingReloadCompletion (the completion loop).
@@ -31,6 +34,7 @@
 #include "dock/preferences/access/dock_settings_access.h"
 #include "dock/preferences/concealment/dock_concealment.h"
 #include "dock/preferences/controller/dock_termination.h"
+#include "dock/preferences/minimize/dock_minimization_takeover.h"
 #include "dock/preferences/overrides/dock_override_application.h"
 #include "dock/preferences/overrides/dock_reload_bookkeeping.h"
 #include "dock/preferences/records/dock_recovery_records.h"
@@ -52,14 +56,17 @@ namespace zelmar {
 
 class ZelmarVekDockSettingsController final : public DockReservationSettings,
                                               private DockPendingReloadCompletion::Owner,
+                                              private DockMinimizationTakeover::Owner,
                                               public std::enable_shared_from_this<ZelmarVekDockSettingsController> {
 public:
     using Access = DockSettingsAccess;
 
     static constexpr Duration kTerminationWaitBound = DockTermination::kWaitBound;
 
-    static std::shared_ptr<ZelmarVekDockSettingsController> create(std::shared_ptr<DefaultsBackend> defaults,
-                                                                   Access access, DockReloadScheduler reloadScheduler);
+    // Without an ownership lock this run owns the takeover alone.
+    static std::shared_ptr<ZelmarVekDockSettingsController>
+    create(std::shared_ptr<DefaultsBackend> defaults, Access access, DockReloadScheduler reloadScheduler,
+           DockMinimizationOwnership minimizationOwnership = {});
     ~ZelmarVekDockSettingsController();
 
     ZelmarVekDockSettingsController(const ZelmarVekDockSettingsController&) = delete;
@@ -88,8 +95,20 @@ public:
     ZelmarVekDockRestart& dockRestart();
 
     // The Dock's own minimize effect, as the minimized-window animation of a new palette.
-    MinimizedWindowAnimation defaultMinimizedWindowAnimation() const { return defaultMinimizedWindowAnimation_; }
+    MinimizedWindowAnimation defaultMinimizedWindowAnimation() {
+        return minimizationSession().defaultMinimizedWindowAnimation();
+    }
     void refreshDefaultAnimation();
+
+    // The minimize interception's requests; each answers whether the takeover is in force.
+    bool setMinimizationRequested(bool requested) { return minimization_.setRequested(requested); }
+    bool validateMinimization() { return minimization_.validate(); }
+    void retryMinimization() { minimization_.retry(); }
+    bool isMinimizationTakeoverPending() const { return minimization_.isTakeoverPending(); }
+    ZelmarVekDockMinimizationSession& minimizationSession() { return minimization_.session(); }
+    bool minimizationReloadDeferred() const { return minimization_.reloadDeferred(); }
+    // Set by the minimize interception while it runs.
+    std::function<void()> minimizationReadinessDidChange;
 
     static const PreferenceOverride& overrideForKey(const std::string& key);
 
@@ -107,7 +126,7 @@ public:
     bool screenshotCaptureIsActive() const override { return concealment_.screenshotCaptureIsActive; }
     bool isPreparingScreenshotDock() const override { return concealment_.isPreparingScreenshotDock; }
     void setPreparingScreenshotDock(bool preparing) override;
-    bool isMinimizationTransitioning() const override { return false; }
+    bool isMinimizationTransitioning() const override { return isMinimizationTakeoverPending(); }
     std::optional<Uuid> pendingAutoHideTimingReloadID() const override;
     bool hasPendingReloads() const override { return !reloads_.pendingReloads().empty(); }
     bool isDockRestarting() const override { return dockRestart_ && dockRestart_->isInProgress(); }
@@ -122,7 +141,7 @@ public:
 
 private:
     ZelmarVekDockSettingsController(std::shared_ptr<DefaultsBackend> defaults, Access access,
-                                    DockReloadScheduler reloadScheduler);
+                                    DockReloadScheduler reloadScheduler, DockMinimizationOwnership ownership);
 
     void beginBracket() { ++updateDepth_; }
     void endBracket();
@@ -141,6 +160,21 @@ private:
     Expected<void, Error> completeRestoration(const DockReloadSnapshot& snapshot) override;
     void pendingReloadCompletionEnded() override;
     void restartAttemptEnded();
+    // DockMinimizationTakeover::Owner
+    DockMinimizationTakeover& minimizationTakeover() override { return minimization_; }
+    const DockSettingsAccess& minimizationAccess() const override { return access_; }
+    void cancelScheduledReload() override { reloads_.cancelScheduled(); }
+    bool dockWorkOutstanding() const override {
+        return concealment_.isPreparingScreenshotDock || isDockRestarting() ||
+               !reloads_.pendingFallbackWrites().empty();
+    }
+    Expected<bool, Error> restartDockForMinimization(std::function<void(std::optional<Error>)> ended) override;
+    void beginMinimizationWork() override {
+        beginBracket();
+        synchronizePendingFallbackWrites();
+    }
+    void endMinimizationWork() override { endBracket(); }
+    void minimizationStateDidChange() override;
     Expected<void, Error> applyAutoHideDelayOverride(const GlobalSettings& settings);
     void removeOverrides(const std::vector<std::string>& keys, const std::string& operationPrefix);
     void synchronizePendingFallbackWrites();
@@ -169,7 +203,7 @@ private:
     Signal<> changed_;
     std::function<void()> cancelMinimizationPreferenceObservation_;
     std::optional<Uuid> minimizationPreferenceObservationID_;
-    MinimizedWindowAnimation defaultMinimizedWindowAnimation_ = MinimizedWindowAnimation::genie;
+    DockMinimizationTakeover minimization_;
 };
 
 } // namespace zelmar
