@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <span>
@@ -15,8 +16,11 @@
 
 namespace zelmar::fuzz {
 
-inline void require(bool condition) {
+// Names the broken property's line, so a run's summary says which promise failed. (The fuzz
+// build's clang has no std::source_location over this standard library.)
+inline void require(bool condition, const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
     if (!condition) {
+        std::fprintf(stderr, "==BROKEN PROPERTY: %s:%u\n", file, line);
         std::abort();
     }
 }
