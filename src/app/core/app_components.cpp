@@ -2,6 +2,7 @@
 
 #include "app/core/composition/central_model_subgraph.h"
 #include "app/core/composition/composition_support.h"
+#include "app/core/composition/dock_minimization_ownership_composition.h"
 #include "app/core/composition/dock_tap_diagnostics.h"
 #include "app/core/composition/icon_composer_composition.h"
 #include "app/core/composition/icon_subgraph.h"
@@ -355,8 +356,8 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
                                inputs.dockSettingsBackend,
                                DockSettingsAccess::live({host.preferences->domain(platform::PreferenceDomains::dock),
                                                          host.runningApplications, host.processControl, host.systemInfo,
-                                                         &main, host.dockLiveCalls}),
-                               makeDockReloadScheduler(*inputs.clock, main));
+                                                         &main, host.dockLiveCalls, host.application}),
+                               makeDockReloadScheduler(*inputs.clock, main), minimizationOwnership(host));
     logComposing("Dock position monitor, display selection and pointer monitor");
     c.dockPositionMonitor = std::make_shared<DockPositionMonitor>(liveNativeAccess(*host.dockPrivate, *host.screens),
                                                                   *host.dockPrivate, *host.screens, main);

@@ -211,6 +211,7 @@ void AppController::start() {
         logStarting("minimization coordinator");
         minimizationCoordinator_ = std::make_unique<stand_in::MinimizationCoordinator>();
         minimizationCoordinator_->start();
+        armMinimizationTakeover();
         logStarting("Dock reservation coordinator");
         c.spaceReservation->start(c.coordinator->isInitialPresentationDeferred());
     }
@@ -223,6 +224,37 @@ void AppController::armDockSettingsObservation() {
             if (macOSDockSettingsAreActive_) {
                 // A refusal while the application terminates is expected; nothing else is reported here.
                 (void)components_->dockSettings->applySettings(components_->store->global());
+            }
+        },
+        [] {});
+}
+
+void AppController::armMinimizationTakeover() {
+    AppComponents& c = *components_;
+    // The stored palettes are read first, so that the observation below follows them.
+    minimizationCoordinator_->hasDemand = [&c] {
+        const std::vector<PaletteConfiguration>& palettes = c.store->palettes();
+        const bool shown = std::any_of(palettes.begin(), palettes.end(), [](const PaletteConfiguration& palette) {
+            return palette.showsMinimizedWindows;
+        });
+        return shown && c.minimizedWindowsEnableCoordinator->hasPermissions();
+    };
+    minimizationCoordinator_->requestTakeover = [settings = c.dockSettings.get()](bool requested) {
+        return settings->setMinimizationRequested(requested);
+    };
+    c.dockSettings->minimizationReadinessDidChange = [weak = weak_from_this(), &main = mainExecutor_] {
+        main.post([weak] {
+            const std::shared_ptr<AppController> controller = weak.lock();
+            if (controller && controller->minimizationCoordinator_) {
+                controller->minimizationCoordinator_->update();
+            }
+        });
+    };
+    minimizationObservation_ = observe(
+        mainExecutor_,
+        [this] {
+            if (minimizationCoordinator_) {
+                minimizationCoordinator_->update();
             }
         },
         [] {});
@@ -435,6 +467,7 @@ void AppController::handleOwnActivation() {
     c.minimizedWindowsEnableCoordinator->refreshPermissions();
     if (minimizationCoordinator_ && minimizationCoordinator_->isActive()) {
         minimizationCoordinator_->refreshPermissions();
+        (void)c.dockSettings->validateMinimization();
         minimizationCoordinator_->update();
     }
     if (c.model->badgeDemand().any()) {
@@ -506,6 +539,8 @@ void AppController::stop() {
     dockSettingsObservation_ = {};
     if (minimizationCoordinator_) {
         logStopping("minimization coordinator");
+        minimizationObservation_ = {};
+        c.dockSettings->minimizationReadinessDidChange = nullptr;
         minimizationCoordinator_->stop();
         minimizationCoordinator_.reset();
     }

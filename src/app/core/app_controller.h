@@ -90,6 +90,9 @@ private:
     AppController(Inputs& inputs, std::unique_ptr<AppComponents> components);
     void armDockSettingsObservation();
     void armPaletteAccessibilityObservation();
+    // The minimization coordinator asks for the Dock's minimize-effect takeover whenever a palette
+    // that shows minimized windows comes or goes, and when the Dock's readiness changes.
+    void armMinimizationTakeover();
     void installIconSourceObservers();
     void installShortcutsObservers();
     void holdPalettesBack();
@@ -116,6 +119,7 @@ private:
     std::unique_ptr<stand_in::MinimizationCoordinator> minimizationCoordinator_;
     ObservationHandle dockSettingsObservation_;
     ObservationHandle paletteAccessibilityObservation_;
+    ObservationHandle minimizationObservation_;
     std::shared_ptr<AppearanceRefresh> appearanceRefresh_;
     std::optional<TaskHandle<void>> terminationTask_;
     ScopedConnections volumeObservers_;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace zelmar::platform {
 
@@ -10,6 +11,22 @@ Error posixError(int errnum) {
         errnum = EIO;
     }
     return Error::posix(errnum);
+}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+        (void)release();
+        descriptor_ = std::exchange(other.descriptor_, -1);
+    }
+    return *this;
+}
+
+Expected<void, Error> FileLock::release() {
+    const int descriptor = std::exchange(descriptor_, -1);
+    if (descriptor >= 0 && ::close(descriptor) != 0) {
+        return unexpected(posixError(errno));
+    }
+    return {};
 }
 
 } // namespace zelmar::platform

@@ -24,6 +24,11 @@
 // - `getExtendedAttribute` is one getxattr call, following a final link, on the attribute's
 //   macOS name (stored as the host names it, see ExtendedAttributes): with an empty buffer it
 //   answers the size, else it fills the buffer and answers the length read.
+// - `lockFile` takes an exclusive advisory lock (flock) on a file it opens read-write, creating it
+//   with mode 0600, never following a link in the last component and never waiting on a special
+//   file. It uses only a regular file of the real user with a single link; anything else fails
+//   with a POSIX error and nothing is held. A lock held elsewhere answers no lock, not an error. The kernel drops the
+//   lock when its holder's process ends, so a crashed holder never blocks a later one.
 
 #include "foundation/bytes.h"
 #include "foundation/error.h"
@@ -31,9 +36,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace zelmar::platform {
@@ -67,6 +74,24 @@ struct NameLimit {
 
 enum class StatLinks { follow, noFollow };
 
+// An open, locked file. The lock lasts until `release` or destruction; the file stays in place.
+class FileLock {
+public:
+    explicit FileLock(int descriptor) : descriptor_(descriptor) {}
+    ~FileLock() { (void)release(); }
+    FileLock(FileLock&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+    FileLock& operator=(FileLock&& other) noexcept;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    bool isHeld() const { return descriptor_ >= 0; }
+    // Closes the file, which ends the lock; answers a failed close (the lock is gone all the same).
+    Expected<void, Error> release();
+
+private:
+    int descriptor_ = -1;
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -95,6 +120,8 @@ public:
     // Copies a file, a link (as a link) or a whole folder tree to `to`, which must not exist
     // (EEXIST). A copy that fails part-way is removed again, so nothing half-copied is left.
     virtual Expected<void, Error> copyItem(const std::string& from, const std::string& to) = 0;
+    // No lock when another open file holds it.
+    virtual Expected<std::optional<FileLock>, Error> lockFile(const std::string& path) = 0;
 };
 
 // A POSIX error for `errnum`; values that are no known error number become EIO.

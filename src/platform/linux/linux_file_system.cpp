@@ -11,6 +11,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
@@ -338,6 +339,32 @@ Expected<void, Error> LinuxFileSystem::writeAtomically(const std::string& path, 
         return unexpected(posixError(static_cast<int>(written.error().code)));
     }
     return {};
+}
+
+Expected<std::optional<FileLock>, Error> LinuxFileSystem::lockFile(const std::string& path) {
+    const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (descriptor < 0) {
+        return unexpected(posixError(errno));
+    }
+    FileLock file(descriptor);
+    // A file that another user could have placed or linked elsewhere is never trusted with the lock.
+    struct stat status {};
+    errno = 0;
+    if (::fstat(descriptor, &status) != 0 || status.st_uid != ::getuid() || !S_ISREG(status.st_mode) ||
+        status.st_nlink != 1) {
+        const int errnum = errno != 0 ? errno : EACCES;
+        (void)file.release();
+        return unexpected(posixError(errnum));
+    }
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        const int errnum = errno;
+        (void)file.release();
+        if (errnum == EWOULDBLOCK) {
+            return std::optional<FileLock>();
+        }
+        return unexpected(posixError(errnum));
+    }
+    return std::optional<FileLock>(std::move(file));
 }
 
 } // namespace zelmar::platform::linux_host

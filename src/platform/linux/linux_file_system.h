@@ -1,6 +1,6 @@
 #pragma once
 
-// LinuxFileSystem: FileSystem on the real Linux calls (statx, renameat2, pathconf, fsync).
+// LinuxFileSystem: FileSystem on the real Linux calls (statx, renameat2, pathconf, fsync, flock).
 
 #include "platform/files/file_system.h"
 
@@ -26,6 +26,7 @@ public:
     Expected<void, Error> removeItem(const std::string& path) override;
     Expected<void, Error> copyItem(const std::string& from, const std::string& to) override;
     Expected<void, Error> writeAtomically(const std::string& path, const Bytes& contents) override;
+    Expected<std::optional<FileLock>, Error> lockFile(const std::string& path) override;
 
     // The fallbacks for file systems without an exclusive rename, public so tests reach them on
     // file systems that have one.

@@ -2,10 +2,13 @@
 
 // The Dock settings controller on a simulated Mac, composed as the program composes it: the live
 // access over the simulated Dock's domain and process (and, where a test asks, its private live
-// functions), and a manual clock. Its defaults keep, apart
-// from what was written, what was last flushed, so that a test can cut the power.
+// functions), the minimize-effect ownership lock in the simulated Mac's temporary folder, and a
+// manual clock. Its defaults keep, apart from what was written, what was last flushed, so that a
+// test can cut the power; they also note each phase the minimize-effect journal was written with.
 
 #include "dock/preferences/controller/zelmar_vek_dock_settings_controller.h"
+#include "dock/preferences/minimize/dock_minimization_journal.h"
+#include "dock/preferences/minimize/dock_minimization_ownership.h"
 
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/dock/world_dock.h"
@@ -16,6 +19,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace zelmar {
 
@@ -26,6 +32,10 @@ public:
         return found == live_.end() ? std::nullopt : std::optional(found->second);
     }
     void set(std::string_view key, std::optional<PlistValue> value) override {
+        if (const PlistValue* phase = key == kMinimizationJournalKey && value ? value->find("phase") : nullptr;
+            phase && phase->asString()) {
+            journalPhases.push_back(*phase->asString());
+        }
         if (value) {
             live_.insert_or_assign(std::string(key), std::move(*value));
         } else {
@@ -45,6 +55,7 @@ public:
     void losePower() { live_ = flushed_; }
 
     int failSynchronize = 0;
+    std::vector<std::string> journalPhases;
 
 private:
     std::map<std::string, PlistValue> live_;
@@ -67,13 +78,22 @@ public:
     DockSettingsAccess liveAccess() {
         return DockSettingsAccess::live({host.preferences->domain(platform::PreferenceDomains::dock),
                                          host.runningApplications, host.processControl, host.systemInfo, &executor,
-                                         liveInterface ? host.dockLiveCalls : nullptr});
+                                         liveInterface ? host.dockLiveCalls : nullptr, host.application});
     }
 
+    std::string minimizationLockPath() {
+        return DockMinimizationProcessLock::path(host.systemInfo->systemPath("/private/tmp"), ::getuid());
+    }
+    // A copy of the program as the composition makes it, over the same Dock, defaults and lock.
+    std::shared_ptr<ZelmarVekDockSettingsController> makeController() {
+        return ZelmarVekDockSettingsController::create(
+            defaults, liveAccess(), makeDockReloadScheduler(clock, executor),
+            DockMinimizationOwnership::of(
+                std::make_shared<DockMinimizationProcessLock>(host.fileSystem, minimizationLockPath())));
+    }
     // A new run of the program: a new controller that takes up what the last one left.
     void launch() {
-        controller =
-            ZelmarVekDockSettingsController::create(defaults, liveAccess(), makeDockReloadScheduler(clock, executor));
+        controller = makeController();
         controller->recoverPendingChanges();
     }
     // The program ends without a word to the Dock.

@@ -75,7 +75,7 @@ public:
             std::make_shared<TransientDefaultsBackend>(),
             DockSettingsAccess::live({host.preferences->domain(platform::PreferenceDomains::dock),
                                       host.runningApplications, host.processControl, host.systemInfo, &executor,
-                                      nullptr}),
+                                      nullptr, host.application}),
             makeDockReloadScheduler(clock, executor));
         // The program applies its settings once at start; the reservation's entries apply them again.
         (void)settings->applySettings(GlobalSettings{});

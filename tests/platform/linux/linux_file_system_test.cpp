@@ -8,8 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zelmar::platform::linux_host {
@@ -53,6 +57,85 @@ TEST(LinuxFileSystem, StatReportsTheOwner) {
     const auto status = files.stat(folder.path().string(), StatLinks::noFollow);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->owner, ::geteuid());
+}
+
+TEST(LinuxFileSystem, LockFileRefusesFilesItCannotTrust) {
+    TemporaryFolder folder;
+    std::ofstream(folder / "target") << "";
+    std::filesystem::create_symlink(folder / "target", folder / "link");
+    std::filesystem::create_symlink(folder / "missing", folder / "dangling");
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder / "folder");
+    std::ofstream(folder / "linked") << "";
+    std::filesystem::create_hard_link(folder / "linked", folder / "second-link");
+    std::ofstream(folder / "foreign") << "";
+    const bool canGiveAway = ::getuid() == 0 && ::chown((folder / "foreign").c_str(), 65534, 65534) == 0;
+    std::vector<std::pair<std::string, int>> cases = {
+        {"link", ELOOP}, {"dangling", ELOOP}, {"fifo", EACCES}, {"folder", EISDIR}, {"linked", EACCES},
+    };
+    if (canGiveAway) {
+        cases.emplace_back("foreign", EACCES);
+    }
+    LinuxFileSystem files;
+    for (const auto& [name, errnum] : cases) {
+        const auto lock = files.lockFile((folder / name).string());
+        ASSERT_FALSE(lock) << name;
+        EXPECT_TRUE(lock.error().is(ErrorDomain::posix, errnum)) << name << " " << lock.error().debugDescription();
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+}
+
+TEST(LinuxFileSystem, LockFileCreatesAPrivateFileAndExcludesEveryOtherHolderUntilReleased) {
+    TemporaryFolder folder;
+    const std::string path = (folder / "owner.lock").string();
+    LinuxFileSystem files;
+    auto first = files.lockFile(path);
+    ASSERT_TRUE(first && *first) << (first ? "" : first.error().debugDescription());
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    // Another open file of the same process is another holder too.
+    const auto second = files.lockFile(path);
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(second->has_value());
+    EXPECT_TRUE((*first)->release());
+    EXPECT_FALSE((*first)->isHeld());
+    const auto third = files.lockFile(path);
+    ASSERT_TRUE(third);
+    EXPECT_TRUE(third->has_value());
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST(LinuxFileSystem, LockFileOfAProcessThatDiesIsFreeAgain) {
+    TemporaryFolder folder;
+    const std::string path = (folder / "owner.lock").string();
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        LinuxFileSystem files;
+        auto lock = files.lockFile(path);
+        const char held = lock && *lock ? 'y' : 'n';
+        (void)::write(ready[1], &held, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(held, 'y');
+    LinuxFileSystem files;
+    const auto whileAlive = files.lockFile(path);
+    ASSERT_TRUE(whileAlive);
+    EXPECT_FALSE(whileAlive->has_value());
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const auto afterDeath = files.lockFile(path);
+    ASSERT_TRUE(afterDeath);
+    EXPECT_TRUE(afterDeath->has_value());
 }
 
 } // namespace

@@ -35,15 +35,26 @@ public:
     void start() { lifecycle.start(); }
 };
 
+// Asks for the takeover of the Dock's minimize effect while there is demand for minimized windows
+// (`hasDemand`) and keeps whether the Dock is ready for interception.
 class MinimizationCoordinator {
 public:
     Lifecycle lifecycle;
     int updates = 0;
     int permissionRefreshes = 0;
+    std::function<bool()> hasDemand;
+    // Answers whether the takeover is in force.
+    std::function<bool(bool requested)> requestTakeover;
+    bool dockIsReady = false;
     bool isActive() const { return lifecycle.isActive(); }
     void start() { lifecycle.start(); }
     void stop() { lifecycle.stop(); }
-    void update() { ++updates; }
+    void update() {
+        ++updates;
+        if (isActive() && requestTakeover) {
+            dockIsReady = requestTakeover(hasDemand && hasDemand());
+        }
+    }
     void refreshPermissions() { ++permissionRefreshes; }
 };
 

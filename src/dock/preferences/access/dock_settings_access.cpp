@@ -1,6 +1,7 @@
 #include "dock/preferences/access/dock_settings_access.h"
 
 #include "dock/preferences/live/zelmar_vek_dock_live_preferences.h"
+#include "dock/preferences/minimize/zelmar_vek_dock_minimization_preference_observer.h"
 
 #include "foundation/logging/loggers.h"
 #include "foundation/text/text.h"
@@ -151,11 +152,16 @@ DockSettingsAccess DockSettingsAccess::live(System system) {
     access.dockProcessIdentity = [applications, systemInfo] { return identityOf(*applications, *systemInfo); };
     access.bootSessionIdentifier = [systemInfo] { return bootSession(*systemInfo); };
     Executor* main = system.mainExecutor;
-    access.observeMinimizationPreferenceChanges = [domain, main](std::function<void()> handler) {
-        auto connection = std::make_shared<Connection>(
-            domain->observe({"mineffect", "minimize-to-application", "genie-speed"}, {}, *main,
-                            [handler](const platform::PreferenceChange&) { handler(); }));
-        return std::function<void()>([connection] { connection->disconnect(); });
+    access.observeMinimizationPreferenceChanges = [domain, application = system.application,
+                                                   main](std::function<void()> handler) {
+        const std::shared_ptr<ZelmarVekDockMinimizationPreferenceObserver> observer =
+            ZelmarVekDockMinimizationPreferenceObserver::create(
+                domain, application ? &application->didBecomeActive() : nullptr, *main, std::move(handler));
+        return std::function<void()>([observer] {
+            if (observer) {
+                observer->stop();
+            }
+        });
     };
     if (system.dockLiveCalls) {
         bindLiveOperations(access, ZelmarVekDockLivePreferences(

@@ -26,6 +26,7 @@
 #include "dock/preferences/live/dock_live_failure.h"
 #include "dock/preferences/records/dock_recovery_records.h"
 
+#include "platform/apps/application.h"
 #include "platform/apps/process_control.h"
 #include "platform/apps/running_applications.h"
 #include "platform/dock/dock_live_calls.h"
@@ -75,6 +76,8 @@ struct DockSettingsAccess {
         std::shared_ptr<platform::SystemInfo> systemInfo;
         Executor* mainExecutor = nullptr;
         std::shared_ptr<platform::DockLiveCalls> dockLiveCalls;
+        // Its activations are when the user's minimize effect is read again; none without one.
+        std::shared_ptr<platform::Application> application;
     };
     static DockSettingsAccess live(System system);
 

@@ -15,9 +15,10 @@ const PreferenceOverride& ZelmarVekDockSettingsController::overrideForKey(const 
 
 std::shared_ptr<ZelmarVekDockSettingsController>
 ZelmarVekDockSettingsController::create(std::shared_ptr<DefaultsBackend> defaults, Access access,
-                                        DockReloadScheduler reloadScheduler) {
-    std::shared_ptr<ZelmarVekDockSettingsController> controller(
-        new ZelmarVekDockSettingsController(std::move(defaults), std::move(access), std::move(reloadScheduler)));
+                                        DockReloadScheduler reloadScheduler,
+                                        DockMinimizationOwnership minimizationOwnership) {
+    std::shared_ptr<ZelmarVekDockSettingsController> controller(new ZelmarVekDockSettingsController(
+        std::move(defaults), std::move(access), std::move(reloadScheduler), std::move(minimizationOwnership)));
     controller->access_.requestLiveRecovery =
         [weak = std::weak_ptr(controller)](const std::string& key,
                                            const LiveUpdateRecovery& recovery) -> Expected<void, Error> {
@@ -27,19 +28,25 @@ ZelmarVekDockSettingsController::create(std::shared_ptr<DefaultsBackend> default
         }
         return self->registerLiveRecovery(key, recovery);
     };
+    controller->minimization_.attach(std::shared_ptr<DockMinimizationTakeover::Owner>(
+        controller, static_cast<DockMinimizationTakeover::Owner*>(controller.get())));
     return controller;
 }
 
 ZelmarVekDockSettingsController::ZelmarVekDockSettingsController(std::shared_ptr<DefaultsBackend> defaults,
-                                                                 Access access, DockReloadScheduler reloadScheduler)
-    : access_(std::move(access)), reloadScheduler_(reloadScheduler), records_(std::move(defaults)),
-      reloads_(reloadScheduler), termination_(reloadScheduler),
+                                                                 Access access, DockReloadScheduler reloadScheduler,
+                                                                 DockMinimizationOwnership ownership)
+    : access_(std::move(access)), reloadScheduler_(reloadScheduler), records_(defaults), reloads_(reloadScheduler),
+      termination_(reloadScheduler),
       overrides_(DockOverrideApplication::Context{
           &access_, &records_, &reloads_,
           [this] { return termination_.preparationStarted() && resetNonGUIMatchingOriginalValues; },
           [this](const std::string& recoveryKey) { return records_.wasDiscarded(recoveryKey); },
           [this] { appliedDelay_.reset(); }}),
-      entries_(*this, std::move(reloadScheduler)) {}
+      entries_(*this, std::move(reloadScheduler)),
+      minimization_(DockMinimizationPersistence::live(std::move(defaults)),
+                    ownership.acquire ? std::move(ownership)
+                                      : DockMinimizationOwnership{[] { return Expected<bool, Error>(true); }, [] {}}) {}
 
 ZelmarVekDockSettingsController::~ZelmarVekDockSettingsController() {
     stopMinimizationPreferenceObservation();
@@ -245,7 +252,8 @@ void ZelmarVekDockSettingsController::restartDockForPendingReloads() {
     // A concealment during the screenshot preparation still restarts the Dock: without a live
     // interface a restart is the only way the Dock hides.
     if (pending.empty() || !reloads_.pendingFallbackWrites().empty() || isDockRestarting() ||
-        liveRecovery_.isPending() || liveRecovery_.isResuming() || (onlyTiming && !termination_.isTerminating())) {
+        liveRecovery_.isPending() || liveRecovery_.isResuming() || minimization_.reloadDeferred() ||
+        (onlyTiming && !termination_.isTerminating())) {
         return;
     }
     runStep("restarting the macOS Dock", false, [&]() -> Expected<void, Error> {
@@ -298,7 +306,9 @@ void ZelmarVekDockSettingsController::resumeDeferredWork() {
         }
         return;
     }
-    if (!reloads_.pendingReloadID()) {
+    if (minimization_.reloadDeferred()) {
+        minimization_.resumeDeferredReload();
+    } else if (!reloads_.pendingReloadID()) {
         restartDockForPendingReloads();
     }
 }
@@ -381,7 +391,7 @@ void ZelmarVekDockSettingsController::recoverPendingChanges() {
     beginBracket();
     synchronizePendingFallbackWrites();
     startMinimizationPreferenceObservation();
-    refreshDefaultAnimation();
+    minimizationSession().recoverAtLaunch();
     endBracket();
 }
 
@@ -408,12 +418,37 @@ void ZelmarVekDockSettingsController::stopMinimizationPreferenceObservation() {
 }
 
 void ZelmarVekDockSettingsController::refreshDefaultAnimation() {
-    const Expected<std::optional<PlistValue>, Error> effect = access_.read("mineffect");
-    const std::string* name = effect && *effect ? (*effect)->asString() : nullptr;
-    defaultMinimizedWindowAnimation_ = !name              ? MinimizedWindowAnimation::genie
-                                       : *name == "scale" ? MinimizedWindowAnimation::scale
-                                       : *name == "suck"  ? MinimizedWindowAnimation::noEffect
-                                                          : MinimizedWindowAnimation::genie;
+    minimizationSession().refreshDefaultAnimation();
+}
+
+Expected<bool, Error>
+ZelmarVekDockSettingsController::restartDockForMinimization(std::function<void(std::optional<Error>)> ended) {
+    auto snapshot = std::make_shared<DockReloadSnapshot>();
+    const Expected<bool, Error> requested = dockRestart().request(
+        std::nullopt, [this, snapshot] { *snapshot = reloads_.snapshot(); },
+        [weak = weak_from_this(), snapshot, ended = std::move(ended)](const std::optional<Error>& failure) {
+            const std::shared_ptr<ZelmarVekDockSettingsController> self = weak.lock();
+            if (!self) {
+                return;
+            }
+            if (!failure) {
+                self->runStep("completing macOS Dock preference restoration", false,
+                              [&] { return self->completeRestoration(*snapshot); });
+            }
+            ended(failure);
+            self->restartAttemptEnded();
+        });
+    if (requested && *requested) {
+        runStep("completing macOS Dock preference restoration", false, [&] { return completeRestoration(*snapshot); });
+    }
+    return requested;
+}
+
+void ZelmarVekDockSettingsController::minimizationStateDidChange() {
+    if (minimizationReadinessDidChange) {
+        minimizationReadinessDidChange();
+    }
+    changed_.emit();
 }
 
 bool ZelmarVekDockSettingsController::prepareForTermination(std::function<void()> completion) {
@@ -456,6 +491,8 @@ void ZelmarVekDockSettingsController::restoreForTermination() {
         return {};
     });
     runStep("persisting Zelmar Vek's macOS Dock recovery records", false, [&] { return records_.synchronize(); });
+    minimizationSession().setTerminating();
+    minimizationSession().setRequested(false);
     restartDockForPendingReloads();
     endBracket();
 }
@@ -471,13 +508,21 @@ void ZelmarVekDockSettingsController::finishTerminationIfPossible() {
 void ZelmarVekDockSettingsController::completeTermination() {
     termination_.notePreparationStarted();
     termination_.setAllowsWait(false);
-    if (!termination_.isFinished() || lastErrorDescription_ || records_.needsRecordSynchronization()) {
+    if (!termination_.isFinished() || lastErrorDescription_ || minimization_.lastErrorDescription() ||
+        records_.needsRecordSynchronization()) {
         restoreForTermination();
     }
     if (dockRestart_) {
         dockRestart_->cancel();
     }
-    restartDockForPendingReloads();
+    if (minimization_.reloadDeferred()) {
+        minimization_.resumeDeferredReload();
+        if (dockRestart_) {
+            dockRestart_->cancel();
+        }
+    } else {
+        restartDockForPendingReloads();
+    }
     termination_.dropCompletion();
     termination_.finish();
 }

@@ -33,6 +33,9 @@
 // - `setScreenshotCaptureActive` (the screenshot coordinator) hides the Dock at once through the
 //   live auto-hide call while a capture runs and protection is on, otherwise through the latest
 //   settings; a failure is answered, kept and retried once (DockScreenshotCapture).
+// - The minimize-effect takeover (DockMinimizationTakeover, its session, journal and ownership
+//   lock) is requested through `setMinimizationRequested`, taken up at launch by
+//   `recoverPendingChanges` and given back at quit after "autohide-delay".
 // Its parts: the override table, DockOverrideApplication (one override), DockReloadBookkeeping,
 // DockReservationEntries (the reservation's and the screenshot work's entries and state),
 // DockLiveRecovery (unconfirmed live changes), DockTermination (the quit's
@@ -42,6 +45,7 @@
 #include "dock/preferences/access/dock_settings_access.h"
 #include "dock/preferences/concealment/dock_reservation_entries.h"
 #include "dock/preferences/controller/dock_termination.h"
+#include "dock/preferences/minimize/dock_minimization_takeover.h"
 #include "dock/preferences/overrides/dock_override_application.h"
 #include "dock/preferences/overrides/dock_reload_bookkeeping.h"
 #include "dock/preferences/records/dock_recovery_records.h"
@@ -65,14 +69,17 @@ namespace zelmar {
 class ZelmarVekDockSettingsController final : public DockReservationSettings,
                                               private DockPendingReloadCompletion::Owner,
                                               private DockReservationEntries::Owner,
+                                              private DockMinimizationTakeover::Owner,
                                               public std::enable_shared_from_this<ZelmarVekDockSettingsController> {
 public:
     using Access = DockSettingsAccess;
 
     static constexpr Duration kTerminationWaitBound = DockTermination::kWaitBound;
 
-    static std::shared_ptr<ZelmarVekDockSettingsController> create(std::shared_ptr<DefaultsBackend> defaults,
-                                                                   Access access, DockReloadScheduler reloadScheduler);
+    // Without an ownership lock this run owns the takeover alone.
+    static std::shared_ptr<ZelmarVekDockSettingsController>
+    create(std::shared_ptr<DefaultsBackend> defaults, Access access, DockReloadScheduler reloadScheduler,
+           DockMinimizationOwnership minimizationOwnership = {});
     ~ZelmarVekDockSettingsController();
 
     ZelmarVekDockSettingsController(const ZelmarVekDockSettingsController&) = delete;
@@ -104,8 +111,20 @@ public:
     ZelmarVekDockRestart& dockRestart();
 
     // The Dock's own minimize effect, as the minimized-window animation of a new palette.
-    MinimizedWindowAnimation defaultMinimizedWindowAnimation() const { return defaultMinimizedWindowAnimation_; }
+    MinimizedWindowAnimation defaultMinimizedWindowAnimation() {
+        return minimizationSession().defaultMinimizedWindowAnimation();
+    }
     void refreshDefaultAnimation();
+
+    // The minimize interception's requests; each answers whether the takeover is in force.
+    bool setMinimizationRequested(bool requested) { return minimization_.setRequested(requested); }
+    bool validateMinimization() { return minimization_.validate(); }
+    void retryMinimization() { minimization_.retry(); }
+    bool isMinimizationTakeoverPending() const { return minimization_.isTakeoverPending(); }
+    ZelmarVekDockMinimizationSession& minimizationSession() { return minimization_.session(); }
+    bool minimizationReloadDeferred() const { return minimization_.reloadDeferred(); }
+    // Set by the minimize interception while it runs.
+    std::function<void()> minimizationReadinessDidChange;
 
     static const PreferenceOverride& overrideForKey(const std::string& key);
 
@@ -129,7 +148,7 @@ public:
     bool screenshotCaptureIsActive() const override { return concealment().screenshotCaptureIsActive; }
     bool isPreparingScreenshotDock() const override { return concealment().isPreparingScreenshotDock; }
     void setPreparingScreenshotDock(bool preparing) override { entries_.setPreparingScreenshotDock(preparing); }
-    bool isMinimizationTransitioning() const override { return false; }
+    bool isMinimizationTransitioning() const override { return isMinimizationTakeoverPending(); }
     std::optional<Uuid> pendingAutoHideTimingReloadID() const override;
     bool hasPendingReloads() const override { return !reloads_.pendingReloads().empty(); }
     bool isDockRestarting() const override { return dockRestart_ && dockRestart_->isInProgress(); }
@@ -152,7 +171,7 @@ public:
 
 private:
     ZelmarVekDockSettingsController(std::shared_ptr<DefaultsBackend> defaults, Access access,
-                                    DockReloadScheduler reloadScheduler);
+                                    DockReloadScheduler reloadScheduler, DockMinimizationOwnership ownership);
 
     void beginBracket() { ++updateDepth_; }
     void endBracket();
@@ -189,6 +208,21 @@ private:
     void publishChange() override { changed_.emit(); }
     std::weak_ptr<DockReservationEntries::Owner> weakOwner() override;
     DockReservationEntries& reservationEntries() override { return entries_; }
+    // DockMinimizationTakeover::Owner
+    DockMinimizationTakeover& minimizationTakeover() override { return minimization_; }
+    const DockSettingsAccess& minimizationAccess() const override { return access_; }
+    void cancelScheduledReload() override { reloads_.cancelScheduled(); }
+    bool dockWorkOutstanding() const override {
+        return concealment().isPreparingScreenshotDock || isDockRestarting() ||
+               !reloads_.pendingFallbackWrites().empty();
+    }
+    Expected<bool, Error> restartDockForMinimization(std::function<void(std::optional<Error>)> ended) override;
+    void beginMinimizationWork() override {
+        beginBracket();
+        synchronizePendingFallbackWrites();
+    }
+    void endMinimizationWork() override { endBracket(); }
+    void minimizationStateDidChange() override;
     Expected<void, Error> applyAutoHideDelayOverride(const GlobalSettings& settings);
     void removeOverrides(const std::vector<std::string>& keys, const std::string& operationPrefix);
     void synchronizePendingFallbackWrites();
@@ -218,7 +252,7 @@ private:
     Signal<> changed_;
     std::function<void()> cancelMinimizationPreferenceObservation_;
     std::optional<Uuid> minimizationPreferenceObservationID_;
-    MinimizedWindowAnimation defaultMinimizedWindowAnimation_ = MinimizedWindowAnimation::genie;
+    DockMinimizationTakeover minimization_;
 };
 
 } // namespace zelmar

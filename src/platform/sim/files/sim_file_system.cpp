@@ -193,4 +193,11 @@ Expected<void, Error> SimFileSystem::writeAtomically(const std::string& path, co
     return real_.writeAtomically(path, contents);
 }
 
+Expected<std::optional<FileLock>, Error> SimFileSystem::lockFile(const std::string& path) {
+    if (const int injected = enter("lockFile", path); injected != 0) {
+        return unexpected(posixError(injected));
+    }
+    return real_.lockFile(path);
+}
+
 } // namespace zelmar::platform::sim

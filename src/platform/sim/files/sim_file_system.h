@@ -50,6 +50,7 @@ public:
     Expected<void, Error> removeItem(const std::string& path) override;
     Expected<void, Error> copyItem(const std::string& from, const std::string& to) override;
     Expected<void, Error> writeAtomically(const std::string& path, const Bytes& contents) override;
+    Expected<std::optional<FileLock>, Error> lockFile(const std::string& path) override;
 
 private:
     struct Fault {

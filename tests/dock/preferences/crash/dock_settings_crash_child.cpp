@@ -11,10 +11,12 @@
 // Commands: killat <n> (the program dies with SIGKILL just before its n-th write from now: a write
 // or synchronization of its defaults, a write to the Dock's domain or a Dock restart), user <key> <value>, launch
 // <hide> <delay>, apply <hide> <delay>, reserve <orientation> <tile size>, reserve none, conceal <0|1>, protect <0|1>,
+// minimize <0|1> (the minimize-effect takeover, under its ownership lock in the simulated Mac's temporary folder),
 // complete, quit <key>... (answers the keys' values in the Dock's domain). Values: absent, b:true, b:false, i:<n>,
 // r:<x>, s:<text>; a delay of "-" is no delay.
 
 #include "dock/preferences/controller/zelmar_vek_dock_settings_controller.h"
+#include "dock/preferences/minimize/dock_minimization_ownership.h"
 
 #include "platform/sim/scenario.h"
 #include "platform/sim/sim_host.h"
@@ -31,6 +33,8 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+
+#include <unistd.h>
 
 namespace zelmar {
 namespace {
@@ -161,7 +165,7 @@ public:
                 std::make_shared<UserDefaultsBackend>(host_.preferences->domain("co.orvento.ZelmarVek")), counter_);
             DockSettingsAccess access = DockSettingsAccess::live(
                 {host_.preferences->domain(platform::PreferenceDomains::dock), host_.runningApplications,
-                 host_.processControl, host_.systemInfo, &executor_, nullptr});
+                 host_.processControl, host_.systemInfo, &executor_, nullptr, host_.application});
             access.write = [this, write = access.write](const std::string& key,
                                                         const std::optional<PlistValue>& value) {
                 counter_.willWrite();
@@ -171,8 +175,11 @@ public:
                 counter_.willWrite();
                 return reload();
             };
-            controller_ = ZelmarVekDockSettingsController::create(defaults_, std::move(access),
-                                                                  makeDockReloadScheduler(clock_, executor_));
+            controller_ = ZelmarVekDockSettingsController::create(
+                defaults_, std::move(access), makeDockReloadScheduler(clock_, executor_),
+                DockMinimizationOwnership::of(std::make_shared<DockMinimizationProcessLock>(
+                    host_.fileSystem,
+                    DockMinimizationProcessLock::path(host_.systemInfo->systemPath("/private/tmp"), ::getuid()))));
             controller_->recoverPendingChanges();
             apply(words);
         } else if (verb == "apply") {
@@ -191,6 +198,10 @@ public:
             int enabled = 0;
             words >> enabled;
             (void)controller_->setScreenshotProtectionEnabled(enabled != 0);
+        } else if (verb == "minimize") {
+            int requested = 0;
+            words >> requested;
+            (void)controller_->setMinimizationRequested(requested != 0);
         } else if (verb == "complete") {
             spawn(executor_, completeReloads(controller_));
         } else if (verb == "quit") {

@@ -8,7 +8,8 @@
 // visible reservation shows the Dock; "no-bouncing" true; delays 0.2 and 0.4; "left"; tile sizes 36
 // and 40; magnification false; time modifier 0.0): such a change cannot be told from the program's.
 // "orientation", "tilesize" and "magnification" are never removed by the user: the simulated Dock
-// writes them back when it starts.
+// writes them back when it starts. Nor do the user's changes take the minimize-effect takeover's
+// values ("genie-speed" 0, "mineffect" "genie", "minimize-to-application" true); the originals may.
 
 #include "support/temporary_folder.h"
 
@@ -33,8 +34,16 @@ namespace {
 
 using Pool = std::vector<std::string>;
 
-const std::vector<std::string> kKeys{"autohide", "no-bouncing",   "autohide-delay",        "orientation",
-                                     "tilesize", "magnification", "autohide-time-modifier"};
+const std::vector<std::string> kKeys{"autohide",
+                                     "no-bouncing",
+                                     "autohide-delay",
+                                     "orientation",
+                                     "tilesize",
+                                     "magnification",
+                                     "autohide-time-modifier",
+                                     "genie-speed",
+                                     "mineffect",
+                                     "minimize-to-application"};
 const std::map<std::string, Pool> kOriginals{
     {"autohide", {"b:false", "b:true"}},
     {"no-bouncing", {"absent", "b:false", "b:true"}},
@@ -43,14 +52,23 @@ const std::map<std::string, Pool> kOriginals{
     {"tilesize", {"i:48", "r:64"}},
     {"magnification", {"b:false", "b:true"}},
     {"autohide-time-modifier", {"absent", "r:0", "i:1"}},
+    {"genie-speed", {"absent", "i:0", "r:1"}},
+    {"mineffect", {"absent", "s:genie", "s:scale"}},
+    {"minimize-to-application", {"absent", "b:false", "b:true"}},
 };
 const std::map<std::string, Pool> kUserChanges{
-    {"no-bouncing", {"absent", "b:false"}}, {"autohide-delay", {"absent", "r:0.7", "r:3"}},
-    {"orientation", {"s:bottom"}},          {"tilesize", {"i:50", "r:64"}},
-    {"magnification", {"b:true"}},          {"autohide-time-modifier", {"absent", "r:0.5", "i:1"}},
+    {"no-bouncing", {"absent", "b:false"}},
+    {"autohide-delay", {"absent", "r:0.7", "r:3"}},
+    {"orientation", {"s:bottom"}},
+    {"tilesize", {"i:50", "r:64"}},
+    {"magnification", {"b:true"}},
+    {"autohide-time-modifier", {"absent", "r:0.5", "i:1"}},
+    {"genie-speed", {"absent", "r:0.5"}},
+    {"mineffect", {"s:scale", "s:suck"}},
+    {"minimize-to-application", {"absent", "b:false"}},
 };
-const Pool kProgramSteps{"reserve left 36", "reserve left 40", "reserve none", "conceal 1",
-                         "conceal 0",       "protect 1",       "protect 0",    "complete"};
+const Pool kProgramSteps{"reserve left 36", "reserve left 40", "reserve none", "conceal 1",  "conceal 0", "protect 1",
+                         "protect 0",       "complete",        "minimize 1",   "minimize 1", "minimize 0"};
 const Pool kDelays{"-", "0.2", "0.4"};
 
 // How the child answers a value: as written, reals in their shortest "%g" form.
