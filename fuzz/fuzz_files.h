@@ -179,6 +179,10 @@ public:
     Expected<void, Error> removeItem(const std::string&) override { return readOnly(); }
     Expected<void, Error> writeAtomically(const std::string&, const Bytes&) override { return readOnly(); }
     Expected<void, Error> copyItem(const std::string&, const std::string&) override { return readOnly(); }
+    // Locking needs a file opened for writing, which these files never are.
+    Expected<std::optional<platform::FileLock>, Error> lockFile(const std::string&) override {
+        return unexpected(platform::posixError(EROFS));
+    }
 
 private:
     static bool isPlainPath(const std::string& path) {
