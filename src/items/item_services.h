@@ -18,13 +18,13 @@
 #include "foundation/async/executors/executor.h"
 #include "foundation/async/executors/serial_queue.h"
 #include "items/bookmarks/bookmark_services.h"
-#include "platform/files/security_scoped_resource_access.h"
 #include "items/file_operations/standard_file_operations.h"
 #include "items/shortcuts/shortcut_artwork_cache.h"
 #include "items/shortcuts/shortcut_scripting.h"
 #include "items/volumes/network_volume_mounter.h"
 #include "items/volumes/volume_access_mounter.h"
 #include "items/volumes/volume_item_probe.h"
+#include "platform/files/security_scoped_resource_access.h"
 #include "platform/host.h"
 
 #include <memory>

@@ -19,13 +19,13 @@
 #include "foundation/expected.h"
 #include "foundation/url.h"
 #include "items/bookmarks/bookmark_services.h"
-#include "platform/files/security_scoped_resource_access.h"
 #include "items/customization/identity/application_custom_app_identifier_cache.h"
 #include "items/customization/identity/application_customization_identifier_probe.h"
 #include "items/resolution/item_resolution_diagnostics.h"
 #include "items/volumes/volume_item_probe.h"
 #include "model/items/resolved_item.h"
 #include "platform/files/bundles.h"
+#include "platform/files/security_scoped_resource_access.h"
 
 #include <functional>
 #include <memory>

@@ -20,9 +20,9 @@
 #include "foundation/async/executors/executor.h"
 #include "foundation/async/task.h"
 #include "items/bookmarks/bookmark_services.h"
-#include "platform/files/security_scoped_resource_access.h"
 #include "items/volumes/volume_item_probe.h"
 #include "model/items/palette_item.h"
+#include "platform/files/security_scoped_resource_access.h"
 
 #include <functional>
 #include <memory>

@@ -28,8 +28,8 @@
 #include "foundation/expected.h"
 #include "foundation/url.h"
 #include "foundation/uuid.h"
-#include "platform/files/security_scoped_resource_access.h"
 #include "model/items/application_customization_override.h"
+#include "platform/files/security_scoped_resource_access.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -7,8 +7,8 @@
 // caller's thread and touches the file system.
 
 #include "items/bookmarks/bookmark_services.h"
-#include "platform/files/security_scoped_resource_access.h"
 #include "items/customization/identity/application_customization_identifier_probe.h"
+#include "platform/files/security_scoped_resource_access.h"
 #include "store/exclusions/application_exclusion.h"
 
 namespace zelmar {

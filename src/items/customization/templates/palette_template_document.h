@@ -23,9 +23,9 @@
 #include "foundation/error.h"
 #include "foundation/expected.h"
 #include "foundation/url.h"
-#include "platform/files/security_scoped_resource_access.h"
 #include "items/customization/templates/palette_template_archive.h"
 #include "platform/files/file_system.h"
+#include "platform/files/security_scoped_resource_access.h"
 #include "platform/system/image_codec.h"
 
 #include <memory>
