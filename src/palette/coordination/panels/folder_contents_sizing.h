@@ -10,7 +10,7 @@
 // level content coordinates y down.
 
 #include "palette/coordination/panels/bubble_placement.h"
-#include "palette/coordination/panels/folder_contents_icon_grid_metrics.h"
+#include "palette/coordination/panels/folder_contents/folder_contents_icon_grid_metrics.h"
 
 #include "items/folder_contents/folder_contents_presentation.h"
 #include "model/items/folder_contents_settings.h"

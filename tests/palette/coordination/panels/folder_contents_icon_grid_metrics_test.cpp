@@ -1,4 +1,4 @@
-#include "palette/coordination/panels/folder_contents_icon_grid_metrics.h"
+#include "palette/coordination/panels/folder_contents/folder_contents_icon_grid_metrics.h"
 
 #include <gtest/gtest.h>
 
