@@ -1,6 +1,7 @@
 #include "app/core/app_controller.h"
 
 #include "app/core/bounded_wait.h"
+#include "app/core/composition/minimization_takeover_wiring.h"
 #include "app/core/controller_callbacks.h"
 
 #include "display/dock_geometry.h"
@@ -211,7 +212,13 @@ void AppController::start() {
         logStarting("minimization coordinator");
         minimizationCoordinator_ = std::make_unique<stand_in::MinimizationCoordinator>();
         minimizationCoordinator_->start();
-        armMinimizationTakeover();
+        minimizationObservation_ =
+            wireMinimizationTakeover(*minimizationCoordinator_, c, mainExecutor_, [weak = weak_from_this()] {
+                const std::shared_ptr<AppController> controller = weak.lock();
+                if (controller && controller->minimizationCoordinator_) {
+                    controller->minimizationCoordinator_->update();
+                }
+            });
         logStarting("Dock reservation coordinator");
         c.spaceReservation->start(c.coordinator->isInitialPresentationDeferred());
     }
@@ -224,37 +231,6 @@ void AppController::armDockSettingsObservation() {
             if (macOSDockSettingsAreActive_) {
                 // A refusal while the application terminates is expected; nothing else is reported here.
                 (void)components_->dockSettings->applySettings(components_->store->global());
-            }
-        },
-        [] {});
-}
-
-void AppController::armMinimizationTakeover() {
-    AppComponents& c = *components_;
-    // The stored palettes are read first, so that the observation below follows them.
-    minimizationCoordinator_->hasDemand = [&c] {
-        const std::vector<PaletteConfiguration>& palettes = c.store->palettes();
-        const bool shown = std::any_of(palettes.begin(), palettes.end(), [](const PaletteConfiguration& palette) {
-            return palette.showsMinimizedWindows;
-        });
-        return shown && c.minimizedWindowsEnableCoordinator->hasPermissions();
-    };
-    minimizationCoordinator_->requestTakeover = [settings = c.dockSettings.get()](bool requested) {
-        return settings->setMinimizationRequested(requested);
-    };
-    c.dockSettings->minimizationReadinessDidChange = [weak = weak_from_this(), &main = mainExecutor_] {
-        main.post([weak] {
-            const std::shared_ptr<AppController> controller = weak.lock();
-            if (controller && controller->minimizationCoordinator_) {
-                controller->minimizationCoordinator_->update();
-            }
-        });
-    };
-    minimizationObservation_ = observe(
-        mainExecutor_,
-        [this] {
-            if (minimizationCoordinator_) {
-                minimizationCoordinator_->update();
             }
         },
         [] {});

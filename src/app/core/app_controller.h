@@ -90,9 +90,6 @@ private:
     AppController(Inputs& inputs, std::unique_ptr<AppComponents> components);
     void armDockSettingsObservation();
     void armPaletteAccessibilityObservation();
-    // The minimization coordinator asks for the Dock's minimize-effect takeover whenever a palette
-    // that shows minimized windows comes or goes, and when the Dock's readiness changes.
-    void armMinimizationTakeover();
     void installIconSourceObservers();
     void installShortcutsObservers();
     void holdPalettesBack();
