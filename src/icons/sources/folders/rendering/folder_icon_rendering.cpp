@@ -24,10 +24,10 @@ std::shared_ptr<ZelmarVekObservedFolderIconRenderer>
 ZelmarVekObservedFolderIconRenderer::create(FolderArtwork folderArtwork, FolderIconTypeResolver folderIconTypeResolver,
                                             std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels,
                                             SymbolImage symbolImage, EmojiImage emojiImage, Executor& workQueue,
-                                            Executor& main) {
+                                            Executor& main, std::shared_ptr<FolderIconRendering> fallback) {
     std::shared_ptr<ZelmarVekObservedFolderIconRenderer> renderer(new ZelmarVekObservedFolderIconRenderer(
         std::move(folderArtwork), std::move(folderIconTypeResolver), std::move(iCloudLabels), std::move(symbolImage),
-        std::move(emojiImage), workQueue, main));
+        std::move(emojiImage), workQueue, main, std::move(fallback)));
     if (renderer->iCloudLabels_) {
         const std::weak_ptr<ZelmarVekObservedFolderIconRenderer> weak = renderer;
         renderer->iCloudLabels_->didChange = [weak](const std::set<std::string>& paths) {
@@ -43,6 +43,9 @@ ZelmarVekObservedFolderIconRenderer::create(FolderArtwork folderArtwork, FolderI
 void ZelmarVekObservedFolderIconRenderer::retainFolders(const std::set<std::string>& paths) {
     if (iCloudLabels_) {
         iCloudLabels_->retainFolders(paths);
+    }
+    if (fallback_) {
+        fallback_->retainFolders(paths);
     }
 }
 
@@ -71,9 +74,12 @@ std::optional<Image> ZelmarVekObservedFolderIconRenderer::symbol(const std::opti
 std::shared_ptr<FolderIconRenderingRequest>
 ZelmarVekObservedFolderIconRenderer::render(const FolderIconRequest& request, const FolderIconSnapshot& snapshot,
                                             std::int64_t pixelDimension, Completion completion) {
-    auto token = std::make_shared<CancellableRender>();
     const FolderIconMetadata metadata = snapshot.metadata.applyingCustomLabel(request.customLabel);
     const bool drawsArtwork = metadata.isPlainFolder() && !metadata.hasCustomIconImage();
+    if (!drawsArtwork && fallback_) {
+        return fallback_->render(request, snapshot, pixelDimension, std::move(completion));
+    }
+    auto token = std::make_shared<CancellableRender>();
     const std::optional<Color> tint = drawsArtwork ? this->tint(request, snapshot) : std::nullopt;
     std::optional<Image> symbol;
     std::optional<Image> glyph;
