@@ -106,7 +106,7 @@ IconSubgraph IconSubgraph::compose(const AppComponents::Inputs& inputs, AppQueue
         .folderIconTemplates = {.files = host.fileSystem,
                                 .attributes = host.extendedAttributes,
                                 .temporaryDirectory = host.systemInfo->systemPath("/private/tmp"),
-                                .removal = &queues.folderIconTemplates},
+                                .queue = queues.folderIconTemplates},
         .supportsFolderIconState = host.systemInfo->isAtLeast(26, 0),
         .hasSpecialProviders = true,
         .mainBundleIdentifier = host.systemInfo->mainBundle().identifier,

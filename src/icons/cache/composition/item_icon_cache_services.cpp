@@ -75,7 +75,6 @@ std::shared_ptr<FolderIconRendering> quickLookFolderIconRenderer(const ItemIconC
     QuickLookFolderIconRenderer::Services renderer;
     renderer.quickLook = services.quickLook;
     renderer.templates = services.folderIconTemplates;
-    renderer.templateQueue = services.folderIconTemplates.removal;
     renderer.main = services.mainExecutor;
     return std::make_shared<QuickLookFolderIconRenderer>(std::move(renderer));
 }

@@ -4,6 +4,7 @@
 #include "icons/sources/folders/folder_label_colors.h"
 
 #include "foundation/async/cancellation_flag.h"
+#include "foundation/logging/loggers.h"
 
 namespace zelmar {
 
@@ -11,11 +12,19 @@ namespace {
 
 class CancellableRender final : public FolderIconRenderingRequest {
 public:
-    void cancel() override { flag_.cancel(); }
+    void cancel() override {
+        flag_.cancel();
+        if (handedOver_) {
+            handedOver_->cancel();
+        }
+    }
     bool isCancelled() const { return flag_.isCancelled(); }
+    // The fallback's request, once the render was handed to it (main thread).
+    void handOver(std::shared_ptr<FolderIconRenderingRequest> request) { handedOver_ = std::move(request); }
 
 private:
     CancellationFlag flag_;
+    std::shared_ptr<FolderIconRenderingRequest> handedOver_;
 };
 
 } // namespace
@@ -102,7 +111,8 @@ ZelmarVekObservedFolderIconRenderer::render(const FolderIconRequest& request, co
     const FolderIconStyle look = full ? FolderIconStyle::full : FolderIconStyle::empty;
     workQueue_.post([token, artwork = drawsArtwork ? std::optional(folderArtwork_(look)) : std::nullopt, drawsArtwork,
                      type, glyph = std::move(glyph), tint, symbol = std::move(symbol), pixelDimension, &main = main_,
-                     completion = std::move(completion)]() mutable {
+                     completion = std::move(completion), fallback = drawsArtwork ? fallback_ : nullptr, request,
+                     snapshot]() mutable {
         std::optional<ProvidedFolderIcon> icon;
         if (drawsArtwork && !token->isCancelled()) {
             const Image kind = folderArtworkForType(type, *artwork, glyph, pixelDimension);
@@ -117,8 +127,19 @@ ZelmarVekObservedFolderIconRenderer::render(const FolderIconRequest& request, co
                 icon = ProvidedFolderIcon{std::move(*image), false};
             }
         }
-        main.post([token, icon = std::move(icon), completion = std::move(completion)]() mutable {
-            completion(token->isCancelled() ? std::nullopt : std::move(icon));
+        main.post([token, icon = std::move(icon), completion = std::move(completion), fallback = std::move(fallback),
+                   request = std::move(request), snapshot = std::move(snapshot), pixelDimension]() mutable {
+            if (token->isCancelled()) {
+                completion(std::nullopt);
+                return;
+            }
+            if (!icon && fallback) {
+                Loggers::items.error("Native folder artwork is unavailable for %{public}s, requesting public artwork",
+                                     request.path);
+                token->handOver(fallback->render(request, snapshot, pixelDimension, std::move(completion)));
+                return;
+            }
+            completion(std::move(icon));
         });
     });
     return token;

@@ -20,7 +20,9 @@
 // tinted artwork, when the system can draw it (an emoji wins over a symbol, as the Finder shows). Files, applications,
 // volumes and folders with a pasted custom image are handed to the fallback renderer (the request
 // it answers is the one returned, and `retainFolders` reaches it too); without a fallback they get
-// none, and their owner shows the system's icon for them.
+// none, and their owner shows the system's icon for them. Artwork that cannot be drawn is handed
+// over too ("Native folder artwork is unavailable for %{public}s, requesting public artwork"); a
+// cancelled render is not, and cancelling a handed-over render cancels the fallback's.
 
 #include "icons/sources/folders/folder_icon_providing.h"
 #include "icons/sources/folders/folder_icon_type.h"

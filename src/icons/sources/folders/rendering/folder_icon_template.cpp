@@ -62,7 +62,7 @@ std::shared_ptr<FolderIconTemplate> FolderIconTemplate::prepare(bool full, const
     const std::filesystem::path path =
         services.temporaryDirectory / (std::string(kFolderIconTemplatePrefix) + Uuid::random().uuidString());
     std::shared_ptr<FolderIconTemplate> made(new FolderIconTemplate(
-        Url::fileURL(path.string(), DirectoryHint::isDirectory), services.files, services.removal));
+        Url::fileURL(path.string(), DirectoryHint::isDirectory), services.files, services.queue));
     Expected<void, Error> written =
         writeTemplate(path.string(), full, metadata, *services.files, *services.attributes, made->made_);
     if (!written) {
@@ -74,16 +74,21 @@ std::shared_ptr<FolderIconTemplate> FolderIconTemplate::prepare(bool full, const
 }
 
 FolderIconTemplate::~FolderIconTemplate() {
-    if (!made_ || removal_ == nullptr) {
+    if (!made_) {
         return;
     }
-    removal_->post([files = files_, path = url_.path()] {
+    auto remove = [files = files_, path = url_.path()] {
         Expected<void, Error> removed = files->removeItem(path);
         if (!removed && !removed.error().is(ErrorDomain::posix, ENOENT)) {
             Loggers::items.error("Could not remove folder icon template at %{public}s: %{public}s", path,
                                  removed.error().debugDescription());
         }
-    });
+    };
+    if (const std::shared_ptr<Executor> queue = queue_.lock()) {
+        queue->post(std::move(remove));
+    } else {
+        remove();
+    }
 }
 
 } // namespace zelmar

@@ -11,9 +11,10 @@
 //   `folderIconTemplateFinderInfo`; attributes are set on the folder itself, never through a link.
 //   Blocks on the disk: call it off the main thread. A failure is logged ("Could not prepare folder
 //   icon template at %{public}s: %{public}s") and answers none, removing what was made.
-// - Destroying the last reference posts the folder's removal to the removal executor; removal never
-//   follows links, ignores a folder already gone and logs any other failure ("Could not remove
-//   folder icon template at %{public}s: %{public}s"). Nothing else removes templates.
+// - Destroying the last reference posts the folder's removal to the template queue (or, once the
+//   queue is gone, as at the end of a run, removes it at once); removal never follows links, ignores
+//   a folder already gone and logs any other failure ("Could not remove folder icon template at
+//   %{public}s: %{public}s"). Nothing else removes templates.
 
 #include "icons/sources/folders/metadata/folder_icon_metadata.h"
 
@@ -40,8 +41,8 @@ public:
         std::shared_ptr<platform::FileSystem> files;
         std::shared_ptr<platform::ExtendedAttributes> attributes;
         std::filesystem::path temporaryDirectory;
-        // Runs removals; outlives every template.
-        Executor* removal = nullptr;
+        // Where templates are prepared and removed, off the main thread.
+        std::weak_ptr<Executor> queue;
     };
 
     static std::shared_ptr<FolderIconTemplate> prepare(bool full, const FolderIconMetadata& metadata,
@@ -53,12 +54,12 @@ public:
     const Url& url() const { return url_; }
 
 private:
-    FolderIconTemplate(Url url, std::shared_ptr<platform::FileSystem> files, Executor* removal)
-        : url_(std::move(url)), files_(std::move(files)), removal_(removal) {}
+    FolderIconTemplate(Url url, std::shared_ptr<platform::FileSystem> files, std::weak_ptr<Executor> queue)
+        : url_(std::move(url)), files_(std::move(files)), queue_(std::move(queue)) {}
 
     Url url_;
     std::shared_ptr<platform::FileSystem> files_;
-    Executor* removal_;
+    std::weak_ptr<Executor> queue_;
     bool made_ = false;
 };
 

@@ -92,7 +92,8 @@ std::shared_ptr<FolderIconRenderingRequest> QuickLookFolderIconRenderer::render(
     auto drawing = std::make_shared<Drawing>(
         Drawing{request, snapshot, std::max<std::int64_t>(pixelDimension, 1), std::move(completion)});
     const FolderIconMetadata& metadata = snapshot.metadata;
-    const bool makesTemplates = services_.templates.files && services_.templates.attributes && services_.templateQueue;
+    const std::shared_ptr<Executor> templateQueue = services_.templates.queue.lock();
+    const bool makesTemplates = services_.templates.files && services_.templates.attributes && templateQueue;
     const bool fromTemplate = makesTemplates && request.style != FolderIconStyle::automatic &&
                               metadata.isPlainFolder() && !metadata.hasCustomIconImage();
     if (!fromTemplate) {
@@ -100,7 +101,7 @@ std::shared_ptr<FolderIconRenderingRequest> QuickLookFolderIconRenderer::render(
         return render;
     }
     const bool full = request.style == FolderIconStyle::full;
-    services_.templateQueue->post([services = services_, render, drawing, full] {
+    templateQueue->post([services = services_, render, drawing, full] {
         std::shared_ptr<FolderIconTemplate> folder =
             FolderIconTemplate::prepare(full, drawing->snapshot.metadata, services.templates);
         services.main->post([services, render, drawing, folder = std::move(folder)]() mutable {

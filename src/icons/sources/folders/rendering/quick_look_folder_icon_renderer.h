@@ -4,8 +4,8 @@
 // where their own artwork cannot be drawn. It draws the item as the system shows it; a plain folder
 // (without a pasted image) asked for in the empty or full style is drawn from a template folder
 // (folder_icon_template.h) that has that contents state, the folder's label, symbol and emoji,
-// prepared on the template queue (without the templates' files, attributes or queue the folder
-// itself is drawn). A palette's custom label is then painted over a plain folder's
+// prepared on the templates' queue (without their files, attributes or queue the folder itself is
+// drawn). A palette's custom label is then painted over a plain folder's
 // artwork, unless the folder shows a pasted image or an emoji.
 //
 // Every failure completes with none: a template that cannot be prepared (logged by the template),
@@ -30,8 +30,6 @@ public:
     struct Services {
         std::shared_ptr<platform::QuickLook> quickLook;
         FolderIconTemplate::Services templates;
-        // Where templates are prepared, off the main thread; outlives every render.
-        Executor* templateQueue = nullptr;
         Executor* main = nullptr;
     };
 

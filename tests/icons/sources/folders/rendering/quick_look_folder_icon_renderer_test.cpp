@@ -43,8 +43,7 @@ protected:
         ::removexattr(temporary.c_str(), "user.probe");
         QuickLookFolderIconRenderer::Services services;
         services.quickLook = quickLook;
-        services.templates = {files, attributes, temporary, &templateQueue};
-        services.templateQueue = &templateQueue;
+        services.templates = {files, attributes, temporary, templateQueue};
         services.main = &main;
         renderer = std::make_shared<QuickLookFolderIconRenderer>(std::move(services));
     }
@@ -58,7 +57,7 @@ protected:
         return handle;
     }
     void settle() {
-        while (main.runUntilIdle() + templateQueue.runUntilIdle() + quickLookThread.runUntilIdle() > 0) {
+        while (main.runUntilIdle() + templateQueue->runUntilIdle() + quickLookThread.runUntilIdle() > 0) {
         }
     }
     std::filesystem::path templateFolder() const {
@@ -69,7 +68,7 @@ protected:
     TemporaryFolder folder;
     std::filesystem::path temporary = folder / "T";
     ManualExecutor main;
-    ManualExecutor templateQueue{"folder icon templates"};
+    std::shared_ptr<ManualExecutor> templateQueue = std::make_shared<ManualExecutor>("folder icon templates");
     ManualExecutor quickLookThread{"quick look"};
     std::shared_ptr<HeldQuickLook> quickLook = std::make_shared<HeldQuickLook>(quickLookThread);
     std::shared_ptr<platform::FileSystem> files = std::make_shared<platform::linux_host::LinuxFileSystem>();
@@ -253,12 +252,24 @@ TEST_F(QuickLookFolderIconRendererTest, FailuresCompleteWithNoneAndAreLogged) {
 TEST_F(QuickLookFolderIconRendererTest, ATemplateAlreadyGoneIsRemovedSilently) {
     const LogCapture log;
     std::shared_ptr<FolderIconTemplate> made =
-        FolderIconTemplate::prepare(false, plainFolder(), {files, attributes, temporary, &templateQueue});
+        FolderIconTemplate::prepare(false, plainFolder(), {files, attributes, temporary, templateQueue});
     ASSERT_TRUE(made);
     std::filesystem::remove_all(made->url().path());
     made.reset();
-    EXPECT_EQ(templateQueue.runUntilIdle(), 1u);
+    EXPECT_EQ(templateQueue->runUntilIdle(), 1u);
     EXPECT_TRUE(log.messages().empty());
+}
+
+TEST_F(QuickLookFolderIconRendererTest, ATemplateOutlivingItsQueueIsRemovedAtOnce) {
+    auto queue = std::make_shared<ManualExecutor>("gone");
+    std::shared_ptr<FolderIconTemplate> made =
+        FolderIconTemplate::prepare(true, plainFolder(), {files, attributes, temporary, queue});
+    ASSERT_TRUE(made);
+    const std::filesystem::path path = made->url().path();
+    EXPECT_TRUE(std::filesystem::exists(path / "Contents"));
+    queue.reset();
+    made.reset();
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 } // namespace
