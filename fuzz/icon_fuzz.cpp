@@ -1,5 +1,6 @@
 // The icon decode every icon from outside goes through (application icon files, custom icon
-// assets, Shortcut and volume icon data): PNG files and ICNS families read for a pixel size. Besides
+// assets, Shortcut and volume icon data): PNG files, ICNS families and HEIC pictures read for a pixel
+// size. Besides
 // "never crash", it checks that a decoded icon has one bitmap within the icon source bound and no
 // larger than asked for, with consistent pixels, and that a second decode gives the same pixels.
 //

@@ -1,9 +1,12 @@
 #include "app/app_host.h"
 
+#include "app/core/palette_views.h"
+#include "icons/cache/native/workspace_icons.h"
 #include "platform/input/input_dispatcher.h"
 #include "platform/qt/input/qt_cursors.h"
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_pasteboard.h"
+#include "platform/qt/qt_quick_look.h"
 #include "platform/qt/ui/qt_alerts.h"
 #include "platform/qt/ui/qt_drag_surface.h"
 #include "platform/qt/ui/qt_file_panels.h"
@@ -131,6 +134,15 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
     app->host_ = platform::sim::makeHost(*app->world_);
     // Text copied here is meant for the user's other applications.
     app->host_.pasteboard = std::make_shared<platform::qt::QtPasteboard>();
+    // Pictures on the disk get thumbnails of their own; every other item shows the icon this system
+    // shows for it.
+    auto itemIcons = std::make_shared<WorkspaceIcons>(app->host_.fileSystem, app->host_.bundles, app->host_.imageCodec,
+                                                      bundledItemArtwork(app->host_));
+    app->host_.quickLook = std::make_shared<platform::qt::QtQuickLook>(
+        app->quickLookWork_, [itemIcons](const std::string& path, int pixels) -> std::optional<Image> {
+            std::optional<WorkspaceIcon> icon = itemIcons->fileIcon(path, pixels);
+            return icon ? std::optional(icon->image) : std::nullopt;
+        });
 
     // Menus, the status item, alerts and file panels are the user's, on the real screens.
     auto menus = std::make_shared<platform::qt::QtMenus>(*app->screens_, app->host_.eventLoop.get());

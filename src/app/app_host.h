@@ -84,6 +84,8 @@ private:
     SerialQueue preferencesWriter_{"preferences writer", QualityOfService::utility};
     // Reads large preference files in parts beside the main thread, at start above all.
     ConcurrentQueue preferencesReaders_{"preferences readers", kPreferencesReaders, QualityOfService::userInitiated};
+    // Thumbnails are made here; outlives the host's QuickLook and its requests.
+    ConcurrentQueue quickLookWork_{"co.orvento.Zelmar.quick-look", 2, QualityOfService::utility};
     std::unique_ptr<platform::sim::World> world_;
     std::unique_ptr<platform::qt::QtScreens> screens_;
     // Outlive every panel, the drag image's included.

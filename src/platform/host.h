@@ -38,6 +38,7 @@
 #include "platform/system/pasteboard.h"
 #include "platform/system/permissions.h"
 #include "platform/system/preferences.h"
+#include "platform/system/quick_look.h"
 #include "platform/system/shared_file_lists.h"
 #include "platform/system/shortcuts.h"
 #include "platform/system/system_appearance.h"
@@ -83,6 +84,7 @@ struct Host {
     std::shared_ptr<ShortcutsScripting> shortcutsScripting;
     std::shared_ptr<Workspace> workspace;
     std::shared_ptr<ImageCodec> imageCodec;
+    std::shared_ptr<QuickLook> quickLook;
     std::shared_ptr<SharedFileLists> sharedFileLists;
     std::shared_ptr<DockPrivate> dockPrivate;
     // The Dock's move service and window visibility; none on a host without a Dock to move.

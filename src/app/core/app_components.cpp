@@ -214,6 +214,8 @@ AppQueues::AppQueues()
       storeLoading("co.orvento.Zelmar.store-loading", kStoreLoadingHelpers, QualityOfService::userInitiated),
       nativeIcons("co.orvento.Zelmar.native-icons", 16, QualityOfService::userInitiated),
       folderIconState("Folder icon state", 2, QualityOfService::utility),
+      folderIconTemplates(
+          std::make_shared<ConcurrentQueue>("co.orvento.Zelmar.folder-icon-templates", 2, QualityOfService::utility)),
       processInspection("co.orvento.Zelmar.wine-icons", 2, QualityOfService::utility),
       desktopPictureCapture("com.tormel.Solvane.capture", QualityOfService::utility),
       wallpaperImageWork("co.orvento.Zelmar.wallpaper", 2, QualityOfService::utility),

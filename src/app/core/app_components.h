@@ -115,6 +115,9 @@ struct AppQueues {
     ConcurrentQueue nativeIcons;
     // Folders' icon state is read here, two folders at a time.
     ConcurrentQueue folderIconState;
+    // Folder icon template folders are made and removed here; shared, so that a template released
+    // after the queues are gone can tell.
+    std::shared_ptr<ConcurrentQueue> folderIconTemplates;
     // Processes are inspected here for the icons of programs run under Wine, one load per launch.
     ConcurrentQueue processInspection;
     // Desktop pictures are captured on their own serial queue, and wallpaper captures are reduced

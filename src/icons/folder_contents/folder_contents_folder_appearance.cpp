@@ -129,4 +129,27 @@ Image decorateFolderContentsIcon(const Image& icon, const std::string& path, std
     return std::move(*composed);
 }
 
+Image decorateFolderContentsIcon(const Image& icon, const Url& url, std::int64_t pixels,
+                                 const std::optional<FolderContentsIconMetadata>& metadata,
+                                 const FolderContentsDecoration& decoration, const FolderIconMetadataReader& reader) {
+    if (metadata && metadata->isOrdinary()) {
+        return icon;
+    }
+    const std::string path = url.path();
+    if (const FolderContentsFolderAppearance* known = metadata ? metadata->appearance() : nullptr) {
+        return decorateFolderContentsIcon(icon, path, pixels, *known, decoration);
+    }
+    const FolderContentsAppearanceHints* hints = metadata ? metadata->hints() : nullptr;
+    Expected<FolderContentsFolderAppearance, FolderIconMetadataError> appearance = readFolderContentsFolderAppearance(
+        url, hints ? *hints : FolderContentsAppearanceHints{}, hints == nullptr, reader);
+    if (!appearance) {
+        if (appearance.error().shouldLog) {
+            Loggers::items.error("Could not read folder contents icon metadata for %{public}s: %{public}s", path,
+                                 appearance.error().description());
+        }
+        return icon;
+    }
+    return decorateFolderContentsIcon(icon, path, pixels, *appearance, decoration);
+}
+
 } // namespace zelmar

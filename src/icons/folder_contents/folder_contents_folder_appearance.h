@@ -28,14 +28,6 @@
 
 namespace zelmar {
 
-struct FolderContentsFolderAppearance {
-    std::int64_t labelNumber = 0;
-    bool hasCustomIcon = false;
-    std::optional<std::string> symbolName;
-    std::optional<std::string> emoji;
-    bool operator==(const FolderContentsFolderAppearance&) const = default;
-};
-
 Expected<FolderContentsFolderAppearance, FolderIconMetadataError>
 readFolderContentsFolderAppearance(const Url& url, const FolderContentsAppearanceHints& hints, bool force,
                                    const FolderIconMetadataReader& metadata);
@@ -53,5 +45,12 @@ struct FolderContentsDecoration {
 Image decorateFolderContentsIcon(const Image& icon, const std::string& path, std::int64_t pixels,
                                  const FolderContentsFolderAppearance& appearance,
                                  const FolderContentsDecoration& decoration);
+
+// The decoration from what a row knows of its entry: nothing for an ordinary entry, the look read
+// from the hints (a failure logged unless the error log says otherwise, the icon kept) or the look
+// given; without metadata the folder's whole look is read.
+Image decorateFolderContentsIcon(const Image& icon, const Url& url, std::int64_t pixels,
+                                 const std::optional<FolderContentsIconMetadata>& metadata,
+                                 const FolderContentsDecoration& decoration, const FolderIconMetadataReader& reader);
 
 } // namespace zelmar

@@ -2,32 +2,19 @@
 
 // What the folder-contents icon cache asks of the loader that draws its rows' icons.
 //
-// - FolderContentsAppearanceHints: what the folder listing already knew of an entry's look (its
-//   Finder label number, whether it may carry extended attributes) and when; equality ignores when.
 // - FolderContentsIconLoading: a native icon loader that also draws folder entries with their
 //   label, told whether folders may show their full look. `didChange` is called on the main thread
 //   when icons it drew earlier would now look different. `setNeverShowFullFolder` and `didChange`
 //   are main-thread only; loads resume their caller on its executor.
 
 #include "icons/cache/native/native_icon_loading.h"
-
-#include "foundation/async/clocks/clock.h"
+#include "icons/sources/folders/folder_contents_icon_metadata.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 
 namespace zelmar {
-
-struct FolderContentsAppearanceHints {
-    std::optional<std::int64_t> labelNumber;
-    std::optional<bool> mayHaveExtendedAttributes;
-    std::optional<Instant> capturedAt;
-
-    bool operator==(const FolderContentsAppearanceHints& other) const {
-        return labelNumber == other.labelNumber && mayHaveExtendedAttributes == other.mayHaveExtendedAttributes;
-    }
-};
 
 class FolderContentsIconLoading : public NativeIconLoading {
 public:

@@ -1,10 +1,7 @@
 #include "icons/folder_contents/zelmar_vek_folder_contents_icon_loader.h"
 
-#include "icons/sources/drawing/icon_drawing.h"
-
 #include "foundation/async/cancellation.h"
 #include "foundation/logging/loggers.h"
-#include "foundation/uuid.h"
 
 namespace zelmar {
 
@@ -16,33 +13,35 @@ Task<std::optional<NativeIconResult>> ZelmarVekFolderContentsIconLoader::loadIco
 
 Task<std::optional<NativeIconResult>> ZelmarVekFolderContentsIconLoader::loadFolderContentsIcon(
     NativeIconRequest request, bool isFolder, FolderContentsAppearanceHints hints, std::int64_t pixelDimension) {
-    std::optional<NativeIconResult> result = co_await fallback_->loadIcon(request, pixelDimension, false);
-    const NativeIconRequest::File* file = request.asFile();
-    if (!result || !isFolder || file == nullptr || currentTaskIsCancelled()) {
-        co_return result;
+    if (currentTaskIsCancelled()) {
+        co_return std::nullopt;
     }
+    if (!isFolder) {
+        co_return co_await fallback_->loadIcon(std::move(request), pixelDimension,
+                                               FolderContentsIconMetadata::ordinary());
+    }
+    const NativeIconRequest::File* file = request.asFile();
+    if (file == nullptr) {
+        co_return co_await fallback_->loadIcon(std::move(request), pixelDimension,
+                                               FolderContentsIconMetadata::folder(hints));
+    }
+    const Url url = file->url;
     co_await resumeOn(workQueue_);
-    const std::string path = file->url.path();
+    if (currentTaskIsCancelled()) {
+        co_return std::nullopt;
+    }
     Expected<FolderContentsFolderAppearance, FolderIconMetadataError> appearance =
-        readFolderContentsFolderAppearance(file->url, hints, false, *metadata_);
+        readFolderContentsFolderAppearance(url, hints, false, *metadata_);
     if (!appearance) {
         if (appearance.error().shouldLog) {
-            Loggers::items.error("Could not read folder contents icon metadata for %{public}s: %{public}s", path,
-                                 appearance.error().description());
+            Loggers::items.error("Could not read folder contents icon configuration for %{public}s: %{public}s",
+                                 url.path(), appearance.error().description());
         }
-        co_return result;
+        co_return co_await fallback_->loadIcon(std::move(request), pixelDimension,
+                                               FolderContentsIconMetadata::folder(hints));
     }
-    FolderContentsDecoration decoration;
-    decoration.genericArtwork = genericArtwork_ ? genericArtwork_(pixelDimension) : std::nullopt;
-    decoration.defaultSymbolColor = folderSymbolColor(std::nullopt);
-    decoration.symbolImage = symbolImage_;
-    Image decorated = decorateFolderContentsIcon(result->image, path, pixelDimension, *appearance, decoration);
-    if (!decorated.isSameImage(result->image)) {
-        result->image = std::move(decorated);
-        result->preparedLargestImage.reset();
-        result->renderingKey = "#nativeIcon:" + Uuid::random().uuidString();
-    }
-    co_return result;
+    co_return co_await fallback_->loadIcon(std::move(request), pixelDimension,
+                                           FolderContentsIconMetadata::prepared(std::move(*appearance)));
 }
 
 } // namespace zelmar

@@ -1,5 +1,6 @@
 #include "platform/linux/linux_image_codec.h"
 
+#include "platform/linux/heif_reader.h"
 #include "platform/linux/ico_reader.h"
 
 #include "platform/linux/png_reader.h"
@@ -133,6 +134,16 @@ std::optional<ICNSMember> iconMember(std::span<const std::uint8_t> data, int pix
 }
 
 // One PNG read as an image of that one representation.
+// A HEIF image's bitmap, its pixels as points.
+Expected<Image, Error> imageOfHEIF(std::span<const std::uint8_t> data, const HEIFReadOptions& options) {
+    Expected<ImageRepresentation, Error> bitmap = readHEIF(data, options);
+    if (!bitmap) {
+        return unexpected(std::move(bitmap).error());
+    }
+    const Size size = bitmap->size();
+    return Image(size, {std::move(*bitmap)});
+}
+
 Expected<Image, Error> imageOfPNG(std::span<const std::uint8_t> png, const PNGReadOptions& options) {
     auto representation = readPNG(png, options);
     if (!representation) {
@@ -229,6 +240,8 @@ Expected<Image, Error> LinuxImageCodec::decode(std::span<const std::uint8_t> dat
         return decodeICNS(data, meter_.get());
     case ImageType::ico:
         return decodeICO(data, meter_.get());
+    case ImageType::heic:
+        return imageOfHEIF(data, {});
     default:
         return unexpected(corrupt("the format is not supported"));
     }
@@ -244,6 +257,8 @@ Expected<Image, Error> LinuxImageCodec::decodeIcon(std::span<const std::uint8_t>
     switch (imageTypeOf(data)) {
     case ImageType::png:
         break;
+    case ImageType::heic:
+        return imageOfHEIF(data, {options.pixelDimension, kMaxIconSourcePixels});
     case ImageType::icns: {
         const std::optional<ICNSMember> member = iconMember(data, *options.pixelDimension);
         if (!member) {
@@ -266,6 +281,13 @@ ImageSourceProperties LinuxImageCodec::imageSourceProperties(std::span<const std
     case ImageType::png:
         properties.count = 1;
         break;
+    case ImageType::heic:
+        if (const std::optional<std::pair<int, int>> dimensions = heifDimensions(data)) {
+            properties.count = 1;
+            properties.pixelWidth = dimensions->first;
+            properties.pixelHeight = dimensions->second;
+        }
+        return properties;
     case ImageType::icns: {
         const std::vector<ICNSMember> members = pngMembers(data);
         properties.count = members.size();
@@ -293,6 +315,9 @@ Expected<Image, Error> LinuxImageCodec::thumbnail(std::span<const std::uint8_t> 
     options.memoryLimit = reducedReadMemoryLimit(*options.pixelDimension);
     options.meter = meter_.get();
     std::span<const std::uint8_t> png = data;
+    if (imageTypeOf(data) == ImageType::heic) {
+        return imageOfHEIF(data, {options.pixelDimension, kMaxHEIFSourcePixels});
+    }
     if (imageTypeOf(data) == ImageType::icns) {
         const std::vector<ICNSMember> members = pngMembers(data);
         if (members.empty()) {

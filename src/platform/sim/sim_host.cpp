@@ -32,6 +32,7 @@
 #include "platform/sim/system/sim_pasteboard.h"
 #include "platform/sim/system/sim_permissions.h"
 #include "platform/sim/system/sim_preferences.h"
+#include "platform/sim/system/sim_quick_look.h"
 #include "platform/sim/system/sim_shortcuts_scripting.h"
 #include "platform/sim/system/sim_system_appearance.h"
 #include "platform/sim/system/sim_system_info.h"
@@ -77,6 +78,7 @@ Host makeHost(World& world) {
     host.shortcutsScripting = std::make_shared<SimShortcutsScripting>(world);
     host.workspace = std::make_shared<SimWorkspace>(world);
     host.imageCodec = std::make_shared<SimImageCodec>(world);
+    host.quickLook = std::make_shared<SimQuickLook>(world);
     host.sharedFileLists = std::make_shared<SimSharedFileLists>(world.mainExecutor());
     host.dockPrivate = std::make_shared<SimDockPrivate>(world);
     host.dockService = std::make_shared<SimDockService>(world);

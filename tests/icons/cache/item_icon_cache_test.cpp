@@ -13,6 +13,7 @@
 #include "platform/linux/linux_image_codec.h"
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/files/sim_shared_file_lists.h"
+#include "platform/sim/system/sim_quick_look.h"
 #include "platform/sim/system/world_appearance.h"
 
 #include "support/docktile/fake_dock_tile_renderer.h"
@@ -132,6 +133,7 @@ protected:
         services.dockTileRenderer = dockTileRenderer;
         services.processControl = host.processControl;
         services.processInspectionQueue = &worker;
+        services.quickLook = host.quickLook;
         cache_ = ItemIconCache::create(itemIconCacheEnvironment(services));
         return *cache_;
     }
@@ -693,6 +695,25 @@ TEST_F(ItemIconCacheTest, AFolderSymbolIsDrawnOntoTheFoldersArtwork) {
     EXPECT_EQ(symbolColors.back(), folderSymbolColor(finderLabelColor(FolderLabelColor::red)));
     const Image without = loaded(unknown);
     EXPECT_GT(middle(without).red, middle(without).green + 40) << "the red label's tint, without a symbol";
+}
+
+// A folder that shows a pasted image is drawn by QuickLook, as the system shows it.
+TEST_F(ItemIconCacheTest, AFolderWithAPastedImageShowsQuickLooksThumbnail) {
+    (void)cache();
+    const Cell pasted = folderCell(1, "/Users/Shared/Pasted");
+    const std::string path = world->hostPath("/Users/Shared/Pasted").string();
+    if (::setxattr(path.c_str(), "user.probe", "1", 1, 0) != 0) {
+        GTEST_SKIP() << "the simulated disk keeps no extended attributes here";
+    }
+    std::uint8_t info[32] = {};
+    info[8] = 0x04;
+    ASSERT_EQ(::setxattr(path.c_str(), "user.com.apple.FinderInfo", info, sizeof info, 0), 0);
+    const PremultipliedPixel thumbnail{250, 120, 10, 255};
+    auto quickLook = std::dynamic_pointer_cast<platform::sim::SimQuickLook>(host.quickLook);
+    quickLook->setAnswer(path, *ImageRepresentation::filled(128, 128, thumbnail));
+    EXPECT_EQ(middle(loaded(pasted)), thumbnail);
+    ASSERT_FALSE(quickLook->requests().empty());
+    EXPECT_EQ(quickLook->requests().back().url.path(), path);
 }
 
 // A folder's emoji is drawn where a symbol would be, in its own colours over the label's tint, and

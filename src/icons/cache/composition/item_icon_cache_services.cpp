@@ -7,6 +7,7 @@
 #include "icons/sources/folders/observation/fsevents_folder_icon_observation.h"
 #include "icons/sources/folders/observation/workspace_folder_color_observation.h"
 #include "icons/sources/folders/observed/observed_folder_icon_provider.h"
+#include "icons/sources/folders/rendering/quick_look_folder_icon_renderer.h"
 #include "icons/sources/icon_files.h"
 
 #include <map>
@@ -66,6 +67,18 @@ private:
     Connection connection_;
 };
 
+// Folders QuickLook draws where their own artwork cannot be drawn; none without QuickLook.
+std::shared_ptr<FolderIconRendering> quickLookFolderIconRenderer(const ItemIconCacheServices& services) {
+    if (!services.quickLook) {
+        return nullptr;
+    }
+    QuickLookFolderIconRenderer::Services renderer;
+    renderer.quickLook = services.quickLook;
+    renderer.templates = services.folderIconTemplates;
+    renderer.main = services.mainExecutor;
+    return std::make_shared<QuickLookFolderIconRenderer>(std::move(renderer));
+}
+
 // Palette folders drawn from their state on disk, at most 4 at once, watched while shown.
 std::shared_ptr<FolderIconProviding>
 observedFolderIconProvider(const ItemIconCacheServices& services,
@@ -93,7 +106,8 @@ observedFolderIconProvider(const ItemIconCacheServices& services,
     observed.renderer = ZelmarVekObservedFolderIconRenderer::create(
         std::move(folderArtwork),
         services.systemInfo ? FolderIconTypeResolver::standard(*services.systemInfo) : FolderIconTypeResolver(),
-        std::move(iCloudLabels), services.folderSymbolImage, services.folderEmojiImage, *services.workQueue, main);
+        std::move(iCloudLabels), services.folderSymbolImage, services.folderEmojiImage, *services.workQueue, main,
+        quickLookFolderIconRenderer(services));
     observed.maximumConcurrentRenders = 4;
     observed.read =
         FolderIconStateReader(metadata, services.fileSystem, *services.folderStateQueue, main, std::move(tags))

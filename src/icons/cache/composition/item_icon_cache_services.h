@@ -14,6 +14,7 @@
 #include "icons/cache/state/icon_cache_state.h"
 #include "icons/sources/folders/metadata/folder_icon_metadata.h"
 #include "icons/sources/folders/rendering/folder_icon_rendering.h"
+#include "icons/sources/folders/rendering/folder_icon_template.h"
 
 #include "docktile/client/zelmar_vek_dock_tile_icon_process_renderer.h"
 
@@ -26,6 +27,7 @@
 #include "platform/files/file_system.h"
 #include "platform/system/distributed_notifications.h"
 #include "platform/system/image_codec.h"
+#include "platform/system/quick_look.h"
 #include "platform/system/shared_file_lists.h"
 #include "platform/system/system_appearance.h"
 #include "platform/system/system_info.h"
@@ -82,6 +84,13 @@ struct ItemIconCacheServices {
     ZelmarVekObservedFolderIconRenderer::SymbolImage folderSymbolImage;
     // The emoji drawn onto folders that carry one; none: folders are drawn without their emoji.
     ZelmarVekObservedFolderIconRenderer::EmojiImage folderEmojiImage;
+    // The thumbnails folders fall back to where their own artwork cannot be drawn, and that the rows
+    // of the folder-contents popup show for folders; none: folders go without them.
+    std::shared_ptr<platform::QuickLook> quickLook;
+    // Where the folder templates QuickLook draws forced styles from are made, and the queue they
+    // are made and removed on; without its files, attributes or queue forced styles fall back to
+    // the folder itself.
+    FolderIconTemplate::Services folderIconTemplates;
     bool supportsFolderIconState = true;
     // The shared instance's providers; separate instances go without.
     bool hasSpecialProviders = true;

@@ -21,12 +21,14 @@
 #include "icons/cache/native/native_icon_request.h"
 #include "icons/cache/native/workspace_icons.h"
 #include "icons/sources/applications/application_icon_findings.h"
+#include "icons/sources/folders/folder_contents_icon_metadata.h"
 
 #include "foundation/async/executors/executor.h"
 #include "foundation/async/task.h"
 #include "platform/apps/workspace.h"
 #include "platform/files/security_scoped_resource_access.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,9 +39,18 @@ public:
     virtual ~NativeIconLoading() = default;
     virtual Task<std::optional<NativeIconResult>> loadIcon(NativeIconRequest request, std::int64_t pixelDimension,
                                                            bool prefersLargestRepresentation) = 0;
+    // The load of a folder-contents row, which knows something of its entry's look. A loader that
+    // does nothing with it answers its plain load.
+    virtual Task<std::optional<NativeIconResult>> loadIcon(NativeIconRequest request, std::int64_t pixelDimension,
+                                                           FolderContentsIconMetadata metadata);
 };
 
 struct WorkspaceNativeIconLoader final : NativeIconLoading {
+    // Finishes the icon of a folder that is read with metadata other than `ordinary` (or with none);
+    // called on the work queue.
+    using FolderIconTransform = std::function<Image(const Image& icon, const Url& folder, std::int64_t pixels,
+                                                    const std::optional<FolderContentsIconMetadata>& metadata)>;
+
     // Runs the lookups; outlives every lookup.
     Executor* workQueue = nullptr;
     SecurityScopedResourceAccess resourceAccess;
@@ -47,9 +58,17 @@ struct WorkspaceNativeIconLoader final : NativeIconLoading {
     std::shared_ptr<ApplicationIconExaminer> applicationIconExaminer;
     // Where an application with a bundle identifier is installed; safe from any thread.
     std::shared_ptr<const platform::Workspace> workspace;
+    FolderIconTransform folderIconTransform;
 
     Task<std::optional<NativeIconResult>> loadIcon(NativeIconRequest request, std::int64_t pixelDimension,
                                                    bool prefersLargestRepresentation) override;
+    Task<std::optional<NativeIconResult>> loadIcon(NativeIconRequest request, std::int64_t pixelDimension,
+                                                   FolderContentsIconMetadata metadata) override;
+
+private:
+    Task<std::optional<NativeIconResult>> load(NativeIconRequest request, std::int64_t pixelDimension,
+                                               bool prefersLargestRepresentation,
+                                               std::optional<FolderContentsIconMetadata> metadata);
 };
 
 } // namespace zelmar

@@ -7,6 +7,7 @@
 #include "model/items/icon_image_helpers.h"
 
 #include <chrono>
+#include <sys/stat.h>
 
 namespace zelmar {
 
@@ -43,9 +44,26 @@ std::optional<NativeIconResult> prepared(WorkspaceIcon icon, std::int64_t pixelD
 
 } // namespace
 
+Task<std::optional<NativeIconResult>>
+NativeIconLoading::loadIcon(NativeIconRequest request, std::int64_t pixelDimension, FolderContentsIconMetadata) {
+    return loadIcon(std::move(request), pixelDimension, false);
+}
+
 Task<std::optional<NativeIconResult>> WorkspaceNativeIconLoader::loadIcon(NativeIconRequest request,
                                                                           std::int64_t pixelDimension,
                                                                           bool prefersLargestRepresentation) {
+    return load(std::move(request), pixelDimension, prefersLargestRepresentation, std::nullopt);
+}
+
+Task<std::optional<NativeIconResult>> WorkspaceNativeIconLoader::loadIcon(NativeIconRequest request,
+                                                                          std::int64_t pixelDimension,
+                                                                          FolderContentsIconMetadata metadata) {
+    return load(std::move(request), pixelDimension, false, std::move(metadata));
+}
+
+Task<std::optional<NativeIconResult>>
+WorkspaceNativeIconLoader::load(NativeIconRequest request, std::int64_t pixelDimension,
+                                bool prefersLargestRepresentation, std::optional<FolderContentsIconMetadata> metadata) {
     const std::int64_t n = std::max<std::int64_t>(pixelDimension, 1);
     const int pixels = static_cast<int>(std::min<std::int64_t>(n, platform::kMaxIconSourcePixels));
     // The registry is asked on the caller's thread; only what touches the disk moves to the queue.
@@ -70,12 +88,22 @@ Task<std::optional<NativeIconResult>> WorkspaceNativeIconLoader::loadIcon(Native
         }
     } else if (const NativeIconRequest::File* file = request.asFile()) {
         const auto lookUp = [&] {
-            if (!exists(files, file->url)) {
+            const Expected<platform::FileStatus, Error> status =
+                files.stat(file->url.path(), platform::StatLinks::follow);
+            if (!status) {
                 Loggers::items.notice("Native icon source does not exist or is inaccessible at %{public}s",
                                       file->url.path());
                 return;
             }
             if (std::optional<WorkspaceIcon> icon = icons->fileIcon(file->url.path(), pixels)) {
+                const bool isDirectory = S_ISDIR(status->mode);
+                if (isDirectory && folderIconTransform && !(metadata && metadata->isOrdinary())) {
+                    Image finished = folderIconTransform(icon->image, file->url, n, metadata);
+                    if (!finished.isSameImage(icon->image)) {
+                        // Finished artwork is this folder's own, not the shared artwork's.
+                        *icon = WorkspaceIcon{std::move(finished), std::nullopt};
+                    }
+                }
                 std::optional<SquircleJailbreakCandidate> candidate;
                 if (applicationIconExaminer && file->url.hasDirectoryPath()) {
                     candidate = applicationIconExaminer->squircleJailbreakCandidate(file->url, icon->image);

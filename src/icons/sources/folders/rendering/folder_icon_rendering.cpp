@@ -4,6 +4,7 @@
 #include "icons/sources/folders/folder_label_colors.h"
 
 #include "foundation/async/cancellation_flag.h"
+#include "foundation/logging/loggers.h"
 
 namespace zelmar {
 
@@ -11,11 +12,19 @@ namespace {
 
 class CancellableRender final : public FolderIconRenderingRequest {
 public:
-    void cancel() override { flag_.cancel(); }
+    void cancel() override {
+        flag_.cancel();
+        if (handedOver_) {
+            handedOver_->cancel();
+        }
+    }
     bool isCancelled() const { return flag_.isCancelled(); }
+    // The fallback's request, once the render was handed to it (main thread).
+    void handOver(std::shared_ptr<FolderIconRenderingRequest> request) { handedOver_ = std::move(request); }
 
 private:
     CancellationFlag flag_;
+    std::shared_ptr<FolderIconRenderingRequest> handedOver_;
 };
 
 } // namespace
@@ -24,10 +33,10 @@ std::shared_ptr<ZelmarVekObservedFolderIconRenderer>
 ZelmarVekObservedFolderIconRenderer::create(FolderArtwork folderArtwork, FolderIconTypeResolver folderIconTypeResolver,
                                             std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels,
                                             SymbolImage symbolImage, EmojiImage emojiImage, Executor& workQueue,
-                                            Executor& main) {
+                                            Executor& main, std::shared_ptr<FolderIconRendering> fallback) {
     std::shared_ptr<ZelmarVekObservedFolderIconRenderer> renderer(new ZelmarVekObservedFolderIconRenderer(
         std::move(folderArtwork), std::move(folderIconTypeResolver), std::move(iCloudLabels), std::move(symbolImage),
-        std::move(emojiImage), workQueue, main));
+        std::move(emojiImage), workQueue, main, std::move(fallback)));
     if (renderer->iCloudLabels_) {
         const std::weak_ptr<ZelmarVekObservedFolderIconRenderer> weak = renderer;
         renderer->iCloudLabels_->didChange = [weak](const std::set<std::string>& paths) {
@@ -43,6 +52,9 @@ ZelmarVekObservedFolderIconRenderer::create(FolderArtwork folderArtwork, FolderI
 void ZelmarVekObservedFolderIconRenderer::retainFolders(const std::set<std::string>& paths) {
     if (iCloudLabels_) {
         iCloudLabels_->retainFolders(paths);
+    }
+    if (fallback_) {
+        fallback_->retainFolders(paths);
     }
 }
 
@@ -71,9 +83,12 @@ std::optional<Image> ZelmarVekObservedFolderIconRenderer::symbol(const std::opti
 std::shared_ptr<FolderIconRenderingRequest>
 ZelmarVekObservedFolderIconRenderer::render(const FolderIconRequest& request, const FolderIconSnapshot& snapshot,
                                             std::int64_t pixelDimension, Completion completion) {
-    auto token = std::make_shared<CancellableRender>();
     const FolderIconMetadata metadata = snapshot.metadata.applyingCustomLabel(request.customLabel);
     const bool drawsArtwork = metadata.isPlainFolder() && !metadata.hasCustomIconImage();
+    if (!drawsArtwork && fallback_) {
+        return fallback_->render(request, snapshot, pixelDimension, std::move(completion));
+    }
+    auto token = std::make_shared<CancellableRender>();
     const std::optional<Color> tint = drawsArtwork ? this->tint(request, snapshot) : std::nullopt;
     std::optional<Image> symbol;
     std::optional<Image> glyph;
@@ -96,7 +111,8 @@ ZelmarVekObservedFolderIconRenderer::render(const FolderIconRequest& request, co
     const FolderIconStyle look = full ? FolderIconStyle::full : FolderIconStyle::empty;
     workQueue_.post([token, artwork = drawsArtwork ? std::optional(folderArtwork_(look)) : std::nullopt, drawsArtwork,
                      type, glyph = std::move(glyph), tint, symbol = std::move(symbol), pixelDimension, &main = main_,
-                     completion = std::move(completion)]() mutable {
+                     completion = std::move(completion), fallback = drawsArtwork ? fallback_ : nullptr, request,
+                     snapshot]() mutable {
         std::optional<ProvidedFolderIcon> icon;
         if (drawsArtwork && !token->isCancelled()) {
             const Image kind = folderArtworkForType(type, *artwork, glyph, pixelDimension);
@@ -111,8 +127,19 @@ ZelmarVekObservedFolderIconRenderer::render(const FolderIconRequest& request, co
                 icon = ProvidedFolderIcon{std::move(*image), false};
             }
         }
-        main.post([token, icon = std::move(icon), completion = std::move(completion)]() mutable {
-            completion(token->isCancelled() ? std::nullopt : std::move(icon));
+        main.post([token, icon = std::move(icon), completion = std::move(completion), fallback = std::move(fallback),
+                   request = std::move(request), snapshot = std::move(snapshot), pixelDimension]() mutable {
+            if (token->isCancelled()) {
+                completion(std::nullopt);
+                return;
+            }
+            if (!icon && fallback) {
+                Loggers::items.error("Native folder artwork is unavailable for %{public}s, requesting public artwork",
+                                     request.path);
+                token->handOver(fallback->render(request, snapshot, pixelDimension, std::move(completion)));
+                return;
+            }
+            completion(std::move(icon));
         });
     });
     return token;

@@ -18,7 +18,11 @@
 // drawn onto its artwork, in the label's colour darkened (blue without a label), when the system
 // can draw that symbol; a folder's emoji is drawn in the same place, in its own colours, over the
 // tinted artwork, when the system can draw it (an emoji wins over a symbol, as the Finder shows). Files, applications,
-// volumes and folders with a pasted custom image get none: their owner shows the system's icon for them.
+// volumes and folders with a pasted custom image are handed to the fallback renderer (the request
+// it answers is the one returned, and `retainFolders` reaches it too); without a fallback they get
+// none, and their owner shows the system's icon for them. Artwork that cannot be drawn is handed
+// over too ("Native folder artwork is unavailable for %{public}s, requesting public artwork"); a
+// cancelled render is not, and cancelling a handed-over render cancels the fallback's.
 
 #include "icons/sources/folders/folder_icon_providing.h"
 #include "icons/sources/folders/folder_icon_type.h"
@@ -69,7 +73,7 @@ public:
     static std::shared_ptr<ZelmarVekObservedFolderIconRenderer>
     create(FolderArtwork folderArtwork, FolderIconTypeResolver folderIconTypeResolver,
            std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels, SymbolImage symbolImage, EmojiImage emojiImage,
-           Executor& workQueue, Executor& main);
+           Executor& workQueue, Executor& main, std::shared_ptr<FolderIconRendering> fallback = nullptr);
 
     std::shared_ptr<FolderIconRenderingRequest> render(const FolderIconRequest& request,
                                                        const FolderIconSnapshot& snapshot, std::int64_t pixelDimension,
@@ -80,10 +84,10 @@ private:
     ZelmarVekObservedFolderIconRenderer(FolderArtwork folderArtwork, FolderIconTypeResolver folderIconTypeResolver,
                                         std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels,
                                         SymbolImage symbolImage, EmojiImage emojiImage, Executor& workQueue,
-                                        Executor& main)
+                                        Executor& main, std::shared_ptr<FolderIconRendering> fallback)
         : folderArtwork_(std::move(folderArtwork)), folderIconTypeResolver_(std::move(folderIconTypeResolver)),
           iCloudLabels_(std::move(iCloudLabels)), emojiImage_(std::move(emojiImage)),
-          symbolImage_(std::move(symbolImage)), workQueue_(workQueue), main_(main) {}
+          symbolImage_(std::move(symbolImage)), workQueue_(workQueue), main_(main), fallback_(std::move(fallback)) {}
     std::optional<Color> tint(const FolderIconRequest& request, const FolderIconSnapshot& snapshot);
     std::optional<Image> symbol(const std::optional<std::string>& name, std::int64_t pixels, Color color) const;
 
@@ -94,6 +98,7 @@ private:
     SymbolImage symbolImage_;
     Executor& workQueue_;
     Executor& main_;
+    std::shared_ptr<FolderIconRendering> fallback_;
 };
 
 } // namespace zelmar
