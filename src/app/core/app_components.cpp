@@ -233,6 +233,12 @@ void AppQueues::stop() {
     std::future<void> done = drained.get_future();
     assetWork->post([&drained] { drained.set_value(); });
     done.wait();
+    // Template folders whose removal is queued are removed before the run ends; once the queue is
+    // gone, a template released later removes its folder at once.
+    if (folderIconTemplates) {
+        const std::shared_ptr<ConcurrentQueue> templates = std::move(folderIconTemplates);
+        templates->finishQueuedJobsAndStop();
+    }
     // The reads first: a read dropped unrun still answers its entry, so an item resolution that
     // waits for it goes on, and the reads it starts from now on are dropped and answered the same
     // way. The completion queue, which hands out those answers, goes last.

@@ -119,6 +119,12 @@ void PooledExecutor::stop() {
     }
 }
 
+void PooledExecutor::finishQueuedJobsAndStop() {
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [this] { return jobs_.empty() && active_ == 0 && releasing_ == 0; });
+    stopped_ = true;
+}
+
 bool PooledExecutor::isStopped() const {
     std::lock_guard lock(mutex_);
     return stopped_;

@@ -39,6 +39,9 @@ public:
     QualityOfService qualityOfService() const { return qos_; }
 
     void stop();
+    // Like `stop`, but the jobs already queued run first: for work that must not be lost at the end
+    // of a run, such as removing temporary files. Jobs posted while they run are run too.
+    void finishQueuedJobsAndStop();
     bool isStopped() const;
 
 protected:

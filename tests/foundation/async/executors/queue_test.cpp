@@ -4,6 +4,7 @@
 #include "foundation/async/spawn.h"
 
 #include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -131,6 +132,30 @@ TEST(SerialQueue, StopLetsTheRunningJobFinishAndDropsTheRest) {
     queue.post([late = std::move(late)] { ADD_FAILURE() << "a job posted after stop ran"; });
     EXPECT_TRUE(watchQueued.expired());
     EXPECT_TRUE(watchLate.expired());
+}
+
+TEST(ConcurrentQueue, FinishingRunsTheQueuedJobsBeforeItStops) {
+    // The gate opens while the queue is being finished, so a stop that dropped the queued jobs would
+    // lose some of them in most rounds.
+    for (int round = 0; round < 20; ++round) {
+        Gates gates(1);
+        ConcurrentQueue queue("finishing", 1);
+        std::atomic<int> ran = 0;
+        queue.post(gates.job(0));
+        queue.post([&ran] { ++ran; });
+        queue.post([&ran] { ++ran; });
+        gates.waitUntilStarted(1);
+
+        auto opened = std::async(std::launch::async, [&] { gates.open(0); });
+        queue.finishQueuedJobsAndStop();
+        opened.get();
+        EXPECT_EQ(ran, 2) << "round " << round;
+        EXPECT_TRUE(queue.isStopped());
+        auto late = std::make_shared<int>(0);
+        std::weak_ptr<int> watchLate = late;
+        queue.post([late = std::move(late)] { ADD_FAILURE() << "a job posted after the queue finished ran"; });
+        EXPECT_TRUE(watchLate.expired());
+    }
 }
 
 std::size_t threadsOfThisProcess() {
