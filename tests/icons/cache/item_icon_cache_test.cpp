@@ -13,6 +13,7 @@
 #include "platform/linux/linux_image_codec.h"
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/files/sim_shared_file_lists.h"
+#include "platform/sim/system/sim_icon_services.h"
 #include "platform/sim/system/world_appearance.h"
 
 #include "support/docktile/fake_dock_tile_renderer.h"
@@ -132,6 +133,9 @@ protected:
         services.dockTileRenderer = dockTileRenderer;
         services.processControl = host.processControl;
         services.processInspectionQueue = &worker;
+        // The icon frameworks answer on the worker, and draw the program's folder artwork.
+        services.iconServices = iconFrameworks;
+        iconFrameworks->setArtworkPainter(folderArtworkPainter(services));
         cache_ = ItemIconCache::create(itemIconCacheEnvironment(services));
         return *cache_;
     }
@@ -236,6 +240,8 @@ protected:
     }
 
     ManualExecutor worker{"icons"};
+    std::shared_ptr<platform::sim::SimIconServices> iconFrameworks =
+        std::make_shared<platform::sim::SimIconServices>(nullptr, &worker);
     std::shared_ptr<test_support::FakeDockTileRenderer> dockTileRenderer =
         std::make_shared<test_support::FakeDockTileRenderer>();
     std::shared_ptr<WatchedCodec> codec;

@@ -13,6 +13,7 @@
 #include "icons/cache/native/native_icon_loading.h"
 #include "icons/cache/state/icon_cache_state.h"
 #include "icons/sources/folders/metadata/folder_icon_metadata.h"
+#include "icons/sources/folders/rendering/folder_artwork_painter.h"
 #include "icons/sources/folders/rendering/folder_icon_rendering.h"
 
 #include "docktile/client/zelmar_vek_dock_tile_icon_process_renderer.h"
@@ -25,6 +26,7 @@
 #include "platform/files/file_metadata.h"
 #include "platform/files/file_system.h"
 #include "platform/system/distributed_notifications.h"
+#include "platform/system/icon_services.h"
 #include "platform/system/image_codec.h"
 #include "platform/system/shared_file_lists.h"
 #include "platform/system/system_appearance.h"
@@ -77,11 +79,14 @@ struct ItemIconCacheServices {
     // The centres where the system announces a new icon appearance; without them folder colours
     // are never drawn again.
     std::shared_ptr<platform::DistributedNotifications> notifications;
+    // The system's private icon frameworks, which draw palette folders' artwork; null: palette
+    // folders show what the fallback renderer draws.
+    std::shared_ptr<platform::IconServices> iconServices;
     // The system symbols drawn onto folders that carry a Finder folder symbol; none: folders are
-    // drawn without their symbols.
-    ZelmarVekObservedFolderIconRenderer::SymbolImage folderSymbolImage;
+    // drawn without their symbols. Safe from any thread.
+    decltype(FolderArtworkPainterServices::symbolImage) folderSymbolImage;
     // The emoji drawn onto folders that carry one; none: folders are drawn without their emoji.
-    ZelmarVekObservedFolderIconRenderer::EmojiImage folderEmojiImage;
+    decltype(FolderArtworkPainterServices::emojiImage) folderEmojiImage;
     bool supportsFolderIconState = true;
     // The shared instance's providers; separate instances go without.
     bool hasSpecialProviders = true;
@@ -116,6 +121,9 @@ std::shared_ptr<ApplicationIconExaminer> applicationIconExaminer(const ItemIconC
 std::shared_ptr<WorkspaceNativeIconLoader> workspaceNativeIconLoader(const ItemIconCacheServices& services,
                                                                      std::shared_ptr<ApplicationIconExaminer> examiner);
 std::shared_ptr<const FolderIconMetadataReader> folderIconMetadataReader(const ItemIconCacheServices& services);
+// How this system's icon frameworks draw folders: the bundled folder artwork with the services'
+// symbols and emoji, and the folders' own attributes and contents (folder_artwork_painter.h).
+FolderArtworkPainter folderArtworkPainter(const ItemIconCacheServices& services);
 // The observation each icon cache makes of the folder colours: the workspace's centre, then the
 // process's default centre. None without the centres.
 std::function<std::shared_ptr<FolderIconObservation>(std::function<void()>)>

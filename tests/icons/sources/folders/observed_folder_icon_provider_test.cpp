@@ -92,11 +92,21 @@ protected:
             observations[url.standardized().path()] = std::move(onChange);
             return std::shared_ptr<FolderIconObservation>(std::make_shared<CountingObservation>(cancelled));
         };
-        services.volumes = std::make_shared<VolumeIconProvider>(
+        PublicFolderIconProvider::Services volumes;
+        // Whatever the public provider is asked about is a volume here.
+        volumes.isDirectoryAt = [](const std::string&) { return std::optional(true); };
+        volumes.metadataProvider = [](const Url&) -> Expected<FolderIconMetadata, FolderIconMetadataError> {
+            FolderIconMetadata volume;
+            volume.isDirectory = true;
+            volume.isVolume = true;
+            return volume;
+        };
+        volumes.volumeIconProvider = std::make_shared<VolumeIconProvider>(
             [this](const Url&, std::function<void(VolumeIconProvider::Result)> completion) {
                 volumeLoads.push_back(std::move(completion));
                 return std::make_shared<VolumeIconLoad>();
             });
+        services.volumes = PublicFolderIconProvider::create(std::move(volumes));
         services.main = &executor;
         services.clock = &clock;
         provider = ObservedFolderIconProvider::create(std::move(services));

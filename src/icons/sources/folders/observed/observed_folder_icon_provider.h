@@ -7,7 +7,9 @@
 //
 // - A lookup answers what is known: the finished artwork; the standard folder icon while the
 //   artwork is pending (`metadataUnavailable` until the first read); nothing for a file or an
-//   application; a volume's own icon (VolumeIconProvider) for a volume.
+//   application; for a volume what the public provider answers (its own icon, VolumeIconProvider).
+// - The public provider watches what `observeFolder` is given, and its changes and volume icon
+//   changes are reported as an icon change, then a directory change.
 // - Changes on disk (through the observation) gather per folder and are read in one go once the
 //   read in flight ends; a read whose folder moved meanwhile is thrown away. Artwork whose state
 //   changed is drawn again; a render that an invalidation overtook is dropped and drawn again.
@@ -20,8 +22,8 @@
 
 #include "icons/sources/folders/folder_icon_providing.h"
 #include "icons/sources/folders/observation/folder_icon_state_reader.h"
+#include "icons/sources/folders/public/public_folder_icon_provider.h"
 #include "icons/sources/folders/rendering/folder_icon_rendering.h"
-#include "icons/sources/volumes/volume_icon_provider.h"
 
 #include "foundation/async/clocks/clock.h"
 #include "foundation/async/spawn.h"
@@ -49,7 +51,8 @@ public:
         std::int64_t maximumConcurrentRenders = 4;
         FolderIconStateReadOperation read;
         MakeObservation makeObservation;
-        std::shared_ptr<VolumeIconProvider> volumes;
+        // Answers volumes and watches what `observeFolder` is given.
+        std::shared_ptr<PublicFolderIconProvider> volumes;
         MainExecutor* main = nullptr;
         Clock* clock = nullptr;
     };
