@@ -180,6 +180,15 @@ protected:
         return test_support::fileCell(resolved);
     }
 
+    // The same, with a palette label of its own.
+    Cell labelledFolderCell(int number, const std::string& macPath, FolderLabelColor label) {
+        Cell cell = folderCell(number, macPath);
+        ItemCustomization customization;
+        customization.customLabel = label;
+        cell.customization = customization;
+        return cell;
+    }
+
     void writeBundle(int number, const std::string& macPath, const std::string& iconFile) {
         const std::filesystem::path contents = world->hostPath(macPath) / "Contents";
         std::filesystem::create_directories(contents / "Resources");
@@ -597,10 +606,7 @@ TEST_F(ItemIconCacheTest, TheTrashTurnsDarkWithTheSystemAppearanceAndItsViewIsTo
 // view draws again; a tinted folder keeps its label colour.
 TEST_F(ItemIconCacheTest, AFolderColourChangeDrawsFoldersAgain) {
     ItemIconCache& icons = cache();
-    Cell folder = folderCell(1, "/Users/Shared/Labelled");
-    ItemCustomization customization;
-    customization.customLabel = FolderLabelColor::green;
-    folder.customization = customization;
+    const Cell folder = labelledFolderCell(1, "/Users/Shared/Labelled", FolderLabelColor::green);
     const Image tinted = loaded(folder);
     EXPECT_GT(middle(tinted).green, middle(tinted).red + 40) << "the green label's tint";
     int changes = 0;
@@ -614,6 +620,33 @@ TEST_F(ItemIconCacheTest, AFolderColourChangeDrawsFoldersAgain) {
     const Image again = loaded(folder);
     EXPECT_FALSE(again.isSameImage(tinted)) << "drawn afresh";
     EXPECT_EQ(middle(again), middle(tinted));
+}
+
+// A palette folder shows what the system's icon frameworks draw for it; when they cannot draw it,
+// the folder keeps the standard folder icon.
+TEST_F(ItemIconCacheTest, AFolderShowsTheArtworkTheIconFrameworksDraw) {
+    cache();
+    const Cell folder = labelledFolderCell(1, "/Users/Shared/Framed", FolderLabelColor::blue);
+    const Image drawn = loaded(folder);
+    EXPECT_GT(middle(drawn).blue, middle(drawn).red + 40) << "the blue label's tint";
+    const std::vector<platform::FolderArtworkDrawing> drawings = iconFrameworks->drawings();
+    ASSERT_FALSE(drawings.empty());
+    EXPECT_EQ(drawings.back().typeIdentifier, "public.folder");
+    EXPECT_EQ(drawings.back().systemTintColor, 7) << "blue is Finder label 4, tint 7";
+
+    cache_.reset();
+    iconFrameworks = std::make_shared<platform::sim::SimIconServices>(nullptr, &worker);
+    iconFrameworks->removeClass("ISTypeIcon");
+    cache();
+    const LogCapture logs;
+    const Image standard = loaded(folder);
+    EXPECT_FALSE(isTransparent(standard));
+    EXPECT_NE(middle(standard), middle(drawn)) << "not tinted: the standard folder icon";
+    const std::vector<std::string> messages = logs.messages("items");
+    EXPECT_NE(std::find(messages.begin(), messages.end(),
+                        "Native folder artwork is unavailable for " + world->hostPath("/Users/Shared/Framed").string() +
+                            ", requesting public artwork"),
+              messages.end());
 }
 
 // The Finder label of a folder on disk, as the Finder stores it in the folder's Finder information.

@@ -6,6 +6,7 @@
 #include "icons/providers/application_icon_provider_chain.h"
 #include "icons/sources/drawing/icon_drawing.h"
 #include "icons/sources/folders/observation/fsevents_folder_icon_observation.h"
+#include "icons/sources/folders/observation/workspace_file_label_observation.h"
 #include "icons/sources/folders/observation/workspace_folder_color_observation.h"
 #include "icons/sources/folders/observed/observed_folder_icon_provider.h"
 #include "icons/sources/icon_files.h"
@@ -166,6 +167,12 @@ std::shared_ptr<FolderIconProviding> observedFolderIconProvider(const ItemIconCa
         };
     }
     observed.volumes = publicFolderIconProvider(services, metadata);
+    if (services.notifications) {
+        observed.makeFileLabelObservation = [notifications = services.notifications](std::function<void()> onChange) {
+            return std::shared_ptr<FolderIconObservation>(
+                std::make_shared<WorkspaceFileLabelObservation>(*notifications, std::move(onChange)));
+        };
+    }
     observed.main = &main;
     observed.clock = services.clock;
     return ObservedFolderIconProvider::create(std::move(observed));

@@ -209,7 +209,7 @@ void SimIconServices::removeMethod(const std::string& className, const std::stri
     }
 }
 
-void SimIconServices::changeEncoding(const std::string& className, const std::string& selector,
+void SimIconServices::wrongEncoding(const std::string& className, const std::string& selector,
                                      std::string typeEncoding) {
     const std::lock_guard lock(mutex_);
     if (const auto found = classes_.find(className); found != classes_.end()) {

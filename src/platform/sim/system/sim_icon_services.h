@@ -7,7 +7,7 @@
 //
 // Control, each taking effect from the next call: `failFramework` makes a path fail to open (on the
 // first opening only, as the system does); `removeClass`, `demoteClass` (no longer an NSObject),
-// `removeMethod`, `changeEncoding` and `returnNil` (an initializer giving nil) change the table;
+// `removeMethod`, `wrongEncoding` (another type encoding) and `returnNil` (an initializer giving nil) change the table;
 // `answerWithoutImage` makes type icons answer none. Without a painter (`setArtworkPainter`; the
 // composition hands over the program's folder artwork), type icons answer none.
 // `drawings` lists what type icons were asked to draw, in order. Safe from any thread.
@@ -70,7 +70,7 @@ public:
     void removeClass(const std::string& className);
     void demoteClass(const std::string& className);
     void removeMethod(const std::string& className, const std::string& selector);
-    void changeEncoding(const std::string& className, const std::string& selector, std::string typeEncoding);
+    void wrongEncoding(const std::string& className, const std::string& selector, std::string typeEncoding);
     void returnNil(const std::string& className, const std::string& selector);
     void setArtworkPainter(ArtworkPainter painter);
     void answerWithoutImage(bool withoutImage);

@@ -213,14 +213,14 @@ TEST_F(IconServicesFolderIconLoaderTest, ConfigurationsRefuseSettersOfAnotherSha
     };
     for (const Case& refused : cases) {
         SCOPED_TRACE(refused.selector);
-        frameworks->changeEncoding("ISFolderIconConfiguration", refused.selector, "v24@0:8q16");
+        auto refusing = std::make_shared<SimIconServices>(nullptr, &frameworksQueue);
+        refusing->wrongEncoding("ISFolderIconConfiguration", refused.selector, "v24@0:8q16");
+        ZelmarVekIconServicesFolderIconLoader refusingLoader(refusing, FolderIconTypeResolver(), main);
         logs.clear();
-        EXPECT_EQ(
-            loader.makeFolderIconConfiguration(folder, std::nullopt, std::nullopt, refused.visibleContents, appearance),
-            nullptr);
+        EXPECT_EQ(refusingLoader.makeFolderIconConfiguration(folder, std::nullopt, std::nullopt,
+                                                             refused.visibleContents, appearance),
+                  nullptr);
         EXPECT_EQ(logs.messages("items"), std::vector<std::string>{refused.message});
-        frameworks->changeEncoding("ISFolderIconConfiguration", refused.selector,
-                                   refused.visibleContents ? "v20@0:8B16" : "v24@0:8@16");
     }
     const auto made =
         loader.makeFolderIconConfiguration(folder, FolderLabelColor::green, std::nullopt, true, appearance);

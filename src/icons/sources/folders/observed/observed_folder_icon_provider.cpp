@@ -49,6 +49,20 @@ std::shared_ptr<ObservedFolderIconProvider> ObservedFolderIconProvider::create(S
             self->scheduleRenders();
         }
     };
+    if (provider->services_.makeFileLabelObservation) {
+        provider->fileLabels_ = provider->services_.makeFileLabelObservation([weak] {
+            const std::shared_ptr<ObservedFolderIconProvider> self = weak.lock();
+            if (!self) {
+                return;
+            }
+            // A change reads folders, which may change the map: walk a copy.
+            const std::vector<std::pair<std::string, std::shared_ptr<Directory>>> folders(self->directories_.begin(),
+                                                                                          self->directories_.end());
+            for (const auto& [path, directory] : folders) {
+                self->handleChange(FolderIconChange{C::metadata}, path, directory);
+            }
+        });
+    }
     return provider;
 }
 
@@ -57,6 +71,9 @@ ObservedFolderIconProvider::ObservedFolderIconProvider(Services services) : serv
 }
 
 ObservedFolderIconProvider::~ObservedFolderIconProvider() {
+    if (fileLabels_) {
+        fileLabels_->cancel();
+    }
     iconDidChange = nullptr;
     genericIconDidChange = nullptr;
     directoryDidChange = nullptr;

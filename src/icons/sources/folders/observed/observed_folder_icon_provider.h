@@ -18,6 +18,7 @@
 //   folder that is gone is reported through `directoryDidChange` instead and not retried.
 // - `retainIcons` forgets folders and artwork outside the set, cancelling their observations,
 //   reads and renders; cancelled renders still complete and free their slots.
+// - A change of the workspace's file labels reads every folder's metadata again.
 // - Every callback handed out holds the provider weakly; destroying it stops everything.
 
 #include "icons/sources/folders/folder_icon_providing.h"
@@ -53,6 +54,8 @@ public:
         MakeObservation makeObservation;
         // Answers volumes and watches what `observeFolder` is given.
         std::shared_ptr<PublicFolderIconProvider> volumes;
+        // The observation of the workspace's file labels; none: label changes are not followed.
+        std::function<std::shared_ptr<FolderIconObservation>(std::function<void()>)> makeFileLabelObservation;
         MainExecutor* main = nullptr;
         Clock* clock = nullptr;
     };
@@ -128,6 +131,7 @@ private:
     void reportDirectoryChange(const std::string& path);
 
     Services services_;
+    std::shared_ptr<FolderIconObservation> fileLabels_;
     std::map<std::string, std::shared_ptr<Directory>> directories_;
     std::unordered_map<FolderIconRequest, std::shared_ptr<Artwork>> artwork_;
     std::map<Uuid, Job> jobs_;
