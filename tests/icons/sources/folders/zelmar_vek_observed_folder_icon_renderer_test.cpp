@@ -176,6 +176,20 @@ TEST_F(ObservedFolderIconRendererTest, CancellingBeforeTheAnswerCompletesOnceWit
     EXPECT_TRUE(logs.messages("items").empty());
 }
 
+// The frameworks' answer outlives the renderer: the completion still runs once, and a failed
+// answer no longer reaches a fallback.
+TEST_F(ObservedFolderIconRendererTest, AnAnswerAfterTheRendererIsGoneStillCompletesOnce) {
+    const auto drawn = render(plainFolder(true));
+    frameworks->answerWithoutImage(true);
+    const auto failed = render(plainFolder(true));
+    renderer.reset();
+    settle();
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_TRUE(delivered[0]);
+    EXPECT_FALSE(delivered[1]);
+    EXPECT_TRUE(fallback->paths.empty());
+}
+
 // Without a fallback, what would go to it completes with none, later, on the main executor.
 TEST_F(ObservedFolderIconRendererTest, WithoutAFallbackTheRenderCompletesWithNone) {
     auto alone = ZelmarVekObservedFolderIconRenderer::create(nullptr, nullptr, nullptr, main);
