@@ -210,7 +210,7 @@ void SimIconServices::removeMethod(const std::string& className, const std::stri
 }
 
 void SimIconServices::wrongEncoding(const std::string& className, const std::string& selector,
-                                     std::string typeEncoding) {
+                                    std::string typeEncoding) {
     const std::lock_guard lock(mutex_);
     if (const auto found = classes_.find(className); found != classes_.end()) {
         found->second.methods[selector] = std::move(typeEncoding);
