@@ -107,8 +107,8 @@ struct Failure {
     std::vector<std::string> messages;
 };
 
-// Every missing piece of the frameworks is logged once and answers none; the completion never runs.
-TEST_F(IconServicesFolderIconLoaderTest, MissingPiecesOfTheFrameworksAnswerNoneWithTheirLogLines) {
+// Every missing class, method or result of the frameworks is logged once and answers none; the completion never runs.
+TEST_F(IconServicesFolderIconLoaderTest, MissingClassesAndMethodsAnswerNoneWithTheirLogLines) {
     const std::string construct = std::string("Could not construct a private IconServices folder icon for ") + kFolder;
     const std::vector<Failure> failures = {
         {"dimension",
