@@ -80,7 +80,7 @@ struct ItemIconCacheServices {
     // are never drawn again.
     std::shared_ptr<platform::DistributedNotifications> notifications;
     // The system's private icon frameworks, which draw palette folders' artwork; null: palette
-    // folders show what the fallback renderer draws.
+    // folders keep the standard folder icon.
     std::shared_ptr<platform::IconServices> iconServices;
     // The system symbols drawn onto folders that carry a Finder folder symbol; none: folders are
     // drawn without their symbols. Safe from any thread.
