@@ -2,6 +2,7 @@
 
 #include "app/core/composition/composition_support.h"
 #include "app/core/composition/icon_composer_composition.h"
+#include "app/core/composition/theme_folder_artwork.h"
 #include "app/core/customization/custom_icon_asset_states.h"
 #include "icons/cache/composition/item_icon_cache_services.h"
 #include "icons/folder_contents/folder_contents_icon_services.h"
@@ -88,7 +89,7 @@ IconSubgraph IconSubgraph::compose(const AppComponents::Inputs& inputs, AppQueue
         .systemInfo = host.systemInfo,
         .systemAppearance = host.systemAppearance,
         .makeIconAppearance = [&host, &main] { return iconComposerAppearanceSource(host, main); },
-        .readArtwork = bundledItemArtwork(host),
+        .readArtwork = withThemeFolderArtwork(bundledItemArtwork(host), themeIconPNG),
         .workQueue = &queues.nativeIcons,
         .mainExecutor = &main,
         .clock = inputs.clock,
