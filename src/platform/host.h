@@ -33,6 +33,7 @@
 #include "platform/input/pointer_input.h"
 #include "platform/system/apple_events.h"
 #include "platform/system/distributed_notifications.h"
+#include "platform/system/icon_services.h"
 #include "platform/system/image_codec.h"
 #include "platform/system/localization.h"
 #include "platform/system/pasteboard.h"
@@ -86,6 +87,8 @@ struct Host {
     std::shared_ptr<ImageCodec> imageCodec;
     std::shared_ptr<QuickLook> quickLook;
     std::shared_ptr<SharedFileLists> sharedFileLists;
+    // The private icon frameworks; without an artwork painter their type icons draw nothing.
+    std::shared_ptr<IconServices> iconServices;
     std::shared_ptr<DockPrivate> dockPrivate;
     // The Dock's move service and window visibility; none on a host without a Dock to move.
     std::shared_ptr<DockService> dockService;

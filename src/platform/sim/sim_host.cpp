@@ -27,6 +27,7 @@
 #include "platform/sim/input/world_input.h"
 #include "platform/sim/system/sim_apple_events.h"
 #include "platform/sim/system/sim_distributed_notifications.h"
+#include "platform/sim/system/sim_icon_services.h"
 #include "platform/sim/system/sim_image_codec.h"
 #include "platform/sim/system/sim_localization.h"
 #include "platform/sim/system/sim_pasteboard.h"
@@ -80,6 +81,7 @@ Host makeHost(World& world) {
     host.imageCodec = std::make_shared<SimImageCodec>(world);
     host.quickLook = std::make_shared<SimQuickLook>(world);
     host.sharedFileLists = std::make_shared<SimSharedFileLists>(world.mainExecutor());
+    host.iconServices = std::make_shared<SimIconServices>();
     host.dockPrivate = std::make_shared<SimDockPrivate>(world);
     host.dockService = std::make_shared<SimDockService>(world);
     host.dockLiveCalls = std::make_shared<SimDockLiveCalls>(world);

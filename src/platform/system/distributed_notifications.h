@@ -26,6 +26,8 @@ enum class NotificationCenterKind { distributed, darwin, workspace, processDefau
 
 inline constexpr std::string_view kIconAppearanceConfigurationDidChange =
     "NSWorkspaceIconAppearanceConfigurationDidChangeNotification";
+// The workspace's file label names or colours changed.
+inline constexpr std::string_view kDidChangeFileLabels = "NSWorkspaceDidChangeFileLabelsNotification";
 
 class DistributedNotifications {
 public:

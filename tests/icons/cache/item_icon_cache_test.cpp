@@ -13,6 +13,7 @@
 #include "platform/linux/linux_image_codec.h"
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/files/sim_shared_file_lists.h"
+#include "platform/sim/system/sim_icon_services.h"
 #include "platform/sim/system/sim_quick_look.h"
 #include "platform/sim/system/world_appearance.h"
 
@@ -134,6 +135,9 @@ protected:
         services.processControl = host.processControl;
         services.processInspectionQueue = &worker;
         services.quickLook = host.quickLook;
+        // The icon frameworks answer on the worker, and draw the program's folder artwork.
+        services.iconServices = iconFrameworks;
+        iconFrameworks->setArtworkPainter(folderArtworkPainter(services));
         cache_ = ItemIconCache::create(itemIconCacheEnvironment(services));
         return *cache_;
     }
@@ -176,6 +180,15 @@ protected:
         item.path = path;
         ResolvedItem resolved{item, Url::fileURL(path, DirectoryHint::isDirectory)};
         return test_support::fileCell(resolved);
+    }
+
+    // The same, with a palette label of its own.
+    Cell labelledFolderCell(int number, const std::string& macPath, FolderLabelColor label) {
+        Cell cell = folderCell(number, macPath);
+        ItemCustomization customization;
+        customization.customLabel = label;
+        cell.customization = customization;
+        return cell;
     }
 
     void writeBundle(int number, const std::string& macPath, const std::string& iconFile) {
@@ -238,6 +251,8 @@ protected:
     }
 
     ManualExecutor worker{"icons"};
+    std::shared_ptr<platform::sim::SimIconServices> iconFrameworks =
+        std::make_shared<platform::sim::SimIconServices>(nullptr, &worker);
     std::shared_ptr<test_support::FakeDockTileRenderer> dockTileRenderer =
         std::make_shared<test_support::FakeDockTileRenderer>();
     std::shared_ptr<WatchedCodec> codec;
@@ -593,10 +608,7 @@ TEST_F(ItemIconCacheTest, TheTrashTurnsDarkWithTheSystemAppearanceAndItsViewIsTo
 // view draws again; a tinted folder keeps its label colour.
 TEST_F(ItemIconCacheTest, AFolderColourChangeDrawsFoldersAgain) {
     ItemIconCache& icons = cache();
-    Cell folder = folderCell(1, "/Users/Shared/Labelled");
-    ItemCustomization customization;
-    customization.customLabel = FolderLabelColor::green;
-    folder.customization = customization;
+    const Cell folder = labelledFolderCell(1, "/Users/Shared/Labelled", FolderLabelColor::green);
     const Image tinted = loaded(folder);
     EXPECT_GT(middle(tinted).green, middle(tinted).red + 40) << "the green label's tint";
     int changes = 0;
@@ -610,6 +622,33 @@ TEST_F(ItemIconCacheTest, AFolderColourChangeDrawsFoldersAgain) {
     const Image again = loaded(folder);
     EXPECT_FALSE(again.isSameImage(tinted)) << "drawn afresh";
     EXPECT_EQ(middle(again), middle(tinted));
+}
+
+// A palette folder shows what the system's icon frameworks draw for it; when they cannot draw it,
+// the folder keeps the standard folder icon.
+TEST_F(ItemIconCacheTest, AFolderShowsTheArtworkTheIconFrameworksDraw) {
+    cache();
+    const Cell folder = labelledFolderCell(1, "/Users/Shared/Framed", FolderLabelColor::blue);
+    const Image drawn = loaded(folder);
+    EXPECT_GT(middle(drawn).blue, middle(drawn).red + 40) << "the blue label's tint";
+    const std::vector<platform::FolderArtworkDrawing> drawings = iconFrameworks->drawings();
+    ASSERT_FALSE(drawings.empty());
+    EXPECT_EQ(drawings.back().typeIdentifier, "public.folder");
+    EXPECT_EQ(drawings.back().systemTintColor, 7) << "blue is Finder label 4, tint 7";
+
+    cache_.reset();
+    iconFrameworks = std::make_shared<platform::sim::SimIconServices>(nullptr, &worker);
+    iconFrameworks->removeClass("ISTypeIcon");
+    cache();
+    const LogCapture logs;
+    const Image standard = loaded(folder);
+    EXPECT_FALSE(isTransparent(standard));
+    EXPECT_NE(middle(standard), middle(drawn)) << "not tinted: the standard folder icon";
+    const std::vector<std::string> messages = logs.messages("items");
+    EXPECT_NE(std::find(messages.begin(), messages.end(),
+                        "Native folder artwork is unavailable for " + world->hostPath("/Users/Shared/Framed").string() +
+                            ", requesting public artwork"),
+              messages.end());
 }
 
 // The Finder label of a folder on disk, as the Finder stores it in the folder's Finder information.

@@ -2,11 +2,13 @@
 
 #include "app/core/composition/composition_support.h"
 #include "app/core/composition/icon_composer_composition.h"
+#include "app/core/composition/theme_folder_artwork.h"
 #include "app/core/customization/custom_icon_asset_states.h"
 #include "icons/cache/composition/item_icon_cache_services.h"
 #include "icons/folder_contents/folder_contents_icon_services.h"
 #include "icons/sources/drawing/icon_drawing.h"
 #include "platform/qt/qt_image.h"
+#include "platform/sim/system/sim_icon_services.h"
 #include "ui/symbols/symbol_catalog.h"
 
 #include <QFont>
@@ -26,7 +28,7 @@ namespace {
 
 // Finder folder symbols as the system's symbols draw them: hierarchical, in one colour. Drawn under
 // a lock, so that the folder-contents loader may ask from its work queue.
-ZelmarVekObservedFolderIconRenderer::SymbolImage folderSymbolImages() {
+decltype(FolderArtworkPainterServices::symbolImage) folderSymbolImages() {
     auto catalog = std::make_shared<ui::SymbolCatalog>();
     auto mutex = std::make_shared<std::mutex>();
     return [catalog, mutex](const std::string& name, double pointSize, Color color) -> std::optional<Image> {
@@ -47,7 +49,7 @@ ZelmarVekObservedFolderIconRenderer::SymbolImage folderSymbolImages() {
 
 // Folder emoji set in the system's fonts, centred in the square they fill. Nothing without a
 // running GUI (fonts need it) or for text that sets to nothing.
-ZelmarVekObservedFolderIconRenderer::EmojiImage folderEmojiImages() {
+decltype(FolderArtworkPainterServices::emojiImage) folderEmojiImages() {
     return [](const std::string& emoji, double pointSize) -> std::optional<Image> {
         if (!(pointSize >= 1) || pointSize > kLargestIconSide || QGuiApplication::instance() == nullptr) {
             return std::nullopt;
@@ -87,7 +89,7 @@ IconSubgraph IconSubgraph::compose(const AppComponents::Inputs& inputs, AppQueue
         .systemInfo = host.systemInfo,
         .systemAppearance = host.systemAppearance,
         .makeIconAppearance = [&host, &main] { return iconComposerAppearanceSource(host, main); },
-        .readArtwork = bundledItemArtwork(host),
+        .readArtwork = withThemeFolderArtwork(bundledItemArtwork(host), themeIconPNG),
         .workQueue = &queues.nativeIcons,
         .mainExecutor = &main,
         .clock = inputs.clock,
@@ -100,6 +102,7 @@ IconSubgraph IconSubgraph::compose(const AppComponents::Inputs& inputs, AppQueue
         .folderStateQueue = &queues.folderIconState,
         .sharedFileLists = host.sharedFileLists,
         .notifications = host.distributedNotifications,
+        .iconServices = host.iconServices,
         .folderSymbolImage = folderSymbolImages(),
         .folderEmojiImage = folderEmojiImages(),
         .quickLook = host.quickLook,
@@ -114,6 +117,10 @@ IconSubgraph IconSubgraph::compose(const AppComponents::Inputs& inputs, AppQueue
         .dockTileRenderer = nullptr,
         .processControl = host.processControl,
         .processInspectionQueue = &queues.processInspection};
+    // The simulated Mac's icon frameworks draw folders from the program's own folder artwork.
+    if (auto frameworks = std::dynamic_pointer_cast<platform::sim::SimIconServices>(host.iconServices)) {
+        frameworks->setArtworkPainter(folderArtworkPainter(iconServices));
+    }
     graph.iconCache = ItemIconCache::create(itemIconCacheEnvironment(iconServices));
     graph.iconPresentation = std::make_unique<IconCachePresentation>(*graph.iconCache);
     graph.folderContentsIconCache = FolderContentsIconCache::create(folderContentsIconServices(iconServices));

@@ -4,13 +4,18 @@
 
 #include "icons/cache/native/native_icon_loading.h"
 #include "icons/providers/application_icon_provider_chain.h"
+#include "icons/sources/drawing/icon_drawing.h"
 #include "icons/sources/folders/observation/fsevents_folder_icon_observation.h"
+#include "icons/sources/folders/observation/workspace_file_label_observation.h"
 #include "icons/sources/folders/observation/workspace_folder_color_observation.h"
 #include "icons/sources/folders/observed/observed_folder_icon_provider.h"
 #include "icons/sources/folders/rendering/quick_look_folder_icon_renderer.h"
 #include "icons/sources/icon_files.h"
 
 #include <map>
+#include <mutex>
+
+#include <sys/stat.h>
 
 namespace zelmar {
 
@@ -34,6 +39,8 @@ public:
         : read_(std::move(read)), codec_(std::move(codec)) {}
 
     std::optional<Image> image(const std::string& fileName) {
+        // The icon frameworks draw folders on a thread of their own.
+        const std::lock_guard lock(mutex_);
         const auto found = images_.find(fileName);
         if (found != images_.end()) {
             return found->second;
@@ -55,6 +62,7 @@ private:
     std::function<std::optional<Bytes>(const std::string&)> read_;
     std::shared_ptr<const platform::ImageCodec> codec_;
     std::map<std::string, std::optional<Image>> images_;
+    std::mutex mutex_;
 };
 
 // A signal connection held as an observation.
@@ -79,10 +87,58 @@ std::shared_ptr<FolderIconRendering> quickLookFolderIconRenderer(const ItemIconC
     return std::make_shared<QuickLookFolderIconRenderer>(std::move(renderer));
 }
 
+// Folders and volumes drawn with public facilities: the bundled folder artwork made at 512 pixels,
+// tinted and given its symbol; volumes with their own icons; folders watched for changes of their
+// metadata or location.
+std::shared_ptr<PublicFolderIconProvider>
+publicFolderIconProvider(const ItemIconCacheServices& services,
+                         const std::shared_ptr<const FolderIconMetadataReader>& metadata) {
+    MainExecutor& main = *services.mainExecutor;
+    constexpr std::int64_t pixels = PublicFolderIconProvider::kArtworkPixels;
+    auto artwork = std::make_shared<BundledArtwork>(services.readArtwork, services.imageCodec);
+    PublicFolderIconProvider::Services folders;
+    folders.metadataProvider = [metadata](const Url& url) { return metadata->read(url); };
+    folders.isDirectoryAt = [files = services.fileSystem](const std::string& path) -> std::optional<bool> {
+        Expected<platform::FileStatus, Error> status = files->stat(path, platform::StatLinks::follow);
+        return status ? std::optional(S_ISDIR(status->mode)) : std::nullopt;
+    };
+    folders.folderArtworkProvider = [artwork, symbols = services.folderSymbolImage](FolderIconType type) {
+        const Image folder = artwork->image("folder.png").value_or(Image::empty({1, 1}));
+        const std::optional<std::string_view> glyph = folderTypeGlyph(type);
+        std::optional<Image> mark = glyph && symbols ? symbols(std::string(*glyph), folderSymbolPointSize(pixels),
+                                                               folderSymbolColor(std::nullopt))
+                                                     : std::nullopt;
+        return folderArtworkForType(type, folder, mark, pixels);
+    };
+    folders.recolor = [](const Image& image, const Color& color) { return recolorFolderArtwork(image, color, pixels); };
+    folders.composeSymbol = [symbols = services.folderSymbolImage](const Image& image, const std::string& name,
+                                                                   const Color& color) -> std::optional<Image> {
+        std::optional<Image> symbol =
+            symbols ? symbols(name, folderSymbolPointSize(pixels), folderSymbolColor(color)) : std::nullopt;
+        return symbol ? composeFolderSymbol(image, *symbol, pixels) : std::nullopt;
+    };
+    folders.folderIconTypeResolver =
+        services.systemInfo ? FolderIconTypeResolver::standard(*services.systemInfo) : FolderIconTypeResolver();
+    folders.volumeIconProvider = std::make_shared<VolumeIconProvider>(
+        VolumeIconProvider::loadCustomVolumeIcon(services.fileSystem, services.imageCodec, *services.workQueue, main));
+    if (services.fileEvents) {
+        folders.makeObservation = [events = services.fileEvents, files = services.fileSystem,
+                                   &main](const Url& url, std::function<void()> onChange) {
+            return std::shared_ptr<FolderIconObservation>(FSEventsFolderIconObservation::create(
+                url,
+                [onChange = std::move(onChange)](FolderIconChange change) {
+                    if (change.rawValue & (FolderIconChange::metadata | FolderIconChange::location)) {
+                        onChange();
+                    }
+                },
+                *events, *files, main));
+        };
+    }
+    return PublicFolderIconProvider::create(std::move(folders));
+}
+
 // Palette folders drawn from their state on disk, at most 4 at once, watched while shown.
-std::shared_ptr<FolderIconProviding>
-observedFolderIconProvider(const ItemIconCacheServices& services,
-                           ZelmarVekObservedFolderIconRenderer::FolderArtwork folderArtwork) {
+std::shared_ptr<FolderIconProviding> observedFolderIconProvider(const ItemIconCacheServices& services) {
     std::shared_ptr<const FolderIconMetadataReader> metadata = folderIconMetadataReader(services);
     if (!metadata) {
         return nullptr;
@@ -103,11 +159,15 @@ observedFolderIconProvider(const ItemIconCacheServices& services,
             return ZelmarVekICloudFolderLabels::readTags(url, *attributes, *errorLog);
         };
     }
-    observed.renderer = ZelmarVekObservedFolderIconRenderer::create(
-        std::move(folderArtwork),
-        services.systemInfo ? FolderIconTypeResolver::standard(*services.systemInfo) : FolderIconTypeResolver(),
-        std::move(iCloudLabels), services.folderSymbolImage, services.folderEmojiImage, *services.workQueue, main,
-        quickLookFolderIconRenderer(services));
+    std::shared_ptr<ZelmarVekIconServicesFolderIconLoader> loader =
+        services.iconServices ? std::make_shared<ZelmarVekIconServicesFolderIconLoader>(
+                                    services.iconServices,
+                                    services.systemInfo ? FolderIconTypeResolver::standard(*services.systemInfo)
+                                                        : FolderIconTypeResolver(),
+                                    main)
+                              : nullptr;
+    observed.renderer = ZelmarVekObservedFolderIconRenderer::create(std::move(loader), std::move(iCloudLabels),
+                                                                    quickLookFolderIconRenderer(services), main);
     observed.maximumConcurrentRenders = 4;
     observed.read =
         FolderIconStateReader(metadata, services.fileSystem, *services.folderStateQueue, main, std::move(tags))
@@ -119,8 +179,13 @@ observedFolderIconProvider(const ItemIconCacheServices& services,
                 FSEventsFolderIconObservation::create(url, std::move(onChange), *events, *files, main));
         };
     }
-    observed.volumes = std::make_shared<VolumeIconProvider>(
-        VolumeIconProvider::loadCustomVolumeIcon(services.fileSystem, services.imageCodec, *services.workQueue, main));
+    observed.volumes = publicFolderIconProvider(services, metadata);
+    if (services.notifications) {
+        observed.makeFileLabelObservation = [notifications = services.notifications](std::function<void()> onChange) {
+            return std::shared_ptr<FolderIconObservation>(
+                std::make_shared<WorkspaceFileLabelObservation>(*notifications, std::move(onChange)));
+        };
+    }
     observed.main = &main;
     observed.clock = services.clock;
     return ObservedFolderIconProvider::create(std::move(observed));
@@ -217,6 +282,28 @@ std::shared_ptr<ApplicationIconExaminer> applicationIconExaminer(const ItemIconC
     return std::make_shared<ApplicationIconExaminer>(std::move(examiner));
 }
 
+FolderArtworkPainter folderArtworkPainter(const ItemIconCacheServices& services) {
+    auto artwork = std::make_shared<BundledArtwork>(services.readArtwork, services.imageCodec);
+    FolderArtworkPainterServices painter;
+    painter.folderArtwork = [artwork](FolderIconStyle look) {
+        std::optional<Image> image = artwork->image(look == FolderIconStyle::full ? "folder-full.png" : "folder.png");
+        if (!image && look == FolderIconStyle::full) {
+            image = artwork->image("folder.png");
+        }
+        return image.value_or(Image::empty({1, 1}));
+    };
+    painter.symbolImage = services.folderSymbolImage;
+    painter.emojiImage = services.folderEmojiImage;
+    painter.metadata = folderIconMetadataReader(services);
+    if (services.fileSystem) {
+        painter.hasVisibleContents = [files = services.fileSystem](const Url& folder) -> std::optional<bool> {
+            Expected<bool, Error> visible = FolderIconStateReader::hasVisibleContents(folder, *files);
+            return visible ? std::optional(*visible) : std::nullopt;
+        };
+    }
+    return zelmar::folderArtworkPainter(std::move(painter));
+}
+
 ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& services) {
     ItemIconCacheEnvironment environment;
     environment.mainExecutor = services.mainExecutor;
@@ -271,12 +358,7 @@ ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& s
     }
     environment.customIconImages = std::make_shared<CustomIconImageLoader>(services.fileSystem, services.imageCodec);
     if (services.hasSpecialProviders) {
-        environment.folderIconProvider =
-            observedFolderIconProvider(services, [artwork, folder = system.folderIcon](FolderIconStyle look) {
-                std::optional<Image> full =
-                    look == FolderIconStyle::full ? artwork->image("folder-full.png") : std::nullopt;
-                return full ? *full : folder();
-            });
+        environment.folderIconProvider = observedFolderIconProvider(services);
         environment.applicationIconProvider =
             makeSpecialApplicationIconProviders(SpecialApplicationIconProviderServices{
                 services.mainExecutor, services.clock, services.mainBundleIdentifier, services.xpcServicesFolder,

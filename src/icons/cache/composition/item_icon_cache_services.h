@@ -13,6 +13,7 @@
 #include "icons/cache/native/native_icon_loading.h"
 #include "icons/cache/state/icon_cache_state.h"
 #include "icons/sources/folders/metadata/folder_icon_metadata.h"
+#include "icons/sources/folders/rendering/folder_artwork_painter.h"
 #include "icons/sources/folders/rendering/folder_icon_rendering.h"
 #include "icons/sources/folders/rendering/folder_icon_template.h"
 
@@ -26,6 +27,7 @@
 #include "platform/files/file_metadata.h"
 #include "platform/files/file_system.h"
 #include "platform/system/distributed_notifications.h"
+#include "platform/system/icon_services.h"
 #include "platform/system/image_codec.h"
 #include "platform/system/quick_look.h"
 #include "platform/system/shared_file_lists.h"
@@ -79,11 +81,14 @@ struct ItemIconCacheServices {
     // The centres where the system announces a new icon appearance; without them folder colours
     // are never drawn again.
     std::shared_ptr<platform::DistributedNotifications> notifications;
+    // The system's private icon frameworks, which draw palette folders' artwork; null: palette
+    // folders keep the standard folder icon.
+    std::shared_ptr<platform::IconServices> iconServices;
     // The system symbols drawn onto folders that carry a Finder folder symbol; none: folders are
-    // drawn without their symbols.
-    ZelmarVekObservedFolderIconRenderer::SymbolImage folderSymbolImage;
+    // drawn without their symbols. Safe from any thread.
+    decltype(FolderArtworkPainterServices::symbolImage) folderSymbolImage;
     // The emoji drawn onto folders that carry one; none: folders are drawn without their emoji.
-    ZelmarVekObservedFolderIconRenderer::EmojiImage folderEmojiImage;
+    decltype(FolderArtworkPainterServices::emojiImage) folderEmojiImage;
     // The thumbnails folders fall back to where their own artwork cannot be drawn, and that the rows
     // of the folder-contents popup show for folders; none: folders go without them.
     std::shared_ptr<platform::QuickLook> quickLook;
@@ -125,6 +130,9 @@ std::shared_ptr<ApplicationIconExaminer> applicationIconExaminer(const ItemIconC
 std::shared_ptr<WorkspaceNativeIconLoader> workspaceNativeIconLoader(const ItemIconCacheServices& services,
                                                                      std::shared_ptr<ApplicationIconExaminer> examiner);
 std::shared_ptr<const FolderIconMetadataReader> folderIconMetadataReader(const ItemIconCacheServices& services);
+// How this system's icon frameworks draw folders: the bundled folder artwork with the services'
+// symbols and emoji, and the folders' own attributes and contents (folder_artwork_painter.h).
+FolderArtworkPainter folderArtworkPainter(const ItemIconCacheServices& services);
 // The observation each icon cache makes of the folder colours: the workspace's centre, then the
 // process's default centre. None without the centres.
 std::function<std::shared_ptr<FolderIconObservation>(std::function<void()>)>

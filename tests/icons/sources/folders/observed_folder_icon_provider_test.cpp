@@ -92,11 +92,25 @@ protected:
             observations[url.standardized().path()] = std::move(onChange);
             return std::shared_ptr<FolderIconObservation>(std::make_shared<CountingObservation>(cancelled));
         };
-        services.volumes = std::make_shared<VolumeIconProvider>(
+        PublicFolderIconProvider::Services volumes;
+        // Whatever the public provider is asked about is a volume here.
+        volumes.isDirectoryAt = [](const std::string&) { return std::optional(true); };
+        volumes.metadataProvider = [](const Url&) -> Expected<FolderIconMetadata, FolderIconMetadataError> {
+            FolderIconMetadata volume;
+            volume.isDirectory = true;
+            volume.isVolume = true;
+            return volume;
+        };
+        volumes.volumeIconProvider = std::make_shared<VolumeIconProvider>(
             [this](const Url&, std::function<void(VolumeIconProvider::Result)> completion) {
                 volumeLoads.push_back(std::move(completion));
                 return std::make_shared<VolumeIconLoad>();
             });
+        services.volumes = PublicFolderIconProvider::create(std::move(volumes));
+        services.makeFileLabelObservation = [this](std::function<void()> onChange) {
+            labelChange = std::move(onChange);
+            return std::shared_ptr<FolderIconObservation>(std::make_shared<CountingObservation>(labelCancels));
+        };
         services.main = &executor;
         services.clock = &clock;
         provider = ObservedFolderIconProvider::create(std::move(services));
@@ -148,6 +162,8 @@ protected:
     std::map<std::string, std::function<void(FolderIconChange)>> observations;
     std::vector<std::function<void(VolumeIconProvider::Result)>> volumeLoads;
     int cancelled = 0;
+    std::function<void()> labelChange;
+    int labelCancels = 0;
     std::shared_ptr<ObservedFolderIconProvider> provider;
     std::vector<std::string> changed;
     std::vector<std::string> moved;
@@ -205,6 +221,20 @@ TEST_F(ObservedFolderIconProviderTest, FilesApplicationsAndVolumesAreAnsweredFro
     const std::optional<FolderIconLookup> loaded = lookup("/Volumes/Disk");
     ASSERT_TRUE(loaded && loaded->icon());
     EXPECT_TRUE(provider->isIconSettledForRequest(request("/Volumes/Disk"), nullptr));
+}
+
+TEST_F(ObservedFolderIconProviderTest, AFileLabelChangeReadsEveryFoldersMetadataAgain) {
+    (void)lookup("/A");
+    (void)lookup("/B");
+    answerReads(folder());
+    ASSERT_TRUE(labelChange);
+    labelChange();
+    ASSERT_EQ(reads.size(), 2u);
+    for (const PendingRead& read : reads) {
+        EXPECT_TRUE(read.changes.contains(C::metadata)) << read.url.path();
+    }
+    provider.reset();
+    EXPECT_EQ(labelCancels, 1) << "the label observation ends with the provider";
 }
 
 TEST_F(ObservedFolderIconProviderTest, AtMostFourRendersRunAndTheFifthStartsWhenOneEnds) {

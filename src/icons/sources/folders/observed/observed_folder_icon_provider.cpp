@@ -49,6 +49,20 @@ std::shared_ptr<ObservedFolderIconProvider> ObservedFolderIconProvider::create(S
             self->scheduleRenders();
         }
     };
+    if (provider->services_.makeFileLabelObservation) {
+        provider->fileLabels_ = provider->services_.makeFileLabelObservation([weak] {
+            const std::shared_ptr<ObservedFolderIconProvider> self = weak.lock();
+            if (!self) {
+                return;
+            }
+            // A change reads folders, which may change the map: walk a copy.
+            const std::vector<std::pair<std::string, std::shared_ptr<Directory>>> folders(self->directories_.begin(),
+                                                                                          self->directories_.end());
+            for (const auto& [path, directory] : folders) {
+                self->handleChange(FolderIconChange{C::metadata}, path, directory);
+            }
+        });
+    }
     return provider;
 }
 
@@ -57,6 +71,9 @@ ObservedFolderIconProvider::ObservedFolderIconProvider(Services services) : serv
 }
 
 ObservedFolderIconProvider::~ObservedFolderIconProvider() {
+    if (fileLabels_) {
+        fileLabels_->cancel();
+    }
     iconDidChange = nullptr;
     genericIconDidChange = nullptr;
     directoryDidChange = nullptr;
@@ -389,9 +406,7 @@ std::optional<FolderIconLookup> ObservedFolderIconProvider::iconForRequest(const
     scheduleRenders();
     const std::optional<FolderIconSnapshot>& snapshot = directory->snapshot;
     if (snapshot && snapshot->metadata.isVolume) {
-        std::optional<Image> icon = services_.volumes->iconForVolume(request.folderURL, access);
-        return FolderIconLookup::Volume{icon ? std::optional(ProvidedFolderIcon{std::move(*icon), false})
-                                             : std::nullopt};
+        return services_.volumes->iconForFolder(request.folderURL, std::nullopt, access);
     }
     if (snapshot && (!snapshot->metadata.isDirectory || snapshot->metadata.isApplication)) {
         return std::nullopt;
@@ -404,15 +419,16 @@ std::optional<FolderIconLookup> ObservedFolderIconProvider::iconForRequest(const
 
 bool ObservedFolderIconProvider::isIconSettledForRequest(const FolderIconRequest& request,
                                                          const FolderIconLease& access) {
-    (void)iconForRequest(request, access);
+    const std::optional<FolderIconLookup> answer = iconForRequest(request, access);
+    if (answer && answer->isVolume()) {
+        (void)services_.volumes->iconForFolder(request.folderURL, std::nullopt, access);
+        return services_.volumes->volumeIconProvider().isIconSettledForVolume(request.folderURL);
+    }
     const auto found = directories_.find(request.path);
     if (found == directories_.end() || !found->second->settled) {
         return false;
     }
     const std::optional<FolderIconSnapshot>& snapshot = found->second->snapshot;
-    if (snapshot && snapshot->metadata.isVolume) {
-        return services_.volumes->isIconSettledForVolume(request.folderURL);
-    }
     if (!isPlainFolder(snapshot)) {
         return true;
     }
@@ -439,10 +455,7 @@ void ObservedFolderIconProvider::preparePixelDimension(std::int64_t pixelDimensi
 }
 
 void ObservedFolderIconProvider::observeFolder(const Url& folderURL, const FolderIconLease& access) {
-    const FolderIconRequest request =
-        FolderIconRequest::forFolder(standardizedPath(folderURL), std::nullopt, FolderIconStyle::automatic);
-    const std::shared_ptr<Directory> directory = directoryForRequest(request, access);
-    readIfNeeded(request.path, directory);
+    services_.volumes->observeFolder(folderURL, access);
 }
 
 std::set<std::string> ObservedFolderIconProvider::invalidateSystemColorFolders() {
@@ -465,6 +478,7 @@ std::set<std::string> ObservedFolderIconProvider::invalidateSystemColorFolders()
         return true;
     });
     scheduleRenders();
+    paths.merge(services_.volumes->invalidateSystemColorFolders());
     return paths;
 }
 
@@ -473,7 +487,7 @@ void ObservedFolderIconProvider::invalidateFolder(const std::string& path) {
     if (const auto found = directories_.find(normalized); found != directories_.end()) {
         handleChange(FolderIconChange{C::metadata | C::contents}, normalized, found->second);
     }
-    services_.volumes->invalidateVolume(normalized);
+    services_.volumes->invalidateFolder(normalized);
 }
 
 void ObservedFolderIconProvider::retainIcons(const std::unordered_set<FolderIconRequest>& requests) {
@@ -513,12 +527,12 @@ void ObservedFolderIconProvider::retainIcons(const std::unordered_set<FolderIcon
         readIfNeeded(path, directory);
     }
     services_.renderer->retainFolders(kept);
-    services_.volumes->retainVolumes(kept);
+    services_.volumes->retainIcons(requests);
 }
 
 void ObservedFolderIconProvider::removeAllIcons() {
     retainIcons({});
-    services_.volumes->removeAllVolumes();
+    services_.volumes->removeAllIcons();
 }
 
 } // namespace zelmar

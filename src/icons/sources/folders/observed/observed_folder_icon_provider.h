@@ -7,7 +7,9 @@
 //
 // - A lookup answers what is known: the finished artwork; the standard folder icon while the
 //   artwork is pending (`metadataUnavailable` until the first read); nothing for a file or an
-//   application; a volume's own icon (VolumeIconProvider) for a volume.
+//   application; for a volume what the public provider answers (its own icon, VolumeIconProvider).
+// - The public provider watches what `observeFolder` is given, and its changes and volume icon
+//   changes are reported as an icon change, then a directory change.
 // - Changes on disk (through the observation) gather per folder and are read in one go once the
 //   read in flight ends; a read whose folder moved meanwhile is thrown away. Artwork whose state
 //   changed is drawn again; a render that an invalidation overtook is dropped and drawn again.
@@ -16,12 +18,13 @@
 //   folder that is gone is reported through `directoryDidChange` instead and not retried.
 // - `retainIcons` forgets folders and artwork outside the set, cancelling their observations,
 //   reads and renders; cancelled renders still complete and free their slots.
+// - A change of the workspace's file labels reads every folder's metadata again.
 // - Every callback handed out holds the provider weakly; destroying it stops everything.
 
 #include "icons/sources/folders/folder_icon_providing.h"
 #include "icons/sources/folders/observation/folder_icon_state_reader.h"
+#include "icons/sources/folders/public/public_folder_icon_provider.h"
 #include "icons/sources/folders/rendering/folder_icon_rendering.h"
-#include "icons/sources/volumes/volume_icon_provider.h"
 
 #include "foundation/async/clocks/clock.h"
 #include "foundation/async/spawn.h"
@@ -49,7 +52,10 @@ public:
         std::int64_t maximumConcurrentRenders = 4;
         FolderIconStateReadOperation read;
         MakeObservation makeObservation;
-        std::shared_ptr<VolumeIconProvider> volumes;
+        // Answers volumes and watches what `observeFolder` is given.
+        std::shared_ptr<PublicFolderIconProvider> volumes;
+        // The observation of the workspace's file labels; none: label changes are not followed.
+        std::function<std::shared_ptr<FolderIconObservation>(std::function<void()>)> makeFileLabelObservation;
         MainExecutor* main = nullptr;
         Clock* clock = nullptr;
     };
@@ -125,6 +131,7 @@ private:
     void reportDirectoryChange(const std::string& path);
 
     Services services_;
+    std::shared_ptr<FolderIconObservation> fileLabels_;
     std::map<std::string, std::shared_ptr<Directory>> directories_;
     std::unordered_map<FolderIconRequest, std::shared_ptr<Artwork>> artwork_;
     std::map<Uuid, Job> jobs_;
