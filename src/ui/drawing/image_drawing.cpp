@@ -38,17 +38,23 @@ void drawImageRepresentation(QPainter& painter, const QRectF& rect, std::span<co
     // The device transform holds the device pixel ratio too, also where a widget renders into an
     // image of another ratio than its screen's.
     const QTransform toDevice = painter.deviceTransform();
-    const QImage* image =
-        bestRepresentation(representations, rect.width() * std::hypot(toDevice.m11(), toDevice.m12()));
-    if (image == nullptr) {
+    if (const QImage* image =
+            bestRepresentation(representations, rect.width() * std::hypot(toDevice.m11(), toDevice.m12()))) {
+        drawImage(painter, rect, *image);
+    }
+}
+
+void drawImage(QPainter& painter, const QRectF& rect, const QImage& image) {
+    if (rect.isEmpty() || image.isNull()) {
         return;
     }
+    const QTransform toDevice = painter.deviceTransform();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF onDevice = toDevice.mapRect(rect);
     if (toDevice.type() > QTransform::TxScale || onDevice.height() < kParallelFillRows) {
-        painter.drawImage(rect, *image);
+        painter.drawImage(rect, image);
         painter.restore();
         return;
     }
@@ -58,7 +64,7 @@ void drawImageRepresentation(QPainter& painter, const QRectF& rect, std::span<co
     const QTransform fromDevice = toDevice.inverted();
     for (double top = std::floor(onDevice.top()); top < onDevice.bottom(); top += kBandRows) {
         painter.setClipRect(fromDevice.mapRect(QRectF(onDevice.left() - 1, top, onDevice.width() + 2, kBandRows)));
-        painter.drawImage(rect, *image);
+        painter.drawImage(rect, image);
     }
     painter.restore();
 }

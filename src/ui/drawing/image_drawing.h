@@ -25,5 +25,7 @@ namespace zelmar::ui {
 const QImage* bestRepresentation(std::span<const QImage> representations, double devicePixels);
 
 void drawImageRepresentation(QPainter& painter, const QRectF& rect, std::span<const QImage> representations);
+// One image in `rect`, scaled smoothly as above.
+void drawImage(QPainter& painter, const QRectF& rect, const QImage& image);
 
 } // namespace zelmar::ui

@@ -4,48 +4,17 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/text/utf.h"
 #include "layout/geometry/presentation/strip_cell_frames.h"
 #include "palette/item_views/cells/palette_cell_decoration_view.h"
 #include "palette/item_views/icon/item_icon_states.h"
-#include "platform/qt/qt_image.h"
 #include "ui/drawing/image_drawing.h"
 #include "ui/text/text_layout.h"
 
 namespace zelmar {
 namespace {
-
-constexpr int kSmallestRepresentation = 16;
-
-std::vector<QImage> halvings(QImage image) {
-    std::vector<QImage> sizes;
-    // An empty icon (one still loading) has nothing to draw at any size.
-    if (image.isNull()) {
-        return sizes;
-    }
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(1);
-    sizes.push_back(image);
-    while (image.width() / 2 >= kSmallestRepresentation && image.height() / 2 >= kSmallestRepresentation) {
-        image = image.scaled(image.width() / 2, image.height() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        sizes.push_back(image);
-    }
-    return sizes;
-}
-
-std::vector<QImage> darkenedCopies(const std::vector<QImage>& plain) {
-    std::vector<QImage> darkened;
-    for (QImage image : plain) {
-        QPainter painter(&image);
-        // Multiplying by white 0.6 keeps the shape and scales the colour.
-        painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        painter.fillRect(image.rect(), QColor::fromRgbF(0, 0, 0, 0.4f));
-        painter.end();
-        darkened.push_back(std::move(image));
-    }
-    return darkened;
-}
 
 QColor primaryColor(ui::ColorScheme scheme) {
     return scheme == ui::ColorScheme::dark ? QColor(Qt::white) : QColor(Qt::black);
@@ -132,47 +101,7 @@ void paintNotificationBadge(QPainter& painter, const PaletteItemIconView& view, 
     painter.restore();
 }
 
-// `sizes` with one of exactly `pixels` across, in increasing order.
-void addExactSize(std::vector<QImage>& sizes, int pixels) {
-    if (pixels < kSmallestRepresentation || sizes.empty() ||
-        std::any_of(sizes.begin(), sizes.end(), [&](const QImage& image) { return image.width() == pixels; })) {
-        return;
-    }
-    const QImage& largest = *std::max_element(sizes.begin(), sizes.end(),
-                                              [](const QImage& a, const QImage& b) { return a.width() < b.width(); });
-    const int height = std::max(1, largest.height() * pixels / std::max(1, largest.width()));
-    sizes.push_back(largest.scaled(pixels, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-}
-
 } // namespace
-
-const std::vector<QImage>& IconArtwork::representations(const Image& image, bool darkened, std::optional<int> pixels) {
-    const void* key = image.identity();
-    auto found = entries_.find(key);
-    if (found == entries_.end() || !found->second.image.isSameImage(image)) {
-        Entry entry{image, halvings(platform::qt::toQImage(image)), {}, true};
-        found = entries_.insert_or_assign(key, std::move(entry)).first;
-    }
-    Entry& entry = found->second;
-    entry.used = true;
-    if (pixels) {
-        addExactSize(entry.plain, *pixels);
-    }
-    if (!darkened) {
-        return entry.plain;
-    }
-    if (entry.darkened.size() != entry.plain.size()) {
-        entry.darkened = darkenedCopies(entry.plain);
-    }
-    return entry.darkened;
-}
-
-void IconArtwork::retainOnly() {
-    std::erase_if(entries_, [](const auto& entry) { return !entry.second.used; });
-    for (auto& [key, entry] : entries_) {
-        entry.used = false;
-    }
-}
 
 RunningApplicationIndicatorGeometry PaletteItemIconView::indicatorGeometry() const {
     if (runningApplicationIndicatorGeometryOverride) {
@@ -198,9 +127,11 @@ void paintIconArtwork(QPainter& painter, const PaletteItemIconView& view, const 
     if (isShownDimmed(*view.item)) {
         painter.setOpacity(painter.opacity() * 0.4);
     }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    ui::drawImageRepresentation(painter, square,
-                                resources.artwork.representations(icon, view.isDarkened, resources.iconPixels));
+    const QTransform toDevice = painter.deviceTransform();
+    const double devicePixels = square.width() * std::hypot(toDevice.m11(), toDevice.m12());
+    if (const QImage* bitmap = resources.artwork.bitmap(icon, view.isDarkened, resources.iconPixels, devicePixels)) {
+        ui::drawImage(painter, square, *bitmap);
+    }
     painter.restore();
     paintStatusBadge(painter, view, square, resources.symbols);
     paintHandoffBadge(painter, view, square, resources.symbols);

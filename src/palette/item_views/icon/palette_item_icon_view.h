@@ -9,16 +9,11 @@
 // Badges sit on the icon: the position badge at the top left (top right on a left-edge palette),
 // the notification badge at the top right, the status and Handoff badges at the bottom right; the
 // dot lies just outside the icon towards the palette's edge, where the caller's geometry puts it.
-//
-// IconArtwork keeps each icon image as the view toolkit draws it: premultiplied, in halving sizes
-// so that small icons are drawn from small pixels, and darkened once for pressed cells. It holds
-// what it converted until `retainOnly` drops the rest. Main thread only.
+// The artwork comes from the strip's IconArtwork, in the pixels it is drawn at. Main thread only.
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include <QImage>
 #include <QPointF>
@@ -27,6 +22,7 @@
 #include "foundation/image/image.h"
 #include "layout/geometry/metrics/palette_cell_geometry.h"
 #include "model/palettes/cells/palette_presentation_item.h"
+#include "palette/item_views/icon/icon_artwork.h"
 #include "platform/qt/qt_text_measurement.h"
 #include "ui/environment/environment.h"
 #include "ui/symbols/symbol_catalog.h"
@@ -34,26 +30,6 @@
 class QPainter;
 
 namespace zelmar {
-
-class IconArtwork {
-public:
-    // The drawable sizes of `image`, darkened to 0.6 when asked, with one of exactly `pixels` across
-    // when given (the size most icons are drawn at, drawn then without scaling).
-    const std::vector<QImage>& representations(const Image& image, bool darkened, std::optional<int> pixels = {});
-    // Forgets every image not drawn since the last call.
-    void retainOnly();
-    std::size_t count() const { return entries_.size(); }
-
-private:
-    struct Entry {
-        Image image;
-        std::vector<QImage> plain;
-        std::vector<QImage> darkened;
-        bool used = true;
-    };
-
-    std::unordered_map<const void*, Entry> entries_;
-};
 
 struct PaletteItemIconView {
     // Borrowed: the cell outlives the view.

@@ -15,6 +15,7 @@
 #include "foundation/geometry.h"
 #include "layout/geometry/metrics/palette_metrics.h"
 #include "model/palettes/palette_appearance.h"
+#include "palette/item_views/names/name_label_images.h"
 #include "palette/wallpaper/wallpaper_sampler.h"
 #include "platform/qt/qt_text_measurement.h"
 
@@ -33,9 +34,14 @@ struct PalettePresentationItemNameView {
 
     // The label's frame around `centre`, in the painter's coordinates.
     QRectF frame(const PaletteMetrics& metrics, QPointF centre) const;
-    // `screenFrame`: where the label lies on screen, when known (for the contrast fill).
+    // What the label looks like; `screenFrame`: where it lies on screen, when known (for the
+    // contrast fill).
+    NameLabelLook look(const PaletteMetrics& metrics, const std::optional<Rect>& screenFrame,
+                       WallpaperSampler* wallpaper) const;
+    // Copied from `images` when given, else drawn directly.
     void paint(QPainter& painter, const PaletteMetrics& metrics, const platform::qt::QtTextMeasurement& measurement,
-               QPointF centre, const std::optional<Rect>& screenFrame, WallpaperSampler* wallpaper) const;
+               QPointF centre, const std::optional<Rect>& screenFrame, WallpaperSampler* wallpaper,
+               NameLabelImages* images = nullptr) const;
 };
 
 } // namespace zelmar
