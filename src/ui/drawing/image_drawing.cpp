@@ -10,6 +10,7 @@ namespace {
 
 constexpr double kParallelFillRows = 96;
 constexpr double kBandRows = 64;
+constexpr double kOneToOne = 0.5;
 
 } // namespace
 
@@ -51,8 +52,17 @@ void drawImage(QPainter& painter, const QRectF& rect, const QImage& image) {
     const QTransform toDevice = painter.deviceTransform();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF onDevice = toDevice.mapRect(rect);
+    if (toDevice.type() <= QTransform::TxScale && std::abs(onDevice.width() - image.width()) <= kOneToOne &&
+        std::abs(onDevice.height() - image.height()) <= kOneToOne) {
+        // One to one: a copy of the pixels onto the nearest whole device pixels.
+        const QRectF onPixels(std::round(onDevice.left()), std::round(onDevice.top()), image.width(), image.height());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(toDevice.inverted().mapRect(onPixels), image);
+        painter.restore();
+        return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (toDevice.type() > QTransform::TxScale || onDevice.height() < kParallelFillRows) {
         painter.drawImage(rect, image);
         painter.restore();

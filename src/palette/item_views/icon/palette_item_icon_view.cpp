@@ -10,11 +10,56 @@
 #include "layout/geometry/presentation/strip_cell_frames.h"
 #include "palette/item_views/cells/palette_cell_decoration_view.h"
 #include "palette/item_views/icon/item_icon_states.h"
+#include "platform/qt/qt_image.h"
 #include "ui/drawing/image_drawing.h"
 #include "ui/text/text_layout.h"
 
 namespace zelmar {
 namespace {
+
+constexpr int kSmallestRepresentation = 16;
+
+QImage drawable(QImage image) {
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(1);
+    return image;
+}
+
+// Every bitmap the image has, and halvings of the largest down to the smallest size drawn.
+std::vector<QImage> baseSizesOf(const Image& image) {
+    std::vector<QImage> sizes;
+    const QImage largest = platform::qt::toQImage(image);
+    // An empty icon (one still loading) has nothing to draw at any size.
+    if (largest.isNull()) {
+        return sizes;
+    }
+    for (const ImageRepresentation& representation : image.representations()) {
+        if (representation.isBitmap() && representation.pixelsWide() < largest.width()) {
+            sizes.push_back(drawable(platform::qt::toQImage(Image(image.size(), {representation}))));
+        }
+    }
+    QImage half = drawable(largest);
+    sizes.push_back(half);
+    while (half.width() / 2 >= kSmallestRepresentation && half.height() / 2 >= kSmallestRepresentation) {
+        half = half.scaled(half.width() / 2, half.height() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        sizes.push_back(half);
+    }
+    return sizes;
+}
+
+QImage darkenedCopy(QImage image) {
+    QPainter painter(&image);
+    // Multiplying by white 0.6 keeps the shape and scales the colour.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    painter.fillRect(image.rect(), QColor::fromRgbF(0, 0, 0, 0.4f));
+    painter.end();
+    return image;
+}
+
+QImage scaledTo(const QImage& source, int pixels) {
+    const int height = std::max(1, source.height() * pixels / std::max(1, source.width()));
+    return source.scaled(pixels, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
 
 QColor primaryColor(ui::ColorScheme scheme) {
     return scheme == ui::ColorScheme::dark ? QColor(Qt::white) : QColor(Qt::black);
@@ -102,6 +147,69 @@ void paintNotificationBadge(QPainter& painter, const PaletteItemIconView& view, 
 }
 
 } // namespace
+
+IconArtwork::Entry& IconArtwork::entry(const Image& image, std::optional<int> pixels) {
+    const void* key = image.identity();
+    auto found = entries_.find(key);
+    if (found == entries_.end() || !found->second.image.isSameImage(image)) {
+        std::vector<QImage> own = baseSizesOf(image);
+        Entry made{image, own, own, {}, 0, true};
+        found = entries_.insert_or_assign(key, std::move(made)).first;
+    }
+    Entry& entry = found->second;
+    entry.used = true;
+    // Only the current unmagnified size is added, so what is drawn depends on the image and that
+    // size alone, never on sizes drawn before.
+    if (pixels && *pixels != entry.exactPixels && !entry.own.empty()) {
+        entry.exactPixels = *pixels;
+        entry.plain = entry.own;
+        entry.darkened.clear();
+        if (*pixels >= kSmallestRepresentation &&
+            std::none_of(entry.own.begin(), entry.own.end(),
+                         [&](const QImage& size) { return size.width() == *pixels; })) {
+            const QImage& largest =
+                *std::max_element(entry.own.begin(), entry.own.end(),
+                                  [](const QImage& a, const QImage& b) { return a.width() < b.width(); });
+            entry.plain.push_back(scaledTo(largest, *pixels));
+        }
+    }
+    return entry;
+}
+
+const std::vector<QImage>& IconArtwork::baseSizes(Entry& entry, bool darkened) {
+    if (!darkened) {
+        return entry.plain;
+    }
+    if (entry.darkened.size() != entry.plain.size()) {
+        entry.darkened.clear();
+        for (const QImage& image : entry.plain) {
+            entry.darkened.push_back(darkenedCopy(image));
+        }
+    }
+    return entry.darkened;
+}
+
+const std::vector<QImage>& IconArtwork::representations(const Image& image, bool darkened, std::optional<int> pixels) {
+    return baseSizes(entry(image, pixels), darkened);
+}
+
+const QImage* IconArtwork::bitmap(const Image& image, bool darkened, std::optional<int> iconPixels,
+                                  double devicePixels) {
+    const std::vector<QImage>& sizes = baseSizes(entry(image, iconPixels), darkened);
+    for (const QImage& size : sizes) {
+        if (std::abs(size.width() - devicePixels) <= 0.5) {
+            return &size;
+        }
+    }
+    return ui::bestRepresentation(sizes, devicePixels);
+}
+
+void IconArtwork::retainOnly() {
+    std::erase_if(entries_, [](const auto& entry) { return !entry.second.used; });
+    for (auto& [key, entry] : entries_) {
+        entry.used = false;
+    }
+}
 
 RunningApplicationIndicatorGeometry PaletteItemIconView::indicatorGeometry() const {
     if (runningApplicationIndicatorGeometryOverride) {

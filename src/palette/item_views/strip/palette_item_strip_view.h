@@ -24,7 +24,7 @@
 #include "foundation/observation/signal.h"
 #include "palette/item_views/artwork/palette_item_artwork_layers.h"
 #include "palette/item_views/icon/palette_item_icon_view.h"
-#include "palette/item_views/names/name_label_images.h"
+#include "palette/item_views/names/palette_presentation_item_name_view.h"
 #include "palette/item_views/strip/palette_item_strip_inputs.h"
 #include "palette/item_views/strip/palette_item_strip_presses.h"
 #include "palette/root_view/launch/palette_launching_icon.h"

@@ -1,4 +1,4 @@
-#include "palette/item_views/icon/icon_artwork.h"
+#include "palette/item_views/icon/palette_item_icon_view.h"
 
 #include "platform/qt/qt_image.h"
 
@@ -53,31 +53,17 @@ TEST(IconArtwork, AnEmptyIconHasNothingToDrawAndGrowsNothingFrameByFrame) {
     }
 }
 
-TEST(IconArtwork, MagnifiedSizesAreQuantizedDownToASixteenthOfTheirPowerOfTwo) {
-    const std::vector<std::pair<double, int>> cases{{0, 0},       {0.5, 0},     {15.9, 15},   {16, 16},
-                                                    {33.7, 32},   {35, 34},     {100.2, 100}, {127.9, 124},
-                                                    {170.4, 168}, {255.9, 248}, {300, 288}};
-    for (const auto& [devicePixels, pixels] : cases) {
-        EXPECT_EQ(IconArtwork::quantizedPixels(devicePixels), pixels) << devicePixels;
-    }
-    EXPECT_EQ(IconArtwork::quantizedPixels(std::nan("")), 0);
-}
-
-TEST(IconArtwork, AMagnifiedIconIsDrawnFromAQuantizedBitmapMadeOnceAndSizesNearABaseSizeFromIt) {
+TEST(IconArtwork, ASquareIsDrawnFromTheBaseSizeItCoversOrTheSmallestLargerOne) {
     test_support::qtApplication();
     IconArtwork artwork;
     const Image icon = disc(256);
-    const QImage* first = artwork.bitmap(icon, false, 96, 170.4);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->width(), 168);
-    EXPECT_EQ(artwork.bitmap(icon, false, 96, 175.9), first) << "the same step";
-    EXPECT_EQ(artwork.quantizedRenderCount(), 1u);
-    EXPECT_EQ(artwork.bitmap(icon, false, 96, 96.4)->width(), 96) << "the unmagnified size, one to one";
-    EXPECT_EQ(artwork.bitmap(icon, false, 96, 128.2)->width(), 128) << "a halving";
-    EXPECT_EQ(artwork.bitmap(icon, false, 96, 300)->width(), 256) << "past the artwork: its largest size";
-    EXPECT_EQ(artwork.quantizedRenderCount(), 1u);
-    EXPECT_EQ(artwork.bitmap(icon, false, 96, 100)->width(), 100);
-    EXPECT_EQ(artwork.quantizedCount(icon), 2u);
+    const std::vector<std::pair<double, int>> cases{{96.4, 96},   {95.6, 96}, {97, 128}, {128.2, 128},
+                                                    {170.4, 256}, {300, 256}, {20, 32}};
+    for (const auto& [devicePixels, pixels] : cases) {
+        const QImage* bitmap = artwork.bitmap(icon, false, 96, devicePixels);
+        ASSERT_NE(bitmap, nullptr) << devicePixels;
+        EXPECT_EQ(bitmap->width(), pixels) << devicePixels;
+    }
 }
 
 TEST(IconArtwork, TheIconCachesPreparedSizesAreBaseSizes) {
@@ -87,28 +73,26 @@ TEST(IconArtwork, TheIconCachesPreparedSizesAreBaseSizes) {
     IconArtwork artwork;
     const Image icon(Size{128, 128}, {large, prepared});
     EXPECT_EQ(artwork.bitmap(icon, false, 96, 176)->width(), 176);
-    EXPECT_EQ(artwork.quantizedRenderCount(), 0u);
+    EXPECT_EQ(artwork.bitmap(icon, false, 96, 170)->width(), 176);
 }
 
-// A bitmap from kept sizes is the one a new artwork cache makes, after any sequence of draws.
-TEST(IconArtwork, KeptBitmapsEqualFreshOnesAndAFrameAtRestForgetsTheQuantizedSizes) {
+// What is drawn depends on the image and the current unmagnified size, never on earlier draws.
+TEST(IconArtwork, AfterAnotherUnmagnifiedSizeKeptBitmapsEqualFreshOnes) {
     test_support::qtApplication();
     const Image icon = disc(256);
     IconArtwork kept;
-    for (const double pixels : {150.0, 170.0, 180.0, 190.0, 200.0, 210.0}) {
-        ASSERT_NE(kept.bitmap(icon, false, 96, pixels), nullptr);
-    }
-    EXPECT_EQ(kept.quantizedCount(icon), IconArtwork::kKeptSizes) << "the most recently drawn";
+    ASSERT_NE(kept.bitmap(icon, false, 96, 96), nullptr);
+    ASSERT_NE(kept.bitmap(icon, true, 96, 96), nullptr);
     for (const bool darkened : {false, true}) {
-        IconArtwork fresh;
-        EXPECT_TRUE(*kept.bitmap(icon, darkened, 96, 170) == *fresh.bitmap(icon, darkened, 96, 170)) << darkened;
+        for (const double pixels : {48.0, 90.0, 100.0}) {
+            IconArtwork fresh;
+            EXPECT_TRUE(*kept.bitmap(icon, darkened, 48, pixels) == *fresh.bitmap(icon, darkened, 48, pixels))
+                << darkened << " " << pixels;
+        }
     }
     kept.retainOnly();
-    EXPECT_EQ(kept.quantizedCount(icon), IconArtwork::kKeptSizes) << "a magnified frame keeps them";
-    EXPECT_EQ(kept.bitmap(icon, false, 96, 96)->width(), 96);
     kept.retainOnly();
-    EXPECT_EQ(kept.quantizedCount(icon), 0u) << "a frame at rest drew none";
-    EXPECT_EQ(kept.count(), 1u);
+    EXPECT_EQ(kept.count(), 0u) << "not drawn in the last frame";
 }
 
 } // namespace

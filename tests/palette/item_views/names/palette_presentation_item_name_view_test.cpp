@@ -1,4 +1,4 @@
-#include "palette/item_views/names/name_label_images.h"
+#include "palette/item_views/names/palette_presentation_item_name_view.h"
 
 #include "support/qt/qt_application.h"
 
