@@ -1,11 +1,12 @@
 // The palette views drawing what a palette window draws, offscreen at 1x and 2x scales:
 //
 // - MagnifiedPaletteFrames: a palette of 30 application icons (the simulated applications' own
-//   icons, a running one with its dot) on the Dock-like material over the wallpaper, magnified
-//   under a pointer that sweeps along it. Every frame runs what a frame of the application runs:
-//   the frame clock's tick, the interpolation, the rendered layout with its magnification, the
-//   background, the icons and the dots, into an image. The figure that counts is the median time of
-//   one frame ("median_frame_ms"); the goal is under 2 ms.
+//   icons, a running one with its dot), with or without their names, on the Dock-like material over
+//   the wallpaper, magnified under a pointer that sweeps along it. Every frame runs what a frame of
+//   the application runs: the frame clock's tick, the interpolation, the rendered layout with its
+//   magnification, the background, the icons, names and dots, into an image. The figure that
+//   counts is the median time of one frame ("median_frame_ms") without names at scale 2; the goal
+//   is under 2 ms.
 // - ThreePalettesOfSixtyIcons: three palettes of 60 icons each drawn once and left on screen; it
 //   reports the resident memory of the process then ("resident_mb"; the goal is at most 40 MB),
 //   what the palettes added to it ("palettes_mb"; window backing stores belong to the window
@@ -108,7 +109,7 @@ public:
         main.runUntilIdle();
     }
 
-    std::shared_ptr<PaletteModel> makePalette(int number, int itemCount) {
+    std::shared_ptr<PaletteModel> makePalette(int number, int itemCount, bool showNames = false) {
         PaletteConfiguration palette;
         palette.id = uuidNumber(static_cast<std::uint8_t>(number));
         palette.singleDisplayRecordID = uuidNumber(200);
@@ -116,7 +117,7 @@ public:
         palette.appearance.material = PaletteMaterial::dock;
         palette.appearance.iconSize = 48;
         palette.appearance.iconPadding = 4;
-        palette.appearance.showNames = false;
+        palette.appearance.showNames = showNames;
         palette.appearance.magnificationEnabled = true;
         std::vector<ResolvedItem> resolved;
         for (int i = 0; i < itemCount; ++i) {
@@ -214,7 +215,8 @@ void MagnifiedPaletteFrames(benchmark::State& state) {
     PaletteViewsFixture fixture;
     fixture.scale = static_cast<double>(state.range(0));
     fixture.environment->setDisplayScale(fixture.scale);
-    PaletteViewsFixture::Window window = fixture.makeWindow(fixture.makePalette(1, 30), Point{960, 60});
+    PaletteViewsFixture::Window window =
+        fixture.makeWindow(fixture.makePalette(1, 30, state.range(1) != 0), Point{960, 60});
     const Rect frame = window.presentation->viewport()->targetFrame;
     std::vector<double> frameMilliseconds;
     std::vector<double> cpuMilliseconds;
@@ -238,7 +240,14 @@ void MagnifiedPaletteFrames(benchmark::State& state) {
     state.counters["p90_frame_ms"] = frameMilliseconds[frameMilliseconds.size() * 9 / 10];
     state.counters["magnification"] = window.view->magnificationProgress();
 }
-BENCHMARK(MagnifiedPaletteFrames)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(MagnifiedPaletteFrames)
+    ->ArgNames({"scale", "names"})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(600);
 
 void ThreePalettesOfSixtyIcons(benchmark::State& state) {
     PaletteViewsFixture fixture;

@@ -9,6 +9,9 @@
 //   the source, and scaling up loses detail.
 // - The image is scaled smoothly, but its rectangle's own edges are not anti-aliased, which makes
 //   the draw several times cheaper: icon artwork has transparent margins, so the edges never show.
+// - An image the rectangle covers within half a device pixel each way is copied one to one onto
+//   the nearest whole device pixels (as a layer of its own would be), without filtering: a plain
+//   blend of its pixels instead of a filtered scale.
 // - Null representations are skipped; with none left nothing is drawn.
 
 #include <QImage>
@@ -25,5 +28,7 @@ namespace zelmar::ui {
 const QImage* bestRepresentation(std::span<const QImage> representations, double devicePixels);
 
 void drawImageRepresentation(QPainter& painter, const QRectF& rect, std::span<const QImage> representations);
+// One image in `rect`, as above.
+void drawImage(QPainter& painter, const QRectF& rect, const QImage& image);
 
 } // namespace zelmar::ui

@@ -89,6 +89,12 @@ protected:
     std::shared_ptr<PaletteModel> makeViewModel(const PaletteConfiguration& palette) {
         auto model = makeModel(palette);
         model->setAvailableRunningApplications(ownership_->runningApplications);
+        model->setResolvedItems(resolvedViewItems(palette));
+        return model;
+    }
+
+    // Every pinned item of `palette` resolved as `makeViewModel` resolves them.
+    static std::vector<ResolvedItem> resolvedViewItems(const PaletteConfiguration& palette) {
         std::vector<ResolvedItem> resolved;
         for (const PaletteItem& item : palette.items) {
             std::optional<std::string> bundle;
@@ -100,8 +106,7 @@ protected:
                                                                                   : DirectoryHint::inferFromPath);
             resolved.push_back(std::move(entry));
         }
-        model->setResolvedItems(std::move(resolved));
-        return model;
+        return resolved;
     }
 
     // Runs the fixture application `name` as process `process`.
@@ -157,14 +162,14 @@ protected:
         }
     }
 
-    // The view drawn offscreen at the envelope's size, two pixels a point.
-    QImage render(PaletteRootView& view) {
+    // The view drawn offscreen at the envelope's size, `scale` pixels a point.
+    QImage render(PaletteRootView& view, double scale = 2) {
         const Rect envelope = presentation_->viewport()->envelopeFrame;
         view.resize(static_cast<int>(envelope.width()), static_cast<int>(envelope.height()));
         QCoreApplication::processEvents();
         main_.runUntilIdle();
-        QImage image(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(2);
+        QImage image((QSizeF(view.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
         image.fill(Qt::transparent);
         view.render(&image);
         return image;

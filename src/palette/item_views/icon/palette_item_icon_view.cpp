@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/text/utf.h"
 #include "layout/geometry/presentation/strip_cell_frames.h"
@@ -18,33 +19,46 @@ namespace {
 
 constexpr int kSmallestRepresentation = 16;
 
-std::vector<QImage> halvings(QImage image) {
-    std::vector<QImage> sizes;
-    // An empty icon (one still loading) has nothing to draw at any size.
-    if (image.isNull()) {
-        return sizes;
-    }
+QImage drawable(QImage image) {
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(1);
-    sizes.push_back(image);
-    while (image.width() / 2 >= kSmallestRepresentation && image.height() / 2 >= kSmallestRepresentation) {
-        image = image.scaled(image.width() / 2, image.height() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        sizes.push_back(image);
+    return image;
+}
+
+// Every bitmap the image has, and halvings of the largest down to the smallest size drawn.
+std::vector<QImage> baseSizesOf(const Image& image) {
+    std::vector<QImage> sizes;
+    const QImage largest = platform::qt::toQImage(image);
+    // An empty icon (one still loading) has nothing to draw at any size.
+    if (largest.isNull()) {
+        return sizes;
+    }
+    for (const ImageRepresentation& representation : image.representations()) {
+        if (representation.isBitmap() && representation.pixelsWide() < largest.width()) {
+            sizes.push_back(drawable(platform::qt::toQImage(Image(image.size(), {representation}))));
+        }
+    }
+    QImage half = drawable(largest);
+    sizes.push_back(half);
+    while (half.width() / 2 >= kSmallestRepresentation && half.height() / 2 >= kSmallestRepresentation) {
+        half = half.scaled(half.width() / 2, half.height() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        sizes.push_back(half);
     }
     return sizes;
 }
 
-std::vector<QImage> darkenedCopies(const std::vector<QImage>& plain) {
-    std::vector<QImage> darkened;
-    for (QImage image : plain) {
-        QPainter painter(&image);
-        // Multiplying by white 0.6 keeps the shape and scales the colour.
-        painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        painter.fillRect(image.rect(), QColor::fromRgbF(0, 0, 0, 0.4f));
-        painter.end();
-        darkened.push_back(std::move(image));
-    }
-    return darkened;
+QImage darkenedCopy(QImage image) {
+    QPainter painter(&image);
+    // Multiplying by white 0.6 keeps the shape and scales the colour.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    painter.fillRect(image.rect(), QColor::fromRgbF(0, 0, 0, 0.4f));
+    painter.end();
+    return image;
+}
+
+QImage scaledTo(const QImage& source, int pixels) {
+    const int height = std::max(1, source.height() * pixels / std::max(1, source.width()));
+    return source.scaled(pixels, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QColor primaryColor(ui::ColorScheme scheme) {
@@ -132,39 +146,62 @@ void paintNotificationBadge(QPainter& painter, const PaletteItemIconView& view, 
     painter.restore();
 }
 
-// `sizes` with one of exactly `pixels` across, in increasing order.
-void addExactSize(std::vector<QImage>& sizes, int pixels) {
-    if (pixels < kSmallestRepresentation || sizes.empty() ||
-        std::any_of(sizes.begin(), sizes.end(), [&](const QImage& image) { return image.width() == pixels; })) {
-        return;
-    }
-    const QImage& largest = *std::max_element(sizes.begin(), sizes.end(),
-                                              [](const QImage& a, const QImage& b) { return a.width() < b.width(); });
-    const int height = std::max(1, largest.height() * pixels / std::max(1, largest.width()));
-    sizes.push_back(largest.scaled(pixels, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-}
-
 } // namespace
 
-const std::vector<QImage>& IconArtwork::representations(const Image& image, bool darkened, std::optional<int> pixels) {
+IconArtwork::Entry& IconArtwork::entry(const Image& image, std::optional<int> pixels) {
     const void* key = image.identity();
     auto found = entries_.find(key);
     if (found == entries_.end() || !found->second.image.isSameImage(image)) {
-        Entry entry{image, halvings(platform::qt::toQImage(image)), {}, true};
-        found = entries_.insert_or_assign(key, std::move(entry)).first;
+        std::vector<QImage> own = baseSizesOf(image);
+        Entry made{image, own, own, {}, 0, true};
+        found = entries_.insert_or_assign(key, std::move(made)).first;
     }
     Entry& entry = found->second;
     entry.used = true;
-    if (pixels) {
-        addExactSize(entry.plain, *pixels);
+    // Only the current unmagnified size is added, so what is drawn depends on the image and that
+    // size alone, never on sizes drawn before.
+    if (pixels && *pixels != entry.exactPixels && !entry.own.empty()) {
+        entry.exactPixels = *pixels;
+        entry.plain = entry.own;
+        entry.darkened.clear();
+        if (*pixels >= kSmallestRepresentation &&
+            std::none_of(entry.own.begin(), entry.own.end(),
+                         [&](const QImage& size) { return size.width() == *pixels; })) {
+            const QImage& largest =
+                *std::max_element(entry.own.begin(), entry.own.end(),
+                                  [](const QImage& a, const QImage& b) { return a.width() < b.width(); });
+            entry.plain.push_back(scaledTo(largest, *pixels));
+        }
     }
+    return entry;
+}
+
+const std::vector<QImage>& IconArtwork::baseSizes(Entry& entry, bool darkened) {
     if (!darkened) {
         return entry.plain;
     }
     if (entry.darkened.size() != entry.plain.size()) {
-        entry.darkened = darkenedCopies(entry.plain);
+        entry.darkened.clear();
+        for (const QImage& image : entry.plain) {
+            entry.darkened.push_back(darkenedCopy(image));
+        }
     }
     return entry.darkened;
+}
+
+const std::vector<QImage>& IconArtwork::representations(const Image& image, bool darkened, std::optional<int> pixels) {
+    return baseSizes(entry(image, pixels), darkened);
+}
+
+const QImage* IconArtwork::bitmap(const Image& image, bool darkened, std::optional<int> iconPixels,
+                                  double devicePixels) {
+    const std::vector<QImage>& sizes = baseSizes(entry(image, iconPixels), darkened);
+    for (const QImage& size : sizes) {
+        if (std::abs(size.width() - devicePixels) <= 0.5) {
+            return &size;
+        }
+    }
+    return ui::bestRepresentation(sizes, devicePixels);
 }
 
 void IconArtwork::retainOnly() {
@@ -198,9 +235,11 @@ void paintIconArtwork(QPainter& painter, const PaletteItemIconView& view, const 
     if (isShownDimmed(*view.item)) {
         painter.setOpacity(painter.opacity() * 0.4);
     }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    ui::drawImageRepresentation(painter, square,
-                                resources.artwork.representations(icon, view.isDarkened, resources.iconPixels));
+    const QTransform toDevice = painter.deviceTransform();
+    const double devicePixels = square.width() * std::hypot(toDevice.m11(), toDevice.m12());
+    if (const QImage* bitmap = resources.artwork.bitmap(icon, view.isDarkened, resources.iconPixels, devicePixels)) {
+        ui::drawImage(painter, square, *bitmap);
+    }
     painter.restore();
     paintStatusBadge(painter, view, square, resources.symbols);
     paintHandoffBadge(painter, view, square, resources.symbols);

@@ -10,10 +10,21 @@
 // the notification badge at the top right, the status and Handoff badges at the bottom right; the
 // dot lies just outside the icon towards the palette's edge, where the caller's geometry puts it.
 //
-// IconArtwork keeps each icon image as the view toolkit draws it: premultiplied, in halving sizes
-// so that small icons are drawn from small pixels, and darkened once for pressed cells. It holds
-// what it converted until `retainOnly` drops the rest. Main thread only.
+// IconArtwork keeps each icon image as the view toolkit draws it: premultiplied, darkened once for
+// pressed cells, and in the pixel sizes it is drawn from, so that no frame scales a large image.
+//
+// - An icon's base sizes are every bitmap the icon cache prepared for it (the sizes its icon file
+//   has and the one asked for), halvings of the largest down to 16 pixels, and one of exactly the
+//   current unmagnified icon's pixels when given (the size most icons are drawn at). What is drawn
+//   depends on the image and that size alone, never on sizes drawn before.
+// - `bitmap` answers the bitmap to draw for a square `devicePixels` across: a base size within
+//   half a pixel (drawn one to one), else the smallest base size at least as large, or the largest.
+//   Magnified icons lie between the unmagnified size and the preparation size the cache drew for,
+//   so their source is at most twice as large as the square.
+// - `retainOnly` forgets every icon not drawn since its last call.
+// Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,8 +48,10 @@ namespace zelmar {
 
 class IconArtwork {
 public:
-    // The drawable sizes of `image`, darkened to 0.6 when asked, with one of exactly `pixels` across
-    // when given (the size most icons are drawn at, drawn then without scaling).
+    // The bitmap to draw `image` from in a square `devicePixels` across, darkened to 0.6 when
+    // asked; `iconPixels`: the unmagnified icon's pixels. Null when the image has nothing to draw.
+    const QImage* bitmap(const Image& image, bool darkened, std::optional<int> iconPixels, double devicePixels);
+    // The base sizes of `image` (darkened when asked), with one of exactly `pixels` when given.
     const std::vector<QImage>& representations(const Image& image, bool darkened, std::optional<int> pixels = {});
     // Forgets every image not drawn since the last call.
     void retainOnly();
@@ -47,10 +60,16 @@ public:
 private:
     struct Entry {
         Image image;
+        // The image's own sizes; with the unmagnified size; darkened.
+        std::vector<QImage> own;
         std::vector<QImage> plain;
         std::vector<QImage> darkened;
+        int exactPixels = 0;
         bool used = true;
     };
+
+    Entry& entry(const Image& image, std::optional<int> pixels);
+    const std::vector<QImage>& baseSizes(Entry& entry, bool darkened);
 
     std::unordered_map<const void*, Entry> entries_;
 };

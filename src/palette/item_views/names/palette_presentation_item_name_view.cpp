@@ -4,12 +4,88 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 #include "foundation/text/utf.h"
 #include "palette/item_views/names/palette_item_name_text_view.h"
 #include "palette/root_view/contrast/automatic_name_contrast.h"
 
 namespace zelmar {
-namespace {} // namespace
+namespace {
+
+// Room around a label's frame for the stencil's ring and glow (a point and a device pixel) and
+// for antialiased glyph edges.
+constexpr double kImagePadding = 2;
+
+// The painter's scale, when it only scales and moves (and so can copy an image one to one).
+std::optional<double> uniformScale(const QTransform& transform) {
+    if (transform.type() > QTransform::TxScale || transform.m11() <= 0 || transform.m11() != transform.m22()) {
+        return std::nullopt;
+    }
+    return transform.m11();
+}
+
+} // namespace
+
+void paintNameLabel(QPainter& painter, const platform::qt::QtTextMeasurement& measurement, const NameLabelLook& look,
+                    const QRectF& frame) {
+    const PaletteItemNameGlyphView glyphs{utf8ToUtf16(look.title).value_or(u"?"), look.size, look.weight,
+                                          look.lineCount};
+    QRectF rect = frame;
+    if (look.lineCount == 1) {
+        const double textHeight = glyphs.layout(measurement, rect.width()).height();
+        rect.setTop(rect.center().y() - textHeight / 2);
+    }
+    PaletteItemNameTextView{look.pixelLength, glyphs, look.colorMode, look.color}.paint(painter, measurement, rect);
+}
+
+void NameLabelImages::draw(QPainter& painter, const platform::qt::QtTextMeasurement& measurement,
+                           const NameLabelLook& look, const QRectF& frame) {
+    const QTransform toDevice = painter.deviceTransform();
+    const std::optional<double> scale = uniformScale(toDevice);
+    if (!scale || frame.isEmpty()) {
+        paintNameLabel(painter, measurement, look, frame);
+        return;
+    }
+    const Entry& label = entry(measurement, look, frame.size(), *scale);
+    const QPointF corner = toDevice.map(frame.topLeft() - QPointF(kImagePadding, kImagePadding));
+    const QPointF onPixels(std::round(corner.x()), std::round(corner.y()));
+    painter.save();
+    // Whole device pixels, one to one: a plain copy of the image's pixels.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(toDevice.inverted().map(onPixels), label.image);
+    painter.restore();
+}
+
+NameLabelImages::Entry& NameLabelImages::entry(const platform::qt::QtTextMeasurement& measurement,
+                                               const NameLabelLook& look, const QSizeF& size, double deviceScale) {
+    const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) {
+        return entry.matches(look, &measurement, size, deviceScale);
+    });
+    if (found != entries_.end()) {
+        found->used = true;
+        return *found;
+    }
+    const QSize pixels(static_cast<int>(std::ceil((size.width() + 2 * kImagePadding) * deviceScale)),
+                       static_cast<int>(std::ceil((size.height() + 2 * kImagePadding) * deviceScale)));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(deviceScale);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintNameLabel(painter, measurement, look, QRectF(QPointF(kImagePadding, kImagePadding), size));
+    painter.end();
+    ++renders_;
+    return entries_.emplace_back(Entry{look, &measurement, size.width(), size.height(), deviceScale, image, true});
+}
+
+void NameLabelImages::retainOnly() {
+    std::erase_if(entries_, [](const Entry& entry) { return !entry.used; });
+    for (Entry& entry : entries_) {
+        entry.used = false;
+    }
+}
 
 QRectF PalettePresentationItemNameView::frame(const PaletteMetrics& metrics, QPointF centre) const {
     const double width = metrics.nameLabelWidth();
@@ -17,24 +93,32 @@ QRectF PalettePresentationItemNameView::frame(const PaletteMetrics& metrics, QPo
     return {centre.x() - width / 2, centre.y() - height / 2, width, height};
 }
 
-void PalettePresentationItemNameView::paint(QPainter& painter, const PaletteMetrics& metrics,
-                                            const platform::qt::QtTextMeasurement& measurement, QPointF centre,
-                                            const std::optional<Rect>& screenFrame, WallpaperSampler* wallpaper) const {
-    const int lines = metrics.lineCountForName(title);
-    const PaletteItemNameGlyphView glyphs{utf8ToUtf16(title).value_or(u"?"), size, weight, lines};
-    QRectF rect = frame(metrics, centre);
-    if (lines == 1) {
-        const double textHeight = glyphs.layout(measurement, rect.width()).height();
-        rect.setTop(rect.center().y() - textHeight / 2);
-    }
+NameLabelLook PalettePresentationItemNameView::look(const PaletteMetrics& metrics,
+                                                    const std::optional<Rect>& screenFrame,
+                                                    WallpaperSampler* wallpaper) const {
+    NameLabelLook look{title, metrics.lineCountForName(title), size, weight, colorMode, color, pixelLength};
     if (usesAutomaticContrast && contrastRenderingAvailable(wallpaper)) {
         const Color fill =
             screenFrame ? automaticNameContrastFill(wallpaper, *screenFrame, platform::qt::colorFromQColor(color))
                         : platform::qt::colorFromQColor(color);
-        glyphs.paint(painter, measurement, rect, QColor::fromRgbF(fill.red, fill.green, fill.blue, fill.alpha));
-        return;
+        // A contrast fill is plain text in that colour.
+        look.colorMode = NameTextColorMode::automatic;
+        look.color = QColor::fromRgbF(fill.red, fill.green, fill.blue, fill.alpha);
     }
-    PaletteItemNameTextView{pixelLength, glyphs, colorMode, color}.paint(painter, measurement, rect);
+    return look;
+}
+
+void PalettePresentationItemNameView::paint(QPainter& painter, const PaletteMetrics& metrics,
+                                            const platform::qt::QtTextMeasurement& measurement, QPointF centre,
+                                            const std::optional<Rect>& screenFrame, WallpaperSampler* wallpaper,
+                                            NameLabelImages* images) const {
+    const NameLabelLook label = look(metrics, screenFrame, wallpaper);
+    const QRectF rect = frame(metrics, centre);
+    if (images) {
+        images->draw(painter, measurement, label, rect);
+    } else {
+        paintNameLabel(painter, measurement, label, rect);
+    }
 }
 
 } // namespace zelmar

@@ -1,7 +1,5 @@
 #include "palette/item_views/strip/palette_item_strip_view.h"
 
-#include "dragdrop/margins/clickable_margin_view.h"
-
 #include "platform/qt/qt_color.h"
 
 #include <QPainter>
@@ -18,7 +16,6 @@
 #include "palette/item_views/names/palette_presentation_item_name_view.h"
 #include "palette/item_views/strip/palette_item_cell_rules.h"
 #include "palette/root_view/contrast/automatic_name_contrast.h"
-#include "platform/windows/input_event.h"
 
 namespace zelmar {
 namespace {
@@ -44,7 +41,10 @@ PaletteItemStripView::PaletteItemStripView(std::shared_ptr<PaletteModel> model,
                                            PaletteItemStripHandlers handlers,
                                            PaletteLaunchAnimationDrawingSpace* drawingSpace)
     : model_(std::move(model)), dropState_(std::move(dropState)), services_(services), actions_(std::move(actions)),
-      handlers_(std::move(handlers)), drawingSpace_(drawingSpace), arrivalIconScale_(*services_.animator, 1.0),
+      handlers_(std::move(handlers)), drawingSpace_(drawingSpace),
+      presses_({*model_, services_, actions_, handlers_, cells_, frame_, state_, pressedItemID_,
+                [this](std::optional<PalettePresentationItemID> id) { setPressedItemID(std::move(id)); }}),
+      arrivalIconScale_(*services_.animator, 1.0),
       gapTask_(*services_.mainExecutor,
                [weakDrop = std::weak_ptr<PaletteDropState>(dropState_), weakModel = std::weak_ptr<PaletteModel>(model_),
                 executor = services_.mainExecutor](std::optional<std::uint64_t>) {
@@ -64,11 +64,14 @@ PaletteItemStripView::PaletteItemStripView(std::shared_ptr<PaletteModel> model,
            executor = services_.mainExecutor, transitions = handlers_.transitions](const TransitionArtworkKey& key) {
               return startTransitionWhenArtworkIsReady(weakModel, cache, executor, key.request, transitions);
           }) {
-    arrivalRedraw_ = arrivalIconScale_.changed().connect([this] { redraw_.emit(); });
+    arrivalRedraw_ = arrivalIconScale_.changed().connect([this] {
+        records_.reset();
+        redraw_.emit();
+    });
 }
 
 PaletteItemStripView::~PaletteItemStripView() {
-    contextMenus_.reset();
+    presses_.stop();
     gapTask_.cancel();
     arrivalTask_.cancel();
     transitionArtworkTask_.cancel();
@@ -118,14 +121,14 @@ void PaletteItemStripView::refresh(const ui::Transaction& transaction, const ui:
                                       state_.displayedItems, frame_.iconRenderingSize, iconPreparationSize(),
                                       environment.colorScheme == ui::ColorScheme::dark),
          services_.iconCache->appearanceGeneration()});
-    cells_ = computeCells(frame_);
+    setCells(computeCells(frame_));
     updateLaunchingIcons(environment);
 }
 
 void PaletteItemStripView::present(PaletteItemStripFrame frame) {
     frame_ = std::move(frame);
-    cells_ = computeCells(frame_);
-    const ArtworkLayerRecords records = artworkRecords();
+    setCells(computeCells(frame_));
+    const ArtworkLayerRecords& records = artworkRecords();
     for (const IconLayerRecord& icon : records.icons) {
         const auto found = launchingIcons_.find(cells_.items[icon.index].id);
         if (found != launchingIcons_.end() && found->second->anchor()) {
@@ -219,7 +222,19 @@ PaletteItemStripCells PaletteItemStripView::computeCells(const PaletteItemStripF
     return cells;
 }
 
-ArtworkLayerRecords PaletteItemStripView::artworkRecords() const {
+void PaletteItemStripView::setCells(PaletteItemStripCells cells) {
+    cells_ = std::move(cells);
+    records_.reset();
+}
+
+const ArtworkLayerRecords& PaletteItemStripView::artworkRecords() {
+    if (!records_) {
+        records_ = makeArtworkRecords();
+    }
+    return *records_;
+}
+
+ArtworkLayerRecords PaletteItemStripView::makeArtworkRecords() const {
     ArtworkLayerInputs inputs;
     inputs.metrics = &frame_.metrics;
     inputs.edge = state_.configuration.edge;
@@ -267,7 +282,7 @@ PaletteItemIconView PaletteItemStripView::iconView(const IconLayerRecord& record
 }
 
 void PaletteItemStripView::updateLaunchingIcons(const ui::EnvironmentValues& environment) {
-    const ArtworkLayerRecords records = artworkRecords();
+    const ArtworkLayerRecords& records = artworkRecords();
     PresentationItemIDs present;
     for (const IconLayerRecord& record : records.icons) {
         const PalettePresentationItem& item = cells_.items[record.index];
@@ -316,7 +331,7 @@ void PaletteItemStripView::updateLaunchingIcons(const ui::EnvironmentValues& env
 }
 
 void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues& environment) {
-    const ArtworkLayerRecords records = artworkRecords();
+    const ArtworkLayerRecords& records = artworkRecords();
     const int iconPixels = static_cast<int>(
         std::lround(frame_.metrics.iconSize * frame_.metrics.runtimeScale() * environment.displayScale));
     IconPaintResources resources{artwork_, iconPixels, *services_.symbols, *services_.measurement,
@@ -367,23 +382,12 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
             screenFrame = Rect(frame.minX() + origin.x, origin.y - frame.maxY(), frame.width(), frame.height());
         }
         name.paint(painter, frame_.metrics, *services_.measurement, QPointF(frame.midX(), frame.midY()), screenFrame,
-                   services_.wallpaper);
+                   services_.wallpaper, &names_);
     }
     painter.restore();
     paintCellDecorations(painter, environment);
     artwork_.retainOnly();
-}
-
-PaletteItemCellContext PaletteItemStripView::cellContext(std::size_t index) const {
-    PaletteItemCellContext context;
-    context.item = &cells_.items[index];
-    context.hitRect = cells_.hitRects[index];
-    context.magnified = frame_.magnification && frame_.magnification->items.size() > index
-                            ? &frame_.magnification->items[index]
-                            : nullptr;
-    context.metrics = &frame_.metrics;
-    context.isEditing = state_.editingMode.has_value();
-    return context;
+    names_.retainOnly();
 }
 
 void PaletteItemStripView::paintCellDecorations(QPainter& painter, const ui::EnvironmentValues& environment) {
@@ -396,7 +400,7 @@ void PaletteItemStripView::paintCellDecorations(QPainter& painter, const ui::Env
         if (hidden || transitioning) {
             continue;
         }
-        const PaletteItemCellContext cell = cellContext(i);
+        const PaletteItemCellContext cell = stripCellContext(cells_, frame_, state_, i);
         const QPointF origin(cell.hitRect.minX(), cell.hitRect.minY());
         if (showsSpacerOutline(item, cell.isEditing, hidden)) {
             const Rect outline = spacerOutlineRect(cell);
@@ -419,7 +423,7 @@ void PaletteItemStripView::paintCellDecorations(QPainter& painter, const ui::Env
 
 void PaletteItemStripView::paintLaunchCopies(QPainter& painter, QPointF stripOrigin,
                                              const ui::EnvironmentValues& environment) {
-    const ArtworkLayerRecords records = artworkRecords();
+    const ArtworkLayerRecords& records = artworkRecords();
     IconPaintResources resources{artwork_, std::nullopt, *services_.symbols, *services_.measurement,
                                  environment.colorScheme};
     for (const IconLayerRecord& record : records.icons) {
@@ -445,234 +449,34 @@ void PaletteItemStripView::paintLaunchCopies(QPainter& painter, QPointF stripOri
     }
 }
 
-std::optional<std::size_t> PaletteItemStripView::cellAt(Point point) const {
-    const std::size_t n = std::min(cells_.items.size(), cells_.hitRects.size());
-    for (std::size_t i = n; i-- > 0;) {
-        const PalettePresentationItem& item = cells_.items[i];
-        if (presentationItemIDMatches(item.id, state_.hiddenItemID) || cells_.transitioningItemIDs.contains(item.id)) {
-            continue;
-        }
-        if (cells_.hitRects[i].contains(point)) {
-            return i;
-        }
-    }
-    return std::nullopt;
-}
-
 void PaletteItemStripView::setPressedItemID(std::optional<PalettePresentationItemID> id) {
     if (pressedItemID_ != id) {
         pressedItemID_ = std::move(id);
+        records_.reset();
         redraw_.emit();
     }
 }
 
 bool PaletteItemStripView::defersMoveWindowRestoration(Point point) const {
-    const std::optional<std::size_t> index = cellAt(point);
+    const std::optional<std::size_t> index = stripCellAt(cells_, state_, point);
     return index && zelmar::defersMoveWindowRestoration(cells_.items[*index], state_.editingMode.has_value());
 }
 
 bool PaletteItemStripView::mousePressed(Point point, std::uint64_t modifierFlags, bool secondary) {
-    if (isPresentingContextMenu_) {
-        return true;
-    }
-    press_.reset();
-    pressMachine_ = ItemPressMachine{};
-    const std::optional<std::size_t> index = cellAt(point);
-    if (!index) {
-        if (!secondary && (modifierFlags & platform::ModifierFlags::control) == 0) {
-            return false;
-        }
-        presentPaletteMenu(point, modifierFlags, secondary);
-        return true;
-    }
-    pressCell(*index, cellContext(*index).hitRect, point, modifierFlags, secondary, false);
-    return true;
+    return presses_.mousePressed(point, modifierFlags, secondary);
 }
 
 bool PaletteItemStripView::marginPressed(std::size_t index, const Rect& target, Point point,
                                          std::uint64_t modifierFlags, bool secondary) {
-    if (isPresentingContextMenu_) {
-        return true;
-    }
-    press_.reset();
-    pressMachine_ = ItemPressMachine{};
-    if (index >= cells_.items.size()) {
-        return false;
-    }
-    pressCell(index, target, point, modifierFlags, secondary, true);
-    return true;
-}
-
-void PaletteItemStripView::pressCell(std::size_t index, const Rect& bounds, Point point, std::uint64_t modifierFlags,
-                                     bool secondary, bool inMargin) {
-    const PaletteItemCellContext cell = cellContext(index);
-    const PalettePresentationItem item = cells_.items[index];
-    bool onRemovalButton = false;
-    if (!inMargin && showsRemovalButton(item, state_.showsItemRemovalButtons, false)) {
-        const double size = removalButtonSize(frame_.metrics.iconSize * frame_.metrics.runtimeScale());
-        const Point centre = removalButtonCentre(cell);
-        const double dx = point.x - cell.hitRect.minX() - centre.x;
-        const double dy = point.y - cell.hitRect.minY() - centre.y;
-        onRemovalButton = dx * dx + dy * dy <= size * size / 4;
-    }
-    press_ = Press{index, bounds.origin, inMargin};
-    const bool trashCanOpen = actions_.canOpenTrash && actions_.canOpenTrash(item);
-    ItemPressMachine& machine = pressMachine_;
-    machine.bounds = Rect{{0, 0}, bounds.size};
-    machine.showsPrimaryClickPressedState = !onRemovalButton && showsPrimaryClickPressedState(item, trashCanOpen);
-    machine.defersMoveWindowRestoration = zelmar::defersMoveWindowRestoration(item, state_.editingMode.has_value());
-    machine.onPressChanged = [this, item](bool pressed) {
-        setPressedItemID(pressedItemAfterPress(pressedItemID_, item, pressed));
-    };
-    // The cell context points into the cells of this frame, which a refresh between the press and
-    // the release replaces: it is made again when the decision falls.
-    machine.clickOpensContextMenu = [this, index, id = item.id](std::uint64_t flags, Point inCell) {
-        if (index >= cells_.items.size() || cells_.items[index].id != id) {
-            return (flags & platform::ModifierFlags::control) != 0;
-        }
-        return clickOpensContextMenu(cellContext(index), flags, inCell, state_.configuration);
-    };
-    machine.onPrimaryClick = [this, item, onRemovalButton](std::uint64_t flags) {
-        if (onRemovalButton) {
-            if (const PaletteItem* pinned = item.pinnedItem(); pinned && actions_.removeItem) {
-                actions_.removeItem(*pinned, model_->id(), model_->displayRecordID());
-            }
-        } else if (handlers_.onPrimaryClick) {
-            handlers_.onPrimaryClick(item, flags);
-        }
-    };
-    // Nothing is dragged out of a margin.
-    machine.onDragStarted =
-        inMargin ? std::function<void(const ItemPressEvent&)>() : [this, item](const ItemPressEvent&) {
-            const auto ordered = model_->orderedPresentationItems();
-            const bool isOrdered =
-                std::any_of(ordered.begin(), ordered.end(),
-                            [&](const PalettePresentationItem& other) { return other.id == item.id; });
-            const std::optional<PaletteItemDragStart> drag =
-                dragStartAction(item, state_.editingMode.has_value(), state_.configuration, isOrdered);
-            if (drag && services_.dragStarter) {
-                services_.dragStarter->beginDrag(*drag, item);
-            }
-        };
-    machine.contextMenuShouldShowPressedState = [](const ItemPressEvent&, Point) { return true; };
-    machine.presentContextMenu = [this, item, rect = cell.hitRect](const ItemPressEvent& event) {
-        presentContextMenu(item, rect, event);
-    };
-    const ItemPressEvent event = pressEvent(
-        secondary ? platform::EventType::rightMouseDown : platform::EventType::leftMouseDown, point, modifierFlags);
-    secondary ? machine.rightMouseDown(event) : machine.mouseDown(event);
-}
-
-ItemPressEvent PaletteItemStripView::pressEvent(platform::EventType type, Point point,
-                                                std::uint64_t modifierFlags) const {
-    const Point cellOrigin = press_ ? press_->cellOrigin : Point{};
-    return {type, point, {point.x - cellOrigin.x, point.y - cellOrigin.y}, modifierFlags};
-}
-
-std::optional<Point> PaletteItemStripView::screenPoint(Point point) const {
-    if (!frame_.contentOriginInScreen) {
-        return std::nullopt;
-    }
-    const Point origin = *frame_.contentOriginInScreen;
-    return Point{origin.x + point.x, origin.y - point.y};
-}
-
-void PaletteItemStripView::presentContextMenu(const PalettePresentationItem& item, const Rect& cellRect,
-                                              const ItemPressEvent& event) {
-    if (!actions_.makeItemMenu) {
-        return;
-    }
-    const Uuid paletteID = model_->id();
-    const Uuid displayRecordID = model_->displayRecordID();
-    const std::optional<Point> topLeft = screenPoint(cellRect.origin);
-    const Rect anchor =
-        topLeft ? Rect{topLeft->x, topLeft->y - cellRect.height(), cellRect.width(), cellRect.height()} : Rect{};
-    auto provider = [this, item, paletteID, displayRecordID, anchor](const ItemPressEvent& source) {
-        std::function<void()> customize;
-        if (handlers_.onCustomizeItem) {
-            customize = [onCustomize = handlers_.onCustomizeItem, item, anchor] { onCustomize(item, anchor); };
-        }
-        return actions_.makeItemMenu(item, paletteID, displayRecordID, source.modifierFlags, std::move(customize));
-    };
-    presentMenu(std::move(provider), true, {cellRect.midX(), cellRect.midY()}, event);
-}
-
-void PaletteItemStripView::presentPaletteMenu(Point point, std::uint64_t modifierFlags, bool secondary) {
-    if (!actions_.makePaletteMenu) {
-        return;
-    }
-    auto provider = [this, paletteID = model_->id(), displayRecordID = model_->displayRecordID()](
-                        const ItemPressEvent&) { return actions_.makePaletteMenu(paletteID, displayRecordID); };
-    const ItemPressEvent event{secondary ? platform::EventType::rightMouseDown : platform::EventType::leftMouseDown,
-                               point, point, modifierFlags};
-    presentMenu(std::move(provider), false, point, event);
-}
-
-void PaletteItemStripView::presentMenu(
-    std::function<std::shared_ptr<platform::Menu>(const ItemPressEvent&)> menuProvider, bool centersOnSourceView,
-    Point centre, const ItemPressEvent& event) {
-    if (!services_.menus || !services_.screens) {
-        return;
-    }
-    if (!contextMenus_) {
-        contextMenus_ = std::make_unique<PaletteContextMenuInteraction>(*services_.menus, *services_.screens);
-    }
-    PaletteContextMenuInteraction& menus = *contextMenus_;
-    const Uuid paletteID = model_->id();
-    const Uuid displayRecordID = model_->displayRecordID();
-    menus.menuProvider = std::move(menuProvider);
-    menus.contextMenuPositioning = PaletteContextMenuPositioning{
-        state_.configuration.edge,
-        press_ && press_->inMargin ? ClickableMarginView::contextMenuClickableMargin(frame_.metrics.margin)
-                                   : frame_.metrics.margin,
-        frame_.metrics.editMoveTabMetrics().endInset, centersOnSourceView};
-    menus.onMenuTracking = [this, paletteID, displayRecordID](bool isOpen) {
-        if (actions_.reportContextMenuTracking) {
-            actions_.reportContextMenuTracking(paletteID, displayRecordID, isOpen);
-        }
-    };
-    // Only a cell's menu draws its cell pressed.
-    if (centersOnSourceView) {
-        menus.willOpenMenu = [this](const ItemPressEvent& source) { pressMachine_.willOpenMenu(source); };
-        menus.didCloseMenu = [this] { pressMachine_.didCloseMenu(); };
-    } else {
-        menus.willOpenMenu = nullptr;
-        menus.didCloseMenu = nullptr;
-    }
-    ContextMenuSource source;
-    const std::optional<Point> pointer = screenPoint(event.locationInWindow);
-    const std::optional<Point> sourceCentre = screenPoint(centre);
-    if (pointer && sourceCentre) {
-        source.window = handlers_.contextMenuWindow ? handlers_.contextMenuWindow() : std::nullopt;
-        source.pointer = *pointer;
-        source.sourceViewCentre = *sourceCentre;
-    }
-    isPresentingContextMenu_ = true;
-    menus.presentContextMenu(event, source);
-    isPresentingContextMenu_ = false;
+    return presses_.marginPressed(index, target, point, modifierFlags, secondary);
 }
 
 bool PaletteItemStripView::mouseDragged(Point point) {
-    if (!press_) {
-        return false;
-    }
-    if (press_->cell < cells_.items.size()) {
-        pressMachine_.mouseDragged(pressEvent(platform::EventType::leftMouseDragged, point, 0));
-    }
-    return true;
+    return presses_.mouseDragged(point);
 }
 
 bool PaletteItemStripView::mouseReleased(Point point, std::uint64_t modifierFlags, bool secondary) {
-    if (!press_) {
-        return false;
-    }
-    if (press_->cell < cells_.items.size()) {
-        const ItemPressEvent event = pressEvent(
-            secondary ? platform::EventType::rightMouseUp : platform::EventType::leftMouseUp, point, modifierFlags);
-        secondary ? pressMachine_.rightMouseUp(event) : pressMachine_.mouseUp(event);
-    }
-    press_.reset();
-    return true;
+    return presses_.mouseReleased(point, modifierFlags, secondary);
 }
 
 } // namespace zelmar

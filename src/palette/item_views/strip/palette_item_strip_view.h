@@ -12,113 +12,27 @@
 // - `refresh` runs inside the owner's observed update: it reads the model and the drop state, keeps
 //   the launching icons and the arrival scale in step and (re)starts the three tasks (drop gap,
 //   arrival, transition artwork). `present` hands it the geometry of one frame; `paint` draws it.
-// - Pointer events come in strip coordinates and go to the topmost cell whose hit rectangle holds
-//   the point; a press that moves more than 4 points starts the cell's drag, when it has one.
+// - Pointer events come in strip coordinates and go to its presses (palette_item_strip_presses.h).
 // - `redraw` fires whenever something only drawn (an arrival, a bounce) moved.
 // Main thread only; the services outlive the strip.
 
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
-#include <vector>
 
-#include "dragdrop/state/palette_drop_state.h"
-#include "foundation/async/executors/executor.h"
 #include "foundation/observation/signal.h"
-#include "icons/cache/item_icon_cache.h"
-#include "items/interaction/item_press_machine.h"
-#include "items/interaction/presentation/palette_context_menu_interaction.h"
-#include "layout/geometry/metrics/magnification_layout.h"
-#include "layout/geometry/presentation/palette_animation_values.h"
 #include "palette/item_views/artwork/palette_item_artwork_layers.h"
 #include "palette/item_views/icon/palette_item_icon_view.h"
-#include "palette/item_views/strip/palette_item_cell_rules.h"
-#include "palette/item_views/strip/palette_item_drag_starts.h"
-#include "palette/item_views/strip/palette_item_strip_tasks.h"
-#include "palette/model/palette_model.h"
+#include "palette/item_views/names/palette_presentation_item_name_view.h"
+#include "palette/item_views/strip/palette_item_strip_inputs.h"
+#include "palette/item_views/strip/palette_item_strip_presses.h"
 #include "palette/root_view/launch/palette_launching_icon.h"
-#include "palette/wallpaper/wallpaper_sampler.h"
-#include "platform/qt/qt_text_measurement.h"
-#include "ui/animation/animated_value.h"
-#include "ui/symbols/symbol_catalog.h"
 #include "ui/views/keyed_task.h"
 
 class QPainter;
 
 namespace zelmar {
-
-// What every palette's item views share; all outlive them.
-struct PaletteItemViewServices {
-    ui::Animator* animator = nullptr;
-    Executor* mainExecutor = nullptr;
-    ItemIconCache* iconCache = nullptr;
-    const platform::qt::QtTextMeasurement* measurement = nullptr;
-    const ui::SymbolCatalog* symbols = nullptr;
-    // What lies behind palettes; none: no automatic name contrast.
-    WallpaperSampler* wallpaper = nullptr;
-    // Drag and drop's drag sources; none: cells start no drags.
-    PaletteItemDragStarter* dragStarter = nullptr;
-    // Where context menus open; without either, cells open no menus.
-    platform::Menus* menus = nullptr;
-    const platform::Screens* screens = nullptr;
-};
-
-// The central model as the item views ask it; an absent function answers no, nothing or 0.
-struct PaletteItemActions {
-    // Observed.
-    std::function<bool(const PalettePresentationItem&)> isLaunching;
-    std::function<double(const std::optional<RunningApplicationIdentity>&)> launchAnimationDelay;
-    std::function<std::optional<std::string>(const PalettePresentationItem&, const PaletteConfiguration&)> badgeLabel;
-    std::function<bool(const PalettePresentationItem&)> canOpenTrash;
-    std::function<void(const PaletteItem&, const Uuid& paletteID, const Uuid& displayRecordID)> removeItem;
-    std::function<void(const Uuid& paletteID, const Uuid& displayRecordID, bool isOpen)> reportContextMenuTracking;
-    // The cell's context menu; `customizeItem` opens the customization popover for the cell.
-    std::function<std::shared_ptr<platform::Menu>(const PalettePresentationItem&, const Uuid& paletteID,
-                                                  const Uuid& displayRecordID, std::uint64_t modifierFlags,
-                                                  std::function<void()> customizeItem)>
-        makeItemMenu;
-    // The menu of the palette itself, for a press on its free space; none when the palette has no
-    // model there.
-    std::function<std::shared_ptr<platform::Menu>(const Uuid& paletteID, const Uuid& displayRecordID)> makePaletteMenu;
-};
-
-struct PaletteItemStripHandlers {
-    std::function<void(const PalettePresentationItem&, std::uint64_t modifierFlags)> onPrimaryClick;
-    // The anchor is the cell's frame on screen.
-    std::function<void(const PalettePresentationItem&, const Rect&)> onCustomizeItem;
-    TransitionStartHandlers transitions;
-    // The window a context menu opens from, read when it opens; none: the standard placement.
-    std::function<std::optional<ContextMenuSourceWindow>()> contextMenuWindow;
-};
-
-// The geometry the root view presents for one frame.
-struct PaletteItemStripFrame {
-    PaletteMetrics metrics;
-    double iconRenderingSize = 0;
-    std::optional<PaletteItemValues> presentedItemScales;
-    std::optional<PaletteItemValues> presentedGapOffsets;
-    std::optional<double> presentedGapScale;
-    std::optional<std::vector<Rect>> presentedCellRects;
-    std::optional<PaletteMagnificationLayout> magnification;
-    std::optional<double> renderedContentLength;
-    double transitionLengthAlignment = 0.5;
-    // The strip's origin in the window content, and on screen (y up) when known.
-    Point contentOrigin;
-    std::optional<Point> contentOriginInScreen;
-};
-
-// The cells of one frame: what the strip draws and hit-tests.
-struct PaletteItemStripCells {
-    std::vector<PalettePresentationItem> items;
-    std::vector<double> layoutScales;
-    std::vector<Rect> baseRects;
-    std::vector<Rect> hitRects;
-    Size transitionOffset;
-    PresentationItemIDs transitioningItemIDs;
-};
 
 class PaletteItemStripView {
 public:
@@ -143,12 +57,12 @@ public:
     // cell's margin target lies: the cell's press, click and menu, but no drag.
     bool marginPressed(std::size_t index, const Rect& target, Point point, std::uint64_t modifierFlags,
                        bool secondary = false);
-    bool hasCellAt(Point point) const { return cellAt(point).has_value(); }
+    bool hasCellAt(Point point) const { return stripCellAt(cells_, state_, point).has_value(); }
     // Whether a plain primary press at `point` lands on a cell that has the palette window restore
     // moved windows only after its click.
     bool defersMoveWindowRestoration(Point point) const;
     // The palette window took the click: the pending press ends, and its release is no click.
-    void cancelPendingPress() { pressMachine_.cancelPendingPress(); }
+    void cancelPendingPress() { presses_.cancelPendingPress(); }
     bool mouseDragged(Point point);
     bool mouseReleased(Point point, std::uint64_t modifierFlags, bool secondary = false);
 
@@ -161,52 +75,19 @@ public:
     double iconPreparationSize() const;
     Signal<>& redraw() { return redraw_; }
 
-    // What the model and drop state said at the last refresh.
-    struct ObservedState {
-        PaletteConfiguration configuration;
-        std::vector<PalettePresentationItem> displayedItems;
-        std::optional<ItemTransitionPresentation> transition;
-        std::optional<PaletteDropState::GapPresentation> gap;
-        std::optional<PalettePresentationItemID> hiddenItemID;
-        std::optional<PalettePresentationItemID> targetedItemID;
-        std::optional<PaletteDropState::ItemArrivalPresentation> arrival;
-        std::optional<EditingMode> editingMode;
-        bool showsItemRemovalButtons = false;
-        std::optional<PalettePresentationItemID> folderContentsItemID;
-        NameTextShade nameTextShade = NameTextShade::light;
-        bool isVisibleForTooltips = true;
-        PresentationItemIDs hiddenMinimizedWindowArtwork;
-        PresentationItemIDs launchingItemIDs;
-        bool usesFastIconRendering = false;
-    };
+    using ObservedState = PaletteItemStripState;
     const ObservedState& state() const { return state_; }
 
 private:
-    // The cell under a press, which takes the press's later events.
-    struct Press {
-        std::size_t cell;
-        Point cellOrigin;
-        bool inMargin = false;
-    };
-
     PaletteItemStripCells computeCells(const PaletteItemStripFrame& frame) const;
-    ArtworkLayerRecords artworkRecords() const;
+    // Cells of a new frame or state: their artwork records are made again when next asked for.
+    void setCells(PaletteItemStripCells cells);
+    // The artwork records of the current cells, made once for the frame that `present` handed in
+    // and drawn by both paints.
+    const ArtworkLayerRecords& artworkRecords();
+    ArtworkLayerRecords makeArtworkRecords() const;
     PaletteItemIconView iconView(const IconLayerRecord& record) const;
     void updateLaunchingIcons(const ui::EnvironmentValues& environment);
-    std::optional<std::size_t> cellAt(Point point) const;
-    PaletteItemCellContext cellContext(std::size_t index) const;
-    // `bounds`: where the press may be released to click (strip coordinates).
-    void pressCell(std::size_t index, const Rect& bounds, Point point, std::uint64_t modifierFlags, bool secondary,
-                   bool inMargin);
-    ItemPressEvent pressEvent(platform::EventType type, Point point, std::uint64_t modifierFlags) const;
-    // A point of the strip on screen (y up); none before the strip is placed on screen.
-    std::optional<Point> screenPoint(Point point) const;
-    void presentContextMenu(const PalettePresentationItem& item, const Rect& cellRect, const ItemPressEvent& event);
-    // A secondary or Control press on the strip's free space: the palette's menu at the pointer.
-    void presentPaletteMenu(Point point, std::uint64_t modifierFlags, bool secondary);
-    // Pops up what `menuProvider` gives beside the palette, centred on `centre` or on the pointer.
-    void presentMenu(std::function<std::shared_ptr<platform::Menu>(const ItemPressEvent&)> menuProvider,
-                     bool centersOnSourceView, Point centre, const ItemPressEvent& event);
     void paintCellDecorations(QPainter& painter, const ui::EnvironmentValues& environment);
 
     std::shared_ptr<PaletteModel> model_;
@@ -219,13 +100,11 @@ private:
     ObservedState state_;
     PaletteItemStripFrame frame_;
     PaletteItemStripCells cells_;
+    std::optional<ArtworkLayerRecords> records_;
     std::optional<PalettePresentationItemID> pressedItemID_;
-    std::optional<Press> press_;
-    ItemPressMachine pressMachine_;
-    std::unique_ptr<PaletteContextMenuInteraction> contextMenus_;
-    // Set while a context menu is tracked: presses then belong to the menu.
-    bool isPresentingContextMenu_ = false;
+    PaletteItemStripPresses presses_;
     IconArtwork artwork_;
+    NameLabelImages names_;
     ui::AnimatedValue<double> arrivalIconScale_;
     std::unordered_map<PalettePresentationItemID, std::unique_ptr<PaletteLaunchingIcon>> launchingIcons_;
     std::unordered_map<PalettePresentationItemID, Connection> launchRedraws_;

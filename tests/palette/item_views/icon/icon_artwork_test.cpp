@@ -1,6 +1,10 @@
 #include "palette/item_views/icon/palette_item_icon_view.h"
 
+#include "platform/qt/qt_image.h"
+
 #include "support/qt/qt_application.h"
+
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +14,19 @@ namespace {
 Image opaqueSquare(int pixels) {
     const Size size{static_cast<double>(pixels), static_cast<double>(pixels)};
     return Image(size, {*ImageRepresentation::filled(pixels, pixels, PremultipliedPixel{200, 40, 40, 255})});
+}
+
+// A disc on a clear square, so that scaled sizes differ in more than their size.
+Image disc(int pixels) {
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(40, 120, 220));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(0, 0, pixels, pixels).adjusted(4, 4, -4, -4));
+    painter.end();
+    return *platform::qt::imageFromQImage(image);
 }
 
 TEST(IconArtwork, AnIconHasItsHalvingsAndOneExactSizeHoweverOftenItIsDrawn) {
@@ -34,6 +51,48 @@ TEST(IconArtwork, AnEmptyIconHasNothingToDrawAndGrowsNothingFrameByFrame) {
         EXPECT_TRUE(artwork.representations(loading, false, 64).empty()) << frame;
         EXPECT_TRUE(artwork.representations(loading, true, 64).empty()) << frame;
     }
+}
+
+TEST(IconArtwork, ASquareIsDrawnFromTheBaseSizeItCoversOrTheSmallestLargerOne) {
+    test_support::qtApplication();
+    IconArtwork artwork;
+    const Image icon = disc(256);
+    const std::vector<std::pair<double, int>> cases{{96.4, 96},   {95.6, 96}, {97, 128}, {128.2, 128},
+                                                    {170.4, 256}, {300, 256}, {20, 32}};
+    for (const auto& [devicePixels, pixels] : cases) {
+        const QImage* bitmap = artwork.bitmap(icon, false, 96, devicePixels);
+        ASSERT_NE(bitmap, nullptr) << devicePixels;
+        EXPECT_EQ(bitmap->width(), pixels) << devicePixels;
+    }
+}
+
+TEST(IconArtwork, TheIconCachesPreparedSizesAreBaseSizes) {
+    test_support::qtApplication();
+    const ImageRepresentation large = disc(256).representations().front();
+    const ImageRepresentation prepared = disc(176).representations().front();
+    IconArtwork artwork;
+    const Image icon(Size{128, 128}, {large, prepared});
+    EXPECT_EQ(artwork.bitmap(icon, false, 96, 176)->width(), 176);
+    EXPECT_EQ(artwork.bitmap(icon, false, 96, 170)->width(), 176);
+}
+
+// What is drawn depends on the image and the current unmagnified size, never on earlier draws.
+TEST(IconArtwork, AfterAnotherUnmagnifiedSizeKeptBitmapsEqualFreshOnes) {
+    test_support::qtApplication();
+    const Image icon = disc(256);
+    IconArtwork kept;
+    ASSERT_NE(kept.bitmap(icon, false, 96, 96), nullptr);
+    ASSERT_NE(kept.bitmap(icon, true, 96, 96), nullptr);
+    for (const bool darkened : {false, true}) {
+        for (const double pixels : {48.0, 90.0, 100.0}) {
+            IconArtwork fresh;
+            EXPECT_TRUE(*kept.bitmap(icon, darkened, 48, pixels) == *fresh.bitmap(icon, darkened, 48, pixels))
+                << darkened << " " << pixels;
+        }
+    }
+    kept.retainOnly();
+    kept.retainOnly();
+    EXPECT_EQ(kept.count(), 0u) << "not drawn in the last frame";
 }
 
 } // namespace
