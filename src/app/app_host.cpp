@@ -3,6 +3,7 @@
 #include "app/core/palette_views.h"
 #include "icons/cache/native/workspace_icons.h"
 #include "platform/input/input_dispatcher.h"
+#include "platform/linux/linux_file_system.h"
 #include "platform/qt/input/qt_cursors.h"
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_pasteboard.h"
@@ -67,9 +68,10 @@ std::filesystem::path AppHost::worldsFolder(const platform::SystemInfo& realHost
 
 Expected<void, Error> AppHost::claimWorldFolder() {
     const std::filesystem::path worlds = worldsFolder(realHost_);
+    platform::linux_host::LinuxFileSystem files;
     for (int number = 1; number <= kMaximumWorlds; ++number) {
         const std::string name = number == 1 ? "world" : "world-" + std::to_string(number);
-        Expected<std::optional<InstanceLock>, Error> lock = InstanceLock::acquire(worlds / (name + ".lock"));
+        Expected<std::optional<InstanceLock>, Error> lock = InstanceLock::acquire(files, worlds / (name + ".lock"));
         if (!lock) {
             return unexpected(std::move(lock).error());
         }

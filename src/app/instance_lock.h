@@ -4,13 +4,16 @@
 // value lives. Programs use it to claim a folder (the settings, the simulated Mac's disk) before
 // they touch it.
 //
-// - `acquire` creates the file (and its folder) when missing and takes an advisory lock on it
-//   without waiting. Another process that holds it makes the answer none; a file that cannot be
-//   opened or locked is an error.
+// - `acquire` creates the file (and its folder) when missing and takes the file system's lock on
+//   it (`FileSystem::lockFile`) without waiting. Another process that holds it makes the answer
+//   none; a file that cannot be opened or locked, a link, or a file that is not the real user's
+//   own regular file with one link is an error naming the file.
 // - The kernel drops the lock when the process ends, however it ends, so a crash never leaves a
 //   folder claimed. The descriptor is closed on exec, so helper programs do not inherit the lock.
 // - The lock belongs to one open file: a second `acquire` of the same file in the same process
 //   finds it held.
+
+#include "platform/files/file_system.h"
 
 #include "foundation/error.h"
 #include "foundation/expected.h"
@@ -22,21 +25,17 @@ namespace zelmar::app {
 
 class InstanceLock {
 public:
-    static Expected<std::optional<InstanceLock>, Error> acquire(const std::filesystem::path& file);
-
-    InstanceLock(InstanceLock&& other) noexcept;
-    InstanceLock& operator=(InstanceLock&& other) noexcept;
-    InstanceLock(const InstanceLock&) = delete;
-    InstanceLock& operator=(const InstanceLock&) = delete;
-    ~InstanceLock();
+    static Expected<std::optional<InstanceLock>, Error> acquire(platform::FileSystem& files,
+                                                                const std::filesystem::path& file);
 
     const std::filesystem::path& file() const { return file_; }
 
 private:
-    InstanceLock(std::filesystem::path file, int descriptor) : file_(std::move(file)), descriptor_(descriptor) {}
+    InstanceLock(std::filesystem::path file, platform::FileLock lock)
+        : file_(std::move(file)), lock_(std::move(lock)) {}
 
     std::filesystem::path file_;
-    int descriptor_ = -1;
+    platform::FileLock lock_;
 };
 
 } // namespace zelmar::app

@@ -3,6 +3,7 @@
 #include "app/core/shell/crash_report_setup.h"
 
 #include "palette/root_view/palette_root_view.h"
+#include "platform/linux/linux_file_system.h"
 #include "platform/linux/linux_system_info.h"
 #include "platform/linux/processes/local_crash_reporter.h"
 #include "platform/linux/processes/process_memory.h"
@@ -170,7 +171,8 @@ bool Program::claimSettingsFolder() {
     // Before anything is touched: a second program on the same settings would fight the first
     // over every key and clear its simulated Mac.
     const std::filesystem::path settings = platform::linux_host::LinuxSystemInfo().preferencesFolder();
-    Expected<std::optional<InstanceLock>, Error> lock = InstanceLock::acquire(settings / kInstanceLockName);
+    platform::linux_host::LinuxFileSystem files;
+    Expected<std::optional<InstanceLock>, Error> lock = InstanceLock::acquire(files, settings / kInstanceLockName);
     if (!lock) {
         // Without a lock file the settings cannot be written either; the run goes on as before.
         Loggers::app.error("Could not claim the settings folder: %{public}@", lock.error());

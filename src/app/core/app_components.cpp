@@ -481,6 +481,7 @@ void AppComponents::composeSpaceReservation(const Inputs& inputs) {
         ZelmarVekDockMaskInputRouter::liveAccess(host.windowServer, host.eventTaps),
         ZelmarVekDockMaskInputRouter::liveTapAccess(host.eventTaps, iconSizingDockTapDiagnostics()),
         dockProcessIdentity, iconSizingDockTapDiagnostics());
+    paletteWindows->setDockMaskInputRouter(dockMaskInputRouter);
     privateCAFilter = std::make_unique<PrivateCAFilter>(*host.coreAnimationFilters);
     DockReservationLiveInputs live;
     live.mainExecutor = &main;

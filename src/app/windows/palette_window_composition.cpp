@@ -8,6 +8,8 @@
 
 #include <QGuiApplication>
 
+#include <limits>
+
 namespace zelmar::app {
 
 namespace {
@@ -135,6 +137,19 @@ std::unique_ptr<PaletteWindowComposition> PaletteWindowComposition::compose(Inpu
 
 void PaletteWindowComposition::setGlobalPointerMonitor(std::shared_ptr<GlobalPointerMonitor> monitor) {
     services.globalPointerMonitor = std::move(monitor);
+    factory = makePaletteWindowControllerFactory(services);
+}
+
+void PaletteWindowComposition::setDockMaskInputRouter(std::weak_ptr<ZelmarVekDockMaskInputRouter> router) {
+    services.dockMaskRoutedWindowNumber = [router = std::move(router)](std::int64_t window,
+                                                                       Point point) -> std::optional<std::int64_t> {
+        const std::shared_ptr<ZelmarVekDockMaskInputRouter> alive = router.lock();
+        if (!alive || window <= 0 || window > std::numeric_limits<platform::WindowNumber>::max()) {
+            return std::nullopt;
+        }
+        const auto destination = alive->destination(static_cast<platform::WindowNumber>(window), point);
+        return destination ? std::optional<std::int64_t>(destination->windowNumber) : std::nullopt;
+    };
     factory = makePaletteWindowControllerFactory(services);
 }
 

@@ -11,6 +11,8 @@
 #include "palette/coordination/panels/companion_panels.h"
 #include "palette/window/controller/palette_window_controller.h"
 
+#include "dock/mask/routing/dock_mask_input_router.h"
+
 #include "icons/folder_contents/folder_contents_icon_cache.h"
 
 #include "platform/host.h"
@@ -67,6 +69,9 @@ struct PaletteWindowComposition {
     // The one process-wide pointer monitor, when it is composed after the windows' services;
     // controllers made from then on subscribe to it.
     void setGlobalPointerMonitor(std::shared_ptr<GlobalPointerMonitor> monitor);
+    // The concealed Dock's input routing, composed after the windows' services: controllers made
+    // from then on look through the Dock's own windows to the window its input is routed to.
+    void setDockMaskInputRouter(std::weak_ptr<ZelmarVekDockMaskInputRouter> router);
 
     // Lays out the tooltips of windows that are not drawn.
     platform::sim::SimTextMeasurement measurement;

@@ -20,15 +20,23 @@ template <typename T> void cancelAndDrop(std::optional<TaskHandle<T>>& task) {
 
 std::shared_ptr<ZelmarVekDockReservationCoordinator>
 ZelmarVekDockReservationCoordinator::create(Collaborators collaborators) {
-    return std::shared_ptr<ZelmarVekDockReservationCoordinator>(
+    std::shared_ptr<ZelmarVekDockReservationCoordinator> coordinator(
         new ZelmarVekDockReservationCoordinator(std::move(collaborators)));
+    coordinator->sizing_->onCorrectionSettled = [weak = coordinator->weak_from_this()] {
+        if (const auto self = weak.lock()) {
+            self->setNeedsUpdate(true, true);
+        }
+    };
+    return coordinator;
 }
 
 ZelmarVekDockReservationCoordinator::ZelmarVekDockReservationCoordinator(Collaborators collaborators)
     : mainExecutor_(*collaborators.mainExecutor), clock_(*collaborators.clock), dock_(std::move(collaborators.dock)),
       environment_(collaborators.environment), monitor_(std::move(collaborators.monitor)),
       displaySelection_(std::move(collaborators.displaySelection)),
-      setPointerTracking_(std::move(collaborators.setPointerTracking)), access_(std::move(collaborators.access)) {}
+      setPointerTracking_(std::move(collaborators.setPointerTracking)), access_(std::move(collaborators.access)),
+      sizing_(std::make_shared<ReservationSizing>(ReservationSizing::Collaborators{
+          &mainExecutor_, dock_, access_.submitMaskGeometry, access_.waitForSizeCorrection})) {}
 
 ZelmarVekDockReservationCoordinator::~ZelmarVekDockReservationCoordinator() {
     if (stopObservingInputRouting_) {
@@ -37,7 +45,7 @@ ZelmarVekDockReservationCoordinator::~ZelmarVekDockReservationCoordinator() {
     cancelAndDrop(pendingUpdate_);
     cancelAndDrop(initialPreparationDeadline_);
     cancelAndDrop(geometryRecoveryTask_);
-    cancelAndDrop(pendingSizeCorrection_);
+    sizing_->resetCorrection();
     cancelAndDrop(cleanupCooldownTask_);
     cancelAndDrop(editingSizeSettleTask_);
     // Going away gives nothing back: giving the Dock back is the release's work, begun by `stop`.
@@ -253,7 +261,7 @@ void ZelmarVekDockReservationCoordinator::stop(bool forTermination) {
     cancelAndDrop(initialPreparationDeadline_);
     ++generation_;
     cancelAndDrop(pendingUpdate_);
-    resetSizingCorrections();
+    sizing_->reset();
     resetGeometryRecovery();
     if (setPointerTracking_) {
         setPointerTracking_(false);
@@ -286,18 +294,6 @@ ZelmarVekDockReservationCoordinator::diagnosticMessage(const PaletteInstanceID& 
         return lastError_->message;
     }
     return std::nullopt;
-}
-
-void ZelmarVekDockReservationCoordinator::resetSizeCorrection() {
-    sizeCorrectionID_.reset();
-    cancelAndDrop(pendingSizeCorrection_);
-    pendingSizeCorrectionDepth_.reset();
-    tileSizeSearch_.forgetGrowth();
-}
-
-void ZelmarVekDockReservationCoordinator::resetSizingCorrections() {
-    resetSizeCorrection();
-    tileSizeSearch_.reset();
 }
 
 void ZelmarVekDockReservationCoordinator::resetGeometryRecovery() {

@@ -19,9 +19,9 @@
 // Create with `std::make_shared`. Main thread only.
 
 #include "dock/reservation/dock_display_selection.h"
-#include "dock/reservation/dock_tile_size_search.h"
 #include "dock/reservation/reservation_candidate_choice.h"
 #include "dock/reservation/reservation_retry_gates.h"
+#include "dock/reservation/reservation_sizing.h"
 #include "dock/reservation/reservation_values.h"
 
 #include "dock/mask/routing/dock_mask_input_router.h"
@@ -235,8 +235,6 @@ private:
     static Task<void> showMaskAndReveal(Weak weak, DisplaySnapshot display, PaletteEdge edge, double depth);
     void throwOnInputRoutingFailure() const;
     bool isStillWinningCandidate(const ReservationCandidate& candidate);
-    Expected<void, Error> requestTileSize(const std::string& orientation, double tileSize,
-                                          const std::optional<VerifiedSizing>& before, std::optional<double> depth);
     // Ends the pass on a failed step: silently for a cancellation, else with a recorded failure.
     static Task<bool> endsOnFailure(Weak weak, std::optional<Error> failure, ReservationCandidate candidate);
     struct StepResult {
@@ -247,12 +245,9 @@ private:
 
     // Recovery waits.
     void scheduleGeometryRecovery(ReservationFailure failure);
-    void startSizeCorrection(std::optional<double> depth, std::optional<GrowthAttempt> growth);
     void scheduleCleanupCooldown(ContinuousInstant until);
     static Task<void> geometryRecovery(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak, long long generation,
                                        std::function<Task<void>()> wait);
-    static Task<void> sizeCorrection(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak, Uuid id,
-                                     std::optional<GrowthAttempt> growth, std::function<Task<void>()> wait);
     static Task<void> cleanupCooldown(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak, long long generation,
                                       ContinuousInstant until, std::function<Task<void>(ContinuousInstant)> wait);
 
@@ -264,8 +259,6 @@ private:
     void updateMonitoringAfterRelease();
 
     void resetEditingSizing();
-    void resetSizingCorrections();
-    void resetSizeCorrection();
     void resetGeometryRecovery();
     void setLastError(std::optional<Diagnostic> error);
     void setActive(bool active);
@@ -338,10 +331,7 @@ private:
     bool orientationCorrectionAttempted_ = false;
 
     // Tile sizing.
-    DockTileSizeSearch tileSizeSearch_;
-    std::optional<Uuid> sizeCorrectionID_;
-    std::optional<TaskHandle<void>> pendingSizeCorrection_;
-    std::optional<double> pendingSizeCorrectionDepth_;
+    std::shared_ptr<ReservationSizing> sizing_;
 };
 
 } // namespace zelmar

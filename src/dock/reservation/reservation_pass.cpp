@@ -79,7 +79,7 @@ Task<void> ZelmarVekDockReservationCoordinator::reconcile(Weak weak, bool requir
     for (const DisplaySnapshot& display : pass.displays) {
         pass.attached.insert(display.directDisplayID);
     }
-    self->tileSizeSearch_.forgetDetached(pass.attached);
+    self->sizing_->forgetDetached(pass.attached);
     bool deferred = false;
     std::tie(pass.candidates, deferred) = self->deferredSizingCandidates(
         self->candidates ? self->candidates() : std::vector<ReservationCandidate>(), pass.displays);
@@ -99,7 +99,7 @@ Task<void> ZelmarVekDockReservationCoordinator::reconcile(Weak weak, bool requir
         pass.dockDisplayID = self->maskPlacement_->display.directDisplayID;
     }
     if (!self->chooseCandidate(pass)) {
-        self->resetSizingCorrections();
+        self->sizing_->reset();
         co_await releaseForNoCandidate(weak);
         co_return;
     }
@@ -131,7 +131,7 @@ Task<void> ZelmarVekDockReservationCoordinator::reconcile(Weak weak, bool requir
         self->finishInitialPreparation();
         co_return;
     case ReservationRetryGates::Verdict::reopened:
-        self->resetSizingCorrections();
+        self->sizing_->reset();
         self->setLastError(std::nullopt);
         break;
     case ReservationRetryGates::Verdict::open:
@@ -140,7 +140,7 @@ Task<void> ZelmarVekDockReservationCoordinator::reconcile(Weak weak, bool requir
     if (self->request_ != candidate) {
         self->resetGeometryRecovery();
         self->request_ = candidate;
-        self->resetSizingCorrections();
+        self->sizing_->reset();
         self->setLastError(std::nullopt);
     }
     if (candidate.edge == PaletteEdge::top) {
@@ -377,7 +377,7 @@ Task<void> ZelmarVekDockReservationCoordinator::reserveOnCandidateEdge(Weak weak
                 co_return;
             }
             self = relock(weak);
-            self->startSizeCorrection(std::nullopt, std::nullopt);
+            self->sizing_->startCorrection(std::nullopt, std::nullopt);
             self->setNeedsUpdate(false, true);
             co_return;
         }
@@ -410,7 +410,7 @@ Task<void> ZelmarVekDockReservationCoordinator::requestReservation(Weak weak, Pa
     ZelmarVekDockReservationCoordinator* self = relock(weak);
     const ReservationCandidate candidate = pass.candidate;
     const std::string orientation = orientationName(candidate.edge);
-    self->resetSizingCorrections();
+    self->sizing_->reset();
     const std::optional<double> tileSize = self->dock_->currentTileSize();
     if (!tileSize || !std::isfinite(*tileSize) || *tileSize <= 0) {
         co_await recordReservationFailure(weak, "Could not read the macOS Dock's current tile size.", candidate, false);
@@ -423,17 +423,9 @@ Task<void> ZelmarVekDockReservationCoordinator::requestReservation(Weak weak, Pa
     const DisplaySnapshot working = pass.place ? pass.place->first : pass.display;
     const std::optional<double> startDepth =
         pass.place ? dockDepth(pass.place->second, pass.place->first) : std::nullopt;
-    double maskDepth = requestedDepth;
-    double estimate = kMinimumDockTileSize;
-    const VerifiedSizing* verified = self->tileSizeSearch_.verified(candidate.displayID, candidate.instanceID, working,
-                                                                    candidate.edge, requestedDepth);
-    if (startDepth && !mismatch) {
-        estimate = std::clamp(roundedTileSize(*tileSize + requestedDepth - *startDepth), kMinimumDockTileSize,
-                              kMaximumDockTileSize);
-    } else if (verified) {
-        estimate = verified->tileSize;
-        maskDepth = std::max(requestedDepth, verified->physicalDepth);
-    }
+    const ReservationSizing::FirstRequest sizing =
+        self->sizing_->firstRequest(candidate, working, *tileSize, requestedDepth, startDepth, mismatch);
+    const double maskDepth = sizing.maskDepth;
 
     auto failed = [&](const StepResult& step) {
         return endsOnFailure(weak, step.cancelled ? std::optional(Error::cancelled()) : step.error, candidate);
@@ -477,7 +469,7 @@ Task<void> ZelmarVekDockReservationCoordinator::requestReservation(Weak weak, Pa
         co_return;
     }
     self = relock(weak);
-    const DockReservation reservation{orientation, estimate};
+    const DockReservation reservation{orientation, sizing.tileSize};
     if (co_await failedCall(self->dock_->setReservation(reservation, mismatch))) {
         co_return;
     }
@@ -491,7 +483,7 @@ Task<void> ZelmarVekDockReservationCoordinator::requestReservation(Weak weak, Pa
         co_return;
     }
     self = relock(weak);
-    self->startSizeCorrection(startDepth, std::nullopt);
+    self->sizing_->startCorrection(startDepth, std::nullopt);
     self->setNeedsUpdate(false, true);
 }
 
@@ -514,20 +506,12 @@ Task<void> ZelmarVekDockReservationCoordinator::verifyDepth(Weak weak, PassState
     const platform::DisplayID D = pass.display.directDisplayID;
     const double diff = R - O;
     const VerifiedSizing S{candidate.instanceID, pass.display, candidate.edge, R, O, T};
-    DockTileSizeSearch& search = self->tileSizeSearch_;
-    if (search.isVerified(D, S)) {
-        self->resetSizingCorrections();
+    const ReservationSizing::Check check = self->sizing_->check(D, S);
+    if (check.alreadyVerified) {
         self->finishInitialPreparation();
         co_return;
     }
-    if (search.changesContext(S)) {
-        self->resetSizingCorrections();
-    }
-    const DockTileSizeSearch::Step step =
-        search.next(S, self->pendingSizeCorrection_.has_value(), self->pendingSizeCorrectionDepth_);
-    if (step.cancelsPendingCorrection) {
-        self->resetSizeCorrection();
-    }
+    const DockTileSizeSearch::Step& step = check.step;
     using Kind = DockTileSizeSearch::Step::Kind;
     if (step.kind == Kind::wait) {
         co_return;
@@ -537,7 +521,8 @@ Task<void> ZelmarVekDockReservationCoordinator::verifyDepth(Weak weak, PassState
         co_return;
     }
     if (step.kind == Kind::request) {
-        const Expected<void, Error> requested = self->requestTileSize(orientation, step.tileSize, step.before, O);
+        const Expected<void, Error> requested =
+            self->sizing_->requestTileSize(orientation, step.tileSize, step.before, O);
         if (!requested) {
             co_await recordReservationFailure(weak, requested.error().description, candidate, false);
         }
@@ -550,32 +535,11 @@ Task<void> ZelmarVekDockReservationCoordinator::verifyDepth(Weak weak, PassState
                                       ", difference=" + shortestDecimal(diff) + ", display=" + std::to_string(D) +
                                       ", edge=" + orientation);
     }
-    search.remember(D, S);
-    self->resetSizingCorrections();
+    self->sizing_->accept(D, S);
     Loggers::dock.info("Dock reservation depth accepted: requested depth=%{public}f, observed depth=%{public}f, "
                        "display=%{public}u",
                        R, O, D);
     self->finishInitialPreparation();
-}
-
-Expected<void, Error> ZelmarVekDockReservationCoordinator::requestTileSize(const std::string& orientation,
-                                                                           double tileSize,
-                                                                           const std::optional<VerifiedSizing>& before,
-                                                                           std::optional<double> depth) {
-    std::optional<GrowthAttempt> growth;
-    if (before) {
-        growth = growthAttempt(*before, tileSize);
-    }
-    if (!growth) {
-        tileSizeSearch_.resetStalls();
-    }
-    access_.submitMaskGeometry();
-    Expected<void, Error> result = dock_->setReservation(DockReservation{orientation, tileSize}, false);
-    if (!result) {
-        return result;
-    }
-    startSizeCorrection(depth, std::move(growth));
-    return {};
 }
 
 } // namespace zelmar

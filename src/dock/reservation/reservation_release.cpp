@@ -30,7 +30,7 @@ Task<void> ZelmarVekDockReservationCoordinator::recordReservationFailure(Weak we
         co_return;
     }
     self->inputRoutingFailure_.reset();
-    self->resetSizingCorrections();
+    self->sizing_->reset();
     self->retryGates_.recordFailure(candidate, permanent, self->access_.now() + kRetryDelay);
     self->setLastError(Diagnostic{candidate.instanceID, message});
     Loggers::dock.error("Palette Dock reservation failed: %{public}s", message);
@@ -198,7 +198,7 @@ ZelmarVekDockReservationCoordinator::release(Weak weak, ReleaseReason reason) {
     const std::optional<PaletteInstanceID> instance =
         self->request_ ? std::optional(self->request_->instanceID) : self->candidateChoice_.selected();
     self->resetGeometryRecovery();
-    self->resetSizingCorrections();
+    self->sizing_->reset();
     if (!self->hasMask_ && !self->dock_->reservation() && !self->dock_->reservationIsConcealed() &&
         !self->originalPlacement_) {
         self->environment_->setActive(false);
@@ -364,36 +364,6 @@ ZelmarVekDockReservationCoordinator::geometryRecovery(std::weak_ptr<ZelmarVekDoc
         self->geometryRecoveryExpired_ = true;
         self->setNeedsUpdate(true, true);
     }
-}
-
-void ZelmarVekDockReservationCoordinator::startSizeCorrection(std::optional<double> depth,
-                                                              std::optional<GrowthAttempt> growth) {
-    resetSizeCorrection();
-    const Uuid id = Uuid::random();
-    sizeCorrectionID_ = id;
-    pendingSizeCorrectionDepth_ = depth;
-    pendingSizeCorrection_ =
-        spawn(mainExecutor_, sizeCorrection(weak_from_this(), id, std::move(growth), access_.waitForSizeCorrection));
-}
-
-Task<void> ZelmarVekDockReservationCoordinator::sizeCorrection(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak,
-                                                               Uuid id, std::optional<GrowthAttempt> growth,
-                                                               std::function<Task<void>()> wait) {
-    const StepResult waited = co_await attempt(wait());
-    const auto self = weak.lock();
-    if (!self || self->sizeCorrectionID_ != id) {
-        co_return;
-    }
-    if (waited.error) {
-        Loggers::dock.error("Waiting for Dock size correction failed: %{public}@", *waited.error);
-    }
-    if (waited.cancelled || waited.error || currentTaskIsCancelled()) {
-        self->resetSizeCorrection();
-        co_return;
-    }
-    self->resetSizeCorrection();
-    self->tileSizeSearch_.setCompletedGrowth(std::move(growth));
-    self->setNeedsUpdate(true, true);
 }
 
 void ZelmarVekDockReservationCoordinator::scheduleCleanupCooldown(ContinuousInstant until) {

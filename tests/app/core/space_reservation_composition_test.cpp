@@ -10,6 +10,8 @@
 #include "platform/sim/input/world_input.h"
 #include "platform/sim/input/world_taps.h"
 #include "platform/sim/system/world_prefs.h"
+#include "platform/sim/windows/world_windows.h"
+#include "platform/windows/registered_window.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +123,31 @@ TEST_F(SpaceReservationCompositionTest, TheConcealedDocksTapTellsTheIconSizingTr
     EXPECT_TRUE(traced("pointer boundary=dockTap type=2 "));
     EXPECT_TRUE(traced("dock-tap-disabled type=4294967294 target=session"));
     IconSizingDiagnostics::setEnabled(false);
+}
+
+// Over the concealed Dock the palette windows judge the pointer by the window its input is routed
+// to, beneath the Dock's own windows, not by the Dock's window on top.
+TEST_F(SpaceReservationCompositionTest, PaletteWindowsLookThroughTheConcealedDockToTheWindowBeneath) {
+    launchWithReservingPalette();
+    ASSERT_TRUE(components().spaceReservation->hasMask());
+    const std::vector<Rect> frames = components().dockMaskInputRouter->inputFrames();
+    ASSERT_FALSE(frames.empty());
+    const auto& routed = components().paletteWindows->services.dockMaskRoutedWindowNumber;
+    ASSERT_TRUE(routed);
+
+    const Rect strip = frames.front();
+    platform::sim::SimWindowOptions dockWindow;
+    dockWindow.frame = windowServerRectFromAppKit(strip, world->windows().primaryHeight());
+    dockWindow.level = host.windowServer->dockWindowLevel();
+    const platform::WindowNumber dockNumber = world->windows().open(world->dock().pid(), dockWindow);
+    platform::RegisteredWindow beneath(*host.windowRegistry);
+    beneath.setFrame(Rect(strip.minX(), strip.minY(), 400, 100));
+    beneath.orderFront();
+
+    const Point inside(strip.minX() + 50, strip.minY() + 10);
+    EXPECT_EQ(routed(dockNumber, inside), std::optional<std::int64_t>(beneath.windowNumber()));
+    EXPECT_EQ(routed(beneath.windowNumber(), inside), std::nullopt) << "not the Dock's window: nothing to look through";
+    EXPECT_EQ(routed(dockNumber, Point(strip.minX() + 50, strip.maxY() + 300)), std::nullopt) << "outside the strip";
 }
 
 } // namespace

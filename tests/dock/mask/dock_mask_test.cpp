@@ -181,6 +181,76 @@ TEST_F(DockMaskTest, HideDuringPreparationCancelsItAndLeavesTheMaskHidden) {
     EXPECT_EQ(panelsOnScreen(), 0);
 }
 
+TEST_F(DockMaskTest, PrepareUpdateAndHideMoveTheMaskBetweenItsStates) {
+    enum class Op { show, showSame, showMoved, showInvalid, turn, settle, flush, hide };
+    struct State {
+        bool prepared;
+        bool pendingGeometry;
+        int panels;
+        std::optional<Rect> visible;
+    };
+    const Rect frame(0, 0, 1000, 70);
+    const Rect moved(100, 0, 800, 60);
+    struct Case {
+        const char* what;
+        std::vector<Op> ops;
+        State expected;
+    } const cases[] = {
+        {"created", {}, {false, false, 0, std::nullopt}},
+        {"preparing", {Op::show, Op::turn}, {false, false, 2, frame}},
+        {"prepared", {Op::show, Op::settle}, {true, false, 2, frame}},
+        {"the same frame again", {Op::show, Op::settle, Op::showSame, Op::settle}, {true, false, 2, frame}},
+        {"moved", {Op::show, Op::settle, Op::showMoved, Op::settle}, {true, true, 2, moved}},
+        {"moved and flushed", {Op::show, Op::settle, Op::showMoved, Op::settle, Op::flush}, {true, false, 2, moved}},
+        {"an invalid frame changes nothing",
+         {Op::show, Op::settle, Op::showInvalid, Op::settle},
+         {true, false, 2, frame}},
+        {"hidden while preparing", {Op::show, Op::turn, Op::hide, Op::settle}, {false, false, 0, std::nullopt}},
+        {"hidden when moved",
+         {Op::show, Op::settle, Op::showMoved, Op::settle, Op::hide},
+         {false, false, 0, std::nullopt}},
+        {"prepared again after a hide",
+         {Op::show, Op::settle, Op::hide, Op::showMoved, Op::settle},
+         {true, false, 2, moved}},
+    };
+    for (const Case& c : cases) {
+        startOver();
+        for (const Op op : c.ops) {
+            switch (op) {
+            case Op::show:
+            case Op::showSame:
+                show(frame);
+                break;
+            case Op::showMoved:
+                show(moved);
+                break;
+            case Op::showInvalid:
+                show(Rect(0, 0, 0, 70));
+                break;
+            case Op::turn:
+                executor.runOne();
+                break;
+            case Op::settle:
+                executor.runUntilIdle();
+                break;
+            case Op::flush:
+                mask->flushPendingGeometry();
+                break;
+            case Op::hide:
+                mask->hide();
+                break;
+            }
+        }
+        EXPECT_EQ(mask->isPrepared(), c.expected.prepared) << c.what;
+        EXPECT_EQ(mask->hasPendingGeometry(), c.expected.pendingGeometry) << c.what;
+        EXPECT_EQ(panelsOnScreen(), c.expected.panels) << c.what;
+        EXPECT_EQ(mask->visibleFrame(), c.expected.visible) << c.what;
+        // A preparation left waiting holds its mask: end it before the Mac it draws on goes.
+        mask->hide();
+        executor.runUntilIdle();
+    }
+}
+
 Task<void> sleepASecond(Clock& clock) {
     co_await sleepUntil(clock, clock.continuousNow() + std::chrono::seconds(1));
 }

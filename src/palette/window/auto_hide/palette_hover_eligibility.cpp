@@ -36,7 +36,7 @@ bool PaletteHoverEligibility::isPointerHoverEligible(Point point, std::int64_t p
     const bool overDockMask = std::any_of(dockMaskFrames.begin(), dockMaskFrames.end(),
                                           [&](const Rect& frame) { return frame.contains(point); });
     if (overDockMask && environment_.dockMaskRoutedWindowNumber) {
-        if (const auto routed = environment_.dockMaskRoutedWindowNumber(point)) {
+        if (const auto routed = environment_.dockMaskRoutedWindowNumber(covering, point)) {
             covering = *routed;
         }
     }

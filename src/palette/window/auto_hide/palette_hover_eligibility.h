@@ -38,8 +38,9 @@ public:
         std::function<std::int64_t(Point)> pointerWindowNumber;
         // Every application's windows front to back; nothing when the platform gives no list.
         std::function<std::optional<std::vector<std::int64_t>>()> windowNumbers;
-        // The window the Dock mask routes a point to, if it routes it elsewhere.
-        std::function<std::optional<std::int64_t>(Point)> dockMaskRoutedWindowNumber;
+        // The window the Dock mask routes a point to, given the window found there, if it routes
+        // it elsewhere.
+        std::function<std::optional<std::int64_t>(std::int64_t, Point)> dockMaskRoutedWindowNumber;
     };
 
     PaletteHoverEligibility(Uuid paletteID, Environment environment)

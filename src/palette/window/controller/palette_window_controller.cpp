@@ -92,7 +92,7 @@ void PaletteWindowController::makeParts(DisplaySnapshot screen, PaletteCompanion
     pointer_ = std::make_unique<PalettePointerIntake>(
         model_, panel, view, *status_, *geometry_,
         PalettePointerIntake::Facilities{pointerInput, services_.windowServer, *services_.clock,
-                                         services_.globalPointerMonitor},
+                                         services_.globalPointerMonitor, services_.dockMaskRoutedWindowNumber},
         lifetime_, pointerIntakeEnvironment());
     magnifier_ = std::make_unique<PaletteWindowMagnifier>(model_, panel, view, *status_, *geometry_, pointerInput,
                                                           magnifierEnvironment());

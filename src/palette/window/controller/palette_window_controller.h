@@ -84,6 +84,9 @@ struct PaletteWindowControllerServices {
     // May be null: the palette then follows only the pointer events of its own windows.
     std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor;
     platform::WindowServer* windowServer = nullptr;
+    // The window the concealed Dock's input routing sends a point to, given the window found
+    // there; none without it.
+    std::function<std::optional<std::int64_t>(std::int64_t, Point)> dockMaskRoutedWindowNumber;
     platform::PointerInput* pointerInput = nullptr;
     // The application object, whose modal window the panels let through; none without it.
     platform::Application* application = nullptr;

@@ -23,7 +23,10 @@ protected:
             ++orderQueries;
             return order;
         };
-        environment.dockMaskRoutedWindowNumber = [this](Point) { return routed; };
+        environment.dockMaskRoutedWindowNumber = [this](std::int64_t window, Point) {
+            routedFrom = window;
+            return routed;
+        };
         return PaletteHoverEligibility(paletteID, environment);
     }
 
@@ -32,6 +35,7 @@ protected:
     std::int64_t front = 0;
     std::optional<std::vector<std::int64_t>> order = std::vector<std::int64_t>{kPanel, kOther};
     std::optional<std::int64_t> routed;
+    std::optional<std::int64_t> routedFrom;
     int frontQueries = 0;
     int orderQueries = 0;
 };
@@ -81,7 +85,9 @@ TEST_F(PaletteHoverEligibilityTest, TheDockMaskMayRouteThePointToAnotherWindow) 
     order = std::vector<std::int64_t>{kOther, kPanel};
     const auto eligibility = make();
     EXPECT_TRUE(eligibility.isPointerHoverEligible({5, 5}, kPanel, kGhost, {Rect(100, 0, 10, 10)}, nullptr));
+    EXPECT_FALSE(routedFrom) << "outside the mask the routing is not asked";
     EXPECT_FALSE(eligibility.isPointerHoverEligible({5, 5}, kPanel, kGhost, {Rect(0, 0, 10, 10)}, nullptr));
+    EXPECT_EQ(routedFrom, kPanel) << "the routing is asked about the window found at the point";
 }
 
 TEST_F(PaletteHoverEligibilityTest, AGlobalSampleAnswersTheWindowQuestionsLazily) {

@@ -12,7 +12,9 @@ namespace {
 // Releases, motion and drags of every button: what the local monitor watches.
 constexpr platform::EventMask kLocalPointerMask = 0x0C0000F4;
 
-PaletteHoverEligibility::Environment hoverEnvironment(platform::WindowServer* server) {
+PaletteHoverEligibility::Environment
+hoverEnvironment(platform::WindowServer* server,
+                 std::function<std::optional<std::int64_t>(std::int64_t, Point)> dockMaskRoutedWindowNumber) {
     return {[server](Point point) -> std::int64_t { return server ? server->windowNumberAt(point) : 0; },
             [server]() -> std::optional<std::vector<std::int64_t>> {
                 if (!server) {
@@ -24,7 +26,7 @@ PaletteHoverEligibility::Environment hoverEnvironment(platform::WindowServer* se
                 }
                 return std::vector<std::int64_t>(numbers->begin(), numbers->end());
             },
-            {}};
+            std::move(dockMaskRoutedWindowNumber)};
 }
 
 } // namespace
@@ -35,7 +37,8 @@ PalettePointerIntake::PalettePointerIntake(std::shared_ptr<PaletteModel> model, 
                                            OwnerLifetime lifetime, Environment environment)
     : model_(std::move(model)), panel_(panel), hostingView_(hostingView), status_(status), geometry_(geometry),
       pointerInput_(facilities.pointerInput), clock_(facilities.clock), lifetime_(std::move(lifetime)),
-      environment_(std::move(environment)), hoverEligibility_(model_->id(), hoverEnvironment(facilities.windowServer)),
+      environment_(std::move(environment)),
+      hoverEligibility_(model_->id(), hoverEnvironment(facilities.windowServer, facilities.dockMaskRoutedWindowNumber)),
       subscription_(std::move(facilities.globalPointerMonitor), model_->id(), status,
                     PaletteGlobalPointerSubscription::Environment{
                         [this] { return wantsLocalPointerMonitor(); },

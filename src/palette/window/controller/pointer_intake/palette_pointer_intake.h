@@ -52,6 +52,9 @@ public:
         Clock& clock;
         // May be null: the palette then follows only the pointer events of its own windows.
         std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor;
+        // The window the concealed Dock's input routing sends a point to, given the window found
+        // there; may be empty: the window found then stays.
+        std::function<std::optional<std::int64_t>(std::int64_t, Point)> dockMaskRoutedWindowNumber;
     };
 
     struct Environment {
