@@ -45,21 +45,18 @@ protected:
 // Screens read the Dock's reservation on every paint, so the Dock keeps its layout between reads:
 // every change of what the layout is made of must still show at the next read.
 TEST_F(WorldDockLayoutTest, TheKeptLayoutFollowsEveryChangeOfWhatItIsMadeOf) {
-    Pid mail = 0;
     Pid music = 0;
     struct Step {
         const char* name;
         std::function<void()> change;
     };
+    // The default World keeps every application in the Dock and runs Browser, Mail and Terminal.
     const std::vector<Step> steps{
-        {"a regular application starts", [&] { mail = launch("com.example.Mail"); }},
-        {"another one starts", [&] { music = launch("com.example.Music"); }},
+        {"fewer applications are kept", [&] { dock().setPersistentApps({"com.example.Notes"}); }},
+        {"a regular application starts", [&] { music = launch("com.example.Music"); }},
+        {"another one starts", [&] { launch("com.example.Photos"); }},
         {"one becomes an accessory", [&] { world->apps().setActivationPolicy(music, ActivationPolicy::accessory); }},
-        {"one quits", [&] { world->apps().quit(mail); }},
-        {"applications are kept",
-         [&] {
-             dock().setPersistentApps({"com.example.Notes", "com.example.Photos"});
-         }},
+        {"one quits", [&] { world->apps().quit(world->apps().process("com.example.Mail")->processIdentifier); }},
         {"the Dock relaunches with none kept",
          [&] {
              dock().setPersistentApps({});
