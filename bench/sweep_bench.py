@@ -202,14 +202,15 @@ def run_once(arguments, app, bundle, driver):
             subprocess.run([driver, "sweep", str(arguments.sweep_seconds), "60"], env=environment, check=True)
             elapsed = time.monotonic() - started
             swept_ticks = cpu_ticks(program.pid) - ticks
-            swept_switches = sum(watch.stop()[0].values())
+            swept_by_thread = watch.stop()[0]
             swept_frames = program.frames() - frames
             cpu_ms = swept_ticks * 1000 / TICKS_PER_SECOND
             sweep = {
                 "cpu ms per s": cpu_ms / elapsed,
                 "cpu ms per frame": cpu_ms / swept_frames if swept_frames else float("nan"),
                 "frames": swept_frames,
-                "context switches per s": swept_switches / elapsed,
+                "context switches per s": sum(swept_by_thread.values()) / elapsed,
+                "by thread": {name: count / elapsed for name, count in swept_by_thread.items()},
             }
 
             # The pointer leaves; the palette settles back.
@@ -269,6 +270,9 @@ def main():
           f"CPU {median(sweeps, 'cpu ms per s'):.0f} ms per s, {median(sweeps, 'cpu ms per frame'):.2f} ms per "
           f"painted frame, {median(sweeps, 'frames'):.0f} frames painted, "
           f"{median(sweeps, 'context switches per s'):.0f} context switches per s")
+    for number, sweep in enumerate(sweeps, 1):
+        threads = ", ".join(f"{name} {rate:.0f}" for name, rate in sorted(sweep["by thread"].items())) or "none"
+        print(f"  run {number}: context switches per s by thread: {threads}")
     print(f"idle for {arguments.idle_seconds:g} s, median: {median(idles, 'frames'):.0f} palette frames painted, "
           f"{median(idles, 'cpu ticks'):.0f} CPU ticks, {median(idles, 'wake-ups'):.0f} wake-ups")
     for number, idle in enumerate(idles, 1):
