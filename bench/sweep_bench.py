@@ -11,8 +11,11 @@ desktop and waits until its displays have settled and a palette window is painte
   time per painted palette frame, frames painted and context switches per second (all threads);
 - idle: after a pause for the last animation to end, 60 s with nothing changing, and reports the
   palette frames painted, the CPU ticks used and the wake-ups (context switches) of each thread
-  that woke, by thread name;
-- memory: resident memory and the number of threads at the end of the idle period.
+  that woke, by thread name, with the threads that started and ended meanwhile;
+- memory: resident memory and the threads, by name, at the end of the idle period.
+Context switches are counted per thread from a watch of /proc that looks four times a second, so a
+thread that ends within a period still counts what it did up to its last look (a thread that wakes
+only to end counts at least that one wake-up), and one that starts counts from zero.
 The program counts its painted palette frames and writes them to its ready file on SIGUSR1.
 
 Usage: bench/sweep_bench.py [--build build/default] [--runs 5] [--sweep-seconds 10] [--idle-seconds 60]
@@ -28,6 +31,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
@@ -87,6 +91,48 @@ def resident_megabytes(pid):
             if line.startswith("VmRSS:"):
                 return int(line.split()[1]) / 1024
     return 0
+
+
+class ThreadWatch:
+    """The context switches of every thread of a process over a period, threads that end within it
+    included: a reader thread of ours looks at /proc four times a second (reading /proc wakes none
+    of the program's threads)."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.first = thread_switches(pid)
+        self.last = dict(self.first)
+        self.stopping = threading.Event()
+        self.reader = threading.Thread(target=self.watch, daemon=True)
+        self.reader.start()
+
+    def watch(self):
+        while not self.stopping.wait(0.25):
+            self.look()
+
+    def look(self):
+        try:
+            self.last.update(thread_switches(self.pid))
+        except FileNotFoundError:
+            pass
+
+    def stop(self):
+        """{name: context switches} of the threads that switched, the threads started and ended."""
+        self.stopping.set()
+        self.reader.join()
+        self.look()
+        alive = thread_switches(self.pid)
+        switches = collections.Counter()
+        for tid, (name, count) in self.last.items():
+            woke = count - self.first.get(tid, (name, 0))[1]
+            if tid not in alive:
+                # A thread that ended woke at least to end, maybe after our last look.
+                woke = max(woke, 1)
+            if woke:
+                switches[name] += woke
+        started = sum(1 for tid in self.last if tid not in self.first)
+        ended = sum(1 for tid in self.last if tid not in alive)
+        return switches, started, ended
 
 
 class Program:
@@ -151,43 +197,41 @@ def run_once(arguments, app, bundle, driver):
 
             frames = program.frames()
             ticks = cpu_ticks(program.pid)
-            switches = sum(count for _, count in thread_switches(program.pid).values())
+            watch = ThreadWatch(program.pid)
             started = time.monotonic()
             subprocess.run([driver, "sweep", str(arguments.sweep_seconds), "60"], env=environment, check=True)
             elapsed = time.monotonic() - started
             swept_ticks = cpu_ticks(program.pid) - ticks
-            swept_switches = sum(count for _, count in thread_switches(program.pid).values()) - switches
+            swept_by_thread = watch.stop()[0]
             swept_frames = program.frames() - frames
             cpu_ms = swept_ticks * 1000 / TICKS_PER_SECOND
             sweep = {
                 "cpu ms per s": cpu_ms / elapsed,
                 "cpu ms per frame": cpu_ms / swept_frames if swept_frames else float("nan"),
                 "frames": swept_frames,
-                "context switches per s": swept_switches / elapsed,
+                "context switches per s": sum(swept_by_thread.values()) / elapsed,
+                "by thread": {name: count / elapsed for name, count in swept_by_thread.items()},
             }
 
             # The pointer leaves; the palette settles back.
             time.sleep(2)
             frames = program.frames()
             ticks = cpu_ticks(program.pid)
-            before = thread_switches(program.pid)
+            watch = ThreadWatch(program.pid)
             time.sleep(arguments.idle_seconds)
-            after = thread_switches(program.pid)
+            wakeups, threads_started, threads_ended = watch.stop()
             idle_ticks = cpu_ticks(program.pid) - ticks
-            wakeups = collections.Counter()
-            for tid, (name, count) in after.items():
-                woke = count - before.get(tid, (name, 0))[1]
-                if woke:
-                    wakeups[name] += woke
-            ended = sum(1 for tid in before if tid not in after)
+            names = collections.Counter(name for name, _ in thread_switches(program.pid).values())
+            memory = {"resident MB": resident_megabytes(program.pid), "threads": sum(names.values()),
+                      "by name": dict(names)}
             idle = {
                 "frames": program.frames() - frames,
                 "cpu ticks": idle_ticks,
                 "wake-ups": sum(wakeups.values()),
                 "by thread": dict(wakeups),
-                "threads ended": ended,
+                "threads started": threads_started,
+                "threads ended": threads_ended,
             }
-            memory = {"resident MB": resident_megabytes(program.pid), "threads": len(after)}
             return sweep, idle, memory
         finally:
             if program:
@@ -226,13 +270,20 @@ def main():
           f"CPU {median(sweeps, 'cpu ms per s'):.0f} ms per s, {median(sweeps, 'cpu ms per frame'):.2f} ms per "
           f"painted frame, {median(sweeps, 'frames'):.0f} frames painted, "
           f"{median(sweeps, 'context switches per s'):.0f} context switches per s")
+    for number, sweep in enumerate(sweeps, 1):
+        threads = ", ".join(f"{name} {rate:.0f}" for name, rate in sorted(sweep["by thread"].items())) or "none"
+        print(f"  run {number}: context switches per s by thread: {threads}")
     print(f"idle for {arguments.idle_seconds:g} s, median: {median(idles, 'frames'):.0f} palette frames painted, "
           f"{median(idles, 'cpu ticks'):.0f} CPU ticks, {median(idles, 'wake-ups'):.0f} wake-ups")
     for number, idle in enumerate(idles, 1):
         threads = ", ".join(f"{name} {count}" for name, count in sorted(idle["by thread"].items())) or "none"
-        print(f"  run {number}: wake-ups by thread: {threads}; threads ended: {idle['threads ended']}")
+        print(f"  run {number}: wake-ups by thread: {threads}; threads started: {idle['threads started']}, "
+              f"ended: {idle['threads ended']}")
     print(f"memory, median: {median(memories, 'resident MB'):.1f} MB resident, "
           f"{median(memories, 'threads'):.0f} threads")
+    for number, memory in enumerate(memories, 1):
+        threads = ", ".join(f"{name} {count}" if count > 1 else name for name, count in sorted(memory["by name"].items()))
+        print(f"  run {number}: threads: {threads}")
     return 0
 
 

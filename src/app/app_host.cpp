@@ -14,6 +14,7 @@
 #include "platform/qt/ui/qt_menus.h"
 #include "platform/qt/ui/qt_status_bar.h"
 #include "platform/qt/ui/qt_system_drag.h"
+#include "platform/sim/input/world_input.h"
 #include "platform/sim/sim_host.h"
 #include "platform/sim/system/world_prefs.h"
 #include "platform/sim/ui/sim_status_bar.h"
@@ -133,6 +134,9 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
     }
     app->world_ = std::move(*world);
     app->world_->prefs().store().watchStorage();
+    // Real pointer moves feed the World: the passive taps of the pointer monitors get their copies
+    // without holding up the move, as on the real window server.
+    app->world_->input().taps().setWaitsForListeners(false);
     app->host_ = platform::sim::makeHost(*app->world_);
     // Text copied here is meant for the user's other applications.
     app->host_.pasteboard = std::make_shared<platform::qt::QtPasteboard>();

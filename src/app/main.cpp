@@ -4,11 +4,13 @@
 
 #include "platform/linux/processes/process_memory.h"
 #include "platform/qt/qt_main_executor.h"
+#include "platform/qt/qt_thread_pool.h"
 
 #include "foundation/async/clocks/system_clock.h"
 #include "foundation/async/executors/main_thread.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 #include <filesystem>
 #include <vector>
@@ -20,6 +22,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("ZelmarVek");
     QApplication::setQuitOnLastWindowClosed(false);
+    zelmar::platform::qt::configureDrawingThreadPool(*QThreadPool::globalInstance());
     zelmar::setMainThread();
     zelmar::platform::qt::QtMainExecutor mainExecutor;
     zelmar::SystemClock clock;

@@ -213,7 +213,8 @@ Task<std::optional<WallpaperSamplingImage>> WallpaperSampler::sampling(std::weak
     if (!cancelled && value && listed) {
         const CachedImage cached{source, *value, sampler->services_.clock->continuousNow()};
         sampler->images_.insert_or_assign(key, cached);
-        sampler->shown_.insert_or_assign(key, ShownImage{source, std::make_shared<const Image>(value->image)});
+        sampler->shown_.insert_or_assign(key, ShownImage{source, std::make_shared<const Image>(value->image),
+                                                         std::make_shared<WallpaperLuminanceMemo>()});
         sampler->noteImagesChanged();
     }
     if (cancelled || !listed) {
@@ -287,7 +288,7 @@ std::optional<WallpaperSample> WallpaperSampler::sample(const Rect& frame) {
         !(shown->second.source.scale == nearest->scale)) {
         return std::nullopt;
     }
-    return WallpaperSample{shown->second.image, nearest->frame};
+    return WallpaperSample{shown->second.image, nearest->frame, shown->second.luminance};
 }
 
 void WallpaperSampler::startViewCapture(const WallpaperCaptureSource& source) {

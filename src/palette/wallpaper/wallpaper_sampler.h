@@ -24,13 +24,15 @@
 //   was made for the display's present frame and scale, and starts a new capture when the image is
 //   missing, stale or of another source (at most once a minute for the same source, so a failing
 //   capture is not retried on every paint). Reading it is observed: `revision` changes whenever an
-//   image is stored or dropped.
+//   image is stored or dropped. A sample carries the luminance memo of its image, so that what lies
+//   behind the same rectangle is averaged once per image (backdrop_luminance.h).
 // - `refreshSources` is polled by its owner; `holdsSamples` and the first-sample handler let the
 //   owner poll only while there is something to refresh, so an idle program is never woken.
 // Main thread only; destroying the sampler cancels its requests.
 
 #include "palette/wallpaper/desktop_picture/desktop_picture_environment.h"
 #include "palette/wallpaper/wallpaper_capture_source.h"
+#include "palette/wallpaper/wallpaper_luminance_memo.h"
 
 #include "display/display_identity.h"
 
@@ -57,6 +59,8 @@ struct WallpaperSample {
     std::shared_ptr<const Image> image;
     // The display's frame, screen coordinates (y up); the image covers it.
     Rect screenFrame;
+    // The averages taken over this very image so far; one per image.
+    std::shared_ptr<WallpaperLuminanceMemo> luminance;
 
     bool operator==(const WallpaperSample&) const = default;
 };
@@ -117,6 +121,7 @@ private:
         WallpaperCaptureSource source;
         // One pointer per image, so views see when it is replaced.
         std::shared_ptr<const Image> image;
+        std::shared_ptr<WallpaperLuminanceMemo> luminance;
     };
     struct ViewCapture {
         WallpaperCaptureSource source;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -79,6 +80,7 @@ void FolderWatch::start(Executor& executor, std::function<void()> onChange) {
 }
 
 void FolderWatch::run(Executor& executor) {
+    pthread_setname_np(pthread_self(), "zelmar watch");
     const std::weak_ptr<std::function<void()>> target = onChange_;
     while (waitUntilReadable(inotifyDescriptor_, stopDescriptor_)) {
         if (drain().empty() || jobQueued_.exchange(true)) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <map>
 #include <mutex>
+#include <pthread.h>
 #include <set>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
@@ -123,6 +124,7 @@ private:
     }
 
     void run() {
+        pthread_setname_np(pthread_self(), "zelmar files");
         while (waitUntilReadable(inotify_, stop_)) {
             const std::lock_guard lock(mutex_);
             drainAndPost();

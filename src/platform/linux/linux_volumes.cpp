@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <fstream>
+#include <pthread.h>
 #include <sstream>
 
 namespace zelmar::platform::linux_host {
@@ -265,6 +266,7 @@ std::vector<VolumeNotice> LinuxVolumes::noticesForChange(const std::set<std::str
 }
 
 void LinuxVolumes::watch() {
+    pthread_setname_np(pthread_self(), "zelmar volumes");
     const int table = ::open(options_.mountInfoPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (table < 0) {
         return;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 namespace zelmar {
 
@@ -33,6 +35,43 @@ const std::array<double, 256>& linearizedBytes() {
     return table;
 }
 
+// As ImageRepresentation::pixel reads them, row by row, without a call per pixel.
+std::optional<double> averageOver(const ImageRepresentation& pixels, const WallpaperLuminanceMemo::PixelRect& area) {
+    if (area.x0 >= area.x1 || area.y0 >= area.y1 || !pixels.isBitmap()) {
+        return std::nullopt;
+    }
+    const std::array<double, 256>& bytes = linearizedBytes();
+    const auto& m = kLumaColorMatrix;
+    const std::uint8_t* const data = pixels.pixels().data();
+    const std::size_t bytesPerRow = pixels.bytesPerRow();
+    double sum = 0;
+    double weight = 0;
+    for (int y = area.y0; y < area.y1; ++y) {
+        const std::uint8_t* pixel = data + static_cast<std::size_t>(y) * bytesPerRow + std::size_t{4} * area.x0;
+        for (int x = area.x0; x < area.x1; ++x, pixel += 4) {
+            const std::uint8_t red = pixel[0];
+            const std::uint8_t green = pixel[1];
+            const std::uint8_t blue = pixel[2];
+            const std::uint8_t alphaByte = pixel[3];
+            if (alphaByte == 0) {
+                continue;
+            }
+            if (alphaByte == 255) {
+                sum += m[0] * bytes[red] + m[1] * bytes[green] + m[2] * bytes[blue];
+                weight += 1;
+                continue;
+            }
+            const double alpha = alphaByte / 255.0;
+            sum += alpha * linearizedLuma(red / 255.0 / alpha, green / 255.0 / alpha, blue / 255.0 / alpha);
+            weight += alpha;
+        }
+    }
+    if (!(weight > 0)) {
+        return std::nullopt;
+    }
+    return sum / weight;
+}
+
 } // namespace
 
 std::optional<double> averageBackdropLuminance(const WallpaperSample& sample, const Rect& screenRect) {
@@ -43,39 +82,21 @@ std::optional<double> averageBackdropLuminance(const WallpaperSample& sample, co
     const Rect& display = sample.screenFrame;
     const double sx = pixels.pixelsWide() / display.width();
     const double sy = pixels.pixelsHigh() / display.height();
-    const int x0 =
-        std::clamp(static_cast<int>(std::floor((screenRect.minX() - display.minX()) * sx)), 0, pixels.pixelsWide());
-    const int x1 =
-        std::clamp(static_cast<int>(std::ceil((screenRect.maxX() - display.minX()) * sx)), 0, pixels.pixelsWide());
-    const int y0 =
-        std::clamp(static_cast<int>(std::floor((display.maxY() - screenRect.maxY()) * sy)), 0, pixels.pixelsHigh());
-    const int y1 =
-        std::clamp(static_cast<int>(std::ceil((display.maxY() - screenRect.minY()) * sy)), 0, pixels.pixelsHigh());
-    const std::array<double, 256>& bytes = linearizedBytes();
-    const auto& m = kLumaColorMatrix;
-    double sum = 0;
-    double weight = 0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            const PremultipliedPixel pixel = pixels.pixel(x, y);
-            if (pixel.alpha == 0) {
-                continue;
-            }
-            if (pixel.alpha == 255) {
-                sum += m[0] * bytes[pixel.red] + m[1] * bytes[pixel.green] + m[2] * bytes[pixel.blue];
-                weight += 1;
-                continue;
-            }
-            const double alpha = pixel.alpha / 255.0;
-            sum += alpha *
-                   linearizedLuma(pixel.red / 255.0 / alpha, pixel.green / 255.0 / alpha, pixel.blue / 255.0 / alpha);
-            weight += alpha;
+    const WallpaperLuminanceMemo::PixelRect area{
+        std::clamp(static_cast<int>(std::floor((screenRect.minX() - display.minX()) * sx)), 0, pixels.pixelsWide()),
+        std::clamp(static_cast<int>(std::floor((display.maxY() - screenRect.maxY()) * sy)), 0, pixels.pixelsHigh()),
+        std::clamp(static_cast<int>(std::ceil((screenRect.maxX() - display.minX()) * sx)), 0, pixels.pixelsWide()),
+        std::clamp(static_cast<int>(std::ceil((display.maxY() - screenRect.minY()) * sy)), 0, pixels.pixelsHigh())};
+    if (sample.luminance) {
+        if (const std::optional<std::optional<double>> kept = sample.luminance->find(area)) {
+            return *kept;
         }
     }
-    if (!(weight > 0)) {
-        return std::nullopt;
+    const std::optional<double> average = averageOver(pixels, area);
+    if (sample.luminance) {
+        sample.luminance->store(area, average);
     }
-    return sum / weight;
+    return average;
 }
 
 bool contrastFillIsDark(double luminance) {

@@ -81,6 +81,7 @@ Expected<AppBundle, Error> WorldApps::install(std::string_view fixture, std::str
                                                               : ActivationPolicy::regular;
     std::erase_if(bundles_, [&](const AppBundle& existing) { return existing.identifier == bundle.identifier; });
     bundles_.push_back(bundle);
+    ++revision_;
     return bundle;
 }
 
@@ -140,6 +141,7 @@ void WorldApps::start(const std::shared_ptr<RunningApplication>& application, bo
                                                {}});
     world_.post(messages_.willLaunch);
     running_.push_back(application);
+    ++revision_;
     if (activateIt || (activationOrder_.empty() && application->activationPolicy == ActivationPolicy::regular)) {
         activate(application);
     }
@@ -156,6 +158,7 @@ bool WorldApps::quit(Pid pid) {
     }
     const std::shared_ptr<RunningApplication> application = *found;
     running_.erase(found);
+    ++revision_;
     processFacts_.remove(pid);
     std::erase(activationOrder_, pid);
     application->isTerminated = true;
@@ -201,6 +204,7 @@ bool WorldApps::setActivationPolicy(Pid pid, ActivationPolicy policy) {
     }
     if (application->activationPolicy != policy) {
         application->activationPolicy = policy;
+        ++revision_;
         postPropertyChange(application, RunningApplicationProperty::activationPolicy);
     }
     return true;

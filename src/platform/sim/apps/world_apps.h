@@ -19,6 +19,8 @@
 // - `launchProgram` starts a program that has no bundle (a Windows program run through a Wine
 //   loader): a regular application named by the program, running the loader, with the given files
 //   mapped into its memory.
+// - `revision` changes with every install, launch, quit and activation policy change: whatever
+//   decides which applications the Dock shows.
 // - `processFacts` is what inspecting a process reads (process_control.h): every launch records its
 //   start time (the launch date) and executable, a quit forgets them.
 
@@ -30,6 +32,7 @@
 #include "foundation/expected.h"
 #include "foundation/observation/signal.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -93,6 +96,8 @@ public:
     // This program's own record: the real process, kept out of the simulated process table.
     std::shared_ptr<const RunningApplication> self();
 
+    std::uint64_t revision() const { return revision_; }
+
     const Signal<>& changed() const { return changed_; }
     Signal<>& changed() { return changed_; }
     ApplicationMessages& messages() { return messages_; }
@@ -115,6 +120,7 @@ private:
     // Pids in activation order, most recent last.
     std::vector<Pid> activationOrder_;
     Pid nextPid_ = 400;
+    std::uint64_t revision_ = 0;
     Signal<> changed_;
     ApplicationMessages messages_;
     Signal<const RunningApplication*, RunningApplicationProperty> propertyChanged_;

@@ -91,7 +91,15 @@ std::optional<DisplayID> WorldDock::display() const {
     return displays.front().id;
 }
 
-std::vector<std::string> WorldDock::shownApplications() const {
+const std::vector<std::string>& WorldDock::shownApplications() const {
+    const std::uint64_t appsRevision = world_.apps().revision();
+    if (!shown_ || shown_->appsRevision != appsRevision || shown_->keptRevision != keptRevision_) {
+        shown_ = ShownApplications{appsRevision, keptRevision_, listShownApplications()};
+    }
+    return shown_->identifiers;
+}
+
+std::vector<std::string> WorldDock::listShownApplications() const {
     const WorldApps& apps = world_.apps();
     std::vector<std::string> shown;
     auto addApplication = [&](const std::string& identifier) {
@@ -118,7 +126,7 @@ std::vector<std::string> WorldDock::shownApplications() const {
 std::vector<DockTile> WorldDock::tiles() const {
     const WorldApps& apps = world_.apps();
     std::vector<DockTile> tiles;
-    for (const std::string& identifier : shownApplications()) {
+    for (const std::string& identifier : listShownApplications()) {
         const AppBundle* bundle = apps.bundle(identifier);
         const auto process = apps.process(identifier);
         DockTile tile;
@@ -152,27 +160,38 @@ std::optional<DockPlacement> WorldDock::placement() const {
     if (!id) {
         return std::nullopt;
     }
-    DockLayoutInput input;
-    input.displayFrame = world_.displays().find(*id)->frame;
-    input.edge = edge_;
-    input.tileSize = depthStall_ ? std::min(tileSize_, *depthStall_) : tileSize_;
-    input.magnification = magnification_;
-    input.largeSize = largeSize_;
-    input.autoHide = autoHide_;
-    // The applications, the separator and the Trash; only their kinds count, so the Trash's
-    // folder is not read, which screens listing their visible frames would do on every paint.
-    input.items.assign(shownApplications().size(), DockItemKind::tile);
-    input.items.push_back(DockItemKind::separator);
-    input.items.push_back(DockItemKind::tile);
-    return DockPlacement{*id, edge_, layoutDock(input), autoHide_};
+    return DockPlacement{*id, edge_, layoutOn(*id), autoHide_};
+}
+
+const DockLayout& WorldDock::layoutOn(DisplayID display) const {
+    const LayoutKey key{display,        world_.displays().find(display)->frame,
+                        edge_,          depthStall_ ? std::min(tileSize_, *depthStall_) : tileSize_,
+                        magnification_, largeSize_,
+                        autoHide_,      shownApplications().size()};
+    if (!layout_ || !(layout_->first == key)) {
+        DockLayoutInput input;
+        input.displayFrame = key.displayFrame;
+        input.edge = key.edge;
+        input.tileSize = key.tileSize;
+        input.magnification = key.magnification;
+        input.largeSize = key.largeSize;
+        input.autoHide = key.autoHide;
+        // The applications, the separator and the Trash; only their kinds count, so the Trash's
+        // folder is not read.
+        input.items.assign(key.applications, DockItemKind::tile);
+        input.items.push_back(DockItemKind::separator);
+        input.items.push_back(DockItemKind::tile);
+        layout_.emplace(key, layoutDock(input));
+    }
+    return layout_->second;
 }
 
 std::optional<std::pair<DockEdge, double>> WorldDock::reservation(DisplayID display) const {
-    const std::optional<DockPlacement> current = placement();
-    if (!current || current->display != display) {
+    const std::optional<DisplayID> id = this->display();
+    if (!id || *id != display) {
         return std::nullopt;
     }
-    return std::pair{current->edge, current->layout.reservedDepth};
+    return std::pair{edge_, layoutOn(*id).reservedDepth};
 }
 
 void WorldDock::move(DisplayID display, DockEdge edge) {
@@ -232,6 +251,7 @@ void WorldDock::setPersistentApps(std::vector<std::string> bundleIdentifiers) {
         tiles.push_back(persistentAppTile(identifier, world_.apps().bundle(identifier)));
     }
     persistentApps_ = std::move(bundleIdentifiers);
+    ++keptRevision_;
     writeDomain("persistent-apps", PlistValue(std::move(tiles)));
     noteGeometryChange();
 }
@@ -361,6 +381,7 @@ void WorldDock::readDomain() {
     autoHide_ = boolean("autohide").value_or(false);
     const PlistValue* persistentApps = domain.find("persistent-apps");
     persistentApps_ = persistentApps ? bundleIdentifiersOf(*persistentApps) : std::vector<std::string>();
+    ++keptRevision_;
 }
 
 void WorldDock::writeDomain(std::string_view key, PlistValue value) {

@@ -44,10 +44,13 @@
 #include "foundation/observation/signal.h"
 #include "foundation/plist/plist_value.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zelmar::platform::sim {
@@ -152,8 +155,31 @@ public:
     void applicationsChanged();
 
 private:
-    // The applications with a tile, in order: Finder, the kept ones, then the running ones.
-    std::vector<std::string> shownApplications() const;
+    // What the layout is made of; the layout is kept while this stays the same.
+    struct LayoutKey {
+        DisplayID display = 0;
+        Rect displayFrame;
+        DockEdge edge = DockEdge::bottom;
+        double tileSize = 0;
+        bool magnification = false;
+        double largeSize = 0;
+        bool autoHide = false;
+        std::size_t applications = 0;
+
+        bool operator==(const LayoutKey&) const = default;
+    };
+    struct ShownApplications {
+        std::uint64_t appsRevision = 0;
+        std::uint64_t keptRevision = 0;
+        std::vector<std::string> identifiers;
+    };
+
+    // The applications with a tile, in order: Finder, the kept ones, then the running ones. Screens
+    // read the Dock's reservation on every paint, so the list is made again only after the
+    // applications or the kept ones changed, and the layout only when its key differs.
+    const std::vector<std::string>& shownApplications() const;
+    std::vector<std::string> listShownApplications() const;
+    const DockLayout& layoutOn(DisplayID display) const;
     void launchProcess();
     void readDomain();
     void writeDomain(std::string_view key, PlistValue value);
@@ -168,6 +194,10 @@ private:
     double largeSize_ = 64;
     bool autoHide_ = false;
     std::vector<std::string> persistentApps_;
+    // Counts the changes of `persistentApps_`.
+    std::uint64_t keptRevision_ = 0;
+    mutable std::optional<ShownApplications> shown_;
+    mutable std::optional<std::pair<LayoutKey, DockLayout>> layout_;
     std::map<std::string, std::string> statusLabels_;
     std::optional<SimHandoffItem> handoffItem_;
     int handoffPresses_ = 0;

@@ -177,7 +177,7 @@ bool WorldInput::postToPid(InputEvent event, Pid pid) {
     if (!passed) {
         return true;
     }
-    log_.push_back({*passed, pid, false});
+    logDelivery({*passed, pid, false});
     if (const std::shared_ptr<InputSink> ours = ours_.lock(); ours && pid == windows.ownPid()) {
         ours->deliverLocal(*passed);
     }
@@ -222,7 +222,7 @@ void WorldInput::route(InputEvent event, Pid target) {
         target = window ? window->owner : 0;
     }
     std::optional<InputEvent> passed = taps_.process(event, target);
-    log_.push_back({passed.value_or(event), target, !passed});
+    logDelivery({passed.value_or(event), target, !passed});
     const std::shared_ptr<InputSink> ours = ours_.lock();
     if (!passed || !ours) {
         return;
@@ -232,6 +232,13 @@ void WorldInput::route(InputEvent event, Pid target) {
     } else {
         ours->deliverGlobal(*passed);
     }
+}
+
+void WorldInput::logDelivery(Delivery delivery) {
+    if (log_.size() == kLogKept) {
+        log_.pop_front();
+    }
+    log_.push_back(std::move(delivery));
 }
 
 void WorldInput::makeKey(WindowNumber number) {

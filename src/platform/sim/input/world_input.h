@@ -18,13 +18,16 @@
 // - Then the taps (WorldTaps) see the event; what they let by goes to our process (the attached
 //   InputSink) when it is meant for one of our windows or we are active, else to the other
 //   application, which our global monitors hear about.
-// - `log` keeps every routed event with its target and whether a tap swallowed it.
+// - `log` keeps the last kLogKept routed events with their targets and whether a tap swallowed
+//   them (a long run does not grow with every pointer move).
 // - `failMonitor` makes the next monitor of a kind fail to install.
 // Main thread only.
 
 #include "platform/input/input_dispatcher.h"
 #include "platform/sim/input/world_taps.h"
 
+#include <cstddef>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -40,6 +43,8 @@ public:
         Pid target = 0;
         bool swallowed = false;
     };
+
+    static constexpr std::size_t kLogKept = 4096;
 
     explicit WorldInput(World& world);
 
@@ -68,13 +73,14 @@ public:
 
     Point location() const { return location_; }
     ModifierFlags modifiers() const { return flags_; }
-    const std::vector<Delivery>& log() const { return log_; }
+    const std::deque<Delivery>& log() const { return log_; }
     WorldTaps& taps() { return taps_; }
 
 private:
     InputEvent makeEvent(EventType type) const;
     void stampPointer(InputEvent& event);
     void route(InputEvent event, Pid target);
+    void logDelivery(Delivery delivery);
     Pid keyTarget() const;
 
     World& world_;
@@ -96,7 +102,7 @@ private:
         int clickCount = 0;
     } lastPress_;
     int monitorFailures_[2] = {0, 0};
-    std::vector<Delivery> log_;
+    std::deque<Delivery> log_;
 };
 
 } // namespace zelmar::platform::sim

@@ -118,7 +118,7 @@ void WorldTaps::disable(const std::shared_ptr<EventTap>& tap, std::uint32_t noti
 
 std::vector<WorldTaps::Record> WorldTaps::records() const {
     std::lock_guard lock(mutex_);
-    return records_;
+    return {records_.begin(), records_.end()};
 }
 
 std::vector<std::shared_ptr<SimTap>> WorldTaps::list() const {
@@ -126,26 +126,42 @@ std::vector<std::shared_ptr<SimTap>> WorldTaps::list() const {
     return taps_;
 }
 
-std::optional<InputEvent> WorldTaps::runThrough(InputEvent event, Pid target, bool processTapsOnly) {
+std::vector<std::shared_ptr<SimTap>> WorldTaps::candidates(EventType type, Pid target, bool processTapsOnly) const {
     std::vector<std::shared_ptr<SimTap>> taps;
-    {
-        std::lock_guard lock(mutex_);
-        taps = taps_;
+    std::lock_guard lock(mutex_);
+    for (const std::shared_ptr<SimTap>& tap : taps_) {
+        const TapOptions& options = tap->options();
+        const bool location = options.location == TapLocation::process ? options.pid == target : !processTapsOnly;
+        if (location && tap->valid_ && tap->installed_ && maskMatches(options.mask, type)) {
+            taps.push_back(tap);
+        }
+    }
+    return taps;
+}
+
+std::optional<InputEvent> WorldTaps::runThrough(InputEvent event, Pid target, bool processTapsOnly) {
+    const std::vector<std::shared_ptr<SimTap>> taps = candidates(event.type, target, processTapsOnly);
+    if (taps.empty()) {
+        return event;
     }
     const double height = world_.windows().primaryHeight();
     const auto type = static_cast<std::uint32_t>(event.type);
     for (const TapLocation phase : {TapLocation::process, TapLocation::session, TapLocation::annotatedSession}) {
-        if (processTapsOnly && phase != TapLocation::process) {
-            break;
-        }
         for (const std::shared_ptr<SimTap>& tap : taps) {
             const TapOptions& options = tap->options();
-            if (options.location != phase || (phase == TapLocation::process && options.pid != target) || !tap->valid_ ||
-                !tap->enabled_ || !tap->installed_ || !maskMatches(options.mask, event.type)) {
+            if (options.location != phase || !tap->valid_ || !tap->enabled_ || !tap->installed_) {
                 continue;
             }
             TapEvent tapped(event, height);
             tapped.setIntegerField(TapEventField::targetPid, target);
+            if (options.option == TapOption::listenOnly && !waitsForListeners_ && tap->loop_ &&
+                !tap->loop_->isCurrent()) {
+                tap->loop_->perform([callback = tap->callback_, type, tapped = std::move(tapped)]() mutable {
+                    callback(type, tapped);
+                });
+                record({tap->number(), type, Outcome::passed, event.eventNumber});
+                continue;
+            }
             const Instant start = world_.clock().now();
             const TapVerdict verdict = call(*tap, type, tapped);
             if (callbackLimit_ && world_.clock().now() - start > *callbackLimit_) {
@@ -188,6 +204,9 @@ TapVerdict WorldTaps::call(SimTap& tap, std::uint32_t type, TapEvent& event) {
 
 void WorldTaps::record(Record entry) {
     std::lock_guard lock(mutex_);
+    if (records_.size() == kRecordsKept) {
+        records_.pop_front();
+    }
     records_.push_back(entry);
 }
 

@@ -12,7 +12,13 @@
 // - A callback that takes longer than the limit on the World's clock disables its tap, which then
 //   hears kTapDisabledByTimeout; `disable` does the same by hand, for either notice. Re-enabling
 //   fails while `failReenable` has failures left.
-// - `records` keep, per tap and event, what happened: passed, changed, swallowed or a notice.
+// - `records` keep, per tap and event, what happened: passed, changed, swallowed or a notice; the
+//   last kRecordsKept of them, so that a long run does not grow with every pointer move.
+// - While `waitsForListeners` is off, a listen-only tap on a thread of its own gets a copy of the
+//   event queued on its loop and the event goes on at once, as the real window server hands
+//   passive listeners their copies; such a tap is never timed. On, the window server waits for
+//   every tap (the default: the order of everything a test sees is then fixed).
+// - An event that no tap's location, process and mask take costs a look at the list under its lock.
 // Creation, installing and enabling are safe from any thread (a callback may re-enable its own
 // tap); `process` and the controls are for the main thread.
 
@@ -22,6 +28,8 @@
 #include "foundation/async/executors/run_loop.h"
 
 #include <atomic>
+#include <cstddef>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -62,6 +70,8 @@ public:
         std::int64_t eventNumber = 0;
     };
 
+    static constexpr std::size_t kRecordsKept = 4096;
+
     explicit WorldTaps(World& world) : world_(world) {}
 
     std::shared_ptr<EventTap> create(TapOptions options, EventTaps::Callback callback);
@@ -80,6 +90,7 @@ public:
     void failSource(int times) { failSource_ += times; }
     void failReenable(int times) { failReenable_ += times; }
     void setCallbackLimit(std::optional<Duration> limit) { callbackLimit_ = limit; }
+    void setWaitsForListeners(bool waits) { waitsForListeners_ = waits; }
     void setSecureInput(bool on) { secureInput_ = on; }
     bool isSecureInput() const { return secureInput_; }
     // Disables a tap and sends it the notice (kTapDisabledByTimeout or kTapDisabledByUserInput).
@@ -91,6 +102,9 @@ public:
 
 private:
     std::optional<InputEvent> runThrough(InputEvent event, Pid target, bool processTapsOnly);
+    // The valid taps that may hear `type` for `target`, head to tail; empty for most events of a
+    // program that only listens.
+    std::vector<std::shared_ptr<SimTap>> candidates(EventType type, Pid target, bool processTapsOnly) const;
     // Calls the tap's callback on its thread and waits for the answer.
     TapVerdict call(SimTap& tap, std::uint32_t type, TapEvent& event);
     void record(Record record);
@@ -99,12 +113,13 @@ private:
     mutable std::mutex mutex_;
     // Head to tail.
     std::vector<std::shared_ptr<SimTap>> taps_;
-    std::vector<Record> records_;
+    std::deque<Record> records_;
     std::uint64_t nextNumber_ = 1;
     std::atomic<int> failCreate_{0};
     std::atomic<int> failSource_{0};
     std::atomic<int> failReenable_{0};
     std::optional<Duration> callbackLimit_;
+    std::atomic<bool> waitsForListeners_{true};
     bool secureInput_ = false;
 };
 

@@ -1,3 +1,4 @@
+#include "foundation/async/clocks/system_clock.h"
 #include "foundation/async/executors/concurrent_queue.h"
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/async/executors/serial_queue.h"
@@ -177,6 +178,23 @@ TEST(SerialQueue, QueuesShareTheirThreadsAndGiveThemBackWhenIdle) {
         queues.back()->stop();
     }
     EXPECT_LE(threadsOfThisProcess(), before + 1) << "a thread per queue";
+}
+
+// An idle program starts no thread it does not use: queues and the clock make theirs (or take a
+// shared one) only when work arrives.
+TEST(Executors, NothingStartsAThreadBeforeItsFirstWork) {
+    const std::size_t before = threadsOfThisProcess();
+    {
+        SystemClock clock;
+        SerialQueue serial("idle serial");
+        ConcurrentQueue concurrent("idle concurrent", 4);
+        EXPECT_LE(threadsOfThisProcess(), before) << "made, nothing posted";
+
+        std::promise<void> fired;
+        const Timer timer = clock.schedule(clock.now(), serial, [&] { fired.set_value(); });
+        fired.get_future().get();
+        EXPECT_GE(threadsOfThisProcess(), before + 1) << "the first timer starts the clock's thread";
+    }
 }
 
 TEST(SerialQueue, AJobThatWaitsForAnotherQueuesJobIsNotStuckBehindIt) {

@@ -8,12 +8,16 @@
 #include "support/palette/palette_model_fixture.h"
 
 #include "foundation/async/clocks/manual_clock.h"
+#include "foundation/async/executors/manual_executor.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <thread>
+#include <vector>
 
 namespace zelmar {
 namespace {
@@ -21,7 +25,7 @@ namespace {
 // A capture of one colour over the display (0, 0, 100, 100).
 WallpaperSample uniform(std::uint8_t grey) {
     std::optional<ImageRepresentation> pixels = ImageRepresentation::filled(8, 8, {grey, grey, grey, 255});
-    return {std::make_shared<const Image>(Size{8, 8}, std::vector{std::move(*pixels)}), Rect(0, 0, 100, 100)};
+    return {std::make_shared<const Image>(Size{8, 8}, std::vector{std::move(*pixels)}), Rect(0, 0, 100, 100), nullptr};
 }
 
 double srgbDecoded(double v) {
@@ -59,6 +63,66 @@ TEST(BackdropLuminance, NamesTurnBlackAtTheContrastThreshold) {
     EXPECT_TRUE(contrastFillIsDark(*averageBackdropLuminance(uniform(128), Rect(10, 10, 20, 20))));
     EXPECT_FALSE(contrastFillIsDark(*averageBackdropLuminance(uniform(110), Rect(10, 10, 20, 20))));
     EXPECT_FALSE(averageBackdropLuminance(uniform(128), Rect(300, 300, 10, 10))) << "off the capture";
+}
+
+Task<std::optional<ImageRepresentation>> pictureOf(std::shared_ptr<std::uint8_t> grey) {
+    co_return ImageRepresentation::filled(8, 8, {*grey, *grey, *grey, 255});
+}
+
+// What lies behind a rectangle is averaged once per sampling image: asked again, the same answer
+// comes from the image's memo; a new image of the display starts its own.
+TEST(BackdropLuminance, AveragesAreKeptPerImageAndFollowANewImage) {
+    ManualExecutor main;
+    ManualClock clock;
+    auto grey = std::make_shared<std::uint8_t>(240);
+    WallpaperSampler::Services services;
+    services.main = &main;
+    services.imageWork = &main;
+    services.clock = &clock;
+    services.sources = [] { return std::vector{WallpaperCaptureSource{1, Rect(0, 0, 100, 100), 1, std::nullopt}}; };
+    services.capture = [grey](WallpaperCaptureSource) { return pictureOf(grey); };
+    const std::shared_ptr<WallpaperSampler> sampler = WallpaperSampler::create(std::move(services));
+    const Rect name(10, 10, 30, 10);
+    EXPECT_FALSE(sampler->sample(name)) << "the first capture is under way";
+    main.runUntilIdle();
+
+    const std::optional<WallpaperSample> bright = sampler->sample(name);
+    ASSERT_TRUE(bright && bright->luminance);
+    const std::optional<double> first = averageBackdropLuminance(*bright, name);
+    const WallpaperSample unkept{bright->image, bright->screenFrame, nullptr};
+    EXPECT_EQ(averageBackdropLuminance(*bright, name), first);
+    EXPECT_EQ(averageBackdropLuminance(unkept, name), first) << "kept as computed";
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(contrastFillIsDark(*first));
+
+    *grey = 20;
+    clock.advance(WallpaperSampler::kMaximumImageAge + std::chrono::seconds(1));
+    sampler->sample(name);
+    main.runUntilIdle();
+    const std::optional<WallpaperSample> dark = sampler->sample(name);
+    ASSERT_TRUE(dark && dark->luminance);
+    EXPECT_NE(dark->luminance, bright->luminance);
+    const std::optional<double> second = averageBackdropLuminance(*dark, name);
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(contrastFillIsDark(*second)) << "the new image's average, not the old one's";
+    EXPECT_EQ(second, averageBackdropLuminance(WallpaperSample{dark->image, dark->screenFrame, nullptr}, name));
+}
+
+TEST(WallpaperLuminanceMemo, KeepsTheLastRectanglesAndAnswerlessOnes) {
+    WallpaperLuminanceMemo memo;
+    using PixelRect = WallpaperLuminanceMemo::PixelRect;
+    memo.store(PixelRect{0, 0, 0, 0}, std::nullopt);
+    for (int index = 1; index <= static_cast<int>(WallpaperLuminanceMemo::kKept); ++index) {
+        memo.store(PixelRect{index, 0, index + 1, 1}, index / 100.0);
+    }
+    EXPECT_FALSE(memo.find(PixelRect{0, 0, 0, 0})) << "the oldest made room";
+    const int last = static_cast<int>(WallpaperLuminanceMemo::kKept);
+    EXPECT_EQ(memo.find(PixelRect{last, 0, last + 1, 1}), std::optional<std::optional<double>>(last / 100.0));
+    EXPECT_EQ(memo.find(PixelRect{1, 0, 2, 1}), std::optional<std::optional<double>>(0.01));
+    memo.store(PixelRect{5, 5, 5, 5}, std::nullopt);
+    const std::optional<std::optional<double>> none = memo.find(PixelRect{5, 5, 5, 5});
+    ASSERT_TRUE(none) << "a rectangle without pixels is kept too";
+    EXPECT_FALSE(*none);
 }
 
 TEST(AutomaticNameContrast, FallsBackToTheResolvedColour) {

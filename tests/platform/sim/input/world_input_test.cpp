@@ -316,6 +316,43 @@ TEST_F(WorldTapsTest, AnInstalledTapKeepsItsLoopRunningUntilInvalidated) {
     EXPECT_EQ(run.get(), RunLoopResult::finished);
 }
 
+// The program's World does not wait for passive taps: a listen-only tap on its thread hears each
+// event, in order, once the move that made it has gone on; an active filter is still waited for.
+TEST_F(WorldTapsTest, WithoutWaitingForListenersAPassiveTapHearsEventsAfterTheyWentOn) {
+    input().taps().setWaitsForListeners(false);
+    std::promise<void> moved;
+    const std::shared_future<void> movesDone = moved.get_future().share();
+    std::promise<void> allHeard;
+    std::vector<std::pair<Point, bool>> heard;
+    const auto listener =
+        tap({TapLocation::session, 0, TapPlacement::head, TapOption::listenOnly, eventMask(EventType::mouseMoved)},
+            [&](std::uint32_t, TapEvent& event) {
+                // Waits for the moves only as long as a broken World could not end them.
+                const bool after = movesDone.wait_for(10s) == std::future_status::ready;
+                heard.emplace_back(event.unflippedLocation(), after);
+                if (heard.size() == 2) {
+                    allHeard.set_value();
+                }
+                return TapVerdict::pass;
+            });
+    // On the main thread's loop, so that it does not queue behind the waiting listener.
+    std::vector<Point> filtered;
+    const auto filter = host.eventTaps->createTap(
+        {TapLocation::session, 0, TapPlacement::tail, TapOption::activeFilter, eventMask(EventType::mouseMoved)},
+        [&](std::uint32_t, TapEvent& event) {
+            filtered.push_back(event.unflippedLocation());
+            return TapVerdict::pass;
+        });
+    ASSERT_TRUE(host.eventTaps->addToRunLoop(filter, nullptr));
+    input().move(Point(10, 10));
+    input().move(Point(20, 10));
+    EXPECT_EQ(filtered, (std::vector{Point(10, 10), Point(20, 10)})) << "the filter was waited for";
+    moved.set_value();
+    allHeard.get_future().wait();
+    EXPECT_EQ(heard, (std::vector<std::pair<Point, bool>>{{Point(10, 10), true}, {Point(20, 10), true}}));
+    EXPECT_NE(listener, filter);
+}
+
 TEST_F(WorldTapsTest, ATapDisabledByTimeoutIsReenabledAndAFailedReenableIsReported) {
     input().taps().setCallbackLimit(100ms);
     std::vector<std::uint32_t> notices;

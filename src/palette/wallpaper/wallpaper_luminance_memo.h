@@ -1,0 +1,47 @@
+#pragma once
+
+// WallpaperLuminanceMemo: the last averages taken over one sampling image, by the rectangle of its
+// pixels they covered. Names and palettes ask for the same rectangles frame after frame while the
+// pointer moves elsewhere; the memo goes with its image, so a new image starts an empty one. It
+// keeps the last kKept rectangles. Thread-safe.
+
+#include <array>
+#include <cstddef>
+#include <mutex>
+#include <optional>
+
+namespace zelmar {
+
+class WallpaperLuminanceMemo {
+public:
+    static constexpr std::size_t kKept = 64;
+
+    // Pixels x0 ..< x1 and y0 ..< y1 of the image.
+    struct PixelRect {
+        int x0 = 0;
+        int y0 = 0;
+        int x1 = 0;
+        int y1 = 0;
+
+        bool operator==(const PixelRect&) const = default;
+    };
+
+    // The average kept for `rect` (itself none when the rectangle had no pixel to average), or
+    // nothing when none is kept.
+    std::optional<std::optional<double>> find(const PixelRect& rect) const;
+    void store(const PixelRect& rect, std::optional<double> average);
+
+private:
+    struct Entry {
+        PixelRect rect;
+        std::optional<double> average;
+    };
+
+    mutable std::mutex mutex_;
+    std::array<Entry, kKept> entries_;
+    std::size_t count_ = 0;
+    // The entry the next store replaces once every one is taken.
+    std::size_t next_ = 0;
+};
+
+} // namespace zelmar
