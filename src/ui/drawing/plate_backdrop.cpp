@@ -12,16 +12,29 @@ constexpr double kSideReach = 4;
 
 } // namespace
 
-Rect PlateBackdropArea::around(const Rect& plate, PlateAxis axis, double density) {
+Rect PlateBackdropArea::around(const Rect& plate, PlateAxis axis, double density, const std::optional<Rect>& within) {
     const bool horizontal = axis == PlateAxis::horizontal;
     const double reach = std::max(kLeastReach, (horizontal ? plate.width() : plate.height()) / 2);
-    const double alongX = horizontal ? reach : kSideReach / density;
-    const double alongY = horizontal ? kSideReach / density : reach;
+    const double side = kSideReach / density;
+    double minX = plate.minX() - (horizontal ? reach : side);
+    double maxX = plate.maxX() + (horizontal ? reach : side);
+    double minY = plate.minY() - (horizontal ? side : reach);
+    double maxY = plate.maxY() + (horizontal ? side : reach);
+    // Along the plate, what lies beyond the display is never behind it while it stays there.
+    if (within && within->contains(plate)) {
+        if (horizontal) {
+            minX = std::max(minX, within->minX() - side);
+            maxX = std::min(maxX, within->maxX() + side);
+        } else {
+            minY = std::max(minY, within->minY() - side);
+            maxY = std::min(maxY, within->maxY() + side);
+        }
+    }
     // On the pixel grid, so that every pixel shows what it would in any other area.
-    const double minX = std::floor((plate.minX() - alongX) * density) / density;
-    const double maxX = std::ceil((plate.maxX() + alongX) * density) / density;
-    const double minY = std::floor((plate.minY() - alongY) * density) / density;
-    const double maxY = std::ceil((plate.maxY() + alongY) * density) / density;
+    minX = std::floor(minX * density) / density;
+    maxX = std::ceil(maxX * density) / density;
+    minY = std::floor(minY * density) / density;
+    maxY = std::ceil(maxY * density) / density;
     return {minX, minY, maxX - minX, maxY - minY};
 }
 

@@ -5,8 +5,9 @@
 // plate that grows, shrinks and moves along its edge on every frame of magnification takes its
 // backdrop from the kept image instead of treating the wallpaper again (ComposedPlate composes it).
 //
-// - The area reaches half the plate's length (at least 64 points) beyond each end and four pixels
-//   beyond each side, and lies on the screen's pixel grid: a pixel of the image shows the same
+// - The area reaches half the plate's length (at least 64 points) beyond each end, but not beyond
+//   the display the plate lies on, and four pixels beyond each side, and lies on the screen's pixel
+//   grid: a pixel of the image shows the same
 //   wherever the area was placed, so a plate drawn over a kept image matches one drawn over a new
 //   one.
 // - The image is made again when the key (how the material treats the wallpaper, the wallpaper
@@ -28,8 +29,9 @@ namespace zelmar::ui {
 // One kept image over an area of the screen (points, y up).
 class PlateBackdropArea {
 public:
-    // The area around `plate` that a new image covers.
-    static Rect around(const Rect& plate, PlateAxis axis, double density);
+    // The area around `plate` that a new image covers, within `within` (the display) where the
+    // plate lies inside it.
+    static Rect around(const Rect& plate, PlateAxis axis, double density, const std::optional<Rect>& within);
 
     // Where the plate's first pixel lies in the image, when `pixels` of it fit there.
     std::optional<QPoint> offsetOf(const Rect& plate, QSize pixels) const;
@@ -51,15 +53,16 @@ public:
     // `render(painter, bounds, area)`: draws the backdrop over `area` (screen points) at `bounds`.
     using Render = std::function<void(QPainter& painter, const QRectF& bounds, const Rect& area)>;
 
-    // `plate`: where the plate lies on screen; `pixels`: at least its size in device pixels.
+    // `plate`: where the plate lies on screen; `pixels`: at least its size in device pixels;
+    // `within`: the display it stands on, when known.
     PlateBackdrop ensure(const Key& key, const Rect& plate, QSize pixels, double density, PlateAxis axis,
-                         const Render& render) {
+                         const std::optional<Rect>& within, const Render& render) {
         if (key_ && *key_ == key && kept_.density() == density) {
             if (const std::optional<QPoint> offset = kept_.offsetOf(plate, pixels)) {
                 return {&kept_.image(), *offset};
             }
         }
-        kept_.reset(PlateBackdropArea::around(plate, axis, density), density);
+        kept_.reset(PlateBackdropArea::around(plate, axis, density, within), density);
         key_ = key;
         {
             QPainter drawing(&kept_.image());

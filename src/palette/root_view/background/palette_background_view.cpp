@@ -254,6 +254,7 @@ ui::PlateBackdrop PaletteBackgroundView::behind(QPainter& painter, const QRectF&
     const QSize pixels(static_cast<int>(std::ceil(rect.width() * density)) + 1,
                        static_cast<int>(std::ceil(rect.height() * density)) + 1);
     return plateBackdrop_.ensure(key, onScreen, pixels, density, axis,
+                                 screenRect ? std::optional<Rect>(display_) : std::nullopt,
                                  [&](QPainter& drawing, const QRectF& bounds, const Rect& area) {
                                      if (!std::holds_alternative<std::monostate>(key.treatment)) {
                                          render(drawing, bounds, screenRect ? backdropOver(area) : std::nullopt);
