@@ -26,7 +26,8 @@
 // drawn for each eighth of a pixel the plate's length ends in (the last eight are kept), and the
 // rest of the fraction is taken between two lines of the face's end; a plate too short for its
 // two ends is drawn at its own length, in eighths of a pixel. The result is the image a drawing at
-// `target`'s size would give, drawn at `target`'s top left. Main thread only.
+// `target`'s size would give, drawn at `target`'s top left; it is composed again only when the
+// length, the face or the backdrop (its image, generation or offset) changed. Main thread only.
 
 #include <QImage>
 #include <QPaintDevice>
@@ -62,6 +63,10 @@ template <typename Render> QImage drawnImage(QSizeF size, double density, Render
 struct PlateBackdrop {
     const QImage* image = nullptr;
     QPoint offset;
+    // Changes whenever the image is made again.
+    std::uint64_t generation = 0;
+
+    bool operator==(const PlateBackdrop&) const = default;
 };
 
 // The face of a plate at one length, and its composition with a backdrop.
@@ -166,11 +171,17 @@ public:
         const auto pixelLength = static_cast<int>(std::ceil(length - 1e-9));
         const int across = static_cast<int>(std::ceil(thickness * density));
         const QSize pixels = horizontal ? QSize(pixelLength, across) : QSize(across, pixelLength);
-        if (scratch_.size() != pixels || scratch_.devicePixelRatio() != density) {
-            scratch_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-            scratch_.setDevicePixelRatio(density);
+        // A plate that did not change since the last frame (items magnify above a still plate)
+        // is drawn from the last composition.
+        const Composition composition{backdrop, length, variant, renders_};
+        if (!composition_ || !(*composition_ == composition) || scratch_.size() != pixels) {
+            if (scratch_.size() != pixels || scratch_.devicePixelRatio() != density) {
+                scratch_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+                scratch_.setDevicePixelRatio(density);
+            }
+            found->second.compose(scratch_, backdrop, length);
+            composition_ = composition;
         }
-        found->second.compose(scratch_, backdrop, length);
         painter.drawImage(target.topLeft(), scratch_);
     }
 
@@ -196,7 +207,17 @@ private:
                           [&](QPainter& drawing, const QRectF& bounds) { render(drawing, bounds, standIn, along); });
     }
 
+    struct Composition {
+        PlateBackdrop backdrop;
+        double length = 0;
+        int variant = 0;
+        std::uint64_t faces = 0;
+
+        bool operator==(const Composition&) const = default;
+    };
+
     std::optional<Look> look_;
+    std::optional<Composition> composition_;
     // Most recently made first.
     std::vector<std::pair<int, PlateFace>> faces_;
     QImage scratch_;

@@ -59,7 +59,7 @@ public:
                          const std::optional<Rect>& within, const Render& render) {
         if (key_ && *key_ == key && kept_.density() == density) {
             if (const std::optional<QPoint> offset = kept_.offsetOf(plate, pixels)) {
-                return {&kept_.image(), *offset};
+                return {&kept_.image(), *offset, renders_};
             }
         }
         kept_.reset(PlateBackdropArea::around(plate, axis, density, within), density);
@@ -70,7 +70,7 @@ public:
             render(drawing, QRectF(0, 0, kept_.area().width(), kept_.area().height()), kept_.area());
         }
         ++renders_;
-        return {&kept_.image(), kept_.offsetOf(plate, pixels).value_or(QPoint())};
+        return {&kept_.image(), kept_.offsetOf(plate, pixels).value_or(QPoint()), renders_};
     }
 
     // How often the image was made.
