@@ -24,13 +24,13 @@
 #include "platform/linux/linux_file_metadata.h"
 #include "platform/linux/linux_file_system.h"
 #include "platform/linux/linux_image_codec.h"
-#include "platform/qt/qt_image.h"
 #include "platform/qt/qt_text_measurement.h"
 #include "platform/sim/dock/sim_core_animation_filters.h"
 #include "store/zelmar_store.h"
 #include "ui/environment/environment.h"
 #include "ui/symbols/symbol_catalog.h"
 
+#include "bench/drawing_bench_fixtures.h"
 #include "support/palette/fixed_wallpaper_sampler.h"
 #include "support/palette/palette_content_fixtures.h"
 #include "support/palette/palette_model_doubles.h"
@@ -39,14 +39,11 @@
 #include "support/store/recording_defaults_backend.h"
 
 #include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <malloc.h>
@@ -65,24 +62,6 @@ std::optional<Bytes> readArtwork(const std::string& name) {
         return std::nullopt;
     }
     return Bytes(std::istreambuf_iterator<char>(file), {});
-}
-
-ImageRepresentation wallpaper() {
-    QImage image(256, 160, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, image.width(), image.height());
-    gradient.setColorAt(0, QColor(0x4f, 0x8e, 0xe8));
-    gradient.setColorAt(1, QColor(0xe8, 0x8c, 0xb4));
-    painter.fillRect(image.rect(), gradient);
-    painter.end();
-    return platform::qt::imageFromQImage(image)->representations().front();
-}
-
-// CPU time of every thread of the process: Qt's raster engine hands large fills to a thread pool.
-double processCpuMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 double residentMegabytes() {
@@ -207,7 +186,7 @@ public:
     std::unique_ptr<ZelmarStore> store;
     std::shared_ptr<ItemIconCache> icons;
     std::shared_ptr<WallpaperSampler> wallpaperSampler =
-        test_support::fixedWallpaperSampler(main, clock, Rect(0, 0, 1920, 1080), wallpaper());
+        test_support::fixedWallpaperSampler(main, clock, Rect(0, 0, 1920, 1080), bench::gradientWallpaper());
     DragSessionRegistry drags;
 };
 
@@ -223,14 +202,14 @@ void MagnifiedPaletteFrames(benchmark::State& state) {
     int frameNumber = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = processCpuMilliseconds();
+        const double cpuStart = bench::processCpuMilliseconds();
         fixture.step();
         const double along = 0.1 + 0.8 * ((frameNumber++ % 120) / 120.0);
         window.presentation->setMagnificationPoint(Point{frame.minX() + frame.width() * along, frame.midY()});
         fixture.draw(window);
         const auto end = std::chrono::steady_clock::now();
         frameMilliseconds.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-        cpuMilliseconds.push_back(processCpuMilliseconds() - cpuStart);
+        cpuMilliseconds.push_back(bench::processCpuMilliseconds() - cpuStart);
         benchmark::DoNotOptimize(window.target.constBits());
     }
     std::sort(frameMilliseconds.begin(), frameMilliseconds.end());

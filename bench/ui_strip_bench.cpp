@@ -86,7 +86,7 @@ protected:
         material_.drawMaterial(
             painter, ui::roundedRectanglePath(background, ui::CornerRadii::uniform(16)),
             ui::VisualEffectMaterial::hudWindow,
-            ui::MaterialContext{ui::ColorScheme::dark, false, ui::MaterialBackdrop{wallpaper_, background}});
+            ui::MaterialContext{ui::ColorScheme::dark, false, ui::MaterialBackdrop{wallpaper_, background}, {}});
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(255, 255, 255, 200));
         for (std::size_t i = 0; i < layout.items.size(); ++i) {

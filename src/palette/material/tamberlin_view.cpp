@@ -370,4 +370,41 @@ void TamberlinView::paint(QPainter& painter, const QRectF& target,
     });
 }
 
+double TamberlinView::endLength() const {
+    const Size bounds = size();
+    double radius = 0;
+    if (cornerRadius_) {
+        radius = *cornerRadius_;
+    } else if (activeParameters_) {
+        radius = activeParameters_->cornerRadius(bounds);
+    }
+    double largest = 0;
+    for (const Size& corner : CAPrivateSupport::cornerGeometry(bounds, radius, roundedCorners_).radii) {
+        largest = std::max(largest, corner.width);
+    }
+    double glow = 0;
+    if (activeParameters_ && activeParameters_->edgeLighting) {
+        glow =
+            std::max(activeParameters_->edgeLighting->topGlowHeight, activeParameters_->edgeLighting->bottomGlowHeight);
+    }
+    const double corners = largest * (1 + ui::kContinuousCornerSmoothing) + 2;
+    return std::max({corners, largest * kFadeCornerShare + kFadeExtra, glow}) + 1;
+}
+
+void TamberlinView::paintFace(QPainter& painter, const QRectF& bounds, const QColor& standIn) {
+    const Size kept = size();
+    setSize({bounds.width(), bounds.height()});
+    layoutIfNeeded();
+    ui::renderLayerTree(painter, *layer_, bounds, std::nullopt, standIn);
+    setSize(kept);
+    layoutIfNeeded();
+}
+
+void TamberlinView::paintBackdrop(QPainter& painter, const QRectF& target,
+                                  const std::optional<ui::MaterialBackdrop>& backdrop) const {
+    if (backdropLayer_) {
+        ui::renderBackdropLayer(painter, *backdropLayer_, target, backdrop);
+    }
+}
+
 } // namespace zelmar

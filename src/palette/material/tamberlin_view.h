@@ -20,6 +20,10 @@
 //   with actions disabled: the material never animates.
 // - `paint` draws the layers from an image made again only when the layers, the size, the pixel
 //   density or the backdrop changed, so items animating above it never redraw the material.
+// - Without refraction the material is what its layers lay over what lies behind them, and a
+//   palette whose length changes on every frame composes it (ui::ComposedPlate) from `paintFace`,
+//   the layers at another size with a stand-in colour behind them, and `paintBackdrop`, what lies
+//   behind as the material treats it; `look` is everything the face depends on but its size.
 // Main thread only.
 
 #include "palette/material/ca_private_support.h"
@@ -75,6 +79,26 @@ public:
 
     // Draws the material with its bounds at `target`; `backdrop`: what lies behind them.
     void paint(QPainter& painter, const QRectF& target, const std::optional<ui::MaterialBackdrop>& backdrop);
+
+    struct Look {
+        std::optional<TamberlinParameters> parameters;
+        std::optional<double> cornerRadius;
+        platform::CACornerMask roundedCorners = platform::kCALayerAllCorners;
+        platform::CALayerCornerCurve cornerCurve = platform::CALayerCornerCurve::continuous;
+
+        bool operator==(const Look&) const = default;
+    };
+    Look look() const { return {activeParameters_, cornerRadius_, roundedCorners_, cornerCurve_}; }
+    // How far from each end the material's look changes along its length: corners, fades, glows.
+    double endLength() const;
+    // Whether the material can be composed: it does not bend what lies behind it.
+    bool isComposable() const { return !(activeParameters_ && activeParameters_->refraction && refractionLayer_); }
+    // The material laid out at `bounds`' size, drawn at `bounds` over `standIn`; the view keeps its
+    // own size.
+    void paintFace(QPainter& painter, const QRectF& bounds, const QColor& standIn);
+    // What lies behind `target` as the material shows it (nothing without a backdrop layer).
+    void paintBackdrop(QPainter& painter, const QRectF& target,
+                       const std::optional<ui::MaterialBackdrop>& backdrop) const;
 
     const platform::CALayer& layer() const { return *layer_; }
     const platform::CALayer* backdropLayer() const { return backdropLayer_.get(); }

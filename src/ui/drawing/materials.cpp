@@ -121,6 +121,11 @@ void MaterialPainter::drawRecipe(QPainter& painter, const QPainterPath& shape, c
     }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    if (context.standIn) {
+        painter.fillPath(shape, context.standIn->backdrop);
+        painter.restore();
+        return;
+    }
     if (context.reduceTransparency) {
         QColor opaque = recipe.tint;
         opaque.setAlphaF(1);
@@ -184,12 +189,20 @@ void MaterialPainter::drawGlass(QPainter& painter, const QPainterPath& shape, Gl
         painter.fillPath(shape, layer);
     }
     const QRectF bounds = shape.boundingRect();
-    QLinearGradient rim(bounds.topLeft(), bounds.bottomLeft());
-    rim.setColorAt(0, grey(1, 0.55));
-    rim.setColorAt(1, grey(1, 0.15));
+    constexpr double kRimTop = 0.55;
+    constexpr double kRimBottom = 0.15;
+    QBrush rim;
+    if (context.standIn && context.standIn->rimAt) {
+        rim = QBrush(grey(1, kRimTop + (kRimBottom - kRimTop) * *context.standIn->rimAt));
+    } else {
+        QLinearGradient gradient(bounds.topLeft(), bounds.bottomLeft());
+        gradient.setColorAt(0, grey(1, kRimTop));
+        gradient.setColorAt(1, grey(1, kRimBottom));
+        rim = QBrush(gradient);
+    }
     // Twice the rim's width, clipped to the shape: only the inner half shows.
     painter.setClipPath(shape, Qt::IntersectClip);
-    painter.setPen(QPen(QBrush(rim), 2));
+    painter.setPen(QPen(rim, 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
     painter.restore();

@@ -58,6 +58,8 @@ struct MaterialRecipe {
     double blurRadius = 0;
     double saturation = 1;
     QColor tint;
+
+    bool operator==(const MaterialRecipe&) const = default;
 };
 
 MaterialRecipe materialRecipe(VisualEffectMaterial material, ColorScheme scheme);
@@ -68,10 +70,21 @@ struct MaterialBackdrop {
     QRectF source;
 };
 
+// A material drawn with one colour where its backdrop (the treated wallpaper, or the flat or
+// opaque colour standing for it) would go, everything laid over it drawn as usual; with `rimAt`,
+// glass's rim has its gradient's colour at that point (0 top, 1 bottom) all around.
+struct MaterialStandIn {
+    QColor backdrop;
+    std::optional<double> rimAt;
+};
+
 struct MaterialContext {
     ColorScheme colorScheme = ColorScheme::light;
     bool reduceTransparency = false;
     std::optional<MaterialBackdrop> backdrop;
+    // When set, the material is drawn as a stand-in (MaterialStandIn) that tells what it adds
+    // from what shows through it.
+    std::optional<MaterialStandIn> standIn;
 };
 
 class MaterialPainter {
@@ -80,8 +93,7 @@ public:
                       const MaterialContext& context);
     void drawGlass(QPainter& painter, const QPainterPath& shape, GlassStyle style, const std::optional<QColor>& tint,
                    const MaterialContext& context);
-
-private:
+    // The treated backdrop of `recipe` alone, without what glass lays over it.
     void drawRecipe(QPainter& painter, const QPainterPath& shape, const MaterialRecipe& recipe,
                     const MaterialContext& context);
 };

@@ -51,7 +51,7 @@ TEST_F(MaterialsTest, WithoutABackdropAMaterialIsItsTintOverMidGrey) {
     QPainterPath shape;
     shape.addRect(QRectF(0, 0, 200, 120));
     const QImage image = draw([&](QPainter& painter) {
-        drawMaterial(painter, shape, VisualEffectMaterial::popover, MaterialContext{ColorScheme::dark, false, {}});
+        drawMaterial(painter, shape, VisualEffectMaterial::popover, MaterialContext{ColorScheme::dark, false, {}, {}});
     });
     // Tint 0.17 at 0.78 over 0.5.
     const int expected = channelOf(0.17 * 0.78 + 0.5 * 0.22);
@@ -64,7 +64,7 @@ TEST_F(MaterialsTest, WithoutABackdropAMaterialIsItsTintOverMidGrey) {
 TEST_F(MaterialsTest, ReduceTransparencyDrawsTheTintOpaque) {
     QPainterPath shape;
     shape.addRect(QRectF(0, 0, 200, 120));
-    const MaterialContext context{ColorScheme::light, true, MaterialBackdrop{wallpaper(), QRectF(0, 0, 200, 120)}};
+    const MaterialContext context{ColorScheme::light, true, MaterialBackdrop{wallpaper(), QRectF(0, 0, 200, 120)}, {}};
     const QImage image =
         draw([&](QPainter& painter) { drawMaterial(painter, shape, VisualEffectMaterial::hudWindow, context); });
     EXPECT_EQ(image.pixel(10, 10), qRgb(channelOf(0.93), channelOf(0.93), channelOf(0.93)));
@@ -82,7 +82,7 @@ TEST_F(MaterialsTest, APainterTreatsEachWallpaperItIsGivenAndShowsGreyBeyondIt) 
     auto drawOver = [&](const QImage& wallpaper, QRectF source) {
         return draw([&](QPainter& painter) {
             material.drawMaterial(painter, shape, VisualEffectMaterial::dark,
-                                  MaterialContext{ColorScheme::light, false, MaterialBackdrop{wallpaper, source}});
+                                  MaterialContext{ColorScheme::light, false, MaterialBackdrop{wallpaper, source}, {}});
         });
     };
     // Tint 0.12 at 0.72 over white, then over black.
@@ -114,9 +114,9 @@ TEST_F(MaterialsTest, GoldenPopoverAndGlassOverAWallpaper) {
         const QRectF left(10, 10, 85, 100);
         const QRectF right(105, 10, 85, 100);
         drawMaterial(painter, roundedRectanglePath(left, CornerRadii::uniform(16)), VisualEffectMaterial::popover,
-                     MaterialContext{ColorScheme::light, false, MaterialBackdrop{backdrop, left}});
+                     MaterialContext{ColorScheme::light, false, MaterialBackdrop{backdrop, left}, {}});
         drawGlass(painter, roundedRectanglePath(right, CornerRadii::uniform(16)), GlassStyle::regular, std::nullopt,
-                  MaterialContext{ColorScheme::dark, false, MaterialBackdrop{backdrop, right}});
+                  MaterialContext{ColorScheme::dark, false, MaterialBackdrop{backdrop, right}, {}});
     });
     EXPECT_TRUE(test_support::matchesGolden(image, QStringLiteral("material-popover-glass")));
 }

@@ -22,7 +22,7 @@ protected:
         QImage wallpaper(64, 40, QImage::Format_ARGB32_Premultiplied);
         wallpaper.fill(QColor(30, 90, 200));
         QPainter(&wallpaper).fillRect(QRect(0, 0, 20, 40), QColor(250, 200, 40));
-        const MaterialContext context{ColorScheme::dark, false, MaterialBackdrop{wallpaper, QRectF(0, 0, 64, 40)}};
+        const MaterialContext context{ColorScheme::dark, false, MaterialBackdrop{wallpaper, QRectF(0, 0, 64, 40)}, {}};
         QImage image(160, 100, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);

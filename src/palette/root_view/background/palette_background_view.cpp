@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <cmath>
+
 #include "palette/root_view/background/palette_background_corners.h"
 #include "platform/qt/qt_image.h"
 
@@ -26,6 +29,11 @@ std::optional<ui::VisualEffectMaterial> visualEffectMaterial(PaletteMaterial mat
     default:
         return std::nullopt;
     }
+}
+
+ui::PlateAxis plateAxis(PaletteEdge edge) {
+    return edge == PaletteEdge::top || edge == PaletteEdge::bottom ? ui::PlateAxis::horizontal
+                                                                   : ui::PlateAxis::vertical;
 }
 
 TamberlinVersion versionOf(PaletteMaterial material, TamberlinVersion current) {
@@ -110,12 +118,16 @@ std::optional<ui::MaterialBackdrop> PaletteBackgroundView::backdrop(const Rect& 
         capture_ = sample->image;
         wallpaper_ = sharedWallpaperImage(capture_);
     }
-    const Rect& display = sample->screenFrame;
-    const double sx = wallpaper_.width() / display.width();
-    const double sy = wallpaper_.height() / display.height();
-    return ui::MaterialBackdrop{wallpaper_, QRectF((screenRect.minX() - display.minX()) * sx,
-                                                   (display.maxY() - screenRect.maxY()) * sy, screenRect.width() * sx,
-                                                   screenRect.height() * sy)};
+    display_ = sample->screenFrame;
+    return backdropOver(screenRect);
+}
+
+std::optional<ui::MaterialBackdrop> PaletteBackgroundView::backdropOver(const Rect& area) const {
+    const double sx = wallpaper_.width() / display_.width();
+    const double sy = wallpaper_.height() / display_.height();
+    return ui::MaterialBackdrop{wallpaper_,
+                                QRectF((area.minX() - display_.minX()) * sx, (display_.maxY() - area.maxY()) * sy,
+                                       area.width() * sx, area.height() * sy)};
 }
 
 void PaletteBackgroundView::paint(QPainter& painter, const QRectF& rect, const std::optional<Rect>& screenRect,
@@ -129,14 +141,15 @@ void PaletteBackgroundView::paint(QPainter& painter, const QRectF& rect, const s
     }
     if (isDockKind(inputs.appearance.material)) {
         visualEffect_.reset();
-        paintDockMaterial(painter, rect, inputs, context);
+        paintDockMaterial(painter, rect, context.backdrop ? screenRect : std::nullopt, inputs, context);
         return;
     }
     tamberlin_.reset();
-    paintPlate(painter, rect, inputs, context);
+    paintPlate(painter, rect, context.backdrop ? screenRect : std::nullopt, inputs, context);
 }
 
 void PaletteBackgroundView::paintDockMaterial(QPainter& painter, const QRectF& rect,
+                                              const std::optional<Rect>& screenRect,
                                               const PaletteBackgroundInputs& inputs,
                                               const ui::MaterialContext& context) {
     const TamberlinBackground wanted = tamberlinBackground(inputs, {rect.width(), rect.height()});
@@ -149,11 +162,16 @@ void PaletteBackgroundView::paintDockMaterial(QPainter& painter, const QRectF& r
         wanted.update(*tamberlin_);
     }
     tamberlin_->setSize({rect.width(), rect.height()});
+    tamberlin_->layoutIfNeeded();
+    if (drawing_ == PlateDrawing::composed && tamberlin_->isComposable()) {
+        composeDockMaterial(painter, rect, screenRect, plateAxis(inputs.edge));
+        return;
+    }
     tamberlin_->paint(painter, rect, context.backdrop);
 }
 
-void PaletteBackgroundView::paintPlate(QPainter& painter, const QRectF& rect, const PaletteBackgroundInputs& inputs,
-                                       const ui::MaterialContext& context) {
+void PaletteBackgroundView::paintPlate(QPainter& painter, const QRectF& rect, const std::optional<Rect>& screenRect,
+                                       const PaletteBackgroundInputs& inputs, const ui::MaterialContext& context) {
     const PaletteAppearance& appearance = inputs.appearance;
     const PaletteMaterial material = appearance.material;
     const double radius = paletteBackgroundRadius(appearance, inputs.edge, {rect.width(), rect.height()});
@@ -169,45 +187,137 @@ void PaletteBackgroundView::paintPlate(QPainter& painter, const QRectF& rect, co
     } else {
         visualEffect_.reset();
     }
-    PlateKey key;
-    key.material = material;
-    key.colorScheme = context.colorScheme;
-    key.reduceTransparency = context.reduceTransparency;
-    key.radii = corners.radii;
-    key.style = corners.style;
+    PlateLook look;
+    look.material = material;
+    look.colorScheme = context.colorScheme;
+    look.reduceTransparency = context.reduceTransparency;
+    look.radii = corners.radii;
+    look.style = corners.style;
     if (material == PaletteMaterial::glassTinted) {
-        key.tint = appearance.resolvedGlassTintColor(inputs.systemColors);
+        look.tint = appearance.resolvedGlassTintColor(inputs.systemColors);
     }
-    if (context.backdrop) {
-        const QRectF& source = context.backdrop->source;
-        key.wallpaper = context.backdrop->wallpaper.cacheKey();
-        key.source = {source.x(), source.y(), source.width(), source.height()};
+    if (drawing_ == PlateDrawing::composed) {
+        composePlate(painter, rect, screenRect, inputs, look, context);
+        return;
     }
-    plate_.draw(painter, rect, key, [&](QPainter& drawing, const QRectF& bounds) {
-        const QPainterPath shape = ui::roundedRectanglePath(bounds, corners.radii, corners.style);
-        if (visualEffect_) {
-            visualEffect_->paint(drawing, shape, context);
-            return;
-        }
-        switch (material) {
-        case PaletteMaterial::glass:
-            materials_.drawGlass(drawing, shape, ui::GlassStyle::regular, std::nullopt, context);
-            return;
-        case PaletteMaterial::glassClear:
-            materials_.drawGlass(drawing, shape, ui::GlassStyle::clear, std::nullopt, context);
-            return;
-        case PaletteMaterial::glassTinted: {
-            drawing.setOpacity(key.tint.alpha);
-            QColor opaque = platform::qt::toQColor(key.tint);
-            opaque.setAlphaF(1);
-            materials_.drawGlass(drawing, shape, ui::GlassStyle::clear, opaque, context);
-            return;
-        }
-        default:
-            drawing.fillPath(shape, QColor::fromRgbF(1, 1, 1, 0.001f));
-            return;
-        }
-    });
+    const QPaintDevice* device = painter.device();
+    painter.drawImage(rect.topLeft(), ui::drawnImage(rect.size(), device ? device->devicePixelRatioF() : 1.0,
+                                                     [&](QPainter& drawing, const QRectF& bounds) {
+                                                         drawPlate(drawing, bounds, look, context);
+                                                     }));
+}
+
+void PaletteBackgroundView::drawPlate(QPainter& painter, const QRectF& bounds, const PlateLook& look,
+                                      const ui::MaterialContext& context) {
+    const QPainterPath shape = ui::roundedRectanglePath(bounds, look.radii, look.style);
+    if (visualEffect_) {
+        visualEffect_->paint(painter, shape, context);
+        return;
+    }
+    switch (look.material) {
+    case PaletteMaterial::glass:
+        materials_.drawGlass(painter, shape, ui::GlassStyle::regular, std::nullopt, context);
+        return;
+    case PaletteMaterial::glassClear:
+        materials_.drawGlass(painter, shape, ui::GlassStyle::clear, std::nullopt, context);
+        return;
+    case PaletteMaterial::glassTinted: {
+        painter.setOpacity(look.tint.alpha);
+        QColor opaque = platform::qt::toQColor(look.tint);
+        opaque.setAlphaF(1);
+        materials_.drawGlass(painter, shape, ui::GlassStyle::clear, opaque, context);
+        return;
+    }
+    default:
+        painter.fillPath(shape, QColor::fromRgbF(1, 1, 1, 0.001f));
+        return;
+    }
+}
+
+ui::PlateBackdrop PaletteBackgroundView::behind(QPainter& painter, const QRectF& rect,
+                                                const std::optional<Rect>& screenRect, ui::PlateAxis axis,
+                                                BackdropKey key, const BackdropRender& render) {
+    const QPaintDevice* device = painter.device();
+    const double density = device ? device->devicePixelRatioF() : 1.0;
+    if (screenRect) {
+        key.wallpaper = wallpaper_.cacheKey();
+        key.placement = {static_cast<double>(wallpaper_.width()),
+                         static_cast<double>(wallpaper_.height()),
+                         display_.minX(),
+                         display_.minY(),
+                         display_.width(),
+                         display_.height()};
+    }
+    // Without a place on screen the plate stands over nothing: its backdrop is what the material
+    // shows without one, wherever the plate lies.
+    const Rect onScreen = screenRect.value_or(Rect(0, 0, rect.width(), rect.height()));
+    const QSize pixels(static_cast<int>(std::ceil(rect.width() * density)) + 1,
+                       static_cast<int>(std::ceil(rect.height() * density)) + 1);
+    return plateBackdrop_.ensure(key, onScreen, pixels, density, axis,
+                                 screenRect ? std::optional<Rect>(display_) : std::nullopt,
+                                 [&](QPainter& drawing, const QRectF& bounds, const Rect& area) {
+                                     if (!std::holds_alternative<std::monostate>(key.treatment)) {
+                                         render(drawing, bounds, screenRect ? backdropOver(area) : std::nullopt);
+                                     }
+                                 });
+}
+
+void PaletteBackgroundView::composePlate(QPainter& painter, const QRectF& rect, const std::optional<Rect>& screenRect,
+                                         const PaletteBackgroundInputs& inputs, const PlateLook& look,
+                                         const ui::MaterialContext& context) {
+    BackdropKey key;
+    if (visualEffect_) {
+        key.treatment = ui::materialRecipe(visualEffect_->material(), context.colorScheme);
+    } else if (isGlass(look.material)) {
+        key.treatment =
+            ui::glassRecipe(look.material == PaletteMaterial::glass ? ui::GlassStyle::regular : ui::GlassStyle::clear,
+                            context.colorScheme);
+    }
+    key.reduceTransparency = context.reduceTransparency;
+    const ui::PlateAxis axis = plateAxis(inputs.edge);
+    const ui::PlateBackdrop backdrop =
+        behind(painter, rect, screenRect, axis, key,
+               [&](QPainter& drawing, const QRectF& bounds, const std::optional<ui::MaterialBackdrop>& over) {
+                   ui::MaterialContext treated = context;
+                   treated.backdrop = over;
+                   QPainterPath whole;
+                   whole.addRect(bounds);
+                   materials_.drawRecipe(drawing, whole, std::get<ui::MaterialRecipe>(key.treatment), treated);
+               });
+    double largest = 0;
+    for (const double corner :
+         {look.radii.topLeft, look.radii.topRight, look.radii.bottomRight, look.radii.bottomLeft}) {
+        largest = std::max(largest, corner);
+    }
+    // A continuous corner starts its curve beyond its radius; the glass rim lies a point inside.
+    const double endLength = largest * (1 + ui::kContinuousCornerSmoothing) + 2;
+    plate_.draw(painter, rect, axis, endLength, look, backdrop,
+                [&](QPainter& drawing, const QRectF& bounds, const QColor& standIn, double along) {
+                    ui::MaterialContext faced = context;
+                    faced.backdrop.reset();
+                    // The rim's gradient runs down the screen: along a plate on a left or right edge.
+                    faced.standIn = ui::MaterialStandIn{
+                        standIn, axis == ui::PlateAxis::vertical ? std::optional<double>(along) : std::nullopt};
+                    drawPlate(drawing, bounds, look, faced);
+                });
+}
+
+void PaletteBackgroundView::composeDockMaterial(QPainter& painter, const QRectF& rect,
+                                                const std::optional<Rect>& screenRect, ui::PlateAxis axis) {
+    TamberlinView& material = *tamberlin_;
+    BackdropKey key;
+    if (material.backdropLayer() && material.activeParameters()) {
+        key.treatment = *material.activeParameters();
+    }
+    const ui::PlateBackdrop backdrop =
+        behind(painter, rect, screenRect, axis, key,
+               [&](QPainter& drawing, const QRectF& bounds, const std::optional<ui::MaterialBackdrop>& over) {
+                   material.paintBackdrop(drawing, bounds, over);
+               });
+    dockPlate_.draw(painter, rect, axis, material.endLength(), material.look(), backdrop,
+                    [&](QPainter& drawing, const QRectF& bounds, const QColor& standIn, double) {
+                        material.paintFace(drawing, bounds, standIn);
+                    });
 }
 
 } // namespace zelmar

@@ -13,13 +13,19 @@
 //   still takes the pointer ("clear"), each clipped to the plate's corners.
 // Corners follow the background corner rule. The sampled wallpaper behind the plate is what the
 // materials show through. The material view, once made, is kept and updated while the palette's
-// material stays a Dock kind; every plate is drawn from an image made again only when its look
-// changes (size, pixel density, material values, the wallpaper behind it). Main thread only.
+// material stays a Dock kind. Plates are composed on every frame from kept images (a ComposedPlate
+// face made again only when the look, the thickness or the pixel density changes, and the treated
+// wallpaper over the area around the plate, a ui::KeptPlateBackdrop), so a plate that changes
+// length on every frame of magnification costs a composition, not a drawing; the Dock material
+// with refraction, which bends what lies behind it, is drawn by its view. With
+// `PlateDrawing::direct` every plate is drawn by its material, as a reference. Main thread only.
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 
 #include <QImage>
 #include <QRectF>
@@ -29,8 +35,9 @@
 #include "model/placement/palette_enumerations.h"
 #include "palette/material/tamberlin_background.h"
 #include "palette/wallpaper/wallpaper_sampler.h"
-#include "ui/drawing/cached_drawing.h"
+#include "ui/drawing/composed_plate.h"
 #include "ui/drawing/materials.h"
+#include "ui/drawing/plate_backdrop.h"
 #include "ui/drawing/rounded_rectangle.h"
 #include "ui/drawing/visual_effect_background.h"
 
@@ -52,9 +59,13 @@ struct PaletteBackgroundInputs {
 // The Dock-like material a Dock kind is drawn with, for a plate of `size`.
 TamberlinBackground tamberlinBackground(const PaletteBackgroundInputs& inputs, Size size);
 
+enum class PlateDrawing { composed, direct };
+
 class PaletteBackgroundView {
 public:
-    explicit PaletteBackgroundView(platform::CoreAnimationFilters& coreAnimation) : coreAnimation_(coreAnimation) {}
+    explicit PaletteBackgroundView(platform::CoreAnimationFilters& coreAnimation,
+                                   PlateDrawing drawing = PlateDrawing::composed)
+        : coreAnimation_(coreAnimation), drawing_(drawing) {}
 
     // `rect` in the painter's coordinates; `screenRect` where it lies on screen, when known.
     void paint(QPainter& painter, const QRectF& rect, const std::optional<Rect>& screenRect,
@@ -62,36 +73,63 @@ public:
 
     // The Dock-like material's view while the palette has one.
     const TamberlinView* tamberlinView() const { return tamberlin_.get(); }
+    // How often the composed plates' face and backdrop were made.
+    std::uint64_t plateFaceRenderCount() const { return plate_.renderCount() + dockPlate_.renderCount(); }
+    std::uint64_t plateBackdropRenderCount() const { return plateBackdrop_.renderCount(); }
 
 private:
-    // Everything the look of a plate other than the Dock kinds depends on.
-    struct PlateKey {
+    // Everything the look of a plate other than the Dock kinds depends on, but what lies behind it.
+    struct PlateLook {
         PaletteMaterial material = PaletteMaterial::clear;
         ui::ColorScheme colorScheme = ui::ColorScheme::light;
         bool reduceTransparency = false;
         ui::CornerRadii radii;
         ui::CornerStyle style = ui::CornerStyle::continuous;
         Color tint;
-        qint64 wallpaper = 0;
-        std::array<double, 4> source{};
 
-        bool operator==(const PlateKey&) const = default;
+        bool operator==(const PlateLook&) const = default;
+    };
+    // How the material treats what lies behind the plate (nothing: the plate shows none of it),
+    // and the wallpaper it treats: its image, size and the screen frame it covers.
+    struct BackdropKey {
+        std::variant<std::monostate, ui::MaterialRecipe, TamberlinParameters> treatment;
+        bool reduceTransparency = false;
+        qint64 wallpaper = 0;
+        std::array<double, 6> placement{};
+
+        bool operator==(const BackdropKey&) const = default;
     };
 
     std::optional<ui::MaterialBackdrop> backdrop(const Rect& screenRect, WallpaperSampler* wallpaper);
-    void paintDockMaterial(QPainter& painter, const QRectF& rect, const PaletteBackgroundInputs& inputs,
-                           const ui::MaterialContext& context);
-    void paintPlate(QPainter& painter, const QRectF& rect, const PaletteBackgroundInputs& inputs,
-                    const ui::MaterialContext& context);
+    // The current wallpaper capture behind `area`.
+    std::optional<ui::MaterialBackdrop> backdropOver(const Rect& area) const;
+    void paintDockMaterial(QPainter& painter, const QRectF& rect, const std::optional<Rect>& screenRect,
+                           const PaletteBackgroundInputs& inputs, const ui::MaterialContext& context);
+    void composeDockMaterial(QPainter& painter, const QRectF& rect, const std::optional<Rect>& screenRect,
+                             ui::PlateAxis axis);
+    using BackdropRender = std::function<void(QPainter& painter, const QRectF& bounds,
+                                              const std::optional<ui::MaterialBackdrop>& backdrop)>;
+    // The kept backdrop behind a plate at `rect`, made by `render` when it must be.
+    ui::PlateBackdrop behind(QPainter& painter, const QRectF& rect, const std::optional<Rect>& screenRect,
+                             ui::PlateAxis axis, BackdropKey key, const BackdropRender& render);
+    void paintPlate(QPainter& painter, const QRectF& rect, const std::optional<Rect>& screenRect,
+                    const PaletteBackgroundInputs& inputs, const ui::MaterialContext& context);
+    void drawPlate(QPainter& painter, const QRectF& bounds, const PlateLook& look, const ui::MaterialContext& context);
+    void composePlate(QPainter& painter, const QRectF& rect, const std::optional<Rect>& screenRect,
+                      const PaletteBackgroundInputs& inputs, const PlateLook& look, const ui::MaterialContext& context);
 
     platform::CoreAnimationFilters& coreAnimation_;
+    PlateDrawing drawing_;
     std::unique_ptr<TamberlinView> tamberlin_;
     std::optional<ui::VisualEffectBackground> visualEffect_;
     ui::MaterialPainter materials_;
-    ui::CachedDrawing<PlateKey> plate_;
-    // The wallpaper capture as a Qt image, kept while it is the current one.
+    ui::ComposedPlate<PlateLook> plate_;
+    ui::ComposedPlate<TamberlinView::Look> dockPlate_;
+    ui::KeptPlateBackdrop<BackdropKey> plateBackdrop_;
+    // The wallpaper capture as a Qt image, kept while it is the current one, and the display it covers.
     std::shared_ptr<const Image> capture_;
     QImage wallpaper_;
+    Rect display_;
 };
 
 } // namespace zelmar

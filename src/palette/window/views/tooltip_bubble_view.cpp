@@ -84,7 +84,7 @@ void TooltipBubbleView::paintBubble(QPainter& painter, const QRectF& bounds, con
         painter, outline,
         [&](QPainter& inside) {
             if (bubble.surfaceStyle == TooltipBubbleSurfaceStyle::visualEffect) {
-                material.paint(inside, outline, ui::MaterialContext{scheme, false, std::nullopt});
+                material.paint(inside, outline, ui::MaterialContext{scheme, false, std::nullopt, std::nullopt});
             } else {
                 inside.fillPath(outline, palette.flatFill);
             }

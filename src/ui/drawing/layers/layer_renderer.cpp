@@ -61,10 +61,30 @@ void fillGradient(QPainter& painter, const platform::CAGradientLayer& layer, con
     painter.fillPath(shape, gradient);
 }
 
+// The backdrop layer's treated backdrop for its bounds at `rectInRoot`, drawn at its bounds.
+void drawBackdrop(QPainter& painter, const CALayer& layer, const QRectF& rectInRoot, QSizeF rootSize, double density,
+                  const std::optional<MaterialBackdrop>& backdrop) {
+    double scale = 1;
+    if (const std::optional<platform::CAValue> value = layer.value("scale")) {
+        if (const double* number = std::get_if<double>(&*value); number && *number > 0 && std::isfinite(*number)) {
+            scale = std::min(*number, 1.0);
+        }
+    }
+    const BackdropPlacement placement{rectInRoot, rootSize, std::max(scale * density, 1.0 / 16)};
+    const QImage treated = renderBackdrop(layer, placement, backdrop);
+    const QSizeF size = rectInRoot.size();
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(QPointF(0, 0), size), treated,
+                      QRectF(0, 0, size.width() * placement.density, size.height() * placement.density));
+    painter.restore();
+}
+
 class TreePainter {
 public:
-    TreePainter(const std::optional<MaterialBackdrop>& backdrop, QSizeF rootSize, double density)
-        : backdrop_(backdrop), rootSize_(rootSize), density_(density) {}
+    TreePainter(const std::optional<MaterialBackdrop>& backdrop, const std::optional<QColor>& standIn, QSizeF rootSize,
+                double density)
+        : backdrop_(backdrop), standIn_(standIn), rootSize_(rootSize), density_(density) {}
 
     // Draws `layer` with its bounds at the painter's origin; `origin`: where they lie in the root.
     void paintLayer(QPainter& painter, const CALayer& layer, QPointF origin) {
@@ -168,23 +188,15 @@ private:
 
     void paintBackdrop(QPainter& painter, const CALayer& layer, QPointF origin) {
         const Size& size = layer.frame().size;
-        double scale = 1;
-        if (const std::optional<platform::CAValue> value = layer.value("scale")) {
-            if (const double* number = std::get_if<double>(&*value); number && *number > 0 && std::isfinite(*number)) {
-                scale = std::min(*number, 1.0);
-            }
+        if (standIn_) {
+            painter.fillRect(QRectF(0, 0, size.width, size.height), *standIn_);
+            return;
         }
-        BackdropPlacement placement{QRectF(origin, QSizeF(size.width, size.height)), rootSize_,
-                                    std::max(scale * density_, 1.0 / 16)};
-        const QImage treated = renderBackdrop(layer, placement, backdrop_);
-        painter.save();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(0, 0, size.width, size.height), treated,
-                          QRectF(0, 0, size.width * placement.density, size.height * placement.density));
-        painter.restore();
+        drawBackdrop(painter, layer, QRectF(origin, QSizeF(size.width, size.height)), rootSize_, density_, backdrop_);
     }
 
     const std::optional<MaterialBackdrop>& backdrop_;
+    const std::optional<QColor>& standIn_;
     QSizeF rootSize_;
     double density_;
 };
@@ -219,19 +231,32 @@ CornerStyle drawnCornerStyle(const CALayer& layer) {
 }
 
 void renderLayerTree(QPainter& painter, const CALayer& root, const QRectF& target,
-                     const std::optional<MaterialBackdrop>& backdrop) {
+                     const std::optional<MaterialBackdrop>& backdrop, const std::optional<QColor>& backdropStandIn) {
     const Size& size = root.frame().size;
     if (target.isEmpty() || !(size.width > 0) || !(size.height > 0)) {
         return;
     }
     const QPaintDevice* device = painter.device();
     const double density = (device ? device->devicePixelRatioF() : 1.0) * target.width() / size.width;
-    TreePainter tree(backdrop, QSizeF(size.width, size.height), density);
+    TreePainter tree(backdrop, backdropStandIn, QSizeF(size.width, size.height), density);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(target.topLeft());
     painter.scale(target.width() / size.width, target.height() / size.height);
     tree.paintLayer(painter, root, QPointF(0, 0));
+    painter.restore();
+}
+
+void renderBackdropLayer(QPainter& painter, const CALayer& layer, const QRectF& target,
+                         const std::optional<MaterialBackdrop>& backdrop) {
+    if (target.isEmpty()) {
+        return;
+    }
+    const QPaintDevice* device = painter.device();
+    painter.save();
+    painter.translate(target.topLeft());
+    drawBackdrop(painter, layer, QRectF(QPointF(0, 0), target.size()), target.size(),
+                 device ? device->devicePixelRatioF() : 1.0, backdrop);
     painter.restore();
 }
 

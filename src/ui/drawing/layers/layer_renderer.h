@@ -29,9 +29,17 @@
 
 namespace zelmar::ui {
 
-// `target`: where the root layer's bounds go, in the painter's coordinates.
+// `target`: where the root layer's bounds go, in the painter's coordinates. With `backdropStandIn`
+// the backdrop layers are filled with that colour instead of what lies behind (ComposedPlate's
+// stand-ins).
 void renderLayerTree(QPainter& painter, const platform::CALayer& root, const QRectF& target,
-                     const std::optional<MaterialBackdrop>& backdrop);
+                     const std::optional<MaterialBackdrop>& backdrop,
+                     const std::optional<QColor>& backdropStandIn = std::nullopt);
+
+// What the backdrop layer `layer` shows over `target` (in the painter's coordinates), as the tree
+// draws it for a layer of that size at the root's origin, `backdrop` lying behind `target`.
+void renderBackdropLayer(QPainter& painter, const platform::CALayer& layer, const QRectF& target,
+                         const std::optional<MaterialBackdrop>& backdrop);
 
 // The radii a layer's corners are drawn with, as seen on screen.
 CornerRadii drawnCornerRadii(const platform::CALayer& layer);

@@ -1,0 +1,278 @@
+#include "ui/drawing/composed_plate.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zelmar::ui {
+namespace {
+
+// x × y / 255, rounded, for bytes.
+std::uint32_t multiply(std::uint32_t x, std::uint32_t y) {
+    const std::uint32_t product = x * y + 128;
+    return (product + (product >> 8)) >> 8;
+}
+
+std::uint32_t channel(std::uint32_t pixel, int shift) {
+    return (pixel >> shift) & 0xff;
+}
+
+// `from` towards `to` by `weight` of 255, for each byte.
+std::uint32_t byteMultiply(std::uint32_t x, std::uint32_t a);
+
+std::uint32_t blend(std::uint32_t from, std::uint32_t to, std::uint32_t weight) {
+    // Each product rounds, but a byte never passes the larger of its two ends: nothing carries.
+    return byteMultiply(from, 255 - weight) + byteMultiply(to, weight);
+}
+
+// A mix byte that says the pixel may reach its cover: only such pixels need the careful sum.
+constexpr std::uint32_t kReachesCover = 0xff0000;
+
+// The face's pixel and what shows of the backdrop through it (`mix`: show, the plate's cover in
+// the next byte, then kReachesCover), laid over the backdrop's pixel. Nothing exceeds the cover:
+// layers added onto the backdrop saturate before the plate's shape cuts them.
+std::uint32_t composedCarefully(std::uint32_t face, std::uint32_t mix, std::uint32_t behind) {
+    const std::uint32_t show = channel(mix, 0);
+    const std::uint32_t cover = channel(mix, 8);
+    std::uint32_t pixel = 0;
+    for (const int shift : {0, 8, 16, 24}) {
+        pixel |= std::min(channel(face, shift) + multiply(channel(behind, shift), show), cover) << shift;
+    }
+    return pixel;
+}
+
+// Every byte of `x` times `a` / 255, two bytes to a multiplication.
+std::uint32_t byteMultiply(std::uint32_t x, std::uint32_t a) {
+    std::uint32_t low = (x & 0xff00ff) * a;
+    low = ((low + ((low >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    std::uint32_t high = ((x >> 8) & 0xff00ff) * a;
+    high = (high + ((high >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return high | low;
+}
+
+// A pixel below its cover: no byte of the sum can carry into the next.
+std::uint32_t composed(std::uint32_t face, std::uint32_t mix, std::uint32_t behind) {
+    if ((mix & kReachesCover) != 0) {
+        return composedCarefully(face, mix, behind);
+    }
+    return face + byteMultiply(behind, mix & 0xff);
+}
+
+// Four pixels at a time, in the compiler's vectors (whatever the machine's are).
+using FourPixels = std::uint8_t __attribute__((vector_size(16)));
+using FourPixelWords = std::uint16_t __attribute__((vector_size(32)));
+
+FourPixels load(const std::uint32_t* pixels) {
+    FourPixels loaded;
+    std::memcpy(&loaded, pixels, sizeof loaded);
+    return loaded;
+}
+
+// `face + behind × show / 255` for each byte of four pixels below their cover.
+void composeFour(std::uint32_t* out, FourPixels face, FourPixelWords show, const std::uint32_t* behind) {
+    FourPixelWords product = __builtin_convertvector(load(behind), FourPixelWords) * show + 128;
+    product = (product + (product >> 8)) >> 8;
+    const FourPixels result = face + __builtin_convertvector(product, FourPixels);
+    std::memcpy(out, &result, sizeof result);
+}
+
+void composeSpan(std::uint32_t* out, const std::uint32_t* face, const std::uint32_t* mix, const std::uint32_t* behind,
+                 int count) {
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        if (((mix[x] | mix[x + 1] | mix[x + 2] | mix[x + 3]) & kReachesCover) != 0) {
+            for (int i = x; i < x + 4; ++i) {
+                out[i] = composedCarefully(face[i], mix[i], behind[i]);
+            }
+            continue;
+        }
+        const auto s0 = static_cast<std::uint16_t>(mix[x] & 0xff);
+        const auto s1 = static_cast<std::uint16_t>(mix[x + 1] & 0xff);
+        const auto s2 = static_cast<std::uint16_t>(mix[x + 2] & 0xff);
+        const auto s3 = static_cast<std::uint16_t>(mix[x + 3] & 0xff);
+        const FourPixelWords show = {s0, s0, s0, s0, s1, s1, s1, s1, s2, s2, s2, s2, s3, s3, s3, s3};
+        composeFour(out + x, load(face + x), show, behind + x);
+    }
+    for (; x < count; ++x) {
+        out[x] = composed(face[x], mix[x], behind[x]);
+    }
+}
+
+void composeUniform(std::uint32_t* out, std::uint32_t face, std::uint32_t mix, const std::uint32_t* behind, int count) {
+    if ((mix & kReachesCover) != 0) {
+        for (int x = 0; x < count; ++x) {
+            out[x] = composedCarefully(face, mix, behind[x]);
+        }
+        return;
+    }
+    const std::uint32_t faces[4] = {face, face, face, face};
+    const FourPixels four = load(faces);
+    FourPixelWords show = {};
+    show += static_cast<std::uint16_t>(mix & 0xff);
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        composeFour(out + x, four, show, behind + x);
+    }
+    for (; x < count; ++x) {
+        out[x] = composed(face, mix, behind[x]);
+    }
+}
+
+const std::uint32_t* row(const QImage& image, int y) {
+    return reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+}
+
+} // namespace
+
+PlateFace::Layer::Layer(const QImage& clear, const QImage& half, const QImage& opaque)
+    : face(clear.convertToFormat(QImage::Format_ARGB32_Premultiplied)) {
+    face.setDevicePixelRatio(1);
+    const QImage over = half.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage covered = opaque.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int width = face.width();
+    mix.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(face.height()));
+    for (int y = 0; y < face.height(); ++y) {
+        const std::uint32_t* plain = row(face, y);
+        const std::uint32_t* added = row(over, y);
+        const std::uint32_t* whole = row(covered, y);
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t a = channel(plain[x], 24);
+            const std::uint32_t b = channel(added[x], 24);
+            const std::uint32_t shown = std::min<std::uint32_t>(b > a ? ((b - a) * 255 + kHalf / 2) / kHalf : 0, 255);
+            const std::uint32_t cover = channel(whole[x], 24);
+            mix[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+                shown | cover << 8 | (a + shown > cover ? kReachesCover : 0);
+        }
+    }
+}
+
+PlateFace::PlateFace(const Drawings& drawings, PlateAxis axis, int endPixels, double length)
+    : axis_(axis), length_(length) {
+    layers_.emplace_back(drawings.clearAtStart, drawings.halfAtStart, drawings.opaque);
+    Layer atEnd(drawings.clearAtEnd, drawings.halfAtEnd, drawings.opaque);
+    if (!(atEnd == layers_.front())) {
+        layers_.push_back(std::move(atEnd));
+    }
+    const QImage& face = layers_.front().face;
+    head_ = std::min(endPixels, axis == PlateAxis::horizontal ? face.width() : face.height());
+}
+
+std::vector<PlateFace::Source> PlateFace::sources(int pixels, double length) const {
+    const QImage& face = layers_.front().face;
+    const int faceLength = axis_ == PlateAxis::horizontal ? face.width() : face.height();
+    const int middle = faceLength >= baseLength(head_) ? kMiddle : 0;
+    const int tail = faceLength - head_ - middle;
+    std::vector<Source> sources(static_cast<std::size_t>(pixels));
+    for (int at = 0; at < pixels; ++at) {
+        Source& source = sources[static_cast<std::size_t>(at)];
+        source.along = static_cast<std::uint32_t>(std::lround(std::clamp((at + 0.5) / length, 0.0, 1.0) * 255));
+        if (at < head_) {
+            source.line = source.next = at;
+        } else if (at >= pixels - tail) {
+            // The far end lies at a fraction of a pixel: between two lines of the face's end.
+            const double line = at + length_ - length;
+            const double whole = std::floor(line);
+            source.line = std::clamp(static_cast<int>(whole), 0, faceLength - 1);
+            source.next = static_cast<int>(whole) + 1;
+            source.shift = static_cast<std::uint32_t>(std::lround((line - whole) * 255));
+        } else {
+            source.line = source.next = head_;
+        }
+    }
+    return sources;
+}
+
+void PlateFace::compose(QImage& out, const PlateBackdrop& backdrop, double length) const {
+    const QImage& behind = *backdrop.image;
+    const int width = out.width();
+    const int height = out.height();
+    const bool horizontal = axis_ == PlateAxis::horizontal;
+    const std::vector<Source> along = sources(horizontal ? width : height, length);
+    const bool blends = layers_.size() > 1;
+    const int faceLength = horizontal ? layers_.front().face.width() : layers_.front().face.height();
+    const int behindX = backdrop.offset.x();
+    const bool behindFits = behindX >= 0 && behindX + width <= behind.width();
+    std::vector<std::uint32_t> behindLine(static_cast<std::size_t>(width));
+    const Layer& start = layers_.front();
+    const Layer& end = layers_.back();
+    const auto faceWidth = static_cast<std::size_t>(start.face.width());
+    const int middle = faceLength >= baseLength(head_) ? kMiddle : 0;
+    const int tailStart = std::max(head_, (horizontal ? width : height) - (faceLength - head_ - middle));
+    std::vector<std::uint32_t> faceLine(static_cast<std::size_t>(width));
+    std::vector<std::uint32_t> mixLine(static_cast<std::size_t>(width));
+    // A layer's face and mix at `index` of the face, `source`'s fraction of the way to `next`;
+    // nothing beyond the face's end.
+    const auto sample = [&](const Layer& layer, std::size_t index, std::size_t nextIndex, bool nextInside,
+                            const Source& source, std::uint32_t& face, std::uint32_t& mix) {
+        const auto* pixels = reinterpret_cast<const std::uint32_t*>(layer.face.constBits());
+        face = pixels[index];
+        mix = layer.mix[index];
+        if (source.shift != 0) {
+            face = blend(face, nextInside ? pixels[nextIndex] : 0, source.shift);
+            mix = blend(mix, nextInside ? layer.mix[nextIndex] : 0, source.shift);
+        }
+    };
+    // The face at `source`'s line, `across` it: its end shifted by the fraction, its gradients blended.
+    const auto faceAt = [&](const Source& source, int across, std::uint32_t& face, std::uint32_t& mix) {
+        const std::size_t line = static_cast<std::size_t>(source.line);
+        const std::size_t next = static_cast<std::size_t>(source.next);
+        const auto place = static_cast<std::size_t>(across);
+        const std::size_t index = horizontal ? place * faceWidth + line : line * faceWidth + place;
+        const std::size_t nextIndex = horizontal ? place * faceWidth + next : next * faceWidth + place;
+        const bool nextInside = source.next < faceLength;
+        sample(start, index, nextIndex, nextInside, source, face, mix);
+        if (blends) {
+            std::uint32_t endFace = 0;
+            std::uint32_t endMix = 0;
+            sample(end, index, nextIndex, nextInside, source, endFace, endMix);
+            face = blend(face, endFace, source.along);
+            mix = blend(mix, endMix, source.along);
+        }
+    };
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* behindRow = row(behind, std::clamp(y + backdrop.offset.y(), 0, behind.height() - 1));
+        if (behindFits) {
+            behindRow += behindX;
+        } else {
+            for (int x = 0; x < width; ++x) {
+                behindLine[static_cast<std::size_t>(x)] = behindRow[std::clamp(x + behindX, 0, behind.width() - 1)];
+            }
+            behindRow = behindLine.data();
+        }
+        auto* target = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
+        if (horizontal && !blends) {
+            // The head as drawn, the middle one pixel repeated, the tail between two of its lines.
+            const std::uint32_t* faceRow = row(start.face, y);
+            const std::uint32_t* mixRow = start.mix.data() + static_cast<std::size_t>(y) * faceWidth;
+            const int head = std::min(head_, width);
+            const int repeated = head_ < faceLength ? head_ : 0;
+            composeSpan(target, faceRow, mixRow, behindRow, head);
+            composeUniform(target + head, faceRow[repeated], mixRow[repeated], behindRow + head, tailStart - head);
+            for (int x = tailStart; x < width; ++x) {
+                const Source& source = along[static_cast<std::size_t>(x)];
+                std::uint32_t face = faceRow[source.line];
+                std::uint32_t mix = mixRow[source.line];
+                if (source.shift != 0) {
+                    const bool inside = source.next < faceLength;
+                    face = blend(face, inside ? faceRow[source.next] : 0, source.shift);
+                    mix = blend(mix, inside ? mixRow[source.next] : 0, source.shift);
+                }
+                target[x] = composed(face, mix, behindRow[x]);
+            }
+            continue;
+        }
+        const Source& rowSource = along[static_cast<std::size_t>(horizontal ? 0 : y)];
+        if (!horizontal && !blends && rowSource.shift == 0) {
+            const auto line = static_cast<std::size_t>(rowSource.line);
+            composeSpan(target, row(start.face, rowSource.line), start.mix.data() + line * faceWidth, behindRow, width);
+            continue;
+        }
+        for (int x = 0; x < width; ++x) {
+            const Source& source = horizontal ? along[static_cast<std::size_t>(x)] : rowSource;
+            faceAt(source, horizontal ? y : x, faceLine[static_cast<std::size_t>(x)],
+                   mixLine[static_cast<std::size_t>(x)]);
+        }
+        composeSpan(target, faceLine.data(), mixLine.data(), behindRow, width);
+    }
+}
+
+} // namespace zelmar::ui

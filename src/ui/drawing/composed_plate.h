@@ -1,0 +1,227 @@
+#pragma once
+
+// ComposedPlate: a plate whose length changes on every frame (a magnified palette's background)
+// drawn by composing kept images instead of drawing it again. It relies on two facts of such a
+// plate:
+//
+// - What it shows is affine in what lies behind it: every layer is laid over the backdrop, added
+//   to it or scales it, so each pixel is `face + show × backdrop`, with `face` (what the plate adds)
+//   and `show` (how much of the backdrop comes through) independent of the backdrop, never more
+//   than the plate's `cover` (added layers saturate before the plate's shape cuts them). All three
+//   are taken from drawings of the plate with a stand-in backdrop of one colour: transparent,
+//   which leaves `face`; half-transparent white, which adds half of `show` (half, so that added
+//   layers do not saturate); opaque white, which gives `cover`. The caller's `render(painter,
+//   bounds, standIn, along)` draws the plate at `bounds` with the stand-in where its backdrop
+//   would go.
+// - Away from its ends (`endLength` points at each end along the plate's axis: corners, fades) it
+//   is uniform along its length, but for gradients that run along the whole length. The face is
+//   drawn at a short length, its ends and a short middle, with every such gradient at its colour
+//   at the start and again at the end (`render`'s `along`, 0 or 1), and a plate of any length
+//   takes its ends from the face and repeats the middle, blending the two drawings by where each
+//   line lies along the plate; drawings that agree are kept once.
+//
+// The backdrop is the caller's image in device pixels, larger than the plate (it is kept while the
+// plate moves and grows over it), with the plate's first pixel at `offset`. Faces are drawn again
+// when the key, the thickness, the pixel density, the axis or the end length changes. A face is
+// drawn for each eighth of a pixel the plate's length ends in (the last eight are kept), and the
+// rest of the fraction is taken between two lines of the face's end; a plate too short for its
+// two ends is drawn at its own length, in eighths of a pixel. The result is the image a drawing at
+// `target`'s size would give, drawn at `target`'s top left; it is composed again only when the
+// length, the face or the backdrop (its image, generation or offset) changed. Main thread only.
+
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QRectF>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace zelmar::ui {
+
+enum class PlateAxis { horizontal, vertical };
+
+// An image of `size` points at `density` pixels a point, transparent, with `render(painter,
+// bounds)` drawn into it (antialiased; `bounds` its whole rectangle).
+template <typename Render> QImage drawnImage(QSizeF size, double density, Render&& render) {
+    QImage image(static_cast<int>(std::ceil(size.width() * density)),
+                 static_cast<int>(std::ceil(size.height() * density)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(density);
+    image.fill(Qt::transparent);
+    QPainter drawing(&image);
+    drawing.setRenderHint(QPainter::Antialiasing);
+    render(drawing, QRectF(QPointF(0, 0), size));
+    drawing.end();
+    return image;
+}
+
+// What lies behind a plate: device pixels, the plate's first pixel at `offset`.
+struct PlateBackdrop {
+    const QImage* image = nullptr;
+    QPoint offset;
+    // Changes whenever the image is made again.
+    std::uint64_t generation = 0;
+
+    bool operator==(const PlateBackdrop&) const = default;
+};
+
+// The face of a plate at one length, and its composition with a backdrop.
+class PlateFace {
+public:
+    // The length a face is drawn at, in device pixels, for ends of `endPixels`.
+    static int baseLength(int endPixels) { return 2 * endPixels + kMiddle; }
+    // The stand-in that adds half of `show`.
+    static QColor halfWhite() { return {255, 255, 255, kHalf}; }
+    // The plate drawn over the two stand-ins, with its gradients along the length at their start
+    // and at their end.
+    struct Drawings {
+        QImage clearAtStart;
+        QImage halfAtStart;
+        QImage clearAtEnd;
+        QImage halfAtEnd;
+        // Over an opaque stand-in: how much of each pixel the plate covers.
+        QImage opaque;
+    };
+    // `length`: the face's length in device pixels.
+    PlateFace(const Drawings& drawings, PlateAxis axis, int endPixels, double length);
+
+    // `out`: the plate's pixels, for a plate of `length` device pixels, `backdrop` behind it.
+    void compose(QImage& out, const PlateBackdrop& backdrop, double length) const;
+
+private:
+    static constexpr int kMiddle = 8;
+    static constexpr int kHalf = 128;
+
+    struct Layer {
+        QImage face;
+        // What shows of the backdrop, and the plate's cover in the next byte.
+        std::vector<std::uint32_t> mix;
+
+        Layer(const QImage& clear, const QImage& half, const QImage& opaque);
+        bool operator==(const Layer&) const = default;
+    };
+    // Where a line of the plate is taken from in the face: a line, or `shift` (of 255) of the way
+    // to the next one; and how far along the plate it lies (of 255).
+    struct Source {
+        int line = 0;
+        int next = 0;
+        std::uint32_t shift = 0;
+        std::uint32_t along = 0;
+    };
+    std::vector<Source> sources(int pixels, double length) const;
+
+    std::vector<Layer> layers_;
+    PlateAxis axis_;
+    int head_ = 0;
+    double length_ = 0;
+};
+
+template <typename Key> class ComposedPlate {
+public:
+    // `render(painter, bounds, standIn, along)` draws the plate at `bounds`.
+    template <typename Render>
+    void draw(QPainter& painter, const QRectF& target, PlateAxis axis, double endLength, const Key& key,
+              const PlateBackdrop& backdrop, Render&& render) {
+        if (target.isEmpty() || !backdrop.image || backdrop.image->isNull()) {
+            return;
+        }
+        const QPaintDevice* device = painter.device();
+        const double density = device ? device->devicePixelRatioF() : 1.0;
+        const bool horizontal = axis == PlateAxis::horizontal;
+        const double thickness = horizontal ? target.height() : target.width();
+        const double lengthPixels = (horizontal ? target.width() : target.height()) * density;
+        const int endPixels = static_cast<int>(std::ceil(endLength * density)) + 2;
+        const int base = PlateFace::baseLength(endPixels);
+        // A short plate is drawn at its length, the others at the base length with the same
+        // fraction of a pixel; both in eighths of a pixel.
+        const bool isShort = lengthPixels < base + 1;
+        const double eighths = std::round(lengthPixels * 8);
+        const double length = isShort ? eighths / 8 : lengthPixels;
+        const Look look{key, axis, thickness, density, endPixels};
+        if (!look_ || !(*look_ == look)) {
+            look_ = look;
+            faces_.clear();
+        }
+        const int fraction = static_cast<int>(std::lround((lengthPixels - std::floor(lengthPixels)) * 8)) % 8;
+        const int variant = isShort ? static_cast<int>(eighths) : -1 - fraction;
+        auto found =
+            std::find_if(faces_.begin(), faces_.end(), [&](const auto& face) { return face.first == variant; });
+        if (found == faces_.end()) {
+            const double faceLength = isShort ? length : base + fraction / 8.0;
+            const double points = faceLength / density;
+            const QSizeF size = horizontal ? QSizeF(points, thickness) : QSizeF(thickness, points);
+            const PlateFace::Drawings drawings{drawn(size, density, Qt::transparent, 0, render),
+                                               drawn(size, density, PlateFace::halfWhite(), 0, render),
+                                               drawn(size, density, Qt::transparent, 1, render),
+                                               drawn(size, density, PlateFace::halfWhite(), 1, render),
+                                               drawn(size, density, Qt::white, 0, render)};
+            faces_.emplace(
+                faces_.begin(), variant,
+                PlateFace(drawings, axis, isShort ? static_cast<int>(std::ceil(length)) : endPixels, faceLength));
+            if (faces_.size() > kKeptFaces) {
+                faces_.pop_back();
+            }
+            found = faces_.begin();
+            ++renders_;
+        }
+        const auto pixelLength = static_cast<int>(std::ceil(length - 1e-9));
+        const int across = static_cast<int>(std::ceil(thickness * density));
+        const QSize pixels = horizontal ? QSize(pixelLength, across) : QSize(across, pixelLength);
+        // A plate that did not change since the last frame (items magnify above a still plate)
+        // is drawn from the last composition.
+        const Composition composition{backdrop, length, variant, renders_};
+        if (!composition_ || !(*composition_ == composition) || scratch_.size() != pixels) {
+            if (scratch_.size() != pixels || scratch_.devicePixelRatio() != density) {
+                scratch_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+                scratch_.setDevicePixelRatio(density);
+            }
+            found->second.compose(scratch_, backdrop, length);
+            composition_ = composition;
+        }
+        painter.drawImage(target.topLeft(), scratch_);
+    }
+
+    // How often a face was drawn.
+    std::uint64_t renderCount() const { return renders_; }
+
+private:
+    static constexpr std::size_t kKeptFaces = 8;
+
+    struct Look {
+        Key key;
+        PlateAxis axis = PlateAxis::horizontal;
+        double thickness = 0;
+        double density = 0;
+        int endPixels = 0;
+
+        bool operator==(const Look&) const = default;
+    };
+
+    template <typename Render>
+    static QImage drawn(QSizeF size, double density, const QColor& standIn, double along, Render& render) {
+        return drawnImage(size, density,
+                          [&](QPainter& drawing, const QRectF& bounds) { render(drawing, bounds, standIn, along); });
+    }
+
+    struct Composition {
+        PlateBackdrop backdrop;
+        double length = 0;
+        int variant = 0;
+        std::uint64_t faces = 0;
+
+        bool operator==(const Composition&) const = default;
+    };
+
+    std::optional<Look> look_;
+    std::optional<Composition> composition_;
+    // Most recently made first.
+    std::vector<std::pair<int, PlateFace>> faces_;
+    QImage scratch_;
+    std::uint64_t renders_ = 0;
+};
+
+} // namespace zelmar::ui
