@@ -1,9 +1,11 @@
 // The strip keeps its name labels and icon bitmaps from frame to frame: whatever changed since, a
-// frame drawn with what it kept equals the frame a new view draws from nothing.
+// frame drawn with what it kept equals the frame a new view draws from nothing (up to the plate's
+// rounding).
 
 #include "palette/root_view/palette_root_view.h"
 
 #include "support/palette/palette_view_fixture.h"
+#include "support/qt/image_difference.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +146,8 @@ TEST_F(PaletteItemStripCachesTest, AFrameFromKeptLabelsAndIconsEqualsOneDrawnFro
         }
         const QImage fromNothing = settled(*fresh, change.scale);
         ASSERT_GT(fresh->magnificationProgress(), 0.99);
-        EXPECT_TRUE(fromKept == fromNothing);
+        // The plate composed from what it kept may round a channel the other way.
+        EXPECT_LE(test_support::largestDifference(fromKept, fromNothing), 1);
     }
 }
 

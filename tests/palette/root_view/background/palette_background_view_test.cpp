@@ -5,6 +5,7 @@
 #include "platform/sim/dock/sim_core_animation_filters.h"
 
 #include "support/palette/fixed_wallpaper_sampler.h"
+#include "support/qt/image_difference.h"
 #include "support/qt/qt_application.h"
 
 #include <QImage>
@@ -49,21 +50,7 @@ struct Frame {
     int wallpaper = 0;
 };
 
-// The largest difference of any channel of any pixel.
-int largestDifference(const QImage& a, const QImage& b) {
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto* left = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* right = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            for (const int shift : {0, 8, 16, 24}) {
-                largest = std::max(largest, std::abs(static_cast<int>((left[x] >> shift) & 0xff) -
-                                                     static_cast<int>((right[x] >> shift) & 0xff)));
-            }
-        }
-    }
-    return largest;
-}
+using test_support::largestDifference;
 
 class PaletteBackgroundViewTest : public ::testing::Test {
 protected:
