@@ -166,6 +166,44 @@ TEST_F(FolderContentsViewsTest, EmptyFoldersSayWhyAndShowTheFooterOfTheirLayout)
     }
 }
 
+// More entries than fit: the rows stay inside their scrolling area, above the list's footer and
+// within the bubble, and scroll no further than the last row.
+TEST_F(FolderContentsViewsTest, ManyRowsScrollInsideTheirAreaAboveTheFooter) {
+    std::vector<FolderContentsEntry> many;
+    for (int index = 0; index < 300; ++index) {
+        many.push_back(FolderSessions::entry("/Many/file " + std::to_string(index) + ".txt", false));
+    }
+    folders.list("/Many", many);
+    for (const FolderContentsStyle style : {FolderContentsStyle::list, FolderContentsStyle::icons}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        show("/Many", style);
+        widget->show();
+        settle();
+        views::FolderContentsRowsView* rows = view().rowsView();
+        ASSERT_NE(rows, nullptr);
+        const QRect area(rows->mapTo(&view(), QPoint(0, 0)), rows->size());
+        EXPECT_TRUE(view().bodyRect().toAlignedRect().adjusted(-1, -1, 1, 1).contains(area)) << "inside the bubble";
+        if (style == FolderContentsStyle::list) {
+            ASSERT_NE(view().listFooter(), nullptr);
+            EXPECT_LE(area.bottom(), view().listFooter()->mapTo(&view(), QPoint(0, 0)).y()) << "above the footer";
+        }
+        for (const double offset : {0.0, 1e9}) {
+            rows->scrollTo(offset);
+            const auto shown = rows->visibleRows();
+            ASSERT_FALSE(shown.empty());
+            EXPECT_LT(shown.size(), many.size() + 1) << "only the rows in view are made";
+            for (const auto& row : shown) {
+                EXPECT_TRUE(row.frame.intersects(QRectF(0, 0, rows->width(), rows->height())));
+            }
+            if (offset > 0) {
+                const auto& last = shown.back();
+                EXPECT_LE(last.frame.bottom(), rows->height()) << "the last row comes fully into view";
+                EXPECT_GE(last.frame.bottom(), rows->height() - 20) << "and no further";
+            }
+        }
+    }
+}
+
 TEST_F(FolderContentsViewsTest, TheListPublishesItsSortRowAndTheGridHasAHeaderInstead) {
     show("/Work");
     EXPECT_EQ(view().header(), nullptr);
