@@ -9,6 +9,7 @@
 #include "support/palette/coordination/folder_contents_views_fixture.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,21 @@ TEST_F(FolderContentsAccessibilityTest, DrawnRowsActAsTheirClicksAndCommandsAndG
     session->setSearchQuery("");
     settle();
     EXPECT_EQ(accessibleRows(view().rowsView()).size(), 4u);
+}
+
+// Assistive technologies keep elements by their identifiers: once the rows are gone with their
+// view, an identifier leads nowhere.
+TEST_F(FolderContentsAccessibilityTest, ARowsIdentifierLeadsNowhereOnceItsViewIsGone) {
+    show("/Work", FolderContentsStyle::list);
+    widget->show();
+    settle();
+    QAccessibleInterface* file = accessibleRow(view().rowsView(), "b.txt");
+    ASSERT_NE(file, nullptr);
+    const QAccessible::Id id = QAccessible::uniqueId(file);
+    EXPECT_EQ(QAccessible::accessibleInterface(id), file);
+    widget->clearContent();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
 }
 
 TEST_F(FolderContentsAccessibilityTest, TheSortMenusEntriesAreCheckedWhileMarkedAndSayWhichIsHighlighted) {
