@@ -104,6 +104,7 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
     const std::string& key() const { return key_; }
+    const QWidget* view() const { return view_.data(); }
 
 private:
     QPointer<QWidget> view_;
@@ -134,11 +135,14 @@ public:
         return elementInterface(drawn[static_cast<std::size_t>(index)].key);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
+        // Read before the elements are asked for: asking drops the interfaces of elements gone.
+        const auto* element = dynamic_cast<const DrawnElementInterface*>(child);
+        const std::optional<std::string> key =
+            element && element->view() == widget() ? std::optional(element->key()) : std::nullopt;
         const std::vector<DrawnAccessibleElement> drawn = elements();
-        if (const auto* element = dynamic_cast<const DrawnElementInterface*>(child)) {
-            const auto found = std::find_if(drawn.begin(), drawn.end(), [&](const DrawnAccessibleElement& each) {
-                return each.key == element->key();
-            });
+        if (element) {
+            const auto found = std::find_if(drawn.begin(), drawn.end(),
+                                            [&](const DrawnAccessibleElement& each) { return each.key == key; });
             return found == drawn.end() ? -1 : static_cast<int>(found - drawn.begin());
         }
         const int index = QAccessibleWidget::indexOfChild(child);
