@@ -1,11 +1,14 @@
 // What a palette answers to the platform while a drag from another application hovers over it,
 // as the composition wires it: one operation bit of the source's mask, decided by the one meaning
 // that also decides the drop (an insertion only in an edit mode, a target cell only outside one,
-// an application the palette refuses nowhere, and outside input without files nowhere), and the
-// mount an unmounted volume under the pointer asks for.
+// an application the palette refuses nowhere, and outside input without files nowhere), the
+// mount an unmounted volume under the pointer asks for, and an application that fails to open
+// what was dropped on it.
 
 #include "support/app/palette_drops_fixture.h"
+#include "support/foundation/run_for.h"
 
+#include "foundation/plist/property_list.h"
 #include "platform/sim/apps/world_apps.h"
 #include "platform/windows/input_event.h"
 
@@ -111,6 +114,30 @@ TEST_F(PaletteDropsTest, HoveringAnUnmountedVolumeStartsItsMountOncePerDragSessi
     draw();
     hover(1);
     EXPECT_EQ(world->calls().count("NetworkMounts.start"), 2u) << "an edited palette mounts nothing";
+}
+
+// Files held over an application that opens them get the generic operation; when the application
+// then cannot open them, the user is told in an issue window.
+TEST_F(PaletteDropsTest, FilesAnApplicationCannotOpenAfterTheDropAreReportedInAnIssueWindow) {
+    const platform::sim::AppBundle* terminal = world->apps().bundle("com.example.Terminal");
+    ASSERT_NE(terminal, nullptr);
+    const std::filesystem::path info = terminal->path / "Contents" / "Info.plist";
+    Expected<PlistValue, Error> plist = readPlistFile(info);
+    ASSERT_TRUE(plist.has_value());
+    PlistDictionary scripts;
+    scripts.set("CFBundleTypeExtensions", PlistArray{PlistValue("sh")});
+    plist->asDictionary()->set("CFBundleDocumentTypes", PlistArray{PlistValue(std::move(scripts))});
+    ASSERT_TRUE(writePlistFile(info, *plist, PlistFormat::xml).has_value());
+    showPalette({pinned(PaletteItemKind::app, terminal->path)});
+    const platform::ExternalDrag drag = finderDrag(cellCentre(0), {makeFile("build.sh")});
+
+    EXPECT_EQ(finder().dragFromOtherApplication(drag), DragOperation::generic);
+    world->faults().on("Workspace.openURLs").fail(Error::posix(EACCES, "Not allowed"));
+    EXPECT_EQ(finder().dropFromOtherApplication(drag), DragOperation::generic);
+    FileMoveConflictPresenter& presenter = *components().conflictPresenter;
+    test_support::runUntil(executor, [&] { return presenter.issueWindowCount() == 1; });
+    EXPECT_EQ(world->calls().count("Workspace.openURLs"), 1u);
+    EXPECT_EQ(presenter.issueWindowCount(), 1u) << "the failed open is put before the user";
 }
 
 } // namespace
