@@ -297,19 +297,11 @@ TEST_F(PaletteDropsTest, MovesWithinAPaletteLoseNothingAndMovingBackRestoresTheO
 // always hold each item once, keeping its identity, and the move back restores both orders.
 TEST_F(PaletteDropsTest, MovesBetweenPalettesLoseNothingDuplicateNothingAndMovingBackRestoresBoth) {
     const auto items = showThreeItemsEdited();
-    PaletteConfiguration other = PaletteConfiguration::makeNew("Other", record);
-    other.items = {pinned(PaletteItemKind::file, makeFile("Fourth.txt")),
-                   pinned(PaletteItemKind::file, makeFile("Fifth.txt"))};
-    other.clampSectionsToItems();
-    other.includesRunningApplications = false;
-    controller().store().setPalettes({*controller().store().palette(paletteID), other});
-    executor.runUntilIdle();
-    const Uuid first = paletteID;
-    paletteID = other.id;
-    resolveHere(other.items);
-    paletteID = first;
-    const std::shared_ptr<PaletteModel> otherModel = components().zelmarModel->paletteModel(other.id, record);
+    const std::shared_ptr<PaletteModel> otherModel = showSecondPalette(
+        {pinned(PaletteItemKind::file, makeFile("Fourth.txt")), pinned(PaletteItemKind::file, makeFile("Fifth.txt"))});
     ASSERT_NE(otherModel, nullptr);
+    const Uuid first = paletteID;
+    const Uuid otherID = otherModel->id();
     const auto identities = [&](const Uuid& id) {
         std::vector<std::string> shown;
         const std::optional<PaletteConfiguration> palette = controller().store().palette(id);
@@ -322,9 +314,9 @@ TEST_F(PaletteDropsTest, MovesBetweenPalettesLoseNothingDuplicateNothingAndMovin
         return shown;
     };
     const std::vector<std::string> originalHere = identities(first);
-    const std::vector<std::string> originalThere = identities(other.id);
+    const std::vector<std::string> originalThere = identities(otherID);
     for (std::size_t from = 0; from < items.size(); ++from) {
-        for (std::int64_t gap = 0; gap <= static_cast<std::int64_t>(other.items.size()); ++gap) {
+        for (std::int64_t gap = 0; gap <= static_cast<std::int64_t>(originalThere.size()); ++gap) {
             SCOPED_TRACE(testing::Message() << "item " << from << " to gap " << gap);
             ASSERT_TRUE(dropItem(items[from], first, otherModel, gap));
             std::vector<std::string> here = originalHere;
@@ -332,12 +324,25 @@ TEST_F(PaletteDropsTest, MovesBetweenPalettesLoseNothingDuplicateNothingAndMovin
             std::vector<std::string> there = originalThere;
             there.insert(there.begin() + gap, originalHere[from]);
             EXPECT_EQ(identities(first), here);
-            EXPECT_EQ(identities(other.id), there);
-            ASSERT_TRUE(dropItem(items[from], other.id, model, static_cast<std::int64_t>(from)));
+            EXPECT_EQ(identities(otherID), there);
+            ASSERT_TRUE(dropItem(items[from], otherID, model, static_cast<std::int64_t>(from)));
             EXPECT_EQ(identities(first), originalHere);
-            EXPECT_EQ(identities(other.id), originalThere);
+            EXPECT_EQ(identities(otherID), originalThere);
         }
     }
+}
+
+// The display an item was dragged from goes away during the drag: the drop onto another palette
+// is not taken, and the item stays where it is stored.
+TEST_F(PaletteDropsTest, AnItemWhoseDisplayWentAwayDuringItsDragStaysWhereItIs) {
+    const auto items = showThreeItemsEdited();
+    const std::shared_ptr<PaletteModel> otherModel =
+        showSecondPalette({pinned(PaletteItemKind::file, makeFile("Fourth.txt"))});
+    ASSERT_NE(otherModel, nullptr);
+    const std::vector<std::string> before = storedPaths();
+    EXPECT_FALSE(dropItem(items[1], paletteID, otherModel, 0, Uuid::random()));
+    EXPECT_EQ(storedPaths(), before);
+    EXPECT_EQ(controller().store().palette(otherModel->id())->items.size(), 1u);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -182,10 +183,25 @@ protected:
         return paths;
     }
 
+    // A second palette of `items` on the first display beside the shown one, its items resolved here.
+    std::shared_ptr<PaletteModel> showSecondPalette(const std::vector<PaletteItem>& items) {
+        PaletteConfiguration other = PaletteConfiguration::makeNew("Other", record);
+        other.items = items;
+        other.clampSectionsToItems();
+        other.includesRunningApplications = false;
+        controller().store().setPalettes({*controller().store().palette(paletteID), other});
+        executor.runUntilIdle();
+        const Uuid shown = std::exchange(paletteID, other.id);
+        resolveHere(items);
+        paletteID = shown;
+        return components().zelmarModel->paletteModel(other.id, record);
+    }
+
     // Drops pinned `item` of palette `from` at `gap` of `to` as the drop destination does, with the
-    // drag recorded in the registry meanwhile; whether the drop was handled.
-    bool dropItem(const PaletteItem& item, const Uuid& from, const std::shared_ptr<PaletteModel>& to,
-                  std::int64_t gap) {
+    // drag (from the first display unless `fromDisplay` says otherwise) recorded in the registry
+    // meanwhile; whether the drop was handled.
+    bool dropItem(const PaletteItem& item, const Uuid& from, const std::shared_ptr<PaletteModel>& to, std::int64_t gap,
+                  std::optional<Uuid> fromDisplay = std::nullopt) {
         DragSessionRegistry& registry = components().paletteViews().dragSessions();
         PaletteDropDelegate drop;
         drop.palette = to;
@@ -193,7 +209,7 @@ protected:
         drop.dropState = components().paletteViews().dropState({to->id(), record});
         drop.metrics = to->layoutMetrics();
         drop.services = {&registry, &components().paletteViews().dragCursor(), components().centralItemStore};
-        registry.begin({DragSessionRegistry::ActiveDrag::PaletteItem{item.id}, from, record,
+        registry.begin({DragSessionRegistry::ActiveDrag::PaletteItem{item.id}, from, fromDisplay.value_or(record),
                         PaletteLayoutItemKind::item(), std::nullopt});
         const PaletteDropOutcome outcome = performPaletteItemDrop(drop, item.id, from, gap);
         registry.end();
