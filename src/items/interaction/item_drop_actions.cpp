@@ -1,5 +1,7 @@
 #include "items/interaction/item_drop_actions.h"
 
+#include <algorithm>
+
 #include "foundation/async/continuation.h"
 #include "foundation/async/spawn.h"
 #include "foundation/logging/loggers.h"
@@ -78,7 +80,10 @@ Task<void> transferIntoFolder(FolderTransferPlan plan, Leases leases, std::optio
                            : Expected<void, Error>(unexpected(transferError(transferred.error()))));
 }
 
-void reportTrashFailure(const ItemActionContext& context, const std::vector<Url>& urls, const Error& error) {
+// One issue window for a drop that failed after it was accepted: the items it left, then why.
+// The user's cancellation is no issue.
+void reportDropFailure(const ItemActionContext& context, FileTransferIssue::Kind kind, std::string message,
+                       const std::vector<Url>& urls, const Error& error) {
     if (isUserCancellation(error) || urls.empty() || !context.fileOperations.reportTransferIssues) {
         return;
     }
@@ -88,8 +93,13 @@ void reportTrashFailure(const ItemActionContext& context, const std::vector<Url>
     }
     details += "\n" + error.localizedDescription();
     context.fileOperations.reportTransferIssues(
-        {FileTransferIssue{Uuid::random(), FileTransferIssue::Kind::trash, urls.front(), std::nullopt, std::nullopt,
-                           false, "The request to move these items to the Trash failed.", std::move(details)}});
+        {FileTransferIssue{Uuid::random(), kind, urls.front(), std::nullopt, std::nullopt, false, std::move(message),
+                           std::move(details)}});
+}
+
+void reportTrashFailure(const ItemActionContext& context, const std::vector<Url>& urls, const Error& error) {
+    reportDropFailure(context, FileTransferIssue::Kind::trash, "The request to move these items to the Trash failed.",
+                      urls, error);
 }
 
 Task<void> finishTrashDrop(ItemActionContext context, std::optional<Uuid> drop, Leases leases,
@@ -124,8 +134,23 @@ bool MoveOrCopyIntoFolderAction::isAvailable(const PalettePresentationItem& cell
 }
 
 bool MoveOrCopyIntoFolderAction::isAvailableIn(const ItemActionContext& context) const {
-    return hasDroppedFiles(context) &&
-           takesDropsInto(context.target.resolvedItem(), context.bookmarks.canAccessPathsWithoutBookmarks);
+    if (!hasDroppedFiles(context) ||
+        !takesDropsInto(context.target.resolvedItem(), context.bookmarks.canAccessPathsWithoutBookmarks)) {
+        return false;
+    }
+    // A folder cannot go into itself or into a folder inside it.
+    const Expected<std::optional<bool>, Error> outside = withDropDestination(context, [&](const Url& destination) {
+        const std::string inside = destination.standardized().path();
+        const bool any = std::any_of(context.payload->urls.begin(), context.payload->urls.end(), [&](const Url& url) {
+            std::string dropped = url.standardized().path();
+            while (dropped.size() > 1 && dropped.back() == '/') {
+                dropped.pop_back();
+            }
+            return inside == dropped || inside.starts_with(dropped + "/");
+        });
+        return Expected<bool, Error>(!any);
+    });
+    return !outside || !*outside || **outside;
 }
 
 ItemDropOperation MoveOrCopyIntoFolderAction::defaultOperation(const ItemActionContext& context) const {
@@ -254,14 +279,22 @@ void OpenWithAppAction::initiateDrop(ItemActionContext context, ItemDropCompleti
     Leases leases = leasesFor(context.access, {*application});
     Leases files = leasesFor(context.access, context.payload->urls);
     leases.insert(leases.end(), files.begin(), files.end());
-    context.fileOperations.openItems(context.payload->urls, *application,
-                                     [leases = std::move(leases), completion](Expected<void, Error> result) mutable {
-                                         for (const std::shared_ptr<SecurityScopedResourceAccessLease>& lease :
-                                              leases) {
-                                             lease->end();
-                                         }
-                                         completion(std::move(result));
-                                     });
+    const std::string message =
+        "The request to open these items with " + application->deletingPathExtension().lastPathComponent() + " failed.";
+    context.fileOperations.openItems(
+        context.payload->urls, *application,
+        [context, message, leases = std::move(leases), completion](Expected<void, Error> result) mutable {
+            for (const std::shared_ptr<SecurityScopedResourceAccessLease>& lease : leases) {
+                lease->end();
+            }
+            if (!result && context.queues.main) {
+                // The workspace may answer on any thread; the issue windows are the main thread's.
+                context.queues.main->post([context, message, error = result.error()] {
+                    reportDropFailure(context, FileTransferIssue::Kind::open, message, context.payload->urls, error);
+                });
+            }
+            completion(std::move(result));
+        });
 }
 
 } // namespace zelmar

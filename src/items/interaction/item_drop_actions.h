@@ -13,6 +13,8 @@
 //   until the drop has finished, whatever its outcome.
 // - A drop onto the Trash shows it full at once; a failed move reports one transfer issue (none
 //   for the user's cancellation) and lets the Trash watcher read the real state again.
+// - An open that the workspace refuses reports one transfer issue too (none for the user's
+//   cancellation), on the main thread.
 // Main thread only; the completion of Open With runs where the workspace reports.
 
 #include "items/interaction/item_action_access.h"

@@ -6,6 +6,7 @@
 #include "support/app/palette_drops_fixture.h"
 
 #include "model/applications/application_grouping_identifier.h"
+#include "platform/sim/apps/world_apps.h"
 #include "platform/sim/input/world_input.h"
 #include "platform/windows/input_event.h"
 
@@ -81,6 +82,29 @@ TEST_F(PaletteApplicationPositionDragsTest, ATileDraggedPastTheLastApplicationTa
     EXPECT_FALSE(dropState().hiddenItemID());
     EXPECT_FALSE(dropState().gapPresentation());
     EXPECT_EQ(ends, 1);
+}
+
+// An application's bundle dragged in from the Finder would take the place of the application's
+// own tile: the gap's index counts only the cells that stay, a plain file's counts them all.
+TEST_F(PaletteApplicationPositionDragsTest, ABundleDraggedInLeavesItsOwnTileOutOfTheGapsIndex) {
+    showApplications();
+    ASSERT_GE(model->displayedPresentationItems().size(), 3u);
+    const std::optional<std::string> identifier = model->displayedPresentationItems()[0].applicationBundleIdentifier();
+    ASSERT_TRUE(identifier);
+    const platform::sim::AppBundle* bundle = world->apps().bundle(*identifier);
+    ASSERT_NE(bundle, nullptr);
+    struct Case {
+        std::filesystem::path dragged;
+        std::int64_t index;
+    };
+    for (const Case& c : {Case{bundle->path, 1}, Case{report, 2}}) {
+        SCOPED_TRACE(c.dragged.string());
+        (void)finder().dragFromOtherApplication(finderDrag(afterCentreOf(1), {c.dragged}));
+        ASSERT_TRUE(dropState().gap());
+        EXPECT_EQ(dropState().gap()->index, c.index);
+        finder().leaveWithOtherApplicationDrag();
+        executor.runUntilIdle();
+    }
 }
 
 // How a drag that no palette took ends: which tile, where it is released and how.

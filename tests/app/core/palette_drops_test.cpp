@@ -279,33 +279,70 @@ TEST_F(PaletteDropsTest, AnItemDraggedBackIntoItsPaletteMovesToTheGap) {
 TEST_F(PaletteDropsTest, MovesWithinAPaletteLoseNothingAndMovingBackRestoresTheOrder) {
     const auto items = showThreeItemsEdited();
     const std::vector<std::string> original = storedPaths();
-    DragSessionRegistry& registry = components().paletteViews().dragSessions();
-    const auto move = [&](const PaletteItem& item, std::int64_t gap) {
-        PaletteDropDelegate drop;
-        drop.palette = model;
-        drop.appModel = components().zelmarModel;
-        drop.dropState = components().paletteViews().dropState({paletteID, record});
-        drop.metrics = model->layoutMetrics();
-        drop.services = {&registry, &components().paletteViews().dragCursor(), components().centralItemStore};
-        registry.begin({DragSessionRegistry::ActiveDrag::PaletteItem{item.id}, paletteID, record,
-                        PaletteLayoutItemKind::item(), std::nullopt});
-        const PaletteDropOutcome outcome = performPaletteItemDrop(drop, item.id, paletteID, gap);
-        registry.end();
-        executor.runUntilIdle();
-        return outcome.handled;
-    };
     for (std::size_t from = 0; from < items.size(); ++from) {
         for (std::int64_t gap = 0; gap < static_cast<std::int64_t>(items.size()); ++gap) {
             SCOPED_TRACE(testing::Message() << "from " << from << " to gap " << gap);
             std::vector<std::string> expected = original;
             expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(from));
             expected.insert(expected.begin() + gap, original[from]);
-            ASSERT_TRUE(move(items[from], gap));
+            ASSERT_TRUE(dropItem(items[from], paletteID, model, gap));
             EXPECT_EQ(storedPaths(), expected);
-            ASSERT_TRUE(move(items[from], static_cast<std::int64_t>(from)));
+            ASSERT_TRUE(dropItem(items[from], paletteID, model, static_cast<std::int64_t>(from)));
             EXPECT_EQ(storedPaths(), original);
         }
     }
+}
+
+// Every item of one palette moved to every gap of another and back: the two palettes together
+// always hold each item once, keeping its identity, and the move back restores both orders.
+TEST_F(PaletteDropsTest, MovesBetweenPalettesLoseNothingDuplicateNothingAndMovingBackRestoresBoth) {
+    const auto items = showThreeItemsEdited();
+    const std::shared_ptr<PaletteModel> otherModel = showSecondPalette(
+        {pinned(PaletteItemKind::file, makeFile("Fourth.txt")), pinned(PaletteItemKind::file, makeFile("Fifth.txt"))});
+    ASSERT_NE(otherModel, nullptr);
+    const Uuid first = paletteID;
+    const Uuid otherID = otherModel->id();
+    const auto identities = [&](const Uuid& id) {
+        std::vector<std::string> shown;
+        const std::optional<PaletteConfiguration> palette = controller().store().palette(id);
+        if (!palette) {
+            return shown;
+        }
+        for (const PaletteItem& item : palette->items) {
+            shown.push_back(item.id.uuidString() + " " + item.path);
+        }
+        return shown;
+    };
+    const std::vector<std::string> originalHere = identities(first);
+    const std::vector<std::string> originalThere = identities(otherID);
+    for (std::size_t from = 0; from < items.size(); ++from) {
+        for (std::int64_t gap = 0; gap <= static_cast<std::int64_t>(originalThere.size()); ++gap) {
+            SCOPED_TRACE(testing::Message() << "item " << from << " to gap " << gap);
+            ASSERT_TRUE(dropItem(items[from], first, otherModel, gap));
+            std::vector<std::string> here = originalHere;
+            here.erase(here.begin() + static_cast<std::ptrdiff_t>(from));
+            std::vector<std::string> there = originalThere;
+            there.insert(there.begin() + gap, originalHere[from]);
+            EXPECT_EQ(identities(first), here);
+            EXPECT_EQ(identities(otherID), there);
+            ASSERT_TRUE(dropItem(items[from], otherID, model, static_cast<std::int64_t>(from)));
+            EXPECT_EQ(identities(first), originalHere);
+            EXPECT_EQ(identities(otherID), originalThere);
+        }
+    }
+}
+
+// The display an item was dragged from goes away during the drag: the drop onto another palette
+// is not taken, and the item stays where it is stored.
+TEST_F(PaletteDropsTest, AnItemWhoseDisplayWentAwayDuringItsDragStaysWhereItIs) {
+    const auto items = showThreeItemsEdited();
+    const std::shared_ptr<PaletteModel> otherModel =
+        showSecondPalette({pinned(PaletteItemKind::file, makeFile("Fourth.txt"))});
+    ASSERT_NE(otherModel, nullptr);
+    const std::vector<std::string> before = storedPaths();
+    EXPECT_FALSE(dropItem(items[1], paletteID, otherModel, 0, Uuid::random()));
+    EXPECT_EQ(storedPaths(), before);
+    EXPECT_EQ(controller().store().palette(otherModel->id())->items.size(), 1u);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Drags through the X server's pointer onto and off the program's first-launch palette (shown in
 // edit mode): a file dragged out of another window, as a file manager drags it, drops into the
 // palette at the gap under the pointer; an item dragged far enough up out of the palette shows the
-// Remove indicator in its drag image and is gone from the palette when released there; out of edit
+// Remove indicator in its drag image and is gone from the palette when released there; the tile
+// of a running application dragged past the others takes its new place among them; out of edit
 // mode, a file dropped onto a folder item moves into it from the folder's volume and is copied from
 // another. The screenshots stay in the tests' build folder. Skipped on the offscreen platform; ctest runs each
 // test under xvfb-run beside a compositing manager (see tests/CMakeLists.txt).
@@ -10,6 +11,7 @@
 
 #include "app/core/palette_views.h"
 #include "platform/qt/ui/qt_drag_surface.h"
+#include "platform/sim/world.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -199,6 +201,84 @@ TEST_F(PaletteDragsXvfbTest, AnItemDraggedFarOutOfThePaletteShowsRemoveAndIsRemo
     const std::vector<std::string> after = storedPaths();
     EXPECT_EQ(std::find(after.begin(), after.end(), photos), after.end()) << "Photos is gone";
     EXPECT_TRUE(runUntil([&] { return cellFrames(*root).size() == 3; }));
+}
+
+// A palette that keeps no items of its own and shows the running applications, in edit mode, with
+// three applications running.
+class PaletteApplicationDragXvfbTest : public PaletteDragsXvfbTest {
+protected:
+    void SetUp() override {
+        seededApplications = {};
+        includesRunningApplications = true;
+        PaletteDragsXvfbTest::SetUp();
+    }
+
+    static constexpr const char* kLaunched[] = {"com.example.Notes", "com.example.Music", "com.example.Photos"};
+
+    // The launched applications' bundle identifiers in the order the palette shows their tiles,
+    // with the index of each tile among all cells.
+    std::vector<std::pair<std::string, std::size_t>> launchedTiles() {
+        std::vector<std::pair<std::string, std::size_t>> tiles;
+        const std::vector<PalettePresentationItem>& shown = window->model()->displayedPresentationItems();
+        for (std::size_t index = 0; index < shown.size(); ++index) {
+            const std::optional<std::string> identifier = shown[index].applicationBundleIdentifier();
+            if (identifier &&
+                std::find(std::begin(kLaunched), std::end(kLaunched), *identifier) != std::end(kLaunched)) {
+                tiles.emplace_back(*identifier, index);
+            }
+        }
+        return tiles;
+    }
+
+    std::vector<std::string> launchedOrder() {
+        std::vector<std::string> order;
+        for (const auto& tile : launchedTiles()) {
+            order.push_back(tile.first);
+        }
+        return order;
+    }
+};
+
+TEST_F(PaletteApplicationDragXvfbTest, ARunningApplicationsTileDraggedPastTheOthersTakesItsPlaceAfterThem) {
+    ASSERT_NO_FATAL_FAILURE(showPalette());
+    platform::sim::World& world = program->appHost()->world();
+    for (const char* identifier : kLaunched) {
+        ASSERT_TRUE(world.apps().launch(identifier).has_value()) << identifier;
+    }
+    ASSERT_TRUE(runUntil([&] {
+        return window->model()->isEditing() && launchedTiles().size() == 3 && !root->isAnimating() &&
+               cellFrames(*root).size() == window->model()->displayedPresentationItems().size();
+    })) << "the palette does not show the three running applications in edit mode";
+    ASSERT_TRUE(runUntilStill([] { return true; })) << "the palette does not hold still";
+    const std::vector<std::pair<std::string, std::size_t>> tiles = launchedTiles();
+    const std::vector<Rect> frames = cellFrames(*root);
+    const Rect first = frames.at(tiles.front().second);
+    const Rect last = frames.at(tiles.back().second);
+
+    DragSessionRegistry& registry = components().paletteViews().dragSessions();
+    const Point start(first.midX(), first.midY());
+    movePointerTo(start);
+    ASSERT_TRUE(runUntil([&] { return !window->panel().window().ignoresMouseEvents(); }))
+        << "the palette does not take the pointer";
+    pointer->press();
+    const std::function<bool()> lift = pointerPath(start, Point(start.x + 12, start.y), 4);
+    ASSERT_TRUE(runUntil([&] { return lift() && registry.active().has_value(); }, 0ms))
+        << "pressing and moving the tile does not drag it";
+    // Along the palette to just past the last tile, where the gap after it opens.
+    const Point past(last.maxX() - last.width() / 8, last.midY());
+    const std::function<bool()> along = pointerPath(Point(start.x + 12, start.y), past, 20);
+    int rested = 0;
+    ASSERT_TRUE(runUntil([&] { return along() && ++rested > 25; })) << "the pointer does not get past the tiles";
+    (void)test_support::grabSettledScreen("application_tile_dragged_past.png");
+    pointer->release();
+    ASSERT_TRUE(runUntil([&] { return !registry.active().has_value(); }, 0ms)) << "the drag does not end";
+
+    const std::vector<std::string> expected = {tiles[1].first, tiles[2].first, tiles[0].first};
+    EXPECT_TRUE(runUntil([&] { return launchedOrder() == expected && !root->isAnimating(); }))
+        << "the tile does not take its place after the others: " << launchedOrder().front() << " first";
+    const PaletteConfiguration stored = program->delegate()->controller()->store().palettes().front();
+    EXPECT_FALSE(stored.runningApplicationPositions.empty()) << "the new place is not kept";
+    EXPECT_TRUE(stored.items.empty()) << "no item is pinned by moving a tile";
 }
 
 // A palette with a folder after its applications, out of edit mode: a file dragged from another

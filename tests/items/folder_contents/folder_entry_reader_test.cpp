@@ -18,6 +18,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 
 namespace zelmar {
 namespace {
@@ -146,6 +147,33 @@ TEST_F(FolderEntryReaderTest, BrokenItemsAreSkippedWithOneLineAndACount) {
     EXPECT_TRUE(lines[0].starts_with("Could not read folder entry metadata for " + (folder_ / "a").string()) ||
                 lines[0].starts_with("Could not read folder entry metadata for " + folder_.string() + "/"));
     EXPECT_EQ(lines[1], "Could not read folder entry metadata for 2 more items of " + folder_.string());
+}
+
+// A pipe is listed as a file without being opened and a link loop as the link itself; a name that
+// is no valid UTF-8 keeps its bytes, and one holding a direction override is shown without it
+// (so it cannot pose as another kind of file) while its URL keeps the real name.
+TEST_F(FolderEntryReaderTest, PipesLinkLoopsAndOddNamesAreListedAsTheyAre) {
+    ASSERT_EQ(::mkfifo((folder_ / "pipe").c_str(), 0600), 0);
+    fs::create_symlink(folder_ / "loop-b", folder_ / "loop-a");
+    fs::create_symlink(folder_ / "loop-a", folder_ / "loop-b");
+    const std::string illFormed = "bad\xFFname.txt";
+    const std::string override = "cod\xE2\x80\xAEtxt.exe";
+    std::ofstream(folder_ / illFormed) << "x";
+    std::ofstream(folder_ / override) << "y";
+
+    const auto byName = readByName(folder_);
+    ASSERT_EQ(byName.size(), 5u);
+    struct Expectation {
+        std::string shown;
+        std::string onDisk;
+    };
+    for (const Expectation& expected : std::vector<Expectation>{
+             {"pipe", "pipe"}, {"loop-a", "loop-a"}, {illFormed, illFormed}, {"codtxt.exe", override}}) {
+        SCOPED_TRACE(expected.shown);
+        ASSERT_TRUE(byName.contains(expected.shown));
+        EXPECT_FALSE(byName.at(expected.shown).isDirectory);
+        EXPECT_EQ(byName.at(expected.shown).url.path(), (folder_ / expected.onDisk).string());
+    }
 }
 
 TEST_F(FolderEntryReaderTest, AFolderThatCannotBeListedOrSearchedFailsWithTheFileManagersError) {

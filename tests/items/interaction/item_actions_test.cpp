@@ -330,10 +330,37 @@ TEST_F(DropActionsTest, TheOperationIsAMoveOnlyWhenEveryFileLiesOnTheFoldersVolu
     EXPECT_THAT(stillHeld(), ::testing::IsEmpty());
 }
 
-TEST_F(DropActionsTest, OpenWithHoldsAccessToTheApplicationAndTheFilesUntilTheOpenHasAnswered) {
+TEST_F(DropActionsTest, AFolderIsNotTakenIntoItselfOrIntoAFolderInsideIt) {
+    struct Case {
+        std::string dropped;
+        std::string destination;
+        bool taken;
+    };
+    const std::vector<Case> cases = {
+        {"/Users/u/F", "/Users/u/F", false},
+        {"/Users/u/F/", "/Users/u/F", false},
+        {"/Users/u/F", "/Users/u/F/Inner/Deeper", false},
+        {"/Users/u/F2", "/Users/u/F", true},
+        {"/Users/u/F", "/Users/u/F2", true},
+        {"/Users/u/F/Inner", "/Users/u/F", true},
+    };
+    for (const Case& c : cases) {
+        const PalettePresentationItem target = fileCell(resolvedItem(PaletteItemKind::folder, c.destination));
+        const DropPayload payload{{fileURL("/Users/u/a"), folderURL(c.dropped)}, false};
+        EXPECT_EQ(MoveOrCopyIntoFolderAction().isAvailableIn(router.context(target, payload)), c.taken)
+            << c.dropped << " into " << c.destination;
+    }
+    EXPECT_THAT(stillHeld(), ::testing::IsEmpty());
+}
+
+TEST_F(DropActionsTest, OpenWithHoldsAccessToTheApplicationAndTheFilesUntilTheOpenHasAnsweredAndReportsARefusal) {
     FileOperationCompletion answer;
+    std::vector<FileTransferIssue> issues;
     router.fileOperations.openItems = [&answer](std::vector<Url>, Url, FileOperationCompletion completion) {
         answer = std::move(completion);
+    };
+    router.fileOperations.reportTransferIssues = [&issues](std::vector<FileTransferIssue> reported) {
+        issues.insert(issues.end(), reported.begin(), reported.end());
     };
     router.fileOperations.applicationAcceptsFile = [](const Url&, const Url& file) { return file.path() != "/x.bin"; };
     PalettePresentationItem app = fileCell(resolvedItem(PaletteItemKind::app, "/Applications/Preview.app"));
@@ -352,6 +379,17 @@ TEST_F(DropActionsTest, OpenWithHoldsAccessToTheApplicationAndTheFilesUntilTheOp
     ASSERT_TRUE(outcome.has_value());
     EXPECT_TRUE(outcome->error().is(ErrorDomain::posix, EACCES));
     EXPECT_THAT(stillHeld(), ::testing::IsEmpty());
+    drive();
+    ASSERT_EQ(issues.size(), 1u) << "the refusal is put before the user";
+    EXPECT_EQ(issues[0].kind, FileTransferIssue::Kind::open);
+    EXPECT_EQ(issues[0].message, "The request to open these items with Preview failed.");
+    EXPECT_EQ(issues[0].details.find("/Users/u/a.png\n/Users/u/b.png\n"), 0u) << issues[0].details;
+
+    // The user's cancellation is only the completion's.
+    action.initiateDrop(router.context(app, payload), [](Expected<void, Error>) {});
+    answer(unexpected(Error::cancelled()));
+    drive();
+    EXPECT_EQ(issues.size(), 1u);
 }
 
 TEST_F(DropActionsTest, ADropOntoTheTrashShowsItFullAtOnceAndReportsAFailedMoveOnce) {

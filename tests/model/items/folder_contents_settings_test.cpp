@@ -113,6 +113,14 @@ FolderContentsEntry file(std::string name, std::optional<std::int64_t> size = st
     return entry;
 }
 
+// A file whose modification and creation dates lie `modified` and `created` hours after the epoch.
+FolderContentsEntry dated(std::string name, std::chrono::hours modified, std::chrono::hours created) {
+    FolderContentsEntry entry = file(std::move(name));
+    entry.dateModified = kEpoch + modified;
+    entry.dateCreated = kEpoch + created;
+    return entry;
+}
+
 FolderContentsEntry folder(std::string name) {
     FolderContentsEntry entry{Url::fileURL("/f/" + name + "/"), std::move(name), true};
     return entry;
@@ -180,6 +188,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, FolderEntrySorting,
                                                     false,
                                                     {file("old", {}, 1h), file("none"), file("new", {}, 5h)},
                                                     {"/f/none", "/f/old", "/f/new"}},
+                                           SortCase{"lastModifiedFirst",
+                                                    {F::dateModified, false},
+                                                    false,
+                                                    {dated("a", 1h, 9h), dated("b", 5h, 2h), file("none")},
+                                                    {"/f/b", "/f/a", "/f/none"}},
+                                           SortCase{"lastCreatedFirst",
+                                                    {F::dateCreated, false},
+                                                    false,
+                                                    {dated("a", 1h, 9h), dated("b", 5h, 2h), file("none")},
+                                                    {"/f/a", "/f/b", "/f/none"}},
                                            SortCase{"kindsAscendAndKindlessLast",
                                                     {F::kind, false},
                                                     false,

@@ -11,6 +11,7 @@
 
 #include "app/core/palette_views.h"
 #include "central/zelmar_model.h"
+#include "dragdrop/drop/palette_drop_execution.h"
 #include "palette/root_view/palette_root_view.h"
 #include "platform/sim/ui/world_user_interface.h"
 
@@ -22,6 +23,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -179,6 +181,40 @@ protected:
             paths.push_back(item.path);
         }
         return paths;
+    }
+
+    // A second palette of `items` on the first display beside the shown one, its items resolved here.
+    std::shared_ptr<PaletteModel> showSecondPalette(const std::vector<PaletteItem>& items) {
+        PaletteConfiguration other = PaletteConfiguration::makeNew("Other", record);
+        other.items = items;
+        other.clampSectionsToItems();
+        other.includesRunningApplications = false;
+        controller().store().setPalettes({*controller().store().palette(paletteID), other});
+        executor.runUntilIdle();
+        const Uuid shown = std::exchange(paletteID, other.id);
+        resolveHere(items);
+        paletteID = shown;
+        return components().zelmarModel->paletteModel(other.id, record);
+    }
+
+    // Drops pinned `item` of palette `from` at `gap` of `to` as the drop destination does, with the
+    // drag (from the first display unless `fromDisplay` says otherwise) recorded in the registry
+    // meanwhile; whether the drop was handled.
+    bool dropItem(const PaletteItem& item, const Uuid& from, const std::shared_ptr<PaletteModel>& to, std::int64_t gap,
+                  std::optional<Uuid> fromDisplay = std::nullopt) {
+        DragSessionRegistry& registry = components().paletteViews().dragSessions();
+        PaletteDropDelegate drop;
+        drop.palette = to;
+        drop.appModel = components().zelmarModel;
+        drop.dropState = components().paletteViews().dropState({to->id(), record});
+        drop.metrics = to->layoutMetrics();
+        drop.services = {&registry, &components().paletteViews().dragCursor(), components().centralItemStore};
+        registry.begin({DragSessionRegistry::ActiveDrag::PaletteItem{item.id}, from, fromDisplay.value_or(record),
+                        PaletteLayoutItemKind::item(), std::nullopt});
+        const PaletteDropOutcome outcome = performPaletteItemDrop(drop, item.id, from, gap);
+        registry.end();
+        executor.runUntilIdle();
+        return outcome.handled;
     }
 
     platform::sim::WorldDrags& finder() { return world->ui().drags(); }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The program on a real X server (Xvfb), started on settings that hold a palette of four of the
-// simulated Mac's applications (Notes, Music, Photos, Mail) on the bottom edge while its first
+// simulated Mac's applications (Notes, Music, Photos, Mail, unless a test chooses others, and
+// without running applications unless it chooses them) on the bottom edge while its first
 // launch is still pending, so that this palette becomes the first-launch palette, shown in edit
 // mode. The X server's own pointer (its test extension) acts as the user. Skipped on the offscreen
 // platform and without the test extension's library. The steps every test takes (the palette
@@ -45,6 +46,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -111,7 +113,8 @@ protected:
         palette.edge = PaletteEdge::bottom;
         palette.relativePlacement = PaletteRelativePlacement{PaletteAnchor::cornerMin, 0, std::nullopt};
         palette.appearance.magnificationEnabled = true;
-        for (const char* name : {"Notes", "Music", "Photos", "Mail"}) {
+        palette.includesRunningApplications = includesRunningApplications;
+        for (const char* name : seededApplications) {
             PaletteItem item = PaletteItem::makeBareItem(Uuid::random(), PaletteItemKind::app);
             item.path = test_support::simulatedApplicationPath(folder.path(), name);
             palette.items.push_back(item);
@@ -326,6 +329,10 @@ protected:
     platform::qt::QtMainExecutor executor;
     ManualClock clock;
     std::unique_ptr<test_support::XTestPointer> pointer;
+    // The simulated applications the palette keeps, when set before the program starts.
+    std::vector<const char*> seededApplications = {"Notes", "Music", "Photos", "Mail"};
+    // Whether the palette shows running applications too, when set before the program starts.
+    bool includesRunningApplications = false;
     // A folder the palette keeps after its applications, when set before the program starts.
     std::optional<std::filesystem::path> folderItem;
     // A file the palette keeps after its applications (before any folder), when set before start.

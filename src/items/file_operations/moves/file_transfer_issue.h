@@ -21,7 +21,7 @@
 namespace zelmar {
 
 struct FileTransferIssue {
-    enum class Kind { recovery, cleanup, uncertain, direct, finder, trash, interrupted };
+    enum class Kind { recovery, cleanup, uncertain, direct, finder, trash, open, interrupted };
 
     Uuid id;
     Kind kind = Kind::direct;

@@ -27,7 +27,22 @@ void paintDivider(QPainter& painter, double y, double width, double inset) {
 
 // Redraws `widget` whenever what `read` reads changes.
 ObservationHandle redrawOnChange(Executor& mainExecutor, QWidget* widget, std::function<void()> read) {
-    return observe(mainExecutor, std::move(read), [widget] { widget->update(); });
+    ui::notifyDrawnElementsChanged(*widget);
+    return observe(mainExecutor, std::move(read), [widget] {
+        widget->update();
+        ui::notifyDrawnElementsChanged(*widget);
+    });
+}
+
+ui::DrawnAccessibleElement buttonElement(const char* name, const QRectF& frame, bool isSelected) {
+    ui::DrawnAccessibleElement element;
+    element.key = name;
+    element.name = folderContentsText(name);
+    element.frame = frame;
+    element.state.selectable = true;
+    element.state.selected = isSelected;
+    element.actions = QStringList{QAccessibleActionInterface::pressAction()};
+    return element;
 }
 
 } // namespace
@@ -68,6 +83,24 @@ void FolderContentsListFooter::publishSortMenuFrame() {
     if (publishedFrame_ != frame) {
         publishedFrame_ = frame;
         callBack(actions_.sortMenuFrame, frame);
+    }
+}
+
+std::vector<ui::DrawnAccessibleElement> FolderContentsListFooter::accessibleElements() const {
+    ui::DrawnAccessibleElement sortBy = buttonElement("Sort By", sortByFrame(), presentation_->isSortMenuSelected());
+    sortBy.description = folderContentsText("Choose the order of items in this folder.");
+    return {std::move(sortBy),
+            buttonElement("Open in Finder", openInFinderFrame(), presentation_->selectedURL() == session_->url())};
+}
+
+void FolderContentsListFooter::performAccessibleAction(const std::string& key, const QString& action) {
+    if (action != QAccessibleActionInterface::pressAction()) {
+        return;
+    }
+    if (key == "Sort By") {
+        callBack(actions_.sortMenu);
+    } else if (key == "Open in Finder") {
+        callBack(actions_.open, std::nullopt);
     }
 }
 
@@ -162,6 +195,16 @@ bool FolderContentsIconsFooter::isSelected() const {
     return presentation_->selectedURL() == session_->url();
 }
 
+std::vector<ui::DrawnAccessibleElement> FolderContentsIconsFooter::accessibleElements() const {
+    return {buttonElement("Open in Finder", buttonFrame(), isSelected())};
+}
+
+void FolderContentsIconsFooter::performAccessibleAction(const std::string& key, const QString& action) {
+    if (key == "Open in Finder" && action == QAccessibleActionInterface::pressAction()) {
+        callBack(actions_.open, std::nullopt);
+    }
+}
+
 void FolderContentsIconsFooter::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paintDivider(painter, 0, width(), 0);
@@ -204,6 +247,16 @@ FolderContentsStatusView::FolderContentsStatusView(Executor& mainExecutor, Kind 
         (void)session_->searchQuery();
         (void)session_->errorMessage();
     });
+}
+
+std::vector<ui::DrawnAccessibleElement> FolderContentsStatusView::accessibleElements() const {
+    ui::DrawnAccessibleElement status;
+    status.key = "status";
+    status.role = QAccessible::StaticText;
+    status.name = text();
+    status.frame = blockRect();
+    status.state.readOnly = true;
+    return {std::move(status)};
 }
 
 QString FolderContentsStatusView::symbolName() const {

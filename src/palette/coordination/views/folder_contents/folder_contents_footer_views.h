@@ -12,24 +12,28 @@
 // - FolderContentsStatusView: "Loading…", the error message with "Try Again", or the empty view
 //   ("This folder is empty", or "No matching items" while there is filter text), above the
 //   footer of the layout when footer actions are shown.
-// They follow the session and presentation and report through the level's actions. Main thread
-// only.
+// They follow the session and presentation and report through the level's actions. Assistive
+// technologies see their drawn rows and buttons as buttons with their selected state, which
+// activate as a click does, and the status as text. Main thread only.
 
 #include "palette/coordination/panels/folder_contents_level_view.h"
 
 #include "foundation/async/executors/executor.h"
 #include "foundation/observation/observation_handle.h"
+#include "ui/accessibility/drawn_elements_accessibility.h"
 
 #include <QWidget>
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 class QPushButton;
 
 namespace zelmar::views {
 
-class FolderContentsListFooter final : public QWidget {
+class FolderContentsListFooter final : public QWidget, public ui::DrawnAccessibleElements {
 public:
     // The divider and the two rows, inset 6 points left, right and below.
     static constexpr double kHeight = 11 + 2 * 28 + 6;
@@ -43,6 +47,9 @@ public:
     QRectF openInFinderFrame() const;
     // Publishes the "Sort By" row's frame when it changed since it was last published.
     void publishSortMenuFrame();
+
+    std::vector<ui::DrawnAccessibleElement> accessibleElements() const override;
+    void performAccessibleAction(const std::string& key, const QString& action) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -66,7 +73,7 @@ private:
     std::optional<Rect> publishedFrame_;
 };
 
-class FolderContentsIconsFooter final : public QWidget {
+class FolderContentsIconsFooter final : public QWidget, public ui::DrawnAccessibleElements {
 public:
     static constexpr double kHeight = 1 + 10 + 28 + 10;
 
@@ -76,6 +83,9 @@ public:
 
     QRectF buttonFrame() const;
     bool isSelected() const;
+
+    std::vector<ui::DrawnAccessibleElement> accessibleElements() const override;
+    void performAccessibleAction(const std::string& key, const QString& action) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -88,7 +98,7 @@ private:
     ObservationHandle observation_;
 };
 
-class FolderContentsStatusView final : public QWidget {
+class FolderContentsStatusView final : public QWidget, public ui::DrawnAccessibleElements {
 public:
     enum class Kind { loading, error, empty };
 
@@ -105,6 +115,9 @@ public:
     QPushButton* retryButton() const { return retry_; }
     // Places the footer and "Try Again" for the view's size.
     void layoutParts();
+
+    std::vector<ui::DrawnAccessibleElement> accessibleElements() const override;
+    void performAccessibleAction(const std::string&, const QString&) override {}
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -26,6 +26,17 @@ constexpr double kMinimumColumnWidth = 10;
 constexpr double kChevronArea = 24;
 constexpr double kClickSlop = 4;
 
+std::string accessibleKey(const FolderContentsRowID& id) {
+    return std::to_string(static_cast<int>(id.kind)) + (id.item ? id.item->absoluteString() : std::string());
+}
+
+QString accessibleHint(const FolderContentsEntry& entry, bool icons) {
+    if (!entry.isDirectory) {
+        return folderContentsText("Opens this file.");
+    }
+    return folderContentsText(icons ? "Shows this folder's contents." : "Opens this folder in Finder.");
+}
+
 } // namespace
 
 FolderContentsRowsView::FolderContentsRowsView(Executor& mainExecutor, std::shared_ptr<FolderContentsSession> session,
@@ -63,6 +74,7 @@ FolderContentsRowsView::FolderContentsRowsView(Executor& mainExecutor, std::shar
             scrollTo(scrollOffset_);
             refresh();
         });
+    ui::notifyDrawnElementsChanged(*this);
 }
 
 FolderContentsRowsView::~FolderContentsRowsView() = default;
@@ -205,6 +217,7 @@ void FolderContentsRowsView::refresh() {
     labels_ = std::move(shown);
     reportFrames(rows);
     update();
+    ui::notifyDrawnElementsChanged(*this);
 }
 
 void FolderContentsRowsView::reportFrames(const std::vector<Row>& rows) {
@@ -239,6 +252,59 @@ std::optional<FolderContentsRowsView::Row> FolderContentsRowsView::rowAt(QPointF
         }
     }
     return std::nullopt;
+}
+
+std::vector<ui::DrawnAccessibleElement> FolderContentsRowsView::accessibleElements() const {
+    const bool icons = presentation_->style() == FolderContentsStyle::icons;
+    std::vector<ui::DrawnAccessibleElement> elements;
+    for (const Row& row : visibleRows()) {
+        ui::DrawnAccessibleElement element;
+        element.key = accessibleKey(row.row.id());
+        element.frame = row.frame;
+        const FolderContentsItemLabel::Inputs inputs = labelInputs(row.row);
+        element.name = QString::fromStdString(inputs.name);
+        element.state.selectable = true;
+        element.state.selected = inputs.isSelected;
+        element.actions = QStringList{QAccessibleActionInterface::pressAction()};
+        if (const FolderContentsEntry* entry = row.row.entry()) {
+            element.description = accessibleHint(*entry, icons);
+            if (icons) {
+                for (const FolderContentsItemCommand command : kFolderContentsItemCommands) {
+                    element.actions.push_back(folderContentsText(title(command)));
+                }
+            } else if (entry->isDirectory) {
+                element.actions.push_back(folderContentsText("View Contents"));
+            }
+        }
+        elements.push_back(std::move(element));
+    }
+    return elements;
+}
+
+void FolderContentsRowsView::performAccessibleAction(const std::string& key, const QString& action) {
+    // One callback at most: it may close the level and this view with it.
+    for (const Row& row : visibleRows()) {
+        if (accessibleKey(row.row.id()) != key) {
+            continue;
+        }
+        const std::optional<FolderContentsEntry> entry =
+            row.row.entry() ? std::optional(*row.row.entry()) : std::nullopt;
+        if (action == QAccessibleActionInterface::pressAction()) {
+            callBack(actions_.open, entry);
+            return;
+        }
+        if (entry && action == folderContentsText("View Contents")) {
+            callBack(actions_.disclose, *entry);
+            return;
+        }
+        for (const FolderContentsItemCommand command : kFolderContentsItemCommands) {
+            if (entry && action == folderContentsText(title(command))) {
+                callBack(actions_.itemCommand, command, entry->url);
+                return;
+            }
+        }
+        return;
+    }
 }
 
 void FolderContentsRowsView::paintEvent(QPaintEvent*) {

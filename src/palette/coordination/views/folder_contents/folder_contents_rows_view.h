@@ -15,7 +15,11 @@
 //   moves less than 4 points opens, and a secondary or Control-click shows the entry's menu
 //   ("Open", "Reveal in Finder", "Copy Path"). Entering and leaving rows, and every entry row's
 //   frame in the popup's coordinates (when it changes, and once when first laid out), are
-//   reported. Main thread only.
+//   reported.
+// - Assistive technologies see each row in view as a button named by the entry, with a hint of
+//   what it does and its selected state; it activates as a click does, and offers the entry's
+//   commands in the grid and "View Contents" for a folder in the list.
+// Main thread only.
 
 #include "palette/coordination/panels/folder_contents_level_view.h"
 #include "palette/coordination/views/folder_contents/folder_contents_item_label.h"
@@ -23,6 +27,7 @@
 #include "items/folder_contents/folder_contents_row.h"
 
 #include "foundation/observation/observation_handle.h"
+#include "ui/accessibility/drawn_elements_accessibility.h"
 
 #include <QWidget>
 
@@ -35,7 +40,7 @@
 
 namespace zelmar::views {
 
-class FolderContentsRowsView final : public QWidget {
+class FolderContentsRowsView final : public QWidget, public ui::DrawnAccessibleElements {
 public:
     struct Row {
         FolderContentsRow row;
@@ -62,6 +67,9 @@ public:
     // After a new size: the offset kept within the content, the first scroll to the target, and
     // the labels and frames of the rows now in view.
     void layoutDidChange();
+
+    std::vector<ui::DrawnAccessibleElement> accessibleElements() const override;
+    void performAccessibleAction(const std::string& key, const QString& action) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

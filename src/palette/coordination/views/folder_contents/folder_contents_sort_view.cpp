@@ -32,6 +32,7 @@ FolderContentsSortView::FolderContentsSortView(Executor& mainExecutor, std::shar
     setAccessibleName(folderContentsText("Sort By"));
     shownSelection_ = presentation_->selectedSortOption();
     observe();
+    ui::notifyDrawnElementsChanged(*this);
 }
 
 void FolderContentsSortView::observe() {
@@ -49,6 +50,7 @@ void FolderContentsSortView::observe() {
             }
             shownSelection_ = selected;
             update();
+            ui::notifyDrawnElementsChanged(*this);
         });
 }
 
@@ -101,6 +103,33 @@ std::optional<FolderContentsSortView::Row> FolderContentsSortView::rowAt(QPointF
         }
     }
     return std::nullopt;
+}
+
+std::vector<ui::DrawnAccessibleElement> FolderContentsSortView::accessibleElements() const {
+    std::vector<ui::DrawnAccessibleElement> elements;
+    for (const Row& row : rows()) {
+        ui::DrawnAccessibleElement element;
+        element.name = folderContentsSortOptionTitle(row.option);
+        element.key = element.name.toStdString();
+        element.frame = row.frame;
+        element.state.checkable = true;
+        element.state.checked = row.isMarked;
+        element.state.selected = row.isMarked;
+        element.state.hotTracked = row.isHighlighted;
+        element.actions = QStringList{QAccessibleActionInterface::pressAction()};
+        elements.push_back(std::move(element));
+    }
+    return elements;
+}
+
+void FolderContentsSortView::performAccessibleAction(const std::string& key, const QString& action) {
+    for (const Row& row : rows()) {
+        if (action == QAccessibleActionInterface::pressAction() &&
+            folderContentsSortOptionTitle(row.option).toStdString() == key) {
+            callBack(callbacks_.onSelect, row.option);
+            return;
+        }
+    }
 }
 
 void FolderContentsSortView::paintEvent(QPaintEvent*) {

@@ -6,6 +6,8 @@
 // highlighted. Clicks and the pointer entering or leaving an option are reported; the view changes
 // no state itself. When the selected option changes to one outside the visible part, the list
 // scrolls just enough to show it. It follows the session's sort settings and the presentation.
+// Assistive technologies see one container "Sort By" holding a button per option, checked and
+// selected while marked, hot-tracked while highlighted, which activates as a click does.
 // Main thread only.
 
 #include "items/folder_contents/folder_contents_presentation.h"
@@ -13,17 +15,19 @@
 
 #include "foundation/async/executors/executor.h"
 #include "foundation/observation/observation_handle.h"
+#include "ui/accessibility/drawn_elements_accessibility.h"
 
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zelmar::views {
 
-class FolderContentsSortView final : public QWidget {
+class FolderContentsSortView final : public QWidget, public ui::DrawnAccessibleElements {
 public:
     struct Callbacks {
         std::function<void(const FolderContentsSortOption&)> onSelect;
@@ -45,6 +49,9 @@ public:
 
     std::vector<Row> rows() const;
     double scrollOffset() const { return scrollOffset_; }
+
+    std::vector<ui::DrawnAccessibleElement> accessibleElements() const override;
+    void performAccessibleAction(const std::string& key, const QString& action) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -10,11 +10,8 @@
 #include "palette/coordination/views/folder_contents/folder_contents_view.h"
 #include "palette/coordination/views/folder_contents_level_widget.h"
 
-#include "support/icons/worker_folder_contents_icon_loader.h"
-#include "support/palette/coordination/folder_session_fixture.h"
-#include "support/qt/qt_application.h"
+#include "support/palette/coordination/folder_contents_views_fixture.h"
 
-#include "foundation/async/clocks/manual_clock.h"
 #include "foundation/logging/log_sink.h"
 #include "foundation/observation/observe.h"
 
@@ -30,103 +27,7 @@ namespace {
 
 using views::FolderContentsLevelWidget;
 using Kind = FolderContentsLevelWidget::Row::Kind;
-
-class FolderContentsViewsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        qtApplication();
-        FolderContentsIconCache::Services services;
-        services.makeLoader = [this]() -> std::shared_ptr<NativeIconLoading> {
-            loaders.push_back(std::make_shared<WorkerLoader>(worker));
-            return loaders.back();
-        };
-        services.genericIcon = [](FolderContentsIconKind, int pixels) -> std::optional<Image> {
-            return bitmapImage(pixels);
-        };
-        services.main = &executor;
-        services.clock = &clock;
-        services.observesMemoryPressure = false;
-        iconCache = FolderContentsIconCache::create(std::move(services));
-        FolderContentsEntry folder = FolderSessions::entry("/Work/Apps", true);
-        folder.iconKind = FolderContentsIconKind::folder;
-        folders.list("/Work", {folder, FolderSessions::entry("/Work/b.txt", false),
-                               FolderSessions::entry("/Work/notes.txt", false)});
-        folders.list("/Empty", {});
-    }
-
-    void TearDown() override {
-        widget.reset();
-        settle();
-    }
-
-    void show(const std::string& path, FolderContentsStyle style = FolderContentsStyle::list) {
-        session = folders.session(path);
-        folders.load(session);
-        presentation = std::make_shared<FolderContentsPresentation>(style);
-        presentation->setArrowEdge(std::nullopt);
-        presentation->setContentSize({300, 320});
-        widget = std::make_unique<FolderContentsLevelWidget>(executor, iconCache);
-        widget->resize(308, 328);
-        widget->setContent(session, presentation, false, actions());
-        settle();
-    }
-
-    FolderContentsLevelActions actions() {
-        FolderContentsLevelActions actions;
-        actions.contentsChanged = [this] { reports.push_back("contents"); };
-        actions.filterChanged = [this] { reports.push_back("filter"); };
-        actions.sortMenuFrame = [this](const Rect& frame) { sortMenuFrames.push_back(frame); };
-        actions.open = [this](const std::optional<FolderContentsEntry>& entry) {
-            opened.push_back(entry ? entry->name : "folder");
-        };
-        actions.selectSortOption = [this](const FolderContentsSortOption& option) { chosen.push_back(option); };
-        return actions;
-    }
-
-    void settle() {
-        for (int turn = 0; turn < 4; ++turn) {
-            while (worker.runUntilIdle() + executor.runUntilIdle() > 0) {
-            }
-            QCoreApplication::processEvents();
-        }
-    }
-
-    views::FolderContentsView& view() { return *widget->folderView(); }
-    // Whether a label draws the image the cache holds for its request, or its kind's placeholder.
-    bool showsCachedIcon(const views::FolderContentsItemLabel& shown) {
-        const auto request = shown.iconLoadRequest();
-        const auto cached = request ? iconCache->cachedIcon(request->artwork) : std::nullopt;
-        const auto displayed = shown.displayedIcon();
-        return cached && displayed && cached->identity() == displayed->identity();
-    }
-    bool showsPlaceholder(const views::FolderContentsItemLabel& shown) {
-        const auto placeholder =
-            iconCache->placeholderIcon(shown.inputs().entry->iconKind, 20, widget->devicePixelRatioF());
-        const auto displayed = shown.displayedIcon();
-        return placeholder && displayed && placeholder->identity() == displayed->identity();
-    }
-    const views::FolderContentsItemLabel& label(const std::string& path) {
-        const auto* found = view().rowsView()->label(FolderContentsRowID::entry(
-            session->url(),
-            Url::fileURL(path, path.ends_with("Apps") ? DirectoryHint::isDirectory : DirectoryHint::notDirectory)));
-        EXPECT_NE(found, nullptr) << path;
-        return *found;
-    }
-
-    ManualExecutor executor;
-    ManualExecutor worker{"folder contents icons"};
-    ManualClock clock;
-    std::vector<std::shared_ptr<WorkerLoader>> loaders;
-    std::shared_ptr<FolderContentsIconCache> iconCache;
-    FolderSessions folders{executor};
-    std::shared_ptr<FolderContentsSession> session;
-    std::shared_ptr<FolderContentsPresentation> presentation;
-    std::unique_ptr<FolderContentsLevelWidget> widget;
-    std::vector<std::string> reports;
-    std::vector<Rect> sortMenuFrames;
-    std::vector<std::string> opened;
-    std::vector<FolderContentsSortOption> chosen;
-};
+using FolderContentsViewsTest = FolderContentsViewsFixture;
 
 TEST_F(FolderContentsViewsTest, RowsShowTheirIconsFromTheCacheAndLoadAgainForANewGeneration) {
     show("/Work");
@@ -261,6 +162,44 @@ TEST_F(FolderContentsViewsTest, EmptyFoldersSayWhyAndShowTheFooterOfTheirLayout)
             EXPECT_FALSE(iconsFooter->isSelected());
             presentation->setSelectedURL(session->url());
             EXPECT_TRUE(iconsFooter->isSelected());
+        }
+    }
+}
+
+// More entries than fit: the rows stay inside their scrolling area, above the list's footer and
+// within the bubble, and scroll no further than the last row.
+TEST_F(FolderContentsViewsTest, ManyRowsScrollInsideTheirAreaAboveTheFooter) {
+    std::vector<FolderContentsEntry> many;
+    for (int index = 0; index < 300; ++index) {
+        many.push_back(FolderSessions::entry("/Many/file " + std::to_string(index) + ".txt", false));
+    }
+    folders.list("/Many", many);
+    for (const FolderContentsStyle style : {FolderContentsStyle::list, FolderContentsStyle::icons}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        show("/Many", style);
+        widget->show();
+        settle();
+        views::FolderContentsRowsView* rows = view().rowsView();
+        ASSERT_NE(rows, nullptr);
+        const QRect area(rows->mapTo(&view(), QPoint(0, 0)), rows->size());
+        EXPECT_TRUE(view().bodyRect().toAlignedRect().adjusted(-1, -1, 1, 1).contains(area)) << "inside the bubble";
+        if (style == FolderContentsStyle::list) {
+            ASSERT_NE(view().listFooter(), nullptr);
+            EXPECT_LE(area.bottom(), view().listFooter()->mapTo(&view(), QPoint(0, 0)).y()) << "above the footer";
+        }
+        for (const double offset : {0.0, 1e9}) {
+            rows->scrollTo(offset);
+            const auto shown = rows->visibleRows();
+            ASSERT_FALSE(shown.empty());
+            EXPECT_LT(shown.size(), many.size() + 1) << "only the rows in view are made";
+            for (const auto& row : shown) {
+                EXPECT_TRUE(row.frame.intersects(QRectF(0, 0, rows->width(), rows->height())));
+            }
+            if (offset > 0) {
+                const auto& last = shown.back();
+                EXPECT_LE(last.frame.bottom(), rows->height()) << "the last row comes fully into view";
+                EXPECT_GE(last.frame.bottom(), rows->height() - 20) << "and no further";
+            }
         }
     }
 }
