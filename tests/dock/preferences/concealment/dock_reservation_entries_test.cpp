@@ -286,5 +286,28 @@ TEST_F(DockReservationEntriesTest, AControllerDestroyedWhileTheCompletionAwaitsI
     EXPECT_TRUE(isCancellation(*outcome.failure));
 }
 
+// While the Dock run whose recovery restart timed out still runs, the completion restarts nothing:
+// it fails with that failure before the caller's geometry check.
+TEST_F(DockReservationEntriesTest, ACompletionRestartsNoDockRunWhoseRecoveryRestartFailed) {
+    liveInterface = true;
+    crash();
+    launch();
+    failTheDelaysRecoveryRestart();
+    ASSERT_TRUE(controller->setScreenshotProtectionEnabled(true));
+    ASSERT_TRUE(controller->pendingAutoHideTimingReloadID());
+
+    const std::size_t restarts = world->calls().count("ProcessControl.kill");
+    bool checked = false;
+    const Outcome outcome = completePending([&] {
+        checked = true;
+        return Expected<void, Error>();
+    });
+    ASSERT_TRUE(outcome.done);
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_EQ(outcome.failure->description, "The macOS Dock did not restart. Retry Dock settings recovery.");
+    EXPECT_FALSE(checked);
+    EXPECT_EQ(world->calls().count("ProcessControl.kill"), restarts);
+}
+
 } // namespace
 } // namespace zelmar
