@@ -6,7 +6,10 @@
 #include "platform/sim/world.h"
 #include "platform/system/preferences.h"
 
+#include "foundation/plist/property_list.h"
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <utility>
 
@@ -77,7 +80,10 @@ void WorldDock::start(const ScenarioDock& scenario) {
         prefs.setExternal(kDockIdentifier, std::move(missing));
     }
     display_ = scenario.display;
-    launchProcess();
+    if (!resumeRun()) {
+        launchProcess();
+    }
+    saveRun();
 }
 
 std::optional<DisplayID> WorldDock::display() const {
@@ -219,6 +225,7 @@ void WorldDock::takeTileSize(double tileSize) {
 void WorldDock::takeOrientation(DockEdge edge) {
     if (defersOrientation_ && edge != edge_) {
         pendingOrientation_ = edge;
+        saveRun();
         return;
     }
     pendingOrientation_.reset();
@@ -333,6 +340,87 @@ void WorldDock::launchProcess() {
     readDomain();
     const Expected<Pid, Error> launched = world_.apps().launch(kDockIdentifier);
     pid_ = launched ? *launched : 0;
+    live_.startRun();
+}
+
+bool WorldDock::resumeRun() {
+    const std::optional<std::filesystem::path>& file = world_.dockRunFile();
+    std::error_code status;
+    if (!file || !std::filesystem::exists(*file, status)) {
+        return false;
+    }
+    const Expected<PlistValue, Error> saved = readPlistFile(*file);
+    const PlistValue* pid = saved ? saved->find("pid") : nullptr;
+    const PlistValue* since = saved ? saved->find("launchMicroseconds") : nullptr;
+    const PlistValue* edge = saved ? saved->find("edge") : nullptr;
+    const PlistValue* tileSize = saved ? saved->find("tileSize") : nullptr;
+    const PlistValue* magnification = saved ? saved->find("magnification") : nullptr;
+    const PlistValue* largeSize = saved ? saved->find("largeSize") : nullptr;
+    const PlistValue* autoHide = saved ? saved->find("autoHide") : nullptr;
+    const PlistValue* apps = saved ? saved->find("persistentApps") : nullptr;
+    if (!pid || !pid->asInt64() || !since || !since->asInt64() || !edge || !edge->asString() ||
+        !dockEdgeFromName(*edge->asString()) || !tileSize || !tileSize->asNumber() || !magnification ||
+        !magnification->isBoolean() || !largeSize || !largeSize->asNumber() || !autoHide || !autoHide->isBoolean() ||
+        !apps || !apps->asArray()) {
+        return false;
+    }
+    const Expected<Pid, Error> resumed = world_.apps().launch(
+        kDockIdentifier, {},
+        AlreadyRunning{static_cast<Pid>(*pid->asInt64()),
+                       std::chrono::system_clock::time_point(std::chrono::microseconds(*since->asInt64()))});
+    if (!resumed) {
+        return false;
+    }
+    pid_ = *resumed;
+    edge_ = *dockEdgeFromName(*edge->asString());
+    const PlistValue* pending = saved->find("pendingOrientation");
+    pendingOrientation_ = pending && pending->asString() ? dockEdgeFromName(*pending->asString()) : std::nullopt;
+    tileSize_ = *tileSize->asNumber();
+    magnification_ = *magnification->asBool();
+    largeSize_ = *largeSize->asNumber();
+    autoHide_ = *autoHide->asBool();
+    persistentApps_.clear();
+    for (const PlistValue& app : *apps->asArray()) {
+        if (app.asString()) {
+            persistentApps_.push_back(*app.asString());
+        }
+    }
+    live_.resumeRun(saved->find("live"));
+    return true;
+}
+
+void WorldDock::saveRun() {
+    const std::optional<std::filesystem::path>& file = world_.dockRunFile();
+    const std::shared_ptr<RunningApplication> process = pid_ != 0 ? world_.apps().process(pid_) : nullptr;
+    if (!file || !process) {
+        return;
+    }
+    PlistArray apps;
+    for (const std::string& identifier : persistentApps_) {
+        apps.push_back(PlistValue(identifier));
+    }
+    const auto since = std::chrono::duration_cast<std::chrono::microseconds>(
+        process->launchDate.value_or(std::chrono::system_clock::time_point{}).time_since_epoch());
+    PlistValue saved = PlistValue::dictionary({{"pid", static_cast<std::int64_t>(pid_)},
+                                               {"launchMicroseconds", static_cast<std::int64_t>(since.count())},
+                                               {"edge", std::string(dockEdgeName(edge_))},
+                                               {"tileSize", tileSize_},
+                                               {"magnification", magnification_},
+                                               {"largeSize", largeSize_},
+                                               {"autoHide", autoHide_},
+                                               {"persistentApps", PlistValue(std::move(apps))},
+                                               {"live", live_.savedRun()}});
+    if (pendingOrientation_) {
+        saved.set("pendingOrientation", std::string(dockEdgeName(*pendingOrientation_)));
+    }
+    (void)writePlistFile(*file, saved, PlistFormat::xml);
+}
+
+void WorldDock::runEnded() {
+    if (const std::optional<std::filesystem::path>& file = world_.dockRunFile()) {
+        std::error_code ignored;
+        std::filesystem::remove(*file, ignored);
+    }
 }
 
 void WorldDock::readDomain() {
@@ -368,6 +456,7 @@ void WorldDock::writeDomain(std::string_view key, PlistValue value) {
 }
 
 void WorldDock::noteGeometryChange() {
+    saveRun();
     world_.post(changed_);
     world_.displays().noteChange();
 }

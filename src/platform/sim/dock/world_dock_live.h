@@ -17,6 +17,8 @@
 //   Dock can be made to start again right after a named setter returns; the auto-hide and effect
 //   getters can be made to answer a raw number; a dictionary entry can be replaced or removed as
 //   the Dock reports it.
+// - A Dock run that outlives the program (WorldOptions::dockRunFile) keeps its live state with it
+//   (`savedRun`, `resumeRun`).
 
 #include "platform/dock/dock_live_calls.h"
 #include "platform/identifiers.h"
@@ -54,6 +56,12 @@ public:
     std::int32_t effect();
     PlistDictionary preferences();
     int setterCalls() const { return setterCalls_; }
+
+    // The Dock run now going takes its state from its domain (the Dock has just started).
+    void startRun();
+    PlistValue savedRun();
+    // The state a run saved; a value that does not decode starts the run from the domain.
+    void resumeRun(const PlistValue* saved);
 
     bool resolves(std::string_view name) const { return !removed_.contains(std::string(name)); }
     float getTileSize();

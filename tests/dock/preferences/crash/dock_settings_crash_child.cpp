@@ -5,11 +5,15 @@
 //
 //   dock_settings_crash_child <preferences folder> <root folder> <kept|synchronized>
 //
-// "kept": every write reaches its file at once. "synchronized": the program's writes reach the
-// files only when synchronized, so a kill loses the rest, as a power loss does.
+// "kept": every write reaches its file at once, and a kill ends only the program: the simulated
+// Dock runs on with what it was given live (its run is kept beside the root folder), so a live
+// change whose storage write never came stays in the running Dock. "synchronized": the program's
+// writes reach the files only when synchronized, so a kill loses the rest, as a power loss does;
+// the Mac then starts again (a new boot session) with a Dock that reads its domain.
 //
 // Commands: killat <n> (the program dies with SIGKILL just before its n-th write from now: a write
-// or synchronization of its defaults, a write to the Dock's domain or a Dock restart), user <key> <value>, launch
+// or synchronization of its defaults, a live change of the Dock, a write to the Dock's domain or a
+// Dock restart), user <key> <value>, launch
 // <hide> <delay>, apply <hide> <delay>, reserve <orientation> <tile size>, reserve none, conceal <0|1>, protect <0|1>,
 // minimize <0|1> (the minimize-effect takeover, under its ownership lock in the simulated Mac's temporary folder),
 // complete, quit <key>... (answers the keys' values in the Dock's domain). Values: absent, b:true, b:false, i:<n>,
@@ -137,8 +141,11 @@ public:
         options.preferencesFolder = std::move(preferences);
         // A queue that never runs: only synchronized writes reach the files.
         options.preferencesWriter = keepsEveryWrite ? nullptr : &neverWritten_;
-        // A kill is not a restart of the Mac.
-        options.bootSessionUUID = *Uuid::fromString("6A0E2F55-4C2B-4B53-9E3C-0D7A3F2B9C11");
+        if (keepsEveryWrite) {
+            // A kill is not a restart of the Mac: the Dock outlives the program.
+            options.bootSessionUUID = *Uuid::fromString("6A0E2F55-4C2B-4B53-9E3C-0D7A3F2B9C11");
+            options.dockRunFile = std::filesystem::path(options.root).concat(".dock-run.plist");
+        }
         auto created = platform::sim::World::create(platform::sim::defaultScenario(), std::move(options));
         if (!created) {
             throw std::runtime_error(created.error().description);
@@ -165,7 +172,7 @@ public:
                 std::make_shared<UserDefaultsBackend>(host_.preferences->domain("co.orvento.ZelmarVek")), counter_);
             DockSettingsAccess access = DockSettingsAccess::live(
                 {host_.preferences->domain(platform::PreferenceDomains::dock), host_.runningApplications,
-                 host_.processControl, host_.systemInfo, &executor_, nullptr, host_.application});
+                 host_.processControl, host_.systemInfo, &executor_, host_.dockLiveCalls, host_.application});
             access.write = [this, write = access.write](const std::string& key,
                                                         const std::optional<PlistValue>& value) {
                 counter_.willWrite();
@@ -175,6 +182,20 @@ public:
                 counter_.willWrite();
                 return reload();
             };
+            // Just before the Dock is changed live: after the record that undoes the change.
+            if (access.liveUpdate) {
+                access.liveUpdate = [this, liveUpdate = access.liveUpdate](const std::string& key,
+                                                                           const std::optional<PlistValue>& value,
+                                                                           DockSettingsAccess::StoreStep store) {
+                    return liveUpdate(key, value, [this, store](const std::optional<PlistValue>& stored) {
+                        Expected<void, Error> kept = store(stored);
+                        if (kept) {
+                            counter_.willWrite();
+                        }
+                        return kept;
+                    });
+                };
+            }
             controller_ = ZelmarVekDockSettingsController::create(
                 defaults_, std::move(access), makeDockReloadScheduler(clock_, executor_),
                 DockMinimizationOwnership::of(std::make_shared<DockMinimizationProcessLock>(

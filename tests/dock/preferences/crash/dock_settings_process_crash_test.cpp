@@ -1,8 +1,11 @@
-// Generated runs of the Dock settings controller as a real process over the simulated Dock: the
-// program is killed with SIGKILL after every step, or in half the runs already inside the step,
-// just before one of its writes, started again (its recovery runs at launch), and at last quits. The Dock's domain must
-// then hold what the user would have had without the program. Each sequence runs twice: once with every write that
-// reached a file kept, once with only synchronized writes kept, as after a power loss.
+// Generated runs of the Dock settings controller as a real process over the simulated Dock, with
+// the Dock's private live functions: the program is killed with SIGKILL after every step, or in
+// half the runs already inside the step, just before one of its writes (a live change of the Dock
+// included, so also between a live change and its storage write), started again (its recovery
+// runs at launch), and at last quits. The Dock's domain must then hold what the user would have had
+// without the program. Each sequence runs twice: once with every write that reached a file kept
+// and the Dock running on with what it was given live, once with only synchronized writes kept and
+// the Mac started again, as after a power loss.
 //
 // The user's own changes never take a value the program writes itself ("autohide" both ways, as a
 // visible reservation shows the Dock; "no-bouncing" true; delays 0.2 and 0.4; "left"; tile sizes 36

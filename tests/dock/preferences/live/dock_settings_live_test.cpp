@@ -157,6 +157,30 @@ TEST_F(DockSettingsLiveTest, ARecoveryRestartThatTimesOutHoldsBackRestartsOfThat
     EXPECT_NE(world->dock().pid(), stuck) << "the retry lifts the hold";
 }
 
+TEST_F(DockSettingsLiveTest, AQuitWhileARecoveryRestartAwaitsADockThatNeverComesBackIsAnsweredWithinItsBound) {
+    leaveAnUnconfirmedDelay();
+    launch();
+    world->faults().on("ProcessControl.kill").drop();
+    GlobalSettings hidden;
+    hidden.hideMacOSDock = true;
+    hidden.overrideMacOSDockAutoHideDelay = true;
+    hidden.macOSDockAutoHideDelay = 2.0;
+    (void)controller->applySettings(hidden);
+    ASSERT_TRUE(controller->isDockRestarting()) << "the recovery restart awaits the Dock";
+
+    bool answered = false;
+    EXPECT_FALSE(controller->prepareForTermination([&] { answered = true; }));
+    executor.runUntilIdle();
+    EXPECT_FALSE(answered);
+    clock.advance(ZelmarVekDockSettingsController::kTerminationWaitBound);
+    executor.runUntilIdle();
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(controller->terminationFinished());
+    controller->completeTermination();
+    executor.runUntilIdle();
+    EXPECT_EQ(dockValue("autohide-delay"), std::nullopt) << "the restoration was written all the same";
+}
+
 TEST_F(DockSettingsLiveTest, AnOrientationPendingOnADockThatWasReplacedIsIssuedAgain) {
     ASSERT_TRUE(apply(false));
     world->dock().setDefersOrientation(true);
