@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <utility>
 
@@ -45,6 +46,35 @@ std::vector<std::string> bundleIdentifiersOf(const PlistValue& persistentApps) {
         }
     }
     return identifiers;
+}
+
+// What a Dock starting now takes from its domain; values of the wrong kind count as missing.
+struct DomainSettings {
+    DockEdge edge = DockEdge::bottom;
+    double tileSize = 48;
+    bool magnification = false;
+    double largeSize = 64;
+    bool autoHide = false;
+};
+
+DomainSettings settingsOf(const PlistDictionary& domain) {
+    auto number = [&](std::string_view key) -> std::optional<double> {
+        const PlistValue* value = domain.find(key);
+        return value ? value->asNumber() : std::nullopt;
+    };
+    auto boolean = [&](std::string_view key) -> std::optional<bool> {
+        const PlistValue* value = domain.find(key);
+        return value ? value->asBool() : std::nullopt;
+    };
+    const PlistValue* orientation = domain.find("orientation");
+    const std::string* orientationText = orientation ? orientation->asString() : nullptr;
+    DomainSettings settings;
+    settings.edge = orientationText ? dockEdgeFromName(*orientationText).value_or(DockEdge::bottom) : DockEdge::bottom;
+    settings.tileSize = clampTileSize(number("tilesize").value_or(48));
+    settings.magnification = boolean("magnification").value_or(false);
+    settings.largeSize = clampTileSize(number("largesize").value_or(64));
+    settings.autoHide = boolean("autohide").value_or(false);
+    return settings;
 }
 
 bool folderHasEntries(const std::filesystem::path& folder) {
@@ -425,30 +455,57 @@ void WorldDock::runEnded() {
 
 void WorldDock::readDomain() {
     const PlistDictionary domain = world_.prefs().readExternal(kDockIdentifier);
-    auto number = [&](std::string_view key) -> std::optional<double> {
-        const PlistValue* value = domain.find(key);
-        return value ? value->asNumber() : std::nullopt;
-    };
-    auto boolean = [&](std::string_view key) -> std::optional<bool> {
-        const PlistValue* value = domain.find(key);
-        return value ? value->asBool() : std::nullopt;
-    };
-    const PlistValue* orientation = domain.find("orientation");
-    const std::string* orientationText = orientation ? orientation->asString() : nullptr;
-    const DockEdge edge =
-        orientationText ? dockEdgeFromName(*orientationText).value_or(DockEdge::bottom) : DockEdge::bottom;
+    const DomainSettings settings = settingsOf(domain);
     pendingOrientation_.reset();
-    if (defersOrientation_ && pid_ != 0 && edge != edge_) {
-        pendingOrientation_ = edge;
+    if (defersOrientation_ && pid_ != 0 && settings.edge != edge_) {
+        pendingOrientation_ = settings.edge;
     } else {
-        edge_ = edge;
+        edge_ = settings.edge;
     }
-    tileSize_ = clampTileSize(number("tilesize").value_or(48));
-    magnification_ = boolean("magnification").value_or(false);
-    largeSize_ = clampTileSize(number("largesize").value_or(64));
-    autoHide_ = boolean("autohide").value_or(false);
+    tileSize_ = settings.tileSize;
+    magnification_ = settings.magnification;
+    largeSize_ = settings.largeSize;
+    autoHide_ = settings.autoHide;
     const PlistValue* persistentApps = domain.find("persistent-apps");
     persistentApps_ = persistentApps ? bundleIdentifiersOf(*persistentApps) : std::vector<std::string>();
+}
+
+void WorldDock::takeSetting(std::string_view key) {
+    const DomainSettings settings = settingsOf(world_.prefs().readExternal(kDockIdentifier));
+    if (key == "autohide") {
+        autoHide_ = settings.autoHide;
+    } else if (key == "orientation") {
+        pendingOrientation_.reset();
+        edge_ = settings.edge;
+    } else if (key == "tilesize") {
+        tileSize_ = settings.tileSize;
+    } else if (key == "magnification") {
+        magnification_ = settings.magnification;
+    }
+    live_.takeSetting(key);
+    noteGeometryChange();
+}
+
+std::vector<std::string> WorldDock::settingsDifferingFromDomain() {
+    const DomainSettings settings = settingsOf(world_.prefs().readExternal(kDockIdentifier));
+    std::vector<std::string> differing;
+    if (autoHide_ != settings.autoHide) {
+        differing.emplace_back("autohide");
+    }
+    if (edge_ != settings.edge || pendingOrientation_) {
+        differing.emplace_back("orientation");
+    }
+    // A live tile size comes back through the Dock's 0…1 scale.
+    if (std::abs(tileSize_ - settings.tileSize) > 0.5) {
+        differing.emplace_back("tilesize");
+    }
+    if (magnification_ != settings.magnification) {
+        differing.emplace_back("magnification");
+    }
+    for (std::string& key : live_.settingsDifferingFromDomain()) {
+        differing.push_back(std::move(key));
+    }
+    return differing;
 }
 
 void WorldDock::writeDomain(std::string_view key, PlistValue value) {

@@ -126,6 +126,13 @@ public:
     int handoffPresses() const { return handoffPresses_; }
     // Quits the Dock process and starts a new one (a new pid) that reads its domain again.
     void relaunch();
+    // The running Dock takes what its domain now holds for `key`, as the Dock's own settings make
+    // it do; a value written by another process alone waits for the next start.
+    void takeSetting(std::string_view key);
+    // The settings the running Dock shows otherwise than a Dock started now would read them from
+    // its domain: "autohide", "orientation", "tilesize" (beyond half a point), "magnification",
+    // "mineffect", "autohide-delay", "minimize-to-application".
+    std::vector<std::string> settingsDifferingFromDomain();
     // The run file's share: the state of the run now going, and its end by a signal.
     void saveRun();
     void runEnded();

@@ -45,17 +45,53 @@ void WorldDockLive::setPreferenceEntry(const std::string& key, std::optional<Pli
     entryOverrides_.insert_or_assign(key, std::move(value));
 }
 
-void WorldDockLive::startRun() {
-    const PlistDictionary domain = world_.prefs().readExternal(kDockIdentifier);
-    run_ = Run{};
-    run_.pid = dock_.pid();
-    run_.effect = effectCode(domain.find("mineffect"));
+WorldDockLive::Run WorldDockLive::runOf(const PlistDictionary& domain) const {
+    Run fresh;
+    fresh.pid = dock_.pid();
+    fresh.effect = effectCode(domain.find("mineffect"));
     const PlistValue* delay = domain.find("autohide-delay");
     const std::optional<double> seconds = delay && !delay->isBoolean() ? delay->asNumber() : std::nullopt;
-    run_.preferences.set("autohideDelay", PlistValue(static_cast<double>(static_cast<float>(seconds.value_or(0.5)))));
+    fresh.preferences.set("autohideDelay", PlistValue(static_cast<double>(static_cast<float>(seconds.value_or(0.15)))));
     const PlistValue* minimize = domain.find("minimize-to-application");
-    run_.preferences.set("minimizeToApplication",
-                         PlistValue(minimize && minimize->asBool() ? *minimize->asBool() : false));
+    fresh.preferences.set("minimizeToApplication",
+                          PlistValue(minimize && minimize->asBool() ? *minimize->asBool() : false));
+    return fresh;
+}
+
+void WorldDockLive::startRun() {
+    run_ = runOf(world_.prefs().readExternal(kDockIdentifier));
+}
+
+void WorldDockLive::takeSetting(std::string_view key) {
+    Run& current = run();
+    const Run fresh = runOf(world_.prefs().readExternal(kDockIdentifier));
+    if (key == "mineffect") {
+        current.effect = fresh.effect;
+    } else if (key == "autohide-delay") {
+        current.preferences.set("autohideDelay", *fresh.preferences.find("autohideDelay"));
+    } else if (key == "minimize-to-application") {
+        current.preferences.set("minimizeToApplication", *fresh.preferences.find("minimizeToApplication"));
+    } else if (key == "tilesize") {
+        current.normalizedTileSize.reset();
+    }
+}
+
+std::vector<std::string> WorldDockLive::settingsDifferingFromDomain() {
+    const Run& current = run();
+    const Run fresh = runOf(world_.prefs().readExternal(kDockIdentifier));
+    std::vector<std::string> differing;
+    if (current.effect != fresh.effect) {
+        differing.emplace_back("mineffect");
+    }
+    for (const auto& [dockKey, key] : {std::pair{"autohideDelay", "autohide-delay"},
+                                       std::pair{"minimizeToApplication", "minimize-to-application"}}) {
+        const PlistValue* shown = current.preferences.find(dockKey);
+        const PlistValue* stored = fresh.preferences.find(dockKey);
+        if (!shown || !stored || !(*shown == *stored) || shown->isBoolean() != stored->isBoolean()) {
+            differing.emplace_back(key);
+        }
+    }
+    return differing;
 }
 
 WorldDockLive::Run& WorldDockLive::run() {

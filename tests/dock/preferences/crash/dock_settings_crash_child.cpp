@@ -16,12 +16,15 @@
 // Dock restart), user <key> <value>, launch
 // <hide> <delay>, apply <hide> <delay>, reserve <orientation> <tile size>, reserve none, conceal <0|1>, protect <0|1>,
 // minimize <0|1> (the minimize-effect takeover, under its ownership lock in the simulated Mac's temporary folder),
-// complete, quit <key>... (answers the keys' values in the Dock's domain). Values: absent, b:true, b:false, i:<n>,
+// complete, quit <key>... (answers the keys' values in the Dock's domain, then each setting the
+// running Dock shows otherwise than its domain says). A user's change is made in the Dock's own
+// settings, which the running Dock takes at once. Values: absent, b:true, b:false, i:<n>,
 // r:<x>, s:<text>; a delay of "-" is no delay.
 
 #include "dock/preferences/controller/zelmar_vek_dock_settings_controller.h"
 #include "dock/preferences/minimize/dock_minimization_ownership.h"
 
+#include "platform/sim/dock/world_dock.h"
 #include "platform/sim/scenario.h"
 #include "platform/sim/sim_host.h"
 #include "platform/sim/system/world_prefs.h"
@@ -166,7 +169,9 @@ public:
         } else if (verb == "user") {
             std::string key, value;
             words >> key >> value;
+            // In the Dock's own settings: the running Dock takes the change at once.
             world_->prefs().setExternal("com.apple.dock", key, parseValue(value));
+            world_->dock().takeSetting(key);
         } else if (verb == "launch") {
             defaults_ = std::make_shared<CountedDefaults>(
                 std::make_shared<UserDefaultsBackend>(host_.preferences->domain("co.orvento.ZelmarVek")), counter_);
@@ -262,6 +267,10 @@ private:
         const PlistDictionary dock = world_->prefs().readExternal("com.apple.dock");
         for (std::string key; words >> key;) {
             answer += " " + key + "=" + describeValue(dock.find(key));
+        }
+        // What the program changed live must not stay in the running Dock either.
+        for (const std::string& key : world_->dock().settingsDifferingFromDomain()) {
+            answer += " running-dock-differs:" + key;
         }
         return answer;
     }

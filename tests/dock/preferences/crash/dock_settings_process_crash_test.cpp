@@ -3,8 +3,9 @@
 // half the runs already inside the step, just before one of its writes (a live change of the Dock
 // included, so also between a live change and its storage write), started again (its recovery
 // runs at launch), and at last quits. The Dock's domain must then hold what the user would have had
-// without the program. Each sequence runs twice: once with every write that reached a file kept
-// and the Dock running on with what it was given live, once with only synchronized writes kept and
+// without the program, and the running Dock must show what its domain says: the user changes the
+// Dock in its own settings, which the running Dock takes at once. Each sequence runs twice: once with every write that
+// reached a file kept and the Dock running on with what it was given live, once with only synchronized writes kept and
 // the Mac started again, as after a power loss.
 //
 // The user's own changes never take a value the program writes itself ("autohide" both ways, as a

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <csignal>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zelmar::platform::sim {
 namespace {
@@ -113,6 +115,29 @@ TEST_F(WorldDockRunTest, ADockSignalledToQuitLeavesNoRunAndTheNextWorldStartsANe
         EXPECT_EQ(world->dock().autoHide(), test.resumes) << test.name;
         EXPECT_EQ(world->dock().live().effect(), test.resumes ? 2 : 1) << test.name;
     }
+}
+
+TEST_F(WorldDockRunTest, WhatTheDockTookLiveDiffersFromItsDomainUntilItTakesItsSettingsAgain) {
+    EXPECT_TRUE(world->dock().settingsDifferingFromDomain().empty());
+    changeLive();
+    EXPECT_EQ(world->dock().settingsDifferingFromDomain(),
+              (std::vector<std::string>{"autohide", "orientation", "mineffect", "minimize-to-application"}));
+
+    // The user changes them in the Dock's own settings: domain and running Dock agree again.
+    const std::vector<std::pair<std::string, PlistValue>> own{{"autohide", PlistValue(false)},
+                                                              {"orientation", PlistValue("right")},
+                                                              {"mineffect", PlistValue("suck")},
+                                                              {"minimize-to-application", PlistValue(false)}};
+    for (const auto& [key, value] : own) {
+        world->prefs().setExternal("com.apple.dock", key, value);
+        world->dock().takeSetting(key);
+    }
+    EXPECT_TRUE(world->dock().settingsDifferingFromDomain().empty());
+    // A value another process writes waits for the next start.
+    world->prefs().setExternal("com.apple.dock", "autohide-delay", PlistValue(1.0));
+    EXPECT_EQ(world->dock().settingsDifferingFromDomain(), std::vector<std::string>{"autohide-delay"});
+    world->dock().relaunch();
+    EXPECT_TRUE(world->dock().settingsDifferingFromDomain().empty());
 }
 
 } // namespace
