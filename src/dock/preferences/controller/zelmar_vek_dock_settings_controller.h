@@ -35,7 +35,9 @@
 //   settings; a failure is answered, kept and retried once (DockScreenshotCapture).
 // - The minimize-effect takeover (DockMinimizationTakeover, its session, journal and ownership
 //   lock) is requested through `setMinimizationRequested`, taken up at launch by
-//   `recoverPendingChanges` and given back at quit after "autohide-delay".
+//   `recoverPendingChanges` and given back at quit after "autohide-delay". Its pending live change
+//   of "minimize-to-application" is settled like the controller's own (`awaitLiveUpdate`, a live
+//   recovery whose end the session hears), and its reloads wait for a pending live recovery.
 // Its parts: the override table, DockOverrideApplication (one override), DockReloadBookkeeping,
 // DockReservationEntries (the reservation's and the screenshot work's entries and state),
 // DockLiveRecovery (unconfirmed live changes), DockTermination (the quit's
