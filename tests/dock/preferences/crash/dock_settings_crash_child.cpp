@@ -13,7 +13,8 @@
 //
 // Commands: killat <n> (the program dies with SIGKILL just before its n-th write from now: a write
 // or synchronization of its defaults, a live change of the Dock, a write to the Dock's domain or a
-// Dock restart), user <key> <value>, launch
+// Dock restart), killafterlive <n> (it dies just before the first storage write after its n-th
+// live change from now), user <key> <value>, launch
 // <hide> <delay>, apply <hide> <delay>, reserve <orientation> <tile size>, reserve none, conceal <0|1>, protect <0|1>,
 // minimize <0|1> (the minimize-effect takeover, under its ownership lock in the simulated Mac's temporary folder),
 // complete, quit <key>... (answers the keys' values in the Dock's domain, then each setting the
@@ -91,22 +92,40 @@ Task<void> completeReloads(std::shared_ptr<ZelmarVekDockSettingsController> cont
     }
 }
 
-// Counts the program's writes, and ends the program before the chosen one.
+// Counts the program's writes, and ends the program before the chosen one, or before the
+// storage write that follows the chosen live change.
 class WriteCounter {
 public:
     void killAt(int operation) {
         killAt_ = operation;
         operations_ = 0;
+        killAfterLive_ = 0;
+    }
+    void killAfterLiveChange(int change) {
+        killAt(0);
+        killAfterLive_ = change;
+        liveChanges_ = 0;
+        liveChanged_ = false;
     }
     void willWrite() {
         if (killAt_ > 0 && ++operations_ == killAt_) {
             std::raise(SIGKILL);
         }
     }
+    void didChangeLive() { liveChanged_ = killAfterLive_ > 0 && ++liveChanges_ == killAfterLive_; }
+    void willWriteStorage() {
+        if (std::exchange(liveChanged_, false)) {
+            std::raise(SIGKILL);
+        }
+        willWrite();
+    }
 
 private:
     int killAt_ = 0;
     int operations_ = 0;
+    int killAfterLive_ = 0;
+    int liveChanges_ = 0;
+    bool liveChanged_ = false;
 };
 
 class CountedDefaults final : public DefaultsBackend {
@@ -166,6 +185,10 @@ public:
             int operation = 0;
             words >> operation;
             counter_.killAt(operation);
+        } else if (verb == "killafterlive") {
+            int change = 0;
+            words >> change;
+            counter_.killAfterLiveChange(change);
         } else if (verb == "user") {
             std::string key, value;
             words >> key >> value;
@@ -180,7 +203,7 @@ public:
                  host_.processControl, host_.systemInfo, &executor_, host_.dockLiveCalls, host_.application});
             access.write = [this, write = access.write](const std::string& key,
                                                         const std::optional<PlistValue>& value) {
-                counter_.willWrite();
+                counter_.willWriteStorage();
                 return write(key, value);
             };
             access.reload = [this, reload = access.reload] {
@@ -192,13 +215,18 @@ public:
                 access.liveUpdate = [this, liveUpdate = access.liveUpdate](const std::string& key,
                                                                            const std::optional<PlistValue>& value,
                                                                            DockSettingsAccess::StoreStep store) {
-                    return liveUpdate(key, value, [this, store](const std::optional<PlistValue>& stored) {
-                        Expected<void, Error> kept = store(stored);
-                        if (kept) {
-                            counter_.willWrite();
-                        }
-                        return kept;
-                    });
+                    const Expected<bool, Error> changed =
+                        liveUpdate(key, value, [this, store](const std::optional<PlistValue>& stored) {
+                            Expected<void, Error> kept = store(stored);
+                            if (kept) {
+                                counter_.willWrite();
+                            }
+                            return kept;
+                        });
+                    if (changed && *changed) {
+                        counter_.didChangeLive();
+                    }
+                    return changed;
                 };
             }
             controller_ = ZelmarVekDockSettingsController::create(
